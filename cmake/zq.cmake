@@ -1,0 +1,38 @@
+# Shared helpers of the build: one static library per source folder, one test
+# executable per area, all reusing one precompiled header of the Qt headers used.
+
+set(ZQ_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Xml)
+
+# The precompiled header is built once by this small target and reused by all others.
+add_library(zq_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(zq_pch PUBLIC ${ZQ_QT_LIBS})
+target_precompile_headers(zq_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+set_target_properties(zq_pch PROPERTIES AUTOMOC OFF)
+
+function(zq_use_pch target)
+    target_precompile_headers(${target} REUSE_FROM zq_pch)
+endfunction()
+
+# zq_library(<name> <folder> [DEPS libs...])
+# Sources are every .cpp/.h below <folder>; adding a file needs no edit here.
+function(zq_library name folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+        ${folder}/*.cpp ${folder}/*.h)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ZQ_QT_LIBS} ${ARG_DEPS})
+    zq_use_pch(${name})
+endfunction()
+
+# zq_test(<name> <folder> [DEPS libs...]) – one GoogleTest executable per area.
+function(zq_test name folder)
+    cmake_parse_arguments(ARG "" "" "DEPS;PROPS" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} zq_testsupport GTest::gtest GTest::gmock)
+    zq_use_pch(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ${ARG_PROPS})
+endfunction()
