@@ -1,0 +1,22 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace zq {
+
+// Pinyin initials of a text, so that 配件 is found by typing "pj". Works on GBK bytes:
+// single-byte characters are kept as they are, first-level GB2312 characters get their initial
+// from the code ranges (ordered by pronunciation), second-level ones from a per-character table;
+// full-width symbols and GBK extension characters add nothing.
+class TGb2312Py
+{
+public:
+    static QByteArray Convert(const QByteArray &gbk);
+    // The same for a Unicode text: encoded to GBK first; characters outside GBK add nothing.
+    static QString Convert(const QString &text);
+
+    // Initial of one two-byte GB2312 code (first byte * 256 + second byte), or 0 when it has none.
+    static char InitialOf(int code);
+};
+
+} // namespace zq
