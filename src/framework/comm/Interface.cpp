@@ -19,6 +19,9 @@ uint32_t TInterfacedObject::release()
     if (n == 0) {
         if (weak_)
             weak_->alive = false;
+        // A destructor may hand out and drop references to the dying object (owner lists,
+        // identity checks): keep the count away from zero so it is not freed twice.
+        refCount_ = 1u << 30;
         delete this;
     }
     return n;

@@ -161,7 +161,8 @@ public:
     uint32_t release() override;
     std::shared_ptr<WeakFlag> weakFlag() override;
 
-    int refCount() const { return int(refCount_); }
+    // References held from outside; 0 while the object is being destroyed.
+    int refCount() const { return refCount_ >= (1u << 30) ? int(refCount_ - (1u << 30)) : int(refCount_); }
     // Class name used as data (column layouts, hold keys): explicit, never typeid.
     virtual QString className() const { return QStringLiteral("TInterfacedObject"); }
 

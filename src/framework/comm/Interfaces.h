@@ -1,0 +1,765 @@
+#pragma once
+// The catalogue of the framework's interfaces. The GUIDs are data: objects are asked for
+// interfaces by GUID, and kind and icon-set GUIDs are compared. Methods keep their slot
+// order; an interface whose methods are not listed here gets them where it is built.
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "Currency.h"
+#include "InterfaceList.h"
+
+class QAction;
+
+namespace zq {
+
+struct IProgressTaskCallback;
+struct ISynchronizationAble;
+struct IUIConnectionPoint;
+struct IAdoAccountBookElement;
+struct IAccountBookSyntax;
+struct IElement;
+struct ILifeManaged;
+struct IFolder;
+struct ICollection;
+
+using TGUIDs = QList<Guid>;
+// Fresh menu items that the caller takes over (and deletes).
+using TMenuItemDynArray = QList<QAction *>;
+using TNotifyEvent = std::function<void()>;
+
+// ---- Identity, elements and their lists ------------------------------------------------
+
+struct IUniqueObject : IInterface
+{
+    ZQ_IID(IInterface, "{D30DAE80-D3F8-41CC-A155-0AEAF6B52E4E}")
+    virtual Guid GetID() = 0;
+};
+
+// Operation objects refuse a controller without it ("%s类不支持IParentUniqueElement接口").
+struct IParentUniqueElement : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{0CFBE399-3440-4E03-B086-1E3AFE81D875}")
+    // The implementing object's class, used to read per-class settings.
+    virtual QString GetClassType() = 0;
+};
+
+struct IElement : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{C57EBF15-0310-4F83-9C6D-4D0DD06A24BE}")
+    virtual QString GetCaption() = 0;
+    virtual QString GetHint() = 0;        // tooltip and link title
+    virtual QString GetTypeCaption() = 0; // kind of element, e.g. "文件夹", "网页", "权限项"
+};
+
+struct IHrefElement : IElement
+{
+    ZQ_IID(IElement, "{2B8EA4BD-1356-4130-AAC5-410279C169B5}")
+    virtual QString GetHref() = 0;     // element path
+    virtual QString GetImageURL() = 0; // icon URL for HTML pages
+};
+
+struct IRefreshElement : IElement
+{
+    ZQ_IID(IElement, "{7DD34C87-1AB5-4456-B398-C82584775058}")
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
+};
+
+// What GetViewKind answers.
+enum TViewKind : int { vkURL = -1, vkHtml = 0, vkCellSet = 1 };
+
+struct IViewElement : IRefreshElement
+{
+    ZQ_IID(IRefreshElement, "{ACFD3739-1250-4BD9-A678-9E67C2B61052}")
+    virtual int GetViewKind() = 0;
+    // The URL or HTML text, or an interface wrapped in the variant (Ref<IInterface>).
+    virtual QVariant GetViewContent() = 0;
+    virtual Guid GetKindID() = 0;
+    virtual Ref<IUIConnectionPoint> GetConnectionPoint() = 0;
+};
+
+struct IHtmlAble : IInterface
+{
+    ZQ_IID(IInterface, "{E450E59C-E23E-44CD-AA02-76E11FE56C91}")
+    virtual HResult GetHtml(IProgressTaskCallback *progress, QString &html) = 0;
+};
+
+// IHtmlPage carries the same GUID as IRoute: an object implements one or the other,
+// never both. Both are asked for by this one GUID; a caller that holds an object which
+// may be either tells them apart by the object's kind (a route is only ever reached
+// through the main window, never through an element).
+struct IHtmlPage : IElement
+{
+    ZQ_IID(IElement, "{374272E2-ECA4-4751-AD0C-83A0F1DF1383}")
+    virtual QString GetPageHtml() = 0;
+};
+
+struct ICollection : IElement
+{
+    ZQ_IID(IElement, "{4F6E5FE4-B037-4F15-A9DE-F595B61BE0CF}")
+    // The children; not loaded on demand.
+    virtual Ref<IInterfaceList> GetItems() = 0;
+};
+
+struct IInnerELement : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{EC7345B7-AB2F-4B06-9F25-6F28BDEE5DCC}")
+    // The collections that contain the element (weak back-links).
+    virtual Ref<IInterfaceList> GetOwners() = 0;
+};
+
+struct IListItem : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{DF554C62-017A-43D1-8651-D354C64FFC11}")
+    virtual int GetColCount() = 0;
+    virtual QString GetColCaption(int column) = 0;
+    // Empty string outside the columns.
+    virtual QVariant GetColValue(int column) = 0;
+};
+
+struct IListItemEx : IListItem
+{
+    ZQ_IID(IListItem, "{3D99E47A-07E9-4824-A1DB-4A45E103A9F0}")
+    virtual int GetColumnHidden(int column) = 0; // 0 visible by default, -1 hidden
+    virtual int GetColFlags(int column) = 0;     // cell flags
+};
+
+struct ISimpleFolder : IRefreshElement
+{
+    ZQ_IID(IRefreshElement, "{12F88397-8FF6-47B5-B9F9-437AF9D76273}")
+    virtual Ref<IInterfaceList> GetItems() = 0;
+    virtual bool HasItems() = 0;
+};
+
+struct IFolder : IElement
+{
+    ZQ_IID(IElement, "{E0B5DBF6-4F2E-481C-891B-BEAA3AFA5F64}")
+};
+
+struct IPathFolder : IElement
+{
+    ZQ_IID(IElement, "{7BA3CE64-3123-4BD6-9E51-E6001ABAD7A0}")
+    virtual Ref<IPathFolder> GetParentFolder() = 0;
+    virtual bool IsRoot() = 0;
+};
+
+struct IFolderChildList : ICollection
+{
+    ZQ_IID(ICollection, "{56EEC5ED-C901-4C80-8C21-ACADC4044B6E}")
+};
+
+// Marks a root folder, which cannot be deleted.
+struct IRootFolder : IInterface
+{
+    ZQ_IID(IInterface, "{E6C5C7CD-516A-4470-B33D-451C451FA005}")
+};
+
+struct IPathTextAble : IInterface
+{
+    ZQ_IID(IInterface, "{2A48978C-DF27-4CE4-83F3-745F946D727B}")
+    virtual QString GetCaption() = 0;
+    virtual QString GetPathText() = 0; // folder names from the root joined by "\"
+};
+
+struct IImageAble : IInterface
+{
+    ZQ_IID(IInterface, "{97343889-501C-46C0-9DAC-6745BB3F61E9}")
+    virtual Guid GetImageKindID() = 0;
+    virtual int GetImageIndex() = 0;
+};
+
+struct IRefreshAble : IInterface
+{
+    ZQ_IID(IInterface, "{BFD9B763-407E-43D0-A7BF-3C07073B43E3}")
+    virtual HResult Refresh() = 0;
+};
+
+struct IShortCutElement : IElement
+{
+    ZQ_IID(IElement, "{0BE29FAA-CF1C-405B-A516-51EC901635E4}")
+    virtual HResult OpenTarget(Ref<IInterface> &target) = 0;
+};
+
+struct ISumAble : IInterface
+{
+    ZQ_IID(IInterface, "{4A1EF7B3-EF2F-40F7-A3C8-CD5ADB46535B}")
+    virtual Currency GetSum() = 0;
+};
+
+struct IContextMenuAble : IInterface
+{
+    ZQ_IID(IInterface, "{E60C7C5A-EA88-4912-BEA1-012D37CE28EF}")
+    virtual HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) = 0;
+};
+
+struct IFilterAble : IInterface
+{
+    ZQ_IID(IInterface, "{AE6ADE05-7DAA-4997-B6C6-CD59DBCC51FA}")
+    virtual HResult Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list) = 0;
+    virtual HResult Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element) = 0;
+    virtual HResult FindLoaded(const Guid &id, Ref<IInterface> &element) = 0;
+};
+
+// ---- Loading, notification, life and idle tasks ----------------------------------------
+
+// States answered by ISynchronizationAble::GetState.
+enum TSyncState : int { ssNotLoaded = 0, ssLoaded = 1, ssStale = 2 };
+
+struct ISynchronizationAble : IInterface
+{
+    ZQ_IID(IInterface, "{91DC0C0D-8B49-4948-BC9B-AC71ACACEA35}")
+    // direction 0 loads from the store, 1 writes back
+    virtual HResult Synchronize(int direction, IProgressTaskCallback *progress) = 0;
+    virtual int GetState() = 0;
+    virtual void SetState(int state) = 0;
+    virtual bool IsOutdated() = 0;
+};
+
+// Marker base of change sinks.
+struct IElementAdviseSink : IInterface
+{
+    ZQ_IID(IInterface, "{41C96C58-74AD-44AE-BD0F-1FCEED526AFE}")
+};
+
+struct ICellsetAdviseSink : IElementAdviseSink
+{
+    ZQ_IID(IElementAdviseSink, "{F0D3EAF8-192A-43C8-A467-89C5FAA81E64}")
+    virtual void RowsChanged() = 0;
+    virtual void ColumnsChanged() = 0;
+};
+
+struct ICellsetConnectionPoint : IElement
+{
+    ZQ_IID(IElement, "{9D7C480F-9BD5-46C0-90C4-D057FEE53F09}")
+};
+
+struct ITreeNodeSink : IInterface
+{
+    ZQ_IID(IInterface, "{630D5607-772B-4B2B-B4A6-574D9B008053}")
+};
+
+struct IUIConnectionPoint : IInterface
+{
+    ZQ_IID(IInterface, "{966D3F7D-6644-40B8-9C36-14B2FAD80BD8}")
+    virtual bool Accepts(const Guid &sinkIID) = 0;
+    virtual int Advise(const Ref<IInterface> &sink) = 0;
+    virtual HResult Unadvise(IInterface *sink) = 0;
+    virtual Ref<IInterfaceList> GetSinks() = 0;
+};
+
+struct ILifeManager : IInterface
+{
+    ZQ_IID(IInterface, "{F0B0F843-9F4D-42EC-BBE1-C2C3445DA470}")
+    virtual HResult Register(const Ref<IInterface> &object) = 0;
+    virtual HResult CloseAll() = 0;
+    virtual HResult Close(ILifeManaged *object) = 0;
+};
+
+struct ILifeManaged : IInterface
+{
+    ZQ_IID(IInterface, "{438D5A36-7DDF-4FA7-A2F8-F34D9B8A9B07}")
+    virtual Ref<IInterface> GetInstance() = 0;
+    virtual HResult AttachTo(ILifeManager *manager) = 0;
+    virtual HResult Close() = 0;
+};
+
+struct IIdleAdviseSink : IInterface
+{
+    ZQ_IID(IInterface, "{56F95F11-624B-43D2-9196-1DEABBBAF44E}")
+    virtual HResult Step() = 0;
+    virtual QString GetName() = 0;
+    virtual uint32_t GetStartTick() = 0;
+    virtual uint32_t GetEndTick() = 0;
+    virtual uint8_t GetKind() = 0;
+    virtual bool IsFinished() = 0;
+};
+
+struct IProgressTaskCallback : IInterface
+{
+    ZQ_IID(IInterface, "{175445DD-C619-4282-BA33-9AB22DA3C1DC}")
+    virtual HResult BeginTask(const QString &caption) = 0;
+    virtual HResult SetProgress(int64_t position, int64_t max, const QString &text) = 0;
+    virtual HResult SetCount(int64_t count, const QString &text) = 0;
+    virtual HResult Step(const QString &text) = 0;
+    virtual bool IsCancelled() = 0;
+    // Answers true in every implementation; no caller depends on it.
+    virtual bool IsAvailable() = 0;
+    virtual HResult EndTask() = 0;
+};
+
+// ---- Element paths, navigation and pools -----------------------------------------------
+
+struct ISyntax : IInterface
+{
+    ZQ_IID(IInterface, "{CA3574E2-B7C7-45D6-8204-B921F638DA2E}")
+    // One path component; element is null when no child matches.
+    virtual HResult Resolve(const QString &component, Ref<IInterface> &element) = 0;
+    virtual uint32_t GetAccessTick() = 0;
+};
+
+struct ITopSyntax : ISyntax
+{
+    ZQ_IID(ISyntax, "{C53E62CD-A57A-4195-B672-0A03D098A7C6}")
+    virtual HResult Clear() = 0;
+    virtual HResult Find(const Guid &id, Ref<IInterface> &element) = 0;
+    virtual Ref<IInterfaceList> GetElements() = 0;
+    virtual HResult Add(IUniqueObject *element) = 0;
+};
+
+struct ISyntaxManage : IInterface
+{
+    ZQ_IID(IInterface, "{8738F359-0EAC-4582-825A-0B7F9EB55EA4}")
+    virtual HResult Resolve(const QString &path, Ref<IInterface> &element) = 0;
+    virtual HResult Register(const Ref<IInterface> &element, bool publish) = 0;
+    virtual HResult Publish(const Guid &id, bool publish) = 0; // 0 found, 1 not found
+    virtual Ref<IInterfaceList> GetTopElements() = 0;
+    virtual Ref<IInterfaceList> GetResolvedElements() = 0;
+    virtual HResult Clear() = 0;
+};
+
+struct IAccountBookSyntax : IInterface
+{
+    ZQ_IID(IInterface, "{B013E312-BE6F-4F9F-811F-6CC08F08D783}")
+    virtual Ref<IAdoAccountBookElement> GetAccountBook() = 0; // null when detached
+    virtual HResult SetAccountBook(IAdoAccountBookElement *book) = 0;
+};
+
+struct IBuffPool : ICollection
+{
+    ZQ_IID(ICollection, "{D979ED65-0B1C-4B28-9A23-84C7673A1B29}")
+    virtual HResult Find(const Guid &id, Ref<IInterface> &element) = 0;
+};
+
+// Shares its GUID with IHtmlPage (see there).
+struct IRoute : IInterface
+{
+    ZQ_IID(IInterface, "{374272E2-ECA4-4751-AD0C-83A0F1DF1383}")
+    virtual bool IsAtFirst() = 0;
+    virtual bool IsAtLast() = 0;
+    virtual HResult Remove(IInterface *element) = 0;
+    virtual HResult Clear() = 0;
+    virtual HResult Back(int steps, bool move, Ref<IInterface> &element) = 0;
+    virtual HResult Forward(int steps, bool move, Ref<IInterface> &element) = 0;
+    virtual HResult GoLast(Ref<IInterface> &element) = 0;
+    virtual HResult GetCurrent(Ref<IInterface> &element) = 0;
+    virtual HResult Go(const Ref<IInterface> &element) = 0;
+    virtual HResult RefreshAll() = 0;
+    virtual HResult RefreshByHref(const QString &href) = 0;
+    virtual void SetOnChange(TNotifyEvent notify) = 0;
+    virtual void SetOnChanging(TNotifyEvent notify) = 0;
+    virtual TMenuItemDynArray GetBackMenuItems() = 0;
+    virtual TMenuItemDynArray GetForwardMenuItems() = 0;
+};
+
+struct ISearchAble : IInterface
+{
+    ZQ_IID(IInterface, "{CF681636-E1A1-48D3-AE2D-4B1A95DEE874}")
+    virtual QString GetCaption() = 0;
+    virtual HResult Search(const QString &text, bool fuzzy, Ref<IInterface> &result,
+                           IProgressTaskCallback *progress) = 0;
+};
+
+struct ISearchMatchAble : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{E0E6CD76-7086-4AFB-9436-4B1706BA476D}")
+    virtual bool MatchesSearch(const QString &keyword) = 0;
+};
+
+struct IDropAble : IInterface
+{
+    ZQ_IID(IInterface, "{959077CF-8842-4FDF-966C-C26E0A7F71D1}")
+};
+
+// ---- Actions and editing ------------------------------------------------------------------
+
+struct INewable : IInterface
+{
+    ZQ_IID(IInterface, "{B288A9C8-F7C5-47E9-807A-980A882DE867}")
+    virtual HResult New(Ref<IInterface> &element) = 0;
+    virtual QString GetNewCaption() = 0;
+};
+
+struct IEditable : IInterface
+{
+    ZQ_IID(IInterface, "{12787E7E-946F-4771-A6E3-D5448F35AB1F}")
+    virtual HResult Edit() = 0;
+};
+
+struct IDelAble : IInterface
+{
+    ZQ_IID(IInterface, "{7931CFBB-E82B-41B2-9425-65E528FB3D36}")
+    virtual bool CanDelete(QString &reason) = 0;
+    virtual HResult Delete(bool silent) = 0; // 0 done, 1 refused or cancelled
+};
+
+struct IPostAble : IInterface
+{
+    ZQ_IID(IInterface, "{93E0ECDE-A213-45C0-ABBC-3750409DDEF1}")
+    virtual HResult Post(bool silent) = 0;
+};
+
+struct IRecheckAble : IInterface
+{
+    ZQ_IID(IInterface, "{407009EE-6618-4F33-BD47-DCF3B2DCE8F2}")
+    virtual bool CanRecheck(QString &reason) = 0;
+    virtual HResult Recheck(bool silent) = 0;
+};
+
+struct IUnCheckAble : IInterface
+{
+    ZQ_IID(IInterface, "{A3233360-85A6-4A08-89DF-94E2CD6565C1}")
+    virtual bool CanUnCheck(QString &reason) = 0;
+    virtual HResult UnCheck(bool silent) = 0;
+};
+
+struct IRedable : IInterface
+{
+    ZQ_IID(IInterface, "{F3F5F330-D3AA-4BC6-B182-824D9C8F31B3}")
+    virtual HResult Red(bool silent) = 0;
+};
+
+struct IInValidAble : IInterface
+{
+    ZQ_IID(IInterface, "{F05C3FB6-FB5D-41C9-9943-0581757C3991}")
+    virtual HResult InValid(bool silent) = 0;
+};
+
+struct IHideAble : IInterface
+{
+    ZQ_IID(IInterface, "{20C00518-6D29-4525-BD2F-CA4DCD264B92}")
+    virtual HResult Hide() = 0;
+};
+
+struct IDisHideAble : IInterface
+{
+    ZQ_IID(IInterface, "{B20F6BF2-DDF2-4A3D-98B4-240A6EA5B5B9}")
+    virtual HResult DisHide() = 0;
+};
+
+struct IResetPassAble : IInterface
+{
+    ZQ_IID(IInterface, "{C21656FD-13B4-48E7-8804-814CB6265490}")
+    virtual HResult ResetPassword() = 0;
+};
+
+struct ICopyAble : IInterface
+{
+    ZQ_IID(IInterface, "{DBCE7769-7D13-4187-8EC5-93777B5330DF}")
+    virtual HResult CopyToClipboard() = 0;
+};
+
+struct IAddCommentAble : IInterface
+{
+    ZQ_IID(IInterface, "{77A71094-412A-479B-8B82-A407A24B0EEC}")
+    virtual bool CanAddComment(QString &reason) = 0;
+    virtual HResult AddComment() = 0;
+};
+
+struct IAuthorityAble : IInterface
+{
+    ZQ_IID(IInterface, "{0088D244-71D9-4D5B-9A13-64CF7E9A92C3}")
+    virtual Guid GetAuthorityID() = 0;
+    virtual int GetActionRightBit(int action) = 0; // -1 none
+};
+
+struct IEditDialog;
+
+struct IFormEditAble : IInterface
+{
+    ZQ_IID(IInterface, "{C0A4082F-D5D4-46DA-B62C-5EB74F5720DE}")
+    virtual Guid GetID() = 0;
+    virtual void SetID(const Guid &id) = 0;
+    virtual void ResetFields() = 0;
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
+    virtual HResult EditWith(bool &again, IEditDialog *editor) = 0;
+    virtual Ref<IEditDialog> CreateEditor() = 0;
+};
+
+// Results of ShowForEdit / ShowForNew.
+enum TEditResult : int { erCancelled = 0, erSaved = 2, erSavedAndNew = 3 };
+
+struct IEditDialog : IInterface
+{
+    ZQ_IID(IInterface, "{E57BD89F-D12F-4B18-B67A-1325569E6FB9}")
+    virtual Guid GetDialogGroupID() = 0;
+    virtual HResult LoadFromElement(IInterface *element) = 0;
+    virtual HResult SaveToElement(IInterface *element) = 0;
+    virtual int ShowForEdit() = 0;
+    virtual int ShowForNew() = 0;
+};
+
+struct IVoucherElement : IHrefElement
+{
+    ZQ_IID(IHrefElement, "{19BEADA7-6086-44C9-ACF1-DD3BEBA78626}")
+    virtual QString GetSN() = 0;
+    virtual double GetVrDate() = 0; // TDateTime
+    virtual int GetStatus() = 0;
+    virtual QString GetComments() = 0;
+    virtual QString GetCreatorName() = 0;
+    virtual double GetCreateTime() = 0; // TDateTime
+    virtual Guid GetCreatorID() = 0;
+};
+
+struct IHoldMenuAble : IInterface
+{
+    ZQ_IID(IInterface, "{9ACC3B8F-726A-4540-BCD7-90578CD8F23F}")
+};
+
+// ---- Rights, rows, XML and web -----------------------------------------------------------
+
+struct IAuthorityELement : IElement
+{
+    ZQ_IID(IElement, "{4DF6092F-B5B5-4B45-9281-A1B0AAA5A3CA}")
+    virtual uint32_t GetMask() = 0;
+    virtual void SetMask(uint32_t mask) = 0;
+    virtual QStringList GetActionCaptions() = 0;
+    virtual bool IsAccessible() = 0;
+    virtual QString GetGroupCaption() = 0;
+};
+using TAuthorityELementDynArray = QList<Ref<IAuthorityELement>>;
+
+struct IRow : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{3CF74F76-3CBB-4E89-B7A2-704D0B546140}")
+    virtual QString GetCaption() = 0;
+    virtual int GetColCount() = 0;
+    virtual QString GetColCaption(int column) = 0;
+    virtual int GetColFlags(int column) = 0;
+    virtual int GetColEditStyle(int column) = 0;
+    virtual QVariant GetColValue(int column) = 0;
+    virtual void SetColValue(int column, const QVariant &value) = 0;
+    virtual bool IsFilled() = 0;
+    virtual bool Validate(int &column) = 0;
+    virtual void Clear() = 0;
+};
+
+struct IRowEx : IRow
+{
+    ZQ_IID(IRow, "{F8080DFB-6025-4D9D-8279-1C51E1D3CAD7}")
+    virtual QString GetColHint(int column) = 0;
+};
+
+struct IRowColor : IRow
+{
+    ZQ_IID(IRow, "{8C600D8B-774D-4D3F-AA97-4E52597EBC9E}")
+    virtual uint32_t GetColColor(int column) = 0; // 0x00BBGGRR
+};
+
+struct IRowSet : ICollection
+{
+    ZQ_IID(ICollection, "{0EDDB195-476A-4BB6-8AFF-133585E705F0}")
+};
+
+struct IRowSource : ICollection
+{
+    ZQ_IID(ICollection, "{CB450F8D-CA10-42B2-9A46-6491BDF19562}")
+};
+
+class QDomElement;
+struct IXmlAttrObject : IInterface
+{
+    ZQ_IID(IInterface, "{6C0D09EB-B8E4-434C-8106-EBED81C096AC}")
+    virtual QString GetTagName() = 0;
+    virtual QString GetAttrName(int index) = 0;
+    virtual QVariant GetAttrValue(int index) = 0;
+    // Null and unparsable values are ignored.
+    virtual void SetAttrValue(int index, const QVariant &value) = 0;
+    virtual int GetAttrCount() = 0;
+};
+
+struct IXmlNodeAble : IInterface
+{
+    ZQ_IID(IInterface, "{5C321EB9-035B-44DB-A89F-D9EA9723235E}")
+    virtual HResult LoadFromXmlNode(const QDomElement &node) = 0;
+    virtual HResult SaveToXmlNode(QDomElement &node) = 0;
+};
+
+struct IXmlTextAble : IInterface
+{
+    ZQ_IID(IInterface, "{E4E1E0FE-94A7-455B-8D95-386B2E9239AD}")
+    virtual QString SaveToXmlText() = 0;
+    virtual HResult LoadFromXmlText(const QString &text) = 0;
+};
+
+// ---- Cell sets, columns, printing and views (methods where they are built) ----------------
+
+struct ICellSet : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{4D1113E4-C416-49C4-AFC4-01E1BC17C389}")
+};
+struct ICellsetFunc : IInterface
+{
+    ZQ_IID(IInterface, "{7E78071A-1776-4071-9074-6905D152F672}")
+};
+struct IDesignAbleCellset : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{95E879E4-676E-4551-A58F-316D677AA157}")
+};
+struct IColumnsAble : IInterface
+{
+    ZQ_IID(IInterface, "{6A3496D7-6855-4529-A9F3-4708976299ED}")
+};
+struct IPagePaper : IInterface
+{
+    ZQ_IID(IInterface, "{F64A651C-AC85-4ADF-9C46-F4D7A46299B0}")
+};
+struct IPrintAble : IInterface
+{
+    ZQ_IID(IInterface, "{121C38F3-548E-43F4-9A4D-417C136A9F0D}")
+};
+struct IPrintLayerAble : IInterface
+{
+    ZQ_IID(IInterface, "{49B15084-EB0F-4438-9CF7-D663A37D055D}")
+};
+struct IPrintDocument : IInterface
+{
+    ZQ_IID(IInterface, "{3FCE0BDF-0D5A-4D87-B76E-FEBAC101F3CF}")
+};
+struct ICellView : IInterface
+{
+    ZQ_IID(IInterface, "{E6B57571-131A-4964-B88C-4256B6305D72}")
+};
+struct ICellPainter : IInterface
+{
+    ZQ_IID(IInterface, "{5C337A91-AA94-41FA-9755-736D7D124820}")
+};
+struct ICsvTextAble : IInterface
+{
+    ZQ_IID(IInterface, "{E382AC7F-AADC-432B-A900-D55AC11EFB4D}")
+};
+struct ITabTextAble : IInterface
+{
+    ZQ_IID(IInterface, "{29E94FEC-9005-4157-BD50-60E313BE191F}")
+};
+struct IViewStyleAble : IInterface
+{
+    ZQ_IID(IInterface, "{8E9BC2CA-7DBD-49A2-8B43-B7CC03135423}")
+    virtual QString GetViewStyleNames() = 0; // names separated by CR LF
+    virtual HResult SetViewStyle(int index) = 0;
+    virtual int GetViewStyle() = 0;
+};
+// Marks the date-range document lists.
+struct IDateRangeList : IInterface
+{
+    ZQ_IID(IInterface, "{7F1C51AA-07F8-4CB3-AB77-225A20A3C41B}")
+};
+
+// ---- Database elements (methods where they are built) --------------------------------------
+
+struct ISqlElement : IElement
+{
+    ZQ_IID(IElement, "{DEA75D83-6A2E-4081-835C-D59549A58566}")
+    virtual void SetID(const Guid &id) = 0;
+    virtual Ref<IAccountBookSyntax> GetAccountBookSyntax() = 0;
+};
+struct ISqlBaseElement : ISqlElement
+{
+    ZQ_IID(ISqlElement, "{926793AC-946E-4ECC-845A-52F4F2D7D496}")
+};
+struct ISqlCollection : ISqlElement
+{
+    ZQ_IID(ISqlElement, "{3CC2FC51-17DA-42DA-B1A5-F7D26345F98F}")
+};
+struct ISrchSqlCollection : ISqlCollection
+{
+    ZQ_IID(ISqlCollection, "{D22C3B87-8637-49B4-A863-6AD3531C158C}")
+};
+struct ISQLVoucherElement : ISqlElement
+{
+    ZQ_IID(ISqlElement, "{2FF2C6BF-493E-46B4-BA32-51BD643E9BBE}")
+};
+struct ISqlPathFolder : ISqlElement
+{
+    ZQ_IID(ISqlElement, "{518E8A24-9A37-4436-B448-20CE9484CA34}")
+};
+struct IVoucherManager : ICollection
+{
+    ZQ_IID(ICollection, "{66127D97-C31D-4FFF-B64C-2AF5DA3E2646}")
+};
+
+// ---- Account books, users, program and main window (methods where they are built) ----------
+
+struct IDataConn : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{2AD47575-554A-4952-8EC3-14B02FAC6415}")
+};
+struct IAccountBookElement : IElement
+{
+    ZQ_IID(IElement, "{E2DBA7FF-2A11-4092-9008-0FB78FBC4366}")
+};
+struct IAccountElement : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{53C75852-5B76-4473-A923-CC670E85BF62}")
+};
+struct ISqlAccountElement : IElement
+{
+    ZQ_IID(IElement, "{3532F7AC-27FA-40A5-A3A4-D72B7BC65944}")
+};
+struct ILogItem : IUniqueObject
+{
+    ZQ_IID(IUniqueObject, "{601D0728-5703-4779-896E-D36CC728002A}")
+};
+struct IMyCompanyElement : IElement
+{
+    ZQ_IID(IElement, "{D2D5D268-97B3-4FC4-9339-79F930720F47}")
+};
+struct IOrganElement : IHrefElement
+{
+    ZQ_IID(IHrefElement, "{8855A4B0-07B9-4BD1-B2BB-D9FB3999A7B5}")
+};
+struct IProgram : IElement
+{
+    ZQ_IID(IElement, "{54F7CD9D-FE78-44A3-ABB9-9E135C4D57DE}")
+};
+struct IImageListManager : IInterface
+{
+    ZQ_IID(IInterface, "{BAD6137A-ED5B-468B-BCE9-B5AEFA3E1564}")
+};
+struct IWaitAbleEvents : IInterface
+{
+    ZQ_IID(IInterface, "{66B24AB8-DFC2-44AB-AE0B-F82A33F46EF6}")
+};
+struct IViewWindow : IInterface
+{
+    ZQ_IID(IInterface, "{D5C82697-A660-4A23-8749-9953E2686ECC}")
+    virtual Ref<IRoute> GetRoute() = 0;
+    virtual Ref<IRoute> GetFocusRoute() = 0;
+    virtual HResult RefreshView() = 0;
+    virtual Ref<IProgram> GetProgram() = 0;
+    virtual Ref<IProgressTaskCallback> GetProgressCallback() = 0;
+    virtual void SetStatusText(const QString &text) = 0;
+    virtual void SetSummaryText(const QString &text) = 0;
+};
+struct IAccountBookWindow : IViewWindow
+{
+    ZQ_IID(IViewWindow, "{26C673DA-2399-4DF6-9C5B-DA055935CF59}")
+};
+struct ITaskBar : IInterface
+{
+    ZQ_IID(IInterface, "{8E85E627-BA44-4051-B6C7-75319E60F742}")
+};
+struct IBarList : IInterface
+{
+    ZQ_IID(IInterface, "{F99A18CE-B8D1-4F9F-A268-87277CC7168C}")
+};
+struct ITaskPanel : IInterface
+{
+    ZQ_IID(IInterface, "{B207C98F-7EE1-49DA-8889-3DE40825F69C}")
+};
+
+// ---- Constants ------------------------------------------------------------------------------
+
+inline constexpr Guid GUID_KindFolder = Guid::literal("{97B353D6-EB72-4B9D-9D7C-7A9D54D16FEC}");
+inline constexpr Guid GUID_KindCollection = Guid::literal("{202BF6BB-CA50-43A2-9FAB-E5A5DE8CC7CB}");
+inline constexpr Guid GUID_KindBaseElement = Guid::literal("{48B807E9-F468-4248-8695-CB0E620BCA8D}");
+inline constexpr Guid GUID_KindVoucher = Guid::literal("{25B911A6-4205-4F55-83A7-79FFBE1C9815}");
+inline constexpr Guid GUID_KindCollectionIcons = Guid::literal("{84160F0B-4244-4D50-9A48-3B1037E97C20}");
+
+// The private clipboard type that carries row objects between lists of this process.
+inline constexpr char InterfaceListFormat[] = "application/x-zq-interfacelist";
+inline constexpr char InterfaceListFormatName[] = "InterfaceList Format";
+
+} // namespace zq
