@@ -13,12 +13,15 @@ function(zq_use_pch target)
     target_precompile_headers(${target} REUSE_FROM zq_pch)
 endfunction()
 
-# zq_library(<name> <folder> [DEPS libs...])
-# Sources are every .cpp/.h below <folder>; adding a file needs no edit here.
+# zq_library(<name> <folder> [FOLDERS more folders...] [DEPS libs...])
+# Sources are every .cpp/.h below the folders; adding a file needs no edit here.
 function(zq_library name folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-        ${folder}/*.cpp ${folder}/*.h)
+    cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
+    set(srcs)
+    foreach(f IN ITEMS ${folder} ${ARG_FOLDERS})
+        file(GLOB_RECURSE more CONFIGURE_DEPENDS ${f}/*.cpp ${f}/*.h)
+        list(APPEND srcs ${more})
+    endforeach()
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ZQ_QT_LIBS} ${ARG_DEPS})
