@@ -13,6 +13,7 @@
 #include "InterfaceList.h"
 
 class QAction;
+class QMimeData;
 
 namespace zq {
 
@@ -371,6 +372,9 @@ struct ISearchMatchAble : IUniqueObject
 struct IDropAble : IInterface
 {
     ZQ_IID(IInterface, "{959077CF-8842-4FDF-966C-C26E0A7F71D1}")
+    // The drop effect offered for data (Qt::DropAction values); 0 refuses.
+    virtual int DragOver(const QMimeData *data) = 0;
+    virtual HResult Drop(const QMimeData *data, int effect) = 0;
 };
 
 // ---- Actions and editing ------------------------------------------------------------------
@@ -689,18 +693,40 @@ struct IDataConn : IUniqueObject
 struct IAccountBookElement : IElement
 {
     ZQ_IID(IElement, "{E2DBA7FF-2A11-4092-9008-0FB78FBC4366}")
+    virtual bool IsOwnDatabase() = 0;
+    virtual QString GetVersion() = 0;
+    virtual QString GetAccountBookAddress() = 0;
 };
 struct IAccountElement : IUniqueObject
 {
     ZQ_IID(IUniqueObject, "{53C75852-5B76-4473-A923-CC670E85BF62}")
+    virtual Ref<IAdoAccountBookElement> GetAccountBook() = 0;
+    virtual QString GetWideUserName() = 0;
+    virtual QString GetNikeName() = 0;
+    virtual QString GetUserName() = 0;
+    virtual QString GetDisplayName() = 0; // the nick name, or the user name when it is empty
+    virtual int GetStatus() = 0;
+    virtual Ref<IInterfaceList> GetAuthorityList() = 0;
+    // False for a negative bit; true when the user holds no entry for the right or the bit lies
+    // beyond its actions; otherwise that bit of the user's mask.
+    virtual bool HasRight(const Guid &right, int bit) = 0;
+    // 0 changed, 1 the old password did not match, E_FAIL the statement failed.
+    virtual HResult ChangePassword(const QString &oldPassword, const QString &newPassword) = 0;
+    virtual HResult ResetPassword(const QString &newPassword) = 0;
+    virtual int GetFrequency() = 0;
 };
 struct ISqlAccountElement : IElement
 {
     ZQ_IID(IElement, "{3532F7AC-27FA-40A5-A3A4-D72B7BC65944}")
 };
+// GetID is the IID of the document the entry was read for.
 struct ILogItem : IUniqueObject
 {
     ZQ_IID(IUniqueObject, "{601D0728-5703-4779-896E-D36CC728002A}")
+    virtual Guid GetUserID() = 0;
+    virtual QString GetUserName() = 0;
+    virtual double GetTime() = 0; // TDateTime
+    virtual QString GetHtml() = 0;
 };
 struct IMyCompanyElement : IElement
 {

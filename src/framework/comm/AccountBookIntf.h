@@ -1,0 +1,247 @@
+#pragma once
+// What the framework, the shell and the controls call on account books, their connections,
+// users and logs. Implemented by the account-book library.
+#include <stdexcept>
+
+#include <QList>
+#include <QRect>
+#include <QStringList>
+#include <QVariant>
+
+#include "Currency.h"
+#include "DateTime.h"
+#include "Interfaces.h"
+
+class QComboBox;
+
+namespace zq {
+
+struct IDbValue;
+struct IWareSet;
+struct IWareElement;
+struct IProviderElement;
+struct ICustomerElement;
+struct IStoreRoomElement;
+struct IRefOrganElement;
+struct IAccountHeadingElement;
+
+// A database error that reaches the caller of OpenRecordset and QueryStrings; every other
+// connection call turns errors into E_FAIL.
+class SqlError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Forward-only view of a query result, standing positioned on its first row.
+struct IRecordset : IInterface
+{
+    ZQ_IID(IInterface, "{6A0F3C52-7E1B-4D8A-9C3E-2B5D4F6A8E11}")
+    virtual bool Eof() = 0;
+    virtual void Next() = 0;
+    virtual int FieldCount() = 0;
+    virtual QString FieldName(int index) = 0;
+    // Index of a column by name, compared without regard to case; -1 when absent.
+    virtual int FieldIndex(const QString &name) = 0;
+    // Null for SQL NULL; an invalid QVariant for a column that does not exist.
+    virtual QVariant Value(int index) = 0;
+    virtual QVariant Value(const QString &name) = 0;
+};
+
+// The database session of a book, as far as idle tasks need it: a step is skipped while
+// the connection reports errors.
+struct IDbConnection : IInterface
+{
+    ZQ_IID(IInterface, "{3C8E1A74-5B2D-4F90-8E6A-7D1C9B0F2A35}")
+    virtual bool IsConnected() = 0;
+    virtual bool HasErrors() = 0;
+    virtual void Close() = 0;
+};
+
+// Every statement of the program goes through this interface. Literal builders produce text
+// of the connection's dialect; values from outside enter SQL only through them.
+struct ISqlDataConn : IDataConn
+{
+    ZQ_IID(IDataConn, "{0FF82440-560B-44DA-A2D9-F492526008C5}")
+    virtual QString QuoteStr(const QString &text) = 0;
+    virtual QString GuidToSQL(const Guid &guid) = 0;
+    virtual QString DateTimeToSQL(const TDateTime &value) = 0;
+    virtual QString BoolToSQL(bool value) = 0;
+    // The earlier of the two dates always comes first.
+    virtual QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second) = 0;
+    virtual QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                                const QString &elseText) = 0;
+    // One GUID a line; lines that are no GUID are skipped. Answers the number written.
+    virtual int GuidListToSQL(const QString &lines, QString &list) = 0;
+    virtual QString BuildInsertSQL(const QString &table, const QStringList &names, const QStringList &values) = 0;
+    virtual QString BuildUpdateSQL(const QString &table, const QStringList &names, const QStringList &values,
+                                   const QString &condition) = 0;
+    // Throws SqlError.
+    virtual HResult QueryStrings(const QString &sql, QStringList &lines) = 0;
+    // 0 a row was read, 1 none (value untouched), E_FAIL no connection or failed (value untouched).
+    virtual HResult QueryValue(const QString &sql, QVariant &value) = 0;
+    // As QueryValue, but value is Null whenever the result is not 0.
+    virtual HResult QueryValueOrNull(const QString &sql, QVariant &value) = 0;
+    // One transaction: 0 committed, 1 nothing to run, E_FAIL rolled back.
+    virtual HResult ExecuteBatch(const QString &batch) = 0;
+    // Throws SqlError.
+    virtual Ref<IRecordset> OpenRecordset(const QString &sql) = 0;
+    virtual HResult ExecuteSQL(const QString &sql, int &rowsAffected) = 0;
+    // Each non-empty statement followed by the dialect's separator.
+    virtual QString JoinStatements(const QStringList &statements) = 0;
+};
+
+// The account book as every element reaches it through IAccountBookSyntax.
+struct IAdoAccountBookElement : IAccountBookElement
+{
+    ZQ_IID(IAccountBookElement, "{CA5D5087-E0B2-4A9C-9179-8377AF607DE4}")
+    virtual bool Connect(IProgressTaskCallback *progress) = 0;
+    virtual void WriteVisitRecord() = 0;
+    virtual TDateTime GetBusinessDate() = 0;
+    virtual Ref<ISqlDataConn> GetSqlDataConn() = 0;
+    // 0 none, 1 the file engine, 2 the server engine.
+    virtual int GetSqlDialect() = 0;
+    virtual Ref<IDbConnection> GetConnection() = 0;
+    // One user name a line.
+    virtual QString GetUserNames() = 0;
+    virtual bool IsReadOnly() = 0;
+    virtual int GetServerTimeOffset() = 0;
+    virtual Ref<IInterface> SmartSearch(const QString &text, IProgressTaskCallback *progress) = 0;
+    virtual QString GetSmartSearchCaption() = 0;
+    virtual Ref<ILogItem> GetNewLog(const Guid &documentId) = 0;
+    virtual Ref<ILogItem> GetRecheckLog(const Guid &documentId) = 0;
+    virtual Ref<ILogItem> GetInvalidLog(const Guid &documentId) = 0;
+    virtual Ref<ILogItem> GetRedLog(const Guid &documentId) = 0;
+    virtual Ref<ILogItem> GetRedNewLog(const Guid &documentId) = 0;
+    virtual QString GetNewLogSQL(const Guid &documentId) = 0;
+    virtual QString GetRecheckLogSQL(const Guid &documentId) = 0;
+    virtual QString GetInvalidLogSQL(const Guid &documentId, int unused) = 0;
+    virtual void UpdateOnlineStatus() = 0;
+    virtual void Close() = 0;
+    // 0 and the user when name and password are accepted; non-zero and null otherwise.
+    virtual HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) = 0;
+    virtual void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) = 0;
+    virtual void Logout() = 0;
+    virtual Guid GetSessionID() = 0;
+    virtual Ref<IInterface> CreateAuthoritySet(const QString &rightsXml) = 0;
+    virtual Ref<IInterface> LoadMyCompany() = 0;
+    virtual Ref<IInterface> GetMyCompany() = 0;
+    virtual Ref<IAccountElement> GetLoginUser() = 0;
+    virtual Ref<IContextMenuAble> GetToolsMenu() = 0;
+    virtual Ref<IDbValue> GetDbValue(const QString &name, bool create) = 0;
+    // The text of the book's dialect; empty for dialect 0.
+    virtual QString SelectSQL(const QString &fileText, const QString &serverText) = 0;
+    // Null when nothing answers or nobody is logged in.
+    virtual Ref<IInterface> ResolvePath(const QString &path) = 0;
+    virtual Ref<IInterfaceList> GetTopElements() = 0;
+    virtual Ref<IAccountBookWindow> GetAccountBookWindow() = 0;
+    virtual Ref<IBarList> GetBarList() = 0;
+    virtual HResult GetAuthorityElements(TAuthorityELementDynArray &items) = 0;
+    virtual HResult EditBusinessDate() = 0;
+    // rectMM in millimetres; style chooses the print line.
+    virtual HResult DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style) = 0;
+    virtual int GetPrintHeaderHeight() = 0;
+    virtual bool IsSessionMarked(const Guid &guid) = 0;
+    virtual bool AddSessionMark(const Guid &guid, bool value) = 0;
+    virtual void RemoveSessionMark(const Guid &guid) = 0;
+    // Objects attached to the book; created empty on first request.
+    virtual Ref<IInterfaceList> GetAttachedList() = 0;
+};
+
+// The product's account book: stock rows, line sets, look-ups and business totals.
+struct IZqAccountBookElement : IAdoAccountBookElement
+{
+    ZQ_IID(IAdoAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
+    virtual bool BuildStockInSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &storeRoom,
+                                 const Guid &provider, const TDateTime &vrDate, QString &sql) = 0;
+    virtual bool BuildStockOutSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &storeRoom,
+                                  const Guid &customer, const TDateTime &vrDate, QString &sql) = 0;
+    virtual bool BuildStockMoveSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &fromRoom,
+                                   const Guid &toRoom, const TDateTime &vrDate, QString &sql) = 0;
+    virtual Ref<IWareSet> LoadWareRowset(const QString &wareSetXml, const Guid &kind) = 0;
+    virtual Ref<IWareSet> LoadWareCellset(const QString &wareSetXml, const Guid &kind) = 0;
+    virtual int UpgradeWareSetXml(const QString &legacyXml, const Guid &kind, Currency &totalNumber,
+                                  QString &xml) = 0;
+    virtual Currency GetWareSetSaleAmount(const QString &wareSetXml) = 0;
+    virtual Currency GetWareSetCostAmount(const QString &wareSetXml) = 0;
+    virtual Currency GetWareSetCostAmountAt(const QString &wareSetXml, const TDateTime &date) = 0;
+    virtual Ref<IProviderElement> GetDefaultProvider() = 0;
+    virtual Ref<IProviderElement> GetProvider(const Guid &id) = 0;
+    virtual Ref<IStoreRoomElement> GetStoreRoom(const Guid &id) = 0;
+    virtual Ref<ICustomerElement> GetCustomer(const Guid &id) = 0;
+    virtual Ref<IRefOrganElement> GetRefOrgan(const Guid &id) = 0;
+    // Folder look-ups: one object per GUID for the session; a folder that does not load is
+    // not handed out.
+    virtual Ref<IInterface> GetWareFolder(const Guid &id, IInterface *parent) = 0;
+    virtual Ref<IInterface> GetChargeHeadingFolder(const Guid &id, IInterface *parent) = 0;
+    virtual Ref<IInterface> GetIncomeHeadingFolder(const Guid &id, IInterface *parent) = 0;
+    virtual Ref<IInterface> GetCustomerFolder(const Guid &id, IInterface *parent) = 0;
+    virtual Ref<IInterface> GetProviderFolder(const Guid &id, IInterface *parent) = 0;
+    virtual Ref<IInterface> GetRefOrganFolder(const Guid &id, IInterface *parent) = 0;
+    virtual Ref<IWareElement> GetWare(const Guid &id) = 0;
+    virtual Ref<IInterface> GetArea(const Guid &id) = 0;
+    // kind 0 customer, 1 provider, 2 other business unit.
+    virtual Ref<IOrganElement> GetOrganise(const Guid &id, int kind) = 0;
+    virtual Ref<IAccountHeadingElement> GetAccountHeading(const Guid &id) = 0;
+    virtual Ref<IInterface> GetQuotationBySN(const QString &number) = 0;
+    virtual Ref<IWareElement> GetWareBySerialCode(const QString &serialCode) = 0;
+    virtual Ref<IWareElement> GetWareByBarCode(const QString &barCode) = 0;
+    virtual Ref<IInterface> GetAreaByPostCode(const QString &postCode) = 0;
+    virtual Ref<IInterface> CreatePriceGuide(IWareElement *ware, IOrganElement *organ, const Guid &kind) = 0;
+    virtual int CarryOver() = 0;
+    virtual Currency GetTotalCharge() = 0;
+    virtual Currency GetTotalPaid() = 0;
+    virtual Currency GetTotalReceived() = 0;
+    virtual Currency GetTotalReceivable() = 0;
+    virtual Currency GetTotalPayable() = 0;
+    virtual Currency GetTotalStockValue() = 0;
+    virtual Currency GetSalesProfit() = 0;
+    virtual Currency GetCurrentAssets() = 0;
+    virtual Currency GetOpeningPayable() = 0;
+    virtual Currency GetOpeningReceivable() = 0;
+    virtual Currency GetSalesDiscount() = 0;
+    virtual Currency GetPurchaseDiscount() = 0;
+    virtual Currency GetCashBalance() = 0;
+    virtual int SetCashBalance(const Currency &value) = 0;
+    virtual void FillStoreRoomCombo(QComboBox *combo, Guid &storeRoom) = 0;
+    virtual Ref<IMyCompanyElement> GetMyCompanyInfo() = 0;
+};
+
+// Told to top elements at logout.
+struct ILogoutNotify : IInterface
+{
+    ZQ_IID(IInterface, "{B4B7649F-14E0-4A3E-AF2C-9B78832F150C}")
+    virtual void NotifyLogout() = 0;
+};
+
+// A named value of the book (per-user print settings and the like).
+struct IDbValue : IInterface
+{
+    ZQ_IID(IInterface, "{549F58BE-D1A4-4E4A-9E88-9FBBEA6EC96C}")
+    virtual QString GetName() = 0;
+    virtual QVariant GetValue() = 0;
+    virtual void SetIIDValue(const Guid &value) = 0;
+    virtual Guid GetIIDValue() = 0;
+    virtual QString GetStrValue() = 0;
+    virtual void SetStrValue(const QString &value) = 0;
+    virtual QString GetXmlValue() = 0;
+    virtual void SetXmlValue(const QString &value) = 0;
+};
+
+// The fixed GUIDs that the framework and the shell address account-book elements by.
+inline constexpr Guid GUID_KindAccountBook = Guid::literal("{CD7ECA74-B24C-4EFF-B904-DE0A667D95B9}");
+inline constexpr Guid GUID_RootTreeNode = Guid::literal("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}");
+inline constexpr Guid GUID_AllAccount = Guid::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+inline constexpr Guid GUID_SmsAuthority = Guid::literal("{13728D24-4A70-4676-9501-EFF8FA9BBD60}");
+
+// Image kinds of the book's own elements.
+inline constexpr Guid GUID_ImageVrTreeNode = Guid::literal("{894FF084-1ADB-4C37-A451-0D005675AE80}");
+inline constexpr Guid GUID_ImageSysTreeNode = Guid::literal("{E4EA423F-7B17-4250-9F00-DAF1A0F969F1}");
+inline constexpr Guid GUID_ImageBaseInfTreeNode = Guid::literal("{A9903E5A-5CDF-4DE3-B7FB-A250774C1DED}");
+inline constexpr Guid GUID_ImageRootTreeNode = Guid::literal("{7E0C48DD-125C-421F-8A4F-5E024AD2DAA6}");
+inline constexpr Guid GUID_ImageLoginLog = Guid::literal("{8A403864-F514-4D6F-B478-1C657F62AEB7}");
+inline constexpr Guid GUID_ImageDrafts = Guid::literal("{BD04CF58-376B-45B0-96C8-A1D1414B4E9B}");
+inline constexpr Guid GUID_ImageAccount = Guid::literal("{977426C5-7CAE-42C3-8A57-220E96E85220}");
+inline constexpr Guid GUID_ImageAccountList = Guid::literal("{A6F5DDB4-2F86-406D-B52C-6B4886AE0B01}");
+
+} // namespace zq

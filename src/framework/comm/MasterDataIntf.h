@@ -1,0 +1,120 @@
+#pragma once
+// The product's master-data interfaces and the fixed GUIDs of the master-data modules, as the
+// framework, the shell, the documents and the reports use them. Implemented by the master data.
+#include "Currency.h"
+#include "DateTime.h"
+#include "Interfaces.h"
+
+namespace zq {
+
+struct IWareSet;
+
+// A counterpart as shown on a document.
+struct IOrganise : IHrefElement
+{
+    ZQ_IID(IHrefElement, "{9CDF6FFD-7E86-4B33-A821-57FCAF832F14}")
+    // "客户:" or "供货商:" followed by the name.
+    virtual QString GetOrganCaption() = 0;
+    virtual QString GetPhone() = 0;
+    virtual QString GetSpokesmanName() = 0;
+    virtual QString GetAnchorHtml() = 0;
+};
+
+struct ICustomerElement : IOrganise
+{
+    ZQ_IID(IOrganise, "{6C421C36-669D-4E96-B23F-B9BB92B0B470}")
+    virtual QString GetCustomerName() = 0;
+    virtual QString GetAddress() = 0;
+    virtual QString GetTaxCode() = 0;
+    virtual QString GetBankOfDeposit() = 0;
+    virtual QString GetBankAccount() = 0;
+    virtual int GetPriceRate() = 0;
+    virtual int GetPriceStyle() = 0;
+    virtual Currency GetTotalReceivable() = 0;
+    virtual Currency GetOpeningReceivable() = 0;
+    virtual TDateTime GetEstablishTime() = 0;
+    virtual QString GetPriceStyleText() = 0;
+    virtual HResult SetFrequency(int weight) = 0;
+};
+
+struct IProviderElement : IOrganise
+{
+    ZQ_IID(IOrganise, "{C4E2A0A5-8B3A-4838-9CDB-C1050C57753F}")
+    virtual HResult SetFrequency(int weight) = 0;
+    virtual Currency GetTotalPayable() = 0;
+    virtual Currency GetOpeningPayable() = 0;
+    virtual TDateTime GetEstablishTime() = 0;
+};
+
+// Marks an other business unit; no operations of its own.
+struct IRefOrganElement : IHrefElement
+{
+    ZQ_IID(IHrefElement, "{9E650AF8-6518-4411-9DAD-46C490C98610}")
+};
+
+// The contact of a customer: the short-message page sends to GetContactPhone.
+struct ILinkManElement : IHrefElement
+{
+    ZQ_IID(IHrefElement, "{F7DE741C-8E70-4880-8484-297BE742BFB3}")
+    virtual QString GetContactName() = 0;
+    // The "电话" column, at most 50 characters.
+    virtual QString GetContactPhone() = 0;
+    virtual QString GetContactExtra() = 0;
+    virtual QString GetContactEmail() = 0;
+    virtual HResult SetFrequency(int weight) = 0;
+};
+
+// A part. Only the operations that lines, documents and reports call are listed here;
+// the part's own subsystem adds the rest of its table below them.
+struct IWareElement : IHrefElement
+{
+    ZQ_IID(IHrefElement, "{E3B97FDF-6BC8-4905-8098-19BB7C11CE13}")
+    virtual int GetFrequency() = 0;
+    virtual QString GetSerialCode() = 0;
+    virtual QString GetWareName() = 0;
+    virtual QString GetFactorySN() = 0;
+    virtual QString GetApplyFor() = 0;
+    virtual QString GetUnitName() = 0;
+    virtual QString GetOtherDeploy() = 0;
+    virtual QString GetManufacturerName() = 0;
+    virtual QString GetBarCode() = 0;
+    virtual Currency GetAssemblyCostPrice() = 0;
+    virtual QString GetStockText() = 0;
+    virtual QString GetAnchorHtml() = 0;
+    virtual bool IsAssembly() = 0;
+    virtual QString GetStockPosition(const Guid &storeRoom) = 0;
+    // Fills set (a new general line set when null) with the model's lines times factor.
+    virtual HResult GetAssemblyModel(Ref<IWareSet> &set, float factor) = 0;
+    virtual HResult ClearCachedValues() = 0;
+    virtual Currency GetInStandPrice() = 0;
+    virtual Currency GetOutStandPrice() = 0;
+    virtual Currency GetInPerPrice() = 0;
+    virtual Currency GetInPerPriceAt(const TDateTime &date) = 0;
+    virtual int GetStock() = 0;
+    virtual int GetStoreRoomStock(const Guid &storeRoom) = 0;
+};
+
+struct IStoreRoomElement : IHrefElement
+{
+    ZQ_IID(IHrefElement, "{8AAAE684-E534-405E-BFE7-63A92A1A4F27}")
+    virtual QString GetAnchorHtml() = 0;
+};
+
+// Module GUIDs: element GUID of the top folder, first component of every path into it and
+// GUID of the right that guards it.
+inline constexpr Guid GUID_ModuleWare = Guid::literal("{406664D3-0A68-4747-8341-D719F84F29E9}");
+inline constexpr Guid GUID_ModuleCustomer = Guid::literal("{081F642D-04CA-4E88-B823-EB12575174E5}");
+inline constexpr Guid GUID_ModuleProvider = Guid::literal("{21FAD026-D034-4604-A3A7-E3E6001BAD34}");
+inline constexpr Guid GUID_ModuleStoreRoom = Guid::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");
+inline constexpr Guid GUID_ModuleRefOrgan = Guid::literal("{2F8BB5FD-F6C0-43A4-A019-054636278155}");
+inline constexpr Guid GUID_ModuleOrgan = Guid::literal("{77D4909E-0863-4984-8969-93DECF06028D}");
+inline constexpr Guid GUID_DefaultStoreRoom = Guid::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}");
+
+// Image kinds of master data.
+inline constexpr Guid GUID_KindWare = Guid::literal("{659D579D-BF70-49B5-87C1-2B52FA2591A6}");
+inline constexpr Guid GUID_KindCustomer = Guid::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");
+inline constexpr Guid GUID_KindProvider = Guid::literal("{84AE6311-2F28-4CC2-95DD-7D0E41307673}");
+inline constexpr Guid GUID_KindRefOrgan = Guid::literal("{4F090B96-FD67-45D1-BB7A-7B4F6920FB60}");
+inline constexpr Guid GUID_KindStoreRoom = Guid::literal("{AF850B60-8BAB-4F5E-A7A1-DF9AC63F97EE}");
+
+} // namespace zq
