@@ -1,0 +1,957 @@
+-- Account-book template, SQLite edition. Run as one script (sqlite3_exec) on an empty file.
+--
+-- Conventions a writer of statements against this book must know:
+--  * GUIDs are text in the registry form, upper case with braces: '{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}'.
+--    GUID columns have TEXT affinity and binary comparison; write them as quoted text.
+--  * Money and quantities (declared DECIMAL(19,4), NUMERIC affinity) are written as plain decimal text
+--    (12.5, -3, 0.3333). Whole values are stored as INTEGER, others as REAL. Read a value back into a
+--    Currency by rounding value*10000 to the nearest integer (never truncate): every amount below
+--    9e11 then reads back exactly. Sums over REAL values carry binary rounding noise far below 0.0001;
+--    the views below sum round(x*10000) so their totals are exact.
+--  * Booleans (declared BOOLEAN) are -1 for true and 0 for false; any non-zero value reads as true.
+--    Derived flags in the views (Direct) are 1 or 0.
+--  * Date-times (declared DATETIME) are local time as text 'yyyy-MM-dd HH:mm:ss.zzz' (always with the
+--    milliseconds, so that text order is time order and a ModifiedTime read back compares equal).
+--    The database fills EstablishTime and ModifiedTime on insert. In an UPDATE, "now" is
+--    strftime('%Y-%m-%d %H:%M:%f','now','localtime').
+--  * User names, part numbers, bar codes and document numbers compare without regard to ASCII case
+--    (COLLATE NOCASE); LIKE is case-insensitive for ASCII in SQLite anyway.
+--  * Saved queries are views. SQLite has no stored procedures: the bodies of the procedures are
+--    kept in SysProcedure (ProcName, Body); "EXECUTE <name>;" stands for running that body.
+--  * Nothing has to be registered on the connection: every object here is plain SQL.
+--  * Stock per part and store room is kept in RWareStock by triggers on RWareIn and RWareOut
+--    (quantity x 10000 as an exact integer). QWareStockCheck lists the pairs where it disagrees with the
+--    stock rows; the body Proc_RebuildWareStock recomputes it.
+
+PRAGMA foreign_keys = OFF;
+BEGIN;
+
+-- Settings and named values ---------------------------------------------------------------------
+
+CREATE TABLE DbOption (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    TxtValue TEXT,
+    IIDValue CHAR(38),
+    XMLValue TEXT
+);
+
+CREATE TABLE DbValue (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    FdName TEXT NOT NULL,
+    ValueType INTEGER NOT NULL DEFAULT 5,
+    IIDValue CHAR(38),
+    BoolValue BOOLEAN,
+    CurrValue DECIMAL(19,4),
+    DateValue DATETIME,
+    StrValue TEXT,
+    XmlValue TEXT
+);
+CREATE INDEX IX_DbValue_FdName ON DbValue (FdName);
+
+-- Users and logs --------------------------------------------------------------------------------
+
+CREATE TABLE Audit (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    UserName TEXT COLLATE NOCASE NOT NULL,
+    NikeName TEXT,
+    PassWrd TEXT,
+    MD5PassWrd TEXT,
+    AuthorityXML TEXT,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Status INTEGER DEFAULT 0
+);
+CREATE INDEX IX_Audit_UserName ON Audit (UserName, Status);
+
+CREATE TABLE LNewlog (
+    LogID INTEGER PRIMARY KEY,
+    VIID CHAR(38),
+    UserName TEXT,
+    UserIID CHAR(38),
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_LNewlog_VIID ON LNewlog (VIID);
+
+CREATE TABLE LRecheckLog (
+    LogID INTEGER PRIMARY KEY,
+    VIID CHAR(38),
+    UserName TEXT,
+    UserIID CHAR(38),
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_LRecheckLog_VIID ON LRecheckLog (VIID);
+
+CREATE TABLE LInValidLog (
+    LogID INTEGER PRIMARY KEY,
+    VIID CHAR(38),
+    UserName TEXT,
+    UserIID CHAR(38),
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_LInValidLog_VIID ON LInValidLog (VIID);
+
+CREATE TABLE LAddCommentLog (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    VIID CHAR(38),
+    Content TEXT,
+    UserName TEXT,
+    UserIID CHAR(38),
+    VtypeIID CHAR(38),
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+
+CREATE TABLE LLoginLog (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Computer_IID CHAR(38),
+    UserIID CHAR(38),
+    UserName TEXT,
+    HResult INTEGER,
+    Action TEXT,
+    Client TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_LLoginLog_Time ON LLoginLog (EstablishTime);
+
+CREATE TABLE LInitLog (
+    LogID INTEGER PRIMARY KEY,
+    UserName TEXT,
+    UserIID CHAR(38),
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+
+-- Master data -----------------------------------------------------------------------------------
+
+CREATE TABLE EWare (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Frequency INTEGER DEFAULT 0,
+    SerialCode TEXT COLLATE NOCASE,
+    FactorySN TEXT,
+    WareName TEXT,
+    Manufacturer_Name TEXT,
+    ApplyFor TEXT,
+    InPrice DECIMAL(19,4) DEFAULT 0,
+    OutPrice DECIMAL(19,4) DEFAULT 0,
+    UnitName TEXT,
+    UnitisDecimal BOOLEAN DEFAULT 0,
+    OtherDeploy TEXT,
+    BarCode TEXT COLLATE NOCASE,
+    StockPostionXml TEXT,
+    IsAssembly BOOLEAN DEFAULT 0,
+    AssemblyCostPrice DECIMAL(19,4) DEFAULT 0,
+    AssemblyFromXml TEXT,
+    ImgURL TEXT
+);
+CREATE INDEX IX_EWare_Path ON EWare (PathIID, Frequency DESC, EstablishTime);
+CREATE INDEX IX_EWare_SerialCode ON EWare (SerialCode);
+CREATE INDEX IX_EWare_BarCode ON EWare (BarCode);
+
+CREATE TABLE EWareFolder (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    FolderName TEXT,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Frequency INTEGER DEFAULT 0
+);
+CREATE INDEX IX_EWareFolder_Path ON EWareFolder (PathIID, Frequency DESC, EstablishTime);
+
+CREATE TABLE ECustomerFolder (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    FolderName TEXT,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_ECustomerFolder_Path ON ECustomerFolder (PathIID);
+
+CREATE TABLE EProviderFolder (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    FolderName TEXT,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_EProviderFolder_Path ON EProviderFolder (PathIID);
+
+CREATE TABLE ERefOrganFolder (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    FolderName TEXT,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_ERefOrganFolder_Path ON ERefOrganFolder (PathIID);
+
+CREATE TABLE EIncomeHeardingFolder (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    FolderName TEXT,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_EIncomeHeardingFolder_Path ON EIncomeHeardingFolder (PathIID);
+
+CREATE TABLE EChargeHeadingFolder (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    FolderName TEXT,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_EChargeHeadingFolder_Path ON EChargeHeadingFolder (PathIID);
+
+CREATE TABLE ECustomer (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    SerialCode TEXT,
+    CustomerName TEXT,
+    Spokesman_Name TEXT,
+    Address TEXT,
+    Phone TEXT,
+    ZIP TEXT,
+    Fax TEXT,
+    Email TEXT,
+    TaxCode TEXT,
+    Bankofdeposit TEXT,
+    Acount TEXT,
+    PriceRate INTEGER DEFAULT 100,
+    PriceStyle INTEGER DEFAULT 0,
+    MaxReceiveAble DECIMAL(19,4) DEFAULT 0,
+    ReceiveAble DECIMAL(19,4) DEFAULT 0,
+    ImgURL TEXT,
+    Frequency INTEGER DEFAULT 0
+);
+CREATE INDEX IX_ECustomer_Path ON ECustomer (PathIID, Frequency DESC, EstablishTime);
+CREATE INDEX IX_ECustomer_Name ON ECustomer (CustomerName);
+
+CREATE TABLE EProvider (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    SerialCode TEXT,
+    ProviderName TEXT,
+    Spokesman_Name TEXT,
+    Address TEXT,
+    Phone TEXT,
+    ZIP TEXT,
+    Fax TEXT,
+    Email TEXT,
+    TaxCode TEXT,
+    Bankofdeposit TEXT,
+    Acount TEXT,
+    PayAble DECIMAL(19,4) DEFAULT 0,
+    Frequency INTEGER DEFAULT 0
+);
+CREATE INDEX IX_EProvider_Path ON EProvider (PathIID, Frequency DESC, EstablishTime);
+CREATE INDEX IX_EProvider_Name ON EProvider (ProviderName);
+CREATE INDEX IX_EProvider_Frequency ON EProvider (Frequency);
+
+CREATE TABLE EStoreRoom (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38) DEFAULT '{00000000-0000-0000-0000-000000000000}',
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    StoreRoomName TEXT,
+    SerialCode TEXT,
+    Spokesman_Name TEXT,
+    Address TEXT,
+    Phone TEXT,
+    MailCode TEXT,
+    Fax TEXT,
+    Email TEXT,
+    Frequency INTEGER DEFAULT 0
+);
+
+CREATE TABLE ERefOrgan (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    SerialCode TEXT,
+    RefOrganName TEXT,
+    RefOrganType INTEGER DEFAULT 0,
+    RefOrganInfoVersion INTEGER DEFAULT 0,
+    RefOrganInfoIndexword TEXT,
+    RefOrganInfoXML TEXT,
+    OpeningReceivePayAble DECIMAL(19,4) DEFAULT 0
+);
+CREATE INDEX IX_ERefOrgan_Path ON ERefOrgan (PathIID, EstablishTime);
+CREATE INDEX IX_ERefOrgan_Name ON ERefOrgan (RefOrganName);
+
+CREATE TABLE EAccountHeading (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PathIID CHAR(38),
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    SerialCode TEXT,
+    HeadingName TEXT,
+    Direction BOOLEAN DEFAULT 0
+);
+CREATE INDEX IX_EAccountHeading_Path ON EAccountHeading (PathIID, Direction, EstablishTime);
+CREATE INDEX IX_EAccountHeading_Direction ON EAccountHeading (Direction);
+
+CREATE TABLE EArea (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    PostCode TEXT,
+    AreaName TEXT
+);
+CREATE INDEX IX_EArea_PostCode ON EArea (PostCode);
+
+-- Documents -------------------------------------------------------------------------------------
+-- Status: -1 draft, 0 posted, 1 rechecked, -2/-5/-6 voided, -3 reversed, -4 red copy.
+-- The derived views count 0, 1, -3 and -4 (the original and its red copy cancel out).
+
+CREATE TABLE VInStoreRoom (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Provider_IID CHAR(38),
+    StoreRoomIID CHAR(38),
+    EmployeeName TEXT,
+    WareSetXML TEXT,
+    WareSetSummary TEXT,
+    WareAmount DECIMAL(19,4) DEFAULT 0,
+    WareAmountbeforeDiscount DECIMAL(19,4) DEFAULT 0,
+    WareNumber DECIMAL(19,4) DEFAULT 0,
+    Freight DECIMAL(19,4) DEFAULT 0,
+    FirstPayed DECIMAL(19,4) DEFAULT 0,
+    OddChange DECIMAL(19,4) NOT NULL DEFAULT 0
+);
+CREATE INDEX IX_VInStoreRoom_Date ON VInStoreRoom (VrDate, EstablishTime);
+CREATE INDEX IX_VInStoreRoom_SN ON VInStoreRoom (SN);
+CREATE INDEX IX_VInStoreRoom_Status ON VInStoreRoom (Status, VrDate);
+CREATE INDEX IX_VInStoreRoom_Provider ON VInStoreRoom (Provider_IID);
+
+CREATE TABLE VOutStoreRoom (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Customer_IID CHAR(38),
+    StoreRoomIID CHAR(38),
+    EmployeeName TEXT,
+    WareSetXML TEXT,
+    WareSetSummary TEXT,
+    WareAmount DECIMAL(19,4) DEFAULT 0,
+    WareAmountbeforeDiscount DECIMAL(19,4) DEFAULT 0,
+    WareNumber DECIMAL(19,4) DEFAULT 0,
+    Freight DECIMAL(19,4) DEFAULT 0,
+    FirstReceived DECIMAL(19,4) DEFAULT 0,
+    OddChange DECIMAL(19,4) NOT NULL DEFAULT 0
+);
+CREATE INDEX IX_VOutStoreRoom_Date ON VOutStoreRoom (VrDate, EstablishTime);
+CREATE INDEX IX_VOutStoreRoom_SN ON VOutStoreRoom (SN);
+CREATE INDEX IX_VOutStoreRoom_Status ON VOutStoreRoom (Status, VrDate);
+CREATE INDEX IX_VOutStoreRoom_Customer ON VOutStoreRoom (Customer_IID);
+
+CREATE TABLE VMoveWare (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    WareSetXML TEXT,
+    WareSetSummary TEXT,
+    WareAmount DECIMAL(19,4) DEFAULT 0,
+    WareNumber DECIMAL(19,4) DEFAULT 0,
+    EmployeeName TEXT,
+    FromStoreRoomIID CHAR(38),
+    ToStoreRoomIID CHAR(38)
+);
+CREATE INDEX IX_VMoveWare_Date ON VMoveWare (VrDate, EstablishTime);
+CREATE INDEX IX_VMoveWare_SN ON VMoveWare (SN);
+CREATE INDEX IX_VMoveWare_Status ON VMoveWare (Status, VrDate);
+
+CREATE TABLE VQuotation (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER NOT NULL DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Organ_IID CHAR(38),
+    Organ_Type INTEGER DEFAULT 0,
+    WareSetXML TEXT,
+    WareSetSummary TEXT,
+    WareAmount DECIMAL(19,4) DEFAULT 0,
+    WareNumber DECIMAL(19,4) DEFAULT 0,
+    EmployeeName TEXT
+);
+CREATE INDEX IX_VQuotation_Date ON VQuotation (VrDate, EstablishTime);
+CREATE INDEX IX_VQuotation_SN ON VQuotation (SN);
+CREATE INDEX IX_VQuotation_Organ ON VQuotation (Organ_IID);
+
+CREATE TABLE VAssembly (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    FromWareSetXML TEXT,
+    FromWareSetSummary TEXT,
+    ToWareSetXML TEXT,
+    ToWareSetSummary TEXT,
+    EmployeeName TEXT,
+    DstStoreRoomIID CHAR(38),
+    SrcStoreRoomIID CHAR(38),
+    AssemblyCharge DECIMAL(19,4) DEFAULT 0
+);
+CREATE INDEX IX_VAssembly_Date ON VAssembly (VrDate, EstablishTime);
+CREATE INDEX IX_VAssembly_SN ON VAssembly (SN);
+CREATE INDEX IX_VAssembly_Status ON VAssembly (Status, VrDate);
+
+CREATE TABLE VCharge (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    PayStyle TEXT,
+    Amount DECIMAL(19,4) DEFAULT 0,
+    UseFor TEXT,
+    ComeFrom TEXT
+);
+CREATE INDEX IX_VCharge_Date ON VCharge (VrDate, EstablishTime);
+CREATE INDEX IX_VCharge_SN ON VCharge (SN);
+CREATE INDEX IX_VCharge_ComeFrom ON VCharge (ComeFrom);
+
+CREATE TABLE VReceiveMoney (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Customer_Name TEXT,
+    Customer_IID CHAR(38),
+    EmployeeName TEXT,
+    PayStyle TEXT,
+    PayStyleEx INTEGER,
+    AcceptDateFrom DATETIME,
+    AcceptDateToo DATETIME,
+    Amount DECIMAL(19,4) DEFAULT 0,
+    UseFor TEXT,
+    ComeFrom TEXT
+);
+CREATE INDEX IX_VReceiveMoney_Date ON VReceiveMoney (VrDate, EstablishTime);
+CREATE INDEX IX_VReceiveMoney_SN ON VReceiveMoney (SN);
+CREATE INDEX IX_VReceiveMoney_Status ON VReceiveMoney (Status, VrDate);
+CREATE INDEX IX_VReceiveMoney_Customer ON VReceiveMoney (Customer_IID);
+CREATE INDEX IX_VReceiveMoney_ComeFrom ON VReceiveMoney (ComeFrom);
+
+CREATE TABLE VPayMoney (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Provider_Name TEXT,
+    Provider_IID CHAR(38),
+    EmployeeName TEXT,
+    PayStyle TEXT,
+    PayStyleEx INTEGER,
+    AcceptDateFrom DATETIME,
+    AcceptDateToo DATETIME,
+    Amount DECIMAL(19,4) DEFAULT 0,
+    UseFor TEXT,
+    ComeFrom TEXT
+);
+CREATE INDEX IX_VPayMoney_Date ON VPayMoney (VrDate, EstablishTime);
+CREATE INDEX IX_VPayMoney_SN ON VPayMoney (SN);
+CREATE INDEX IX_VPayMoney_Status ON VPayMoney (Status, VrDate);
+CREATE INDEX IX_VPayMoney_Provider ON VPayMoney (Provider_IID);
+CREATE INDEX IX_VPayMoney_ComeFrom ON VPayMoney (ComeFrom);
+
+CREATE TABLE VJournalAccount (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Organ_IID CHAR(38),
+    OrganType INTEGER DEFAULT 0,
+    Summary TEXT,
+    PayStyle TEXT,
+    PayStyleEx INTEGER,
+    AcceptDateFrom DATETIME,
+    AcceptDateToo DATETIME,
+    Amount DECIMAL(19,4) DEFAULT 0,
+    AccountHeadIID CHAR(38),
+    Direction BOOLEAN DEFAULT 0,
+    EmployeeName TEXT
+);
+CREATE INDEX IX_VJournalAccount_Date ON VJournalAccount (VrDate, EstablishTime);
+CREATE INDEX IX_VJournalAccount_SN ON VJournalAccount (SN);
+CREATE INDEX IX_VJournalAccount_Status ON VJournalAccount (Status, VrDate);
+CREATE INDEX IX_VJournalAccount_Heading ON VJournalAccount (AccountHeadIID);
+CREATE INDEX IX_VJournalAccount_Organ ON VJournalAccount (Organ_IID);
+
+CREATE TABLE VOutInVoice (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Cust_IID CHAR(38),
+    Amount DECIMAL(19,4) DEFAULT 0,
+    Cust_Name TEXT,
+    Cust_Address TEXT,
+    Cust_Phone TEXT,
+    Cust_taxCode TEXT,
+    Cust_Bankofdeposit TEXT,
+    Cust_Acount TEXT,
+    UseFor TEXT,
+    InvoiceType INTEGER DEFAULT 0
+);
+CREATE INDEX IX_VOutInVoice_Date ON VOutInVoice (VrDate, EstablishTime);
+CREATE INDEX IX_VOutInVoice_SN ON VOutInVoice (SN);
+CREATE INDEX IX_VOutInVoice_Status ON VOutInVoice (Status, VrDate);
+CREATE INDEX IX_VOutInVoice_Cust ON VOutInVoice (Cust_IID);
+
+CREATE TABLE VInInVoice (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    Status INTEGER DEFAULT 0,
+    Comments TEXT,
+    SN TEXT COLLATE NOCASE,
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Organ_IID CHAR(38),
+    Organ_Type INTEGER DEFAULT 0,
+    Amount DECIMAL(19,4) DEFAULT 0,
+    Cust_Name TEXT,
+    Cust_Address TEXT,
+    Cust_Phone TEXT,
+    Cust_taxCode TEXT,
+    Cust_Bankofdeposit TEXT,
+    Cust_Acount TEXT,
+    UseFor TEXT,
+    InvoiceType INTEGER DEFAULT 0,
+    EmployeeName TEXT
+);
+CREATE INDEX IX_VInInVoice_Date ON VInInVoice (VrDate, EstablishTime);
+CREATE INDEX IX_VInInVoice_SN ON VInInVoice (SN);
+CREATE INDEX IX_VInInVoice_Status ON VInInVoice (Status, VrDate);
+CREATE INDEX IX_VInInVoice_Organ ON VInInVoice (Organ_IID);
+
+-- Stock rows and balances -----------------------------------------------------------------------
+
+CREATE TABLE RWareIn (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    ComeFrom TEXT,
+    WareIID CHAR(38) NOT NULL,
+    Amount DECIMAL(19,4) NOT NULL DEFAULT 0,
+    PerPrice DECIMAL(19,4) DEFAULT 0,
+    StoreRoomIID CHAR(38) NOT NULL,
+    ProviderIID CHAR(38) DEFAULT '{00000000-0000-0000-0000-000000000000}',
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
+    Comments TEXT
+);
+CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);
+CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
+CREATE INDEX IX_RWareIn_Provider ON RWareIn (ProviderIID, VrDate);
+CREATE INDEX IX_RWareIn_Time ON RWareIn (EstablishTime);
+CREATE INDEX IX_RWareIn_Date ON RWareIn (VrDate, EstablishTime);
+
+CREATE TABLE RWareOut (
+    IID CHAR(38) NOT NULL PRIMARY KEY,
+    ComeFrom TEXT,
+    WareIID CHAR(38) NOT NULL,
+    Amount DECIMAL(19,4) NOT NULL DEFAULT 0,
+    PerPrice DECIMAL(19,4) DEFAULT 0,
+    StoreRoomIID CHAR(38) NOT NULL,
+    CustomerIID CHAR(38) DEFAULT '{00000000-0000-0000-0000-000000000000}',
+    VrDate DATETIME,
+    EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
+);
+CREATE INDEX IX_RWareOut_Ware ON RWareOut (WareIID, EstablishTime);
+CREATE INDEX IX_RWareOut_ComeFrom ON RWareOut (ComeFrom);
+CREATE INDEX IX_RWareOut_Customer ON RWareOut (CustomerIID, EstablishTime);
+CREATE INDEX IX_RWareOut_Time ON RWareOut (EstablishTime);
+CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
+
+-- Quantity in store per part and room, times 10000, so that adding and taking away stays exact.
+CREATE TABLE RWareStock (
+    WareIID CHAR(38) NOT NULL,
+    StoreRoomIID CHAR(38) NOT NULL,
+    Qty INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (WareIID, StoreRoomIID)
+) WITHOUT ROWID;
+CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);
+
+-- A stock-take row names no business date: it is dated by its EstablishTime.
+CREATE TRIGGER TR_RWareIn_VrDate AFTER INSERT ON RWareIn WHEN NEW.VrDate IS NULL
+BEGIN
+    UPDATE RWareIn SET VrDate = substr(NEW.EstablishTime, 1, 10) || ' 00:00:00.000' WHERE IID = NEW.IID;
+END;
+
+CREATE TRIGGER TR_RWareIn_Insert AFTER INSERT ON RWareIn
+BEGIN
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
+    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER))
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
+END;
+
+CREATE TRIGGER TR_RWareIn_Delete AFTER DELETE ON RWareIn
+BEGIN
+    UPDATE RWareStock SET Qty = Qty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
+    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
+END;
+
+CREATE TRIGGER TR_RWareIn_Update AFTER UPDATE OF WareIID, StoreRoomIID, Amount ON RWareIn
+BEGIN
+    UPDATE RWareStock SET Qty = Qty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
+    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
+    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER))
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
+END;
+
+CREATE TRIGGER TR_RWareOut_Insert AFTER INSERT ON RWareOut
+BEGIN
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
+    VALUES (NEW.WareIID, NEW.StoreRoomIID, -CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER))
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
+END;
+
+CREATE TRIGGER TR_RWareOut_Delete AFTER DELETE ON RWareOut
+BEGIN
+    UPDATE RWareStock SET Qty = Qty + CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
+    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
+END;
+
+CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE OF WareIID, StoreRoomIID, Amount ON RWareOut
+BEGIN
+    UPDATE RWareStock SET Qty = Qty + CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
+    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
+    VALUES (NEW.WareIID, NEW.StoreRoomIID, -CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER))
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
+END;
+
+-- Stock views -----------------------------------------------------------------------------------
+-- Quantities come back as INTEGER when whole, REAL otherwise.
+
+CREATE VIEW QWareStoreByStoreRoom AS
+SELECT WareIID, StoreRoomIID,
+       CASE WHEN Qty % 10000 = 0 THEN Qty / 10000 ELSE Qty / 10000.0 END AS Amount
+FROM RWareStock;
+
+CREATE VIEW Fn_WareStorageByStoreRoom AS
+SELECT WareIID, StoreRoomIID, Amount FROM QWareStoreByStoreRoom;
+
+CREATE VIEW QWareStoreAll AS
+SELECT WareIID, CASE WHEN sum(Qty) % 10000 = 0 THEN sum(Qty) / 10000 ELSE sum(Qty) / 10000.0 END AS Amount
+FROM RWareStock GROUP BY WareIID;
+
+CREATE VIEW Fn_WareStorageByAll AS
+SELECT WareIID, Amount FROM QWareStoreAll;
+
+-- Pairs where the kept balance disagrees with the stock rows (empty when all is well).
+CREATE VIEW QWareStockCheck AS
+WITH Rows AS (
+    SELECT WareIID, StoreRoomIID, sum(Q) AS Qty FROM (
+        SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn
+        UNION ALL
+        SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut)
+    GROUP BY WareIID, StoreRoomIID)
+SELECT coalesce(r.WareIID, s.WareIID) AS WareIID, coalesce(r.StoreRoomIID, s.StoreRoomIID) AS StoreRoomIID,
+       coalesce(s.Qty, 0) / 10000.0 AS Stored, coalesce(r.Qty, 0) / 10000.0 AS Computed
+FROM Rows r FULL OUTER JOIN RWareStock s ON s.WareIID = r.WareIID AND s.StoreRoomIID = r.StoreRoomIID
+WHERE coalesce(s.Qty, 0) <> coalesce(r.Qty, 0);
+
+-- Every stock movement; Direct 1 in, 0 out; CompanyType 1 provider, 0 customer.
+CREATE VIEW "Fn_C/AWare" AS
+SELECT IID, Comments, VrDate, EstablishTime, Amount, PerPrice, 1 AS Direct, ComeFrom,
+       CASE WHEN ComeFrom = '{8EF9C974-16BD-4BD8-B8E9-B9DB218F50CF}' THEN '盘溢(损)'
+            WHEN ComeFrom = '{96FB4196-949F-403E-BC85-8BEACA448AA6}' THEN '期初结存'
+            WHEN substr(ComeFrom, 1, 38) = '{C6C32A03-EA36-4382-A774-CB1975CA4CED}' THEN '入库单'
+            WHEN substr(ComeFrom, 1, 38) = '{B1A89666-FB75-4804-A405-1D70A556A902}' THEN '调拨单'
+            WHEN substr(ComeFrom, 1, 38) = '{F8248F31-1652-4DD5-A196-62A68C26D063}' THEN '装配单'
+            ELSE '入库' END AS VrtypeName,
+       StoreRoomIID, WareIID, 1 AS CompanyType, ProviderIID AS CompanyIID
+FROM RWareIn
+UNION ALL
+SELECT IID, NULL, VrDate, EstablishTime, Amount, PerPrice, 0, ComeFrom,
+       CASE WHEN substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' THEN '出库单'
+            WHEN substr(ComeFrom, 1, 38) = '{B1A89666-FB75-4804-A405-1D70A556A902}' THEN '调拨单'
+            WHEN substr(ComeFrom, 1, 38) = '{F8248F31-1652-4DD5-A196-62A68C26D063}' THEN '装配单'
+            ELSE '出库' END,
+       StoreRoomIID, WareIID, 0, CustomerIID
+FROM RWareOut;
+
+CREATE VIEW Fn_AllIOWare AS
+SELECT IID, WareIID, StoreRoomIID, 1 AS Direct FROM RWareIn
+UNION ALL
+SELECT IID, WareIID, StoreRoomIID, 0 FROM RWareOut;
+
+-- Dealings of customers and providers ----------------------------------------------------------
+-- One row per valid document; Amount positive, Direct 1 when the balance grows.
+
+CREATE VIEW "Fn_C/ACustomer" AS
+SELECT IID, Comments, SN, VrDate, EstablishTime, Status, EmployeeName,
+       abs(WareAmount + Freight) AS Amount, CASE WHEN WareAmount + Freight >= 0 THEN 1 ELSE 0 END AS Direct,
+       '{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[' || IID || ']' AS Href, '出库单' AS VrtypeName,
+       Customer_IID
+FROM VOutStoreRoom WHERE Status IN (0, 1, -3, -4)
+UNION ALL
+SELECT IID, Comments, SN, VrDate, EstablishTime, Status, EmployeeName,
+       abs(Amount), CASE WHEN Amount >= 0 THEN 0 ELSE 1 END,
+       '{6DDD594E-7828-47B4-9318-B427B2A308F8}.items[' || IID || ']', '收款单', Customer_IID
+FROM VReceiveMoney WHERE Status IN (0, 1, -3, -4);
+
+CREATE VIEW "Fn_C/AProvider" AS
+SELECT IID, Comments, SN, VrDate, EstablishTime, Status, EmployeeName,
+       abs(WareAmount + Freight) AS Amount, CASE WHEN WareAmount + Freight >= 0 THEN 1 ELSE 0 END AS Direct,
+       '{C6C32A03-EA36-4382-A774-CB1975CA4CED}.items[' || IID || ']' AS Href, '入库单' AS VrtypeName,
+       Provider_IID
+FROM VInStoreRoom WHERE Status IN (0, 1, -3, -4)
+UNION ALL
+SELECT IID, Comments, SN, VrDate, EstablishTime, Status, EmployeeName,
+       abs(Amount), CASE WHEN Amount >= 0 THEN 0 ELSE 1 END,
+       '{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}.items[' || IID || ']', '付款单', Provider_IID
+FROM VPayMoney WHERE Status IN (0, 1, -3, -4);
+
+-- Every stored document that names the unit or heading, drafts included (a unit in use is kept).
+CREATE VIEW "Fn_C/ARefOrgan" AS
+SELECT IID, Organ_IID AS RefOrgan_IID FROM VJournalAccount WHERE OrganType = 2
+UNION ALL
+SELECT IID, Organ_IID FROM VInInVoice WHERE Organ_Type = 2;
+
+CREATE VIEW "Fn_C/AAccountHeading" AS
+SELECT IID, AccountHeadIID AS AccountHeading_IID FROM VJournalAccount;
+
+CREATE VIEW Fn_QReceiveAbleA AS
+SELECT Customer_IID, sum(round((WareAmount + Freight) * 10000)) / 10000 AS Amount
+FROM VOutStoreRoom WHERE Status IN (0, 1, -3, -4) GROUP BY Customer_IID;
+
+CREATE VIEW Fn_QPayAbleA AS
+SELECT Provider_IID, sum(round((WareAmount + Freight) * 10000)) / 10000 AS Amount
+FROM VInStoreRoom WHERE Status IN (0, 1, -3, -4) GROUP BY Provider_IID;
+
+CREATE VIEW Fn_AllReceiveMoney AS
+SELECT IID, SN, VrDate, Status, Customer_IID, Amount, ComeFrom
+FROM VReceiveMoney WHERE Status IN (0, 1, -3, -4);
+
+CREATE VIEW Fn_AllPayMoney AS
+SELECT IID, SN, VrDate, Status, Provider_IID, Amount, ComeFrom
+FROM VPayMoney WHERE Status IN (0, 1, -3, -4);
+
+CREATE VIEW QSum_ReceivedCustomer AS
+SELECT Customer_IID, sum(round(Amount * 10000)) / 10000 AS Amount FROM Fn_AllReceiveMoney GROUP BY Customer_IID;
+
+CREATE VIEW QSum_PayProvider AS
+SELECT Provider_IID, sum(round(Amount * 10000)) / 10000 AS Amount FROM Fn_AllPayMoney GROUP BY Provider_IID;
+
+CREATE VIEW Fn_AllCharge AS
+SELECT IID, SN, VrDate, Status, Amount, UseFor, ComeFrom FROM VCharge WHERE Status IN (0, 1, -3, -4);
+
+CREATE VIEW Fn_AllInstoreRoom AS
+SELECT IID, SN, VrDate, Status, Provider_IID, StoreRoomIID, WareAmount, WareAmountbeforeDiscount, Freight
+FROM VInStoreRoom WHERE Status IN (0, 1, -3, -4);
+
+CREATE VIEW Fn_AllOutStoreRoom AS
+SELECT IID, SN, VrDate, Status, Customer_IID, StoreRoomIID, WareAmount, WareAmountbeforeDiscount, Freight
+FROM VOutStoreRoom WHERE Status IN (0, 1, -3, -4);
+
+-- Money paid or received per source document (ComeFrom is the document path).
+CREATE VIEW Fn_VInPayed AS
+SELECT ComeFrom, sum(round(Amount * 10000)) / 10000 AS VPayedSum FROM Fn_AllPayMoney GROUP BY ComeFrom;
+
+CREATE VIEW Fn_VOutReceived AS
+SELECT ComeFrom, sum(round(Amount * 10000)) / 10000 AS VReceivedSum FROM Fn_AllReceiveMoney GROUP BY ComeFrom;
+
+-- Balances per customer and provider: opening + documents - money.
+CREATE VIEW QCustomerBalance AS
+SELECT c.IID AS Customer_IID,
+       (round(coalesce(c.ReceiveAble, 0) * 10000) + coalesce(d.Amount, 0) - coalesce(m.Amount, 0)) / 10000 AS Amount
+FROM ECustomer c
+LEFT JOIN (SELECT Customer_IID, sum(round((WareAmount + Freight) * 10000)) AS Amount FROM Fn_AllOutStoreRoom
+           GROUP BY Customer_IID) d ON d.Customer_IID = c.IID
+LEFT JOIN (SELECT Customer_IID, sum(round(Amount * 10000)) AS Amount FROM Fn_AllReceiveMoney
+           GROUP BY Customer_IID) m ON m.Customer_IID = c.IID;
+
+CREATE VIEW QProviderBalance AS
+SELECT p.IID AS Provider_IID,
+       (round(coalesce(p.PayAble, 0) * 10000) + coalesce(d.Amount, 0) - coalesce(m.Amount, 0)) / 10000 AS Amount
+FROM EProvider p
+LEFT JOIN (SELECT Provider_IID, sum(round((WareAmount + Freight) * 10000)) AS Amount FROM Fn_AllInstoreRoom
+           GROUP BY Provider_IID) d ON d.Provider_IID = p.IID
+LEFT JOIN (SELECT Provider_IID, sum(round(Amount * 10000)) AS Amount FROM Fn_AllPayMoney
+           GROUP BY Provider_IID) m ON m.Provider_IID = p.IID;
+
+-- Customers and providers with an open balance; ReceiveAble / PayAble hold the balance now.
+CREATE VIEW Fn_ReceiveAbleCustomer AS
+SELECT c.IID, c.PathIID, c.Status, c.Comments, c.EstablishTime, c.ModifiedTime, c.SerialCode, c.CustomerName,
+       c.Spokesman_Name, c.Address, c.Phone, c.ZIP, c.Fax, c.Email, c.TaxCode, c.Bankofdeposit, c.Acount,
+       c.PriceRate, c.PriceStyle, c.MaxReceiveAble, b.Amount AS ReceiveAble
+FROM ECustomer c JOIN QCustomerBalance b ON b.Customer_IID = c.IID
+WHERE b.Amount <> 0;
+
+CREATE VIEW Fn_PayAbleProvider AS
+SELECT p.IID, p.PathIID, p.Status, p.Comments, p.EstablishTime, p.ModifiedTime, p.SerialCode, p.ProviderName,
+       p.Spokesman_Name, p.Address, p.Phone, p.ZIP, p.Fax, p.Email, p.TaxCode, p.Bankofdeposit, p.Acount,
+       b.Amount AS PayAble
+FROM EProvider p JOIN QProviderBalance b ON b.Provider_IID = p.IID
+WHERE b.Amount <> 0;
+
+-- Totals ----------------------------------------------------------------------------------------
+
+CREATE VIEW Fn_ReceiveAble AS
+SELECT coalesce(sum(round(Amount * 10000)), 0) / 10000 AS FinalReceiveAble FROM QCustomerBalance;
+
+CREATE VIEW Fn_PayAble AS
+SELECT coalesce(sum(round(Amount * 10000)), 0) / 10000 AS FinalPayAble FROM QProviderBalance;
+
+-- Weighted purchase price per part over all receipts.
+CREATE VIEW QWareInPerPrice AS
+SELECT WareIID, CASE WHEN sum(Amount) = 0 THEN 0 ELSE sum(PerPrice * Amount) / sum(Amount) END AS PerPrice
+FROM RWareIn GROUP BY WareIID;
+
+-- Gross profit per sales issue row: quantity x (sale price - weighted purchase price).
+CREATE VIEW Fn_SaleProfit AS
+SELECT o.IID, o.WareIID, o.VrDate,
+       round(o.Amount * (o.PerPrice - coalesce(p.PerPrice, 0)), 4) AS Profit
+FROM RWareOut o LEFT JOIN QWareInPerPrice p ON p.WareIID = o.WareIID
+WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
+
+CREATE VIEW QTotalStockPrice AS
+SELECT coalesce(sum(round(s.Amount * coalesce(p.PerPrice, 0), 4)), 0) AS Value
+FROM QWareStoreAll s LEFT JOIN QWareInPerPrice p ON p.WareIID = s.WareIID;
+
+-- Money that came in less money that went out: what the carry-over adds to the cash balance.
+CREATE VIEW Fn_CurrentAssets AS
+SELECT ((SELECT coalesce(sum(round(Amount * 10000)), 0) FROM Fn_AllReceiveMoney)
+      - (SELECT coalesce(sum(round(Amount * 10000)), 0) FROM Fn_AllPayMoney)
+      - (SELECT coalesce(sum(round(Amount * 10000)), 0) FROM Fn_AllCharge)) / 10000 AS Amount;
+
+-- One row per month with any business: figures of the month and balances at its end (without the
+-- opening amounts and the cash balance, which the program adds).
+CREATE VIEW Fn_YMMoney AS
+WITH Items AS (
+    SELECT VrDate, round(WareAmount * 10000 + Freight * 10000) AS I, 0 AS O, 0 AS P, 0 AS R, 0 AS C,
+           round((WareAmountbeforeDiscount - WareAmount) * 10000) AS ID, 0 AS OD FROM Fn_AllInstoreRoom
+    UNION ALL
+    SELECT VrDate, 0, round(WareAmount * 10000 + Freight * 10000), 0, 0, 0,
+           0, round((WareAmountbeforeDiscount - WareAmount) * 10000) FROM Fn_AllOutStoreRoom
+    UNION ALL
+    SELECT VrDate, 0, 0, round(Amount * 10000), 0, 0, 0, 0 FROM Fn_AllPayMoney
+    UNION ALL
+    SELECT VrDate, 0, 0, 0, round(Amount * 10000), 0, 0, 0 FROM Fn_AllReceiveMoney
+    UNION ALL
+    SELECT VrDate, 0, 0, 0, 0, round(Amount * 10000), 0, 0 FROM Fn_AllCharge),
+Months AS (
+    SELECT CAST(substr(VrDate, 1, 4) AS INTEGER) AS Y, CAST(substr(VrDate, 6, 2) AS INTEGER) AS M,
+           sum(I) AS I, sum(O) AS O, sum(P) AS P, sum(R) AS R, sum(C) AS C, sum(ID) AS ID, sum(OD) AS OD
+    FROM Items WHERE VrDate IS NOT NULL GROUP BY 1, 2)
+SELECT Y, M, I / 10000 AS IAmount, O / 10000 AS OAmount, P / 10000 AS PAmount, R / 10000 AS RAmount,
+       sum(O - R) OVER w / 10000 AS ReceiveAble, sum(I - P) OVER w / 10000 AS PayAble,
+       sum(R - P) OVER w / 10000 AS HAmount, C / 10000 AS CAmount,
+       ID / 10000 AS IDisAmount, OD / 10000 AS ODisAmount
+FROM Months
+WINDOW w AS (ORDER BY Y, M ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
+
+-- Parts sold through sales issues: quantity, average price, first and last sale.
+CREATE VIEW Fn_BestSeller AS
+SELECT WareIID, sum(Amount) AS TotalAmount,
+       CASE WHEN sum(Amount) = 0 THEN 0 ELSE round(sum(PerPrice * Amount) / sum(Amount), 4) END AS Perprice,
+       min(VrDate) AS FromD, max(VrDate) AS Tod
+FROM RWareOut
+WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+GROUP BY WareIID;
+
+-- Procedures -------------------------------------------------------------------------------------
+
+CREATE TABLE SysProcedure (
+    ProcName TEXT COLLATE NOCASE NOT NULL PRIMARY KEY,
+    Body TEXT NOT NULL
+);
+
+INSERT INTO SysProcedure (ProcName, Body) VALUES
+('Proc_CreateTmpProviderPayAble',
+ 'CREATE TABLE TProviderPayAlbe AS SELECT Provider_IID, Amount AS PayAble FROM QProviderBalance;'),
+('proc_CreateTmpCustReceiveAble',
+ 'CREATE TABLE TCustReceiveAble AS SELECT Customer_IID, Amount AS ReceiveAble FROM QCustomerBalance;'),
+('Proc_CreateTmpWareStore',
+ 'CREATE TABLE TWareStore AS SELECT s.WareIID, s.StoreRoomIID, s.Amount, round(coalesce(p.PerPrice, 0), 4) AS PerPrice
+  FROM QWareStoreByStoreRoom s LEFT JOIN QWareInPerPrice p ON p.WareIID = s.WareIID WHERE s.Amount <> 0;'),
+('Proc_InitProviderPayAble',
+ 'UPDATE EProvider SET PayAble = coalesce((SELECT t.PayAble FROM TProviderPayAlbe t WHERE t.Provider_IID = EProvider.IID), 0);'),
+('Proc_InitCustReceiveAble',
+ 'UPDATE ECustomer SET ReceiveAble = coalesce((SELECT t.ReceiveAble FROM TCustReceiveAble t WHERE t.Customer_IID = ECustomer.IID), 0);'),
+('Proc_InitWareStore',
+ 'INSERT INTO RWareIn (IID, ComeFrom, WareIID, Amount, PerPrice, StoreRoomIID, ProviderIID, VrDate, Comments)
+  SELECT ''{'' || upper(hex(randomblob(4))) || ''-'' || upper(hex(randomblob(2))) || ''-'' || upper(hex(randomblob(2)))
+         || ''-'' || upper(hex(randomblob(2))) || ''-'' || upper(hex(randomblob(6))) || ''}'',
+         ''{96FB4196-949F-403E-BC85-8BEACA448AA6}'', WareIID, Amount, PerPrice, StoreRoomIID,
+         ''{00000000-0000-0000-0000-000000000000}'', strftime(''%Y-%m-%d 00:00:00.000'', ''now'', ''localtime''), ''结存期初库存''
+  FROM TWareStore;'),
+('Proc_RebuildWareStock',
+ 'DELETE FROM RWareStock;
+  INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
+  SELECT WareIID, StoreRoomIID, sum(Q) FROM (
+      SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn
+      UNION ALL
+      SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut)
+  GROUP BY WareIID, StoreRoomIID;');
+
+-- Seed rows -------------------------------------------------------------------------------------
+
+INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
+('{A588053F-4C4D-4494-BDCD-F2959C497D78}', NULL, '{D8837824-D3CF-4F79-985C-CBEE1F35FFC4}', NULL),
+('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
+('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, '');
+
+INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
+('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',
+ '<__AuthorityElements><{BBA351FF-E435-4BB4-B9B5-D74FCD715724}>15</{BBA351FF-E435-4BB4-B9B5-D74FCD715724}><{F979314D-0B74-4ADE-B929-813FBFAA4999}>7</{F979314D-0B74-4ADE-B929-813FBFAA4999}><{51FE8166-FCFC-4198-A87C-BD6F10BD250C}>63</{51FE8166-FCFC-4198-A87C-BD6F10BD250C}><{C6C32A03-EA36-4382-A774-CB1975CA4CED}>63</{C6C32A03-EA36-4382-A774-CB1975CA4CED}><{3E165566-9713-429F-A1A0-CC6BB7FDC105}>63</{3E165566-9713-429F-A1A0-CC6BB7FDC105}><{6DDD594E-7828-47B4-9318-B427B2A308F8}>63</{6DDD594E-7828-47B4-9318-B427B2A308F8}><{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}>63</{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}><{B1A89666-FB75-4804-A405-1D70A556A902}>63</{B1A89666-FB75-4804-A405-1D70A556A902}><{F8248F31-1652-4DD5-A196-62A68C26D063}>63</{F8248F31-1652-4DD5-A196-62A68C26D063}><{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}>63</{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}><{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}>63</{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}><{570AF632-963E-4217-A1B4-CFE843BFB0A1}>63</{570AF632-963E-4217-A1B4-CFE843BFB0A1}><{9DE2F942-884A-4E94-8F48-1894F10FEFBB}>3</{9DE2F942-884A-4E94-8F48-1894F10FEFBB}><{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}>1</{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}><{403ADA50-0EF0-4537-97E8-240C5FB497DE}>1</{403ADA50-0EF0-4537-97E8-240C5FB497DE}><{406664D3-0A68-4747-8341-D719F84F29E9}>15</{406664D3-0A68-4747-8341-D719F84F29E9}><{21FAD026-D034-4604-A3A7-E3E6001BAD34}>15</{21FAD026-D034-4604-A3A7-E3E6001BAD34}><{081F642D-04CA-4E88-B823-EB12575174E5}>15</{081F642D-04CA-4E88-B823-EB12575174E5}><{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}>15</{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}><{2F8BB5FD-F6C0-43A4-A019-054636278155}>15</{2F8BB5FD-F6C0-43A4-A019-054636278155}><{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}>31</{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}><{2A327C20-B46A-440C-BF81-6EAB77DE7C38}>15</{2A327C20-B46A-440C-BF81-6EAB77DE7C38}><{13728D24-4A70-4676-9501-EFF8FA9BBD60}>3</{13728D24-4A70-4676-9501-EFF8FA9BBD60}></__AuthorityElements>',
+ '', 0);
+
+INSERT INTO EStoreRoom (IID, PathIID, Comments, StoreRoomName, SerialCode, Spokesman_Name, Address, Phone, MailCode,
+                        Fax, Email) VALUES
+('{E2D6A86B-9268-4283-8444-693EAF3FA825}', '{00000000-0000-0000-0000-000000000000}', '系统生成缺省库房', '总库', 'zk',
+ '', '', '', '', '', '');
+
+COMMIT;
