@@ -13,6 +13,7 @@
 #include "InterfaceList.h"
 
 class QAction;
+class QDomElement;
 class QMimeData;
 
 namespace zq {
@@ -562,7 +563,6 @@ struct IRowSource : ICollection
     ZQ_IID(ICollection, "{CB450F8D-CA10-42B2-9A46-6491BDF19562}")
 };
 
-class QDomElement;
 struct IXmlAttrObject : IInterface
 {
     ZQ_IID(IInterface, "{6C0D09EB-B8E4-434C-8106-EBED81C096AC}")
