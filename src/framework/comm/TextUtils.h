@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "Currency.h"
+#include "Guid.h"
+#include "Interface.h"
+
+namespace zq {
+
+// The text in the GBK code page, the byte form that hashes, URL encoding and byte cuts work on.
+QByteArray ToGbk(const QString &text);
+
+// Amount in Chinese capitals for printed documents ("壹拾万零伍佰元整"), rounded to whole fen.
+QString AmountToChineseUpper(Currency amount);
+// Short money text: whole amounts of 10000 or more as "1.2345万", others as ",0.##".
+QString FormatAmountInWan(Currency amount);
+// Money rounded half away from zero to `decimals` places (0 to 4).
+Currency RoundCurrency(int decimals, Currency amount);
+// "12.30%" for 0.1234: the percentage rounded to one decimal (ties to even), shown with two.
+QString FormatPercent(double fraction);
+// Amount times percent/100 plus the addend; with wholeUnits both parts are first cut down to
+// whole yuan. Without it the sum is rounded to the ten-thousandth, ties to even.
+Currency AddPercentage(int percent, bool wholeUnits, Currency amount, Currency addend);
+
+// Change tag of a stored text, computed on its GBK bytes ("abc" gives 0x9C00F6C6).
+int32_t HashString(const QString &text);
+// Form encoding of the GBK bytes: blank as "+", ASCII letters and digits kept, every other
+// byte as "%XX".
+QString UrlEncode(const QString &text);
+
+// Decimal text padded with leading zeros to the width ("%.*d").
+QString FormatZeroPadded(int64_t value, int width);
+// The entries that are not blank, each unchanged, joined with CRLF.
+QString JoinNonBlankLines(const QStringList &lines);
+// The largest element; 0 for an empty list.
+int MaxIntValue(const QList<int> &values);
+
+// A braced GUID text ("{xxxxxxxx-xxxx-...}", either case).
+bool TryStringToGUID(const QString &text, Guid &out);
+void NewGUID(Guid &out);
+inline bool IsNullGUID(const Guid &g) { return g.isNull(); }
+
+template <class I, class J> void AssignIntf(const Ref<J> &source, Ref<I> &target)
+{
+    target = query<I>(source);
+}
+inline void AssignString(const QString &text, QString &target) { target = text; }
+
+// Prefix followed by today's date as "%d-%d-%d" without leading zeros ("bj2024-3-5").
+QString AppendTodayDate(const QString &prefix);
+
+// Four 32-bit words as lower-case hexadecimal without leading zeros, joined by "-".
+QString FourWordsToHex(const std::array<uint32_t, 4> &words);
+// The 16 bytes of a GUID read as four little-endian words.
+QString FourWordsToHex(const Guid &g);
+
+} // namespace zq
