@@ -11,6 +11,18 @@
 
 namespace zq {
 
+namespace {
+
+// A name inside one folder of the library: relative and not climbing out of it.
+bool isInsideFolder(const QString &name)
+{
+    const QString clean = QDir::cleanPath(name);
+    return !name.isEmpty() && clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"))
+        && !QDir::isAbsolutePath(clean);
+}
+
+} // namespace
+
 QString ResourceLibraryFileName()
 {
     return QStringLiteral("kestromaui.rcc");
@@ -96,7 +108,7 @@ HResult LoadHtmlResource(const QString &modulePath, const QString &name, QString
     if (!lib.isLoaded())
         return S_OK;
     QByteArray bytes;
-    if (!lib.read(QStringLiteral("html/") + name, bytes))
+    if (!isInsideFolder(name) || !lib.read(QStringLiteral("html/") + name, bytes))
         return E_FAIL;
     text = QString::fromUtf8(bytes);
     return S_OK;
@@ -131,12 +143,13 @@ QByteArray LoadResourceLibraryUrl(const QUrl &url, const QString &modulePath)
 {
     if (!IsResourceLibraryUrl(url))
         return {};
-    QString name = url.path();
-    while (name.startsWith(QLatin1Char('/')))
-        name.remove(0, 1);
-    if (name.isEmpty())
+    // Only pictures are served: a name that climbs out of images/ gets nothing.
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    if (!isInsideFolder(path))
         return {};
-    return LoadResourceData(QStringLiteral("images/") + name, modulePath);
+    return LoadResourceData(QStringLiteral("images/") + path, modulePath);
 }
 
 QString HtmlEscape(const QString &text)
