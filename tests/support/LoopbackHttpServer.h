@@ -1,0 +1,67 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests of the web connection and
+// of what is built on it. It runs on the thread that created it, so it answers while a
+// synchronous client call waits in a local event loop. Each answer closes its connection.
+#include <functional>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace zq::test {
+
+class LoopbackHttpServer : public QObject
+{
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path; // with the query, as sent
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const;
+    };
+    struct Response
+    {
+        int status = 200;
+        QByteArray reason = "OK";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        int delayMs = 0;         // wait this long before answering
+        bool neverAnswer = false; // keep the connection open without a word
+        int chunkSize = 0;        // > 0: send the body in pieces of this size ...
+        int chunkDelayMs = 0;     // ... this far apart
+    };
+    using Handler = std::function<Response(const Request &)>;
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" + path.
+    QString url(const QString &path) const;
+
+    // Answers for a path (without the query); other paths get 404.
+    void route(const QString &path, Handler handler);
+    void route(const QString &path, const Response &response);
+
+    const QList<Request> &requests() const { return requests_; }
+    int openConnections() const;
+
+private:
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Response &response);
+
+    QTcpServer *server_;
+    QHash<QString, Handler> routes_;
+    QHash<QTcpSocket *, QByteArray> buffers_;
+    QList<Request> requests_;
+};
+
+} // namespace zq::test
