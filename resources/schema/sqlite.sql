@@ -3,11 +3,11 @@
 -- Conventions a writer of statements against this book must know:
 --  * GUIDs are text in the registry form, upper case with braces: '{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}'.
 --    GUID columns have TEXT affinity and binary comparison; write them as quoted text.
---  * Money and quantities (declared DECIMAL(19,4), NUMERIC affinity) are written as plain decimal text
---    (12.5, -3, 0.3333). Whole values are stored as INTEGER, others as REAL. Read a value back into a
---    Currency by rounding value*10000 to the nearest integer (never truncate): every amount below
---    9e11 then reads back exactly. Sums over REAL values carry binary rounding noise far below 0.0001;
---    the views below sum round(x*10000) so their totals are exact.
+--  * Money and quantities are REAL columns, written as plain decimal text (12.5, -3, 0.3333). REAL
+--    (not INTEGER) so that the statements' divisions such as sum(PerPrice*Amount)/sum(Amount) divide
+--    exactly rather than truncating. Read a value back into a Currency by rounding value*10000 to the
+--    nearest integer (never truncate): every amount below 9e11 then reads back exactly. Sums carry
+--    binary noise far below 0.0001; the views below add up round(x*10000) so their totals are exact.
 --  * Booleans (declared BOOLEAN) are -1 for true and 0 for false; any non-zero value reads as true.
 --    Derived flags in the views (Direct) are 1 or 0.
 --  * Date-times (declared DATETIME) are local time as text 'yyyy-MM-dd HH:mm:ss.zzz' (always with the
@@ -43,7 +43,7 @@ CREATE TABLE DbValue (
     ValueType INTEGER NOT NULL DEFAULT 5,
     IIDValue CHAR(38),
     BoolValue BOOLEAN,
-    CurrValue DECIMAL(19,4),
+    CurrValue REAL,
     DateValue DATETIME,
     StrValue TEXT,
     XmlValue TEXT
@@ -136,15 +136,15 @@ CREATE TABLE EWare (
     WareName TEXT,
     Manufacturer_Name TEXT,
     ApplyFor TEXT,
-    InPrice DECIMAL(19,4) DEFAULT 0,
-    OutPrice DECIMAL(19,4) DEFAULT 0,
+    InPrice REAL DEFAULT 0,
+    OutPrice REAL DEFAULT 0,
     UnitName TEXT,
     UnitisDecimal BOOLEAN DEFAULT 0,
     OtherDeploy TEXT,
     BarCode TEXT COLLATE NOCASE,
     StockPostionXml TEXT,
     IsAssembly BOOLEAN DEFAULT 0,
-    AssemblyCostPrice DECIMAL(19,4) DEFAULT 0,
+    AssemblyCostPrice REAL DEFAULT 0,
     AssemblyFromXml TEXT,
     ImgURL TEXT
 );
@@ -227,8 +227,8 @@ CREATE TABLE ECustomer (
     Acount TEXT,
     PriceRate INTEGER DEFAULT 100,
     PriceStyle INTEGER DEFAULT 0,
-    MaxReceiveAble DECIMAL(19,4) DEFAULT 0,
-    ReceiveAble DECIMAL(19,4) DEFAULT 0,
+    MaxReceiveAble REAL DEFAULT 0,
+    ReceiveAble REAL DEFAULT 0,
     ImgURL TEXT,
     Frequency INTEGER DEFAULT 0
 );
@@ -253,7 +253,7 @@ CREATE TABLE EProvider (
     TaxCode TEXT,
     Bankofdeposit TEXT,
     Acount TEXT,
-    PayAble DECIMAL(19,4) DEFAULT 0,
+    PayAble REAL DEFAULT 0,
     Frequency INTEGER DEFAULT 0
 );
 CREATE INDEX IX_EProvider_Path ON EProvider (PathIID, Frequency DESC, EstablishTime);
@@ -291,7 +291,7 @@ CREATE TABLE ERefOrgan (
     RefOrganInfoVersion INTEGER DEFAULT 0,
     RefOrganInfoIndexword TEXT,
     RefOrganInfoXML TEXT,
-    OpeningReceivePayAble DECIMAL(19,4) DEFAULT 0
+    OpeningReceivePayAble REAL DEFAULT 0
 );
 CREATE INDEX IX_ERefOrgan_Path ON ERefOrgan (PathIID, EstablishTime);
 CREATE INDEX IX_ERefOrgan_Name ON ERefOrgan (RefOrganName);
@@ -334,12 +334,12 @@ CREATE TABLE VInStoreRoom (
     EmployeeName TEXT,
     WareSetXML TEXT,
     WareSetSummary TEXT,
-    WareAmount DECIMAL(19,4) DEFAULT 0,
-    WareAmountbeforeDiscount DECIMAL(19,4) DEFAULT 0,
-    WareNumber DECIMAL(19,4) DEFAULT 0,
-    Freight DECIMAL(19,4) DEFAULT 0,
-    FirstPayed DECIMAL(19,4) DEFAULT 0,
-    OddChange DECIMAL(19,4) NOT NULL DEFAULT 0
+    WareAmount REAL DEFAULT 0,
+    WareAmountbeforeDiscount REAL DEFAULT 0,
+    WareNumber REAL DEFAULT 0,
+    Freight REAL DEFAULT 0,
+    FirstPayed REAL DEFAULT 0,
+    OddChange REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_VInStoreRoom_Date ON VInStoreRoom (VrDate, EstablishTime);
 CREATE INDEX IX_VInStoreRoom_SN ON VInStoreRoom (SN);
@@ -359,12 +359,12 @@ CREATE TABLE VOutStoreRoom (
     EmployeeName TEXT,
     WareSetXML TEXT,
     WareSetSummary TEXT,
-    WareAmount DECIMAL(19,4) DEFAULT 0,
-    WareAmountbeforeDiscount DECIMAL(19,4) DEFAULT 0,
-    WareNumber DECIMAL(19,4) DEFAULT 0,
-    Freight DECIMAL(19,4) DEFAULT 0,
-    FirstReceived DECIMAL(19,4) DEFAULT 0,
-    OddChange DECIMAL(19,4) NOT NULL DEFAULT 0
+    WareAmount REAL DEFAULT 0,
+    WareAmountbeforeDiscount REAL DEFAULT 0,
+    WareNumber REAL DEFAULT 0,
+    Freight REAL DEFAULT 0,
+    FirstReceived REAL DEFAULT 0,
+    OddChange REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_VOutStoreRoom_Date ON VOutStoreRoom (VrDate, EstablishTime);
 CREATE INDEX IX_VOutStoreRoom_SN ON VOutStoreRoom (SN);
@@ -381,8 +381,8 @@ CREATE TABLE VMoveWare (
     ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     WareSetXML TEXT,
     WareSetSummary TEXT,
-    WareAmount DECIMAL(19,4) DEFAULT 0,
-    WareNumber DECIMAL(19,4) DEFAULT 0,
+    WareAmount REAL DEFAULT 0,
+    WareNumber REAL DEFAULT 0,
     EmployeeName TEXT,
     FromStoreRoomIID CHAR(38),
     ToStoreRoomIID CHAR(38)
@@ -403,8 +403,8 @@ CREATE TABLE VQuotation (
     Organ_Type INTEGER DEFAULT 0,
     WareSetXML TEXT,
     WareSetSummary TEXT,
-    WareAmount DECIMAL(19,4) DEFAULT 0,
-    WareNumber DECIMAL(19,4) DEFAULT 0,
+    WareAmount REAL DEFAULT 0,
+    WareNumber REAL DEFAULT 0,
     EmployeeName TEXT
 );
 CREATE INDEX IX_VQuotation_Date ON VQuotation (VrDate, EstablishTime);
@@ -426,7 +426,7 @@ CREATE TABLE VAssembly (
     EmployeeName TEXT,
     DstStoreRoomIID CHAR(38),
     SrcStoreRoomIID CHAR(38),
-    AssemblyCharge DECIMAL(19,4) DEFAULT 0
+    AssemblyCharge REAL DEFAULT 0
 );
 CREATE INDEX IX_VAssembly_Date ON VAssembly (VrDate, EstablishTime);
 CREATE INDEX IX_VAssembly_SN ON VAssembly (SN);
@@ -441,7 +441,7 @@ CREATE TABLE VCharge (
     EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     PayStyle TEXT,
-    Amount DECIMAL(19,4) DEFAULT 0,
+    Amount REAL DEFAULT 0,
     UseFor TEXT,
     ComeFrom TEXT
 );
@@ -464,7 +464,7 @@ CREATE TABLE VReceiveMoney (
     PayStyleEx INTEGER,
     AcceptDateFrom DATETIME,
     AcceptDateToo DATETIME,
-    Amount DECIMAL(19,4) DEFAULT 0,
+    Amount REAL DEFAULT 0,
     UseFor TEXT,
     ComeFrom TEXT
 );
@@ -489,7 +489,7 @@ CREATE TABLE VPayMoney (
     PayStyleEx INTEGER,
     AcceptDateFrom DATETIME,
     AcceptDateToo DATETIME,
-    Amount DECIMAL(19,4) DEFAULT 0,
+    Amount REAL DEFAULT 0,
     UseFor TEXT,
     ComeFrom TEXT
 );
@@ -514,7 +514,7 @@ CREATE TABLE VJournalAccount (
     PayStyleEx INTEGER,
     AcceptDateFrom DATETIME,
     AcceptDateToo DATETIME,
-    Amount DECIMAL(19,4) DEFAULT 0,
+    Amount REAL DEFAULT 0,
     AccountHeadIID CHAR(38),
     Direction BOOLEAN DEFAULT 0,
     EmployeeName TEXT
@@ -534,7 +534,7 @@ CREATE TABLE VOutInVoice (
     EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     Cust_IID CHAR(38),
-    Amount DECIMAL(19,4) DEFAULT 0,
+    Amount REAL DEFAULT 0,
     Cust_Name TEXT,
     Cust_Address TEXT,
     Cust_Phone TEXT,
@@ -559,7 +559,7 @@ CREATE TABLE VInInVoice (
     ModifiedTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     Organ_IID CHAR(38),
     Organ_Type INTEGER DEFAULT 0,
-    Amount DECIMAL(19,4) DEFAULT 0,
+    Amount REAL DEFAULT 0,
     Cust_Name TEXT,
     Cust_Address TEXT,
     Cust_Phone TEXT,
@@ -581,8 +581,8 @@ CREATE TABLE RWareIn (
     IID CHAR(38) NOT NULL PRIMARY KEY,
     ComeFrom TEXT,
     WareIID CHAR(38) NOT NULL,
-    Amount DECIMAL(19,4) NOT NULL DEFAULT 0,
-    PerPrice DECIMAL(19,4) DEFAULT 0,
+    Amount REAL NOT NULL DEFAULT 0,
+    PerPrice REAL DEFAULT 0,
     StoreRoomIID CHAR(38) NOT NULL,
     ProviderIID CHAR(38) DEFAULT '{00000000-0000-0000-0000-000000000000}',
     VrDate DATETIME,
@@ -599,8 +599,8 @@ CREATE TABLE RWareOut (
     IID CHAR(38) NOT NULL PRIMARY KEY,
     ComeFrom TEXT,
     WareIID CHAR(38) NOT NULL,
-    Amount DECIMAL(19,4) NOT NULL DEFAULT 0,
-    PerPrice DECIMAL(19,4) DEFAULT 0,
+    Amount REAL NOT NULL DEFAULT 0,
+    PerPrice REAL DEFAULT 0,
     StoreRoomIID CHAR(38) NOT NULL,
     CustomerIID CHAR(38) DEFAULT '{00000000-0000-0000-0000-000000000000}',
     VrDate DATETIME,
