@@ -13,6 +13,8 @@
 #include "InterfaceList.h"
 
 class QAction;
+class QPoint;
+class QWidget;
 class QDomElement;
 class QMimeData;
 
@@ -736,10 +738,6 @@ struct IOrganElement : IHrefElement
 {
     ZQ_IID(IHrefElement, "{8855A4B0-07B9-4BD1-B2BB-D9FB3999A7B5}")
 };
-struct IProgram : IElement
-{
-    ZQ_IID(IElement, "{54F7CD9D-FE78-44A3-ABB9-9E135C4D57DE}")
-};
 struct IImageListManager : IInterface
 {
     ZQ_IID(IInterface, "{BAD6137A-ED5B-468B-BCE9-B5AEFA3E1564}")
@@ -747,6 +745,92 @@ struct IImageListManager : IInterface
 struct IWaitAbleEvents : IInterface
 {
     ZQ_IID(IInterface, "{66B24AB8-DFC2-44AB-AE0B-F82A33F46EF6}")
+};
+// A text that remembers the hash of the text it was parsed from.
+struct ITextHashAble : IInterface
+{
+    ZQ_IID(IInterface, "{1F8677F8-A64E-4667-A687-B39C8411241D}")
+    virtual int32_t GetTextHash() = 0;
+};
+
+struct TPaperSetting;
+struct IWebSVRConnection;
+struct IAccountBookWindow;
+
+// "JET4:<file>" or "SRV:<server>|<database>".
+using AccountBookAddress = QString;
+
+// What the update check found: the version text (at most 40 characters) and its description
+// (at most 255).
+struct TNewVersionInfo
+{
+    QString Version;
+    QString Description;
+};
+
+// Message-box flags and results of the classic desktop API, which every caller passes.
+enum TMessageBoxFlags : int {
+    MB_OK = 0x00, MB_OKCANCEL = 0x01, MB_ABORTRETRYIGNORE = 0x02, MB_YESNOCANCEL = 0x03, MB_YESNO = 0x04,
+    MB_RETRYCANCEL = 0x05, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200
+};
+enum TMessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// The process-wide service object that every part calls (through GlobalProgram).
+struct IProgram : IElement
+{
+    ZQ_IID(IElement, "{54F7CD9D-FE78-44A3-ABB9-9E135C4D57DE}")
+    // Modal box of the application; answers the pressed button (TMessageBoxResult).
+    virtual int MessageBox(const QString &text, const QString &caption, int flags) = 0;
+    // Balloon at the control, which then gets the focus; answers whether it took it.
+    virtual bool ShowControlBalloon(QWidget *control, const QString &title, const QString &text) = 0;
+    // Icon kinds: 0 none, 1 information, 2 warning, 3 error; anything else information.
+    virtual void ShowTrayBalloon(const QString &title, const QString &text, int iconKind) = 0;
+    virtual void ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind) = 0;
+    virtual int ShowPopupNotice(const QString &title, const QString &text, const QString &url, int reserved) = 0;
+    // 0 a setting is to be used, 1 cancelled.
+    virtual int EditPageSetup(TPaperSetting &setting) = 0;
+    virtual void ShowSmartTag(const QPoint &screenPoint) = 0;
+    virtual void HideSmartTag() = 0;
+    // Display text of a value under the cell flags.
+    virtual QString FormatValue(int flags, const QVariant &value) = 0;
+    // Source: a folder or a collection; null when cancelled or nothing is chosen.
+    virtual Ref<IInterface> SelectElement(IInterface *source, const QString &searchText) = 0;
+    virtual Ref<IInterfaceList> SelectElements(IInterface *source, const QString &searchText) = 0;
+    virtual QVariant WideStrToVariant(const QString &text) = 0;
+    virtual Ref<IInterfaceList> NewInterfaceList() = 0;
+    virtual Ref<ICollection> NewSelectedRange(IInterfaceList *items, IInterface *cellSet) = 0;
+    virtual Ref<IImageListManager> GetImageListBySize(const QString &sizeName) = 0;
+    virtual Ref<IImageListManager> GetImageListManager() = 0;
+    virtual int WritePageSetup(const TPaperSetting &setting) = 0;
+    // Reads the stored values over the caller's defaults.
+    virtual int ReadPageSetup(TPaperSetting &setting) = 0;
+    virtual Ref<IWebSVRConnection> GetWebConnection() = 0;
+    virtual Ref<IProgressTaskCallback> NewProgressCallback() = 0;
+    virtual QString GetUpdateUrl() = 0;
+    virtual void AddIdleTask(IIdleAdviseSink *task) = 0;
+    virtual void RemoveIdleTask(IIdleAdviseSink *task) = 0;
+    virtual QString GetRegistryKey() = 0;
+    virtual QString GetUIModuleName() = 0;
+    // Empty when the resource library or the template is missing.
+    virtual QString LoadHtmlResource(const QString &name) = 0;
+    virtual QString GetVersion() = 0;
+    virtual Guid GetProgramID() = 0;
+    virtual int32_t HashText(const QString &text) = 0;
+    virtual bool SameTextHash(const QString &text, IInterface *obj) = 0;
+    virtual Ref<IWaitAbleEvents> GetWaitAbleEvents() = 0;
+    virtual HResult ShowAbout() = 0;
+    virtual HResult ShowOptions() = 0;
+    virtual HResult ShowUpdateWizard() = 0;
+    // 0 the book opened, 1 it did not.
+    virtual HResult TestAccountBook(const AccountBookAddress &address) = 0;
+    virtual int NotifyNewVersion(const TNewVersionInfo &info) = 0;
+    virtual Ref<IInterfaceList> GetRecentAccountBooks() = 0;
+    virtual Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
+                                                       IProgressTaskCallback *progress) = 0;
+    virtual AccountBookAddress GetDefaultAccountBook() = 0;
+    virtual Ref<IAccountBookWindow> GetMainWindow() = 0;
+    virtual void SetMainWindow(IAccountBookWindow *window) = 0;
 };
 struct IViewWindow : IInterface
 {
@@ -762,6 +846,13 @@ struct IViewWindow : IInterface
 struct IAccountBookWindow : IViewWindow
 {
     ZQ_IID(IViewWindow, "{26C673DA-2399-4DF6-9C5B-DA055935CF59}")
+    virtual QWidget *GetForm() = 0;
+    virtual Ref<IInterface> GetSelectedElement() = 0;
+    virtual void ShowBalloon(const QString &title, const QString &text, int iconKind) = 0;
+    virtual void Logout() = 0;
+    // The logged-in book; null when none.
+    virtual Ref<IAdoAccountBookElement> GetAccountBook() = 0;
+    virtual void Login(Ref<IAdoAccountBookElement> &book) = 0;
 };
 struct ITaskBar : IInterface
 {

@@ -1,0 +1,7 @@
+#include "GlobalProgram.h"
+
+namespace zq {
+
+Ref<IProgram> GlobalProgram;
+
+} // namespace zq
