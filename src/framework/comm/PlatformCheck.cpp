@@ -1,0 +1,194 @@
+#include "PlatformCheck.h"
+
+#include <atomic>
+#include <functional>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QMimeData>
+#include <QNetworkInterface>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include "Guid.h"
+
+namespace zq {
+
+const QString PlatformCheckFailedText = QStringLiteral(
+    "IE版本太低或没有安装ADO数据驱动\r\n本系统运行需要IE5.0或以上浏览器的支持和ADO数据驱动的支持,程序将退出。");
+
+bool VersionAtLeast(const QString &version, int major, int minor)
+{
+    const QStringList parts = version.trimmed().split(u'.');
+    bool okMajor = false;
+    const int ma = parts.value(0).toInt(&okMajor);
+    if (!okMajor)
+        return false;
+    if (ma != major)
+        return ma > major;
+    bool okMinor = false;
+    const int mi = parts.size() > 1 ? parts[1].toInt(&okMinor) : 0;
+    if (parts.size() > 1 && !okMinor)
+        return false;
+    return mi >= minor;
+}
+
+void GetPageViewVersion(QString &version)
+{
+    // The page view is a widget: without a widget application no page can be shown.
+    version = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QString::fromLatin1(qVersion())
+                                                                       : QString();
+}
+
+namespace {
+
+QString sqliteVersion()
+{
+    QLibrary lib(QStringLiteral("sqlite3"), 0);
+    using Fn = const char *(*)();
+    if (auto fn = reinterpret_cast<Fn>(lib.resolve("sqlite3_libversion")))
+        return QString::fromLatin1(fn());
+    return {};
+}
+
+QString libpqVersion()
+{
+    QLibrary lib(QStringLiteral("pq"), 5);
+    using Fn = int (*)();
+    if (auto fn = reinterpret_cast<Fn>(lib.resolve("PQlibVersion"))) {
+        const int v = fn(); // e.g. 150003
+        if (v > 0)
+            return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
+    }
+    return {};
+}
+
+std::atomic<bool> g_offline{false};
+
+} // namespace
+
+bool IsDatabaseClientInstalled()
+{
+    return !sqliteVersion().isEmpty() && !libpqVersion().isEmpty();
+}
+
+void GetDatabaseClientVersion(QString &version)
+{
+    QStringList parts;
+    const QString s = sqliteVersion();
+    if (!s.isEmpty())
+        parts << QStringLiteral("SQLite ") + s;
+    const QString p = libpqVersion();
+    if (!p.isEmpty())
+        parts << QStringLiteral("libpq ") + p;
+    version = parts.isEmpty() ? QStringLiteral("Unknown") : parts.join(QStringLiteral(", "));
+}
+
+bool CheckPlatform()
+{
+    QString pageView;
+    GetPageViewVersion(pageView);
+    return VersionAtLeast(pageView, 5, 0) && IsDatabaseClientInstalled();
+}
+
+bool IsOfflineMode()
+{
+    return g_offline.load();
+}
+
+void SetOfflineMode(bool offline)
+{
+    g_offline.store(offline);
+}
+
+bool IsInternetConnected()
+{
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &i : interfaces) {
+        const auto f = i.flags();
+        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning) ||
+            (f & QNetworkInterface::IsLoopBack))
+            continue;
+        if (!i.addressEntries().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void GetTempGuidFileName(QString &path)
+{
+    path = QDir::tempPath() + u'/' + Guid::create().toString();
+}
+
+void GetTempFileName(QString &path)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zqXXXXXX.tmp"));
+    file.setAutoRemove(false);
+    path = file.open() ? file.fileName() : QString();
+}
+
+namespace {
+
+HResult pasteToDocument(const QString &suffix, const QString &title)
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data)
+        return E_FAIL;
+    QString html;
+    if (data->hasHtml()) {
+        html = data->html();
+    } else if (data->hasText()) {
+        html = QStringLiteral("<pre>") + data->text().toHtmlEscaped() + QStringLiteral("</pre>");
+    } else {
+        return E_FAIL;
+    }
+    if (!html.contains(QStringLiteral("<html"), Qt::CaseInsensitive)) {
+        html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + title.toHtmlEscaped() +
+               QStringLiteral("</title></head><body>") + html + QStringLiteral("</body></html>");
+    }
+    QString path;
+    GetTempGuidFileName(path);
+    path += suffix;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0)
+        return E_FAIL;
+    file.close();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? S_OK : E_FAIL;
+}
+
+} // namespace
+
+HResult PasteToWord()
+{
+    return pasteToDocument(QStringLiteral(".doc"), QString());
+}
+
+HResult PasteToExcel(const QString &sheetTitle)
+{
+    return pasteToDocument(QStringLiteral(".xls"), sheetTitle);
+}
+
+HResult TEnumString::Next(int n, QStringList &out)
+{
+    out.clear();
+    while (int(out.size()) < n && m_index < m_list.size())
+        out << m_list[m_index++];
+    return int(out.size()) == n ? S_OK : S_FALSE;
+}
+
+HResult TEnumString::Skip(int n)
+{
+    if (n >= 0 && m_list.size() - m_index >= n) {
+        m_index += n;
+        return S_OK;
+    }
+    m_index = int(m_list.size());
+    return S_FALSE;
+}
+
+} // namespace zq

@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "HResult.h"
+
+namespace zq {
+
+// Shown when the page view or the database client libraries are missing; the program then ends.
+extern const QString PlatformCheckFailedText;
+
+// True when a version text such as "6.0.2900" is at least major.minor, compared number by number.
+bool VersionAtLeast(const QString &version, int major, int minor);
+
+// Version of the page view (the widget toolkit's run-time version); empty when no widget
+// application runs and no page can be shown.
+void GetPageViewVersion(QString &version);
+// True when the SQLite and PostgreSQL client libraries can be loaded and answer.
+bool IsDatabaseClientInstalled();
+// "SQLite 3.40.1, libpq 15.x" or "Unknown" when neither library answers.
+void GetDatabaseClientVersion(QString &version);
+// The start-up check: a page view of version 5.0 or later and both database clients.
+// On failure the text to show is PlatformCheckFailedText.
+bool CheckPlatform();
+
+// Working offline by the user's choice (process-wide switch used by the web connection).
+bool IsOfflineMode();
+void SetOfflineMode(bool offline);
+// True when some network interface other than loopback is up with an address.
+bool IsInternetConnected();
+
+// The temporary folder followed by a new braced GUID (no extension); nothing is created.
+void GetTempGuidFileName(QString &path);
+// A new empty file in the temporary folder named from the prefix "zq"; empty on failure.
+void GetTempFileName(QString &path);
+
+// Hands the clipboard's HTML (or plain text) to the desktop's word processor or spreadsheet:
+// the content is written to a temporary ".doc" / ".xls" file that both open as an HTML document,
+// and the file is opened with the desktop's handler. 0, or E_FAIL when nothing could be handed.
+HResult PasteToWord();
+HResult PasteToExcel(const QString &sheetTitle = QString());
+
+// Enumerator over a list of strings, handing out copies from a running index.
+class TEnumString
+{
+public:
+    explicit TEnumString(const QStringList &list) : m_list(list) {}
+    // Up to n strings from the index on; S_OK when n were given, else S_FALSE.
+    HResult Next(int n, QStringList &out);
+    // S_OK when n strings remained to skip, else moves to the end and answers S_FALSE.
+    HResult Skip(int n);
+    void Reset() { m_index = 0; }
+    TEnumString Clone() const { return TEnumString(m_list); }
+
+private:
+    QStringList m_list;
+    int m_index = 0;
+};
+
+} // namespace zq

@@ -1,0 +1,116 @@
+#include "WidgetHelpers.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygon>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QTabWidget>
+
+namespace zq {
+
+namespace {
+
+// Opens the completion list on up/down in the edit box.
+class UpDownOpensList : public QObject
+{
+public:
+    UpDownOpensList(QLineEdit *edit, QCompleter *completer) : QObject(edit), m_completer(completer) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Up || key == Qt::Key_Down) && !m_completer->popup()->isVisible()) {
+                m_completer->setCompletionPrefix(static_cast<QLineEdit *>(watched)->text());
+                m_completer->complete();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QCompleter *m_completer;
+};
+
+bool canTakeFocus(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+} // namespace
+
+HResult EnableAutoComplete(QLineEdit *edit, const QStringList &list, int options)
+{
+    if (!edit)
+        return S_OK;
+    auto *completer = new QCompleter(new QStringListModel(list), edit);
+    completer->model()->setParent(completer);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    if ((options & acoAutoAppend) && !(options & acoAutoSuggest))
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+    else
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+    edit->setCompleter(completer);
+    if (options & acoUpDownKeyDropsList)
+        edit->installEventFilter(new UpDownOpensList(edit, completer));
+    return S_OK;
+}
+
+void GradientFillRect(QPainter &painter, const QColor &start, const QColor &end, int direction,
+                      const QRect &rect)
+{
+    const QPointF from = rect.topLeft();
+    const QPointF to = direction == 0 ? QPointF(rect.right() + 1, rect.top()) : QPointF(rect.left(), rect.bottom() + 1);
+    QLinearGradient gradient(from, to);
+    gradient.setColorAt(0, start);
+    gradient.setColorAt(1, end);
+    painter.fillRect(rect, gradient);
+}
+
+void DrawZigzagLine(QPainter &painter, const QColor &color, const QRect &rect)
+{
+    const int h = std::abs(rect.height());
+    if (h == 0)
+        return; // no height, no zigzag (and no step of zero width)
+    const int n = rect.width() / h;
+    if (n < 2)
+        return;
+    QPolygon points;
+    for (int i = 0; i < n; ++i)
+        points << QPoint(rect.left() + i * h, i % 2 == 0 ? rect.top() : rect.top() + h);
+    const QPen saved = painter.pen();
+    painter.setPen(color);
+    painter.drawPolyline(points);
+    painter.setPen(saved);
+}
+
+bool FocusControl(QWidget *control)
+{
+    if (!control)
+        return false;
+    if (!canTakeFocus(control)) {
+        for (QWidget *w = control; w && w->parentWidget(); w = w->parentWidget()) {
+            QWidget *parent = w->parentWidget();
+            auto *stack = qobject_cast<QStackedWidget *>(parent);
+            auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(w) >= 0) {
+                tabs->setCurrentWidget(w);
+                break;
+            }
+        }
+    }
+    if (!canTakeFocus(control))
+        return false;
+    control->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+} // namespace zq

@@ -1,0 +1,35 @@
+#pragma once
+#include <QColor>
+#include <QRect>
+#include <QStringList>
+
+#include "HResult.h"
+
+class QPainter;
+class QWidget;
+class QLineEdit;
+
+namespace zq {
+
+// Auto-completion option bits of an edit box.
+inline constexpr int acoAutoSuggest = 0x1;
+inline constexpr int acoAutoAppend = 0x2;
+inline constexpr int acoUpDownKeyDropsList = 0x20;
+
+// Offers the strings as completions while typing in the edit box; nothing is done (S_OK) for
+// no box. Suggest shows a list, append completes inline; up/down opens the list.
+HResult EnableAutoComplete(QLineEdit *edit, const QStringList &list, int options);
+
+// Fills the rectangle with a gradient from start to end colour: left to right for direction 0,
+// top to bottom for direction 1.
+void GradientFillRect(QPainter &painter, const QColor &start, const QColor &end, int direction,
+                      const QRect &rect);
+
+// A zigzag line across the rectangle (under the text of a marked grid cell); the painter's pen
+// is restored afterwards.
+void DrawZigzagLine(QPainter &painter, const QColor &color, const QRect &rect);
+
+// Gives the control the focus, first bringing forward the tab page it sits on.
+bool FocusControl(QWidget *control);
+
+} // namespace zq
