@@ -90,8 +90,6 @@ TEST(Html, ClipboardOffsetsCountUtf8Bytes)
 
 TEST(Html, ExcelCells)
 {
-    constexpr int cfText = 0x1000000, cfNumber = 0x2000000, cfCurrency = 0x4000000, cfConcealed = 0x10000000,
-                  cfPercent = 0x40000, cfPercentBar = 0x80000, cfSummable = 0x100000;
     const QString textStyle = QStringLiteral("'mso-number-format:\"\\@\"'");
     const struct
     {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CellText.h"
 #include "Format.h"
 
 namespace zq {
@@ -88,9 +89,6 @@ QString MakeHtmlClipboardData(const QString &fragment, const QString &head)
 
 QString FormatCellExcelHtml(int cellFlags, const QVariant &value)
 {
-    // Cell flag bits, as every row and cell set gives them.
-    constexpr int kPercent = 0x40000, kText = 0x1000000, kNumber = 0x2000000, kCurrency = 0x4000000,
-                  kConcealed = 0x10000000;
     const QString textStyle = QStringLiteral("'mso-number-format:\"\\@\"'");
     const auto plain = [](const QString &style, const QString &text) {
         return QStringLiteral("<Div style=%1>%2</Div> ").arg(style, text);
@@ -101,9 +99,9 @@ QString FormatCellExcelHtml(int cellFlags, const QVariant &value)
     // The cell's text is data: it is escaped, styles are ours.
     const QString text = HtmlEscape(VarToStr(value));
 
-    if (cellFlags & kText)
+    if (cellFlags & cfText)
         return plain(textStyle, text);
-    if (cellFlags & kCurrency) {
+    if (cellFlags & cfCurrency) {
         if (!VarIsNumeric(value))
             return plain(QStringLiteral("'text-align: right'"), text);
         const double v = VarToDouble(value);
@@ -114,15 +112,15 @@ QString FormatCellExcelHtml(int cellFlags, const QVariant &value)
             : FormatFloat(QStringLiteral(",0.00"), v);
         return number(style, text, shown);
     }
-    if (!(cellFlags & kNumber)) {
-        if (cellFlags & kConcealed)
+    if (!(cellFlags & cfNumber)) {
+        if (cellFlags & cfConcealed)
             return plain(textStyle, text.isEmpty() ? QStringLiteral("***") : QString());
         return plain(textStyle, text);
     }
     if (!VarIsNumeric(value))
         return plain(QStringLiteral("'text-align: right'"), text);
     const double v = VarToDouble(value);
-    if (cellFlags & kPercent) {
+    if (cellFlags & cfPercent) {
         // Half up to two decimals of the percentage.
         const double pct = std::floor(v * 100.0 * 100.0 + 0.5) / 100.0;
         return number(QStringLiteral("'text-align: right;mso-number-format:Percent'"), text,

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "CellText.h"
 #include "HResult.h"
 #include "ResourceLibrary.h"
 
@@ -20,7 +21,7 @@ QString MakeHtmlPage(const QString &body);
 QString MakeHtmlClipboardData(const QString &fragment, const QString &head);
 
 // One list cell as a "Div" that Excel reads with its number format; flags are the cell flags.
-QString FormatCellExcelHtml(int cellFlags, const QVariant &value);
+QString FormatCellExcelHtml(CellFlags cellFlags, const QVariant &value);
 
 // Whole file as text (UTF-8); S_OK, or E_FAIL with the text unchanged when it cannot be read.
 HResult LoadFileToString(const QString &fileName, QString &text);
