@@ -120,6 +120,8 @@ TEST(Currency, FromVariant)
     EXPECT_EQ(currencyFromVariant(QVariant(QStringLiteral("8.25")))->raw(), 82500);
     EXPECT_EQ(currencyFromVariant(QVariant::fromValue(Currency(2)))->raw(), 20000);
     EXPECT_FALSE(currencyFromVariant(QVariant()).has_value());
+    EXPECT_EQ(QVariant::fromValue(Currency::fromRaw(15000)).toDouble(), 1.5);
+    EXPECT_EQ(QVariant::fromValue(Currency::fromRaw(15000)).toString(), "1.5");
     EXPECT_FALSE(currencyFromVariant(QVariant(QStringLiteral("x"))).has_value());
     EXPECT_FALSE(currencyFromVariant(QVariant(qlonglong(1) << 62)).has_value());
 }
@@ -133,6 +135,7 @@ TEST(DateTime, EpochAndEncoding)
     EXPECT_EQ(TDateTime(-1.25).toQDateTime(), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
     EXPECT_FALSE(TDateTime::encode(2023, 2, 29).has_value());
     EXPECT_FALSE(TDateTime::fromQDateTime(QDateTime()).has_value());
+    EXPECT_EQ(QVariant::fromValue(TDateTime(45356.5)).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     // Arithmetic across the epoch, where the encoding is not linear.
     EXPECT_EQ(TDateTime(0.25).addDays(-1).value, -1.25);
     EXPECT_DOUBLE_EQ(TDateTime(0.25) - TDateTime(-1.25), 1.0);

@@ -30,6 +30,13 @@ Currency saturate(long double scaled)
                                         : std::numeric_limits<int64_t>::min());
 }
 
+// A money variant read with toDouble()/toString() gives its value, not a silent 0 or "".
+const bool g_convertersRegistered = [] {
+    QMetaType::registerConverter<Currency, double>(&Currency::toDouble);
+    QMetaType::registerConverter<Currency, QString>(&Currency::toString);
+    return true;
+}();
+
 } // namespace
 
 std::optional<Currency> Currency::tryFromDouble(double value)

@@ -40,6 +40,12 @@ std::optional<TDateTime> fromParts(const QDate &d, const QTime &t)
     return TDateTime(day >= 0 ? day + frac : day - frac);
 }
 
+const bool g_convertersRegistered = [] {
+    QMetaType::registerConverter<TDateTime, QDateTime>(&TDateTime::toQDateTime);
+    QMetaType::registerConverter<TDateTime, double>([](const TDateTime &t) { return t.value; });
+    return true;
+}();
+
 } // namespace
 
 TDateTime TDateTime::now()
