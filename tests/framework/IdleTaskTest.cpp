@@ -140,7 +140,7 @@ class Element : public TInterfacedObject, public IHrefElement, public ISynchroni
 {
     ZQ_FORWARD_IINTERFACE(TInterfacedObject)
 public:
-    explicit Element(QString name) : name_(std::move(name)), attach_(static_cast<IHrefElement *>(this)) {}
+    explicit Element(QString name) : attach_(static_cast<IHrefElement *>(this)), name_(std::move(name)) {}
     Guid GetID() override { return id_; }
     QString GetCaption() override { return name_; }
     QString GetHint() override { return {}; }
