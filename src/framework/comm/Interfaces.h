@@ -733,10 +733,31 @@ struct ILogItem : IUniqueObject
 struct IMyCompanyElement : IElement
 {
     ZQ_IID(IElement, "{D2D5D268-97B3-4FC4-9339-79F930720F47}")
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
+    virtual QString GetCompanyName() = 0;
+    virtual QString GetEmployees() = 0; // one name a line
+    virtual QString GetPhone() = 0;
+    virtual QString GetFax() = 0;
+    virtual QString GetEmail() = 0;
+    virtual QString GetAddress() = 0;
+    virtual QString GetTaxCode() = 0;
+    virtual QString GetBankOfDeposit() = 0;
+    virtual QString GetBankAccount() = 0;
+    virtual QString GetBankLine() = 0;
+    virtual Currency GetInitialMoney() = 0;
+    // In memory only; the caller saves the record.
+    virtual void SetInitialMoney(const Currency &money) = 0;
 };
+// A counterpart of documents: a customer, a provider or an other business unit.
 struct IOrganElement : IHrefElement
 {
     ZQ_IID(IHrefElement, "{8855A4B0-07B9-4BD1-B2BB-D9FB3999A7B5}")
+    virtual QString GetAnchorHtml() = 0;
+    virtual QString GetOrganName() = 0;
+    virtual QString GetZIP() = 0;
+    virtual QString GetPhone() = 0;
+    virtual QString GetAddress() = 0;
+    virtual int GetOrganType() = 0; // 0 customer, 1 provider, 2 other business unit
 };
 struct IImageListManager : IInterface
 {
