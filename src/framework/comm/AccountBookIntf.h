@@ -149,7 +149,9 @@ struct IAdoAccountBookElement : IAccountBookElement
 };
 
 // The product's account book: stock rows, line sets, look-ups and business totals.
-struct IZqAccountBookElement : IAdoAccountBookElement
+// The parent is a virtual base so that a product book inherits the book operations it already
+// implements instead of a second, unimplemented copy of them.
+struct IZqAccountBookElement : virtual IAdoAccountBookElement
 {
     ZQ_IID(IAdoAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
     virtual bool BuildStockInSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &storeRoom,

@@ -1,0 +1,633 @@
+#include "AccountBook.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include "SqliteConnection.h"
+#include "VoucherLog.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/Syntax.h"
+
+namespace zq {
+
+namespace {
+
+QString elementCaption(IInterface *element)
+{
+    Ref<IElement> e = query<IElement>(element);
+    return e ? e->GetCaption() : QString();
+}
+
+// The number after stem in code when the rest of code is all digits.
+std::optional<qint64> suffixNumber(const QString &code, const QString &stem)
+{
+    if (!code.startsWith(stem, Qt::CaseInsensitive) || code.size() == stem.size())
+        return std::nullopt;
+    const QStringView rest = QStringView(code).mid(stem.size());
+    for (QChar c : rest)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = rest.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+} // namespace
+
+// ---- TAdoAccountBookElement --------------------------------------------------------------------
+
+TAdoAccountBookElement::TAdoAccountBookElement() : businessDate_(TDateTime::today())
+{
+}
+
+TAdoAccountBookElement::~TAdoAccountBookElement() = default;
+
+bool TAdoAccountBookElement::computeIsDefault()
+{
+    return AccountBookHost().GetDefaultUNC() == GetAccountBookAddress();
+}
+
+bool TAdoAccountBookElement::IsDefaultBook()
+{
+    return computeIsDefault();
+}
+
+QString TAdoAccountBookElement::computeCaption()
+{
+    const QString caption = elementCaption(LoadMyCompany().get());
+    // Showing the caption of a book nobody logged into must not keep its database open.
+    if (connection_)
+        connection_->Close();
+    return caption;
+}
+
+QString TAdoAccountBookElement::GetCaption()
+{
+    if (myCompany_)
+        return elementCaption(myCompany_.get());
+    return GetSmartBuff().GetString(this, &TAdoAccountBookElement::computeCaption);
+}
+
+QString TAdoAccountBookElement::GetHint()
+{
+    Ref<IElement> company = query<IElement>(myCompany_);
+    return company ? company->GetHint() : QString();
+}
+
+HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style)
+{
+    return S_OK;
+}
+
+HResult TAdoAccountBookElement::RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver)
+{
+    if (resolver)
+        resolver->Clear();
+    return S_OK;
+}
+
+void TAdoAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window)
+{
+    Ref<TSynaxManage> manage = make<TSynaxManage>();
+    Ref<ISyntaxManage> resolver(static_cast<ISyntaxManage *>(manage.get()));
+    manage->SetAccountBook(this);
+    RegisterTopElements(user.get(), resolver.get());
+    if (user) {
+        if (Ref<IInterfaceList> rights = user->GetAuthorityList()) {
+            for (int i = 0; i < rights->GetCount(); ++i) {
+                if (Ref<IAuthorityELement> item = query<IAuthorityELement>(rights->Get(i)))
+                    resolver->Publish(item->GetID(), item->IsAccessible());
+            }
+        }
+    }
+    resolver_ = resolver;
+    user_ = user;
+    myCompany_ = LoadMyCompany();
+    window_ = window;
+    businessDate_ = TDateTime::today();
+    sessionId_ = NewID();
+    serverTimeAtLogin_ = GetServerTime();
+    localTimeAtLogin_ = TDateTime::now();
+    if (!IsReadOnly())
+        WriteLoginLog(user.get()); // the session starts even without its log row
+    CreateBarList(window.get(), user.get());
+    AccountBookHost().AddRecentAccountBook(GetAccountBookAddress());
+    WriteVisitRecord();
+    if (!onlineTask_)
+        onlineTask_ = std::make_unique<TIdleUpdateOnlineStatus>(static_cast<IParentUniqueElement *>(this));
+    if (!onlineTaskRegistered_) {
+        AccountBookHost().AddIdleTask(onlineTask_.get());
+        onlineTaskRegistered_ = true;
+    }
+}
+
+void TAdoAccountBookElement::Logout()
+{
+    if (!hasSession())
+        return;
+    if (!IsReadOnly())
+        WriteLogoutLog();
+    if (resolver_) {
+        if (Ref<IInterfaceList> top = resolver_->GetTopElements()) {
+            for (int i = 0; i < top->GetCount(); ++i) {
+                if (Ref<ILogoutNotify> notify = query<ILogoutNotify>(top->Get(i)))
+                    notify->NotifyLogout();
+            }
+        }
+    }
+    sessionId_ = GUID_NULL;
+    localTimeAtLogin_ = serverTimeAtLogin_ = TDateTime::now();
+    if (onlineTaskRegistered_) {
+        // The task object stays with the book: the scheduler may still be inside its step.
+        AccountBookHost().RemoveIdleTask(onlineTask_.get());
+        onlineTaskRegistered_ = false;
+    }
+    barList_ = nullptr;
+    window_ = nullptr;
+    myCompany_ = nullptr;
+    user_ = nullptr;
+    if (Ref<ISyntaxManage> resolver = std::exchange(resolver_, nullptr))
+        resolver->Clear();
+    sessionMarks_.clear();
+}
+
+Ref<IDbConnection> TAdoAccountBookElement::GetConnection()
+{
+    return Ref<IDbConnection>(SqlConnection());
+}
+
+TDbConnection *TAdoAccountBookElement::SqlConnection()
+{
+    if (!connection_)
+        connection_ = CreateConnection();
+    return connection_.get();
+}
+
+HResult TAdoAccountBookElement::OpenConnection(const QString &connectionString, Ref<TDbConnection> &connection)
+{
+    if (connection && connection->SameConnectionString(connection->ConnectionString(), connectionString))
+        return S_OK;
+    try {
+        if (connection)
+            connection->Close();
+        else
+            connection = NewConnectionObject();
+        if (!connection)
+            return E_FAIL;
+        connection->SetConnectionString(connectionString);
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+QString TAdoAccountBookElement::GetUserNames()
+{
+    QStringList names;
+    try {
+        QueryStrings(QStringLiteral("Select UserName From Audit Where (status=0) or (Status is Null)"), names);
+    } catch (const std::exception &) {
+        // A book that cannot be read offers no names; the login dialog says the rest.
+        names.clear();
+    }
+    return names.join(QStringLiteral("\r\n"));
+}
+
+bool TAdoAccountBookElement::IsOwnDatabase()
+{
+    QVariant value;
+    QueryValueOrNull(Format(QStringLiteral("select IIDValue From DbOption where IID=%0:s"),
+                            {GuidToSQL(GUID_DbOptionProduct)}),
+                     value);
+    if (value.isNull())
+        return false;
+    const auto product = Guid::fromString(value.toString().trimmed());
+    return product && *product == GetID();
+}
+
+QString TAdoAccountBookElement::GetVersion()
+{
+    QVariant value;
+    QueryValueOrNull(Format(QStringLiteral("select TxtValue From DbOption where IID=%0:s"),
+                            {GuidToSQL(GUID_DbOptionVersion)}),
+                     value);
+    return value.isNull() ? QStringLiteral("未知") : VarToStr(value);
+}
+
+QString TAdoAccountBookElement::computeVersion()
+{
+    return GetVersion();
+}
+
+// The base literals are quoted texts, which both engines compare with their columns.
+QString TAdoAccountBookElement::GuidToSQL(const Guid &guid)
+{
+    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
+}
+
+QString TAdoAccountBookElement::BoolToSQL(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+QString TAdoAccountBookElement::DateTimeToSQL(const TDateTime &value)
+{
+    return QLatin1Char('\'') + value.toStorageText() + QLatin1Char('\'');
+}
+
+QString TAdoAccountBookElement::NextVoucherSN(const QString &prefix, const QString &table)
+{
+    const QDate date = businessDate_.toQDate();
+    const QString stem = Format(QStringLiteral("%s%d-%d-%d"), {prefix, date.year(), date.month(), date.day()});
+    // Only numbers of this exact stem count ("PX2024-1-1-" does not match the 10th to 19th),
+    // and the next one follows the highest, so a deleted document frees no number for reuse.
+    const QString stemDash = stem + QLatin1Char('-');
+    const QString sql = Format(
+        QStringLiteral("select SN From %8:s Where SN like %7:s ESCAPE '\\' and Status in "
+                       "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d) order by length(SN) desc, SN desc;"),
+        {-1, 0, 1, -3, -2, -5, -6, QuoteStr(EscapeLike(stemDash) + QLatin1Char('%')), table});
+    qint64 highest = 0;
+    try {
+        Ref<IRecordset> rs = OpenRecordset(sql);
+        for (; !rs->Eof(); rs->Next()) {
+            if (auto n = suffixNumber(rs->Value(0).toString(), stemDash))
+                highest = std::max(highest, *n);
+        }
+    } catch (const std::exception &) {
+        highest = 0;
+    }
+    return Format(QStringLiteral("%s-%d"), {stem, highest + 1});
+}
+
+QString TAdoAccountBookElement::NextSerialCode(const QString &prefix, const QString &table)
+{
+    const QString sql = Format(QStringLiteral("select SerialCode From %0:s Where SerialCode like %1:s ESCAPE '\\' "
+                                              "order by length(SerialCode) desc, SerialCode desc;"),
+                               {table, QuoteStr(EscapeLike(prefix) + QLatin1Char('%'))});
+    qint64 highest = 0;
+    try {
+        Ref<IRecordset> rs = OpenRecordset(sql);
+        for (; !rs->Eof(); rs->Next()) {
+            if (auto n = suffixNumber(rs->Value(0).toString(), prefix)) {
+                highest = std::max(highest, *n);
+                break; // longest first, then highest: the first number is the largest
+            }
+        }
+    } catch (const std::exception &) {
+        highest = 0;
+    }
+    return Format(QStringLiteral("%s%.5d"), {prefix, highest + 1});
+}
+
+QVariant TAdoAccountBookElement::GetColumnValue(int column)
+{
+    switch (column) {
+    case 0:
+        return GetCaption();
+    case 1:
+        return myCompany_ ? elementCaption(myCompany_.get()) : QString();
+    case 2:
+        return GetAccountBookAddress();
+    case 3:
+        return GetSmartBuff().GetString(this, &TAdoAccountBookElement::computeVersion);
+    default:
+        return QString();
+    }
+}
+
+QString TAdoAccountBookElement::GetColCaption(int column)
+{
+    static const char *const captions[] = {"名称", "公司", "路径", "版本", "建立时间"};
+    return column >= 0 && column < 5 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+int TAdoAccountBookElement::GetImageIndex()
+{
+    return GetSmartBuff().GetBoolean(this, &TAdoAccountBookElement::computeIsDefault) ? 1 : 0;
+}
+
+bool TAdoAccountBookElement::SetAsDefault()
+{
+    TAccountBookHost &host = AccountBookHost();
+    const QString text = Format(QStringLiteral("确认将该帐套\r\n\r\n%s\r\n%s\r\n\r\n设置为默认帐套"),
+                                {GetCaption(), GetAccountBookAddress()});
+    if (host.MessageBox(text, QStringLiteral("确认设置为默认帐套"), 33) != 1)
+        return false;
+    host.SetDefaultUNC(GetAccountBookAddress());
+    GetSmartBuff().InvalidateBoolean(this, &TAdoAccountBookElement::computeIsDefault);
+    return true;
+}
+
+// ---- Logs --------------------------------------------------------------------------------------
+
+QString TAdoAccountBookElement::logStatement(const char *table, const Guid &documentId)
+{
+    // Only a logged-in user writes document logs.
+    if (!user_)
+        return {};
+    return BuildInsertSQL(QString::fromLatin1(table),
+                          {QStringLiteral("VIID"), QStringLiteral("UserName"), QStringLiteral("UserIID")},
+                          {GuidToSQL(documentId), QuoteStr(user_->GetDisplayName()), GuidToSQL(user_->GetID())});
+}
+
+QString TAdoAccountBookElement::GetNewLogSQL(const Guid &documentId)
+{
+    return logStatement("LNewlog", documentId);
+}
+
+QString TAdoAccountBookElement::GetRecheckLogSQL(const Guid &documentId)
+{
+    return logStatement("LRecheckLog", documentId);
+}
+
+QString TAdoAccountBookElement::GetInvalidLogSQL(const Guid &documentId, int)
+{
+    return logStatement("LInValidLog", documentId);
+}
+
+Ref<ILogItem> TAdoAccountBookElement::readLog(TVoucherLog *item, const Guid &documentId)
+{
+    Ref<ILogItem> log(static_cast<ILogItem *>(item));
+    Ref<ISqlDataConn> conn = GetSqlDataConn();
+    if (!conn || !item->LoadFor(conn.get(), documentId))
+        return {};
+    return log;
+}
+
+Ref<ILogItem> TAdoAccountBookElement::GetNewLog(const Guid &documentId)
+{
+    return readLog(new TNewLog, documentId);
+}
+
+Ref<ILogItem> TAdoAccountBookElement::GetRecheckLog(const Guid &documentId)
+{
+    return readLog(new TRecheckLog, documentId);
+}
+
+Ref<ILogItem> TAdoAccountBookElement::GetInvalidLog(const Guid &documentId)
+{
+    return readLog(new TInvalidLog, documentId);
+}
+
+Ref<ILogItem> TAdoAccountBookElement::GetRedLog(const Guid &documentId)
+{
+    return readLog(new TRedLog, documentId);
+}
+
+Ref<ILogItem> TAdoAccountBookElement::GetRedNewLog(const Guid &documentId)
+{
+    return readLog(new TRedNewLog, documentId);
+}
+
+QString TAdoAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action,
+                                            bool withClient)
+{
+    QVariantList args{GuidToSQL(iid),
+                      GuidToSQL(ComputerID()),
+                      GuidToSQL(user->GetID()),
+                      QuoteStr(user->GetWideUserName()),
+                      QStringLiteral("0"),
+                      QuoteStr(action)};
+    if (!withClient)
+        return Format(QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action) "
+                                     "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+                      args);
+    args.append(QuoteStr(AccountBookHost().GetVersion()));
+    return Format(QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,[Action],Client) "
+                                 "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s);"),
+                  args);
+}
+
+HResult TAdoAccountBookElement::WriteLoginRow(IAccountElement *user, bool login, bool withClient)
+{
+    IAccountElement *who = login ? user : user_.get();
+    if (!who)
+        return S_FALSE;
+    const Guid iid = login ? sessionId_ : NewID();
+    const QString action = login ? QStringLiteral("登陆成功") : QStringLiteral("注销登录");
+    return ExecuteBatch(JoinStatements({LoginLogSQL(iid, who, action, withClient)}));
+}
+
+Guid TAdoAccountBookElement::ComputerID()
+{
+    static const Guid id = [] {
+        QByteArray source = QSysInfo::machineUniqueId();
+        if (source.isEmpty())
+            source = QSysInfo::machineHostName().toUtf8();
+        const QByteArray digest = QCryptographicHash::hash("zq-computer:" + source, QCryptographicHash::Md5);
+        Guid g;
+        const auto *b = reinterpret_cast<const uint8_t *>(digest.constData());
+        g.data1 = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        g.data2 = uint16_t(b[4] << 8 | b[5]);
+        g.data3 = uint16_t(b[6] << 8 | b[7]);
+        for (int i = 0; i < 8; ++i)
+            g.data4[size_t(i)] = b[8 + i];
+        return g;
+    }();
+    return id;
+}
+
+// ---- Session -----------------------------------------------------------------------------------
+
+void TAdoAccountBookElement::WriteVisitRecord()
+{
+    const int frequency = user_ ? user_->GetFrequency() : 0;
+    AccountBookHost().WriteVisitRecord(GetAccountBookAddress(),
+                                       {{QStringLiteral("Caption"), GetCaption()},
+                                        {QStringLiteral("Version"), GetVersion()},
+                                        {QStringLiteral("LastVisitDateTime"), TDateTime::now().value},
+                                        {QStringLiteral("LastVisitStats"), 0},
+                                        {QStringLiteral("Frenqency"), frequency}});
+}
+
+int TAdoAccountBookElement::GetServerTimeOffset()
+{
+    const double days = std::abs(serverTimeAtLogin_ - localTimeAtLogin_);
+    // A hair above the span so that whole minutes are not lost to binary fractions.
+    const int minutes = int(std::floor(days * 1440.0 + 1e-7));
+    return localTimeAtLogin_ > serverTimeAtLogin_ ? -minutes : minutes;
+}
+
+void TAdoAccountBookElement::Close()
+{
+    if (user_)
+        Logout();
+    if (attached_) {
+        QList<Ref<IInterface>> items;
+        for (int i = 0; i < attached_->GetCount(); ++i)
+            items.append(attached_->Get(i));
+        for (qsizetype i = items.size() - 1; i >= 0; --i) {
+            if (Ref<IAccountBookSyntax> syntax = query<IAccountBookSyntax>(items[i]))
+                syntax->SetAccountBook(nullptr);
+        }
+        attached_->Clear();
+    }
+    if (connection_)
+        connection_->Close();
+}
+
+Ref<IContextMenuAble> TAdoAccountBookElement::GetToolsMenu()
+{
+    return query<IContextMenuAble>(static_cast<IAdoAccountBookElement *>(this));
+}
+
+QString TAdoAccountBookElement::SelectSQL(const QString &fileText, const QString &serverText)
+{
+    switch (GetSqlDialect()) {
+    case 1:
+        return fileText;
+    case 2:
+        return serverText;
+    default:
+        return {};
+    }
+}
+
+Ref<IInterface> TAdoAccountBookElement::ResolvePath(const QString &path)
+{
+    if (!resolver_)
+        return {};
+    Ref<IInterface> element;
+    resolver_->Resolve(path, element);
+    return element;
+}
+
+Ref<IInterfaceList> TAdoAccountBookElement::GetTopElements()
+{
+    return resolver_ ? resolver_->GetTopElements() : Ref<IInterfaceList>();
+}
+
+HResult TAdoAccountBookElement::EditBusinessDate()
+{
+    TDateTime date = businessDate_;
+    if (!AccountBookHost().EditBusinessDate(date))
+        return S_FALSE;
+    businessDate_ = date.dateOf();
+    if (resolver_) {
+        if (Ref<IInterfaceList> resolved = resolver_->GetResolvedElements()) {
+            for (int i = 0; i < resolved->GetCount(); ++i) {
+                Ref<IInterface> element = resolved->Get(i);
+                Ref<IRefreshAble> refresh = query<IRefreshAble>(element);
+                if (refresh && query<IDateRangeList>(element))
+                    refresh->Refresh();
+            }
+        }
+    }
+    return S_FALSE;
+}
+
+bool TAdoAccountBookElement::IsSessionMarked(const Guid &guid)
+{
+    return sessionMarks_.contains(guid.toString());
+}
+
+bool TAdoAccountBookElement::AddSessionMark(const Guid &guid, bool value)
+{
+    sessionMarks_.append(guid.toString());
+    return value;
+}
+
+void TAdoAccountBookElement::RemoveSessionMark(const Guid &guid)
+{
+    sessionMarks_.removeOne(guid.toString());
+}
+
+Ref<IInterfaceList> TAdoAccountBookElement::GetAttachedList()
+{
+    // Weak: the objects keep the book, not the other way round; Close still detaches them.
+    if (!attached_)
+        attached_ = make<TWeakInterfaceList>();
+    return attached_;
+}
+
+// ---- Online-status task ------------------------------------------------------------------------
+
+int TIdleUpdateOnlineStatus::DoStep(int)
+{
+    Ref<IAdoAccountBookElement> book = query<IAdoAccountBookElement>(controller());
+    if (!book)
+        return -1;
+    book->UpdateOnlineStatus();
+    return 1;
+}
+
+// ---- TJET4AccountBookElement -------------------------------------------------------------------
+
+TJET4AccountBookElement::TJET4AccountBookElement(const QString &dataFile) : dataFile_(dataFile)
+{
+}
+
+void TJET4AccountBookElement::SetDataFile(const QString &path)
+{
+    dataFile_ = path;
+}
+
+Ref<ISqlDataConn> TJET4AccountBookElement::GetSqlDataConn()
+{
+    return Ref<ISqlDataConn>(static_cast<ISqlDataConn *>(this));
+}
+
+bool TJET4AccountBookElement::IsReadOnly()
+{
+    return IsReadOnlyFile(dataFile_);
+}
+
+Ref<TDbConnection> TJET4AccountBookElement::NewConnectionObject()
+{
+    return make<TSqliteConnection>();
+}
+
+Ref<TDbConnection> TJET4AccountBookElement::CreateConnection()
+{
+    if (!QFileInfo(dataFile_).isFile())
+        return {};
+    Ref<TDbConnection> connection;
+    if (OpenConnection(TSqliteConnection::MakeConnectionString(dataFile_), connection) != S_OK)
+        return {};
+    return connection;
+}
+
+bool TJET4AccountBookElement::Connect(IProgressTaskCallback *)
+{
+    return QFileInfo(dataFile_).isFile();
+}
+
+QString TJET4AccountBookElement::GetAccountBookAddress()
+{
+    return Format(QStringLiteral("JET4:%s"), {dataFile_});
+}
+
+void TJET4AccountBookElement::EnsureConnected()
+{
+    TDbConnection *connection = SqlConnection();
+    if (connection && !connection->IsConnected())
+        connection->Open();
+}
+
+HResult TJET4AccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+{
+    menuNotify_ = std::move(onChanged);
+    auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&D)..."));
+    WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
+    QObject::connect(setDefault, &QAction::triggered, [weak] {
+        if (Ref<IAdoAccountBookElement> book = weak.lock()) {
+            if (auto *self = dynamic_cast<TAdoAccountBookElement *>(book.get()))
+                self->SetAsDefault();
+        }
+    });
+    items.append(setDefault);
+    return S_OK;
+}
+
+bool TJET4AccountBookElement::CreateBookFile(const QString &path, QString &error, const QByteArray &script)
+{
+    const QByteArray text = script.isEmpty() ? LoadResourceData(QStringLiteral("schema/sqlite.sql")) : script;
+    return CreateSqliteDatabase(path, text, error);
+}
+
+} // namespace zq

@@ -1,0 +1,246 @@
+#pragma once
+// Account books: the engine-neutral base that holds the login session, the attached objects,
+// identity, numbering and logs, and the file book over one SQLite data file.
+#include <memory>
+
+#include <QStringList>
+
+#include "DataConn.h"
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/IdleTask.h"
+#include "framework/comm/UniqueElement.h"
+
+namespace zq {
+
+class TVoucherLog;
+
+// The file book's own interface. A product book answers the same GUID with its product
+// interface instead, so ask for it only where a plain file book is certain.
+struct IJet4AccountBookElement : virtual IAdoAccountBookElement
+{
+    ZQ_IID(IAdoAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
+    virtual QString GetFileName() = 0;
+};
+
+// The fixed element GUID of every book the program opens, and the DbOption rows it reads.
+inline constexpr Guid GUID_AccountBookElement = Guid::literal("{D8837824-D3CF-4F79-985C-CBEE1F35FFC4}");
+inline constexpr Guid GUID_DbOptionVersion = Guid::literal("{B79A5687-4689-4283-A571-A08B73391C2A}");
+inline constexpr Guid GUID_DbOptionProduct = Guid::literal("{A588053F-4C4D-4494-BDCD-F2959C497D78}");
+
+// The book interface is a virtual base: the file book's and the product books' interfaces
+// extend it, and share this one implementation.
+class TAdoAccountBookElement : public TAggregateParentUniqueElement,
+                               public virtual IAdoAccountBookElement,
+                               public IListItemEx,
+                               public IImageAble,
+                               public TSqlConnCore
+{
+    ZQ_INTERFACES(TAggregateParentUniqueElement, IAdoAccountBookElement, IListItemEx, IImageAble)
+public:
+    TAdoAccountBookElement();
+    ~TAdoAccountBookElement() override;
+
+    Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
+
+    // ---- Virtual operations, in slot order --------------------------------------------------
+    virtual bool IsDefaultBook();
+    QString GetCaption() override;
+    QString GetHint() override;
+    HResult DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style) override;
+    int GetPrintHeaderHeight() override { return 12; }
+    Ref<ISqlDataConn> GetSqlDataConn() override = 0;
+    HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) override = 0;
+    virtual HResult RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver);
+    void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override;
+    void Logout() override;
+    virtual TDateTime GetServerTime() { return TDateTime::now(); }
+    HResult GetAuthorityElements(TAuthorityELementDynArray &items) override { return E_NOTIMPL; }
+    virtual HResult WriteLoginLog(IAccountElement *user) { return S_FALSE; }
+    virtual HResult WriteLogoutLog() { return S_FALSE; }
+    virtual HResult CreateBarList(IAccountBookWindow *window, IAccountElement *user) { return S_OK; }
+    Ref<IInterface> SmartSearch(const QString &text, IProgressTaskCallback *progress) override { return {}; }
+    QString GetSmartSearchCaption() override { return QStringLiteral("智能搜索"); }
+    virtual HResult Reserved() { return E_NOTIMPL; }
+    Ref<IDbValue> GetDbValue(const QString &name, bool create) override { return {}; }
+    bool IsReadOnly() override { return false; }
+    // The engine's session object for the current settings; null when none can be built.
+    virtual Ref<TDbConnection> CreateConnection() = 0;
+    Ref<IDbConnection> GetConnection() override;
+    QString GetUserNames() override;
+    bool Connect(IProgressTaskCallback *progress) override { return true; }
+    bool IsOwnDatabase() override;
+    QString GetVersion() override;
+    int GetSqlDialect() override { return 0; }
+    Ref<IInterface> LoadMyCompany() override { return {}; }
+    void UpdateOnlineStatus() override {}
+    QString GetAccountBookAddress() override { return {}; }
+    QString GuidToSQL(const Guid &guid) override;
+    QString BoolToSQL(bool value) override;
+    QString DateTimeToSQL(const TDateTime &value) override;
+    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                        const QString &elseText) override = 0;
+    // prefix + business date "%d-%d-%d" + "-" + the next number of that exact stem.
+    virtual QString NextVoucherSN(const QString &prefix, const QString &table);
+    // prefix + the next number after the prefix, at least five digits.
+    virtual QString NextSerialCode(const QString &prefix, const QString &table);
+    virtual QVariant GetColumnValue(int column);
+    Ref<ILogItem> GetNewLog(const Guid &documentId) override;
+    Ref<ILogItem> GetRecheckLog(const Guid &documentId) override;
+    Ref<ILogItem> GetInvalidLog(const Guid &documentId) override;
+    Ref<ILogItem> GetRedLog(const Guid &documentId) override;
+    Ref<ILogItem> GetRedNewLog(const Guid &documentId) override;
+    QString GetNewLogSQL(const Guid &documentId) override;
+    QString GetRecheckLogSQL(const Guid &documentId) override;
+    QString GetInvalidLogSQL(const Guid &documentId, int unused = 0) override;
+    void EnsureConnected() override {}
+
+    // ---- IElement, IAccountBookElement --------------------------------------------------------
+    QString GetTypeCaption() override { return QStringLiteral("账套"); }
+
+    // ---- IAdoAccountBookElement ---------------------------------------------------------------
+    void WriteVisitRecord() override;
+    TDateTime GetBusinessDate() override { return businessDate_; }
+    int GetServerTimeOffset() override;
+    void Close() override;
+    Guid GetSessionID() override { return sessionId_; }
+    // The rights set is built by the users' library, which overrides this.
+    Ref<IInterface> CreateAuthoritySet(const QString &rightsXml) override { return {}; }
+    Ref<IInterface> GetMyCompany() override { return myCompany_; }
+    Ref<IAccountElement> GetLoginUser() override { return user_; }
+    Ref<IContextMenuAble> GetToolsMenu() override;
+    QString SelectSQL(const QString &fileText, const QString &serverText) override;
+    Ref<IInterface> ResolvePath(const QString &path) override;
+    Ref<IInterfaceList> GetTopElements() override;
+    Ref<IAccountBookWindow> GetAccountBookWindow() override { return window_; }
+    Ref<IBarList> GetBarList() override { return barList_; }
+    HResult EditBusinessDate() override;
+    bool IsSessionMarked(const Guid &guid) override;
+    bool AddSessionMark(const Guid &guid, bool value) override;
+    void RemoveSessionMark(const Guid &guid) override;
+    Ref<IInterfaceList> GetAttachedList() override;
+
+    // ---- IListItem / IListItemEx --------------------------------------------------------------
+    int GetColCount() override { return 5; }
+    QString GetColCaption(int column) override;
+    QVariant GetColValue(int column) override { return GetColumnValue(column); }
+    int GetColumnHidden(int column) override { return column == 1 ? -1 : 0; }
+    int GetColFlags(int column) override { return 0x1000000; }
+
+    // ---- IImageAble ---------------------------------------------------------------------------
+    Guid GetImageKindID() override { return GUID_KindAccountBook; }
+    int GetImageIndex() override;
+
+    // The menu command that makes this book the one opened at start-up: asks first; true when
+    // it was set.
+    bool SetAsDefault();
+
+    // Builds or reuses the session for a connection string: 0, or E_FAIL when none can be made.
+    HResult OpenConnection(const QString &connectionString, Ref<TDbConnection> &connection);
+    // The session object, made on first use (null when none can be made).
+    TDbConnection *SqlConnection() override;
+
+    // A GUID that stays the same for this computer.
+    static Guid ComputerID();
+
+    QString className() const override { return QStringLiteral("TAdoAccountBookElement"); }
+
+protected:
+    // A new, unopened session object of the book's engine.
+    virtual Ref<TDbConnection> NewConnectionObject() = 0;
+    // The login table row for the logged-in session (login) or a fresh one (logout), with the
+    // program version column when withClient; the book's dialect writes the literals.
+    QString LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action, bool withClient);
+    // Writes the login (login = true, for user) or logout row through ExecuteBatch; 1 and
+    // nothing written when there is no user.
+    HResult WriteLoginRow(IAccountElement *user, bool login, bool withClient);
+
+    Ref<ISyntaxManage> resolver() const { return resolver_; }
+    void setBusinessDate(const TDateTime &date) { businessDate_ = date; }
+    // Memo getters.
+    QString computeCaption();
+    QString computeVersion();
+    bool computeIsDefault();
+
+private:
+    QString logStatement(const char *table, const Guid &documentId);
+    Ref<ILogItem> readLog(TVoucherLog *item, const Guid &documentId);
+    bool hasSession() const { return user_ || resolver_; }
+
+    QStringList sessionMarks_;
+    Ref<TDbConnection> connection_;
+    TDateTime businessDate_;
+    Ref<IInterfaceList> attached_;
+    Ref<IInterface> myCompany_;
+    Ref<IAccountBookWindow> window_;
+    Ref<IAccountElement> user_;
+    Ref<ISyntaxManage> resolver_;
+    Ref<IBarList> barList_;
+    Guid sessionId_;
+    TDateTime localTimeAtLogin_;
+    TDateTime serverTimeAtLogin_;
+    std::unique_ptr<TIdleAdviseSink> onlineTask_;
+    bool onlineTaskRegistered_ = false;
+};
+
+// Keeps the server session alive while someone is logged in; ends when the book is gone.
+class TIdleUpdateOnlineStatus : public TIdleAdviseSink
+{
+public:
+    using TIdleAdviseSink::TIdleAdviseSink;
+    int DoStep(int state) override;
+    QString GetName() override { return QStringLiteral("更新在线信息"); }
+    uint8_t GetKind() override { return 0; }
+    QString className() const override { return QStringLiteral("TIdleUpdateOnlineStatus"); }
+};
+
+// The file book: one SQLite data file, named by the address "JET4:<path>". There is no
+// workgroup file and no database user: the file's permissions protect it.
+class TJET4AccountBookElement : public TAdoAccountBookElement,
+                                public IJet4AccountBookElement,
+                                public IContextMenuAble
+{
+    ZQ_INTERFACES(TAdoAccountBookElement, IJet4AccountBookElement, ISqlDataConn, IContextMenuAble)
+public:
+    explicit TJET4AccountBookElement(const QString &dataFile = {});
+
+    QString DataFile() const { return dataFile_; }
+    void SetDataFile(const QString &path);
+
+    QString GetHint() override { return dataFile_; }
+    QString GetFileName() override { return dataFile_; }
+    Ref<ISqlDataConn> GetSqlDataConn() override;
+    bool IsReadOnly() override;
+    Ref<TDbConnection> CreateConnection() override;
+    bool Connect(IProgressTaskCallback *progress) override;
+    int GetSqlDialect() override { return 1; }
+    QString GetAccountBookAddress() override;
+    QString GuidToSQL(const Guid &guid) override { return JetDialect::GuidToSQL(guid); }
+    QString BoolToSQL(bool value) override { return JetDialect::BoolToSQL(value); }
+    QString DateTimeToSQL(const TDateTime &value) override { return JetDialect::DateTimeToSQL(value); }
+    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                        const QString &elseText) override
+    {
+        return JetDialect::IifEqualSQL(a, b, thenText, elseText);
+    }
+    void EnsureConnected() override;
+
+    // The tools menu; the backup, restore and compaction commands are added by the book
+    // tools. Here: "设置为默认帐套(&D)...".
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+
+    QString className() const override { return QStringLiteral("TJET4AccountBookElement"); }
+
+    // Builds a new, empty book file from the template script of the resource library (or the
+    // given script); false with a reason when it cannot.
+    static bool CreateBookFile(const QString &path, QString &error, const QByteArray &script = {});
+
+protected:
+    Ref<TDbConnection> NewConnectionObject() override;
+    QString BatchSeparator() override { return JetDialect::Separator(); }
+
+private:
+    TNotifyEvent menuNotify_;
+    QString dataFile_;
+};
+
+} // namespace zq

@@ -1,0 +1,227 @@
+#include "DataConn.h"
+
+#include <QFileInfo>
+
+#include "SqliteConnection.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+// ---- Engine-neutral statements -------------------------------------------------------------
+
+QString TSqlConnCore::QuoteStr(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (QChar c : text) {
+        if (c == QLatin1Char('\''))
+            out += QLatin1Char('\'');
+        out += c;
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+QString TSqlConnCore::BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second)
+{
+    const bool swap = first >= second;
+    const TDateTime &from = swap ? second : first;
+    const TDateTime &to = swap ? first : second;
+    return Format(QStringLiteral(" %s between %s and %s"), {column, DateTimeToSQL(from), DateTimeToSQL(to)});
+}
+
+int TSqlConnCore::GuidListToSQL(const QString &lines, QString &list)
+{
+    list.clear();
+    int count = 0;
+    const QStringList parts = QString(lines).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (const QString &line : parts) {
+        const auto guid = Guid::fromString(line);
+        if (!guid)
+            continue;
+        const QString literal = GuidToSQL(*guid);
+        list = count == 0 ? literal : Format(QStringLiteral("%s,%s"), {list, literal});
+        ++count;
+    }
+    return count;
+}
+
+QString TSqlConnCore::BuildInsertSQL(const QString &table, const QStringList &names, const QStringList &values)
+{
+    return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
+                  {table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+}
+
+QString TSqlConnCore::BuildUpdateSQL(const QString &table, const QStringList &names, const QStringList &values,
+                                     const QString &condition)
+{
+    Q_ASSERT(names.size() == values.size());
+    QStringList pairs;
+    const qsizetype n = std::min(names.size(), values.size());
+    for (qsizetype i = 0; i < n; ++i)
+        pairs.append(Format(QStringLiteral("%0:s=%1:s"), {names[i], values[i]}));
+    return Format(QStringLiteral("update %0:s set  %1:s where %2:s;"),
+                  {table, pairs.join(QLatin1Char(',')), condition});
+}
+
+Ref<IRecordset> TSqlConnCore::OpenRecordset(const QString &sql)
+{
+    TDbConnection *connection = SqlConnection();
+    if (!connection)
+        throw SqlError("the account book has no database connection");
+    EnsureConnected();
+    return connection->Query(sql);
+}
+
+HResult TSqlConnCore::QueryStrings(const QString &sql, QStringList &lines)
+{
+    Ref<IRecordset> rs = OpenRecordset(sql);
+    lines.clear();
+    for (; !rs->Eof(); rs->Next()) {
+        const QVariant v = rs->Value(0);
+        lines.append(v.isNull() ? QString() : VarToStr(v));
+    }
+    return S_OK;
+}
+
+HResult TSqlConnCore::QueryValue(const QString &sql, QVariant &value)
+{
+    TDbConnection *connection = SqlConnection();
+    if (!connection)
+        return E_FAIL;
+    try {
+        EnsureConnected();
+        Ref<IRecordset> rs = connection->Query(sql);
+        if (rs->Eof())
+            return S_FALSE;
+        value = rs->Value(0);
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+HResult TSqlConnCore::QueryValueOrNull(const QString &sql, QVariant &value)
+{
+    const HResult hr = QueryValue(sql, value);
+    if (hr != S_OK)
+        value = QVariant(QMetaType::fromType<QString>());
+    return hr;
+}
+
+HResult TSqlConnCore::ExecuteSQL(const QString &sql, int &rowsAffected)
+{
+    rowsAffected = 0;
+    TDbConnection *connection = SqlConnection();
+    if (!connection)
+        return E_FAIL;
+    try {
+        EnsureConnected();
+        rowsAffected = connection->Execute(sql);
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+QString TSqlConnCore::JoinStatements(const QStringList &statements)
+{
+    const QString separator = BatchSeparator();
+    QString batch;
+    for (const QString &s : statements) {
+        if (!s.isEmpty())
+            batch += s + separator;
+    }
+    return batch;
+}
+
+HResult TSqlConnCore::ExecuteBatch(const QString &batch)
+{
+    const QStringList statements = SplitBatch(batch, BatchSeparator());
+    if (statements.isEmpty())
+        return S_FALSE;
+    // A session that cannot be made or opened fails the batch like a failing statement does:
+    // callers check the result, and nothing has been written.
+    TDbConnection *connection = SqlConnection();
+    if (!connection)
+        return E_FAIL;
+    try {
+        connection->BeginTrans();
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+    try {
+        for (const QString &statement : statements)
+            connection->Execute(statement);
+        connection->CommitTrans();
+        return S_OK;
+    } catch (const std::exception &) {
+        connection->RollbackTrans();
+        return E_FAIL;
+    }
+}
+
+// ---- The file engine's dialect -------------------------------------------------------------
+
+namespace JetDialect {
+
+QString GuidToSQL(const Guid &guid)
+{
+    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
+}
+
+QString DateTimeToSQL(const TDateTime &value)
+{
+    return QLatin1Char('\'') + value.toStorageText() + QLatin1Char('\'');
+}
+
+QString BoolToSQL(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText)
+{
+    return Format(QStringLiteral("IIF(%0:s=%1:s,%2:s,%3:s)"), {a, b, thenText, elseText});
+}
+
+QString Separator()
+{
+    return QStringLiteral("\r\r\n");
+}
+
+} // namespace JetDialect
+
+// ---- Free-standing connection --------------------------------------------------------------
+
+Ref<TDbConnection> TAdoConn::GetConnection()
+{
+    if (!connection_)
+        connection_ = CreateConnection();
+    return connection_;
+}
+
+Ref<TDbConnection> TJet4Conn::CreateConnection()
+{
+    if (!QFileInfo(DataSource).isFile())
+        return {};
+    auto connection = make<TSqliteConnection>();
+    connection->SetConnectionString(TSqliteConnection::MakeConnectionString(DataSource));
+    return connection;
+}
+
+bool TJet4Conn::Open()
+{
+    Ref<TDbConnection> connection = GetConnection();
+    if (!connection)
+        return false;
+    try {
+        connection->Open();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace zq

@@ -1,0 +1,66 @@
+#pragma once
+// The database session behind a book or a free-standing connection, independent of the engine:
+// a connection string set before opening, lazy opening, statements, results and one transaction
+// at a time. Engines derive from TDbConnection.
+#include <QString>
+#include <QStringList>
+
+#include "framework/comm/AccountBookIntf.h"
+
+namespace zq {
+
+class TDbConnection : public TInterfacedObject, public IDbConnection
+{
+    ZQ_INTERFACES(TInterfacedObject, IDbConnection)
+public:
+    const QString &ConnectionString() const { return connectionString_; }
+    // Closes an open session first; the next statement opens the new one.
+    void SetConnectionString(const QString &text);
+    // Whether two connection strings name the same session.
+    virtual bool SameConnectionString(const QString &a, const QString &b) const
+    {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+
+    // Opens when not open; throws SqlError (also recorded in the error list).
+    virtual void Open() = 0;
+    bool IsConnected() override = 0;
+    void Close() override = 0;
+    bool HasErrors() override { return !errors_.isEmpty(); }
+    QStringList Errors() const { return errors_; }
+    void ClearErrors() { errors_.clear(); }
+
+    // Runs every statement of the text; answers the rows the last one changed. Throws SqlError.
+    virtual int Execute(const QString &sql) = 0;
+    // The rows of one query, positioned on the first. Throws SqlError.
+    virtual Ref<IRecordset> Query(const QString &sql) = 0;
+
+    // Open the session when needed. Throw SqlError.
+    virtual void BeginTrans() = 0;
+    virtual void CommitTrans() = 0;
+    // Never throws: there may be nothing left to roll back.
+    virtual void RollbackTrans() = 0;
+    virtual bool InTransaction() = 0;
+
+    QString className() const override { return QStringLiteral("TDbConnection"); }
+
+protected:
+    void addError(const QString &text) { errors_.append(text); }
+    // Statement texts reach the engines as C strings: a NUL would cut a statement short.
+    static void checkText(const QString &sql);
+
+private:
+    QString connectionString_;
+    QStringList errors_;
+};
+
+// The statements of a batch text: pieces ended by the separator, found only outside quoted
+// text and comments, so a value that contains the separator stays in its statement. Pieces
+// shorter than 13 characters (blank lines between separators) are dropped; when nothing is
+// left, the whole text is one statement if it has 13 characters or more.
+QStringList SplitBatch(const QString &text, const QString &separator);
+
+// The SQL text of a LIKE pattern that matches text literally, for use with ESCAPE '\'.
+QString EscapeLike(const QString &text);
+
+} // namespace zq

@@ -1,0 +1,138 @@
+#include "DbValue.h"
+
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+namespace {
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+std::optional<TDateTime> toDateTime(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<QDateTime>())
+        return TDateTime::fromQDateTime(v.toDateTime());
+    return TDateTime::fromStorageText(v.toString());
+}
+
+} // namespace
+
+bool TDBValue::LoadByName(const QString &name)
+{
+    if (!conn_)
+        return false;
+    Ref<IRecordset> rs = conn_->OpenRecordset(
+        Format(QStringLiteral("select IID,EstablishTime,ModifiedTime,FdName,ValueType,IIDValue,BoolValue,CurrValue,"
+                              "DateValue,StrValue,XmlValue From DbValue where FdName=%0:s;"),
+               {conn_->QuoteStr(name)}));
+    if (rs->Eof())
+        return false;
+    QVariant v;
+    if (!isNull(v = rs->Value(0)))
+        iid_ = Guid::fromStringOrNull(v.toString().trimmed());
+    if (!isNull(v = rs->Value(1)))
+        establishTime_ = toDateTime(v).value_or(establishTime_);
+    if (!isNull(v = rs->Value(2)))
+        modifiedTime_ = toDateTime(v).value_or(modifiedTime_);
+    if (!isNull(v = rs->Value(3)))
+        name_ = v.toString();
+    if (!isNull(v = rs->Value(4)))
+        valueType_ = v.toInt();
+    if (!isNull(v = rs->Value(5)))
+        iidValue_ = Guid::fromStringOrNull(v.toString().trimmed());
+    if (!isNull(v = rs->Value(6)))
+        boolValue_ = v.toBool();
+    if (!isNull(v = rs->Value(7)))
+        currValue_ = currencyFromVariant(v).value_or(currValue_);
+    if (!isNull(v = rs->Value(8)))
+        dateValue_ = toDateTime(v).value_or(dateValue_);
+    if (!isNull(v = rs->Value(9)))
+        strValue_ = v.toString();
+    if (!isNull(v = rs->Value(10)))
+        xmlValue_ = v.toString();
+    return true;
+}
+
+bool TDBValue::CreateRow(const QString &name)
+{
+    if (!conn_)
+        return false;
+    const Guid id = Guid::create();
+    int rows = 0;
+    const HResult hr = conn_->ExecuteSQL(Format(QStringLiteral("insert into DbValue(IID,FdName) values (%0:s,%1:s);"),
+                                                {conn_->GuidToSQL(id), conn_->QuoteStr(name)}),
+                                         rows);
+    if (hr != S_OK || rows < 1)
+        return false;
+    iid_ = id;
+    return true;
+}
+
+QVariant TDBValue::GetValue()
+{
+    switch (valueType_) {
+    case 0:
+        return iidValue_.toString();
+    case 1:
+        return boolValue_;
+    case 2:
+        return QVariant::fromValue(currValue_);
+    case 3:
+        return QVariant::fromValue(dateValue_);
+    case 4:
+        return strValue_;
+    case 5:
+        return xmlValue_;
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+bool TDBValue::update(const char *column, const QString &literal)
+{
+    if (!conn_)
+        return false;
+    int rows = 0;
+    const HResult hr = conn_->ExecuteSQL(Format(QStringLiteral("update DbValue set %2:s=%1:s where IID=%0:s;"),
+                                                {conn_->GuidToSQL(iid_), literal, QString::fromLatin1(column)}),
+                                         rows);
+    return hr == S_OK && rows > 0;
+}
+
+void TDBValue::SetIIDValue(const Guid &value)
+{
+    if (update("IIDValue", conn_ ? conn_->GuidToSQL(value) : QString()))
+        iidValue_ = value;
+}
+
+void TDBValue::SetStrValue(const QString &value)
+{
+    if (update("StrValue", conn_ ? conn_->QuoteStr(value) : QString()))
+        strValue_ = value;
+}
+
+void TDBValue::SetXmlValue(const QString &value)
+{
+    if (update("XMLValue", conn_ ? conn_->QuoteStr(value) : QString()))
+        xmlValue_ = value;
+}
+
+Ref<IDbValue> GetDbValueFrom(const Ref<ISqlDataConn> &conn, const QString &name, bool create)
+{
+    auto value = make<TDBValue>(conn);
+    try {
+        if (value->LoadByName(name))
+            return Ref<IDbValue>(value.get());
+    } catch (const std::exception &) {
+        return {}; // the caller keeps its defaults
+    }
+    if (!create)
+        return {};
+    value->CreateRow(name); // the value is handed out even when the row could not be made
+    return Ref<IDbValue>(value.get());
+}
+
+} // namespace zq

@@ -1,0 +1,335 @@
+#include "SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "framework/comm/DateTime.h"
+
+namespace zq {
+
+namespace {
+
+enum class ColumnKind { Plain, Text, Integer, Real, DateTime, Boolean };
+
+ColumnKind kindOf(const char *declType)
+{
+    if (!declType)
+        return ColumnKind::Plain;
+    const QByteArray t = QByteArray(declType).toUpper();
+    if (t.contains("BOOL"))
+        return ColumnKind::Boolean;
+    if (t.contains("DATE") || t.contains("TIME"))
+        return ColumnKind::DateTime;
+    if (t.contains("INT"))
+        return ColumnKind::Integer;
+    if (t.contains("CHAR") || t.contains("TEXT") || t.contains("CLOB") || t.contains("MEMO"))
+        return ColumnKind::Text;
+    return ColumnKind::Real;
+}
+
+QVariant nullOf(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Boolean:
+        return QVariant(QMetaType::fromType<bool>());
+    case ColumnKind::DateTime:
+        return QVariant(QMetaType::fromType<QDateTime>());
+    case ColumnKind::Integer:
+        return QVariant(QMetaType::fromType<qlonglong>());
+    case ColumnKind::Real:
+        return QVariant(QMetaType::fromType<double>());
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+QString columnText(sqlite3_stmt *stmt, int i)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, i));
+}
+
+// A forward-only view over a prepared statement, stepped one row at a time. It keeps the
+// connection object alive; closing the session leaves the statement usable until it ends.
+class TSqliteRecordset : public TInterfacedObject, public IRecordset
+{
+    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+public:
+    TSqliteRecordset(Ref<TSqliteConnection> owner, sqlite3_stmt *stmt) : owner_(std::move(owner)), stmt_(stmt)
+    {
+        const int n = sqlite3_column_count(stmt_);
+        for (int i = 0; i < n; ++i) {
+            names_.append(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
+            kinds_.append(kindOf(sqlite3_column_decltype(stmt_, i)));
+        }
+        step();
+    }
+    ~TSqliteRecordset() override { sqlite3_finalize(stmt_); }
+
+    bool Eof() override { return eof_; }
+    void Next() override
+    {
+        if (!eof_)
+            step();
+    }
+    int FieldCount() override { return int(names_.size()); }
+    QString FieldName(int index) override { return names_.value(index); }
+    int FieldIndex(const QString &name) override
+    {
+        for (int i = 0; i < names_.size(); ++i)
+            if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QVariant Value(int index) override
+    {
+        if (eof_ || index < 0 || index >= names_.size())
+            return {};
+        const ColumnKind kind = kinds_[index];
+        switch (sqlite3_column_type(stmt_, index)) {
+        case SQLITE_NULL:
+            return nullOf(kind);
+        case SQLITE_INTEGER: {
+            const qlonglong v = sqlite3_column_int64(stmt_, index);
+            if (kind == ColumnKind::Boolean)
+                return v != 0;
+            return v;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(stmt_, index);
+            if (kind == ColumnKind::Boolean)
+                return v != 0;
+            return v;
+        }
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, index)),
+                              sqlite3_column_bytes(stmt_, index));
+        default: {
+            const QString text = columnText(stmt_, index);
+            if (kind == ColumnKind::DateTime) {
+                if (auto t = TDateTime::fromStorageText(text))
+                    return t->toQDateTime();
+            }
+            return text;
+        }
+        }
+    }
+    QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+
+private:
+    void step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return;
+        eof_ = true;
+        if (rc != SQLITE_DONE)
+            throw SqlError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_))).toStdString());
+    }
+
+    Ref<TSqliteConnection> owner_;
+    sqlite3_stmt *stmt_;
+    QStringList names_;
+    QList<ColumnKind> kinds_;
+    bool eof_ = false;
+};
+
+const char kDataSource[] = "Data Source=";
+
+} // namespace
+
+TSqliteConnection::~TSqliteConnection()
+{
+    Close();
+}
+
+QString TSqliteConnection::MakeConnectionString(const QString &dataFile)
+{
+    return QLatin1String(kDataSource) + dataFile;
+}
+
+QString TSqliteConnection::DataFile() const
+{
+    const QString &s = ConnectionString();
+    const int eq = int(s.indexOf(QLatin1Char('=')));
+    return eq < 0 ? s : s.mid(eq + 1);
+}
+
+void TSqliteConnection::fail(const QString &what)
+{
+    QString message = what;
+    if (db_)
+        message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_));
+    throw SqlError(message.toStdString());
+}
+
+void TSqliteConnection::Open()
+{
+    if (db_)
+        return;
+    const QString file = DataFile();
+    const bool readOnly = IsReadOnlyFile(file);
+    if (!QFileInfo(file).isFile()) {
+        addError(QStringLiteral("data file not found: ") + file);
+        throw SqlError(("data file not found: " + file).toStdString());
+    }
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString error;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_extended_result_codes(db, 0);
+        // A file that is no database fails here rather than at the first real statement.
+        rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        addError(error);
+        throw SqlError((file + QStringLiteral(": ") + error).toStdString());
+    }
+    db_ = db;
+    ClearErrors();
+}
+
+void TSqliteConnection::Close()
+{
+    if (!db_)
+        return;
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Statements of recordsets still held finish on their own; the handle goes with the last.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int TSqliteConnection::Execute(const QString &sql)
+{
+    checkText(sql);
+    Open();
+    const QByteArray utf8 = sql.toUtf8();
+    const char *p = utf8.constData();
+    const char *end = p + utf8.size();
+    int changes = 0;
+    while (p < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db_, p, int(end - p), &stmt, &tail) != SQLITE_OK)
+            fail(QStringLiteral("prepare"));
+        p = tail;
+        if (!stmt) // only blanks or comments were left
+            continue;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("execute"));
+        changes = sqlite3_changes(db_);
+    }
+    return changes;
+}
+
+Ref<IRecordset> TSqliteConnection::Query(const QString &sql)
+{
+    checkText(sql);
+    Open();
+    const QByteArray utf8 = sql.toUtf8();
+    const char *end = utf8.constData() + utf8.size();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
+        fail(QStringLiteral("prepare"));
+    if (!stmt)
+        throw SqlError("empty query");
+    // A second statement would be silently ignored: refuse it.
+    if (tail && tail < end) {
+        sqlite3_stmt *more = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &more, nullptr);
+        if (more || rc != SQLITE_OK) {
+            sqlite3_finalize(more);
+            sqlite3_finalize(stmt);
+            throw SqlError("a query must be one statement");
+        }
+    }
+    return Ref<IRecordset>(new TSqliteRecordset(Ref<TSqliteConnection>(this), stmt));
+}
+
+void TSqliteConnection::BeginTrans()
+{
+    Open();
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("begin transaction"));
+}
+
+void TSqliteConnection::CommitTrans()
+{
+    if (!db_)
+        throw SqlError("commit without a session");
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("commit"));
+}
+
+void TSqliteConnection::RollbackTrans()
+{
+    // Some errors end the transaction themselves; then there is nothing left to roll back.
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool TSqliteConnection::InTransaction()
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+bool IsReadOnlyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return true;
+    const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!(info.permissions() & writeBits))
+        return true;
+    return !info.isWritable();
+}
+
+bool CreateSqliteDatabase(const QString &path, const QByteArray &script, QString &error)
+{
+    error.clear();
+    if (QFileInfo::exists(path)) {
+        error = QStringLiteral("file exists: ") + path;
+        return false;
+    }
+    if (script.isEmpty()) {
+        error = QStringLiteral("no template script");
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        char *message = nullptr;
+        rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK)
+            error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        if (rc == SQLITE_OK && !sqlite3_get_autocommit(db)) {
+            error = QStringLiteral("the template script left a transaction open");
+            rc = SQLITE_ERROR;
+        }
+    } else {
+        error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    }
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace zq

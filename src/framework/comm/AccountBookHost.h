@@ -1,0 +1,51 @@
+#pragma once
+// What account books need of the program object and of the options, which live in higher
+// layers. The program's services go to GlobalProgram when one is set; the options and the
+// business-date dialog come from a host that the shell installs at start-up. Without them
+// nothing is shown, registered or written.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include "DateTime.h"
+#include "Interfaces.h"
+
+namespace zq {
+
+class TAccountBookHost
+{
+public:
+    virtual ~TAccountBookHost() = default;
+
+    // Program object (GlobalProgram when set).
+    virtual QString GetRegistryKey();
+    virtual QString GetVersion();
+    // flags and answer as the program's message box; 2 (Cancel) without a program.
+    virtual int MessageBox(const QString &text, const QString &caption, int flags);
+    virtual void AddIdleTask(IIdleAdviseSink *task);
+    virtual void RemoveIdleTask(IIdleAdviseSink *task);
+    virtual Ref<IProgressTaskCallback> NewProgressCallback();
+    virtual void ShowPopupNotice(const QString &title, const QString &text, const QString &url);
+
+    // The business date dialog: true and the chosen date when confirmed.
+    virtual bool EditBusinessDate(TDateTime &date) { return false; }
+
+    // Options.
+    virtual QString GetDefaultUNC() { return {}; }
+    virtual void SetDefaultUNC(const QString &address) {}
+    virtual void AddRecentAccountBook(const QString &address) {}
+    // Writes the values under the machine-wide key AccountBook\<address>, creating it; false
+    // when the key cannot be opened (nothing is written then).
+    virtual bool WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values)
+    {
+        return false;
+    }
+};
+
+// The installed host, or a default one.
+TAccountBookHost &AccountBookHost();
+// Not owned; null restores the default.
+void SetAccountBookHost(TAccountBookHost *host);
+
+} // namespace zq
