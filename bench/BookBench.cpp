@@ -285,11 +285,16 @@ QString pgConnInfo()
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
+std::map<SchemaDb::Engine, std::unique_ptr<Book>> &books()
+{
+    static std::map<SchemaDb::Engine, std::unique_ptr<Book>> all;
+    return all;
+}
+
 // Built once per engine, on first use.
 Book *book(SchemaDb::Engine engine)
 {
-    static std::map<SchemaDb::Engine, std::unique_ptr<Book>> books;
-    auto &b = books[engine];
+    auto &b = books()[engine];
     if (b)
         return b->db ? b.get() : nullptr;
     b = std::make_unique<Book>();
@@ -470,6 +475,8 @@ int main(int argc, char **argv)
         registerAll();
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        // Close the books (and drop the server's database) while the application still exists.
+        books().clear();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
