@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -101,9 +102,13 @@ QSystemTrayIcon::MessageIcon trayIcon(int kind)
 void showPagesOf(QWidget *control)
 {
     for (QWidget *w = control; w && !w->isWindow(); w = w->parentWidget())
-        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
-            if (stack->indexOf(w) >= 0 && stack->currentWidget() != w)
+        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget())) {
+            // A tab sheet's pages sit in a stack that its tab bar drives.
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+            else if (stack->indexOf(w) >= 0)
                 stack->setCurrentWidget(w);
+        }
 }
 
 } // namespace
