@@ -1,0 +1,168 @@
+#pragma once
+// A fresh account book per test, built from the template, on each engine the tests run on.
+// The bodies only use the engine-neutral book interface, so the server engine joins by adding
+// its enum value and its branch in the fixture.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "accountbook/AccountBook.h"
+#include "accountbook/DbValue.h"
+#include "framework/comm/AccountBookHost.h"
+
+namespace zq::test {
+
+enum class Engine { Sqlite };
+std::string EngineName(const testing::TestParamInfo<Engine> &info);
+
+class FakeUser : public TInterfacedObject, public IAccountElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
+public:
+    Guid GetID() override { return id; }
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    QString GetWideUserName() override { return userName; }
+    QString GetNikeName() override { return nickName; }
+    QString GetUserName() override { return userName; }
+    QString GetDisplayName() override { return nickName.isEmpty() ? userName : nickName; }
+    int GetStatus() override { return 0; }
+    Ref<IInterfaceList> GetAuthorityList() override { return rights; }
+    bool HasRight(const Guid &, int) override { return true; }
+    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
+    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
+    int GetFrequency() override { return 0; }
+
+    Guid id = Guid::create();
+    QString userName = QStringLiteral("admin");
+    QString nickName;
+    Ref<IInterfaceList> rights = newInterfaceList();
+};
+
+class FakeCompany : public TInterfacedObject, public IElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IElement)
+public:
+    Guid GetID() override { return id; }
+    QString GetCaption() override { return caption; }
+    QString GetHint() override { return hint; }
+    QString GetTypeCaption() override { return QStringLiteral("公司"); }
+    Guid id = Guid::create();
+    QString caption = QStringLiteral("华东机械配件");
+    QString hint = QStringLiteral("本公司");
+};
+
+// Records what the book asks of the program and the options.
+class FakeHost : public TAccountBookHost
+{
+public:
+    QString GetVersion() override { return QStringLiteral("10.0.7"); }
+    int MessageBox(const QString &text, const QString &caption, int flags) override
+    {
+        messages.append(text);
+        return answer;
+    }
+    void AddIdleTask(IIdleAdviseSink *task) override { idleTasks.append(task); }
+    void RemoveIdleTask(IIdleAdviseSink *task) override { idleTasks.removeAll(task); }
+    bool EditBusinessDate(TDateTime &date) override
+    {
+        if (!newDate)
+            return false;
+        date = *newDate;
+        return true;
+    }
+    QString GetDefaultUNC() override { return defaultUNC; }
+    void SetDefaultUNC(const QString &address) override { defaultUNC = address; }
+    void AddRecentAccountBook(const QString &address) override { recent.prepend(address); }
+    bool WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values) override
+    {
+        visitAddress = address;
+        visitValues = values;
+        return true;
+    }
+
+    int answer = 1;
+    QStringList messages;
+    QList<IIdleAdviseSink *> idleTasks;
+    std::optional<TDateTime> newDate;
+    QString defaultUNC;
+    QStringList recent;
+    QString visitAddress;
+    QList<QPair<QString, QVariant>> visitValues;
+};
+
+// What the product books will add, reduced to what the tests need.
+struct BookHooks
+{
+    virtual ~BookHooks() = default;
+    virtual void SetBusinessDate(const TDateTime &date) = 0;
+    Ref<IInterface> company;
+    QList<Ref<IInterface>> topElements;
+    int companyLoads = 0;
+};
+
+template <class Base> class TestBook : public Base, public BookHooks
+{
+public:
+    using Base::Base;
+    HResult CheckLogin(const QString &, const QString &, Ref<IAccountElement> &user) override
+    {
+        user = nullptr;
+        return S_FALSE;
+    }
+    Ref<IInterface> LoadMyCompany() override
+    {
+        ++companyLoads;
+        return company;
+    }
+    HResult WriteLoginLog(IAccountElement *user) override
+    {
+        return this->WriteLoginRow(user, true, this->GetSqlDialect() == 1);
+    }
+    HResult WriteLogoutLog() override { return this->WriteLoginRow(nullptr, false, this->GetSqlDialect() == 1); }
+    HResult RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver) override
+    {
+        Base::RegisterTopElements(user, resolver);
+        for (const auto &e : topElements)
+            resolver->Register(e, true);
+        return S_OK;
+    }
+    Ref<IDbValue> GetDbValue(const QString &name, bool create) override
+    {
+        return GetDbValueFrom(this->GetSqlDataConn(), name, create);
+    }
+    void SetBusinessDate(const TDateTime &date) override { this->setBusinessDate(date); }
+};
+
+class BookTest : public testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TAdoAccountBookElement &book() { return *book_; }
+    ISqlDataConn &conn() { return *conn_; }
+    BookHooks &hooks() { return *hooks_; }
+    // A new book object over this test's database (another session on the same data).
+    Ref<TAdoAccountBookElement> openAnother(BookHooks **hooks = nullptr);
+    // Where the file engine keeps this test's data.
+    QString dataFile() const { return dataFile_; }
+
+    // Shortcuts over the book's own statements.
+    QVariant value(const QString &sql);
+    qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
+    void exec(const QString &sql);
+
+    FakeHost host;
+    QTemporaryDir dir;
+
+private:
+    Ref<TAdoAccountBookElement> book_;
+    Ref<ISqlDataConn> conn_;
+    BookHooks *hooks_ = nullptr;
+    QString dataFile_;
+};
+
+// The template script of the file engine from the built resource library.
+QByteArray SqliteTemplate();
+
+} // namespace zq::test

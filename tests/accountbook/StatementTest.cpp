@@ -1,0 +1,244 @@
+// Literals, batches and queries of the book's statement interface against real databases.
+#include "BookFixture.h"
+
+#include "accountbook/DataConn.h"
+#include "accountbook/DbConnection.h"
+#include "framework/comm/DateTime.h"
+
+namespace zq::test {
+namespace {
+
+const Guid kDoc = Guid::literal("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}");
+
+// ---- Batch splitting (engine-free) --------------------------------------------------------
+
+struct SplitCase
+{
+    const char *name;
+    QString text;
+    QStringList expected;
+};
+
+TEST(SplitBatch, FindsStatementsOnlyOutsideQuotesAndComments)
+{
+    const QString sep = QStringLiteral("\r\r\n");
+    const QString a = QStringLiteral("update T set a=1 where b=2");
+    const QString b = QStringLiteral("delete from T where c=3");
+    const QString quoted = QStringLiteral("insert into T(x) values ('one\r\r\ntwo;''\r\r\n')");
+    const QString commented = QStringLiteral("update T set a=1 -- it's a note");
+    const SplitCase cases[] = {
+        {"two terminated", a + sep + b + sep, {a, b}},
+        {"separator inside a value", quoted + sep + b + sep, {quoted, b}},
+        {"separator in a quoted name", QStringLiteral("select [x\r\r\ny] from T") + sep,
+         {QStringLiteral("select [x\r\r\ny] from T")}},
+        {"quote inside a comment", commented + sep + b + sep, {commented, b}},
+        {"blank pieces dropped", sep + a + sep + sep + QStringLiteral("  ") + sep, {a}},
+        {"one statement without separator", a, {a}},
+        {"statement after the last separator also runs", a + sep + b, {a, b}},
+        {"short first piece: only the long one", QStringLiteral("x") + sep + b, {b}},
+        {"all pieces short: the whole text", QStringLiteral("abcdefg") + sep + QStringLiteral("hij"),
+         {QStringLiteral("abcdefg") + sep + QStringLiteral("hij")}},
+        {"shorter than 13", QStringLiteral("select 1 "), {}},
+        {"only separators", sep + sep, {}},
+        {"empty", QString(), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitBatch(c.text, sep), c.expected) << c.name;
+}
+
+TEST(EscapeLike, MakesWildcardsLiteral)
+{
+    EXPECT_EQ(EscapeLike(QStringLiteral("a%b_c\\d")), QStringLiteral("a\\%b\\_c\\\\d"));
+}
+
+// ---- Literals -----------------------------------------------------------------------------
+
+TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
+{
+    ASSERT_EQ(book().GetSqlDialect(), 1);
+    const auto t = *TDateTime::encode(2024, 3, 5, 14, 7, 9, 45);
+    EXPECT_EQ(conn().GuidToSQL(kDoc), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
+    EXPECT_EQ(conn().DateTimeToSQL(t), QStringLiteral("'2024-03-05 14:07:09.045'"));
+    EXPECT_EQ(conn().BoolToSQL(true), QStringLiteral("-1"));
+    EXPECT_EQ(conn().BoolToSQL(false), QStringLiteral("0"));
+    EXPECT_EQ(conn().QuoteStr(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(conn().IifEqualSQL("a", "b", "c", "d"), QStringLiteral("IIF(a=b,c,d)"));
+    EXPECT_EQ(conn().JoinStatements({"s1", "", "s2"}), QStringLiteral("s1\r\r\ns2\r\r\n"));
+    EXPECT_EQ(book().SelectSQL("file", "server"), QStringLiteral("file"));
+    EXPECT_EQ(conn().BuildInsertSQL("T", {"A", "B"}, {"1", "'x'"}), QStringLiteral("insert into T(A,B) values (1,'x');"));
+    EXPECT_EQ(conn().BuildUpdateSQL("T", {"A", "B"}, {"1", "'x'"}, "IID=2"),
+              QStringLiteral("update T set  A=1,B='x' where IID=2;"));
+
+    const auto later = *TDateTime::encode(2024, 3, 6);
+    EXPECT_EQ(conn().BetweenDatesSQL("VrDate", t, later), conn().BetweenDatesSQL("VrDate", later, t));
+    EXPECT_EQ(conn().BetweenDatesSQL("VrDate", later, t),
+              QStringLiteral(" VrDate between '2024-03-05 14:07:09.045' and '2024-03-06 00:00:00.000'"));
+
+    QString list = "stale";
+    EXPECT_EQ(conn().GuidListToSQL(QString(), list), 0);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(conn().GuidListToSQL("abc\r\n" + kDoc.toString() + "\r\n", list), 1);
+    EXPECT_EQ(list, conn().GuidToSQL(kDoc));
+    const Guid other = Guid::create();
+    EXPECT_EQ(conn().GuidListToSQL(kDoc.toString() + "\n" + other.toString(), list), 2);
+    EXPECT_EQ(list, conn().GuidToSQL(kDoc) + "," + conn().GuidToSQL(other));
+}
+
+// The literals must compare correctly with the template's columns, not merely look right.
+TEST_P(BookTest, LiteralsCompareWithTheTemplateColumns)
+{
+    const Guid id = Guid::create();
+    const auto when = *TDateTime::encode(2024, 1, 31, 23, 59, 58, 999);
+    exec(QStringLiteral("insert into DbValue(IID,FdName,BoolValue,DateValue,CurrValue,IIDValue) values (%1,'n',%2,%3,%4,%5);")
+             .arg(conn().GuidToSQL(id), conn().BoolToSQL(true), conn().DateTimeToSQL(when),
+                  Currency::fromRaw(123456789).toString(), conn().GuidToSQL(kDoc)));
+
+    const QString byId = " where IID=" + conn().GuidToSQL(id);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(true)), 1);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(false)), 0);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and IIDValue=" + conn().GuidToSQL(kDoc)), 1);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and DateValue=" + conn().DateTimeToSQL(when)), 1);
+    const auto dayStart = *TDateTime::encode(2024, 1, 31), dayEnd = *TDateTime::encode(2024, 1, 31, 23, 59, 59, 999);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and" + conn().BetweenDatesSQL("DateValue", dayEnd, dayStart)), 1);
+    EXPECT_EQ(value("select " + conn().IifEqualSQL("IIDValue", conn().GuidToSQL(kDoc), "'yes'", "'no'") +
+                    " from DbValue" + byId).toString(),
+              QStringLiteral("yes"));
+
+    // Read back: a date-time exactly, money exactly, a Boolean as a Boolean.
+    Ref<IRecordset> rs = conn().OpenRecordset("select DateValue,CurrValue,BoolValue from DbValue" + byId);
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(TDateTime::fromQDateTime(rs->Value(0).toDateTime()), when);
+    EXPECT_EQ(currencyFromVariant(rs->Value(1)), Currency::fromRaw(123456789));
+    EXPECT_EQ(rs->Value("boolvalue"), QVariant(true));
+}
+
+// Values from outside go through the literal functions and come back as they were typed.
+TEST_P(BookTest, HostileTextsRoundTripUnchanged)
+{
+    const QStringList texts = {
+        QStringLiteral("O'Brien's ''quoted'' text"),
+        QStringLiteral("back\\slash\\' and \\\\"),
+        QStringLiteral("-- not a comment"),
+        QStringLiteral("a;b; drop table DbValue;"),
+        QStringLiteral("'); delete from DbValue; --"),
+        QStringLiteral("line\r\r\nbreak\r\r\n"),
+        QStringLiteral("配件进销存 汉字 ∑ 😀"),
+        QStringLiteral("/* open comment"),
+        QString(200000, QLatin1Char('x')) + QStringLiteral("'end"),
+    };
+    for (const QString &text : texts) {
+        const Guid id = Guid::create();
+        // Through a batch, so that the splitter meets the text too.
+        ASSERT_EQ(conn().ExecuteBatch(conn().JoinStatements(
+                      {conn().BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
+                                             {conn().GuidToSQL(id), conn().QuoteStr(text), conn().QuoteStr(text)}),
+                       conn().BuildUpdateSQL("DbValue", {"XmlValue"}, {conn().QuoteStr(text)},
+                                             "IID=" + conn().GuidToSQL(id))})),
+                  S_OK)
+            << text.left(40).toStdString();
+        Ref<IRecordset> rs =
+            conn().OpenRecordset("select FdName,StrValue,XmlValue from DbValue where FdName=" + conn().QuoteStr(text));
+        ASSERT_FALSE(rs->Eof()) << text.left(40).toStdString();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(rs->Value(i).toString(), text);
+    }
+    EXPECT_EQ(count("select count(*) from DbValue"), texts.size());
+}
+
+TEST_P(BookTest, TextWithNulIsRefusedAndNothingIsWritten)
+{
+    const QString text = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    const QString insert = conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
+                                                 {conn().GuidToSQL(Guid::create()), conn().QuoteStr(text)});
+    int rows = 7;
+    EXPECT_EQ(conn().ExecuteSQL(insert, rows), E_FAIL);
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert})), E_FAIL);
+    EXPECT_EQ(count("select count(*) from DbValue"), 0);
+}
+
+// ---- Batches ------------------------------------------------------------------------------
+
+TEST_P(BookTest, BatchRunsInOneTransaction)
+{
+    auto insert = [&](const QString &name) {
+        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"}, {conn().GuidToSQL(Guid::create()), conn().QuoteStr(name)});
+    };
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert("a"), insert("b"), insert("c")})), S_OK);
+    EXPECT_EQ(count("select count(*) from DbValue"), 3);
+
+    // The second statement fails: the first is rolled back with it, the third never runs.
+    const QString failing = QStringLiteral("insert into NoSuchTable(IID) values (1);");
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert("d"), failing, insert("e")})), E_FAIL);
+    // A duplicate key fails as well, after a row of the same batch was written.
+    const Guid dup = Guid::create();
+    const QString twice = conn().BuildInsertSQL("DbValue", {"IID", "FdName"}, {conn().GuidToSQL(dup), "'f'"});
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({twice, twice})), E_FAIL);
+    EXPECT_EQ(count("select count(*) from DbValue"), 3);
+
+    // Nothing to run.
+    EXPECT_EQ(conn().ExecuteBatch(QString()), S_FALSE);
+    EXPECT_EQ(conn().ExecuteBatch(QStringLiteral("\r\r\n\r\r\n")), S_FALSE);
+    EXPECT_EQ(conn().ExecuteBatch(QStringLiteral("select 1")), S_FALSE);
+
+    // The session is usable after a failed batch.
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert("g")})), S_OK);
+    EXPECT_EQ(count("select count(*) from DbValue"), 4);
+}
+
+TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
+{
+    Ref<TAdoAccountBookElement> other = openAnother();
+    Ref<ISqlDataConn> otherConn = other->GetSqlDataConn();
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements(
+                  {conn().BuildInsertSQL("DbValue", {"IID", "FdName"}, {conn().GuidToSQL(Guid::create()), "'x'"})})),
+              S_OK);
+    QVariant n;
+    EXPECT_EQ(otherConn->QueryValue("select count(*) from DbValue", n), S_OK);
+    EXPECT_EQ(n.toInt(), 1);
+    other->Close();
+}
+
+// ---- Queries ------------------------------------------------------------------------------
+
+TEST_P(BookTest, QueriesAnswerAsSpecified)
+{
+    QVariant v = QStringLiteral("untouched");
+    EXPECT_EQ(conn().QueryValue("select FdName from DbValue", v), S_FALSE);
+    EXPECT_EQ(v.toString(), QStringLiteral("untouched"));
+    EXPECT_EQ(conn().QueryValueOrNull("select FdName from DbValue", v), S_FALSE);
+    EXPECT_TRUE(v.isValid() && v.isNull());
+
+    EXPECT_EQ(conn().QueryValue("select nothing from nowhere", v), E_FAIL);
+    EXPECT_EQ(conn().QueryValueOrNull("select nothing from nowhere", v), E_FAIL);
+    EXPECT_TRUE(v.isNull());
+    int rows = 5;
+    EXPECT_EQ(conn().ExecuteSQL("update nowhere set a=1", rows), E_FAIL);
+    EXPECT_THROW(conn().OpenRecordset("select nothing from nowhere"), SqlError);
+    QStringList lines{"old"};
+    EXPECT_THROW(conn().QueryStrings("select nothing from nowhere", lines), SqlError);
+    // One query is one statement: a second one is refused, not silently skipped.
+    EXPECT_THROW(conn().OpenRecordset("select 1; delete from DbValue"), SqlError);
+
+    exec("insert into DbValue(IID,FdName,StrValue) values ('{1}','b','x'),('{2}','a',NULL)");
+    EXPECT_EQ(conn().ExecuteSQL("update DbValue set StrValue='y'", rows), S_OK);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(conn().QueryStrings("select StrValue from DbValue order by FdName", lines), S_OK);
+    EXPECT_EQ(lines, (QStringList{"y", "y"}));
+    exec("update DbValue set StrValue=NULL where FdName='a'");
+    conn().QueryStrings("select StrValue from DbValue order by FdName", lines);
+    EXPECT_EQ(lines, (QStringList{"", "y"}));
+
+    // Null keeps the column's type; a missing column is Empty.
+    Ref<IRecordset> rs = conn().OpenRecordset("select StrValue,DateValue,BoolValue from DbValue where FdName='a'");
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_TRUE(rs->Value(0).isNull());
+    EXPECT_EQ(rs->Value(1).metaType(), QMetaType::fromType<QDateTime>());
+    EXPECT_TRUE(rs->Value(1).isNull());
+    EXPECT_FALSE(rs->Value(3).isValid());
+    EXPECT_EQ(rs->FieldIndex("datevalue"), 1);
+    rs->Next();
+    EXPECT_TRUE(rs->Eof());
+}
+
+} // namespace
+} // namespace zq::test
