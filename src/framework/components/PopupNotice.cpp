@@ -34,9 +34,11 @@ TPopupNotice::TPopupNotice()
     titleLabel_->setPalette(tp);
 
     closeButton_ = new QToolButton(this);
-    closeButton_->setText(QStringLiteral("×"));
+    closeButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    closeButton_->setText(QStringLiteral("X"));
     closeButton_->setAutoRaise(true);
     closeButton_->setGeometry(kWidth - 24, 3, 18, 18);
+    closeButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"));
     connect(closeButton_, &QToolButton::clicked, this, [this] { ClosePopUp(); });
 
     textLabel_ = new QLabel(this);
