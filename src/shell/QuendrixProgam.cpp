@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -21,11 +22,13 @@
 #include "AccountBookElementShortCut.h"
 #include "Option.h"
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/LifeManager.h"
 #include "framework/comm/PaperSetting.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/SmartTagButton.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/WebConnection.h"
 #include "framework/components/PopupNotice.h"
@@ -35,10 +38,6 @@ namespace zq {
 
 namespace {
 
-// Display flags that select the value forms.
-constexpr int kFlagPercent = 0x40000;
-constexpr int kFlagNumber = 0x2000000;
-constexpr int kFlagCurrency = 0x4000000;
 
 constexpr int kTrayBalloonMs = 30000;
 
@@ -250,17 +249,17 @@ bool TQuendrixProgam::InputQuery(const QString &caption, const QString &prompt, 
 
 QString TQuendrixProgam::FormatValue(int flags, const QVariant &value)
 {
-    if (flags & kFlagNumber) {
+    if (flags & cfNumber) {
         if (!VarIsNumeric(value))
             return VarToStr(value);
         const double d = VarToDouble(value);
-        if (flags & kFlagPercent) {
+        if (flags & cfPercent) {
             const double v = std::trunc(d * 100 / 0.01 + 0.5) * 0.01;
             return Format(QStringLiteral("%f%%"), {v});
         }
         return FormatFloat(QStringLiteral(",0.#############################"), d);
     }
-    if (flags & kFlagCurrency) {
+    if (flags & cfCurrency) {
         if (!VarIsNumeric(value))
             return VarToStr(value);
         const Currency money = value.canConvert<Currency>() && value.userType() == qMetaTypeId<Currency>()
@@ -729,13 +728,8 @@ void TQuendrixProgam::ShowSmartTag(const QPoint &screenPoint)
     QWidget *form = QApplication::activeWindow();
     if (!form)
         return;
-    if (!smartTag_) {
-        auto *button = new QToolButton();
-        button->setArrowType(Qt::DownArrow);
-        button->setAutoRaise(true);
-        button->setFixedSize(22, 18);
-        smartTag_ = button;
-    }
+    if (!smartTag_)
+        smartTag_ = new TSmartTagButton();
     smartTag_->setParent(form);
     smartTag_->move(form->mapFromGlobal(screenPoint));
     smartTag_->show();
