@@ -12,6 +12,7 @@
 #include "framework/components/zAPIBalloon.h"
 #include "shell/AccountBookElementShortCut.h"
 #include "shell/Option.h"
+#include "shell/ShellAccountBookHost.h"
 #include "shell/QuendrixProgam.h"
 #include "support/FakeAccountBook.h"
 
@@ -669,3 +670,20 @@ TEST_F(ShortcutTest, TestAccountBookReportsBothOutcomes)
 }
 
 } // namespace
+
+TEST_F(ShortcutTest, BooksWriteTheirVisitRecordWhereShortcutsReadIt)
+{
+    TOption opt(kBase);
+    TShellAccountBookHost host(&opt);
+    ASSERT_TRUE(host.WriteVisitRecord(c, {{"Caption", "分店帐套"}, {"Version", "10.0.1"},
+                                          {"LastVisitDateTime", 45001.25}, {"LastVisitStats", 0},
+                                          {"Frenqency", 0}}));
+    auto s = shortcutAt(program->GetRecentAccountBooks(), 2);
+    EXPECT_EQ(s->BookCaption(), "分店帐套");
+    EXPECT_EQ(s->GetColValue(5).toDateTime(), TDateTime(45001.25).toQDateTime());
+
+    host.SetDefaultUNC(c);
+    EXPECT_EQ(host.GetDefaultUNC(), c);
+    host.AddRecentAccountBook("JET4:/srv/books/新店.zq");
+    EXPECT_EQ(opt.GetRecentAccountBookList().size(), 4);
+}

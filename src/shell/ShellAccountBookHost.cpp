@@ -1,0 +1,41 @@
+#include "ShellAccountBookHost.h"
+
+#include "AccountBookElementShortCut.h"
+#include "Option.h"
+
+namespace zq {
+
+TOption *TShellAccountBookHost::options() const
+{
+    return options_ ? options_ : GlobalOption.get();
+}
+
+QString TShellAccountBookHost::GetDefaultUNC()
+{
+    TOption *o = options();
+    return o ? o->GetDefaultUNC() : QString();
+}
+
+void TShellAccountBookHost::SetDefaultUNC(const QString &address)
+{
+    if (TOption *o = options())
+        o->SetDefaultUNC(address);
+}
+
+void TShellAccountBookHost::AddRecentAccountBook(const QString &address)
+{
+    if (TOption *o = options())
+        o->AddRecentAccountBook(address);
+}
+
+bool TShellAccountBookHost::WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values)
+{
+    TOption *o = options();
+    if (!o)
+        return false;
+    // The same key the account-book shortcuts read their caption and visit times from.
+    TOptionKey key(OptionHive::LocalMachine, o->baseKey(), AccountBookVisitSection(address));
+    return key.writeAll(values);
+}
+
+} // namespace zq
