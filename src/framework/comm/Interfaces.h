@@ -510,9 +510,14 @@ struct IVoucherElement : IHrefElement
     virtual Guid GetCreatorID() = 0;
 };
 
+// The fields of the last entry an entry form carries into the next one.
 struct IHoldMenuAble : IInterface
 {
     ZQ_IID(IInterface, "{9ACC3B8F-726A-4540-BCD7-90578CD8F23F}")
+    virtual QString GetHoldKey() = 0;
+    virtual QString GetHoldItemCaption(int index) = 0;
+    virtual bool GetHoldItemDefault(int index) = 0;
+    virtual int GetHoldItemCount() = 0;
 };
 
 // ---- Rights, rows, XML and web -----------------------------------------------------------
@@ -661,9 +666,27 @@ struct ISqlElement : IElement
     virtual void SetID(const Guid &id) = 0;
     virtual Ref<IAccountBookSyntax> GetAccountBookSyntax() = 0;
 };
+// A master-data record as its SQL operations see it.
 struct ISqlBaseElement : ISqlElement
 {
     ZQ_IID(ISqlElement, "{926793AC-946E-4ECC-845A-52F4F2D7D496}")
+    virtual int GetStatus() = 0; // 0 active, -1 disabled, -2 deleted
+    virtual void SetStatus(int status) = 0;
+    virtual int GetAllowedActions() = 0; // 1 edit, 2 disable, 4 delete, 8 enable
+    virtual Ref<IEditDialog> CreateEditor() = 0;
+    virtual Ref<IInterface> GetInstance() = 0;
+    virtual HResult BeforeSave() = 0;
+    // Column i of the record's SELECT; Null leaves the field unchanged.
+    virtual void SetFieldValue(int column, const QVariant &value) = 0;
+    virtual QString GetUnchangedCountSQL() = 0; // empty: no check
+    virtual QString GetInsertSQL() = 0;
+    virtual QString GetUpdateSQL() = 0;
+    virtual QString GetSelectSQL() = 0; // column 0 the IID
+    virtual QString GetDeleteSQL() = 0;
+    virtual QString GetDisableSQL() = 0;
+    virtual QString GetEnableSQL() = 0;
+    virtual QString GetInUseCountSQL() = 0;
+    virtual QString GetExistsCountSQL() = 0;
 };
 struct ISqlCollection : ISqlElement
 {
@@ -673,9 +696,30 @@ struct ISrchSqlCollection : ISqlCollection
 {
     ZQ_IID(ISqlCollection, "{D22C3B87-8637-49B4-A863-6AD3531C158C}")
 };
+// A document as its status operations see it.
 struct ISQLVoucherElement : ISqlElement
 {
     ZQ_IID(ISqlElement, "{2FF2C6BF-493E-46B4-BA32-51BD643E9BBE}")
+    virtual int GetStatus() = 0;
+    virtual void SetStatus(int status) = 0;
+    virtual QString GetInsertSQL() = 0;
+    virtual QString GetUpdateSQL() = 0;
+    virtual QString GetRedSQL() = 0;
+    virtual QString GetInvalidateSQL() = 0;
+    virtual QString GetDeleteSQL() = 0;
+    virtual QString GetSelectSQL() = 0;
+    virtual QString GetRecheckSQL() = 0;
+    virtual QString GetUncheckSQL() = 0;
+    virtual QString GetExistsCountSQL() = 0;
+    virtual QString GetUnchangedCountSQL() = 0; // empty: no check
+    virtual Ref<IEditDialog> CreateEditor() = 0;
+    virtual Guid GetVoucherTypeID() = 0;
+    virtual int GetAllowedActions() = 0;
+    // 1 void, 3 recheck, 4 undo recheck, 6 delete; reason for the confirmation or the refusal.
+    virtual bool CanDoAction(int check, QString &reason) = 0;
+    virtual Ref<IInterface> GetInstance() = 0;
+    virtual HResult BeforeSave() = 0;
+    virtual void SetFieldValue(int column, const QVariant &value) = 0;
 };
 struct ISqlPathFolder : ISqlElement
 {
@@ -684,6 +728,10 @@ struct ISqlPathFolder : ISqlElement
 struct IVoucherManager : ICollection
 {
     ZQ_IID(ICollection, "{66127D97-C31D-4FFF-B64C-2AF5DA3E2646}")
+    virtual QString GetHref() = 0;
+    virtual QString GetImageURL() = 0;
+    // The search-by-number collection of the kind; null when it has none.
+    virtual Ref<IInterface> GetSearchCollection() = 0;
 };
 
 // ---- Account books, users, program and main window (methods where they are built) ----------

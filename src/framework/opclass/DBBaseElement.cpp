@@ -1,0 +1,423 @@
+#include "DBBaseElement.h"
+
+#include <QAction>
+
+#include "GuardedBatch.h"
+#include "OpHelpers.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/Syntax.h"
+#include "framework/comm/TextUtils.h"
+
+namespace zq {
+
+std::optional<qint64> HighestNumber(ISqlDataConn *conn, const QString &sql, const QString &prefix)
+{
+    if (!conn)
+        return std::nullopt;
+    qint64 highest = 0;
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        for (; rs && !rs->Eof(); rs->Next()) {
+            const QString text = VarToStr(rs->Value(0));
+            if (!text.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            const QString digits = text.mid(prefix.size());
+            if (digits.isEmpty() || digits.size() > 18)
+                continue;
+            bool allDigits = true;
+            for (QChar c : digits)
+                allDigits = allDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (allDigits)
+                highest = std::max(highest, digits.toLongLong());
+        }
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return highest;
+}
+
+TDBBaseElement::~TDBBaseElement()
+{
+    noPower_.reset();
+    holdMenu_.reset();
+    inner_.reset();
+    sqlOp_.reset();
+}
+
+bool TDBBaseElement::getInterface(const Guid &iid, void **out)
+{
+    // Delegated entries match their exact GUID only; ancestors are the record's own.
+    if (iid == ISynchronizationAble::IID || iid == IElement::IID)
+        return SqlOp()->getInterface(iid, out);
+    if (iid == IEditable::IID)
+        return gate(raEdit, GetActionRightBit(eaEdit), iid, out);
+    if (iid == IHideAble::IID)
+        return gate(raDisable, GetActionRightBit(eaEdit), iid, out);
+    if (iid == IDisHideAble::IID)
+        return gate(raEnable, GetActionRightBit(eaEdit), iid, out);
+    if (iid == IInnerELement::IID)
+        return inner()->getInterface(iid, out);
+    return answerInterfaces<IViewElement, IDelAble, IContextMenuAble, IAccountBookSyntax, IImageAble, ISqlBaseElement,
+                            IFormEditAble>(this, iid, out) ||
+           TBaseElement::getInterface(iid, out);
+}
+
+TSQLBaseElementOP *TDBBaseElement::SqlOp()
+{
+    if (!sqlOp_)
+        sqlOp_ = std::make_unique<TSQLBaseElementOP>(self());
+    return sqlOp_.get();
+}
+
+TNoPowerBaseElementOP *TDBBaseElement::noPower()
+{
+    if (!noPower_)
+        noPower_ = std::make_unique<TNoPowerBaseElementOP>(self());
+    return noPower_.get();
+}
+
+THoldMenuOP *TDBBaseElement::holdMenu()
+{
+    if (!holdMenu_)
+        holdMenu_ = std::make_unique<THoldMenuOP>(self());
+    return holdMenu_.get();
+}
+
+TInnerElementOp *TDBBaseElement::inner()
+{
+    if (!inner_)
+        inner_ = std::make_unique<TInnerElementOp>(self());
+    return inner_.get();
+}
+
+bool TDBBaseElement::gate(int maskBit, int rightBit, const Guid &iid, void **out)
+{
+    if (!(GetAllowedActions() & maskBit))
+        return false;
+    if (auto authority = query<IAuthorityAble>(self())) {
+        // Without a logged-in user no right can be shown, so nothing is granted.
+        auto user = LoginUserOf(self());
+        if (!user || !user->HasRight(authority->GetAuthorityID(), rightBit))
+            return noPower()->getInterface(iid, out);
+    }
+    return SqlOp()->getInterface(iid, out);
+}
+
+void TDBBaseElement::OnIDChanged()
+{
+    TBaseElement::OnIDChanged();
+    if (!quietIdChange_ && sqlOp_)
+        sqlOp_->SetState(ssNotLoaded);
+}
+
+int TDBBaseElement::GetAllowedActions()
+{
+    if (IsNullID())
+        return 0;
+    switch (Status) {
+    case 0:
+        return raEdit | raDisable | raDelete;
+    case -1:
+        return raEdit | raDelete | raEnable;
+    default:
+        return 0;
+    }
+}
+
+HResult TDBBaseElement::CheckExists(ISqlDataConn *, bool &exists)
+{
+    exists = !IsNullID();
+    return S_OK;
+}
+
+bool TDBBaseElement::ConfirmInvalidate()
+{
+    switch (Status) {
+    case -2:
+        ShowMessageBox(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}), QStringLiteral("确认作废"),
+                       MB_ICONINFORMATION);
+        return false;
+    case 0:
+    case -1:
+        return ShowMessageBox(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}), QStringLiteral("确认作废"),
+                              MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    default:
+        return false;
+    }
+}
+
+Ref<ISynchronizationAble> TDBBaseElement::GetSynchronization()
+{
+    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(SqlOp()));
+}
+
+// ---- Rights gate --------------------------------------------------------------------------
+
+Ref<IEditable> TDBBaseElement::GetEditOp()
+{
+    return query<IEditable>(self());
+}
+
+Ref<IHideAble> TDBBaseElement::GetHideOp()
+{
+    return query<IHideAble>(self());
+}
+
+Ref<IDisHideAble> TDBBaseElement::GetDisHideOp()
+{
+    return query<IDisHideAble>(self());
+}
+
+Ref<IDelAble> TDBBaseElement::GetDeleteOp()
+{
+    void *p = nullptr;
+    if (!gate(raDelete, GetDeleteRightBit(), IDelAble::IID, &p) || !p)
+        return {};
+    return Ref<IDelAble>(static_cast<IDelAble *>(p));
+}
+
+int TDBBaseElement::GetActionRightBit(int action)
+{
+    switch (action) {
+    case eaNew:
+        return 0;
+    case eaEdit:
+        return 1;
+    case eaDelete:
+        return 2;
+    case eaImport:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+bool TDBBaseElement::CanDelete(QString &reason)
+{
+    reason.clear();
+    auto op = GetDeleteOp();
+    return op && op->CanDelete(reason);
+}
+
+HResult TDBBaseElement::Delete(bool silent)
+{
+    auto op = GetDeleteOp();
+    if (!op)
+        return S_FALSE;
+    if (op->Delete(silent) != S_OK)
+        return S_FALSE;
+    removeFromOwners();
+    return S_OK;
+}
+
+void TDBBaseElement::removeFromOwners()
+{
+    Ref<IInterface> keep(self());
+    Ref<IInterfaceList> owners = inner()->GetOwners();
+    const Guid id = GetID();
+    for (int i = owners->GetCount() - 1; i >= 0; --i) {
+        Ref<IInterface> owner = owners->Get(i);
+        if (!owner)
+            continue;
+        if (auto collection = query<ICollection>(owner))
+            if (auto items = collection->GetItems()) {
+                const int at = IndexOfElementID(id, items.get());
+                if (at >= 0)
+                    items->Delete(at);
+            }
+        if (auto point = query<IUIConnectionPoint>(owner))
+            if (auto sinks = point->GetSinks())
+                for (int k = 0; k < sinks->GetCount(); ++k)
+                    if (auto sink = query<ICellsetAdviseSink>(sinks->Get(k)))
+                        sink->RowsChanged();
+    }
+}
+
+// ---- Context menu -------------------------------------------------------------------------
+
+HResult TDBBaseElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    menuNotify_ = std::move(onChanged);
+    // The items may outlive the record: they act only while it lives.
+    WeakRef<IInterface> weak(self());
+    auto add = [&](const QString &caption, std::function<void(TDBBaseElement *)> handler) {
+        auto *item = new QAction(caption);
+        if (caption == QLatin1String("-"))
+            item->setSeparator(true);
+        else
+            QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
+                if (Ref<IInterface> alive = weak.lock())
+                    handler(this);
+            });
+        items.append(item);
+    };
+    auto notify = [](TDBBaseElement *e) {
+        if (e->menuNotify_)
+            e->menuNotify_();
+    };
+    const bool row = context == IListItem::IID;
+    add(row ? QStringLiteral("刷新该行(&R)") : QStringLiteral("刷新(&R)"), [notify](TDBBaseElement *e) {
+        e->SqlOp()->Synchronize(0, nullptr);
+        notify(e);
+    });
+    add(QStringLiteral("-"), {});
+    add(QStringLiteral("编辑(&E)"), [notify](TDBBaseElement *e) {
+        if (auto op = e->GetEditOp(); op && op->Edit() == S_OK)
+            notify(e);
+    });
+    auto hide = [notify](TDBBaseElement *e) {
+        if (auto op = e->GetHideOp(); op && op->Hide() == S_OK)
+            notify(e);
+    };
+    if (row) {
+        add(QStringLiteral("删除(&D)"), [](TDBBaseElement *e) { e->Delete(false); });
+        if (Status == -1)
+            add(QStringLiteral("启用(&S)"), [notify](TDBBaseElement *e) {
+                if (auto op = e->GetDisHideOp(); op && op->DisHide() == S_OK)
+                    notify(e);
+            });
+        else
+            add(QStringLiteral("禁用(&S)"), hide);
+    } else {
+        add(QStringLiteral("禁用(&S)"), hide);
+    }
+    return S_OK;
+}
+
+// ---- Book, saving, editing ----------------------------------------------------------------
+
+HResult TDBBaseElement::SetAccountBook(IAdoAccountBookElement *book)
+{
+    if (book == book_.get())
+        return S_OK;
+    Ref<IInterface> keep(self());
+    MoveAttachment(self(), book_.get(), book);
+    book_ = Ref<IAdoAccountBookElement>(book);
+    // The operation object stays (references to it may be held): it only forgets its load.
+    if (!book && sqlOp_)
+        sqlOp_->SetState(ssNotLoaded);
+    return S_OK;
+}
+
+HResult TDBBaseElement::Save()
+{
+    return SqlOp()->Save();
+}
+
+void TDBBaseElement::AssignTo(TDBBaseElement *dest)
+{
+    if (!dest || dest == this)
+        return;
+    TBaseElement::AssignTo(dest);
+    dest->SetAccountBook(book_.get());
+}
+
+Ref<IContextMenuAble> TDBBaseElement::GetHoldMenu()
+{
+    if (!query<IHoldMenuAble>(self()))
+        return {};
+    return Ref<IContextMenuAble>(static_cast<IContextMenuAble *>(holdMenu()));
+}
+
+HResult TDBBaseElement::EditWith(bool &again, IEditDialog *editor)
+{
+    again = false;
+    if (!editor || editor->LoadFromElement(self()) != S_OK)
+        return E_FAIL;
+    const int r = IsNullID() ? editor->ShowForNew() : editor->ShowForEdit();
+    if (!(r & 2))
+        return E_FAIL;
+    editor->SaveToElement(self());
+    if (IsNullID()) {
+        quietIdChange_ = true;
+        SetID(NewID());
+        quietIdChange_ = false;
+    }
+    const HResult result = Save();
+    again = (r & 1) != 0;
+    return result;
+}
+
+// ---- SQL phrasing -------------------------------------------------------------------------
+
+Ref<ISqlDataConn> TDBBaseElement::GetSqlDataConn()
+{
+    return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
+}
+
+QString TDBBaseElement::GuidToSQL(const Guid &guid)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->GuidToSQL(guid) : QString();
+}
+
+QString TDBBaseElement::DateTimeToSQL(const TDateTime &value)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->DateTimeToSQL(value) : QString();
+}
+
+QString TDBBaseElement::BoolToSQL(bool value)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->BoolToSQL(value) : QString();
+}
+
+QString TDBBaseElement::QuoteStr(const QString &text)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->QuoteStr(text) : QString();
+}
+
+QString TDBBaseElement::BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->BetweenDatesSQL(column, first, second) : QString();
+}
+
+QString TDBBaseElement::IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                                    const QString &elseText)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->IifEqualSQL(a, b, thenText, elseText) : QString();
+}
+
+QString TDBBaseElement::JoinStatements(const QStringList &statements)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->JoinStatements(statements) : QString();
+}
+
+QString TDBBaseElement::SelectDialectSQL(const QString &fileText, const QString &serverText)
+{
+    return book_ ? book_->SelectSQL(fileText, serverText) : QString();
+}
+
+bool TDBBaseElement::NewCode(const QString &table, QString &code, const QString &column)
+{
+    // Longest codes first, so the all-digit codes that matter come early in a large table.
+    const auto highest = HighestNumber(
+        GetSqlDataConn().get(),
+        Format(QStringLiteral("select %1:s From %0:s order by length(%1:s) desc, %1:s desc;"), {table, column}), {});
+    if (!highest)
+        return false;
+    code = FormatZeroPadded(*highest + 1, 5);
+    return true;
+}
+
+QString TDBBaseElement::RecheckCode(const QString &table, const QString &code, const QString &column)
+{
+    auto c = GetSqlDataConn();
+    if (!c || code.isEmpty())
+        return code;
+    QVariant v;
+    const QString sql = Format(QStringLiteral("select Count(1) From %0:s where %1:s=%2:s and IID<>%3:s;"),
+                               {table, column, c->QuoteStr(code), c->GuidToSQL(GetID())});
+    double n = 0;
+    if (c->QueryValue(sql, v) != S_OK || !CountValue(v, n) || n == 0)
+        return code;
+    QString next;
+    return NewCode(table, next, column) ? next : code;
+}
+
+} // namespace zq

@@ -1,0 +1,160 @@
+#pragma once
+// The base of every master-data record stored in an account book: the link to its book, the
+// aggregated operations that load, save, delete, disable, enable and edit it, the rights gate in
+// front of them, its context menu, SQL phrasing in the book's dialect and new record codes.
+#include <memory>
+
+#include "BaseElement.h"
+#include "HoldMenuOP.h"
+#include "InnerElementOp.h"
+#include "NoPowerOP.h"
+#include "SQLBaseElementOP.h"
+
+namespace zq {
+
+// Action codes of the rights mappings.
+enum TElementAction : int {
+    eaView = 0,
+    eaNew = 1,
+    eaEdit = 2,
+    eaInvalidate = 3,
+    eaPost = 4,
+    eaRecheck = 5,
+    eaUncheckOwn = 6,
+    eaUncheckOthers = 7,
+    eaRed = 8,
+    eaDelete = 9,
+    eaImport = 15,
+};
+
+// What the state of a master-data record allows.
+enum TRecordActionMask : int { raEdit = 1, raDisable = 2, raDelete = 4, raEnable = 8 };
+
+class TDBBaseElement : public TBaseElement,
+                       public IViewElement,
+                       public IDelAble,
+                       public IContextMenuAble,
+                       public IAccountBookSyntax,
+                       public IImageAble,
+                       public ISqlBaseElement,
+                       public IFormEditAble
+{
+    ZQ_FORWARD_IINTERFACE(TBaseElement)
+public:
+    TDBBaseElement() = default;
+    ~TDBBaseElement() override;
+
+    Guid GetID() override { return TBaseElement::GetID(); }
+    void SetID(const Guid &id) override { TBaseElement::SetID(id); }
+
+    // ---- Virtual operations, in slot order ----------------------------------------------------
+    void OnIDChanged() override;
+    Guid GetKindID() override { return GUID_KindBaseElement; }
+    QString GetCaption() override { return GetName(); }
+    virtual Guid GetImageKindIDOf() { return GUID_KindBaseElement; }
+    virtual int GetImageIndexOf() { return 0; }
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    QString GetTypeCaption() override = 0;
+    QVariant GetViewContent() override = 0;
+    int GetAllowedActions() override;
+    HResult BeforeSave() override { return S_OK; }
+    void SetFieldValue(int column, const QVariant &value) override = 0;
+    QString GetInsertSQL() override = 0;
+    QString GetUpdateSQL() override = 0;
+    QString GetSelectSQL() override = 0;
+    QString GetUnchangedCountSQL() override { return {}; }
+    virtual HResult CheckExists(ISqlDataConn *conn, bool &exists);
+    Ref<IEditDialog> CreateEditor() override = 0;
+    // The hint of the record's page and links.
+    virtual QString GetDescription() { return TBaseElement::GetHint(); }
+    virtual QString ReservedText() { return {}; }
+    virtual bool ConfirmInvalidate();
+
+    // ---- Written by each class --------------------------------------------------------------
+    QString GetDeleteSQL() override = 0;
+    QString GetDisableSQL() override = 0;
+    QString GetEnableSQL() override = 0;
+    QString GetInUseCountSQL() override = 0;
+    QString GetExistsCountSQL() override = 0;
+
+    // ---- Interfaces ---------------------------------------------------------------------------
+    QString GetHint() override { return TBaseElement::GetHint(); }
+    int GetViewKind() override { return TBaseElement::GetViewKind(); }
+    Ref<ISynchronizationAble> GetSynchronization() override;
+    Ref<IUIConnectionPoint> GetConnectionPoint() override { return {}; }
+    bool CanDelete(QString &reason) override;
+    // 0 deleted (and taken out of the lists that showed it); 1 not offered, refused or failed.
+    HResult Delete(bool silent) override;
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Guid GetImageKindID() override { return GetImageKindIDOf(); }
+    int GetImageIndex() override { return GetImageIndexOf(); }
+    int GetStatus() override { return TBaseElement::GetStatus(); }
+    void SetStatus(int status) override { TBaseElement::SetStatus(status); }
+    Ref<IInterface> GetInstance() override { return TBaseElement::GetInstance(); }
+    Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return Ref<IAccountBookSyntax>(this); }
+    void ResetFields() override { ClearFields(); }
+    HResult EditWith(bool &again, IEditDialog *editor) override;
+
+    // ---- Record operations --------------------------------------------------------------------
+    HResult Save();
+    // Copies as TBaseElement does, then attaches the destination to this record's book.
+    void AssignTo(TDBBaseElement *dest);
+    // Bit of the user's mask for an action: new 0, edit 1, delete 2, import 3, others -1.
+    virtual int GetActionRightBit(int action);
+    // The bit deleting asks for: the "删除" action of the record type's rights item.
+    virtual int GetDeleteRightBit() { return GetActionRightBit(eaDelete); }
+    Ref<IContextMenuAble> GetHoldMenu();
+    // The rights gate: nil when the state does not allow the action, the refusal object when
+    // the user lacks the right, else the SQL operation.
+    Ref<IEditable> GetEditOp();
+    Ref<IHideAble> GetHideOp();
+    Ref<IDelAble> GetDeleteOp();
+    Ref<IDisHideAble> GetDisHideOp();
+    TSQLBaseElementOP *SqlOp();
+
+    // ---- SQL phrasing in the book's dialect ---------------------------------------------------
+    Ref<ISqlDataConn> GetSqlDataConn();
+    QString GuidToSQL(const Guid &guid);
+    QString DateTimeToSQL(const TDateTime &value);
+    QString BoolToSQL(bool value);
+    QString QuoteStr(const QString &text);
+    QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);
+    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
+    QString JoinStatements(const QStringList &statements);
+    QString SelectDialectSQL(const QString &fileText, const QString &serverText);
+    // Next five-digit record code of the table: the highest all-digit code + 1 ("00042" after
+    // "00041"), so a deleted row frees no code for reuse. False when the codes cannot be read.
+    bool NewCode(const QString &table, QString &code, const QString &column = QStringLiteral("SerialCode"));
+    // The code to store: code itself unless another row of the table holds it already, and
+    // then the next free one.
+    QString RecheckCode(const QString &table, const QString &code,
+                        const QString &column = QStringLiteral("SerialCode"));
+
+    QString className() const override { return QStringLiteral("TDBBaseElement"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+
+private:
+    IInterface *self() { return static_cast<IViewElement *>(this); }
+    bool gate(int maskBit, int rightBit, const Guid &iid, void **out);
+    void removeFromOwners();
+    TNoPowerBaseElementOP *noPower();
+    THoldMenuOP *holdMenu();
+    TInnerElementOp *inner();
+
+    Ref<IAdoAccountBookElement> book_;
+    std::unique_ptr<TNoPowerBaseElementOP> noPower_;
+    std::unique_ptr<THoldMenuOP> holdMenu_;
+    std::unique_ptr<TInnerElementOp> inner_;
+    std::unique_ptr<TSQLBaseElementOP> sqlOp_;
+    TNotifyEvent menuNotify_;
+    bool quietIdChange_ = false;
+};
+
+// The code that follows the highest all-digit code of the rows (a Null or unreadable set
+// gives nullopt); exposed for the numbering of documents and records alike.
+std::optional<qint64> HighestNumber(ISqlDataConn *conn, const QString &sql, const QString &prefix);
+
+} // namespace zq

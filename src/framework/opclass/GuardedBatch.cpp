@@ -1,0 +1,75 @@
+#include "GuardedBatch.h"
+
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+bool CountValue(const QVariant &v, double &n)
+{
+    if (v.isNull() || !v.isValid())
+        return false;
+    if (VarIsNumeric(v)) {
+        n = VarToDouble(v);
+        return true;
+    }
+    return TryStrToFloat(v.toString(), n);
+}
+
+namespace {
+bool run(ISqlDataConn *conn, const QString &sql, int &rows)
+{
+    return conn->ExecuteSQL(sql, rows) == S_OK;
+}
+} // namespace
+
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatchStep> &steps)
+{
+    if (!conn)
+        return TBatchOutcome::Failed;
+    bool anyWrite = false;
+    for (const TBatchStep &s : steps)
+        if (s.kind != TBatchStep::MustCount && !s.sql.trimmed().isEmpty())
+            anyWrite = true;
+    if (!anyWrite)
+        return TBatchOutcome::Empty;
+
+    int rows = 0;
+    if (!run(conn, dialect == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), rows))
+        return TBatchOutcome::Failed;
+    auto rollback = [&](TBatchOutcome outcome) {
+        int ignored = 0;
+        conn->ExecuteSQL(QStringLiteral("ROLLBACK"), ignored);
+        return outcome;
+    };
+    for (const TBatchStep &s : steps) {
+        if (s.sql.trimmed().isEmpty())
+            continue;
+        switch (s.kind) {
+        case TBatchStep::Run:
+            if (!run(conn, s.sql, rows))
+                return rollback(TBatchOutcome::Failed);
+            break;
+        case TBatchStep::MustChange:
+            if (!run(conn, s.sql, rows))
+                return rollback(TBatchOutcome::Failed);
+            if (rows <= 0)
+                return rollback(TBatchOutcome::Changed);
+            break;
+        case TBatchStep::MustCount: {
+            QVariant v;
+            double n = 0;
+            // A check that cannot be made must not pass as "unchanged".
+            if (conn->QueryValue(s.sql, v) != S_OK || !CountValue(v, n))
+                return rollback(TBatchOutcome::Failed);
+            if (n == 0)
+                return rollback(TBatchOutcome::Changed);
+            break;
+        }
+        }
+    }
+    if (!run(conn, QStringLiteral("COMMIT"), rows))
+        return rollback(TBatchOutcome::Failed);
+    return TBatchOutcome::Done;
+}
+
+} // namespace zq

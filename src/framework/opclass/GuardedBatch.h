@@ -1,0 +1,36 @@
+#pragma once
+// Status changes and saves of stored records run as one transaction that first makes sure
+// nobody else changed the record: a guarded statement must change a row, a check count must
+// not be 0. Otherwise everything is rolled back and the caller says so.
+#include <QList>
+
+#include "framework/comm/AccountBookIntf.h"
+
+namespace zq {
+
+struct TBatchStep
+{
+    enum Kind {
+        Run,        // statements that just run (one text may hold several)
+        MustChange, // one statement that must change at least one row
+        MustCount,  // a count query that must answer a number other than 0
+    };
+    Kind kind = Run;
+    QString sql;
+};
+
+enum class TBatchOutcome {
+    Done,    // committed
+    Empty,   // nothing to run; nothing happened
+    Changed, // a guard found the record changed by someone else; rolled back
+    Failed,  // a statement or the check query failed; rolled back
+};
+
+// The number a count query answered; false for Null or text that is no number.
+bool CountValue(const QVariant &v, double &n);
+
+// Runs the steps in one transaction on conn (dialect 1 takes the write lock at once, so two
+// sessions cannot both pass their guards). Empty texts are left out.
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatchStep> &steps);
+
+} // namespace zq

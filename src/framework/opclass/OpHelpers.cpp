@@ -1,0 +1,51 @@
+#include "OpHelpers.h"
+
+#include <QGuiApplication>
+
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+
+namespace zq {
+
+Ref<IAdoAccountBookElement> AccountBookOf(IInterface *element)
+{
+    Ref<IAccountBookSyntax> syntax;
+    if (auto sql = query<ISqlElement>(element))
+        syntax = sql->GetAccountBookSyntax();
+    if (!syntax)
+        syntax = query<IAccountBookSyntax>(element);
+    return syntax ? syntax->GetAccountBook() : Ref<IAdoAccountBookElement>();
+}
+
+Ref<ISqlDataConn> SqlDataConnOf(IInterface *element)
+{
+    auto book = AccountBookOf(element);
+    return book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+}
+
+Ref<IAccountElement> LoginUserOf(IInterface *element)
+{
+    auto book = AccountBookOf(element);
+    return book ? book->GetLoginUser() : Ref<IAccountElement>();
+}
+
+int ShowMessageBox(const QString &text, const QString &caption, int flags)
+{
+    return GlobalProgram ? GlobalProgram->MessageBox(text, caption, flags) : int(IDCANCEL);
+}
+
+QString ApplicationTitle()
+{
+    return GlobalProgram ? GlobalProgram->GetCaption() : QGuiApplication::applicationDisplayName();
+}
+
+void NoPowerMessage(IInterface *controller, const QString &actionWord)
+{
+    auto user = LoginUserOf(controller);
+    const QString name = user ? user->GetWideUserName() : QString();
+    ShowMessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),
+                          {name, actionWord}),
+                   ApplicationTitle(), MB_ICONINFORMATION);
+}
+
+} // namespace zq

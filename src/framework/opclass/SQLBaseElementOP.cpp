@@ -1,0 +1,284 @@
+#include "SQLBaseElementOP.h"
+
+#include "GuardedBatch.h"
+#include "OpHelpers.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+bool TSQLBaseElementOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ISynchronizationAble, IElement, IDisHideAble, IHideAble, IDelAble, IEditable>(
+        this, iid, out);
+}
+
+Ref<ISqlBaseElement> TSQLBaseElementOP::element()
+{
+    return query<ISqlBaseElement>(controller());
+}
+
+Ref<ISqlDataConn> TSQLBaseElementOP::conn()
+{
+    return SqlDataConnOf(controller());
+}
+
+HResult TSQLBaseElementOP::Synchronize(int direction, IProgressTaskCallback *)
+{
+    if (direction != 0)
+        return S_FALSE;
+    const HResult result = Load();
+    state_ = ssLoaded;
+    return result;
+}
+
+bool TSQLBaseElementOP::IsOutdated()
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return false;
+    const QString sql = e->GetUnchangedCountSQL();
+    if (sql.size() < 6)
+        return false;
+    QVariant v;
+    c->QueryValueOrNull(sql, v);
+    double n = 0;
+    if (!CountValue(v, n))
+        return false;
+    return n == 0;
+}
+
+QString TSQLBaseElementOP::GetCaption()
+{
+    auto e = element();
+    return e ? e->GetCaption() : QString();
+}
+
+QString TSQLBaseElementOP::GetHint()
+{
+    auto e = element();
+    return e ? e->GetHint() : QString();
+}
+
+QString TSQLBaseElementOP::GetTypeCaption()
+{
+    auto e = element();
+    return e ? e->GetTypeCaption() : QString();
+}
+
+HResult TSQLBaseElementOP::Load()
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(e->GetSelectSQL());
+        if (!rs || rs->Eof())
+            return S_FALSE;
+        const int n = rs->FieldCount();
+        for (int i = 1; i < n; ++i)
+            e->SetFieldValue(i, rs->Value(i));
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+HResult TSQLBaseElementOP::IsStored(bool &stored)
+{
+    stored = false;
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return E_FAIL;
+    QVariant v;
+    const HResult hr = c->QueryValue(e->GetExistsCountSQL(), v);
+    if (hr == S_OK) {
+        double n = 0;
+        if (!CountValue(v, n))
+            return E_FAIL;
+        stored = n != 0;
+    }
+    return hr;
+}
+
+HResult TSQLBaseElementOP::BuildSaveSQL(QString &sql, bool &isUpdate)
+{
+    auto e = element();
+    if (!e)
+        return E_FAIL;
+    isUpdate = false;
+    if (e->GetID().isNull()) {
+        e->SetID(Guid::create());
+        sql = e->GetInsertSQL();
+        return S_OK;
+    }
+    bool stored = false;
+    const HResult hr = IsStored(stored);
+    if (Failed(hr))
+        return hr;
+    isUpdate = stored;
+    sql = stored ? e->GetUpdateSQL() : e->GetInsertSQL();
+    return S_OK;
+}
+
+HResult TSQLBaseElementOP::Save()
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return E_FAIL;
+    e->BeforeSave();
+    QString sql;
+    bool isUpdate = false;
+    HResult hr = BuildSaveSQL(sql, isUpdate);
+    if (Failed(hr))
+        return hr;
+    const QString unchanged = isUpdate ? e->GetUnchangedCountSQL() : QString();
+    if (unchanged.size() < 6) {
+        hr = c->ExecuteBatch(sql);
+    } else {
+        // The check runs inside the transaction of the update, so nobody slips in between.
+        auto book = AccountBookOf(controller());
+        const TBatchOutcome outcome = RunGuardedBatch(c.get(), book ? book->GetSqlDialect() : 0,
+                                                      {{TBatchStep::MustCount, unchanged}, {TBatchStep::Run, sql}});
+        switch (outcome) {
+        case TBatchOutcome::Done:
+            hr = S_OK;
+            break;
+        case TBatchOutcome::Empty:
+            hr = S_FALSE;
+            break;
+        case TBatchOutcome::Changed:
+            ShowMessageBox(Format(QStringLiteral("该基本信息%s已被其它操作员更改\r\n操作已被中止!"), {e->GetCaption()}),
+                           QStringLiteral("操作被中止"), MB_ICONWARNING);
+            return E_ABORT;
+        case TBatchOutcome::Failed:
+            hr = E_FAIL;
+            break;
+        }
+    }
+    // The stored ModifiedTime is new now: read it back so the next check compares with it.
+    if (hr == S_OK) {
+        Load();
+        state_ = ssLoaded;
+    }
+    return hr;
+}
+
+HResult TSQLBaseElementOP::runStatusBatch(const QString &sql, int status)
+{
+    auto e = element();
+    auto c = conn();
+    if (!e)
+        return E_FAIL;
+    const HResult hr = c ? c->ExecuteBatch(sql) : E_FAIL;
+    e->SetStatus(status);
+    return hr;
+}
+
+HResult TSQLBaseElementOP::Hide()
+{
+    auto e = element();
+    return e ? runStatusBatch(e->GetDisableSQL(), -1) : E_FAIL;
+}
+
+HResult TSQLBaseElementOP::DisHide()
+{
+    auto e = element();
+    return e ? runStatusBatch(e->GetEnableSQL(), 0) : E_FAIL;
+}
+
+HResult TSQLBaseElementOP::CanDeleteCheck(bool &canDelete)
+{
+    canDelete = false;
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(e->GetInUseCountSQL());
+        if (!rs || rs->Eof())
+            return E_FAIL;
+        double n = 0;
+        if (!CountValue(rs->Value(0), n))
+            return E_FAIL;
+        canDelete = n == 0;
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+bool TSQLBaseElementOP::CanDelete(QString &reason)
+{
+    bool can = false;
+    // A failed in-use query gives no permission: deleting a record still in use loses data.
+    const HResult hr = CanDeleteCheck(can);
+    if (hr == S_OK && can)
+        return true;
+    if (hr == S_OK)
+        if (auto e = element())
+            reason = Format(QStringLiteral("%s已被该系统使用"), {e->GetCaption()});
+    return false;
+}
+
+HResult TSQLBaseElementOP::Delete(bool silent)
+{
+    auto e = element();
+    if (!e)
+        return E_FAIL;
+    QString reason;
+    if (CanDelete(reason)) {
+        if (!silent) {
+            const int answer = ShowMessageBox(
+                Format(QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!"), {e->GetCaption()}),
+                Format(QStringLiteral("确认%s删除"), {e->GetTypeCaption()}), MB_YESNO | MB_ICONWARNING);
+            if (answer != IDYES)
+                return S_FALSE;
+        }
+        auto c = conn();
+        const HResult hr = c ? c->ExecuteBatch(e->GetDeleteSQL()) : E_FAIL;
+        if (hr == S_OK)
+            e->SetStatus(-2);
+        return hr;
+    }
+    if (silent)
+        return S_FALSE;
+    ShowMessageBox(Format(QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除"), {e->GetCaption(), reason}),
+                   Format(QStringLiteral("删除%s提示"), {e->GetTypeCaption()}), MB_ICONERROR);
+    return S_FALSE;
+}
+
+HResult TSQLBaseElementOP::Edit()
+{
+    auto e = element();
+    if (!e || e->GetID().isNull())
+        return E_FAIL;
+    if (e->GetAllowedActions() & 1) {
+        Ref<IEditDialog> form = e->CreateEditor();
+        if (!form)
+            return E_FAIL;
+        Ref<IInterface> instance = e->GetInstance();
+        if (form->LoadFromElement(instance.get()) != S_OK)
+            return E_FAIL;
+        if (!(form->ShowForEdit() & 2))
+            return E_FAIL;
+        form->SaveToElement(instance.get());
+        return Save();
+    }
+    const char *text = "该基本信息%s不能编辑";
+    switch (e->GetStatus()) {
+    case -2:
+        text = "该基本信息%s已经作废,不能编辑";
+        break;
+    case -1:
+        text = "该基本信息%s已经停用,不能编辑";
+        break;
+    }
+    ShowMessageBox(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
+    return E_FAIL;
+}
+
+} // namespace zq
