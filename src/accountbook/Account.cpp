@@ -1,0 +1,618 @@
+#include "Account.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include "AccountElementOP.h"
+#include "AuthoritySet.h"
+#include "zqAuthority.h"
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+namespace {
+
+TAccountElement::EditorFactory &editorFactory()
+{
+    static TAccountElement::EditorFactory factory;
+    return factory;
+}
+
+TDateTime variantToDateTime(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<TDateTime>())
+        return v.value<TDateTime>();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return TDateTime::fromQDateTime(v.toDateTime()).value_or(TDateTime());
+    case QMetaType::QDate:
+        return TDateTime::fromQDate(v.toDate()).value_or(TDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return TDateTime(v.toDouble());
+    default:
+        return TDateTime::fromStorageText(v.toString().trimmed()).value_or(TDateTime());
+    }
+}
+
+constexpr int cfText = 0x1000000;
+constexpr int cfGrayText = 0x20;
+
+} // namespace
+
+QString ApplicationTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() || name == QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1)
+               ? QStringLiteral("配件进销存")
+               : name;
+}
+
+// ---- TAccountElement ---------------------------------------------------------------------------
+
+TAccountElement::TAccountElement() = default;
+
+TAccountElement::~TAccountElement() = default;
+
+void TAccountElement::SetEditorFactory(EditorFactory factory)
+{
+    editorFactory() = std::move(factory);
+}
+
+Ref<TAccountElement> TAccountElement::NewAdv() const
+{
+    return Ref<TAccountElement>(new TAdvAccountElement);
+}
+
+Ref<TAccountElement> TMd5AccountElement::NewAdv() const
+{
+    return Ref<TAccountElement>(new TAdvMD5AccountElement);
+}
+
+TSQLAccountElementOP *TAccountElement::Operation()
+{
+    if (!op_)
+        op_ = std::make_unique<TSQLAccountElementOP>(this);
+    return op_.get();
+}
+
+bool TAccountElement::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ISynchronizationAble::IID)
+        return Operation()->getInterface(iid, out);
+    // The action interfaces are answered only while the action is available.
+    struct Gate
+    {
+        Guid iid;
+        int allowed;
+        int action;
+    };
+    static const Gate gates[] = {
+        {IDisHideAble::IID, aaEnable, eaEnable},
+        {IHideAble::IID, aaDisable, eaDisable},
+        {IEditable::IID, aaEdit, eaEditRights},
+        {IDelAble::IID, aaDelete, eaDelete},
+    };
+    for (const Gate &gate : gates) {
+        if (iid == gate.iid)
+            return IsActionAvailable(gate.allowed, gate.action) && Operation()->getInterface(iid, out);
+    }
+    // The reset reaches only the context menu.
+    if (iid == IResetPassAble::IID)
+        return false;
+    return answerInterfaces<IImageAble, IAccountBookSyntax, IContextMenuAble, IAccountElement, IAuthorityAble,
+                            IListItemEx, IHtmlPage, IViewElement, IFormEditAble, ISqlAccountElement>(this, iid, out)
+           || TAggregateParentUniqueElement::getInterface(iid, out);
+}
+
+void TAccountElement::SetID(const Guid &id)
+{
+    TAggregateParentUniqueElement::SetID(id);
+}
+
+void TAccountElement::OnIDChanged()
+{
+    TAggregateParentUniqueElement::OnIDChanged();
+    Operation()->SetState(ssLoaded);
+}
+
+Ref<ISynchronizationAble> TAccountElement::GetSynchronization()
+{
+    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(Operation()));
+}
+
+HResult TAccountElement::SetAccountBook(IAdoAccountBookElement *book)
+{
+    Ref<IAdoAccountBookElement> old = book_.lock();
+    if (book && book != old.get()) {
+        rights_.clear();
+        book->GetAuthorityElements(rights_);
+    }
+    book_ = WeakRef<IAdoAccountBookElement>(book);
+    return S_OK;
+}
+
+ISqlDataConn *TAccountElement::conn()
+{
+    Ref<IAdoAccountBookElement> book = book_.lock();
+    if (!book)
+        return nullptr;
+    // The book holds its connection for as long as it lives.
+    return book->GetSqlDataConn().get();
+}
+
+QString TAccountElement::q(const QString &text)
+{
+    ISqlDataConn *c = conn();
+    return c ? c->QuoteStr(text) : QString();
+}
+
+QString TAccountElement::idLiteral()
+{
+    ISqlDataConn *c = conn();
+    return c ? c->GuidToSQL(GetID()) : QString();
+}
+
+Ref<IInterfaceList> TAccountElement::GetAuthorityList()
+{
+    Ref<IInterfaceList> list = newInterfaceList();
+    for (qsizetype i = rights_.size() - 1; i >= 0; --i)
+        list->Add(Ref<IInterface>(rights_[i].get()));
+    return list;
+}
+
+bool TAccountElement::HasRight(const Guid &right, int bit)
+{
+    if (bit < 0)
+        return false;
+    if (IsAdministrator())
+        return true;
+    for (const auto &item : rights_) {
+        if (!item || item->GetID() != right)
+            continue;
+        // A bit beyond the item's actions names nothing that could be granted.
+        if (bit >= item->GetActionCaptions().size() || bit > 31)
+            return false;
+        return (item->GetMask() >> bit & 1u) != 0;
+    }
+    // What the user's rights do not list is not granted.
+    return false;
+}
+
+HResult TAccountElement::ChangePassword(const QString &oldPassword, const QString &newPassword)
+{
+    ISqlDataConn *c = conn();
+    if (!c)
+        return E_FAIL;
+    const QString column = PasswordColumn();
+    QVariant stored;
+    const HResult found = c->QueryValueOrNull(
+        Format(QStringLiteral("select %1:s From Audit where IID=%0:s"), {idLiteral(), column}), stored);
+    if (!Succeeded(found))
+        return E_FAIL;
+    if (VerifyPassword(oldPassword, stored, LegacyForm()) == PasswordMatch::NoMatch)
+        return S_FALSE;
+    // Guarded by the value just checked: a password changed meanwhile is left alone.
+    const QString sql = Format(QStringLiteral("update  Audit set %3:s=%1:s, %4:s=Null Where IID=%0:s and %3:s=%2:s;"),
+                               {idLiteral(), q(HashPassword(newPassword)), q(stored.toString()), column,
+                                IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
+    int rows = 0;
+    if (c->ExecuteSQL(sql, rows) != S_OK)
+        return E_FAIL;
+    return rows == 0 ? S_FALSE : S_OK;
+}
+
+HResult TAccountElement::ResetPassword(const QString &newPassword)
+{
+    ISqlDataConn *c = conn();
+    if (!c)
+        return E_FAIL;
+    return c->ExecuteBatch(c->JoinStatements({GetResetPasswordSQL(newPassword)}));
+}
+
+Guid TAccountElement::GetAuthorityID()
+{
+    return GUID_AccountAuthority;
+}
+
+int TAccountElement::GetActionRightBit(int action)
+{
+    switch (action) {
+    case eaView:
+        return 0;
+    case eaNew:
+        return 1;
+    case eaDelete:
+        return 4;
+    case eaDisable:
+    case eaEnable:
+    case eaEditRights:
+        return 2;
+    case eaChangePassword:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+QString TAccountElement::GetColCaption(int column)
+{
+    static const char *const captions[] = {"用户名", "使用者姓名", "备注", "建立日期", "状态"};
+    return column >= 0 && column < GetColCount() ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAccountElement::GetColValue(int column)
+{
+    if (column < 0 || column >= GetColCount())
+        return QString();
+    switch (column) {
+    case 0:
+        return UserName;
+    case 1:
+        return NikeName;
+    case 2:
+        return Comments;
+    case 3:
+        return EstablishTime.toQDateTime();
+    default:
+        return Status == -1 ? QStringLiteral("停用") : QStringLiteral("正常");
+    }
+}
+
+int TAccountElement::GetColumnHidden(int column)
+{
+    if (IsServerTwin())
+        return 0;
+    return column >= 2 ? -1 : 0;
+}
+
+int TAccountElement::GetColFlags(int column)
+{
+    if (!IsServerTwin() && Status == -1)
+        return cfText | cfGrayText;
+    return cfText;
+}
+
+QString TAccountElement::GetPageHtml()
+{
+    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Account.htm")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return Format(QString::fromUtf8(file.readAll()), {UserName, NikeName});
+}
+
+HResult TAccountElement::EditWith(bool &again, IEditDialog *editor)
+{
+    again = false;
+    IInterface *self = static_cast<IAccountElement *>(this);
+    if (!editor || editor->LoadFromElement(self) != S_OK)
+        return E_FAIL;
+    const int r = IsNullID() ? editor->ShowForNew() : editor->ShowForEdit();
+    if ((r & 2) == 0)
+        return E_FAIL;
+    editor->SaveToElement(self);
+    const HResult saved = Operation()->Save();
+    again = (r & 1) != 0;
+    return saved;
+}
+
+Ref<IEditDialog> TAccountElement::CreateEditor()
+{
+    const EditorFactory &factory = editorFactory();
+    return factory ? factory(this) : Ref<IEditDialog>();
+}
+
+HResult TAccountElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+{
+    OnChanged = std::move(onChanged);
+    WeakRef<IAccountElement> weak(static_cast<IAccountElement *>(this));
+    // Each command checks availability again when clicked: rights or Status may have changed.
+    auto command = [weak](int allowed, int action, std::function<HResult(TSQLAccountElementOP *)> run) {
+        return [weak, allowed, action, run](bool) {
+            Ref<IAccountElement> user = weak.lock();
+            if (!user)
+                return;
+            auto *self = static_cast<TAccountElement *>(user.get());
+            if (!self->IsActionAvailable(allowed, action))
+                return;
+            if (run(self->Operation()) == S_OK && self->OnChanged)
+                self->OnChanged();
+        };
+    };
+    auto add = [&items](const QString &text, bool enabled, bool visible, auto slot) {
+        auto *a = new QAction(text);
+        a->setEnabled(enabled);
+        a->setVisible(visible);
+        QObject::connect(a, &QAction::triggered, slot);
+        items.append(a);
+    };
+    add(QStringLiteral("重置用户密码(&P)"), IsActionAvailable(aaEdit, eaEditRights), true,
+        command(aaEdit, eaEditRights, [](TSQLAccountElementOP *op) { return op->ResetPassword(); }));
+    add(QStringLiteral("更改用户权限(&M)"), IsActionAvailable(aaEdit, eaEditRights), true,
+        command(aaEdit, eaEditRights, [](TSQLAccountElementOP *op) { return op->Edit(); }));
+    auto *separator = new QAction;
+    separator->setSeparator(true);
+    items.append(separator);
+    add(QStringLiteral("禁用该用户(&L)"), true, IsActionAvailable(aaDisable, eaDisable),
+        command(aaDisable, eaDisable, [](TSQLAccountElementOP *op) { return op->Disable(); }));
+    add(QStringLiteral("启用该用户(&A)"), true, IsActionAvailable(aaEnable, eaEnable),
+        command(aaEnable, eaEnable, [](TSQLAccountElementOP *op) { return op->Enable(); }));
+    return S_OK;
+}
+
+int TAccountElement::GetAllowedActions()
+{
+    int allowed = 0;
+    switch (Status) {
+    case 0:
+        allowed = aaEdit | aaDisable | aaDelete;
+        break;
+    case -1:
+        allowed = aaEnable | aaDelete;
+        break;
+    default:
+        return 0;
+    }
+    // The built-in administrator and whoever is logged in stay: removing them would lock the
+    // book or pull the session's own user away.
+    bool protectedUser = IsAdministrator();
+    if (Ref<IAdoAccountBookElement> book = book_.lock()) {
+        if (Ref<IAccountElement> login = book->GetLoginUser())
+            protectedUser = protectedUser || login->GetID() == GetID();
+    }
+    if (protectedUser)
+        allowed &= ~(aaDisable | aaDelete);
+    return allowed;
+}
+
+bool TAccountElement::IsActionAvailable(int allowedBit, int action)
+{
+    if ((GetAllowedActions() & allowedBit) == 0)
+        return false;
+    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
+    return login && login->HasRight(GetAuthorityID(), GetActionRightBit(action));
+}
+
+bool TAccountElement::OthersCanManageUsers()
+{
+    ISqlDataConn *c = conn();
+    if (!c)
+        return false;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(
+            Format(QStringLiteral("select IID,AuthorityXML From Audit where Status=0 and IID<>%0:s;"), {idLiteral()}));
+        const int bit = GetActionRightBit(eaEditRights);
+        for (; !rs->Eof(); rs->Next()) {
+            const Guid id = Guid::fromStringOrNull(rs->Value(0).toString().trimmed());
+            if (id == GUID_AdministratorAccount)
+                return true;
+            Ref<TAccountAuthorityElement> item = make<TAccountAuthorityElement>();
+            LoadAuthorityItemsFromXmlText({Ref<IAuthorityELement>(item.get())}, rs->Value(1).toString(), false);
+            if ((item->GetMask() >> bit & 1u) != 0)
+                return true;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return false;
+}
+
+void TAccountElement::SetFieldValue(int column, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return;
+    switch (column) {
+    case 0:
+        SetID(Guid::fromStringOrNull(value.toString().trimmed()));
+        break;
+    case 1:
+        UserName = value.toString();
+        break;
+    case 2:
+        NikeName = value.toString();
+        break;
+    case 3:
+        Password = value.toString();
+        break;
+    case 4:
+        AuthorityXML = value.toString();
+        break;
+    case 5:
+        Comments = value.toString();
+        break;
+    case 6:
+        EstablishTime = variantToDateTime(value);
+        break;
+    case 7:
+        Status = value.toInt();
+        break;
+    default:
+        break;
+    }
+}
+
+QString TAccountElement::GetInsertSQL()
+{
+    const QString sql = Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,%6:s,AuthorityXML,Comments) "
+                                              "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+                               {idLiteral(), q(UserName), q(NikeName), q(HashPassword(Password)), q(AuthorityXML),
+                                q(Comments), PasswordColumn()});
+    EstablishTime = TDateTime::now();
+    // The typed password has been turned into its hash; it is not kept.
+    Password.clear();
+    return sql;
+}
+
+QString TAccountElement::GetUpdateSQL()
+{
+    return Format(QStringLiteral("update  Audit set NikeName=%1:s,AuthorityXML=%2:s,Comments=%3:s Where IID=%0:s;"),
+                  {idLiteral(), q(NikeName), q(AuthorityXML), q(Comments)});
+}
+
+// The password column is never read into an element: the select gives Null in its place.
+QString TAccountElement::GetSelectSQL()
+{
+    return Format(QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
+                                 "From Audit where IID= %0:s;"),
+                  {idLiteral()});
+}
+
+QString TAccountElement::GetDeleteSQL()
+{
+    return Format(QStringLiteral("Delete From Audit where IID= %0:s;"), {idLiteral()});
+}
+
+QString TAccountElement::GetDisableSQL()
+{
+    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"), {idLiteral(), -1, 0});
+}
+
+QString TAccountElement::GetEnableSQL()
+{
+    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"), {idLiteral(), 0, -1});
+}
+
+QString TAccountElement::GetExistsCountSQL()
+{
+    return Format(QStringLiteral("select count(*) from Audit where IID=%0:s "), {idLiteral()});
+}
+
+QString TAccountElement::GetResetPasswordSQL(const QString &newPassword)
+{
+    // The other column may still hold an older form of a previous password: clear it.
+    return Format(QStringLiteral("update  Audit set %2:s=%1:s, %3:s=Null Where IID=%0:s;"),
+                  {idLiteral(), q(HashPassword(newPassword)), PasswordColumn(),
+                   IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
+}
+
+void TAccountElement::AssignFields(TAccountElement *target)
+{
+    if (!target)
+        return;
+    target->SetID(GetID());
+    target->SetAccountBook(book_.lock().get());
+    target->UserName = UserName;
+    target->NikeName = NikeName;
+    target->Password = Password;
+    target->AuthorityXML = AuthorityXML;
+    target->Comments = Comments;
+    target->EstablishTime = EstablishTime;
+    target->Status = Status;
+}
+
+void TAccountElement::ClearFields()
+{
+    UserName.clear();
+    NikeName.clear();
+    Password.clear();
+    AuthorityXML.clear();
+}
+
+HResult TAccountElement::LoadAuthorityXml(const QString &text)
+{
+    LoadAuthorityItemsFromXmlText(rights_, text, false);
+    return S_OK;
+}
+
+bool TAccountElement::IsUserNameTaken(const QString &name)
+{
+    ISqlDataConn *c = conn();
+    if (!c)
+        return false;
+    QVariant value;
+    c->QueryValueOrNull(
+        Format(QStringLiteral("Select Count(1) From Audit Where UserName=%1:s   and IID<>%0:s and Status in (%2:d,%3:d);"),
+               {idLiteral(), q(name), 0, -1}),
+        value);
+    bool ok = false;
+    const double n = value.toDouble(&ok);
+    return !value.isNull() && ok && n > 0;
+}
+
+Ref<IInterface> TAccountElement::GetAuthoritySet()
+{
+    Ref<IAdoAccountBookElement> book = book_.lock();
+    return book ? book->CreateAuthoritySet(AuthorityXML) : Ref<IInterface>();
+}
+
+QString TAccountElement::GetAuthorityXml()
+{
+    return AuthorityItemsToXmlText(rights_);
+}
+
+// ---- Login and creation --------------------------------------------------------------------------
+
+Ref<TAccountElement> NewAccountElement(IAdoAccountBookElement *book, bool adv)
+{
+    const bool server = book && book->GetSqlDialect() == 2;
+    Ref<TAccountElement> user;
+    if (server)
+        user = adv ? Ref<TAccountElement>(new TAdvMD5AccountElement) : Ref<TAccountElement>(new TMd5AccountElement);
+    else
+        user = adv ? Ref<TAccountElement>(new TAdvAccountElement) : Ref<TAccountElement>(new TAccountElement);
+    user->SetAccountBook(book);
+    return user;
+}
+
+HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName, const QString &password,
+                          Ref<IAccountElement> &user)
+{
+    user = nullptr;
+    if (!book)
+        return S_FALSE;
+    Ref<ISqlDataConn> c = book->GetSqlDataConn();
+    if (!c)
+        return S_FALSE;
+    Ref<TAccountElement> candidate = NewAccountElement(book, true);
+    const QString column = candidate->PasswordColumn();
+    const QString other = candidate->IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd");
+
+    // Names compare as the book's collation compares them (without regard to case); the
+    // password is checked here, exactly, against the stored hash.
+    Guid found;
+    QVariant storedValue;
+    PasswordMatch match = PasswordMatch::NoMatch;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(
+            Format(QStringLiteral("Select IID,%1:s From Audit Where UserName=%0:s and Status=0"),
+                   {c->QuoteStr(userName), column}));
+        for (; !rs->Eof(); rs->Next()) {
+            const QVariant stored = rs->Value(1);
+            match = VerifyPassword(password, stored, candidate->LegacyForm());
+            if (match != PasswordMatch::NoMatch) {
+                found = Guid::fromStringOrNull(rs->Value(0).toString().trimmed());
+                storedValue = stored;
+                break;
+            }
+        }
+    } catch (const std::exception &) {
+        return S_FALSE;
+    }
+    if (found.isNull())
+        return S_FALSE;
+
+    if (match == PasswordMatch::LegacyMatch && !book->IsReadOnly()) {
+        // Guarded by the old value, so a password set meanwhile is not overwritten. A failed
+        // upgrade does not stop the login: the next one tries again.
+        int rows = 0;
+        c->ExecuteSQL(Format(QStringLiteral("update Audit set %2:s=%1:s, %4:s=Null Where IID=%0:s and %2:s=%3:s;"),
+                             {c->GuidToSQL(found), c->QuoteStr(HashPassword(password)), column,
+                              c->QuoteStr(storedValue.toString()), other}),
+                      rows);
+    }
+
+    candidate->SetID(found);
+    if (candidate->Operation()->Synchronize(0, nullptr) != S_OK)
+        return S_FALSE;
+    candidate->LoadAuthorityXml(candidate->AuthorityXML);
+    user = Ref<IAccountElement>(static_cast<IAccountElement *>(candidate.get()));
+    return S_OK;
+}
+
+} // namespace zq

@@ -1,0 +1,224 @@
+#include "AccountElementOP.h"
+
+#include "Account.h"
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+namespace {
+
+TSQLAccountElementOP::PasswordPrompt &resetPrompt()
+{
+    static TSQLAccountElementOP::PasswordPrompt prompt;
+    return prompt;
+}
+
+Ref<ISqlDataConn> connOf(TAccountElement *element)
+{
+    Ref<IAdoAccountBookElement> book = element->GetAccountBook();
+    return book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+}
+
+HResult runBatch(TAccountElement *element, const QString &statement)
+{
+    Ref<ISqlDataConn> c = connOf(element);
+    if (!c)
+        return E_FAIL;
+    return c->ExecuteBatch(c->JoinStatements({statement}));
+}
+
+} // namespace
+
+TSQLAccountElementOP::TSQLAccountElementOP(TAccountElement *element)
+    : TAggregatedUniqueElement(static_cast<IAccountElement *>(element)), element_(element)
+{
+}
+
+void TSQLAccountElementOP::SetResetPasswordPrompt(PasswordPrompt prompt)
+{
+    resetPrompt() = std::move(prompt);
+}
+
+bool TSQLAccountElementOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ISynchronizationAble, IDisHideAble, IHideAble, IDelAble, IEditable, IResetPassAble>(
+               this, iid, out)
+           || TAggregatedUniqueElement::getInterface(iid, out);
+}
+
+HResult TSQLAccountElementOP::Synchronize(int direction, IProgressTaskCallback *)
+{
+    return direction == 0 ? Load() : S_FALSE;
+}
+
+HResult TSQLAccountElementOP::Load()
+{
+    HResult result = S_FALSE;
+    Ref<ISqlDataConn> c = connOf(element_);
+    if (!c) {
+        state_ = ssLoaded;
+        return E_FAIL;
+    }
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(element_->GetSelectSQL());
+        if (!rs->Eof()) {
+            // Column 0, the IID, is the element's already.
+            for (int i = 1; i < rs->FieldCount(); ++i)
+                element_->SetFieldValue(i, rs->Value(i));
+            result = S_OK;
+        }
+    } catch (const std::exception &) {
+        result = E_FAIL;
+    }
+    state_ = ssLoaded;
+    return result;
+}
+
+HResult TSQLAccountElementOP::IsStored(bool &stored)
+{
+    stored = false;
+    Ref<ISqlDataConn> c = connOf(element_);
+    if (!c)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(element_->GetExistsCountSQL());
+        stored = !rs->Eof() && rs->Value(0).toLongLong() != 0;
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+HResult TSQLAccountElementOP::Save()
+{
+    element_->BeforeSave();
+    QString sql;
+    if (element_->IsNullID()) {
+        element_->SetID(TAggregateParentUniqueElement::NewID());
+        sql = element_->GetInsertSQL();
+    } else {
+        bool stored = false;
+        if (IsStored(stored) != S_OK)
+            return E_FAIL;
+        sql = stored ? element_->GetUpdateSQL() : element_->GetInsertSQL();
+    }
+    return runBatch(element_, sql);
+}
+
+bool TSQLAccountElementOP::CanDelete(QString &reason)
+{
+    reason.clear();
+    return true;
+}
+
+bool TSQLAccountElementOP::refuseLastManager()
+{
+    if (element_->OthersCanManageUsers())
+        return false;
+    AccountBookHost().MessageBox(
+        Format(QStringLiteral("用户帐户 %s 是最后一个可以管理用户的帐户,不能删除或停用"), {element_->UserName}),
+        ApplicationTitle(), MB_ICONWARNING);
+    return true;
+}
+
+HResult TSQLAccountElementOP::Delete(bool silent)
+{
+    // The same guard as the menu: the administrator and the logged-in user stay.
+    if ((element_->GetAllowedActions() & TAccountElement::aaDelete) == 0)
+        return S_FALSE;
+    if (!silent) {
+        const int answer = AccountBookHost().MessageBox(
+            Format(QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!"), {element_->UserName}),
+            Format(QStringLiteral("确认%s删除"), {QStringLiteral("帐户")}), 52);
+        if (answer != IDYES)
+            return S_FALSE;
+    }
+    if (element_->Status == 0 && refuseLastManager())
+        return S_FALSE;
+    const HResult result = runBatch(element_, element_->GetDeleteSQL());
+    if (result == S_OK)
+        element_->Status = -2;
+    return result;
+}
+
+HResult TSQLAccountElementOP::Disable()
+{
+    if ((element_->GetAllowedActions() & TAccountElement::aaDisable) == 0)
+        return S_FALSE;
+    if (AccountBookHost().MessageBox(Format(QStringLiteral("确实要停用该账户%s吗!"), {element_->UserName}),
+                                     QStringLiteral("确认停用"), 33)
+        != IDOK)
+        return S_FALSE;
+    if (refuseLastManager())
+        return S_FALSE;
+    const HResult result = runBatch(element_, element_->GetDisableSQL());
+    if (result == S_OK)
+        element_->Status = -1;
+    return result;
+}
+
+HResult TSQLAccountElementOP::Enable()
+{
+    if (AccountBookHost().MessageBox(Format(QStringLiteral("确实要启用该账户%s吗!"), {element_->UserName}),
+                                     QStringLiteral("确认启用"), 33)
+        != IDOK)
+        return S_FALSE;
+    const HResult result = runBatch(element_, element_->GetEnableSQL());
+    if (result == S_OK)
+        element_->Status = 0;
+    return result;
+}
+
+HResult TSQLAccountElementOP::Edit()
+{
+    if (element_->IsNullID())
+        return E_FAIL;
+    if ((element_->GetAllowedActions() & TAccountElement::aaEdit) == 0) {
+        QString text;
+        switch (element_->Status) {
+        case -2:
+            text = QStringLiteral("用户帐户 %s 已经删除,不能编辑");
+            break;
+        case -1:
+            text = QStringLiteral("用户帐户 %s 已经停用,不能编辑,请先启用后才能修改权限");
+            break;
+        default:
+            text = QStringLiteral("用户帐户 %s 不能编辑");
+            break;
+        }
+        AccountBookHost().MessageBox(Format(text, {element_->UserName}), ApplicationTitle(), MB_ICONWARNING);
+        return E_FAIL;
+    }
+    Ref<IEditDialog> editor = element_->CreateEditor();
+    if (!editor)
+        return E_FAIL;
+    Ref<IInterface> self = element_->GetElementInstance();
+    if (editor->LoadFromElement(self.get()) != S_OK)
+        return E_FAIL;
+    if ((editor->ShowForEdit() & 2) == 0)
+        return E_FAIL;
+    editor->SaveToElement(self.get());
+    return Save();
+}
+
+HResult TSQLAccountElementOP::ResetPassword()
+{
+    const PasswordPrompt &prompt = resetPrompt();
+    QString password;
+    if (!prompt || !prompt(password))
+        return S_OK;
+    Ref<ISqlDataConn> c = connOf(element_);
+    int rows = 0;
+    const HResult result = c ? c->ExecuteSQL(element_->GetResetPasswordSQL(password), rows) : E_FAIL;
+    if (result != S_OK) {
+        AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), QStringLiteral("修改密码"), MB_ICONWARNING);
+        return E_FAIL;
+    }
+    if (rows == 0)
+        return S_FALSE;
+    AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), QStringLiteral("修改密码"), MB_ICONINFORMATION);
+    return S_OK;
+}
+
+} // namespace zq
