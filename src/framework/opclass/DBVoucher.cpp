@@ -1,0 +1,716 @@
+#include "DBVoucher.h"
+
+#include <QAction>
+
+#include "GuardedBatch.h"
+#include "OpHelpers.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/Syntax.h"
+
+namespace zq {
+
+TDBVoucher::~TDBVoucher()
+{
+    inner_.reset();
+    voucherOp_.reset();
+    noPower_.reset();
+    holdMenu_.reset();
+}
+
+bool TDBVoucher::getInterface(const Guid &iid, void **out)
+{
+    // Delegated entries match their exact GUID only; ancestors are the document's own.
+    if (iid == ISynchronizationAble::IID || iid == IElement::IID || iid == IAddCommentAble::IID)
+        return VoucherOp()->getInterface(iid, out);
+    if (iid == IEditable::IID)
+        return gate(vaEdit, GetActionRightBit(eaEdit), iid, out);
+    if (iid == IPostAble::IID)
+        return gate(vaPost, GetActionRightBit(eaPost), iid, out);
+    if (iid == IRedable::IID)
+        return gate(vaRed, GetActionRightBit(eaRed), iid, out);
+    if (iid == IRecheckAble::IID)
+        return gate(vaRecheck, GetActionRightBit(eaRecheck), iid, out);
+    if (iid == IInValidAble::IID)
+        return gate(vaInvalidate, GetActionRightBit(eaInvalidate), iid, out);
+    if (iid == IUnCheckAble::IID)
+        return (GetAllowedActions() & vaUncheck) && gate(vaUncheck, uncheckRightBit(), iid, out);
+    if (iid == IInnerELement::IID)
+        return inner()->getInterface(iid, out);
+    return answerInterfaces<IViewElement, IDelAble, IListItemEx, IContextMenuAble, IImageAble, IAccountBookSyntax,
+                            ISQLVoucherElement, IFormEditAble, IVoucherStatusGuard>(this, iid, out) ||
+           TVoucher::getInterface(iid, out);
+}
+
+TSQLVoucherOP *TDBVoucher::VoucherOp()
+{
+    if (!voucherOp_)
+        voucherOp_ = std::make_unique<TSQLVoucherOP>(self());
+    return voucherOp_.get();
+}
+
+TNoPowerVoucherOP *TDBVoucher::noPower()
+{
+    if (!noPower_)
+        noPower_ = std::make_unique<TNoPowerVoucherOP>(self());
+    return noPower_.get();
+}
+
+TInnerElementOp *TDBVoucher::inner()
+{
+    if (!inner_)
+        inner_ = std::make_unique<TInnerElementOp>(self());
+    return inner_.get();
+}
+
+bool TDBVoucher::gate(int maskBit, int rightBit, const Guid &iid, void **out)
+{
+    if (!(GetAllowedActions() & maskBit))
+        return false;
+    if (auto authority = query<IAuthorityAble>(self())) {
+        // Without a logged-in user no right can be shown, so nothing is granted.
+        auto user = LoginUserOf(self());
+        if (!user || !user->HasRight(authority->GetAuthorityID(), rightBit))
+            return noPower()->getInterface(iid, out);
+    }
+    return VoucherOp()->getInterface(iid, out);
+}
+
+int TDBVoucher::uncheckRightBit()
+{
+    // The recheck entry is read again unless the one held belongs to this document.
+    if (!recheck_ || recheck_->GetID() != GetID())
+        recheck_ = book_ ? book_->GetRecheckLog(GetID()) : Ref<ILogItem>();
+    auto user = LoginUserOf(self());
+    const bool own = recheck_ && user && recheck_->GetUserID() == user->GetID();
+    return GetActionRightBit(own ? eaUncheckOwn : eaUncheckOthers);
+}
+
+void TDBVoucher::OnIDChanged()
+{
+    TVoucher::OnIDChanged();
+    if (!quietIdChange_ && voucherOp_)
+        voucherOp_->SetState(ssNotLoaded);
+    creator_ = nullptr;
+    creatorRead_ = false;
+}
+
+void TDBVoucher::ClearFields()
+{
+    TVoucher::ClearFields();
+    if (book_)
+        VrDate = book_->GetBusinessDate().dateOf();
+    if (voucherOp_)
+        voucherOp_->ResetState();
+}
+
+int TDBVoucher::GetActionsForStatus(int status)
+{
+    switch (status) {
+    case vsDraft:
+        return vaEdit | vaInvalidate | vaPost | vaDelete;
+    case vsPosted:
+        return vaInvalidate | vaRecheck | vaRed;
+    case vsRechecked:
+        return vaUncheck | vaRed;
+    case vsInvalidDraft:
+        return vaDelete;
+    default:
+        return 0;
+    }
+}
+
+int TDBVoucher::GetAllowedActions()
+{
+    return IsNullID() ? 0 : GetActionsForStatus(Status);
+}
+
+HResult TDBVoucher::BeforeSave()
+{
+    SN = SN.left(50);
+    if (!autoNumber_.isEmpty() && SN == autoNumber_) {
+        auto c = GetSqlDataConn();
+        QVariant v;
+        double n = 0;
+        const QString sql = Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID<>%2:s;"),
+                                   {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID())});
+        if (c && c->QueryValue(sql, v) == S_OK && CountValue(v, n) && n != 0)
+            SN = NewDocumentNumber(autoNumberTable_);
+    }
+    return S_OK;
+}
+
+QString TDBVoucher::GetExistsCountSQL()
+{
+    return Format(QStringLiteral("select Count(1) from LNewLog where VIID=%s "), {GuidToSQL(GetID())});
+}
+
+QString TDBVoucher::GetInvalidLogSQL()
+{
+    auto user = LoginUserOf(self());
+    return Format(QStringLiteral("insert into LInValidLog(VIID,UserName,UserIID) values (%0:s,%1:s,%2:s);"),
+                  {GuidToSQL(GetID()), QuoteStr(user ? user->GetUserName() : QString()),
+                   GuidToSQL(user ? user->GetID() : GUID_NULL)});
+}
+
+QString TDBVoucher::GetRecheckLogSQL()
+{
+    auto user = LoginUserOf(self());
+    return Format(QStringLiteral("insert into LRecheckLog(VIID,UserName,UserIID) values (%0:s,%1:s,%2:s);"),
+                  {GuidToSQL(GetID()), QuoteStr(user ? user->GetUserName() : QString()),
+                   GuidToSQL(user ? user->GetID() : GUID_NULL)});
+}
+
+HResult TDBVoucher::CheckExists(ISqlDataConn *, bool &exists)
+{
+    exists = !IsNullID();
+    return S_OK;
+}
+
+QString TDBVoucher::GetStatusGuardSQL(int oldStatus)
+{
+    const QString table = GetTableName();
+    if (table.isEmpty() || IsNullID())
+        return {};
+    return Format(QStringLiteral("update %0:s set Status=Status where IID=%1:s and Status=%2:d;"),
+                  {table, GuidToSQL(GetID()), oldStatus});
+}
+
+// ---- Logs and creator ---------------------------------------------------------------------
+
+Ref<ILogItem> TDBVoucher::creator()
+{
+    if (!creatorRead_ && book_ && !IsNullID()) {
+        creator_ = book_->GetNewLog(GetID());
+        creatorRead_ = true;
+    }
+    return creator_;
+}
+
+QString TDBVoucher::GetCreatorName()
+{
+    auto c = creator();
+    return c ? c->GetUserName() : QString();
+}
+
+double TDBVoucher::GetCreateTime()
+{
+    auto c = creator();
+    return c ? c->GetTime() : EstablishTime.value;
+}
+
+Guid TDBVoucher::GetCreatorID()
+{
+    auto c = creator();
+    return c ? c->GetUserID() : GUID_NULL;
+}
+
+QString TDBVoucher::GetLogHtml()
+{
+    if (!book_)
+        return {};
+    const Guid id = GetID();
+    auto html = [](const Ref<ILogItem> &item) { return item ? item->GetHtml() : QString(); };
+    auto before = [&](const Ref<ILogItem> &latest) {
+        const QString made = html(book_->GetNewLog(id));
+        return latest ? latest->GetHtml() + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;") + made : made;
+    };
+    switch (Status) {
+    case vsDraft:
+    case vsPosted:
+        return html(book_->GetNewLog(id));
+    case vsRechecked:
+        return before(book_->GetRecheckLog(id));
+    case vsRedSource:
+        return before(book_->GetRedLog(id));
+    case vsRedCopy:
+        return html(book_->GetRedNewLog(id));
+    case vsInvalidDraft:
+    case vsInvalidPosted:
+    case vsInvalidRechecked:
+        return before(book_->GetInvalidLog(id));
+    default:
+        return {};
+    }
+}
+
+// ---- Reasons ------------------------------------------------------------------------------
+
+namespace {
+QString fill(const char *format, const QString &sn)
+{
+    return Format(QString::fromUtf8(format), {sn});
+}
+} // namespace
+
+bool TDBVoucher::CanDelete(QString &reason)
+{
+    if (GetAllowedActions() & vaDelete) {
+        reason = fill(Status == vsDraft ? "确实要删除草稿%s吗!" : "确实要彻底删除%s吗!", SN);
+        return true;
+    }
+    const char *text = "不能删除%s";
+    switch (Status) {
+    case vsPosted:
+        text = "%s已经过账,不能删除!";
+        break;
+    case vsRechecked:
+        text = "%s已经复核了,不能删除!";
+        break;
+    case vsInvalidRechecked:
+        text = "不能删除%s,因为该单据作废之前已经复核!";
+        break;
+    case vsInvalidPosted:
+        text = "不能删除%s,因为该单据作废之前已经过账!";
+        break;
+    case vsRedCopy:
+    case vsRedSource:
+        text = "%s已经冲红,不能删除!";
+        break;
+    }
+    reason = fill(text, SN);
+    return false;
+}
+
+bool TDBVoucher::CanInvalidate(QString &reason)
+{
+    if (GetAllowedActions() & vaInvalidate) {
+        reason = fill(Status == vsDraft ? "确实要作废草稿%s吗!" : Status == vsPosted ? "确实要作废%s吗!" : "确实要作废%s吗",
+                      SN);
+        return true;
+    }
+    const char *text = "不能作废%s";
+    switch (Status) {
+    case vsInvalidRechecked:
+    case vsInvalidPosted:
+    case vsInvalidDraft:
+        text = "%s已经作废了,不能二次作废!";
+        break;
+    case vsRedCopy:
+    case vsRedSource:
+        text = "%s已经冲红,不能作废!";
+        break;
+    case vsRechecked:
+        text = "%s已经复核了,不能作废!";
+        break;
+    }
+    reason = fill(text, SN);
+    return false;
+}
+
+bool TDBVoucher::CanRecheck(QString &reason)
+{
+    if (GetAllowedActions() & vaRecheck) {
+        reason = fill("确实要复核%s吗!", SN);
+        return true;
+    }
+    const char *text = "不能复核%s";
+    switch (Status) {
+    case vsRedCopy:
+    case vsRedSource:
+        text = "%s已经冲红,不能复核!";
+        break;
+    case vsDraft:
+        text = "%s尚未过账,不能复核!";
+        break;
+    case vsRechecked:
+        text = "%s已经复核了,不能二次复核!";
+        break;
+    }
+    reason = fill(text, SN);
+    return false;
+}
+
+bool TDBVoucher::CanUncheck(QString &reason)
+{
+    if (GetAllowedActions() & vaUncheck) {
+        reason = fill("确实要反核%s吗!", SN);
+        return true;
+    }
+    const char *text = "不能反核%s";
+    switch (Status) {
+    case vsRedCopy:
+    case vsRedSource:
+        text = "%s已经冲红,不能反核!";
+        break;
+    case vsDraft:
+        text = "%s尚未过账,不能反核!";
+        break;
+    case vsPosted:
+        text = "%s尚未复核,不能反核!";
+        break;
+    }
+    reason = fill(text, SN);
+    return false;
+}
+
+bool TDBVoucher::CanDoAction(int check, QString &reason)
+{
+    reason.clear();
+    switch (check) {
+    case vcInvalidate:
+        return CanInvalidate(reason);
+    case vcRecheck:
+        return CanRecheck(reason);
+    case vcUncheck:
+        return CanUncheck(reason);
+    case vcDelete:
+        return CanDelete(reason);
+    case 0:
+    case 2:
+    case 5:
+        return false;
+    default:
+        return check >= 7 && check <= 255;
+    }
+}
+
+// ---- Rights -------------------------------------------------------------------------------
+
+int TDBVoucher::GetActionRightBit(int action)
+{
+    switch (action) {
+    case eaView:
+        return 0;
+    case eaNew:
+        return 1;
+    case eaEdit:
+    case eaInvalidate:
+    case eaPost:
+    case eaRed:
+    case 10:
+        return 2;
+    case eaRecheck:
+        return 3;
+    case eaUncheckOwn:
+        return 4;
+    case eaUncheckOthers:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+template <class I> static Ref<I> askSelf(IInterface *self)
+{
+    return query<I>(self);
+}
+
+Ref<IEditable> TDBVoucher::GetEditOp() { return askSelf<IEditable>(self()); }
+Ref<IPostAble> TDBVoucher::GetPostOp() { return askSelf<IPostAble>(self()); }
+Ref<IRedable> TDBVoucher::GetRedOp() { return askSelf<IRedable>(self()); }
+Ref<IRecheckAble> TDBVoucher::GetRecheckOp() { return askSelf<IRecheckAble>(self()); }
+Ref<IInValidAble> TDBVoucher::GetInvalidateOp() { return askSelf<IInValidAble>(self()); }
+Ref<IUnCheckAble> TDBVoucher::GetUncheckOp() { return askSelf<IUnCheckAble>(self()); }
+
+Ref<IDelAble> TDBVoucher::GetDeleteOp()
+{
+    void *p = nullptr;
+    if (!gate(vaDelete, GetDeleteRightBit(), IDelAble::IID, &p) || !p)
+        return {};
+    return Ref<IDelAble>(static_cast<IDelAble *>(p));
+}
+
+HResult TDBVoucher::Delete(bool silent)
+{
+    auto op = GetDeleteOp();
+    if (!op)
+        return S_FALSE;
+    const HResult hr = op->Delete(silent);
+    if (hr != S_OK)
+        return hr;
+    Ref<IInterface> keep(self());
+    Ref<IInterfaceList> owners = inner()->GetOwners();
+    const Guid id = GetID();
+    for (int i = 0; i < owners->GetCount(); ++i) {
+        Ref<IInterface> owner = owners->Get(i);
+        if (!owner)
+            continue;
+        if (auto collection = query<ICollection>(owner))
+            if (auto items = collection->GetItems()) {
+                const int at = IndexOfElementID(id, items.get());
+                if (at >= 0)
+                    items->Delete(at);
+            }
+        if (auto point = query<IUIConnectionPoint>(owner))
+            if (auto sinks = point->GetSinks())
+                for (int k = 0; k < sinks->GetCount(); ++k)
+                    if (auto sink = query<ICellsetAdviseSink>(sinks->Get(k)))
+                        sink->RowsChanged();
+    }
+    return S_OK;
+}
+
+// ---- Lists --------------------------------------------------------------------------------
+
+QString TDBVoucher::StatusText(int status)
+{
+    switch (status) {
+    case vsPosted:
+        return QStringLiteral("过账");
+    case vsRechecked:
+        return QStringLiteral("复核");
+    case vsRedCopy:
+        return QStringLiteral("红票(Des)");
+    case vsRedSource:
+        return QStringLiteral("红票(Src)");
+    case vsDraft:
+        return QStringLiteral("草稿");
+    case vsInvalidDraft:
+    case vsInvalidPosted:
+    case vsInvalidRechecked:
+        return QStringLiteral("作废");
+    default:
+        return {};
+    }
+}
+
+QString TDBVoucher::GetColCaption(int column)
+{
+    const int own = GetOwnColCount();
+    if (column < own)
+        return GetOwnColCaption(column);
+    static const char *captions[] = {"修改日期", "制单日期", "制单人", "单据状态"};
+    const int k = column - own;
+    return k >= 0 && k < 4 ? QString::fromUtf8(captions[k]) : QString();
+}
+
+QVariant TDBVoucher::GetColValue(int column)
+{
+    const int own = GetOwnColCount();
+    if (column < own)
+        return GetOwnColValue(column);
+    switch (column - own) {
+    case 0:
+        return QVariant::fromValue(ModifiedTime);
+    case 1:
+        return QVariant::fromValue(TDateTime(GetCreateTime()));
+    case 2:
+        return GetCreatorName();
+    case 3:
+        return StatusText(Status);
+    default:
+        return QString();
+    }
+}
+
+int TDBVoucher::GetColumnHidden(int column)
+{
+    const int own = GetOwnColCount();
+    return column < own ? GetOwnColumnHidden(column) : -1;
+}
+
+int TDBVoucher::GetColFlags(int column)
+{
+    const int own = GetOwnColCount();
+    return column < own ? GetOwnColFlags(column) : 0x1000000;
+}
+
+bool TDBVoucher::SetCommonFieldValue(int column, const QVariant &value)
+{
+    if (column < 1 || column > 6)
+        return false;
+    if (value.isNull() || !value.isValid())
+        return true;
+    auto dateOf = [&](TDateTime &field) {
+        if (value.canConvert<TDateTime>() && value.metaType() == QMetaType::fromType<TDateTime>())
+            field = value.value<TDateTime>();
+        else if (value.metaType().id() == QMetaType::QDateTime)
+            field = TDateTime::fromQDateTime(value.toDateTime()).value_or(field);
+        else if (auto t = TDateTime::fromStorageText(value.toString()))
+            field = *t;
+    };
+    switch (column) {
+    case 1:
+        Status = value.toInt();
+        break;
+    case 2:
+        Comments = value.toString();
+        break;
+    case 3:
+        SN = value.toString();
+        break;
+    case 4:
+        dateOf(VrDate);
+        break;
+    case 5:
+        dateOf(EstablishTime);
+        break;
+    case 6:
+        dateOf(ModifiedTime);
+        break;
+    }
+    return true;
+}
+
+// ---- Menus --------------------------------------------------------------------------------
+
+HResult TDBVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    const bool row = context == IListItem::IID;
+    if (!row && context != IHtmlAble::IID)
+        return S_FALSE;
+    menuNotify_ = std::move(onChanged);
+    WeakRef<IInterface> weak(self());
+    auto add = [&](const QString &caption, bool enabled, std::function<HResult(TDBVoucher *)> handler) {
+        auto *item = new QAction(caption);
+        if (caption == QLatin1String("-")) {
+            item->setSeparator(true);
+        } else {
+            item->setEnabled(enabled);
+            QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
+                Ref<IInterface> alive = weak.lock();
+                if (alive && handler(this) == S_OK && menuNotify_)
+                    menuNotify_();
+            });
+        }
+        items.append(item);
+    };
+    add(row ? QStringLiteral("刷新该行(&R)") : QStringLiteral("刷新(&R)"), true,
+        [](TDBVoucher *d) { return d->VoucherOp()->Synchronize(0, nullptr); });
+    add(QStringLiteral("-"), false, {});
+    add(QStringLiteral("编辑(&E)"), bool(GetEditOp()), [](TDBVoucher *d) {
+        auto op = d->GetEditOp();
+        return op ? op->Edit() : S_FALSE;
+    });
+    add(QStringLiteral("过账(&P)"), bool(GetPostOp()), [](TDBVoucher *d) {
+        auto op = d->GetPostOp();
+        return op ? op->Post(false) : S_FALSE;
+    });
+    if (row) {
+        add(QStringLiteral("-"), false, {});
+        add(QStringLiteral("删除(&D)"), bool(GetDeleteOp()), [](TDBVoucher *d) {
+            d->Delete(false);
+            return S_FALSE; // the lists are updated by the deletion itself
+        });
+        return S_OK;
+    }
+    add(QStringLiteral("复核(&K)"), bool(GetRecheckOp()), [](TDBVoucher *d) {
+        auto op = d->GetRecheckOp();
+        return op ? op->Recheck(false) : S_FALSE;
+    });
+    add(QStringLiteral("-"), false, {});
+    add(QStringLiteral("反核(&Q)"), bool(GetUncheckOp()), [](TDBVoucher *d) {
+        auto op = d->GetUncheckOp();
+        return op ? op->UnCheck(false) : S_FALSE;
+    });
+    add(QStringLiteral("冲红(&V)"), bool(GetRedOp()), [](TDBVoucher *d) {
+        auto op = d->GetRedOp();
+        return op ? op->Red(false) : S_FALSE;
+    });
+    add(QStringLiteral("作废(&D)"), bool(GetInvalidateOp()), [](TDBVoucher *d) {
+        auto op = d->GetInvalidateOp();
+        return op ? op->InValid(false) : S_FALSE;
+    });
+    return S_OK;
+}
+
+// ---- Book, numbers, editing ---------------------------------------------------------------
+
+HResult TDBVoucher::SetAccountBook(IAdoAccountBookElement *book)
+{
+    if (book == book_.get())
+        return S_OK;
+    Ref<IInterface> keep(self());
+    MoveAttachment(self(), book_.get(), book);
+    book_ = Ref<IAdoAccountBookElement>(book);
+    // The operation object stays (references to it may be held): it only forgets its load.
+    if (!book && voucherOp_)
+        voucherOp_->SetState(ssNotLoaded);
+    creator_ = nullptr;
+    creatorRead_ = false;
+    return S_OK;
+}
+
+Ref<ISynchronizationAble> TDBVoucher::GetSynchronization()
+{
+    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(VoucherOp()));
+}
+
+HResult TDBVoucher::EditWith(bool &again, IEditDialog *editor)
+{
+    again = false;
+    if (!editor || editor->LoadFromElement(self()) != S_OK)
+        return E_FAIL;
+    const int r = IsNullID() ? editor->ShowForNew() : editor->ShowForEdit();
+    if (!(r & 2))
+        return E_FAIL;
+    editor->SaveToElement(self());
+    const HResult result = VoucherOp()->Save();
+    again = (r & 1) != 0;
+    return result;
+}
+
+qint64 TDBVoucher::HighestNumberWithPrefix(const QString &prefix, const QString &table)
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return 0;
+    // The prefix is digits and hyphens only, so it needs no escaping in the pattern.
+    const QString sql = Format(QStringLiteral("select SN From %8:s Where SN like %7:s and Status in "
+                                              "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
+                               {-1, 0, 1, -3, -2, -5, -6, c->QuoteStr(prefix + QStringLiteral("-%")), table});
+    return HighestNumber(c.get(), sql, prefix + QLatin1Char('-')).value_or(0);
+}
+
+QString TDBVoucher::NewDocumentNumber(const QString &table)
+{
+    const QDate d = (book_ ? book_->GetBusinessDate() : TDateTime::today()).toQDate();
+    const QString prefix = Format(QStringLiteral("%d-%.2d-%.2d"), {d.year(), d.month(), d.day()});
+    const QString number = Format(QStringLiteral("%s-%d"), {prefix, HighestNumberWithPrefix(prefix, table) + 1});
+    autoNumber_ = number;
+    autoNumberTable_ = table;
+    return number;
+}
+
+void TDBVoucher::AssignTo(TDBVoucher *dest)
+{
+    if (!dest || dest == this)
+        return;
+    TVoucher::AssignTo(dest);
+    dest->SetAccountBook(book_.get());
+}
+
+Ref<ISqlDataConn> TDBVoucher::GetSqlDataConn()
+{
+    return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
+}
+
+QString TDBVoucher::GuidToSQL(const Guid &guid)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->GuidToSQL(guid) : QString();
+}
+
+QString TDBVoucher::DateTimeToSQL(const TDateTime &value)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->DateTimeToSQL(value) : QString();
+}
+
+QString TDBVoucher::QuoteStr(const QString &text)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->QuoteStr(text) : QString();
+}
+
+QString TDBVoucher::SelectDialectSQL(const QString &fileText, const QString &serverText)
+{
+    return book_ ? book_->SelectSQL(fileText, serverText) : QString();
+}
+
+QString TDBVoucher::JoinStatements(const QStringList &statements)
+{
+    auto c = GetSqlDataConn();
+    return c ? c->JoinStatements(statements) : QString();
+}
+
+Ref<IContextMenuAble> TDBVoucher::GetHoldMenu()
+{
+    if (!query<IHoldMenuAble>(self()))
+        return {};
+    if (!holdMenu_)
+        holdMenu_ = std::make_unique<THoldMenuOP>(self());
+    return Ref<IContextMenuAble>(static_cast<IContextMenuAble *>(holdMenu_.get()));
+}
+
+} // namespace zq

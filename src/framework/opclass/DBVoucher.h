@@ -1,0 +1,174 @@
+#pragma once
+// The base of every business document stored in an account book: the link to its book, the
+// document operations behind the rights gate, numbering, log entries, list columns and menus.
+#include <memory>
+
+#include "BaseElement.h"
+#include "DBBaseElement.h"
+#include "SQLVoucherOP.h"
+
+namespace zq {
+
+// What the status of a document allows.
+enum TVoucherActionMask : int {
+    vaEdit = 1,
+    vaInvalidate = 2,
+    vaPost = 4,
+    vaRecheck = 8,
+    vaUncheck = 16,
+    vaRed = 32,
+    vaDelete = 64,
+};
+
+class TDBVoucher : public TVoucher,
+                   public IViewElement,
+                   public IDelAble,
+                   public IListItemEx,
+                   public IContextMenuAble,
+                   public IImageAble,
+                   public IAccountBookSyntax,
+                   public ISQLVoucherElement,
+                   public IFormEditAble,
+                   public IVoucherStatusGuard
+{
+    ZQ_FORWARD_IINTERFACE(TVoucher)
+public:
+    TDBVoucher() = default;
+    ~TDBVoucher() override;
+
+    Guid GetID() override { return TVoucher::GetID(); }
+    void SetID(const Guid &id) override { TVoucher::SetID(id); }
+
+    // ---- Virtual operations, in slot order ----------------------------------------------------
+    void OnIDChanged() override;
+    Guid GetKindID() override { return GUID_KindVoucher; }
+    QString GetCaption() override { return TVoucher::GetCaption(); }
+    QString GetHint() override { return TVoucher::GetHint(); }
+    // Also takes the book's business date (without time) when the document has a book.
+    void ClearFields() override;
+    int GetViewKind() override { return TVoucher::GetViewKind(); }
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    virtual int GetActionsForStatus(int status);
+    void SetFieldValue(int column, const QVariant &value) override = 0;
+    // Cuts SN to 50 characters; an automatic number taken meanwhile by another document is
+    // replaced by the next free one.
+    HResult BeforeSave() override;
+    QString GetInsertSQL() override = 0;
+    QString GetUpdateSQL() override = 0;
+    QString GetRedSQL() override { return {}; }
+    QString GetDeleteSQL() override = 0;
+    QString GetSelectSQL() override = 0;
+    QString GetInvalidateSQL() override = 0;
+    QString GetRecheckSQL() override = 0;
+    QString GetUncheckSQL() override = 0;
+    QString GetUnchangedCountSQL() override { return {}; }
+    QString GetExistsCountSQL() override;
+    virtual QString GetInvalidLogSQL();
+    virtual QString GetRecheckLogSQL();
+    Ref<IEditDialog> CreateEditor() override = 0;
+    virtual HResult CheckExists(ISqlDataConn *conn, bool &exists);
+    virtual QString GetLogHtml();
+    virtual int GetOwnColCount() { return 0; }
+    virtual QString GetOwnColCaption(int column) { return {}; }
+    virtual QVariant GetOwnColValue(int column) { return {}; }
+    virtual int GetOwnColumnHidden(int column) { return 0; }
+    virtual int GetOwnColFlags(int column) { return 0x1000000; }
+    bool CanDelete(QString &reason) override;
+    virtual bool CanInvalidate(QString &reason);
+    virtual bool CanRecheck(QString &reason);
+    virtual bool CanUncheck(QString &reason);
+    QString GetTypeCaption() override = 0;
+    QVariant GetViewContent() override = 0;
+    // The document's table: the status guard of every change is phrased on it.
+    virtual QString GetTableName() { return {}; }
+
+    // ---- Interfaces ---------------------------------------------------------------------------
+    Ref<ISynchronizationAble> GetSynchronization() override;
+    Ref<IUIConnectionPoint> GetConnectionPoint() override { return {}; }
+    HResult Delete(bool silent) override;
+    int GetColCount() override { return GetOwnColCount() + 4; }
+    QString GetColCaption(int column) override;
+    QVariant GetColValue(int column) override;
+    int GetColumnHidden(int column) override;
+    int GetColFlags(int column) override;
+    Guid GetImageKindID() override { return GUID_KindVoucher; }
+    int GetImageIndex() override { return Status; }
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    int GetStatus() override { return TVoucher::GetStatus(); }
+    void SetStatus(int status) override { TVoucher::SetStatus(status); }
+    Ref<IInterface> GetInstance() override { return TVoucher::GetInstance(); }
+    Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return Ref<IAccountBookSyntax>(this); }
+    void ResetFields() override { ClearFields(); }
+    HResult EditWith(bool &again, IEditDialog *editor) override;
+    int GetAllowedActions() override;
+    bool CanDoAction(int check, QString &reason) override;
+    QString GetStatusGuardSQL(int oldStatus) override;
+
+    // ---- Document operations ------------------------------------------------------------------
+    QString GetSN() { return SN; }
+    double GetVrDate() { return VrDate.value; }
+    QString GetComments() { return Comments; }
+    QString GetCreatorName();
+    double GetCreateTime();
+    Guid GetCreatorID();
+    // Bit of the user's mask: view 0, new 1, edit/void/post/red and 10 to 2, recheck 3,
+    // uncheck own 4, uncheck others 5, everything else -1.
+    virtual int GetActionRightBit(int action);
+    // The bit deleting asks for: the "编辑" bit that guards the other changes without a right
+    // of their own, so a draft can be deleted by whoever may edit it.
+    virtual int GetDeleteRightBit() { return GetActionRightBit(eaEdit); }
+    // "yyyy-MM-dd-n" on the book's business date, n one above the highest number of that day.
+    QString NewDocumentNumber(const QString &table);
+    // The highest n of "prefix-n" among the table's numbers (red copies left out); 0 when none.
+    qint64 HighestNumberWithPrefix(const QString &prefix, const QString &table);
+    void AssignTo(TDBVoucher *dest);
+    Ref<ISqlDataConn> GetSqlDataConn();
+    QString GuidToSQL(const Guid &guid);
+    QString DateTimeToSQL(const TDateTime &value);
+    QString QuoteStr(const QString &text);
+    QString SelectDialectSQL(const QString &fileText, const QString &serverText);
+    QString JoinStatements(const QStringList &statements);
+    Ref<IContextMenuAble> GetHoldMenu();
+    Ref<IEditable> GetEditOp();
+    Ref<IPostAble> GetPostOp();
+    Ref<IDelAble> GetDeleteOp();
+    Ref<IRedable> GetRedOp();
+    Ref<IRecheckAble> GetRecheckOp();
+    Ref<IInValidAble> GetInvalidateOp();
+    Ref<IUnCheckAble> GetUncheckOp();
+    TSQLVoucherOP *VoucherOp();
+    // The status text of the lists ("草稿", "过账", ...); empty for other values.
+    static QString StatusText(int status);
+    // Stores the common columns 1 to 6 of the SELECT (Status, Comments, SN, VrDate,
+    // EstablishTime, ModifiedTime); false for any other column. Null leaves a field alone.
+    bool SetCommonFieldValue(int column, const QVariant &value);
+
+    QString className() const override { return QStringLiteral("TDBVoucher"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+
+private:
+    IInterface *self() { return static_cast<IViewElement *>(this); }
+    bool gate(int maskBit, int rightBit, const Guid &iid, void **out);
+    int uncheckRightBit();
+    Ref<ILogItem> creator();
+    TNoPowerVoucherOP *noPower();
+    TInnerElementOp *inner();
+
+    Ref<IAdoAccountBookElement> book_;
+    TNotifyEvent menuNotify_;
+    std::unique_ptr<TInnerElementOp> inner_;
+    std::unique_ptr<TSQLVoucherOP> voucherOp_;
+    std::unique_ptr<TNoPowerVoucherOP> noPower_;
+    std::unique_ptr<THoldMenuOP> holdMenu_;
+    Ref<ILogItem> creator_;
+    bool creatorRead_ = false;
+    Ref<ILogItem> recheck_;
+    QString autoNumber_; // the last number NewDocumentNumber gave, rechecked at save
+    QString autoNumberTable_;
+    bool quietIdChange_ = false;
+};
+
+} // namespace zq

@@ -1,0 +1,426 @@
+#include "SQLVoucherOP.h"
+
+#include "BaseElement.h"
+#include "GuardedBatch.h"
+#include "OpHelpers.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+bool TSQLVoucherOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ISynchronizationAble, IAddCommentAble, IDelAble, IElement, IUnCheckAble, IRecheckAble,
+                            IInValidAble, IRedable, IPostAble, IEditable>(this, iid, out);
+}
+
+Ref<ISQLVoucherElement> TSQLVoucherOP::element()
+{
+    return query<ISQLVoucherElement>(controller());
+}
+
+Ref<ISqlDataConn> TSQLVoucherOP::conn()
+{
+    return SqlDataConnOf(controller());
+}
+
+HResult TSQLVoucherOP::Synchronize(int direction, IProgressTaskCallback *)
+{
+    if (direction != 0)
+        return S_FALSE;
+    const HResult result = Load();
+    if (result == S_OK)
+        state_ = ssLoaded;
+    return result;
+}
+
+bool TSQLVoucherOP::IsOutdated()
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return false;
+    const QString sql = e->GetUnchangedCountSQL();
+    if (sql.size() < 6)
+        return false;
+    QVariant v;
+    c->QueryValueOrNull(sql, v);
+    double n = 0;
+    return CountValue(v, n) && n == 0;
+}
+
+QString TSQLVoucherOP::GetCaption()
+{
+    auto e = element();
+    return e ? e->GetCaption() : QString();
+}
+
+QString TSQLVoucherOP::GetHint()
+{
+    auto e = element();
+    return e ? e->GetHint() : QString();
+}
+
+QString TSQLVoucherOP::GetTypeCaption()
+{
+    auto e = element();
+    return e ? e->GetTypeCaption() : QString();
+}
+
+HResult TSQLVoucherOP::Load()
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(e->GetSelectSQL());
+        if (!rs || rs->Eof())
+            return S_FALSE;
+        const int n = rs->FieldCount();
+        for (int i = 1; i < n; ++i)
+            e->SetFieldValue(i, rs->Value(i));
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, bool &isUpdate)
+{
+    auto e = element();
+    auto c = conn();
+    auto book = AccountBookOf(controller());
+    if (!e || !c || !book)
+        return E_FAIL;
+    isUpdate = false;
+    if (e->GetID().isNull()) {
+        e->SetID(Guid::create());
+    } else {
+        QVariant v;
+        const HResult hr = c->QueryValue(e->GetExistsCountSQL(), v);
+        if (Failed(hr))
+            return hr;
+        double n = 0;
+        if (hr == S_OK && !CountValue(v, n))
+            return E_FAIL;
+        if (n != 0) {
+            isUpdate = true;
+            sql = e->GetUpdateSQL();
+            return S_OK;
+        }
+    }
+    // A document is stored with its creation log row or not at all: without a logged-in user
+    // there is no row to write, and the document would not count as stored afterwards.
+    const QString log = book->GetNewLogSQL(e->GetID());
+    if (log.isEmpty())
+        return E_FAIL;
+    sql = c->JoinStatements({e->GetInsertSQL(), log});
+    return S_OK;
+}
+
+void TSQLVoucherOP::showChanged(bool silent)
+{
+    if (!silent)
+        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
+                       MB_ICONWARNING);
+}
+
+HResult TSQLVoucherOP::Save(bool silent)
+{
+    auto e = element();
+    return e ? SaveAs(e->GetStatus(), silent) : E_FAIL;
+}
+
+HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent)
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return E_FAIL;
+    e->BeforeSave();
+    QString sql;
+    bool isUpdate = false;
+    HResult hr = BuildSaveSQL(sql, isUpdate);
+    if (Failed(hr))
+        return hr;
+    if (!isUpdate) {
+        hr = c->ExecuteBatch(sql);
+    } else {
+        QList<TBatchStep> steps;
+        if (auto guard = query<IVoucherStatusGuard>(controller()))
+            steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(storedStatus)});
+        const QString unchanged = e->GetUnchangedCountSQL();
+        if (unchanged.size() >= 6)
+            steps.append({TBatchStep::MustCount, unchanged});
+        steps.append({TBatchStep::Run, sql});
+        auto book = AccountBookOf(controller());
+        switch (RunGuardedBatch(c.get(), book ? book->GetSqlDialect() : 0, steps)) {
+        case TBatchOutcome::Done:
+            hr = S_OK;
+            break;
+        case TBatchOutcome::Empty:
+            hr = S_FALSE;
+            break;
+        case TBatchOutcome::Changed:
+            showChanged(silent);
+            return E_ABORT;
+        case TBatchOutcome::Failed:
+            hr = E_FAIL;
+            break;
+        }
+    }
+    // The stored ModifiedTime is new now: read it back so the next check compares with it.
+    if (hr == S_OK && Load() == S_OK)
+        state_ = ssLoaded;
+    return hr;
+}
+
+HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus,
+                                     bool silent)
+{
+    auto e = element();
+    auto c = conn();
+    auto book = AccountBookOf(controller());
+    if (!e || !c || !book)
+        return E_FAIL;
+    // An action happens with its log row or not at all.
+    if (needsLog && log.isEmpty())
+        return E_FAIL;
+    QList<TBatchStep> steps;
+    if (auto guard = query<IVoucherStatusGuard>(controller()))
+        steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(e->GetStatus())});
+    const QString unchanged = e->GetUnchangedCountSQL();
+    if (unchanged.size() >= 6)
+        steps.append({TBatchStep::MustCount, unchanged});
+    bool anyBody = false;
+    for (const QString &s : body) {
+        anyBody = anyBody || !s.trimmed().isEmpty();
+        steps.append({TBatchStep::Run, s});
+    }
+    if (!anyBody)
+        return S_FALSE;
+    steps.append({TBatchStep::Run, log});
+    switch (RunGuardedBatch(c.get(), book->GetSqlDialect(), steps)) {
+    case TBatchOutcome::Done:
+        e->SetStatus(newStatus);
+        if (newStatus != vsDeleted && Load() == S_OK)
+            state_ = ssLoaded;
+        return S_OK;
+    case TBatchOutcome::Empty:
+        return S_FALSE;
+    case TBatchOutcome::Changed:
+        showChanged(silent);
+        return S_FALSE;
+    case TBatchOutcome::Failed:
+        break;
+    }
+    return E_FAIL;
+}
+
+bool TSQLVoucherOP::refuse(int check, const char *captionFormat, const char *textFormat, bool silent)
+{
+    auto e = element();
+    QString reason;
+    if (e && e->CanDoAction(check, reason))
+        return false;
+    if (!silent && e)
+        ShowMessageBox(Format(QString::fromUtf8(textFormat), {e->GetCaption(), reason}),
+                       Format(QString::fromUtf8(captionFormat), {e->GetTypeCaption()}), MB_ICONERROR);
+    return true;
+}
+
+bool TSQLVoucherOP::confirm(const QString &caption, const QString &text, bool silent)
+{
+    return silent || ShowMessageBox(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+bool TSQLVoucherOP::CanDelete(QString &reason)
+{
+    reason.clear();
+    auto e = element();
+    return e && e->CanDoAction(vcDelete, reason);
+}
+
+bool TSQLVoucherOP::CanRecheck(QString &reason)
+{
+    reason.clear();
+    auto e = element();
+    return e && e->CanDoAction(vcRecheck, reason);
+}
+
+bool TSQLVoucherOP::CanUnCheck(QString &reason)
+{
+    reason.clear();
+    auto e = element();
+    return e && e->CanDoAction(vcUncheck, reason);
+}
+
+HResult TSQLVoucherOP::Post(bool silent)
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c || e->GetStatus() != vsDraft)
+        return S_FALSE;
+    const QString unchanged = e->GetUnchangedCountSQL();
+    if (!unchanged.isEmpty()) {
+        QVariant v;
+        double n = 0;
+        // A check that cannot be made stops the posting rather than passing as "unchanged".
+        if (c->QueryValue(unchanged, v) != S_OK || !CountValue(v, n))
+            return E_FAIL;
+        if (n == 0) {
+            showChanged(silent);
+            return S_FALSE;
+        }
+    }
+    if (!confirm(Format(QStringLiteral("确认%s过账"), {e->GetTypeCaption()}),
+                 Format(QStringLiteral("确认要过账%s\r\n"), {e->GetCaption()}), silent))
+        return S_FALSE;
+    e->SetStatus(vsPosted);
+    const HResult hr = SaveAs(vsDraft, silent);
+    if (hr != S_OK) {
+        // Not posted: the document is still the draft that is stored.
+        e->SetStatus(vsDraft);
+        return hr == E_ABORT ? S_FALSE : hr;
+    }
+    return S_OK;
+}
+
+HResult TSQLVoucherOP::Recheck(bool silent)
+{
+    auto e = element();
+    auto book = AccountBookOf(controller());
+    if (!e || !book)
+        return E_FAIL;
+    if (refuse(vcRecheck, "复核%s提示", "无法复核%s:%s\r\n\r\n请检查是否可复核", silent))
+        return S_FALSE;
+    QString reason;
+    e->CanDoAction(vcRecheck, reason);
+    if (!confirm(Format(QStringLiteral("确认%s复核"), {e->GetTypeCaption()}), reason, silent))
+        return S_FALSE;
+    return runTransition({e->GetRecheckSQL()}, true, book->GetRecheckLogSQL(e->GetID()), vsRechecked, silent);
+}
+
+HResult TSQLVoucherOP::UnCheck(bool silent)
+{
+    auto e = element();
+    auto c = conn();
+    if (!e || !c)
+        return E_FAIL;
+    if (refuse(vcUncheck, "复核%s提示", "无法复核%s:%s\r\n\r\n请检查是否可复核", silent))
+        return S_FALSE;
+    QString reason;
+    e->CanDoAction(vcUncheck, reason);
+    if (!confirm(Format(QStringLiteral("确认%s反核"), {e->GetTypeCaption()}), reason, silent))
+        return S_FALSE;
+    const QString undoLog = Format(QStringLiteral("delete From LRecheckLog Where VIID=%0:s;"), {c->GuidToSQL(e->GetID())});
+    return runTransition({e->GetUncheckSQL()}, false, undoLog, vsPosted, silent);
+}
+
+HResult TSQLVoucherOP::InValid(bool silent)
+{
+    auto e = element();
+    auto book = AccountBookOf(controller());
+    if (!e || !book)
+        return E_FAIL;
+    if (refuse(vcInvalidate, "删除%s提示", "无法作废%s:%s\r\n\r\n请检查是否可作废", silent))
+        return S_FALSE;
+    QString reason;
+    e->CanDoAction(vcInvalidate, reason);
+    if (!confirm(Format(QStringLiteral("确认%s作废"), {e->GetTypeCaption()}), reason, silent))
+        return S_FALSE;
+    int newStatus = e->GetStatus();
+    switch (newStatus) {
+    case vsDraft:
+        newStatus = vsInvalidDraft;
+        break;
+    case vsPosted:
+        newStatus = vsInvalidPosted;
+        break;
+    case vsRechecked:
+        newStatus = vsInvalidRechecked;
+        break;
+    }
+    return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus, silent);
+}
+
+HResult TSQLVoucherOP::Red(bool silent)
+{
+    auto e = element();
+    auto book = AccountBookOf(controller());
+    if (!e || !book)
+        return E_FAIL;
+    if (!confirm(Format(QStringLiteral("确认%s冲红"), {e->GetTypeCaption()}),
+                 Format(QStringLiteral("确认要冲红%s\r\n"), {e->GetCaption()}), silent))
+        return S_FALSE;
+    return runTransition({e->GetRedSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), vsRedSource, silent);
+}
+
+HResult TSQLVoucherOP::Delete(bool silent)
+{
+    auto e = element();
+    if (!e)
+        return E_FAIL;
+    if (refuse(vcDelete, "删除%s提示", "无法删除%s:%s\r\n\r\n请检查是否可删除", silent))
+        return S_FALSE;
+    if (!confirm(Format(QStringLiteral("确认%s删除"), {e->GetTypeCaption()}),
+                 Format(QStringLiteral("确认要删除%s\r\n警告:该删除操作将不可恢复!"), {e->GetCaption()}), silent))
+        return S_FALSE;
+    return runTransition({e->GetDeleteSQL()}, false, {}, vsDeleted, silent);
+}
+
+HResult TSQLVoucherOP::Edit()
+{
+    auto e = element();
+    if (!e || e->GetID().isNull())
+        return E_FAIL;
+    if (e->GetAllowedActions() & 1) {
+        Ref<IEditDialog> form = e->CreateEditor();
+        if (!form)
+            return E_FAIL;
+        Ref<IInterface> instance = e->GetInstance();
+        if (form->LoadFromElement(instance.get()) != S_OK)
+            return E_FAIL;
+        if (!(form->ShowForEdit() & 2))
+            return E_FAIL;
+        form->SaveToElement(instance.get());
+        return Save();
+    }
+    const char *text = "该单据%s不能编辑";
+    switch (e->GetStatus()) {
+    case vsPosted:
+        text = "该单据%s已经过账,不能编辑\r\n提示：如果该单据有误，请作废该单据";
+        break;
+    case vsRechecked:
+        text = "该单据%s已经复核,不能编辑和作废\r\n提示：如果该单据有误，请冲该单据红票";
+        break;
+    case vsRedSource:
+    case vsRedCopy:
+        text = "该单据%s已经冲红票,不能编辑";
+        break;
+    case vsInvalidDraft:
+    case vsInvalidPosted:
+    case vsInvalidRechecked:
+        text = "该单据%s已经作废,不能编辑";
+        break;
+    }
+    ShowMessageBox(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
+    return E_FAIL;
+}
+
+HResult TSQLVoucherOP::AddComment()
+{
+    auto e = element();
+    auto c = conn();
+    auto user = LoginUserOf(controller());
+    if (!e || !c || !user)
+        return E_FAIL;
+    const QString sql = Format(
+        QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
+                       "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+        {c->GuidToSQL(Guid::create()), c->GuidToSQL(e->GetID()), c->QuoteStr(QString()),
+         c->QuoteStr(user->GetWideUserName()), c->GuidToSQL(user->GetID()), c->GuidToSQL(e->GetVoucherTypeID())});
+    return c->ExecuteBatch(c->JoinStatements({sql}));
+}
+
+} // namespace zq
