@@ -611,6 +611,14 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
     if (candidate->Operation()->Synchronize(0, nullptr) != S_OK)
         return S_FALSE;
     candidate->LoadAuthorityXml(candidate->AuthorityXML);
+    // The built-in administrator holds every right, whatever its stored text says, so that no
+    // edit of its rights can lock the book.
+    if (candidate->IsAdministrator()) {
+        for (const auto &item : candidate->RightsItems()) {
+            const qsizetype n = item->GetActionCaptions().size();
+            item->SetMask(n >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << n) - 1);
+        }
+    }
     user = Ref<IAccountElement>(static_cast<IAccountElement *>(candidate.get()));
     return S_OK;
 }
