@@ -1,0 +1,244 @@
+#include "MsSqlAccountBook.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+
+#include "PgConnection.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+
+namespace zq {
+
+namespace ServerDialect {
+
+QString GuidToSQL(const Guid &guid)
+{
+    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
+}
+
+QString DateTimeToSQL(const TDateTime &value)
+{
+    return QStringLiteral("TIMESTAMP '") + value.toStorageText() + QLatin1Char('\'');
+}
+
+QString BoolToSQL(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText)
+{
+    return Format(QStringLiteral("CASE %0:s  WHEN %1:s THEN %2:s ELSE %3:s  END"), {a, b, thenText, elseText});
+}
+
+QString Separator()
+{
+    return QStringLiteral("\r\n");
+}
+
+} // namespace ServerDialect
+
+bool TMsSqlAccountBookElement::ParseAddress(const QString &address, QString &server, QString &database)
+{
+    if (!address.startsWith(QLatin1String("SRV:"), Qt::CaseInsensitive))
+        return false;
+    const QString rest = address.mid(4);
+    const int bar = int(rest.indexOf(QLatin1Char('|')));
+    server = bar < 0 ? rest : rest.left(bar);
+    database = bar < 0 ? QString() : rest.mid(bar + 1);
+    if (database.isEmpty())
+        database = QStringLiteral("za10Data");
+    return true;
+}
+
+PgLogin TMsSqlAccountBookElement::LoginParameters() const
+{
+    PgLogin login;
+    // host, host:port, [v6-address]:port, or a socket folder.
+    QString host = Server.trimmed();
+    if (host.startsWith(QLatin1Char('['))) {
+        const int close = int(host.indexOf(QLatin1Char(']')));
+        if (close > 0) {
+            if (host.mid(close + 1).startsWith(QLatin1Char(':')))
+                login.port = host.mid(close + 2);
+            host = host.mid(1, close - 1);
+        }
+    } else if (!host.startsWith(QLatin1Char('/')) && host.count(QLatin1Char(':')) == 1) {
+        const int colon = int(host.indexOf(QLatin1Char(':')));
+        login.port = host.mid(colon + 1);
+        host = host.left(colon);
+    }
+    login.host = host;
+    login.database = Database;
+    login.applicationName = ApplicationName;
+    login.osLogin = LoginKind == 1;
+    if (!login.osLogin) {
+        login.user = UserID;
+        login.password = Password;
+    }
+    return login;
+}
+
+Ref<ISqlDataConn> TMsSqlAccountBookElement::GetSqlDataConn()
+{
+    return Ref<ISqlDataConn>(static_cast<ISqlDataConn *>(this));
+}
+
+TDateTime TMsSqlAccountBookElement::GetServerTime()
+{
+    QVariant value;
+    QueryValueOrNull(QStringLiteral("select LOCALTIMESTAMP"), value);
+    if (!value.isNull() && value.canConvert<QDateTime>()) {
+        if (auto t = TDateTime::fromQDateTime(value.toDateTime()))
+            return *t;
+    }
+    return TDateTime::now();
+}
+
+Ref<TDbConnection> TMsSqlAccountBookElement::NewConnectionObject()
+{
+    return make<TPgConnection>();
+}
+
+Ref<TDbConnection> TMsSqlAccountBookElement::CreateConnection()
+{
+    const PgLogin login = LoginParameters();
+    Ref<TDbConnection> connection;
+    if (OpenConnection(TPgConnection::Describe(login), connection) != S_OK)
+        return {};
+    static_cast<TPgConnection *>(connection.get())->SetLogin(login);
+    return connection;
+}
+
+TPgConnection *TMsSqlAccountBookElement::pgConnection()
+{
+    return dynamic_cast<TPgConnection *>(SqlConnection());
+}
+
+bool TMsSqlAccountBookElement::Connect(IProgressTaskCallback *progress)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (progress)
+        progress->BeginTask(Format(QStringLiteral("账套 %s"), {DisplayName.isEmpty() ? Server : DisplayName}));
+    bool result = false;
+    try {
+        TPgConnection *connection = pgConnection();
+        if (!connection)
+            throw SqlError("no connection object");
+        connection->ClearErrors();
+        // The fields may have changed since the session object was made (a typed password).
+        connection->SetLogin(LoginParameters());
+        if (!connection->IsConnecting())
+            connection->StartConnect();
+        result = true;
+        // Each poll waits briefly on the socket; the progress display keeps the window alive.
+        while (connection->PollConnect(10)) {
+            if (progress)
+                progress->Step(QStringLiteral("正在连接"));
+            if ((progress && progress->IsCancelled()) || clock.elapsed() > ConnectTimeoutMs) {
+                connection->CancelConnect();
+                result = false;
+                break;
+            }
+        }
+    } catch (const std::exception &) {
+        result = false;
+    }
+    if (progress)
+        progress->EndTask();
+    return result;
+}
+
+void TMsSqlAccountBookElement::UpdateOnlineStatus()
+{
+    if (!GetLoginUser())
+        return;
+    TPgConnection *connection = pgConnection();
+    if (!connection)
+        return;
+    connection->CheckAlive();
+    if (!connection->HasErrors() && (connection->IsConnected() || connection->IsConnecting())) {
+        if (connection->IsConnected())
+            connection->SendKeepAlive(QStringLiteral("select LOCALTIMESTAMP"));
+        return;
+    }
+    connection->Close();
+    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
+    // A connect that ends refused also counts as failed here, so that the user hears of it.
+    if (!Connect(progress.get()) || !connection->IsConnected())
+        AccountBookHost().ShowPopupNotice(QStringLiteral("网络通讯异常"), QStringLiteral("系统尝试重新连接服务器失败"),
+                                          QString());
+}
+
+QString TMsSqlAccountBookElement::GetAccountBookAddress()
+{
+    return Format(QStringLiteral("SRV:%s|%s"), {Server, Database});
+}
+
+void TMsSqlAccountBookElement::EnsureConnected()
+{
+    TDbConnection *connection = SqlConnection();
+    if (connection && !connection->IsConnected())
+        connection->Open();
+}
+
+HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
+{
+    TDbConnection *connection = SqlConnection();
+    if (!connection)
+        return E_FAIL;
+    try {
+        EnsureConnected();
+        connection->BeginTrans();
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+    try {
+        connection->Execute(batch);
+        connection->CommitTrans();
+        return S_OK;
+    } catch (const std::exception &) {
+        connection->RollbackTrans();
+        return E_FAIL;
+    }
+}
+
+QString TMsSqlAccountBookElement::JoinStatements(const QStringList &statements)
+{
+    const QString separator = BatchSeparator();
+    QString batch;
+    for (const QString &s : statements) {
+        if (s.isEmpty())
+            continue;
+        batch += s;
+        if (!s.trimmed().endsWith(QLatin1Char(';')))
+            batch += QLatin1Char(';');
+        batch += separator;
+    }
+    return batch;
+}
+
+HResult TMsSqlAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+{
+    menuNotify_ = std::move(onChanged);
+    auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&D)..."));
+    WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
+    QObject::connect(setDefault, &QAction::triggered, [weak] {
+        if (Ref<IAdoAccountBookElement> book = weak.lock()) {
+            if (auto *self = dynamic_cast<TAdoAccountBookElement *>(book.get()))
+                self->SetAsDefault();
+        }
+    });
+    items.append(setDefault);
+    return S_OK;
+}
+
+bool TMsSqlAccountBookElement::CreateBookDatabase(const PgLogin &login, const QString &database, QString &error,
+                                                  const QByteArray &script)
+{
+    const QByteArray text = script.isEmpty() ? LoadResourceData(QStringLiteral("schema/postgresql.sql")) : script;
+    return CreatePgDatabase(login, database, text, error);
+}
+
+} // namespace zq

@@ -1,0 +1,103 @@
+#pragma once
+// The server account book: a PostgreSQL database named by the address "SRV:<server>|<database>"
+// (server = host[:port] or a socket folder), with an asynchronous connect that reports
+// progress, a keep-alive that reconnects a lost session, and the server's dialect.
+#include "AccountBook.h"
+#include "PgConnection.h"
+
+namespace zq {
+
+class TPgConnection;
+
+struct IMsSqlAccountBookElement : virtual IAdoAccountBookElement
+{
+    ZQ_IID(IAdoAccountBookElement, "{F866613D-A587-4659-9AB9-3DC86E1BB4C8}")
+    virtual QString GetServerName() = 0;
+    virtual QString GetDatabaseName() = 0;
+};
+
+// Dialect 2, the server engine (PostgreSQL): GUIDs as quoted registry text, date-times as
+// timestamp literals to the millisecond, Booleans 1 and 0.
+namespace ServerDialect {
+QString GuidToSQL(const Guid &guid);
+QString DateTimeToSQL(const TDateTime &value);
+QString BoolToSQL(bool value);
+QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
+// Statements are terminated by CR LF.
+QString Separator();
+} // namespace ServerDialect
+
+class TMsSqlAccountBookElement : public TAdoAccountBookElement,
+                                 public IMsSqlAccountBookElement,
+                                 public IContextMenuAble
+{
+    ZQ_INTERFACES(TAdoAccountBookElement, IMsSqlAccountBookElement, ISqlDataConn, IContextMenuAble)
+public:
+    TMsSqlAccountBookElement() = default;
+
+    // Server and database of an address "SRV:server|database"; the database is "za10Data"
+    // when the address names none. False when it is no server address.
+    static bool ParseAddress(const QString &address, QString &server, QString &database);
+    // The session parameters of the fields below.
+    PgLogin LoginParameters() const;
+
+    QString GetServerName() override { return Server; }
+    QString GetDatabaseName() override { return Database; }
+
+    QString GetHint() override { return Server; }
+    Ref<ISqlDataConn> GetSqlDataConn() override;
+    TDateTime GetServerTime() override;
+    HResult WriteLoginLog(IAccountElement *user) override { return WriteLoginRow(user, true, false); }
+    HResult WriteLogoutLog() override { return WriteLoginRow(nullptr, false, false); }
+    bool IsReadOnly() override { return false; }
+    Ref<TDbConnection> CreateConnection() override;
+    bool Connect(IProgressTaskCallback *progress) override;
+    int GetSqlDialect() override { return 2; }
+    void UpdateOnlineStatus() override;
+    QString GetAccountBookAddress() override;
+    QString GuidToSQL(const Guid &guid) override { return ServerDialect::GuidToSQL(guid); }
+    QString BoolToSQL(bool value) override { return ServerDialect::BoolToSQL(value); }
+    QString DateTimeToSQL(const TDateTime &value) override { return ServerDialect::DateTimeToSQL(value); }
+    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                        const QString &elseText) override
+    {
+        return ServerDialect::IifEqualSQL(a, b, thenText, elseText);
+    }
+    void EnsureConnected() override;
+
+    // The whole text runs as one transaction that stops and rolls back at the first error.
+    HResult ExecuteBatch(const QString &batch) override;
+    // Every statement ends with ";" so that the server sees separate statements.
+    QString JoinStatements(const QStringList &statements) override;
+
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+
+    QString className() const override { return QStringLiteral("TMsSqlAccountBookElement"); }
+
+    // Builds a new book database from the template script of the resource library (or the
+    // given script); false with a reason when it cannot.
+    static bool CreateBookDatabase(const PgLogin &login, const QString &database, QString &error,
+                                   const QByteArray &script = {});
+
+    // Shown while connecting instead of the server; empty unless a creator sets it.
+    QString DisplayName;
+    QString Server;
+    QString Database;
+    QString ApplicationName;
+    QString Password;
+    QString UserID;
+    // 1: operating-system identity; anything else: role and password.
+    uint8_t LoginKind = 0;
+    // How long Connect waits before it gives up.
+    int ConnectTimeoutMs = 10000;
+
+protected:
+    Ref<TDbConnection> NewConnectionObject() override;
+    QString BatchSeparator() override { return ServerDialect::Separator(); }
+
+private:
+    TPgConnection *pgConnection();
+    TNotifyEvent menuNotify_;
+};
+
+} // namespace zq

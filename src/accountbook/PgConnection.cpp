@@ -1,0 +1,562 @@
+#include "PgConnection.h"
+
+#include <poll.h>
+
+#include <libpq-fe.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace zq {
+
+namespace {
+
+// Type OIDs of the built-in types the book's columns use.
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    DateOid = 1082,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
+    NumericOid = 1700,
+};
+
+QVariant nullOf(Oid type)
+{
+    switch (type) {
+    case BoolOid:
+        return QVariant(QMetaType::fromType<bool>());
+    case Int8Oid:
+    case Int2Oid:
+    case Int4Oid:
+    case OidOid:
+        return QVariant(QMetaType::fromType<qlonglong>());
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return QVariant(QMetaType::fromType<double>());
+    case DateOid:
+    case TimestampOid:
+    case TimestampTzOid:
+        return QVariant(QMetaType::fromType<QDateTime>());
+    case ByteaOid:
+        return QVariant(QMetaType::fromType<QByteArray>());
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+// "2024-05-06 07:08:09.12" (fraction optional, up to microseconds) or a date alone.
+QVariant timestampValue(const QString &text)
+{
+    const QString date = text.left(10);
+    QString time = text.mid(11);
+    int ms = 0;
+    const int dot = int(time.indexOf(QLatin1Char('.')));
+    if (dot >= 0) {
+        QString fraction = time.mid(dot + 1);
+        int end = 0;
+        while (end < fraction.size() && fraction[end].isDigit())
+            ++end;
+        fraction = (fraction.left(end) + QStringLiteral("000")).left(3);
+        ms = fraction.toInt();
+        time = time.left(dot);
+    }
+    const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    const QTime t = time.isEmpty() ? QTime(0, 0) : QTime::fromString(time.left(8), QStringLiteral("HH:mm:ss"));
+    if (!d.isValid() || !t.isValid())
+        return text; // infinity and the like stay text
+    return QDateTime(d, t.addMSecs(ms));
+}
+
+QString errorText(pg_conn *conn)
+{
+    return conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+}
+
+QString resultError(const PGresult *r, pg_conn *conn)
+{
+    const char *m = r ? PQresultErrorMessage(r) : nullptr;
+    return m && *m ? QString::fromUtf8(m).trimmed() : errorText(conn);
+}
+
+bool resultOk(const PGresult *r)
+{
+    switch (PQresultStatus(r)) {
+    case PGRES_COMMAND_OK:
+    case PGRES_TUPLES_OK:
+    case PGRES_EMPTY_QUERY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Result
+{
+    explicit Result(PGresult *r) : r(r) {}
+    ~Result() { PQclear(r); }
+    Result(const Result &) = delete;
+    Result &operator=(const Result &) = delete;
+    PGresult *r;
+};
+
+// All rows of one result, read from the fetched copy.
+class TPgRecordset : public TInterfacedObject, public IRecordset
+{
+    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+public:
+    explicit TPgRecordset(PGresult *r) : r_(r), rows_(PQntuples(r)), cols_(PQnfields(r)) {}
+    ~TPgRecordset() override { PQclear(r_); }
+
+    bool Eof() override { return row_ >= rows_; }
+    void Next() override
+    {
+        if (row_ < rows_)
+            ++row_;
+    }
+    int FieldCount() override { return cols_; }
+    QString FieldName(int index) override
+    {
+        return index >= 0 && index < cols_ ? QString::fromUtf8(PQfname(r_, index)) : QString();
+    }
+    int FieldIndex(const QString &name) override
+    {
+        for (int i = 0; i < cols_; ++i)
+            if (QString::fromUtf8(PQfname(r_, i)).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QVariant Value(int index) override
+    {
+        if (Eof() || index < 0 || index >= cols_)
+            return {};
+        const Oid type = PQftype(r_, index);
+        if (PQgetisnull(r_, row_, index))
+            return nullOf(type);
+        const char *raw = PQgetvalue(r_, row_, index);
+        const QString text = QString::fromUtf8(raw, PQgetlength(r_, row_, index));
+        switch (type) {
+        case BoolOid:
+            return text == QLatin1String("t");
+        case Int8Oid:
+        case Int2Oid:
+        case Int4Oid:
+        case OidOid:
+            return text.toLongLong();
+        case Float4Oid:
+        case Float8Oid:
+        case NumericOid: {
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            return ok ? QVariant(v) : QVariant(text);
+        }
+        case DateOid:
+        case TimestampOid:
+            return timestampValue(text);
+        case TimestampTzOid: {
+            // The session's zone is the local one; the offset is dropped like the other
+            // local date-times.
+            return timestampValue(text.left(text.size() - 3));
+        }
+        case ByteaOid: {
+            size_t length = 0;
+            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw), &length);
+            QByteArray data(reinterpret_cast<const char *>(bytes), qsizetype(length));
+            PQfreemem(bytes);
+            return data;
+        }
+        default:
+            return text;
+        }
+    }
+    QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+
+private:
+    PGresult *r_;
+    int rows_;
+    int cols_;
+    int row_ = 0;
+};
+
+// A literal of standard SQL text (standard_conforming_strings on).
+QByteArray quoted(const QString &text)
+{
+    QByteArray out = "'";
+    out += text.toUtf8().replace('\'', "''");
+    out += '\'';
+    return out;
+}
+
+} // namespace
+
+TPgConnection::~TPgConnection()
+{
+    finish();
+}
+
+QString TPgConnection::Describe(const PgLogin &l)
+{
+    return QStringLiteral("host=%1;port=%2;dbname=%3;user=%4;os=%5;service=%6;app=%7")
+        .arg(l.host, l.port, l.database, l.osLogin ? QString() : l.user, l.osLogin ? QStringLiteral("1") : QString(),
+             l.service, l.applicationName);
+}
+
+void TPgConnection::SetLogin(const PgLogin &login)
+{
+    const bool changed = Describe(login) != Describe(login_) || login.password != login_.password;
+    login_ = login;
+    if (changed)
+        Close();
+    SetConnectionString(Describe(login));
+}
+
+void TPgConnection::parameters(QList<QByteArray> &keys, QList<QByteArray> &values) const
+{
+    auto add = [&](const char *key, const QString &value) {
+        if (value.isEmpty())
+            return;
+        keys.append(key);
+        values.append(value.toUtf8());
+    };
+    add("service", login_.service);
+    add("host", login_.host);
+    add("port", login_.port);
+    add("dbname", login_.database);
+    if (!login_.osLogin) {
+        add("user", login_.user);
+        add("password", login_.password);
+    }
+    add("application_name", login_.applicationName);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("connect_timeout", QStringLiteral("10"));
+}
+
+void TPgConnection::fail(const QString &what, const QString &detail)
+{
+    // Only a lost session goes to the error list: the keep-alive reconnects on it, while a
+    // failing statement leaves the session usable.
+    if (conn_ && PQstatus(conn_) == CONNECTION_BAD)
+        addError(detail);
+    throw SqlError((what + QStringLiteral(": ") + detail).toStdString());
+}
+
+void TPgConnection::finish()
+{
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    connecting_ = false;
+    ready_ = false;
+    pending_ = false;
+}
+
+void TPgConnection::setUpSession()
+{
+    // Literals double their quotes and never use backslashes; the session must read them the
+    // same way. Date-times are local time without zone.
+    for (const char *sql : {"SET standard_conforming_strings = on", "SET client_min_messages = warning",
+                            "SET DateStyle = 'ISO, YMD'"}) {
+        Result r(PQexec(conn_, sql));
+        if (!resultOk(r.r))
+            throw SqlError(("session setup: " + resultError(r.r, conn_)).toStdString());
+    }
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    bool zoneSet = false;
+    if (!zone.isEmpty()) {
+        Result r(PQexec(conn_, "SET TimeZone = " + quoted(QString::fromUtf8(zone))));
+        zoneSet = resultOk(r.r);
+    }
+    if (!zoneSet) {
+        // A zone name the server does not know: use today's offset.
+        const int seconds = QDateTime::currentDateTime().offsetFromUtc();
+        const QString offset = QStringLiteral("%1%2:%3")
+                                   .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                   .arg(std::abs(seconds) / 3600, 2, 10, QLatin1Char('0'))
+                                   .arg(std::abs(seconds) % 3600 / 60, 2, 10, QLatin1Char('0'));
+        Result r(PQexec(conn_, "SET TIME ZONE INTERVAL " + quoted(offset) + " HOUR TO MINUTE"));
+        if (!resultOk(r.r))
+            throw SqlError(("session setup: " + resultError(r.r, conn_)).toStdString());
+    }
+}
+
+void TPgConnection::Open()
+{
+    if (IsConnected())
+        return;
+    if (connecting_) {
+        const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 15000;
+        while (PollConnect(50) && QDateTime::currentMSecsSinceEpoch() < deadline) {
+        }
+        if (connecting_)
+            CancelConnect();
+        if (IsConnected())
+            return;
+        throw SqlError(("cannot connect: " + Errors().value(Errors().size() - 1)).toStdString());
+    }
+    finish();
+    QList<QByteArray> keys, values;
+    parameters(keys, values);
+    std::vector<const char *> k, v;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    conn_ = PQconnectdbParams(k.data(), v.data(), 0);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const QString message = errorText(conn_);
+        finish();
+        addError(message);
+        throw SqlError(("cannot connect: " + message).toStdString());
+    }
+    try {
+        setUpSession();
+    } catch (const SqlError &e) {
+        finish();
+        addError(QString::fromStdString(e.what()));
+        throw;
+    }
+    ready_ = true;
+    ClearErrors();
+}
+
+bool TPgConnection::IsConnected()
+{
+    return conn_ && ready_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+void TPgConnection::Close()
+{
+    finish();
+}
+
+void TPgConnection::StartConnect()
+{
+    finish();
+    QList<QByteArray> keys, values;
+    parameters(keys, values);
+    std::vector<const char *> k, v;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    conn_ = PQconnectStartParams(k.data(), v.data(), 0);
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+        const QString message = errorText(conn_);
+        finish();
+        addError(message);
+        return;
+    }
+    connecting_ = true;
+    pollState_ = PGRES_POLLING_WRITING;
+}
+
+bool TPgConnection::PollConnect(int waitMs)
+{
+    if (!connecting_)
+        return false;
+    // Only call into libpq when the socket is ready in the direction it asked for.
+    pollfd fd{};
+    fd.fd = PQsocket(conn_);
+    fd.events = pollState_ == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+    if (fd.fd >= 0 && ::poll(&fd, 1, std::max(0, waitMs)) == 0)
+        return true;
+    pollState_ = PQconnectPoll(conn_);
+    if (pollState_ == PGRES_POLLING_OK) {
+        connecting_ = false;
+        try {
+            setUpSession();
+            ready_ = true;
+            ClearErrors();
+        } catch (const SqlError &e) {
+            finish();
+            addError(QString::fromStdString(e.what()));
+        }
+    } else if (pollState_ == PGRES_POLLING_FAILED) {
+        const QString message = errorText(conn_);
+        finish();
+        addError(message);
+    }
+    return connecting_;
+}
+
+void TPgConnection::CancelConnect()
+{
+    if (!connecting_)
+        return;
+    finish();
+    addError(QStringLiteral("connect cancelled"));
+}
+
+void TPgConnection::CheckAlive()
+{
+    if (!conn_ || !ready_)
+        return;
+    if (!PQconsumeInput(conn_) || PQstatus(conn_) == CONNECTION_BAD) {
+        addError(errorText(conn_));
+        return;
+    }
+    // Collect a finished keep-alive result without blocking.
+    while (pending_ && !PQisBusy(conn_)) {
+        PGresult *r = PQgetResult(conn_);
+        if (!r) {
+            pending_ = false;
+            break;
+        }
+        PQclear(r);
+    }
+    if (PQstatus(conn_) == CONNECTION_BAD)
+        addError(errorText(conn_));
+}
+
+void TPgConnection::SendKeepAlive(const QString &sql)
+{
+    checkText(sql);
+    CheckAlive();
+    if (!IsConnected() || HasErrors() || pending_)
+        return;
+    if (!PQsendQuery(conn_, sql.toUtf8().constData())) {
+        addError(errorText(conn_));
+        return;
+    }
+    pending_ = true;
+}
+
+void TPgConnection::collectPending()
+{
+    if (!pending_)
+        return;
+    while (PGresult *r = PQgetResult(conn_))
+        PQclear(r);
+    pending_ = false;
+}
+
+int TPgConnection::Execute(const QString &sql)
+{
+    checkText(sql);
+    Open();
+    collectPending();
+    Result r(PQexec(conn_, sql.toUtf8().constData()));
+    if (!resultOk(r.r))
+        fail(QStringLiteral("execute"), resultError(r.r, conn_));
+    return QByteArray(PQcmdTuples(r.r)).toInt();
+}
+
+Ref<IRecordset> TPgConnection::Query(const QString &sql)
+{
+    checkText(sql);
+    Open();
+    collectPending();
+    // The extended protocol takes one statement only: a second one is refused, not ignored.
+    PGresult *r = PQexecParams(conn_, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const QString message = resultError(r, conn_);
+        PQclear(r);
+        fail(QStringLiteral("query"), message);
+    }
+    return Ref<IRecordset>(new TPgRecordset(r));
+}
+
+void TPgConnection::BeginTrans()
+{
+    Open();
+    collectPending();
+    Result r(PQexec(conn_, "BEGIN"));
+    if (!resultOk(r.r))
+        fail(QStringLiteral("begin transaction"), resultError(r.r, conn_));
+}
+
+void TPgConnection::CommitTrans()
+{
+    if (!IsConnected())
+        throw SqlError("commit without a session");
+    Result r(PQexec(conn_, "COMMIT"));
+    if (!resultOk(r.r))
+        fail(QStringLiteral("commit"), resultError(r.r, conn_));
+    // COMMIT of a transaction that failed earlier rolls back and says so only in its tag.
+    if (qstrcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
+        throw SqlError("commit: the transaction had failed and was rolled back");
+}
+
+void TPgConnection::RollbackTrans()
+{
+    if (!conn_ || !ready_)
+        return;
+    const auto status = PQtransactionStatus(conn_);
+    if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
+        PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+bool TPgConnection::InTransaction()
+{
+    if (!conn_ || !ready_)
+        return false;
+    const auto status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+int TPgConnection::BackendPid() const
+{
+    return conn_ && ready_ ? PQbackendPID(conn_) : 0;
+}
+
+bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByteArray &script, QString &error)
+{
+    error.clear();
+    if (database.isEmpty()) {
+        error = QStringLiteral("no database name");
+        return false;
+    }
+    if (script.isEmpty()) {
+        error = QStringLiteral("no template script");
+        return false;
+    }
+    PgLogin adminLogin = login;
+    if (adminLogin.database.isEmpty() || adminLogin.database == database)
+        adminLogin.database = QStringLiteral("postgres");
+    auto admin = make<TPgConnection>();
+    admin->SetLogin(adminLogin);
+    try {
+        Ref<IRecordset> rs = admin->Query(QStringLiteral("select count(*) from pg_database where datname = %1")
+                                              .arg(QString::fromUtf8(quoted(database))));
+        if (rs->Value(0).toLongLong() != 0) {
+            error = QStringLiteral("database exists: ") + database;
+            return false;
+        }
+        // Names that come from the user are quoted as identifiers, never pasted.
+        const QString name = QString::fromUtf8(QByteArray(database.toUtf8()).replace('"', "\"\""));
+        admin->Execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+        PgLogin bookLogin = login;
+        bookLogin.database = database;
+        auto book = make<TPgConnection>();
+        book->SetLogin(bookLogin);
+        try {
+            book->Execute(QString::fromUtf8(script));
+            if (book->InTransaction())
+                throw SqlError("the template script left a transaction open");
+            book->Close();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+            book->Close();
+            admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        if (error.isEmpty())
+            error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace zq

@@ -1,0 +1,96 @@
+#pragma once
+// The server account book's session: one PostgreSQL database through libpq. Connection
+// parameters travel as keyword/value arrays, never as a pasted connection string, so no typed
+// value can add or change a parameter.
+#include <QString>
+
+#include "DbConnection.h"
+
+struct pg_conn;
+
+namespace zq {
+
+// What a session connects to. host is a name, an address or a socket folder; an empty
+// password leaves it to the user's password file or service file.
+struct PgLogin
+{
+    QString host;
+    QString port;
+    QString database;
+    QString applicationName;
+    // Operating-system identity (peer or GSS): no role name and no password are sent.
+    bool osLogin = false;
+    QString user;
+    QString password;
+    // A service of the user's service file; its values stand behind the ones above.
+    QString service;
+};
+
+class TPgConnection : public TDbConnection
+{
+public:
+    ~TPgConnection() override;
+
+    // Closes an open session when the target changes. The connection string becomes a
+    // description without the password, for comparisons and messages.
+    void SetLogin(const PgLogin &login);
+    const PgLogin &Login() const { return login_; }
+    static QString Describe(const PgLogin &login);
+    // Connection strings are compared exactly (database names may differ only in case).
+    bool SameConnectionString(const QString &a, const QString &b) const override { return a == b; }
+
+    // Waits for the connection (at most connect_timeout); throws SqlError when it fails.
+    void Open() override;
+    bool IsConnected() override;
+    void Close() override;
+
+    // Asynchronous connect: StartConnect returns at once; PollConnect advances it, waiting at
+    // most waitMs for the socket, and answers whether it is still connecting. A failed connect
+    // ends closed, with the reason in the error list.
+    void StartConnect();
+    bool PollConnect(int waitMs = 10);
+    bool IsConnecting() const { return connecting_; }
+    // Gives up a connect in progress; the session ends closed.
+    void CancelConnect();
+
+    // Sends a statement without waiting for or reading its result; the next statement
+    // collects it first. Notices a lost connection (recorded as an error).
+    void SendKeepAlive(const QString &sql);
+    // Reads what the server sent; records an error when the connection is gone.
+    void CheckAlive();
+
+    // Runs the whole text as one simple query (statements separated by semicolons).
+    int Execute(const QString &sql) override;
+    // One statement; the rows are fetched completely.
+    Ref<IRecordset> Query(const QString &sql) override;
+    void BeginTrans() override;
+    void CommitTrans() override;
+    void RollbackTrans() override;
+    bool InTransaction() override;
+
+    // The server process of this session, 0 when not connected (for tests and diagnostics).
+    int BackendPid() const;
+
+    QString className() const override { return QStringLiteral("TPgConnection"); }
+
+private:
+    [[noreturn]] void fail(const QString &what, const QString &detail);
+    void finish();
+    void setUpSession();
+    void collectPending();
+    void parameters(QList<QByteArray> &keys, QList<QByteArray> &values) const;
+
+    PgLogin login_;
+    pg_conn *conn_ = nullptr;
+    bool connecting_ = false;
+    bool ready_ = false;
+    int pollState_ = 0;
+    bool pending_ = false;
+};
+
+// Builds a new book database named database on the server of login (which names an existing
+// database to connect to first, "postgres" when empty) and runs script in it. Refuses an
+// existing database; on failure the half-built database is dropped and error says why.
+bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByteArray &script, QString &error);
+
+} // namespace zq
