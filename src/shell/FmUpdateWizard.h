@@ -40,6 +40,8 @@ public:
     // Progress of the check: the bar and the cancel flag.
     IProgressTaskCallback *Progress() const;
     bool IsCancelled() const { return cancelled_; }
+    // Closed by cancel, "完成" or "运行".
+    bool IsClosed() const { return closed_; }
 
     TUpdateManager *Manager() const { return manager_.get(); }
     QLabel *Label2() const { return label2_; }

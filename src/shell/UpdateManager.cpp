@@ -106,7 +106,7 @@ bool ParseUpdateFile(const QByteArray &body, QDomDocument &doc)
     if (!parsed.setContent(body))
         return false;
     // No document type: nothing in the file may define entities.
-    if (!parsed.doctype().isNull() || body.contains("<!DOCTYPE") || body.contains("<!ENTITY"))
+    if (!parsed.doctype().name().isEmpty() || body.contains("<!DOCTYPE") || body.contains("<!ENTITY"))
         return false;
     const QDomElement root = parsed.documentElement();
     if (root.tagName() != kRoot)
