@@ -61,7 +61,8 @@ public:
     {
         if (form_) {
             const int top = max < 2 ? 100 : int(std::min<int64_t>(max, INT_MAX));
-            const int at = position == -1 ? form_->progressBar1_->value() + 1 : int(std::min<int64_t>(position, top));
+            const int at =
+                position == -1 ? form_->progressBar1_->value() + 1 : int(std::min<int64_t>(position, top));
             form_->setBar(at, top);
         }
         return S_OK;
@@ -327,7 +328,8 @@ void TFmUpdateWizard::checkNewVersion()
     memo1_->setPlainText(manager_->Description());
     if (!manager_->HasDigest()) {
         // Without a digest nothing could tell a genuine installer from a changed one.
-        memo1_->appendPlainText(QStringLiteral("\n升级信息中没有升级程序的SHA-256校验值，无法确认升级程序完好，不能下载。"));
+        memo1_->appendPlainText(
+            QStringLiteral("\n升级信息中没有升级程序的SHA-256校验值，无法确认升级程序完好，不能下载。"));
         setNext(AcNoUpdateFinish);
         return;
     }
@@ -391,7 +393,15 @@ void TFmUpdateWizard::downUpdateFile()
 
 void TFmUpdateWizard::finish()
 {
-    manager_->RunInstaller();
+    if (manager_->RunInstaller() != S_OK) {
+        // The file went away since it was checked: fetch it again.
+        if (program_)
+            program_->MessageBox(QStringLiteral("升级程序下载错误"), QStringLiteral("升级程序下载错误"), 0);
+        showPage(PageMiddle);
+        AcDownUpdateFile->setText(QStringLiteral("重试(&R)"));
+        setNext(AcDownUpdateFile);
+        return;
+    }
     closed_ = true;
     accept();
 }
@@ -400,8 +410,8 @@ void TFmUpdateWizard::reject()
 {
     if (closed_)
         return;
-    if (newerKnown_ && program_
-        && program_->MessageBox(QStringLiteral("确认取消本次升级?"), QStringLiteral("在线升级"), 33) != IDOK)
+    if (newerKnown_ && program_ &&
+        program_->MessageBox(QStringLiteral("确认取消本次升级?"), QStringLiteral("在线升级"), 33) != IDOK)
         return;
     cancelled_ = true;
     closed_ = true;

@@ -130,8 +130,7 @@ QString NormalizeSha256(const QString &text)
 TIdleUpdate::TIdleUpdate(IInterface *controller, TTickSource ticks)
     : TIdleAdviseSink(controller, ticks), ticks_(ticks ? std::move(ticks) : TTickSource(&GetTickCount)),
       alive_(std::make_shared<bool>(true))
-{
-}
+{}
 
 TIdleUpdate::~TIdleUpdate()
 {
@@ -234,7 +233,8 @@ int TIdleUpdate::DoStep(int state)
         return 2;
     case 4:
         if (IsNewerVersion())
-            p->ShowPopupNotice(QStringLiteral("升级") + version_, description_, QStringLiteral("vantis:update"), 1);
+            p->ShowPopupNotice(QStringLiteral("升级") + version_, description_,
+                               QStringLiteral("vantis:update"), 1);
         return -1;
     default:
         return -1;
@@ -272,10 +272,12 @@ TUpdateManager::~TUpdateManager()
 
 bool TUpdateManager::getInterface(const Guid &iid, void **out)
 {
-    if (answerInterfaces<IXmlAttrObject>(this, iid, out) || TAggregateParentUniqueElement::getInterface(iid, out))
+    if (answerInterfaces<IXmlAttrObject>(this, iid, out) ||
+        TAggregateParentUniqueElement::getInterface(iid, out))
         return true;
     return delegateTo(
-        tagOp_, [this] { return std::make_unique<TTagXmlOp>(static_cast<IXmlAttrObject *>(this)); }, iid, out);
+        tagOp_, [this] { return std::make_unique<TTagXmlOp>(static_cast<IXmlAttrObject *>(this)); }, iid,
+        out);
 }
 
 QString TUpdateManager::GetAttrName(int index)
@@ -363,13 +365,14 @@ int TUpdateManager::PostUpgradeLog()
     Ref<IWebSVRConnection> web = program_->GetWebConnection();
     if (!web)
         return 1;
-    const QString body = Format(QStringLiteral("ProgramName=%0:s"), {UrlEncode(program_->GetCaption())})
-                         + Format(QStringLiteral("&ProgramVersion=%0:s"), {UrlEncode(program_->GetVersion())})
-                         + Format(QStringLiteral("&newVersion=%0:s"), {UrlEncode(version_)});
+    const QString body = Format(QStringLiteral("ProgramName=%0:s"), {UrlEncode(program_->GetCaption())}) +
+                         Format(QStringLiteral("&ProgramVersion=%0:s"), {UrlEncode(program_->GetVersion())}) +
+                         Format(QStringLiteral("&newVersion=%0:s"), {UrlEncode(version_)});
     const QString url = Format(QStringLiteral("http://%s/upgradeLog.asp"),
                                {TOption(program_->GetRegistryKey()).GetUpdateServer()});
     Guid jobId;
-    web->PostAsync(url, body, [](const Ref<IHttpRequest> &, const Guid &) {}, tpNormal, jobId);
+    web->PostAsync(
+        url, body, [](const Ref<IHttpRequest> &, const Guid &) {}, tpNormal, jobId);
     return 1;
 }
 
@@ -419,8 +422,9 @@ HResult TUpdateManager::RunInstaller()
     const bool opened = openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(url);
     handedOver_ = true;
     if (!opened && program_)
-        program_->MessageBox(Format(QStringLiteral("升级程序已保存为%s"), {QDir::toNativeSeparators(fileName_)}),
-                             program_->GetCaption(), MB_ICONINFORMATION);
+        program_->MessageBox(
+            Format(QStringLiteral("升级程序已保存为%s"), {QDir::toNativeSeparators(fileName_)}),
+            program_->GetCaption(), MB_ICONINFORMATION);
     if (terminate_)
         terminate_();
     else if (QCoreApplication *app = QCoreApplication::instance())

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -96,12 +98,14 @@ protected:
 
     TWebSVRConnection *web() { return dynamic_cast<TWebSVRConnection *>(program->GetWebConnection().get()); }
 
-    QByteArray manifest(const QString &version, const QByteArray &digest, const QString &description = "修正了若干问题")
+    QByteArray manifest(const QString &version, const QByteArray &digest,
+                        const QString &description = "修正了若干问题")
     {
-        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Version>" + version.toUtf8()
-                          + "</Version><UpdateDate>2024-05-01</UpdateDate><Description>" + description.toUtf8()
-                          + "</Description><DownloadUrl>" + server.url("/setup.run").toUtf8()
-                          + "</DownloadUrl><DescHtmlUrl>http://example.org/news.htm</DescHtmlUrl>";
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Version>" + version.toUtf8() +
+                          "</Version><UpdateDate>2024-05-01</UpdateDate><Description>" +
+                          description.toUtf8() + "</Description><DownloadUrl>" +
+                          server.url("/setup.run").toUtf8() +
+                          "</DownloadUrl><DescHtmlUrl>http://example.org/news.htm</DescHtmlUrl>";
         if (!digest.isNull())
             body += "<Sha256>" + digest + "</Sha256>";
         return body + "</root>";
@@ -138,14 +142,12 @@ TEST(UpdateVersion, NumbersCompareByValueOtherTextsByOrdinalOrder)
         const char *local;
         bool newer;
     } cases[] = {
-        {"10.4", "10.39", true},    // numerically greater though shorter
-        {"9", "10.39", false},      // a text comparison would call it newer
-        {"10.39", "10.39", false},
-        {"10.390", "10.39", false}, // the same number
-        {"10.39a", "10.39", true},  // no number: the longer text is greater
-        {"10.39", "10.39a", false},
-        {"", "10.39", false},
-        {"1,000", "10.39", false},  // group separators make no number: "," sorts before "0"
+        {"10.4", "10.39", true},                                // numerically greater though shorter
+        {"9", "10.39", false},                                  // a text comparison would call it newer
+        {"10.39", "10.39", false},  {"10.390", "10.39", false}, // the same number
+        {"10.39a", "10.39", true},                              // no number: the longer text is greater
+        {"10.39", "10.39a", false}, {"", "10.39", false},
+        {"1,000", "10.39", false}, // group separators make no number: "," sorts before "0"
         {" 10.5 ", "10.39", true},
     };
     for (const Case &c : cases)
@@ -165,12 +167,13 @@ TEST(UpdateFile, IsParsedStrictly)
         {"<?xml version=\"1.0\"?><root><Version> 10.40 </Version><Extra/></root>", true},
         {"", false},
         {"<html><body>Not here</body></html>", false},
-        {"<root><Version>10.40</Version>", false},      // not well-formed
+        {"<root><Version>10.40</Version>", false},        // not well-formed
         {"<Root><Version>10.40</Version></Root>", false}, // root named otherwise
         {"<root><Description>x</Description></root>", false},
         {"<root><Version>  </Version></root>", false},
         {"<!DOCTYPE root [<!ENTITY v \"10.40\">]><root><Version>&v;</Version></root>", false},
-        {"<root><Version>10.40</Version><Description>" + QByteArray(70000, 'x') + "</Description></root>", false},
+        {"<root><Version>10.40</Version><Description>" + QByteArray(70000, 'x') + "</Description></root>",
+         false},
     };
     for (const Case &c : cases) {
         QDomDocument doc;
@@ -190,7 +193,8 @@ protected:
     void SetUp() override
     {
         UpdateTest::SetUp();
-        task = std::make_unique<TIdleUpdate>(static_cast<IProgram *>(program.get()), [this] { return clock; });
+        task =
+            std::make_unique<TIdleUpdate>(static_cast<IProgram *>(program.get()), [this] { return clock; });
     }
     void TearDown() override
     {
@@ -361,7 +365,8 @@ TEST_F(UpdateTest, ManagerReadsTheUpdateFileAndReportsTheUpgrade)
     const auto &log = server.requests().last();
     EXPECT_EQ(log.method, "POST");
     EXPECT_EQ(QString::fromLatin1(log.body).toStdString(),
-              ("ProgramName=" + UrlEncode("配件进销存") + "&ProgramVersion=10%2E39&newVersion=10%2E40").toStdString());
+              ("ProgramName=" + UrlEncode("配件进销存") + "&ProgramVersion=10%2E39&newVersion=10%2E40")
+                  .toStdString());
 }
 
 TEST_F(UpdateTest, ManagerTellsAFailedCheckFromACurrentVersion)
@@ -402,6 +407,11 @@ protected:
     void SetUp() override
     {
         UpdateTest::SetUp();
+        // Downloads go to a temporary folder of this test only.
+        savedTmp = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("tmp")));
+        qputenv("TMPDIR", dir.filePath("tmp").toLocal8Bit());
+        ASSERT_EQ(QDir::tempPath(), dir.filePath("tmp"));
         wizard = std::make_unique<TFmUpdateWizard>(program.get());
         wizard->Manager()->SetOpenUrl([this](const QUrl &url) {
             opened << url;
@@ -413,16 +423,21 @@ protected:
     void TearDown() override
     {
         wizard.reset();
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
         UpdateTest::TearDown();
     }
     QString memo() const { return wizard->Memo1()->toPlainText(); }
-    // The folders of this test's downloads.
+    // The folders of the downloads.
     QStringList updateFolders() const
     {
         return QDir(QDir::tempPath()).entryList({"zq-update-*"}, QDir::Dirs);
     }
 
     std::unique_ptr<TFmUpdateWizard> wizard;
+    QByteArray savedTmp;
     QList<QUrl> opened;
     int terminated = 0;
 };
@@ -527,7 +542,8 @@ TEST_F(WizardTest, CheckResultsShowThePagesTexts)
     } cases[] = {
         {"current", xml(manifest("10.39", sha256Hex(kInstaller))), "该版本已是最新版本", "完成"},
         {"404", Response{404, "Not Found", {}, "missing"}, "连接升级服务器失败", "重试(&R)"},
-        {"bad update file", xml("<update><Version>10.40</Version></update>"), "连接升级服务器失败", "重试(&R)"},
+        {"bad update file", xml("<update><Version>10.40</Version></update>"), "连接升级服务器失败",
+         "重试(&R)"},
         {"slow", slow, "连接升级服务器失败", "重试(&R)"},
     };
     for (const Case &c : cases) {
@@ -587,6 +603,32 @@ TEST_F(WizardTest, CancelAsksOnlyWhenANewerVersionIsKnown)
     EXPECT_TRUE(wizard->IsClosed());
     EXPECT_TRUE(wizard->IsCancelled());
     EXPECT_EQ(wizard->result(), QDialog::Rejected);
+}
+
+TEST_F(WizardTest, CancelDuringTheDownloadStopsItAndKeepsNothing)
+{
+    const QStringList before = updateFolders();
+    offer("10.40", sha256Hex(kInstaller));
+    server.route("/setup.run", [](const LoopbackHttpServer::Request &) {
+        Response r;
+        r.body = kInstaller;
+        r.chunkSize = 64;
+        r.chunkDelayMs = 50; // several seconds in all
+        return r;
+    });
+    answers->QueueMessageBox(IDOK);
+    QTimer::singleShot(300, wizard.get(), [this] { wizard->reject(); });
+    QElapsedTimer clock;
+    clock.start();
+    wizard->ClickNext();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(wizard->IsClosed());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    ASSERT_EQ(answers->Asked.size(), 1); // the confirmation only, no download error
+    EXPECT_EQ(answers->Asked[0].Text, "确认取消本次升级?");
+    wizard.reset();
+    EXPECT_EQ(updateFolders(), before);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(WizardTest, ProgressCallbackDrivesTheBarAndTheCancelFlag)
