@@ -1,0 +1,329 @@
+#include "OpFixture.h"
+
+#include <QCoreApplication>
+
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+
+namespace zq::test {
+
+std::string EngineName(const testing::TestParamInfo<Engine> &info)
+{
+    switch (info.param) {
+    case Engine::Sqlite:
+        return "Sqlite";
+    }
+    return "Unknown";
+}
+
+// ---- TSampleRecord --------------------------------------------------------------------------
+
+static void setDate(TDateTime &field, const QVariant &v)
+{
+    if (auto t = TDateTime::fromStorageText(v.toString()))
+        field = *t;
+}
+
+void TSampleRecord::SetFieldValue(int column, const QVariant &v)
+{
+    if (v.isNull())
+        return;
+    switch (column) {
+    case 1:
+        Status = v.toInt();
+        break;
+    case 2:
+        Comments = v.toString();
+        break;
+    case 3:
+        setDate(EstablishTime, v);
+        break;
+    case 4:
+        setDate(ModifiedTime, v);
+        break;
+    case 5:
+        Name = v.toString();
+        break;
+    case 6:
+        Code = v.toString();
+        break;
+    }
+}
+
+QString TSampleRecord::GetInsertSQL()
+{
+    return Format(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
+                                 "SerialCode) values (%s,%d,%s,%s,%s,%s,%s);"),
+                  {GuidToSQL(GetID()), Status, QuoteStr(Comments), DateTimeToSQL(EstablishTime),
+                   DateTimeToSQL(TDateTime::now()), QuoteStr(Name), QuoteStr(Code)});
+}
+
+QString TSampleRecord::GetUpdateSQL()
+{
+    return Format(QStringLiteral("update ESample set Comments=%s,SampleName=%s,SerialCode=%s,ModifiedTime=%s "
+                                 "where IID=%s;"),
+                  {QuoteStr(Comments), QuoteStr(Name), QuoteStr(Code), DateTimeToSQL(TDateTime::now()),
+                   GuidToSQL(GetID())});
+}
+
+QString TSampleRecord::GetSelectSQL()
+{
+    return Format(QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                                 "from ESample where IID=%s"),
+                  {GuidToSQL(GetID())});
+}
+
+QString TSampleRecord::GetUnchangedCountSQL()
+{
+    if (breakUnchangedCheck)
+        return QStringLiteral("select Count(*) From NoSuchTable;");
+    return Format(QStringLiteral("select Count(*) From ESample where IID=%0:s and ModifiedTime=%1:s;"),
+                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+}
+
+QString TSampleRecord::GetDeleteSQL()
+{
+    return Format(QStringLiteral("delete From ESample where IID=%s;"), {GuidToSQL(GetID())});
+}
+
+QString TSampleRecord::GetDisableSQL()
+{
+    return Format(QStringLiteral("update ESample set Status=-1 where IID=%s;"), {GuidToSQL(GetID())});
+}
+
+QString TSampleRecord::GetEnableSQL()
+{
+    return Format(QStringLiteral("update ESample set Status=0 where IID=%s;"), {GuidToSQL(GetID())});
+}
+
+QString TSampleRecord::GetInUseCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) From RSampleUse where SampleIID=%s"), {GuidToSQL(GetID())});
+}
+
+QString TSampleRecord::GetExistsCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) From ESample where IID=%s"), {GuidToSQL(GetID())});
+}
+
+HResult TSampleRecord::BeforeSave()
+{
+    Name = Name.left(40);
+    if (Code.isEmpty())
+        NewCode(QStringLiteral("ESample"), Code);
+    else
+        Code = RecheckCode(QStringLiteral("ESample"), Code);
+    return S_OK;
+}
+
+// ---- TSampleDoc -----------------------------------------------------------------------------
+
+QString TSampleDoc::now()
+{
+    return DateTimeToSQL(TDateTime::now());
+}
+
+void TSampleDoc::SetFieldValue(int column, const QVariant &value)
+{
+    if (SetCommonFieldValue(column, value))
+        return;
+    if (column == 7 && !value.isNull())
+        Amount = value.toInt();
+}
+
+QString TSampleDoc::GetInsertSQL()
+{
+    return Format(QStringLiteral("insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,"
+                                 "Amount) values (%s,%d,%s,%s,%s,%s,%s,%d);"),
+                  {GuidToSQL(GetID()), Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
+                   DateTimeToSQL(EstablishTime), now(), Amount});
+}
+
+QString TSampleDoc::GetUpdateSQL()
+{
+    if (breakUpdate)
+        return Format(QStringLiteral("update VSample set NoSuchColumn=1 where IID=%s;"), {GuidToSQL(GetID())});
+    return Format(QStringLiteral("update VSample set Status=%d,Comments=%s,SN=%s,VrDate=%s,Amount=%d,ModifiedTime=%s "
+                                 "where IID=%s;"),
+                  {Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), Amount, now(),
+                   GuidToSQL(GetID())});
+}
+
+QString TSampleDoc::GetRedSQL()
+{
+    const Guid copy = Guid::create();
+    return JoinStatements(
+        {Format(QStringLiteral("update VSample set ModifiedTime=%s,Status=-3 where IID=%s and Status in (0,1);"),
+                {now(), GuidToSQL(GetID())}),
+         Format(QStringLiteral("insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount) "
+                               "values (%s,-4,%s,%s,%s,%s,%s,%d);"),
+                {GuidToSQL(copy), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), now(), now(), -Amount}),
+         GetAccountBook()->GetNewLogSQL(copy)});
+}
+
+QString TSampleDoc::GetDeleteSQL()
+{
+    return Format(QStringLiteral("delete From VSample where IID=%0:s and Status in (%1:d,%2:d);"),
+                  {GuidToSQL(GetID()), -1, -2});
+}
+
+QString TSampleDoc::GetSelectSQL()
+{
+    return Format(QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount "
+                                 "from VSample where IID=%s"),
+                  {GuidToSQL(GetID())});
+}
+
+QString TSampleDoc::GetInvalidateSQL()
+{
+    const int to = Status == -1 ? -2 : Status == 0 ? -5 : -6;
+    return Format(QStringLiteral("update VSample set ModifiedTime=%s,Status=%d where IID=%s and Status=%d;"),
+                  {now(), to, GuidToSQL(GetID()), Status});
+}
+
+QString TSampleDoc::GetRecheckSQL()
+{
+    if (Status != 0)
+        return {};
+    return Format(QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
+                  {GuidToSQL(GetID()), 1, now(), 0});
+}
+
+QString TSampleDoc::GetUncheckSQL()
+{
+    if (Status != 1)
+        return {};
+    return Format(QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
+                  {GuidToSQL(GetID()), 0, now(), 1});
+}
+
+QString TSampleDoc::GetUnchangedCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) From VSample where IID=%0:s and  ModifiedTime=%1:s;"),
+                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+}
+
+// ---- Fixture --------------------------------------------------------------------------------
+
+namespace {
+QByteArray sqliteTemplate()
+{
+    static const QByteArray script = [] {
+        const QString dir = QCoreApplication::applicationDirPath();
+        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
+            const QByteArray data = LoadResourceData(QStringLiteral("schema/sqlite.sql"), dir + QLatin1String(rel));
+            if (!data.isEmpty())
+                return data;
+        }
+        return QByteArray();
+    }();
+    return script;
+}
+
+const char *kSampleTables[] = {
+    "CREATE TABLE ESample (IID CHAR(38) NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, Comments TEXT, "
+    "EstablishTime DATETIME, ModifiedTime DATETIME, SampleName TEXT, SerialCode TEXT)",
+    "CREATE TABLE RSampleUse (SampleIID CHAR(38))",
+    "CREATE TABLE VSample (IID CHAR(38) NOT NULL PRIMARY KEY, Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, "
+    "SN TEXT, VrDate DATETIME, EstablishTime DATETIME, ModifiedTime DATETIME, Amount INTEGER DEFAULT 0)",
+};
+} // namespace
+
+void OpTest::SetUp()
+{
+    program = make<RecordingProgram>();
+    GlobalProgram = Ref<IProgram>(program.get());
+    user = make<ScriptedUser>();
+    ASSERT_TRUE(dir.isValid());
+    switch (GetParam()) {
+    case Engine::Sqlite: {
+        dataFile = dir.path() + QStringLiteral("/样品 book.zdb");
+        QString error;
+        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(dataFile, error, sqliteTemplate())) << error.toStdString();
+        break;
+    }
+    }
+    book = openAnother();
+    others.clear();
+    conn = book->GetSqlDataConn();
+    ASSERT_TRUE(conn);
+    for (const char *sql : kSampleTables)
+        exec(QString::fromUtf8(sql));
+}
+
+void OpTest::TearDown()
+{
+    for (auto &b : others)
+        b->Close();
+    if (book)
+        book->Close();
+    GlobalProgram = nullptr;
+}
+
+Ref<TestBook> OpTest::openAnother()
+{
+    auto b = make<TestBook>(dataFile);
+    b->SetID(GUID_AccountBookElement);
+    b->Login(Ref<IAccountElement>(user.get()), {});
+    b->SetBusinessDate(*TDateTime::encode(2024, 3, 5, 10, 30));
+    if (book)
+        others.push_back(b);
+    return b;
+}
+
+Ref<TSampleRecord> OpTest::newRecord(const QString &name, TestBook *on)
+{
+    auto r = make<TSampleRecord>();
+    r->SetAccountBook(on ? on : book.get());
+    r->ClearFields();
+    r->Name = name;
+    return r;
+}
+
+Ref<TSampleRecord> OpTest::loadRecord(const Guid &id, TestBook *on)
+{
+    auto r = make<TSampleRecord>();
+    r->SetAccountBook(on ? on : book.get());
+    r->SetID(id);
+    EXPECT_EQ(EnsureElementLoaded(static_cast<IViewElement *>(r.get()), nullptr), S_OK);
+    return r;
+}
+
+Ref<TSampleDoc> OpTest::newDoc(TestBook *on)
+{
+    auto d = make<TSampleDoc>();
+    d->SetAccountBook(on ? on : book.get());
+    d->ClearFields();
+    d->Status = vsDraft;
+    d->SN = d->NewDocumentNumber(QStringLiteral("VSample"));
+    return d;
+}
+
+Ref<TSampleDoc> OpTest::loadDoc(const Guid &id, TestBook *on)
+{
+    auto d = make<TSampleDoc>();
+    d->SetAccountBook(on ? on : book.get());
+    d->SetID(id);
+    EXPECT_EQ(EnsureElementLoaded(static_cast<IViewElement *>(d.get()), nullptr), S_OK);
+    return d;
+}
+
+QVariant OpTest::value(const QString &sql)
+{
+    QVariant v;
+    EXPECT_EQ(conn->QueryValue(sql, v), S_OK) << sql.toStdString();
+    return v;
+}
+
+qlonglong OpTest::count(const QString &sql)
+{
+    return value(sql).toLongLong();
+}
+
+void OpTest::exec(const QString &sql)
+{
+    int rows = 0;
+    ASSERT_EQ(conn->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+}
+
+} // namespace zq::test
