@@ -1,0 +1,98 @@
+#include "UserBook.h"
+
+#include <QFile>
+
+#include "accountbook/AccountElementOP.h"
+#include "accountbook/AuthoritySet.h"
+#include "accountbook/zqAuthority.h"
+
+namespace zq::test {
+
+std::string UserEngineName(const testing::TestParamInfo<UserEngine> &info)
+{
+    switch (info.param) {
+    case UserEngine::File:
+        return "File";
+    }
+    return "Unknown";
+}
+
+void UserBookTest::SetUp()
+{
+    // Hashes stay salted and slow in production; the tests only need them correct.
+    SetPasswordHashIterations(1000);
+    SetAccountBookHost(&host);
+    ASSERT_TRUE(dir.isValid());
+    switch (GetParam()) {
+    case UserEngine::File: {
+        const QString file = dir.path() + QStringLiteral("/用户 book.zdb");
+        QString error;
+        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(file, error, SqliteTemplate())) << error.toStdString();
+        auto b = make<TMdbzqAccountBookElement>(file);
+        b->SetID(GUID_AccountBookElement);
+        book_ = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        break;
+    }
+    }
+    conn_ = book_->GetSqlDataConn();
+    ASSERT_TRUE(conn_);
+}
+
+void UserBookTest::TearDown()
+{
+    if (book_)
+        book_->Close();
+    TAccountElement::SetEditorFactory({});
+    TSQLAccountElementOP::SetResetPasswordPrompt({});
+    SetAccountBookHost(nullptr);
+}
+
+Ref<IAccountElement> UserBookTest::login(const QString &name, const QString &password)
+{
+    Ref<IAccountElement> user;
+    const HResult r = book_->CheckLogin(name, password, user);
+    EXPECT_EQ(r == S_OK, bool(user));
+    return user;
+}
+
+Ref<IAccountElement> UserBookTest::loginSession(const QString &name, const QString &password)
+{
+    Ref<IAccountElement> user = login(name, password);
+    if (user)
+        book_->Login(user, nullptr);
+    return user;
+}
+
+Ref<TAccountElement> UserBookTest::addUser(const QString &name, const QString &password, uint32_t usersMask,
+                                           int status)
+{
+    Ref<TAccountElement> user = NewAccountElement(book_.get(), true);
+    user->UserName = name;
+    user->NikeName = name + QStringLiteral("姓名");
+    user->Password = password;
+    Ref<TAccountAuthorityElement> item = make<TAccountAuthorityElement>();
+    item->SetMask(usersMask);
+    user->AuthorityXML = AuthorityItemsToXmlText(TAuthorityELementDynArray{Ref<IAuthorityELement>(item.get())});
+    EXPECT_EQ(user->Operation()->Save(), S_OK);
+    if (status != 0)
+        exec(QStringLiteral("update Audit set Status=%1 where IID=%2").arg(status).arg(lit(user->GetID())));
+    user->Status = status;
+    return user;
+}
+
+QVariant UserBookTest::value(const QString &sql)
+{
+    QVariant v;
+    EXPECT_EQ(conn_->QueryValueOrNull(sql, v), S_OK) << sql.toStdString();
+    return v;
+}
+
+void UserBookTest::exec(const QString &sql)
+{
+    int rows = 0;
+    ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UserBookTest, testing::Values(UserEngine::File), UserEngineName);
+
+} // namespace zq::test

@@ -1,0 +1,491 @@
+// Users of a product book: login and logout, the upgrade of older stored passwords, the users
+// folder, the user operations and their guards.
+#include "UserBook.h"
+
+#include <QAction>
+
+#include "accountbook/AccountCollection.h"
+#include "accountbook/AccountElementOP.h"
+#include "accountbook/AuthoritySet.h"
+#include "accountbook/zqAuthority.h"
+#include "framework/comm/Digest.h"
+
+namespace zq::test {
+namespace {
+
+QString tagged(const Guid &id, const QString &value)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(id.toString(), value);
+}
+
+const QString Admin = QStringLiteral("Administrator");
+
+// A user form that accepts what it is shown and writes fixed values back.
+class FakeEditor : public TInterfacedObject, public IEditDialog
+{
+    ZQ_INTERFACES(TInterfacedObject, IEditDialog)
+public:
+    Guid GetDialogGroupID() override { return GUID_NULL; }
+    HResult LoadFromElement(IInterface *element) override
+    {
+        loaded = query<IAccountElement>(element);
+        return S_OK;
+    }
+    HResult SaveToElement(IInterface *element) override
+    {
+        Ref<IAccountElement> user = query<IAccountElement>(element);
+        auto *e = static_cast<TAccountElement *>(user.get());
+        e->UserName = userName;
+        e->NikeName = nikeName;
+        e->Password = password;
+        e->AuthorityXML = rights;
+        return S_OK;
+    }
+    int ShowForEdit() override { return edits++, result; }
+    int ShowForNew() override { return news++, result; }
+
+    Ref<IAccountElement> loaded;
+    QString userName, nikeName, password, rights;
+    int result = erSaved;
+    int edits = 0, news = 0;
+};
+
+QStringList menuTexts(IInterface *element, bool visibleOnly)
+{
+    TMenuItemDynArray items;
+    query<IContextMenuAble>(element)->GetMenuItems(items, GUID_NULL, {});
+    QStringList texts;
+    for (QAction *a : items) {
+        if (!a->isSeparator() && (!visibleOnly || a->isVisible()))
+            texts.append(a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")));
+        delete a;
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_P(UserBookTest, HasRightDeniesWhatTheRightsDoNotGrantAndAllowsTheAdministratorEverything)
+{
+    Ref<TAccountElement> user = NewAccountElement(&book(), true);
+    user->SetID(Guid::create());
+    user->LoadAuthorityXml(tagged(GUID_AccountAuthority, "5") + tagged(GUID_WareAuthority, "8"));
+
+    struct Case
+    {
+        Guid right;
+        int bit;
+        bool granted;
+    };
+    const Case cases[] = {
+        {GUID_AccountAuthority, 0, true},   {GUID_AccountAuthority, 1, false}, {GUID_AccountAuthority, 2, true},
+        {GUID_AccountAuthority, -1, false}, {GUID_AccountAuthority, 5, false}, {GUID_AccountAuthority, 40, false},
+        {GUID_WareAuthority, 3, true},      {GUID_WareAuthority, 4, false},    {Guid::create(), 0, false},
+        {GUID_NULL, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(user->HasRight(c.right, c.bit), c.granted) << c.right.toString().toStdString() << " bit " << c.bit;
+
+    user->SetID(GUID_AdministratorAccount);
+    EXPECT_TRUE(user->HasRight(Guid::create(), 3));
+    EXPECT_TRUE(user->HasRight(GUID_AccountAuthority, 1));
+    EXPECT_FALSE(user->HasRight(GUID_AccountAuthority, -1));
+}
+
+TEST_P(UserBookTest, AuthorityListRunsFromTheLastItemToTheFirst)
+{
+    Ref<TAccountElement> user = NewAccountElement(&book(), true);
+    Ref<IInterfaceList> list = user->GetAuthorityList();
+    ASSERT_EQ(list->GetCount(), book().GetSqlDialect() == 2 ? 22 : 23);
+    EXPECT_EQ(query<IAuthorityELement>(list->Get(0))->GetID(), GUID_SmsAuthority);
+    EXPECT_EQ(query<IAuthorityELement>(list->Last())->GetID(), GUID_InPriceAuthority);
+}
+
+TEST_P(UserBookTest, NewBookAdministratorLogsInWithEmptyPasswordOnceUpgradedToAHash)
+{
+    const QString iid = lit(GUID_AdministratorAccount);
+    EXPECT_EQ(value("select PassWrd from Audit where IID=" + iid).toString(), QString());
+    EXPECT_FALSE(login(Admin, QStringLiteral("x")));
+    Ref<IAccountElement> user = login(Admin, QString());
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->GetID(), GUID_AdministratorAccount);
+    EXPECT_EQ(user->GetNikeName(), QStringLiteral("系统管理员"));
+
+    // The older values are gone: the hash in the book's column, nothing in the other one.
+    Ref<TAccountElement> e = element(user.get());
+    const QString stored = value("select " + e->PasswordColumn() + " from Audit where IID=" + iid).toString();
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(value("select PassWrd from Audit where IID=" + iid).isNull() ||
+                value("select MD5PassWrd from Audit where IID=" + iid).isNull());
+    EXPECT_TRUE(login(Admin, QString()));
+    EXPECT_FALSE(login(Admin, QStringLiteral(" ")));
+}
+
+TEST_P(UserBookTest, NamesCompareWithoutCaseAndPasswordsExactly)
+{
+    addUser(QStringLiteral("Zhang"), QStringLiteral("Pw-1"));
+    EXPECT_TRUE(login(QStringLiteral("zhang"), QStringLiteral("Pw-1")));
+    EXPECT_TRUE(login(QStringLiteral("ZHANG"), QStringLiteral("Pw-1")));
+    EXPECT_FALSE(login(QStringLiteral("Zhang"), QStringLiteral("pw-1")));
+    EXPECT_FALSE(login(QStringLiteral("Zhang' or '1'='1"), QStringLiteral("Pw-1")));
+    EXPECT_FALSE(login(QStringLiteral("Li"), QStringLiteral("Pw-1")));
+}
+
+TEST_P(UserBookTest, OnlyActiveUsersLogIn)
+{
+    addUser(QStringLiteral("on"), QStringLiteral("p"));
+    addUser(QStringLiteral("off"), QStringLiteral("p"), 0, -1);
+    Ref<TAccountElement> gone = addUser(QStringLiteral("nostatus"), QStringLiteral("p"));
+    exec("update Audit set Status=Null where IID=" + lit(gone->GetID()));
+    EXPECT_TRUE(login(QStringLiteral("on"), QStringLiteral("p")));
+    EXPECT_FALSE(login(QStringLiteral("off"), QStringLiteral("p")));
+    EXPECT_FALSE(login(QStringLiteral("nostatus"), QStringLiteral("p")));
+}
+
+TEST_P(UserBookTest, OlderStoredPasswordsLogInOnceAndAreReplaced)
+{
+    struct Case
+    {
+        const char *name;
+        QString column;
+        QString stored;
+        QString password;
+        bool accepted;
+    };
+    const bool server = book().GetSqlDialect() == 2;
+    const QString own = server ? QStringLiteral("MD5PassWrd") : QStringLiteral("PassWrd");
+    const QString other = server ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd");
+    const QString legacy = server ? MD5GbkText(QStringLiteral("旧密码")) : QStringLiteral("旧密码");
+    const Case cases[] = {
+        {"older form in the book's column", own, legacy, QStringLiteral("旧密码"), true},
+        {"wrong password", own, legacy, QStringLiteral("旧密"), false},
+        // The other engine's column is never read by this book.
+        {"older form in the other column", other, server ? QStringLiteral("旧密码") : MD5GbkText("旧密码"),
+         QStringLiteral("旧密码"), false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Guid id = Guid::create();
+        const QString name = QStringLiteral("old%1").arg(++n);
+        exec(QStringLiteral("insert into Audit(IID,UserName,NikeName,%1,AuthorityXML,Comments) values (%2,%3,'',%4,'','')")
+                 .arg(c.column, lit(id), conn().QuoteStr(name), conn().QuoteStr(c.stored)));
+        Ref<IAccountElement> user = login(name, c.password);
+        ASSERT_EQ(bool(user), c.accepted);
+        const QVariant now = value("select " + own + " from Audit where IID=" + lit(id));
+        if (c.accepted) {
+            EXPECT_TRUE(IsPasswordHash(now.toString()));
+            EXPECT_TRUE(login(name, c.password));
+        } else {
+            EXPECT_FALSE(IsPasswordHash(now.toString()));
+        }
+    }
+}
+
+TEST_P(UserBookTest, LoginLogoutWriteTheLoginLogAndPublishTheUsersFolderByRights)
+{
+    const Ref<TAccountElement> plain = addUser(QStringLiteral("plain"), QStringLiteral("p"));
+    Ref<IAccountElement> admin = loginSession(Admin, QString());
+    ASSERT_TRUE(admin);
+    EXPECT_EQ(book().GetLoginUser().get(), admin.get());
+    EXPECT_TRUE(book().ResolvePath(GUID_AccountAuthority.toString()));
+    EXPECT_TRUE(book().ResolvePath(QStringLiteral("{F1514A57-A4A9-4F90-949F-5D050C4092D8}")));
+    const QString session = lit(book().GetSessionID());
+    EXPECT_EQ(value("select Action from LLoginLog where IID=" + session).toString(), QStringLiteral("登陆成功"));
+    EXPECT_EQ(value("select UserIID from LLoginLog where IID=" + session).toString(),
+              GUID_AdministratorAccount.toString());
+    EXPECT_EQ(value("select Client from LLoginLog where IID=" + session).toString(), QStringLiteral("10.0.7"));
+    book().Logout();
+    EXPECT_FALSE(book().GetLoginUser());
+    EXPECT_EQ(value("select count(*) from LLoginLog where Action='注销登录'").toInt(), 1);
+
+    // A user without the users right does not see the users folder.
+    ASSERT_TRUE(loginSession(QStringLiteral("plain"), QStringLiteral("p")));
+    EXPECT_FALSE(book().ResolvePath(GUID_AccountAuthority.toString()));
+    book().Logout();
+    EXPECT_EQ(value("select count(*) from LLoginLog").toInt(), 4);
+}
+
+TEST_P(UserBookTest, AdministratorHoldsEveryRightWhateverItsText)
+{
+    exec("update Audit set AuthorityXML='' where IID=" + lit(GUID_AdministratorAccount));
+    Ref<IAccountElement> admin = login(Admin, QString());
+    ASSERT_TRUE(admin);
+    Ref<IInterfaceList> rights = admin->GetAuthorityList();
+    for (int i = 0; i < rights->GetCount(); ++i)
+        EXPECT_TRUE(query<IAuthorityELement>(rights->Get(i))->IsAccessible()) << i;
+    EXPECT_TRUE(admin->HasRight(GUID_zqProgramAuthority, 3));
+}
+
+TEST_P(UserBookTest, LoggedInUserCarriesTheMasksOfItsText)
+{
+    addUser(QStringLiteral("clerk"), QStringLiteral("p"), 1 | 4);
+    Ref<IAccountElement> clerk = login(QStringLiteral("clerk"), QStringLiteral("p"));
+    ASSERT_TRUE(clerk);
+    EXPECT_TRUE(clerk->HasRight(GUID_AccountAuthority, 0));
+    EXPECT_FALSE(clerk->HasRight(GUID_AccountAuthority, 1));
+    EXPECT_TRUE(clerk->HasRight(GUID_AccountAuthority, 2));
+    EXPECT_FALSE(clerk->HasRight(GUID_OutStoreRoomAuthority, 0));
+}
+
+TEST_P(UserBookTest, StoredRowsNeverHoldThePasswordAndListsNeverLoadIt)
+{
+    Ref<TAccountElement> user = addUser(QStringLiteral("wang"), QStringLiteral("明文"));
+    const QString column = user->PasswordColumn();
+    const QString stored = value("select " + column + " from Audit where IID=" + lit(user->GetID())).toString();
+    EXPECT_TRUE(IsPasswordHash(stored));
+    EXPECT_FALSE(stored.contains(QStringLiteral("明文")));
+    EXPECT_TRUE(user->Password.isEmpty());
+
+    TAllAccount folder;
+    folder.SetAccountBook(&book());
+    Ref<TAccountElement> row = folder.FindItem(user->GetID());
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->Password.isEmpty());
+    EXPECT_EQ(row->UserName, QStringLiteral("wang"));
+}
+
+TEST_P(UserBookTest, UsersFolderListsActiveAndDisabledUsersAndFindsOthersByGuid)
+{
+    Ref<TAllAccount> folder = make<TAllAccount>();
+    folder->SetAccountBook(&book());
+    EXPECT_EQ(folder->GetItems()->GetCount(), 1); // the built-in administrator
+    EXPECT_EQ(folder->GetHref(), QStringLiteral("{F498E725-BCCC-47F0-A4E5-838BD3A4DA21}.folders[{FD00657F-ADA2-4C4F-"
+                                                "B0F2-7E5BC749AB35}]"));
+    EXPECT_EQ(folder->GetNewCaption(), QStringLiteral("新建 账户 (&N)"));
+
+    Ref<TAccountElement> off = addUser(QStringLiteral("off"), QStringLiteral("p"), 0, -1);
+    Ref<TAccountElement> odd = addUser(QStringLiteral("odd"), QStringLiteral("p"));
+    exec("update Audit set Status=Null where IID=" + lit(odd->GetID()));
+    folder->Refresh();
+    Ref<IInterfaceList> rows = folder->GetItems();
+    ASSERT_EQ(rows->GetCount(), 2);
+    Ref<IListItemEx> offRow;
+    for (int i = 0; i < rows->GetCount(); ++i) {
+        Ref<IListItemEx> r = query<IListItemEx>(rows->Get(i));
+        if (r->GetColValue(0).toString() == QStringLiteral("off"))
+            offRow = r;
+    }
+    ASSERT_TRUE(offRow);
+    if (book().GetSqlDialect() == 1) {
+        EXPECT_EQ(offRow->GetColValue(4).toString(), QStringLiteral("停用"));
+        EXPECT_NE(offRow->GetColFlags(0) & 0x20, 0); // grey
+        EXPECT_EQ(offRow->GetColumnHidden(2), -1);
+    }
+    Ref<TAccountElement> found = folder->FindItem(odd->GetID());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->UserName, QStringLiteral("odd"));
+    EXPECT_FALSE(folder->FindItem(Guid::create()));
+    EXPECT_FALSE(folder->FindItem(GUID_NULL));
+}
+
+TEST_P(UserBookTest, ActionsAreOfferedByStatusRightsAndWhoIsProtected)
+{
+    ASSERT_TRUE(loginSession(Admin, QString()));
+    TAllAccount folder;
+    folder.SetAccountBook(&book());
+    Ref<TAccountElement> admin = folder.FindItem(GUID_AdministratorAccount);
+    Ref<TAccountElement> clerk = addUser(QStringLiteral("clerk"), QStringLiteral("p"));
+    Ref<TAccountElement> off = addUser(QStringLiteral("off"), QStringLiteral("p"), 0, -1);
+    IInterface *a = static_cast<IAccountElement *>(admin.get());
+    IInterface *c = static_cast<IAccountElement *>(clerk.get());
+    IInterface *o = static_cast<IAccountElement *>(off.get());
+
+    // The built-in administrator (also the one logged in) is edited, never disabled or deleted.
+    EXPECT_TRUE(query<IEditable>(a));
+    EXPECT_FALSE(query<IHideAble>(a));
+    EXPECT_FALSE(query<IDelAble>(a));
+    EXPECT_EQ(menuTexts(a, true), (QStringList{"重置用户密码(&P)", "更改用户权限(&M)"}));
+    EXPECT_FALSE(query<IResetPassAble>(a));
+
+    EXPECT_TRUE(query<IHideAble>(c));
+    EXPECT_TRUE(query<IDelAble>(c));
+    EXPECT_FALSE(query<IDisHideAble>(c));
+
+    // A disabled user: enable and delete only.
+    EXPECT_FALSE(query<IEditable>(o));
+    EXPECT_TRUE(query<IDisHideAble>(o));
+    EXPECT_TRUE(query<IDelAble>(o));
+    EXPECT_EQ(menuTexts(o, true), (QStringList{"重置用户密码(&P) (off)", "更改用户权限(&M) (off)", "启用该用户(&A)"}));
+
+    // Nobody logged in: nothing is available.
+    book().Logout();
+    EXPECT_FALSE(query<IHideAble>(c));
+    EXPECT_FALSE(query<IEditable>(c));
+}
+
+TEST_P(UserBookTest, DeleteDisableAndEnableChangeTheRowAndTheStatusInMemory)
+{
+    addUser(QStringLiteral("boss"), QStringLiteral("p"), 31);
+    ASSERT_TRUE(loginSession(QStringLiteral("boss"), QStringLiteral("p")));
+    Ref<TAccountElement> clerk = addUser(QStringLiteral("clerk"), QStringLiteral("p"));
+    TSQLAccountElementOP *op = clerk->Operation();
+
+    host.answer = IDCANCEL;
+    EXPECT_EQ(op->Disable(), S_FALSE);
+    EXPECT_EQ(clerk->Status, 0);
+    host.answer = IDOK;
+    EXPECT_EQ(op->Disable(), S_OK);
+    EXPECT_EQ(clerk->Status, -1);
+    EXPECT_EQ(value("select Status from Audit where IID=" + lit(clerk->GetID())).toInt(), -1);
+    EXPECT_EQ(op->Enable(), S_OK);
+    EXPECT_EQ(clerk->Status, 0);
+
+    // Someone else disabled the row meanwhile: the guarded statement changes nothing and the
+    // outcome is the one asked for.
+    exec("update Audit set Status=-1 where IID=" + lit(clerk->GetID()));
+    EXPECT_EQ(op->Disable(), S_OK);
+    EXPECT_EQ(clerk->Status, -1);
+
+    host.answer = IDNO;
+    EXPECT_EQ(op->Delete(false), S_FALSE);
+    EXPECT_EQ(op->Delete(true), S_OK);
+    EXPECT_EQ(clerk->Status, -2);
+    EXPECT_EQ(value("select count(*) from Audit where IID=" + lit(clerk->GetID())).toInt(), 0);
+    EXPECT_EQ(clerk->GetAllowedActions(), 0);
+}
+
+TEST_P(UserBookTest, TheLoggedInUserAndTheLastUserManagerStay)
+{
+    // Rights: bit 2 manages users, bit 4 deletes them.
+    Ref<TAccountElement> boss = addUser(QStringLiteral("boss"), QStringLiteral("p"), 1 << 4 | 1 << 2);
+    Ref<TAccountElement> keeper = addUser(QStringLiteral("keeper"), QStringLiteral("p"), 1 << 2);
+    Ref<TAccountElement> deleter = addUser(QStringLiteral("deleter"), QStringLiteral("p"), 1 << 4);
+    ASSERT_TRUE(loginSession(QStringLiteral("boss"), QStringLiteral("p")));
+    Ref<TAccountElement> self = element(book().GetLoginUser().get());
+    EXPECT_EQ(self->Operation()->Delete(true), S_FALSE);
+    EXPECT_EQ(value("select count(*) from Audit where IID=" + lit(boss->GetID())).toInt(), 1);
+    book().Logout();
+
+    // An older book without its built-in administrator: keeper is the last one who can manage
+    // users once boss is gone.
+    exec("delete from Audit where IID=" + lit(GUID_AdministratorAccount));
+    exec("delete from Audit where IID=" + lit(boss->GetID()));
+    ASSERT_TRUE(loginSession(QStringLiteral("deleter"), QStringLiteral("p")));
+    host.messages.clear();
+    EXPECT_EQ(keeper->Operation()->Delete(true), S_FALSE);
+    EXPECT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(value("select count(*) from Audit where IID=" + lit(keeper->GetID())).toInt(), 1);
+    EXPECT_EQ(keeper->Status, 0);
+}
+
+TEST_P(UserBookTest, ChangeAndResetPassword)
+{
+    Ref<TAccountElement> user = addUser(QStringLiteral("li"), QStringLiteral("old"));
+    EXPECT_EQ(user->ChangePassword(QStringLiteral("wrong"), QStringLiteral("new")), S_FALSE);
+    EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("old")));
+    EXPECT_EQ(user->ChangePassword(QStringLiteral("old"), QStringLiteral("new")), S_OK);
+    EXPECT_FALSE(login(QStringLiteral("li"), QStringLiteral("old")));
+    EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("new")));
+
+    EXPECT_EQ(user->ResetPassword(QStringLiteral("reset")), S_OK);
+    EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("reset")));
+
+    // Through the operation: a cancelled prompt changes nothing; a row that is gone reports 1.
+    TSQLAccountElementOP::SetResetPasswordPrompt([](QString &) { return false; });
+    EXPECT_EQ(user->Operation()->ResetPassword(), S_OK);
+    EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("reset")));
+    TSQLAccountElementOP::SetResetPasswordPrompt([](QString &p) {
+        p = QStringLiteral("by admin");
+        return true;
+    });
+    host.messages.clear();
+    EXPECT_EQ(user->Operation()->ResetPassword(), S_OK);
+    EXPECT_EQ(host.messages, QStringList{QStringLiteral("密码修改成功")});
+    EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("by admin")));
+    exec("delete from Audit where IID=" + lit(user->GetID()));
+    EXPECT_EQ(user->Operation()->ResetPassword(), S_FALSE);
+    EXPECT_EQ(user->ChangePassword(QStringLiteral("by admin"), QStringLiteral("x")), S_FALSE);
+}
+
+TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
+{
+    ASSERT_TRUE(loginSession(Admin, QString()));
+    Ref<FakeEditor> editor = make<FakeEditor>();
+    TAccountElement::SetEditorFactory([editor](TAccountElement *) { return Ref<IEditDialog>(editor.get()); });
+    editor->userName = QStringLiteral("zhao");
+    editor->nikeName = QStringLiteral("赵");
+    editor->password = QStringLiteral("pw");
+    editor->rights = tagged(GUID_AccountAuthority, "1");
+
+    Ref<TAllAccount> folder = make<TAllAccount>();
+    folder->SetAccountBook(&book());
+    Ref<INewable> newable = query<INewable>(static_cast<ICollection *>(folder.get()));
+    ASSERT_TRUE(newable);
+    Ref<IInterface> created;
+    EXPECT_EQ(newable->New(created), S_OK);
+    EXPECT_EQ(editor->news, 1);
+    Ref<IAccountElement> zhao = login(QStringLiteral("zhao"), QStringLiteral("pw"));
+    ASSERT_TRUE(zhao);
+    EXPECT_TRUE(zhao->HasRight(GUID_AccountAuthority, 0));
+
+    // Editing writes the display name and rights, never name or password.
+    Ref<TAccountElement> row = folder->FindItem(zhao->GetID());
+    editor->userName = QStringLiteral("renamed");
+    editor->nikeName = QStringLiteral("赵二");
+    editor->password = QStringLiteral("other");
+    editor->rights = tagged(GUID_AccountAuthority, "3");
+    EXPECT_EQ(row->Operation()->Edit(), S_OK);
+    EXPECT_EQ(editor->edits, 1);
+    Ref<IAccountElement> again = login(QStringLiteral("zhao"), QStringLiteral("pw"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetNikeName(), QStringLiteral("赵二"));
+    EXPECT_TRUE(again->HasRight(GUID_AccountAuthority, 1));
+
+    // A disabled user is not edited, and says why.
+    exec("update Audit set Status=-1 where IID=" + lit(row->GetID()));
+    row->Status = -1;
+    host.messages.clear();
+    EXPECT_EQ(row->Operation()->Edit(), E_FAIL);
+    EXPECT_EQ(host.messages, QStringList{QStringLiteral("用户帐户 renamed 已经停用,不能编辑,请先启用后才能修改权限")});
+}
+
+TEST_P(UserBookTest, NameTakenCountsActiveAndDisabledRowsOfOthers)
+{
+    Ref<TAccountElement> off = addUser(QStringLiteral("Chen"), QStringLiteral("p"), 0, -1);
+    Ref<TAccountElement> fresh = NewAccountElement(&book(), true);
+    EXPECT_TRUE(fresh->IsUserNameTaken(QStringLiteral("chen")));
+    EXPECT_FALSE(fresh->IsUserNameTaken(QStringLiteral("O'Brien")));
+    EXPECT_FALSE(off->IsUserNameTaken(QStringLiteral("Chen")));
+    exec("update Audit set Status=-2 where IID=" + lit(off->GetID()));
+    EXPECT_FALSE(fresh->IsUserNameTaken(QStringLiteral("Chen")));
+}
+
+TEST_P(UserBookTest, RightsSetOfTheBookReadsAndWritesTheText)
+{
+    Ref<IInterface> set = book().CreateAuthoritySet(tagged(GUID_AccountAuthority, "31"));
+    Ref<IAuthorityXmlText> text = query<IAuthorityXmlText>(set);
+    ASSERT_TRUE(text);
+    Ref<ICollection> items = query<ICollection>(set);
+    ASSERT_EQ(items->GetItems()->GetCount(), book().GetSqlDialect() == 2 ? 22 : 23);
+    const QString saved = text->SaveToXmlText();
+    EXPECT_TRUE(saved.contains(tagged(GUID_AccountAuthority, "31")));
+    EXPECT_TRUE(saved.contains(tagged(GUID_WareAuthority, "0")));
+    EXPECT_NE(query<ITextHashAble>(set)->GetTextHash(), 0);
+    // Closing the book detaches the set.
+    book().Close();
+    EXPECT_FALSE(query<IAccountBookSyntax>(set)->GetAccountBook());
+}
+
+TEST_P(UserBookTest, BookAnswersTheProductInterfaceAndItsRightsDescriptor)
+{
+    EXPECT_TRUE(query<IZqAccountBookElement>(&book()));
+    TAuthorityELementDynArray items;
+    EXPECT_EQ(book().GetAuthorityElements(items), S_OK);
+    ASSERT_EQ(items.size(), 23);
+    EXPECT_EQ(items[21]->GetID(), GUID_zqProgramAuthority);
+    Ref<IAuthorityAble> tools = query<IAuthorityAble>(&book());
+    ASSERT_TRUE(tools);
+    EXPECT_EQ(tools->GetAuthorityID(), GUID_zqProgramAuthority);
+    EXPECT_EQ(tools->GetActionRightBit(17), 0);
+    EXPECT_EQ(tools->GetActionRightBit(18), 1);
+    EXPECT_EQ(tools->GetActionRightBit(16), 2);
+    EXPECT_EQ(tools->GetActionRightBit(1), -1);
+    Ref<IDbValue> v = book().GetDbValue(QStringLiteral("{00000000-0000-0000-0000-000000000001}\\In"), true);
+    EXPECT_TRUE(v);
+    // Without a parts folder the quick search finds nothing to search.
+    ASSERT_TRUE(loginSession(Admin, QString()));
+    EXPECT_FALSE(book().SmartSearch(QStringLiteral("x"), nullptr));
+}
+
+} // namespace zq::test
