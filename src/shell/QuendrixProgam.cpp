@@ -20,6 +20,7 @@
 #include <set>
 
 #include "AccountBookElementShortCut.h"
+#include "FmUpdateWizard.h"
 #include "Option.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/CellText.h"
@@ -764,6 +765,12 @@ void TQuendrixProgam::OpenLink(const QString &link)
         return;
     if (Ref<IRoute> route = window->GetRoute())
         route->Go(element);
+}
+
+HResult TQuendrixProgam::ShowUpdateWizard()
+{
+    TFmUpdateWizard::Execute(this);
+    return S_OK;
 }
 
 } // namespace zq

@@ -72,7 +72,7 @@ public:
     Ref<IWaitAbleEvents> GetWaitAbleEvents() override { return {}; }
     HResult ShowAbout() override { return E_NOTIMPL; }
     HResult ShowOptions() override { return E_NOTIMPL; }
-    HResult ShowUpdateWizard() override { return E_NOTIMPL; }
+    HResult ShowUpdateWizard() override;
     HResult TestAccountBook(const AccountBookAddress &address) override;
     int NotifyNewVersion(const TNewVersionInfo &info) override;
     Ref<IInterfaceList> GetRecentAccountBooks() override;
