@@ -23,6 +23,8 @@ int main(int argc, char **argv)
     GlobalOption = std::make_unique<TOption>(program->GetRegistryKey());
     TShellAccountBookHost host;
     SetAccountBookHost(&host);
+    TOptionHoldParamStore holdParams;
+    SetHoldParamStore(&holdParams);
 
     std::unique_ptr<TIdleUpdate> update;
     if (GlobalOption->GetAutoCheckNewVersion()) {
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
     if (update)
         program->RemoveIdleTask(update.get());
     update.reset();
+    SetHoldParamStore(nullptr);
     SetAccountBookHost(nullptr);
     GlobalOption.reset();
     GlobalProgram = nullptr;

@@ -38,4 +38,16 @@ bool TShellAccountBookHost::WriteVisitRecord(const QString &address, const QList
     return key.writeAll(values);
 }
 
+bool TOptionHoldParamStore::ReadHoldParam(const QString &key, int &value)
+{
+    TOption *o = options_ ? options_ : GlobalOption.get();
+    return o && o->ReadHoldParam(key, value);
+}
+
+void TOptionHoldParamStore::WriteHoldParam(const QString &key, int value)
+{
+    if (TOption *o = options_ ? options_ : GlobalOption.get())
+        o->WriteHoldParam(key, value);
+}
+
 } // namespace zq

@@ -1,6 +1,8 @@
 #pragma once
-// The account books' way to the options: default book, recent list and visit records.
+// The ways of the account books and records to the options: default book, recent list,
+// visit records and hold flags.
 #include "framework/comm/AccountBookHost.h"
+#include "framework/opclass/HoldMenuOP.h"
 
 namespace zq {
 
@@ -19,6 +21,18 @@ public:
 
 private:
     TOption *options() const;
+    TOption *options_;
+};
+
+// Hold flags of records and documents, kept in the options' HoldParam section.
+class TOptionHoldParamStore : public THoldParamStore
+{
+public:
+    explicit TOptionHoldParamStore(TOption *options = nullptr) : options_(options) {}
+    bool ReadHoldParam(const QString &key, int &value) override;
+    void WriteHoldParam(const QString &key, int value) override;
+
+private:
     TOption *options_;
 };
 

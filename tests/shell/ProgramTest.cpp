@@ -687,3 +687,18 @@ TEST_F(ShortcutTest, BooksWriteTheirVisitRecordWhereShortcutsReadIt)
     host.AddRecentAccountBook("JET4:/srv/books/新店.zq");
     EXPECT_EQ(opt.GetRecentAccountBookList().size(), 4);
 }
+
+TEST_F(ShortcutTest, HoldFlagsAreKeptInTheOptions)
+{
+    TOption opt(kBase);
+    TOptionHoldParamStore store(&opt);
+    int value = -1;
+    EXPECT_FALSE(store.ReadHoldParam("TSampleVoucher", value));
+    store.WriteHoldParam("TSampleVoucher", 5);
+    EXPECT_TRUE(store.ReadHoldParam("TSampleVoucher", value));
+    EXPECT_EQ(value, 5);
+    // a second options object on the same files sees it: it is stored, not cached
+    int again = 0;
+    EXPECT_TRUE(TOption(kBase).ReadHoldParam("TSampleVoucher", again));
+    EXPECT_EQ(again, 5);
+}
