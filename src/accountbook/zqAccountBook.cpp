@@ -63,51 +63,13 @@ Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &
     return result;
 }
 
-// ---- TMdbzqAccountBookElement ------------------------------------------------------------------
-
-HResult TMdbzqAccountBookElement::CheckLogin(const QString &userName, const QString &password,
-                                             Ref<IAccountElement> &user)
+Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml)
 {
-    return CheckAccountLogin(this, userName, password, user);
-}
-
-HResult TMdbzqAccountBookElement::RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver)
-{
-    TJET4AccountBookElement::RegisterTopElements(user, resolver);
-    return RegisterProductTopElements(this, resolver);
-}
-
-void TMdbzqAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window)
-{
-    TJET4AccountBookElement::Login(user, window);
-    // The own company of the session is reachable by its GUID.
-    if (Ref<IInterface> company = GetMyCompany()) {
-        if (Ref<ISyntaxManage> r = resolver())
-            r->Register(company, true);
-    }
-}
-
-HResult TMdbzqAccountBookElement::GetAuthorityElements(TAuthorityELementDynArray &items)
-{
-    items = CreateRightsCatalogue(true);
-    return S_OK;
-}
-
-Ref<IInterface> TMdbzqAccountBookElement::SmartSearch(const QString &text, IProgressTaskCallback *progress)
-{
-    return ProductSmartSearch(this, text, progress);
-}
-
-Ref<IDbValue> TMdbzqAccountBookElement::GetDbValue(const QString &name, bool create)
-{
-    return GetDbValueFrom(GetSqlDataConn(), name, create);
-}
-
-Ref<IInterface> TMdbzqAccountBookElement::CreateAuthoritySet(const QString &rightsXml)
-{
-    Ref<TAuthoritySet> set = TAuthoritySet::Create(this, rightsXml);
+    Ref<TAuthoritySet> set = TAuthoritySet::Create(book, rightsXml);
     return Ref<IInterface>(static_cast<IRowSet *>(set.get()));
 }
+
+// ---- TMdbzqAccountBookElement ------------------------------------------------------------------
 
 Guid TMdbzqAccountBookElement::GetAuthorityID()
 {
@@ -126,27 +88,6 @@ int TMdbzqAccountBookElement::GetActionRightBit(int action)
     default:
         return -1;
     }
-}
-
-bool TMdbzqAccountBookElement::BuildStockInSQL(const QString &, const QString &, const Guid &, const Guid &,
-                                               const TDateTime &, QString &sql)
-{
-    sql.clear();
-    return false;
-}
-
-bool TMdbzqAccountBookElement::BuildStockOutSQL(const QString &, const QString &, const Guid &, const Guid &,
-                                                const TDateTime &, QString &sql)
-{
-    sql.clear();
-    return false;
-}
-
-bool TMdbzqAccountBookElement::BuildStockMoveSQL(const QString &, const QString &, const Guid &, const Guid &,
-                                                 const TDateTime &, QString &sql)
-{
-    sql.clear();
-    return false;
 }
 
 } // namespace zq
