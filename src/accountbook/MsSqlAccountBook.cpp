@@ -185,6 +185,9 @@ void TMsSqlAccountBookElement::EnsureConnected()
 
 HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
 {
+    // Same rule as the file engine: a text without a statement worth running runs nothing.
+    if (SplitBatch(batch, BatchSeparator()).isEmpty())
+        return S_FALSE;
     TDbConnection *connection = SqlConnection();
     if (!connection)
         return E_FAIL;

@@ -1,9 +1,14 @@
 #include "BookFixture.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QThread>
+#include <QUuid>
 
+#include "accountbook/PgConnection.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "support/PgTest.h"
 
 namespace zq::test {
 
@@ -12,22 +17,130 @@ std::string EngineName(const testing::TestParamInfo<Engine> &info)
     switch (info.param) {
     case Engine::Sqlite:
         return "Sqlite";
+    case Engine::Postgres:
+        return "Postgres";
     }
     return "Unknown";
 }
 
+namespace {
+QByteArray templateScript(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
+        const QByteArray data = LoadResourceData(name, dir + QLatin1String(rel));
+        if (!data.isEmpty())
+            return data;
+    }
+    return QByteArray();
+}
+} // namespace
+
 QByteArray SqliteTemplate()
 {
-    static const QByteArray script = [] {
-        const QString dir = QCoreApplication::applicationDirPath();
-        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
-            const QByteArray data = LoadResourceData(QStringLiteral("schema/sqlite.sql"), dir + QLatin1String(rel));
-            if (!data.isEmpty())
-                return data;
-        }
-        return QByteArray();
-    }();
+    static const QByteArray script = templateScript(QStringLiteral("schema/sqlite.sql"));
     return script;
+}
+
+QByteArray PostgresTemplate()
+{
+    static const QByteArray script = templateScript(QStringLiteral("schema/postgresql.sql"));
+    return script;
+}
+
+bool TestServerLogin(PgLogin &login, const QString &database)
+{
+    const QString info = pgConnInfo();
+    if (info.isEmpty())
+        return false;
+    login = PgLogin();
+    for (const QString &pair : info.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = int(pair.indexOf(QLatin1Char('=')));
+        const QString key = pair.left(eq), value = pair.mid(eq + 1);
+        if (key == QLatin1String("host"))
+            login.host = value;
+        else if (key == QLatin1String("port"))
+            login.port = value;
+        else if (key == QLatin1String("user"))
+            login.user = value;
+        else if (key == QLatin1String("password"))
+            login.password = value;
+    }
+    login.database = database;
+    login.applicationName = QStringLiteral("zqtest");
+    return true;
+}
+
+QString NewBookDatabase()
+{
+    PgLogin admin;
+    if (!TestServerLogin(admin)) {
+        ADD_FAILURE() << "no PostgreSQL test server";
+        return {};
+    }
+    const QByteArray script = PostgresTemplate();
+    // Test processes run in parallel: the template database is built once per server under a
+    // lock, and every test copies it.
+    const QString tpl = QStringLiteral("zqtpl_")
+                        + QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex().left(12));
+    const QString name = QStringLiteral("zqbook_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    auto c = make<TPgConnection>();
+    c->SetLogin(admin);
+    try {
+        c->Execute(QStringLiteral("select pg_advisory_lock(72150011)"));
+        Ref<IRecordset> rs = c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(tpl));
+        if (rs->Value(0).toLongLong() == 0) {
+            QString error;
+            if (!TMsSqlAccountBookElement::CreateBookDatabase(admin, tpl, error, script)) {
+                ADD_FAILURE() << "cannot build the template database: " << error.toStdString();
+                return {};
+            }
+        }
+        c->Execute(QStringLiteral("select pg_advisory_unlock(72150011)"));
+        for (int attempt = 0;; ++attempt) {
+            try {
+                c->Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
+                break;
+            } catch (const SqlError &) {
+                // Another test's copy still holds the template for a moment.
+                if (attempt > 50)
+                    throw;
+                QThread::msleep(100);
+            }
+        }
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << "cannot make a test database: " << e.what();
+        return {};
+    }
+    return name;
+}
+
+void DropBookDatabase(const QString &name)
+{
+    PgLogin admin;
+    if (name.isEmpty() || !TestServerLogin(admin))
+        return;
+    auto c = make<TPgConnection>();
+    c->SetLogin(admin);
+    try {
+        c->Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    } catch (const std::exception &) {
+        // The server goes with the test run anyway.
+    }
+}
+
+Ref<TestBook<TMsSqlAccountBookElement>> NewServerBook(const QString &database)
+{
+    PgLogin login;
+    TestServerLogin(login, database);
+    auto b = make<TestBook<TMsSqlAccountBookElement>>();
+    b->Server = login.host + QLatin1Char(':') + login.port;
+    b->Database = database;
+    b->UserID = login.user;
+    b->Password = login.password;
+    b->ApplicationName = QStringLiteral("za10");
+    b->SetID(GUID_AccountBookElement);
+    return b;
 }
 
 namespace {
@@ -56,6 +169,11 @@ void BookTest::SetUp()
         ASSERT_TRUE(QFile::copy(templateBookFile(), dataFile_));
         QFile::setPermissions(dataFile_, QFile::ReadOwner | QFile::WriteOwner);
         break;
+    case Engine::Postgres:
+        ZQ_REQUIRE_PG();
+        database_ = NewBookDatabase();
+        ASSERT_FALSE(database_.isEmpty());
+        break;
     }
     book_ = openAnother(&hooks_);
     conn_ = book_->GetSqlDataConn();
@@ -66,6 +184,7 @@ void BookTest::TearDown()
 {
     if (book_)
         book_->Close();
+    DropBookDatabase(database_);
     SetAccountBookHost(nullptr);
 }
 
@@ -75,6 +194,13 @@ Ref<TAdoAccountBookElement> BookTest::openAnother(BookHooks **hooks)
     switch (GetParam()) {
     case Engine::Sqlite: {
         auto b = make<TestBook<TJET4AccountBookElement>>(dataFile_);
+        if (hooks)
+            *hooks = b.get();
+        book = b;
+        break;
+    }
+    case Engine::Postgres: {
+        auto b = NewServerBook(database_);
         if (hooks)
             *hooks = b.get();
         book = b;
@@ -98,6 +224,6 @@ void BookTest::exec(const QString &sql)
     ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BookTest, testing::Values(Engine::Sqlite), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, BookTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 } // namespace zq::test

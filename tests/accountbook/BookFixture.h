@@ -7,12 +7,13 @@
 #include <QTemporaryDir>
 
 #include "accountbook/AccountBook.h"
+#include "accountbook/MsSqlAccountBook.h"
 #include "accountbook/DbValue.h"
 #include "framework/comm/AccountBookHost.h"
 
 namespace zq::test {
 
-enum class Engine { Sqlite };
+enum class Engine { Sqlite, Postgres };
 std::string EngineName(const testing::TestParamInfo<Engine> &info);
 
 class FakeUser : public TInterfacedObject, public IAccountElement
@@ -146,6 +147,8 @@ protected:
     Ref<TAdoAccountBookElement> openAnother(BookHooks **hooks = nullptr);
     // Where the file engine keeps this test's data.
     QString dataFile() const { return dataFile_; }
+    // The server engine's database of this test.
+    QString database() const { return database_; }
 
     // Shortcuts over the book's own statements.
     QVariant value(const QString &sql);
@@ -160,9 +163,20 @@ private:
     Ref<ISqlDataConn> conn_;
     BookHooks *hooks_ = nullptr;
     QString dataFile_;
+    QString database_;
 };
 
 // The template script of the file engine from the built resource library.
 QByteArray SqliteTemplate();
+QByteArray PostgresTemplate();
+
+// The test server's login (from pgConnInfo()), for the database named; false when no server runs.
+bool TestServerLogin(PgLogin &login, const QString &database = QStringLiteral("postgres"));
+// A new database built from the server template (built once per server and copied); empty
+// with a test failure when it cannot be made. DropBookDatabase removes it.
+QString NewBookDatabase();
+void DropBookDatabase(const QString &name);
+// A server book over database with the test server's login.
+Ref<TestBook<TMsSqlAccountBookElement>> NewServerBook(const QString &database);
 
 } // namespace zq::test

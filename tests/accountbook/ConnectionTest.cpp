@@ -27,10 +27,13 @@ TEST_P(BookTest, ConnectionIsMadeOnceAndKeptForTheSameFile)
     EXPECT_EQ(same.get(), session);
     EXPECT_TRUE(session->IsConnected()); // untouched
 
-    // On this file system another letter case names another file: the session is rebuilt.
-    EXPECT_EQ(book().OpenConnection(session->ConnectionString().toUpper(), same), S_OK);
+    // Another letter case names another file (or database): the session is rebuilt.
+    const QString upper = session->ConnectionString().toUpper();
+    EXPECT_EQ(book().OpenConnection(upper, same), S_OK);
     EXPECT_FALSE(session->IsConnected());
-    EXPECT_EQ(session->ConnectionString(), TSqliteConnection::MakeConnectionString(dataFile()).toUpper());
+    EXPECT_EQ(session->ConnectionString(), upper);
+    if (GetParam() == Engine::Sqlite)
+        EXPECT_EQ(upper, TSqliteConnection::MakeConnectionString(dataFile()).toUpper());
 }
 
 TEST_P(BookTest, CloseKeepsTheObjectAndTheNextQueryReopens)
@@ -50,8 +53,14 @@ TEST_P(BookTest, IdentityComesFromTheTemplateRows)
     const QString version = book().GetVersion();
     EXPECT_FALSE(version.isEmpty());
     EXPECT_NE(version, QStringLiteral("未知"));
-    EXPECT_EQ(book().GetAccountBookAddress(), QStringLiteral("JET4:") + dataFile());
-    EXPECT_EQ(book().GetHint(), dataFile());
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_EQ(book().GetAccountBookAddress(), QStringLiteral("JET4:") + dataFile());
+        EXPECT_EQ(book().GetHint(), dataFile());
+    } else {
+        auto &server = dynamic_cast<TMsSqlAccountBookElement &>(book());
+        EXPECT_EQ(book().GetAccountBookAddress(), QStringLiteral("SRV:") + server.Server + "|" + database());
+        EXPECT_EQ(book().GetHint(), server.Server);
+    }
 
     Ref<TAdoAccountBookElement> stranger = openAnother();
     stranger->SetID(Guid::create()); // a book of another product

@@ -74,8 +74,12 @@ struct LoginRow
 QList<LoginRow> loginRows(ISqlDataConn &conn)
 {
     QList<LoginRow> rows;
+    // Rows of the same millisecond keep the order they were written in.
+    const bool server = conn.BoolToSQL(true) == QLatin1String("1");
     Ref<IRecordset> rs = conn.OpenRecordset(
-        "select IID,Computer_IID,UserIID,UserName,Action,Client,HResult from LLoginLog order by EstablishTime, rowid");
+        QStringLiteral("select IID,Computer_IID,UserIID,UserName,Action,Client,HResult from LLoginLog "
+                       "order by EstablishTime, ")
+        + (server ? "ctid" : "rowid"));
     for (; !rs->Eof(); rs->Next())
         rows.append({rs->Value(0).toString(), rs->Value(1).toString(), rs->Value(2).toString(), rs->Value(3).toString(),
                      rs->Value(4).toString(), rs->Value(5).toString(), rs->Value(6).toLongLong()});
@@ -98,7 +102,9 @@ TEST_P(BookTest, LoginAndLogoutKeepTheSessionAndItsLog)
     EXPECT_EQ(book().GetBusinessDate(), TDateTime::today());
     EXPECT_EQ(book().GetServerTimeOffset(), 0);
     EXPECT_EQ(book().GetCaption(), company->caption);
-    EXPECT_EQ(book().GetHint(), dataFile());
+    EXPECT_EQ(book().GetHint(), GetParam() == Engine::Sqlite
+                                    ? dataFile()
+                                    : dynamic_cast<TMsSqlAccountBookElement &>(book()).Server);
     ASSERT_EQ(host.idleTasks.size(), 1);
     EXPECT_EQ(host.idleTasks[0]->GetName(), QStringLiteral("更新在线信息"));
     EXPECT_EQ(host.idleTasks[0]->GetKind(), 0);
@@ -136,7 +142,8 @@ TEST_P(BookTest, LoginAndLogoutKeepTheSessionAndItsLog)
         EXPECT_EQ(r.name, QStringLiteral("wang"));
         EXPECT_EQ(r.user, user->id.toString());
         EXPECT_EQ(r.computer, TAdoAccountBookElement::ComputerID().toString());
-        EXPECT_EQ(r.client, QStringLiteral("10.0.7"));
+        // The server form of the row has no program version.
+        EXPECT_EQ(r.client, GetParam() == Engine::Sqlite ? QStringLiteral("10.0.7") : QString());
         EXPECT_EQ(r.hresult, 0);
     }
     EXPECT_EQ(ids.size(), 4);

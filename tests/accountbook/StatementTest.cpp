@@ -55,6 +55,8 @@ TEST(EscapeLike, MakesWildcardsLiteral)
 
 TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
 {
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "the server engine's forms are checked with the server book";
     ASSERT_EQ(book().GetSqlDialect(), 1);
     const auto t = *TDateTime::encode(2024, 3, 5, 14, 7, 9, 45);
     EXPECT_EQ(conn().GuidToSQL(kDoc), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));

@@ -1,0 +1,367 @@
+// The server book's own behaviour: its dialect and address, the asynchronous connect with
+// progress, cancel and time-out, bad logins, the keep-alive that reconnects a lost session, and
+// building a book database.
+#include "BookFixture.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QThread>
+
+#include "accountbook/PgConnection.h"
+#include "support/PgTest.h"
+
+namespace zq::test {
+namespace {
+
+TEST(ServerDialect, LiteralsAreTheServerForms)
+{
+    auto book = make<TestBook<TMsSqlAccountBookElement>>();
+    ISqlDataConn &conn = *book->GetSqlDataConn();
+    const Guid id = *Guid::fromString(QStringLiteral("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"));
+    EXPECT_EQ(book->GetSqlDialect(), 2);
+    EXPECT_EQ(conn.GuidToSQL(id), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
+    EXPECT_EQ(conn.DateTimeToSQL(*TDateTime::encode(2024, 3, 5, 14, 7, 9, 45)),
+              QStringLiteral("TIMESTAMP '2024-03-05 14:07:09.045'"));
+    EXPECT_EQ(conn.BoolToSQL(true), QStringLiteral("1"));
+    EXPECT_EQ(conn.BoolToSQL(false), QStringLiteral("0"));
+    EXPECT_EQ(conn.IifEqualSQL("a", "b", "c", "d"), QStringLiteral("CASE a  WHEN b THEN c ELSE d  END"));
+    // Statements that lack the terminator get one, so the server never joins two of them.
+    EXPECT_EQ(conn.JoinStatements({"s1", "", "s2;"}), QStringLiteral("s1;\r\ns2;\r\n"));
+    EXPECT_EQ(book->SelectSQL("file", "server"), QStringLiteral("server"));
+    EXPECT_FALSE(book->IsReadOnly());
+}
+
+TEST(ServerDialect, AddressAndLoginParameters)
+{
+    struct Case
+    {
+        const char *address;
+        bool ok;
+        const char *server, *database;
+    } cases[] = {
+        {"SRV:db1.local|Parts", true, "db1.local", "Parts"},
+        {"srv:10.0.0.5:5433", true, "10.0.0.5:5433", "za10Data"},
+        {"SRV:host|", true, "host", "za10Data"},
+        {"JET4:/home/a/book.zdb", false, "", ""},
+    };
+    for (const Case &c : cases) {
+        QString server, database;
+        EXPECT_EQ(TMsSqlAccountBookElement::ParseAddress(c.address, server, database), c.ok) << c.address;
+        if (c.ok) {
+            EXPECT_EQ(server, QString::fromUtf8(c.server)) << c.address;
+            EXPECT_EQ(database, QString::fromUtf8(c.database)) << c.address;
+        }
+    }
+
+    auto book = make<TestBook<TMsSqlAccountBookElement>>();
+    book->Server = "db1.local:5433";
+    book->Database = "Parts";
+    book->UserID = "clerk";
+    book->Password = "pw; host=evil";
+    PgLogin login = book->LoginParameters();
+    EXPECT_EQ(login.host, "db1.local");
+    EXPECT_EQ(login.port, "5433");
+    EXPECT_EQ(login.user, "clerk");
+    EXPECT_EQ(login.password, "pw; host=evil"); // a value, never parsed as parameters
+    EXPECT_EQ(book->GetAccountBookAddress(), "SRV:db1.local:5433|Parts");
+
+    // The operating-system identity sends neither role nor password.
+    book->LoginKind = 1;
+    login = book->LoginParameters();
+    EXPECT_TRUE(login.osLogin);
+    EXPECT_TRUE(login.user.isEmpty());
+    EXPECT_TRUE(login.password.isEmpty());
+
+    book->Server = "[::1]:6000";
+    EXPECT_EQ(book->LoginParameters().host, "::1");
+    EXPECT_EQ(book->LoginParameters().port, "6000");
+    book->Server = "/var/run/postgresql";
+    EXPECT_EQ(book->LoginParameters().host, "/var/run/postgresql");
+    EXPECT_TRUE(book->LoginParameters().port.isEmpty());
+}
+
+class FakeProgress : public TInterfacedObject, public IProgressTaskCallback
+{
+    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
+public:
+    HResult BeginTask(const QString &caption) override
+    {
+        captions.append(caption);
+        return S_OK;
+    }
+    HResult SetProgress(int64_t, int64_t, const QString &) override { return S_OK; }
+    HResult SetCount(int64_t, const QString &) override { return S_OK; }
+    HResult Step(const QString &text) override
+    {
+        steps.append(text);
+        return S_OK;
+    }
+    bool IsCancelled() override { return cancelAfter >= 0 && steps.size() > cancelAfter; }
+    bool IsAvailable() override { return true; }
+    HResult EndTask() override
+    {
+        ++ended;
+        return S_OK;
+    }
+    QStringList captions, steps;
+    int cancelAfter = -1;
+    int ended = 0;
+};
+
+class ServerHost : public FakeHost
+{
+public:
+    Ref<IProgressTaskCallback> NewProgressCallback() override
+    {
+        ++progressMade;
+        return make<FakeProgress>();
+    }
+    void ShowPopupNotice(const QString &title, const QString &text, const QString &url) override
+    {
+        notices.append(title + "|" + text + "|" + url);
+    }
+    int progressMade = 0;
+    QStringList notices;
+};
+
+// A loopback port that accepts connections and never answers, or that refuses them.
+class SilentPort
+{
+public:
+    explicit SilentPort(bool listening)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n);
+        port = ntohs(a.sin_port);
+        if (listening) {
+            ::listen(fd_, 8);
+        } else {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SilentPort()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int port = 0;
+
+private:
+    int fd_ = -1;
+};
+
+class ServerBookTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetAccountBookHost(&host);
+        ZQ_REQUIRE_PG();
+        database = NewBookDatabase();
+        ASSERT_FALSE(database.isEmpty());
+        book = NewServerBook(database);
+    }
+    void TearDown() override
+    {
+        if (book)
+            book->Close();
+        DropBookDatabase(database);
+        SetAccountBookHost(nullptr);
+    }
+    TPgConnection *session() { return static_cast<TPgConnection *>(book->SqlConnection()); }
+    // Ends the book's server process from another session, as a server restart would.
+    void killSession()
+    {
+        const int pid = session()->BackendPid();
+        ASSERT_NE(pid, 0);
+        PgLogin admin;
+        TestServerLogin(admin);
+        auto c = make<TPgConnection>();
+        c->SetLogin(admin);
+        c->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+        // Wait until the process is really gone.
+        for (int i = 0; i < 100; ++i) {
+            Ref<IRecordset> rs = c->Query(QStringLiteral("select count(*) from pg_stat_activity where pid=%1").arg(pid));
+            if (rs->Value(0).toLongLong() == 0)
+                break;
+            QThread::msleep(20);
+        }
+    }
+    // Runs the keep-alive a few times, as the idle scheduler would.
+    void keepAliveSteps(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            book->UpdateOnlineStatus();
+            QThread::msleep(30);
+        }
+    }
+
+    ServerHost host;
+    QString database;
+    Ref<TestBook<TMsSqlAccountBookElement>> book;
+};
+
+TEST_F(ServerBookTest, ConnectReportsProgressAndOpensTheSession)
+{
+    auto progress = make<FakeProgress>();
+    EXPECT_TRUE(book->Connect(progress.get()));
+    EXPECT_TRUE(session()->IsConnected());
+    EXPECT_EQ(progress->captions, QStringList{"账套 " + book->Server});
+    EXPECT_FALSE(progress->steps.isEmpty());
+    EXPECT_EQ(progress->steps.value(0), QStringLiteral("正在连接"));
+    EXPECT_EQ(progress->ended, 1);
+    EXPECT_TRUE(book->IsOwnDatabase());
+
+    // The session reads and writes local date-times and standard strings.
+    const TDateTime server = book->GetServerTime();
+    EXPECT_LT(std::abs(server - TDateTime::now()) * 86400.0, 5.0);
+    QVariant v;
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select current_setting('standard_conforming_strings')"), v), S_OK);
+    EXPECT_EQ(v.toString(), "on");
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select 'a\\b'"), v), S_OK);
+    EXPECT_EQ(v.toString(), QStringLiteral("a\\b"));
+
+    book->DisplayName = QStringLiteral("总部账套");
+    auto again = make<FakeProgress>();
+    EXPECT_TRUE(book->Connect(again.get()));
+    EXPECT_EQ(again->captions, QStringList{QStringLiteral("账套 总部账套")});
+}
+
+TEST_F(ServerBookTest, ConnectIsCancelledOrTimesOut)
+{
+    // Cancel at the first poll.
+    auto progress = make<FakeProgress>();
+    progress->cancelAfter = 0;
+    EXPECT_FALSE(book->Connect(progress.get()));
+    EXPECT_FALSE(session()->IsConnected());
+    EXPECT_FALSE(session()->IsConnecting());
+    EXPECT_EQ(progress->ended, 1);
+
+    // A server that accepts and never answers: the book gives up after its time-out.
+    SilentPort silent(true);
+    auto stuck = NewServerBook(database);
+    stuck->Server = QStringLiteral("127.0.0.1:%1").arg(silent.port);
+    stuck->ConnectTimeoutMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    auto waiting = make<FakeProgress>();
+    EXPECT_FALSE(stuck->Connect(waiting.get()));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(waiting->steps.size(), 1);
+    EXPECT_EQ(waiting->ended, 1);
+    stuck->Close();
+}
+
+TEST_F(ServerBookTest, BadLoginOrRefusingServerFailsAtTheFirstQuery)
+{
+    // Wrong password: the connect itself ends, the book is not taken.
+    book->Password = QStringLiteral("wrong");
+    EXPECT_TRUE(book->Connect(nullptr));
+    EXPECT_FALSE(session()->IsConnected());
+    EXPECT_TRUE(session()->HasErrors());
+    EXPECT_FALSE(book->IsOwnDatabase());
+    int rows = 0;
+    EXPECT_EQ(book->ExecuteSQL(QStringLiteral("delete from DbValue"), rows), E_FAIL);
+    // The server clock falls back to the local one.
+    EXPECT_LT(std::abs(book->GetServerTime() - TDateTime::now()) * 86400.0, 5.0);
+
+    SilentPort closed(false);
+    auto refused = NewServerBook(database);
+    refused->Server = QStringLiteral("127.0.0.1:%1").arg(closed.port);
+    EXPECT_TRUE(refused->Connect(nullptr));
+    EXPECT_FALSE(refused->IsOwnDatabase());
+    EXPECT_EQ(refused->GetVersion(), QStringLiteral("未知"));
+    refused->Close();
+}
+
+TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
+{
+    ASSERT_TRUE(book->Connect(nullptr));
+    ASSERT_TRUE(book->IsOwnDatabase());
+
+    // Nobody logged in: the keep-alive leaves even a broken session alone.
+    killSession();
+    keepAliveSteps(3);
+    EXPECT_EQ(host.progressMade, 0);
+    EXPECT_TRUE(host.notices.isEmpty());
+
+    auto user = make<FakeUser>();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    ASSERT_TRUE(session()->IsConnected());
+    const int before = session()->BackendPid();
+    keepAliveSteps(2); // healthy: only the keep-alive statement goes out
+    EXPECT_EQ(session()->BackendPid(), before);
+    EXPECT_EQ(host.progressMade, 0);
+
+    killSession();
+    keepAliveSteps(3);
+    EXPECT_GE(host.progressMade, 1);
+    EXPECT_TRUE(session()->IsConnected());
+    EXPECT_NE(session()->BackendPid(), before);
+    EXPECT_TRUE(host.notices.isEmpty());
+    QVariant v;
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select count(*) from LLoginLog"), v), S_OK);
+    EXPECT_EQ(v.toInt(), 1);
+
+    // A reconnect that fails is reported, and tried again at the next step.
+    killSession();
+    const QString password = std::exchange(book->Password, QStringLiteral("wrong"));
+    keepAliveSteps(2);
+    ASSERT_FALSE(host.notices.isEmpty());
+    EXPECT_EQ(host.notices.first(), QStringLiteral("网络通讯异常|系统尝试重新连接服务器失败|"));
+    book->Password = password;
+    keepAliveSteps(1);
+    EXPECT_TRUE(session()->IsConnected());
+    book->Logout();
+}
+
+TEST_F(ServerBookTest, FailingBatchLeavesNothingAndTheSessionUsable)
+{
+    const QString insert = book->BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
+                                                {book->GuidToSQL(Guid::create()), "'a'", book->QuoteStr("x;\r\ny'")});
+    EXPECT_EQ(book->ExecuteBatch(book->JoinStatements({insert, "update NoSuchTable set a=1", insert})), E_FAIL);
+    EXPECT_FALSE(session()->InTransaction());
+    QVariant v;
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select count(*) from DbValue"), v), S_OK);
+    EXPECT_EQ(v.toInt(), 0);
+    EXPECT_EQ(book->ExecuteBatch(book->JoinStatements({insert})), S_OK);
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select StrValue from DbValue"), v), S_OK);
+    EXPECT_EQ(v.toString(), QStringLiteral("x;\r\ny'"));
+}
+
+TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)
+{
+    PgLogin admin;
+    ASSERT_TRUE(TestServerLogin(admin));
+    QString error;
+    EXPECT_FALSE(TMsSqlAccountBookElement::CreateBookDatabase(admin, database, error, PostgresTemplate()));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString odd = QStringLiteral("zq\"odd; drop database %1").arg(database);
+    ASSERT_TRUE(TMsSqlAccountBookElement::CreateBookDatabase(admin, odd, error, PostgresTemplate()))
+        << error.toStdString();
+    auto other = NewServerBook(odd);
+    EXPECT_TRUE(other->IsOwnDatabase());
+    other->Close();
+    EXPECT_TRUE(book->IsOwnDatabase()); // still there
+    auto c = make<TPgConnection>();
+    c->SetLogin(admin);
+    c->Execute(QStringLiteral("DROP DATABASE \"zq\"\"odd; drop database %1\" WITH (FORCE)").arg(database));
+
+    // A script that fails leaves no half-built database behind.
+    const QString broken = QStringLiteral("zqbroken_") + database.mid(7);
+    EXPECT_FALSE(TMsSqlAccountBookElement::CreateBookDatabase(admin, broken, error, "create table a(x int); nonsense;"));
+    Ref<IRecordset> rs = c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(broken));
+    EXPECT_EQ(rs->Value(0).toLongLong(), 0);
+}
+
+} // namespace
+} // namespace zq::test
