@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "support/PgTest.h"
+
 #include "accountbook/AccountElementOP.h"
 #include "accountbook/AuthoritySet.h"
 #include "accountbook/zqAuthority.h"
@@ -13,6 +15,8 @@ std::string UserEngineName(const testing::TestParamInfo<UserEngine> &info)
     switch (info.param) {
     case UserEngine::File:
         return "File";
+    case UserEngine::Server:
+        return "Server";
     }
     return "Unknown";
 }
@@ -33,6 +37,21 @@ void UserBookTest::SetUp()
         book_ = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         break;
     }
+    case UserEngine::Server: {
+        ZQ_REQUIRE_PG();
+        database_ = NewBookDatabase();
+        ASSERT_FALSE(database_.isEmpty());
+        PgLogin login;
+        ASSERT_TRUE(TestServerLogin(login, database_));
+        auto b = make<TMsSqlzqAccountBookElement>();
+        b->Server = login.host + QLatin1Char(':') + login.port;
+        b->Database = database_;
+        b->UserID = login.user;
+        b->Password = login.password;
+        b->SetID(GUID_AccountBookElement);
+        book_ = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        break;
+    }
     }
     conn_ = book_->GetSqlDataConn();
     ASSERT_TRUE(conn_);
@@ -42,6 +61,8 @@ void UserBookTest::TearDown()
 {
     if (book_)
         book_->Close();
+    book_ = nullptr;
+    DropBookDatabase(database_);
     TAccountElement::SetEditorFactory({});
     TSQLAccountElementOP::SetResetPasswordPrompt({});
     SetAccountBookHost(nullptr);
@@ -93,6 +114,6 @@ void UserBookTest::exec(const QString &sql)
     ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, UserBookTest, testing::Values(UserEngine::File), UserEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, UserBookTest, testing::Values(UserEngine::File, UserEngine::Server), UserEngineName);
 
 } // namespace zq::test

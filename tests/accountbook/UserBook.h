@@ -12,7 +12,7 @@
 
 namespace zq::test {
 
-enum class UserEngine { File };
+enum class UserEngine { File, Server };
 std::string UserEngineName(const testing::TestParamInfo<UserEngine> &info);
 
 class UserBookTest : public testing::TestWithParam<UserEngine>
@@ -43,6 +43,7 @@ protected:
 private:
     Ref<IAdoAccountBookElement> book_;
     Ref<ISqlDataConn> conn_;
+    QString database_;
 };
 
 } // namespace zq::test

@@ -194,7 +194,12 @@ TEST_P(UserBookTest, LoginLogoutWriteTheLoginLogAndPublishTheUsersFolderByRights
     EXPECT_EQ(value("select Action from LLoginLog where IID=" + session).toString(), QStringLiteral("登陆成功"));
     EXPECT_EQ(value("select UserIID from LLoginLog where IID=" + session).toString(),
               GUID_AdministratorAccount.toString());
-    EXPECT_EQ(value("select Client from LLoginLog where IID=" + session).toString(), QStringLiteral("10.0.7"));
+    // File books record the program version; server rows leave the column empty.
+    const QVariant client = value("select Client from LLoginLog where IID=" + session);
+    if (book().GetSqlDialect() == 1)
+        EXPECT_EQ(client.toString(), QStringLiteral("10.0.7"));
+    else
+        EXPECT_TRUE(client.isNull());
     book().Logout();
     EXPECT_FALSE(book().GetLoginUser());
     EXPECT_EQ(value("select count(*) from LLoginLog where Action='注销登录'").toInt(), 1);
@@ -472,15 +477,22 @@ TEST_P(UserBookTest, BookAnswersTheProductInterfaceAndItsRightsDescriptor)
     EXPECT_TRUE(query<IZqAccountBookElement>(&book()));
     TAuthorityELementDynArray items;
     EXPECT_EQ(book().GetAuthorityElements(items), S_OK);
-    ASSERT_EQ(items.size(), 23);
-    EXPECT_EQ(items[21]->GetID(), GUID_zqProgramAuthority);
     Ref<IAuthorityAble> tools = query<IAuthorityAble>(&book());
-    ASSERT_TRUE(tools);
-    EXPECT_EQ(tools->GetAuthorityID(), GUID_zqProgramAuthority);
-    EXPECT_EQ(tools->GetActionRightBit(17), 0);
-    EXPECT_EQ(tools->GetActionRightBit(18), 1);
-    EXPECT_EQ(tools->GetActionRightBit(16), 2);
-    EXPECT_EQ(tools->GetActionRightBit(1), -1);
+    if (book().GetSqlDialect() == 1) {
+        ASSERT_EQ(items.size(), 23);
+        EXPECT_EQ(items[21]->GetID(), GUID_zqProgramAuthority);
+        ASSERT_TRUE(tools);
+        EXPECT_EQ(tools->GetAuthorityID(), GUID_zqProgramAuthority);
+        EXPECT_EQ(tools->GetActionRightBit(17), 0);
+        EXPECT_EQ(tools->GetActionRightBit(18), 1);
+        EXPECT_EQ(tools->GetActionRightBit(16), 2);
+        EXPECT_EQ(tools->GetActionRightBit(1), -1);
+    } else {
+        // The server book has no tools of its own to guard.
+        ASSERT_EQ(items.size(), 22);
+        EXPECT_EQ(items[21]->GetID(), GUID_SmsAuthority);
+        EXPECT_FALSE(tools);
+    }
     Ref<IDbValue> v = book().GetDbValue(QStringLiteral("{00000000-0000-0000-0000-000000000001}\\In"), true);
     EXPECT_TRUE(v);
     // Without a parts folder the quick search finds nothing to search.
