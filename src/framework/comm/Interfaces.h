@@ -691,10 +691,22 @@ struct ISqlBaseElement : ISqlElement
 struct ISqlCollection : ISqlElement
 {
     ZQ_IID(ISqlElement, "{3CC2FC51-17DA-42DA-B1A5-F7D26345F98F}")
+    // Null for GUID_NULL; document lists load an item that is not in the list from the book.
+    virtual HResult FindItem(const Guid &id, Ref<IInterface> &element) = 0;
+    // The object that creates new items (offering IFormEditAble); null when the list cannot.
+    virtual Ref<IInterface> GetItemEditor() = 0;
+    virtual QString GetListSQL() = 0;
+    virtual QString GetCountSQL() = 0;        // shorter than 16 characters: no count
+    virtual QString GetItemTypeCaption() = 0; // "未知" by default
 };
+// A document-number search list.
 struct ISrchSqlCollection : ISqlCollection
 {
     ZQ_IID(ISqlCollection, "{D22C3B87-8637-49B4-A863-6AD3531C158C}")
+    virtual QString GetSearchText() = 0;
+    virtual void SetSearchText(const QString &text) = 0;
+    virtual bool GetFuzzy() = 0; // true: numbers containing the text; false: the number equal to it
+    virtual void SetFuzzy(bool fuzzy) = 0;
 };
 // A document as its status operations see it.
 struct ISQLVoucherElement : ISqlElement
