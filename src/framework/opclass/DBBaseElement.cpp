@@ -94,12 +94,8 @@ bool TDBBaseElement::gate(int maskBit, int rightBit, const Guid &iid, void **out
 {
     if (!(GetAllowedActions() & maskBit))
         return false;
-    if (auto authority = query<IAuthorityAble>(self())) {
-        // Without a logged-in user no right can be shown, so nothing is granted.
-        auto user = LoginUserOf(self());
-        if (!user || !user->HasRight(authority->GetAuthorityID(), rightBit))
-            return noPower()->getInterface(iid, out);
-    }
+    if (!UserHoldsActionRight(self(), rightBit))
+        return noPower()->getInterface(iid, out);
     return SqlOp()->getInterface(iid, out);
 }
 

@@ -29,6 +29,15 @@ Ref<IAccountElement> LoginUserOf(IInterface *element)
     return book ? book->GetLoginUser() : Ref<IAccountElement>();
 }
 
+bool UserHoldsActionRight(IInterface *element, int rightBit)
+{
+    auto authority = query<IAuthorityAble>(element);
+    if (!authority)
+        return true;
+    auto user = LoginUserOf(element);
+    return user && user->HasRight(authority->GetAuthorityID(), rightBit);
+}
+
 int ShowMessageBox(const QString &text, const QString &caption, int flags)
 {
     return GlobalProgram ? GlobalProgram->MessageBox(text, caption, flags) : int(IDCANCEL);
