@@ -1,6 +1,7 @@
 #include "AccountCollection.h"
 
 #include "AccountElementOP.h"
+#include "ListRows.h"
 #include "zqAuthority.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -62,22 +63,11 @@ HResult TAccountCollection::Refresh()
 {
     if (!items_)
         items_ = newInterfaceList();
-    items_->Clear();
     loaded_ = true;
-    Ref<IAdoAccountBookElement> book = book_.lock();
-    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!conn)
-        return E_FAIL;
-    try {
-        for (Ref<IRecordset> rs = conn->OpenRecordset(GetListSQL()); !rs->Eof(); rs->Next()) {
-            Ref<TAccountElement> item = CreateItemFromFields(rs.get());
-            items_->Add(Ref<IInterface>(static_cast<IAccountElement *>(item.get())));
-        }
-    } catch (const std::exception &) {
-        items_->Clear();
-        return E_FAIL;
-    }
-    return S_OK;
+    return LoadListRows(book_.lock().get(), GetListSQL(), items_.get(), [this](IRecordset *record) {
+        Ref<TAccountElement> item = CreateItemFromFields(record);
+        return Ref<IInterface>(static_cast<IAccountElement *>(item.get()));
+    });
 }
 
 Ref<TAccountElement> TAccountCollection::CreateItemFromFields(IRecordset *record)

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "ListRows.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Html.h"
@@ -208,22 +209,11 @@ HResult TzqLoginCollection::Refresh()
 {
     if (!items_)
         items_ = newInterfaceList();
-    items_->Clear();
     loaded_ = true;
-    Ref<IAdoAccountBookElement> book = book_.lock();
-    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!conn)
-        return E_FAIL;
-    try {
-        for (Ref<IRecordset> rs = conn->OpenRecordset(GetListSQL()); !rs->Eof(); rs->Next()) {
-            Ref<TAdvzqLoginElement> row = CreateItemFromFields(rs.get());
-            items_->Add(Ref<IInterface>(static_cast<IListItemEx *>(row.get())));
-        }
-    } catch (const std::exception &) {
-        items_->Clear();
-        return E_FAIL;
-    }
-    return S_OK;
+    return LoadListRows(book_.lock().get(), GetListSQL(), items_.get(), [this](IRecordset *record) {
+        Ref<TAdvzqLoginElement> row = CreateItemFromFields(record);
+        return Ref<IInterface>(static_cast<IListItemEx *>(row.get()));
+    });
 }
 
 Ref<TAdvzqLoginElement> TzqLoginCollection::CreateItemFromFields(IRecordset *record)
