@@ -16,6 +16,25 @@ Ref<IAccountElement> LoginUserOf(IInterface *element);
 // names no right is open to everyone; without a logged-in user nothing is granted.
 bool UserHoldsActionRight(IInterface *element, int rightBit);
 
+// Loads the first record of the element's select statement into its fields (column 0 is its
+// IID and stays). S_FALSE when no record answers, E_FAIL without a connection or on an error.
+template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
+{
+    if (!element || !conn)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(element->GetSelectSQL());
+        if (!rs || rs->Eof())
+            return S_FALSE;
+        const int n = rs->FieldCount();
+        for (int i = 1; i < n; ++i)
+            element->SetFieldValue(i, rs->Value(i));
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
 // The program's message box; without a program object nothing is shown and the answer is
 // Cancel, so confirmations count as declined.
 int ShowMessageBox(const QString &text, const QString &caption, int flags);

@@ -68,21 +68,7 @@ QString TSQLBaseElementOP::GetTypeCaption()
 
 HResult TSQLBaseElementOP::Load()
 {
-    auto e = element();
-    auto c = conn();
-    if (!e || !c)
-        return E_FAIL;
-    try {
-        Ref<IRecordset> rs = c->OpenRecordset(e->GetSelectSQL());
-        if (!rs || rs->Eof())
-            return S_FALSE;
-        const int n = rs->FieldCount();
-        for (int i = 1; i < n; ++i)
-            e->SetFieldValue(i, rs->Value(i));
-        return S_OK;
-    } catch (const std::exception &) {
-        return E_FAIL;
-    }
+    return LoadElementFields(element().get(), conn().get());
 }
 
 HResult TSQLBaseElementOP::IsStored(bool &stored)
