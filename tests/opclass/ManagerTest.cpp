@@ -101,7 +101,10 @@ public:
     QString GetListSQL() override
     {
         const QString text = conn()->QuoteStr(searchText);
-        return fuzzy ? QStringLiteral("select SN from VSample where instr(SN,%1)>0 order by SN").arg(text)
+        // The server dialect names the substring search differently.
+        const QString contains = book->GetSqlDialect() == 2 ? QStringLiteral("strpos(SN,%1)>0")
+                                                            : QStringLiteral("instr(SN,%1)>0");
+        return fuzzy ? QStringLiteral("select SN from VSample where %1 order by SN").arg(contains.arg(text))
                      : QStringLiteral("select SN from VSample where SN=%1").arg(text);
     }
     QString GetCountSQL() override { return {}; }
@@ -481,7 +484,7 @@ TEST_P(ManagerTest, ReportPageReadsItsFileAndKnowsItsBook)
     EXPECT_TRUE(missing->PageText.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ManagerTest, testing::Values(Engine::Sqlite), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ManagerTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 } // namespace
 } // namespace zq::test

@@ -169,7 +169,7 @@ TEST_P(OpTest, EditingADisabledRecordIsRefusedWithItsStatusText)
     EXPECT_EQ(lastText(), QStringLiteral("该基本信息齿轮泵已经作废,不能编辑"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, OpTest, testing::Values(Engine::Sqlite), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, OpTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 } // namespace
 } // namespace zq::test

@@ -4,17 +4,14 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "accountbook/PgConnection.h"
+#include "support/PgTest.h"
 
 namespace zq::test {
 
-std::string EngineName(const testing::TestParamInfo<Engine> &info)
-{
-    switch (info.param) {
-    case Engine::Sqlite:
-        return "Sqlite";
-    }
-    return "Unknown";
-}
+// The account-book fixture is linked in for its server helpers only; its own suite has no
+// bodies here.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookTest);
 
 // ---- TSampleRecord --------------------------------------------------------------------------
 
@@ -206,26 +203,23 @@ QString TSampleDoc::GetUnchangedCountSQL()
 // ---- Fixture --------------------------------------------------------------------------------
 
 namespace {
-QByteArray sqliteTemplate()
-{
-    static const QByteArray script = [] {
-        const QString dir = QCoreApplication::applicationDirPath();
-        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
-            const QByteArray data = LoadResourceData(QStringLiteral("schema/sqlite.sql"), dir + QLatin1String(rel));
-            if (!data.isEmpty())
-                return data;
-        }
-        return QByteArray();
-    }();
-    return script;
-}
-
 const char *kSampleTables[] = {
     "CREATE TABLE ESample (IID CHAR(38) NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, Comments TEXT, "
     "EstablishTime DATETIME, ModifiedTime DATETIME, SampleName TEXT, SerialCode TEXT)",
     "CREATE TABLE RSampleUse (SampleIID CHAR(38))",
     "CREATE TABLE VSample (IID CHAR(38) NOT NULL PRIMARY KEY, Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, "
     "SN TEXT, VrDate DATETIME, EstablishTime DATETIME, ModifiedTime DATETIME, Amount INTEGER DEFAULT 0)",
+};
+
+// The same tables in the server dialect.
+const char *kSampleTablesPg[] = {
+    "CREATE TABLE ESample (IID CHAR(38) NOT NULL PRIMARY KEY, Status integer DEFAULT 0, Comments text, "
+    "EstablishTime timestamp(3) DEFAULT LOCALTIMESTAMP, ModifiedTime timestamp(3) DEFAULT LOCALTIMESTAMP, "
+    "SampleName text, SerialCode text)",
+    "CREATE TABLE RSampleUse (SampleIID CHAR(38))",
+    "CREATE TABLE VSample (IID CHAR(38) NOT NULL PRIMARY KEY, Status integer NOT NULL DEFAULT 0, Comments text, "
+    "SN text, VrDate timestamp(3), EstablishTime timestamp(3) DEFAULT LOCALTIMESTAMP, "
+    "ModifiedTime timestamp(3) DEFAULT LOCALTIMESTAMP, Amount integer DEFAULT 0)",
 };
 } // namespace
 
@@ -239,16 +233,26 @@ void OpTest::SetUp()
     case Engine::Sqlite: {
         dataFile = dir.path() + QStringLiteral("/样品 book.zdb");
         QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(dataFile, error, sqliteTemplate())) << error.toStdString();
+        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(dataFile, error, SqliteTemplate())) << error.toStdString();
         break;
     }
+    case Engine::Postgres:
+        ZQ_REQUIRE_PG();
+        database = NewBookDatabase();
+        ASSERT_FALSE(database.isEmpty());
+        break;
     }
     book = openAnother();
     others.clear();
     conn = book->GetSqlDataConn();
     ASSERT_TRUE(conn);
-    for (const char *sql : kSampleTables)
-        exec(QString::fromUtf8(sql));
+    if (GetParam() == Engine::Postgres) {
+        for (const char *sql : kSampleTablesPg)
+            exec(QString::fromUtf8(sql));
+    } else {
+        for (const char *sql : kSampleTables)
+            exec(QString::fromUtf8(sql));
+    }
 }
 
 void OpTest::TearDown()
@@ -257,21 +261,52 @@ void OpTest::TearDown()
         b->Close();
     if (book)
         book->Close();
+    others.clear();
+    book = nullptr;
+    conn = nullptr;
+    DropBookDatabase(database);
     GlobalProgram = nullptr;
 }
 
-Ref<TestBook> OpTest::openAnother()
+namespace {
+template <class Book> void prepare(Book &b, IAccountElement *user)
 {
-    auto b = make<TestBook>(dataFile);
-    b->SetID(GUID_AccountBookElement);
-    b->Login(Ref<IAccountElement>(user.get()), {});
-    b->SetBusinessDate(*TDateTime::encode(2024, 3, 5, 10, 30));
+    b.SetID(GUID_AccountBookElement);
+    b.Login(Ref<IAccountElement>(user), {});
+    b.SetBusinessDate(*TDateTime::encode(2024, 3, 5, 10, 30));
+}
+} // namespace
+
+Ref<OpBook> OpTest::openAnother()
+{
+    Ref<OpBook> b;
+    switch (GetParam()) {
+    case Engine::Sqlite: {
+        auto s = make<SampleBook<TJET4AccountBookElement>>(dataFile);
+        prepare(*s, user.get());
+        b = s;
+        break;
+    }
+    case Engine::Postgres: {
+        PgLogin login;
+        TestServerLogin(login, database);
+        auto s = make<SampleBook<TMsSqlAccountBookElement>>();
+        s->Server = login.host + QLatin1Char(':') + login.port;
+        s->Database = database;
+        s->UserID = login.user;
+        s->Password = login.password;
+        s->ApplicationName = QStringLiteral("za10");
+        prepare(*s, user.get());
+        b = s;
+        break;
+    }
+    }
     if (book)
         others.push_back(b);
     return b;
 }
 
-Ref<TSampleRecord> OpTest::newRecord(const QString &name, TestBook *on)
+Ref<TSampleRecord> OpTest::newRecord(const QString &name, OpBook *on)
 {
     auto r = make<TSampleRecord>();
     r->SetAccountBook(on ? on : book.get());
@@ -280,7 +315,7 @@ Ref<TSampleRecord> OpTest::newRecord(const QString &name, TestBook *on)
     return r;
 }
 
-Ref<TSampleRecord> OpTest::loadRecord(const Guid &id, TestBook *on)
+Ref<TSampleRecord> OpTest::loadRecord(const Guid &id, OpBook *on)
 {
     auto r = make<TSampleRecord>();
     r->SetAccountBook(on ? on : book.get());
@@ -289,7 +324,7 @@ Ref<TSampleRecord> OpTest::loadRecord(const Guid &id, TestBook *on)
     return r;
 }
 
-Ref<TSampleDoc> OpTest::newDoc(TestBook *on)
+Ref<TSampleDoc> OpTest::newDoc(OpBook *on)
 {
     auto d = make<TSampleDoc>();
     d->SetAccountBook(on ? on : book.get());
@@ -299,7 +334,7 @@ Ref<TSampleDoc> OpTest::newDoc(TestBook *on)
     return d;
 }
 
-Ref<TSampleDoc> OpTest::loadDoc(const Guid &id, TestBook *on)
+Ref<TSampleDoc> OpTest::loadDoc(const Guid &id, OpBook *on)
 {
     auto d = make<TSampleDoc>();
     d->SetAccountBook(on ? on : book.get());

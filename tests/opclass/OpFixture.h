@@ -2,8 +2,8 @@
 // A fresh file book per test with a logged-in user whose rights the test scripts, a program
 // object that records and answers message boxes, and two small sample kinds built on the
 // database base classes: a master-data record (table ESample) and a document (table VSample).
-// The bodies use only the engine-neutral book interface; the server engine joins by adding its
-// enum value and its branch in SetUp.
+// The bodies use only the engine-neutral book interface and run on both engines; the server
+// databases come from the account-book fixture's helpers.
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -12,15 +12,14 @@
 #include <QTemporaryDir>
 
 #include "accountbook/AccountBook.h"
+#include "accountbook/BookFixture.h"
+#include "accountbook/MsSqlAccountBook.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/WebConnection.h"
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/DBVoucher.h"
 
 namespace zq::test {
-
-enum class Engine { Sqlite };
-std::string EngineName(const testing::TestParamInfo<Engine> &info);
 
 inline constexpr Guid kSampleRight = Guid::literal("{5B0C7A31-2E44-4C3A-9D10-7F1B2C3D4E5F}");
 inline constexpr Guid kSampleDocRight = Guid::literal("{6C1D8B42-3F55-4D4B-8E21-801C3D4E5F60}");
@@ -195,17 +194,19 @@ private:
 
 // ---- Fixture ----------------------------------------------------------------------------------
 
-class TestBook : public TJET4AccountBookElement
+template <class Base> class SampleBook : public Base
 {
 public:
-    using TJET4AccountBookElement::TJET4AccountBookElement;
+    using Base::Base;
     HResult CheckLogin(const QString &, const QString &, Ref<IAccountElement> &user) override
     {
         user = nullptr;
         return S_FALSE;
     }
-    void SetBusinessDate(const TDateTime &date) { setBusinessDate(date); }
+    void SetBusinessDate(const TDateTime &date) { this->setBusinessDate(date); }
 };
+
+using OpBook = TAdoAccountBookElement;
 
 class OpTest : public testing::TestWithParam<Engine>
 {
@@ -214,11 +215,11 @@ protected:
     void TearDown() override;
 
     // A second session on the same data, as another operator's program would have.
-    Ref<TestBook> openAnother();
-    Ref<TSampleRecord> newRecord(const QString &name, TestBook *on = nullptr);
-    Ref<TSampleRecord> loadRecord(const Guid &id, TestBook *on = nullptr);
-    Ref<TSampleDoc> newDoc(TestBook *on = nullptr);
-    Ref<TSampleDoc> loadDoc(const Guid &id, TestBook *on = nullptr);
+    Ref<OpBook> openAnother();
+    Ref<TSampleRecord> newRecord(const QString &name, OpBook *on = nullptr);
+    Ref<TSampleRecord> loadRecord(const Guid &id, OpBook *on = nullptr);
+    Ref<TSampleDoc> newDoc(OpBook *on = nullptr);
+    Ref<TSampleDoc> loadDoc(const Guid &id, OpBook *on = nullptr);
 
     qlonglong count(const QString &sql);
     QVariant value(const QString &sql);
@@ -228,11 +229,12 @@ protected:
 
     QTemporaryDir dir;
     QString dataFile;
-    Ref<TestBook> book;
+    QString database; // the server engine's database of this test
+    Ref<OpBook> book;
     Ref<ISqlDataConn> conn;
     Ref<ScriptedUser> user;
     Ref<RecordingProgram> program;
-    std::vector<Ref<TestBook>> others;
+    std::vector<Ref<OpBook>> others;
 };
 
 } // namespace zq::test
