@@ -17,11 +17,12 @@ TControlDropTargetBase::TControlDropTargetBase(QAbstractItemView *view, TElement
     view->setAcceptDrops(true);
     view->viewport()->setAcceptDrops(true);
     view->viewport()->installEventFilter(this);
+    viewport_ = view->viewport();
 }
 
 bool TControlDropTargetBase::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != view_->viewport())
+    if (watched != viewport_)
         return false;
     switch (event->type()) {
     case QEvent::DragEnter: {

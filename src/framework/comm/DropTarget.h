@@ -41,6 +41,8 @@ protected:
     Ref<IDropAble> dropAbleAt(const QModelIndex &index) const;
 
     QAbstractItemView *view_;
+    // Compared by address only: the view may be half destroyed when its viewport still sends events.
+    QObject *viewport_;
     TElementOfIndex elementOf_;
     TTickSource ticks_;
     const QMimeData *data_ = nullptr;
