@@ -935,17 +935,35 @@ struct IAccountBookWindow : IViewWindow
     virtual Ref<IAdoAccountBookElement> GetAccountBook() = 0;
     virtual void Login(Ref<IAdoAccountBookElement> &book) = 0;
 };
+// One page of the main window's task panel.
 struct ITaskBar : IInterface
 {
     ZQ_IID(IInterface, "{8E85E627-BA44-4051-B6C7-75319E60F742}")
+    virtual void SaveState() = 0;
+    virtual void LoadState() = 0;
+    virtual void CurrentChanged() = 0;
+    virtual int GetIndex() = 0;
+    virtual QString GetCaption() = 0;
+    // Moves the page's control into parent (taking every other control off it).
+    virtual void ShowIn(QWidget *parent) = 0;
 };
+// The pages of a session; Detach gives the controls back before the list is released.
 struct IBarList : IInterface
 {
     ZQ_IID(IInterface, "{F99A18CE-B8D1-4F9F-A268-87277CC7168C}")
+    virtual void Detach() = 0;
+    virtual int GetCount() = 0;
+    virtual Ref<ITaskBar> GetBar(int index) = 0; // null outside the pages
 };
 struct ITaskPanel : IInterface
 {
     ZQ_IID(IInterface, "{B207C98F-7EE1-49DA-8889-3DE40825F69C}")
+    virtual void CurrentChanged() = 0;
+    virtual void SaveState() = 0;
+    virtual void LoadState() = 0;
+    virtual void SetBarList(IBarList *bars) = 0;
+    virtual int GetActivePage() = 0;
+    virtual void SetActivePage(int index) = 0;
 };
 
 // ---- Constants ------------------------------------------------------------------------------
