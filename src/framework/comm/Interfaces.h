@@ -17,6 +17,8 @@ class QPoint;
 class QWidget;
 class QDomElement;
 class QMimeData;
+class QFontMetrics;
+class QRect;
 
 namespace zq {
 
@@ -29,6 +31,8 @@ struct IElement;
 struct ILifeManaged;
 struct IFolder;
 struct ICollection;
+struct TFilterListItem;
+struct IImageListManager;
 
 using TGUIDs = QList<Guid>;
 // Fresh menu items that the caller takes over (and deletes).
@@ -141,6 +145,18 @@ struct ISimpleFolder : IRefreshElement
 struct IFolder : IElement
 {
     ZQ_IID(IElement, "{E0B5DBF6-4F2E-481C-891B-BEAA3AFA5F64}")
+    virtual Ref<IFolder> GetParentFolder() = 0; // null at the top
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
+    virtual HResult Rename(const QString &name) = 0;
+    virtual HResult RenameByPrompt() = 0;
+    virtual HResult DeleteFolder(bool silent) = 0; // the folder's own row only
+    virtual Ref<ICollection> GetChildFolders() = 0;
+    virtual Ref<ICollection> GetChildItems() = 0;
+    // The folder as a list row.
+    virtual int GetColCount() = 0;
+    virtual QString GetColCaption(int column) = 0;
+    virtual QVariant GetColValue(int column) = 0;
+    virtual int GetColumnHidden(int column) = 0; // 0 shown, -1 hidden
 };
 
 struct IPathFolder : IElement
@@ -238,6 +254,9 @@ struct ICellsetAdviseSink : IElementAdviseSink
 struct ICellsetConnectionPoint : IElement
 {
     ZQ_IID(IElement, "{9D7C480F-9BD5-46C0-90C4-D057FEE53F09}")
+    virtual bool Accepts(const Guid &sinkIID) = 0;
+    virtual HResult Advise(ICellsetAdviseSink *sink) = 0;
+    virtual HResult Unadvise(ICellsetAdviseSink *sink) = 0;
 };
 
 struct ITreeNodeSink : IInterface
@@ -597,21 +616,118 @@ struct IXmlTextAble : IInterface
 
 // ---- Cell sets, columns, printing and views (methods where they are built) ----------------
 
+using TIntegerDynArray = QList<int>;
+
+// One entry of a column layout; the array order is the display order.
+struct TCellColumn
+{
+    QString Caption;        // from the source
+    QString DisplayCaption; // the user's caption; empty: Caption
+    int AbsoluteIndex = 0;  // the source's column
+    bool Visible = true;
+};
+using TCellColumns = QList<TCellColumn>;
+
+struct ICellsetFunc;
+struct IColumnsAble;
+
+// A table of rows and display columns (the n-th visible column of the layout).
 struct ICellSet : IUniqueObject
 {
     ZQ_IID(IUniqueObject, "{4D1113E4-C416-49C4-AFC4-01E1BC17C389}")
+    virtual QString GetCaption() = 0;
+    // The rows in display order; sorting exchanges entries of this very list.
+    virtual Ref<IInterfaceList> GetRows() = 0;
+    virtual QVariant GetValue(int displayCol, int row) = 0;
+    virtual int GetFlags(int displayCol, int row) = 0;
+    virtual QString GetRangeSumText(int firstRow, int lastRow) = 0;
+    virtual QString GetSumText() = 0;
+    virtual bool HasSums() = 0;
+    virtual Ref<ICellsetFunc> GetCellsetFunc() = 0;
+    virtual Ref<IColumnsAble> GetColumnsAble() = 0;
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
 };
+
+// Measuring, totals, sorting and filtering over a cell set.
 struct ICellsetFunc : IInterface
 {
     ZQ_IID(IInterface, "{7E78071A-1776-4071-9074-6905D152F672}")
+    virtual int MeasureColumnWidth(const QFontMetrics &metrics, int displayCol) = 0;
+    // True when the user cancelled.
+    virtual bool SumColumn(int reserved, int displayCol, QVariant &total, IProgressTaskCallback *progress) = 0;
+    virtual bool SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total) = 0;
+    // left = display column, top..bottom = rows
+    virtual void SumRange(const QRect &range, QVariant &total) = 0;
+    virtual int GetCellFlags(const QPoint &cell) = 0; // x = display column, y = row
+    // 0 done, 1 cancelled
+    virtual HResult Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress) = 0;
+    virtual HResult SortBySortColumns(IProgressTaskCallback *progress) = 0;
+    // A new list of the rows that pass the condition.
+    virtual HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress,
+                           Ref<IInterface> &result) = 0;
 };
+
+// A cell set over absolute columns, as every element list describes its table.
 struct IDesignAbleCellset : IUniqueObject
 {
     ZQ_IID(IUniqueObject, "{95E879E4-676E-4551-A58F-316D677AA157}")
+    virtual QString GetCaption() = 0;
+    virtual int GetColumnCount() = 0;
+    virtual QString GetColumnCaption(int absCol) = 0;
+    virtual bool IsColumnHidden(int absCol) = 0; // hidden in the default layout
+    virtual Ref<IInterfaceList> GetRows() = 0;
+    virtual QVariant GetValue(int absCol, int row) = 0;
+    virtual int GetFlags(int absCol, int row) = 0;
+    virtual int GetDefaultSortColumn() = 0;     // -1 none
+    virtual uint8_t GetDefaultSortState() = 0;  // 0 none, 1 ascending, 2 descending
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
 };
+
+// The columns of a list control as a column layout fills them.
+class TListColumnsTarget
+{
+public:
+    virtual ~TListColumnsTarget() = default;
+    virtual int ColumnCount() = 0;
+    virtual void AddColumn(const QString &caption) = 0;
+    virtual void SetColumnCaption(int index, const QString &caption) = 0;
+    virtual void DeleteLastColumn() = 0;
+    // The header's display order of the columns.
+    virtual void SetColumnOrder(const TIntegerDynArray &order) = 0;
+};
+
+// A column layout: which absolute columns show, in which order and under which caption.
 struct IColumnsAble : IInterface
 {
     ZQ_IID(IInterface, "{6A3496D7-6855-4529-A9F3-4708976299ED}")
+    virtual QString GetTitle() = 0;
+    virtual TCellColumns GetColumns() = 0;
+    virtual void SetColumns(const TCellColumns &columns) = 0;
+    virtual bool GetColumnVisible(int index) = 0;
+    virtual void SetColumnVisible(int index, bool visible) = 0;
+    virtual int GetSortColumn() = 0;
+    virtual int GetSortDisplayIndex() = 0; // -1 when the sort column is not shown
+    virtual void SortByDisplayColumn(int displayIndex) = 0;
+    virtual uint8_t GetSortState() = 0; // 0 unsorted, 1 ascending, 2 descending
+    virtual TIntegerDynArray GetSortHistory() = 0; // most recent first
+    virtual int GetPrintSumColumn() = 0;           // -1: the rows' own amounts
+    virtual void SetPrintSumColumn(int absIndex) = 0;
+    virtual QString GetPrintSumCaption() = 0;
+    virtual HResult LoadDefaultColumns() = 0;
+    virtual HResult LoadSavedColumns() = 0;
+    virtual HResult EnsureColumns() = 0;
+    virtual void ShowAllColumns() = 0;
+    virtual HResult ApplyToListColumns(TListColumnsTarget &columns) = 0;
+    virtual HResult ApplyToListColumnsOrdered(TListColumnsTarget &columns, const TIntegerDynArray &order) = 0;
+    virtual HResult BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent onChange) = 0;
+    virtual HResult BuildColumnsMenuOrdered(TMenuItemDynArray &items, const TIntegerDynArray &order,
+                                            TNotifyEvent onChange) = 0;
+    virtual Ref<IContextMenuAble> GetContextMenuAble() = 0;
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
+    virtual int DesignColumns() = 0; // 0 confirmed, 1 cancelled
+    virtual int GetVisibleCount() = 0;
+    virtual QString GetDisplayCaption(int displayIndex) = 0;
+    virtual QString GetOptionKey() = 0;
 };
 struct IPagePaper : IInterface
 {
@@ -629,9 +745,21 @@ struct IPrintDocument : IInterface
 {
     ZQ_IID(IInterface, "{3FCE0BDF-0D5A-4D87-B76E-FEBAC101F3CF}")
 };
+// The list view as its data source and host see it.
 struct ICellView : IInterface
 {
     ZQ_IID(IInterface, "{E6B57571-131A-4964-B88C-4256B6305D72}")
+    virtual Ref<IImageListManager> GetImageListManager() = 0;
+    virtual Ref<IInterfaceList> GetSelectedRows() = 0;   // in item order
+    virtual Ref<IInterfaceList> GetUnselectedRows() = 0; // in row order
+    virtual Ref<ICellSet> GetCellSet() = 0;
+    virtual void RebuildColumns() = 0;
+    virtual TIntegerDynArray GetColumnWidths() = 0;
+    virtual TIntegerDynArray GetColumnOrder() = 0;
+    virtual void SetItemCount(int count) = 0;
+    virtual int GetItemCount() = 0;
+    // Re-reads the row count, redraws the sort marker, repaints.
+    virtual void Resync() = 0;
 };
 struct ICellPainter : IInterface
 {
@@ -640,10 +768,12 @@ struct ICellPainter : IInterface
 struct ICsvTextAble : IInterface
 {
     ZQ_IID(IInterface, "{E382AC7F-AADC-432B-A900-D55AC11EFB4D}")
+    virtual HResult GetCsvText(int reserved, QString &text) = 0;
 };
 struct ITabTextAble : IInterface
 {
     ZQ_IID(IInterface, "{29E94FEC-9005-4157-BD50-60E313BE191F}")
+    virtual HResult GetTabText(IProgressTaskCallback *progress, QString &text) = 0;
 };
 struct IViewStyleAble : IInterface
 {
