@@ -1,0 +1,245 @@
+#include "MoneyEdit.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+#include <QToolTip>
+
+#include "framework/comm/Calculator.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+namespace {
+
+const QColor kMoneyGreen(192, 220, 192);
+
+// The text read as a plain decimal number: the canonical text of the first reading that works.
+std::optional<QString> readNumberText(const QString &text)
+{
+    if (Currency::parse(text))
+        return text.trimmed();
+    const QString folded = TMoneyEdit::FoldFullWidth(text);
+    if (Currency::parse(folded))
+        return folded.trimmed();
+    QString result;
+    if (EvaluateExpression(folded, result) && Currency::parse(result))
+        return result;
+    return std::nullopt;
+}
+
+// A number text times 10000, read exactly where the text allows it.
+std::optional<Currency> parseTimesTenThousand(const QString &number)
+{
+    if (!number.contains(u'e', Qt::CaseInsensitive))
+        return Currency::parse(number + QStringLiteral("E4"));
+    if (auto v = Currency::parse(number))
+        return *v * int64_t(10000);
+    return std::nullopt;
+}
+
+} // namespace
+
+TMoneyEdit::TMoneyEdit(QWidget *parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { textChangedByAnyone(); });
+}
+
+QString TMoneyEdit::FoldFullWidth(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= u'０' && u <= u'９')
+            c = QChar(char16_t(u'0' + (u - u'０')));
+        else if (u == u'＋')
+            c = u'+';
+        else if (u == u'－')
+            c = u'-';
+        else if (u == u'＊')
+            c = u'*';
+        else if (u == u'／')
+            c = u'/';
+        else if (u == u'　')
+            c = u' ';
+        else if (u == u'。' || u == u'．')
+            c = u'.';
+    }
+    return folded;
+}
+
+std::optional<Currency> TMoneyEdit::TryParseMoney(const QString &text)
+{
+    if (auto number = readNumberText(text))
+        return Currency::parse(*number);
+    return std::nullopt;
+}
+
+std::optional<Currency> TMoneyEdit::readText() const
+{
+    const auto number = readNumberText(text());
+    if (!number)
+        return std::nullopt;
+    return unit_ == Mu_Ten_thousand ? parseTimesTenThousand(*number) : Currency::parse(*number);
+}
+
+Currency TMoneyEdit::Value() const
+{
+    if (auto v = readText())
+        return *v;
+    // An emptied box means no amount; unreadable text must not wipe the amount out.
+    return text().trimmed().isEmpty() ? Currency() : lastGood_;
+}
+
+QString TMoneyEdit::MoneyText(Currency value, TMoneyUnit unit, bool keepZero)
+{
+    if (value.isZero() && !keepZero)
+        return QString();
+    if (unit == Mu_Ten_thousand)
+        value = value / int64_t(10000);
+    return value.toString();
+}
+
+void TMoneyEdit::SetValue(Currency value)
+{
+    lastGood_ = value;
+    lastError_.clear();
+    setText(MoneyText(value, unit_, false));
+    update();
+}
+
+void TMoneyEdit::SetMoneyUnit(TMoneyUnit unit)
+{
+    if (unit == unit_)
+        return;
+    const Currency v = Value();
+    unit_ = unit;
+    SetValue(v);
+}
+
+void TMoneyEdit::SetShowMoneyUnit(bool show)
+{
+    if (show == showUnit_)
+        return;
+    showUnit_ = show;
+    setTextMargins(0, 0, show ? UnitWidth : 0, 0);
+    update();
+}
+
+QString TMoneyEdit::UnitText() const
+{
+    return unit_ == Mu_Ten_thousand ? QStringLiteral("万元") : QStringLiteral("元");
+}
+
+QString TMoneyEdit::DisplayText() const
+{
+    const Currency v = Value();
+    if (showUnit_ && unit_ == Mu_Default)
+        return FormatCurr(QStringLiteral(",0.00"), v);
+    return MoneyText(v, unit_, true);
+}
+
+void TMoneyEdit::textChangedByAnyone()
+{
+    updateColor();
+    if (OnChange)
+        OnChange();
+}
+
+void TMoneyEdit::updateColor()
+{
+    // Red while the text is not yet a plain amount (an expression is still being typed).
+    if (hasFocus())
+        setTextColor(Currency::parse(text()) ? Qt::black : Qt::red);
+    else
+        setTextColor(Qt::black);
+}
+
+void TMoneyEdit::setTextColor(const QColor &color)
+{
+    QPalette p = palette();
+    if (p.color(QPalette::Text) == color)
+        return;
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+}
+
+void TMoneyEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    updateColor();
+}
+
+void TMoneyEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (auto v = readText()) {
+        lastGood_ = *v;
+        lastError_.clear();
+    } else if (text().trimmed().isEmpty()) {
+        lastGood_ = Currency();
+    } else {
+        lastError_ = QStringLiteral("无法识别的金额\"%1\"，已恢复为原来的值 %2")
+                         .arg(text(), MoneyText(lastGood_, unit_, true));
+        const QString message = lastError_;
+        SetValue(lastGood_);
+        lastError_ = message;
+        if (OnInvalidInput)
+            OnInvalidInput(message);
+        else if (isVisible())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
+    }
+    QLineEdit::focusOutEvent(event);
+    updateColor();
+    update();
+}
+
+QRect TMoneyEdit::unitRect() const
+{
+    return QRect(width() - UnitWidth, 0, UnitWidth, height());
+}
+
+void TMoneyEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    update();
+}
+
+void TMoneyEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (showUnit_ && event->button() == Qt::LeftButton && unitRect().contains(event->position().toPoint())) {
+        SetMoneyUnit(unit_ == Mu_Default ? Mu_Ten_thousand : Mu_Default);
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void TMoneyEdit::paintEvent(QPaintEvent *event)
+{
+    if (hasFocus()) {
+        QLineEdit::paintEvent(event);
+    } else {
+        QPainter p(this);
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+        QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+        r.adjust(0, -2, -2 - (showUnit_ ? UnitWidth : 0), 2);
+        QFont f = font();
+        f.setBold(false);
+        if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() + 2);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, DisplayText());
+    }
+    if (showUnit_) {
+        QPainter p(this);
+        const QRect r = unitRect().adjusted(0, 2, -2, -2);
+        p.fillRect(r, palette().base());
+        p.setFont(font());
+        p.setPen(kMoneyGreen);
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, UnitText());
+    }
+}
+
+} // namespace zq
