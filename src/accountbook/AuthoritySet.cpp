@@ -164,16 +164,22 @@ Ref<IRow> TAuthoritySet::GetRow(int index)
     return query<IRow>(items->Get(index));
 }
 
-QVariant TAuthoritySet::GetCellValue(int row, int column)
+QVariant TAuthoritySet::GetCellValue(int column, int row)
 {
     Ref<IRow> r = GetRow(row);
     return r ? r->GetColValue(column) : QVariant();
 }
 
-void TAuthoritySet::SetCellValue(int row, int column, const QVariant &value)
+void TAuthoritySet::SetCellValue(int column, int row, const QVariant &value)
 {
     if (Ref<IRow> r = GetRow(row))
         r->SetColValue(column, value);
+}
+
+int TAuthoritySet::GetCellFlags(int column, int row)
+{
+    Ref<IRow> r = GetRow(row);
+    return r ? r->GetColFlags(column) : 0x1000000;
 }
 
 HResult TAuthoritySet::SaveToXmlNode(QDomElement &node)

@@ -54,17 +54,37 @@ public:
     Ref<IInterfaceList> GetItems() override;
 
     // The row-set view of the grid: the item's caption column and six action columns.
-    int GetColCount() { return 7; }
-    QString GetColCaption(int column);
-    QString GetColSum(int) { return {}; }
-    int GetColFlags(int) { return 0x8000000; } // check boxes
+    int GetColCount() override { return 7; }
+    QString GetColCaption(int column) override;
+    HResult GetColSum(int, QVariant &value) override
+    {
+        value = QString();
+        return S_OK;
+    }
+    int GetColFlags(int) override { return 0x8000000; } // check boxes
+    HResult GetRow(int index, Ref<IRow> &row) override
+    {
+        row = GetRow(index);
+        return S_OK;
+    }
     Ref<IRow> GetRow(int index);
     int GetRowCount() { return GetItems()->GetCount(); }
-    QVariant GetCellValue(int row, int column);
-    void SetCellValue(int row, int column, const QVariant &value);
+    QVariant GetCellValue(int column, int row) override;
+    void SetCellValue(int column, int row, const QVariant &value) override;
+    int GetCellFlags(int column, int row) override;
+    QString GetCellHint(int, int) override { return {}; }
     // Rights items come from the book only: no row can be added or pasted.
-    Ref<IRow> AddRow() { return {}; }
-    Ref<IRow> InsertRow(int) { return {}; }
+    HResult PasteRows(int, IInterfaceList *) override { return S_FALSE; }
+    HResult AddRow(Ref<IRow> &row) override
+    {
+        row = nullptr;
+        return S_OK;
+    }
+    HResult InsertRow(int, Ref<IRow> &row) override
+    {
+        row = nullptr;
+        return S_OK;
+    }
 
     // IAccountBookSyntax
     Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }

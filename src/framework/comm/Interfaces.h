@@ -18,6 +18,7 @@ class QWidget;
 class QDomElement;
 class QMimeData;
 class QFontMetrics;
+class QPainter;
 class QRect;
 
 namespace zq {
@@ -579,9 +580,25 @@ struct IRowColor : IRow
     virtual uint32_t GetColColor(int column) = 0; // 0x00BBGGRR
 };
 
+// The editable lines behind the document line grid; columns and rows count from 0.
 struct IRowSet : ICollection
 {
     ZQ_IID(ICollection, "{0EDDB195-476A-4BB6-8AFF-133585E705F0}")
+    virtual HResult PasteRows(int index, IInterfaceList *rows) = 0;
+    virtual int GetColCount() = 0;
+    virtual QString GetColCaption(int column) = 0;
+    // The total of a summable column; the empty text when it adds up to 0.
+    virtual HResult GetColSum(int column, QVariant &value) = 0;
+    virtual int GetColFlags(int column) = 0;
+    virtual HResult AddRow(Ref<IRow> &row) = 0;
+    // Appends when the index lies outside the rows.
+    virtual HResult InsertRow(int index, Ref<IRow> &row) = 0;
+    // Null outside the rows.
+    virtual HResult GetRow(int index, Ref<IRow> &row) = 0;
+    virtual QVariant GetCellValue(int column, int row) = 0; // Null for a missing row
+    virtual void SetCellValue(int column, int row, const QVariant &value) = 0;
+    virtual int GetCellFlags(int column, int row) = 0;
+    virtual QString GetCellHint(int column, int row) = 0;
 };
 
 struct IRowSource : ICollection
@@ -764,6 +781,8 @@ struct ICellView : IInterface
 struct ICellPainter : IInterface
 {
     ZQ_IID(IInterface, "{5C337A91-AA94-41FA-9755-736D7D124820}")
+    // Fills and draws one data cell of a row set.
+    virtual HResult DrawCell(QPainter &canvas, int column, const QRect &rect, int row) = 0;
 };
 struct ICsvTextAble : IInterface
 {
