@@ -50,4 +50,27 @@ void TOptionHoldParamStore::WriteHoldParam(const QString &key, int value)
         o->WriteHoldParam(key, value);
 }
 
+TOption *TOptionColumnLayoutStore::options() const
+{
+    return options_ ? options_ : GlobalOption.get();
+}
+
+bool TOptionColumnLayoutStore::ReadColumnLayout(const QString &name, QString &text)
+{
+    TOption *o = options();
+    return o && o->ReadColumnLayout(name, text);
+}
+
+void TOptionColumnLayoutStore::WriteColumnLayout(const QString &name, const QString &text)
+{
+    if (TOption *o = options())
+        o->WriteColumnLayout(name, text);
+}
+
+void TOptionColumnLayoutStore::DeleteColumnLayout(const QString &name)
+{
+    if (TOption *o = options())
+        o->DeleteColumnLayout(name);
+}
+
 } // namespace zq

@@ -2,6 +2,7 @@
 // The ways of the account books and records to the options: default book, recent list,
 // visit records and hold flags.
 #include "framework/comm/AccountBookHost.h"
+#include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/HoldMenuOP.h"
 
 namespace zq {
@@ -33,6 +34,20 @@ public:
     void WriteHoldParam(const QString &key, int value) override;
 
 private:
+    TOption *options_;
+};
+
+// Column layouts of the lists, kept in the options' ColumnOption section.
+class TOptionColumnLayoutStore : public TColumnLayoutStore
+{
+public:
+    explicit TOptionColumnLayoutStore(TOption *options = nullptr) : options_(options) {}
+    bool ReadColumnLayout(const QString &name, QString &text) override;
+    void WriteColumnLayout(const QString &name, const QString &text) override;
+    void DeleteColumnLayout(const QString &name) override;
+
+private:
+    TOption *options() const;
     TOption *options_;
 };
 

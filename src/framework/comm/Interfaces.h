@@ -13,6 +13,7 @@
 #include "InterfaceList.h"
 
 class QAction;
+class QPixmap;
 class QPoint;
 class QWidget;
 class QDomElement;
@@ -33,6 +34,7 @@ struct ILifeManaged;
 struct IFolder;
 struct ICollection;
 struct TFilterListItem;
+struct IRecordset;
 struct IImageListManager;
 
 using TGUIDs = QList<Guid>;
@@ -840,6 +842,8 @@ struct ISqlBaseElement : ISqlElement
 struct ISqlCollection : ISqlElement
 {
     ZQ_IID(ISqlElement, "{3CC2FC51-17DA-42DA-B1A5-F7D26345F98F}")
+    // A new item for the current record: book set, every field handed over, marked loaded.
+    virtual HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) = 0;
     // Null for GUID_NULL; document lists load an item that is not in the list from the book.
     virtual HResult FindItem(const Guid &id, Ref<IInterface> &element) = 0;
     // The object that creates new items (offering IFormEditAble); null when the list cannot.
@@ -968,13 +972,24 @@ struct IOrganElement : IHrefElement
     virtual QString GetAddress() = 0;
     virtual int GetOrganType() = 0; // 0 customer, 1 provider, 2 other business unit
 };
+// The 16-pixel icons of all elements.
 struct IImageListManager : IInterface
 {
     ZQ_IID(IInterface, "{BAD6137A-ED5B-468B-BCE9-B5AEFA3E1564}")
+    // Built on first request; empty without the resource library.
+    virtual QList<QPixmap> GetImageList() = 0;
+    // -1 when the element has no icon.
+    virtual int GetImageIndex(IInterface *element) = 0;
 };
+// Events named by GUIDs; signalling one that was not registered does nothing.
 struct IWaitAbleEvents : IInterface
 {
     ZQ_IID(IInterface, "{66B24AB8-DFC2-44AB-AE0B-F82A33F46EF6}")
+    virtual bool HasEvent(const Guid &id) = 0;
+    virtual bool IsSignalled(const Guid &id) = 0;
+    virtual void PulseEvent(const Guid &id) = 0;
+    virtual void SetEvent(const Guid &id) = 0;
+    virtual void ResetEvent(const Guid &id) = 0;
 };
 // A text that remembers the hash of the text it was parsed from.
 struct ITextHashAble : IInterface

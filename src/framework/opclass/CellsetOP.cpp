@@ -1,0 +1,386 @@
+#include "CellsetOP.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QRect>
+
+#include "ListItemCollection.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/Html.h"
+#include "framework/comm/PlatformCheck.h"
+#include "framework/comm/ResourceLibrary.h"
+
+namespace zq {
+
+namespace {
+
+Ref<IProgressTaskCallback> newProgress()
+{
+    return GlobalProgram ? GlobalProgram->NewProgressCallback() : Ref<IProgressTaskCallback>();
+}
+
+// Clipboard and drag data of a list. The texts are made when a consumer asks for them; the
+// element list travels as the row list itself (this process only).
+class TCellsetMimeData : public TElementListMimeData
+{
+public:
+    TCellsetMimeData(Ref<IInterface> rows, Ref<IInterface> owner, TCellsetOP *op)
+        : TElementListMimeData(std::move(rows)), owner_(std::move(owner)), op_(op)
+    {
+    }
+
+    QStringList formats() const override
+    {
+        return {QString::fromLatin1(kMimeText), QString::fromLatin1(kMimeHtml), QString::fromLatin1(kMimeCsv),
+                QString::fromLatin1(kMimeInterfaceList)};
+    }
+    bool hasFormat(const QString &mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        // The op lives as long as the owner we hold.
+        if (mimeType == QLatin1String(kMimeText)) {
+            QString text;
+            Ref<IProgressTaskCallback> p = newProgress();
+            op_->GetTabText(p.get(), text);
+            return text;
+        }
+        if (mimeType == QLatin1String(kMimeHtml)) {
+            Ref<IProgressTaskCallback> p = newProgress();
+            const QString html = op_->GetHtmlDocument(p.get());
+            return type.id() == QMetaType::QByteArray ? QVariant(html.toUtf8()) : QVariant(html);
+        }
+        if (mimeType == QLatin1String(kMimeCsv)) {
+            QString text;
+            op_->GetCsvText(0, text);
+            return text.toUtf8();
+        }
+        return TElementListMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    Ref<IInterface> owner_;
+    TCellsetOP *op_;
+};
+
+QAction *separator()
+{
+    auto *item = new QAction(QStringLiteral("-"));
+    item->setSeparator(true);
+    return item;
+}
+
+} // namespace
+
+TCellsetOP::TCellsetOP(IInterface *controller) : TContainedObject(controller)
+{
+    Q_ASSERT_X(query<ICellSet>(controller), "TCellsetOP", "the controller must support ICellSet");
+}
+
+bool TCellsetOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ICellsetFunc, IContextMenuAble, ICopyAble, IDataObject, ICsvTextAble, ITabTextAble,
+                            IHtmlAble>(this, iid, out) ||
+           TContainedObject::getInterface(iid, out);
+}
+
+Ref<ICellSet> TCellsetOP::cellSet()
+{
+    return query<ICellSet>(controller());
+}
+
+Ref<IColumnsAble> TCellsetOP::layout()
+{
+    auto cs = cellSet();
+    return cs ? cs->GetColumnsAble() : Ref<IColumnsAble>();
+}
+
+int TCellsetOP::rowCount()
+{
+    auto cs = cellSet();
+    Ref<IInterfaceList> rows = cs ? cs->GetRows() : Ref<IInterfaceList>();
+    return rows ? rows->GetCount() : 0;
+}
+
+// ---- Cell-set functions -----------------------------------------------------------------------
+
+int TCellsetOP::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
+{
+    auto cs = cellSet();
+    auto l = layout();
+    if (!cs)
+        return 0;
+    return MeasureCellColumn(
+        metrics, l ? l->GetDisplayCaption(displayCol) : QString(), rowCount(), displayCol,
+        [&cs](int c, int r) { return cs->GetValue(c, r); }, [&cs](int c, int r) { return cs->GetFlags(c, r); });
+}
+
+bool TCellsetOP::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCallback *progress)
+{
+    auto cs = cellSet();
+    if (!cs) {
+        total = QVariant(0);
+        return false;
+    }
+    return SumCellColumn(rowCount(), displayCol, [&cs](int c, int r) { return cs->GetValue(c, r); }, total,
+                         progress);
+}
+
+bool TCellsetOP::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total)
+{
+    auto l = layout();
+    return SumColumn(reserved, l ? l->GetSortDisplayIndex() : -1, total, progress);
+}
+
+void TCellsetOP::SumRange(const QRect &range, QVariant &total)
+{
+    auto cs = cellSet();
+    if (!cs) {
+        total = QString();
+        return;
+    }
+    SumCellRange(range.left(), range.top(), range.bottom(), [&cs](int c, int r) { return cs->GetValue(c, r); },
+                 total);
+}
+
+int TCellsetOP::GetCellFlags(const QPoint &cell)
+{
+    auto cs = cellSet();
+    return cs ? cs->GetFlags(cell.x(), cell.y()) : 0x1000000;
+}
+
+HResult TCellsetOP::Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress)
+{
+    auto cs = cellSet();
+    if (!cs)
+        return S_OK;
+    if (progress)
+        progress->BeginTask(QStringLiteral("数据排序"));
+    const HResult r = SortCellRows(cs->GetRows().get(), columns, descending,
+                                   [&cs](int c, int row) { return cs->GetValue(c, row); }, progress, true);
+    if (progress)
+        progress->EndTask();
+    ResyncCellViews(controller());
+    return r;
+}
+
+HResult TCellsetOP::SortBySortColumns(IProgressTaskCallback *progress)
+{
+    auto l = layout();
+    if (!l)
+        return S_OK;
+    return Sort({l->GetSortDisplayIndex()}, l->GetSortState() == 2, progress);
+}
+
+HResult TCellsetOP::Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result)
+{
+    auto cs = cellSet();
+    auto l = layout();
+    if (l)
+        l->EnsureColumns();
+    Ref<IInterfaceList> found = newInterfaceList();
+    Ref<IInterfaceList> rows = cs ? cs->GetRows() : Ref<IInterfaceList>();
+    const int n = rows ? rows->GetCount() : 0;
+    TProgressThrottle throttle(progress, 101);
+    if (progress)
+        progress->BeginTask(QString());
+    for (int r = 0; r < n; ++r) {
+        if (throttle.Due()) {
+            progress->SetProgress(r, n - 1, QString());
+            if (progress->IsCancelled())
+                break;
+        }
+        if (MatchFilterItem(cs->GetValue(condition.Column, r), condition))
+            found->Add(rows->Get(r));
+    }
+    if (progress)
+        progress->EndTask();
+    result = identity(static_cast<ICollection *>(TFilterCollection::CreateLike(found.get(), l.get()).get()));
+    return S_OK;
+}
+
+// ---- Texts ------------------------------------------------------------------------------------
+
+QString TCellsetOP::separatedText(QChar separator)
+{
+    auto cs = cellSet();
+    auto l = layout();
+    if (!cs || !l)
+        return {};
+    const int columns = l->GetVisibleCount();
+    if (columns == 0)
+        return {};
+    const QString crlf = QStringLiteral("\r\n");
+    QString text;
+    for (int c = 0; c < columns; ++c) {
+        text += l->GetDisplayCaption(c);
+        text += c + 1 < columns ? QString(separator) : crlf;
+    }
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            text += VarToStr(cs->GetValue(c, r));
+            text += c + 1 < columns ? QString(separator) : crlf;
+        }
+    return text;
+}
+
+HResult TCellsetOP::GetCsvText(int, QString &text)
+{
+    text = separatedText(u',');
+    return S_OK;
+}
+
+HResult TCellsetOP::GetTabText(IProgressTaskCallback *, QString &text)
+{
+    text = separatedText(u'\t');
+    return S_OK;
+}
+
+HResult TCellsetOP::GetHtmlTable(IProgressTaskCallback *progress, QString &html)
+{
+    html.clear();
+    auto cs = cellSet();
+    auto l = layout();
+    if (!cs || !l)
+        return E_FAIL;
+    if (progress)
+        progress->BeginTask(QStringLiteral("读取数据中"));
+    const int columns = l->GetVisibleCount();
+    QList<QVariant> totals(columns, QVariant(0));
+    QList<int> totalFlags(columns, 0);
+
+    QString cells;
+    for (int c = 0; c < columns; ++c)
+        cells += Format(QStringLiteral("<td>%s</td> "), {HtmlEscape(l->GetDisplayCaption(c))});
+    const QString header = Format(QStringLiteral("<TR class=\"th\">%s</TR>"), {cells});
+
+    QString body;
+    const int rows = rowCount();
+    TProgressThrottle throttle(progress);
+    for (int r = 0; r < rows; ++r) {
+        cells.clear();
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = cs->GetValue(c, r);
+            const int flags = cs->GetFlags(c, r);
+            if ((flags & cfSummable) && VarIsNumeric(v)) {
+                totals[c] = VarAdd(totals[c], v);
+                totalFlags[c] = flags;
+            }
+            cells += Format(QStringLiteral("<td>%s</td> "), {FormatCellExcelHtml(flags, v)});
+        }
+        body += Format(QStringLiteral("<TR>%s</TR>"), {cells});
+        if (throttle.Due()) {
+            progress->SetProgress(r + 1, rows, QStringLiteral("读取数据中"));
+            if (progress->IsCancelled()) {
+                body = Format(QStringLiteral("中断读取,%d%%的数据%s"),
+                              {int(std::floor((r + 1) * 100.0 / rows)), body});
+                break;
+            }
+        }
+    }
+
+    QString footer;
+    if (rows > 0) {
+        cells = Format(QStringLiteral("<td>计%d项</td> "), {rows});
+        for (int c = 1; c < columns; ++c) {
+            const QString text = (totalFlags[c] & cfSummable) ? FormatCellExcelHtml(totalFlags[c], totals[c]) : QString();
+            cells += Format(QStringLiteral("<td>%0:s</td> "), {text});
+        }
+        footer = Format(QStringLiteral("<TR class=\"th\">%s</TR>"), {cells});
+    }
+    html = Format(QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
+                                 "width=\"98%%\">%s%s%s</TABLE>"),
+                  {header, body, footer});
+    if (progress)
+        progress->EndTask();
+    return S_OK;
+}
+
+QString TCellsetOP::GetHtmlDocument(IProgressTaskCallback *progress)
+{
+    QString table;
+    GetHtmlTable(progress, table);
+    return QStringLiteral("<html><head><meta charset=\"utf-8\">") + GetHtmlStyle() +
+           QStringLiteral("</head><body>") + table + QStringLiteral("</body></html>");
+}
+
+// ---- Clipboard and hand-over ------------------------------------------------------------------
+
+QMimeData *TCellsetOP::CreateMimeData()
+{
+    auto cs = cellSet();
+    Ref<IInterfaceList> rows = cs ? cs->GetRows() : Ref<IInterfaceList>();
+    return new TCellsetMimeData(identity(rows.get()), identity(controller()), this);
+}
+
+HResult TCellsetOP::CopyToClipboard()
+{
+    QClipboard *clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                ? QGuiApplication::clipboard()
+                                : nullptr;
+    if (!clipboard)
+        return E_FAIL;
+    clipboard->setMimeData(CreateMimeData());
+    return S_OK;
+}
+
+HResult TCellsetOP::AnalyzeInExcel()
+{
+    if (CopyToClipboard() != S_OK)
+        return E_FAIL;
+    auto cs = cellSet();
+    return PasteToExcel(cs ? cs->GetCaption() : QString());
+}
+
+HResult TCellsetOP::PublishToWord()
+{
+    if (CopyToClipboard() != S_OK)
+        return E_FAIL;
+    return PasteToWord();
+}
+
+HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    OnChange = std::move(onChanged);
+    WeakRef<IInterface> owner(controller());
+    const auto action = [&owner](const QString &caption, std::function<void()> run) {
+        auto *item = new QAction(caption);
+        QObject::connect(item, &QAction::triggered, item, [owner, run] {
+            if (Ref<IInterface> alive = owner.lock())
+                run();
+        });
+        return item;
+    };
+    const auto fire = [this] {
+        if (OnChange)
+            OnChange();
+    };
+    if (context == IPrintAble::IID) {
+        items << action(QStringLiteral("复制(&C)"), [this] { CopyToClipboard(); }) << separator();
+    }
+    items << action(QStringLiteral("显示所有列(&A)"),
+                    [this, fire] {
+                        if (auto l = layout())
+                            l->ShowAllColumns();
+                        fire();
+                    })
+          // Unlike the layout's own item, the stored layout stays.
+          << action(QStringLiteral("重置显示列(&D)"),
+                    [this, fire] {
+                        if (auto l = layout())
+                            l->LoadDefaultColumns();
+                        fire();
+                    })
+          << separator() << action(QStringLiteral("用Microsoft Excel 分析(&E)"), [this] { AnalyzeInExcel(); })
+          << action(QStringLiteral("用Microsoft Word 发布(&P)"), [this] { PublishToWord(); });
+    return S_OK;
+}
+
+} // namespace zq

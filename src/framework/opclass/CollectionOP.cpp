@@ -1,0 +1,477 @@
+#include "CollectionOP.h"
+
+#include "DesignAbleCellsetOP.h"
+#include "ListItemCollection.h"
+#include "OpHelpers.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/Html.h"
+
+namespace zq {
+
+// ---- TSqlCollectionOP -------------------------------------------------------------------------
+
+TSqlCollectionOP::TSqlCollectionOP(IInterface *controller) : TAggregatedUniqueElement(controller)
+{
+    Q_ASSERT_X(query<ISqlCollection>(controller) && query<IUniqueObject>(controller), "TSqlCollectionOP",
+               "the owner must support ISqlCollection and IUniqueObject");
+    items_ = std::make_unique<TContainedInterfacedList>(controller);
+}
+
+TSqlCollectionOP::~TSqlCollectionOP()
+{
+    if (items_)
+        items_->Clear();
+}
+
+bool TSqlCollectionOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ISynchronizationAble, INewable, ICollection, IRefreshAble>(this, iid, out) ||
+           TAggregatedUniqueElement::getInterface(iid, out);
+}
+
+Ref<ISqlCollection> TSqlCollectionOP::owner()
+{
+    return query<ISqlCollection>(controller());
+}
+
+QString TSqlCollectionOP::GetCaption()
+{
+    auto o = owner();
+    return o ? o->GetCaption() : QString();
+}
+
+QString TSqlCollectionOP::GetHint()
+{
+    auto o = owner();
+    return o ? o->GetHint() : QString();
+}
+
+QString TSqlCollectionOP::GetTypeCaption()
+{
+    auto o = owner();
+    return o ? o->GetTypeCaption() : QString();
+}
+
+QString TSqlCollectionOP::GetNewCaption()
+{
+    auto o = owner();
+    return o ? o->GetItemTypeCaption() : QString();
+}
+
+Ref<IInterfaceList> TSqlCollectionOP::GetItems()
+{
+    return Ref<IInterfaceList>(items_.get());
+}
+
+HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *progress)
+{
+    if (direction != 0)
+        return S_FALSE;
+    items_->Clear();
+    auto o = owner();
+    Ref<ISqlDataConn> conn = SqlDataConnOf(controller());
+    if (!o)
+        return E_FAIL;
+    const QString listSql = o->GetListSQL();
+    const QString countSql = o->GetCountSQL();
+    Count = -1;
+    if (countSql.size() >= 16 && conn) {
+        QVariant v;
+        if (conn->QueryValueOrNull(countSql, v) == S_OK && !v.isNull()) {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (ok)
+                Count = int(n);
+        }
+    }
+    if (listSql.size() < 16)
+        return S_FALSE;
+    if (!conn)
+        return E_FAIL;
+    Ref<IProgressTaskCallback> own;
+    if (!progress && Count > 10 && GlobalProgram) {
+        own = GlobalProgram->NewProgressCallback();
+        progress = own.get();
+    }
+    HResult r = E_FAIL;
+    try {
+        Ref<IRecordset> records = conn->OpenRecordset(listSql);
+        r = records ? readRecords(records.get(), progress) : E_FAIL;
+    } catch (const std::exception &) {
+        r = E_FAIL;
+    }
+    if (r == S_OK) {
+        State = 1;
+        if (auto columns = query<IColumnsAble>(controller()))
+            columns->EnsureColumns();
+    }
+    return r;
+}
+
+HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback *progress)
+{
+    auto o = owner();
+    TProgressThrottle throttle(progress);
+    if (progress)
+        progress->BeginTask(o->GetCaption());
+    HResult r = S_OK;
+    int count = 0;
+    try {
+        while (!records->Eof()) {
+            Ref<IInterface> item;
+            if (o->CreateItemFromFields(records, item) == S_OK && item) {
+                items_->Add(item);
+                ++count;
+            }
+            if (throttle.Due()) {
+                if (Count >= 0)
+                    progress->SetProgress(count, Count, QStringLiteral("读取数据中"));
+                else
+                    progress->SetCount(count, QStringLiteral("读取数据中"));
+                if (progress->IsCancelled()) {
+                    r = S_FALSE;
+                    break;
+                }
+            }
+            records->Next();
+        }
+    } catch (const std::exception &) {
+        r = E_FAIL;
+    }
+    if (progress)
+        progress->EndTask();
+    return r;
+}
+
+HResult TSqlCollectionOP::New(Ref<IInterface> &element)
+{
+    element = nullptr;
+    auto o = owner();
+    if (!o)
+        return E_FAIL;
+    Ref<TRecentElementList> recent = TRecentElementList::Create();
+    Ref<IInterfaceList> created = recent->GetItems();
+    if (auto editor = query<IFormEditAble>(o->GetItemEditor())) {
+        editor->ResetFields();
+        Ref<IEditDialog> form = editor->CreateEditor();
+        bool again = false;
+        do {
+            again = false;
+            editor->SetID(Guid());
+            if (editor->EditWith(again, form.get()) == S_OK) {
+                Ref<IInterface> saved;
+                o->FindItem(editor->GetID(), saved);
+                if (saved)
+                    created->Add(saved);
+            }
+        } while (again);
+    }
+    if (created->GetCount() == 1)
+        element = created->Get(0);
+    else if (created->GetCount() > 1)
+        element = identity(static_cast<ICollection *>(recent.get()));
+    if (auto book = AccountBookOf(controller()))
+        if (auto window = book->GetAccountBookWindow())
+            if (auto route = window->GetRoute())
+                route->RefreshAll();
+    return element ? S_OK : S_FALSE;
+}
+
+// ---- TCollectoinOp ----------------------------------------------------------------------------
+
+bool TCollectoinOp::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<IDelAble, IHtmlAble, ISumAble, IFilterAble>(this, iid, out);
+}
+
+Ref<IInterfaceList> TCollectoinOp::items()
+{
+    auto collection = query<ICollection>(controller());
+    Ref<IInterfaceList> list = collection ? collection->GetItems() : Ref<IInterfaceList>();
+    return list ? list : newInterfaceList();
+}
+
+bool TCollectoinOp::CanDelete(QString &reason)
+{
+    Ref<IInterfaceList> list = items();
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (query<IDelAble>(list->Get(i))) {
+            reason.clear();
+            return true;
+        }
+    reason = QStringLiteral("无可删除的数据");
+    return false;
+}
+
+HResult TCollectoinOp::Delete(bool silent)
+{
+    Ref<IInterfaceList> list = items();
+    // Deleted items leave the list they are in: walk a copy.
+    QList<Ref<IInterface>> snapshot;
+    for (int i = 0; i < list->GetCount(); ++i)
+        snapshot << list->Get(i);
+    if (!silent &&
+        ShowMessageBox(Format(QStringLiteral("确认要删除这 %d 项\r\n警告:该操作不可恢复!"), {int(snapshot.size())}),
+                       QStringLiteral("确认删除多项"), 52) != IDYES)
+        return S_FALSE;
+    for (qsizetype i = snapshot.size() - 1; i >= 0; --i) {
+        auto del = query<IDelAble>(snapshot[i]);
+        if (!del)
+            continue;
+        QString reason;
+        if (!del->CanDelete(reason)) {
+            if (!silent)
+                ShowMessageBox(Format(QStringLiteral("删除中断:%s"), {reason}), QStringLiteral("删除提示"), 16);
+            break;
+        }
+        del->Delete(true);
+    }
+    return S_OK;
+}
+
+Currency TCollectoinOp::GetSum()
+{
+    Currency sum;
+    Ref<IInterfaceList> list = items();
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (auto s = query<ISumAble>(list->Get(i)))
+            sum += s->GetSum();
+    return sum;
+}
+
+HResult TCollectoinOp::Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element)
+{
+    EnsureElementLoaded(controller(), progress);
+    return FindLoaded(id, element);
+}
+
+HResult TCollectoinOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
+{
+    element = nullptr;
+    Ref<IInterfaceList> list = items();
+    for (int i = 0; i < list->GetCount(); ++i) {
+        Ref<IInterface> item = list->Get(i);
+        if (auto u = query<IUniqueObject>(item); u && u->GetID() == id) {
+            element = item;
+            return S_OK;
+        }
+    }
+    return S_FALSE;
+}
+
+HResult TCollectoinOp::Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list)
+{
+    EnsureElementLoaded(controller(), progress);
+    // Single blanks separate keywords; two in a row give an empty keyword, which matches all.
+    const QStringList keywords = text.trimmed().split(u' ');
+    list = newInterfaceList();
+    Ref<IInterfaceList> all = items();
+    for (int i = 0; i < all->GetCount(); ++i) {
+        Ref<IInterface> item = all->Get(i);
+        auto match = query<ISearchMatchAble>(item);
+        if (!match)
+            continue;
+        bool ok = true;
+        for (const QString &k : keywords)
+            if (!k.isEmpty() && !match->MatchesSearch(k)) {
+                ok = false;
+                break;
+            }
+        if (ok)
+            list->Add(item);
+    }
+    return S_OK;
+}
+
+HResult TCollectoinOp::GetHtml(IProgressTaskCallback *progress, QString &html)
+{
+    html.clear();
+    TProgressThrottle throttle(progress);
+    if (progress)
+        progress->BeginTask(QStringLiteral("读取数据中"));
+    Ref<IInterfaceList> list = items();
+    const int n = list->GetCount();
+    for (int i = 0; i < n; ++i) {
+        Ref<IInterface> item = list->Get(i);
+        if (auto page = query<IHtmlPage>(item)) {
+            if (auto href = query<IHrefElement>(item)) {
+                // Captions and hints are record data.
+                html += Format(QStringLiteral("<A title=\"%2:s\" href=\"vantis:%0:s\">%1:s</A>"),
+                               {HtmlEscape(href->GetHref()), HtmlEscape(href->GetCaption()),
+                                HtmlEscape(href->GetHint())});
+            }
+            html += page->GetPageHtml();
+        }
+        if (throttle.Due()) {
+            progress->SetProgress(i + 1, n, QStringLiteral("读取数据中"));
+            if (progress->IsCancelled()) {
+                html = Format(QStringLiteral("中断读取,%d%%的数据%s"), {int((i + 1) * 100LL / n), html});
+                break;
+            }
+        }
+    }
+    if (progress)
+        progress->EndTask();
+    return S_OK;
+}
+
+// ---- TLIstItemCollectionOP --------------------------------------------------------------------
+
+namespace {
+Ref<IInterfaceList> ownerItems(IInterface *controller)
+{
+    auto collection = query<ICollection>(controller);
+    return collection ? collection->GetItems() : Ref<IInterfaceList>();
+}
+} // namespace
+
+bool TLIstItemCollectionOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<IDesignAbleCellset>(this, iid, out);
+}
+
+Guid TLIstItemCollectionOP::GetID()
+{
+    auto u = query<IUniqueObject>(controller());
+    return u ? u->GetID() : Guid();
+}
+
+QString TLIstItemCollectionOP::GetCaption()
+{
+    auto e = query<IElement>(controller());
+    return e ? e->GetCaption() : QString();
+}
+
+Ref<IListItem> TLIstItemCollectionOP::firstListItem()
+{
+    Ref<IInterfaceList> list = ownerItems(controller());
+    if (!list)
+        return {};
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (auto item = query<IListItem>(list->Get(i)))
+            return item;
+    return {};
+}
+
+int TLIstItemCollectionOP::GetColumnCount()
+{
+    auto item = firstListItem();
+    return item ? item->GetColCount() : 0;
+}
+
+QString TLIstItemCollectionOP::GetColumnCaption(int absCol)
+{
+    auto item = firstListItem();
+    return item ? item->GetColCaption(absCol) : QStringLiteral("未知");
+}
+
+bool TLIstItemCollectionOP::IsColumnHidden(int absCol)
+{
+    auto ex = query<IListItemEx>(firstListItem());
+    return ex && ex->GetColumnHidden(absCol) != 0;
+}
+
+Ref<IInterfaceList> TLIstItemCollectionOP::GetRows()
+{
+    return ownerItems(controller());
+}
+
+QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
+{
+    Ref<IInterfaceList> list = ownerItems(controller());
+    if (!list || row < 0 || row >= list->GetCount())
+        return {};
+    Ref<IInterface> item = list->Get(row);
+    if (auto li = query<IListItem>(item))
+        return li->GetColValue(absCol);
+    if (auto folder = query<IFolder>(item))
+        return folder->GetColValue(absCol);
+    return QStringLiteral("未知");
+}
+
+int TLIstItemCollectionOP::GetFlags(int absCol, int row)
+{
+    Ref<IInterfaceList> list = ownerItems(controller());
+    if (!list || row < 0 || row >= list->GetCount())
+        return 0;
+    Ref<IInterface> item = list->Get(row);
+    if (!query<IListItem>(item))
+        return 0x1000000;
+    auto ex = query<IListItemEx>(item);
+    return ex ? ex->GetColFlags(absCol) : 0x1000000;
+}
+
+Ref<ISynchronizationAble> TLIstItemCollectionOP::GetSynchronization()
+{
+    return query<ISynchronizationAble>(controller());
+}
+
+// ---- TChildFolderCollectionOP -----------------------------------------------------------------
+
+bool TChildFolderCollectionOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<IDesignAbleCellset>(this, iid, out);
+}
+
+Guid TChildFolderCollectionOP::GetID()
+{
+    auto u = query<IUniqueObject>(controller());
+    return u ? u->GetID() : Guid();
+}
+
+QString TChildFolderCollectionOP::GetCaption()
+{
+    auto e = query<IElement>(controller());
+    return e ? e->GetCaption() : QString();
+}
+
+Ref<IFolder> TChildFolderCollectionOP::firstFolder()
+{
+    Ref<IInterfaceList> list = ownerItems(controller());
+    if (!list)
+        return {};
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (auto f = query<IFolder>(list->Get(i)))
+            return f;
+    return {};
+}
+
+int TChildFolderCollectionOP::GetColumnCount()
+{
+    auto f = firstFolder();
+    return f ? f->GetColCount() : 0;
+}
+
+QString TChildFolderCollectionOP::GetColumnCaption(int absCol)
+{
+    auto f = firstFolder();
+    return f ? f->GetColCaption(absCol) : QStringLiteral("未知");
+}
+
+bool TChildFolderCollectionOP::IsColumnHidden(int absCol)
+{
+    auto f = firstFolder();
+    return f && f->GetColumnHidden(absCol) != 0;
+}
+
+Ref<IInterfaceList> TChildFolderCollectionOP::GetRows()
+{
+    return ownerItems(controller());
+}
+
+QVariant TChildFolderCollectionOP::GetValue(int absCol, int row)
+{
+    Ref<IInterfaceList> list = ownerItems(controller());
+    if (!list || row < 0 || row >= list->GetCount())
+        return {};
+    auto f = query<IFolder>(list->Get(row));
+    return f ? f->GetColValue(absCol) : QVariant(QStringLiteral("未知"));
+}
+
+Ref<ISynchronizationAble> TChildFolderCollectionOP::GetSynchronization()
+{
+    return query<ISynchronizationAble>(controller());
+}
+
+} // namespace zq

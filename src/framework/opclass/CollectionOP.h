@@ -1,0 +1,141 @@
+#pragma once
+// The common behaviour of collections: reading an SQL list with progress and cancel, operations
+// over all loaded items, and the items as a designable cell set.
+#include <memory>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/UniqueElement.h"
+
+namespace zq {
+
+// Reads the items of an SQL-backed list; is the list's ICollection. The owner offers
+// ISqlCollection.
+class TSqlCollectionOP : public TAggregatedUniqueElement,
+                         public ISynchronizationAble,
+                         public INewable,
+                         public ICollection,
+                         public IRefreshAble
+{
+public:
+    explicit TSqlCollectionOP(IInterface *controller);
+    ~TSqlCollectionOP() override;
+    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    uint32_t addRef() override { return TAggregatedObject::addRef(); }
+    uint32_t release() override { return TAggregatedObject::release(); }
+    bool getInterface(const Guid &iid, void **out) override;
+
+    // ISynchronizationAble: direction 0 reads the items; state 1 only after a complete read.
+    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
+    int GetState() override { return State; }
+    void SetState(int state) override { State = state; }
+    bool IsOutdated() override { return false; }
+    // INewable
+    HResult New(Ref<IInterface> &element) override;
+    QString GetNewCaption() override;
+    // ICollection
+    Guid GetID() override { return TAggregatedUniqueElement::GetID(); }
+    QString GetCaption() override;
+    QString GetHint() override;
+    QString GetTypeCaption() override;
+    Ref<IInterfaceList> GetItems() override;
+    // IRefreshAble
+    HResult Refresh() override
+    {
+        State = 0;
+        return S_OK;
+    }
+
+    // -1 when the list has no count.
+    int Count = -1;
+    int State = 0;
+    QString className() const override { return QStringLiteral("TSqlCollectionOP"); }
+
+private:
+    Ref<ISqlCollection> owner();
+    HResult readRecords(IRecordset *records, IProgressTaskCallback *progress);
+    std::unique_ptr<TContainedInterfacedList> items_;
+};
+
+// Operations over all loaded items of a collection: delete all, total, keyword filter, look-up
+// and the page made of the items' pages.
+class TCollectoinOp : public TAggregatedObject, public IDelAble, public IHtmlAble, public ISumAble, public IFilterAble
+{
+public:
+    using TAggregatedObject::TAggregatedObject;
+    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    uint32_t addRef() override { return TAggregatedObject::addRef(); }
+    uint32_t release() override { return TAggregatedObject::release(); }
+    bool getInterface(const Guid &iid, void **out) override;
+
+    bool CanDelete(QString &reason) override;
+    // Confirms, then deletes from the last item to the first; a refusing item stops the walk.
+    HResult Delete(bool silent) override;
+    HResult GetHtml(IProgressTaskCallback *progress, QString &html) override;
+    Currency GetSum() override;
+    HResult Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list) override;
+    HResult Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element) override;
+    HResult FindLoaded(const Guid &id, Ref<IInterface> &element) override;
+    QString className() const override { return QStringLiteral("TCollectoinOp"); }
+
+private:
+    Ref<IInterfaceList> items();
+};
+
+// The items of a collection as a designable cell set, column by column through IListItem.
+class TLIstItemCollectionOP : public TAggregatedObject, public IDesignAbleCellset
+{
+public:
+    using TAggregatedObject::TAggregatedObject;
+    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    uint32_t addRef() override { return TAggregatedObject::addRef(); }
+    uint32_t release() override { return TAggregatedObject::release(); }
+    bool getInterface(const Guid &iid, void **out) override;
+
+    Guid GetID() override;
+    QString GetCaption() override;
+    int GetColumnCount() override;
+    QString GetColumnCaption(int absCol) override;
+    bool IsColumnHidden(int absCol) override;
+    Ref<IInterfaceList> GetRows() override;
+    QVariant GetValue(int absCol, int row) override;
+    int GetFlags(int absCol, int row) override;
+    int GetDefaultSortColumn() override { return DefaultSortColumn; }
+    uint8_t GetDefaultSortState() override { return DefaultSortState; }
+    Ref<ISynchronizationAble> GetSynchronization() override;
+
+    int DefaultSortColumn = -1;
+    uint8_t DefaultSortState = 0;
+    QString className() const override { return QStringLiteral("TLIstItemCollectionOP"); }
+
+private:
+    Ref<IListItem> firstListItem();
+};
+
+// The same for a list of sub-folders, through each folder's columns.
+class TChildFolderCollectionOP : public TAggregatedObject, public IDesignAbleCellset
+{
+public:
+    using TAggregatedObject::TAggregatedObject;
+    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    uint32_t addRef() override { return TAggregatedObject::addRef(); }
+    uint32_t release() override { return TAggregatedObject::release(); }
+    bool getInterface(const Guid &iid, void **out) override;
+
+    Guid GetID() override;
+    QString GetCaption() override;
+    int GetColumnCount() override;
+    QString GetColumnCaption(int absCol) override;
+    bool IsColumnHidden(int absCol) override;
+    Ref<IInterfaceList> GetRows() override;
+    QVariant GetValue(int absCol, int row) override;
+    int GetFlags(int, int) override { return 0x1000000; }
+    int GetDefaultSortColumn() override { return -1; }
+    uint8_t GetDefaultSortState() override { return 0; }
+    Ref<ISynchronizationAble> GetSynchronization() override;
+    QString className() const override { return QStringLiteral("TChildFolderCollectionOP"); }
+
+private:
+    Ref<IFolder> firstFolder();
+};
+
+} // namespace zq
