@@ -29,10 +29,13 @@ struct ICustomerElement : IOrganise
     virtual QString GetBankOfDeposit() = 0;
     virtual QString GetBankAccount() = 0;
     virtual int GetPriceRate() = 0;
+    // 0 last sale price to the customer, 1 reference sale price x rate %, 2 weighted
+    // purchase price x rate %.
     virtual int GetPriceStyle() = 0;
     virtual Currency GetTotalReceivable() = 0;
     virtual Currency GetOpeningReceivable() = 0;
     virtual TDateTime GetEstablishTime() = 0;
+    virtual QString GetAnchorHtml() = 0;
     virtual QString GetPriceStyleText() = 0;
     virtual HResult SetFrequency(int weight) = 0;
 };
@@ -44,6 +47,14 @@ struct IProviderElement : IOrganise
     virtual Currency GetTotalPayable() = 0;
     virtual Currency GetOpeningPayable() = 0;
     virtual TDateTime GetEstablishTime() = 0;
+    virtual QString GetAnchorHtml() = 0;
+};
+
+// A record with an illustration picture (a file path), shown behind its list.
+struct IPictureElement : IInterface
+{
+    ZQ_IID(IInterface, "{3F6A2C81-95D4-4B7E-B0C3-6E2D1A8F4B90}")
+    virtual QString GetImgURL() = 0;
 };
 
 // Marks an other business unit; no operations of its own.
@@ -64,8 +75,8 @@ struct ILinkManElement : IHrefElement
     virtual HResult SetFrequency(int weight) = 0;
 };
 
-// A part. Only the operations that lines, documents and reports call are listed here;
-// the part's own subsystem adds the rest of its table below them.
+// A part: its texts, its store positions, and the prices and stock figures computed from the
+// stock rows. Quantities are whole numbers; dates 0 mean none.
 struct IWareElement : IHrefElement
 {
     ZQ_IID(IHrefElement, "{E3B97FDF-6BC8-4905-8098-19BB7C11CE13}")
@@ -78,26 +89,71 @@ struct IWareElement : IHrefElement
     virtual QString GetOtherDeploy() = 0;
     virtual QString GetManufacturerName() = 0;
     virtual QString GetBarCode() = 0;
+    // 0 unless the part has an assembly model.
     virtual Currency GetAssemblyCostPrice() = 0;
+    // Stock per store room, one "name=qty" a line.
     virtual QString GetStockText() = 0;
     virtual QString GetAnchorHtml() = 0;
     virtual bool IsAssembly() = 0;
     virtual QString GetStockPosition(const Guid &storeRoom) = 0;
+    // In memory only.
+    virtual void SetStockPosition(const Guid &storeRoom, const QString &position) = 0;
+    virtual HResult ShowInventoryDialog() = 0;
+    // 1 cancelled or not shown, else the result of saving the positions.
+    virtual HResult ShowStockPositionDialog() = 0;
+    virtual HResult SetFrequency(int weight) = 0;
+    virtual HResult ShowAssemblyModelDialog() = 0;
     // Fills set (a new general line set when null) with the model's lines times factor.
     virtual HResult GetAssemblyModel(Ref<IWareSet> &set, float factor) = 0;
+    // Drops the remembered stock and purchase prices after the stock rows changed.
     virtual HResult ClearCachedValues() = 0;
-    virtual Currency GetInStandPrice() = 0;
-    virtual Currency GetOutStandPrice() = 0;
-    virtual Currency GetInPerPrice() = 0;
-    virtual Currency GetInPerPriceAt(const TDateTime &date) = 0;
+    virtual TDateTime GetLastInDate() = 0;
+    virtual TDateTime GetStoreRoomLastInDate(const Guid &storeRoom) = 0;
+    virtual TDateTime GetStoreRoomFirstInDate(const Guid &storeRoom) = 0;
+    // Quantities of a date range (both ends included); the result is the query's.
+    virtual HResult GetStoreRoomInQuantity(const TDateTime &first, const TDateTime &last, const Guid &storeRoom,
+                                           int &quantity) = 0;
+    virtual HResult GetStoreRoomOutQuantity(const TDateTime &first, const TDateTime &last, const Guid &storeRoom,
+                                            int &quantity) = 0;
+    virtual HResult GetInQuantity(const TDateTime &first, const TDateTime &last, int &quantity) = 0;
+    virtual HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) = 0;
     virtual int GetStock() = 0;
     virtual int GetStoreRoomStock(const Guid &storeRoom) = 0;
+    // What a store room should hold for that many days, from the issues of the last months.
+    virtual int GetBestStock(const Guid &storeRoom, int days) = 0;
+    virtual int GetBestStockDays(const Guid &storeRoom) = 0;
+    virtual Currency GetInStandPrice() = 0;
+    virtual Currency GetRecentInPrice() = 0;
+    virtual Currency GetMaxInPrice() = 0;
+    virtual Currency GetMinInPrice() = 0;
+    virtual Currency GetInPerPrice() = 0;
+    virtual Currency GetInPerPriceAt(const TDateTime &date) = 0;
+    virtual Currency GetMonthEndInPerPrice(int year, int month) = 0;
+    virtual Currency GetStoreRoomInPerPrice(const Guid &storeRoom) = 0;
+    virtual Currency GetOutStandPrice() = 0;
+    virtual Currency GetOutPerPrice() = 0;
+    virtual Currency GetMaxOutPrice() = 0;
+    virtual Currency GetMinOutPrice() = 0;
+    virtual Currency GetRecentOutPrice() = 0;
+    virtual Currency GetOrganRecentOutPrice(const Guid &customer) = 0;
+    // The price a sales line proposes to that customer, by the customer's price rule.
+    virtual Currency GetSuggestedOutPrice(const Guid &customer) = 0;
 };
 
 struct IStoreRoomElement : IHrefElement
 {
     ZQ_IID(IHrefElement, "{8AAAE684-E534-405E-BFE7-63A92A1A4F27}")
     virtual QString GetAnchorHtml() = 0;
+    virtual HResult SetFrequency(int weight) = 0;
+};
+
+// The store rooms of a book in list order; the list loads on first use.
+struct IStoreRoomList : IInterface
+{
+    ZQ_IID(IInterface, "{5E0B9D4A-7C21-4F63-A8E2-3B6D91C04F57}")
+    virtual int GetCount() = 0;
+    // Null outside 0 .. count - 1.
+    virtual HResult GetItem(int index, Ref<IStoreRoomElement> &item) = 0;
 };
 
 // Module GUIDs: element GUID of the top folder, first component of every path into it and

@@ -1,0 +1,112 @@
+#include "RecordHelpers.h"
+
+#include <QStringEncoder>
+
+#include "framework/comm/Format.h"
+#include "framework/comm/Html.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/TextUtils.h"
+
+namespace zq {
+
+TDateTime VariantToDateTime(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.metaType() == QMetaType::fromType<TDateTime>())
+        return v.value<TDateTime>();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return TDateTime::fromQDateTime(v.toDateTime()).value_or(TDateTime());
+    case QMetaType::QDate:
+        return TDateTime::fromQDate(v.toDate()).value_or(TDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return TDateTime(v.toDouble());
+    default:
+        return TDateTime::fromStorageText(v.toString().trimmed()).value_or(TDateTime());
+    }
+}
+
+Currency VariantToCurrency(const QVariant &v)
+{
+    return currencyFromVariant(v).value_or(Currency());
+}
+
+int VariantToQuantity(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return 0;
+    if (VarIsNumeric(v))
+        return qRound(VarToDouble(v));
+    double d = 0;
+    return TryStrToFloat(v.toString(), d) ? qRound(d) : 0;
+}
+
+Guid VariantToGuid(const QVariant &v)
+{
+    Guid g;
+    if (!v.isNull() && TryStringToGUID(v.toString().trimmed(), g))
+        return g;
+    return {};
+}
+
+QString LeftGbkBytes(const QString &text, int maxBytes)
+{
+    if (text.size() * 2 <= maxBytes)
+        return text;
+    QStringEncoder gbk("GBK");
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // A surrogate pair is one character.
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = gbk.encode(text.mid(i, len));
+        const int n = bytes.isEmpty() ? 1 : int(bytes.size());
+        if (used + n > maxBytes)
+            break;
+        used += n;
+        i += len;
+    }
+    return text.left(i);
+}
+
+QString AnchorHtml(const QString &path, const QString &caption, const QString &hint)
+{
+    return Format(QStringLiteral("<A title=\"%2:s\" href=\"vantis:%0:s\">%1:s</A>"),
+                  {path, HtmlEscape(caption), HtmlEscape(hint)});
+}
+
+QString FolderPathText(IInterface *folder)
+{
+    Ref<IPathFolder> f = query<IPathFolder>(folder);
+    QStringList names;
+    // A broken parent chain must not loop for ever.
+    for (int depth = 0; f && depth < 256; ++depth) {
+        names.prepend(f->GetCaption());
+        f = f->GetParentFolder();
+    }
+    return names.join(QLatin1Char('\\'));
+}
+
+QString FillPageTemplate(const QString &name, const QVariantList &args)
+{
+    const QString html = LoadHtmlResource(name);
+    if (html.isEmpty())
+        return {};
+    return FillHtmlTemplate(html, args);
+}
+
+QVariant PageLink(const QString &href)
+{
+    return QVariant::fromValue(HtmlMarkup{HtmlEscape(href)});
+}
+
+Ref<IZqAccountBookElement> ProductBookOf(IAdoAccountBookElement *book)
+{
+    return query<IZqAccountBookElement>(book);
+}
+
+} // namespace zq

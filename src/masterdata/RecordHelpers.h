@@ -1,0 +1,42 @@
+#pragma once
+// What the master-data records share: reading stored values of either engine, text cuts,
+// links into pages, folder path texts and the pages themselves.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/Currency.h"
+#include "framework/comm/DateTime.h"
+
+namespace zq {
+
+// A stored date-time: text on the file engine, a timestamp on the server engine.
+TDateTime VariantToDateTime(const QVariant &value);
+// Money as stored (REAL or numeric); 0 when the value is no number.
+Currency VariantToCurrency(const QVariant &value);
+// A quantity read back as a whole number; 0 when the value is no number.
+int VariantToQuantity(const QVariant &value);
+// A stored GUID text; the null GUID when it is none.
+Guid VariantToGuid(const QVariant &value);
+
+// The longest start of text whose GBK form has at most maxBytes bytes; a character is never
+// split, so a two-byte character that would straddle the limit is left out whole.
+QString LeftGbkBytes(const QString &text, int maxBytes);
+
+// <A title="hint" href="vantis:path">caption</A>, caption and hint escaped for HTML.
+QString AnchorHtml(const QString &path, const QString &caption, const QString &hint);
+
+// The captions of a folder and its parents, from the top down, joined by "\".
+QString FolderPathText(IInterface *folder);
+
+// The page template of that name filled with the record's fields (each escaped); the links
+// built by the record itself are marked as markup. Empty when the template is missing.
+QString FillPageTemplate(const QString &name, const QVariantList &args);
+// A link the record built ("vantis:..."): it goes into the page as it is.
+QVariant PageLink(const QString &href);
+
+// The product book of an element's book, or null.
+Ref<IZqAccountBookElement> ProductBookOf(IAdoAccountBookElement *book);
+
+} // namespace zq

@@ -1,0 +1,517 @@
+#include "StoreRoom.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+
+#include "RecordHelpers.h"
+#include "framework/comm/ElementPath.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/opclass/OpHelpers.h"
+
+namespace zq {
+
+namespace {
+
+TStoreRoomElement::StockListFactory &stockListFactory()
+{
+    static TStoreRoomElement::StockListFactory factory;
+    return factory;
+}
+
+QString nowSQL(TDBBaseElement *e)
+{
+    return e->SelectDialectSQL(QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
+                               QStringLiteral("LOCALTIMESTAMP"));
+}
+
+// Columns of both selects; Status is read back after the twelve columns of the record.
+const char *const kColumns = "IID,Comments,EstablishTime,ModifiedTime,  StoreRoomName,SerialCode,Spokesman_Name,"
+                             "Address,Phone,MailCode,Fax,Email,Status";
+
+} // namespace
+
+void TStoreRoomElement::SetStockListFactory(StockListFactory factory)
+{
+    stockListFactory() = std::move(factory);
+}
+
+// ---- Record -------------------------------------------------------------------------------
+
+QString TStoreRoomElement::GetHref()
+{
+    return Format(QStringLiteral("%s.items[%s]"), {GUID_ModuleStoreRoom.toString(), GetID().toString()});
+}
+
+QString TStoreRoomElement::GetAnchorHtml()
+{
+    return AnchorHtml(GetHref(), GetCaption(), GetHint());
+}
+
+QVariant TStoreRoomElement::GetViewContent()
+{
+    return FillPageTemplate(
+        QStringLiteral("StoreRoom.htm"),
+        {StoreRoomName, Spokesman_Name, Address, Phone, Email, MailCode,
+         PageLink(Format(QStringLiteral("vantis:%s.folders[%s]"), {GetHref(), GUID_StoreRoomStockList.toString()}))});
+}
+
+int TStoreRoomElement::GetAllowedActions()
+{
+    if (IsNullID())
+        return 0;
+    if (IsDefault())
+        return Status == 0 ? raEdit : 0;
+    // A disabled room can be enabled again: its status is read from the book.
+    return TDBBaseElement::GetAllowedActions();
+}
+
+void TStoreRoomElement::cutTexts()
+{
+    for (QString *s : {&StoreRoomName, &SerialCode, &Spokesman_Name, &Address, &Phone, &MailCode, &Fax, &Email})
+        *s = LeftGbkBytes(*s, 50);
+}
+
+void TStoreRoomElement::ClearFields()
+{
+    TDBBaseElement::ClearFields();
+    for (QString *s : {&StoreRoomName, &SerialCode, &Spokesman_Name, &Address, &Phone, &MailCode, &Fax, &Email})
+        s->clear();
+}
+
+void TStoreRoomElement::AssignTo(TStoreRoomElement *dest)
+{
+    if (!dest || dest == this)
+        return;
+    TDBBaseElement::AssignTo(dest);
+    dest->ModifiedTime = ModifiedTime;
+    dest->StoreRoomName = StoreRoomName;
+    dest->SerialCode = SerialCode;
+    dest->Spokesman_Name = Spokesman_Name;
+    dest->Address = Address;
+    dest->Phone = Phone;
+    dest->MailCode = MailCode;
+    dest->Fax = Fax;
+    dest->Email = Email;
+}
+
+HResult TStoreRoomElement::BeforeSave()
+{
+    TDBBaseElement::BeforeSave();
+    cutTexts();
+    return S_OK;
+}
+
+void TStoreRoomElement::SetFieldValue(int column, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return;
+    switch (column) {
+    case 0:
+        SetID(VariantToGuid(v));
+        return;
+    case 1:
+        Comments = v.toString();
+        return;
+    case 2:
+        EstablishTime = VariantToDateTime(v);
+        return;
+    case 3:
+        ModifiedTime = VariantToDateTime(v);
+        return;
+    case 12:
+        Status = v.toInt();
+        return;
+    }
+    QString *texts[] = {&StoreRoomName, &SerialCode, &Spokesman_Name, &Address, &Phone, &MailCode, &Fax, &Email};
+    if (column >= 4 && column <= 11)
+        *texts[column - 4] = LeftGbkBytes(v.toString(), 50);
+}
+
+QString TStoreRoomElement::GetInsertSQL()
+{
+    return Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Comments, StoreRoomName,SerialCode,Spokesman_Name,"
+                                 "Address,Phone,MailCode,Fax,Email) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,"
+                                 "%8:s,%9:s,%10:s);"),
+                  {GuidToSQL(GetID()), GuidToSQL(GUID_NULL), QuoteStr(Comments), QuoteStr(StoreRoomName),
+                   QuoteStr(SerialCode), QuoteStr(Spokesman_Name), QuoteStr(Address), QuoteStr(Phone),
+                   QuoteStr(MailCode), QuoteStr(Fax), QuoteStr(Email)});
+}
+
+QString TStoreRoomElement::GetUpdateSQL()
+{
+    // ModifiedTime moves with every change, so another operator's later save sees it.
+    return Format(QStringLiteral("update  EStoreRoom set ModifiedTime=%10:s,Comments=\t%1:s,StoreRoomName=\t%2:s,"
+                                 "SerialCode= %3:s,Spokesman_Name= %4:s,Address= %5:s,Phone= %6:s,MailCode= %7:s,"
+                                 "Fax= %8:s,Email= %9:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(StoreRoomName), QuoteStr(SerialCode),
+                   QuoteStr(Spokesman_Name), QuoteStr(Address), QuoteStr(Phone), QuoteStr(MailCode), QuoteStr(Fax),
+                   QuoteStr(Email), nowSQL(this)});
+}
+
+QString TStoreRoomElement::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %1:s From EStoreRoom where IID= %0:s;"),
+                  {GuidToSQL(GetID()), QString::fromLatin1(kColumns)});
+}
+
+QString TStoreRoomElement::GetUnchangedCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) From EStoreRoom where IID=%0:s  and  ModifiedTime=%1:s;"),
+                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+}
+
+HResult TStoreRoomElement::CheckExists(ISqlDataConn *conn, bool &exists)
+{
+    exists = false;
+    if (!conn)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(GetExistsCountSQL());
+        exists = rs && !rs->Eof() && rs->Value(0).toDouble() != 0;
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+QString TStoreRoomElement::GetDeleteSQL()
+{
+    return Format(QStringLiteral("delete  From EStoreRoom where IID= %0:s;"), {GuidToSQL(GetID())});
+}
+
+QString TStoreRoomElement::GetDisableSQL()
+{
+    return Format(QStringLiteral("update  EStoreRoom set Status=%1:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), QStringLiteral("-1")});
+}
+
+QString TStoreRoomElement::GetEnableSQL()
+{
+    return Format(QStringLiteral("update  EStoreRoom set Status=%1:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), QStringLiteral("0")});
+}
+
+QString TStoreRoomElement::GetInUseCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) from Fn_AllIOWare where StoreRoomIID=%s;"), {GuidToSQL(GetID())});
+}
+
+QString TStoreRoomElement::GetExistsCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) from EStoreRoom where IID=%s "), {GuidToSQL(GetID())});
+}
+
+HResult TStoreRoomElement::SetFrequency(int weight)
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    int rows = 0;
+    return c->ExecuteSQL(Format(QStringLiteral("update EStoreRoom Set Frequency=%1:s where IID=%0:s;"),
+                                {GuidToSQL(GetID()), QString::number(weight)}),
+                         rows);
+}
+
+HResult TStoreRoomElement::Resolve(const QString &component, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (!ComponentHasKeyword(component, FoldersKeyword) || !ComponentGuid(component))
+        return S_FALSE;
+    auto user = LoginUserOf(static_cast<IStoreRoomElement *>(this));
+    if (!user || !user->HasRight(GUID_WareStorageAuthority, 0))
+        return S_FALSE;
+    if (const auto &factory = stockListFactory())
+        element = factory(this);
+    if (auto syntax = query<IAccountBookSyntax>(element))
+        syntax->SetAccountBook(GetAccountBook().get());
+    return element ? S_OK : S_FALSE;
+}
+
+Ref<IStoreRoomElement> LoadStoreRoom(IAdoAccountBookElement *book, const Guid &id)
+{
+    if (!book || id.isNull())
+        return {};
+    Ref<TStoreRoomElement> room = make<TStoreRoomElement>();
+    room->SetAccountBook(book);
+    room->SetID(id);
+    if (room->SqlOp()->Load() != S_OK)
+        return {};
+    room->SqlOp()->SetState(ssLoaded);
+    return Ref<IStoreRoomElement>(static_cast<IStoreRoomElement *>(room.get()));
+}
+
+Ref<IInterface> NewStoreRoomFolder(IAdoAccountBookElement *book)
+{
+    Ref<TAllStoreRoom> folder = make<TAllStoreRoom>();
+    folder->SetAccountBook(book);
+    return Ref<IInterface>(static_cast<ICollection *>(folder.get()));
+}
+
+// ---- List row -----------------------------------------------------------------------------
+
+QString TAdvStoreRoomElement::GetColCaption(int column)
+{
+    static const char *const captions[] = {"库房名称", "编号", "联系人", "地址", "电话",     "邮编",
+                                           "传真",     "邮件", "备注",   "类型", "建立时间", "修改时间"};
+    return column >= 0 && column < 12 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAdvStoreRoomElement::GetColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return StoreRoomName;
+    case 1:
+        return SerialCode;
+    case 2:
+        return Spokesman_Name;
+    case 3:
+        return Address;
+    case 4:
+        return Phone;
+    case 5:
+        return MailCode;
+    case 6:
+        return Fax;
+    case 7:
+        return Email;
+    case 8:
+        return Comments;
+    case 9:
+        return GetTypeCaption();
+    case 10:
+        return QVariant::fromValue(EstablishTime);
+    case 11:
+        return QVariant::fromValue(ModifiedTime);
+    }
+    return QString();
+}
+
+int TAdvStoreRoomElement::GetColumnHidden(int column)
+{
+    return column >= 0 && column <= 8 ? 0 : -1;
+}
+
+int TAdvStoreRoomElement::GetColFlags(int column)
+{
+    return column >= 0 && column < 12 ? 0x1000000 : 0;
+}
+
+// ---- Folder -------------------------------------------------------------------------------
+
+TAllStoreRoom::TAllStoreRoom()
+{
+    SetID(GUID_ModuleStoreRoom);
+    items_ = newInterfaceList();
+}
+
+QString TAllStoreRoom::GetHref()
+{
+    return Format(QStringLiteral("%s.folders[%s]"), {GUID_ModuleStoreRoom.toString(), GetID().toString()});
+}
+
+HResult TAllStoreRoom::SetAccountBook(IAdoAccountBookElement *book)
+{
+    if (book == book_.get())
+        return S_OK;
+    book_ = Ref<IAdoAccountBookElement>(book);
+    items_->Clear();
+    loaded_ = false;
+    return S_OK;
+}
+
+int TAllStoreRoom::GetActionRightBit(int action)
+{
+    switch (action) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 9:
+        return 2;
+    case 15:
+        return 3;
+    }
+    return -1;
+}
+
+HResult TAllStoreRoom::EnsureDefaultStoreRoom()
+{
+    auto c = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!c)
+        return E_FAIL;
+    QVariant v;
+    const HResult hr = c->QueryValue(
+        Format(QStringLiteral("Select count(*) From EStoreRoom Where IID=%0:s;"), {c->GuidToSQL(GUID_DefaultStoreRoom)}),
+        v);
+    if (hr == S_OK && v.toDouble() == 0)
+        c->ExecuteBatch(c->JoinStatements(
+            {Format(QStringLiteral("insert into EStoreRoom(IID,Comments, StoreRoomName,SerialCode,Spokesman_Name,"
+                                   "Address,Phone,MailCode,Fax,Email) values (%s,%s,%s,%s,%s,%s,%s,%s,%s,%s)"),
+                    {c->GuidToSQL(GUID_DefaultStoreRoom), c->QuoteStr(QStringLiteral("系统生成缺省库房")),
+                     c->QuoteStr(QStringLiteral("总库")), c->QuoteStr(QStringLiteral("zk")), c->QuoteStr({}),
+                     c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({})})}));
+    return hr;
+}
+
+QString TAllStoreRoom::GetListSQL()
+{
+    EnsureDefaultStoreRoom();
+    return Format(QStringLiteral("select %s From EStoreRoom order by Frequency DESC, EstablishTime asc ;"),
+                  {QString::fromLatin1(kColumns)});
+}
+
+HResult TAllStoreRoom::CreateItemFromFields(IRecordset *rs, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (!rs)
+        return E_FAIL;
+    Ref<TAdvStoreRoomElement> row = make<TAdvStoreRoomElement>();
+    row->SetAccountBook(book_.get());
+    const int n = rs->FieldCount();
+    for (int i = 0; i < n; ++i)
+        row->SetFieldValue(i, rs->Value(i));
+    row->SqlOp()->SetState(ssLoaded);
+    element = Ref<IInterface>(static_cast<IStoreRoomElement *>(row.get()));
+    return S_OK;
+}
+
+HResult TAllStoreRoom::load()
+{
+    items_->Clear();
+    loaded_ = true;
+    auto c = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!c)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(GetListSQL());
+        for (; rs && !rs->Eof(); rs->Next()) {
+            Ref<IInterface> row;
+            if (CreateItemFromFields(rs.get(), row) == S_OK)
+                items_->Add(row);
+        }
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+HResult TAllStoreRoom::Synchronize(int direction, IProgressTaskCallback *)
+{
+    return direction == 0 ? load() : S_FALSE;
+}
+
+Ref<IInterfaceList> TAllStoreRoom::GetItems()
+{
+    if (!loaded_)
+        load();
+    return items_;
+}
+
+int TAllStoreRoom::GetCount()
+{
+    return GetItems()->GetCount();
+}
+
+HResult TAllStoreRoom::GetItem(int index, Ref<IStoreRoomElement> &item)
+{
+    item = nullptr;
+    Ref<IInterfaceList> items = GetItems();
+    if (index < 0 || index >= items->GetCount())
+        return S_FALSE;
+    item = query<IStoreRoomElement>(items->Get(index));
+    return item ? S_OK : S_FALSE;
+}
+
+HResult TAllStoreRoom::FindItem(const Guid &id, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (id.isNull())
+        return S_FALSE;
+    Ref<IInterfaceList> items = GetItems();
+    const int i = IndexOfElementID(id, items.get());
+    if (i >= 0) {
+        element = items->Get(i);
+        return S_OK;
+    }
+    if (Ref<IStoreRoomElement> room = LoadStoreRoom(book_.get(), id))
+        element = Ref<IInterface>(room.get());
+    return element ? S_OK : S_FALSE;
+}
+
+Ref<IInterface> TAllStoreRoom::GetItemEditor()
+{
+    Ref<TStoreRoomElement> room = make<TStoreRoomElement>();
+    room->SetAccountBook(book_.get());
+    return Ref<IInterface>(static_cast<IStoreRoomElement *>(room.get()));
+}
+
+HResult TAllStoreRoom::Resolve(const QString &component, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (!component.toLower().contains(QStringLiteral("items")))
+        return S_FALSE;
+    const auto id = ComponentGuid(component);
+    if (!id)
+        return S_FALSE;
+    return FindItem(*id, element);
+}
+
+HResult TAllStoreRoom::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
+{
+    auto *separator = new QAction(QStringLiteral("-"));
+    separator->setSeparator(true);
+    items.append(separator);
+    auto *item = new QAction(QStringLiteral("保存当前目录顺序(&Q)"));
+    WeakRef<IInterface> weak(static_cast<ICollection *>(this));
+    QObject::connect(item, &QAction::triggered, item, [weak, this] {
+        if (Ref<IInterface> alive = weak.lock())
+            SaveListOrder();
+    });
+    items.append(item);
+    return S_OK;
+}
+
+HResult TAllStoreRoom::SaveListOrder(const QList<Ref<IInterface>> &given)
+{
+    auto user = book_ ? book_->GetLoginUser() : Ref<IAccountElement>();
+    if (!user || !user->HasRight(GUID_ModuleStoreRoom, 3) || !user->HasRight(GUID_ModuleStoreRoom, 0)) {
+        ShowMessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
+                                             "请联系管理员调整权限或以其他用户登陆。"),
+                              {user ? user->GetUserName() : QString(), QStringLiteral("设置数据默认顺序")}),
+                       ApplicationTitle(), MB_ICONINFORMATION);
+        return S_FALSE;
+    }
+    QList<Ref<IInterface>> rows = given;
+    if (rows.isEmpty()) {
+        Ref<IInterfaceList> items = GetItems();
+        for (int i = 0; i < items->GetCount(); ++i)
+            rows.append(items->Get(i));
+    }
+    Ref<IProgressTaskCallback> progress = GlobalProgram ? GlobalProgram->NewProgressCallback() : nullptr;
+    if (progress)
+        progress->BeginTask(QStringLiteral("保存库房目录顺序"));
+    QElapsedTimer clock;
+    clock.start();
+    const int n = int(rows.size());
+    HResult result = S_OK;
+    for (int i = 0; i < n; ++i) {
+        if (Ref<IStoreRoomElement> room = query<IStoreRoomElement>(rows[i]))
+            room->SetFrequency(n - i);
+        if (progress && clock.elapsed() >= 101) {
+            progress->SetProgress(i, n, QStringLiteral("正在设置库房顺序..."));
+            clock.restart();
+        }
+        if (progress && progress->IsCancelled()) {
+            result = S_FALSE;
+            break;
+        }
+    }
+    if (progress)
+        progress->EndTask();
+    return result;
+}
+
+} // namespace zq

@@ -1,0 +1,907 @@
+#include "Ware.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Customer.h"
+#include "RecordHelpers.h"
+#include "framework/comm/Html.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/comm/Xml.h"
+#include "framework/opclass/OpHelpers.h"
+
+namespace zq {
+
+namespace {
+
+TWareElement::DialogRunner &dialogRunner()
+{
+    static TWareElement::DialogRunner runner;
+    return runner;
+}
+
+bool runDialog(QDialog &dialog)
+{
+    if (const auto &runner = dialogRunner())
+        return runner(dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Rounds raw / divisor half to even, as money products have always been rounded.
+int64_t divideHalfEven(int64_t value, int64_t divisor)
+{
+    int64_t q = value / divisor;
+    int64_t r = value % divisor;
+    if (r < 0) {
+        r += divisor;
+        --q;
+    }
+    if (2 * r > divisor || (2 * r == divisor && (q & 1)))
+        ++q;
+    return q;
+}
+
+// The same day n months later, or the last day of that month when it is shorter.
+TDateTime incMonth(const TDateTime &d, int months)
+{
+    const QDateTime dt = d.toQDateTime();
+    return TDateTime::fromQDateTime(QDateTime(dt.date().addMonths(months), dt.time())).value_or(d);
+}
+
+} // namespace
+
+void TWareElement::SetDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+// ---- Texts --------------------------------------------------------------------------------
+
+QString TWareElement::GetHint()
+{
+    return JoinNonBlankLines({WareName, SerialCode, OtherDeploy, ApplyFor});
+}
+
+QString TWareElement::GetSearchText()
+{
+    return QStringList{WareName, SerialCode, Manufacturer_Name, OtherDeploy, ApplyFor}.join(QStringLiteral("\r\n"));
+}
+
+QString TWareElement::GetTypeCaption()
+{
+    return IsAssemblyFlag ? QStringLiteral("可装配件") : QStringLiteral("配件");
+}
+
+QString TWareElement::GetHref()
+{
+    return Format(QStringLiteral("%s.items[%s]"), {GUID_ModuleWare.toString(), GetID().toString()});
+}
+
+QString TWareElement::GetAnchorHtml()
+{
+    return AnchorHtml(GetHref(), GetCaption(), GetDescription());
+}
+
+QString TWareElement::GetHoldItemCaption(int index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral("自动生成配件编号");
+    case 1:
+        return QStringLiteral("保持产地");
+    case 2:
+        return QStringLiteral("保持车型");
+    case 3:
+        return QStringLiteral("保持单位");
+    }
+    return {};
+}
+
+Ref<IInterface> TWareElement::folder()
+{
+    if (folder_) {
+        if (auto u = query<IUniqueObject>(folder_); u && u->GetID() == PathIID)
+            return folder_;
+    }
+    folder_ = nullptr;
+    if (auto zq = ProductBookOf(GetAccountBook().get()))
+        if (Ref<IInterface> f = zq->GetWareFolder(PathIID, nullptr); query<IPathFolder>(f))
+            folder_ = f;
+    return folder_;
+}
+
+QString TWareElement::GetPathText()
+{
+    return FolderPathText(folder().get());
+}
+
+void TWareElement::ClearFields()
+{
+    TDBBaseElement::ClearFields();
+    WareName.clear();
+    SerialCode.clear();
+    Manufacturer_Name.clear();
+    OtherDeploy.clear();
+    BarCode.clear();
+    StockPostionXml.clear();
+    ApplyFor.clear();
+    FactorySN.clear();
+    AssemblyFromXml.clear();
+    InPrice = OutPrice = AssemblyCostPrice = Currency();
+    IsAssemblyFlag = false;
+    UnitName = QStringLiteral("件");
+}
+
+void TWareElement::AssignTo(TWareElement *dest)
+{
+    if (!dest || dest == this)
+        return;
+    TDBBaseElement::AssignTo(dest);
+    dest->Frequency = Frequency;
+    dest->WareName = WareName;
+    dest->SerialCode = SerialCode;
+    dest->Manufacturer_Name = Manufacturer_Name;
+    dest->InPrice = InPrice;
+    dest->OutPrice = OutPrice;
+    dest->UnitName = UnitName;
+    dest->UnitisDecimal = UnitisDecimal;
+    dest->OtherDeploy = OtherDeploy;
+    dest->BarCode = BarCode;
+    dest->StockPostionXml = StockPostionXml;
+    dest->ApplyFor = ApplyFor;
+    dest->FactorySN = FactorySN;
+    dest->ImgURL = ImgURL;
+    dest->IsAssemblyFlag = IsAssemblyFlag;
+    dest->AssemblyFromXml = AssemblyFromXml;
+    dest->AssemblyCostPrice = AssemblyCostPrice;
+}
+
+bool TWareElement::NextPartNumber(QString &number)
+{
+    number.clear();
+    return false;
+}
+
+void TWareElement::ResetForNew(int holdMask)
+{
+    const QString manufacturer = Manufacturer_Name, applyFor = ApplyFor, unit = UnitName;
+    ClearFields();
+    if (holdMask & 1) {
+        QString next;
+        if (NextPartNumber(next))
+            SerialCode = next;
+    }
+    if (holdMask & 2)
+        Manufacturer_Name = manufacturer;
+    if (holdMask & 4)
+        ApplyFor = applyFor;
+    if (holdMask & 8)
+        UnitName = unit;
+}
+
+// ---- Page ---------------------------------------------------------------------------------
+
+QString TWareElement::barCodeTag()
+{
+    if (BarCode.size() != 13)
+        return {};
+    // The code names a file: only letters and digits may reach the path.
+    for (QChar c : BarCode)
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return {};
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                         Format(QStringLiteral("BarCode/%s.bmp"), {BarCode});
+    return Format(QStringLiteral("<IMG alt=\"%0:s\" src=\"%1:s\">"), {BarCode, HtmlEscape(path)});
+}
+
+QVariant TWareElement::GetViewContent()
+{
+    const QString path = GetHref();
+    return FillPageTemplate(
+        QStringLiteral("Ware.htm"),
+        {SerialCode, WareName, Manufacturer_Name, FormatAmountInWan(OutPrice), OtherDeploy,
+         QVariant::fromValue(HtmlMarkup{barCodeTag()}), Comments,
+         PageLink(Format(QStringLiteral("vantis:%s.folders[%s]"), {path, GUID_WareStockLedger.toString()})),
+         PageLink(Format(QStringLiteral("vantis:%s.%s"), {path, QStringLiteral("PRICEGUIDE")}))});
+}
+
+// ---- Context menu -------------------------------------------------------------------------
+
+HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    TDBBaseElement::GetMenuItems(items, context, onChanged);
+    WeakRef<IInterface> weak(static_cast<IWareElement *>(this));
+    auto add = [&](const QString &caption, std::function<void()> handler) {
+        auto *item = new QAction(caption);
+        if (caption == QLatin1String("-"))
+            item->setSeparator(true);
+        else
+            QObject::connect(item, &QAction::triggered, item, [weak, handler] {
+                if (Ref<IInterface> alive = weak.lock())
+                    handler();
+            });
+        items.append(item);
+    };
+    add(QStringLiteral("-"), {});
+    add(QStringLiteral("设置装配模板(&M)"), [this, onChanged] {
+        if (ShowAssemblyModelDialog() == S_OK && onChanged)
+            onChanged();
+    });
+    add(QStringLiteral("设置仓位(&L)"), [this] {
+        ShowStockPositionDialog();
+        DropPositionText();
+    });
+    add(QStringLiteral("调整库存数量(&A)"), [this] { ShowInventoryDialog(); });
+    return S_OK;
+}
+
+// ---- SQL ----------------------------------------------------------------------------------
+
+QString TWareElement::nowSQL()
+{
+    return SelectDialectSQL(QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
+                            QStringLiteral("LOCALTIMESTAMP"));
+}
+
+HResult TWareElement::BeforeSave()
+{
+    TDBBaseElement::BeforeSave();
+    WareName = WareName.left(50);
+    SerialCode = SerialCode.left(50);
+    Manufacturer_Name = Manufacturer_Name.left(50);
+    OtherDeploy = OtherDeploy.left(50);
+    BarCode = BarCode.left(50);
+    UnitName = UnitName.left(10);
+    return S_OK;
+}
+
+void TWareElement::SetFieldValue(int column, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return;
+    switch (column) {
+    case 0:
+        SetID(VariantToGuid(v));
+        break;
+    case 1:
+        PathIID = VariantToGuid(v);
+        break;
+    case 2:
+        Status = v.toInt();
+        break;
+    case 3:
+        Comments = v.toString();
+        break;
+    case 4:
+        EstablishTime = VariantToDateTime(v);
+        break;
+    case 5:
+        ModifiedTime = VariantToDateTime(v);
+        break;
+    case 6:
+        Frequency = v.toInt();
+        break;
+    case 7:
+        SerialCode = v.toString();
+        break;
+    case 8:
+        FactorySN = v.toString();
+        break;
+    case 9:
+        WareName = v.toString();
+        break;
+    case 10:
+        Manufacturer_Name = v.toString();
+        break;
+    case 11:
+        ApplyFor = v.toString();
+        break;
+    case 12:
+        InPrice = VariantToCurrency(v);
+        break;
+    case 13:
+        OutPrice = VariantToCurrency(v);
+        break;
+    case 14:
+        UnitName = v.toString();
+        break;
+    case 15:
+        UnitisDecimal = v.toInt() != 0;
+        break;
+    case 16:
+        OtherDeploy = v.toString();
+        break;
+    case 17:
+        BarCode = v.toString();
+        break;
+    case 18:
+        StockPostionXml = v.toString();
+        break;
+    case 19:
+        IsAssemblyFlag = v.toInt() != 0;
+        break;
+    case 20:
+        AssemblyCostPrice = VariantToCurrency(v);
+        break;
+    case 21:
+        AssemblyFromXml = v.toString();
+        break;
+    case 22:
+        ImgURL = v.toString();
+        break;
+    }
+}
+
+QString TWareElement::GetSelectSQL()
+{
+    return Format(QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency, "
+                                 "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,"
+                                 "UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,"
+                                 "AssemblyFromXml,ImgURL From EWare where IID= %0:s;"),
+                  {GuidToSQL(GetID())});
+}
+
+QString TWareElement::GetInsertSQL()
+{
+    return Format(QStringLiteral("insert into EWare(IID,PathIID,Comments, SerialCode,FactorySN,WareName,"
+                                 "Manufacturer_Name,BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,"
+                                 "OutPrice,ImgURL) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,"
+                                 "%11:s,%12:s,%13:s,%14:s);"),
+                  {GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(Comments), QuoteStr(SerialCode),
+                   QuoteStr(FactorySN), QuoteStr(WareName), QuoteStr(Manufacturer_Name), QuoteStr(BarCode),
+                   QuoteStr(ApplyFor), QuoteStr(UnitName), BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy),
+                   CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(ImgURL)});
+}
+
+QString TWareElement::GetUpdateSQL()
+{
+    const QString sql = Format(
+        QStringLiteral("update  EWare set ModifiedTime=%15:s,Comments=%1:s,WareName=%2:s,SerialCode=%3:s,"
+                       "Manufacturer_Name=%4:s,InPrice=%5:s,OutPrice=%6:s,UnitName=%7:s,UnitisDecimal=%8:s,"
+                       "OtherDeploy=%9:s,ApplyFor=%10:s,FactorySN=%11:s,ImgURL=%12:s Where IID=%0:s;"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(WareName), QuoteStr(SerialCode), QuoteStr(Manufacturer_Name),
+         CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(UnitName), BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy),
+         QuoteStr(ApplyFor), QuoteStr(FactorySN), QuoteStr(ImgURL), QString(), QString(), nowSQL()});
+    // The texts may change: the pinyin initials (and every other remembered figure) are
+    // computed again on the next request.
+    GetSmartBuff().Clear();
+    return sql;
+}
+
+QString TWareElement::GetUnchangedCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) From EWare where IID=%0:s  and  ModifiedTime=%1:s;"),
+                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+}
+
+QString TWareElement::GetDeleteSQL()
+{
+    return Format(QStringLiteral("delete  From EWare where IID= %0:s;"), {GuidToSQL(GetID())});
+}
+
+QString TWareElement::GetDisableSQL()
+{
+    return Format(QStringLiteral("update  EWare set Status=%1:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), QStringLiteral("-1")});
+}
+
+QString TWareElement::GetEnableSQL()
+{
+    return Format(QStringLiteral("update  EWare set Status=%1:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), QStringLiteral("0")});
+}
+
+QString TWareElement::GetInUseCountSQL()
+{
+    return Format(SelectDialectSQL(QStringLiteral("select Count(*) from Fn_AllIOWare where WareIID=%s "),
+                                   QStringLiteral("select Count(*) from Fn_WareCA() Fn_WareCA where WareIID=%s ")),
+                  {GuidToSQL(GetID())});
+}
+
+QString TWareElement::GetExistsCountSQL()
+{
+    return Format(QStringLiteral("select Count(*) from EWare where IID=%s "), {GuidToSQL(GetID())});
+}
+
+Ref<IEditDialog> TWareElement::CreateEditor()
+{
+    // The part's edit form registers itself with the program's forms; none is built in yet.
+    return {};
+}
+
+// ---- Record operations --------------------------------------------------------------------
+
+HResult TWareElement::SetFrequency(int weight)
+{
+    HResult hr = E_FAIL;
+    if (auto c = GetSqlDataConn()) {
+        int rows = 0;
+        hr = c->ExecuteSQL(Format(QStringLiteral("update EWare Set Frequency=%1:s where IID=%0:s;"),
+                                  {GuidToSQL(GetID()), QString::number(weight)}),
+                           rows);
+    }
+    Frequency = weight;
+    return hr;
+}
+
+bool TWareElement::IsSerialCodeTaken(const QString &code)
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return true;
+    QVariant v;
+    if (c->QueryValueOrNull(Format(QStringLiteral("Select Count(*) From EWare Where SerialCode=%0:s  and IID<>%1:s;"),
+                                   {QuoteStr(code), GuidToSQL(GetID())}),
+                            v) != S_OK ||
+        !VarIsNumeric(v))
+        return true;
+    return VarToDouble(v) > 0;
+}
+
+// ---- Store positions ----------------------------------------------------------------------
+
+QString TWareElement::GetStockPosition(const Guid &storeRoom)
+{
+    return ReadXmlTagValue(storeRoom.toString(), StockPostionXml).toString();
+}
+
+void TWareElement::SetStockPosition(const Guid &storeRoom, const QString &position)
+{
+    WriteXmlTagValue(storeRoom.toString(), StockPostionXml, position);
+}
+
+HResult TWareElement::SaveStockPositions()
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    int rows = 0;
+    return c->ExecuteSQL(Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s;"),
+                                {GuidToSQL(GetID()), QuoteStr(StockPostionXml)}),
+                         rows) == S_OK
+               ? S_OK
+               : E_FAIL;
+}
+
+Ref<IStoreRoomList> TWareElement::StoreRoomList()
+{
+    auto book = GetAccountBook();
+    return book ? query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString())) : Ref<IStoreRoomList>();
+}
+
+HResult TWareElement::ShowStockPositionDialog()
+{
+    Ref<IStoreRoomList> rooms = StoreRoomList();
+    if (!rooms)
+        return S_FALSE;
+    // Positions change what the stock-take and the lists show: the user must be allowed to edit.
+    if (!UserHoldsActionRight(static_cast<IWareElement *>(this), GetActionRightBit(eaEdit))) {
+        NoPowerMessage(static_cast<IWareElement *>(this), QStringLiteral("编辑"));
+        return S_FALSE;
+    }
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("FmWareAbjustStockPos"));
+    const QString title = Format(QStringLiteral("%s仓位设置"), {WareName});
+    dialog.setWindowTitle(title);
+    dialog.resize(660, 452);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(title));
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    auto *box = new QWidget;
+    auto *rowsLayout = new QVBoxLayout(box);
+    scroll->setWidget(box);
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll);
+    QList<QPair<Guid, QLineEdit *>> edits;
+    const int n = rooms->GetCount();
+    for (int i = 0; i < n; ++i) {
+        Ref<IStoreRoomElement> room;
+        rooms->GetItem(i, room);
+        if (!room)
+            continue;
+        auto *frame = new QWidget;
+        frame->setObjectName(QStringLiteral("FrmWareAbjustStockPostion%1").arg(i));
+        auto *row = new QHBoxLayout(frame);
+        auto *label = new QLabel(room->GetCaption());
+        label->setObjectName(QStringLiteral("LStoreRoom"));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *edit = new QLineEdit(GetStockPosition(room->GetID()));
+        edit->setObjectName(QStringLiteral("EStockPostion"));
+        row->addWidget(label);
+        row->addWidget(edit, 1);
+        rowsLayout->addWidget(frame);
+        edits.append({room->GetID(), edit});
+    }
+    rowsLayout->addStretch();
+    auto *buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BtOK"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("BtCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (!runDialog(dialog))
+        return S_FALSE;
+    // Every room is written, an empty position too; each row keeps the GUID of its room.
+    for (const auto &[room, edit] : edits)
+        SetStockPosition(room, edit->text());
+    const HResult hr = SaveStockPositions();
+    DropPositionText();
+    return hr;
+}
+
+QString TWareElement::computePositionText()
+{
+    Ref<IStoreRoomList> rooms = StoreRoomList();
+    if (!rooms)
+        return {};
+    const int n = rooms->GetCount();
+    if (n == 1) {
+        Ref<IStoreRoomElement> room;
+        rooms->GetItem(0, room);
+        return room ? GetStockPosition(room->GetID()) : QString();
+    }
+    QStringList entries;
+    for (int i = 0; i < n; ++i) {
+        Ref<IStoreRoomElement> room;
+        rooms->GetItem(i, room);
+        if (!room)
+            continue;
+        const QString p = GetStockPosition(room->GetID());
+        if (ToGbk(p).size() > 2)
+            entries.append(Format(QStringLiteral("%s:%s"), {room->GetCaption().left(2), p}));
+    }
+    return entries.join(QLatin1Char(','));
+}
+
+QString TWareElement::GetPositionText()
+{
+    return GetSmartBuff().GetString(this, &TWareElement::computePositionText);
+}
+
+void TWareElement::DropPositionText()
+{
+    GetSmartBuff().Invalidate(this, &TWareElement::computePositionText);
+}
+
+// ---- Dialogs of other features ------------------------------------------------------------
+
+HResult TWareElement::ShowInventoryDialog()
+{
+    // The stock-take dialog is not part of this build.
+    return S_FALSE;
+}
+
+HResult TWareElement::ShowAssemblyModelDialog()
+{
+    return S_FALSE;
+}
+
+HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &, float)
+{
+    return E_NOTIMPL;
+}
+
+// ---- Stock and prices ---------------------------------------------------------------------
+
+QVariant TWareElement::queryOrNull(const QString &sql)
+{
+    QVariant v;
+    auto c = GetSqlDataConn();
+    if (!c || c->QueryValueOrNull(sql, v) != S_OK)
+        return QVariant();
+    return v;
+}
+
+Currency TWareElement::priceOr(const QString &sql, Currency fallback)
+{
+    const QVariant v = queryOrNull(sql);
+    if (v.isNull() || !VarIsNumeric(v))
+        return fallback;
+    return VariantToCurrency(v);
+}
+
+HResult TWareElement::quantity(const QString &sql, int &out)
+{
+    out = 0;
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    QVariant v;
+    const HResult hr = c->QueryValue(sql, v);
+    if (hr == S_OK && VarIsNumeric(v))
+        out = VariantToQuantity(v);
+    return hr;
+}
+
+HResult TWareElement::ClearCachedValues()
+{
+    TSmartBuff &memo = GetSmartBuff();
+    memo.Invalidate(this, &TWareElement::computeStock);
+    memo.Invalidate(this, &TWareElement::computeRecentInPrice);
+    memo.Invalidate(this, &TWareElement::computeInPerPrice);
+    return S_OK;
+}
+
+TDateTime TWareElement::GetLastInDate()
+{
+    return VariantToDateTime(
+        queryOrNull(Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())})));
+}
+
+TDateTime TWareElement::GetStoreRoomLastInDate(const Guid &room)
+{
+    return VariantToDateTime(queryOrNull(
+        Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(room)})));
+}
+
+TDateTime TWareElement::GetStoreRoomFirstInDate(const Guid &room)
+{
+    return VariantToDateTime(queryOrNull(
+        Format(QStringLiteral("Select min(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(room)})));
+}
+
+HResult TWareElement::GetStoreRoomInQuantity(const TDateTime &first, const TDateTime &last, const Guid &room,
+                                             int &out)
+{
+    return quantity(Format(QStringLiteral("select Sum(Amount) From RWareIn where WareIID=%0:s and StoreRoomIID=%1:s "
+                                          "and %2:s;"),
+                           {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
+                    out);
+}
+
+HResult TWareElement::GetStoreRoomOutQuantity(const TDateTime &first, const TDateTime &last, const Guid &room,
+                                              int &out)
+{
+    return quantity(Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s "
+                                          "and %2:s;"),
+                           {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
+                    out);
+}
+
+HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &last, int &out)
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(
+            Format(QStringLiteral("select Sum(Amount) From RWareIn where WareIID=%0:s and %1:s;"),
+                   {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}));
+        out = rs && !rs->Eof() ? VariantToQuantity(rs->Value(0)) : 0;
+        return S_OK;
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &last, int &out)
+{
+    return quantity(Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s;"),
+                           {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
+                    out);
+}
+
+int TWareElement::computeStock()
+{
+    return VariantToQuantity(queryOrNull(Format(
+        SelectDialectSQL(QStringLiteral("Select Amount From QWareStoreAll Where WareIID=%0:s;"),
+                         QStringLiteral("Select Amount From Fn_WareAllStorage() Fn_WareAllStorage Where WareIID=%0:s;")),
+        {GuidToSQL(GetID())})));
+}
+
+int TWareElement::GetStock()
+{
+    return GetSmartBuff().GetInteger(this, &TWareElement::computeStock);
+}
+
+int TWareElement::GetStoreRoomStock(const Guid &room)
+{
+    const QString sql =
+        GetAccountBook() && GetAccountBook()->GetSqlDialect() == 2
+            ? Format(QStringLiteral("Select Amount From Fn_StoreRoomWareStock(%1:s) Fn_StoreRoomWareStock Where "
+                                    "WareIID=%0:s;"),
+                     {GuidToSQL(GetID()), QuoteStr(room.toString())})
+            : Format(QStringLiteral("Select Amount From QWareStoreByStoreRoom Where WareIID=%0:s  and StoreRoomIID=%1:s;"),
+                     {GuidToSQL(GetID()), GuidToSQL(room)});
+    return VariantToQuantity(queryOrNull(sql));
+}
+
+int TWareElement::GetBestStock(const Guid &room, int days)
+{
+    days = std::max(days, 3);
+    auto book = GetAccountBook();
+    const TDateTime d = book ? book->GetBusinessDate() : TDateTime::today();
+    int q = 0;
+    GetStoreRoomOutQuantity(incMonth(d, -1), d, room, q);
+    if (q > 0) {
+        if (days > 30)
+            return int(std::floor(q * (double(days) / 30)));
+        if (days >= 15)
+            return q;
+        return std::max(q / 2, 1);
+    }
+    TDateTime e = incMonth(d, -1);
+    GetStoreRoomOutQuantity(incMonth(e, -1), e, room, q);
+    if (q > 0)
+        return int(std::floor(q * (double(days) / 60)));
+    e = incMonth(d, -2);
+    GetStoreRoomOutQuantity(incMonth(e, -1), e, room, q);
+    return q > 0 ? int(std::floor(q * (double(days) / 90))) : 0;
+}
+
+QString TWareElement::GetStockText()
+{
+    Ref<IStoreRoomList> rooms = StoreRoomList();
+    if (!rooms)
+        return {};
+    const int n = rooms->GetCount();
+    if (n == 1)
+        return Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存"), GetStock()});
+    QStringList lines;
+    for (int i = 0; i < n; ++i) {
+        Ref<IStoreRoomElement> room;
+        rooms->GetItem(i, room);
+        if (!room)
+            continue;
+        const QString label = (room->GetCaption() + QString(4, QChar(0x3000))).left(4);
+        const int s = GetStoreRoomStock(room->GetID());
+        if (s != 0)
+            lines.append(Format(QStringLiteral("%s=%2d"), {label, s}));
+    }
+    if (lines.isEmpty())
+        return Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存*"), 0});
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+Currency TWareElement::computeRecentInPrice()
+{
+    return priceOr(Format(SelectDialectSQL(QStringLiteral("Select PerPrice From RWareIn Where WareIID=%0:s "
+                                                          "order by EstablishTime desc, rowid desc limit 1;"),
+                                           QStringLiteral("Select PerPrice From RWareIn Where WareIID=%0:s "
+                                                          "order by EstablishTime desc limit 1;")),
+                          {GuidToSQL(GetID())}),
+                   InPrice);
+}
+
+Currency TWareElement::GetRecentInPrice()
+{
+    return GetSmartBuff().GetCurrency(this, &TWareElement::computeRecentInPrice);
+}
+
+Currency TWareElement::GetMaxInPrice()
+{
+    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+                   InPrice);
+}
+
+Currency TWareElement::GetMinInPrice()
+{
+    return priceOr(Format(QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+                   InPrice);
+}
+
+static QString weightedAverage(TDBBaseElement *e)
+{
+    return e->IifEqualSQL(QStringLiteral("sum(Amount)"), QStringLiteral("0"), QStringLiteral("0"),
+                          QStringLiteral("sum(PerPrice*Amount)/sum(Amount)"));
+}
+
+Currency TWareElement::computeInPerPrice()
+{
+    const QVariant v = queryOrNull(Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s;"),
+                                          {GuidToSQL(GetID()), weightedAverage(this)}));
+    if (v.isNull() || !VarIsNumeric(v))
+        return InPrice;
+    return RoundCurrency(2, VariantToCurrency(v));
+}
+
+Currency TWareElement::GetInPerPrice()
+{
+    return GetSmartBuff().GetCurrency(this, &TWareElement::computeInPerPrice);
+}
+
+Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
+{
+    return priceOr(Format(QStringLiteral("Select %2:s as InPerPrice From RWareIn Where  WareIID=%0:s and (%1:s);"),
+                          {GuidToSQL(GetID()),
+                           Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)}),
+                           weightedAverage(this)}),
+                   InPrice);
+}
+
+Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return InPrice;
+    const auto end = TDateTime::encode(year, month, first.daysInMonth(), 23, 59, 59, 999);
+    return end ? GetInPerPriceAt(*end) : InPrice;
+}
+
+Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
+{
+    const QVariant v =
+        queryOrNull(Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s and StoreRoomIID=%2:s;"),
+                           {GuidToSQL(GetID()), weightedAverage(this), GuidToSQL(room)}));
+    if (v.isNull() || !VarIsNumeric(v))
+        return InPrice;
+    return RoundCurrency(2, VariantToCurrency(v));
+}
+
+Currency TWareElement::GetOutPerPrice()
+{
+    return priceOr(Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where WareIID=%0:s;"),
+                          {GuidToSQL(GetID())}),
+                   OutPrice);
+}
+
+Currency TWareElement::GetMaxOutPrice()
+{
+    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+                   OutPrice);
+}
+
+Currency TWareElement::GetMinOutPrice()
+{
+    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+                   OutPrice);
+}
+
+Currency TWareElement::GetRecentOutPrice()
+{
+    return priceOr(Format(QStringLiteral("Select PerPrice From RWareOut Where WareIID=%0:s "
+                                         "order by EstablishTime Desc limit 1;"),
+                          {GuidToSQL(GetID())}),
+                   OutPrice);
+}
+
+Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
+{
+    return priceOr(Format(QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s "
+                                         "order by EstablishTime Desc limit 1;"),
+                          {GuidToSQL(GetID()), GuidToSQL(customer)}),
+                   OutPrice);
+}
+
+Currency TWareElement::GetSuggestedOutPrice(const Guid &customerId)
+{
+    Ref<ICustomerElement> customer;
+    auto book = GetAccountBook();
+    if (auto zq = ProductBookOf(book.get()))
+        customer = zq->GetCustomer(customerId);
+    // Until the book keeps its customers, the customer is read from the book directly.
+    if (!customer && book && !customerId.isNull())
+        customer = LoadCustomer(book.get(), customerId);
+    Currency price = OutPrice;
+    if (customer) {
+        const int64_t rate = customer->GetPriceRate();
+        switch (customer->GetPriceStyle()) {
+        case 1:
+            price = Currency::fromRaw(divideHalfEven(OutPrice.raw() * rate, 100));
+            break;
+        case 2:
+            price = Currency::fromRaw(divideHalfEven(GetInPerPrice().raw() * rate, 100));
+            break;
+        default:
+            price = GetOrganRecentOutPrice(customerId);
+            break;
+        }
+    }
+    // To whole fen, ties to even.
+    return Currency::fromRaw(divideHalfEven(price.raw(), 100) * 100);
+}
+
+} // namespace zq

@@ -1,0 +1,180 @@
+#pragma once
+// A part (配件): its record in EWare, its page, its store positions per store room, and the
+// prices and stock figures it computes from the stock rows.
+#include <functional>
+
+#include "framework/comm/MasterDataIntf.h"
+#include "framework/opclass/DBBaseElement.h"
+
+class QDialog;
+
+namespace zq {
+
+// The stock ledger of a part, addressed from its page.
+inline constexpr Guid GUID_WareStockLedger = Guid::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
+
+class TWareElement : public TDBBaseElement,
+                     public IWareElement,
+                     public IHoldMenuAble,
+                     public IPictureElement,
+                     public IPathTextAble,
+                     public IAuthorityAble
+{
+    ZQ_INTERFACES(TDBBaseElement, IWareElement, IHoldMenuAble, IPictureElement, IPathTextAble, IAuthorityAble)
+public:
+    // ---- Virtual operations, in slot order ----------------------------------------------------
+    QString GetName() override { return WareName; }
+    QString GetHint() override;
+    QString GetSearchText() override;
+    void ClearFields() override;
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    QString GetTypeCaption() override;
+    QVariant GetViewContent() override;
+    HResult BeforeSave() override;
+    void SetFieldValue(int column, const QVariant &value) override;
+    QString GetInsertSQL() override;
+    QString GetUpdateSQL() override;
+    QString GetSelectSQL() override;
+    QString GetUnchangedCountSQL() override;
+    Ref<IEditDialog> CreateEditor() override;
+    QString GetDescription() override { return GetHint(); }
+
+    QString GetDeleteSQL() override;
+    QString GetDisableSQL() override;
+    QString GetEnableSQL() override;
+    QString GetInUseCountSQL() override;
+    QString GetExistsCountSQL() override;
+
+    // ---- Element texts ------------------------------------------------------------------------
+    Guid GetID() override { return TDBBaseElement::GetID(); }
+    QString GetCaption() override { return GetName(); }
+    QString GetHref() override;
+    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/WAREELEMENT.BMP"); }
+    Guid GetImageKindIDOf() override { return GUID_KindWare; }
+    int GetImageIndexOf() override { return IsAssemblyFlag ? 1 : 0; }
+    QString GetImgURL() override { return ImgURL; }
+    QString GetPathText() override;
+    Guid GetAuthorityID() override { return GUID_ModuleWare; }
+    int GetActionRightBit(int action) override { return TDBBaseElement::GetActionRightBit(action); }
+    int GetStatus() override { return TDBBaseElement::GetStatus(); }
+    void SetStatus(int status) override { TDBBaseElement::SetStatus(status); }
+
+    // ---- Hold items ---------------------------------------------------------------------------
+    QString GetHoldKey() override { return className(); }
+    QString GetHoldItemCaption(int index) override;
+    bool GetHoldItemDefault(int index) override { return index >= 1 && index <= 3; }
+    int GetHoldItemCount() override { return 4; }
+
+    // ---- IWareElement -------------------------------------------------------------------------
+    int GetFrequency() override { return Frequency; }
+    QString GetSerialCode() override { return SerialCode; }
+    QString GetWareName() override { return WareName; }
+    QString GetFactorySN() override { return FactorySN; }
+    QString GetApplyFor() override { return ApplyFor; }
+    QString GetUnitName() override { return UnitName; }
+    QString GetOtherDeploy() override { return OtherDeploy; }
+    QString GetManufacturerName() override { return Manufacturer_Name; }
+    QString GetBarCode() override { return BarCode; }
+    Currency GetAssemblyCostPrice() override { return IsAssemblyFlag ? AssemblyCostPrice : Currency(); }
+    QString GetStockText() override;
+    QString GetAnchorHtml() override;
+    bool IsAssembly() override { return IsAssemblyFlag; }
+    QString GetStockPosition(const Guid &storeRoom) override;
+    void SetStockPosition(const Guid &storeRoom, const QString &position) override;
+    HResult ShowInventoryDialog() override;
+    HResult ShowStockPositionDialog() override;
+    HResult SetFrequency(int weight) override;
+    HResult ShowAssemblyModelDialog() override;
+    HResult GetAssemblyModel(Ref<IWareSet> &set, float factor) override;
+    HResult ClearCachedValues() override;
+    TDateTime GetLastInDate() override;
+    TDateTime GetStoreRoomLastInDate(const Guid &storeRoom) override;
+    TDateTime GetStoreRoomFirstInDate(const Guid &storeRoom) override;
+    HResult GetStoreRoomInQuantity(const TDateTime &first, const TDateTime &last, const Guid &storeRoom,
+                                   int &quantity) override;
+    HResult GetStoreRoomOutQuantity(const TDateTime &first, const TDateTime &last, const Guid &storeRoom,
+                                    int &quantity) override;
+    HResult GetInQuantity(const TDateTime &first, const TDateTime &last, int &quantity) override;
+    HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) override;
+    int GetStock() override;
+    int GetStoreRoomStock(const Guid &storeRoom) override;
+    int GetBestStock(const Guid &storeRoom, int days) override;
+    int GetBestStockDays(const Guid &) override { return 15; }
+    Currency GetInStandPrice() override { return InPrice; }
+    Currency GetRecentInPrice() override;
+    Currency GetMaxInPrice() override;
+    Currency GetMinInPrice() override;
+    Currency GetInPerPrice() override;
+    Currency GetInPerPriceAt(const TDateTime &date) override;
+    Currency GetMonthEndInPerPrice(int year, int month) override;
+    Currency GetStoreRoomInPerPrice(const Guid &storeRoom) override;
+    Currency GetOutStandPrice() override { return OutPrice; }
+    Currency GetOutPerPrice() override;
+    Currency GetMaxOutPrice() override;
+    Currency GetMinOutPrice() override;
+    Currency GetRecentOutPrice() override;
+    Currency GetOrganRecentOutPrice(const Guid &customer) override;
+    Currency GetSuggestedOutPrice(const Guid &customer) override;
+
+    // ---- Record operations --------------------------------------------------------------------
+    // True when another part holds the number; a query that cannot run counts as taken, so
+    // a number is never handed out twice on a broken connection.
+    bool IsSerialCodeTaken(const QString &code);
+    // The next number by the numbering rule; false while no rule can give one.
+    virtual bool NextPartNumber(QString &number);
+    // Resets for the next new entry, carrying the held fields over (bits as the hold items).
+    void ResetForNew(int holdMask);
+    // Writes StockPostionXml; 0 or E_FAIL.
+    HResult SaveStockPositions();
+    // The positions as the part list shows them, remembered until the positions change.
+    QString GetPositionText();
+    void DropPositionText();
+    // Copies the part's fields (not PathIID, Status, ModifiedTime) and its book.
+    void AssignTo(TWareElement *dest);
+    // The store rooms of the part's book in list order; null when the book has none.
+    Ref<IStoreRoomList> StoreRoomList();
+
+    // How the store-position dialog is run: true when the user confirmed. Tests replace it.
+    using DialogRunner = std::function<bool(QDialog &)>;
+    static void SetDialogRunner(DialogRunner runner);
+
+    QString className() const override { return QStringLiteral("TWareElement"); }
+
+    int Frequency = 0;
+    QString WareName;
+    QString SerialCode;
+    QString Manufacturer_Name;
+    Currency InPrice;
+    Currency OutPrice;
+    QString UnitName;
+    bool UnitisDecimal = false;
+    QString OtherDeploy;
+    QString BarCode;
+    QString StockPostionXml;
+    QString ApplyFor;
+    QString FactorySN;
+    QString ImgURL;
+    bool IsAssemblyFlag = false;
+    QString AssemblyFromXml;
+    Currency AssemblyCostPrice;
+
+protected:
+    // The query's first value; Null when nothing was read or the query failed.
+    QVariant queryOrNull(const QString &sql);
+    // A price read as money, else the fallback.
+    Currency priceOr(const QString &sql, Currency fallback);
+    QString nowSQL();
+    QString barCodeTag();
+
+private:
+    int computeStock();
+    Currency computeRecentInPrice();
+    Currency computeInPerPrice();
+    QString computePositionText();
+    Ref<IInterface> folder();
+    HResult quantity(const QString &sql, int &out);
+
+    Ref<IInterface> folder_;
+};
+
+} // namespace zq
