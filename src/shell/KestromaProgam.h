@@ -1,15 +1,104 @@
 #pragma once
-// The product's program object: its identity on top of the shared program object.
+// The product's program object: its identity, the factory that opens the product's account
+// books, the icons of all elements and the named events.
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+
 #include "QuendrixProgam.h"
+#include "framework/comm/zqdef.h"
 
 namespace zq {
 
-class TKestromaProgam : public TQuendrixProgam
+inline constexpr Guid GUID_KestromaProgram = Guid::literal("{2A327C20-B46A-440C-AB6E-81BF387CDE77}");
+// Named events registered at creation; the second only while the background update check is on.
+inline constexpr Guid GUID_EventProgramRunning = Guid::literal("{91B5CC26-4B86-425A-A943-A2DFB8ABE3F3}");
+inline constexpr Guid GUID_EventCheckNewVersion = Guid::literal("{C9B883BA-F5A9-4FE8-B197-EDDEE8E22A60}");
+
+// The icon strip of the resource library ("images/ZQICOS", 16-pixel icons side by side) and
+// the index of each element kind in it. A contained object of the program object.
+class TZqImageListManager : public TContainedObject, public IImageListManager
 {
 public:
+    explicit TZqImageListManager(IInterface *controller) : TContainedObject(controller) {}
+    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    uint32_t addRef() override { return TContainedObject::addRef(); }
+    uint32_t release() override { return TContainedObject::release(); }
+    bool getInterface(const Guid &iid, void **out) override;
+
+    QList<QPixmap> GetImageList() override;
+    int GetImageIndex(IInterface *element) override;
+    // The index for an image kind and state, by the table of element kinds.
+    static int IndexOf(const Guid &kind, int state);
+    QString className() const override { return QStringLiteral("TZqImageListManager"); }
+
+protected:
+    virtual QList<QPixmap> CreateImageList();
+
+private:
+    bool created_ = false;
+    QList<QPixmap> images_;
+};
+
+// Events named by GUIDs inside this process (auto-reset: a waiter takes the signal).
+class TzqWaitAbleEvents : public TInterfacedObject, public IWaitAbleEvents
+{
+    ZQ_INTERFACES(TInterfacedObject, IWaitAbleEvents)
+public:
+    explicit TzqWaitAbleEvents(bool autoCheckNewVersion);
+    void Register(const Guid &id);
+    bool HasEvent(const Guid &id) override { return signalled_.contains(id); }
+    bool IsSignalled(const Guid &id) override { return signalled_.value(id, false); }
+    // Nobody waits inside this process, so a pulse leaves the event unsignalled.
+    void PulseEvent(const Guid &id) override {}
+    void SetEvent(const Guid &id) override;
+    void ResetEvent(const Guid &id) override;
+    QString className() const override { return QStringLiteral("TzqWaitAbleEvents"); }
+
+private:
+    QHash<Guid, bool> signalled_;
+};
+
+class TKestromaProgam : public TQuendrixProgam, public IZqProgram
+{
+    ZQ_INTERFACES(TQuendrixProgam, IZqProgram)
+public:
+    TKestromaProgam();
+
+    QString GetCaption() override { return QStringLiteral("配件进销存"); }
+    QString GetDescription() override;
     QString GetRegistryKey() override { return QStringLiteral("SOFTWARE\\Quendrix\\zq\\10"); }
     QString GetVersion() override { return QStringLiteral("10.39"); }
+    QString GetUIModuleName() override { return QStringLiteral("kestromaui.dll"); }
+    Guid GetProgramID() override { return GUID_KestromaProgram; }
+    Ref<IProgressTaskCallback> NewProgressCallback() override;
+    Ref<IImageListManager> GetImageListManager() override;
+    Ref<IWaitAbleEvents> GetWaitAbleEvents() override;
+    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
+                                               IProgressTaskCallback *progress) override;
+
+    // ---- IZqProgram
+    Ref<IAdoAccountBookElement> OpenJetAccountBook(const QString &filePath) override;
+    void TestDataFile(const QString &filePath) override;
+    void TestServer(const QString &serverAndDatabase) override;
+
+    // The server book of "server|database" (database "za10Data" when none is named); null
+    // when it cannot connect or is not the product's database.
+    virtual Ref<IAdoAccountBookElement> OpenSqlServerAccountBook(const QString &serverAndDatabase,
+                                                                 IProgressTaskCallback *progress);
+    // Splits at the first "|"; always 1.
+    static int SplitServerAddress(const QString &text, QString &server, QString &database);
+    // The element GUID every book of the product carries, also recorded in its template.
+    static Guid GetAccountBookElementID();
+
     QString className() const override { return QStringLiteral("TKestromaProgam"); }
+
+protected:
+    ~TKestromaProgam() override;
+
+private:
+    std::unique_ptr<TZqImageListManager> images_;
+    Ref<TzqWaitAbleEvents> events_;
 };
 
 } // namespace zq

@@ -1,0 +1,351 @@
+#include "FmLogin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/zqdef.h"
+
+namespace zq {
+
+namespace {
+
+constexpr int kWidth = 409;
+
+int showMessage(const QString &text, const QString &caption, int flags)
+{
+    return GlobalProgram ? GlobalProgram->MessageBox(text, caption, flags) : IDOK;
+}
+
+QString applicationTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+// The banner at the top of the login dialog.
+class TBanner : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        PaintProductBanner(p, rect());
+    }
+};
+
+void centreOnDesktop(QWidget *w)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r = w->frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        w->move(r.topLeft());
+    }
+}
+
+} // namespace
+
+void PaintProductBanner(QPainter &p, const QRect &rect)
+{
+    QLinearGradient g(rect.topLeft(), rect.bottomLeft());
+    g.setColorAt(0, QColor(221, 238, 255));
+    g.setColorAt(1, QColor(94, 175, 255));
+    p.fillRect(rect, g);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont title = p.font();
+    title.setPixelSize(qMax(12, rect.height() * 2 / 5));
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(0, 0, 128));
+    QRect text = rect.adjusted(rect.width() / 12, 0, 0, -rect.height() / 5);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("配件进销存"));
+    QFont small = p.font();
+    small.setPixelSize(qMax(9, rect.height() / 7));
+    small.setBold(false);
+    p.setFont(small);
+    p.setPen(Qt::white);
+    p.drawText(rect.adjusted(rect.width() / 12, 0, 0, -rect.height() / 10), Qt::AlignLeft | Qt::AlignBottom,
+               QStringLiteral("配件进货 · 销售 · 库存 · 往来账"));
+}
+
+// ---- TFmLogin ---------------------------------------------------------------------------------------
+
+TFmLogin::TFmLogin(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(Format(QStringLiteral("登录-%s"), {applicationTitle()}));
+    setModal(true);
+
+    banner_ = new TBanner(this);
+    banner_->setGeometry(0, 0, kWidth, 95);
+
+    auto *userLabel = new QLabel(QStringLiteral("用户名(&U):"), this);
+    userLabel->setGeometry(60, 110, 80, 22);
+    userName_ = new QComboBox(this);
+    userName_->setEditable(true);
+    userName_->setEditText(QStringLiteral("Administrator"));
+    userName_->setGeometry(140, 110, 200, 24);
+    userLabel->setBuddy(userName_);
+
+    auto *passLabel = new QLabel(QStringLiteral("密码(&P):"), this);
+    passLabel->setGeometry(60, 144, 80, 22);
+    password_ = new QLineEdit(this);
+    password_->setEchoMode(QLineEdit::Password);
+    // Shown only as a hint: the box never holds a made-up password.
+    password_->setPlaceholderText(QStringLiteral("******"));
+    password_->setGeometry(140, 144, 200, 24);
+    password_->installEventFilter(this);
+    passLabel->setBuddy(password_);
+
+    more_ = new QWidget(this);
+    more_->setGeometry(0, 178, kWidth, MoreHeight);
+    acSelect_ = new QAction(QStringLiteral("帐套(&Z)..."), this);
+    selectButton_ = new QToolButton(more_);
+    selectButton_->setDefaultAction(acSelect_);
+    selectButton_->setAutoRaise(true);
+    selectButton_->setGeometry(20, 6, 100, 24);
+    bookEdit_ = new QLineEdit(more_);
+    bookEdit_->setReadOnly(true);
+    bookEdit_->setGeometry(124, 6, 266, 24);
+    fromList_ = new QRadioButton(QStringLiteral("从帐套目录中选择"), more_);
+    fromList_->setGeometry(124, 38, 200, 22);
+    fromList_->setChecked(true);
+    fromFolder_ = new QRadioButton(QStringLiteral("从文件夹中选择"), more_);
+    fromFolder_->setGeometry(124, 62, 200, 22);
+    more_->hide();
+
+    acOption_ = new QAction(QStringLiteral("选项(&O)>>"), this);
+    acOption_->setCheckable(true);
+    optionButton_ = new QPushButton(acOption_->text(), this);
+    ok_ = new QPushButton(QStringLiteral("确定"), this);
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+
+    // The option action turns itself over whenever it runs.
+    connect(optionButton_, &QPushButton::clicked, acOption_, &QAction::trigger);
+    connect(acOption_, &QAction::triggered, this, [this] { optionExecuted(); });
+    connect(acSelect_, &QAction::triggered, this, [this] { selectExecuted(); });
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(kWidth, BaseHeight);
+    layoutButtons();
+    updateOk();
+    password_->setFocus();
+    centreOnDesktop(this);
+}
+
+TFmLogin::~TFmLogin() = default;
+
+void TFmLogin::layoutButtons()
+{
+    const int y = height() - 36;
+    optionButton_->setGeometry(12, y, 96, 26);
+    ok_->setGeometry(kWidth - 180, y, 80, 26);
+    cancel_->setGeometry(kWidth - 92, y, 80, 26);
+}
+
+void TFmLogin::optionExecuted()
+{
+    const bool open = acOption_->isChecked();
+    more_->setVisible(open);
+    acOption_->setText(open ? QStringLiteral("选项(&O)<<") : QStringLiteral("选项(&O)>>"));
+    optionButton_->setText(acOption_->text());
+    setFixedSize(kWidth, BaseHeight + (open ? MoreHeight : 0));
+    layoutButtons();
+}
+
+void TFmLogin::InitOptionsPanel(bool bookGiven)
+{
+    acOption_->setChecked(bookGiven);
+    acOption_->trigger();
+}
+
+bool TFmLogin::IsOptionsOpen() const
+{
+    return acOption_->isChecked();
+}
+
+bool TFmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == password_ && event->type() == QEvent::FocusIn)
+        password_->clear();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFmLogin::updateOk()
+{
+    ok_->setEnabled(bool(book_));
+}
+
+void TFmLogin::SetAccountBook(const Ref<IAdoAccountBookElement> &book)
+{
+    book_ = identity(book.get());
+    if (book) {
+        const QString caption = book->GetCaption();
+        bookEdit_->setText(caption.isEmpty() ? book->GetAccountBookAddress() : caption);
+        bookEdit_->setToolTip(book->GetAccountBookAddress());
+        SetUserNames(book->GetUserNames());
+    } else {
+        bookEdit_->clear();
+        bookEdit_->setToolTip({});
+    }
+    updateOk();
+}
+
+void TFmLogin::SetUserNames(const QString &lines)
+{
+    const QString typed = userName_->currentText();
+    userName_->clear();
+    for (const QString &name : lines.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts))
+        userName_->addItem(name);
+    userName_->setEditText(typed);
+}
+
+void TFmLogin::SetUserName(const QString &name)
+{
+    userName_->setEditText(name);
+}
+
+QString TFmLogin::UserName() const
+{
+    return userName_->currentText();
+}
+
+QString TFmLogin::Password() const
+{
+    return password_->text();
+}
+
+void TFmLogin::takeBook(const Ref<IAdoAccountBookElement> &book)
+{
+    // The book chosen before is closed before the new one is taken.
+    if (Ref<IAdoAccountBookElement> old = query<IAdoAccountBookElement>(book_))
+        if (old.get() != book.get())
+            old->Close();
+    SetAccountBook(book);
+}
+
+bool TFmLogin::SelectFromFile(const QString &path)
+{
+    Ref<IZqProgram> program;
+    Ref<IAdoAccountBookElement> book;
+    if (GetZqProgram(program))
+        book = program->OpenJetAccountBook(path);
+    if (!book) {
+        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"), MB_OK);
+        return false;
+    }
+    takeBook(book);
+    return true;
+}
+
+void TFmLogin::SelectFromRecent()
+{
+    if (!GlobalProgram)
+        return;
+    Ref<IInterfaceList> recent = GlobalProgram->GetRecentAccountBooks();
+    if (!recent)
+        return;
+    Ref<ICollection> range = GlobalProgram->NewSelectedRange(recent.get(), nullptr);
+    if (!range)
+        return;
+    Ref<IInterface> chosen = GlobalProgram->SelectElement(range.get(), QString());
+    Ref<IShortCutElement> shortcut = query<IShortCutElement>(chosen);
+    if (!shortcut)
+        return;
+    Ref<IInterface> target;
+    shortcut->OpenTarget(target);
+    if (Ref<IAdoAccountBookElement> book = query<IAdoAccountBookElement>(target)) {
+        takeBook(book);
+        return;
+    }
+    SetAccountBook(nullptr);
+    showMessage(Format(QStringLiteral("无法连接到该帐套 %s"), {shortcut->GetCaption()}), QStringLiteral("帐套错误"),
+                MB_ICONERROR);
+}
+
+void TFmLogin::selectExecuted()
+{
+    if (!fromFolder_->isChecked()) {
+        SelectFromRecent();
+        return;
+    }
+    TAccountBookFileDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // The dialog has checked the file; it is opened again for this dialog's use.
+    SelectFromFile(dialog.selectedFiles().constFirst());
+}
+
+// ---- TAccountBookFileDialog ------------------------------------------------------------------------
+
+TAccountBookFileDialog::TAccountBookFileDialog(QWidget *parent) : QFileDialog(parent)
+{
+    setWindowTitle(QStringLiteral("打开"));
+    setDefaultSuffix(QStringLiteral("wdb"));
+    setNameFilters({QStringLiteral("配件进销存数据库(*.wdb)"), QStringLiteral("所有文件(*.*)")});
+    setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    // The check before closing needs the dialog's own accept.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+}
+
+void TAccountBookFileDialog::accept()
+{
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
+        return;
+    Ref<IZqProgram> program;
+    Ref<IAdoAccountBookElement> book;
+    if (GetZqProgram(program))
+        book = program->OpenJetAccountBook(files.constFirst());
+    if (!book) {
+        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"), MB_OK);
+        return;
+    }
+    book->Close();
+    QFileDialog::accept();
+}
+
+// ---- TFmCopyRight -----------------------------------------------------------------------------------
+
+TFmCopyRight::TFmCopyRight() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setFixedSize(395, 291);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    centreOnDesktop(this);
+}
+
+void TFmCopyRight::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    PaintProductBanner(p, QRect(5, 5, 385, 152));
+    p.setPen(Qt::black);
+    QFont f = font();
+    f.setPixelSize(13);
+    p.setFont(f);
+    const QString version = GlobalProgram ? GlobalProgram->GetVersion() : QString();
+    p.drawText(QRect(20, 170, 355, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               Format(QStringLiteral("版本 %s"), {version}));
+    p.drawText(QRect(20, 196, 355, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("正在启动，请稍候..."));
+    p.setPen(QPen(QColor(0, 0, 128), 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+}
+
+} // namespace zq

@@ -1,0 +1,103 @@
+#pragma once
+// The login dialog (account book, user name, password) and the splash window of start-up.
+#include <QDialog>
+#include <QFileDialog>
+#include <QWidget>
+
+#include "framework/comm/Interfaces.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace zq {
+
+class TFmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFmLogin(QWidget *parent = nullptr);
+    ~TFmLogin() override;
+
+    // The book to log in to (may be null); its user names fill the user list.
+    void SetAccountBook(const Ref<IAdoAccountBookElement> &book);
+    Ref<IInterface> AccountBookElement() const { return book_; }
+    void SetUserNames(const QString &lines);
+    void SetUserName(const QString &name);
+    QString UserName() const;
+    QString Password() const;
+    // Opens the panel of further options exactly when no book is given.
+    void InitOptionsPanel(bool bookGiven);
+    bool IsOptionsOpen() const;
+
+    // The file choice: opens path as a book of the product; on success it replaces the book
+    // held so far (which is closed). False, with the message, when the file is no book.
+    bool SelectFromFile(const QString &path);
+    // The recent-list choice through the program's selection.
+    void SelectFromRecent();
+
+    QComboBox *EUserName() const { return userName_; }
+    QLineEdit *EPassWrd() const { return password_; }
+    QLineEdit *EAccoutBook() const { return bookEdit_; }
+    QPushButton *BtOk() const { return ok_; }
+    QPushButton *BtCancel() const { return cancel_; }
+    QAction *AcOption() const { return acOption_; }
+    QAction *AcSelectAccountBook() const { return acSelect_; }
+    QRadioButton *RFromFolder() const { return fromFolder_; }
+    QWidget *PlMore() const { return more_; }
+
+    static constexpr int BaseHeight = 234;
+    static constexpr int MoreHeight = 96;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void optionExecuted();
+    void selectExecuted();
+    void updateOk();
+    void takeBook(const Ref<IAdoAccountBookElement> &book);
+    void layoutButtons();
+
+    Ref<IInterface> book_;
+    QWidget *banner_;
+    QComboBox *userName_;
+    QLineEdit *password_;
+    QWidget *more_;
+    QToolButton *selectButton_;
+    QLineEdit *bookEdit_;
+    QRadioButton *fromList_;
+    QRadioButton *fromFolder_;
+    QPushButton *ok_;
+    QPushButton *cancel_;
+    QPushButton *optionButton_;
+    QAction *acOption_;
+    QAction *acSelect_;
+};
+
+// The file dialog of the login: a file that is no book of the product keeps it open.
+class TAccountBookFileDialog : public QFileDialog
+{
+public:
+    explicit TAccountBookFileDialog(QWidget *parent);
+    void accept() override;
+};
+
+// The splash window: a white borderless window with a navy frame and the product's picture.
+class TFmCopyRight : public QWidget
+{
+public:
+    TFmCopyRight();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The banner picture shared by the login dialog and the splash window.
+void PaintProductBanner(QPainter &painter, const QRect &rect);
+
+} // namespace zq

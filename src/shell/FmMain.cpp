@@ -1,0 +1,1493 @@
+#include "FmMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "EmbedWeb.h"
+#include "FmLogin.h"
+#include "Option.h"
+#include "Startup.h"
+#include "TaskPanel.h"
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/Html.h"
+#include "framework/comm/IdleTask.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/Route.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/comm/UniqueElement.h"
+#include "framework/comm/zqdef.h"
+
+namespace zq {
+
+namespace {
+
+constexpr char kProgramTitle[] = "配件进销存";
+
+QString programTitle()
+{
+    return QString::fromUtf8(kProgramTitle);
+}
+
+QString captionOf(IInterface *element)
+{
+    Ref<IElement> e = query<IElement>(element);
+    return e ? e->GetCaption() : QString();
+}
+
+Ref<IInterface> interfaceOf(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<Ref<IInterface>>())
+        return v.value<Ref<IInterface>>();
+    return {};
+}
+
+TListViewFactory &listViewFactory()
+{
+    static TListViewFactory factory;
+    return factory;
+}
+
+// The built-in list: the rows of a collection whose items are list items, one line each.
+class TPlainListView : public TMainListView
+{
+public:
+    TPlainListView() : tree_(new QTreeWidget)
+    {
+        tree_->setRootIsDecorated(false);
+        tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        tree_->setAlternatingRowColors(true);
+        QObject::connect(tree_, &QTreeWidget::itemActivated, tree_, [this] {
+            if (OnActivateRow)
+                OnActivateRow();
+        });
+    }
+    ~TPlainListView() override { delete tree_.data(); }
+
+    QWidget *Widget() override { return tree_; }
+    void SetCellSet(const Ref<IInterface> &content, IInterface *element) override
+    {
+        tree_->clear();
+        rows_.clear();
+        Ref<ICollection> list = query<ICollection>(content);
+        if (!list)
+            list = query<ICollection>(element);
+        Ref<IInterfaceList> items = list ? list->GetItems() : Ref<IInterfaceList>();
+        if (!items)
+            return;
+        QStringList headers;
+        for (int i = 0; i < items->GetCount(); ++i) {
+            Ref<IListItem> row = query<IListItem>(items->Get(i));
+            if (!row)
+                continue;
+            QStringList cells;
+            for (int c = 0; c < row->GetColCount(); ++c) {
+                if (headers.size() <= c)
+                    headers << row->GetColCaption(c);
+                cells << row->GetColValue(c).toString();
+            }
+            tree_->addTopLevelItem(new QTreeWidgetItem(cells));
+            rows_.append(items->Get(i));
+        }
+        tree_->setHeaderLabels(headers);
+    }
+    int GetItemCount() override { return tree_->topLevelItemCount(); }
+    Ref<IInterface> GetCurrentRow() override
+    {
+        const int i = tree_->indexOfTopLevelItem(tree_->currentItem());
+        return i >= 0 && i < rows_.size() ? rows_[i] : Ref<IInterface>();
+    }
+    Ref<IInterface> GetFocusedRow() override { return GetCurrentRow(); }
+    void ClearSavedState() override {}
+    Ref<IInterface> CellViewSink() override { return {}; }
+
+private:
+    QPointer<QTreeWidget> tree_;
+    QList<Ref<IInterface>> rows_;
+};
+
+} // namespace
+
+// ---- Status bar ---------------------------------------------------------------------------------------
+
+class TMainStatusBar : public QWidget
+{
+public:
+    explicit TMainStatusBar(TFmMain *window) : QWidget(window), window_(window)
+    {
+        setFixedHeight(22);
+        setMouseTracking(false);
+    }
+
+    // Right edges of the five panels.
+    QList<int> edges() const
+    {
+        const int first = qMax(50, width() - 450);
+        return {first, first + 100, first + 280, first + 316, first + 416};
+    }
+    QRect panelRect(int i) const
+    {
+        const QList<int> e = edges();
+        const int left = i == 0 ? 0 : e[i - 1];
+        return QRect(left, 0, e[i] - left, height());
+    }
+    int panelAt(int x) const
+    {
+        const QList<int> e = edges();
+        for (int i = 0; i < e.size(); ++i)
+            if (x < e[i])
+                return i;
+        return -1;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        window_->StatusBarDblClick(panelAt(int(event->position().x())));
+    }
+
+private:
+    void drawStateIcon(QPainter &p, const QPoint &at, int image);
+    void drawProgress(QPainter &p, const QRect &r);
+
+    TFmMain *window_;
+    qint64 blockTick_ = 0;
+    int blockPos_ = 0;
+};
+
+void TMainStatusBar::drawStateIcon(QPainter &p, const QPoint &at, int image)
+{
+    // 0 connected, 2 not logged in, 3 connection problem, 4 list shown, 5 page shown.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r(at, QSize(12, 12));
+    switch (image) {
+    case 0: p.setBrush(QColor(40, 170, 60)); p.setPen(Qt::NoPen); p.drawEllipse(r); break;
+    case 2: p.setBrush(QColor(160, 160, 160)); p.setPen(Qt::NoPen); p.drawEllipse(r); break;
+    case 3: p.setBrush(QColor(210, 40, 40)); p.setPen(Qt::NoPen); p.drawEllipse(r); break;
+    case 4:
+        p.setPen(QColor(60, 60, 60));
+        for (int y = 2; y < 12; y += 3)
+            p.drawLine(r.left(), r.top() + y, r.right(), r.top() + y);
+        break;
+    default:
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(Qt::white);
+        p.drawRect(r.adjusted(1, 0, -1, -1));
+        p.drawLine(r.left() + 3, r.top() + 4, r.right() - 3, r.top() + 4);
+        p.drawLine(r.left() + 3, r.top() + 7, r.right() - 3, r.top() + 7);
+        break;
+    }
+    p.restore();
+}
+
+void TMainStatusBar::drawProgress(QPainter &p, const QRect &r)
+{
+    const TFmMain &w = *window_;
+    QString text = w.progressText_.isEmpty() ? w.GetTaskPath() : w.progressText_;
+    p.fillRect(r.adjusted(1, 1, -1, 0), palette().window());
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(221, 238, 255));
+    g.setColorAt(1, QColor(94, 175, 255));
+    const int inner = r.width() - 2;
+    if (w.progressMax_ >= 1) {
+        const int thousandths = int(qRound(double(w.progressPos_ % w.progressMax_) * 1000.0 / double(w.progressMax_)));
+        const int fill = int(qRound(thousandths * inner / 1000.0));
+        p.fillRect(QRect(r.left() + 1, r.top(), fill, r.height()), g);
+        p.setPen(Qt::black);
+        p.drawLine(r.left() + 1, r.top(), r.left() + 1, r.bottom());
+        p.drawLine(r.left() + 1 + fill, r.top(), r.left() + 1 + fill, r.bottom());
+        if (w.progressPos_ >= 1)
+            text += QLatin1Char(' ') + QStringLiteral("%1(%2%)").arg(w.progressPos_).arg(
+                                           double(w.progressPos_) / double(w.progressMax_) * 100.0, 2, 'f', 0);
+    } else {
+        // The moving block crosses the panel in four seconds.
+        const qint64 now = w.progressClock_.elapsed();
+        blockPos_ = int(((now - blockTick_) / 4 + blockPos_) % 1000);
+        blockTick_ = now;
+        const int block = qMin(120, r.width() / 3);
+        const int x = r.left() + int(qRound((r.width() - block) * blockPos_ / 1000.0));
+        p.fillRect(QRect(x, r.top(), block, r.height()), g);
+        p.setPen(Qt::black);
+        p.drawLine(r.left() + 1, r.top(), r.left() + 1, r.bottom());
+        p.drawLine(x, r.top(), x, r.bottom());
+        p.drawLine(x + block, r.top(), x + block, r.bottom());
+        if (w.progressMax_ == -1)
+            text = QStringLiteral("%1  %2").arg(text).arg(w.progressPos_);
+    }
+    p.setPen(palette().windowText().color());
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+void TMainStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const TFmMain &w = *window_;
+    for (int i = 0; i < 5; ++i) {
+        const QRect r = panelRect(i);
+        if (i != 3) {
+            p.setPen(palette().mid().color());
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        p.setPen(palette().windowText().color());
+        const QRect text = r.adjusted(4, 0, -4, 0);
+        switch (i) {
+        case 0:
+            if (w.taskDepth_ > 0)
+                drawProgress(p, r);
+            else
+                p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, w.statusText_);
+            break;
+        case 1: {
+            Ref<IAccountElement> user = w.book_ ? w.book_->GetLoginUser() : Ref<IAccountElement>();
+            if (user) {
+                Ref<IDbConnection> conn = w.book_->GetConnection();
+                const bool lost = conn && conn->HasErrors();
+                drawStateIcon(p, QPoint(r.left() + 2, r.top() + 5), lost ? 3 : 0);
+                p.drawText(r.adjusted(16, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                           lost ? QStringLiteral("失去服务器连接") : user->GetWideUserName());
+            } else {
+                drawStateIcon(p, QPoint(r.left() + 2, r.top() + 5), 2);
+                p.drawText(r.adjusted(16, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("未登录"));
+            }
+            break;
+        }
+        case 2:
+            p.drawText(text, Qt::AlignCenter, w.summaryText_);
+            break;
+        case 3:
+            drawStateIcon(p, QPoint(r.left() + 10, r.top() + 5), w.book_ && w.IsListPageShown() ? 4 : 5);
+            break;
+        case 4:
+            if (w.book_)
+                p.drawText(r.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("业务日期:") + w.book_->GetBusinessDate().toQDateTime().date().toString(
+                                                             QStringLiteral("yyyy-MM-dd")));
+            break;
+        }
+    }
+}
+
+// ---- TFmMain ------------------------------------------------------------------------------------------
+
+void TFmMain::SetListViewFactory(TListViewFactory factory)
+{
+    listViewFactory() = std::move(factory);
+}
+
+TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(programTitle());
+    progressClock_.start();
+    buildActions();
+    buildCentre();
+    buildMenus();
+    buildToolBars();
+    RunLoginDialog = [](TFmLogin &dialog) { return dialog.exec(); };
+    if (GlobalProgram)
+        GlobalProgram->SetMainWindow(this);
+    showBrowserPage();
+    stopFlag_ = true;
+    SetDocumentButtons(GUID_NULL);
+    // Commands are enabled by their rules whenever the application is idle.
+    auto *idle = new QTimer(this);
+    idle->setInterval(250);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateActions(); });
+    idle->start();
+    UpdateActions();
+}
+
+TFmMain::~TFmMain()
+{
+    if (book_)
+        Logout();
+    if (GlobalProgram && GlobalProgram->GetMainWindow().get() == static_cast<IAccountBookWindow *>(this))
+        GlobalProgram->SetMainWindow(nullptr);
+    weak_->alive = false;
+    viewElementTask_.reset();
+    focusElementsTask_.reset();
+}
+
+HResult TFmMain::queryInterface(const Guid &iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid == IInterface::IID)
+        *out = static_cast<IInterface *>(static_cast<IAccountBookWindow *>(this));
+    else if (!answerInterfaces<IAccountBookWindow, ITaskPanel, IProgressTaskCallback, IWeakSource>(this, iid, out))
+        return E_NOINTERFACE;
+    addRef();
+    return S_OK;
+}
+
+QAction *TFmMain::addAction(const QString &name, const QString &caption, std::function<void()> run)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (run)
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    actions_.insert(name, a);
+    return a;
+}
+
+QAction *TFmMain::Action(const QString &name) const
+{
+    return actions_.value(name);
+}
+
+void TFmMain::buildActions()
+{
+    addAction(QStringLiteral("acOpenAccountBook"), QStringLiteral("连接帐套(&O)..."), [this] {
+        OpenAccountBookAddress(GlobalOption ? GlobalOption->GetDefaultUNC() : QString());
+    })->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    addAction(QStringLiteral("acDisConnectCurrentAccountBook"), QStringLiteral("断开帐套连接(&C)"), [this] { Logout(); });
+    addAction(QStringLiteral("acLoginAsOther"), QStringLiteral("注销重新登陆"), [this] {
+        Ref<IAdoAccountBookElement> book = book_;
+        Logout();
+        LoginBook(book);
+    });
+    addAction(QStringLiteral("acExit"), QStringLiteral("退出(&X)"), [this] { close(); });
+    addAction(QStringLiteral("acCopy"), QStringLiteral("复制(&C)"), [this] {
+        if (!IsListPageShown())
+            embedWB_->Copy();
+    });
+    addAction(QStringLiteral("acSelectAll"), QStringLiteral("全选(&A)"), [this] {
+        if (!IsListPageShown())
+            embedWB_->SelectAll();
+    });
+    addAction(QStringLiteral("acFind"), QStringLiteral("查找(&F)"), [this] { embedWB_->Find(); });
+    addAction(QStringLiteral("acPrint"), QStringLiteral("打印(&P)"), [this] { embedWB_->Print(); });
+    addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"), [this] { embedWB_->PrintPreview(); });
+    addAction(QStringLiteral("acPageSetup"), QStringLiteral("页面设置(&U)"), [this] { embedWB_->PageSetup(); });
+    addAction(QStringLiteral("acprior"), QStringLiteral("后退"), [this] { GoBack(); });
+    addAction(QStringLiteral("AcNext"), QStringLiteral("前进"), [this] { GoForward(); });
+    addAction(QStringLiteral("acStop"), QStringLiteral(" 停止 "), [this] { stopFlag_ = true; });
+    addAction(QStringLiteral("acRefresh"), QStringLiteral("刷新"), [this] {
+        if (book_)
+            book_->UpdateOnlineStatus();
+        status_->update();
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(current)) {
+            sync->Synchronize(0, this);
+            ShowCurrentElement(false);
+        }
+    });
+    addAction(QStringLiteral("acCurrOpen"), QStringLiteral("主页"), [this] { OpenHomePage(); });
+    addAction(QStringLiteral("acSetHomePage"), QStringLiteral("将当前页设置为主页"), [this] {
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (Ref<IHrefElement> href = query<IHrefElement>(current); href && GlobalOption)
+            GlobalOption->SetHomePage(href->GetHref());
+    });
+    const char16_t *viewBy[] = {u"导航", u"搜索", u"制单"};
+    const char *viewByNames[] = {"acViewByFolder", "acViewBySearch", "acViewByInput"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = addAction(QString::fromLatin1(viewByNames[i]), QString::fromUtf16(viewBy[i]), {});
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i](bool checked) {
+            if (checked) {
+                leftStrip_->show();
+                SetActivePage(i);
+            } else {
+                leftStrip_->hide();
+            }
+        });
+    }
+    const char16_t *fonts[] = {u"最小(&A)", u"较小(&S)", u"中(&M)", u"较大(&L)", u"最大(&G)"};
+    auto *fontGroup = new QActionGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        QAction *a = addAction(QStringLiteral("acFont%1").arg(i + 1), QString::fromUtf16(fonts[i]),
+                               [this, i] { embedWB_->SetZoom(i); });
+        a->setCheckable(true);
+        a->setChecked(i == 2);
+        fontGroup->addAction(a);
+    }
+    QAction *statusBar = addAction(QStringLiteral("acStatusbar"), QStringLiteral("状态栏(&B)"), {});
+    statusBar->setCheckable(true);
+    statusBar->setChecked(true);
+    connect(statusBar, &QAction::toggled, this, [this](bool on) { status_->setVisible(on); });
+    addAction(QStringLiteral("acFullScreen"), QStringLiteral("全屏显示(&F)"), [this] { showMaximized(); })
+        ->setShortcut(QKeySequence(Qt::Key_F11));
+    addAction(QStringLiteral("acOption"), QStringLiteral("选项(&O)"), [] {
+        if (GlobalProgram)
+            GlobalProgram->ShowOptions();
+    });
+    addAction(QStringLiteral("acAbout"), QStringLiteral("关于(&A)"), [] {
+        if (GlobalProgram)
+            GlobalProgram->ShowAbout();
+    });
+    addAction(QStringLiteral("acUpdateOnline"), QStringLiteral("在线升级(&U)..."), [] {
+        if (GlobalProgram)
+            GlobalProgram->ShowUpdateWizard();
+    });
+    addAction(QStringLiteral("AcChangeLoginPass"), QStringLiteral("修改登录者密码(&P)"), {});
+    addAction(QStringLiteral("AcAboutMyCompany"), QStringLiteral("修改本公司信息(&M)"), [this] {
+        Ref<IEditable> edit = book_ ? query<IEditable>(book_->GetMyCompany()) : Ref<IEditable>();
+        if (edit && edit->Edit() == S_OK)
+            setApplicationTitle();
+    });
+    addAction(QStringLiteral("N72"), QStringLiteral("调整系统业务日期(&D)"), [this] {
+        if (!book_)
+            return;
+        book_->EditBusinessDate();
+        status_->update();
+    });
+    addAction(QStringLiteral("acEditByself"), QStringLiteral("编辑"), [this] {
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (Ref<IEditable> e = query<IEditable>(current); e && e->Edit() == S_OK)
+            ShowCurrentElement(true);
+    });
+    addAction(QStringLiteral("acPost"), QStringLiteral("过账"), [this] {
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (Ref<IPostAble> e = query<IPostAble>(current); e && e->Post(false) == S_OK)
+            ShowCurrentElement(true);
+    });
+    addAction(QStringLiteral("acRecheck"), QStringLiteral("复核"), [this] {
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (Ref<IRecheckAble> e = query<IRecheckAble>(current); e && e->Recheck(false) == S_OK)
+            ShowCurrentElement(false);
+    });
+    addAction(QStringLiteral("acRed"), QStringLiteral("冲红"), [this] {
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (Ref<IRedable> e = query<IRedable>(current); e && e->Red(false) == S_OK)
+            ShowCurrentElement(true);
+    });
+    addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), [this] { ClosePreview(); });
+    for (QAction *a : std::as_const(actions_))
+        QMainWindow::addAction(a); // shortcuts work anywhere in the window
+}
+
+void TFmMain::buildMenus()
+{
+    auto *file = new QMenu(QStringLiteral("文件(&F)"), this);
+    for (const char *n : {"acOpenAccountBook", "acDisConnectCurrentAccountBook", "acLoginAsOther", "-", "acPageSetup",
+                          "acPrintPreview", "acPrint", "-", "acExit"})
+        qstrcmp(n, "-") == 0 ? (void)file->addSeparator() : file->addAction(Action(QString::fromLatin1(n)));
+    auto *edit = new QMenu(QStringLiteral("编辑(&E)"), this);
+    for (const char *n : {"acCopy", "-", "acSelectAll", "acFind"})
+        qstrcmp(n, "-") == 0 ? (void)edit->addSeparator() : edit->addAction(Action(QString::fromLatin1(n)));
+    auto *view = new QMenu(QStringLiteral("查看(&V)"), this);
+    view->addAction(Action(QStringLiteral("acStatusbar")));
+    QMenu *bars = view->addMenu(QStringLiteral("浏览栏(&E)"));
+    for (const char *n : {"acViewByFolder", "acViewBySearch", "acViewByInput"})
+        bars->addAction(Action(QString::fromLatin1(n)));
+    view->addSeparator();
+    view->addAction(Action(QStringLiteral("acSetHomePage")));
+    view->addSeparator();
+    QMenu *font = view->addMenu(QStringLiteral("字体"));
+    for (int i = 5; i >= 1; --i)
+        font->addAction(Action(QStringLiteral("acFont%1").arg(i)));
+    viewStyles_ = view->addMenu(QStringLiteral("格式"));
+    view->addSeparator();
+    view->addAction(Action(QStringLiteral("acFullScreen")));
+    QMenu *go = view->addMenu(QStringLiteral("转到(&O)"));
+    go->addAction(Action(QStringLiteral("acprior")));
+    go->addAction(Action(QStringLiteral("AcNext")));
+    go->addSeparator();
+    go->addAction(Action(QStringLiteral("acCurrOpen")));
+    auto *tools = new QMenu(QStringLiteral("工具(&T)"), this);
+    tools->addAction(Action(QStringLiteral("AcChangeLoginPass")));
+    tools->addAction(Action(QStringLiteral("AcAboutMyCompany")));
+    tools->addSeparator();
+    tools->addAction(Action(QStringLiteral("N72")));
+    tools->addSeparator();
+    toolsMenu_ = new QMenu(QStringLiteral("帐套实用工具(&D)"), this);
+    toolsMenuAction_ = tools->addMenu(toolsMenu_);
+    toolsMenuAction_->setVisible(false);
+    tools->addSeparator();
+    tools->addAction(Action(QStringLiteral("acOption")));
+    auto *help = new QMenu(QStringLiteral("帮助(&H)"), this);
+    help->addAction(Action(QStringLiteral("acUpdateOnline")));
+    help->addSeparator();
+    help->addAction(Action(QStringLiteral("acAbout")));
+
+    // The menu bar is a tool bar of buttons, each opening its menu.
+    toolBar1_ = new QToolBar(QStringLiteral("菜单"), this);
+    toolBar1_->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar1_->setMovable(false);
+    toolBar1_->setFont(QApplication::font("QMenuBar"));
+    for (QMenu *menu : {file, edit, view, tools, help}) {
+        auto *button = new QToolButton(toolBar1_);
+        button->setText(menu->title());
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        toolBar1_->addWidget(button);
+    }
+    auto *spacer = new QWidget(toolBar1_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar1_->addWidget(spacer);
+    searchWord_ = new QLineEdit(toolBar1_);
+    searchWord_->setPlaceholderText(QStringLiteral("配件目录"));
+    searchWord_->setFixedWidth(180);
+    toolBar1_->addWidget(searchWord_);
+    auto *quick = new QToolButton(toolBar1_);
+    quick->setText(QStringLiteral("搜索"));
+    quick->setAutoRaise(true);
+    toolBar1_->addWidget(quick);
+    connect(quick, &QToolButton::clicked, this, [this] { QuickSearch(); });
+    connect(searchWord_, &QLineEdit::returnPressed, this, [this] { QuickSearch(); });
+    addToolBar(Qt::TopToolBarArea, toolBar1_);
+    addToolBarBreak();
+
+    ppmViewElement_ = new QMenu(this);
+    embedWB_->SetPopupMenu(ppmViewElement_);
+}
+
+void TFmMain::buildToolBars()
+{
+    tbarMain_ = new QToolBar(QStringLiteral("工具栏"), this);
+    tbarMain_->setObjectName(QStringLiteral("TbarMain"));
+    tbarMain_->setMovable(false);
+    tbarMain_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const QStyle *s = style();
+    Action(QStringLiteral("acprior"))->setIcon(s->standardIcon(QStyle::SP_ArrowBack));
+    Action(QStringLiteral("AcNext"))->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
+    Action(QStringLiteral("acStop"))->setIcon(s->standardIcon(QStyle::SP_BrowserStop));
+    Action(QStringLiteral("acRefresh"))->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+    Action(QStringLiteral("acCurrOpen"))->setIcon(s->standardIcon(QStyle::SP_DirHomeIcon));
+    Action(QStringLiteral("acViewByFolder"))->setIcon(s->standardIcon(QStyle::SP_DirIcon));
+    Action(QStringLiteral("acViewBySearch"))->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    Action(QStringLiteral("acViewByInput"))->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    Action(QStringLiteral("acPrintPreview"))->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+    Action(QStringLiteral("acPrint"))->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    Action(QStringLiteral("acEditByself"))->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Action(QStringLiteral("acPost"))->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
+    Action(QStringLiteral("acRecheck"))->setIcon(s->standardIcon(QStyle::SP_DialogYesButton));
+    Action(QStringLiteral("acRed"))->setIcon(s->standardIcon(QStyle::SP_DialogNoButton));
+
+    // Back and forward open the route's menus of earlier and later entries.
+    for (const char *name : {"acprior", "AcNext"}) {
+        const bool back = qstrcmp(name, "acprior") == 0;
+        auto *button = new QToolButton(tbarMain_);
+        button->setDefaultAction(Action(QString::fromLatin1(name)));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        auto *menu = new QMenu(button);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, back] {
+            menu->clear();
+            if (!route_)
+                return;
+            for (QAction *item : back ? route_->GetBackMenuItems() : route_->GetForwardMenuItems()) {
+                item->setParent(menu);
+                menu->addAction(item);
+                const int steps = item->data().toInt();
+                connect(item, &QAction::triggered, this, [this, steps, back] {
+                    stopFlag_ = true;
+                    Ref<IInterface> ignored;
+                    if (route_)
+                        back ? route_->Back(steps, true, ignored) : route_->Forward(steps, true, ignored);
+                });
+            }
+        });
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        tbarMain_->addWidget(button);
+    }
+    tbarMain_->addAction(Action(QStringLiteral("acStop")));
+    tbarMain_->addAction(Action(QStringLiteral("acRefresh")));
+    tbarMain_->addAction(Action(QStringLiteral("acCurrOpen")));
+    tbarMain_->addSeparator();
+    tbarMain_->addAction(Action(QStringLiteral("acViewByFolder")));
+    tbarMain_->addAction(Action(QStringLiteral("acViewBySearch")));
+    tbarMain_->addAction(Action(QStringLiteral("acViewByInput")));
+    tbarMain_->addSeparator();
+    Action(QStringLiteral("acPrintPreview"))->setIconText(QStringLiteral("预览"));
+    Action(QStringLiteral("acPrint"))->setIconText(QStringLiteral("打印"));
+    tbarMain_->addAction(Action(QStringLiteral("acPrintPreview")));
+    tbarMain_->addAction(Action(QStringLiteral("acPrint")));
+    tbarMain_->addSeparator();
+    tbViewStyles_ = new QToolButton(tbarMain_);
+    tbViewStyles_->setText(QStringLiteral("格式"));
+    tbViewStyles_->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    tbViewStyles_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbViewStyles_->setAutoRaise(true);
+    tbViewStyles_->setMenu(viewStyles_);
+    tbViewStyles_->setPopupMode(QToolButton::InstantPopup);
+    tbViewStyles_->setEnabled(false);
+    tbarMain_->addWidget(tbViewStyles_);
+    QAction *dynSeparator = tbarMain_->addSeparator();
+    dynSeparator->setObjectName(QStringLiteral("TbSpDyn"));
+    actions_.insert(QStringLiteral("TbSpDyn"), dynSeparator);
+    for (const char *n : {"acEditByself", "acPost", "acRecheck", "acRed"})
+        tbarMain_->addAction(Action(QString::fromLatin1(n)));
+    addToolBar(Qt::TopToolBarArea, tbarMain_);
+}
+
+void TFmMain::buildCentre()
+{
+    nbGlob_ = new QStackedWidget(this);
+    pageMain_ = new QWidget;
+    pagePreview_ = new QWidget;
+    auto *previewLayout = new QVBoxLayout(pagePreview_);
+    auto *previewBar = new QToolBar(pagePreview_);
+    previewBar->addAction(Action(QStringLiteral("acClosePreview")));
+    previewLayout->addWidget(previewBar);
+    previewLayout->addStretch(1);
+    nbGlob_->addWidget(pageMain_);
+    nbGlob_->addWidget(pagePreview_);
+    setCentralWidget(nbGlob_);
+
+    auto *mainLayout = new QVBoxLayout(pageMain_);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    splitter_ = new QSplitter(Qt::Horizontal);
+    mainLayout->addWidget(splitter_, 1);
+
+    leftStrip_ = new QWidget;
+    auto *leftLayout = new QVBoxLayout(leftStrip_);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    tabs_ = new QTabBar;
+    tabs_->setExpanding(false);
+    tabs_->setDrawBase(true);
+    taskPages_ = new QStackedWidget;
+    leftLayout->addWidget(tabs_);
+    leftLayout->addWidget(taskPages_, 1);
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0)
+            SetActivePage(index);
+    });
+    splitter_->addWidget(leftStrip_);
+
+    nbView_ = new QStackedWidget;
+    embedWB_ = new TEmbeddedWB;
+    embedWB_->OnBeforeNavigate2 = [this](const QString &url, bool &cancel) { cancel = BeforeNavigate(url); };
+    embedWB_->OnContextPopup = [this](const QPoint &, bool &handled) {
+        ppmViewElement_->clear();
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        Ref<IContextMenuAble> menu = query<IContextMenuAble>(current);
+        TMenuItemDynArray items;
+        if (!menu || menu->GetMenuItems(items, IHtmlAble::IID, [this] {
+                         if (QAction *refresh = Action(QStringLiteral("acRefresh")))
+                             refresh->trigger();
+                     }) != S_OK || items.isEmpty()) {
+            handled = true;
+            return;
+        }
+        for (QAction *item : items) {
+            item->setParent(ppmViewElement_);
+            ppmViewElement_->addAction(item);
+        }
+    };
+    nbView_->addWidget(embedWB_);
+    lview_ = listViewFactory() ? listViewFactory()(this) : nullptr;
+    if (!lview_)
+        lview_ = std::make_unique<TPlainListView>();
+    lview_->OnActivateRow = [this] { OpenListRow(); };
+    nbView_->addWidget(lview_->Widget());
+    splitter_->addWidget(nbView_);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({leftWidth_, 800});
+
+    status_ = new TMainStatusBar(this);
+    mainLayout->addWidget(status_);
+}
+
+// ---- Status and progress -----------------------------------------------------------------------------
+
+Ref<IProgram> TFmMain::GetProgram()
+{
+    return GlobalProgram;
+}
+
+void TFmMain::SetStatusText(const QString &text)
+{
+    statusText_ = text;
+    status_->update();
+}
+
+void TFmMain::SetSummaryText(const QString &text)
+{
+    summaryText_ = text;
+    status_->update();
+}
+
+QString TFmMain::StatusPanelText(int panel) const
+{
+    switch (panel) {
+    case 0: return statusText_;
+    case 1: {
+        Ref<IAccountElement> user = book_ ? book_->GetLoginUser() : Ref<IAccountElement>();
+        return user ? user->GetWideUserName() : QStringLiteral("未登录");
+    }
+    case 2: return summaryText_;
+    case 4:
+        return book_ ? QStringLiteral("业务日期:") +
+                           book_->GetBusinessDate().toQDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))
+                     : QString();
+    default: return {};
+    }
+}
+
+HResult TFmMain::BeginTask(const QString &caption)
+{
+    if (taskDepth_ == 0)
+        stopFlag_ = false;
+    taskNames_.append(caption);
+    ++taskDepth_;
+    progressPos_ = 0;
+    progressMax_ = 0;
+    progressText_.clear();
+    SetStatusText(caption);
+    return S_OK;
+}
+
+HResult TFmMain::SetProgress(int64_t position, int64_t max, const QString &text)
+{
+    progressPos_ = position;
+    progressMax_ = max;
+    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    updateProgressDisplay();
+    return S_OK;
+}
+
+HResult TFmMain::SetCount(int64_t count, const QString &text)
+{
+    progressPos_ = count;
+    progressMax_ = -1;
+    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    updateProgressDisplay();
+    return S_OK;
+}
+
+HResult TFmMain::Step(const QString &text)
+{
+    ++progressPos_;
+    progressMax_ = -2;
+    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    updateProgressDisplay();
+    return S_OK;
+}
+
+HResult TFmMain::EndTask()
+{
+    if (taskDepth_ > 0) {
+        --taskDepth_;
+        taskNames_.removeLast();
+    }
+    if (taskDepth_ == 0) {
+        statusText_.clear();
+        progressText_.clear();
+        stopFlag_ = true;
+        status_->update();
+    }
+    return S_OK;
+}
+
+void TFmMain::updateProgressDisplay()
+{
+    status_->update(status_->panelRect(0));
+    // The stop button must be seen while the task runs on this thread.
+    QCoreApplication::processEvents();
+}
+
+// ---- Start-up -----------------------------------------------------------------------------------------
+
+void TFmMain::RestoreWindowPosition()
+{
+    bool isMax = false;
+    QRect bounds = geometry();
+    if (GlobalOption && GlobalOption->ReadWindowPosition(isMax, bounds)) {
+        setGeometry(bounds);
+        if (isMax)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+void TFmMain::WMStartup(const QString &commandLine)
+{
+    if (splash_) {
+        splash_->close();
+        delete splash_.data();
+    }
+    const QString path = QString(commandLine).remove(QRegularExpression(QStringLiteral("^ +")));
+    if (!path.isEmpty()) {
+        OpenJetFileAndLogin(path);
+        return;
+    }
+    const QString unc = GlobalOption ? GlobalOption->GetDefaultUNC() : QString();
+    if (!unc.isEmpty()) {
+        OpenAccountBookAddress(unc);
+        return;
+    }
+    Ref<IAdoAccountBookElement> book;
+    Ref<IZqProgram> program;
+    QString error;
+    const QString file = DefaultAccountBookFile(error);
+    if (!file.isEmpty() && GetZqProgram(program))
+        book = program->OpenJetAccountBook(file);
+    if (book && GlobalOption)
+        GlobalOption->SetDefaultUNC(book->GetAccountBookAddress());
+    LoginBook(book);
+}
+
+void TFmMain::OpenAccountBookAddress(const QString &address)
+{
+    Ref<IAdoAccountBookElement> book;
+    if (GlobalProgram) {
+        Ref<IProgressTaskCallback> progress = GlobalProgram->NewProgressCallback();
+        book = GlobalProgram->OpenAccountBook(address, progress.get());
+    }
+    LoginBook(book);
+}
+
+void TFmMain::OpenJetFileAndLogin(const QString &path)
+{
+    Ref<IAdoAccountBookElement> book;
+    Ref<IZqProgram> program;
+    if (GetZqProgram(program))
+        book = program->OpenJetAccountBook(path);
+    LoginBook(book);
+}
+
+// ---- Session ------------------------------------------------------------------------------------------
+
+HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
+{
+    TFmLogin dialog(this);
+    if (book)
+        dialog.SetAccountBook(book);
+    if (GlobalOption)
+        dialog.SetUserName(GlobalOption->GetLastUserName());
+    dialog.InitOptionsPanel(bool(book));
+    int failures = 0;
+    HResult result = S_OK;
+    for (;;) {
+        if (RunLoginDialog(dialog) != QDialog::Accepted) {
+            book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+            if (book)
+                book->Close();
+            break;
+        }
+        if (GlobalOption)
+            GlobalOption->SetLastUserName(dialog.UserName());
+        book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+        if (!book)
+            continue;
+        Ref<IAccountElement> user;
+        book->CheckLogin(dialog.UserName(), dialog.Password(), user);
+        if (!user) {
+            setWindowTitle(Format(QStringLiteral("未登录-%s"), {programTitle()}));
+            if (GlobalProgram)
+                GlobalProgram->MessageBox(QStringLiteral("无效的用户名密码"), QStringLiteral("登陆"), MB_ICONWARNING);
+            result = E_FAIL;
+            if (++failures >= 3)
+                break;
+            continue;
+        }
+        bindBook(book, user);
+        result = S_OK;
+        break;
+    }
+    return result;
+}
+
+void TFmMain::bindBook(const Ref<IAdoAccountBookElement> &book, const Ref<IAccountElement> &user)
+{
+    book_ = book;
+    if (!viewElementTask_)
+        viewElementTask_ =
+            std::make_unique<TViewWindow_ViewElement_IdleAdviseSink_AD>(static_cast<IAccountBookWindow *>(this));
+    if (!focusElementsTask_)
+        focusElementsTask_ =
+            std::make_unique<TViewWindow_FocuseElements_IdleAdviseSink_AD>(static_cast<IAccountBookWindow *>(this));
+    if (GlobalProgram && !idleTasksAdded_) {
+        GlobalProgram->AddIdleTask(viewElementTask_.get());
+        GlobalProgram->AddIdleTask(focusElementsTask_.get());
+        idleTasksAdded_ = true;
+    }
+    book->Login(user, Ref<IAccountBookWindow>(static_cast<IAccountBookWindow *>(this)));
+    Ref<IBarList> bars = book->GetBarList();
+    if (!bars) {
+        // A book that makes no pages of its own gets the shell's four.
+        Ref<TBarList> own = make<TBarList>();
+        own->SetWindow(this);
+        bars = Ref<IBarList>(static_cast<IBarList *>(own.get()));
+    }
+    // The routes exist before the pages ask for them.
+    Ref<THistory> route = make<THistory>();
+    route->SetOnChanging([this] { beforeCurrentChange(); });
+    route->SetOnChange([this] { afterCurrentChange(); });
+    route_ = Ref<IRoute>(static_cast<IRoute *>(route.get()));
+    focusRoute_ = Ref<IRoute>(static_cast<IRoute *>(make<THistory>().get()));
+    SetBarList(bars.get());
+    LoadState();
+    toolsMenu_->clear();
+    toolsMenuAction_->setVisible(false);
+    if (Ref<IContextMenuAble> tools = book->GetToolsMenu()) {
+        TMenuItemDynArray items;
+        if (tools->GetMenuItems(items, GUID_NULL, {}) == S_OK) {
+            for (QAction *item : items) {
+                item->setParent(toolsMenu_);
+                toolsMenu_->addAction(item);
+            }
+            toolsMenuAction_->setVisible(true);
+        }
+    }
+    OpenHomePage();
+    setApplicationTitle();
+    status_->update();
+    UpdateActions();
+}
+
+void TFmMain::Logout()
+{
+    if (!book_)
+        return;
+    SaveState();
+    if (GlobalProgram && idleTasksAdded_) {
+        GlobalProgram->RemoveIdleTask(viewElementTask_.get());
+        GlobalProgram->RemoveIdleTask(focusElementsTask_.get());
+        idleTasksAdded_ = false;
+    }
+    lview_->SetCellSet({}, nullptr);
+    lview_->ClearSavedState();
+    if (route_)
+        route_->Clear();
+    Ref<IAdoAccountBookElement> book = book_;
+    book->Logout();
+    if (barList_) {
+        barList_->Detach();
+        barList_ = nullptr;
+    }
+    while (tabs_->count() > 0)
+        tabs_->removeTab(0);
+    while (taskPages_->count() > 0) {
+        QWidget *page = taskPages_->widget(0);
+        taskPages_->removeWidget(page);
+        delete page;
+    }
+    if (focusRoute_)
+        focusRoute_->Clear();
+    book->Close();
+    embedWB_->WriteHtml(QString());
+    toolsMenu_->clear();
+    toolsMenuAction_->setVisible(false);
+    showBrowserPage();
+    setWindowTitle(Format(QStringLiteral("未登录-%s"), {programTitle()}));
+    QGuiApplication::setApplicationDisplayName(programTitle());
+    book_ = nullptr;
+    status_->update();
+    UpdateActions();
+}
+
+void TFmMain::closeEvent(QCloseEvent *event)
+{
+    if (IsPreviewShown()) {
+        ClosePreview();
+        event->ignore();
+        return;
+    }
+    // The normal bounds are stored, also when the window is maximised.
+    const QRect r = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    if (GlobalOption)
+        GlobalOption->WriteWindowPosition(isMaximized(), r.left(), r.top(), r.left() + r.width(),
+                                          r.top() + r.height());
+    Logout();
+    event->accept();
+}
+
+QString TFmMain::bookCaption() const
+{
+    return book_ ? captionOf(book_->GetMyCompany().get()) : QString();
+}
+
+void TFmMain::setApplicationTitle()
+{
+    const QString title = Format(QStringLiteral("%s-%s"), {bookCaption(), programTitle()});
+    QGuiApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+}
+
+// ---- Task panel ---------------------------------------------------------------------------------------
+
+void TFmMain::CurrentChanged()
+{
+    if (barList_)
+        if (Ref<ITaskBar> bar = barList_->GetBar(activePage_))
+            bar->CurrentChanged();
+}
+
+void TFmMain::SaveState()
+{
+    if (GlobalOption)
+        GlobalOption->SetCurrentPageIndex(activePage_);
+    if (barList_)
+        for (int i = 0; i < barList_->GetCount(); ++i)
+            if (Ref<ITaskBar> bar = barList_->GetBar(i))
+                bar->SaveState();
+}
+
+void TFmMain::LoadState()
+{
+    SetActivePage(GlobalOption ? GlobalOption->GetCurrentPageIndex() : 0);
+    if (barList_)
+        for (int i = 0; i < barList_->GetCount(); ++i)
+            if (Ref<ITaskBar> bar = barList_->GetBar(i))
+                bar->LoadState();
+}
+
+void TFmMain::SetBarList(IBarList *bars)
+{
+    while (tabs_->count() > 0)
+        tabs_->removeTab(0);
+    while (taskPages_->count() > 0) {
+        QWidget *page = taskPages_->widget(0);
+        taskPages_->removeWidget(page);
+        delete page;
+    }
+    barList_ = Ref<IBarList>(bars);
+    if (!bars)
+        return;
+    for (int i = 0; i < bars->GetCount(); ++i) {
+        Ref<ITaskBar> bar = bars->GetBar(i);
+        auto *page = new QWidget;
+        page->setObjectName(QString::number(i));
+        taskPages_->addWidget(page);
+        tabs_->addTab(bar ? bar->GetCaption() : QString());
+    }
+}
+
+void TFmMain::SetActivePage(int index)
+{
+    if (!book_)
+        return;
+    activePage_ = index;
+    const char *viewBy[] = {"acViewByFolder", "acViewBySearch", "acViewByInput"};
+    for (int i = 0; i < 3; ++i)
+        Action(QString::fromLatin1(viewBy[i]))->setChecked(i == index);
+    if (index < 0 || index >= taskPages_->count())
+        return;
+    leftStrip_->show();
+    tabs_->setCurrentIndex(index);
+    taskPages_->setCurrentIndex(index);
+    if (barList_)
+        if (Ref<ITaskBar> bar = barList_->GetBar(index))
+            bar->ShowIn(taskPages_->widget(index));
+}
+
+// ---- Requests -----------------------------------------------------------------------------------------
+
+bool TFmMain::BeforeNavigate(const QString &url)
+{
+    static const QString scheme = QStringLiteral("vantis:");
+    if (!book_ || !url.startsWith(scheme, Qt::CaseSensitive))
+        return false;
+    GoToPath(url.mid(scheme.size()));
+    return true;
+}
+
+void TFmMain::GoToPath(const QString &path)
+{
+    if (!book_ || !route_)
+        return;
+    Ref<IInterface> element = book_->ResolvePath(path);
+    if (query<IViewElement>(element))
+        route_->Go(element);
+}
+
+void TFmMain::OpenListRow()
+{
+    if (!route_)
+        return;
+    Ref<IInterface> row = lview_->GetCurrentRow();
+    if (!row)
+        return;
+    if (query<IViewElement>(row)) {
+        route_->Go(row);
+        return;
+    }
+    if (Ref<IShortCutElement> shortcut = query<IShortCutElement>(row)) {
+        Ref<IInterface> target;
+        shortcut->OpenTarget(target);
+        if (query<IViewElement>(target)) {
+            EnsureViewElementLoaded(target.get(), this);
+            route_->Go(target);
+        }
+    }
+}
+
+void TFmMain::QuickSearch()
+{
+    if (searchWord_->text().trimmed().isEmpty()) {
+        if (GlobalProgram)
+            GlobalProgram->ShowControlBalloon(searchWord_, QStringLiteral("必录项"), QStringLiteral("请输入搜索索引文字"));
+        return;
+    }
+    if (!book_ || !route_)
+        return;
+    Ref<IInterface> result = book_->SmartSearch(searchWord_->text(), this);
+    if (query<IViewElement>(result))
+        route_->Go(result);
+}
+
+void TFmMain::GoBack()
+{
+    stopFlag_ = true;
+    Ref<IInterface> ignored;
+    if (route_)
+        route_->Back(1, true, ignored);
+}
+
+void TFmMain::GoForward()
+{
+    stopFlag_ = true;
+    Ref<IInterface> ignored;
+    if (route_)
+        route_->Forward(1, true, ignored);
+}
+
+void TFmMain::OpenHomePage()
+{
+    if (!book_ || !route_ || !GlobalOption)
+        return;
+    const QString home = GlobalOption->GetHomePage();
+    if (home.isEmpty())
+        return;
+    Ref<IInterface> element = book_->ResolvePath(home);
+    if (!query<IViewElement>(element))
+        return;
+    EnsureViewElementLoaded(element.get(), this);
+    route_->Go(element);
+    Action(QStringLiteral("acCurrOpen"))->setToolTip(captionOf(element.get()));
+}
+
+Ref<IInterface> TFmMain::GetSelectedElement()
+{
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    Ref<IViewElement> view = query<IViewElement>(current);
+    if (view && view->GetViewKind() == vkCellSet)
+        return lview_->GetFocusedRow();
+    return current;
+}
+
+void TFmMain::ShowBalloon(const QString &title, const QString &text, int iconKind)
+{
+    if (!GlobalProgram)
+        return;
+    const QRect client(mapToGlobal(QPoint(0, 0)), size());
+    const int x = client.right() - (IsListPageShown() ? 140 : 160);
+    const int y = client.bottom() - (status_->height() + 1);
+    GlobalProgram->ShowBalloonAt(x, y, title, text, iconKind);
+}
+
+// ---- Showing elements -----------------------------------------------------------------------------------
+
+void TFmMain::beforeCurrentChange()
+{
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    Ref<IViewElement> view = query<IViewElement>(current);
+    if (!view)
+        return;
+    Ref<IUIConnectionPoint> point = view->GetConnectionPoint();
+    Ref<IInterface> sink = lview_->CellViewSink();
+    if (point && sink && point->Accepts(ICellView::IID))
+        point->Unadvise(sink.get());
+}
+
+void TFmMain::afterCurrentChange()
+{
+    ShowCurrentElement(true);
+    CurrentChanged();
+    UpdateActions();
+}
+
+bool TFmMain::IsListPageShown() const
+{
+    return nbView_->currentWidget() == lview_->Widget();
+}
+
+void TFmMain::showBrowserPage()
+{
+    lview_->SetCellSet({}, nullptr);
+    statusText_.clear();
+    embedWB_->Clear();
+    nbView_->setCurrentWidget(embedWB_);
+    Action(QStringLiteral("acFind"))->setEnabled(true);
+    Action(QStringLiteral("acPrintPreview"))->setEnabled(true);
+}
+
+void TFmMain::showListPage()
+{
+    nbView_->setCurrentWidget(lview_->Widget());
+    Action(QStringLiteral("acFind"))->setEnabled(false);
+    Action(QStringLiteral("acPrintPreview"))->setEnabled(false);
+}
+
+void TFmMain::setElementCaption(IInterface *element)
+{
+    setWindowTitle(Format(QStringLiteral("%s - %s"), {captionOf(element), bookCaption()}));
+}
+
+void TFmMain::ensureLoaded(IInterface *element)
+{
+    if (Ref<IRefreshElement> refresh = query<IRefreshElement>(element))
+        if (Ref<ISynchronizationAble> sync = refresh->GetSynchronization())
+            EnsureSynchronized(sync.get(), this);
+}
+
+void TFmMain::writeSummary(IInterface *element, bool wan)
+{
+    Ref<ISumAble> sum = query<ISumAble>(element);
+    Ref<IViewElement> view = query<IViewElement>(element);
+    const bool list = view && view->GetViewKind() == vkCellSet;
+    const QString money = sum ? (wan ? FormatAmountInWan(sum->GetSum()) : sum->GetSum().toString()) : QString();
+    if (list) {
+        const int count = lview_->GetItemCount();
+        summaryText_ = sum ? Format(QStringLiteral("合计=%1:s|共%0:d条"), {count, money})
+                           : Format(QStringLiteral("共 %0:d 条"), {count});
+    } else {
+        summaryText_ = sum ? QStringLiteral("合计=") + money : QString();
+    }
+}
+
+void TFmMain::ShowCurrentElement(bool rebuildMenu)
+{
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    if (Ref<IViewElement> view = query<IViewElement>(current)) {
+        SetDocumentButtons(view->GetKindID());
+        const int kind = view->GetViewKind();
+        if (kind == vkURL) {
+            ensureLoaded(current.get());
+            const QString url = view->GetViewContent().toString();
+            setElementCaption(current.get());
+            showBrowserPage();
+            // The view fetches nothing from the network: the address is offered as a link.
+            embedWB_->WriteHtml(MakeHtmlPage(Format(QStringLiteral("<a href=\"%0:s\">%0:s</a>"), {HtmlEscape(url)})));
+            summaryText_.clear();
+        } else if (kind == vkHtml) {
+            ensureLoaded(current.get());
+            const QVariant content = view->GetViewContent();
+            setElementCaption(current.get());
+            showBrowserPage();
+            if (Ref<IHtmlAble> able = query<IHtmlAble>(interfaceOf(content))) {
+                QString html;
+                able->GetHtml(this, html);
+                embedWB_->WriteHtmlText(MakeHtmlPage(html));
+            } else {
+                embedWB_->WriteHtml(MakeHtmlPage(content.toString()));
+            }
+            writeSummary(current.get(), true);
+        } else if (kind == vkCellSet) {
+            const Ref<IInterface> content = interfaceOf(view->GetViewContent());
+            if (content) {
+                if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
+                    EnsureSynchronized(sync.get(), this);
+                setElementCaption(current.get());
+                showListPage();
+                Ref<IUIConnectionPoint> point = view->GetConnectionPoint();
+                Ref<IInterface> sink = lview_->CellViewSink();
+                if (point && sink && point->Accepts(ICellView::IID))
+                    point->Advise(sink);
+                lview_->SetCellSet(content, current.get());
+            }
+            writeSummary(current.get(), true);
+        }
+        if (kind == vkHtml || kind == vkCellSet)
+            status_->update();
+    }
+    stopFlag_ = true;
+    if (rebuildMenu)
+        RebuildViewStyleMenu();
+}
+
+HResult TFmMain::RefreshView()
+{
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    if (Ref<IViewElement> view = query<IViewElement>(current)) {
+        const int kind = view->GetViewKind();
+        if (kind == vkURL || kind == vkHtml) {
+            const QVariant content = view->GetViewContent();
+            setElementCaption(current.get());
+            if (Ref<IHtmlAble> able = query<IHtmlAble>(interfaceOf(content))) {
+                QString html;
+                able->GetHtml(this, html);
+                embedWB_->WriteHtmlText(MakeHtmlPage(html));
+            } else if (kind == vkHtml) {
+                embedWB_->WriteHtml(MakeHtmlPage(content.toString()));
+            }
+            if (kind == vkHtml)
+                writeSummary(current.get(), false);
+        } else if (kind == vkCellSet) {
+            const Ref<IInterface> content = interfaceOf(view->GetViewContent());
+            if (content) {
+                setElementCaption(current.get());
+                showListPage();
+                lview_->SetCellSet(content, current.get());
+            }
+            writeSummary(current.get(), false);
+        }
+        status_->update();
+    }
+    stopFlag_ = true;
+    return S_OK;
+}
+
+void TFmMain::RebuildViewStyleMenu()
+{
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    viewStyles_->clear();
+    tbViewStyles_->setToolTip({});
+    Ref<IViewStyleAble> styles = query<IViewStyleAble>(current);
+    Action(QStringLiteral("acPost"))->setVisible(bool(query<IPostAble>(current)) || !current);
+    viewStyles_->setEnabled(bool(styles));
+    tbViewStyles_->setEnabled(bool(styles));
+    if (!styles)
+        return;
+    auto *group = new QActionGroup(viewStyles_);
+    const QStringList names = styles->GetViewStyleNames().split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    for (int i = 0; i < names.size(); ++i) {
+        QAction *item = viewStyles_->addAction(names[i]);
+        item->setCheckable(true);
+        group->addAction(item);
+        if (i == styles->GetViewStyle()) {
+            item->setChecked(true);
+            tbViewStyles_->setToolTip(Format(QStringLiteral("显示方式: %s"), {names[i]}));
+        }
+        connect(item, &QAction::triggered, this, [this, i, caption = names[i]] {
+            Ref<IInterface> element;
+            if (route_)
+                route_->GetCurrent(element);
+            if (Ref<IViewStyleAble> s = query<IViewStyleAble>(element)) {
+                s->SetViewStyle(i);
+                tbViewStyles_->setToolTip(Format(QStringLiteral("显示方式: %s"), {caption}));
+                ShowCurrentElement(false);
+            }
+        });
+    }
+}
+
+void TFmMain::SetDocumentButtons(const Guid &kind)
+{
+    const bool voucher = kind == GUID_KindVoucher;
+    const bool base = kind == GUID_KindBaseElement;
+    Action(QStringLiteral("TbSpDyn"))->setVisible(voucher || base);
+    Action(QStringLiteral("acEditByself"))->setVisible(voucher || base);
+    Action(QStringLiteral("acPost"))->setVisible(voucher);
+    Action(QStringLiteral("acRecheck"))->setVisible(voucher);
+    Action(QStringLiteral("acRed"))->setVisible(voucher);
+}
+
+void TFmMain::StatusBarDblClick(int panel)
+{
+    if (!book_) {
+        if (panel == 1)
+            Action(QStringLiteral("acOpenAccountBook"))->trigger();
+        return;
+    }
+    if (panel == 1) {
+        if (Ref<IDbConnection> conn = book_->GetConnection())
+            conn->Close(); // the next statement opens it again
+        book_->UpdateOnlineStatus();
+        status_->update();
+    } else if (panel == 4) {
+        book_->EditBusinessDate();
+        status_->update();
+    }
+}
+
+void TFmMain::UpdateActions()
+{
+    const bool book = bool(book_);
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    const bool view = book && query<IViewElement>(current);
+    Action(QStringLiteral("acOpenAccountBook"))->setEnabled(!book);
+    Action(QStringLiteral("acDisConnectCurrentAccountBook"))->setEnabled(book);
+    Action(QStringLiteral("acLoginAsOther"))->setEnabled(book);
+    Action(QStringLiteral("AcChangeLoginPass"))->setEnabled(book);
+    Action(QStringLiteral("AcAboutMyCompany"))->setEnabled(book);
+    Action(QStringLiteral("acprior"))->setEnabled(book && route_ && !route_->IsAtFirst());
+    Action(QStringLiteral("AcNext"))->setEnabled(book && route_ && !route_->IsAtLast());
+    Action(QStringLiteral("acStop"))->setEnabled(book && !stopFlag_);
+    Action(QStringLiteral("acRefresh"))->setEnabled(view);
+    Action(QStringLiteral("acCurrOpen"))->setEnabled(book);
+    Action(QStringLiteral("acSetHomePage"))->setEnabled(view);
+    Action(QStringLiteral("acPrint"))->setEnabled(view && !IsListPageShown());
+    Action(QStringLiteral("acPrintPreview"))->setEnabled(view && !IsListPageShown());
+    Action(QStringLiteral("acFind"))->setEnabled(view && !IsListPageShown());
+    Action(QStringLiteral("acEditByself"))->setEnabled(book && query<IEditable>(current));
+    Action(QStringLiteral("acPost"))->setEnabled(book && query<IPostAble>(current));
+    Action(QStringLiteral("acRecheck"))->setEnabled(book && query<IRecheckAble>(current));
+    Action(QStringLiteral("acRed"))->setEnabled(book && query<IRedable>(current));
+    for (int i = 0; i < 5; ++i)
+        Action(QStringLiteral("acFont%1").arg(i + 1))->setChecked(embedWB_->GetZoom() == i);
+}
+
+// ---- Preview page -------------------------------------------------------------------------------------
+
+void TFmMain::ShowPreviewPage()
+{
+    nbGlob_->setCurrentWidget(pagePreview_);
+}
+
+bool TFmMain::IsPreviewShown() const
+{
+    return nbGlob_->currentWidget() == pagePreview_;
+}
+
+void TFmMain::ClosePreview()
+{
+    nbGlob_->setCurrentWidget(pageMain_);
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    if (query<IViewElement>(current))
+        setElementCaption(current.get());
+}
+
+} // namespace zq

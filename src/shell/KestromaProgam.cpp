@@ -1,0 +1,288 @@
+#include "KestromaProgam.h"
+
+#include <QImage>
+
+#include "Option.h"
+#include "accountbook/zqAccountBook.h"
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/components/FmProgress.h"
+#include "framework/components/ProgressTaskCallback.h"
+
+namespace zq {
+
+namespace {
+
+const Guid kKindCollection = Guid::literal("{84160F0B-4244-4D50-9A48-3B1037E97C20}");
+const Guid kKindWare = Guid::literal("{659D579D-BF70-49B5-87C1-2B52FA2591A6}");
+const Guid kKindCustomer = Guid::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");
+const Guid kKindHeading = Guid::literal("{7F029719-9874-4D6E-8B6E-4C525A2D1CD2}");
+
+// Kinds whose icon does not depend on the state.
+struct FixedIcon
+{
+    Guid kind;
+    int index;
+};
+constexpr FixedIcon kFixedIcons[] = {
+    {GUID_KindFolder, 9},
+    {kKindCollection, 9},
+    {GUID_KindBaseElement, 18},
+    {GUID_ImageVrTreeNode, 5},
+    {GUID_ImageLoginLog, 35},
+    {GUID_ImageSysTreeNode, 36},
+    {Guid::literal("{F704F507-94CD-418B-AA42-C86191F68DAA}"), 38},
+    {GUID_ImageDrafts, 39},
+    {GUID_ImageAccount, 20},
+    {Guid::literal("{5CE937FD-0880-4003-B248-6A19A7134C15}"), 30},
+    {Guid::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}"), 37},
+    {GUID_ImageAccountList, 8},
+    {GUID_ImageRootTreeNode, 3},
+    {GUID_ImageBaseInfTreeNode, 6},
+    {Guid::literal("{2FA1D615-CEA0-4B52-A667-A88AA011AADB}"), 7},
+    {Guid::literal("{111E2076-DDE8-4262-95AA-08C092DA8374}"), 21},
+    {Guid::literal("{84AE6311-2F28-4CC2-95DD-7D0E41307673}"), 26},
+    {Guid::literal("{4F090B96-FD67-45D1-BB7A-7B4F6920FB60}"), 26},
+    {Guid::literal("{AF850B60-8BAB-4F5E-A7A1-DF9AC63F97EE}"), 27},
+};
+
+} // namespace
+
+// ---- TZqImageListManager -------------------------------------------------------------------------
+
+bool TZqImageListManager::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<IImageListManager>(this, iid, out) || TContainedObject::getInterface(iid, out);
+}
+
+QList<QPixmap> TZqImageListManager::GetImageList()
+{
+    if (!created_) {
+        images_ = CreateImageList();
+        created_ = true;
+    }
+    return images_;
+}
+
+QList<QPixmap> TZqImageListManager::CreateImageList()
+{
+    QList<QPixmap> list;
+    const QByteArray bytes = LoadResourceData(QStringLiteral("images/ZQICOS.BMP"));
+    QImage strip;
+    if (bytes.isEmpty() || !strip.loadFromData(bytes))
+        return list;
+    // White is the transparent colour of the strip.
+    QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                line[x] = 0;
+    }
+    for (int x = 0; x + 16 <= argb.width(); x += 16)
+        list.append(QPixmap::fromImage(argb.copy(x, 0, 16, qMin(16, argb.height()))));
+    return list;
+}
+
+int TZqImageListManager::IndexOf(const Guid &kind, int state)
+{
+    if (kind == GUID_KindVoucher) {
+        switch (state) {
+        case -1: return 10;
+        case 0: return 11;
+        case 1: return 12;
+        case -2: case -5: case -6: return 14;
+        case -3: return 15;
+        case -4: return 16;
+        case 10: case 11: return 17;
+        default: return -1;
+        }
+    }
+    for (const FixedIcon &f : kFixedIcons)
+        if (f.kind == kind)
+            return f.index;
+    if (kind == kKindWare)
+        return state == 1 ? 24 : state == 2 ? 31 : state == 3 ? 32 : 23;
+    if (kind == kKindCustomer)
+        return state == 2 ? 33 : state == 3 ? 34 : 25;
+    if (kind == kKindHeading)
+        return state == 1 ? 29 : 28;
+    if (kind == GUID_KindAccountBook)
+        return state == 0 ? 1 : state == 1 ? 2 : -1;
+    return -1;
+}
+
+int TZqImageListManager::GetImageIndex(IInterface *element)
+{
+    Ref<IImageAble> image = query<IImageAble>(element);
+    if (!image)
+        return -1;
+    const Guid kind = image->GetImageKindID();
+    // Only the kinds whose icon depends on the state ask the element for it.
+    const bool stateful = kind == GUID_KindVoucher || kind == kKindWare || kind == kKindCustomer ||
+                          kind == kKindHeading || kind == GUID_KindAccountBook;
+    return IndexOf(kind, stateful ? image->GetImageIndex() : 0);
+}
+
+// ---- TzqWaitAbleEvents -------------------------------------------------------------------------------
+
+TzqWaitAbleEvents::TzqWaitAbleEvents(bool autoCheckNewVersion)
+{
+    Register(GUID_EventProgramRunning);
+    if (autoCheckNewVersion)
+        Register(GUID_EventCheckNewVersion);
+}
+
+void TzqWaitAbleEvents::Register(const Guid &id)
+{
+    if (!signalled_.contains(id))
+        signalled_.insert(id, false);
+}
+
+void TzqWaitAbleEvents::SetEvent(const Guid &id)
+{
+    if (signalled_.contains(id))
+        signalled_[id] = true;
+}
+
+void TzqWaitAbleEvents::ResetEvent(const Guid &id)
+{
+    if (signalled_.contains(id))
+        signalled_[id] = false;
+}
+
+// ---- TKestromaProgam -----------------------------------------------------------------------------
+
+TKestromaProgam::TKestromaProgam()
+{
+    SetID(GUID_KestromaProgram);
+}
+
+TKestromaProgam::~TKestromaProgam() = default;
+
+QString TKestromaProgam::GetDescription()
+{
+    return QStringLiteral("工程机械及汽车配件经销商的进货、销售、库存与往来账管理程序");
+}
+
+Guid TKestromaProgam::GetAccountBookElementID()
+{
+    return GUID_AccountBookElement;
+}
+
+Ref<IProgressTaskCallback> TKestromaProgam::NewProgressCallback()
+{
+    return Ref<IProgressTaskCallback>(make<TProgressTaskCallback>());
+}
+
+Ref<IImageListManager> TKestromaProgam::GetImageListManager()
+{
+    if (!images_)
+        images_ = std::make_unique<TZqImageListManager>(static_cast<IProgram *>(this));
+    return Ref<IImageListManager>(images_.get());
+}
+
+Ref<IWaitAbleEvents> TKestromaProgam::GetWaitAbleEvents()
+{
+    if (!events_)
+        events_ = make<TzqWaitAbleEvents>(TOption(GetRegistryKey()).GetAutoCheckNewVersion());
+    return Ref<IWaitAbleEvents>(events_);
+}
+
+Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAddress &address,
+                                                            IProgressTaskCallback *)
+{
+    static const QString jet = QStringLiteral("JET4:");
+    const int at = int(address.indexOf(jet));
+    if (at >= 0)
+        return OpenJetAccountBook(address.mid(at + jet.size()));
+    // Addresses without a known scheme are not guessed at.
+    static const QString srv = QStringLiteral("SRV:");
+    const int s = int(address.indexOf(srv));
+    if (s < 0)
+        return {};
+    Ref<IProgressTaskCallback> progress = NewProgressCallback();
+    return OpenSqlServerAccountBook(address.mid(s + srv.size()), progress.get());
+}
+
+Ref<IAdoAccountBookElement> TKestromaProgam::OpenJetAccountBook(const QString &filePath)
+{
+    if (filePath.isEmpty())
+        return {};
+    Ref<TMdbzqAccountBookElement> book = make<TMdbzqAccountBookElement>();
+    book->SetID(GetAccountBookElementID());
+    book->SetDataFile(filePath);
+    // There is no workgroup file: the data file's own permissions protect it.
+    Ref<IAdoAccountBookElement> result(static_cast<IAdoAccountBookElement *>(book.get()));
+    if (!result->IsOwnDatabase()) {
+        result->Close();
+        return {};
+    }
+    return result;
+}
+
+int TKestromaProgam::SplitServerAddress(const QString &text, QString &server, QString &database)
+{
+    const int bar = int(text.indexOf(QLatin1Char('|')));
+    if (bar < 0) {
+        server = text;
+        database = QStringLiteral("za10Data");
+    } else {
+        server = text.left(bar);
+        database = text.mid(bar + 1);
+    }
+    return 1;
+}
+
+Ref<IAdoAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QString &serverAndDatabase,
+                                                                     IProgressTaskCallback *progress)
+{
+    Ref<TMsSqlzqAccountBookElement> book = make<TMsSqlzqAccountBookElement>();
+    book->SetID(GetAccountBookElementID());
+    SplitServerAddress(serverAndDatabase, book->Server, book->Database);
+    book->ApplicationName = GetCaption();
+    // Option VerfyType: 1 the operating-system identity, otherwise the role of the setting
+    // Service\SqlUser, whose password comes from the user's libpq password or service file;
+    // the program carries no password of its own.
+    const TOption options(GetRegistryKey());
+    book->LoginKind = options.GetVerifyType() == 1 ? 1 : 0;
+    book->UserID = options.key(OptionHive::CurrentUser, QStringLiteral("Service"))
+                       .readString(QStringLiteral("SqlUser"))
+                       .value_or(QStringLiteral("za10op"));
+    Ref<IAdoAccountBookElement> result(static_cast<IAdoAccountBookElement *>(book.get()));
+    if (!result->Connect(progress) || !result->IsOwnDatabase()) {
+        result->Close();
+        return {};
+    }
+    return result;
+}
+
+void TKestromaProgam::TestDataFile(const QString &filePath)
+{
+    Ref<IAdoAccountBookElement> book = OpenJetAccountBook(filePath);
+    if (book) {
+        const QString version = book->GetVersion();
+        book->Close();
+        MessageBox(Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n数据文件测试正确"), {filePath, version}),
+                   ApplicationTitle(), MB_ICONINFORMATION);
+        return;
+    }
+    MessageBox(Format(QStringLiteral("数据文件测试错误%s"), {filePath}), ApplicationTitle(), MB_ICONWARNING);
+}
+
+void TKestromaProgam::TestServer(const QString &serverAndDatabase)
+{
+    Ref<IProgressTaskCallback> progress = NewProgressCallback();
+    Ref<IAdoAccountBookElement> book = OpenSqlServerAccountBook(serverAndDatabase, progress.get());
+    if (book) {
+        const QString version = book->GetVersion();
+        book->Close();
+        MessageBox(Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n服务器测试正确"), {serverAndDatabase, version}),
+                   ApplicationTitle(), MB_ICONINFORMATION);
+        return;
+    }
+    MessageBox(Format(QStringLiteral("服务器测试错误%s"), {serverAndDatabase}), ApplicationTitle(), MB_ICONWARNING);
+}
+
+} // namespace zq

@@ -1,0 +1,112 @@
+#include "Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "FmLogin.h"
+#include "FmMain.h"
+#include "KestromaProgam.h"
+#include "Option.h"
+#include "ShellAccountBookHost.h"
+#include "UpdateManager.h"
+#include "accountbook/AccountBook.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/PlatformCheck.h"
+
+namespace zq {
+
+namespace {
+
+QByteArray &templateOverride()
+{
+    static QByteArray script;
+    return script;
+}
+
+} // namespace
+
+TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("配件进销存"));
+    program_ = make<TKestromaProgam>();
+    GlobalProgram = Ref<IProgram>(static_cast<IProgram *>(program_.get()));
+    GlobalOption = std::make_unique<TOption>(program_->GetRegistryKey());
+    host_ = std::make_unique<TShellAccountBookHost>();
+    SetAccountBookHost(host_.get());
+    holdParams_ = std::make_unique<TOptionHoldParamStore>();
+    SetHoldParamStore(holdParams_.get());
+    if (backgroundUpdateCheck && GlobalOption->GetAutoCheckNewVersion()) {
+        update_ = std::make_unique<TIdleUpdate>(static_cast<IProgram *>(program_.get()));
+        program_->AddIdleTask(update_.get());
+    }
+}
+
+TProgramUnits::~TProgramUnits()
+{
+    if (update_)
+        program_->RemoveIdleTask(update_.get());
+    update_.reset();
+    SetHoldParamStore(nullptr);
+    SetAccountBookHost(nullptr);
+    GlobalOption.reset();
+    GlobalProgram = nullptr;
+    program_ = nullptr;
+}
+
+void SetAccountBookTemplate(const QByteArray &script)
+{
+    templateOverride() = script;
+}
+
+QString DefaultAccountBookFile(QString &error)
+{
+    error.clear();
+    if (GlobalOption) {
+        const QString configured = GlobalOption->GetDefaultFile();
+        if (!configured.isEmpty())
+            return configured;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        error = QStringLiteral("无法建立数据文件夹");
+        return {};
+    }
+    const QString file = QDir(folder).filePath(QStringLiteral("zqdata.wdb"));
+    if (QFileInfo::exists(file))
+        return file;
+    if (!TJET4AccountBookElement::CreateBookFile(file, error, templateOverride()))
+        return {};
+    return file;
+}
+
+std::unique_ptr<TFmMain> StartMainWindow(const QStringList &arguments)
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("配件进销存"));
+    if (!CheckPlatform()) {
+        if (GlobalProgram)
+            GlobalProgram->MessageBox(PlatformCheckFailedText, QGuiApplication::applicationDisplayName(),
+                                      MB_ICONWARNING);
+        return {};
+    }
+    auto window = std::make_unique<TFmMain>();
+    auto *splash = new TFmCopyRight;
+    splash->show();
+    splash->repaint();
+    window->SetSplash(splash);
+    window->resize(1024, 700);
+    window->RestoreWindowPosition();
+    window->show();
+    const QString commandLine = arguments.join(QLatin1Char(' '));
+    QPointer<TFmMain> target(window.get());
+    // Posted: the book opens once the windows have been shown and painted.
+    QTimer::singleShot(0, window.get(), [target, commandLine] {
+        if (target)
+            target->WMStartup(commandLine);
+    });
+    return window;
+}
+
+} // namespace zq

@@ -1,0 +1,528 @@
+#include "TaskPanel.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "Option.h"
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/UniqueElement.h"
+
+namespace zq {
+
+namespace {
+
+QString captionOf(IInterface *element)
+{
+    Ref<IElement> e = query<IElement>(element);
+    return e ? e->GetCaption() : QString();
+}
+
+// Children of a folder-like element, loaded first when they can be.
+Ref<IInterfaceList> childrenOf(IInterface *element, IProgressTaskCallback *progress)
+{
+    if (Ref<ISimpleFolder> folder = query<ISimpleFolder>(element)) {
+        if (Ref<ISynchronizationAble> sync = folder->GetSynchronization())
+            EnsureSynchronized(sync.get(), progress);
+        return folder->GetItems();
+    }
+    if (Ref<ICollection> list = query<ICollection>(element)) {
+        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(element))
+            EnsureSynchronized(sync.get(), progress);
+        return list->GetItems();
+    }
+    return {};
+}
+
+bool isFolderLike(IInterface *element)
+{
+    return query<ISimpleFolder>(element) || query<IFolder>(element);
+}
+
+// The built-in tree: one node per folder, opened on demand.
+class TPlainFolderView : public TFolderViewBase
+{
+public:
+    explicit TPlainFolderView(QWidget *parent) : TFolderViewBase(parent), tree_(new QTreeWidget(this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tree_);
+        tree_->setHeaderHidden(true);
+        connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { open(item); });
+        connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+            if (!quiet_ && tree_->hasFocus())
+                open(item);
+        });
+    }
+
+    void SetRootNode(const Ref<IInterface> &root, IProgressTaskCallback *progress) override
+    {
+        tree_->clear();
+        elements_.clear();
+        if (!root)
+            return;
+        QTreeWidgetItem *top = add(nullptr, root);
+        fill(top, progress);
+        top->setExpanded(true);
+        if (top->childCount() > 0)
+            top->child(0)->setExpanded(true);
+    }
+
+    bool SelectElement(IInterface *element) override
+    {
+        for (auto it = elements_.cbegin(); it != elements_.cend(); ++it) {
+            if (SameElement(it.value().get(), element)) {
+                quiet_ = true;
+                tree_->setCurrentItem(it.key());
+                quiet_ = false;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Ref<IInterface> SelectedElement() override { return elements_.value(tree_->currentItem()); }
+
+private:
+    QTreeWidgetItem *add(QTreeWidgetItem *parent, const Ref<IInterface> &element)
+    {
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+        item->setText(0, captionOf(element.get()));
+        elements_.insert(item, element);
+        return item;
+    }
+
+    void fill(QTreeWidgetItem *item, IProgressTaskCallback *progress)
+    {
+        if (item->childCount() > 0)
+            return;
+        Ref<IInterfaceList> items = childrenOf(elements_.value(item).get(), progress);
+        if (!items)
+            return;
+        for (int i = 0; i < items->GetCount(); ++i)
+            if (isFolderLike(items->Get(i).get()))
+                add(item, items->Get(i));
+    }
+
+    void open(QTreeWidgetItem *item)
+    {
+        if (!item)
+            return;
+        const Ref<IInterface> element = elements_.value(item);
+        if (OnOpenNode)
+            OnOpenNode(element);
+        // A folder node gets its sub-folders once.
+        fill(item, nullptr);
+    }
+
+    QTreeWidget *tree_;
+    QHash<QTreeWidgetItem *, Ref<IInterface>> elements_;
+    bool quiet_ = false;
+};
+
+TFolderViewFactory &folderViewFactory()
+{
+    static TFolderViewFactory factory;
+    return factory;
+}
+
+constexpr Guid kRootTreeNode = GUID_RootTreeNode;
+
+} // namespace
+
+void SetFolderViewFactory(TFolderViewFactory factory)
+{
+    folderViewFactory() = std::move(factory);
+}
+
+const QList<TNewDocumentAction> &NewDocumentActions()
+{
+    static const QList<TNewDocumentAction> actions{
+        {u"acInStoreRoom", u"入库单", u"录入入库单,包括供货单位、配件清单等信息",
+         Guid::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}")},
+        {u"acOutStoreRoom", u"出库单", u"录入出库单,包括提货单位、配件清单等信息",
+         Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
+        {u"acReceiveMoney", u"收款单", u"收款单,包括付款单位名称，收款金额，用途等信息",
+         Guid::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}")},
+        {u"acPayMoney", u"付款单", u"付款单,包括收款单位名称，付款金额，用途等信息",
+         Guid::literal("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}")},
+        {u"acAssembly", u"装配单", u"配件的装配,拆卸等操作", Guid::literal("{F8248F31-1652-4DD5-A196-62A68C26D063}")},
+        {u"acMoveWare", u"调拨单", u"将货品从一个仓库调往另一个仓库",
+         Guid::literal("{B1A89666-FB75-4804-A405-1D70A556A902}")},
+        {u"acJournalAccount", u"资金凭证", u"录入在经营活动中发生的费用",
+         Guid::literal("{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}")},
+        {u"AcQuotation", u"报价单", u"对用户快速报价,该单据不参与销售数据统计",
+         Guid::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}")},
+        {u"AcOutInVoice", u"销项发票", u"", Guid::literal("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}")},
+        {u"AcInInVoice", u"进项发票", u"", Guid::literal("{570AF632-963E-4217-A1B4-CFE843BFB0A1}")},
+        {u"AcAccount", u"登陆账户", u"新增本系统使用者账户", GUID_AllAccount},
+    };
+    return actions;
+}
+
+// ---- TFrmTaskPanel -------------------------------------------------------------------------------------
+
+TFrmTaskPanel::TFrmTaskPanel() : sheets_(new QStackedWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sheets_);
+
+    // Navigation.
+    tree_ = folderViewFactory() ? folderViewFactory()(nullptr) : nullptr;
+    if (!tree_)
+        tree_ = new TPlainFolderView(nullptr);
+    tree_->OnOpenNode = [this](const Ref<IInterface> &element) { OpenNodeElement(element); };
+    pages_[0] = tree_;
+
+    pages_[1] = buildSearchPage();
+
+    // New documents.
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    inputPage_ = new QWidget;
+    inputLayout_ = new QVBoxLayout(inputPage_);
+    inputLayout_->addStretch(1);
+    scroll->setWidget(inputPage_);
+    pages_[2] = scroll;
+
+    // Short messages wait for the sending service.
+    auto *sms = new QLabel(QStringLiteral("企业短信"));
+    sms->setAlignment(Qt::AlignCenter);
+    pages_[3] = sms;
+
+    for (QWidget *page : pages_) {
+        auto *sheet = new QWidget;
+        auto *l = new QVBoxLayout(sheet);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(page);
+        sheets_->addWidget(sheet);
+    }
+}
+
+TFrmTaskPanel::~TFrmTaskPanel()
+{
+    // Pages shown by the window are deleted with the frame too.
+    for (QWidget *page : pages_)
+        if (page && !sheets_->isAncestorOf(page))
+            delete page;
+}
+
+QWidget *TFrmTaskPanel::buildSearchPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    searchVoucher_ = new QRadioButton(QStringLiteral("单据"));
+    searchBase_ = new QRadioButton(QStringLiteral("基本信息"));
+    searchVoucher_->setChecked(true);
+    layout->addWidget(searchVoucher_);
+    layout->addWidget(searchBase_);
+
+    searchPages_ = new QStackedWidget;
+    auto *voucher = new QWidget;
+    voucher->setObjectName(QStringLiteral("SrchVoucher"));
+    auto *v = new QVBoxLayout(voucher);
+    auto *rangeLink = new QPushButton(QStringLiteral("自定义搜索范围 >>"));
+    rangeLink->setFlat(true);
+    rangeLink->setCheckable(true);
+    searchRange_ = new QListWidget;
+    searchRange_->hide();
+    connect(rangeLink, &QPushButton::toggled, this, [this, rangeLink](bool checked) {
+        rangeLink->setText(checked ? QStringLiteral("自定义搜索范围 <<") : QStringLiteral("自定义搜索范围 >>"));
+        searchRange_->setVisible(checked);
+    });
+    v->addWidget(rangeLink);
+    v->addWidget(searchRange_);
+    v->addWidget(new QLabel(QStringLiteral("单据编号")));
+    cbOp_ = new QComboBox;
+    cbOp_->addItems({QStringLiteral("等于"), QStringLiteral("包含")});
+    cbOp_->setCurrentIndex(1);
+    v->addWidget(cbOp_);
+    voucherSN_ = new QLineEdit;
+    v->addWidget(voucherSN_);
+    v->addStretch(1);
+
+    auto *base = new QWidget;
+    base->setObjectName(QStringLiteral("SrchBaseInf"));
+    auto *b = new QVBoxLayout(base);
+    b->addWidget(new QLabel(QStringLiteral("索引文字或拼音缩写")));
+    indexWord_ = new QLineEdit;
+    b->addWidget(indexWord_);
+    auto *range = new QGroupBox(QStringLiteral("类型"));
+    auto *r = new QVBoxLayout(range);
+    for (const char16_t *text : {u"配件目录", u"客户目录", u"供货商目录", u"库房目录"})
+        r->addWidget(new QRadioButton(QString::fromUtf16(text)));
+    b->addWidget(range);
+    b->addStretch(1);
+
+    searchPages_->addWidget(voucher);
+    searchPages_->addWidget(base);
+    layout->addWidget(searchPages_);
+    layout->addWidget(new QPushButton(QStringLiteral("开始搜索")));
+    connect(searchVoucher_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            searchPages_->setCurrentIndex(0);
+    });
+    connect(searchBase_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            searchPages_->setCurrentIndex(1);
+    });
+    return page;
+}
+
+Ref<IAdoAccountBookElement> TFrmTaskPanel::book() const
+{
+    Ref<IAccountBookWindow> window = window_.lock();
+    return window ? window->GetAccountBook() : Ref<IAdoAccountBookElement>();
+}
+
+void TFrmTaskPanel::SetMainWindow(IAccountBookWindow *window)
+{
+    if (!window)
+        DetachPages();
+    window_ = WeakRef<IAccountBookWindow>(window);
+}
+
+QWidget *TFrmTaskPanel::PageControl(int index) const
+{
+    return index >= 0 && index < 4 ? pages_[index] : nullptr;
+}
+
+void TFrmTaskPanel::DetachPages()
+{
+    tree_->SetRootNode({}, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        QWidget *sheet = sheets_->widget(i);
+        if (pages_[i] && pages_[i]->parentWidget() != sheet) {
+            pages_[i]->setParent(sheet);
+            sheet->layout()->addWidget(pages_[i]);
+        }
+    }
+    window_ = WeakRef<IAccountBookWindow>();
+}
+
+void TFrmTaskPanel::RebuildTree()
+{
+    Ref<IAdoAccountBookElement> b = book();
+    Ref<IAccountBookWindow> window = window_.lock();
+    Ref<IInterface> root = b ? b->ResolvePath(kRootTreeNode.toString()) : Ref<IInterface>();
+    if (!query<ISimpleFolder>(root))
+        root = nullptr;
+    tree_->SetRootNode(root, window ? window->GetProgressCallback().get() : nullptr);
+    SelectCurrentNode();
+}
+
+void TFrmTaskPanel::OpenNodeElement(const Ref<IInterface> &element)
+{
+    Ref<IAccountBookWindow> window = window_.lock();
+    if (!window || !element)
+        return;
+    Ref<IRoute> route = window->GetRoute();
+    if (!route)
+        return;
+    Ref<IInterface> current;
+    route->GetCurrent(current);
+    if (SameElement(current.get(), element.get()))
+        return;
+    if (query<IViewElement>(element))
+        route->Go(element);
+}
+
+void TFrmTaskPanel::SelectCurrentNode()
+{
+    Ref<IAccountBookWindow> window = window_.lock();
+    Ref<IRoute> route = window ? window->GetRoute() : Ref<IRoute>();
+    if (!route)
+        return;
+    Ref<IInterface> current;
+    route->GetCurrent(current);
+    if (current && !SameElement(tree_->SelectedElement().get(), current.get()))
+        tree_->SelectElement(current.get());
+}
+
+int TFrmTaskPanel::SearchPageIndex() const
+{
+    return searchPages_->currentIndex();
+}
+
+void TFrmTaskPanel::SetSearchPageIndex(int index)
+{
+    if (index < 0 || index > 1)
+        index = 0;
+    (index == 0 ? searchVoucher_ : searchBase_)->setChecked(true);
+    searchPages_->setCurrentIndex(index);
+}
+
+void TFrmTaskPanel::FillSearchRange()
+{
+    searchRange_->clear();
+    Ref<IAdoAccountBookElement> b = book();
+    Ref<IInterfaceList> top = b ? b->GetTopElements() : Ref<IInterfaceList>();
+    if (!top)
+        return;
+    for (int i = 0; i < top->GetCount(); ++i)
+        if (Ref<IVoucherManager> manager = query<IVoucherManager>(top->Get(i))) {
+            auto *item = new QListWidgetItem(manager->GetCaption(), searchRange_);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+}
+
+QList<QPushButton *> TFrmTaskPanel::InputButtons() const
+{
+    return inputPage_->findChildren<QPushButton *>();
+}
+
+void TFrmTaskPanel::RebuildInputButtons()
+{
+    // Remove the old categories (everything but the final stretch).
+    while (inputLayout_->count() > 1) {
+        QLayoutItem *item = inputLayout_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    Ref<IAdoAccountBookElement> b = book();
+    Ref<IAccountElement> user = b ? b->GetLoginUser() : Ref<IAccountElement>();
+    Ref<IInterfaceList> rights = user ? user->GetAuthorityList() : Ref<IInterfaceList>();
+    if (!rights)
+        return;
+    QHash<QString, QGroupBox *> categories;
+    for (int i = 0; i < rights->GetCount(); ++i) {
+        Ref<IAuthorityELement> right = query<IAuthorityELement>(rights->Get(i));
+        if (!right || !(right->GetMask() & 2))
+            continue;
+        const Guid id = right->GetID();
+        for (const TNewDocumentAction &action : NewDocumentActions()) {
+            if (action.Manager != id)
+                continue;
+            const QString group = right->GetGroupCaption();
+            QGroupBox *box = categories.value(group);
+            if (!box) {
+                box = new QGroupBox(group);
+                new QVBoxLayout(box);
+                inputLayout_->insertWidget(inputLayout_->count() - 1, box);
+                categories.insert(group, box);
+            }
+            auto *button = new QPushButton(QString::fromUtf16(action.Caption), box);
+            button->setObjectName(QString::fromUtf16(action.Name));
+            button->setToolTip(QString::fromUtf16(action.Hint));
+            button->setFlat(true);
+            box->layout()->addWidget(button);
+            const Guid manager = action.Manager;
+            connect(button, &QPushButton::clicked, this, [this, manager] { NewDocument(manager); });
+        }
+    }
+}
+
+void TFrmTaskPanel::NewDocument(const Guid &manager)
+{
+    Ref<IAccountBookWindow> window = window_.lock();
+    Ref<IAdoAccountBookElement> b = book();
+    if (!window || !b)
+        return;
+    Ref<INewable> newable = query<INewable>(b->ResolvePath(manager.toString()));
+    if (!newable)
+        return;
+    Ref<IInterface> created;
+    if (newable->New(created) != S_OK || !query<IViewElement>(created))
+        return;
+    if (Ref<IRoute> route = window->GetRoute())
+        route->Go(created);
+}
+
+// ---- TBarList ------------------------------------------------------------------------------------------
+
+TBarList::TBarList() : frame_(std::make_unique<TFrmTaskPanel>())
+{
+}
+
+TBarList::~TBarList() = default;
+
+void TBarList::SetWindow(IAccountBookWindow *window)
+{
+    frame_->SetMainWindow(window);
+    for (int i = 0; i < 4; ++i)
+        bars_[i] = Ref<ITaskBar>(make<TTaskBar>(i, frame_.get()));
+}
+
+void TBarList::Detach()
+{
+    frame_->DetachPages();
+}
+
+Ref<ITaskBar> TBarList::GetBar(int index)
+{
+    return index >= 0 && index < 4 ? bars_[index] : Ref<ITaskBar>();
+}
+
+// ---- TTaskBar ------------------------------------------------------------------------------------------
+
+QString TTaskBar::className() const
+{
+    static const char *names[] = {"TTaskBar_Folder", "TTaskBar_Search", "TTaskBar_Input", "TTaskBar_SMS"};
+    return QString::fromLatin1(names[index_]);
+}
+
+QString TTaskBar::GetCaption()
+{
+    static const char16_t *captions[] = {u"导航", u"搜索", u"制单", u"企业短信"};
+    return QString::fromUtf16(captions[index_]);
+}
+
+void TTaskBar::SaveState()
+{
+    if (index_ == 1 && frame_ && GlobalOption)
+        GlobalOption->SetCurrentSearchPageIndex(frame_->SearchPageIndex());
+}
+
+void TTaskBar::LoadState()
+{
+    if (index_ == 1 && frame_ && GlobalOption)
+        frame_->SetSearchPageIndex(GlobalOption->GetCurrentSearchPageIndex());
+}
+
+void TTaskBar::CurrentChanged()
+{
+    if (index_ == 0 && frame_)
+        frame_->SelectCurrentNode();
+}
+
+void TTaskBar::ShowIn(QWidget *parent)
+{
+    if (!frame_ || !parent)
+        return;
+    QWidget *page = frame_->PageControl(index_);
+    if (!page || page->parentWidget() == parent)
+        return;
+    if (index_ == 1)
+        frame_->FillSearchRange();
+    else if (index_ == 2)
+        frame_->RebuildInputButtons();
+    // Only this page stays on parent.
+    for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != page)
+            child->setParent(nullptr);
+    QLayout *layout = parent->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(parent);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    page->setParent(parent);
+    layout->addWidget(page);
+    page->show();
+    if (index_ == 0)
+        frame_->RebuildTree();
+}
+
+} // namespace zq
