@@ -1,0 +1,798 @@
+#include "FmSelect.h"
+
+#include <cmath>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "ReBar.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/Route.h"
+#include "framework/comm/UniqueElement.h"
+#include "framework/comm/WidgetHelpers.h"
+#include "framework/opclass/ListItemCollection.h"
+
+namespace zq {
+
+// ---- The dialog's COM face: progress callback and view window
+
+class TFmSelectSite : public TInterfacedObject, public IProgressTaskCallback, public IViewWindow
+{
+    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback, IViewWindow)
+public:
+    explicit TFmSelectSite(TFmSelect *dialog) : dialog_(dialog) {}
+    void Detach() { dialog_ = nullptr; }
+
+    HResult BeginTask(const QString &caption) override
+    {
+        if (dialog_)
+            dialog_->BeginTask(caption);
+        return S_OK;
+    }
+    HResult SetProgress(int64_t position, int64_t max, const QString &text) override
+    {
+        if (dialog_)
+            dialog_->SetProgress(position, max, text);
+        return S_OK;
+    }
+    HResult SetCount(int64_t count, const QString &text) override
+    {
+        if (dialog_)
+            dialog_->SetCount(count, text);
+        return S_OK;
+    }
+    HResult Step(const QString &text) override
+    {
+        if (dialog_)
+            dialog_->Step(text);
+        return S_OK;
+    }
+    bool IsCancelled() override { return dialog_ && dialog_->IsCancelled(); }
+    bool IsAvailable() override { return true; }
+    HResult EndTask() override
+    {
+        if (dialog_)
+            dialog_->EndTask();
+        return S_OK;
+    }
+
+    Ref<IRoute> GetRoute() override { return dialog_ ? dialog_->route_ : Ref<IRoute>(); }
+    Ref<IRoute> GetFocusRoute() override { return dialog_ ? dialog_->focusRoute_ : Ref<IRoute>(); }
+    HResult RefreshView() override
+    {
+        if (dialog_)
+            dialog_->RefreshView();
+        return S_OK;
+    }
+    Ref<IProgram> GetProgram() override { return dialog_ ? dialog_->program_ : Ref<IProgram>(); }
+    Ref<IProgressTaskCallback> GetProgressCallback() override
+    {
+        return Ref<IProgressTaskCallback>(static_cast<IProgressTaskCallback *>(this));
+    }
+    void SetStatusText(const QString &text) override
+    {
+        if (dialog_)
+            dialog_->SetStatusText(text);
+    }
+    void SetSummaryText(const QString &) override {}
+    QString className() const override { return QStringLiteral("TFmSelectSite"); }
+
+private:
+    TFmSelect *dialog_;
+};
+
+// ---- The list: the rows of a cell set through its visible columns
+
+class TCellSetModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetCellSet(const Ref<ICellSet> &cellSet, const Ref<IProgram> &program)
+    {
+        beginResetModel();
+        cellSet_ = cellSet;
+        program_ = program;
+        rows_ = cellSet_ ? cellSet_->GetRows() : Ref<IInterfaceList>();
+        columns_ = cellSet_ ? cellSet_->GetColumnsAble() : Ref<IColumnsAble>();
+        endResetModel();
+    }
+    Ref<ICellSet> CellSet() const { return cellSet_; }
+    Ref<IInterface> RowElement(int row) const
+    {
+        return rows_ && row >= 0 && row < rows_->GetCount() ? rows_->Get(row) : Ref<IInterface>();
+    }
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() || !rows_ ? 0 : rows_->GetCount();
+    }
+    int columnCount(const QModelIndex &parent) const override
+    {
+        if (parent.isValid())
+            return 0;
+        return columns_ ? columns_->GetVisibleCount() : 2;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        if (columns_)
+            return columns_->GetDisplayCaption(section);
+        return section == 0 ? QStringLiteral("标题") : QStringLiteral("类型");
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || !cellSet_)
+            return {};
+        if (role == Qt::DisplayRole) {
+            if (columns_)
+                return FormatCellText(cellSet_->GetFlags(index.column(), index.row()),
+                                      cellSet_->GetValue(index.column(), index.row()));
+            Ref<IElement> e = query<IElement>(RowElement(index.row()));
+            if (!e)
+                return {};
+            return index.column() == 0 ? e->GetCaption() : e->GetTypeCaption();
+        }
+        if (role == Qt::TextAlignmentRole && columns_) {
+            const int flags = cellSet_->GetFlags(index.column(), index.row());
+            if (flags & (cfNumber | cfCurrency))
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        }
+        if (role == Qt::DecorationRole && index.column() == 0 && program_) {
+            if (Ref<IImageListManager> images = program_->GetImageListManager()) {
+                const int i = images->GetImageIndex(RowElement(index.row()).get());
+                const QList<QPixmap> list = images->GetImageList();
+                if (i >= 0 && i < list.size())
+                    return list[i];
+            }
+        }
+        return {};
+    }
+
+private:
+    Ref<ICellSet> cellSet_;
+    Ref<IProgram> program_;
+    Ref<IInterfaceList> rows_;
+    Ref<IColumnsAble> columns_;
+};
+
+// ---- Status panel 0: status text, or the progress of the running task
+
+class TSelectStatusPanel : public QWidget
+{
+public:
+    explicit TSelectStatusPanel(TFmSelect *dialog) : QWidget(dialog), dialog_(dialog)
+    {
+        setMinimumHeight(18);
+    }
+
+    QString StatusText;
+    // The text shown in progress mode.
+    QString ProgressText() const
+    {
+        const TFmSelect *d = dialog_;
+        if (d->max_ > 0) {
+            if (d->position_ == 0)
+                return d->caption_ + u' ';
+            return d->caption_ + u' ' +
+                   Format(QStringLiteral("%d(%2.0f%%)"), {qlonglong(d->position_), double(d->position_) / d->max_ * 100});
+        }
+        if (d->max_ == -1)
+            return Format(QStringLiteral("%s %d"), {d->caption_, qlonglong(d->position_)});
+        return d->caption_;
+    }
+    // The share of the bar for a known maximum, in per cent.
+    int BarPercent() const
+    {
+        const TFmSelect *d = dialog_;
+        if (d->max_ <= 0)
+            return 0;
+        return int(std::lround(double(d->position_ % d->max_) * 100.0 / double(d->max_)));
+    }
+    int MarqueePhase() const { return phase_; }
+    void RestartMarquee()
+    {
+        phase_ = 0;
+        lastTick_ = dialog_->Clock();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        if (!dialog_->progressMode_) {
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       StatusText);
+            return;
+        }
+        const QColor from(221, 238, 255), to(94, 174, 255);
+        if (dialog_->max_ > 0) {
+            const int w = r.width() * BarPercent() / 100;
+            if (w > 0)
+                GradientFillRect(p, from, to, 1, QRect(r.left(), r.top(), w, r.height()));
+        } else {
+            const qint64 now = dialog_->Clock();
+            phase_ = int((phase_ + (now - lastTick_) / 4) % 1000);
+            lastTick_ = now;
+            const int block = std::min(120, r.width() / 3);
+            const int left = (r.width() - block) * phase_ / 1000;
+            GradientFillRect(p, from, to, 1, QRect(r.left() + left, r.top(), block, r.height()));
+        }
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, ProgressText());
+    }
+
+private:
+    TFmSelect *dialog_;
+    int phase_ = 0;
+    qint64 lastTick_ = 0;
+};
+
+// ---- Dialog
+
+namespace {
+constexpr int kIndentRole = Qt::UserRole + 1;
+} // namespace
+
+TFmSelect::TFmSelect(QWidget *parent) : QDialog(parent)
+{
+    Clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    setWindowTitle(QStringLiteral("选择"));
+    resize(640, 460);
+    site_ = make<TFmSelectSite>(this);
+    route_ = Ref<IRoute>(make<THistory>());
+    focusRoute_ = Ref<IRoute>(make<THistory>());
+    route_->SetOnChange([this] { routeChanged(); });
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    ReBar = new TReBar(this);
+    ToolBar = new QToolBar(ReBar);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar->setIconSize(QSize(20, 20));
+    ActSelect = ToolBar->addAction(QStringLiteral("选择"), this, [this] { DoSelect(); });
+    ActCancel = ToolBar->addAction(QStringLiteral("取消"), this, [this] { reject(); });
+    ToolBar->addSeparator();
+    ActBack = ToolBar->addAction(QStringLiteral("向前"), this, [this] { DoBack(); });
+    ActBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    ActForward = ToolBar->addAction(QStringLiteral("向后"), this, [this] { DoForward(); });
+    ActForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    ActUp = ToolBar->addAction(QStringLiteral("向上"), this, [this] { DoUp(); });
+    ActStop = ToolBar->addAction(QStringLiteral("停止"), this, [this] { DoStop(); });
+    ToolBar->addSeparator();
+    ActPicture = ToolBar->addAction(QStringLiteral("图释"));
+    ToolBar->addSeparator();
+    ActOperations = ToolBar->addAction(QStringLiteral("操作"));
+    operationsMenu_ = new QMenu(this);
+    ActOperations->setMenu(operationsMenu_);
+    connect(operationsMenu_, &QMenu::aboutToShow, this, [this] { buildOperationsMenu(); });
+    ActSelectAll = new QAction(QStringLiteral("全选"), this);
+    ActSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(ActSelectAll, &QAction::triggered, this, [this] { DoSelectAll(); });
+    addAction(ActSelectAll);
+    for (QAction *a : {ActBack, ActForward})
+        addAction(a);
+    TReBand &tools = ReBar->AddBand(ToolBar);
+    tools.Width = 470;
+
+    auto *searchBox = new QWidget(ReBar);
+    auto *sh = new QHBoxLayout(searchBox);
+    sh->setContentsMargins(0, 0, 0, 0);
+    ESearch = new QComboBox(searchBox);
+    ESearch->setEditable(true);
+    ESearch->setInsertPolicy(QComboBox::NoInsert);
+    ESearch->setMaxVisibleItems(13);
+    ESearch->setToolTip(QStringLiteral("索引"));
+    ESearch->setStatusTip(QStringLiteral("请输入汉语拼音首字或索引文字"));
+    ESearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    BtFilter = new QPushButton(QStringLiteral("过滤"), searchBox);
+    sh->addWidget(ESearch, 1);
+    sh->addWidget(BtFilter);
+    TReBand &index = ReBar->AddBand(searchBox, QStringLiteral("索引"));
+    index.Break = true;
+    outer->addWidget(ReBar);
+
+    LView = new QTableView(this);
+    model_ = new TCellSetModel(this);
+    LView->setModel(model_);
+    LView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LView->setShowGrid(false);
+    LView->verticalHeader()->hide();
+    LView->verticalHeader()->setDefaultSectionSize(20);
+    LView->horizontalHeader()->setDefaultSectionSize(100);
+    LView->horizontalHeader()->setStretchLastSection(true);
+    LView->setWordWrap(false);
+    outer->addWidget(LView, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    StatusPanel0 = new TSelectStatusPanel(this);
+    StatusBar->addWidget(StatusPanel0, 1);
+    auto *panel1 = new QLabel(StatusBar);
+    panel1->setFixedWidth(100);
+    auto *panel2 = new QLabel(StatusBar);
+    panel2->setFixedWidth(50);
+    StatusBar->addPermanentWidget(panel1);
+    StatusBar->addPermanentWidget(panel2);
+    outer->addWidget(StatusBar);
+
+    connect(BtFilter, &QPushButton::clicked, this, [this] { DoFilter(); });
+    connect(ESearch, &QComboBox::editTextChanged, this, [this](const QString &t) { searchEdited(t); });
+    connect(ESearch, &QComboBox::activated, this, [this](int i) { comboActivated(i); });
+    connect(LView, &QTableView::doubleClicked, this, [this] { DoSelect(); });
+    connect(LView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
+    connect(LView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
+        if (Ref<IInterface> e = model_->RowElement(i.row()))
+            focusRoute_->Go(e);
+    });
+    ESearch->lineEdit()->installEventFilter(this);
+    LView->installEventFilter(this);
+    SetMultiSelect(false);
+    ActStop->setEnabled(false);
+    ActPicture->setEnabled(false); // no element here offers a picture
+    updateActions();
+}
+
+TFmSelect::~TFmSelect()
+{
+    route_->SetOnChange(TNotifyEvent());
+    site_->Detach();
+}
+
+IProgressTaskCallback *TFmSelect::Progress() const
+{
+    return static_cast<IProgressTaskCallback *>(site_.get());
+}
+
+IViewWindow *TFmSelect::ViewWindow() const
+{
+    return static_cast<IViewWindow *>(site_.get());
+}
+
+void TFmSelect::SetProgram(IProgram *program)
+{
+    program_ = program;
+    if (!program_)
+        return;
+    if (Ref<IImageListManager> images = program_->GetImageListManager()) {
+        const QList<QPixmap> list = images->GetImageList();
+        for (int i = 0; i < ESearch->count(); ++i) {
+            const int k = ESearch->itemData(i, Qt::UserRole + 2).toInt();
+            if (k >= 0 && k < list.size())
+                ESearch->setItemIcon(i, list[k]);
+        }
+    }
+}
+
+void TFmSelect::SetMultiSelect(bool multiple)
+{
+    multiple_ = multiple;
+    LView->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    ActSelectAll->setEnabled(multiple);
+    ActSelectAll->setVisible(multiple);
+}
+
+namespace {
+struct ComboItem
+{
+    Ref<IInterface> element;
+    int indent;
+};
+} // namespace
+
+void TFmSelect::SetRootFolder(IInterface *folder, IProgressTaskCallback *progress)
+{
+    filling_ = true;
+    ESearch->setEditable(true);
+    ESearch->clear();
+    Ref<IImageListManager> images = program_ ? program_->GetImageListManager() : Ref<IImageListManager>();
+    const QList<QPixmap> icons = images ? images->GetImageList() : QList<QPixmap>();
+    auto add = [&](IInterface *e, int indent) {
+        Ref<IElement> el = query<IElement>(e);
+        const QString caption = el ? el->GetCaption() : QString();
+        ESearch->addItem(QString(indent * 2, u' ') + caption);
+        const int i = ESearch->count() - 1;
+        ESearch->setItemData(i, QVariant::fromValue(Ref<IInterface>(e)), Qt::UserRole);
+        ESearch->setItemData(i, indent, kIndentRole);
+        const int icon = images ? images->GetImageIndex(e) : -1;
+        ESearch->setItemData(i, icon, Qt::UserRole + 2);
+        if (icon >= 0 && icon < icons.size())
+            ESearch->setItemIcon(i, icons[icon]);
+    };
+    std::function<void(IInterface *, int)> walk = [&](IInterface *f, int indent) {
+        Ref<ISimpleFolder> simple = query<ISimpleFolder>(f);
+        if (!simple)
+            return;
+        if (Ref<ISynchronizationAble> sync = simple->GetSynchronization())
+            EnsureSynchronized(sync.get(), progress);
+        Ref<IInterfaceList> children = simple->GetItems();
+        for (int i = 0; children && i < children->GetCount(); ++i) {
+            Ref<IInterface> child = children->Get(i);
+            if (query<IFolder>(child)) {
+                add(child.get(), indent + 1);
+                if (indent < 64)
+                    walk(child.get(), indent + 1);
+            } else if (query<ICollection>(child)) {
+                add(child.get(), indent + 1);
+            }
+        }
+    };
+    if (folder) {
+        add(folder, 0);
+        walk(folder, 0);
+    }
+    ESearch->setCurrentIndex(-1);
+    filling_ = false;
+    updateActions();
+}
+
+void TFmSelect::SetSearchText(const QString &text)
+{
+    filling_ = true;
+    ESearch->setEditText(text);
+    filling_ = false;
+    updateActions();
+}
+
+void TFmSelect::Open(const Ref<IInterface> &element)
+{
+    if (element)
+        route_->Go(element);
+}
+
+void TFmSelect::ShowElementList(IInterfaceList *elements)
+{
+    Ref<TFilterCollection> list = TFilterCollection::CreateFromList(elements);
+    Open(identity(list.get()));
+}
+
+Ref<IInterface> TFmSelect::CurrentElement()
+{
+    Ref<IInterface> current;
+    route_->GetCurrent(current);
+    return current;
+}
+
+Ref<ICellSet> TFmSelect::CurrentCellSet()
+{
+    return query<ICellSet>(CurrentElement());
+}
+
+void TFmSelect::routeChanged()
+{
+    RefreshView();
+}
+
+void TFmSelect::RefreshView()
+{
+    Ref<ICellSet> cellSet = CurrentCellSet();
+    if (cellSet) {
+        if (Ref<ISynchronizationAble> sync = cellSet->GetSynchronization())
+            EnsureSynchronized(sync.get(), Progress());
+        model_->SetCellSet(cellSet, program_);
+        LView->setColumnWidth(0, model_->columnCount({}) == 2 && !cellSet->GetColumnsAble() ? 389 : 150);
+    } else {
+        model_->SetCellSet({}, program_);
+    }
+    updateActions();
+}
+
+QModelIndex TFmSelect::firstSelected() const
+{
+    const QModelIndexList rows = LView->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return {};
+    QModelIndex first = rows.first();
+    for (const QModelIndex &i : rows)
+        if (i.row() < first.row())
+            first = i;
+    return first;
+}
+
+void TFmSelect::updateActions()
+{
+    Ref<ICellSet> cellSet = CurrentCellSet();
+    const QString text = ESearch->currentText();
+    BtFilter->setEnabled(cellSet && !text.isEmpty() && text != cellSet->GetCaption());
+    ActSelect->setEnabled(LView->selectionModel()->hasSelection());
+    ActBack->setEnabled(!route_->IsAtFirst());
+    ActForward->setEnabled(!route_->IsAtLast());
+    ActUp->setEnabled(ESearch->currentIndex() > 0);
+}
+
+int TFmSelect::FindFirstMatch(IInterfaceList *rows, const QString &text, const std::function<qint64()> &clock,
+                              int budgetMs)
+{
+    if (!rows)
+        return -1;
+    const qint64 start = clock();
+    const int n = rows->GetCount();
+    for (int i = 0; i < n; ++i) {
+        Ref<ISearchMatchAble> m = query<ISearchMatchAble>(rows->Get(i));
+        if (m && m->MatchesSearch(text))
+            return i;
+        if (clock() - start > budgetMs)
+            return -1;
+    }
+    return -1;
+}
+
+int TFmSelect::SearchIncrementally(const QString &text)
+{
+    Ref<ICellSet> cellSet = CurrentCellSet();
+    if (!cellSet || text.isEmpty())
+        return -1;
+    const int row = FindFirstMatch(cellSet->GetRows().get(), text, Clock);
+    if (row >= 0) {
+        const QModelIndex i = model_->index(row, 0);
+        LView->selectionModel()->setCurrentIndex(
+            i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        LView->scrollTo(i);
+    }
+    return row;
+}
+
+void TFmSelect::searchEdited(const QString &text)
+{
+    if (filling_)
+        return;
+    SearchIncrementally(text);
+    updateActions();
+}
+
+void TFmSelect::comboActivated(int index)
+{
+    const Ref<IInterface> e = ESearch->itemData(index, Qt::UserRole).value<Ref<IInterface>>();
+    if (query<ICellSet>(e))
+        Open(e);
+    updateActions();
+}
+
+void TFmSelect::DoSelect()
+{
+    const QModelIndex i = LView->currentIndex().isValid() && LView->selectionModel()->isRowSelected(
+                                                                  LView->currentIndex().row(), {})
+                              ? LView->currentIndex()
+                              : firstSelected();
+    if (!i.isValid())
+        return;
+    Ref<IInterface> row = model_->RowElement(i.row());
+    if (query<ICellSet>(row)) {
+        Open(row);
+        return;
+    }
+    accept();
+}
+
+void TFmSelect::DoFilter()
+{
+    Ref<ICellSet> cellSet = CurrentCellSet();
+    const QString text = ESearch->currentText();
+    if (!cellSet || text.isEmpty() || text == cellSet->GetCaption())
+        return;
+    Ref<IFilterAble> filter = query<IFilterAble>(CurrentElement());
+    if (!filter)
+        return;
+    Ref<IInterfaceList> hits;
+    if (filter->Filter(text, Progress(), hits) != S_OK || !hits)
+        return;
+    Ref<TFilterCollection> list = TFilterCollection::CreateLike(hits.get(), cellSet->GetColumnsAble().get());
+    Open(identity(list.get()));
+}
+
+void TFmSelect::DoBack()
+{
+    Ref<IInterface> e;
+    if (!route_->IsAtFirst())
+        route_->Back(1, true, e);
+}
+
+void TFmSelect::DoForward()
+{
+    Ref<IInterface> e;
+    if (!route_->IsAtLast())
+        route_->Forward(1, true, e);
+}
+
+void TFmSelect::DoUp()
+{
+    const int chosen = ESearch->currentIndex();
+    if (chosen <= 0)
+        return;
+    const int want = ESearch->itemData(chosen, kIndentRole).toInt() - 1;
+    for (int j = chosen - 1; j >= 0; --j)
+        if (ESearch->itemData(j, kIndentRole).toInt() == want) {
+            ESearch->setCurrentIndex(j);
+            comboActivated(j);
+            return;
+        }
+}
+
+void TFmSelect::DoStop()
+{
+    cancelled_ = true;
+    progressMode_ = false;
+    StatusPanel0->update();
+}
+
+void TFmSelect::DoSelectAll()
+{
+    if (!multiple_)
+        return;
+    BeginTask(QStringLiteral("全选"));
+    LView->selectAll();
+    EndTask();
+}
+
+void TFmSelect::buildOperationsMenu()
+{
+    operationsMenu_->clear();
+    Ref<IContextMenuAble> menu = query<IContextMenuAble>(CurrentElement());
+    if (!menu)
+        return;
+    TMenuItemDynArray items;
+    menu->GetMenuItems(items, Guid(), [this] { RefreshView(); });
+    for (QAction *a : items) {
+        if (a->text() == QLatin1String("-"))
+            a->setSeparator(true);
+        a->setParent(operationsMenu_);
+        operationsMenu_->addAction(a);
+    }
+}
+
+Ref<IInterfaceList> TFmSelect::GetSelectedElements()
+{
+    QModelIndexList rows = LView->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return {};
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    Ref<IInterfaceList> list = newInterfaceList();
+    for (const QModelIndex &i : rows)
+        if (Ref<IInterface> e = model_->RowElement(i.row()))
+            list->Add(e);
+    return list;
+}
+
+Ref<IInterface> TFmSelect::GetFocusedElement()
+{
+    const QModelIndex i = firstSelected();
+    return i.isValid() ? model_->RowElement(i.row()) : Ref<IInterface>();
+}
+
+bool TFmSelect::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == ESearch->lineEdit()) {
+        if (key->key() == Qt::Key_Backspace && ESearch->currentText().isEmpty()) {
+            DoBack();
+            return true;
+        }
+        if (enter) {
+            DoFilter();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & Qt::AltModifier))
+            return true; // the closed drop-down does not step through the folders
+    } else if (watched == LView && enter) {
+        DoSelect();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Progress
+
+void TFmSelect::BeginTask(const QString &name)
+{
+    if (depth_ == 0) {
+        ActStop->setEnabled(true);
+        progressMode_ = true;
+        cancelled_ = false;
+    }
+    tasks_.append(name);
+    ++depth_;
+    position_ = 0;
+    max_ = -2;
+    caption_ = name;
+    StatusPanel0->RestartMarquee();
+    StatusPanel0->update();
+}
+
+void TFmSelect::reportProgress()
+{
+    StatusPanel0->repaint();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+void TFmSelect::SetProgress(int64_t position, int64_t max, const QString &text)
+{
+    position_ = position;
+    max_ = max;
+    caption_ = tasks_.join(u'\\') + QStringLiteral("\\ ") + text;
+    reportProgress();
+}
+
+void TFmSelect::SetCount(int64_t count, const QString &text)
+{
+    SetProgress(count, -1, text);
+}
+
+void TFmSelect::Step(const QString &text)
+{
+    SetProgress(position_ + 1, -2, text);
+}
+
+void TFmSelect::EndTask()
+{
+    if (depth_ == 0)
+        return;
+    --depth_;
+    tasks_.removeLast();
+    if (depth_ == 0) {
+        ActStop->setEnabled(false);
+        progressMode_ = false;
+        StatusPanel0->StatusText.clear();
+        StatusPanel0->RestartMarquee();
+    }
+    StatusPanel0->update();
+}
+
+void TFmSelect::SetStatusText(const QString &text)
+{
+    StatusPanel0->StatusText = text;
+    StatusPanel0->update();
+}
+
+// ---- The program's selection call
+
+Ref<IInterfaceList> RunSelectDialog(IProgram *program, IInterface *source, const QString &searchText, bool multiple,
+                                    IInterfaceList *hits, IProgressTaskCallback *progress, QWidget *parent,
+                                    const std::function<bool(TFmSelect &)> &run)
+{
+    TFmSelect dialog(parent);
+    dialog.SetProgram(program);
+    dialog.SetMultiSelect(multiple);
+    if (query<IFolder>(source))
+        dialog.SetRootFolder(source, progress);
+    dialog.SetSearchText(searchText);
+    dialog.Open(Ref<IInterface>(source));
+    if (hits)
+        dialog.ShowElementList(hits);
+    const bool accepted = run ? run(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted)
+        return {};
+    if (multiple)
+        return dialog.GetSelectedElements();
+    Ref<IInterface> one = dialog.GetFocusedElement();
+    if (!one)
+        return {};
+    Ref<IInterfaceList> list = newInterfaceList();
+    list->Add(one);
+    return list;
+}
+
+} // namespace zq

@@ -1,0 +1,135 @@
+#pragma once
+// The modal dialog in which the user picks one or several elements: a small browser with its
+// own history over folders and lists, a folder combo that doubles as search box, incremental
+// search by pinyin initials or index text, a keyword filter and progress in the status bar.
+#include <functional>
+
+#include <QDialog>
+#include <QTableView>
+
+#include "framework/comm/Interfaces.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QToolBar;
+
+namespace zq {
+
+class TReBar;
+class TCellSetModel;
+class TSelectStatusPanel;
+class TFmSelectSite;
+
+class TFmSelect : public QDialog
+{
+public:
+    explicit TFmSelect(QWidget *parent = nullptr);
+    ~TFmSelect() override;
+
+    void SetProgram(IProgram *program);
+    // Several rows may be chosen ("全选" shown), or one.
+    void SetMultiSelect(bool multiple);
+    bool IsMultiSelect() const { return multiple_; }
+    // Fills the search combo with the folder tree below folder, loading each sub-folder.
+    void SetRootFolder(IInterface *folder, IProgressTaskCallback *progress);
+    void SetSearchText(const QString &text);
+    // Opens an element in the dialog's history.
+    void Open(const Ref<IInterface> &element);
+    // Shows a list of elements (the search's hits).
+    void ShowElementList(IInterfaceList *elements);
+    // Multi-select: the selected rows in list order (null when none).
+    Ref<IInterfaceList> GetSelectedElements();
+    // Single-select: the first selected row (null when none).
+    Ref<IInterface> GetFocusedElement();
+
+    // ---- What the actions do
+    void DoSelect();
+    void DoFilter();
+    void DoBack();
+    void DoForward();
+    void DoUp();
+    void DoStop();
+    void DoSelectAll();
+    void RefreshView();
+    // Incremental search in the shown list: the first matching row becomes the only selected
+    // row. Gives the row, or -1 when none matched within the time budget.
+    int SearchIncrementally(const QString &text);
+    // The search over rows alone: stops at the first match, at the end, or when more than
+    // budgetMs passed since start (checked after each row that did not match).
+    static int FindFirstMatch(IInterfaceList *rows, const QString &text, const std::function<qint64()> &clock,
+                              int budgetMs = 50);
+
+    Ref<IInterface> CurrentElement();
+    Ref<ICellSet> CurrentCellSet();
+    Ref<IRoute> Route() const { return route_; }
+    IProgressTaskCallback *Progress() const;
+    IViewWindow *ViewWindow() const;
+
+    QComboBox *ESearch;
+    QTableView *LView;
+    TReBar *ReBar;
+    QToolBar *ToolBar;
+    QStatusBar *StatusBar;
+    QPushButton *BtFilter;
+    QAction *ActSelect, *ActCancel, *ActBack, *ActForward, *ActUp, *ActStop, *ActPicture, *ActOperations,
+        *ActSelectAll;
+    TSelectStatusPanel *StatusPanel0;
+
+    // The clock of the search budget and the progress marquee (milliseconds).
+    std::function<qint64()> Clock;
+
+    // ---- Progress (the status bar is the display)
+    void BeginTask(const QString &name);
+    void SetProgress(int64_t position, int64_t max, const QString &text);
+    void SetCount(int64_t count, const QString &text);
+    void Step(const QString &text);
+    bool IsCancelled() const { return cancelled_; }
+    void EndTask();
+    void SetStatusText(const QString &text);
+    int TaskDepth() const { return depth_; }
+    QString ProgressCaption() const { return caption_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class TSelectStatusPanel;
+    void routeChanged();
+    void updateActions();
+    void searchEdited(const QString &text);
+    void comboActivated(int index);
+    void buildOperationsMenu();
+    void reportProgress();
+    QModelIndex firstSelected() const;
+
+    Ref<IProgram> program_;
+    Ref<IRoute> route_;
+    Ref<IRoute> focusRoute_;
+    Ref<TFmSelectSite> site_;
+    TCellSetModel *model_;
+    QMenu *operationsMenu_;
+    bool multiple_ = false;
+    bool filling_ = false;
+    // Progress state.
+    QStringList tasks_;
+    int depth_ = 0;
+    int64_t position_ = 0;
+    int64_t max_ = -2;
+    QString caption_;
+    bool progressMode_ = false;
+    bool cancelled_ = false;
+    friend class TFmSelectSite;
+};
+
+// The program's element-selection call: shows the dialog over source (a folder or a list),
+// or over the search hits when there are several. Null when cancelled or nothing was chosen.
+// run shows the prepared dialog and answers whether it was accepted (exec() when not given).
+Ref<IInterfaceList> RunSelectDialog(IProgram *program, IInterface *source, const QString &searchText,
+                                    bool multiple, IInterfaceList *hits, IProgressTaskCallback *progress,
+                                    QWidget *parent = nullptr, const std::function<bool(TFmSelect &)> &run = {});
+
+} // namespace zq
