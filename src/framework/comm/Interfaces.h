@@ -843,7 +843,12 @@ struct ISqlCollection : ISqlElement
 {
     ZQ_IID(ISqlElement, "{3CC2FC51-17DA-42DA-B1A5-F7D26345F98F}")
     // A new item for the current record: book set, every field handed over, marked loaded.
-    virtual HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) = 0;
+    // Lists that are never read through the collection operations need not give one.
+    virtual HResult CreateItemFromFields(IRecordset *, Ref<IInterface> &element)
+    {
+        element = nullptr;
+        return E_NOTIMPL;
+    }
     // Null for GUID_NULL; document lists load an item that is not in the list from the book.
     virtual HResult FindItem(const Guid &id, Ref<IInterface> &element) = 0;
     // The object that creates new items (offering IFormEditAble); null when the list cannot.

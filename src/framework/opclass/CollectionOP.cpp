@@ -68,7 +68,9 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
 {
     if (direction != 0)
         return S_FALSE;
+    // The list is emptied: it is loaded again only by a complete read.
     items_->Clear();
+    State = 0;
     auto o = owner();
     Ref<ISqlDataConn> conn = SqlDataConnOf(controller());
     if (!o)

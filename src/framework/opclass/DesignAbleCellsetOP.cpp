@@ -16,8 +16,12 @@
 namespace zq {
 
 namespace {
+std::function<int64_t()> progressClock;
+
 int64_t nowMs()
 {
+    if (progressClock)
+        return progressClock();
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
         t.start();
@@ -178,6 +182,11 @@ private:
 } // namespace
 
 // ---- Shared algorithms ------------------------------------------------------------------------
+
+void SetProgressClock(std::function<int64_t()> clock)
+{
+    progressClock = std::move(clock);
+}
 
 TProgressThrottle::TProgressThrottle(IProgressTaskCallback *progress, int intervalMs)
     : progress_(progress), interval_(intervalMs), last_(nowMs())

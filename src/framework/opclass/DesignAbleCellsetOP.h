@@ -14,6 +14,10 @@ namespace zq {
 using TCellValueFn = std::function<QVariant(int column, int row)>;
 using TCellFlagsFn = std::function<int(int column, int row)>;
 
+// Milliseconds of the clock that spaces progress reports; tests install one of their own (null
+// restores the monotonic clock).
+void SetProgressClock(std::function<int64_t()> clock);
+
 // Reports progress at most every interval (and lets the caller stop).
 class TProgressThrottle
 {

@@ -59,7 +59,7 @@ bool TLIstItemCollection::getInterface(const Guid &iid, void **out)
 {
     if (answerInterfaces<ICollection, IViewElement, IDesignAbleCellset, IContextMenuAble>(this, iid, out))
         return true;
-    if (iid == ICellSet::IID)
+    if (iid == ICellSet::IID || iid == ICellsetFunc::IID)
         return DesignOp()->getInterface(iid, out);
     if (iid == IColumnsAble::IID)
         return DesignOp()->Layout()->getInterface(iid, out);
