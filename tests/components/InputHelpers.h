@@ -1,0 +1,51 @@
+#pragma once
+// Typing and clicking into widgets by sending the events a person's input would produce.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace input {
+
+inline void keyClick(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// One key event per character, as a keyboard would send them.
+inline void keyClicks(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        int key = c.toUpper().unicode();
+        if (c.unicode() > 0x7F)
+            key = Qt::Key_unknown;
+        keyClick(w, key, Qt::NoModifier, QString(c));
+    }
+}
+
+inline void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at)
+{
+    const QPointF local(at);
+    QMouseEvent e(type, local, w->mapToGlobal(local), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), mods);
+    QApplication::sendEvent(w, &e);
+}
+
+inline void mouseClick(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at)
+{
+    mouse(w, QEvent::MouseButtonPress, button, mods, at);
+    mouse(w, QEvent::MouseButtonRelease, button, mods, at);
+}
+
+inline void mouseDClick(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at)
+{
+    mouse(w, QEvent::MouseButtonPress, button, mods, at);
+    mouse(w, QEvent::MouseButtonRelease, button, mods, at);
+    mouse(w, QEvent::MouseButtonDblClick, button, mods, at);
+    mouse(w, QEvent::MouseButtonRelease, button, mods, at);
+}
+
+} // namespace input
