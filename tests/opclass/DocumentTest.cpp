@@ -188,6 +188,13 @@ TEST_P(OpTest, DocumentGateRefusesWithoutTheRight)
 
 TEST_P(OpTest, HoldFlagsStartFromTheDefaultsAndAreStoredOnClick)
 {
+    // A store of this test's own: flags stored by another test of this process stay out.
+    THoldParamStore store;
+    SetHoldParamStore(&store);
+    struct Restore
+    {
+        ~Restore() { SetHoldParamStore(nullptr); }
+    } restore;
     auto d = newDoc();
     d->holdItems = 34;
     auto menu = d->GetHoldMenu();
