@@ -45,14 +45,6 @@ constexpr int cfGrayText = 0x20;
 
 } // namespace
 
-QString ApplicationTitle()
-{
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() || name == QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1)
-               ? QStringLiteral("配件进销存")
-               : name;
-}
-
 // ---- TAccountElement ---------------------------------------------------------------------------
 
 TAccountElement::TAccountElement() = default;

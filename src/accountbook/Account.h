@@ -200,7 +200,7 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
 // A user element of the book's twin (server books: MD5 twin), attached to the book.
 Ref<TAccountElement> NewAccountElement(IAdoAccountBookElement *book, bool adv);
 
-// The title used as the caption of the users' message boxes.
+// The title used as the caption of the users' message boxes (defined with the operation helpers).
 QString ApplicationTitle();
 
 } // namespace zq

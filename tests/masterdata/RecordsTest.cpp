@@ -1,0 +1,470 @@
+// Loading, saving, status changes, deletion and pages of each master-data kind.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QThread>
+
+#include "MasterFixture.h"
+#include "framework/comm/ResourceLibrary.h"
+
+namespace zq::test {
+
+TEST_P(MasterDataTest, PartSavesLoadsAndCutsItsTexts)
+{
+    Ref<TWareElement> w = newRecord<TWareElement>();
+    EXPECT_EQ(w->UnitName, QStringLiteral("件"));
+    w->PathIID = GUID_ModuleWare;
+    w->WareName = QString(60, QChar(u'配'));
+    w->UnitName = QStringLiteral("123456789012");
+    w->SerialCode = QStringLiteral("P-001");
+    w->Comments = QStringLiteral("it's \"quoted\"; drop table EWare;--");
+    w->InPrice = Currency::fromRaw(123456789);
+    w->OutPrice = Currency::fromRaw(1);
+    w->UnitisDecimal = true;
+    w->ApplyFor = QStringLiteral("解放J6");
+    ASSERT_EQ(w->Save(), S_OK);
+
+    Ref<TWareElement> back = load<TWareElement>(w->GetID());
+    EXPECT_EQ(back->WareName, QString(50, QChar(u'配')));
+    EXPECT_EQ(back->UnitName, QStringLiteral("1234567890"));
+    EXPECT_EQ(back->Comments, w->Comments);
+    EXPECT_EQ(back->InPrice, Currency::fromRaw(123456789)); // four decimals survive
+    EXPECT_EQ(back->OutPrice, Currency::fromRaw(1));
+    EXPECT_TRUE(back->UnitisDecimal);
+    EXPECT_EQ(back->PathIID, GUID_ModuleWare);
+    EXPECT_EQ(back->GetHref(), QStringLiteral("%1.items[%2]").arg(GUID_ModuleWare.toString(), w->GetID().toString()));
+    EXPECT_EQ(back->GetTypeCaption(), QStringLiteral("配件"));
+    EXPECT_EQ(back->GetHint(), back->WareName + QStringLiteral("\r\nP-001\r\n解放J6"));
+
+    // Editing never writes the bar code or the positions.
+    exec(QStringLiteral("update EWare set BarCode='6901234567890', StockPostionXml='<x>1</x>' where IID=%1")
+             .arg(lit(w->GetID())));
+    back->WareName = QStringLiteral("新名");
+    back->BarCode = QStringLiteral("changed");
+    ASSERT_EQ(back->Save(), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select BarCode from EWare where IID=%1").arg(lit(w->GetID()))).toString(),
+              QStringLiteral("6901234567890"));
+    EXPECT_EQ(back->StockPostionXml, QStringLiteral("<x>1</x>"));
+}
+
+TEST_P(MasterDataTest, PartResetForNewKeepsTheHeldFields)
+{
+    Ref<TWareElement> w = newRecord<TWareElement>();
+    w->ImgURL = QStringLiteral("a.png");
+    w->UnitisDecimal = true;
+    w->Frequency = 7;
+    w->Manufacturer_Name = QStringLiteral("潍柴");
+    w->ApplyFor = QStringLiteral("斯太尔");
+    w->UnitName = QStringLiteral("套");
+    w->WareName = QStringLiteral("x");
+    w->ResetForNew(0b0010);
+    EXPECT_EQ(w->Manufacturer_Name, QStringLiteral("潍柴"));
+    EXPECT_TRUE(w->ApplyFor.isEmpty());
+    EXPECT_EQ(w->UnitName, QStringLiteral("件"));
+    EXPECT_TRUE(w->WareName.isEmpty());
+    EXPECT_EQ(w->ImgURL, QStringLiteral("a.png"));
+    EXPECT_TRUE(w->UnitisDecimal);
+    EXPECT_EQ(w->Frequency, 7);
+}
+
+TEST_P(MasterDataTest, PartNumberInUseIgnoresItsOwnRowAndFailsClosed)
+{
+    Ref<TWareElement> a = newWare(QStringLiteral("甲"));
+    a->SerialCode = QStringLiteral("N-1");
+    ASSERT_EQ(a->Save(), S_OK);
+    EXPECT_FALSE(a->IsSerialCodeTaken(QStringLiteral("N-1")));
+    Ref<TWareElement> fresh = newRecord<TWareElement>();
+    EXPECT_TRUE(fresh->IsSerialCodeTaken(QStringLiteral("n-1")) || GetParam() == MdEngine::Server);
+    EXPECT_TRUE(fresh->IsSerialCodeTaken(QStringLiteral("N-1")));
+    EXPECT_FALSE(fresh->IsSerialCodeTaken(QStringLiteral("N-2")));
+    // Without a connection nobody can tell: the number counts as taken.
+    fresh->SetAccountBook(nullptr);
+    EXPECT_TRUE(fresh->IsSerialCodeTaken(QStringLiteral("N-2")));
+}
+
+TEST_P(MasterDataTest, RecordsAreRefusedDeletionWhileInUse)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("在用"));
+    Ref<TWareElement> idle = newWare(QStringLiteral("闲置"));
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 1, Currency(1), date(2024, 1, 1));
+    QString reason;
+    EXPECT_FALSE(w->CanDelete(reason));
+    EXPECT_EQ(reason, QStringLiteral("在用已被该系统使用"));
+    EXPECT_EQ(w->Delete(true), S_FALSE);
+    EXPECT_EQ(idle->Delete(true), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where IID=%1").arg(lit(idle->GetID()))).toInt(), 0);
+
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    c->CustomerName = QStringLiteral("老客户");
+    ASSERT_EQ(c->Save(), S_OK);
+    exec(QStringLiteral("insert into VOutStoreRoom(IID,Status,SN,Customer_IID,WareAmount) values (%1,0,'X1',%2,10)")
+             .arg(lit(Guid::create()), lit(c->GetID())));
+    EXPECT_EQ(c->Delete(true), S_FALSE);
+
+    Ref<TProviderElement> p = newRecord<TProviderElement>();
+    p->ProviderName = QStringLiteral("老供货商");
+    ASSERT_EQ(p->Save(), S_OK);
+    exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,10)")
+             .arg(lit(Guid::create()), lit(p->GetID())));
+    EXPECT_EQ(p->Delete(true), S_FALSE);
+
+    Ref<TRefOrganElement> r = newRecord<TRefOrganElement>();
+    r->RefOrganName = QStringLiteral("银行");
+    ASSERT_EQ(r->Save(), S_OK);
+    Ref<TRefOrganElement> r2 = newRecord<TRefOrganElement>();
+    r2->RefOrganName = QStringLiteral("税务局");
+    ASSERT_EQ(r2->Save(), S_OK);
+    exec(QStringLiteral("insert into VJournalAccount(IID,Status,SN,Organ_IID,OrganType,Amount) values (%1,-1,'J1',%2,2,5)")
+             .arg(lit(Guid::create()), lit(r->GetID())));
+    EXPECT_EQ(r->Delete(true), S_FALSE);
+    EXPECT_EQ(r2->Delete(true), S_OK);
+
+    const Guid room = newRoom(QStringLiteral("分库"));
+    Ref<TStoreRoomElement> used = load<TStoreRoomElement>(room);
+    stockOut(idle->GetID(), room, 1, Currency(1), date(2024, 1, 1));
+    EXPECT_EQ(used->Delete(true), S_FALSE);
+}
+
+TEST_P(MasterDataTest, DisableAndEnableAreStoredAndGateTheActions)
+{
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    c->CustomerName = QStringLiteral("停用客户");
+    ASSERT_EQ(c->Save(), S_OK);
+    ASSERT_TRUE(c->GetHideOp());
+    EXPECT_EQ(c->GetHideOp()->Hide(), S_OK);
+    EXPECT_EQ(load<TCustomerElement>(c->GetID())->Status, -1);
+    EXPECT_FALSE(c->GetHideOp());
+    ASSERT_TRUE(c->GetDisHideOp());
+    EXPECT_EQ(c->GetDisHideOp()->DisHide(), S_OK);
+    EXPECT_EQ(load<TCustomerElement>(c->GetID())->Status, 0);
+    // Without the edit right the refusal object answers instead.
+    user->masks[GUID_ModuleCustomer] = 0b1101;
+    ASSERT_TRUE(c->GetHideOp());
+    c->GetHideOp()->Hide();
+    EXPECT_EQ(load<TCustomerElement>(c->GetID())->Status, 0);
+}
+
+TEST_P(MasterDataTest, AnotherOperatorsChangeStopsTheSave)
+{
+    Ref<TProviderElement> p = newRecord<TProviderElement>();
+    p->ProviderName = QStringLiteral("甲供货商");
+    ASSERT_EQ(p->Save(), S_OK);
+    Ref<IAdoAccountBookElement> other = openAnother();
+    ASSERT_TRUE(other);
+    Ref<TProviderElement> theirs = load<TProviderElement>(p->GetID(), other.get());
+    theirs->Phone = QStringLiteral("123");
+    QThread::msleep(5);
+    ASSERT_EQ(theirs->Save(), S_OK);
+    p->Phone = QStringLiteral("456");
+    EXPECT_EQ(p->Save(), E_ABORT);
+    EXPECT_EQ(load<TProviderElement>(p->GetID())->Phone, QStringLiteral("123"));
+}
+
+TEST_P(MasterDataTest, StoreRoomUpdateMovesModifiedTimeAndStatusIsReadBack)
+{
+    const Guid id = newRoom(QStringLiteral("分库"));
+    Ref<TStoreRoomElement> mine = load<TStoreRoomElement>(id);
+    Ref<IAdoAccountBookElement> other = openAnother();
+    Ref<TStoreRoomElement> theirs = load<TStoreRoomElement>(id, other.get());
+    QThread::msleep(5);
+    theirs->Phone = QStringLiteral("1");
+    ASSERT_EQ(theirs->Save(), S_OK);
+    mine->Phone = QStringLiteral("2");
+    EXPECT_EQ(mine->Save(), E_ABORT);
+
+    ASSERT_TRUE(theirs->GetHideOp());
+    EXPECT_EQ(theirs->GetHideOp()->Hide(), S_OK);
+    Ref<TStoreRoomElement> back = load<TStoreRoomElement>(id);
+    EXPECT_EQ(back->Status, -1);
+    EXPECT_EQ(back->GetAllowedActions(), raEdit | raDelete | raEnable);
+    ASSERT_TRUE(back->GetDisHideOp());
+    EXPECT_EQ(back->GetDisHideOp()->DisHide(), S_OK);
+    EXPECT_EQ(load<TStoreRoomElement>(id)->Status, 0);
+
+    Ref<TStoreRoomElement> main = load<TStoreRoomElement>(GUID_DefaultStoreRoom);
+    EXPECT_EQ(main->GetAllowedActions(), raEdit);
+    EXPECT_EQ(newRecord<TStoreRoomElement>()->GetAllowedActions(), 0);
+}
+
+TEST_P(MasterDataTest, ByteCutsNeverSplitACharacter)
+{
+    // 24 Chinese characters (48 bytes) and one more: 50 bytes allow 25 characters, 51 do not.
+    Ref<TStoreRoomElement> r = newRecord<TStoreRoomElement>();
+    r->StoreRoomName = QString(30, QChar(u'库'));
+    r->SerialCode = QStringLiteral("a") + QString(30, QChar(u'库'));
+    ASSERT_EQ(r->Save(), S_OK);
+    Ref<TStoreRoomElement> back = load<TStoreRoomElement>(r->GetID());
+    EXPECT_EQ(back->StoreRoomName, QString(25, QChar(u'库')));
+    EXPECT_EQ(back->SerialCode, QStringLiteral("a") + QString(24, QChar(u'库')));
+
+    Ref<TMyCompanyElement> co = make<TMyCompanyElement>();
+    co->SetFieldByIndex(TMyCompanyElement::CompanyName, QString(30, QChar(u'公')));
+    EXPECT_EQ(co->GetCompanyName(), QString(25, QChar(u'公')));
+    co->SetFieldByIndex(TMyCompanyElement::Phone, QStringLiteral("x") + QString(30, QChar(u'电')));
+    EXPECT_EQ(co->GetPhone(), QStringLiteral("x") + QString(24, QChar(u'电')));
+}
+
+TEST_P(MasterDataTest, StoreRoomFolderAddsTheDefaultRoomOnceAndSavesTheOrder)
+{
+    exec(QStringLiteral("delete from EStoreRoom"));
+    Ref<IStoreRoomList> list = query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString()));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetCount(), 1);
+    Ref<IStoreRoomElement> first;
+    EXPECT_EQ(list->GetItem(0, first), S_OK);
+    EXPECT_EQ(first->GetCaption(), QStringLiteral("总库"));
+    Ref<IStoreRoomElement> none;
+    EXPECT_EQ(list->GetItem(-1, none), S_FALSE);
+    EXPECT_EQ(list->GetItem(1, none), S_FALSE);
+
+    const Guid b = newRoom(QStringLiteral("B库"));
+    const Guid a = newRoom(QStringLiteral("A库"));
+    exec(QStringLiteral("update EStoreRoom set Status=-1 where IID=%1").arg(lit(a)));
+    auto *folder = dynamic_cast<TAllStoreRoom *>(list.get());
+    ASSERT_TRUE(folder);
+    folder->Synchronize(0, nullptr);
+    EXPECT_EQ(folder->GetCount(), 3);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from EStoreRoom where IID=%1").arg(lit(GUID_DefaultStoreRoom)))
+                  .toInt(),
+              1);
+
+    // Shown by name: A, B, 总库.
+    QList<Ref<IInterface>> shown;
+    for (const Guid &id : {a, b, GUID_DefaultStoreRoom}) {
+        Ref<IInterface> e;
+        folder->FindItem(id, e);
+        shown.append(e);
+    }
+    user->masks[GUID_ModuleStoreRoom] = 0b0111;
+    EXPECT_EQ(folder->SaveListOrder(shown), S_FALSE);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("设置数据默认顺序")));
+    user->masks[GUID_ModuleStoreRoom] = 0b1001;
+    EXPECT_EQ(folder->SaveListOrder(shown), S_OK);
+    folder->Synchronize(0, nullptr);
+    QStringList names;
+    for (int i = 0; i < folder->GetCount(); ++i) {
+        Ref<IStoreRoomElement> r;
+        folder->GetItem(i, r);
+        names.append(r->GetCaption());
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("A库"), QStringLiteral("B库"), QStringLiteral("总库")}));
+    Ref<IInterface> found;
+    EXPECT_EQ(folder->Resolve(QStringLiteral("items[%1]").arg(b.toString()), found), S_OK);
+    EXPECT_EQ(query<IStoreRoomElement>(found)->GetCaption(), QStringLiteral("B库"));
+    EXPECT_EQ(folder->Resolve(QStringLiteral("items[nonsense]"), found), S_FALSE);
+}
+
+TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
+{
+    if (LoadHtmlResource(QStringLiteral("Ware.htm")).isEmpty())
+        GTEST_SKIP() << "resource library not beside the test";
+    Ref<TWareElement> w = newWare(QStringLiteral("<script>x</script>"), {}, Currency(25000));
+    w->BarCode = QStringLiteral("6901234567890");
+    const QString page = w->GetViewContent().toString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("2.5万")));
+    EXPECT_TRUE(page.contains(QStringLiteral("BarCode/6901234567890.bmp")));
+    EXPECT_TRUE(page.contains(QStringLiteral("vantis:%1.folders[%2]").arg(w->GetHref(), GUID_WareStockLedger.toString())));
+    EXPECT_TRUE(page.contains(QStringLiteral("vantis:%1.PRICEGUIDE").arg(w->GetHref())));
+    for (const QString &code : {QStringLiteral("690123456789"), QStringLiteral("69012345678901"),
+                                QStringLiteral("../../x\"y.bmp")}) {
+        w->BarCode = code;
+        EXPECT_FALSE(w->GetViewContent().toString().contains(QStringLiteral("<IMG"))) << code.toStdString();
+    }
+
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    c->CustomerName = QStringLiteral("A&B \"客户\"");
+    c->Phone = QStringLiteral("<b>1</b>");
+    const QString cp = c->GetViewContent().toString();
+    EXPECT_TRUE(cp.contains(QStringLiteral("A&amp;B")));
+    EXPECT_FALSE(cp.contains(QStringLiteral("<b>1</b>")));
+    EXPECT_TRUE(cp.contains(GUID_CustomerIssueLedger.toString()));
+    EXPECT_EQ(c->GetAnchorHtml(),
+              QStringLiteral("<A title=\"A&amp;B &quot;客户&quot;\r\n\" href=\"vantis:%1\">A&amp;B &quot;客户&quot;</A>")
+                  .arg(c->GetHref()));
+
+    Ref<TProviderElement> p = newRecord<TProviderElement>();
+    p->ProviderName = QStringLiteral("<i>p</i>");
+    EXPECT_TRUE(p->GetViewContent().toString().contains(GUID_ProviderPurchases.toString()));
+    EXPECT_FALSE(p->GetViewContent().toString().contains(QStringLiteral("<i>")));
+    Ref<TStoreRoomElement> r = load<TStoreRoomElement>(GUID_DefaultStoreRoom);
+    EXPECT_TRUE(r->GetViewContent().toString().contains(GUID_StoreRoomStockList.toString()));
+    Ref<TRefOrganElement> o = newRecord<TRefOrganElement>();
+    o->RefOrganName = QStringLiteral("<u>o</u>");
+    EXPECT_TRUE(o->GetViewContent().toString().contains(QStringLiteral("&lt;u&gt;o")));
+}
+
+TEST_P(MasterDataTest, CustomerRoundTripReceivablesAndRules)
+{
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    EXPECT_EQ(c->PriceRate, 120);
+    c->CustomerName = QStringLiteral("王's 修理厂");
+    c->PathIID = GUID_ModuleCustomer;
+    c->PriceStyle = 2;
+    c->PriceRate = 115;
+    c->ReceiveAble = Currency::fromRaw(1000005);
+    c->MaxReceiveAble = Currency(5000);
+    c->Email = QStringLiteral("w@x.cn");
+    ASSERT_EQ(c->Save(), S_OK);
+    Ref<TCustomerElement> back = load<TCustomerElement>(c->GetID());
+    EXPECT_EQ(back->CustomerName, c->CustomerName);
+    EXPECT_EQ(back->PriceStyle, 2);
+    EXPECT_EQ(back->PriceRate, 115);
+    EXPECT_EQ(back->ReceiveAble, Currency::fromRaw(1000005));
+    EXPECT_EQ(back->GetPriceStyleText(), QStringLiteral("单价=进价(加权平均)*加价率115%"));
+    EXPECT_EQ(back->GetContactEmail(), QStringLiteral("w@x.cn"));
+    EXPECT_EQ(back->GetOrganType(), 0);
+    EXPECT_EQ(back->GetColValue(8).toString(), QString());
+
+    Currency amount = Currency(9);
+    EXPECT_EQ(back->GetDocumentReceivable(amount), S_FALSE);
+    EXPECT_EQ(amount, Currency());
+    EXPECT_EQ(back->GetTotalReceivable(), Currency::fromRaw(1000005));
+    exec(QStringLiteral("insert into VOutStoreRoom(IID,Status,SN,Customer_IID,WareAmount,Freight) values "
+                        "(%1,0,'X1',%2,300.5,10),(%3,-1,'X2',%2,99,0)")
+             .arg(lit(Guid::create()), lit(c->GetID()), lit(Guid::create())));
+    exec(QStringLiteral("insert into VReceiveMoney(IID,Status,SN,Customer_IID,Amount) values (%1,0,'S1',%2,200)")
+             .arg(lit(Guid::create()), lit(c->GetID())));
+    EXPECT_EQ(back->GetDocumentReceivable(amount), S_OK);
+    EXPECT_EQ(amount, Currency::fromRaw(3105000));
+    EXPECT_EQ(back->GetReceivedAmount(amount), S_OK);
+    EXPECT_EQ(amount, Currency(200));
+    EXPECT_EQ(back->GetTotalReceivable(), Currency::fromRaw(3105000 + 1000005));
+
+    EXPECT_FALSE(back->IsCustomerNameTaken(c->CustomerName));
+    EXPECT_TRUE(newRecord<TCustomerElement>()->IsCustomerNameTaken(c->CustomerName));
+
+    // Reset for a new entry: texts cleared, rate 120, the rest kept; the held rule comes back.
+    back->ResetForNew(0);
+    EXPECT_TRUE(back->CustomerName.isEmpty());
+    EXPECT_EQ(back->PriceRate, 120);
+    EXPECT_EQ(back->PriceStyle, 2);
+    EXPECT_EQ(back->MaxReceiveAble, Currency(5000));
+    back->PriceRate = 90;
+    back->ResetForNew(0b11);
+    EXPECT_EQ(back->PriceRate, 90);
+    EXPECT_EQ(back->SerialCode, QStringLiteral("00001"));
+}
+
+TEST_P(MasterDataTest, ProviderPayablesAndTheDefaultMark)
+{
+    Ref<TProviderElement> a = newRecord<TProviderElement>();
+    a->ProviderName = QStringLiteral("甲");
+    a->PayAble = Currency::fromRaw(12345);
+    ASSERT_EQ(a->Save(), S_OK);
+    EXPECT_EQ(a->GetTotalPayableValue().value<Currency>(), Currency::fromRaw(12345));
+    EXPECT_EQ(a->GetPaidValue().toInt(), 0);
+
+    Ref<TProviderElement> b = newRecord<TProviderElement>();
+    b->ProviderName = QStringLiteral("乙");
+    ASSERT_EQ(b->Save(), S_OK);
+    exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,80)")
+             .arg(lit(Guid::create()), lit(b->GetID())));
+    exec(QStringLiteral("insert into VPayMoney(IID,Status,SN,Provider_IID,Amount) values (%1,0,'P1',%2,30)")
+             .arg(lit(Guid::create()), lit(b->GetID())));
+    EXPECT_EQ(b->GetTotalPayable(), Currency(80));
+    Currency paid;
+    EXPECT_EQ(b->GetPaidAmount(paid), S_OK);
+    EXPECT_EQ(paid, Currency(30));
+
+    // Disabled providers keep their names.
+    ASSERT_EQ(a->GetHideOp()->Hide(), S_OK);
+    EXPECT_TRUE(newRecord<TProviderElement>()->IsNameTaken(QStringLiteral("甲")));
+    EXPECT_FALSE(a->IsNameTaken(QStringLiteral("甲")));
+
+    auto frequency = [&](const Guid &id) {
+        return value(QStringLiteral("select Frequency from EProvider where IID=%1").arg(lit(id))).toInt();
+    };
+    program->answers = {IDOK};
+    EXPECT_EQ(a->SetAsDefault(), S_OK);
+    program->answers = {IDCANCEL};
+    EXPECT_EQ(b->SetAsDefault(), S_FALSE);
+    EXPECT_EQ(frequency(b->GetID()), 0);
+    program->answers = {IDOK};
+    EXPECT_EQ(b->SetAsDefault(), S_OK);
+    EXPECT_EQ(frequency(b->GetID()), 1000);
+    EXPECT_EQ(frequency(a->GetID()), 0); // one default at a time
+    user->masks[GUID_ModuleProvider] = 0b1101;
+    program->answers = {IDOK};
+    EXPECT_EQ(a->SetAsDefault(), S_FALSE);
+    EXPECT_EQ(frequency(a->GetID()), 0);
+}
+
+TEST_P(MasterDataTest, OtherUnitRoundTrip)
+{
+    Ref<TRefOrganElement> r = newRecord<TRefOrganElement>();
+    r->RefOrganName = QStringLiteral("运输公司");
+    r->PathIID = GUID_ModuleRefOrgan;
+    r->OpeningReceivePayAble = Currency::fromRaw(-5);
+    r->RefOrganInfoIndexword = QStringLiteral("物流");
+    ASSERT_EQ(r->Save(), S_OK);
+    Ref<TRefOrganElement> back = load<TRefOrganElement>(r->GetID());
+    EXPECT_EQ(back->OpeningReceivePayAble, Currency::fromRaw(-5));
+    EXPECT_EQ(back->GetHint(), QStringLiteral("运输公司\r\n物流"));
+    EXPECT_EQ(back->GetOrganType(), 2);
+    EXPECT_TRUE(newRecord<TRefOrganElement>()->NameExists(QStringLiteral("运输公司")));
+    EXPECT_FALSE(back->NameExists(QStringLiteral("运输公司")));
+    back->PrepareNew(1);
+    EXPECT_EQ(back->SerialCode, QStringLiteral("00001"));
+}
+
+TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)
+{
+    Ref<IMyCompanyElement> company = query<IMyCompanyElement>(book->GetMyCompany());
+    ASSERT_TRUE(company);
+    auto *co = dynamic_cast<TMyCompanyElement *>(company.get());
+    ASSERT_TRUE(co);
+    co->SetInitialMoney(Currency::fromRaw(12345000));
+    co->SetFieldByIndex(TMyCompanyElement::Employees, QStringLiteral("张三\r\n李四\r\n王五"));
+    co->SetFieldByIndex(TMyCompanyElement::Address, QStringLiteral("a<b & c"));
+    const QString text = co->ToStoredText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n<__Acount></__Acount>\r\n<__Address>a<b & c</__Address>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<__InitialMoney>1234.5</__InitialMoney>")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<__TaxCode></__TaxCode>")));
+
+    exec(QStringLiteral("delete from DbOption where IID=%1").arg(lit(MyCompanyOptionID)));
+    ASSERT_EQ(co->Save(), S_OK);
+    Ref<TMyCompanyElement> back = make<TMyCompanyElement>();
+    back->SetAccountBook(book.get());
+    back->SetFieldByIndex(TMyCompanyElement::Fax, QStringLiteral("keep"));
+    exec(QStringLiteral("update DbOption set XMLValue=%1 where IID=%2")
+             .arg(conn->QuoteStr(QString(text).remove(QStringLiteral("\r\n<__Fax></__Fax>"))), lit(MyCompanyOptionID)));
+    ASSERT_EQ(back->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(back->GetState(), 1);
+    EXPECT_EQ(back->GetFax(), QStringLiteral("keep")); // its tag was missing
+    EXPECT_EQ(back->GetAddress(), QStringLiteral("a<b & c"));
+    EXPECT_EQ(back->GetEmployees().split(QStringLiteral("\r\n")).size(), 3);
+    EXPECT_EQ(back->GetInitialMoney(), Currency::fromRaw(12345000));
+
+    back->SetFieldByIndex(TMyCompanyElement::Bankofdeposit, QStringLiteral("工行"));
+    back->SetFieldByIndex(TMyCompanyElement::TaxCode, QStringLiteral("T1"));
+    EXPECT_EQ(back->GetBankLine(), QStringLiteral("开户行:工行 税号:T1"));
+    back->SetFieldByIndex(TMyCompanyElement::InitialMoney, QStringLiteral("abc"));
+    EXPECT_EQ(back->GetInitialMoney(), Currency());
+}
+
+TEST_P(MasterDataTest, OwnCompanyFormRefusesAnEmptyNameAndWritesBack)
+{
+    Ref<IMyCompanyElement> company = query<IMyCompanyElement>(book->GetMyCompany());
+    ASSERT_TRUE(company);
+    int runs = 0;
+    TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
+        ++runs;
+        form.Edit(TMyCompanyElement::CompanyName)->setText(runs == 1 ? QString() : QStringLiteral("华东配件"));
+        form.Edit(TMyCompanyElement::InitialMoney)->setText(QStringLiteral("15.5"));
+        return true;
+    });
+    Ref<IEditable> edit = query<IEditable>(company);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->Edit(), E_FAIL);
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("本公司名称 不能为空。")));
+    EXPECT_EQ(edit->Edit(), S_OK);
+    EXPECT_EQ(company->GetCompanyName(), QStringLiteral("华东配件"));
+    EXPECT_EQ(company->GetInitialMoney(), Currency(155000));
+    const QString stored =
+        value(QStringLiteral("select XMLValue from DbOption where IID=%1").arg(lit(MyCompanyOptionID))).toString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("<__InitialMoney>155000</__InitialMoney>")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("<__CompanyName>华东配件</__CompanyName>")));
+}
+
+} // namespace zq::test

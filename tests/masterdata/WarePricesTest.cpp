@@ -1,0 +1,180 @@
+// Prices, stock and store positions of a part over real stock rows.
+#include <QLineEdit>
+
+#include "MasterFixture.h"
+
+namespace zq::test {
+
+TEST_P(MasterDataTest, PartWithoutStockRowsFallsBackToReferencePrices)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("滤清器"), Currency::fromRaw(125000), Currency::fromRaw(180000));
+    newRoom(QStringLiteral("分库一"));
+    for (Currency p : {w->GetRecentInPrice(), w->GetMaxInPrice(), w->GetMinInPrice(), w->GetInPerPrice(),
+                       w->GetInPerPriceAt(TDateTime::now()), w->GetStoreRoomInPerPrice(GUID_DefaultStoreRoom)})
+        EXPECT_EQ(p, w->InPrice);
+    for (Currency p : {w->GetOutPerPrice(), w->GetMaxOutPrice(), w->GetMinOutPrice(), w->GetRecentOutPrice(),
+                       w->GetOrganRecentOutPrice(Guid::create())})
+        EXPECT_EQ(p, w->OutPrice);
+    EXPECT_EQ(w->GetLastInDate(), TDateTime());
+    EXPECT_EQ(w->GetStock(), 0);
+    int q = -1;
+    EXPECT_EQ(w->GetInQuantity(date(2020, 1, 1), date(2030, 1, 1), q), S_OK);
+    EXPECT_EQ(q, 0);
+    EXPECT_EQ(w->GetStockText(), QStringLiteral("库存*= 0"));
+}
+
+TEST_P(MasterDataTest, PurchasePricesStockAndDatesComeFromTheStockRows)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("活塞"), Currency(9), Currency(20));
+    const Guid room2 = newRoom(QStringLiteral("分库一"));
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 10, Currency(10), date(2024, 3, 1), 1);
+    stockIn(w->GetID(), room2, 30, Currency::fromRaw(123456), date(2024, 3, 5), 2);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 4, Currency(25), date(2024, 3, 6), 3);
+
+    EXPECT_EQ(w->GetRecentInPrice(), Currency::fromRaw(123456));
+    EXPECT_EQ(w->GetMaxInPrice(), Currency::fromRaw(123456));
+    EXPECT_EQ(w->GetMinInPrice(), Currency(10));
+    // (10x10 + 30x12.3456) / 40 = 11.7592, rounded to two decimals only where the Part says so.
+    EXPECT_EQ(w->GetInPerPrice(), Currency::fromRaw(117600));
+    EXPECT_EQ(w->GetStoreRoomInPerPrice(room2), Currency::fromRaw(123500));
+    EXPECT_EQ(w->GetInPerPriceAt(date(2024, 3, 4)), Currency(10));
+    EXPECT_EQ(w->GetMonthEndInPerPrice(2024, 3), Currency::fromRaw(117592));
+    EXPECT_EQ(w->GetMonthEndInPerPrice(2024, 2), w->InPrice);
+    EXPECT_EQ(w->GetStock(), 36);
+    EXPECT_EQ(w->GetStoreRoomStock(GUID_DefaultStoreRoom), 6);
+    EXPECT_EQ(w->GetStoreRoomStock(room2), 30);
+    EXPECT_EQ(w->GetLastInDate(), date(2024, 3, 5));
+    EXPECT_EQ(w->GetStoreRoomFirstInDate(room2), date(2024, 3, 5));
+    EXPECT_EQ(w->GetStoreRoomLastInDate(GUID_DefaultStoreRoom), date(2024, 3, 1));
+    int q = 0;
+    EXPECT_EQ(w->GetStoreRoomInQuantity(date(2024, 3, 1), date(2024, 3, 1), GUID_DefaultStoreRoom, q), S_OK);
+    EXPECT_EQ(q, 10);
+    EXPECT_EQ(w->GetOutQuantity(date(2024, 3, 1), date(2024, 3, 31), q), S_OK);
+    EXPECT_EQ(q, 4);
+    EXPECT_EQ(w->GetStockText(), QStringLiteral("总库\u3000\u3000=%1\r\n分库一\u3000=30").arg(6, 2));
+
+    // The remembered figures stay until the stock rows are said to have changed.
+    stockIn(w->GetID(), room2, 4, Currency(50), date(2024, 3, 7), 4);
+    EXPECT_EQ(w->GetStock(), 36);
+    w->ClearCachedValues();
+    EXPECT_EQ(w->GetStock(), 40);
+    EXPECT_EQ(w->GetRecentInPrice(), Currency(50));
+}
+
+TEST_P(MasterDataTest, ReceiptsThatCancelOutGiveAWeightedPriceOfZero)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("垫片"), Currency(3), Currency(5));
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 5, Currency(2), date(2024, 1, 1), 1);
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, -5, Currency(4), date(2024, 1, 2), 2);
+    EXPECT_EQ(w->GetInPerPrice(), Currency());
+    // Issues that cancel out divide by zero: the sale price falls back.
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 2, Currency(6), date(2024, 1, 3), 3);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, -2, Currency(7), date(2024, 1, 4), 4);
+    EXPECT_EQ(w->GetOutPerPrice(), w->OutPrice);
+    EXPECT_EQ(w->GetMaxOutPrice(), Currency(7));
+    EXPECT_EQ(w->GetRecentOutPrice(), Currency(7));
+}
+
+TEST_P(MasterDataTest, StockTextWithOneStoreRoom)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("螺栓"));
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 5, Currency(1), date(2024, 1, 1));
+    EXPECT_EQ(w->GetStockText(), QStringLiteral("库存= 5"));
+}
+
+TEST_P(MasterDataTest, SuggestedSalePriceFollowsTheCustomersRule)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("轴承"), Currency::fromRaw(100000), Currency::fromRaw(123456));
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 3, Currency::fromRaw(100000), date(2024, 1, 1), 1);
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 1, Currency::fromRaw(140000), date(2024, 1, 2), 2);
+    struct Case
+    {
+        int style, rate;
+        qint64 expected;
+    };
+    for (const Case &c : {Case{1, 120, 148100},  // 12.3456 x 1.2 = 14.81472 -> 14.81
+                          Case{2, 150, 165000},  // 11.00 x 1.5
+                          Case{0, 0, 99900}}) {  // the last price sold to this customer
+        Ref<TCustomerElement> cu = newRecord<TCustomerElement>();
+        cu->CustomerName = QStringLiteral("客户%1").arg(c.style);
+        cu->PriceStyle = c.style;
+        cu->PriceRate = c.rate;
+        ASSERT_EQ(cu->Save(), S_OK);
+        stockOut(w->GetID(), GUID_DefaultStoreRoom, 1, Currency::fromRaw(99900), date(2024, 2, 1), 10 + c.style,
+                 c.style == 0 ? cu->GetID() : Guid::create());
+        EXPECT_EQ(w->GetSuggestedOutPrice(cu->GetID()).raw(), c.expected) << c.style;
+    }
+    // A customer nobody knows gets the reference price to the fen.
+    EXPECT_EQ(w->GetSuggestedOutPrice(Guid::create()), Currency::fromRaw(123500));
+}
+
+TEST_P(MasterDataTest, BestStockScalesTheIssuesOfTheLastMonths)
+{
+    setBusinessDate(date(2024, 5, 15));
+    struct Case
+    {
+        int monthsBack, issued, days, expected;
+    };
+    for (const Case &c : {Case{0, 7, 10, 3}, Case{0, 1, 10, 1}, Case{0, 20, 45, 30}, Case{0, 20, 15, 20},
+                          Case{1, 12, 15, 3}, Case{2, 9, 20, 2}, Case{-1, 0, 15, 0}}) {
+        Ref<TWareElement> w = newWare(QStringLiteral("件%1").arg(c.issued));
+        if (c.monthsBack >= 0) {
+            const TDateTime d = *TDateTime::fromQDateTime(
+                QDateTime(QDate(2024, 5, 10).addMonths(-c.monthsBack), QTime(0, 0)));
+            stockOut(w->GetID(), GUID_DefaultStoreRoom, c.issued, Currency(1), d);
+        }
+        EXPECT_EQ(w->GetBestStock(GUID_DefaultStoreRoom, c.days), c.expected)
+            << c.monthsBack << " " << c.issued << " " << c.days;
+    }
+}
+
+TEST_P(MasterDataTest, StorePositionsAreKeptPerRoomAndShownInTheList)
+{
+    const Guid room2 = newRoom(QStringLiteral("分库一"));
+    Ref<TWareElement> w = newWare(QStringLiteral("齿轮"));
+    w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-01"));
+    const QString one = QStringLiteral("<%1>A-01</%1>").arg(GUID_DefaultStoreRoom.toString());
+    EXPECT_EQ(w->StockPostionXml, one);
+    w->SetStockPosition(room2, QStringLiteral("B2"));
+    w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-02"));
+    EXPECT_EQ(w->StockPostionXml, QStringLiteral("<%1>A-02</%1><%2>B2</%2>")
+                                      .arg(GUID_DefaultStoreRoom.toString(), room2.toString()));
+    // Two bytes or fewer are left out of the list text.
+    EXPECT_EQ(w->GetPositionText(), QStringLiteral("总库:A-02"));
+    // A position holding its own closing tag is cut there.
+    w->SetStockPosition(room2, QStringLiteral("X</%1>Y").arg(room2.toString()));
+    EXPECT_EQ(w->GetStockPosition(room2), QStringLiteral("X"));
+}
+
+TEST_P(MasterDataTest, StorePositionDialogWritesEveryRoom)
+{
+    const Guid room2 = newRoom(QStringLiteral("分库一"));
+    Ref<TWareElement> w = newWare(QStringLiteral("齿轮"));
+    QStringList shown;
+    TWareElement::SetDialogRunner([&](QDialog &d) {
+        const auto edits = d.findChildren<QLineEdit *>(QStringLiteral("EStockPostion"));
+        for (QLineEdit *e : edits)
+            shown.append(e->text());
+        edits.value(1)->setText(QStringLiteral("B-7 'x'"));
+        return true;
+    });
+    EXPECT_EQ(w->ShowStockPositionDialog(), S_OK);
+    EXPECT_EQ(shown, QStringList({QString(), QString()}));
+    Ref<TWareElement> back = load<TWareElement>(w->GetID());
+    EXPECT_EQ(back->GetStockPosition(room2), QStringLiteral("B-7 'x'"));
+    EXPECT_TRUE(back->StockPostionXml.contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())));
+
+    // Cancelled: nothing written.
+    TWareElement::SetDialogRunner([](QDialog &) { return false; });
+    EXPECT_EQ(back->ShowStockPositionDialog(), S_FALSE);
+
+    // Without the edit right on parts the dialog is not offered.
+    user->masks[GUID_ModuleWare] = 0b1101;
+    bool ran = false;
+    TWareElement::SetDialogRunner([&](QDialog &) { return ran = true; });
+    EXPECT_EQ(back->ShowStockPositionDialog(), S_FALSE);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("没有权限")));
+}
+
+} // namespace zq::test
