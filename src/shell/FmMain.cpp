@@ -136,14 +136,17 @@ public:
     explicit TMainStatusBar(TFmMain *window) : QWidget(window), window_(window)
     {
         setFixedHeight(22);
-        setMouseTracking(false);
+        QFont f = font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        setFont(f);
     }
 
     // Right edges of the five panels.
     QList<int> edges() const
     {
+        // The last panel takes what the first leaves over, so the date is never cut.
         const int first = qMax(50, width() - 450);
-        return {first, first + 100, first + 280, first + 316, first + 416};
+        return {first, first + 100, first + 280, first + 316, qMax(first + 416, width())};
     }
     QRect panelRect(int i) const
     {

@@ -1,0 +1,569 @@
+// The program as a dealer starts it: a new book in the data folder, the login dialog, the main
+// window with its links and history, and closing with the login log written.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include "accountbook/Account.h"
+#include "accountbook/AccountBook.h"
+#include "accountbook/zqLogin.h"
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/DialogAnswerer.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/Route.h"
+#include "framework/comm/TextUtils.h"
+#include "shell/EmbedWeb.h"
+#include "shell/FmLogin.h"
+#include "shell/FmMain.h"
+#include "shell/KestromaProgam.h"
+#include "shell/Option.h"
+#include "shell/Startup.h"
+
+using namespace zq;
+
+namespace {
+
+QByteArray sqliteTemplate()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
+        const QByteArray data = LoadResourceData(QStringLiteral("schema/sqlite.sql"), dir + QLatin1String(rel));
+        if (!data.isEmpty())
+            return data;
+    }
+    return {};
+}
+
+// Where the tests leave their pictures of the windows.
+QString shotPath(const QString &name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("zq-shots"));
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+// A page that is not stored anywhere, with a sum.
+class TestPage : public TInterfacedObject, public IViewElement, public ISumAble
+{
+    ZQ_INTERFACES(TInterfacedObject, IViewElement, ISumAble)
+public:
+    Guid GetID() override { return id; }
+    QString GetCaption() override { return QStringLiteral("首页"); }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return QStringLiteral("网页"); }
+    Ref<ISynchronizationAble> GetSynchronization() override { return {}; }
+    int GetViewKind() override { return vkHtml; }
+    QVariant GetViewContent() override { return QStringLiteral("<p>首页内容</p>"); }
+    Guid GetKindID() override { return GUID_NULL; }
+    Ref<IUIConnectionPoint> GetConnectionPoint() override { return {}; }
+    Currency GetSum() override { return Currency::fromDouble(234567); }
+    Guid id = Guid::create();
+};
+
+// One answer of the login dialog: the password typed, or a cancel.
+struct LoginAnswer
+{
+    QString password;
+    bool accept = true;
+    QString userName = QStringLiteral("Administrator");
+};
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        oldTitle = QGuiApplication::applicationDisplayName();
+        script = sqliteTemplate();
+        ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
+        SetAccountBookTemplate(script);
+        // No background update check: the tests never leave the machine.
+        units = std::make_unique<TProgramUnits>(false);
+        answerer = make<TScriptedAnswerer>();
+        units->Program()->SetDialogAnswerer(answerer.get());
+        window = std::make_unique<TFmMain>();
+        window->resize(1000, 680);
+        window->RunLoginDialog = [this](TFmLogin &dialog) { return answer(dialog); };
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        units.reset();
+        SetAccountBookTemplate({});
+        if (oldDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        QGuiApplication::setApplicationDisplayName(oldTitle);
+    }
+
+    int answer(TFmLogin &dialog)
+    {
+        ++dialogsShown;
+        panelOpen << dialog.IsOptionsOpen();
+        okEnabled << dialog.BtOk()->isEnabled();
+        userLists << dialog.EUserName()->count();
+        if (!loginShot.isEmpty()) {
+            dialog.show();
+            QApplication::processEvents();
+            dialog.grab().save(loginShot);
+            dialog.hide();
+            loginShot.clear();
+        }
+        if (answers.isEmpty())
+            return QDialog::Rejected;
+        const LoginAnswer a = answers.takeFirst();
+        if (!a.accept)
+            return QDialog::Rejected;
+        dialog.EUserName()->setEditText(a.userName);
+        dialog.EPassWrd()->setText(a.password);
+        return QDialog::Accepted;
+    }
+
+    // A new book file built from the template.
+    QString newBook(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QString error;
+        EXPECT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
+        return path;
+    }
+
+    qlonglong loginRows(const QString &file)
+    {
+        Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(file);
+        if (!book)
+            return -1;
+        QVariant v;
+        book->GetSqlDataConn()->QueryValue(QStringLiteral("select count(*) from LLoginLog"), v);
+        book->Close();
+        return v.toLongLong();
+    }
+
+    Ref<IInterface> current()
+    {
+        Ref<IInterface> element;
+        if (Ref<IRoute> route = window->GetRoute())
+            route->GetCurrent(element);
+        return element;
+    }
+
+    QString currentCaption()
+    {
+        Ref<IElement> e = query<IElement>(current());
+        return e ? e->GetCaption() : QString();
+    }
+
+    QStringList askedTexts() const
+    {
+        QStringList texts;
+        for (const auto &q : answerer->Asked)
+            texts << q.Text;
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    QByteArray oldDataHome;
+    QString oldTitle;
+    QByteArray script;
+    std::unique_ptr<TProgramUnits> units;
+    Ref<TScriptedAnswerer> answerer;
+    std::unique_ptr<TFmMain> window;
+    QList<LoginAnswer> answers;
+    int dialogsShown = 0;
+    QList<bool> panelOpen;
+    QList<bool> okEnabled;
+    QList<int> userLists;
+    QString loginShot;
+};
+
+TEST_F(MainWindowTest, ChineseFontIsInstalled)
+{
+    // Without it every Chinese glyph of the pages and pictures is an empty box.
+    bool found = false;
+    for (const QString &family : QFontDatabase::families())
+        found = found || family.contains(QLatin1String("Noto Sans CJK"), Qt::CaseInsensitive) ||
+                family.contains(QLatin1String("Noto Serif CJK"), Qt::CaseInsensitive);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MainWindowTest, FirstStartBuildsTheBookLogsInFollowsLinksAndClosesWithTheLoginLog)
+{
+    window->show();
+    loginShot = shotPath(QStringLiteral("login.png"));
+    answers << LoginAnswer{};
+    window->WMStartup(QString());
+
+    // The book of a first start lies in the data folder, built from the template.
+    const QString file = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(
+        QCoreApplication::applicationName() + QStringLiteral("/zqdata.wdb"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(GlobalOption->GetDefaultUNC(), QStringLiteral("JET4:") + file);
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_FALSE(panelOpen[0]) << "a book was given: the options panel stays closed";
+    EXPECT_TRUE(okEnabled[0]);
+    EXPECT_GE(userLists[0], 1);
+
+    ASSERT_TRUE(window->GetAccountBook());
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("-配件进销存")));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), window->windowTitle());
+    EXPECT_EQ(window->StatusPanelText(1), QStringLiteral("Administrator"));
+    EXPECT_TRUE(window->StatusPanelText(4).startsWith(QStringLiteral("业务日期:")));
+    ASSERT_EQ(window->TaskTabs()->count(), 4);
+    EXPECT_EQ(window->TaskTabs()->tabText(0), QStringLiteral("导航"));
+    EXPECT_EQ(window->TaskTabs()->tabText(2), QStringLiteral("制单"));
+    EXPECT_EQ(GlobalOption->GetLastUserName(), QStringLiteral("Administrator"));
+
+    // A page of its own first, then a link of that page through the book's resolver.
+    Ref<TestPage> home = make<TestPage>();
+    window->GetRoute()->Go(Ref<IInterface>(static_cast<IViewElement *>(home.get())));
+    EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("首页内容")));
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("合计=") + FormatAmountInWan(home->GetSum()));
+    const QString logPath = GUID_zqLoginManager.toString();
+    EXPECT_TRUE(window->BeforeNavigate(QStringLiteral("vantis:") + logPath));
+    EXPECT_EQ(currentCaption(), QStringLiteral("登录日志"));
+    EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("登录日志")));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("登录日志 - ")));
+
+    // The page's own link to a list is cancelled; until lists can be shown it leaves the page.
+    const QString html = window->EmbedWB()->DocumentHtml();
+    const int at = int(html.indexOf(QStringLiteral("href=\"vantis:")));
+    ASSERT_GE(at, 0);
+    const int from = at + 6;
+    const QString listLink = html.mid(from, html.indexOf(QLatin1Char('"'), from) - from);
+    window->EmbedWB()->FollowLink(listLink);
+    EXPECT_EQ(currentCaption(), QStringLiteral("登录日志"));
+
+    window->grab().save(shotPath(QStringLiteral("mainwindow.png")));
+    window->GoBack();
+    EXPECT_EQ(currentCaption(), QStringLiteral("首页"));
+    EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("首页内容")));
+    window->UpdateActions();
+    EXPECT_FALSE(window->Action(QStringLiteral("acprior"))->isEnabled());
+    EXPECT_TRUE(window->Action(QStringLiteral("AcNext"))->isEnabled());
+    window->GoForward();
+    EXPECT_EQ(currentCaption(), QStringLiteral("登录日志"));
+
+    // Closing stores the bounds and logs out: one row in, one row out.
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->GetAccountBook());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("未登录-配件进销存"));
+    EXPECT_EQ(loginRows(file), 2);
+    bool isMax = true;
+    QRect bounds;
+    EXPECT_TRUE(GlobalOption->ReadWindowPosition(isMax, bounds));
+    EXPECT_FALSE(isMax);
+}
+
+TEST_F(MainWindowTest, OnlyExactVantisLinksOfALoggedInSessionAreTakenOutOfTheNavigation)
+{
+    const QString logLink = QStringLiteral("vantis:") + GUID_zqLoginManager.toString();
+    // Nobody logged in: the page view follows the link itself.
+    EXPECT_FALSE(window->BeforeNavigate(logLink));
+
+    answers << LoginAnswer{};
+    window->OpenJetFileAndLogin(newBook(QStringLiteral("a.wdb")));
+    ASSERT_TRUE(window->GetAccountBook());
+    struct Case
+    {
+        QString url;
+        bool taken;
+        bool moves;
+    } cases[] = {
+        {QStringLiteral("Vantis:") + GUID_zqLoginManager.toString(), false, false},
+        {QStringLiteral("http://example.invalid/"), false, false},
+        {QStringLiteral("vantis:{00000000-0000-0000-0000-000000000001}"), true, false},
+        {QStringLiteral("vantis:not a path"), true, false},
+        {logLink, true, true},
+    };
+    for (const Case &c : cases) {
+        const Ref<IInterface> before = current();
+        window->EmbedWB()->OnExternalLink = [](const QUrl &) {};
+        EXPECT_EQ(window->BeforeNavigate(c.url), c.taken) << c.url.toStdString();
+        EXPECT_EQ(!SameElement(before.get(), current().get()), c.moves) << c.url.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, ClickedLinkArrivesWithItsExactText)
+{
+    TEmbeddedWB view;
+    view.resize(600, 200);
+    view.show();
+    const QString link = QStringLiteral("vantis:{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{0A1B2C3D-0000-4000-8000-00000000000A}]");
+    view.WriteHtml(QStringLiteral("<html><body><p><a href=\"%1\">链接</a></p></body></html>").arg(link));
+    QStringList seen;
+    view.OnBeforeNavigate2 = [&](const QString &url, bool &cancel) {
+        seen << url;
+        cancel = true;
+    };
+    QApplication::processEvents();
+    QTextCursor cursor = view.document()->find(QStringLiteral("链接"));
+    ASSERT_FALSE(cursor.isNull());
+    cursor.setPosition(cursor.selectionStart() + 1);
+    const QPoint pos = view.cursorRect(cursor).center();
+    ASSERT_EQ(view.LinkAt(pos), link);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &press);
+    QApplication::sendEvent(view.viewport(), &release);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0], link);
+    // The page stays: a followed link never replaces it.
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("链接")));
+}
+
+TEST_F(MainWindowTest, TextSizeIsClampedToTheFiveLevels)
+{
+    TEmbeddedWB view;
+    for (auto [set, expected] : {std::pair{7, 4}, {-1, 0}, {3, 3}}) {
+        view.SetZoom(set);
+        EXPECT_EQ(view.GetZoom(), expected) << set;
+    }
+}
+
+TEST_F(MainWindowTest, LoginAttemptsCountFailuresAndCancels)
+{
+    const QString file = newBook(QStringLiteral("b.wdb"));
+    struct Case
+    {
+        const char *name;
+        QList<LoginAnswer> answers;
+        HResult result;
+        bool loggedIn;
+        int warnings;
+    } cases[] = {
+        {"three wrong", {{"x"}, {"y"}, {"z"}, {""}}, E_FAIL, false, 3},
+        {"two wrong, then right", {{"x"}, {"y"}, {""}}, S_OK, true, 2},
+        {"cancel after a failure", {{"x"}, {"", false}}, E_FAIL, false, 1},
+        {"cancel at once", {{"", false}}, S_OK, false, 0},
+    };
+    for (const Case &c : cases) {
+        answerer->Asked.clear();
+        answers = c.answers;
+        dialogsShown = 0;
+        Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(file);
+        ASSERT_TRUE(book);
+        EXPECT_EQ(window->LoginBook(book), c.result) << c.name;
+        EXPECT_EQ(bool(window->GetAccountBook()), c.loggedIn) << c.name;
+        EXPECT_EQ(askedTexts().count(QStringLiteral("无效的用户名密码")), c.warnings) << c.name;
+        if (c.warnings > 0 && !c.loggedIn)
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("未登录-配件进销存")) << c.name;
+        window->Logout();
+    }
+    // Every completed login wrote its row and every logout its own.
+    EXPECT_EQ(loginRows(file), 2);
+}
+
+TEST_F(MainWindowTest, BooksThatCannotBeOpenedLeaveTheWindowWithoutABook)
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.wdb"));
+    const QString text = dir.filePath(QStringLiteral("notes.wdb"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("这不是帐套\n");
+    }
+    // A missing file is not created on the way.
+    EXPECT_FALSE(units->Program()->OpenJetAccountBook(missing));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(units->Program()->OpenJetAccountBook(text));
+    EXPECT_FALSE(units->Program()->OpenAccountBook(QStringLiteral("JET4:") + missing, nullptr));
+    EXPECT_FALSE(units->Program()->OpenAccountBook(QStringLiteral("nothing"), nullptr));
+
+    // The command line names the missing file: the dialog opens without a book, panel open.
+    window->WMStartup(QStringLiteral("   ") + missing);
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_TRUE(panelOpen[0]);
+    EXPECT_FALSE(okEnabled[0]);
+    EXPECT_FALSE(window->GetAccountBook());
+
+    // Choosing a file that is no book in the dialog says so and keeps what was chosen.
+    TFmLogin dialog;
+    dialog.InitOptionsPanel(false);
+    EXPECT_FALSE(dialog.SelectFromFile(text));
+    EXPECT_FALSE(dialog.AccountBookElement());
+    ASSERT_FALSE(answerer->Asked.isEmpty());
+    EXPECT_EQ(answerer->Asked.last().Text, QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"));
+    EXPECT_EQ(answerer->Asked.last().Caption, QStringLiteral("文件类型错误"));
+    EXPECT_TRUE(dialog.SelectFromFile(newBook(QStringLiteral("c.wdb"))));
+    EXPECT_TRUE(dialog.BtOk()->isEnabled());
+    EXPECT_FALSE(dialog.SelectFromFile(text));
+    EXPECT_TRUE(dialog.AccountBookElement()) << "a failed choice keeps the book chosen before";
+}
+
+TEST_F(MainWindowTest, ReadOnlyBookLogsInWithoutWritingTheLog)
+{
+    const QString file = newBook(QStringLiteral("ro.wdb"));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    answers << LoginAnswer{};
+    window->OpenJetFileAndLogin(file);
+    ASSERT_TRUE(window->GetAccountBook());
+    EXPECT_TRUE(window->GetAccountBook()->IsReadOnly());
+    EXPECT_TRUE(window->BeforeNavigate(QStringLiteral("vantis:") + GUID_zqLoginManager.toString()));
+    window->Logout();
+    EXPECT_EQ(loginRows(file), 0);
+}
+
+TEST_F(MainWindowTest, LoginDialogPanelPasswordAndBookChoice)
+{
+    TFmLogin dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("登录-配件进销存"));
+    dialog.InitOptionsPanel(false);
+    EXPECT_TRUE(dialog.IsOptionsOpen());
+    EXPECT_EQ(dialog.height(), TFmLogin::BaseHeight + TFmLogin::MoreHeight);
+    EXPECT_FALSE(dialog.BtOk()->isEnabled());
+    dialog.AcOption()->trigger();
+    EXPECT_FALSE(dialog.IsOptionsOpen());
+    EXPECT_EQ(dialog.height(), TFmLogin::BaseHeight);
+
+    // Entering the password box always empties it.
+    dialog.show();
+    QApplication::processEvents();
+    dialog.EPassWrd()->setText(QStringLiteral("typed"));
+    dialog.EUserName()->setFocus();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(dialog.EPassWrd(), &in);
+    EXPECT_TRUE(dialog.Password().isEmpty());
+
+    // A second book replaces the first, which is closed (it reads nothing any more).
+    ASSERT_TRUE(dialog.SelectFromFile(newBook(QStringLiteral("d1.wdb"))));
+    Ref<IAdoAccountBookElement> first = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+    ASSERT_TRUE(dialog.SelectFromFile(newBook(QStringLiteral("d2.wdb"))));
+    Ref<IAdoAccountBookElement> second = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_TRUE(second->GetAccountBookAddress().endsWith(QStringLiteral("d2.wdb")));
+    EXPECT_GE(dialog.EUserName()->count(), 1);
+}
+
+TEST_F(MainWindowTest, ClosingDuringPreviewOnlyClosesThePreviewAndMaximisedBoundsStayNormal)
+{
+    answers << LoginAnswer{};
+    window->OpenJetFileAndLogin(newBook(QStringLiteral("e.wdb")));
+    window->show();
+    window->setGeometry(120, 80, 900, 600);
+    QApplication::processEvents();
+    const QRect normal = window->geometry();
+    window->showMaximized();
+    QApplication::processEvents();
+
+    window->ShowPreviewPage();
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->IsPreviewShown());
+    EXPECT_TRUE(window->GetAccountBook());
+
+    EXPECT_TRUE(window->close());
+    bool isMax = false;
+    QRect bounds;
+    ASSERT_TRUE(GlobalOption->ReadWindowPosition(isMax, bounds));
+    EXPECT_TRUE(isMax);
+    EXPECT_EQ(bounds, normal);
+
+    // The next start restores the normal bounds, maximised.
+    TFmMain next;
+    next.RestoreWindowPosition();
+    EXPECT_EQ(next.geometry(), normal);
+    EXPECT_TRUE(next.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(MainWindowTest, ProgressDisplayKeepsTheTaskPathAndTheStopFlag)
+{
+    answers << LoginAnswer{};
+    window->OpenJetFileAndLogin(newBook(QStringLiteral("f.wdb")));
+    IProgressTaskCallback *progress = window->GetProgressCallback().get();
+    EXPECT_TRUE(progress->IsCancelled()) << "no task runs";
+    progress->BeginTask(QStringLiteral("A"));
+    EXPECT_FALSE(progress->IsCancelled());
+    progress->BeginTask(QStringLiteral("B"));
+    progress->SetProgress(7, 5, QStringLiteral("T"));
+    EXPECT_EQ(window->GetTaskPath(), QStringLiteral("A\\B"));
+    window->UpdateActions(); // as the idle timer does
+    window->Action(QStringLiteral("acStop"))->trigger();
+    EXPECT_TRUE(progress->IsCancelled());
+    progress->EndTask();
+    EXPECT_TRUE(progress->IsCancelled()) << "cleared only by a new outermost task";
+    progress->EndTask();
+    EXPECT_EQ(window->TaskDepth(), 0);
+    progress->BeginTask(QStringLiteral("C"));
+    EXPECT_FALSE(progress->IsCancelled());
+    progress->EndTask();
+    EXPECT_TRUE(window->StatusPanelText(0).isEmpty());
+}
+
+TEST(ProductProgramTest, ServerAddressesSplitAtTheFirstBar)
+{
+    struct Case
+    {
+        const char *text;
+        const char *server;
+        const char *database;
+    } cases[] = {
+        {"db.local", "db.local", "za10Data"},
+        {"db.local|books", "db.local", "books"},
+        {"db.local|books|more", "db.local", "books|more"},
+        {"127.0.0.1:5433|", "127.0.0.1:5433", ""},
+    };
+    for (const Case &c : cases) {
+        QString server, database;
+        EXPECT_EQ(TKestromaProgam::SplitServerAddress(QString::fromUtf8(c.text), server, database), 1);
+        EXPECT_EQ(server, QString::fromUtf8(c.server)) << c.text;
+        EXPECT_EQ(database, QString::fromUtf8(c.database)) << c.text;
+    }
+}
+
+TEST(ProductProgramTest, IconIndexByKindAndState)
+{
+    const Guid customer = Guid::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");
+    const Guid ware = Guid::literal("{659D579D-BF70-49B5-87C1-2B52FA2591A6}");
+    struct Case
+    {
+        Guid kind;
+        int state;
+        int index;
+    } cases[] = {
+        {GUID_KindVoucher, -4, 16}, {GUID_KindVoucher, -5, 14}, {GUID_KindVoucher, 11, 17},
+        {GUID_KindVoucher, 7, -1},  {customer, 3, 34},          {customer, 0, 25},
+        {ware, 0, 23},              {ware, 2, 31},              {GUID_KindAccountBook, 1, 2},
+        {GUID_KindAccountBook, 0, 1}, {GUID_KindFolder, 5, 9}, {Guid::create(), 0, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TZqImageListManager::IndexOf(c.kind, c.state), c.index) << c.kind.toString().toStdString();
+}
+
+TEST(ProductProgramTest, IdentityAndNamedEvents)
+{
+    Ref<TKestromaProgam> program = make<TKestromaProgam>();
+    EXPECT_EQ(program->GetID(), GUID_KestromaProgram);
+    EXPECT_EQ(program->GetCaption(), QStringLiteral("配件进销存"));
+    EXPECT_EQ(program->GetUIModuleName(), QStringLiteral("kestromaui.dll"));
+    EXPECT_TRUE(query<IZqProgram>(static_cast<IProgram *>(program.get())));
+    EXPECT_TRUE(program->NewProgressCallback());
+    TzqWaitAbleEvents events(false);
+    EXPECT_TRUE(events.HasEvent(GUID_EventProgramRunning));
+    EXPECT_FALSE(events.HasEvent(GUID_EventCheckNewVersion));
+    events.SetEvent(GUID_EventProgramRunning);
+    EXPECT_TRUE(events.IsSignalled(GUID_EventProgramRunning));
+    events.SetEvent(GUID_EventCheckNewVersion); // not registered: nothing
+    EXPECT_FALSE(events.HasEvent(GUID_EventCheckNewVersion));
+}
+
+} // namespace
