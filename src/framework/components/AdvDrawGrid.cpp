@@ -361,7 +361,7 @@ void TAdvPopupListbox::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString t = event->text();
-    if (t.size() == 1 && t[0].unicode() >= 32 && t[0].unicode() <= 255 && t[0] != QChar(127)) {
+    if (t.size() == 1 && t[0].isPrint()) { // any printable character, Chinese included
         SearchKey(event);
         return;
     }
@@ -787,12 +787,20 @@ int TAdvDrawGrid::TopRow() const
 
 void TAdvDrawGrid::syncRows()
 {
+    if (syncing_)
+        return;
+    struct Guard
+    {
+        bool &flag;
+        explicit Guard(bool &f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(syncing_);
     if (!rowSet_) {
         model_->sync(0, 0);
         return;
     }
     // Every line plus empty rows below it; the grid grows as the user scrolls or moves down.
-    const int rows = std::max(lineCount(), TopRow() + 8);
+    const int rows = std::max(lineCount() + (showFoot_ ? 1 : 0), TopRow() + 8);
     model_->sync(rows, rowSet_->GetColCount());
     verticalHeader()->setFixedWidth(RowNumberColumnWidth());
     if (foot_)
@@ -1166,6 +1174,20 @@ void TAdvDrawGrid::updateGeometries()
     placeFoot();
 }
 
+void TAdvDrawGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!foot_ || !showFoot_ || !index.isValid())
+        return;
+    const int limit = viewport()->height() - foot_->height();
+    for (int guard = 0; guard < 3 && visualRect(index).bottom() >= limit; ++guard) {
+        const int before = verticalScrollBar()->value();
+        verticalScrollBar()->setValue(before + 1);
+        if (verticalScrollBar()->value() == before)
+            break;
+    }
+}
+
 void TAdvDrawGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -1418,7 +1440,8 @@ void TAdvDrawGrid::SetShowFoot(bool show)
         foot_ = new TGridFoot(this);
     if (foot_)
         foot_->setVisible(show);
-    updateGeometries();
+    syncRows();
+    placeFoot();
 }
 
 QRect TAdvDrawGrid::FootRect() const
@@ -1430,11 +1453,11 @@ void TAdvDrawGrid::placeFoot()
 {
     if (!foot_ || !showFoot_)
         return;
+    // The strip lies over the bottom of the cell area; the rows keep one spare row under it
+    // and scrolling keeps the current row above it.
     const int h = verticalHeader()->defaultSectionSize();
     const QRect vp = viewport()->geometry();
-    setViewportMargins(verticalHeader()->width(), horizontalHeader()->height(), 0, h);
-    foot_->setGeometry(vp.left() - verticalHeader()->width(), viewport()->geometry().bottom() + 1,
-                       vp.width() + verticalHeader()->width(), h);
+    foot_->setGeometry(0, vp.bottom() + 1 - h, vp.right() + 1, h);
     foot_->raise();
 }
 

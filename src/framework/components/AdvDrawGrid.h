@@ -213,6 +213,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -233,6 +234,7 @@ private:
     QWidget *foot_ = nullptr;
     bool showFoot_ = false;
     bool clickGuard_ = false;
+    bool syncing_ = false;
     int tag_ = 0;
     QString checkCaption_;
     std::vector<int> selectedRows_;
