@@ -21,6 +21,7 @@
 
 #include "AccountBookElementShortCut.h"
 #include "FmUpdateWizard.h"
+#include "framework/opclass/SelectedRange.h"
 #include "Option.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/CellText.h"
@@ -371,11 +372,9 @@ void TQuendrixProgam::LoadFolderTree(IInterface *folder, IProgressTaskCallback *
     load(folder);
 }
 
-Ref<ICollection> TQuendrixProgam::NewSelectedRange(IInterfaceList *, IInterface *)
+Ref<ICollection> TQuendrixProgam::NewSelectedRange(IInterfaceList *items, IInterface *cellSet)
 {
-    // The selected-range collection belongs to the list operations; until a derived program
-    // object supplies it there is none.
-    return {};
+    return zq::NewSelectedRange(items, cellSet, GetLifeManager().get());
 }
 
 // ---- Page setup

@@ -15,6 +15,8 @@
 #include "accountbook/AccountBook.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
+#include "framework/components/FmDesignColumns.h"
+#include "framework/opclass/ColumnsAble.h"
 
 namespace zq {
 
@@ -38,6 +40,9 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetAccountBookHost(host_.get());
     holdParams_ = std::make_unique<TOptionHoldParamStore>();
     SetHoldParamStore(holdParams_.get());
+    columnLayouts_ = std::make_unique<TOptionColumnLayoutStore>();
+    SetColumnLayoutStore(columnLayouts_.get());
+    InstallDesignColumnsDialog();
     if (backgroundUpdateCheck && GlobalOption->GetAutoCheckNewVersion()) {
         update_ = std::make_unique<TIdleUpdate>(static_cast<IProgram *>(program_.get()));
         program_->AddIdleTask(update_.get());
@@ -49,6 +54,7 @@ TProgramUnits::~TProgramUnits()
     if (update_)
         program_->RemoveIdleTask(update_.get());
     update_.reset();
+    SetColumnLayoutStore(nullptr);
     SetHoldParamStore(nullptr);
     SetAccountBookHost(nullptr);
     GlobalOption.reset();

@@ -15,6 +15,7 @@ class TFmMain;
 class TKestromaProgam;
 class TShellAccountBookHost;
 class TOptionHoldParamStore;
+class TOptionColumnLayoutStore;
 class TIdleUpdate;
 
 // The program object behind GlobalProgram, the options behind GlobalOption, the account books'
@@ -34,6 +35,7 @@ private:
     Ref<TKestromaProgam> program_;
     std::unique_ptr<TShellAccountBookHost> host_;
     std::unique_ptr<TOptionHoldParamStore> holdParams_;
+    std::unique_ptr<TOptionColumnLayoutStore> columnLayouts_;
     std::unique_ptr<TIdleUpdate> update_;
 };
 

@@ -702,3 +702,15 @@ TEST_F(ShortcutTest, HoldFlagsAreKeptInTheOptions)
     EXPECT_TRUE(TOption(kBase).ReadHoldParam("TSampleVoucher", again));
     EXPECT_EQ(again, 5);
 }
+
+TEST_F(ProgramTest, SelectedRangeHoldsTheGivenRows)
+{
+    auto rows = newInterfaceList();
+    auto book = make<FakeBook>();
+    rows->Add(Ref<IInterface>(static_cast<IAdoAccountBookElement *>(book.get())));
+    Ref<ICollection> range = program->NewSelectedRange(rows.get(), nullptr);
+    ASSERT_TRUE(range);
+    ASSERT_EQ(range->GetItems()->GetCount(), 1);
+    EXPECT_EQ(identityOf(range->GetItems()->Get(0).get()),
+              identityOf(static_cast<IAdoAccountBookElement *>(book.get())));
+}
