@@ -21,6 +21,7 @@ class QMimeData;
 class QFontMetrics;
 class QPainter;
 class QRect;
+class QTreeWidgetItem;
 
 namespace zq {
 
@@ -262,9 +263,15 @@ struct ICellsetConnectionPoint : IElement
     virtual HResult Unadvise(ICellsetAdviseSink *sink) = 0;
 };
 
+// A folder tree as the folders it shows see it: they find the node of a folder to add, rename or
+// delete child nodes (TreeNode.h keeps the node conventions), with icons from the tree's images.
 struct ITreeNodeSink : IInterface
 {
     ZQ_IID(IInterface, "{630D5607-772B-4B2B-B4A6-574D9B008053}")
+    // The first node, in the tree's order, that shows the element: two folders (IFolder) match by
+    // GUID, anything else by identity. Null when the tree has none.
+    virtual QTreeWidgetItem *FindNode(IInterface *element) = 0;
+    virtual Ref<IImageListManager> GetImageListManager() = 0;
 };
 
 struct IUIConnectionPoint : IInterface
