@@ -9,6 +9,8 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/components/FmProgress.h"
 #include "framework/components/ProgressTaskCallback.h"
+#include "framework/components/FmCommPageSetup.h"
+#include "framework/components/FmSelect.h"
 
 namespace zq {
 
@@ -283,6 +285,21 @@ void TKestromaProgam::TestServer(const QString &serverAndDatabase)
         return;
     }
     MessageBox(Format(QStringLiteral("服务器测试错误%s"), {serverAndDatabase}), ApplicationTitle(), MB_ICONWARNING);
+}
+
+int TKestromaProgam::EditPageSetup(TPaperSetting &setting)
+{
+    if (GetDialogAnswerer())
+        return TQuendrixProgam::EditPageSetup(setting);
+    return EditPageSetupDialog(this, setting);
+}
+
+Ref<IInterfaceList> TKestromaProgam::RunSelectDialog(IInterface *source, const QString &searchText, bool multiple,
+                                                     IInterfaceList *hits, IProgressTaskCallback *progress)
+{
+    if (GetDialogAnswerer())
+        return TQuendrixProgam::RunSelectDialog(source, searchText, multiple, hits, progress);
+    return zq::RunSelectDialog(this, source, searchText, multiple, hits, progress);
 }
 
 } // namespace zq

@@ -76,6 +76,8 @@ public:
     Ref<IWaitAbleEvents> GetWaitAbleEvents() override;
     Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
                                                IProgressTaskCallback *progress) override;
+    // The page-setup dialog; answered by the dialog answerer when one is set.
+    int EditPageSetup(TPaperSetting &setting) override;
 
     // ---- IZqProgram
     Ref<IAdoAccountBookElement> OpenJetAccountBook(const QString &filePath) override;
@@ -95,6 +97,9 @@ public:
 
 protected:
     ~TKestromaProgam() override;
+    // The element selection dialog; answered by the dialog answerer when one is set.
+    Ref<IInterfaceList> RunSelectDialog(IInterface *source, const QString &searchText, bool multiple,
+                                        IInterfaceList *hits, IProgressTaskCallback *progress) override;
 
 private:
     std::unique_ptr<TZqImageListManager> images_;

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "accountbook/Account.h"
@@ -24,6 +25,8 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Route.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/components/FmSelect.h"
+#include "framework/opclass/ListItemCollection.h"
 #include "shell/EmbedWeb.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
@@ -567,3 +570,21 @@ TEST(ProductProgramTest, IdentityAndNamedEvents)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, WithoutAnAnswererTheProgramShowsTheSelectionDialog)
+{
+    TKestromaProgam *program = units->Program();
+    program->SetDialogAnswerer(nullptr);
+    auto rows = newInterfaceList();
+    auto source = make<TFilterCollection>();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            shown = dynamic_cast<TFmSelect *>(w) != nullptr;
+            w->close();
+        }
+    });
+    Ref<IInterface> chosen = program->SelectElement(static_cast<ICollection *>(source.get()), QString());
+    EXPECT_FALSE(chosen);
+    EXPECT_TRUE(shown);
+}
