@@ -36,6 +36,7 @@ struct IFolder;
 struct ICollection;
 struct TFilterListItem;
 struct IRecordset;
+struct IFilterAble;
 struct IImageListManager;
 
 using TGUIDs = QList<Guid>;
@@ -170,9 +171,23 @@ struct IPathFolder : IElement
     virtual bool IsRoot() = 0;
 };
 
+// The two child lists of a database folder: its sub-folders and the records filed in it.
 struct IFolderChildList : ICollection
 {
     ZQ_IID(ICollection, "{56EEC5ED-C901-4C80-8C21-ACADC4044B6E}")
+    virtual bool IsFolderChildList() = 0; // always true
+    virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
+    virtual Ref<IFilterAble> GetFilterAble() = 0;
+    // Deletes the loaded items silently, last first; a refusal stops and gives its reason.
+    virtual HResult DeleteAll(QString &reason) = 0;
+    // Takes the elements out of the loaded list (by identity or GUID); owners stay.
+    virtual HResult RemoveItems(const QList<Ref<IInterface>> &elements) = 0;
+    // Appends the elements and registers the folder among their owners.
+    virtual HResult AddItems(const QList<Ref<IInterface>> &elements) = 0;
+    // Asks for and creates new items: the new sub-folder (IFolder), or an IInterfaceList of the
+    // new records; null when nothing was created.
+    virtual Ref<IInterface> NewItems() = 0;
+    virtual QString GetItemTypeCaption() = 0;
 };
 
 // Marks a root folder, which cannot be deleted.
@@ -610,9 +625,14 @@ struct IRowSet : ICollection
     virtual QString GetCellHint(int column, int row) = 0;
 };
 
+// The owner of the rows behind a row set: it makes the rows and takes pasted ones.
 struct IRowSource : ICollection
 {
     ZQ_IID(ICollection, "{CB450F8D-CA10-42B2-9A46-6491BDF19562}")
+    // A new row, not yet among the rows; null when no row can be made.
+    virtual HResult CreateRow(Ref<IInterface> &row) = 0;
+    // Lays the rows or elements of the list over the rows from the index on.
+    virtual HResult PasteRows(int index, IInterfaceList *rows) = 0;
 };
 
 struct IXmlAttrObject : IInterface
@@ -898,9 +918,32 @@ struct ISQLVoucherElement : ISqlElement
     virtual HResult BeforeSave() = 0;
     virtual void SetFieldValue(int column, const QVariant &value) = 0;
 };
+// A folder stored as a row of a folder table, as its SQL operations see it.
 struct ISqlPathFolder : ISqlElement
 {
     ZQ_IID(ISqlElement, "{518E8A24-9A37-4436-B448-20CE9484CA34}")
+    virtual QString GetInsertSQL() = 0;
+    // IID, PathIID, FolderName, Comments, EstablishTime of this folder.
+    virtual QString GetSelectSQL() = 0;
+    virtual QString GetDeleteSQL() = 0;
+    virtual QString GetRenameSQL(const QString &name) = 0;
+    virtual QString GetNewChildFolderSQL(const Guid &id, const QString &name) = 0;
+    virtual HResult SetFieldValues(IRecordset *fields) = 0;
+    virtual QString GetFolderName() = 0;
+    virtual void SetFolderName(const QString &name) = 0;
+    virtual HResult CreateChildItemFromFields(IRecordset *fields, Ref<IInterface> &element) = 0;
+    // A record of the folder's entity by GUID, loaded; null when it cannot be loaded.
+    virtual HResult GetItem(const Guid &id, Ref<IInterface> &element) = 0;
+    // A new empty record filed in this folder, for the editor.
+    virtual HResult CreateNewChildItem(Ref<IInterface> &element) = 0;
+    virtual QString GetChildItemCountSQL() = 0; // empty: no count
+    virtual QString GetChildItemsSQL() = 0;
+    virtual QString GetChildItemTypeCaption() = 0;
+    virtual HResult CreateChildFolderFromFields(IRecordset *fields, Ref<IInterface> &element) = 0;
+    // A folder of the same table by GUID, through the book's folder look-up.
+    virtual HResult GetFolder(const Guid &id, Ref<IInterface> &folder) = 0;
+    virtual QString GetChildFoldersSQL() = 0;
+    virtual QString GetFolderTypeCaption() = 0;
 };
 struct IVoucherManager : ICollection
 {

@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
 
 #include "ListItemCollection.h"
+#include "SelectedRange.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/Html.h"
@@ -85,8 +87,8 @@ TCellsetOP::TCellsetOP(IInterface *controller) : TContainedObject(controller)
 
 bool TCellsetOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ICellsetFunc, IContextMenuAble, ICopyAble, IDataObject, ICsvTextAble, ITabTextAble,
-                            IHtmlAble>(this, iid, out) ||
+    return answerInterfaces<ICellsetFunc, IContextMenuAble, ICopyAble, IDataObject, IDropSource, ICsvTextAble,
+                            ITabTextAble, IHtmlAble>(this, iid, out) ||
            TContainedObject::getInterface(iid, out);
 }
 
@@ -329,6 +331,91 @@ HResult TCellsetOP::CopyToClipboard()
         return E_FAIL;
     clipboard->setMimeData(CreateMimeData());
     return S_OK;
+}
+
+// ---- Drag and drop ----------------------------------------------------------------------------
+
+HResult TCellsetOP::QueryContinueDrag(bool escapePressed, Qt::MouseButtons buttons)
+{
+    if (escapePressed)
+        return DRAGDROP_S_CANCEL;
+    if (buttons & (Qt::LeftButton | Qt::RightButton))
+        return S_OK;
+    return lastEffect_ & (Qt::CopyAction | Qt::MoveAction) ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
+}
+
+HResult TCellsetOP::GiveFeedback(int effect)
+{
+    lastEffect_ = effect;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+}
+
+namespace {
+TDragLoop &dragLoop()
+{
+    static TDragLoop loop;
+    return loop;
+}
+} // namespace
+
+void SetDragLoop(TDragLoop loop)
+{
+    dragLoop() = std::move(loop);
+}
+
+HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject, int &effect)
+{
+    effect = 0;
+    if (!data || !source || !dragObject)
+        return E_INVALIDARG;
+    // Keeps the data and the source alive through the loop, whatever the target does with them.
+    Ref<IDataObject> dataHold(data);
+    Ref<IDropSource> sourceHold(source);
+    QDrag *drag = new QDrag(dragObject);
+    drag->setMimeData(data->CreateMimeData());
+    QObject::connect(drag, &QDrag::actionChanged, drag,
+                     [sourceHold](Qt::DropAction action) { sourceHold->GiveFeedback(int(action)); });
+    // Only copy and move end in a drop: the source gives up a drag whose last effect was neither.
+    const int allowed = allowedEffects & (Qt::CopyAction | Qt::MoveAction);
+    int done = 0;
+    if (allowed) {
+        if (const TDragLoop &loop = dragLoop())
+            done = loop(drag, allowed);
+        else
+            done = int(drag->exec(Qt::DropActions(allowed), Qt::CopyAction));
+    }
+    drag->deleteLater();
+    // The platform's loop ends as the source would: Escape cancels, a release drops on a target
+    // that offered an effect.
+    done &= allowed;
+    source->GiveFeedback(done);
+    if (done == 0)
+        return DRAGDROP_S_CANCEL;
+    effect = done;
+    return DRAGDROP_S_DROP;
+}
+
+HResult DragSelectedRows(ICellView *view, QObject *dragObject, const std::function<void()> &clearSelection,
+                         int &effect)
+{
+    effect = 0;
+    if (!view)
+        return E_INVALIDARG;
+    Ref<IInterface> range;
+    if (NewSelectedRangeFromView(view, range) != S_OK || !range)
+        return S_FALSE;
+    Ref<IDataObject> data = query<IDataObject>(range);
+    Ref<IDropSource> source = query<IDropSource>(range);
+    if (!data || !source)
+        return S_FALSE;
+    const HResult hr = DoDragDrop(data.get(), source.get(), Qt::CopyAction | Qt::MoveAction, dragObject, effect);
+    if (hr != DRAGDROP_S_DROP)
+        return hr;
+    // The rows moved elsewhere are no longer this list's selection.
+    if (effect & Qt::MoveAction && clearSelection)
+        clearSelection();
+    view->Resync();
+    return hr;
 }
 
 HResult TCellsetOP::AnalyzeInExcel()

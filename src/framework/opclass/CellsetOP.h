@@ -1,9 +1,13 @@
 #pragma once
-// The list operations of any element with a cell set: copying in several formats, comma- and
+// The list operations of any element with a cell set: copying and dragging in several formats, comma- and
 // tab-separated text, the HTML table, analysing in a spreadsheet and publishing in a word
 // processor; and the cell-set functions over display columns.
+#include <functional>
+
 #include "DesignAbleCellsetOP.h"
 #include "framework/comm/Clipboard.h"
+
+class QDrag;
 
 namespace zq {
 
@@ -15,6 +19,37 @@ struct IDataObject : IInterface
     virtual QMimeData *CreateMimeData() = 0;
 };
 
+// Answers of a drag source.
+inline constexpr HResult DRAGDROP_S_DROP = 0x00040100;
+inline constexpr HResult DRAGDROP_S_CANCEL = 0x00040101;
+inline constexpr HResult DRAGDROP_S_USEDEFAULTCURSORS = 0x00040102;
+
+// Drop effects are Qt::DropAction values (copy 1, move 2, link 4).
+struct IDropSource : IInterface
+{
+    ZQ_IID(IInterface, "{00000121-0000-0000-C000-000000000046}")
+    // S_OK while the drag goes on, DRAGDROP_S_DROP to drop, DRAGDROP_S_CANCEL to give up.
+    virtual HResult QueryContinueDrag(bool escapePressed, Qt::MouseButtons buttons) = 0;
+    // The effect the target under the mouse offers.
+    virtual HResult GiveFeedback(int effect) = 0;
+};
+
+// Runs the drag loop and answers the effect the drop happened with (0: no drop). The platform's
+// loop by default; tests install their own (null restores the default).
+using TDragLoop = std::function<int(QDrag *drag, int allowedEffects)>;
+void SetDragLoop(TDragLoop loop);
+
+// Drags the data out of the source object with the allowed effects. The drag source hears every
+// effect offered on the way; effect is the one the drop happened with, 0 when cancelled.
+// DRAGDROP_S_DROP or DRAGDROP_S_CANCEL; E_INVALIDARG without data, source or source object.
+HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject, int &effect);
+
+// Drags the selected rows of a list view out as a selected range, copy and move allowed. After a
+// move the selection is cleared (clearSelection); after any drop the view re-reads its rows.
+// S_FALSE when the range cannot be dragged.
+HResult DragSelectedRows(ICellView *view, QObject *dragObject, const std::function<void()> &clearSelection,
+                         int &effect);
+
 // Contained in an element that answers ICellSet; every text is read through it, in display
 // columns and in the current row order.
 class TCellsetOP : public TContainedObject,
@@ -22,6 +57,7 @@ class TCellsetOP : public TContainedObject,
                    public IContextMenuAble,
                    public ICopyAble,
                    public IDataObject,
+                   public IDropSource,
                    public ICsvTextAble,
                    public ITabTextAble,
                    public IHtmlAble
@@ -49,6 +85,10 @@ public:
     // ICopyAble: the data object goes to the clipboard; texts are made when pasted.
     HResult CopyToClipboard() override;
     QMimeData *CreateMimeData() override;
+    // IDropSource: the drop needs a copy or move effect offered last.
+    HResult QueryContinueDrag(bool escapePressed, Qt::MouseButtons buttons) override;
+    HResult GiveFeedback(int effect) override;
+    int LastEffect() const { return lastEffect_; }
     // No quoting and no escaping: a value holding the separator splits the line there.
     HResult GetCsvText(int reserved, QString &text) override;
     HResult GetTabText(IProgressTaskCallback *progress, QString &text) override;
@@ -69,6 +109,7 @@ private:
     Ref<IColumnsAble> layout();
     QString separatedText(QChar separator);
     int rowCount();
+    int lastEffect_ = 0;
 };
 
 } // namespace zq
