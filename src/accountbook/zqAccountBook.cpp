@@ -7,6 +7,7 @@
 #include "zqAuthority.h"
 #include "zqLogin.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/WareSetServices.h"
 
 namespace zq {
 
@@ -88,6 +89,93 @@ int TMdbzqAccountBookElement::GetActionRightBit(int action)
     default:
         return -1;
     }
+}
+
+// ---- Stock rows and line sets -------------------------------------------------------------------
+
+Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool cellSet)
+{
+    const auto &load = WareSetServices().LoadWareSet;
+    return load ? load(static_cast<IAdoAccountBookElement *>(book), xml, kind, cellSet) : Ref<IWareSet>();
+}
+
+int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, const Guid &kind, Currency &total,
+                       QString &xml)
+{
+    const auto &upgrade = WareSetServices().UpgradeWareSet;
+    if (!upgrade)
+        return E_NOTIMPL;
+    return upgrade(static_cast<IAdoAccountBookElement *>(book), legacyXml, kind, total, xml) ? 1 : 0;
+}
+
+Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *ware, IOrganElement *organ,
+                                  const Guid &kind)
+{
+    const auto &create = WareSetServices().NewPriceGuide;
+    return create ? create(static_cast<IAdoAccountBookElement *>(book), ware, organ, kind) : Ref<IInterface>();
+}
+
+Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what, const TDateTime &date)
+{
+    Ref<IWareSet> set = book->LoadWareRowset(xml, GUID_NULL);
+    if (!set)
+        return {};
+    Currency total;
+    Ref<IInterfaceList> items = set->GetItems();
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        Ref<IWareRow> line = query<IWareRow>(items->Get(i));
+        if (!line)
+            continue;
+        total += what == 0 ? line->GetSalePriceAmount() : what == 1 ? line->GetCostAmount() : line->GetCostAmountAt(date);
+    }
+    return total;
+}
+
+bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml, const QString &comeFrom,
+                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql)
+{
+    Ref<ISqlDataConn> conn = book->GetSqlDataConn();
+    Ref<IWareSet> set = book->LoadWareRowset(xml, GUID_NULL);
+    Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
+    if (!conn || !lines || lines->GetCount() == 0)
+        return false;
+    const QString statement =
+        in ? QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate) "
+                            "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s);")
+           : QStringLiteral("insert into RWareOut (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate) "
+                            "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s);");
+    QString out;
+    for (int i = 0; i < lines->GetCount(); ++i) {
+        Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
+        if (!line)
+            continue;
+        Ref<IWareElement> ware = line->GetWare();
+        if (!ware)
+            continue;
+        // The part's remembered stock and prices are out of date once the rows are in.
+        ware->ClearCachedValues();
+        // Quantities and prices go in as exact decimal text of the money value.
+        const QString row = Format(statement, {conn->GuidToSQL(Guid::create()), conn->QuoteStr(comeFrom),
+                                               conn->GuidToSQL(ware->GetID()), line->GetNumber().toString(),
+                                               line->GetPerPrice().toString(), conn->GuidToSQL(storeRoom),
+                                               conn->GuidToSQL(partner), conn->DateTimeToSQL(vrDate)});
+        out = conn->JoinStatements({out, row});
+    }
+    sql = out;
+    return true;
+}
+
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, const QString &xml, const QString &comeFrom,
+                           const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql)
+{
+    QString receipts, issues;
+    if (!BuildStockRowsSQL(book, true, xml, comeFrom, toRoom, GUID_NULL, vrDate, receipts))
+        return false;
+    if (!BuildStockRowsSQL(book, false, xml, comeFrom, fromRoom, GUID_NULL, vrDate, issues))
+        return false;
+    Ref<ISqlDataConn> conn = book->GetSqlDataConn();
+    sql = conn->JoinStatements({receipts, issues});
+    return true;
 }
 
 } // namespace zq

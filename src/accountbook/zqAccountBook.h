@@ -17,6 +17,22 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
 Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text, IProgressTaskCallback *progress);
 Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml);
 
+// Stock rows of a line set: one insert per line with a part (in: RWareIn with the provider,
+// out: RWareOut with the customer). False, with sql untouched, when the set has no line.
+bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml, const QString &comeFrom,
+                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql);
+// All receipt rows into toRoom, then all issue rows out of fromRoom, without partner.
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, const QString &xml, const QString &comeFrom,
+                           const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql);
+// Line sets through the services the documents install; empty sets without them.
+Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool cellSet);
+int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, const Guid &kind, Currency &total,
+                       QString &xml);
+// what: 0 reference sale price, 1 weighted purchase price, 2 the same up to date.
+Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what, const TDateTime &date);
+Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *ware, IOrganElement *organ,
+                                  const Guid &kind);
+
 // What both product books add to their engine's book; Base is the file or the server book.
 template <class Base> class TzqAccountBookOf : public Base, public IZqAccountBookElement
 {
@@ -60,32 +76,41 @@ public:
     Ref<IInterface> CreateAuthoritySet(const QString &rightsXml) override { return NewAuthoritySet(this, rightsXml); }
 
     // ---- IZqAccountBookElement --------------------------------------------------------------
-    // Stock rows, line sets, look-ups and totals are not part of this build yet: they answer
-    // nothing (false, null, zero).
-    bool BuildStockInSQL(const QString &, const QString &, const Guid &, const Guid &, const TDateTime &,
-                         QString &sql) override
+    // Stock rows and line sets; look-ups and totals are not part of this build yet: they answer
+    // nothing (null, zero).
+    bool BuildStockInSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom, const Guid &provider,
+                         const TDateTime &vrDate, QString &sql) override
     {
-        sql.clear();
-        return false;
+        return BuildStockRowsSQL(this, true, xml, comeFrom, storeRoom, provider, vrDate, sql);
     }
-    bool BuildStockOutSQL(const QString &, const QString &, const Guid &, const Guid &, const TDateTime &,
-                          QString &sql) override
+    bool BuildStockOutSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom, const Guid &customer,
+                          const TDateTime &vrDate, QString &sql) override
     {
-        sql.clear();
-        return false;
+        return BuildStockRowsSQL(this, false, xml, comeFrom, storeRoom, customer, vrDate, sql);
     }
-    bool BuildStockMoveSQL(const QString &, const QString &, const Guid &, const Guid &, const TDateTime &,
-                           QString &sql) override
+    bool BuildStockMoveSQL(const QString &xml, const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
+                           const TDateTime &vrDate, QString &sql) override
     {
-        sql.clear();
-        return false;
+        return BuildStockMoveRowsSQL(this, xml, comeFrom, fromRoom, toRoom, vrDate, sql);
     }
-    Ref<IWareSet> LoadWareRowset(const QString &, const Guid &) override { return {}; }
-    Ref<IWareSet> LoadWareCellset(const QString &, const Guid &) override { return {}; }
-    int UpgradeWareSetXml(const QString &, const Guid &, Currency &, QString &) override { return E_NOTIMPL; }
-    Currency GetWareSetSaleAmount(const QString &) override { return {}; }
-    Currency GetWareSetCostAmount(const QString &) override { return {}; }
-    Currency GetWareSetCostAmountAt(const QString &, const TDateTime &) override { return {}; }
+    Ref<IWareSet> LoadWareRowset(const QString &xml, const Guid &kind) override
+    {
+        return LoadBookWareSet(this, xml, kind, false);
+    }
+    Ref<IWareSet> LoadWareCellset(const QString &xml, const Guid &kind) override
+    {
+        return LoadBookWareSet(this, xml, kind, true);
+    }
+    int UpgradeWareSetXml(const QString &legacyXml, const Guid &kind, Currency &totalNumber, QString &xml) override
+    {
+        return UpgradeBookWareSet(this, legacyXml, kind, totalNumber, xml);
+    }
+    Currency GetWareSetSaleAmount(const QString &xml) override { return WareSetAmount(this, xml, 0, {}); }
+    Currency GetWareSetCostAmount(const QString &xml) override { return WareSetAmount(this, xml, 1, {}); }
+    Currency GetWareSetCostAmountAt(const QString &xml, const TDateTime &date) override
+    {
+        return WareSetAmount(this, xml, 2, date);
+    }
     Ref<IProviderElement> GetDefaultProvider() override { return {}; }
     Ref<IProviderElement> GetProvider(const Guid &) override { return {}; }
     Ref<IStoreRoomElement> GetStoreRoom(const Guid &) override { return {}; }
@@ -105,7 +130,10 @@ public:
     Ref<IWareElement> GetWareBySerialCode(const QString &) override { return {}; }
     Ref<IWareElement> GetWareByBarCode(const QString &) override { return {}; }
     Ref<IInterface> GetAreaByPostCode(const QString &) override { return {}; }
-    Ref<IInterface> CreatePriceGuide(IWareElement *, IOrganElement *, const Guid &) override { return {}; }
+    Ref<IInterface> CreatePriceGuide(IWareElement *ware, IOrganElement *organ, const Guid &kind) override
+    {
+        return NewBookPriceGuide(this, ware, organ, kind);
+    }
     int CarryOver() override { return E_NOTIMPL; }
     Currency GetTotalCharge() override { return {}; }
     Currency GetTotalPaid() override { return {}; }

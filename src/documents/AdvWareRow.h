@@ -1,0 +1,217 @@
+#pragma once
+// The line classes of the document kinds: grid columns, cell editing, the checks that mark
+// doubtful cells with their hints, and (for the kinds) the list columns.
+#include "WarRow.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+// IRow and IListItem share method names with different meanings (grid columns, list columns):
+// each side is reached through a facet that forwards to distinct names.
+struct TRowFacet : IRowEx
+{
+    int GetColCount() final { return RowColCount(); }
+    QString GetColCaption(int column) final { return RowColCaption(column); }
+    int GetColFlags(int column) final { return RowColFlags(column); }
+    QVariant GetColValue(int column) final { return RowColValue(column); }
+    virtual int RowColCount() = 0;
+    virtual QString RowColCaption(int column) = 0;
+    virtual int RowColFlags(int column) = 0;
+    virtual QVariant RowColValue(int column) = 0;
+};
+
+struct TListFacet : IListItemEx
+{
+    int GetColCount() final { return ListColCount(); }
+    QString GetColCaption(int column) final { return ListColCaption(column); }
+    QVariant GetColValue(int column) final { return ListColValue(column); }
+    int GetColumnHidden(int column) final { return ListColumnHidden(column); }
+    int GetColFlags(int column) final { return ListColFlags(column); }
+    virtual int ListColCount() = 0;
+    virtual QString ListColCaption(int column) = 0;
+    virtual QVariant ListColValue(int column) = 0;
+    virtual int ListColumnHidden(int column) = 0;
+    virtual int ListColFlags(int column) = 0;
+};
+
+// What a grid cell holds.
+enum class TLineCol { Code, Name, Car, Unit, Number, Price, Amount, None };
+
+// Rights that withhold purchase and sale figures from a user.
+inline constexpr Guid GUID_InPriceAuthority = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
+inline constexpr Guid GUID_OutPriceAuthority = Guid::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}");
+// True when the logged-in user of the book holds the bit; nobody logged in holds nothing.
+bool BookUserHasRight(IAdoAccountBookElement *book, const Guid &right, int bit);
+
+// What both column families share: values, entry, validation, list columns by table.
+class TAdvWareRowBase : public TWareRow, public TRowFacet, public TListFacet
+{
+    ZQ_FORWARD_IINTERFACE(TWareRow)
+public:
+    Guid GetID() override { return TWareRow::GetID(); }
+    // IRow
+    QString GetCaption() override;
+    int GetColEditStyle(int column) override;
+    void SetColValue(int column, const QVariant &value) override;
+    bool IsFilled() override { return TWareRow::IsFilled(); }
+    bool Validate(int &column) override;
+    void Clear() override { TWareRow::Clear(); }
+    QString GetColHint(int column) override { return ColHint(column); }
+
+    int RowColCount() override { return HasCarModel() ? 7 : 6; }
+    QString RowColCaption(int column) override;
+    int RowColFlags(int column) override { return ColFlags(column); }
+    QVariant RowColValue(int column) override;
+
+    // List columns: none unless the class has a table.
+    int ListColCount() override;
+    QString ListColCaption(int column) override;
+    QVariant ListColValue(int column) override;
+    int ListColumnHidden(int column) override;
+    int ListColFlags(int column) override;
+
+    TLineCol ColKind(int column);
+    int ColumnOf(TLineCol kind);
+
+    // ---- Virtual operations -------------------------------------------------------------------
+    virtual int ColFlags(int column);
+    virtual QString ColHint(int column);
+
+    // One list column: caption, value, shown by default, flags with the right, the right asked.
+    enum class V {
+        SerialCode, FactorySN, WareName, OtherDeploy, Manufacturer, LineCar, WareCar, BarCode, PathText, Stock,
+        Cost, CostTotal, Unit, Number, Price, Amount, Comments, Margin, MarginRatio, OutPrice, Discount,
+        OutPriceTotal, Blank, AssemblyCost
+    };
+    enum class R { None, In, Out };
+    struct TListCol
+    {
+        const char16_t *caption;
+        V value;
+        bool shown;
+        int flags;
+        R right;
+    };
+    virtual const QList<TListCol> *ListColumns() { return nullptr; }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+    bool hasWare() { return bool(GetWare()); }
+    bool unitDiffers();
+    bool carDiffers();
+    // Hint texts shared by several kinds.
+    QString invalidCodeHint() { return Format(QStringLiteral("无效的配件编号 %0:s "), {EnteredCode}); }
+    QString purchasePriceHint();
+    QString salePriceHint();
+    QString outNumberHint(bool total);
+    QString rowHeaderHint();
+    int purchasePriceFlags();
+    bool rightHeld(R right);
+    QVariant listValue(V value);
+};
+
+// Lines without a car-model column: assembly templates and any other kind.
+class TAdvCommWareRow : public TAdvWareRowBase
+{
+public:
+    int ColFlags(int column) override;
+    QString ColHint(int column) override;
+    QString className() const override { return QStringLiteral("TAdvCommWareRow"); }
+};
+
+class TMoveAdvWareRow : public TAdvCommWareRow
+{
+public:
+    int ColFlags(int column) override;
+    QString ColHint(int column) override;
+    const QList<TListCol> *ListColumns() override;
+    QString className() const override { return QStringLiteral("TMoveAdvWareRow"); }
+};
+
+class TAssmblyFromAdvWareRow : public TAdvCommWareRow
+{
+public:
+    QString ColHint(int column) override;
+    const QList<TListCol> *ListColumns() override;
+    QString className() const override { return QStringLiteral("TAssmblyFromAdvWareRow"); }
+};
+
+class TAssmblyToAdvWareRow : public TAdvCommWareRow
+{
+public:
+    QString ColHint(int column) override;
+    const QList<TListCol> *ListColumns() override;
+    QString className() const override { return QStringLiteral("TAssmblyToAdvWareRow"); }
+};
+
+// Lines with a car-model column and a memo command.
+class TAdvCarWareRow : public TAdvWareRowBase, public ICarWareRow, public IContextMenuAble
+{
+    ZQ_FORWARD_IINTERFACE(TAdvWareRowBase)
+public:
+    bool HasCarModel() const override { return true; }
+    Guid GetID() override { return TWareRow::GetID(); }
+    // IWareRow through the car interface: the same line.
+    Ref<IWareElement> GetWare() override { return TWareRow::GetWare(); }
+    void SetWare(IWareElement *ware) override { TWareRow::SetWare(ware); }
+    QString GetUnitName() override { return UnitName; }
+    Currency GetNumber() override { return Number; }
+    void SetNumber(const Currency &number) override { Number = number; }
+    QString GetComments() override { return Comments; }
+    Currency GetPerPrice() override { return PerPrice; }
+    void SetPerPrice(const Currency &price) override { PerPrice = price; }
+    Currency GetAmount() override { return TWareRow::GetAmount(); }
+    Currency GetSalePriceAmount() override { return TWareRow::GetSalePriceAmount(); }
+    Currency GetCostAmountAt(const TDateTime &date) override { return TWareRow::GetCostAmountAt(date); }
+    Currency GetCostAmount() override { return TWareRow::GetCostAmount(); }
+    int NegateNumber() override { return TWareRow::NegateNumber(); }
+    void AssignRow(IWareRow *source) override { TWareRow::AssignRow(source); }
+    void AssignWare(IWareElement *ware) override { TWareRow::SetWare(ware); }
+    QString GetApplyCar() override { return ApplyCar; }
+
+    int GetColEditStyle(int column) override;
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    // The memo box; true when the memo was stored.
+    bool EditRowMemo();
+
+    QString className() const override { return QStringLiteral("TAdvCarWareRow"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+    TNotifyEvent menuNotify_;
+};
+
+class TInAdvWareRow : public TAdvCarWareRow
+{
+public:
+    int ColFlags(int column) override;
+    QString ColHint(int column) override;
+    const QList<TListCol> *ListColumns() override;
+    QString className() const override { return QStringLiteral("TInAdvWareRow"); }
+};
+
+class TOutAdvWareRow : public TAdvCarWareRow
+{
+public:
+    int GetColEditStyle(int column) override;
+    int ColFlags(int column) override;
+    QString ColHint(int column) override;
+    const QList<TListCol> *ListColumns() override;
+    QString className() const override { return QStringLiteral("TOutAdvWareRow"); }
+};
+
+class TQuotationAdvWareRow : public TAdvCarWareRow
+{
+public:
+    int ColFlags(int column) override;
+    QString ColHint(int column) override;
+    const QList<TListCol> *ListColumns() override;
+    QString className() const override { return QStringLiteral("TQuotationAdvWareRow"); }
+};
+
+// The line class of a document kind; a line class is a factory of new lines.
+using TWareRowClass = Ref<TWareRow> (*)();
+template <class T> Ref<TWareRow> NewWareRowOf() { return Ref<TWareRow>(make<T>().get()); }
+TWareRowClass WareRowClassOfKind(const Guid &kind);
+
+} // namespace zq

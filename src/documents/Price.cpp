@@ -1,0 +1,246 @@
+#include "Price.h"
+
+#include "framework/comm/CellText.h"
+
+namespace zq {
+
+namespace {
+struct TKindInfo
+{
+    const char16_t *caption;
+    const char *className;
+    bool sale;     // which price right
+    int bit;
+    bool memoised; // history prices need a query each
+};
+
+const TKindInfo &info(TPriceKind kind)
+{
+    static const TKindInfo table[] = {
+        {u"参考销价", "TOutStandPrice_PriceGuideElement", true, 1, false},
+        {u"最近销价", "TRecentOutPrice_PriceGuideElement", true, 2, true},
+        {u"销售均价", "TOutPerPrice_PriceGuideElement", true, 2, true},
+        {u"最高销价", "TMaxOutPrice_PriceGuideElement", true, 2, true},
+        {u"最低销价", "TMinOutPrice_PriceGuideElement", true, 2, true},
+        {u"%s最近销价", "TOrganRecentOutPrice_PriceGuideElement", true, 2, true},
+        {u"参考进价", "TInStandPrice_PriceGuideElement", false, 1, false},
+        {u"进货均价", "TInPerPrice_PriceGuideElement", false, 2, true},
+        {u"最近进价", "TRecentInPrice_PriceGuideElement", false, 3, true},
+        {u"最高进价", "TMaxInPrice_PriceGuideElement", false, 3, true},
+        {u"最低进价", "TMinInPrice_PriceGuideElement", false, 3, true},
+    };
+    return table[int(kind)];
+}
+} // namespace
+
+TPriceGuideElement::TPriceGuideElement(TPriceKind kind, IWareElement *ware, IOrganElement *organ)
+    : kind_(kind), ware_(ware), organ_(organ)
+{
+}
+
+QString TPriceGuideElement::className() const { return QLatin1String(info(kind_).className); }
+
+QString TPriceGuideElement::KindCaption()
+{
+    const QString caption = QString::fromUtf16(info(kind_).caption);
+    if (kind_ == TPriceKind::OrganRecentOut)
+        return Format(caption, {organ_ ? organ_->GetCaption() : QString()});
+    return caption;
+}
+
+bool TPriceGuideElement::PriceShown()
+{
+    Ref<IAccountBookSyntax> link = query<IAccountBookSyntax>(ware_);
+    const TKindInfo &k = info(kind_);
+    return BookUserHasRight(link ? link->GetAccountBook().get() : nullptr,
+                            k.sale ? GUID_OutPriceAuthority : GUID_InPriceAuthority, k.bit);
+}
+
+Currency TPriceGuideElement::computePrice()
+{
+    if (!ware_)
+        return {};
+    switch (kind_) {
+    case TPriceKind::OutStand: return ware_->GetOutStandPrice();
+    case TPriceKind::RecentOut: return ware_->GetRecentOutPrice();
+    case TPriceKind::OutPer: return ware_->GetOutPerPrice();
+    case TPriceKind::MaxOut: return ware_->GetMaxOutPrice();
+    case TPriceKind::MinOut: return ware_->GetMinOutPrice();
+    case TPriceKind::OrganRecentOut:
+        return organ_ ? ware_->GetOrganRecentOutPrice(organ_->GetID()) : ware_->GetRecentOutPrice();
+    case TPriceKind::InStand: return ware_->GetInStandPrice();
+    case TPriceKind::InPer: return ware_->GetInPerPrice();
+    case TPriceKind::RecentIn: return ware_->GetRecentInPrice();
+    case TPriceKind::MaxIn: return ware_->GetMaxInPrice();
+    case TPriceKind::MinIn: return ware_->GetMinInPrice();
+    }
+    return {};
+}
+
+Currency TPriceGuideElement::Price()
+{
+    if (!info(kind_).memoised)
+        return computePrice();
+    if (!memo_)
+        memo_ = computePrice();
+    return *memo_;
+}
+
+QString TPriceGuideElement::GetColCaption(int column)
+{
+    static const char16_t *captions[] = {u"配件编号", u"工厂编号", u"名称", u"规格型号", u"产地", u"车型",
+                                         u"配件路径", u"配件位置", u"单位", u"数量", u"价格描述", u"金额"};
+    return column >= 0 && column < 12 ? QString::fromUtf16(captions[column]) : QString();
+}
+
+QVariant TPriceGuideElement::GetColValue(int column)
+{
+    if (column == 10)
+        return KindCaption();
+    if (column == 11)
+        return PriceShown() ? QVariant::fromValue(Price()) : QVariant(QString());
+    if (column == 7)
+        return QStringLiteral("仓位描述");
+    if (column == 9)
+        return QStringLiteral("数量");
+    if (!ware_)
+        return QString();
+    switch (column) {
+    case 0: return ware_->GetSerialCode();
+    case 1: return ware_->GetFactorySN();
+    case 2: return ware_->GetWareName();
+    case 3: return ware_->GetOtherDeploy();
+    case 4: return ware_->GetManufacturerName();
+    case 5: return ware_->GetApplyFor();
+    case 6: {
+        Ref<IPathTextAble> p = query<IPathTextAble>(ware_);
+        return p ? p->GetPathText() : QString();
+    }
+    case 8: return ware_->GetUnitName();
+    default: return QString();
+    }
+}
+
+int TPriceGuideElement::GetColumnHidden(int column)
+{
+    return column == 0 || column == 2 || column == 10 || column == 11 ? 0 : -1;
+}
+
+int TPriceGuideElement::GetColFlags(int column)
+{
+    switch (column) {
+    case 9: return cfNumber;
+    case 10: return cfText | cfAlignRight;
+    case 11: return PriceShown() ? cfCurrency : cfConcealed | cfAlignRight;
+    default: return cfText;
+    }
+}
+
+HResult TPriceGuideElement::GetTabText(IProgressTaskCallback *, QString &text)
+{
+    text = Format(QStringLiteral("%s=%s"), {FormatCellText(GetColFlags(10), GetColValue(10)),
+                                            FormatCellText(GetColFlags(11), GetColValue(11))});
+    return S_OK;
+}
+
+// ---- The guide ----------------------------------------------------------------------------------
+
+TPriceguideCollection::TPriceguideCollection(IWareElement *ware, IOrganElement *organ, const Guid &kind)
+    : ware_(ware), organ_(organ), kind_(kind)
+{
+}
+
+bool TPriceguideCollection::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ITabTextAble, ISynchronizationAble>(this, iid, out) ||
+           TLIstItemCollection::getInterface(iid, out);
+}
+
+QString TPriceguideCollection::GetCaption()
+{
+    if (!ware_)
+        return QStringLiteral("价格参考");
+    return Format(QStringLiteral("%s价格参考"), {ware_->GetCaption()});
+}
+
+void TPriceguideCollection::add(TPriceKind kind, IOrganElement *organ)
+{
+    auto row = make<TPriceGuideElement>(kind, ware_.get(), organ);
+    GetItems()->Add(identity(static_cast<IListItemEx *>(row.get())));
+}
+
+void TPriceguideCollection::AddSaleKinds()
+{
+    if (organ_)
+        add(TPriceKind::OrganRecentOut, organ_.get());
+    for (TPriceKind k : {TPriceKind::OutStand, TPriceKind::RecentOut, TPriceKind::OutPer, TPriceKind::MaxOut,
+                         TPriceKind::MinOut, TPriceKind::InStand, TPriceKind::RecentIn, TPriceKind::InPer})
+        add(k);
+}
+
+void TPriceguideCollection::AddPurchaseKinds()
+{
+    for (TPriceKind k : {TPriceKind::InStand, TPriceKind::RecentIn, TPriceKind::InPer, TPriceKind::MaxIn,
+                         TPriceKind::MinIn})
+        add(k);
+}
+
+void TPriceguideCollection::AddAllKinds()
+{
+    for (TPriceKind k : {TPriceKind::OutStand, TPriceKind::RecentOut, TPriceKind::OutPer, TPriceKind::MaxOut,
+                         TPriceKind::MinOut, TPriceKind::InStand, TPriceKind::RecentIn, TPriceKind::InPer,
+                         TPriceKind::MaxIn, TPriceKind::MinIn})
+        add(k);
+}
+
+void TPriceguideCollection::FillPriceKinds()
+{
+    if (organ_) {
+        switch (organ_->GetOrganType()) {
+        case 0: AddSaleKinds(); return;
+        case 1: AddPurchaseKinds(); return;
+        default: AddAllKinds(); return;
+        }
+    }
+    if (kind_ == IID_IInStoreRoomElement || kind_ == IID_IMoveWareElement)
+        AddPurchaseKinds();
+    else if (kind_ == IID_IOutStoreRoomElement || kind_ == IID_IQuotationElement)
+        AddSaleKinds();
+    else
+        AddAllKinds();
+}
+
+HResult TPriceguideCollection::Synchronize(int direction, IProgressTaskCallback *)
+{
+    if (direction != 0)
+        return S_FALSE;
+    GetItems()->Clear();
+    FillPriceKinds();
+    state_ = ssLoaded;
+    return S_OK;
+}
+
+HResult TPriceguideCollection::GetTabText(IProgressTaskCallback *progress, QString &text)
+{
+    QStringList lines;
+    Ref<IInterfaceList> rows = GetItems();
+    for (int i = 0; i < rows->GetCount(); ++i) {
+        QString line;
+        if (Ref<ITabTextAble> row = query<ITabTextAble>(rows->Get(i))) {
+            row->GetTabText(progress, line);
+            lines << line;
+        }
+    }
+    text = lines.join(QStringLiteral("\r\n"));
+    return S_OK;
+}
+
+Ref<TPriceguideCollection> NewPriceGuide(IWareElement *ware, IOrganElement *organ, const Guid &kind)
+{
+    auto guide = make<TPriceguideCollection>(ware, organ, kind);
+    if (guide->Synchronize(0, nullptr) != S_OK)
+        return {};
+    return guide;
+}
+
+} // namespace zq
