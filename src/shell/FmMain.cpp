@@ -24,6 +24,7 @@
 
 #include "EmbedWeb.h"
 #include "FmLogin.h"
+#include "FmPassword.h"
 #include "Option.h"
 #include "Startup.h"
 #include "TaskPanel.h"
@@ -449,7 +450,10 @@ void TFmMain::buildActions()
         if (GlobalProgram)
             GlobalProgram->ShowUpdateWizard();
     });
-    addAction(QStringLiteral("AcChangeLoginPass"), QStringLiteral("修改登录者密码(&P)"), {});
+    addAction(QStringLiteral("AcChangeLoginPass"), QStringLiteral("修改登录者密码(&P)"), [this] {
+        if (book_)
+            ChangeLoginPassword(book_->GetLoginUser().get(), this);
+    });
     addAction(QStringLiteral("AcAboutMyCompany"), QStringLiteral("修改本公司信息(&M)"), [this] {
         Ref<IEditable> edit = book_ ? query<IEditable>(book_->GetMyCompany()) : Ref<IEditable>();
         if (edit && edit->Edit() == S_OK)

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "FmAccount.h"
+#include "ControlViews.h"
 #include "FmLogin.h"
 #include "FmMain.h"
 #include "KestromaProgam.h"
@@ -43,6 +45,8 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     columnLayouts_ = std::make_unique<TOptionColumnLayoutStore>();
     SetColumnLayoutStore(columnLayouts_.get());
     InstallDesignColumnsDialog();
+    InstallControlViews();
+    InstallUserForms();
     if (backgroundUpdateCheck && GlobalOption->GetAutoCheckNewVersion()) {
         update_ = std::make_unique<TIdleUpdate>(static_cast<IProgram *>(program_.get()));
         program_->AddIdleTask(update_.get());
@@ -54,6 +58,7 @@ TProgramUnits::~TProgramUnits()
     if (update_)
         program_->RemoveIdleTask(update_.get());
     update_.reset();
+    InstallUserForms(false);
     SetColumnLayoutStore(nullptr);
     SetHoldParamStore(nullptr);
     SetAccountBookHost(nullptr);

@@ -1,0 +1,357 @@
+#include "FmAccount.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "FmPassword.h"
+#include "accountbook/Account.h"
+#include "accountbook/AccountElementOP.h"
+#include "accountbook/AuthoritySet.h"
+#include "accountbook/zqAuthority.h"
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/Format.h"
+#include "framework/components/AdvDrawGrid.h"
+
+namespace zq {
+
+namespace {
+
+constexpr int kRoleTextRole = Qt::UserRole + 1;
+
+// Every item of the rights set that is a rights item.
+QList<Ref<IAuthorityELement>> rightsItems(const Ref<IInterface> &set)
+{
+    QList<Ref<IAuthorityELement>> items;
+    Ref<ICollection> collection = query<ICollection>(set);
+    Ref<IInterfaceList> list = collection ? collection->GetItems() : Ref<IInterfaceList>();
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        if (Ref<IAuthorityELement> item = query<IAuthorityELement>(list->Get(i)))
+            items.append(item);
+    }
+    return items;
+}
+
+uint32_t fullMask(IAuthorityELement *item)
+{
+    const qsizetype n = item->GetActionCaptions().size();
+    return n >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << n) - 1;
+}
+
+// Whether the rights grant managing users (changing rights, disabling and enabling).
+bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
+{
+    // The users item's "修改权限(停启用)" action.
+    constexpr int bit = 2;
+    for (const auto &item : items) {
+        if (item->GetID() == GUID_AccountAuthority)
+            return (item->GetMask() >> bit & 1u) != 0;
+    }
+    return false;
+}
+
+} // namespace
+
+std::function<int(TFmAccount &form)> TFmAccount::Runner;
+
+TFmAccount::TFmAccount()
+{
+    setWindowTitle(QStringLiteral("账户"));
+    setModal(true);
+    QFont f = font();
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), f.family()});
+    f.setPixelSize(12);
+    setFont(f);
+    setFixedSize(662, 453);
+
+    auto label = [this](const QString &text, int x, int y, int w) {
+        auto *l = new QLabel(text, this);
+        l->setGeometry(x, y, w, 22);
+        return l;
+    };
+    auto edit = [this](int x, int y, int w, bool masked) {
+        auto *e = new QLineEdit(this);
+        e->setGeometry(x, y, w, 22);
+        if (masked)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    lUserName_ = label(QStringLiteral("用户名"), 16, 16, 80);
+    eUserName_ = edit(100, 16, 200, false);
+    lPassWord_ = label(QStringLiteral("密码"), 16, 46, 80);
+    ePassWord_ = edit(100, 46, 200, true);
+    lPassWordConfim_ = label(QStringLiteral("确认密码"), 16, 76, 80);
+    ePassWordConfim_ = edit(100, 76, 200, true);
+    label(QStringLiteral("使用者姓名"), 340, 16, 90);
+    eNikeNane_ = edit(430, 16, 216, false);
+    label(QStringLiteral("想授予该用户何种管理权限"), 340, 46, 306);
+
+    combo_ = new QComboBox(this);
+    combo_->setGeometry(340, 74, 306, 24);
+    combo_->setMaxVisibleItems(8);
+    const QIcon admin = style()->standardIcon(QStyle::SP_ComputerIcon);
+    const QIcon custom = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    auto addRole = [this](const QIcon &icon, const QString &text, bool indented) {
+        combo_->addItem(icon, indented ? QStringLiteral("    ") + text : text);
+        combo_->setItemData(combo_->count() - 1, text, kRoleTextRole);
+    };
+    addRole(admin, QStringLiteral("超级管理员"), false);
+    addRole({}, QStringLiteral("物流管理"), true);
+    addRole({}, QStringLiteral("销售管理"), true);
+    addRole(custom, QStringLiteral("自定义权限"), false);
+    // The last line is chosen without being applied: a form opens with the user's own rights.
+    combo_->setCurrentIndex(combo_->count() - 1);
+    connect(combo_, &QComboBox::activated, this, [this](int line) { ApplyRoleTemplate(line); });
+
+    grid_ = new TAdvDrawGrid(this);
+    grid_->setGeometry(16, 110, 630, 290);
+    QFont gridFont = f;
+    gridFont.setPixelSize(13);
+    grid_->setFont(gridFont);
+    grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->viewport()->setCursor(Qt::PointingHandCursor);
+    grid_->setMouseTracking(true);
+    grid_->OnCreateEditorEvent = [](TAdvDrawGrid *grid, QWidget *parent) -> QLineEdit * {
+        auto *e = new TAdvInplaceEdit(grid, parent);
+        e->setFont(grid->font());
+        return e;
+    };
+
+    cbContinue_ = new QCheckBox(QStringLiteral("保存后,继续新增账户"), this);
+    cbContinue_->setGeometry(16, 414, 240, 24);
+    btOk_ = new QPushButton(QStringLiteral("确定"), this);
+    btOk_->setGeometry(470, 412, 80, 28);
+    btCancel_ = new QPushButton(QStringLiteral("取消"), this);
+    btCancel_->setGeometry(566, 412, 80, 28);
+    btOk_->setAutoDefault(false);
+    btCancel_->setAutoDefault(false);
+    connect(btOk_, &QPushButton::clicked, this, [this] { okClicked(); });
+    connect(btCancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFmAccount::~TFmAccount() = default;
+
+HResult TFmAccount::SetAccountBook(IAdoAccountBookElement *book)
+{
+    book_ = WeakRef<IAdoAccountBookElement>(book);
+    return S_OK;
+}
+
+bool TFmAccount::Accepts(TAccountElement *element) const
+{
+    return !element->IsServerTwin();
+}
+
+bool TFmMD5Account::Accepts(TAccountElement *element) const
+{
+    return element->IsServerTwin();
+}
+
+TAccountElement *TFmAccount::accepted(IInterface *element) const
+{
+    // Only user elements answer the marker interface.
+    Ref<ISqlAccountElement> marker = query<ISqlAccountElement>(element);
+    if (!marker)
+        return nullptr;
+    auto *user = static_cast<TAccountElement *>(marker.get());
+    return Accepts(user) ? user : nullptr;
+}
+
+void TFmAccount::applyColumnWidths()
+{
+    // Grid column 0 is the row-number column; the row set's columns follow.
+    const QList<int> widths = ColumnWidths();
+    for (int i = 1; i < widths.size(); ++i)
+        grid_->setColumnWidth(i - 1, widths[i]);
+}
+
+HResult TFmAccount::LoadFromElement(IInterface *element)
+{
+    TAccountElement *user = accepted(element);
+    if (!user)
+        return E_FAIL;
+    if (user->IsNullID())
+        user->ClearFields();
+    eUserName_->setText(user->UserName);
+    eNikeNane_->setText(user->NikeName);
+    // A stored password is never shown: the boxes are for a new one only.
+    ePassWord_->clear();
+    ePassWordConfim_->clear();
+
+    rights_ = user->GetAuthoritySet();
+    const QList<Ref<IAuthorityELement>> items = rightsItems(rights_);
+    // The built-in administrator holds every right whatever is stored: show what he has.
+    if (user->IsAdministrator()) {
+        for (const auto &item : items)
+            item->SetMask(fullMask(item.get()));
+    }
+    heldUserRight_ = user->IsAdministrator() || grantsUserManagement(items);
+    grid_->SetRowSet(query<IRowSet>(rights_));
+    applyColumnWidths();
+
+    if (!work_)
+        work_ = user->NewAdv();
+    user->AssignFields(work_.get());
+    return S_OK;
+}
+
+HResult TFmAccount::SaveToElement(IInterface *element)
+{
+    TAccountElement *user = accepted(element);
+    if (!user || !work_)
+        return E_FAIL;
+    if (Ref<IAuthorityXmlText> text = query<IAuthorityXmlText>(rights_))
+        work_->AuthorityXML = text->SaveToXmlText();
+    work_->UserName = eUserName_->text();
+    // The typed text: saving a new user stores its salted hash, never the text.
+    work_->Password = ePassWord_->text();
+    work_->NikeName = eNikeNane_->text();
+    work_->AssignFields(user);
+    return S_OK;
+}
+
+int TFmAccount::showModal()
+{
+    const int result = Runner ? Runner(*this) : exec();
+    if (result != QDialog::Accepted)
+        return erCancelled;
+    return cbContinue_->isVisible() && cbContinue_->isChecked() ? erSavedAndNew : erSaved;
+}
+
+int TFmAccount::ShowForEdit()
+{
+    editMode_ = true;
+    for (QWidget *w : std::initializer_list<QWidget *>{eUserName_, lUserName_, ePassWord_, ePassWordConfim_,
+                                                       lPassWord_, lPassWordConfim_})
+        w->setEnabled(false);
+    cbContinue_->setChecked(false);
+    cbContinue_->hide();
+    btOk_->setText(QStringLiteral("修改"));
+    return showModal();
+}
+
+int TFmAccount::ShowForNew()
+{
+    editMode_ = false;
+    for (QWidget *w : std::initializer_list<QWidget *>{eUserName_, lUserName_, ePassWord_, ePassWordConfim_,
+                                                       lPassWord_, lPassWordConfim_})
+        w->setEnabled(true);
+    cbContinue_->show();
+    btOk_->setText(QStringLiteral("确定"));
+    return showModal();
+}
+
+void TFmAccount::ApplyRoleTemplate(int line)
+{
+    if (line < 0 || line >= combo_->count())
+        return;
+    const QString role = combo_->itemData(line, kRoleTextRole).toString();
+    for (const auto &item : rightsItems(rights_)) {
+        const QString group = item->GetGroupCaption();
+        const bool grant = line == 0 || group == QStringLiteral("公用") || group == role;
+        item->SetMask(grant ? fullMask(item.get()) : 0);
+    }
+    grid_->viewport()->update();
+    if (QLineEdit *editor = grid_->InplaceEditor()) {
+        if (auto *inplace = dynamic_cast<TAdvInplaceEdit *>(editor))
+            inplace->UpdateContents();
+    }
+}
+
+void TFmAccount::warn(const QString &text, QWidget *focus)
+{
+    AccountBookHost().MessageBox(text, windowTitle(), MB_ICONWARNING);
+    if (focus && focus->isEnabled())
+        focus->setFocus();
+}
+
+bool TFmAccount::ValidateNew()
+{
+    const QString name = eUserName_->text();
+    if (name.isEmpty()) {
+        warn(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,该项为必填项"), {lUserName_->text()}),
+             eUserName_);
+        return false;
+    }
+    if (work_ && work_->IsUserNameTaken(name)) {
+        warn(Format(QStringLiteral("%0:s 不能重复。\r\n\r\n提示:系统发现该用户帐号(%1:s)已存在"),
+                    {lUserName_->text(), name}),
+             eUserName_);
+        return false;
+    }
+    if (!editMode_ && ePassWord_->text() != ePassWordConfim_->text()) {
+        warn(QStringLiteral("密码不一致,请重新输入"), ePassWord_);
+        return false;
+    }
+    return true;
+}
+
+bool TFmAccount::ValidateEdit()
+{
+    return ValidateNew() && rightsChangeAllowed();
+}
+
+bool TFmAccount::rightsChangeAllowed()
+{
+    if (!work_)
+        return true;
+    const QList<Ref<IAuthorityELement>> items = rightsItems(rights_);
+    if (work_->IsAdministrator()) {
+        for (const auto &item : items) {
+            if (item->GetMask() != fullMask(item.get())) {
+                warn(Format(QStringLiteral("用户帐户 %s 是系统内置的管理员,始终拥有全部权限,不能取消其权限"),
+                            {work_->UserName}),
+                     grid_);
+                return false;
+            }
+        }
+        return true;
+    }
+    if (!heldUserRight_ || grantsUserManagement(items))
+        return true;
+    Ref<IAdoAccountBookElement> book = work_->GetAccountBook();
+    Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
+    if (login && login->GetID() == work_->GetID()) {
+        warn(Format(QStringLiteral("用户帐户 %s 是当前登录的帐户,不能取消其管理用户的权限"), {work_->UserName}),
+             grid_);
+        return false;
+    }
+    if (work_->Status == 0 && !work_->OthersCanManageUsers()) {
+        warn(Format(QStringLiteral("用户帐户 %s 是最后一个可以管理用户的帐户,不能取消其管理用户的权限"),
+                    {work_->UserName}),
+             grid_);
+        return false;
+    }
+    return true;
+}
+
+void TFmAccount::okClicked()
+{
+    // An edit still open in the grid belongs to the rights being saved.
+    if (grid_->IsEditorShown())
+        grid_->HideEditor();
+    if (editMode_ ? ValidateEdit() : ValidateNew())
+        accept();
+}
+
+void InstallUserForms(bool install)
+{
+    if (!install) {
+        TAccountElement::SetEditorFactory({});
+        TSQLAccountElementOP::SetResetPasswordPrompt({});
+        return;
+    }
+    TAccountElement::SetEditorFactory([](TAccountElement *user) -> Ref<IEditDialog> {
+        Ref<TFmAccount> form(user->IsServerTwin() ? new TFmMD5Account : new TFmAccount);
+        form->SetAccountBook(user->GetAccountBook().get());
+        return form;
+    });
+    TSQLAccountElementOP::SetResetPasswordPrompt([](QString &password) { return AskResetPassword(password); });
+}
+
+} // namespace zq

@@ -1,0 +1,154 @@
+#include "FmPassword.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+
+namespace zq {
+
+namespace {
+
+QString applicationTitle()
+{
+    return GlobalProgram ? GlobalProgram->GetCaption() : QGuiApplication::applicationDisplayName();
+}
+
+const QString kCaption = QStringLiteral("修改密码");
+
+} // namespace
+
+std::function<int(TFmResetPass &dialog)> TFmResetPass::Runner;
+
+TFmResetPass::TFmResetPass(QWidget *parent) : TFmResetPass(false, parent)
+{
+}
+
+TFmResetPass::TFmResetPass(bool withOldPassword, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(Format(QStringLiteral("密码修改-%s"), {applicationTitle()}));
+    setModal(true);
+    QFont f = font();
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), f.family()});
+    f.setPixelSize(12);
+    setFont(f);
+
+    image_ = new QLabel(this);
+    image_->setGeometry(16, 16, 40, 40);
+    const QStyle::StandardPixmap picture =
+        withOldPassword ? QStyle::SP_ComputerIcon : QStyle::SP_DialogResetButton;
+    image_->setPixmap(style()->standardIcon(picture).pixmap(32, 32));
+
+    int y = 18;
+    auto addRow = [this, &y](const QString &caption) {
+        auto *label = new QLabel(caption, this);
+        label->setGeometry(70, y, 90, 22);
+        QLineEdit *edit = newEdit();
+        edit->setGeometry(160, y, 170, 22);
+        label->setBuddy(edit);
+        y += 32;
+        return edit;
+    };
+    if (withOldPassword) {
+        oldPass_ = addRow(QStringLiteral("原来密码(&O)"));
+        auto *bevel = new QFrame(this);
+        bevel->setFrameShape(QFrame::HLine);
+        bevel->setFrameShadow(QFrame::Sunken);
+        bevel->setGeometry(70, y - 4, 260, 2);
+        y += 6;
+    }
+    passWrd_ = addRow(QStringLiteral("新密码(&N)"));
+    rptPassWrd_ = addRow(QStringLiteral("重复密码(&R)"));
+
+    acChangOk_ = new QAction(QStringLiteral("确定"), this);
+    ok_ = new QPushButton(acChangOk_->text(), this);
+    cancel_ = new QPushButton(QStringLiteral("取消(&C)"), this);
+    // Enter confirms only from the repeated password, as that is the last box filled.
+    ok_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
+    ok_->setGeometry(160, y + 6, 80, 26);
+    cancel_->setGeometry(250, y + 6, 80, 26);
+    setFixedSize(350, y + 46);
+
+    connect(ok_, &QPushButton::clicked, acChangOk_, &QAction::trigger);
+    connect(acChangOk_, &QAction::triggered, this, [this] { ChangOk(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(rptPassWrd_, &QLineEdit::returnPressed, ok_, &QPushButton::click);
+
+    (oldPass_ ? oldPass_ : passWrd_)->setFocus();
+}
+
+QLineEdit *TFmResetPass::newEdit()
+{
+    auto *edit = new QLineEdit(this);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->installEventFilter(this);
+    return edit;
+}
+
+bool TFmResetPass::eventFilter(QObject *watched, QEvent *event)
+{
+    // Entering a box starts it afresh: nobody edits a password he cannot see.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            edit->clear();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFmResetPass::ChangOk()
+{
+    // Compared exactly: the stored hash is of the text as typed, so a confirmation that differs
+    // only in case would leave a password nobody typed twice.
+    if (passWrd_->text() == rptPassWrd_->text()) {
+        accept();
+        return true;
+    }
+    AccountBookHost().MessageBox(QStringLiteral("密码不一致,请重新输入"), kCaption, MB_ICONWARNING);
+    return false;
+}
+
+int TFmResetPass::Run()
+{
+    return Runner ? Runner(*this) : exec();
+}
+
+TFmChangePass::TFmChangePass(QWidget *parent) : TFmResetPass(true, parent)
+{
+}
+
+bool AskResetPassword(QString &password)
+{
+    TFmResetPass dialog;
+    if (dialog.Run() != QDialog::Accepted)
+        return false;
+    password = dialog.EPassWrd()->text();
+    return true;
+}
+
+HResult ChangeLoginPassword(IAccountElement *user, QWidget *parent)
+{
+    if (!user)
+        return E_FAIL;
+    TFmChangePass dialog(parent);
+    if (dialog.Run() != QDialog::Accepted)
+        return E_ABORT;
+    const HResult result = user->ChangePassword(dialog.EOldPass()->text(), dialog.EPassWrd()->text());
+    if (result == E_FAIL)
+        AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), kCaption, MB_ICONWARNING);
+    else if (result == S_OK)
+        AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), kCaption, MB_ICONINFORMATION);
+    else if (result == S_FALSE)
+        AccountBookHost().MessageBox(QStringLiteral("原有密码错误,密码修改操作取消"), kCaption, MB_ICONWARNING);
+    return result;
+}
+
+} // namespace zq
