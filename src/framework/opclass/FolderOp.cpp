@@ -1,0 +1,353 @@
+#include "FolderOp.h"
+
+#include <QFontMetrics>
+#include <QPoint>
+#include <QRect>
+
+#include "ListItemCollection.h"
+#include "framework/comm/Filter.h"
+
+namespace zq {
+
+namespace {
+
+Ref<IInterfaceList> itemsOf(const Ref<ICollection> &c)
+{
+    return c ? c->GetItems() : Ref<IInterfaceList>();
+}
+
+bool hasItems(const Ref<ICollection> &c)
+{
+    Ref<IInterfaceList> items = itemsOf(c);
+    return items && items->GetCount() > 0;
+}
+
+HResult ensureList(const Ref<ICollection> &c, IProgressTaskCallback *progress)
+{
+    auto list = query<IFolderChildList>(c);
+    return list ? EnsureSynchronized(list->GetSynchronization().get(), progress) : S_FALSE;
+}
+
+Ref<IFilterAble> filterOf(const Ref<ICollection> &c)
+{
+    auto list = query<IFolderChildList>(c);
+    return list ? list->GetFilterAble() : query<IFilterAble>(c);
+}
+
+} // namespace
+
+// ---- TFolderColumnsAbleOp -----------------------------------------------------------------------
+
+HResult TFolderColumnsAbleOp::LoadDefaultColumns()
+{
+    // The modes are fetched for this call only: holding the lists' layouts would keep the folder
+    // alive through its own operation object.
+    Modes = {owner_->RecordLayout(), owner_->FolderLayout()};
+    HResult r = S_FALSE;
+    if (Mode < 0) {
+        Columns.clear();
+        columnsChanged();
+        SortColumn = 0;
+        SortState = 0;
+        r = S_OK;
+    } else {
+        r = TMutiColumnsAbleOp::LoadDefaultColumns();
+    }
+    Modes.clear();
+    return r;
+}
+
+// ---- TFolderOp ----------------------------------------------------------------------------------
+
+TFolderOp::TFolderOp(IInterface *folder) : TAggregatedObject(folder), Rows(newInterfaceList()) {}
+
+TFolderOp::~TFolderOp()
+{
+    layout_.reset();
+    Rows->Clear();
+}
+
+bool TFolderOp::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ICellSet, ICellsetFunc, ISynchronizationAble, IFilterAble>(this, iid, out);
+}
+
+Ref<IFolder> TFolderOp::folder()
+{
+    return query<IFolder>(controller());
+}
+
+Guid TFolderOp::GetID()
+{
+    auto f = folder();
+    return f ? f->GetID() : Guid();
+}
+
+QString TFolderOp::GetCaption()
+{
+    auto f = folder();
+    return f ? f->GetCaption() : QString();
+}
+
+Ref<IColumnsAble> TFolderOp::RecordLayout()
+{
+    auto f = folder();
+    return f ? query<IColumnsAble>(f->GetChildItems()) : Ref<IColumnsAble>();
+}
+
+Ref<IColumnsAble> TFolderOp::FolderLayout()
+{
+    auto f = folder();
+    return f ? query<IColumnsAble>(f->GetChildFolders()) : Ref<IColumnsAble>();
+}
+
+TFolderColumnsAbleOp *TFolderOp::Layout()
+{
+    if (!layout_)
+        layout_ = std::make_unique<TFolderColumnsAbleOp>(controller(), this);
+    return layout_.get();
+}
+
+int TFolderOp::CurrentMode()
+{
+    auto f = folder();
+    int mode = -1;
+    if (f && hasItems(f->GetChildItems()))
+        mode = 0;
+    else if (f && hasItems(f->GetChildFolders()))
+        mode = 1;
+    Layout()->SetMode(mode);
+    return mode;
+}
+
+Ref<IColumnsAble> TFolderOp::GetColumnsAble()
+{
+    CurrentMode();
+    return Ref<IColumnsAble>(static_cast<IColumnsAble *>(Layout()));
+}
+
+int TFolderOp::absoluteColumn(int displayCol)
+{
+    CurrentMode();
+    Layout()->EnsureColumns();
+    return Layout()->DisplayToAbsolute(displayCol);
+}
+
+QVariant TFolderOp::AbsoluteValue(int absCol, int row)
+{
+    if (row < 0 || row >= Rows->GetCount())
+        return QString();
+    Ref<IInterface> item = Rows->Get(row);
+    switch (Layout()->GetMode()) {
+    case 0:
+        if (auto li = query<IListItem>(item))
+            return li->GetColValue(absCol);
+        if (auto sub = query<IFolder>(item); sub && absCol == 0)
+            return sub->GetCaption();
+        return QString();
+    case 1:
+        if (auto sub = query<IFolder>(item))
+            return sub->GetColValue(absCol);
+        if (auto li = query<IListItem>(item); li && absCol == 0)
+            return li->GetColValue(0);
+        return QString();
+    default:
+        return QString();
+    }
+}
+
+int TFolderOp::AbsoluteFlags(int absCol, int row)
+{
+    if (Layout()->GetMode() == 0 && row >= 0 && row < Rows->GetCount())
+        if (auto ex = query<IListItemEx>(Rows->Get(row)))
+            return ex->GetColFlags(absCol);
+    return 0x1000000;
+}
+
+QVariant TFolderOp::GetValue(int displayCol, int row)
+{
+    return AbsoluteValue(absoluteColumn(displayCol), row);
+}
+
+int TFolderOp::GetFlags(int displayCol, int row)
+{
+    return AbsoluteFlags(absoluteColumn(displayCol), row);
+}
+
+HResult TFolderOp::Synchronize(int direction, IProgressTaskCallback *progress)
+{
+    if (direction != 0)
+        return S_FALSE;
+    auto f = folder();
+    if (!f)
+        return E_FAIL;
+    if (const HResult r = EnsureSynchronized(f->GetSynchronization().get(), progress); r != S_OK)
+        return r;
+    Ref<ICollection> folders = f->GetChildFolders();
+    Ref<ICollection> records = f->GetChildItems();
+    if (const HResult r = ensureList(folders, progress); r != S_OK)
+        return r;
+    if (const HResult r = ensureList(records, progress); r != S_OK)
+        return r;
+    Rows->Clear();
+    for (const Ref<ICollection> &c : {folders, records})
+        if (Ref<IInterfaceList> items = itemsOf(c))
+            for (int i = 0; i < items->GetCount(); ++i)
+                Rows->Add(items->Get(i));
+    State = ssLoaded;
+    return S_OK;
+}
+
+int TFolderOp::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
+{
+    const int abs = absoluteColumn(displayCol);
+    return MeasureCellColumn(
+        metrics, Layout()->GetDisplayCaption(displayCol), Rows->GetCount(), abs,
+        [this](int c, int r) { return AbsoluteValue(c, r); }, [this](int c, int r) { return AbsoluteFlags(c, r); });
+}
+
+bool TFolderOp::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCallback *progress)
+{
+    const int abs = absoluteColumn(displayCol);
+    return SumCellColumn(
+        Rows->GetCount(), abs, [this](int c, int r) { return AbsoluteValue(c, r); }, total, progress,
+        QStringLiteral("求和"), QStringLiteral("运算中"));
+}
+
+bool TFolderOp::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total)
+{
+    CurrentMode();
+    Layout()->EnsureColumns();
+    const int display = Layout()->GetSortDisplayIndex();
+    if (display < 0) {
+        total = QVariant(0);
+        return false;
+    }
+    return SumColumn(reserved, display, total, progress);
+}
+
+void TFolderOp::SumRange(const QRect &range, QVariant &total)
+{
+    const int abs = absoluteColumn(range.left());
+    SumCellRange(abs, range.top(), range.bottom(), [this](int c, int r) { return AbsoluteValue(c, r); }, total);
+}
+
+int TFolderOp::GetCellFlags(const QPoint &cell)
+{
+    return GetFlags(cell.x(), cell.y());
+}
+
+HResult TFolderOp::Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress)
+{
+    CurrentMode();
+    if (progress)
+        progress->BeginTask(QStringLiteral("数据排序"));
+    const HResult r = SortCellRows(
+        Rows.get(), columns, descending, [this](int c, int row) { return AbsoluteValue(c, row); }, progress, false);
+    if (progress)
+        progress->EndTask();
+    ResyncCellViews(controller());
+    return r;
+}
+
+HResult TFolderOp::SortBySortColumns(IProgressTaskCallback *progress)
+{
+    CurrentMode();
+    Layout()->EnsureColumns();
+    return Sort(Layout()->GetSortHistory(), Layout()->GetSortState() == 2, progress);
+}
+
+HResult TFolderOp::Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result)
+{
+    CurrentMode();
+    Layout()->EnsureColumns();
+    Ref<IInterfaceList> found = newInterfaceList();
+    const int n = Rows->GetCount();
+    TProgressThrottle throttle(progress);
+    if (progress)
+        progress->BeginTask(QString());
+    for (int r = 0; r < n; ++r) {
+        if (throttle.Due()) {
+            progress->SetProgress(r, n - 1, QString());
+            if (progress->IsCancelled())
+                break;
+        }
+        if (MatchFilterItem(GetValue(condition.Column, r), condition))
+            found->Add(Rows->Get(r));
+    }
+    if (progress)
+        progress->EndTask();
+    result = identity(static_cast<ICollection *>(
+        TFilterCollection::CreateWithColumns(found.get(), Layout()->GetColumns()).get()));
+    return S_OK;
+}
+
+HResult TFolderOp::Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list)
+{
+    list = newInterfaceList();
+    auto f = folder();
+    if (!f)
+        return S_OK;
+    auto append = [&list](const Ref<IInterfaceList> &from) {
+        if (from)
+            for (int i = 0; i < from->GetCount(); ++i)
+                list->Add(from->Get(i));
+    };
+    Ref<ICollection> records = f->GetChildItems();
+    ensureList(records, progress);
+    if (auto filter = filterOf(records)) {
+        Ref<IInterfaceList> hits;
+        filter->Filter(text, progress, hits);
+        append(hits);
+    }
+    Ref<ICollection> folders = f->GetChildFolders();
+    ensureList(folders, progress);
+    if (Ref<IInterfaceList> subs = itemsOf(folders))
+        for (int i = 0; i < subs->GetCount(); ++i)
+            if (auto filter = query<IFilterAble>(subs->Get(i))) {
+                Ref<IInterfaceList> hits;
+                filter->Filter(text, progress, hits);
+                append(hits);
+            }
+    return S_OK;
+}
+
+HResult TFolderOp::Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element)
+{
+    element = nullptr;
+    auto f = folder();
+    if (!f)
+        return S_FALSE;
+    Ref<ICollection> records = f->GetChildItems();
+    ensureList(records, progress);
+    if (auto filter = filterOf(records); filter && filter->Find(id, progress, element) == S_OK && element)
+        return S_OK;
+    Ref<ICollection> folders = f->GetChildFolders();
+    ensureList(folders, progress);
+    if (Ref<IInterfaceList> subs = itemsOf(folders))
+        for (int i = 0; i < subs->GetCount(); ++i)
+            if (auto filter = query<IFilterAble>(subs->Get(i)))
+                if (filter->Find(id, progress, element) == S_OK && element)
+                    return S_OK;
+    element = nullptr;
+    return S_FALSE;
+}
+
+HResult TFolderOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
+{
+    element = nullptr;
+    auto f = folder();
+    if (!f)
+        return S_FALSE;
+    if (auto filter = filterOf(f->GetChildItems()); filter && filter->FindLoaded(id, element) == S_OK && element)
+        return S_OK;
+    if (Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders()))
+        for (int i = 0; i < subs->GetCount(); ++i)
+            if (auto filter = query<IFilterAble>(subs->Get(i)))
+                if (filter->FindLoaded(id, element) == S_OK && element)
+                    return S_OK;
+    element = nullptr;
+    return S_FALSE;
+}
+
+} // namespace zq

@@ -1,0 +1,95 @@
+#pragma once
+// A database folder shown in the list view: its sub-folders first, then the records filed in it,
+// under the record list's layout (or the sub-folder list's when it holds no records).
+#include <memory>
+
+#include "ColumnsAble.h"
+#include "DesignAbleCellsetOP.h"
+
+namespace zq {
+
+class TFolderOp;
+
+// The folder cell set's layout: mode 0 the record list's, 1 the sub-folder list's, -1 none.
+class TFolderColumnsAbleOp : public TMutiColumnsAbleOp
+{
+public:
+    TFolderColumnsAbleOp(IInterface *folder, TFolderOp *owner) : TMutiColumnsAbleOp(folder), owner_(owner) {}
+    HResult LoadDefaultColumns() override;
+    QString className() const override { return QStringLiteral("TFolderColumnsAbleOp"); }
+
+private:
+    TFolderOp *owner_;
+};
+
+// Aggregated by the folder element, which answers IFolder.
+class TFolderOp : public TAggregatedObject,
+                  public ICellSet,
+                  public ICellsetFunc,
+                  public ISynchronizationAble,
+                  public IFilterAble
+{
+public:
+    explicit TFolderOp(IInterface *folder);
+    ~TFolderOp() override;
+    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    uint32_t addRef() override { return TAggregatedObject::addRef(); }
+    uint32_t release() override { return TAggregatedObject::release(); }
+    bool getInterface(const Guid &iid, void **out) override;
+
+    // ICellSet
+    Guid GetID() override;
+    QString GetCaption() override;
+    Ref<IInterfaceList> GetRows() override { return Rows; }
+    QVariant GetValue(int displayCol, int row) override;
+    int GetFlags(int displayCol, int row) override;
+    QString GetRangeSumText(int, int) override { return {}; }
+    QString GetSumText() override { return {}; }
+    bool HasSums() override { return false; }
+    Ref<ICellsetFunc> GetCellsetFunc() override { return Ref<ICellsetFunc>(this); }
+    Ref<IColumnsAble> GetColumnsAble() override;
+    Ref<ISynchronizationAble> GetSynchronization() override { return Ref<ISynchronizationAble>(this); }
+
+    // ISynchronizationAble
+    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
+    int GetState() override { return State; }
+    void SetState(int state) override { State = state; }
+    bool IsOutdated() override { return false; }
+
+    // ICellsetFunc
+    int MeasureColumnWidth(const QFontMetrics &metrics, int displayCol) override;
+    bool SumColumn(int reserved, int displayCol, QVariant &total, IProgressTaskCallback *progress) override;
+    bool SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total) override;
+    void SumRange(const QRect &range, QVariant &total) override;
+    int GetCellFlags(const QPoint &cell) override;
+    HResult Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress) override;
+    HResult SortBySortColumns(IProgressTaskCallback *progress) override;
+    HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result) override;
+
+    // IFilterAble: the whole sub-tree.
+    HResult Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list) override;
+    HResult Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element) override;
+    HResult FindLoaded(const Guid &id, Ref<IInterface> &element) override;
+
+    // The layout mode the contents ask for now (and the layout switched to it).
+    int CurrentMode();
+    // The layouts of the two child lists (not kept: they belong to the folder).
+    Ref<IColumnsAble> RecordLayout();
+    Ref<IColumnsAble> FolderLayout();
+    TFolderColumnsAbleOp *Layout();
+    // Absolute value and flags of a row.
+    QVariant AbsoluteValue(int absCol, int row);
+    int AbsoluteFlags(int absCol, int row);
+
+    Ref<IInterfaceList> Rows;
+    int State = 0;
+    QString className() const override { return QStringLiteral("TFolderOp"); }
+
+private:
+    Ref<IFolder> folder();
+    int absoluteColumn(int displayCol);
+
+    std::unique_ptr<TFolderColumnsAbleOp> layout_;
+};
+
+} // namespace zq

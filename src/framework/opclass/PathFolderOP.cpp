@@ -1,0 +1,843 @@
+#include "PathFolderOP.h"
+
+#include "GuardedBatch.h"
+#include "ListItemCollection.h"
+#include "OpHelpers.h"
+#include "framework/comm/DialogAnswerer.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+
+namespace zq {
+
+bool PromptText(const QString &caption, const QString &prompt, QString &value)
+{
+    auto dialogs = query<IProgramDialogs>(GlobalProgram);
+    return dialogs && dialogs->InputQuery(caption, prompt, value);
+}
+
+QString FirstFreeFolderName(const QStringList &captions)
+{
+    const QString base = QStringLiteral("新建文件夹");
+    QString name = base;
+    for (int n = 2; captions.contains(name); ++n)
+        name = Format(QStringLiteral("%s(%d)"), {base, n});
+    return name;
+}
+
+namespace {
+
+QList<Ref<IInterface>> itemsOf(IInterfaceList *list)
+{
+    QList<Ref<IInterface>> out;
+    if (list)
+        for (int i = 0; i < list->GetCount(); ++i)
+            out << list->Get(i);
+    return out;
+}
+
+int countOf(const Ref<ICollection> &c)
+{
+    Ref<IInterfaceList> items = c ? c->GetItems() : Ref<IInterfaceList>();
+    return items ? items->GetCount() : 0;
+}
+
+// A statement without its trailing separators, to be used inside another one.
+QString bare(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(u';'))
+        sql = sql.left(sql.size() - 1).trimmed();
+    return sql;
+}
+
+// A check that answers 1 when the select finds no row and 0 otherwise.
+QString noRowsCheck(const QString &select)
+{
+    return QStringLiteral("select case when exists (%1) then 0 else 1 end").arg(bare(select));
+}
+
+// A check that answers 1 when the count query answers 0.
+QString zeroCountCheck(const QString &count)
+{
+    return QStringLiteral("select case when (%1)=0 then 1 else 0 end").arg(bare(count));
+}
+
+// Whether the query finds a row; true on an error, so that an unreadable table refuses a delete.
+bool storedRowsExist(ISqlDataConn *conn, const QString &select)
+{
+    if (!conn || bare(select).isEmpty())
+        return false;
+    QVariant v;
+    if (conn->QueryValue(noRowsCheck(select), v) != S_OK)
+        return true;
+    double n = 0;
+    return !CountValue(v, n) || n == 0;
+}
+
+bool storedCountNonZero(ISqlDataConn *conn, const QString &count)
+{
+    if (!conn || bare(count).isEmpty())
+        return false;
+    QVariant v;
+    if (conn->QueryValue(bare(count), v) != S_OK)
+        return true;
+    double n = 0;
+    return !CountValue(v, n) || n != 0;
+}
+
+} // namespace
+
+void RemoveFromOwners(IInterface *element)
+{
+    auto inner = query<IInnerELement>(element);
+    if (!inner)
+        return;
+    Ref<IInterface> keep(element);
+    const Guid id = inner->GetID();
+    const QList<Ref<IInterface>> owners = itemsOf(inner->GetOwners().get());
+    for (qsizetype i = owners.size() - 1; i >= 0; --i) {
+        const Ref<IInterface> &owner = owners[i];
+        if (!owner)
+            continue;
+        if (auto list = query<IFolderChildList>(owner)) {
+            list->RemoveItems({keep});
+        } else if (auto collection = query<ICollection>(owner)) {
+            if (auto items = collection->GetItems()) {
+                const int at = IndexOfElementID(id, items.get());
+                if (at >= 0)
+                    items->Delete(at);
+            }
+        }
+        if (auto point = query<IUIConnectionPoint>(owner))
+            if (auto sinks = point->GetSinks())
+                for (int k = 0; k < sinks->GetCount(); ++k)
+                    if (auto sink = query<ICellsetAdviseSink>(sinks->Get(k)))
+                        sink->RowsChanged();
+    }
+}
+
+// ---- TSqlPathFolderChildList ------------------------------------------------------------------
+
+TSqlPathFolderChildList::TSqlPathFolderChildList(IInterface *folder) : TContainedUniqueElement(folder)
+{
+    Q_ASSERT_X(query<ISqlPathFolder>(folder), "TSqlPathFolderChildList", "the folder must support ISqlPathFolder");
+}
+
+TSqlPathFolderChildList::~TSqlPathFolderChildList()
+{
+    designOp_.reset();
+    cellsetSource_.reset();
+    collectionOp_.reset();
+    sqlOp_.reset();
+}
+
+bool TSqlPathFolderChildList::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ISynchronizationAble::IID || iid == IRefreshAble::IID)
+        return SqlOp()->getInterface(iid, out);
+    if (iid == IFilterAble::IID)
+        return collectionOp()->getInterface(iid, out);
+    if (iid == IDesignAbleCellset::IID) {
+        DesignOp();
+        return cellsetSource_->getInterface(iid, out);
+    }
+    if (iid == ICellSet::IID || iid == ICellsetFunc::IID)
+        return DesignOp()->getInterface(iid, out);
+    if (iid == IColumnsAble::IID)
+        return DesignOp()->Layout()->getInterface(iid, out);
+    return answerInterfaces<IFolderChildList, ISqlCollection, IWeakSource>(this, iid, out) ||
+           TContainedUniqueElement::getInterface(iid, out);
+}
+
+std::shared_ptr<WeakFlag> TSqlPathFolderChildList::weakFlag()
+{
+    auto source = query<IWeakSource>(controller());
+    return source ? source->weakFlag() : std::make_shared<WeakFlag>(WeakFlag{false});
+}
+
+Ref<ISqlPathFolder> TSqlPathFolderChildList::folder()
+{
+    return query<ISqlPathFolder>(controller());
+}
+
+QString TSqlPathFolderChildList::GetClassType()
+{
+    auto parent = query<IParentUniqueElement>(controller());
+    return (parent ? parent->GetClassType() : QString()) + QLatin1Char('.') + className();
+}
+
+QString TSqlPathFolderChildList::GetCaption()
+{
+    auto f = folder();
+    return f ? f->GetCaption() : QString();
+}
+
+TSqlCollectionOP *TSqlPathFolderChildList::SqlOp()
+{
+    if (!sqlOp_)
+        sqlOp_ = std::make_unique<TSqlCollectionOP>(self());
+    return sqlOp_.get();
+}
+
+TDesignAbleCellsetOP *TSqlPathFolderChildList::DesignOp()
+{
+    if (!designOp_) {
+        cellsetSource_ = createCellsetSource();
+        designOp_ = std::make_unique<TDesignAbleCellsetOP>(self());
+    }
+    return designOp_.get();
+}
+
+Ref<IInterfaceList> TSqlPathFolderChildList::GetItems()
+{
+    return SqlOp()->GetItems();
+}
+
+Ref<ISynchronizationAble> TSqlPathFolderChildList::GetSynchronization()
+{
+    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(SqlOp()));
+}
+
+TCollectoinOp *TSqlPathFolderChildList::collectionOp()
+{
+    if (!collectionOp_)
+        collectionOp_ = std::make_unique<TCollectoinOp>(self());
+    return collectionOp_.get();
+}
+
+Ref<IFilterAble> TSqlPathFolderChildList::GetFilterAble()
+{
+    return Ref<IFilterAble>(static_cast<IFilterAble *>(collectionOp()));
+}
+
+Ref<IAccountBookSyntax> TSqlPathFolderChildList::GetAccountBookSyntax()
+{
+    auto f = folder();
+    return f ? f->GetAccountBookSyntax() : Ref<IAccountBookSyntax>();
+}
+
+HResult TSqlPathFolderChildList::DeleteAll(QString &reason)
+{
+    HResult result = S_OK;
+    const QList<Ref<IInterface>> items = itemsOf(GetItems().get());
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        auto del = query<IDelAble>(items[i]);
+        if (!del)
+            continue;
+        result = std::max(result, del->Delete(true));
+        if (result > 0) {
+            del->CanDelete(reason);
+            break;
+        }
+    }
+    return result;
+}
+
+HResult TSqlPathFolderChildList::RemoveItems(const QList<Ref<IInterface>> &elements)
+{
+    Ref<IInterfaceList> list = GetItems();
+    for (const Ref<IInterface> &e : elements) {
+        auto u = query<IUniqueObject>(e);
+        for (int i = list->GetCount() - 1; i >= 0; --i) {
+            Ref<IInterface> item = list->Get(i);
+            auto iu = query<IUniqueObject>(item);
+            if (identityOf(item.get()) == identityOf(e.get()) || (u && iu && u->GetID() == iu->GetID())) {
+                list->Delete(i);
+                break;
+            }
+        }
+    }
+    return S_OK;
+}
+
+HResult TSqlPathFolderChildList::AddItems(const QList<Ref<IInterface>> &elements)
+{
+    // The loader's list registers this list among each element's owners.
+    Ref<IInterfaceList> list = GetItems();
+    for (const Ref<IInterface> &e : elements)
+        if (e)
+            list->Add(e);
+    return S_OK;
+}
+
+// ---- TSqlPathFolderChildFolderOP ----------------------------------------------------------------
+
+std::unique_ptr<TAggregatedObject> TSqlPathFolderChildFolderOP::createCellsetSource()
+{
+    return std::make_unique<TChildFolderCollectionOP>(self());
+}
+
+HResult TSqlPathFolderChildFolderOP::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
+{
+    auto f = folder();
+    return f ? f->CreateChildFolderFromFields(fields, element) : E_FAIL;
+}
+
+HResult TSqlPathFolderChildFolderOP::FindItem(const Guid &id, Ref<IInterface> &element)
+{
+    element = nullptr;
+    auto f = folder();
+    if (id.isNull() || !f)
+        return S_FALSE;
+    return f->GetFolder(id, element);
+}
+
+QString TSqlPathFolderChildFolderOP::GetListSQL()
+{
+    auto f = folder();
+    return f ? f->GetChildFoldersSQL() : QString();
+}
+
+Ref<IInterface> TSqlPathFolderChildFolderOP::NewItems()
+{
+    QStringList captions;
+    for (const Ref<IInterface> &item : itemsOf(GetItems().get()))
+        if (auto e = query<IElement>(item))
+            captions << e->GetCaption();
+    QString name = FirstFreeFolderName(captions);
+    if (!PromptText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt), name))
+        return {};
+    return CreateChildFolder(name);
+}
+
+Ref<IFolder> TSqlPathFolderChildFolderOP::CreateChildFolder(const QString &name)
+{
+    auto f = folder();
+    auto conn = SqlDataConnOf(controller());
+    if (!f || !conn)
+        return {};
+    const Guid id = Guid::create();
+    if (conn->ExecuteBatch(f->GetNewChildFolderSQL(id, name)) != S_OK)
+        return {};
+    Ref<IInterface> created;
+    f->GetFolder(id, created);
+    if (!created)
+        return {};
+    AddItems({created});
+    return query<IFolder>(created);
+}
+
+// ---- TSqlPathFolderChildDocumentOP --------------------------------------------------------------
+
+std::unique_ptr<TAggregatedObject> TSqlPathFolderChildDocumentOP::createCellsetSource()
+{
+    return std::make_unique<TLIstItemCollectionOP>(self());
+}
+
+QString TSqlPathFolderChildDocumentOP::GetItemTypeCaption()
+{
+    auto f = folder();
+    return f ? f->GetChildItemTypeCaption() : QString();
+}
+
+HResult TSqlPathFolderChildDocumentOP::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
+{
+    auto f = folder();
+    return f ? f->CreateChildItemFromFields(fields, element) : E_FAIL;
+}
+
+HResult TSqlPathFolderChildDocumentOP::FindItem(const Guid &id, Ref<IInterface> &element)
+{
+    element = nullptr;
+    auto f = folder();
+    if (id.isNull() || !f)
+        return S_FALSE;
+    return f->GetItem(id, element);
+}
+
+Ref<IInterface> TSqlPathFolderChildDocumentOP::GetItemEditor()
+{
+    Ref<IInterface> item;
+    if (auto f = folder())
+        f->CreateNewChildItem(item);
+    return item;
+}
+
+QString TSqlPathFolderChildDocumentOP::GetListSQL()
+{
+    auto f = folder();
+    return f ? f->GetChildItemsSQL() : QString();
+}
+
+QString TSqlPathFolderChildDocumentOP::GetCountSQL()
+{
+    auto f = folder();
+    return f ? f->GetChildItemCountSQL() : QString();
+}
+
+Ref<IInterface> TSqlPathFolderChildDocumentOP::NewItems()
+{
+    auto f = folder();
+    if (!f)
+        return {};
+    if (auto authority = query<IAuthorityAble>(controller())) {
+        const int bit = authority->GetActionRightBit(1);
+        if (!UserHoldsActionRight(controller(), bit)) {
+            NoPowerMessage(controller(), QStringLiteral("新建") + f->GetChildItemTypeCaption());
+            return {};
+        }
+    }
+    Ref<IInterfaceList> created = newInterfaceList();
+    Ref<IInterface> item;
+    f->CreateNewChildItem(item);
+    if (auto editor = query<IFormEditAble>(item)) {
+        editor->ResetFields();
+        Ref<IEditDialog> form = editor->CreateEditor();
+        bool again = false;
+        do {
+            again = false;
+            editor->SetID(Guid());
+            if (editor->EditWith(again, form.get()) == S_OK) {
+                Ref<IInterface> stored;
+                f->GetItem(editor->GetID(), stored);
+                if (stored) {
+                    created->Add(stored);
+                    AddItems({stored});
+                }
+            }
+        } while (again);
+    }
+    if (created->GetCount() == 0)
+        return {};
+    return identity(created.get());
+}
+
+// ---- TSQLPathFolderOP ---------------------------------------------------------------------------
+
+TSQLPathFolderOP::TSQLPathFolderOP(IInterface *folder) : TAggregatedUniqueElement(folder)
+{
+    Q_ASSERT_X(query<ISqlPathFolder>(folder), "TSQLPathFolderOP", "the folder must support ISqlPathFolder");
+}
+
+TSQLPathFolderOP::~TSQLPathFolderOP()
+{
+    items_.reset();
+    folders_.reset();
+}
+
+bool TSQLPathFolderOP::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<ISynchronizationAble, IDelAble, IFolder>(this, iid, out) ||
+           TAggregatedUniqueElement::getInterface(iid, out);
+}
+
+Ref<ISqlPathFolder> TSQLPathFolderOP::folder()
+{
+    return query<ISqlPathFolder>(controller());
+}
+
+TSqlPathFolderChildFolderOP *TSQLPathFolderOP::FolderList()
+{
+    if (!folders_)
+        folders_ = std::make_unique<TSqlPathFolderChildFolderOP>(controller());
+    return folders_.get();
+}
+
+TSqlPathFolderChildDocumentOP *TSQLPathFolderOP::ItemList()
+{
+    if (!items_)
+        items_ = std::make_unique<TSqlPathFolderChildDocumentOP>(controller());
+    return items_.get();
+}
+
+Ref<ICollection> TSQLPathFolderOP::GetChildFolders()
+{
+    return Ref<ICollection>(static_cast<IFolderChildList *>(FolderList()));
+}
+
+Ref<ICollection> TSQLPathFolderOP::GetChildItems()
+{
+    return Ref<ICollection>(static_cast<IFolderChildList *>(ItemList()));
+}
+
+QString TSQLPathFolderOP::GetCaption()
+{
+    auto f = folder();
+    return f ? f->GetCaption() : QString();
+}
+
+QString TSQLPathFolderOP::GetHint()
+{
+    auto f = folder();
+    return f ? f->GetHint() : QString();
+}
+
+QString TSQLPathFolderOP::GetTypeCaption()
+{
+    auto f = folder();
+    return f ? f->GetTypeCaption() : QString();
+}
+
+Ref<IFolder> TSQLPathFolderOP::GetParentFolder()
+{
+    auto path = query<IPathFolder>(controller());
+    return path ? query<IFolder>(path->GetParentFolder()) : Ref<IFolder>();
+}
+
+HResult TSQLPathFolderOP::Load()
+{
+    auto f = folder();
+    auto syntax = f ? f->GetAccountBookSyntax() : Ref<IAccountBookSyntax>();
+    if (!syntax)
+        return S_OK;
+    auto book = syntax->GetAccountBook();
+    auto conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!conn)
+        return E_FAIL;
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(f->GetSelectSQL());
+        if (!rs || rs->Eof())
+            return S_FALSE;
+        return f->SetFieldValues(rs.get());
+    } catch (const std::exception &) {
+        return E_FAIL;
+    }
+}
+
+HResult TSQLPathFolderOP::Synchronize(int direction, IProgressTaskCallback *)
+{
+    if (direction != 0)
+        return S_FALSE;
+    const HResult r = Load();
+    // Loaded only when the row was read: a missing or unreadable row loads again next time.
+    State = r == S_OK ? ssLoaded : ssNotLoaded;
+    return r;
+}
+
+HResult TSQLPathFolderOP::Rename(const QString &name)
+{
+    auto f = folder();
+    auto conn = SqlDataConnOf(controller());
+    auto book = AccountBookOf(controller());
+    if (!f || !conn || !book)
+        return E_FAIL;
+    // The row must still be there: renaming a folder another operator deleted changes nothing.
+    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(), {{TBatchStep::MustChange, f->GetRenameSQL(name)}})) {
+    case TBatchOutcome::Done:
+        f->SetFolderName(name);
+        return S_OK;
+    case TBatchOutcome::Changed:
+    case TBatchOutcome::Empty:
+        return S_FALSE;
+    case TBatchOutcome::Failed:
+        break;
+    }
+    return E_FAIL;
+}
+
+HResult TSQLPathFolderOP::RenameByPrompt()
+{
+    auto f = folder();
+    if (!f)
+        return E_FAIL;
+    QString value = f->GetFolderName();
+    if (!PromptText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt), value))
+        return S_FALSE;
+    return Rename(value);
+}
+
+QString TSQLPathFolderOP::GetColCaption(int column)
+{
+    switch (column) {
+    case 0:
+        return QStringLiteral("名称");
+    case 1:
+        return QStringLiteral("类型");
+    case 2:
+        return QStringLiteral("子文件夹");
+    case 3: {
+        auto f = folder();
+        return Format(QStringLiteral("子%s"), {f ? f->GetChildItemTypeCaption() : QString()});
+    }
+    case 4:
+        return QStringLiteral("路径");
+    default:
+        return {};
+    }
+}
+
+QVariant TSQLPathFolderOP::GetColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return GetCaption();
+    case 1:
+        return GetTypeCaption();
+    case 2:
+        return countOf(GetChildFolders());
+    case 3: {
+        const int n = countOf(GetChildItems());
+        return n > 0 ? QVariant(n) : QVariant();
+    }
+    case 4: {
+        auto path = query<IPathTextAble>(controller());
+        return path ? QVariant(path->GetPathText()) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+bool TSQLPathFolderOP::CanDelete(QString &reason)
+{
+    const QString caption = GetCaption();
+    for (TSqlPathFolderChildList *list : {static_cast<TSqlPathFolderChildList *>(ItemList()),
+                                          static_cast<TSqlPathFolderChildList *>(FolderList())}) {
+        if (EnsureSynchronized(list->GetSynchronization().get(), nullptr) != S_OK) {
+            reason = Format(QStringLiteral("%s->%s"), {caption, QStringLiteral("无法读取文件夹中的内容")});
+            return false;
+        }
+        for (const Ref<IInterface> &item : itemsOf(list->GetItems().get())) {
+            auto del = query<IDelAble>(item);
+            if (!del)
+                continue;
+            QString itemReason;
+            if (!del->CanDelete(itemReason)) {
+                reason = Format(QStringLiteral("%s->%s"), {caption, itemReason});
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Everything one recursive delete removes, gathered before anything runs.
+struct TDeletePlan
+{
+    QList<TBatchStep> steps;
+    QList<Ref<IInterface>> records; // deleted by the batch
+    QList<Ref<IInterface>> folders; // deepest first
+};
+
+// Adds the folder's records, its sub-folders (depth first) and its own row to the plan. The
+// checks at the end of each folder make the batch fail when another operator filed something
+// in it meanwhile, so nothing is left without its folder.
+void planDelete(IInterface *folderElement, TDeletePlan &plan)
+{
+    auto sql = query<ISqlPathFolder>(folderElement);
+    auto f = query<IFolder>(folderElement);
+    if (!sql || !f)
+        return;
+    for (const Ref<IInterface> &item : itemsOf(f->GetChildItems()->GetItems().get())) {
+        auto record = query<ISqlBaseElement>(item);
+        if (!record)
+            continue;
+        if (const QString inUse = record->GetInUseCountSQL(); !bare(inUse).isEmpty())
+            plan.steps << TBatchStep{TBatchStep::MustCount, zeroCountCheck(inUse)};
+        plan.steps << TBatchStep{TBatchStep::Run, record->GetDeleteSQL()};
+        plan.records << item;
+    }
+    for (const Ref<IInterface> &sub : itemsOf(f->GetChildFolders()->GetItems().get()))
+        planDelete(sub.get(), plan);
+    plan.steps << TBatchStep{TBatchStep::MustChange, sql->GetDeleteSQL()};
+    plan.steps << TBatchStep{TBatchStep::MustCount, noRowsCheck(sql->GetChildFoldersSQL())};
+    if (const QString count = sql->GetChildItemCountSQL(); !bare(count).isEmpty())
+        plan.steps << TBatchStep{TBatchStep::MustCount, zeroCountCheck(count)};
+    else if (const QString items = sql->GetChildItemsSQL(); !bare(items).isEmpty())
+        plan.steps << TBatchStep{TBatchStep::MustCount, noRowsCheck(items)};
+    plan.folders << identity(folderElement);
+}
+
+// Records that are no database records (nothing to put into the batch) go one by one first.
+HResult deleteOtherItems(IInterface *folderElement, QString &reason)
+{
+    auto f = query<IFolder>(folderElement);
+    if (!f)
+        return S_OK;
+    for (const Ref<IInterface> &item : itemsOf(f->GetChildItems()->GetItems().get())) {
+        if (query<ISqlBaseElement>(item))
+            continue;
+        if (auto del = query<IDelAble>(item)) {
+            const HResult r = del->Delete(true);
+            if (r != S_OK) {
+                del->CanDelete(reason);
+                return r;
+            }
+        }
+    }
+    for (const Ref<IInterface> &sub : itemsOf(f->GetChildFolders()->GetItems().get()))
+        if (const HResult r = deleteOtherItems(sub.get(), reason); r != S_OK)
+            return r;
+    return S_OK;
+}
+
+} // namespace
+
+HResult TSQLPathFolderOP::Delete(bool silent)
+{
+    const QString caption = GetCaption();
+    const QString type = GetTypeCaption();
+    const QString boxCaption = Format(QStringLiteral("删除%s提示"), {type});
+    QString reason;
+    if (!CanDelete(reason)) {
+        if (!silent)
+            ShowMessageBox(Format(QStringLiteral("无法删除 %s :%s\r\n\r\n%s"),
+                                  {caption, reason, QStringLiteral("请检查文件夹中内容是否可删除")}),
+                           boxCaption, MB_ICONERROR);
+        return S_FALSE;
+    }
+    if (!silent && ShowMessageBox(Format(QStringLiteral("确认删除%s"), {caption}),
+                                  Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return S_FALSE;
+    auto fail = [&](HResult r, const QString &why) {
+        if (!silent)
+            ShowMessageBox(Format(QStringLiteral("系统发现%s\r\n\r\n%s"), {why, QStringLiteral("删除中断")}), boxCaption,
+                           MB_ICONERROR);
+        return r;
+    };
+    if (const HResult r = deleteOtherItems(controller(), reason); r != S_OK)
+        return fail(r, reason);
+
+    auto conn = SqlDataConnOf(controller());
+    auto book = AccountBookOf(controller());
+    if (!conn || !book)
+        return fail(E_FAIL, Format(QStringLiteral("%s无法连接账套"), {caption}));
+    TDeletePlan plan;
+    planDelete(controller(), plan);
+    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(), plan.steps)) {
+    case TBatchOutcome::Done:
+    case TBatchOutcome::Empty:
+        break;
+    case TBatchOutcome::Changed:
+        return fail(S_FALSE, Format(QStringLiteral("%s中的内容已被其他操作员改变"), {caption}));
+    case TBatchOutcome::Failed:
+        return fail(E_FAIL, Format(QStringLiteral("%s无法删除"), {caption}));
+    }
+    for (const Ref<IInterface> &record : plan.records) {
+        if (auto sql = query<ISqlBaseElement>(record))
+            sql->SetStatus(-2);
+        RemoveFromOwners(record.get());
+    }
+    // Deepest first: each folder leaves its parent's list, the top one last.
+    for (const Ref<IInterface> &f : plan.folders) {
+        if (auto op = query<IFolder>(f)) {
+            if (auto list = query<IFolderChildList>(op->GetChildItems()))
+                list->GetItems()->Clear();
+            if (auto list = query<IFolderChildList>(op->GetChildFolders()))
+                list->GetItems()->Clear();
+        }
+        if (identityOf(f.get()) != identityOf(controller()))
+            RemoveFromOwners(f.get());
+    }
+    detachFromOwners();
+    return S_OK;
+}
+
+bool TSQLPathFolderOP::hasContents()
+{
+    if (countOf(GetChildFolders()) > 0 || countOf(GetChildItems()) > 0)
+        return true;
+    // What is stored counts too: an unloaded list does not make a folder empty.
+    auto f = folder();
+    auto conn = SqlDataConnOf(controller());
+    if (!f || !conn)
+        return false;
+    if (storedRowsExist(conn.get(), f->GetChildFoldersSQL()))
+        return true;
+    if (const QString count = f->GetChildItemCountSQL(); !bare(count).isEmpty())
+        return storedCountNonZero(conn.get(), count);
+    return storedRowsExist(conn.get(), f->GetChildItemsSQL());
+}
+
+HResult TSQLPathFolderOP::DeleteFolder(bool silent)
+{
+    const QString caption = GetCaption();
+    const QString type = GetTypeCaption();
+    QString reason;
+    if (query<IRootFolder>(controller()))
+        reason = QStringLiteral("根目录不能删除");
+    else if (hasContents())
+        reason = Format(QStringLiteral("%s%s不为空"), {type, caption});
+    if (!reason.isEmpty()) {
+        if (!silent)
+            ShowMessageBox(reason, Format(QStringLiteral("删除%s提示"), {type}), MB_ICONINFORMATION);
+        return S_FALSE;
+    }
+    if (!silent &&
+        ShowMessageBox(Format(QStringLiteral("确认删除%s%s\r\n警告:该删除操作将不可恢复!"), {type, caption}),
+                       Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return S_FALSE;
+    auto f = folder();
+    auto conn = SqlDataConnOf(controller());
+    auto book = AccountBookOf(controller());
+    if (!f || !conn || !book)
+        return E_FAIL;
+    QList<TBatchStep> steps{{TBatchStep::MustChange, f->GetDeleteSQL()},
+                            {TBatchStep::MustCount, noRowsCheck(f->GetChildFoldersSQL())}};
+    if (const QString count = f->GetChildItemCountSQL(); !bare(count).isEmpty())
+        steps << TBatchStep{TBatchStep::MustCount, zeroCountCheck(count)};
+    else if (const QString items = f->GetChildItemsSQL(); !bare(items).isEmpty())
+        steps << TBatchStep{TBatchStep::MustCount, noRowsCheck(items)};
+    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(), steps)) {
+    case TBatchOutcome::Done:
+        break;
+    case TBatchOutcome::Changed:
+    case TBatchOutcome::Empty:
+        return S_FALSE;
+    case TBatchOutcome::Failed:
+        return E_FAIL;
+    }
+    detachFromOwners();
+    return S_OK;
+}
+
+void TSQLPathFolderOP::detachFromOwners()
+{
+    auto inner = query<IInnerELement>(controller());
+    if (!inner)
+        return;
+    Ref<IInterface> keep(controller());
+    const Guid id = GetID();
+    const QList<Ref<IInterface>> owners = itemsOf(inner->GetOwners().get());
+    for (qsizetype i = owners.size() - 1; i >= 0; --i) {
+        const Ref<IInterface> &owner = owners[i];
+        if (!owner)
+            continue;
+        if (auto list = query<IFolderChildList>(owner))
+            list->RemoveItems({keep});
+        else if (auto parent = query<IFolder>(owner)) {
+            if (auto sub = query<IFolderChildList>(parent->GetChildFolders()))
+                sub->RemoveItems({keep});
+        }
+        if (auto cells = query<ICellSet>(owner))
+            if (auto rows = cells->GetRows()) {
+                const int at = IndexOfElementID(id, rows.get());
+                if (at >= 0)
+                    rows->Delete(at);
+            }
+    }
+}
+
+// ---- TPathFolderOp ------------------------------------------------------------------------------
+
+bool TPathFolderOp::getInterface(const Guid &iid, void **out)
+{
+    return answerInterfaces<IPathTextAble>(this, iid, out) || TAggregatedUniqueElement::getInterface(iid, out);
+}
+
+QString TPathFolderOp::GetCaption()
+{
+    auto e = query<IElement>(controller());
+    return e ? e->GetCaption() : QString();
+}
+
+QString TPathFolderOp::GetPathText()
+{
+    auto path = query<IPathFolder>(controller());
+    if (!path)
+        return {};
+    QString text = path->GetCaption();
+    Ref<IPathFolder> parent = path->GetParentFolder();
+    // A folder tree is finite, but a damaged table may link folders in a circle.
+    for (int guard = 0; parent && guard < 256; ++guard) {
+        text = parent->GetCaption() + QLatin1Char('\\') + text;
+        if (parent->IsRoot())
+            break;
+        parent = parent->GetParentFolder();
+    }
+    return text;
+}
+
+} // namespace zq
