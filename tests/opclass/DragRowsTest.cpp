@@ -93,7 +93,8 @@ protected:
     }
     HResult dragRows(int &effect)
     {
-        return DragSelectedRows(view.get(), &widget, [this] { ++cleared; }, effect);
+        return DragSelectedRows(
+            view.get(), &widget, [this] { ++cleared; }, effect);
     }
 
     TColumnLayoutStore store;

@@ -27,7 +27,8 @@ public:
     QString GetColCaption(int c) override { return QStringList{"配件", "数量", "单价", "赠品"}.value(c); }
     int GetColFlags(int c) override
     {
-        static const int f[4] = {cfText, cfNumber | cfSummable, cfCurrency | cfSummable, cfCheckBox | cfCheckText};
+        static const int f[4] = {cfText, cfNumber | cfSummable, cfCurrency | cfSummable,
+                                 cfCheckBox | cfCheckText};
         const int flags = (c >= 0 && c < 4 ? f[c] : cfText) | extraFlags;
         return summable ? flags : flags & ~cfSummable;
     }
@@ -113,7 +114,8 @@ public:
     Ref<IRowSet> set() { return query<IRowSet>(static_cast<IRowSource *>(this)); }
     TLine *line(int i) { return static_cast<TLine *>(query<IRowEx>(rows->Get(i)).get()); }
     // Appends a line with the values.
-    TLine *add(const QString &name, const QVariant &quantity, const QVariant &price, const QVariant &gift = {})
+    TLine *add(const QString &name, const QVariant &quantity, const QVariant &price,
+               const QVariant &gift = {})
     {
         auto l = make<TLine>();
         l->values[0] = name;
@@ -311,7 +313,7 @@ TEST(CurrencyViewTest, DigitsFillTheColumnsFromThePoint)
         {-12.5, {e, e, e, e, e, "-", "1", "2", "5", "0"}},
         {-12.5, {e, e, e, e, e, e, "1", "2", "5", "0"}, {}, false},
         {12.5, {e, e, e, e, e, "¥", "1", "2", "5", "0"}, "¥"},
-        {12345678, stars, "¥"}, // no column left for the symbol
+        {12345678, stars, "¥"},                                        // no column left for the symbol
         {1234.5, {e, e, e, e, e, e, "1", "2", "3", "5"}, {}, true, 0}, // rounded, no point
     };
     for (const Case &c : cases) {
@@ -341,7 +343,9 @@ TEST(CurrencyViewTest, ColumnsAndLinesOfTheDefaults)
 
     // Red before the jiao column, black every three integer digits, silver elsewhere.
     for (int i = 1; i < 10; ++i) {
-        const QColor expected = i == 8 ? QColor(Qt::red) : (i == 5 || i == 2) ? QColor(Qt::black) : view.LineColor;
+        const QColor expected = i == 8               ? QColor(Qt::red)
+                                : (i == 5 || i == 2) ? QColor(Qt::black)
+                                                     : view.LineColor;
         EXPECT_EQ(view.LineColorBefore(i), expected) << i;
     }
 
@@ -433,7 +437,8 @@ TEST_F(CellPainterTest, MarksSitUnderTheTextOnItsSide)
     EXPECT_GT(count(number, bottom(true), Qt::red), 0) << "an invalid number is marked red at the right";
     EXPECT_EQ(nonWhite(number, bottom(false)), 0);
     QImage invalidText = draw(0);
-    EXPECT_GT(count(invalidText, bottom(false), highlight), 0) << "an invalid text is marked in the highlight colour";
+    EXPECT_GT(count(invalidText, bottom(false), highlight), 0)
+        << "an invalid text is marked in the highlight colour";
 
     owner->line(0)->extraFlags = cfMarked | cfInvalid;
     EXPECT_EQ(count(draw(2), bottom(true), Qt::red), 0) << "marked wins over invalid";

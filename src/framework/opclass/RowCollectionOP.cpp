@@ -21,8 +21,9 @@ namespace {
 
 QColor paletteColor(QPalette::ColorRole role, const QColor &fallback)
 {
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::palette().color(role)
-                                                                          : fallback;
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+               ? QGuiApplication::palette().color(role)
+               : fallback;
 }
 
 enum CheckState { Unchecked, Checked, Grayed };
@@ -165,7 +166,8 @@ TRowCollectionOP::~TRowCollectionOP() = default;
 
 bool TRowCollectionOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ICellPainter, IRowSet>(this, iid, out) || TAggregatedObject::getInterface(iid, out);
+    return answerInterfaces<ICellPainter, IRowSet>(this, iid, out) ||
+           TAggregatedObject::getInterface(iid, out);
 }
 
 Ref<IRow> TRowCollectionOP::TemplateRow()
@@ -329,7 +331,8 @@ HResult TRowCollectionOP::DrawCell(QPainter &canvas, int column, const QRect &re
     const QFontMetrics metrics = canvas.fontMetrics();
 
     const auto drawText = [&](const QString &text, bool right) {
-        canvas.drawText(inner, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        canvas.drawText(
+            inner, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, text);
     };
     // The mark sits in the bottom pixels of the cell, under the text as drawn.
     const auto zigzag = [&](const QString &text, bool right, const QColor &color) {
@@ -373,16 +376,18 @@ HResult TRowCollectionOP::DrawCell(QPainter &canvas, int column, const QRect &re
             const QRect box(area.left(), area.top(), side, side);
             drawFlatCheckBox(canvas, box, !readable ? Grayed : checked ? Checked : Unchecked);
             Ref<IRow> r = rowAt(row);
-            const QRect textRect(box.right() + 1 + 3, rect.top(), area.right() - box.right() - 3, rect.height());
+            const QRect textRect(box.right() + 1 + 3, rect.top(), area.right() - box.right() - 3,
+                                 rect.height());
             if (r && textRect.width() > 0) {
                 canvas.setPen(paletteColor(QPalette::Text, Qt::black));
-                canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                metrics.elidedText(r->GetColCaption(column), Qt::ElideRight, textRect.width()));
+                canvas.drawText(
+                    textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    metrics.elidedText(r->GetColCaption(column), Qt::ElideRight, textRect.width()));
             }
         } else {
             const int side = std::min(area.width(), area.height());
-            const QRect box(area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2, side,
-                            side);
+            const QRect box(area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2,
+                            side, side);
             drawFlatCheckBox(canvas, box, readable && checked ? Checked : Unchecked);
         }
     } else {

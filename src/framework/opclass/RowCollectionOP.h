@@ -26,7 +26,7 @@ public:
     int ColumnCount = 10;
     bool NegativeBackground = false; // negative amounts on NegativeColor
     QColor NegativeColor = Qt::red;
-    QColor BackgroundColor;          // the window colour
+    QColor BackgroundColor; // the window colour
     QColor DecimalLineColor = Qt::red;
     QColor ThousandsLineColor = Qt::black;
     QColor LineColor = QColor(0xC0, 0xC0, 0xC0);
@@ -56,7 +56,10 @@ class TRowCollectionOP : public TAggregatedObject, public ICellPainter, public I
 public:
     explicit TRowCollectionOP(IInterface *controller);
     ~TRowCollectionOP() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
