@@ -2,6 +2,7 @@
 // The line classes of the document kinds: grid columns, cell editing, the checks that mark
 // doubtful cells with their hints, and (for the kinds) the list columns.
 #include "WarRow.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -37,9 +38,6 @@ struct TListFacet : IListItemEx
 // What a grid cell holds.
 enum class TLineCol { Code, Name, Car, Unit, Number, Price, Amount, None };
 
-// Rights that withhold purchase and sale figures from a user.
-inline constexpr Guid GUID_InPriceAuthority = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
-inline constexpr Guid GUID_OutPriceAuthority = Guid::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}");
 // True when the logged-in user of the book holds the bit; nobody logged in holds nothing.
 bool BookUserHasRight(IAdoAccountBookElement *book, const Guid &right, int bit);
 

@@ -63,6 +63,12 @@ public:
     // Memoised per part: total stock and weighted purchase price (0 without part).
     int GetWareStock();
     Currency GetWareCost();
+    // Seeds the look-up cache with the line's own part (copies of a line share it).
+    void CacheWare(IWareElement *ware)
+    {
+        if (ware && ware->GetID() == WareIID)
+            ware_ = Ref<IWareElement>(ware);
+    }
     Ref<IAccountBookSyntax> GetAccountBookSyntax();
     Ref<IAdoAccountBookElement> AccountBook();
     // The line's book as the product book; null when detached.

@@ -115,6 +115,7 @@ Ref<IWareRow> TWareSet::NewRowFrom(IWareRow *source)
         if (Ref<IWareElement> part = source->GetWare()) {
             row->WareIID = part->GetID();
             row->EnteredCode = part->GetSerialCode();
+            row->CacheWare(part.get());
         }
         row->Number = source->GetNumber();
         row->UnitName = CutUnitName(source->GetUnitName());

@@ -135,7 +135,7 @@ public:
     Ref<IInterfaceList> GetItems() override { return TWareSet::GetItems(); }
 
     // IRowSource: a new line of the set's class, attached and given the price event.
-    HResult CreateRow(Ref<IInterface> &row); // IRowSource, where it has it
+    HResult CreateRow(Ref<IInterface> &row) override;
     // IRowSet
     HResult PasteRows(int index, IInterfaceList *rows) override { return TWareSet::PasteRows(index, rows); }
     int GetColCount() override;

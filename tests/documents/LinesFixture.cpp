@@ -1,0 +1,108 @@
+#include "LinesFixture.h"
+
+#include "accountbook/PasswordHash.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/WareSetServices.h"
+#include "masterdata/StoreRoom.h"
+#include "support/PgTest.h"
+
+namespace zq::test {
+
+// The fixtures of other areas are linked in for their helpers only.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookTest);
+
+void LinesTest::SetUp()
+{
+    InstallDocumentLines();
+    SetPasswordHashIterations(1000);
+    SetAccountBookHost(&host);
+    ASSERT_TRUE(dir.isValid());
+    program = make<RecordingProgram>();
+    GlobalProgram = Ref<IProgram>(program.get());
+    if (GetParam() == Engine::Sqlite) {
+        const QString file = dir.path() + QStringLiteral("/lines.zdb");
+        QString error;
+        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(file, error, SqliteTemplate())) << error.toStdString();
+        auto b = make<LinesBook<TMdbzqAccountBookElement>>(file);
+        b->SetID(GUID_AccountBookElement);
+        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    } else {
+        ZQ_REQUIRE_PG();
+        database = NewBookDatabase();
+        ASSERT_FALSE(database.isEmpty());
+        PgLogin login;
+        ASSERT_TRUE(TestServerLogin(login, database));
+        auto b = make<LinesBook<TMsSqlzqAccountBookElement>>();
+        b->Server = login.host + QLatin1Char(':') + login.port;
+        b->Database = database;
+        b->UserID = login.user;
+        b->Password = login.password;
+        b->SetID(GUID_AccountBookElement);
+        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    }
+    conn = book->GetSqlDataConn();
+    ASSERT_TRUE(conn);
+    user = make<ScriptedUser>();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+}
+
+void LinesTest::TearDown()
+{
+    if (book) {
+        book->Logout();
+        book->Close();
+    }
+    book = nullptr;
+    conn = nullptr;
+    GlobalProgram = nullptr;
+    DropBookDatabase(database);
+    SetAccountBookHost(nullptr);
+    SetWareSetServices({});
+}
+
+Ref<TTestWare> LinesTest::newWare(const QString &code, Currency inPrice, Currency outPrice, const QString &barCode)
+{
+    auto w = make<TTestWare>();
+    w->SetAccountBook(book.get());
+    w->ClearFields();
+    w->WareName = QStringLiteral("配件") + code;
+    w->SerialCode = code;
+    w->BarCode = barCode;
+    w->PathIID = GUID_ModuleWare;
+    w->InPrice = inPrice;
+    w->OutPrice = outPrice;
+    EXPECT_EQ(w->Save(), S_OK);
+    return w;
+}
+
+Guid LinesTest::newRoom(const QString &name)
+{
+    Ref<TStoreRoomElement> r = make<TStoreRoomElement>();
+    r->SetAccountBook(book.get());
+    r->ClearFields();
+    r->StoreRoomName = name;
+    EXPECT_EQ(r->Save(), S_OK);
+    return r->GetID();
+}
+
+QVariant LinesTest::value(const QString &sql)
+{
+    QVariant v;
+    EXPECT_EQ(conn->QueryValueOrNull(sql, v), S_OK) << sql.toStdString();
+    return v;
+}
+
+QString LinesTest::lines(const Guid &kind, const QList<std::tuple<Guid, Currency, Currency>> &entries)
+{
+    Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(kind)).get();
+    for (const auto &[ware, number, price] : entries) {
+        Ref<TWareRow> line = set->NewLine();
+        line->WareIID = ware;
+        line->Number = number;
+        line->PerPrice = price;
+        set->GetItems()->Add(identity(static_cast<IWareRow *>(line.get())));
+    }
+    return set->SaveToXmlText();
+}
+
+} // namespace zq::test

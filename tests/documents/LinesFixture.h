@@ -1,0 +1,224 @@
+#pragma once
+// Document lines over a product book on each engine, with a logged-in user whose price rights
+// the test scripts and parts looked up from EWare; and a part held in memory for the line
+// rules that need no book.
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QTemporaryDir>
+
+#include "accountbook/BookFixture.h"
+#include "accountbook/zqAccountBook.h"
+#include "documents/DocumentLines.h"
+#include "documents/Price.h"
+#include "documents/WareSet.h"
+#include "masterdata/Ware.h"
+#include "opclass/OpFixture.h"
+
+namespace zq::test {
+
+// A part in memory: every figure is a field.
+class FakeWare : public TInterfacedObject, public IWareElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IWareElement)
+public:
+    Guid GetID() override { return id; }
+    QString GetCaption() override { return name; }
+    QString GetHint() override { return name + QStringLiteral("\r\n") + code; }
+    QString GetTypeCaption() override { return QStringLiteral("配件"); }
+    QString GetHref() override { return id.toString(); }
+    QString GetImageURL() override { return {}; }
+    int GetFrequency() override { return 0; }
+    QString GetSerialCode() override { return code; }
+    QString GetWareName() override { return name; }
+    QString GetFactorySN() override { return {}; }
+    QString GetApplyFor() override { return applyFor; }
+    QString GetUnitName() override { return unit; }
+    QString GetOtherDeploy() override { return {}; }
+    QString GetManufacturerName() override { return {}; }
+    QString GetBarCode() override { return {}; }
+    Currency GetAssemblyCostPrice() override { return assemblyCost; }
+    QString GetStockText() override { return {}; }
+    QString GetAnchorHtml() override { return {}; }
+    bool IsAssembly() override { return !model.isEmpty(); }
+    QString GetStockPosition(const Guid &) override { return {}; }
+    void SetStockPosition(const Guid &, const QString &) override {}
+    HResult ShowInventoryDialog() override { return S_FALSE; }
+    HResult ShowStockPositionDialog() override { return S_FALSE; }
+    HResult SetFrequency(int) override { return S_OK; }
+    HResult ShowAssemblyModelDialog() override { return S_FALSE; }
+    HResult GetAssemblyModel(Ref<IWareSet> &set, float factor) override
+    {
+        return LoadAssemblyModelText(nullptr, model, set, factor);
+    }
+    HResult ClearCachedValues() override
+    {
+        ++cleared;
+        return S_OK;
+    }
+    TDateTime GetLastInDate() override { return {}; }
+    TDateTime GetStoreRoomLastInDate(const Guid &) override { return {}; }
+    TDateTime GetStoreRoomFirstInDate(const Guid &) override { return {}; }
+    HResult GetStoreRoomInQuantity(const TDateTime &, const TDateTime &, const Guid &, int &q) override
+    {
+        q = 0;
+        return S_OK;
+    }
+    HResult GetStoreRoomOutQuantity(const TDateTime &, const TDateTime &, const Guid &, int &q) override
+    {
+        q = 0;
+        return S_OK;
+    }
+    HResult GetInQuantity(const TDateTime &, const TDateTime &, int &q) override
+    {
+        q = 0;
+        return S_OK;
+    }
+    HResult GetOutQuantity(const TDateTime &, const TDateTime &, int &q) override
+    {
+        q = 0;
+        return S_OK;
+    }
+    int GetStock() override
+    {
+        ++stockQueries;
+        return stock;
+    }
+    int GetStoreRoomStock(const Guid &) override { return stock; }
+    int GetBestStock(const Guid &, int) override { return 0; }
+    int GetBestStockDays(const Guid &) override { return 15; }
+    Currency GetInStandPrice() override { return inPrice; }
+    Currency GetRecentInPrice() override { return inPrice; }
+    Currency GetMaxInPrice() override { return inPrice; }
+    Currency GetMinInPrice() override { return inPrice; }
+    Currency GetInPerPrice() override
+    {
+        ++costQueries;
+        return cost;
+    }
+    Currency GetInPerPriceAt(const TDateTime &) override { return cost; }
+    Currency GetMonthEndInPerPrice(int, int) override { return cost; }
+    Currency GetStoreRoomInPerPrice(const Guid &) override { return cost; }
+    Currency GetOutStandPrice() override { return outPrice; }
+    Currency GetOutPerPrice() override { return outPrice; }
+    Currency GetMaxOutPrice() override { return outPrice; }
+    Currency GetMinOutPrice() override { return outPrice; }
+    Currency GetRecentOutPrice() override { return outPrice; }
+    Currency GetOrganRecentOutPrice(const Guid &) override { return outPrice; }
+    Currency GetSuggestedOutPrice(const Guid &) override { return outPrice; }
+
+    Guid id = Guid::create();
+    QString code = QStringLiteral("P-001");
+    QString name = QStringLiteral("机油滤清器");
+    QString unit = QStringLiteral("件");
+    QString applyFor = QStringLiteral("EQ140");
+    int stock = 5;
+    Currency cost = Currency(10);
+    Currency inPrice = Currency(8);
+    Currency outPrice = Currency(15);
+    Currency assemblyCost;
+    QString model; // assembly template text
+    int cleared = 0;
+    int stockQueries = 0;
+    int costQueries = 0;
+};
+
+class FakeOrgan : public TInterfacedObject, public IOrganElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IOrganElement)
+public:
+    explicit FakeOrgan(int type, const QString &caption = QStringLiteral("东风车队")) : type(type), caption(caption) {}
+    Guid GetID() override { return id; }
+    QString GetCaption() override { return caption; }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    QString GetHref() override { return {}; }
+    QString GetImageURL() override { return {}; }
+    QString GetAnchorHtml() override { return {}; }
+    QString GetOrganName() override { return caption; }
+    QString GetZIP() override { return {}; }
+    QString GetPhone() override { return {}; }
+    QString GetAddress() override { return {}; }
+    int GetOrganType() override { return type; }
+    Guid id = Guid::create();
+    int type;
+    QString caption;
+};
+
+// A stored part whose assembly model reads through the installed line services.
+class TTestWare : public TWareElement
+{
+public:
+    HResult GetAssemblyModel(Ref<IWareSet> &set, float factor) override
+    {
+        return LoadAssemblyModelText(GetAccountBook().get(), AssemblyFromXml, set, factor);
+    }
+};
+
+// The product book with the part look-ups the lines need.
+template <class Base> class LinesBook : public Base
+{
+public:
+    using Base::Base;
+    Ref<IWareElement> GetWare(const Guid &id) override
+    {
+        if (id.isNull())
+            return {};
+        if (auto it = wares.find(id); it != wares.end())
+            return it.value();
+        auto w = make<TTestWare>();
+        w->SetAccountBook(static_cast<IZqAccountBookElement *>(this));
+        w->SetID(id);
+        if (w->SqlOp()->Load() != S_OK)
+            return {};
+        Ref<IWareElement> ware(static_cast<IWareElement *>(w.get()));
+        wares.insert(id, ware);
+        return ware;
+    }
+    Ref<IWareElement> GetWareBySerialCode(const QString &code) override { return byColumn("SerialCode", code); }
+    Ref<IWareElement> GetWareByBarCode(const QString &code) override { return byColumn("BarCode", code); }
+    void Logout() override
+    {
+        wares.clear();
+        Base::Logout();
+    }
+    QHash<Guid, Ref<IWareElement>> wares;
+
+private:
+    Ref<IWareElement> byColumn(const char *column, const QString &text)
+    {
+        QVariant v;
+        Ref<ISqlDataConn> c = this->GetSqlDataConn();
+        c->QueryValueOrNull(QStringLiteral("select IID From EWare where %1=%2;")
+                                .arg(QLatin1String(column), c->QuoteStr(text)),
+                            v);
+        return v.isNull() ? Ref<IWareElement>() : GetWare(Guid::fromStringOrNull(v.toString()));
+    }
+};
+
+class LinesTest : public testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    IZqAccountBookElement *zq() { return query<IZqAccountBookElement>(book).get(); }
+    Ref<TTestWare> newWare(const QString &code, Currency inPrice, Currency outPrice, const QString &barCode = {});
+    Guid newRoom(const QString &name);
+    QVariant value(const QString &sql);
+    qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
+    QString lit(const Guid &id) { return conn->GuidToSQL(id); }
+    void run(const QString &batch) { ASSERT_EQ(conn->ExecuteBatch(batch), S_OK) << batch.toStdString(); }
+    // A stored line-set text of the kind's lines: part, quantity and price per entry.
+    QString lines(const Guid &kind, const QList<std::tuple<Guid, Currency, Currency>> &entries);
+
+    FakeHost host;
+    QTemporaryDir dir;
+    QString database;
+    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlDataConn> conn;
+    Ref<ScriptedUser> user;
+    Ref<RecordingProgram> program;
+};
+
+} // namespace zq::test
