@@ -188,7 +188,7 @@ private:
 
 // ---- Model ---------------------------------------------------------------------------------------------
 
-void TCellSetModel::SetRowCount(int count)
+void TCellViewModel::SetRowCount(int count)
 {
     count = qMax(0, count);
     if (count == rows_)
@@ -204,13 +204,13 @@ void TCellSetModel::SetRowCount(int count)
     }
 }
 
-void TCellSetModel::Repaint()
+void TCellViewModel::Repaint()
 {
     if (rows_ > 0 && !captions_.isEmpty())
         emit dataChanged(index(0, 0), index(rows_ - 1, int(captions_.size()) - 1));
 }
 
-void TCellSetModel::ResetColumns()
+void TCellViewModel::ResetColumns()
 {
     QStringList captions;
     QList<int> alignments;
@@ -266,7 +266,7 @@ void TCellSetModel::ResetColumns()
         emit headerDataChanged(Qt::Horizontal, 0, int(captions_.size()) - 1);
 }
 
-QVariant TCellSetModel::data(const QModelIndex &index, int role) const
+QVariant TCellViewModel::data(const QModelIndex &index, int role) const
 {
     if (!cellSet_ || !index.isValid() || index.row() >= rows_)
         return {};
@@ -299,7 +299,7 @@ QVariant TCellSetModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TCellSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TCellViewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -395,7 +395,7 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if ((flags & cfCurrency) && VarIsNumeric(value) && VarToDouble(value) < 0)
         ink = QColor(255, 0, 0);
     else if (flags & cfConcealed)
-        ink = pal.color(QPalette::Disabled, QPalette::WindowText).lighter(130);
+        ink = QColor(150, 150, 150);
     else if (flags & cfGrayText)
         ink = pal.color(QPalette::Disabled, QPalette::Text);
     else if (flags & cfRedText)
@@ -463,7 +463,7 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
 // ---- The view -----------------------------------------------------------------------------------------
 
-TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellSetModel(this))
+TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellViewModel(this))
 {
     sink_ = make<TCellViewSink>(this);
     setModel(model_);
@@ -620,8 +620,11 @@ void TCellView::restoreViewState()
         return;
     }
     const int count = GetItemCount();
-    if (state->TopIndex >= 1 && state->TopIndex < count)
+    if (state->TopIndex >= 1 && state->TopIndex < count) {
+        // The scroll range follows the new row count only after the geometry is updated.
+        updateGeometries();
         verticalScrollBar()->setValue(state->TopIndex);
+    }
     selectRows(state->Selected.get());
     setFocusMark(state->FocusedIndex);
 }

@@ -30,10 +30,10 @@ void ParseFilterText(const QString &typed, TFilterListItem &condition);
 enum TCellViewRole : int { CellValueRole = Qt::UserRole + 1, CellFlagsRole, CellRowRole };
 
 // The rows of the bound cell set as a table model; the row count is what the view was told.
-class TCellSetModel : public QAbstractTableModel
+class TCellViewModel : public QAbstractTableModel
 {
 public:
-    explicit TCellSetModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit TCellViewModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
 
     void SetCellSet(const Ref<ICellSet> &cellSet) { cellSet_ = cellSet; }
     const Ref<ICellSet> &CellSet() const { return cellSet_; }
@@ -139,7 +139,7 @@ public:
     // Stores widths for a layout key (the filtered list opens with the widths of its source).
     void StoreWidths(const QString &key, const TIntegerDynArray &widths);
     bool IsFocusedItem(int row) const;
-    TCellSetModel *CellModel() const { return model_; }
+    TCellViewModel *CellModel() const { return model_; }
 
     // The owner's own selection handler replaces the view's.
     std::function<void()> OnSelectionChange;
@@ -171,7 +171,7 @@ private:
     int selectedCount() const;
     QList<int> selectedIndexes_() const;
 
-    TCellSetModel *model_;
+    TCellViewModel *model_;
     Ref<IProgram> program_;
     WeakRef<IViewWindow> window_;
     IViewWindow *rawWindow_ = nullptr; // for windows that give no weak references

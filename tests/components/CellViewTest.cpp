@@ -1,0 +1,616 @@
+// The list view off screen over a 10,000-row list held in memory: header sorting and totals,
+// selection and status texts, filters, saved view states, the drawing of cells by their flags.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWidgetAction>
+#include <gtest/gtest.h>
+
+#include "framework/comm/CellText.h"
+#include "framework/comm/DateTime.h"
+#include "framework/comm/Format.h"
+#include "framework/components/cellview/CellView.h"
+#include "framework/opclass/ColumnsAble.h"
+#include "framework/opclass/DesignAbleCellsetOP.h"
+#include "framework/opclass/ListItemCollection.h"
+
+using namespace zq;
+
+namespace {
+
+// Columns: name, code, amount (money), share (percentage bar), done (check box), secret.
+class Row : public TInterfacedObject, public IListItemEx, public IElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IListItemEx, IElement)
+public:
+    Guid GetID() override { return id; }
+    int GetColCount() override { return 6; }
+    QString GetColCaption(int c) override { return QStringList{"名称", "编号", "金额", "比例", "完成", "成本"}.value(c); }
+    QVariant GetColValue(int c) override
+    {
+        switch (c) {
+        case 0: return name;
+        case 1: return code;
+        case 2: return QVariant::fromValue(amount);
+        case 3: return share;
+        case 4: return done;
+        case 5: return secret;
+        }
+        return QString();
+    }
+    int GetColumnHidden(int c) override { return hidden.contains(c) ? -1 : 0; }
+    int GetColFlags(int c) override
+    {
+        switch (c) {
+        case 2: return cfCurrency | cfSummable | extraFlags;
+        case 3: return cfNumber | cfPercentBar;
+        case 4: return cfCheckBox;
+        case 5: return cfConcealed;
+        }
+        return cfText;
+    }
+    QString GetCaption() override { return name; }
+    QString GetHint() override { return QStringLiteral("提示") + name; }
+    QString GetTypeCaption() override { return {}; }
+
+    Guid id = Guid::create();
+    QString name;
+    QString code;
+    Currency amount;
+    double share = 0;
+    QVariant done = false;
+    QVariant secret = QStringLiteral("12.5");
+    int extraFlags = 0;
+    QList<int> hidden;
+};
+
+Ref<Row> makeRow(int i)
+{
+    auto r = make<Row>();
+    r->name = QString("配件%1").arg(i, 5, 10, QChar('0'));
+    // Codes run backwards so that a sort by code reverses the names.
+    r->code = QString::number(100000 - i);
+    r->amount = Currency::fromUnits((i * 7919) % 1000 - 300);
+    r->share = (i % 100) / 100.0;
+    r->done = i % 2 == 0;
+    return r;
+}
+
+Ref<TFilterCollection> listOf(const QList<Ref<Row>> &rows)
+{
+    Ref<IInterfaceList> l = newInterfaceList();
+    for (const auto &r : rows)
+        l->Add(identity(static_cast<IListItem *>(r.get())));
+    return TFilterCollection::CreateFromList(l.get());
+}
+
+Ref<ICellSet> cellsOf(const Ref<TFilterCollection> &list)
+{
+    return query<ICellSet>(static_cast<ICollection *>(list.get()));
+}
+
+QString nameAt(ICellSet *cells, int row)
+{
+    return cells->GetValue(0, row).toString();
+}
+
+class Route : public TInterfacedObject, public IRoute
+{
+    ZQ_INTERFACES(TInterfacedObject, IRoute)
+public:
+    bool IsAtFirst() override { return true; }
+    bool IsAtLast() override { return true; }
+    HResult Remove(IInterface *) override { return S_OK; }
+    HResult Clear() override { return S_OK; }
+    HResult Back(int, bool, Ref<IInterface> &) override { return S_FALSE; }
+    HResult Forward(int, bool, Ref<IInterface> &) override { return S_FALSE; }
+    HResult GoLast(Ref<IInterface> &) override { return S_FALSE; }
+    HResult GetCurrent(Ref<IInterface> &e) override
+    {
+        e = visited.isEmpty() ? nullptr : visited.last();
+        return S_OK;
+    }
+    HResult Go(const Ref<IInterface> &e) override
+    {
+        visited << e;
+        return S_OK;
+    }
+    HResult RefreshAll() override { return S_OK; }
+    HResult RefreshByHref(const QString &) override { return S_OK; }
+    void SetOnChange(TNotifyEvent) override {}
+    void SetOnChanging(TNotifyEvent) override {}
+    TMenuItemDynArray GetBackMenuItems() override { return {}; }
+    TMenuItemDynArray GetForwardMenuItems() override { return {}; }
+    QList<Ref<IInterface>> visited;
+};
+
+class Progress : public TInterfacedObject, public IProgressTaskCallback
+{
+    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
+public:
+    HResult BeginTask(const QString &) override
+    {
+        ++begun;
+        return S_OK;
+    }
+    HResult SetProgress(int64_t, int64_t, const QString &) override { return ++reports, S_OK; }
+    HResult SetCount(int64_t, const QString &) override { return ++reports, S_OK; }
+    HResult Step(const QString &) override { return ++reports, S_OK; }
+    bool IsCancelled() override { return cancelAfter >= 0 && reports > cancelAfter; }
+    bool IsAvailable() override { return true; }
+    HResult EndTask() override { return ++ended, S_OK; }
+    int begun = 0, ended = 0, reports = 0, cancelAfter = -1;
+};
+
+class Window : public TInterfacedObject, public IViewWindow
+{
+    ZQ_INTERFACES(TInterfacedObject, IViewWindow)
+public:
+    Ref<IRoute> GetRoute() override { return route; }
+    Ref<IRoute> GetFocusRoute() override { return focus; }
+    HResult RefreshView() override { return S_OK; }
+    Ref<IProgram> GetProgram() override { return {}; }
+    Ref<IProgressTaskCallback> GetProgressCallback() override { return progress; }
+    void SetStatusText(const QString &t) override { status = t; }
+    void SetSummaryText(const QString &t) override { summary = t; }
+    Ref<Route> route = make<Route>();
+    Ref<Route> focus = make<Route>();
+    Ref<Progress> progress = make<Progress>();
+    QString status, summary;
+};
+
+// Each reading of the progress clock is 60 ms on: reports become due at once.
+class FastClock
+{
+public:
+    FastClock() { SetProgressClock([this] { return now += 60; }); }
+    ~FastClock() { SetProgressClock(nullptr); }
+    int64_t now = 0;
+};
+
+class CellViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetColumnLayoutStore(&store);
+        for (int i = 0; i < 10000; ++i)
+            rows << makeRow(i);
+        list = listOf(rows);
+        cells = cellsOf(list);
+        view.resize(900, 400);
+        view.SetViewWindow(window.get());
+        view.show();
+    }
+    void TearDown() override { SetColumnLayoutStore(nullptr); }
+
+    void select(const QList<int> &indexes)
+    {
+        view.selectionModel()->clearSelection();
+        for (int r : indexes)
+            view.selectionModel()->select(view.model()->index(r, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QList<int> selectedRows()
+    {
+        QList<int> out;
+        for (const QModelIndex &i : view.selectionModel()->selectedRows())
+            out << i.row();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    QImage shot()
+    {
+        QApplication::processEvents();
+        return view.viewport()->grab().toImage();
+    }
+    static int countPixels(const QImage &image, const QRect &r, const std::function<bool(QColor)> &test)
+    {
+        int n = 0;
+        for (int y = qMax(0, r.top()); y <= qMin(image.height() - 1, r.bottom()); ++y)
+            for (int x = qMax(0, r.left()); x <= qMin(image.width() - 1, r.right()); ++x)
+                n += test(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    TColumnLayoutStore store;
+    QList<Ref<Row>> rows;
+    Ref<TFilterCollection> list;
+    Ref<ICellSet> cells;
+    Ref<Window> window = make<Window>();
+    TCellView view;
+};
+
+TEST_F(CellViewTest, BindsTenThousandRowsWithMeasuredColumnsAndNoCopiedTexts)
+{
+    view.SetCellSet(cells);
+    EXPECT_EQ(view.GetItemCount(), 10000);
+    EXPECT_EQ(view.model()->columnCount(), 6);
+    EXPECT_EQ(view.model()->headerData(2, Qt::Horizontal).toString(), "金额");
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_GT(view.columnWidth(c), 20);
+        EXPECT_LE(view.columnWidth(c), 260);
+    }
+    // Texts are formatted by the view's own rule when asked for.
+    EXPECT_EQ(view.model()->index(0, 0).data().toString(), "配件00000");
+    EXPECT_EQ(view.model()->index(1, 2).data().toString(), FormatCurr(",0.00", rows[1]->amount));
+    EXPECT_EQ(view.model()->index(3, 3).data().toString(), "3.00%");
+    EXPECT_EQ(view.model()->index(0, 5).data().toString(), "***");
+    EXPECT_EQ(view.model()->index(7, 0).data(Qt::ToolTipRole).toString(), "提示配件00007");
+    EXPECT_EQ(view.GetRow(10000).get(), nullptr);
+    EXPECT_EQ(view.GetRow(-1).get(), nullptr);
+}
+
+TEST_F(CellViewTest, HeaderClickSortsTotalsAndTogglesWithTheMarker)
+{
+    view.SetCellSet(cells);
+    // The amount column: ascending, total of all amounts.
+    Currency total;
+    for (const auto &r : rows)
+        total = total + r->amount;
+    view.ColumnClick(2);
+    EXPECT_EQ(window->summary, Format("求和(金额)=%s|共%d条", {FormatCurr(",0.00", total), 10000}));
+    EXPECT_TRUE(view.horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(view.horizontalHeader()->sortIndicatorSection(), 2);
+    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(view.GetSortDisplayColumn(), 2);
+    for (int r = 1; r < 10000; ++r)
+        ASSERT_LE(cells->GetValue(2, r - 1).value<Currency>(), cells->GetValue(2, r).value<Currency>()) << r;
+    // Again: descending.
+    view.ColumnClick(2);
+    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    for (int r = 1; r < 10000; ++r)
+        ASSERT_GE(cells->GetValue(2, r - 1).value<Currency>(), cells->GetValue(2, r).value<Currency>()) << r;
+    // A text column totals to zero shown as its text; codes compare as numbers.
+    view.ColumnClick(1);
+    EXPECT_EQ(window->summary, "求和(编号)=0|共10000条");
+    EXPECT_EQ(nameAt(cells.get(), 0), "配件09999");
+    EXPECT_EQ(nameAt(cells.get(), 9999), "配件00000");
+    // Every click ran inside a task of the host's progress, and every task ended.
+    EXPECT_GE(window->progress->begun, 3);
+    EXPECT_EQ(window->progress->ended, window->progress->begun);
+}
+
+TEST_F(CellViewTest, CancelledTotalLeavesTheRowsUnsortedAndShowsOnlyTheCount)
+{
+    FastClock clock;
+    view.SetCellSet(cells);
+    window->progress->cancelAfter = 0;
+    view.ColumnClick(1);
+    EXPECT_EQ(window->summary, "共 10000 条");
+    EXPECT_EQ(nameAt(cells.get(), 0), "配件00000");
+    EXPECT_EQ(window->progress->ended, window->progress->begun);
+}
+
+TEST_F(CellViewTest, SortKeepsTheSelectedRowsAndTheFocusedRow)
+{
+    view.SetCellSet(cells);
+    select({0, 1, 5});
+    view.selectionModel()->setCurrentIndex(view.model()->index(5, 0), QItemSelectionModel::NoUpdate);
+    view.ColumnClick(1); // codes descend as the names ascend: reverses the rows
+    EXPECT_EQ(selectedRows(), (QList<int>{9994, 9998, 9999}));
+    EXPECT_EQ(view.currentIndex().row(), 9994);
+    EXPECT_EQ(view.GetSelectedRows()->GetCount(), 3);
+    EXPECT_EQ(view.GetUnselectedRows()->GetCount(), 9997);
+    EXPECT_EQ(window->status, "3条纪录被选择/10000");
+}
+
+TEST_F(CellViewTest, SelectionStatusTextsAndFocusRoute)
+{
+    view.SetCellSet(cells);
+    select({3});
+    select({});
+    EXPECT_EQ(window->status, "10000条纪录");
+    view.setCurrentIndex(view.model()->index(41, 0));
+    EXPECT_EQ(window->status, "第42条/共10000条");
+    ASSERT_FALSE(window->focus->visited.isEmpty());
+    EXPECT_TRUE(SameRow(window->focus->visited.last().get(), static_cast<IListItem *>(rows[41].get())));
+    EXPECT_TRUE(SameRow(view.GetFocusedRow().get(), static_cast<IListItem *>(rows[41].get())));
+    select({1, 2, 3, 4});
+    EXPECT_EQ(window->status, "4条纪录被选择/10000");
+    // Select-all with progress; a stop keeps what was selected so far.
+    auto progress = make<Progress>();
+    progress->cancelAfter = 99;
+    view.selectionModel()->clearSelection();
+    view.SelectAllRows(progress.get());
+    EXPECT_EQ(view.GetSelectedRows()->GetCount(), 100);
+    EXPECT_EQ(progress->ended, 1);
+    view.SelectAllRows(nullptr);
+    EXPECT_EQ(view.GetSelectedRows()->GetCount(), 10000);
+}
+
+TEST_F(CellViewTest, EmptyListShowsColumnsAndTheEmptyText)
+{
+    // An empty list with the columns of the full one.
+    auto empty = TFilterCollection::CreateWithColumns(newInterfaceList().get(), list->Layout()->GetColumns());
+    view.SetCellSet(cellsOf(empty));
+    EXPECT_EQ(view.GetItemCount(), 0);
+    EXPECT_EQ(view.model()->columnCount(), 6);
+    const QImage image = shot();
+    image.save(QDir::temp().filePath("zq-cellview-empty.png"));
+    const int h = view.fontMetrics().height();
+    const QRect line(0, 20, image.width(), h);
+    EXPECT_GT(countPixels(image, line, [](QColor c) { return c.lightness() < 100; }), 20);
+    EXPECT_EQ(countPixels(image, QRect(0, 0, image.width(), 18), [](QColor c) { return c.lightness() < 100; }), 0);
+    // Unbound: no columns, no menu, no rows.
+    view.SetCellSet(nullptr);
+    TMenuItemDynArray items;
+    EXPECT_EQ(view.GetContextMenuItems(QPoint(10, 60), items), S_FALSE);
+    EXPECT_EQ(view.GetFocusedRow().get(), nullptr);
+}
+
+TEST_F(CellViewTest, CellMenuFiltersAndTheResultOpensWithTheSourceWidths)
+{
+    view.SetCellSet(cells);
+    view.setColumnWidth(0, 177);
+    const QRect cell = view.visualRect(view.model()->index(3, 0));
+    TMenuItemDynArray items;
+    ASSERT_EQ(view.GetContextMenuItems(view.viewport()->mapTo(&view, cell.center()), items), S_OK);
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), "按选定内容筛选(&S)");
+    EXPECT_EQ(items[1]->text(), "内容排除筛选(&X)");
+    EXPECT_EQ(items[2]->text(), "名称");
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(view.FilterCondition().Value.toString(), "配件00003");
+    EXPECT_EQ(view.FilterCondition().Column, 0);
+
+    items[0]->trigger();
+    ASSERT_EQ(window->route->visited.size(), 1);
+    Ref<ICellSet> result = query<ICellSet>(window->route->visited[0]);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetRows()->GetCount(), 1);
+    EXPECT_EQ(nameAt(result.get(), 0), "配件00003");
+
+    // The typed text in the edit item: a range of codes.
+    auto *edit = qobject_cast<QWidgetAction *>(items[2]);
+    ASSERT_TRUE(edit);
+    auto *field = edit->defaultWidget()->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "配件00003");
+    EXPECT_EQ(field->width(), 130);
+    field->setText("like 配件0001");
+    emit field->returnPressed();
+    ASSERT_EQ(window->route->visited.size(), 2);
+    result = query<ICellSet>(window->route->visited[1]);
+    EXPECT_EQ(result->GetRows()->GetCount(), 10); // 配件00010 .. 配件00019
+
+    // The filtered list opens with the widths the source had.
+    TCellView other;
+    other.resize(900, 400);
+    for (const auto &w : view.WidthSets())
+        other.StoreWidths(w.Key, w.Widths);
+    other.SetCellSet(result);
+    EXPECT_EQ(other.columnWidth(0), 177);
+    qDeleteAll(items);
+}
+
+TEST_F(CellViewTest, SavedStateComesBackWhenTheListIsShownAgain)
+{
+    view.SetCellSet(cells);
+    view.setColumnWidth(1, 99);
+    QApplication::processEvents();
+    view.verticalScrollBar()->setValue(500);
+    ASSERT_EQ(view.verticalScrollBar()->value(), 500);
+    select({510, 512});
+    view.selectionModel()->setCurrentIndex(view.model()->index(512, 0), QItemSelectionModel::NoUpdate);
+
+    auto other = listOf({makeRow(1), makeRow(2)});
+    other->Title = "其它";
+    view.SetCellSet(cellsOf(other));
+    EXPECT_EQ(view.GetItemCount(), 2);
+    EXPECT_TRUE(selectedRows().isEmpty());
+
+    view.SetCellSet(cells);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 500);
+    EXPECT_EQ(selectedRows(), (QList<int>{510, 512}));
+    EXPECT_EQ(view.currentIndex().row(), 512);
+    EXPECT_EQ(view.columnWidth(1), 99);
+
+    // Saved widths that do not fit the visible columns are measured again.
+    list->Layout()->SetColumnVisible(5, false);
+    view.SetCellSet(cellsOf(other));
+    view.SetCellSet(cells);
+    EXPECT_EQ(view.model()->columnCount(), 5);
+    EXPECT_NE(view.columnWidth(1), 99);
+
+    view.ClearSavedState();
+    EXPECT_TRUE(view.ViewStates().isEmpty());
+    EXPECT_TRUE(view.WidthSets().isEmpty());
+}
+
+TEST_F(CellViewTest, FirstColumnOfATwoColumnListStaysWithinTheCap)
+{
+    for (int c = 2; c < 6; ++c)
+        list->Layout()->SetColumnVisible(c, false);
+    view.SetCellSet(cells);
+    ASSERT_EQ(view.model()->columnCount(), 2);
+    EXPECT_EQ(view.columnWidth(0), 260);
+    EXPECT_LT(view.columnWidth(1), 260);
+}
+
+TEST_F(CellViewTest, SourceNotificationsReachTheViewAndOutliveIt)
+{
+    Ref<IUIConnectionPoint> point = list->GetConnectionPoint();
+    {
+        TCellView transient;
+        transient.SetCellSet(cells);
+        EXPECT_EQ(point->GetSinks()->GetCount(), 1);
+        // Sorting the source tells every advised view.
+        cells->GetCellsetFunc()->Sort({1}, false, nullptr);
+        EXPECT_EQ(transient.model()->index(0, 0).data().toString(), "配件09999");
+    }
+    // The view withdrew when it was destroyed.
+    EXPECT_EQ(point->GetSinks()->GetCount(), 0);
+    // A sink that a source still holds does nothing once its view is gone.
+    Ref<IInterface> sink;
+    {
+        TCellView transient;
+        transient.SetCellSet(cells);
+        sink = transient.Sink();
+    }
+    Ref<ICellView> asView = query<ICellView>(sink);
+    ASSERT_TRUE(asView);
+    asView->Resync();
+    EXPECT_EQ(asView->GetItemCount(), 0);
+    EXPECT_EQ(asView->GetCellSet().get(), nullptr);
+}
+
+TEST_F(CellViewTest, DragStartsOnlyOnMovesRightOrDown)
+{
+    view.SetCellSet(cells);
+    int drags = 0;
+    view.OnMouseDropDrag = [&](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+        EXPECT_EQ(b, Qt::LeftButton);
+        ++drags;
+    };
+    QWidget *vp = view.viewport();
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, p, vp->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, {100, 50}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {90, 50}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 0);
+    send(QEvent::MouseMove, {105, 50}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 1);
+    send(QEvent::MouseMove, {120, 50}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(drags, 1); // disarmed until the next press
+    send(QEvent::MouseButtonRelease, {120, 50}, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST(CellViewText, FormatsByTheViewsOwnRule)
+{
+    struct Case
+    {
+        int flags;
+        QVariant value;
+        const char *text;
+    } cases[] = {
+        {cfNumber, 1234.5, "1,234.5"},
+        {cfNumber, QStringLiteral("abc"), "abc"},
+        {cfNumber | cfPercent, 0.12345, "12.35%"},
+        {cfNumber | cfPercentBar, 0.125, "12.50%"},
+        {cfCurrency, QVariant::fromValue(Currency::fromDouble(-1234.5)), "-1,234.50"},
+        {cfCurrency, 3, "3.00"},
+        {cfCurrency, QStringLiteral("x"), "x"},
+        {cfText | cfConcealed, QStringLiteral("12"), "12"},
+        {cfConcealed, QStringLiteral("12"), "***"},
+        {cfConcealed | cfCurrency, 5, "5.00"},
+        {0, QStringLiteral("plain"), "plain"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CellViewText(c.flags, c.value), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(FilterText, ParsesKindsRangesAndWords)
+{
+    auto date = [](int y, int m, int d) { return QVariant::fromValue(*TDateTime::encode(y, m, d)); };
+    struct Case
+    {
+        QString typed;
+        int kind;
+        QVariant value, low, high;
+    } cases[] = {
+        {"between 2024-01-05 and 2024-02-01", fkBetween, {}, date(2024, 1, 5), date(2024, 2, 1)},
+        {"BETWEEN 2024-01-05 AND abc", fkBetween, {}, "2024-01-05", "abc"},
+        {"10..20", fkBetween, {}, "10", "20"},
+        {"LIKE 配件", fkContains, "配件", {}, {}},
+        {"alpha  beta gamma", fkContains, QVariantList{"alpha", "beta", "gamma"}, {}, {}},
+        {"zg", fkContainsOrInitials, "zg", {}, {}},
+        {"Zg", fkContains, "Zg", {}, {}},
+        {"5", fkContainsOrInitials, "5", {}, {}},
+        {"件", fkContainsOrInitials, "件", {}, {}},
+        {"not 5", fkNotEqual, "5", {}, {}},
+        {"<>5", fkLess, ">5", {}, {}},
+        {"> 2024-03-01", fkGreater, date(2024, 3, 1), {}, {}},
+        {"=abc", fkEqual, "abc", {}, {}},
+        {"unlike x", fkNotContains, "x", {}, {}},
+    };
+    for (const Case &c : cases) {
+        TFilterListItem item;
+        item.Column = 3;
+        ParseFilterText(c.typed, item);
+        EXPECT_EQ(item.Kind, c.kind) << c.typed.toStdString();
+        EXPECT_EQ(item.Column, 3);
+        if (c.kind == fkBetween) {
+            EXPECT_EQ(item.Low, c.low) << c.typed.toStdString();
+            EXPECT_EQ(item.High, c.high) << c.typed.toStdString();
+        } else {
+            EXPECT_EQ(item.Value, c.value) << c.typed.toStdString();
+        }
+    }
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+class CellDrawingTest : public CellViewTest
+{
+protected:
+    void SetUp() override
+    {
+        SetColumnLayoutStore(&store);
+        auto a = makeRow(0);
+        a->amount = Currency::fromUnits(-5);
+        a->extraFlags = cfGrayText | cfConcealed; // a negative amount stays red all the same
+        a->share = 0.125;
+        a->done = QStringLiteral("gray");
+        auto b = makeRow(1);
+        b->done = QStringLiteral("maybe");
+        rows = {a, b};
+        list = listOf(rows);
+        cells = cellsOf(list);
+        view.resize(900, 200);
+        view.SetViewWindow(window.get());
+        view.show();
+        view.SetCellSet(cells);
+        view.setColumnWidth(3, 200);
+    }
+};
+
+TEST_F(CellDrawingTest, CellsAreDrawnByTheirFlags)
+{
+    const QImage image = shot();
+    image.save(QDir::temp().filePath("zq-cellview-cells.png"));
+    auto red = [](QColor c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; };
+    auto rect = [&](int row, int col) { return view.visualRect(view.model()->index(row, col)); };
+    EXPECT_GT(countPixels(image, rect(0, 2), red), 5);
+    EXPECT_EQ(countPixels(image, rect(1, 2), red), 0);
+
+    // The bar fills 13% of the cell: blue on the left, the grey track on the right.
+    const QRect bar = rect(0, 3);
+    auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 200; };
+    const int filled = qRound(13 * (bar.width() - 2) / 100.0);
+    EXPECT_TRUE(blue(image.pixelColor(bar.left() + filled / 2, bar.center().y())));
+    EXPECT_FALSE(blue(image.pixelColor(bar.left() + filled + 20, bar.center().y())));
+    EXPECT_EQ(view.model()->index(0, 3).data().toString(), "12.50%");
+
+    // "gray" draws a greyed, checked box in the middle; other texts are right-aligned text.
+    const QRect box = rect(0, 4);
+    auto dark = [](QColor c) { return c.lightness() < 160; };
+    EXPECT_GT(countPixels(image, QRect(box.center() - QPoint(7, 7), QSize(14, 14)), dark), 10);
+    const QRect text = rect(1, 4);
+    EXPECT_GT(countPixels(image, QRect(text.right() - 40, text.top(), 34, text.height()), dark), 5);
+    EXPECT_EQ(countPixels(image, QRect(text.left() + 2, text.top(), 20, text.height()), dark), 0);
+}
+
+TEST_F(CellDrawingTest, ListIsRenderedWithChineseGlyphs)
+{
+    ASSERT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        << "a CJK font (fonts-noto-cjk) is needed";
+    view.resize(700, 160);
+    QApplication::processEvents();
+    const QImage image = view.grab().toImage();
+    const QString file = QDir::temp().filePath("zq-cellview.png");
+    image.save(file);
+    // The header caption 名称 has ink in it: the glyphs are not empty boxes or blanks.
+    const QRect header = view.horizontalHeader()->geometry();
+    EXPECT_GT(countPixels(image, header, [](QColor c) { return c.lightness() < 100; }), 30);
+}
+
+} // namespace
