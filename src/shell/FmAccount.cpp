@@ -1,12 +1,15 @@
 #include "FmAccount.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include "FmPassword.h"
 #include "accountbook/Account.h"
@@ -53,6 +56,78 @@ bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
     }
     return false;
 }
+
+
+// The rights set as the grid sees it: the set's rows as they are, drawn as check boxes with
+// their captions (the item's own box ticked, clear or grey for all, none or some actions).
+class TRightsGridRows : public TInterfacedObject, public IRowSet, public ICellPainter
+{
+    ZQ_FORWARD_IINTERFACE(TInterfacedObject)
+public:
+    explicit TRightsGridRows(Ref<IRowSet> set) : set_(std::move(set)) {}
+
+    Guid GetID() override { return set_->GetID(); }
+    QString GetCaption() override { return set_->GetCaption(); }
+    QString GetHint() override { return set_->GetHint(); }
+    QString GetTypeCaption() override { return set_->GetTypeCaption(); }
+    Ref<IInterfaceList> GetItems() override { return set_->GetItems(); }
+    HResult PasteRows(int index, IInterfaceList *rows) override { return set_->PasteRows(index, rows); }
+    int GetColCount() override { return set_->GetColCount(); }
+    QString GetColCaption(int column) override { return set_->GetColCaption(column); }
+    HResult GetColSum(int column, QVariant &value) override { return set_->GetColSum(column, value); }
+    int GetColFlags(int column) override { return set_->GetColFlags(column); }
+    HResult AddRow(Ref<IRow> &row) override { return set_->AddRow(row); }
+    HResult InsertRow(int index, Ref<IRow> &row) override { return set_->InsertRow(index, row); }
+    HResult GetRow(int index, Ref<IRow> &row) override { return set_->GetRow(index, row); }
+    QVariant GetCellValue(int column, int row) override { return set_->GetCellValue(column, row); }
+    void SetCellValue(int column, int row, const QVariant &value) override { set_->SetCellValue(column, row, value); }
+    int GetCellFlags(int column, int row) override { return set_->GetCellFlags(column, row); }
+    QString GetCellHint(int column, int row) override { return set_->GetCellHint(column, row); }
+
+    HResult DrawCell(QPainter &canvas, int column, const QRect &rect, int index) override
+    {
+        Ref<IRow> row;
+        set_->GetRow(index, row);
+        if (!row || column >= row->GetColCount()) {
+            // Actions the item does not have.
+            canvas.fillRect(rect.adjusted(0, 0, -1, -1), QColor(244, 244, 244));
+            return S_OK;
+        }
+        const QVariant value = row->GetColValue(column);
+        QStyleOptionButton box;
+        box.rect = QRect(rect.left() + 3, rect.top() + (rect.height() - 13) / 2, 13, 13);
+        box.state = QStyle::State_Enabled;
+        if (value.typeId() == QMetaType::Bool)
+            box.state |= value.toBool() ? QStyle::State_On : QStyle::State_Off;
+        else
+            box.state |= QStyle::State_NoChange;
+        QStyle *style = QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &canvas);
+        const QRect text = rect.adjusted(20, 0, -2, 0);
+        canvas.setPen(QColor(Qt::black));
+        canvas.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                        canvas.fontMetrics().elidedText(row->GetColCaption(column), Qt::ElideRight, text.width()));
+        return S_OK;
+    }
+
+    QString className() const override { return QStringLiteral("TRightsGridRows"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override
+    {
+        if (answerInterfaces<IRowSet, ICellPainter>(this, iid, out) || TInterfacedObject::getInterface(iid, out))
+            return true;
+        // Whatever else the grid asks of the rows (menus, copying) is the set's; the set lives
+        // as long as this object, so the pointer stays good without the extra reference.
+        if (!Succeeded(set_->queryInterface(iid, out)))
+            return false;
+        static_cast<IInterface *>(*out)->release();
+        return true;
+    }
+
+private:
+    Ref<IRowSet> set_;
+};
 
 } // namespace
 
@@ -108,7 +183,7 @@ TFmAccount::TFmAccount()
     connect(combo_, &QComboBox::activated, this, [this](int line) { ApplyRoleTemplate(line); });
 
     grid_ = new TAdvDrawGrid(this);
-    grid_->setGeometry(16, 110, 630, 290);
+    grid_->setGeometry(8, 108, 646, 294);
     QFont gridFont = f;
     gridFont.setPixelSize(13);
     grid_->setFont(gridFont);
@@ -191,7 +266,8 @@ HResult TFmAccount::LoadFromElement(IInterface *element)
             item->SetMask(fullMask(item.get()));
     }
     heldUserRight_ = user->IsAdministrator() || grantsUserManagement(items);
-    grid_->SetRowSet(query<IRowSet>(rights_));
+    Ref<IRowSet> rows = query<IRowSet>(rights_);
+    grid_->SetRowSet(rows ? Ref<IRowSet>(make<TRightsGridRows>(rows)) : Ref<IRowSet>());
     applyColumnWidths();
 
     if (!work_)
@@ -220,7 +296,7 @@ int TFmAccount::showModal()
     const int result = Runner ? Runner(*this) : exec();
     if (result != QDialog::Accepted)
         return erCancelled;
-    return cbContinue_->isVisible() && cbContinue_->isChecked() ? erSavedAndNew : erSaved;
+    return !cbContinue_->isHidden() && cbContinue_->isChecked() ? erSavedAndNew : erSaved;
 }
 
 int TFmAccount::ShowForEdit()
