@@ -298,6 +298,9 @@ HResult TDBPathFolder::RenameCommand()
 
 HResult TDBPathFolder::RefreshCommand()
 {
+    // The cell set loads only lists that are not loaded: a refresh reads both again.
+    SqlOp()->FolderList()->SqlOp()->Refresh();
+    SqlOp()->ItemList()->SqlOp()->Refresh();
     const HResult r = FolderOp()->Synchronize(0, nullptr);
     if (r == S_OK)
         ResyncCellViews(self());
