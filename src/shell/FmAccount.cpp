@@ -58,8 +58,8 @@ bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
 }
 
 
-// The rights set as the grid sees it: the set's rows as they are, drawn as check boxes with
-// their captions (the item's own box ticked, clear or grey for all, none or some actions).
+// The rights set as the grid sees it when the set has no painter of its own: the set's rows as
+// they are, drawn as check boxes with their captions (the item's own box ticked, clear or grey for all, none or some actions).
 class TRightsGridRows : public TInterfacedObject, public IRowSet, public ICellPainter
 {
     ZQ_FORWARD_IINTERFACE(TInterfacedObject)
@@ -267,7 +267,10 @@ HResult TFmAccount::LoadFromElement(IInterface *element)
     }
     heldUserRight_ = user->IsAdministrator() || grantsUserManagement(items);
     Ref<IRowSet> rows = query<IRowSet>(rights_);
-    grid_->SetRowSet(rows ? Ref<IRowSet>(make<TRightsGridRows>(rows)) : Ref<IRowSet>());
+    // A set that cannot draw its own cells gets them drawn here.
+    if (rows && !query<ICellPainter>(rows))
+        rows = Ref<IRowSet>(make<TRightsGridRows>(rows));
+    grid_->SetRowSet(rows);
     applyColumnWidths();
 
     if (!work_)
