@@ -246,4 +246,15 @@ HResult TAuthoritySet::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     return S_OK;
 }
 
+bool TAuthoritySet::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ICellPainter::IID)
+        return delegateTo(
+            painter_,
+            [this] { return std::make_unique<TRowCollectionOP>(static_cast<IRowSet *>(this)); }, iid, out);
+    return answerInterfaces<IRowSet, IRowSource, IAccountBookSyntax, ISumAble, IXmlNodeAble, IAuthorityXmlText,
+                            ITextHashAble, IContextMenuAble>(this, iid, out) ||
+           TAggregateParentUniqueElement::getInterface(iid, out);
+}
+
 } // namespace zq

@@ -5,6 +5,7 @@
 // rights items behind the rights grid.
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/opclass/RowCollectionOP.h"
 
 namespace zq {
 
@@ -28,6 +29,7 @@ void LoadAuthorityItemsFromXmlText(const TAuthorityELementDynArray &items, const
 
 class TAuthoritySet : public TAggregateParentUniqueElement,
                       public IRowSet,
+                      public IRowSource,
                       public IAccountBookSyntax,
                       public ISumAble,
                       public IXmlNodeAble,
@@ -35,8 +37,7 @@ class TAuthoritySet : public TAggregateParentUniqueElement,
                       public ITextHashAble,
                       public IContextMenuAble
 {
-    ZQ_INTERFACES(TAggregateParentUniqueElement, IRowSet, IAccountBookSyntax, ISumAble, IXmlNodeAble,
-                  IAuthorityXmlText, ITextHashAble, IContextMenuAble)
+    ZQ_FORWARD_IINTERFACE(TAggregateParentUniqueElement)
 public:
     TAuthoritySet() = default;
     ~TAuthoritySet() override;
@@ -75,6 +76,12 @@ public:
     QString GetCellHint(int, int) override { return {}; }
     // Rights items come from the book only: no row can be added or pasted.
     HResult PasteRows(int, IInterfaceList *) override { return S_FALSE; }
+    // IRowSource: the rights items are fixed, no row is ever made.
+    HResult CreateRow(Ref<IInterface> &row) override
+    {
+        row = nullptr;
+        return S_FALSE;
+    }
     HResult AddRow(Ref<IRow> &row) override
     {
         row = nullptr;
@@ -113,7 +120,12 @@ public:
 
     QString className() const override { return QStringLiteral("TAuthoritySet"); }
 
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+
 private:
+    // Draws the grid's cells (check boxes) from this set's rows.
+    std::unique_ptr<TRowCollectionOP> painter_;
     WeakRef<IAdoAccountBookElement> book_;
     Ref<IInterfaceList> items_;
     int32_t textHash_ = 0;

@@ -1,5 +1,7 @@
 // The rights catalogue, the rights text and its readers, the rights test of a user and the
 // stored password forms.
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "accountbook/Account.h"
@@ -151,6 +153,35 @@ TEST(RightsText, FullMaskShowsTickedAndMinusOneShowsPartlyGranted)
     itemOf(items, GUID_AccountAuthority)->SetMask(0xFFFFFFFFu);
     EXPECT_EQ(row->GetColValue(0).toString(), QStringLiteral("Graped"));
     EXPECT_EQ(row->GetColValue(5), QVariant(true));
+}
+
+TEST(RightsGrid, CellsAreDrawnByTheSetsPainter)
+{
+    Ref<TAuthoritySet> set = TAuthoritySet::Create(nullptr, QString());
+    for (const auto &item : CreateRightsCatalogue(true))
+        set->GetItems()->Add(Ref<IInterface>(item.get()));
+    Ref<ICellPainter> painter = query<ICellPainter>(static_cast<IRowSet *>(set.get()));
+    ASSERT_TRUE(painter);
+    auto draw = [&](uint32_t mask) {
+        Ref<IRow> row;
+        query<IRowSet>(static_cast<IRowSet *>(set.get()))->GetRow(0, row);
+        Ref<IAuthorityELement> item = query<IAuthorityELement>(row);
+        EXPECT_TRUE(item);
+        if (item)
+            item->SetMask(mask);
+        QImage image(40, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        EXPECT_EQ(painter->DrawCell(p, 1, image.rect(), 0), S_OK);
+        p.end();
+        return image;
+    };
+    // A ticked and an empty check box differ: the painter draws the cell's value.
+    const QImage ticked = draw(0xFFFFu), empty = draw(0);
+    EXPECT_NE(ticked, empty);
+    QImage blank(40, 20, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    EXPECT_NE(empty, blank);
 }
 
 class PasswordForms : public testing::Test
