@@ -33,6 +33,13 @@
 using namespace zq;
 using namespace zq::test;
 
+namespace zq::test {
+// The account-book fixtures are linked in for their books only; their own suites have no
+// bodies here.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookTest);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UserBookTest);
+} // namespace zq::test
+
 namespace {
 
 const QString Admin = QStringLiteral("Administrator");
