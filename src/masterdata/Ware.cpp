@@ -17,6 +17,7 @@
 #include "framework/comm/Html.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/WareSetServices.h"
 #include "framework/comm/Xml.h"
 #include "framework/opclass/OpHelpers.h"
 
@@ -587,9 +588,12 @@ HResult TWareElement::ShowAssemblyModelDialog()
     return S_FALSE;
 }
 
-HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &, float)
+HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &set, float factor)
 {
-    return E_NOTIMPL;
+    const auto &load = WareSetServices().LoadAssemblyModel;
+    if (!load)
+        return E_NOTIMPL;
+    return load(GetAccountBook().get(), AssemblyFromXml, set, factor);
 }
 
 // ---- Stock and prices ---------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "ShellAccountBookHost.h"
 #include "UpdateManager.h"
 #include "accountbook/AccountBook.h"
+#include "documents/DocumentLines.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/components/FmDesignColumns.h"
@@ -45,6 +46,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     columnLayouts_ = std::make_unique<TOptionColumnLayoutStore>();
     SetColumnLayoutStore(columnLayouts_.get());
     InstallDesignColumnsDialog();
+    InstallDocumentLines();
     InstallControlViews();
     InstallUserForms();
     if (backgroundUpdateCheck && GlobalOption->GetAutoCheckNewVersion()) {

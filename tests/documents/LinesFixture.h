@@ -145,14 +145,9 @@ public:
     QString caption;
 };
 
-// A stored part whose assembly model reads through the installed line services.
+// A stored part; its assembly model reads through the installed line services.
 class TTestWare : public TWareElement
 {
-public:
-    HResult GetAssemblyModel(Ref<IWareSet> &set, float factor) override
-    {
-        return LoadAssemblyModelText(GetAccountBook().get(), AssemblyFromXml, set, factor);
-    }
 };
 
 // The product book with the part look-ups the lines need.
