@@ -290,6 +290,20 @@ TEST_P(LinesTest, ListColumnsOfTheKinds)
     }
 }
 
+TEST_P(LinesTest, PartReadsItsAssemblyModelScaledByTheFactor)
+{
+    Ref<TTestWare> raw = newWare(QStringLiteral("R-1"), Currency(2), Currency(3));
+    Ref<TTestWare> kit = newWare(QStringLiteral("K-1"), Currency(20), Currency(30));
+    kit->AssemblyFromXml = lines(IID_IAssemblyElement, {{raw->GetID(), Currency(3), Currency(2)}});
+    Ref<IWareSet> model;
+    ASSERT_EQ(kit->GetAssemblyModel(model, 2.0f), S_OK);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->GetItems()->GetCount(), 1);
+    Ref<IWareRow> line = query<IWareRow>(model->GetItems()->Get(0));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetNumber(), Currency(6));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LinesTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 } // namespace
