@@ -6,10 +6,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionButton>
 
 #include "FmPassword.h"
 #include "accountbook/Account.h"
@@ -58,76 +56,6 @@ bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
 }
 
 
-// The rights set as the grid sees it when the set has no painter of its own: the set's rows as
-// they are, drawn as check boxes with their captions (the item's own box ticked, clear or grey for all, none or some actions).
-class TRightsGridRows : public TInterfacedObject, public IRowSet, public ICellPainter
-{
-    ZQ_FORWARD_IINTERFACE(TInterfacedObject)
-public:
-    explicit TRightsGridRows(Ref<IRowSet> set) : set_(std::move(set)) {}
-
-    Guid GetID() override { return set_->GetID(); }
-    QString GetCaption() override { return set_->GetCaption(); }
-    QString GetHint() override { return set_->GetHint(); }
-    QString GetTypeCaption() override { return set_->GetTypeCaption(); }
-    Ref<IInterfaceList> GetItems() override { return set_->GetItems(); }
-    HResult PasteRows(int index, IInterfaceList *rows) override { return set_->PasteRows(index, rows); }
-    int GetColCount() override { return set_->GetColCount(); }
-    QString GetColCaption(int column) override { return set_->GetColCaption(column); }
-    HResult GetColSum(int column, QVariant &value) override { return set_->GetColSum(column, value); }
-    int GetColFlags(int column) override { return set_->GetColFlags(column); }
-    HResult AddRow(Ref<IRow> &row) override { return set_->AddRow(row); }
-    HResult InsertRow(int index, Ref<IRow> &row) override { return set_->InsertRow(index, row); }
-    HResult GetRow(int index, Ref<IRow> &row) override { return set_->GetRow(index, row); }
-    QVariant GetCellValue(int column, int row) override { return set_->GetCellValue(column, row); }
-    void SetCellValue(int column, int row, const QVariant &value) override { set_->SetCellValue(column, row, value); }
-    int GetCellFlags(int column, int row) override { return set_->GetCellFlags(column, row); }
-    QString GetCellHint(int column, int row) override { return set_->GetCellHint(column, row); }
-
-    HResult DrawCell(QPainter &canvas, int column, const QRect &rect, int index) override
-    {
-        Ref<IRow> row;
-        set_->GetRow(index, row);
-        if (!row || column >= row->GetColCount()) {
-            // Actions the item does not have.
-            canvas.fillRect(rect.adjusted(0, 0, -1, -1), QColor(244, 244, 244));
-            return S_OK;
-        }
-        const QVariant value = row->GetColValue(column);
-        QStyleOptionButton box;
-        box.rect = QRect(rect.left() + 3, rect.top() + (rect.height() - 13) / 2, 13, 13);
-        box.state = QStyle::State_Enabled;
-        if (value.typeId() == QMetaType::Bool)
-            box.state |= value.toBool() ? QStyle::State_On : QStyle::State_Off;
-        else
-            box.state |= QStyle::State_NoChange;
-        QStyle *style = QApplication::style();
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &canvas);
-        const QRect text = rect.adjusted(20, 0, -2, 0);
-        canvas.setPen(QColor(Qt::black));
-        canvas.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                        canvas.fontMetrics().elidedText(row->GetColCaption(column), Qt::ElideRight, text.width()));
-        return S_OK;
-    }
-
-    QString className() const override { return QStringLiteral("TRightsGridRows"); }
-
-protected:
-    bool getInterface(const Guid &iid, void **out) override
-    {
-        if (answerInterfaces<IRowSet, ICellPainter>(this, iid, out) || TInterfacedObject::getInterface(iid, out))
-            return true;
-        // Whatever else the grid asks of the rows (menus, copying) is the set's; the set lives
-        // as long as this object, so the pointer stays good without the extra reference.
-        if (!Succeeded(set_->queryInterface(iid, out)))
-            return false;
-        static_cast<IInterface *>(*out)->release();
-        return true;
-    }
-
-private:
-    Ref<IRowSet> set_;
-};
 
 } // namespace
 
@@ -266,11 +194,7 @@ HResult TFmAccount::LoadFromElement(IInterface *element)
             item->SetMask(fullMask(item.get()));
     }
     heldUserRight_ = user->IsAdministrator() || grantsUserManagement(items);
-    Ref<IRowSet> rows = query<IRowSet>(rights_);
-    // A set that cannot draw its own cells gets them drawn here.
-    if (rows && !query<ICellPainter>(rows))
-        rows = Ref<IRowSet>(make<TRightsGridRows>(rows));
-    grid_->SetRowSet(rows);
+    grid_->SetRowSet(query<IRowSet>(rights_));
     applyColumnWidths();
 
     if (!work_)
