@@ -441,6 +441,8 @@ bool TWareRowset::getInterface(const Guid &iid, void **out)
         return true;
     if (iid == IDesignAbleCellset::IID)
         return delegateTo(rowsetOp_, [this] { return std::make_unique<TRowsetOP>(self()); }, iid, out);
+    if (iid == ICellPainter::IID)
+        return delegateTo(painter_, [this] { return std::make_unique<TRowCollectionOP>(self()); }, iid, out);
     return TWareSet::getInterface(iid, out);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/CollectionOP.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
+#include "framework/opclass/RowCollectionOP.h"
 #include "framework/opclass/SelectedRange.h"
 
 namespace zq {
@@ -158,6 +159,8 @@ protected:
 private:
     Ref<IRow> rowAt(int index);
     std::unique_ptr<TRowsetOP> rowsetOp_;
+    // Draws the grid's cells from the lines.
+    std::unique_ptr<TRowCollectionOP> painter_;
 };
 
 // A part's assembly template: general lines.

@@ -2,6 +2,8 @@
 #include "LinesFixture.h"
 
 #include <QDomDocument>
+#include <QImage>
+#include <QPainter>
 
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/TextUtils.h"
@@ -53,6 +55,25 @@ TEST(WareSetTest, SummaryOfTheFirstFourLines)
             s.add(n);
         EXPECT_EQ(s.set->GetHint(), c.summary);
     }
+}
+
+TEST(WareSetTest, EditableLinesDrawTheirCellsForTheGrid)
+{
+    SetWithParts s;
+    s.add(QStringLiteral("齿轮泵"), "3", "12.5");
+    Ref<ICellPainter> painter = query<ICellPainter>(s.set.get());
+    ASSERT_TRUE(painter);
+    QImage image(120, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QImage blank = image;
+    QPainter p(&image);
+    // The part's column: its text is drawn.
+    EXPECT_EQ(painter->DrawCell(p, 0, image.rect(), 0), S_OK);
+    p.end();
+    EXPECT_NE(image, blank);
+    // The displayed set is not edited in the grid and draws nothing.
+    SetWithParts shown(IID_IOutStoreRoomElement, true);
+    EXPECT_FALSE(query<ICellPainter>(shown.set.get()));
 }
 
 TEST(WareSetTest, TotalsAndValidation)
