@@ -258,13 +258,14 @@ TEST_F(CellViewTest, HeaderClickSortsTotalsAndTogglesWithTheMarker)
     EXPECT_EQ(window->summary, Format("求和(金额)=%s|共%d条", {FormatCurr(",0.00", total), 10000}));
     EXPECT_TRUE(view.horizontalHeader()->isSortIndicatorShown());
     EXPECT_EQ(view.horizontalHeader()->sortIndicatorSection(), 2);
-    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // Qt's descending order is the header's up arrow, which marks an ascending sort.
+    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(view.GetSortDisplayColumn(), 2);
     for (int r = 1; r < 10000; ++r)
         ASSERT_LE(cells->GetValue(2, r - 1).value<Currency>(), cells->GetValue(2, r).value<Currency>()) << r;
     // Again: descending.
     view.ColumnClick(2);
-    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder); // the down arrow
     for (int r = 1; r < 10000; ++r)
         ASSERT_GE(cells->GetValue(2, r - 1).value<Currency>(), cells->GetValue(2, r).value<Currency>()) << r;
     // A text column totals to zero shown as its text; codes compare as numbers.

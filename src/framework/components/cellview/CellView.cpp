@@ -755,7 +755,8 @@ void TCellView::drawSortMarker()
         markedColumn_ = -1;
     } else {
         header->setSortIndicatorShown(true);
-        header->setSortIndicator(column, state == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // The header draws Qt's ascending order as a down arrow; ascending shows the up arrow here.
+        header->setSortIndicator(column, state == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
         markedColumn_ = column;
     }
     model_->SetSortDisplayColumn(layout ? column : -1);

@@ -1,0 +1,140 @@
+// The main window shows a list element in the list view and the folder tree in its task panel,
+// as installed at start-up, with a logged-in file book.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "accountbook/AccountBook.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/DialogAnswerer.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/components/FolderView.h"
+#include "framework/components/cellview/CellView.h"
+#include "framework/opclass/ListItemCollection.h"
+#include "shell/FmLogin.h"
+#include "shell/FmMain.h"
+#include "shell/KestromaProgam.h"
+#include "shell/Startup.h"
+#include "shell/TaskPanel.h"
+
+using namespace zq;
+
+namespace {
+
+class Part : public TInterfacedObject, public IListItemEx, public ISumAble
+{
+    ZQ_INTERFACES(TInterfacedObject, IListItemEx, ISumAble)
+public:
+    Guid GetID() override { return id; }
+    int GetColCount() override { return 3; }
+    QString GetColCaption(int c) override { return QStringList{"编号", "名称", "金额"}.value(c); }
+    QVariant GetColValue(int c) override
+    {
+        return c == 0 ? QVariant(code) : c == 1 ? QVariant(name) : QVariant::fromValue(amount);
+    }
+    int GetColumnHidden(int) override { return 0; }
+    int GetColFlags(int c) override { return c == 2 ? (cfCurrency | cfSummable) : cfText; }
+    Currency GetSum() override { return amount; }
+    Guid id = Guid::create();
+    QString code, name;
+    Currency amount;
+};
+
+class MainListViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("user"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath("system"));
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+        const QString exe = QCoreApplication::applicationDirPath();
+        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"})
+            if (script.isEmpty())
+                script = LoadResourceData("schema/sqlite.sql", exe + QLatin1String(rel));
+        ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
+        SetAccountBookTemplate(script);
+        units = std::make_unique<TProgramUnits>(false);
+        answerer = make<TScriptedAnswerer>();
+        units->Program()->SetDialogAnswerer(answerer.get());
+        window = std::make_unique<TFmMain>();
+        window->resize(1000, 640);
+        window->RunLoginDialog = [](TFmLogin &dialog) {
+            dialog.EUserName()->setEditText("Administrator");
+            dialog.EPassWrd()->setText({});
+            return int(QDialog::Accepted);
+        };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        units.reset();
+        SetAccountBookTemplate({});
+        if (oldDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome);
+    }
+
+    QTemporaryDir dir;
+    QByteArray oldDataHome, script;
+    std::unique_ptr<TProgramUnits> units;
+    Ref<TScriptedAnswerer> answerer;
+    std::unique_ptr<TFmMain> window;
+};
+
+TEST_F(MainListViewTest, ListElementShowsInTheListViewWithItsTotals)
+{
+    const QString book = dir.filePath("a.wdb");
+    QString error;
+    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, script)) << error.toStdString();
+    window->OpenJetFileAndLogin(book);
+    ASSERT_TRUE(window->GetAccountBook());
+    window->show();
+
+    Ref<IInterfaceList> rows = newInterfaceList();
+    Currency total;
+    for (int i = 0; i < 10000; ++i) {
+        auto p = make<Part>();
+        p->code = QString::number(50000 + i);
+        p->name = QString("液压泵配件%1").arg(i);
+        p->amount = Currency::fromUnits(i % 100);
+        total = total + p->amount;
+        rows->Add(identity(static_cast<IListItem *>(p.get())));
+    }
+    auto list = TFilterCollection::CreateFromList(rows.get());
+    window->GetRoute()->Go(identity(static_cast<IViewElement *>(list.get())));
+    QApplication::processEvents();
+
+    auto *view = dynamic_cast<TCellView *>(window->LView()->Widget());
+    ASSERT_TRUE(view) << "the list view is installed at start-up";
+    EXPECT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(view->GetItemCount(), 10000);
+    EXPECT_EQ(window->StatusPanelText(2), Format("合计=%s|共%d条", {FormatAmountInWan(total), 10000}));
+
+    // A header click totals the column into the status bar.
+    view->ColumnClick(2);
+    EXPECT_EQ(window->StatusPanelText(2), Format("求和(金额)=%s|共%d条", {FormatCurr(",0.00", total), 10000}));
+    view->setCurrentIndex(view->model()->index(2, 0));
+    EXPECT_EQ(window->StatusPanelText(0), "第3条/共10000条");
+    EXPECT_TRUE(window->GetSelectedElement());
+
+    QApplication::processEvents();
+    const QString shots = QDir::temp().filePath("zq-shots");
+    QDir().mkpath(shots);
+    window->grab().save(QDir(shots).filePath("main-list.png"));
+
+    // The task panel's tree is the folder tree.
+    EXPECT_TRUE(window->findChild<TFolderView *>());
+}
+
+} // namespace
