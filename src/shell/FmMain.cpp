@@ -145,9 +145,12 @@ public:
     // Right edges of the five panels.
     QList<int> edges() const
     {
-        // The last panel takes what the first leaves over, so the date is never cut.
-        const int first = qMax(50, width() - 450);
-        return {first, first + 100, first + 280, first + 316, qMax(first + 416, width())};
+        // The summary panel widens to its text ("求和(金额)=…|共…条"); the last panel takes what
+        // the first leaves over, so the date is never cut.
+        const int summary = qMax(180, fontMetrics().horizontalAdvance(window_->StatusPanelText(2)) + 12);
+        const int first = qMax(50, width() - (summary + 270));
+        return {first, first + 100, first + 100 + summary, first + 136 + summary,
+                qMax(first + 236 + summary, width())};
     }
     QRect panelRect(int i) const
     {
