@@ -1,0 +1,66 @@
+#include "TradeLists.h"
+
+namespace zq {
+
+const TVoucherListKind &InStoreRoomListKind()
+{
+    static const TVoucherListKind k{
+        GUID_InStoreRoomManager,
+        QStringLiteral("VInStoreRoom"),
+        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Provider_IID,StoreRoomIID,"
+                       "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
+                       "Freight,FirstPayed"),
+        QStringLiteral("入库单"),
+        11,
+        [](bool search) -> Ref<TDBVoucher> {
+            if (search)
+                return Ref<TDBVoucher>(make<TSrchInStoreRoomElement>().get());
+            return Ref<TDBVoucher>(make<TAdvInStoreRoomElement>().get());
+        },
+    };
+    return k;
+}
+
+const TVoucherListKind &OutStoreRoomListKind()
+{
+    static const TVoucherListKind k{
+        GUID_OutStoreRoomManager,
+        QStringLiteral("VOutStoreRoom"),
+        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Customer_IID,StoreRoomIID,"
+                       "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
+                       "Freight,FirstReceived"),
+        QStringLiteral("出库单"),
+        16,
+        [](bool search) -> Ref<TDBVoucher> {
+            if (search)
+                return Ref<TDBVoucher>(make<TSrchOutStoreRoomElement>().get());
+            return Ref<TDBVoucher>(make<TAdvOutStoreRoomElement>().get());
+        },
+    };
+    return k;
+}
+
+namespace {
+template <class... L> QList<Ref<TKindFolderList>> lists()
+{
+    return {Ref<TKindFolderList>(make<L>().get())...};
+}
+} // namespace
+
+TInStoreRoomManager::TInStoreRoomManager()
+    : TKindManager(InStoreRoomListKind(), [] {
+          return lists<TThisWeekInStoreRoom, TThisMonthInStoreRoom, TPriorMonthInStoreRoom, TThisYearInStoreRoom,
+                       TAllInStoreRoom, TDraftInStoreRoom>();
+      })
+{
+}
+
+TOutStoreRoomManager::TOutStoreRoomManager()
+    : TKindManager(OutStoreRoomListKind(), [] {
+          return lists<TThisWeekOutStoreRoom, TThisMonthOutStoreRoom, TPriorMonthOutStoreRoom, TThisYearOutStoreRoom,
+                       TAllOutStoreRoom, TDraftOutStoreRoom>();
+      })
+{
+}
+
+} // namespace zq

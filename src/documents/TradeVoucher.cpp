@@ -1,0 +1,892 @@
+#include "TradeVoucher.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QDomDocument>
+
+#include "framework/comm/CellText.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/opclass/GuardedBatch.h"
+#include "framework/opclass/OpHelpers.h"
+#include "masterdata/RecordHelpers.h"
+
+namespace zq {
+
+namespace {
+TAbjustPriceRunner &priceRunner()
+{
+    static TAbjustPriceRunner runner;
+    return runner;
+}
+
+QString selectColumns(const TTradeKind &k)
+{
+    return Format(QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%0:s,StoreRoomIID,"
+                                 "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,"
+                                 "WareNumber,Freight,%1:s"),
+                  {k.PartnerColumn, k.FirstColumn});
+}
+} // namespace
+
+void SetAbjustPriceRunner(TAbjustPriceRunner runner)
+{
+    priceRunner() = std::move(runner);
+}
+
+bool RunAbjustPriceDialogDefault(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+                                 QString &note);
+
+bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice, QString &note)
+{
+    if (priceRunner())
+        return priceRunner()(book, oldPrice, newPrice, note);
+    return RunAbjustPriceDialogDefault(book, oldPrice, newPrice, note);
+}
+
+const TTradeKind &InStoreRoomKind()
+{
+    static const TTradeKind k{
+        true,
+        QStringLiteral("VInStoreRoom"),
+        QStringLiteral("Provider_IID"),
+        QStringLiteral("FirstPayed"),
+        QStringLiteral("RWareIn"),
+        QStringLiteral("VPayMoney"),
+        QStringLiteral("入库"),
+        QStringLiteral("该付款单由入库单%0:s生成"),
+        QStringLiteral("因关联入库单%s被作废导致该单被作废"),
+        QStringLiteral("Fn_VInPayed"),
+        QStringLiteral("VPayedSum"),
+        QStringLiteral(" 金额%0:m\r\n 已付%1:m\r\n 应付%2:m\r\n 逾期%3:d天"),
+        QStringLiteral("InStoreRoom.htm"),
+        QStringLiteral("InStoreRoom_Draft.htm"),
+        QStringLiteral("InStoreRoom_Invalid.htm"),
+        QStringLiteral("TInStoreRoomElement_PrintLayer"),
+        QStringLiteral("%s\\In"),
+        {QStringLiteral("自动编号"), QStringLiteral("保持入库时间"), QStringLiteral("保持供货商"),
+         QStringLiteral("保持经办人"), QStringLiteral("保持库房"), QStringLiteral("保持折扣")},
+        GUID_InStoreRoomManager,
+        IID_IInStoreRoomElement,
+        true,
+    };
+    return k;
+}
+
+const TTradeKind &OutStoreRoomKind()
+{
+    static const TTradeKind k{
+        false,
+        QStringLiteral("VOutStoreRoom"),
+        QStringLiteral("Customer_IID"),
+        QStringLiteral("FirstReceived"),
+        QStringLiteral("RWareOut"),
+        QStringLiteral("VReceiveMoney"),
+        QStringLiteral("出库"),
+        QStringLiteral("该收款单由出库单%0:s生成"),
+        QStringLiteral("因关联出库单%s被作废导致该单被作废"),
+        QStringLiteral("Fn_VOutReceived"),
+        QStringLiteral("VReceivedSum"),
+        QStringLiteral(" 金额%0:m\r\n 已收%1:m\r\n 应收%2:m\r\n 逾期%3:d天"),
+        QStringLiteral("OutStoreRoom.htm"),
+        QStringLiteral("OutStoreRoom_draft.htm"),
+        QStringLiteral("OutStoreRoom_Invalid.htm"),
+        QStringLiteral("TOutStoreRoomElement_PrintLayer"),
+        QStringLiteral("%s\\Out"),
+        {QStringLiteral("自动编号"), QStringLiteral("保持出库时间"), QStringLiteral("保持客户"),
+         QStringLiteral("保持经办人"), QStringLiteral("保持库房"), QStringLiteral("保持折扣")},
+        GUID_OutStoreRoomManager,
+        IID_IOutStoreRoomElement,
+        false,
+    };
+    return k;
+}
+
+// ---- Fields -------------------------------------------------------------------------------------
+
+void TTradeVoucher::ClearFields()
+{
+    TKindVoucher::ClearFields();
+    PartnerIID = GUID_NULL;
+    StoreRoomIID = GUID_NULL;
+    WareSetXML.clear();
+    WareSetSummary.clear();
+    EmployeeName.clear();
+    WareAmount = Currency();
+    WareAmountbeforeDiscount = Currency();
+    FirstMoney = Currency();
+    if (kind_.ClearFreight)
+        Freight = Currency();
+    costAt_.reset();
+    costNow_.reset();
+}
+
+void TTradeVoucher::SetFieldValue(int column, const QVariant &value)
+{
+    if (column == 0) {
+        if (!value.isNull())
+            SetID(Guid::fromStringOrNull(value.toString()));
+        return;
+    }
+    if (SetCommonFieldValue(column, value) || value.isNull() || !value.isValid())
+        return;
+    switch (column) {
+    case 7:
+        PartnerIID = VariantToGuid(value);
+        break;
+    case 8:
+        StoreRoomIID = VariantToGuid(value);
+        break;
+    case 9:
+        EmployeeName = value.toString();
+        break;
+    case 10:
+        WareSetXML = value.toString();
+        costAt_.reset();
+        costNow_.reset();
+        break;
+    case 11:
+        WareSetSummary = value.toString();
+        break;
+    case 12:
+        WareAmount = VariantToCurrency(value);
+        break;
+    case 13:
+        WareAmountbeforeDiscount = VariantToCurrency(value);
+        break;
+    case 14:
+        WareNumber = VariantToCurrency(value);
+        break;
+    case 15:
+        Freight = VariantToCurrency(value);
+        break;
+    case 16:
+        FirstMoney = VariantToCurrency(value);
+        break;
+    }
+}
+
+HResult TTradeVoucher::BeforeSave()
+{
+    const HResult hr = TKindVoucher::BeforeSave();
+    WareSetSummary = WareSetSummary.left(100);
+    EmployeeName = EmployeeName.left(50);
+    return hr;
+}
+
+int TTradeVoucher::GetActionsForStatus(int status)
+{
+    switch (status) {
+    case vsDraft:
+        return vaEdit | vaInvalidate | vaPost | vaDelete;
+    case vsPosted:
+        return vaInvalidate | vaRecheck;
+    case vsRechecked:
+        return vaUncheck;
+    case vsInvalidDraft:
+        return vaDelete;
+    default:
+        return 0;
+    }
+}
+
+bool TTradeVoucher::CanDelete(QString &reason)
+{
+    reason.clear();
+    return TKindVoucher::CanDelete(reason);
+}
+
+QString TTradeVoucher::GetTypeCaption()
+{
+    switch (Status) {
+    case vsInvalidDraft:
+    case vsInvalidPosted:
+    case vsInvalidRechecked:
+        return QStringLiteral("作废的") + kind_.Word + QStringLiteral("单");
+    case vsRedSource:
+    case vsRedCopy:
+        return kind_.Word + QStringLiteral("红单");
+    case vsDraft:
+        return kind_.Word + QStringLiteral("草稿");
+    default:
+        return kind_.Word + QStringLiteral("单");
+    }
+}
+
+Ref<IEditDialog> TTradeVoucher::CreateEditor()
+{
+    return {};
+}
+
+// ---- Statements ---------------------------------------------------------------------------------
+
+QString TTradeVoucher::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
+                  {selectColumns(kind_), kind_.Table, GuidToSQL(GetID())});
+}
+
+QString TTradeVoucher::headerInsert()
+{
+    return Format(QStringLiteral("insert into %15:s(IID,Comments,SN,VrDate,Status, %16:s,StoreRoomIID,EmployeeName, "
+                                 "WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,"
+                                 "%17:s) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,"
+                                 "%13:s,%14:s);"),
+                  {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
+                   QString::number(Status), GuidToSQL(PartnerIID), GuidToSQL(StoreRoomIID), QuoteStr(EmployeeName),
+                   QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
+                   MoneyToSQL(WareAmountbeforeDiscount), MoneyToSQL(WareNumber), MoneyToSQL(Freight),
+                   MoneyToSQL(FirstMoney), kind_.Table, kind_.PartnerColumn, kind_.FirstColumn});
+}
+
+QString TTradeVoucher::headerUpdate()
+{
+    return Format(QStringLiteral("update %15:s set ModifiedTime=%16:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
+                                 "%17:s=%5:s,WareSetXML=%6:s,WareSetSummary=%7:s,WareAmount=%8:s, WareNumber=%9:s, "
+                                 "Freight=%10:s, EmployeeName=%11:s, StoreRoomIID=%12:s, %18:s=%13:s, "
+                                 "WareAmountbeforeDiscount=%14:s  where IID= %0:s;"),
+                  {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
+                   QString::number(Status), GuidToSQL(PartnerIID), QuoteStr(WareSetXML), QuoteStr(WareSetSummary),
+                   MoneyToSQL(WareAmount), MoneyToSQL(WareNumber), MoneyToSQL(Freight), QuoteStr(EmployeeName),
+                   GuidToSQL(StoreRoomIID), MoneyToSQL(FirstMoney), MoneyToSQL(WareAmountbeforeDiscount),
+                   kind_.Table, NowSQL(), kind_.PartnerColumn, kind_.FirstColumn});
+}
+
+QStringList TTradeVoucher::postingTail()
+{
+    QStringList out;
+    auto book = GetAccountBook();
+    auto zq = query<IZqAccountBookElement>(book);
+    QString stock;
+    if (zq) {
+        const bool any = kind_.In
+                             ? zq->BuildStockInSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock)
+                             : zq->BuildStockOutSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock);
+        if (any)
+            out << stock;
+    }
+    if (!FirstMoney.isZero()) {
+        const Guid g = Guid::create();
+        out << Format(QStringLiteral("insert into %10:s(IID,Comments,SN,VrDate,Status, %11:s, PayStyle,Amount,UseFor,"
+                                     "ComeFrom) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s);"),
+                      {GuidToSQL(g), QuoteStr(Format(kind_.MoneyMadeText, {SN})), QuoteStr(NextNumberIn(kind_.MoneyTable)),
+                       DateTimeToSQL(VrDate), QStringLiteral("0"), GuidToSQL(PartnerIID), QuoteStr(QStringLiteral("现金")),
+                       MoneyToSQL(FirstMoney), QuoteStr(QStringLiteral("配件款")), QuoteStr(GetHref()),
+                       kind_.MoneyTable, kind_.PartnerColumn});
+        out << NewLogSQLFor(g);
+    }
+    return out;
+}
+
+QString TTradeVoucher::GetInsertSQL()
+{
+    if (Status == vsDraft)
+        return JoinStatements({headerInsert()});
+    if (Status == vsPosted)
+        return JoinStatements(QStringList{headerInsert()} + postingTail());
+    return {};
+}
+
+QString TTradeVoucher::GetUpdateSQL()
+{
+    if (Status == vsDraft)
+        return JoinStatements({headerUpdate()});
+    if (Status == vsPosted)
+        return JoinStatements(QStringList{headerUpdate()} + postingTail());
+    return {};
+}
+
+QString TTradeVoucher::GetInvalidateSQL()
+{
+    int to = 0;
+    switch (Status) {
+    case vsDraft:
+        to = vsInvalidDraft;
+        break;
+    case vsPosted:
+        to = vsInvalidPosted;
+        break;
+    case vsRechecked:
+        to = vsInvalidRechecked;
+        break;
+    default:
+        return {};
+    }
+    QStringList out;
+    out << Format(QStringLiteral("update  %0:s set Status=%1:d,ModifiedTime=%2:s Where IID=%3:s;"),
+                  {kind_.Table, to, NowSQL(), GuidToSQL(GetID())});
+    if (Status != vsDraft) {
+        const QString path = QuoteStr(GetHref());
+        out << Format(QStringLiteral("delete From %0:s where ComeFrom=%1:s;"), {kind_.StockTable, path});
+        out << Format(QStringLiteral("update %5:s set Status=%1:d,Comments=%4:s where ComeFrom=%0:s  and Status in "
+                                     "(%2:d,%3:d);"),
+                      {path, vsInvalidPosted, vsPosted, vsRechecked, QuoteStr(Format(kind_.MoneyVoidText, {SN})),
+                       kind_.MoneyTable});
+    }
+    return JoinStatements(out);
+}
+
+// ---- Derived values -----------------------------------------------------------------------------
+
+double TTradeVoucher::GetDiscountRatio()
+{
+    if (WareAmountbeforeDiscount.isZero())
+        return 1;
+    return WareAmount.toDouble() / WareAmountbeforeDiscount.toDouble();
+}
+
+Currency TTradeVoucher::GetMoneySum()
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return {};
+    QVariant v;
+    c->QueryValueOrNull(Format(QStringLiteral("select %0:s From %1:s where ComeFrom=%2:s;"),
+                               {kind_.PaidColumn, kind_.PaidView, QuoteStr(GetHref())}),
+                        v);
+    return VariantToCurrency(v);
+}
+
+QString TTradeVoucher::GetTipText()
+{
+    const Currency paid = GetMoneySum();
+    const int days = int(std::floor(TDateTime::now().value - VrDate.value));
+    return Format(kind_.TipFormat, {QVariant::fromValue(GetSum()), QVariant::fromValue(paid),
+                                    QVariant::fromValue(GetSum() - paid), days});
+}
+
+Ref<IOrganise> TTradeVoucher::GetPartner()
+{
+    if (partner_ && partner_->GetID() == PartnerIID)
+        return partner_;
+    partner_ = nullptr;
+    if (PartnerIID.isNull())
+        return {};
+    if (auto zq = query<IZqAccountBookElement>(GetAccountBook())) {
+        if (kind_.In)
+            partner_ = query<IOrganise>(zq->GetProvider(PartnerIID));
+        else
+            partner_ = query<IOrganise>(zq->GetCustomer(PartnerIID));
+    }
+    return partner_;
+}
+
+Ref<IStoreRoomElement> TTradeVoucher::GetStoreRoom()
+{
+    if (room_ && room_->GetID() == StoreRoomIID)
+        return room_;
+    room_ = nullptr;
+    if (StoreRoomIID.isNull())
+        return {};
+    if (auto zq = query<IZqAccountBookElement>(GetAccountBook()))
+        room_ = zq->GetStoreRoom(StoreRoomIID);
+    return room_;
+}
+
+Ref<IWareSet> TTradeVoucher::GetWareSet()
+{
+    if (wareSet_ && wareSetText_ == WareSetXML)
+        return wareSet_;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    if (!zq)
+        return {};
+    Ref<IWareSet> fresh = zq->LoadWareCellset(WareSetXML, kind_.LineKind);
+    // A set shown before keeps the column layout the user gave it.
+    auto oldColumns = query<IColumnsAble>(wareSet_);
+    auto newColumns = query<IColumnsAble>(fresh);
+    if (newColumns) {
+        if (oldColumns) {
+            newColumns->SetColumns(oldColumns->GetColumns());
+            newColumns->SetPrintSumColumn(oldColumns->GetPrintSumColumn());
+        } else {
+            newColumns->EnsureColumns();
+        }
+    }
+    wareSet_ = fresh;
+    wareSetText_ = WareSetXML;
+    return wareSet_;
+}
+
+void TTradeVoucher::ResetForNew(int holdFlags)
+{
+    const TDateTime date = VrDate;
+    const Guid partner = PartnerIID;
+    const QString employee = EmployeeName;
+    const Guid room = StoreRoomIID;
+    const uint8_t discount = DiscountPercent;
+    ClearFields();
+    if (holdFlags & 1)
+        SN = NewSN();
+    if (holdFlags & 2)
+        VrDate = date;
+    if (holdFlags & 4)
+        PartnerIID = partner;
+    if (holdFlags & 8)
+        EmployeeName = employee;
+    if (holdFlags & 16)
+        StoreRoomIID = room;
+    if (holdFlags & 32)
+        DiscountPercent = discount;
+}
+
+Currency TTradeVoucher::GetCostAtDate()
+{
+    if (!costAt_) {
+        auto zq = query<IZqAccountBookElement>(GetAccountBook());
+        costAt_ = zq ? zq->GetWareSetCostAmountAt(WareSetXML, VrDate) : Currency();
+    }
+    return *costAt_;
+}
+
+Currency TTradeVoucher::GetCostNow()
+{
+    if (!costNow_) {
+        auto zq = query<IZqAccountBookElement>(GetAccountBook());
+        costNow_ = zq ? zq->GetWareSetCostAmount(WareSetXML) : Currency();
+    }
+    return *costNow_;
+}
+
+bool TTradeVoucher::HasCostRight()
+{
+    auto user = LoginUserOf(static_cast<IViewElement *>(this));
+    return user && user->HasRight(Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}"), 2);
+}
+
+// ---- Own commands -------------------------------------------------------------------------------
+
+QString TTradeVoucher::CostReportText()
+{
+    const Currency a = WareAmount;
+    const Currency c1 = GetCostAtDate();
+    const Currency c2 = GetCostNow();
+    auto rate = [](const Currency &x, const Currency &divisor) {
+        return divisor > Currency() ? FormatPercent(x.toDouble() / divisor.toDouble() - 1) : QStringLiteral("*0%");
+    };
+    const QString head = kind_.In ? QStringLiteral("成本%0:f 进货价高于成本价%1:f 变化率%2:s")
+                                  : QStringLiteral("成本%0:f 毛利%1:f 毛利率%2:s");
+    if (c1 == c2)
+        return Format(head, {c1.toDouble(), (a - c1).toDouble(), rate(a, c1)});
+    const QString first = QStringLiteral("%3:s") + head;
+    const QString second = kind_.In ? QStringLiteral("平均成本%0:f 进货价高于成本价%1:f 变化率%2:s")
+                                    : QStringLiteral("平均成本%0:f 毛利%1:f 毛利率%2:s");
+    return Format(first, {c1.toDouble(), (a - c1).toDouble(), rate(a, c1), DateText(VrDate)}) +
+           QStringLiteral("\r\n") + Format(second, {c2.toDouble(), (a - c2).toDouble(), rate(a, c2)}) +
+           QStringLiteral("\r\n\r\n") +
+           Format(QStringLiteral("%0:s 至 %1:s 成本变动 %2:f 成本变动率 %3:s"),
+                  {DateText(VrDate), DateText(TDateTime::today()), (c2 - c1).toDouble(), rate(c2, c1)});
+}
+
+void TTradeVoucher::ShowCostReport()
+{
+    const QString caption = Format(kind_.In ? QStringLiteral("%s成本核算") : QStringLiteral("%s利润核算"), {SN});
+    ShowMessageBox(CostReportText(), caption, MB_ICONINFORMATION);
+}
+
+int TTradeVoucher::AbjustVrPrice()
+{
+    const QString word = kind_.Word;
+    QString refusal;
+    switch (Status) {
+    case vsPosted:
+        break;
+    case vsRechecked:
+        refusal = QStringLiteral("已复核") + word + QStringLiteral("单不能调整结算价");
+        break;
+    case vsRedSource:
+    case vsRedCopy:
+        refusal = QStringLiteral("已冲红的") + word + QStringLiteral("单不能调整结算价");
+        break;
+    case vsDraft:
+        refusal = word + QStringLiteral("单草稿不能调整结算价");
+        break;
+    default:
+        refusal = QStringLiteral("已作废的") + word + QStringLiteral("单不能调整结算价");
+        break;
+    }
+    if (!refusal.isEmpty()) {
+        ShowMessageBox(refusal, ApplicationTitle(), MB_ICONWARNING);
+        return 1;
+    }
+    // Changing the amount of a posted document is an edit: it needs the kind's edit right.
+    IInterface *self = static_cast<IViewElement *>(this);
+    if (!UserHoldsActionRight(self, GetActionRightBit(eaEdit))) {
+        auto user = LoginUserOf(self);
+        ShowMessageBox(Format(QStringLiteral("用户 %s 没有权限进行 调整结算价格 操作,操作取消!\r\n\r\n"
+                                             "请联系管理员调整权限或以其他用户登陆。"),
+                              {user ? user->GetDisplayName() : QString()}),
+                       ApplicationTitle(), MB_ICONWARNING);
+        return 1;
+    }
+    auto book = GetAccountBook();
+    auto conn = GetSqlDataConn();
+    if (!book || !conn)
+        return E_FAIL;
+    Currency newPrice = WareAmount;
+    QString note;
+    if (!RunAbjustPriceDialog(book.get(), WareAmount, newPrice, note))
+        return 1;
+    const Currency d = WareAmount - newPrice;
+    const QString change = d > Currency() ? Format(QStringLiteral("OddChange+%s"), {MoneyToSQL(d)})
+                                          : Format(QStringLiteral("OddChange-%s"), {MoneyToSQL(-d)});
+    // Only a document that is still posted is changed; a Null remark takes the note alone.
+    const QString update =
+        Format(QStringLiteral("update  %4:s set ModifiedTime=%5:s,WareAmount =%1:s,OddChange =%2:s,"
+                              "Comments =coalesce(Comments,'')||%3:s Where IID=%0:s and Status=0;"),
+               {GuidToSQL(GetID()), MoneyToSQL(newPrice), change, QuoteStr(note), kind_.Table, NowSQL()});
+    auto user = LoginUserOf(self);
+    const QString log = Format(
+        QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
+                       "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+        {GuidToSQL(Guid::create()), GuidToSQL(GetID()), QuoteStr(note),
+         QuoteStr(user ? user->GetWideUserName() : QString()), GuidToSQL(user ? user->GetID() : GUID_NULL),
+         GuidToSQL(GetManagerID())});
+    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(),
+                            {{TBatchStep::MustChange, update}, {TBatchStep::Run, log}})) {
+    case TBatchOutcome::Done:
+        break;
+    case TBatchOutcome::Changed:
+        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
+                       MB_ICONWARNING);
+        return 1;
+    default:
+        return E_FAIL;
+    }
+    WareAmount = newPrice;
+    Comments += note;
+    if (VoucherOp()->Load() == S_OK)
+        VoucherOp()->SetState(ssLoaded);
+    return 0;
+}
+
+// ---- Menus --------------------------------------------------------------------------------------
+
+HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    const bool page = context == IHtmlAble::IID;
+    const bool row = context == IListItem::IID;
+    if (!page && !row)
+        return S_FALSE;
+    TKindVoucher::GetMenuItems(items, context, onChanged);
+    WeakRef<IInterface> weak(static_cast<IViewElement *>(this));
+    auto add = [&](const QString &caption, bool enabled, std::function<void()> run) {
+        auto *item = new QAction(caption);
+        if (caption == QLatin1String("-")) {
+            item->setSeparator(true);
+        } else {
+            item->setEnabled(enabled);
+            QObject::connect(item, &QAction::triggered, item, [weak, run] {
+                if (Ref<IInterface> alive = weak.lock())
+                    run();
+            });
+        }
+        items.append(item);
+    };
+    const QString costCaption = kind_.In ? QStringLiteral("配件成本变动(&R)") : QStringLiteral("利润核算(&R)");
+    add(QStringLiteral("-"), false, {});
+    if (page) {
+        add(kind_.In ? QStringLiteral("调整结算价格(&A)...") : QStringLiteral("调整结算价格(&A)"),
+            Status == vsPosted, [this, onChanged] {
+                if (AbjustVrPrice() == 0 && onChanged)
+                    onChanged();
+            });
+        add(kind_.In ? QStringLiteral("配件成本变动(&R)...") : costCaption, true, [this] { ShowCostReport(); });
+    } else {
+        add(costCaption, true, [this] { ShowCostReport(); });
+    }
+    return S_OK;
+}
+
+// ---- Page ---------------------------------------------------------------------------------------
+
+bool TTradeVoucher::PrintReceivedAmount()
+{
+    if (printReceived_)
+        return *printReceived_;
+    bool on = true;
+    auto book = GetAccountBook();
+    auto user = LoginUserOf(static_cast<IViewElement *>(this));
+    if (book && user)
+        if (auto value = book->GetDbValue(Format(kind_.PrintValueFormat, {user->GetID().toString()}), false)) {
+            QDomDocument doc;
+            if (doc.setContent(value->GetXmlValue())) {
+                const QString text = doc.documentElement().attribute(QStringLiteral("bPrintReceivedAmount"));
+                if (!text.isEmpty()) {
+                    bool number = false;
+                    const int n = text.toInt(&number);
+                    on = number ? n != 0 : text.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
+                }
+            }
+        }
+    printReceived_ = on;
+    return on;
+}
+
+QVariant TTradeVoucher::GetViewContent()
+{
+    QString name = kind_.PageName;
+    const bool draft = Status == vsDraft;
+    const bool voided = Status == vsInvalidDraft || Status == vsInvalidPosted || Status == vsInvalidRechecked;
+    if (draft)
+        name = kind_.DraftPageName;
+    else if (voided)
+        name = kind_.VoidPageName;
+    Ref<IWareSet> set = GetWareSet();
+    auto html = query<IHtmlAble>(set);
+    if (!set || !html)
+        return QString();
+    QString table;
+    html->GetHtml(nullptr, table);
+    const Currency t = set->GetTotalAmount();
+    const double ratio = t.isZero() ? 0 : WareAmount.toDouble() / t.toDouble();
+    auto amount = [&](const Currency &c) {
+        return kind_.In && draft ? FormatAmountInWan(c) : c.toString();
+    };
+    QString total = Format(QStringLiteral("总金额%0:s =%1:f * 配件款(%2:s) + 运费(%3:s)"),
+                           {amount(WareAmount + Freight), ratio, amount(t), amount(Freight)});
+    if (!kind_.In && !draft && !voided && PrintReceivedAmount())
+        total += Format(QStringLiteral("<br> 已收款%s"), {FirstMoney.toString()});
+    auto room = GetStoreRoom();
+    auto partner = GetPartner();
+    return FillPageTemplate(name, {SN, DateText(VrDate), Comments, EmployeeName,
+                                   PageMarkup(room ? room->GetAnchorHtml() : QString()),
+                                   PageMarkup(partner ? partner->GetAnchorHtml() : QString()),
+                                   PageMarkup(table + HtmlEscape(total).replace(QStringLiteral("&lt;br&gt;"),
+                                                                                QStringLiteral("<br>"))),
+                                   PageMarkup(GetLogHtml())});
+}
+
+// ---- List rows ----------------------------------------------------------------------------------
+
+namespace {
+const CellFlags kMoneySum = cfCurrency | cfSummable;
+const CellFlags kConcealed = cfConcealed | cfAlignRight;
+
+QString captionOf(IElement *e)
+{
+    return e ? e->GetCaption() : QString();
+}
+
+QVariant rateOrDiv0(const Currency &a, const Currency &b)
+{
+    if (b.isZero())
+        return QStringLiteral("DIV0");
+    return a.toDouble() / b.toDouble() - 1;
+}
+} // namespace
+
+QString TAdvInStoreRoomElement::GetOwnColCaption(int column)
+{
+    static const char *captions[] = {"单号",   "库房",     "供货商",   "供方电话", "经办人", "配件金额", "运费 ",
+                                     "优惠额 ", "配件成本", "配件数量", "配件清单", "入库日期", "备注", "类型"};
+    return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAdvInStoreRoomElement::GetOwnColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return SN;
+    case 1:
+        return captionOf(GetStoreRoom().get());
+    case 2:
+        return captionOf(GetProvider().get());
+    case 3: {
+        auto p = GetProvider();
+        return p ? p->GetPhone() : QString();
+    }
+    case 4:
+        return EmployeeName;
+    case 5:
+        return QVariant::fromValue(WareAmount);
+    case 6:
+        return QVariant::fromValue(Freight);
+    case 7:
+        return QVariant::fromValue(WareAmountbeforeDiscount - WareAmount);
+    case 8:
+        return HasCostRight() ? QVariant::fromValue(GetCostAtDate()) : QVariant();
+    case 9:
+        return QVariant::fromValue(WareNumber);
+    case 10:
+        return WareSetSummary;
+    case 11:
+        return QVariant::fromValue(VrDate);
+    case 12:
+        return Comments;
+    case 13:
+        return GetTypeCaption();
+    default:
+        return QString();
+    }
+}
+
+int TAdvInStoreRoomElement::GetOwnColumnHidden(int column)
+{
+    return column == 3 || column == 7 || column == 8 || column == 13 ? 1 : 0;
+}
+
+int TAdvInStoreRoomElement::GetOwnColFlags(int column)
+{
+    switch (column) {
+    case 5:
+        return 0x4100001;
+    case 6:
+    case 7:
+        return kMoneySum;
+    case 8:
+        return HasCostRight() ? kMoneySum : kConcealed;
+    case 9:
+        return cfNumber | cfSummable;
+    default:
+        return cfText;
+    }
+}
+
+QString TAdvOutStoreRoomElement::GetOwnColCaption(int column)
+{
+    static const char *captions[] = {"单号",   "库房",     "客户",     "客户电话",  "客户路径", "经办人", "配件金额 ",
+                                     "运费 ",  "优惠额",   "优惠率",   "配件成本 ", "毛利",     "毛利率", "配件数量",
+                                     "配件清单", "当期收款", "出库日期", "备注",      "类型"};
+    return column >= 0 && column < 19 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAdvOutStoreRoomElement::GetOwnColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return SN;
+    case 1:
+        return captionOf(GetStoreRoom().get());
+    case 2:
+        return captionOf(GetCustomer().get());
+    case 3: {
+        auto c = GetCustomer();
+        return c ? c->GetPhone() : QString();
+    }
+    case 4: {
+        auto p = query<IPathTextAble>(GetCustomer());
+        return p ? p->GetPathText() : QString();
+    }
+    case 5:
+        return EmployeeName;
+    case 6:
+        return QVariant::fromValue(WareAmount);
+    case 7:
+        return QVariant::fromValue(Freight);
+    case 8:
+        return QVariant::fromValue(WareAmountbeforeDiscount - WareAmount);
+    case 9:
+        return rateOrDiv0(WareAmountbeforeDiscount, WareAmount);
+    case 10:
+        return HasCostRight() ? QVariant::fromValue(GetCostNow()) : QVariant();
+    case 11:
+        return HasCostRight() ? QVariant::fromValue(WareAmount - GetCostNow()) : QVariant();
+    case 12:
+        return HasCostRight() ? rateOrDiv0(WareAmount, GetCostNow()) : QVariant();
+    case 13:
+        return QVariant::fromValue(WareNumber);
+    case 14:
+        return WareSetSummary;
+    case 15:
+        return QVariant::fromValue(FirstMoney);
+    case 16:
+        return QVariant::fromValue(VrDate);
+    case 17:
+        return Comments;
+    case 18:
+        return GetTypeCaption();
+    default:
+        return QString();
+    }
+}
+
+int TAdvOutStoreRoomElement::GetOwnColumnHidden(int column)
+{
+    switch (column) {
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 15:
+    case 18:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int TAdvOutStoreRoomElement::GetOwnColFlags(int column)
+{
+    switch (column) {
+    case 6:
+        return 0x4100001;
+    case 7:
+    case 8:
+        return kMoneySum;
+    case 9:
+        return cfNumber | cfPercentBar;
+    case 10:
+    case 11:
+        return HasCostRight() ? kMoneySum : kConcealed;
+    case 12:
+        return HasCostRight() ? cfNumber | cfPercentBar : kConcealed;
+    case 13:
+        return cfNumber | cfSummable;
+    case 15:
+        return cfCurrency;
+    default:
+        return column < 19 ? cfText : 0;
+    }
+}
+
+QString SearchColCaption(int column)
+{
+    static const char *captions[] = {"单据号", "公司名称", "经办人", "内容", "金额", "单据日期", "单据类型"};
+    return column >= 0 && column < 7 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+int SearchColFlags(int column)
+{
+    return column == 4 ? cfCurrency : cfText;
+}
+
+namespace {
+QVariant searchValue(TTradeVoucher *d, IElement *partner, int column)
+{
+    switch (column) {
+    case 0:
+        return d->SN;
+    case 1:
+        return captionOf(partner);
+    case 2:
+        return d->EmployeeName;
+    case 3:
+        return d->WareSetSummary;
+    case 4:
+        return QVariant::fromValue(d->WareAmount);
+    case 5:
+        return QVariant::fromValue(d->VrDate);
+    case 6:
+        return d->GetTypeCaption();
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+QVariant TSrchInStoreRoomElement::GetOwnColValue(int column)
+{
+    return searchValue(this, column == 1 ? GetProvider().get() : nullptr, column);
+}
+
+QVariant TSrchOutStoreRoomElement::GetOwnColValue(int column)
+{
+    return searchValue(this, column == 1 ? GetCustomer().get() : nullptr, column);
+}
+
+} // namespace zq

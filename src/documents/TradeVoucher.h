@@ -1,0 +1,238 @@
+#pragma once
+// The purchase receipt and the sales issue: parts into a store room from a provider, or out of it
+// to a customer. Posting writes the document, its stock rows and the money paid or received with
+// it in one transaction; voiding takes the stock rows back and voids that money document.
+#include <functional>
+#include <optional>
+
+#include "KindVoucher.h"
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/MasterDataIntf.h"
+
+namespace zq {
+
+// The settlement price change of a posted receipt or issue.
+struct IAbjustVrPriceAble : IInterface
+{
+    ZQ_IID(IInterface, "{DC99A406-EC85-480B-9CD9-E5FBC85B7D2E}")
+    virtual Guid GetID() = 0;
+    // 0 stored, 1 cancelled or refused by the status, E_FAIL when the statement failed.
+    virtual int AbjustVrPrice() = 0;
+};
+
+struct IInStoreRoomElement : IInterface
+{
+    ZQ_IID(IInterface, "{1FCBC327-F8A1-4EF4-B562-55C91C64BD4C}")
+    virtual QString GetTipText() = 0;
+    virtual Currency GetPayedSum() = 0;
+    virtual Ref<IProviderElement> GetProvider() = 0;
+    virtual Ref<IStoreRoomElement> GetStoreRoom() = 0;
+    virtual Ref<IWareSet> GetWareSet() = 0;
+};
+
+struct IOutStoreRoomElement : IInterface
+{
+    ZQ_IID(IInterface, "{E1DFC8C2-6006-46F6-B989-A817F56302CE}")
+    virtual QString GetTipText() = 0;
+    virtual Currency GetReceivedSum() = 0;
+    virtual Ref<ICustomerElement> GetCustomer() = 0;
+    virtual Ref<IStoreRoomElement> GetStoreRoom() = 0;
+    virtual Ref<IWareSet> GetWareSet() = 0;
+};
+
+// What the settlement price dialog answers: false when cancelled. The tests and scripted runs
+// replace the dialog through SetAbjustPriceRunner.
+using TAbjustPriceRunner =
+    std::function<bool(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice, QString &note)>;
+void SetAbjustPriceRunner(TAbjustPriceRunner runner);
+bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice, QString &note);
+
+// What receipt and issue tell apart.
+struct TTradeKind
+{
+    bool In;
+    QString Table, PartnerColumn, FirstColumn;   // VInStoreRoom, Provider_IID, FirstPayed
+    QString StockTable, MoneyTable;              // RWareIn, VPayMoney
+    QString Word;                                // 入库 / 出库
+    QString MoneyMadeText, MoneyVoidText;        // comments of the generated money document
+    QString PaidView, PaidColumn, TipFormat;     // Fn_VInPayed, VPayedSum, " 金额%0:m ..."
+    QString PageName, DraftPageName, VoidPageName;
+    QString PrintLayerName, PrintValueFormat;    // TInStoreRoomElement_PrintLayer, "%s\In"
+    QStringList HoldCaptions;
+    Guid Manager, LineKind;
+    bool ClearFreight;                           // the receipt's reset clears the freight, the issue's keeps it
+};
+
+class TTradeVoucher : public TKindVoucher, public IAbjustVrPriceAble
+{
+    ZQ_INTERFACES(TKindVoucher, IAbjustVrPriceAble)
+public:
+    explicit TTradeVoucher(const TTradeKind &kind) : kind_(kind) {}
+    Guid GetID() override { return TKindVoucher::GetID(); }
+
+    // ---- Virtual operations, in slot order ------------------------------------------------------
+    void ClearFields() override;
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    int GetActionsForStatus(int status) override;
+    void SetFieldValue(int column, const QVariant &value) override;
+    HResult BeforeSave() override;
+    QString GetInsertSQL() override;
+    QString GetUpdateSQL() override;
+    QString GetRedSQL() override { return {}; }
+    QString GetSelectSQL() override;
+    QString GetInvalidateSQL() override;
+    Ref<IEditDialog> CreateEditor() override;
+    bool CanDelete(QString &reason) override;
+    QString GetTypeCaption() override;
+    QVariant GetViewContent() override;
+
+    // ---- Kind ------------------------------------------------------------------------------------
+    Guid GetManagerID() override { return kind_.Manager; }
+    QString GetTableName() override { return kind_.Table; }
+    const TTradeKind &Kind() const { return kind_; }
+
+    // ---- Derived values and own operations -------------------------------------------------------
+    Currency GetSum() override { return WareAmount + Freight; }
+    double GetDiscountRatio();
+    QString GetTipText();
+    // The money paid (receipt) or received (issue) against this document so far.
+    Currency GetMoneySum();
+    Ref<IOrganise> GetPartner();
+    Ref<IStoreRoomElement> GetStoreRoom();
+    Ref<IWareSet> GetWareSet();
+    QString NewSN() { return NewDocumentNumber(kind_.Table); }
+    void ResetForNew(int holdFlags);
+    int AbjustVrPrice() override;
+    Currency GetCostAtDate();
+    Currency GetCostNow();
+    // The text of the cost report (receipt) or the profit check (issue).
+    QString CostReportText();
+    void ShowCostReport();
+    // The received amount line of the issue's posted page, from the user's print options.
+    bool PrintReceivedAmount();
+
+    QString GetHoldItemCaption(int index) override { return kind_.HoldCaptions.value(index); }
+    bool GetHoldItemDefault(int index) override { return index == 0 || index == 1 || index == 3 || index == 4; }
+    int GetHoldItemCount() override { return int(kind_.HoldCaptions.size()); }
+
+    Guid PartnerIID;
+    Guid StoreRoomIID;
+    QString EmployeeName;
+    QString WareSetXML;
+    QString WareSetSummary;
+    Currency WareAmount;
+    Currency WareAmountbeforeDiscount;
+    Currency WareNumber;
+    Currency Freight;
+    Currency FirstMoney; // FirstPayed of a receipt, FirstReceived of an issue
+    uint8_t DiscountPercent = 100;
+
+protected:
+    bool HasCostRight();
+
+private:
+    QString headerInsert();
+    QString headerUpdate();
+    QStringList postingTail();
+    const TTradeKind &kind_;
+    Ref<IOrganise> partner_;
+    Ref<IStoreRoomElement> room_;
+    Ref<IWareSet> wareSet_;
+    QString wareSetText_;
+    std::optional<Currency> costAt_, costNow_;
+    std::optional<bool> printReceived_;
+};
+
+const TTradeKind &InStoreRoomKind();
+const TTradeKind &OutStoreRoomKind();
+
+class TInStoreRoomElement : public TTradeVoucher, public IInStoreRoomElement
+{
+    ZQ_INTERFACES(TTradeVoucher, IInStoreRoomElement)
+public:
+    TInStoreRoomElement() : TTradeVoucher(InStoreRoomKind()) {}
+    Guid GetID() override { return TTradeVoucher::GetID(); }
+    QString GetTipText() override { return TTradeVoucher::GetTipText(); }
+    Currency GetPayedSum() override { return GetMoneySum(); }
+    Ref<IProviderElement> GetProvider() override { return query<IProviderElement>(GetPartner()); }
+    Ref<IStoreRoomElement> GetStoreRoom() override { return TTradeVoucher::GetStoreRoom(); }
+    Ref<IWareSet> GetWareSet() override { return TTradeVoucher::GetWareSet(); }
+    QString GetPayVoucherSN() { return NextNumberIn(QStringLiteral("VPayMoney")); }
+    void ShowCostChange() { ShowCostReport(); }
+    QString className() const override { return QStringLiteral("TInStoreRoomElement"); }
+
+    Guid &Provider_IID = PartnerIID;
+    Currency &FirstPayed = FirstMoney;
+};
+
+class TOutStoreRoomElement : public TTradeVoucher, public IOutStoreRoomElement
+{
+    ZQ_INTERFACES(TTradeVoucher, IOutStoreRoomElement)
+public:
+    TOutStoreRoomElement() : TTradeVoucher(OutStoreRoomKind()) {}
+    Guid GetID() override { return TTradeVoucher::GetID(); }
+    QString GetTipText() override { return TTradeVoucher::GetTipText(); }
+    Currency GetReceivedSum() override { return GetMoneySum(); }
+    Ref<ICustomerElement> GetCustomer() override { return query<ICustomerElement>(GetPartner()); }
+    Ref<IStoreRoomElement> GetStoreRoom() override { return TTradeVoucher::GetStoreRoom(); }
+    Ref<IWareSet> GetWareSet() override { return TTradeVoucher::GetWareSet(); }
+    void ShowProfitCheck() { ShowCostReport(); }
+    QString className() const override { return QStringLiteral("TOutStoreRoomElement"); }
+
+    Guid &Customer_IID = PartnerIID;
+    Currency &FirstReceived = FirstMoney;
+};
+
+// ---- List rows ----------------------------------------------------------------------------------
+
+// The row of the folder lists: the receipt's 14 columns before the common four.
+class TAdvInStoreRoomElement : public TInStoreRoomElement
+{
+public:
+    int GetOwnColCount() override { return 14; }
+    QString GetOwnColCaption(int column) override;
+    QVariant GetOwnColValue(int column) override;
+    int GetOwnColumnHidden(int column) override;
+    int GetOwnColFlags(int column) override;
+    QString className() const override { return QStringLiteral("TAdvInStoreRoomElement"); }
+};
+
+class TAdvOutStoreRoomElement : public TOutStoreRoomElement
+{
+public:
+    int GetOwnColCount() override { return 19; }
+    QString GetOwnColCaption(int column) override;
+    QVariant GetOwnColValue(int column) override;
+    int GetOwnColumnHidden(int column) override;
+    int GetOwnColFlags(int column) override;
+    QString className() const override { return QStringLiteral("TAdvOutStoreRoomElement"); }
+};
+
+// The common 11 search columns: number, company, handler, content, amount, date, type and the
+// framework's four.
+QString SearchColCaption(int column);
+int SearchColFlags(int column);
+
+class TSrchInStoreRoomElement : public TInStoreRoomElement
+{
+public:
+    int GetOwnColCount() override { return 7; }
+    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
+    QVariant GetOwnColValue(int column) override;
+    int GetOwnColumnHidden(int) override { return 0; }
+    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
+    QString className() const override { return QStringLiteral("TSrchInStoreRoomElement"); }
+};
+
+class TSrchOutStoreRoomElement : public TOutStoreRoomElement
+{
+public:
+    int GetOwnColCount() override { return 7; }
+    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
+    QVariant GetOwnColValue(int column) override;
+    int GetOwnColumnHidden(int) override { return 0; }
+    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
+    QString className() const override { return QStringLiteral("TSrchOutStoreRoomElement"); }
+};
+
+} // namespace zq

@@ -1,0 +1,149 @@
+#pragma once
+// What the lists of one document kind share: the period lists, the all and draft lists and the
+// number search all read the kind's table with the same columns and order, differ only in their
+// condition, and build their rows through the kind's row factory.
+#include <functional>
+
+#include "framework/comm/DateRange.h"
+#include "framework/opclass/DBCollection.h"
+#include "framework/opclass/DBVoucher.h"
+#include "framework/opclass/DbClass.h"
+
+namespace zq {
+
+// The today folder, first component of the today lists' paths.
+inline constexpr Guid GUID_TodayCheckManager = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
+
+// What a kind's lists read and create.
+struct TVoucherListKind
+{
+    Guid Manager;        // rights item and first component of the lists' paths
+    QString Table;       // e.g. "VInStoreRoom"
+    QString Columns;     // the select list, in the order of the row's SetFieldValue
+    QString ItemType;    // "入库单": the "new" caption and the manager's caption
+    int SortColumn = -1; // default sort of the folder lists, descending
+    // A new row element: search rows for the number search, else the folder lists' rows.
+    std::function<Ref<TDBVoucher>(bool search)> NewRow;
+};
+
+enum class TPeriod { Day, Week, Month, PriorMonth, Year };
+
+// The range of a period list on the business date: start to the end of the period.
+TDateRange PeriodRange(TPeriod period, const TDateTime &businessDate);
+
+// The base of every list of one kind.
+class TKindVoucherCollection : public TDBVoucherCollection, public IAuthorityAble
+{
+    ZQ_INTERFACES(TDBVoucherCollection, IAuthorityAble)
+public:
+    explicit TKindVoucherCollection(TVoucherListKind kind) : kind_(std::move(kind)) {}
+
+    Guid GetID() override { return TDBVoucherCollection::GetID(); }
+    QString GetItemTypeCaption() override { return kind_.ItemType; }
+    Ref<IInterface> GetItemEditor() override;
+    HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
+    // The loaded row, else the document read from the book; null when it cannot be read.
+    HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
+    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Guid GetAuthorityID() override { return kind_.Manager; }
+    int GetActionRightBit(int action) override { return TDBCollection::GetActionRightBit(action); }
+
+    const TVoucherListKind &Kind() const { return kind_; }
+    // "select <columns> From <table> Where <condition> order by VrDate desc ,EstablishTime desc;"
+    QString RowsSQL(const QString &condition);
+    QString className() const override { return QStringLiteral("TKindVoucherCollection"); }
+
+protected:
+    virtual bool IsSearchList() { return false; }
+
+private:
+    Ref<TDBVoucher> newRow(bool search);
+    TVoucherListKind kind_;
+};
+
+// A folder list of the manager: a period list, the all list or the drafts list.
+class TKindFolderList : public TKindVoucherCollection, public IHrefElement
+{
+    ZQ_FORWARD_IINTERFACE(TKindVoucherCollection)
+public:
+    enum Mode { Period, All, Drafts };
+    TKindFolderList(TVoucherListKind kind, Mode mode, TPeriod period, const Guid &id, QString caption,
+                    QString hint = {}, const Guid &folder = GUID_NULL);
+
+    Guid GetID() override { return TKindVoucherCollection::GetID(); }
+    QString GetCaption() override { return caption_; }
+    QString GetHint() override;
+    QString GetTypeCaption() override { return QStringLiteral("台帐"); }
+    QString GetHref() override;
+    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    QString GetListSQL() override;
+    QString GetCountSQL() override;
+    // The period on the book's business date, computed again for every statement.
+    virtual TDateRange CalcDateRange();
+    QString className() const override { return QStringLiteral("TKindFolderList"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+
+private:
+    QString condition();
+    Mode mode_;
+    TPeriod period_;
+    QString caption_;
+    QString hint_;
+    Guid folder_;
+};
+
+// The number search: every status, by the whole number or by a part of it.
+class TKindSearchList : public TKindVoucherCollection, public ISrchSqlCollection
+{
+    ZQ_INTERFACES(TKindVoucherCollection, ISrchSqlCollection)
+public:
+    using TKindVoucherCollection::TKindVoucherCollection;
+    Guid GetID() override { return TKindVoucherCollection::GetID(); }
+    void SetID(const Guid &id) override { TKindVoucherCollection::SetID(id); }
+    QString GetCaption() override { return {}; }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return TKindVoucherCollection::GetAccountBookSyntax(); }
+    HResult CreateItemFromFields(IRecordset *f, Ref<IInterface> &e) override
+    {
+        return TKindVoucherCollection::CreateItemFromFields(f, e);
+    }
+    HResult FindItem(const Guid &id, Ref<IInterface> &e) override { return TKindVoucherCollection::FindItem(id, e); }
+    Ref<IInterface> GetItemEditor() override { return TKindVoucherCollection::GetItemEditor(); }
+    QString GetItemTypeCaption() override { return TKindVoucherCollection::GetItemTypeCaption(); }
+    QString GetCountSQL() override { return {}; }
+    // Typed text matches literally: its wildcards are escaped; numbers compare without case.
+    QString GetListSQL() override;
+    QString GetSearchText() override { return text_; }
+    void SetSearchText(const QString &text) override { text_ = text; }
+    bool GetFuzzy() override { return fuzzy_; }
+    void SetFuzzy(bool fuzzy) override { fuzzy_ = fuzzy; }
+    QString className() const override { return QStringLiteral("TKindSearchList"); }
+
+protected:
+    bool IsSearchList() override { return true; }
+
+private:
+    QString text_;
+    bool fuzzy_ = false;
+};
+
+// The manager of one kind: its folder lists and its search list.
+class TKindManager : public TVrManager
+{
+public:
+    using ListFactory = std::function<QList<Ref<TKindFolderList>>()>;
+    TKindManager(TVoucherListKind kind, ListFactory children);
+    Ref<IInterface> GetSearchCollection() override;
+    HResult CreateChildren() override;
+    QString className() const override { return QStringLiteral("TKindManager"); }
+
+private:
+    TVoucherListKind kind_;
+    ListFactory children_;
+    Ref<TKindSearchList> search_;
+};
+
+} // namespace zq
