@@ -4,6 +4,8 @@
 #include "AccountCollection.h"
 #include "AuthoritySet.h"
 #include "DbValue.h"
+#include "Draft.h"
+#include "RootTreeNode.h"
 #include "zqAuthority.h"
 #include "zqLogin.h"
 #include "framework/comm/Format.h"
@@ -40,13 +42,28 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
 {
     if (!resolver)
         return S_FALSE;
+    const auto &masterData = MasterDataServices().NewTopElement;
+    auto registerModule = [&](const Guid &module) {
+        if (Ref<IInterface> element = masterData ? masterData(book, module) : Ref<IInterface>())
+            resolver->Register(element, true);
+    };
+    Ref<TRootTreeNode> root = make<TRootTreeNode>();
+    resolver->Register(Ref<IInterface>(static_cast<ISimpleFolder *>(root.get())), true);
     // The users folder shows only when the user's rights publish it.
     Ref<TAccountCollection> users = book && book->GetSqlDialect() == 2 ? Ref<TAccountCollection>(new TAllMD5Account)
                                                                        : Ref<TAccountCollection>(new TAllAccount);
     users->SetAccountBook(book);
     resolver->Register(Ref<IInterface>(static_cast<ICollection *>(users.get())), false);
+    registerModule(GUID_ModuleWare);
+    registerModule(GUID_ModuleCustomer);
+    registerModule(GUID_ModuleProvider);
+    registerModule(GUID_ModuleRefOrgan);
+    registerModule(GUID_ModuleOrgan);
     Ref<TzqLoginManager> log = make<TzqLoginManager>();
     resolver->Register(Ref<IInterface>(static_cast<ISyntax *>(log.get())), true);
+    Ref<TDraftManager> drafts = make<TDraftManager>();
+    resolver->Register(Ref<IInterface>(static_cast<IViewElement *>(drafts.get())), true);
+    registerModule(GUID_ModuleStoreRoom);
     return S_OK;
 }
 

@@ -6,9 +6,11 @@
 #include "AccountBook.h"
 #include "DbValue.h"
 #include "MsSqlAccountBook.h"
+#include "SessionCache.h"
 #include "zqAuthority.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/MasterDataServices.h"
 
 namespace zq {
 
@@ -52,12 +54,25 @@ public:
     }
     void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override
     {
+        caches_.reset();
         Base::Login(user, window);
         // The own company of the session is reachable by its GUID.
         Ref<IInterface> company = this->GetMyCompany();
         Ref<ISyntaxManage> r = this->resolver();
         if (company && r)
             r->Register(company, true);
+        caches_ = std::make_unique<TSessionCaches>(static_cast<IAdoAccountBookElement *>(this));
+    }
+    void Logout() override
+    {
+        Base::Logout();
+        // Cached records hold the book: they go with the session.
+        caches_.reset();
+    }
+    Ref<IInterface> LoadMyCompany() override
+    {
+        const auto &create = MasterDataServices().NewMyCompany;
+        return create ? create(this) : Ref<IInterface>();
     }
     // File books list 23 items ("帐套管理" the 22nd), server books 22.
     HResult GetAuthorityElements(TAuthorityELementDynArray &items) override
@@ -76,8 +91,7 @@ public:
     Ref<IInterface> CreateAuthoritySet(const QString &rightsXml) override { return NewAuthoritySet(this, rightsXml); }
 
     // ---- IZqAccountBookElement --------------------------------------------------------------
-    // Stock rows and line sets; look-ups and totals are not part of this build yet: they answer
-    // nothing (null, zero).
+    // Stock rows and line sets; totals are not part of this build yet: they answer zero.
     bool BuildStockInSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom, const Guid &provider,
                          const TDateTime &vrDate, QString &sql) override
     {
@@ -111,25 +125,71 @@ public:
     {
         return WareSetAmount(this, xml, 2, date);
     }
-    Ref<IProviderElement> GetDefaultProvider() override { return {}; }
-    Ref<IProviderElement> GetProvider(const Guid &) override { return {}; }
-    Ref<IStoreRoomElement> GetStoreRoom(const Guid &) override { return {}; }
-    Ref<ICustomerElement> GetCustomer(const Guid &) override { return {}; }
-    Ref<IRefOrganElement> GetRefOrgan(const Guid &) override { return {}; }
-    Ref<IInterface> GetWareFolder(const Guid &, IInterface *) override { return {}; }
-    Ref<IInterface> GetChargeHeadingFolder(const Guid &, IInterface *) override { return {}; }
-    Ref<IInterface> GetIncomeHeadingFolder(const Guid &, IInterface *) override { return {}; }
-    Ref<IInterface> GetCustomerFolder(const Guid &, IInterface *) override { return {}; }
-    Ref<IInterface> GetProviderFolder(const Guid &, IInterface *) override { return {}; }
-    Ref<IInterface> GetRefOrganFolder(const Guid &, IInterface *) override { return {}; }
-    Ref<IWareElement> GetWare(const Guid &) override { return {}; }
+    // ---- Session look-ups (null outside a session) ---------------------------------------------
+    Ref<IProviderElement> GetDefaultProvider() override
+    {
+        return caches_ ? query<IProviderElement>(caches_->DefaultProvider()) : Ref<IProviderElement>();
+    }
+    Ref<IProviderElement> GetProvider(const Guid &id) override { return cached<IProviderElement>(sckProvider, id); }
+    Ref<IStoreRoomElement> GetStoreRoom(const Guid &id) override { return cached<IStoreRoomElement>(sckStoreRoom, id); }
+    Ref<ICustomerElement> GetCustomer(const Guid &id) override { return cached<ICustomerElement>(sckCustomer, id); }
+    Ref<IRefOrganElement> GetRefOrgan(const Guid &id) override { return cached<IRefOrganElement>(sckRefOrgan, id); }
+    Ref<IInterface> GetWareFolder(const Guid &id, IInterface *parent) override
+    {
+        return folder(sckWareFolder, id, parent);
+    }
+    Ref<IInterface> GetChargeHeadingFolder(const Guid &id, IInterface *parent) override
+    {
+        return folder(sckChargeHeadingFolder, id, parent);
+    }
+    Ref<IInterface> GetIncomeHeadingFolder(const Guid &id, IInterface *parent) override
+    {
+        return folder(sckIncomeHeadingFolder, id, parent);
+    }
+    Ref<IInterface> GetCustomerFolder(const Guid &id, IInterface *parent) override
+    {
+        return folder(sckCustomerFolder, id, parent);
+    }
+    Ref<IInterface> GetProviderFolder(const Guid &id, IInterface *parent) override
+    {
+        return folder(sckProviderFolder, id, parent);
+    }
+    Ref<IInterface> GetRefOrganFolder(const Guid &id, IInterface *parent) override
+    {
+        return folder(sckRefOrganFolder, id, parent);
+    }
+    Ref<IWareElement> GetWare(const Guid &id) override { return cached<IWareElement>(sckWare, id); }
     Ref<IInterface> GetArea(const Guid &) override { return {}; }
-    Ref<IOrganElement> GetOrganise(const Guid &, int) override { return {}; }
-    Ref<IAccountHeadingElement> GetAccountHeading(const Guid &) override { return {}; }
+    Ref<IOrganElement> GetOrganise(const Guid &id, int kind) override
+    {
+        switch (kind) {
+        case 0:
+            return query<IOrganElement>(GetCustomer(id));
+        case 1:
+            return query<IOrganElement>(GetProvider(id));
+        case 2:
+            return query<IOrganElement>(GetRefOrgan(id));
+        default:
+            return {};
+        }
+    }
+    Ref<IAccountHeadingElement> GetAccountHeading(const Guid &id) override
+    {
+        return cached<IAccountHeadingElement>(sckAccountHeading, id);
+    }
     Ref<IInterface> GetQuotationBySN(const QString &) override { return {}; }
-    Ref<IWareElement> GetWareBySerialCode(const QString &) override { return {}; }
-    Ref<IWareElement> GetWareByBarCode(const QString &) override { return {}; }
-    Ref<IInterface> GetAreaByPostCode(const QString &) override { return {}; }
+    Ref<IWareElement> GetWareBySerialCode(const QString &code) override
+    {
+        return caches_ ? query<IWareElement>(caches_->WareBySerialCode(code)) : Ref<IWareElement>();
+    }
+    Ref<IWareElement> GetWareByBarCode(const QString &code) override
+    {
+        return caches_ ? query<IWareElement>(caches_->WareByBarCode(code)) : Ref<IWareElement>();
+    }
+    Ref<IInterface> GetAreaByPostCode(const QString &code) override
+    {
+        return caches_ ? caches_->AreaByPostCode(code) : Ref<IInterface>();
+    }
     Ref<IInterface> CreatePriceGuide(IWareElement *ware, IOrganElement *organ, const Guid &kind) override
     {
         return NewBookPriceGuide(this, ware, organ, kind);
@@ -149,9 +209,27 @@ public:
     Currency GetPurchaseDiscount() override { return {}; }
     Currency GetCashBalance() override { return {}; }
     int SetCashBalance(const Currency &) override { return E_NOTIMPL; }
-    void FillStoreRoomCombo(QComboBox *, Guid &) override {}
+    void FillStoreRoomCombo(QComboBox *combo, Guid &id) override
+    {
+        if (caches_)
+            caches_->FillStoreRoomCombo(combo, id);
+    }
     Ref<IMyCompanyElement> GetMyCompanyInfo() override { return query<IMyCompanyElement>(this->GetMyCompany()); }
 
+    // The session's caches; null outside a session.
+    TSessionCaches *SessionCaches() { return caches_.get(); }
+
+private:
+    template <class I> Ref<I> cached(int kind, const Guid &id)
+    {
+        return caches_ ? query<I>(caches_->Element(kind, id)) : Ref<I>();
+    }
+    Ref<IInterface> folder(int kind, const Guid &id, IInterface *parent)
+    {
+        return caches_ ? caches_->Folder(kind, id, parent) : Ref<IInterface>();
+    }
+
+    std::unique_ptr<TSessionCaches> caches_;
 };
 
 // The product's file book: login rows with the program version, and its tools guarded by the

@@ -16,6 +16,7 @@
 #include "UpdateManager.h"
 #include "accountbook/AccountBook.h"
 #include "documents/DocumentLines.h"
+#include "masterdata/MasterDataInstall.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/components/FmDesignColumns.h"
@@ -46,6 +47,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     columnLayouts_ = std::make_unique<TOptionColumnLayoutStore>();
     SetColumnLayoutStore(columnLayouts_.get());
     InstallDesignColumnsDialog();
+    InstallMasterData();
     InstallDocumentLines();
     InstallControlViews();
     InstallUserForms();

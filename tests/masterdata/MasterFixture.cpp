@@ -1,6 +1,7 @@
 #include "MasterFixture.h"
 
 #include "accountbook/PasswordHash.h"
+#include "masterdata/MasterDataInstall.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "support/PgTest.h"
@@ -37,6 +38,7 @@ static Ref<IAdoAccountBookElement> openBook(MdEngine engine, const QString &file
 void MasterDataTest::SetUp()
 {
     SetPasswordHashIterations(1000);
+    InstallMasterData();
     SetAccountBookHost(&host);
     ASSERT_TRUE(dir.isValid());
     program = make<RecordingProgram>();

@@ -21,18 +21,11 @@ namespace zq::test {
 enum class MdEngine { File, Server };
 std::string MdEngineName(const testing::TestParamInfo<MdEngine> &info);
 
-// What the session registers for the master data, added to a product book.
+// A product book whose business date the test sets.
 template <class Base> class MdBook : public Base
 {
 public:
     using Base::Base;
-    HResult RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver) override
-    {
-        Base::RegisterTopElements(user, resolver);
-        resolver->Register(NewStoreRoomFolder(this), true);
-        return S_OK;
-    }
-    Ref<IInterface> LoadMyCompany() override { return NewMyCompanyElement(this); }
     void SetBusinessDate(const TDateTime &date) { this->setBusinessDate(date); }
 };
 

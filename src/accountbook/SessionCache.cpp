@@ -1,0 +1,201 @@
+#include "SessionCache.h"
+
+#include <QComboBox>
+
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/MasterDataServices.h"
+
+namespace zq {
+
+namespace {
+
+struct RecordKind
+{
+    Guid module;   // the manager resolved for what it has loaded, and the record class
+    Guid kindIID;  // what a found element must answer
+};
+
+RecordKind recordKind(int kind)
+{
+    switch (kind) {
+    case sckProvider:
+        return {GUID_ModuleProvider, IProviderElement::IID};
+    case sckStoreRoom:
+        return {GUID_ModuleStoreRoom, IStoreRoomElement::IID};
+    case sckCustomer:
+        return {GUID_ModuleCustomer, ICustomerElement::IID};
+    case sckRefOrgan:
+        return {GUID_ModuleRefOrgan, IRefOrganElement::IID};
+    case sckWare:
+        return {GUID_ModuleWare, IWareElement::IID};
+    default:
+        return {GUID_AccountHeadingManager, IAccountHeadingElement::IID};
+    }
+}
+
+Guid folderModule(int kind)
+{
+    switch (kind) {
+    case sckWareFolder:
+        return GUID_ModuleWare;
+    case sckCustomerFolder:
+        return GUID_ModuleCustomer;
+    case sckProviderFolder:
+        return GUID_ModuleProvider;
+    case sckRefOrganFolder:
+        return GUID_ModuleRefOrgan;
+    default:
+        return GUID_NULL; // heading folders come with the money documents
+    }
+}
+
+bool answers(IInterface *element, const Guid &iid)
+{
+    if (!element)
+        return false;
+    void *p = nullptr;
+    if (element->queryInterface(iid, &p) != S_OK || !p)
+        return false;
+    static_cast<IInterface *>(p)->release();
+    return true;
+}
+
+} // namespace
+
+Ref<IInterface> TSessionCaches::Element(int kind, const Guid &id)
+{
+    if (id.isNull() || kind < sckProvider || kind > sckAccountHeading)
+        return {};
+    auto &pool = pools_[kind];
+    const RecordKind k = recordKind(kind);
+    if (auto it = pool.constFind(id); it != pool.constEnd() && answers(it->get(), k.kindIID))
+        return *it;
+    // What the manager has read already is shared, not read again.
+    if (Ref<IFilterAble> manager = query<IFilterAble>(book_->ResolvePath(k.module.toString()))) {
+        Ref<IInterface> loaded;
+        manager->FindLoaded(id, loaded);
+        if (answers(loaded.get(), k.kindIID)) {
+            pool.insert(id, loaded);
+            return loaded;
+        }
+    }
+    const auto &load = MasterDataServices().LoadRecord;
+    if (!load)
+        return {};
+    bool ok = false;
+    Ref<IInterface> record = load(book_, k.module, id, ok);
+    if (!record)
+        return {};
+    if (ok) {
+        pool.insert(id, record);
+        return record;
+    }
+    // A customer or store room that is gone still shows with its GUID and empty fields.
+    return kind == sckCustomer || kind == sckStoreRoom ? record : Ref<IInterface>();
+}
+
+Ref<IInterface> TSessionCaches::Folder(int kind, const Guid &id, IInterface *parent)
+{
+    if (id.isNull() || kind < sckWareFolder || kind >= sckCount)
+        return {};
+    auto &pool = pools_[kind];
+    if (auto it = pool.constFind(id); it != pool.constEnd())
+        return *it;
+    const Guid module = folderModule(kind);
+    if (module.isNull())
+        return {};
+    // The root has no row: it is the session's top element.
+    if (id == module)
+        return book_->ResolvePath(module.toString());
+    const auto &load = MasterDataServices().LoadFolder;
+    Ref<IInterface> folder = load ? load(book_, module, id, parent) : Ref<IInterface>();
+    if (folder)
+        pool.insert(id, folder);
+    return folder;
+}
+
+Ref<IInterface> TSessionCaches::wareByColumn(const QString &column, const QString &value)
+{
+    Ref<ISqlDataConn> conn = book_->GetSqlDataConn();
+    if (!conn)
+        return {};
+    QVariant v;
+    conn->QueryValueOrNull(Format(QStringLiteral("select IID  From EWare where %1:s=%0:s;"), {conn->QuoteStr(value), column}),
+                           v);
+    if (v.isNull() || !v.isValid())
+        return {};
+    const auto id = Guid::fromString(v.toString().trimmed());
+    return id ? Element(sckWare, *id) : Ref<IInterface>();
+}
+
+Ref<IInterface> TSessionCaches::WareBySerialCode(const QString &code)
+{
+    return wareByColumn(QStringLiteral("SerialCode"), code);
+}
+
+Ref<IInterface> TSessionCaches::WareByBarCode(const QString &code)
+{
+    return wareByColumn(QStringLiteral("BarCode"), code);
+}
+
+Ref<IInterface> TSessionCaches::DefaultProvider()
+{
+    Ref<ISqlDataConn> conn = book_->GetSqlDataConn();
+    if (!conn)
+        return {};
+    QVariant count;
+    conn->QueryValueOrNull(QStringLiteral("Select Count(*) From EProvider;"), count);
+    bool isNumber = false;
+    const double n = count.toDouble(&isNumber);
+    if (count.isNull() || !isNumber || n < 1)
+        return {};
+    QVariant v;
+    // The default provider carries the weight 1000; a single provider is the default anyway.
+    conn->QueryValueOrNull(n == 1 ? QStringLiteral("select IID From EProvider limit 1")
+                                  : QStringLiteral("select IID From EProvider where Frequency=1000 limit 1"),
+                           v);
+    if (v.isNull() || !v.isValid())
+        return {};
+    const auto id = Guid::fromString(v.toString().trimmed());
+    return id ? Element(sckProvider, *id) : Ref<IInterface>();
+}
+
+Ref<IInterface> TSessionCaches::AreaByPostCode(const QString &postCode)
+{
+    if (postCode.size() != 6)
+        return {};
+    Ref<ISqlDataConn> conn = book_->GetSqlDataConn();
+    if (!conn)
+        return {};
+    QVariant v;
+    conn->QueryValueOrNull(Format(QStringLiteral("select IID From EArea Where PostCode=%0:s;"),
+                                  {conn->QuoteStr(postCode.left(4) + QStringLiteral("00"))}),
+                           v);
+    return {};
+}
+
+void TSessionCaches::FillStoreRoomCombo(QComboBox *combo, Guid &id)
+{
+    Ref<IInterface> rooms = book_->ResolvePath(GUID_ModuleStoreRoom.toString());
+    Ref<ICollection> list = query<ICollection>(rooms);
+    if (!combo || !list)
+        return;
+    Ref<IInterfaceList> items = list->GetItems(); // loads the rooms when they are not read yet
+    combo->clear();
+    int found = -1;
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        Ref<IInterface> room = items->Get(i);
+        Ref<IElement> e = query<IElement>(room);
+        combo->addItem(e ? e->GetCaption() : QString(), QVariant::fromValue(room));
+        if (auto u = query<IUniqueObject>(room); u && u->GetID() == id)
+            found = i;
+    }
+    if (found < 0 && items && items->GetCount() > 0)
+        if (auto u = query<IUniqueObject>(items->Get(0)))
+            id = u->GetID();
+    combo->setCurrentIndex(found >= 0 ? found : 0);
+}
+
+} // namespace zq

@@ -1,0 +1,62 @@
+#pragma once
+// The look-ups of a login session: parts, customers, providers, store rooms, other units,
+// account headings and the folders of their trees, each loaded once per session and shared by
+// every caller; and the small look-ups by number, bar code and post code.
+#include <QHash>
+
+#include "framework/comm/AccountBookIntf.h"
+
+class QComboBox;
+
+namespace zq {
+
+enum TSessionCacheKind : int {
+    sckProvider,
+    sckStoreRoom,
+    sckCustomer,
+    sckRefOrgan,
+    sckWare,
+    sckAccountHeading,
+    sckWareFolder,
+    sckChargeHeadingFolder,
+    sckIncomeHeadingFolder,
+    sckCustomerFolder,
+    sckProviderFolder,
+    sckRefOrganFolder,
+    sckCount
+};
+
+// Twelve caches keyed by GUID. They never drop an item and are not refreshed when another
+// operator changes a row; a new login builds new ones.
+class TSessionCaches
+{
+public:
+    explicit TSessionCaches(IAdoAccountBookElement *book) : book_(book) {}
+
+    // The element of a record kind (sckProvider .. sckAccountHeading): cache, then what the
+    // kind's manager has loaded, then its row. Customers and store rooms without a row come
+    // back unloaded (and uncached); the others give null.
+    Ref<IInterface> Element(int kind, const Guid &id);
+    // A folder of a folder kind (sckWareFolder ..); the module GUID gives the tree's root.
+    Ref<IInterface> Folder(int kind, const Guid &id, IInterface *parent);
+
+    // The part whose number / bar code is the text; null when none.
+    Ref<IInterface> WareBySerialCode(const QString &code);
+    Ref<IInterface> WareByBarCode(const QString &code);
+    // The only provider, or the one marked default among several; null otherwise.
+    Ref<IInterface> DefaultProvider();
+    // Areas are no elements here: the post code of an area is looked up, nothing is returned.
+    Ref<IInterface> AreaByPostCode(const QString &postCode);
+    // Fills the combo with the session's store rooms; id becomes the first room when it names none.
+    void FillStoreRoomCombo(QComboBox *combo, Guid &id);
+
+    int Count(int kind) const { return kind >= 0 && kind < sckCount ? int(pools_[kind].size()) : 0; }
+
+private:
+    Ref<IInterface> wareByColumn(const QString &column, const QString &value);
+
+    IAdoAccountBookElement *book_; // the book owns the caches
+    QHash<Guid, Ref<IInterface>> pools_[sckCount];
+};
+
+} // namespace zq

@@ -1,0 +1,105 @@
+#include "OrganManager.h"
+
+namespace zq {
+
+TOrganManager::TOrganManager()
+{
+    SetID(GUID_ModuleOrgan);
+}
+
+TOrganManager::~TOrganManager()
+{
+    designOp_.reset();
+    listOp_.reset();
+}
+
+bool TOrganManager::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ICellSet::IID || iid == ICellsetFunc::IID)
+        return designOp()->getInterface(iid, out);
+    if (iid == IColumnsAble::IID)
+        return designOp()->Layout()->getInterface(iid, out);
+    if (iid == IDesignAbleCellset::IID)
+        return listOp()->getInterface(iid, out);
+    // No address of its own: it is reached by its GUID alone.
+    if (iid == IHrefElement::IID)
+        return false;
+    return answerInterfaces<ISimpleFolder, IViewElement, ICollection, IFilterAble>(this, iid, out) ||
+           TDBSimpleFolder::getInterface(iid, out);
+}
+
+TDesignAbleCellsetOP *TOrganManager::designOp()
+{
+    if (!designOp_) {
+        designOp_ = std::make_unique<TDesignAbleCellsetOP>(self());
+        designOp_->Layout()->EnsureColumns();
+    }
+    return designOp_.get();
+}
+
+TLIstItemCollectionOP *TOrganManager::listOp()
+{
+    if (!listOp_)
+        listOp_ = std::make_unique<TLIstItemCollectionOP>(self());
+    return listOp_.get();
+}
+
+QVariant TOrganManager::GetViewContent()
+{
+    return QVariant::fromValue(Ref<IInterface>(static_cast<ICellSet *>(designOp())));
+}
+
+HResult TOrganManager::DoLoad()
+{
+    Ref<IInterfaceList> items = GetItems();
+    items->Clear();
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    if (!book)
+        return S_OK;
+    for (const Guid &module : {GUID_ModuleProvider, GUID_ModuleCustomer, GUID_ModuleRefOrgan})
+        if (Ref<IInterface> root = book->ResolvePath(module.toString()))
+            items->Add(root);
+    return S_OK;
+}
+
+HResult TOrganManager::Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list)
+{
+    EnsureLoaded();
+    list = newInterfaceList();
+    Ref<IInterfaceList> items = GetItems();
+    for (int i = 0; i < items->GetCount(); ++i) {
+        Ref<IFilterAble> root = query<IFilterAble>(items->Get(i));
+        if (!root)
+            continue;
+        Ref<IInterfaceList> found;
+        root->Filter(text, progress, found);
+        for (int k = 0; found && k < found->GetCount(); ++k)
+            list->Add(found->Get(k));
+        if (progress && progress->IsCancelled())
+            break;
+    }
+    return S_OK;
+}
+
+HResult TOrganManager::Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element)
+{
+    EnsureLoaded();
+    element = nullptr;
+    Ref<IInterfaceList> items = GetItems();
+    for (int i = 0; i < items->GetCount() && !element; ++i)
+        if (Ref<IFilterAble> root = query<IFilterAble>(items->Get(i)))
+            root->Find(id, progress, element);
+    return element ? S_OK : S_FALSE;
+}
+
+HResult TOrganManager::FindLoaded(const Guid &id, Ref<IInterface> &element)
+{
+    element = nullptr;
+    Ref<IInterfaceList> items = GetItems();
+    for (int i = 0; i < items->GetCount() && !element; ++i)
+        if (Ref<IFilterAble> root = query<IFilterAble>(items->Get(i)))
+            root->FindLoaded(id, element);
+    return element ? S_OK : S_FALSE;
+}
+
+} // namespace zq

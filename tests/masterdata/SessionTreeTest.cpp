@@ -1,0 +1,227 @@
+// The session's top elements and the navigation tree built from them for the user's rights.
+#include "MasterFixture.h"
+
+#include "accountbook/Draft.h"
+#include "accountbook/zqAuthority.h"
+#include "accountbook/zqLogin.h"
+#include "masterdata/CustomerManager.h"
+#include "masterdata/OrganManager.h"
+#include "masterdata/ProviderManager.h"
+#include "masterdata/RefOrganManager.h"
+#include "masterdata/WareManager.h"
+
+namespace zq::test {
+
+namespace {
+
+// A rights item of the user's list: withdrawn folders are not published at login.
+class RightItem : public TInterfacedObject, public IAuthorityELement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAuthorityELement)
+public:
+    RightItem(const Guid &id, bool accessible) : id_(id), accessible_(accessible) {}
+    Guid GetID() override { return id_; }
+    QString GetCaption() override { return {}; }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    uint32_t GetMask() override { return accessible_ ? 1 : 0; }
+    void SetMask(uint32_t) override {}
+    QStringList GetActionCaptions() override { return {}; }
+    bool IsAccessible() override { return accessible_; }
+    QString GetGroupCaption() override { return {}; }
+
+private:
+    Guid id_;
+    bool accessible_;
+};
+
+class RightsListUser : public ScriptedUser
+{
+public:
+    Ref<IInterfaceList> GetAuthorityList() override { return list; }
+    Ref<IInterfaceList> list = newInterfaceList();
+    void withRight(const Guid &id, bool accessible)
+    {
+        list->Add(Ref<IInterface>(static_cast<IAuthorityELement *>(new RightItem(id, accessible))));
+    }
+};
+
+QStringList captionsOf(IInterface *folder)
+{
+    QStringList out;
+    Ref<ISimpleFolder> f = query<ISimpleFolder>(folder);
+    if (!f)
+        return out;
+    EnsureElementLoaded(folder, nullptr);
+    Ref<IInterfaceList> items = f->GetItems();
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        if (Ref<IElement> e = query<IElement>(items->Get(i)))
+            out << e->GetCaption();
+    return out;
+}
+
+Ref<IInterface> childNamed(IInterface *folder, const QString &caption)
+{
+    Ref<ISimpleFolder> f = query<ISimpleFolder>(folder);
+    Ref<IInterfaceList> items = f ? f->GetItems() : Ref<IInterfaceList>();
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        if (Ref<IElement> e = query<IElement>(items->Get(i)); e && e->GetCaption() == caption)
+            return items->Get(i);
+    return {};
+}
+
+} // namespace
+
+class SessionTreeTest : public MasterDataTest
+{
+protected:
+    Ref<IInterface> resolve(const Guid &id) { return book->ResolvePath(id.toString()); }
+    void relogin(const Ref<IAccountElement> &who)
+    {
+        book->Logout();
+        book->Login(who, nullptr);
+    }
+};
+
+TEST_P(SessionTreeTest, EveryTopElementResolvesByItsGuidAndANewLoginMakesNewOnes)
+{
+    struct Top
+    {
+        Guid id;
+        const char *caption;
+    };
+    const Top tops[] = {{GUID_RootTreeNode, "我的办公室"}, {GUID_ModuleWare, "配件目录"},
+                        {GUID_ModuleCustomer, "客户"},     {GUID_ModuleProvider, "供货商"},
+                        {GUID_ModuleRefOrgan, "其他单位"}, {GUID_ModuleOrgan, "单位目录"},
+                        {GUID_zqLoginManager, nullptr},     {GUID_DraftManager, "凭证草稿"},
+                        {GUID_ModuleStoreRoom, "库房目录"}};
+    QList<Ref<IInterface>> first;
+    for (const Top &t : tops) {
+        Ref<IInterface> e = resolve(t.id);
+        ASSERT_TRUE(e) << t.id.toString().toStdString();
+        if (t.caption)
+            EXPECT_EQ(query<IElement>(e)->GetCaption(), QString::fromUtf8(t.caption));
+        first << e;
+    }
+    // The own company is a top element too.
+    Ref<IInterface> company = book->GetMyCompany();
+    ASSERT_TRUE(company);
+    EXPECT_EQ(identity(resolve(query<IUniqueObject>(company)->GetID()).get()), identity(company.get()));
+    // Managers and their folders address themselves by the module GUID.
+    EXPECT_EQ(query<IHrefElement>(resolve(GUID_ModuleWare))->GetHref(), GUID_ModuleWare.toString());
+
+    relogin(Ref<IAccountElement>(user.get()));
+    for (int i = 0; i < first.size(); ++i) {
+        Ref<IInterface> again = resolve(tops[i].id);
+        ASSERT_TRUE(again);
+        EXPECT_NE(identity(again.get()), identity(first[i].get())) << i;
+    }
+    book->Logout();
+    EXPECT_FALSE(resolve(GUID_RootTreeNode));
+}
+
+TEST_P(SessionTreeTest, TheTreeFollowsTheUsersRights)
+{
+    // Full rights: no document managers are in this build, so no "凭证管理" group; the users
+    // folder is published by its rights item.
+    auto full = make<RightsListUser>();
+    full->withRight(GUID_AllAccount, true);
+    relogin(Ref<IAccountElement>(full.get()));
+    Ref<IInterface> root = resolve(GUID_RootTreeNode);
+    ASSERT_TRUE(query<ISimpleFolder>(root));
+    EXPECT_FALSE(query<IHrefElement>(root));
+    EXPECT_FALSE(query<IViewElement>(root));
+    EXPECT_EQ(captionsOf(root.get()), (QStringList{"凭证草稿", "基本信息", "系统管理"}));
+    Ref<IInterface> base = childNamed(root.get(), QStringLiteral("基本信息"));
+    EXPECT_EQ(captionsOf(base.get()), (QStringList{"配件目录", "单位目录", "库房目录"}));
+    EXPECT_EQ(query<IImageAble>(base)->GetImageKindID(), GUID_ImageBaseInfTreeNode);
+    Ref<IInterface> sys = childNamed(root.get(), QStringLiteral("系统管理"));
+    ASSERT_EQ(captionsOf(sys.get()).size(), 2);
+    // The children are the session's own top elements, not copies.
+    EXPECT_EQ(identity(childNamed(base.get(), QStringLiteral("配件目录")).get()),
+              identity(resolve(GUID_ModuleWare).get()));
+    // The drafts folder is a leaf with a page; the parts manager expands.
+    Ref<IInterface> drafts = childNamed(root.get(), QStringLiteral("凭证草稿"));
+    EXPECT_FALSE(query<ISimpleFolder>(drafts));
+    EXPECT_TRUE(query<IViewElement>(drafts));
+    EXPECT_TRUE(query<ISimpleFolder>(resolve(GUID_ModuleWare)));
+
+    // Without the users right the system group keeps only the login log; a withdrawn parts
+    // right takes the parts folder out of the tree and out of reach by path.
+    auto narrow = make<RightsListUser>();
+    narrow->withRight(GUID_AllAccount, false);
+    narrow->withRight(GUID_ModuleWare, false);
+    relogin(Ref<IAccountElement>(narrow.get()));
+    root = resolve(GUID_RootTreeNode);
+    EXPECT_EQ(captionsOf(root.get()), (QStringList{"凭证草稿", "基本信息", "系统管理"}));
+    EXPECT_FALSE(resolve(GUID_ModuleWare));
+    EXPECT_FALSE(resolve(GUID_AllAccount));
+    EXPECT_EQ(captionsOf(childNamed(root.get(), QStringLiteral("基本信息")).get()),
+              (QStringList{"单位目录", "库房目录"}));
+    EXPECT_EQ(captionsOf(childNamed(root.get(), QStringLiteral("系统管理")).get()).size(), 1);
+    EXPECT_TRUE(identity(childNamed(childNamed(root.get(), QStringLiteral("系统管理")).get(),
+                                    query<IElement>(resolve(GUID_zqLoginManager))->GetCaption())
+                             .get()));
+}
+
+TEST_P(SessionTreeTest, DraftsFolderListsOnlyTheDraftListsThatResolve)
+{
+    Ref<IInterface> drafts = resolve(GUID_DraftManager);
+    ASSERT_TRUE(drafts);
+    ASSERT_EQ(EnsureElementLoaded(drafts.get(), nullptr), S_OK);
+    // No document manager is registered here: the folder is empty but still there, with its page.
+    EXPECT_EQ(query<ICollection>(drafts)->GetItems()->GetCount(), 0);
+    EXPECT_EQ(query<IHrefElement>(drafts)->GetHref(), GUID_DraftManager.toString());
+    EXPECT_EQ(query<IImageAble>(drafts)->GetImageKindID(), GUID_ImageDrafts);
+    EXPECT_TRUE(query<IViewElement>(drafts)->GetViewContent().toString().contains(QStringLiteral("凭证草稿")));
+    // A detached folder resolves nothing and loads empty.
+    auto loose = make<TDraftManager>();
+    EXPECT_EQ(loose->Reload(), S_OK);
+    EXPECT_EQ(loose->GetItems()->GetCount(), 0);
+}
+
+TEST_P(SessionTreeTest, OrganisationFolderListsAndSearchesTheThreeTrees)
+{
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    c->CustomerName = QStringLiteral("长沙机械");
+    c->PathIID = GUID_ModuleCustomer;
+    ASSERT_EQ(c->Save(), S_OK);
+    Ref<TProviderElement> p = newRecord<TProviderElement>();
+    p->ProviderName = QStringLiteral("长沙配件厂");
+    p->PathIID = GUID_ModuleProvider;
+    ASSERT_EQ(p->Save(), S_OK);
+    Ref<TRefOrganElement> u = newRecord<TRefOrganElement>();
+    u->RefOrganName = QStringLiteral("长沙税务");
+    u->PathIID = GUID_ModuleRefOrgan;
+    ASSERT_EQ(u->Save(), S_OK);
+
+    Ref<IInterface> organ = resolve(GUID_ModuleOrgan);
+    ASSERT_TRUE(organ);
+    EXPECT_FALSE(query<IHrefElement>(organ));
+    EXPECT_EQ(query<IViewElement>(organ)->GetViewKind(), vkCellSet);
+    EXPECT_EQ(captionsOf(organ.get()), (QStringList{"供货商", "客户", "其他单位"}));
+    // Loading twice does not add rows.
+    query<ISimpleFolder>(organ)->GetSynchronization()->Synchronize(0, nullptr);
+    EXPECT_EQ(captionsOf(organ.get()).size(), 3);
+    Ref<ICellSet> cells = query<ICellSet>(organ);
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(cells->GetRows()->GetCount(), 3);
+
+    // Providers first, then customers, then other units; pinyin initials find them as well.
+    Ref<IInterfaceList> found;
+    query<IFilterAble>(organ)->Filter(QStringLiteral("cs"), nullptr, found);
+    ASSERT_TRUE(found);
+    QStringList names;
+    for (int i = 0; i < found->GetCount(); ++i)
+        names << query<IElement>(found->Get(i))->GetCaption();
+    EXPECT_EQ(names, (QStringList{"长沙配件厂", "长沙机械", "长沙税务"}));
+    Ref<IInterface> hit;
+    EXPECT_EQ(query<IFilterAble>(organ)->Find(u->GetID(), nullptr, hit), S_OK);
+    EXPECT_EQ(query<IUniqueObject>(hit)->GetID(), u->GetID());
+    EXPECT_EQ(query<IFilterAble>(organ)->Find(Guid::create(), nullptr, hit), S_FALSE);
+    EXPECT_FALSE(hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionTreeTest, testing::Values(MdEngine::File, MdEngine::Server), MdEngineName);
+
+} // namespace zq::test
