@@ -130,6 +130,8 @@ void TTradeVoucher::SetFieldValue(int column, const QVariant &value)
             SetID(Guid::fromStringOrNull(value.toString()));
         return;
     }
+    if (column == 1 && !value.isNull() && value.isValid())
+        storedStatus_ = value.toInt();
     if (SetCommonFieldValue(column, value) || value.isNull() || !value.isValid())
         return;
     switch (column) {
@@ -293,7 +295,9 @@ QString TTradeVoucher::GetUpdateSQL()
 {
     if (Status == vsDraft)
         return JoinStatements({headerUpdate()});
-    if (Status == vsPosted)
+    // Only a stored draft is posted: a posted document is never written again, so its stock rows
+    // and money document are never doubled.
+    if (Status == vsPosted && storedStatus_ == vsDraft)
         return JoinStatements(QStringList{headerUpdate()} + postingTail());
     return {};
 }

@@ -141,6 +141,7 @@ private:
     QString wareSetText_;
     std::optional<Currency> costAt_, costNow_;
     std::optional<bool> printReceived_;
+    int storedStatus_ = vsDraft; // the status as last read from the book
 };
 
 const TTradeKind &InStoreRoomKind();
