@@ -1,0 +1,127 @@
+// Money received and paid on both engines: stored posted with their log row, never rewritten,
+// rechecked, voided and listed; type captions by the way of payment; the pages. And the
+// settlement price dialog, drawn off screen.
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "documents/FmAbjustVrPrice.h"
+#include "documents/LinesFixture.h"
+#include "framework/components/MoneyEdit.h"
+#include "money/MoneyLists.h"
+
+namespace zq::test {
+namespace {
+
+class MoneyTest : public LinesTest
+{
+protected:
+    template <class T> Ref<T> newDoc(const Currency &amount)
+    {
+        auto d = make<T>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->PartnerName = QStringLiteral("东风<车队>");
+        d->PayStyle = QStringLiteral("支票");
+        d->Amount = amount;
+        return d;
+    }
+};
+
+TEST_P(MoneyTest, StoredPostedVoidedAndListed)
+{
+    auto r = newDoc<TAdvReceiveMoneyElement>(Currency(25000));
+    EXPECT_EQ(r->Status, 0);
+    ASSERT_EQ(r->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(r->GetID()))), 1);
+    EXPECT_EQ(r->GetUpdateSQL(), QString());
+    EXPECT_EQ(r->GetTypeCaption(), QStringLiteral("现金收款"));
+    EXPECT_TRUE(r->GetPageHtml().contains(QStringLiteral("2.5万")));
+    EXPECT_TRUE(r->GetPageHtml().contains(QStringLiteral("东风&lt;车队&gt;")));
+    ASSERT_EQ(r->GetRecheckOp()->Recheck(true), S_OK);
+    ASSERT_EQ(r->GetUncheckOp()->UnCheck(true), S_OK);
+
+    auto p = newDoc<TAdvPayMoneyElement>(Currency(7));
+    ASSERT_EQ(p->VoucherOp()->Save(), S_OK);
+
+    auto manager = make<TReceiveMoneyManager>();
+    query<IAccountBookSyntax>(static_cast<IVoucherManager *>(manager.get()))->SetAccountBook(book.get());
+    ASSERT_EQ(manager->Load(), S_OK);
+    EXPECT_EQ(manager->GetItems()->GetCount(), 5);
+    Ref<IInterface> month = manager->GetItems()->Get(1);
+    ASSERT_EQ(query<ISynchronizationAble>(month)->Synchronize(0, nullptr), S_OK);
+    ASSERT_EQ(query<ICollection>(month)->GetItems()->GetCount(), 1);
+    auto row = query<IListItem>(query<ICollection>(month)->GetItems()->Get(0));
+    EXPECT_EQ(row->GetColValue(1).toString(), QStringLiteral("东风<车队>")); // no customer: the stored name
+    EXPECT_EQ(row->GetColValue(3).value<Currency>(), Currency(25000));
+
+    ASSERT_EQ(r->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(r->Status, -5);
+    EXPECT_TRUE(r->GetPageHtml().contains(QStringLiteral("25000")));
+    ASSERT_EQ(query<ISynchronizationAble>(month)->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(query<ICollection>(month)->GetItems()->GetCount(), 0);
+    auto search = query<ISrchSqlCollection>(manager->GetSearchCollection());
+    search->SetSearchText(r->SN);
+    ASSERT_EQ(query<ISynchronizationAble>(search)->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(query<ICollection>(search)->GetItems()->GetCount(), 1);
+
+    // The paid money's void leaves its time stamp; its amount is not summed in the list.
+    ASSERT_EQ(p->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(count("select Status from VPayMoney"), -5);
+    EXPECT_EQ(p->GetColFlags(3), 0x4000000);
+    EXPECT_EQ(r->GetColFlags(3), 0x4100000);
+}
+
+TEST_P(MoneyTest, CaptionsAndStatementsByStatusAndStyle)
+{
+    auto r = newDoc<TReceiveMoneyElement>(Currency(1));
+    struct Style
+    {
+        const char *style, *receive, *pay;
+    } styles[] = {{"承兑汇票", "承兑收款", "承兑付款"},
+                  {"抵扣凭证", "抵扣收款", "抵扣付款"},
+                  {"电子汇兑", "现金收款", "现金付款"},
+                  {"", "现金收款", "现金付款"}};
+    auto p = newDoc<TPayMoneyElement>(Currency(1));
+    for (const Style &s : styles) {
+        r->PayStyle = p->PayStyle = QString::fromUtf8(s.style);
+        EXPECT_EQ(r->GetTypeCaption(), QString::fromUtf8(s.receive));
+        EXPECT_EQ(p->GetTypeCaption(), QString::fromUtf8(s.pay));
+    }
+    for (int status : {-1, 1, -2, -3, -5, -6}) {
+        r->Status = status;
+        EXPECT_TRUE(r->GetInsertSQL().isEmpty()) << status;
+    }
+    r->Status = -4;
+    EXPECT_FALSE(r->GetInsertSQL().isEmpty());
+    // A name of more than 100 bytes is cut at a whole character.
+    r->SetFieldValue(7, QString(60, QChar(0x4E2D)));
+    EXPECT_EQ(r->PartnerName.size(), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MoneyTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+TEST(FmAbjustVrPriceTest, OkNeedsTheCheckActionAndAReason)
+{
+    TFmAbjustVrPrice form;
+    form.EOldPrice->SetValue(Currency(120));
+    EXPECT_FALSE(form.BtOK->isEnabled());
+    EXPECT_FALSE(form.TryAccept());
+    form.AcAbjustPrice->trigger();
+    EXPECT_TRUE(form.BtOK->isEnabled());
+    EXPECT_EQ(form.ENewPrice->Value(), Currency(120));
+    EXPECT_EQ(form.AcAbjustPrice->text(), QStringLiteral("调整结算价格为<<"));
+    form.ENewPrice->SetValue(Currency(100));
+    EXPECT_FALSE(form.TryAccept()); // no reason yet
+    form.EPriceReason->setPlainText(QStringLiteral("老客户"));
+    EXPECT_EQ(form.PriceNote(), QStringLiteral("因老客户将结算价120调整为100"));
+    form.show();
+    const QString file = QDir::temp().filePath(QStringLiteral("FmAbjustVrPrice.png"));
+    EXPECT_TRUE(form.grab().save(file));
+    EXPECT_TRUE(form.TryAccept());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace zq::test
