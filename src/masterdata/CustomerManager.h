@@ -77,7 +77,7 @@ protected:
 class TCustomerManager : public TCounterpartManager<TCustomerFolder>
 {
 public:
-    TCustomerManager() { SetID(GUID_ModuleCustomer); }
+    TCustomerManager() { this->becomeRoot(); }
     QString GetCaption() override { return QStringLiteral("客户"); }
     QString GetTypeCaption() override { return QStringLiteral("管理器"); }
     QString className() const override { return QStringLiteral("TCustomerManager"); }

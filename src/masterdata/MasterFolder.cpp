@@ -217,17 +217,26 @@ HResult TMasterDataFolder::MoveRecords(const QList<Ref<IInterface>> &records)
     if (conn->ExecuteBatch(conn->JoinStatements({sql})) != S_OK)
         return E_FAIL;
     Ref<IInterfaceList> rows = FolderOp()->Rows;
+    QList<Ref<IInterface>> sources;
     for (const Ref<IInterface> &r : records) {
         const Guid id = query<IUniqueObject>(r) ? query<IUniqueObject>(r)->GetID() : GUID_NULL;
-        // Lists that show the record: the folders' record lists and the cell sets over them.
+        // Lists that show the record: the folders' record lists and the cell sets over them
+        // (a folder's own list shows the rows of its record list).
         if (auto inner = query<IInnerELement>(r))
-            for (const Ref<IInterface> &owner : listOf(inner->GetOwners().get()))
-                if (auto cells = query<ICellSet>(owner))
+            for (const Ref<IInterface> &owner : listOf(inner->GetOwners().get())) {
+                Ref<IInterface> shownBy = owner;
+                if (auto *list = dynamic_cast<TContainedObject *>(query<IFolderChildList>(owner).get()))
+                    shownBy = Ref<IInterface>(list->controller());
+                if (auto cells = query<ICellSet>(shownBy))
                     if (auto shown = cells->GetRows()) {
                         const int at = IndexOfElementID(id, shown.get());
-                        if (at >= 0)
+                        if (at >= 0) {
                             shown->Delete(at);
+                            if (!sources.contains(shownBy))
+                                sources << shownBy;
+                        }
                     }
+            }
         RemoveFromOwners(r.get());
         if (rows && IndexOfElementID(id, rows.get()) >= 0)
             rows->Delete(IndexOfElementID(id, rows.get()));
@@ -245,6 +254,8 @@ HResult TMasterDataFolder::MoveRecords(const QList<Ref<IInterface>> &records)
             row->SetFieldValue(1, GetID().toString());
     if (GetID() != Module)
         GetSqlSynchronization()->Synchronize(0, nullptr);
+    for (const Ref<IInterface> &source : sources)
+        ResyncCellViews(source.get());
     ResyncCellViews(identityOf());
     return S_OK;
 }

@@ -73,6 +73,12 @@ protected:
     virtual bool OffersImportAndOrder() { return true; }
 
     IInterface *identityOf() { return static_cast<IViewElement *>(this); }
+    // The root of a tree has no folder row: it counts as read.
+    void becomeRoot()
+    {
+        SetID(Module);
+        SqlOp()->SetState(ssLoaded);
+    }
     // Both bits the import and the ordering need: 3 (批量导入) and 0 (新增) of the module.
     bool holdsImportRights(const QString &operation);
     Ref<TDBBaseElement> attachedRow();

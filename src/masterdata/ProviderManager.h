@@ -56,7 +56,7 @@ class TProviderManager : public TCounterpartManager<TProviderFolder>
 public:
     TProviderManager()
     {
-        SetID(GUID_ModuleProvider);
+        this->becomeRoot();
         RowFlags = 0;
     }
     QString GetCaption() override { return QStringLiteral("供货商"); }

@@ -39,7 +39,7 @@ class TRefOrganManager : public TCounterpartManager<TRefOrganFolder>
 public:
     TRefOrganManager()
     {
-        SetID(GUID_ModuleRefOrgan);
+        this->becomeRoot();
         RowFlags = 0;
     }
     QString GetCaption() override { return QStringLiteral("其他单位"); }

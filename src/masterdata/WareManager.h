@@ -55,7 +55,7 @@ protected:
 class TWareManager : public TWareFolder
 {
 public:
-    TWareManager() { SetID(GUID_ModuleWare); }
+    TWareManager() { becomeRoot(); }
     QString GetCaption() override { return QStringLiteral("配件目录"); }
     QString GetTypeCaption() override { return QStringLiteral("管理器"); }
     QString className() const override { return QStringLiteral("TWareManager"); }

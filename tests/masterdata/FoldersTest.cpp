@@ -1,0 +1,351 @@
+// Part, customer and provider folders: their lists and columns, search, moving records by drop,
+// saving the shown order; and the session look-ups of records and folders.
+#include <QComboBox>
+
+#include "MasterFixture.h"
+
+#include "accountbook/zqAuthority.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/Clipboard.h"
+#include "masterdata/CustomerManager.h"
+#include "masterdata/ProviderManager.h"
+#include "masterdata/WareManager.h"
+
+namespace zq::test {
+
+class FoldersTest : public MasterDataTest
+{
+protected:
+    Ref<IInterface> resolve(const QString &path) { return book->ResolvePath(path); }
+    Ref<IZqAccountBookElement> zq() { return query<IZqAccountBookElement>(book); }
+    Ref<TWareElement> part(const QString &name, const QString &code, const Guid &folder = GUID_ModuleWare,
+                           Currency in = {}, Currency out = {})
+    {
+        Ref<TWareElement> w = newRecord<TWareElement>();
+        w->WareName = name;
+        w->SerialCode = code;
+        w->BarCode = QStringLiteral("69") + code;
+        w->PathIID = folder;
+        w->InPrice = in;
+        w->OutPrice = out;
+        EXPECT_EQ(w->Save(), S_OK);
+        return w;
+    }
+    Guid wareFolder(const QString &name, const Guid &parent = GUID_ModuleWare)
+    {
+        const Guid id = Guid::create();
+        exec(QStringLiteral("insert into EWareFolder (IID,PathIID,FolderName) values (%1,%2,'%3')")
+                 .arg(lit(id), lit(parent), name));
+        return id;
+    }
+    static QStringList names(IInterfaceList *list, int column = 2)
+    {
+        QStringList out;
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            if (Ref<IListItem> row = query<IListItem>(list->Get(i)))
+                out << row->GetColValue(column).toString();
+        return out;
+    }
+    // The rows a folder shows, in display order, once loaded.
+    Ref<IInterfaceList> rowsOf(IInterface *folder)
+    {
+        EXPECT_EQ(EnsureElementLoaded(folder, nullptr), S_OK);
+        Ref<ICellSet> cells = query<ICellSet>(folder);
+        return cells ? cells->GetRows() : Ref<IInterfaceList>();
+    }
+};
+
+TEST_P(FoldersTest, PartRowsShowTheirColumnsAndWithholdPricesByRights)
+{
+    part(QStringLiteral("机油滤清器"), QStringLiteral("A100"), GUID_ModuleWare, Currency(12.5), Currency(20));
+    Ref<IInterface> manager = resolve(GUID_ModuleWare.toString());
+    Ref<IInterfaceList> rows = rowsOf(manager.get());
+    ASSERT_EQ(rows->GetCount(), 1);
+    Ref<IListItemEx> row = query<IListItemEx>(rows->Get(0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->GetColCount(), 22);
+    EXPECT_EQ(row->GetColCaption(12), QStringLiteral("参考销价"));
+    EXPECT_EQ(row->GetColValue(0).toString(), QStringLiteral("A100"));
+    EXPECT_EQ(row->GetColValue(14).toString(), QStringLiteral("无"));
+    EXPECT_EQ(row->GetColValue(13).toString(), QString());
+    QList<int> shown;
+    for (int c = -1; c <= 22; ++c)
+        if (row->GetColumnHidden(c) == 0)
+            shown << c;
+    EXPECT_EQ(shown, (QList<int>{0, 2, 3, 4, 5, 6, 12, 15, 18}));
+    EXPECT_EQ(row->GetColValue(12).value<Currency>(), Currency(20));
+    EXPECT_EQ(row->GetColFlags(11), int(cfCurrency));
+    EXPECT_EQ(row->GetColFlags(9), int(cfCurrency | cfAlignRight));
+
+    // Without bit 3 of the purchase-price item the recent price is withheld; without bit 1 of
+    // the sale-price item the reference sale price too.
+    user->masks[GUID_InPriceAuthority] = 0b0111;
+    user->masks[GUID_OutPriceAuthority] = 0b0001;
+    struct Case
+    {
+        int column;
+        bool withheld;
+    };
+    for (const Case &c : {Case{9, false}, Case{10, true}, Case{11, false}, Case{12, true}}) {
+        EXPECT_EQ(row->GetColFlags(c.column) == int(cfConcealed | cfAlignRight), c.withheld) << c.column;
+        if (c.withheld)
+            EXPECT_EQ(row->GetColValue(c.column).toString(), QString()) << c.column;
+    }
+
+    // A disabled part is grey in every column.
+    exec(QStringLiteral("update EWare set Status=-1"));
+    Ref<TWareFolder> again = make<TWareManager>();
+    again->SetAccountBook(book.get());
+    Ref<IListItemEx> grey = query<IListItemEx>(rowsOf(static_cast<IViewElement *>(again.get()))->Get(0));
+    for (int c = 0; c < 22; ++c)
+        EXPECT_TRUE(grey->GetColFlags(c) & cfGrayText) << c;
+}
+
+TEST_P(FoldersTest, PartsAreFoundByNumberNameAndPinyinAndResolveByPath)
+{
+    const Guid sub = wareFolder(QStringLiteral("滤清器"));
+    Ref<TWareElement> a = part(QStringLiteral("机油滤清器"), QStringLiteral("A100"), sub);
+    part(QStringLiteral("刹车片"), QStringLiteral("B200"));
+    Ref<IFilterAble> parts = query<IFilterAble>(resolve(GUID_ModuleWare.toString()));
+    ASSERT_TRUE(parts);
+    struct Case
+    {
+        const char *text;
+        QStringList found;
+    };
+    for (const Case &c : {Case{"A100", {"机油滤清器"}}, Case{"刹车", {"刹车片"}}, Case{"jylqq", {"机油滤清器"}},
+                          Case{"zzz", {}}}) {
+        Ref<IInterfaceList> found;
+        parts->Filter(QString::fromUtf8(c.text), nullptr, found);
+        EXPECT_EQ(names(found.get()), c.found) << c.text;
+    }
+    // The quick search of the book starts at the parts manager.
+    Ref<ICollection> quick = query<ICollection>(book->SmartSearch(QStringLiteral("B200"), nullptr));
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(names(quick->GetItems().get()), QStringList{"刹车片"});
+
+    // Paths: the folder and the part below it, and the part's price guide in any letter case.
+    const QString folderPath = GUID_ModuleWare.toString() + QStringLiteral(".folders[%1]").arg(sub.toString());
+    Ref<IInterface> folder = resolve(folderPath);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(query<IHrefElement>(folder)->GetHref(), folderPath);
+    EXPECT_EQ(query<IElement>(folder)->GetCaption(), QStringLiteral("滤清器"));
+    Ref<IInterface> item = resolve(GUID_ModuleWare.toString() + QStringLiteral(".items[%1]").arg(a->GetID().toString()));
+    ASSERT_TRUE(query<IWareElement>(item));
+    Ref<ISyntax> below = query<ISyntax>(item);
+    ASSERT_TRUE(below);
+    Ref<IInterface> ledger;
+    // Without the reports nothing stands behind the ledger; without the view rights it is refused anyway.
+    user->masks[GUID_MoveWareAuthority] = 0;
+    SetRecordLedgerFactory([](IInterface *, const Guid &) { return Ref<IInterface>(newInterfaceList()); });
+    below->Resolve(QStringLiteral("folders[%1]").arg(GUID_WareStockLedger.toString()), ledger);
+    EXPECT_FALSE(ledger);
+    user->masks.erase(GUID_MoveWareAuthority);
+    below->Resolve(QStringLiteral("Folders[%1]").arg(GUID_WareStockLedger.toString()), ledger);
+    EXPECT_TRUE(ledger);
+    below->Resolve(QStringLiteral("folders[%1]").arg(Guid::create().toString()), ledger);
+    EXPECT_FALSE(ledger);
+    SetRecordLedgerFactory({});
+    // A new part made in a folder is filed there.
+    Ref<IInterface> fresh;
+    query<ISqlPathFolder>(folder)->CreateNewChildItem(fresh);
+    EXPECT_EQ(dynamic_cast<TWareElement *>(query<IViewElement>(fresh).get())->PathIID, sub);
+}
+
+TEST_P(FoldersTest, DroppingMovesOnlyTheRecordsOfTheTree)
+{
+    const Guid target = wareFolder(QStringLiteral("目标"));
+    part(QStringLiteral("甲"), QStringLiteral("1"));
+    part(QStringLiteral("乙"), QStringLiteral("2"));
+    Ref<IInterface> root = resolve(GUID_ModuleWare.toString());
+    Ref<IInterfaceList> rootRows = rowsOf(root.get());
+    ASSERT_EQ(rootRows->GetCount(), 3); // the folder and the two parts
+    Ref<IInterface> folder = resolve(GUID_ModuleWare.toString() + QStringLiteral(".folders[%1]").arg(target.toString()));
+    ASSERT_EQ(rowsOf(folder.get())->GetCount(), 0);
+
+    Ref<IInterface> customer = Ref<IInterface>(static_cast<IViewElement *>(newRecord<TAdvCustomerElement>().get()));
+    Ref<IInterfaceList> mixed = newInterfaceList();
+    mixed->Add(customer);
+    mixed->Add(rootRows->Get(1));
+    TElementListMimeData refused(Ref<IInterface>(mixed.get()));
+    Ref<IDropAble> drop = query<IDropAble>(folder);
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(drop->DragOver(&refused), 0);
+
+    Ref<IInterfaceList> dragged = newInterfaceList();
+    dragged->Add(rootRows->Get(1));
+    dragged->Add(customer);
+    dragged->Add(rootRows->Get(2));
+    TElementListMimeData data(Ref<IInterface>(dragged.get()));
+    EXPECT_EQ(drop->DragOver(&data), int(Qt::MoveAction));
+    EXPECT_EQ(drop->Drop(&data, Qt::MoveAction), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where PathIID=%1").arg(lit(target))).toInt(), 2);
+    EXPECT_EQ(names(rowsOf(folder.get()).get()), (QStringList{"甲", "乙"}));
+    EXPECT_EQ(rootRows->GetCount(), 1);
+    // The moved records know their new folder, so a later save does not move them back.
+    Ref<IWareElement> moved = query<IWareElement>(rowsOf(folder.get())->Get(0));
+    EXPECT_EQ(dynamic_cast<TWareElement *>(query<IViewElement>(moved).get())->PathIID, target);
+}
+
+TEST_P(FoldersTest, SavingTheOrderWeighsTheShownRecordsAndNeedsTheRights)
+{
+    const Guid sub = wareFolder(QStringLiteral("子目录"));
+    Q_UNUSED(sub);
+    for (const char *n : {"甲", "乙", "丙"})
+        part(QString::fromUtf8(n), QString::fromUtf8(n));
+    Ref<IInterface> root = resolve(GUID_ModuleWare.toString());
+    Ref<IInterfaceList> rows = rowsOf(root.get());
+    ASSERT_EQ(rows->GetCount(), 4);
+    // The user shows 丙 first.
+    rows->Exchange(1, 3);
+    auto *folder = dynamic_cast<TMasterDataFolder *>(query<IViewElement>(root).get());
+    ASSERT_TRUE(folder);
+
+    user->masks[GUID_ModuleWare] = 0b0001; // 新增 without 批量导入
+    EXPECT_EQ(folder->SaveOrder(), S_FALSE);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("设置数据默认顺序")));
+    EXPECT_EQ(value(QStringLiteral("select max(Frequency) from EWare")).toInt(), 0);
+    EXPECT_EQ(folder->ImportFromExcel(), S_FALSE);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("批量数据导入")));
+
+    user->masks.erase(GUID_ModuleWare);
+    EXPECT_EQ(folder->SaveOrder(), S_OK);
+    QStringList order;
+    conn->QueryStrings(QStringLiteral("select WareName from EWare order by Frequency desc"), order);
+    EXPECT_EQ(order, (QStringList{"丙", "乙", "甲"}));
+    EXPECT_EQ(value(QStringLiteral("select Frequency from EWare where WareName='丙'")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("select Frequency from EWare where WareName='甲'")).toInt(), 1);
+}
+
+TEST_P(FoldersTest, CustomerAndProviderRowsAndTheirLinks)
+{
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    c->CustomerName = QStringLiteral("湘江机械");
+    c->PathIID = GUID_ModuleCustomer;
+    c->ReceiveAble = Currency(100);
+    ASSERT_EQ(c->Save(), S_OK);
+    Ref<TProviderElement> p = newRecord<TProviderElement>();
+    p->ProviderName = QStringLiteral("株洲配件");
+    p->PathIID = GUID_ModuleProvider;
+    ASSERT_EQ(p->Save(), S_OK);
+
+    Ref<IListItemEx> crow = query<IListItemEx>(rowsOf(resolve(GUID_ModuleCustomer.toString()).get())->Get(0));
+    ASSERT_TRUE(crow);
+    EXPECT_EQ(crow->GetColCount(), 22);
+    EXPECT_EQ(crow->GetColValue(0).toString(), QStringLiteral("湘江机械"));
+    EXPECT_EQ(crow->GetColValue(9).value<Currency>(), Currency(100));
+    EXPECT_EQ(crow->GetColFlags(10), int(cfCurrency | cfSummable));
+    EXPECT_EQ(crow->GetColumnHidden(14), 0);
+    EXPECT_EQ(crow->GetColumnHidden(13), -1);
+    Ref<IListItemEx> prow = query<IListItemEx>(rowsOf(resolve(GUID_ModuleProvider.toString()).get())->Get(0));
+    ASSERT_TRUE(prow);
+    EXPECT_EQ(prow->GetColCount(), 19);
+    EXPECT_EQ(prow->GetColCaption(10), QStringLiteral("已付"));
+    EXPECT_EQ(prow->GetColumnHidden(15), 0);
+
+    // The dealings need the view rights of both documents; the purchase list only the receipts.
+    SetRecordLedgerFactory([](IInterface *, const Guid &) { return Ref<IInterface>(newInterfaceList()); });
+    user->masks[GUID_PayMoneyAuthority] = 0;
+    Ref<IInterface> link;
+    query<ISyntax>(prow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_ProviderDealings.toString()), link);
+    EXPECT_FALSE(link);
+    query<ISyntax>(prow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_ProviderPurchases.toString()), link);
+    EXPECT_TRUE(link);
+    user->masks[GUID_OutStoreRoomAuthority] = 0;
+    query<ISyntax>(crow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_CustomerIssueLedger.toString()), link);
+    EXPECT_FALSE(link);
+    SetRecordLedgerFactory({});
+
+    // The managers as rows of the organisation folder.
+    Ref<IListItemEx> manager = query<IListItemEx>(resolve(GUID_ModuleCustomer.toString()));
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->GetColValue(0).toString(), QStringLiteral("客户"));
+    EXPECT_EQ(manager->GetColValue(1).toString(), QStringLiteral("文件夹"));
+}
+
+TEST_P(FoldersTest, SessionLookUpsShareOneObjectPerRecord)
+{
+    Ref<IZqAccountBookElement> z = zq();
+    ASSERT_TRUE(z);
+    Ref<TWareElement> a = part(QStringLiteral("机油"), QStringLiteral("A1"));
+    EXPECT_FALSE(z->GetWare(GUID_NULL));
+    EXPECT_FALSE(z->GetWare(Guid::create()));
+    Ref<IWareElement> w = z->GetWare(a->GetID());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->GetWareName(), QStringLiteral("机油"));
+    EXPECT_EQ(identity(z->GetWare(a->GetID()).get()), identity(w.get()));
+    EXPECT_EQ(identity(z->GetWareBySerialCode(QStringLiteral("A1")).get()), identity(w.get()));
+    EXPECT_EQ(identity(z->GetWareByBarCode(QStringLiteral("69A1")).get()), identity(w.get()));
+    EXPECT_FALSE(z->GetWareBySerialCode(QStringLiteral("A1' or '1'='1")));
+    // The part row is the list row class: it has its columns.
+    EXPECT_TRUE(query<IListItemEx>(w));
+
+    // A customer that is not there comes back empty, and is not kept.
+    const Guid missing = Guid::create();
+    Ref<ICustomerElement> ghost = z->GetCustomer(missing);
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->GetID(), missing);
+    EXPECT_EQ(ghost->GetCustomerName(), QString());
+    EXPECT_NE(identity(z->GetCustomer(missing).get()), identity(ghost.get()));
+    EXPECT_TRUE(z->GetStoreRoom(missing));
+    EXPECT_FALSE(z->GetProvider(missing));
+
+    // A provider the manager has read is handed out as that object.
+    Ref<TProviderElement> p = newRecord<TProviderElement>();
+    p->ProviderName = QStringLiteral("甲厂");
+    p->PathIID = GUID_ModuleProvider;
+    ASSERT_EQ(p->Save(), S_OK);
+    Ref<IInterfaceList> listed = rowsOf(book->ResolvePath(GUID_ModuleProvider.toString()).get());
+    ASSERT_EQ(listed->GetCount(), 1);
+    EXPECT_EQ(identity(z->GetProvider(p->GetID()).get()), identity(listed->Get(0).get()));
+    EXPECT_EQ(identity(query<IInterface>(z->GetOrganise(p->GetID(), 1)).get()), identity(listed->Get(0).get()));
+    EXPECT_FALSE(z->GetOrganise(p->GetID(), 7));
+    // One provider is the default whatever its weight; of two, only one weighing 1000.
+    EXPECT_EQ(identity(z->GetDefaultProvider().get()), identity(listed->Get(0).get()));
+    Ref<TProviderElement> q = newRecord<TProviderElement>();
+    q->ProviderName = QStringLiteral("乙厂");
+    q->PathIID = GUID_ModuleProvider;
+    ASSERT_EQ(q->Save(), S_OK);
+    EXPECT_FALSE(z->GetDefaultProvider());
+    exec(QStringLiteral("update EProvider set Frequency=1000 where IID=%1").arg(lit(q->GetID())));
+    EXPECT_EQ(z->GetDefaultProvider()->GetID(), q->GetID());
+
+    // Folders: one object per folder, the manager for the module GUID.
+    const Guid f = wareFolder(QStringLiteral("滤芯"));
+    Ref<IInterface> folder = z->GetWareFolder(f, nullptr);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(identity(z->GetWareFolder(f, nullptr).get()), identity(folder.get()));
+    EXPECT_EQ(identity(z->GetWareFolder(GUID_ModuleWare, nullptr).get()),
+              identity(book->ResolvePath(GUID_ModuleWare.toString()).get()));
+    EXPECT_FALSE(z->GetCustomerFolder(f, nullptr));
+    EXPECT_FALSE(z->GetChargeHeadingFolder(f, nullptr));
+    EXPECT_TRUE(query<IProviderFolder>(z->GetProviderFolder(GUID_ModuleProvider, nullptr)));
+
+    // Nothing outlives the session.
+    book->Logout();
+    EXPECT_FALSE(z->GetWare(a->GetID()));
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_NE(identity(z->GetWare(a->GetID()).get()), identity(w.get()));
+}
+
+TEST_P(FoldersTest, StoreRoomComboSelectsTheRoomOrTheFirst)
+{
+    Ref<IZqAccountBookElement> z = zq();
+    // Login made sure of the default room.
+    const Guid second = newRoom(QStringLiteral("二号库"));
+    EXPECT_EQ(EnsureElementLoaded(book->ResolvePath(GUID_ModuleStoreRoom.toString()).get(), nullptr), S_OK);
+    QComboBox combo;
+    Guid id = second;
+    z->FillStoreRoomCombo(&combo, id);
+    ASSERT_GE(combo.count(), 1);
+    EXPECT_EQ(id, second);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("二号库"));
+    Guid other = Guid::create();
+    z->FillStoreRoomCombo(&combo, other);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(query<IUniqueObject>(combo.itemData(0).value<Ref<IInterface>>())->GetID(), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FoldersTest, testing::Values(MdEngine::File, MdEngine::Server), MdEngineName);
+
+} // namespace zq::test
