@@ -56,3 +56,26 @@ TPayMoneyManager::TPayMoneyManager()
 }
 
 } // namespace zq
+
+namespace zq {
+
+Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager)
+{
+    Ref<TKindManager> m;
+    if (manager == GUID_InStoreRoomManager)
+        m = Ref<TKindManager>(make<TInStoreRoomManager>().get());
+    else if (manager == GUID_OutStoreRoomManager)
+        m = Ref<TKindManager>(make<TOutStoreRoomManager>().get());
+    else if (manager == GUID_ReceiveMoneyKind)
+        m = Ref<TKindManager>(make<TReceiveMoneyManager>().get());
+    else if (manager == GUID_PayMoneyKind)
+        m = Ref<TKindManager>(make<TPayMoneyManager>().get());
+    if (!m)
+        return {};
+    Ref<IInterface> element(static_cast<IVoucherManager *>(m.get()));
+    if (auto syntax = query<IAccountBookSyntax>(element))
+        syntax->SetAccountBook(book);
+    return element;
+}
+
+} // namespace zq

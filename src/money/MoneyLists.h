@@ -49,3 +49,11 @@ public:
 };
 
 } // namespace zq
+
+namespace zq {
+
+// The manager of a document kind by its GUID (receipts, issues, money received, money paid),
+// attached to the book; null for any other GUID. What the book's root registers.
+Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager);
+
+} // namespace zq
