@@ -29,8 +29,8 @@ HResult TDraftManager::DoLoad()
                                            {GUID_MoveWareManager, GUID_DraftMoveWare},
                                            {GUID_AssemblyManager, GUID_DraftAssembly}};
     for (const auto &[manager, drafts] : lists)
-        if (Ref<IInterface> list =
-                book->ResolvePath(Format(QStringLiteral("%s.folders[%s]"), {manager.toString(), drafts.toString()})))
+        if (Ref<IInterface> list = book->ResolvePath(
+                Format(QStringLiteral("%s.folders[%s]"), {manager.toString(), drafts.toString()})))
             GetItems()->Add(list);
     return S_OK;
 }

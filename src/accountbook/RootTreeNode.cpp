@@ -58,7 +58,8 @@ Guid TBaseInfTreeNode::GetImageKindID()
 HResult TBaseInfTreeNode::DoLoad()
 {
     GetItems()->Clear();
-    for (const Guid &id : {GUID_ModuleWare, GUID_ModuleOrgan, GUID_ModuleStoreRoom, GUID_AccountHeadingManager})
+    for (const Guid &id :
+         {GUID_ModuleWare, GUID_ModuleOrgan, GUID_ModuleStoreRoom, GUID_AccountHeadingManager})
         appendResolved(id);
     return S_OK;
 }

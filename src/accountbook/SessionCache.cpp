@@ -13,8 +13,8 @@ namespace {
 
 struct RecordKind
 {
-    Guid module;   // the manager resolved for what it has loaded, and the record class
-    Guid kindIID;  // what a found element must answer
+    Guid module;  // the manager resolved for what it has loaded, and the record class
+    Guid kindIID; // what a found element must answer
 };
 
 RecordKind recordKind(int kind)
@@ -122,8 +122,9 @@ Ref<IInterface> TSessionCaches::wareByColumn(const QString &column, const QStrin
     if (!conn)
         return {};
     QVariant v;
-    conn->QueryValueOrNull(Format(QStringLiteral("select IID  From EWare where %1:s=%0:s;"), {conn->QuoteStr(value), column}),
-                           v);
+    conn->QueryValueOrNull(
+        Format(QStringLiteral("select IID  From EWare where %1:s=%0:s;"), {conn->QuoteStr(value), column}),
+        v);
     if (v.isNull() || !v.isValid())
         return {};
     const auto id = Guid::fromString(v.toString().trimmed());

@@ -11,9 +11,9 @@ namespace zq {
 
 QString TAdvCustomerElement::GetColCaption(int column)
 {
-    static const char *const captions[22] = {"客户名称", "编号", "联系人", "电话",   "地址",   "邮编",
+    static const char *const captions[22] = {"客户名称", "编号", "联系人",   "电话",     "地址",     "邮编",
                                              "传真",     "邮件", "报价方式", "期初应收", "共计应收", "已收",
-                                             "授信额度", "路径", "开户行", "账号",   "税号",   "图释",
+                                             "授信额度", "路径", "开户行",   "账号",     "税号",     "图释",
                                              "备注",     "类型", "建立时间", "修改时间"};
     return column >= 0 && column < 22 ? QString::fromUtf8(captions[column]) : QString();
 }
@@ -108,7 +108,7 @@ QVariant TAdvCustomerElement::GetColValue(int column)
 
 int TAdvCustomerElement::GetColumnHidden(int column)
 {
-    static const bool shown[22] = {true,  true,  true,  true, true, true, true, true,  false, false, false,
+    static const bool shown[22] = {true,  true,  true,  true, true, true, true,  true, false, false, false,
                                    false, false, false, true, true, true, false, true, false, false, false};
     return column >= 0 && column < 22 && shown[column] ? 0 : -1;
 }
@@ -147,23 +147,27 @@ HResult TAdvCustomerElement::Resolve(const QString &component, Ref<IInterface> &
 
 QString TCustomerFolder::GetChildItemCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From ECustomer where PathIID =%0:s;"), {GuidToSQL(GetID())});
+    return Format(QStringLiteral("select Count(*) From ECustomer where PathIID =%0:s;"),
+                  {GuidToSQL(GetID())});
 }
 
 QString TCustomerFolder::GetChildItemsSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,CustomerName,"
-                                 "Spokesman_Name,Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PriceRate,"
-                                 "PriceStyle,MaxReceiveAble,ReceiveAble,ImgURL From ECustomer where PathIID =%0:s Order "
-                                 "by Frequency DESC, EstablishTime Asc;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral(
+            "select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,CustomerName,"
+            "Spokesman_Name,Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PriceRate,"
+            "PriceStyle,MaxReceiveAble,ReceiveAble,ImgURL From ECustomer where PathIID =%0:s Order "
+            "by Frequency DESC, EstablishTime Asc;"),
+        {GuidToSQL(GetID())});
 }
 
 QString TCustomerFolder::GetChildFoldersSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From ECustomerFolder where "
-                                 "PathIID =%0:s;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From ECustomerFolder where "
+                       "PathIID =%0:s;"),
+        {GuidToSQL(GetID())});
 }
 
 Ref<TDBBaseElement> TCustomerFolder::NewRow()

@@ -10,13 +10,16 @@
 
 namespace zq {
 
-class TMasterDataFolder : public TSpecificDBPathFolder, public IHrefElement, public IDropAble, public IAuthorityAble
+class TMasterDataFolder : public TSpecificDBPathFolder,
+                          public IHrefElement,
+                          public IDropAble,
+                          public IAuthorityAble
 {
     ZQ_INTERFACES(TSpecificDBPathFolder, IHrefElement, IDropAble, IAuthorityAble)
 public:
-    TMasterDataFolder(const QString &folderTable, const Guid &module) : TSpecificDBPathFolder(folderTable), Module(module)
-    {
-    }
+    TMasterDataFolder(const QString &folderTable, const Guid &module)
+        : TSpecificDBPathFolder(folderTable), Module(module)
+    {}
 
     Guid GetID() override { return TSpecificDBPathFolder::GetID(); }
     QString GetCaption() override { return TSpecificDBPathFolder::GetCaption(); }

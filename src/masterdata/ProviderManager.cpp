@@ -11,9 +11,9 @@ namespace zq {
 
 QString TAdvProviderElement::GetColCaption(int column)
 {
-    static const char *const captions[19] = {"供货商名称", "编号",   "联系人", "电话", "地址",     "邮编",    "传真",
-                                             "邮件",       "期初应付", "共计应付", "已付", "路径",     "开户行",  "账号",
-                                             "税号",       "备注",   "类型",   "建立时间", "修改时间"};
+    static const char *const captions[19] = {
+        "供货商名称", "编号", "联系人", "电话", "地址", "邮编", "传真", "邮件",     "期初应付", "共计应付",
+        "已付",       "路径", "开户行", "账号", "税号", "备注", "类型", "建立时间", "修改时间"};
     return column >= 0 && column < 19 ? QString::fromUtf8(captions[column]) : QString();
 }
 
@@ -104,22 +104,26 @@ HResult TAdvProviderElement::Resolve(const QString &component, Ref<IInterface> &
 
 QString TProviderFolder::GetChildItemCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From EProvider where PathIID =%0:s;"), {GuidToSQL(GetID())});
+    return Format(QStringLiteral("select Count(*) From EProvider where PathIID =%0:s;"),
+                  {GuidToSQL(GetID())});
 }
 
 QString TProviderFolder::GetChildItemsSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,ProviderName,"
-                                 "Spokesman_Name,Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PayAble From "
-                                 "EProvider where PathIID =%0:s Order by Frequency DESC,  EstablishTime Asc;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral(
+            "select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,ProviderName,"
+            "Spokesman_Name,Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PayAble From "
+            "EProvider where PathIID =%0:s Order by Frequency DESC,  EstablishTime Asc;"),
+        {GuidToSQL(GetID())});
 }
 
 QString TProviderFolder::GetChildFoldersSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From EProviderFolder where "
-                                 "PathIID =%0:s;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From EProviderFolder where "
+                       "PathIID =%0:s;"),
+        {GuidToSQL(GetID())});
 }
 
 Ref<TDBBaseElement> TProviderFolder::NewRow()

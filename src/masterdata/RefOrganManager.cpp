@@ -6,17 +6,20 @@ namespace zq {
 
 QString TRefOrganFolder::GetChildItemsSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,RefOrganName,"
-                                 "RefOrganType,RefOrganInfoVersion,RefOrganInfoIndexword,RefOrganInfoXML,"
-                                 "OpeningReceivePayAble From ERefOrgan where PathIID =%0:s Order by EstablishTime Asc;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral(
+            "select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,RefOrganName,"
+            "RefOrganType,RefOrganInfoVersion,RefOrganInfoIndexword,RefOrganInfoXML,"
+            "OpeningReceivePayAble From ERefOrgan where PathIID =%0:s Order by EstablishTime Asc;"),
+        {GuidToSQL(GetID())});
 }
 
 QString TRefOrganFolder::GetChildFoldersSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From ERefOrganFolder where "
-                                 "PathIID =%0:s;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From ERefOrganFolder where "
+                       "PathIID =%0:s;"),
+        {GuidToSQL(GetID())});
 }
 
 Ref<TDBBaseElement> TRefOrganFolder::NewRow()

@@ -11,10 +11,10 @@ namespace zq {
 
 namespace {
 
-const char *const kWareCaptions[22] = {"编号",   "原厂编号", "配件名称", "规格型号", "车型",     "产地",
-                                       "单位",   "计量方式", "库存量",   "加权单价", "最近购价", "参考购价",
+const char *const kWareCaptions[22] = {"编号",     "原厂编号", "配件名称", "规格型号", "车型",     "产地",
+                                       "单位",     "计量方式", "库存量",   "加权单价", "最近购价", "参考购价",
                                        "参考销价", "装配成本", "装配模板", "仓位描述", "配件路径", "图释",
-                                       "备注",   "类型",     "建立时间", "修改时间"};
+                                       "备注",     "类型",     "建立时间", "修改时间"};
 
 struct PriceRight
 {
@@ -150,8 +150,9 @@ HResult TAdvWareElement::Resolve(const QString &component, Ref<IInterface> &elem
         const auto id = ComponentGuid(upper);
         if (!id)
             return S_OK;
-        if (!BookUserHoldsAll(GetAccountBook().get(),
-                              {{GUID_OutStoreRoomManager, 0}, {GUID_InStoreRoomManager, 0}, {GUID_MoveWareManager, 0}}))
+        if (!BookUserHoldsAll(
+                GetAccountBook().get(),
+                {{GUID_OutStoreRoomManager, 0}, {GUID_InStoreRoomManager, 0}, {GUID_MoveWareManager, 0}}))
             return S_OK;
         if (*id == GUID_WareStockLedger)
             element = NewRecordLedger(static_cast<IWareElement *>(this), *id);
@@ -172,18 +173,20 @@ QString TWareFolder::GetChildItemCountSQL()
 
 QString TWareFolder::GetChildItemsSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency, SerialCode,"
-                                 "FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,UnitisDecimal,"
-                                 "OtherDeploy,BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,AssemblyFromXml,"
-                                 "ImgURL From EWare where PathIID =%0:s Order by Frequency DESC,EstablishTime Asc;"),
+    return Format(QStringLiteral(
+                      "select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency, SerialCode,"
+                      "FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,UnitisDecimal,"
+                      "OtherDeploy,BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,AssemblyFromXml,"
+                      "ImgURL From EWare where PathIID =%0:s Order by Frequency DESC,EstablishTime Asc;"),
                   {GuidToSQL(GetID())});
 }
 
 QString TWareFolder::GetChildFoldersSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From EWareFolder where PathIID "
-                                 "=%0:s Order by Frequency DESC,EstablishTime Asc;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From EWareFolder where PathIID "
+                       "=%0:s Order by Frequency DESC,EstablishTime Asc;"),
+        {GuidToSQL(GetID())});
 }
 
 Ref<TDBBaseElement> TWareFolder::NewRow()

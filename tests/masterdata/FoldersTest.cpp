@@ -113,8 +113,8 @@ TEST_P(FoldersTest, PartsAreFoundByNumberNameAndPinyinAndResolveByPath)
         const char *text;
         QStringList found;
     };
-    for (const Case &c : {Case{"A100", {"机油滤清器"}}, Case{"刹车", {"刹车片"}}, Case{"jylqq", {"机油滤清器"}},
-                          Case{"zzz", {}}}) {
+    for (const Case &c : {Case{"A100", {"机油滤清器"}}, Case{"刹车", {"刹车片"}},
+                          Case{"jylqq", {"机油滤清器"}}, Case{"zzz", {}}}) {
         Ref<IInterfaceList> found;
         parts->Filter(QString::fromUtf8(c.text), nullptr, found);
         EXPECT_EQ(names(found.get()), c.found) << c.text;
@@ -125,12 +125,14 @@ TEST_P(FoldersTest, PartsAreFoundByNumberNameAndPinyinAndResolveByPath)
     EXPECT_EQ(names(quick->GetItems().get()), QStringList{"刹车片"});
 
     // Paths: the folder and the part below it, and the part's price guide in any letter case.
-    const QString folderPath = GUID_ModuleWare.toString() + QStringLiteral(".folders[%1]").arg(sub.toString());
+    const QString folderPath =
+        GUID_ModuleWare.toString() + QStringLiteral(".folders[%1]").arg(sub.toString());
     Ref<IInterface> folder = resolve(folderPath);
     ASSERT_TRUE(folder);
     EXPECT_EQ(query<IHrefElement>(folder)->GetHref(), folderPath);
     EXPECT_EQ(query<IElement>(folder)->GetCaption(), QStringLiteral("滤清器"));
-    Ref<IInterface> item = resolve(GUID_ModuleWare.toString() + QStringLiteral(".items[%1]").arg(a->GetID().toString()));
+    Ref<IInterface> item =
+        resolve(GUID_ModuleWare.toString() + QStringLiteral(".items[%1]").arg(a->GetID().toString()));
     ASSERT_TRUE(query<IWareElement>(item));
     Ref<ISyntax> below = query<ISyntax>(item);
     ASSERT_TRUE(below);
@@ -160,10 +162,12 @@ TEST_P(FoldersTest, DroppingMovesOnlyTheRecordsOfTheTree)
     Ref<IInterface> root = resolve(GUID_ModuleWare.toString());
     Ref<IInterfaceList> rootRows = rowsOf(root.get());
     ASSERT_EQ(rootRows->GetCount(), 3); // the folder and the two parts
-    Ref<IInterface> folder = resolve(GUID_ModuleWare.toString() + QStringLiteral(".folders[%1]").arg(target.toString()));
+    Ref<IInterface> folder =
+        resolve(GUID_ModuleWare.toString() + QStringLiteral(".folders[%1]").arg(target.toString()));
     ASSERT_EQ(rowsOf(folder.get())->GetCount(), 0);
 
-    Ref<IInterface> customer = Ref<IInterface>(static_cast<IViewElement *>(newRecord<TAdvCustomerElement>().get()));
+    Ref<IInterface> customer =
+        Ref<IInterface>(static_cast<IViewElement *>(newRecord<TAdvCustomerElement>().get()));
     Ref<IInterfaceList> mixed = newInterfaceList();
     mixed->Add(customer);
     mixed->Add(rootRows->Get(1));
@@ -179,7 +183,8 @@ TEST_P(FoldersTest, DroppingMovesOnlyTheRecordsOfTheTree)
     TElementListMimeData data(Ref<IInterface>(dragged.get()));
     EXPECT_EQ(drop->DragOver(&data), int(Qt::MoveAction));
     EXPECT_EQ(drop->Drop(&data, Qt::MoveAction), S_OK);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where PathIID=%1").arg(lit(target))).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where PathIID=%1").arg(lit(target))).toInt(),
+              2);
     EXPECT_EQ(names(rowsOf(folder.get()).get()), (QStringList{"甲", "乙"}));
     EXPECT_EQ(rootRows->GetCount(), 1);
     // The moved records know their new folder, so a later save does not move them back.
@@ -252,7 +257,8 @@ TEST_P(FoldersTest, CustomerAndProviderRowsAndTheirLinks)
     query<ISyntax>(prow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_ProviderPurchases.toString()), link);
     EXPECT_TRUE(link);
     user->masks[GUID_OutStoreRoomAuthority] = 0;
-    query<ISyntax>(crow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_CustomerIssueLedger.toString()), link);
+    query<ISyntax>(crow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_CustomerIssueLedger.toString()),
+                                  link);
     EXPECT_FALSE(link);
     SetRecordLedgerFactory({});
 
@@ -298,7 +304,8 @@ TEST_P(FoldersTest, SessionLookUpsShareOneObjectPerRecord)
     Ref<IInterfaceList> listed = rowsOf(book->ResolvePath(GUID_ModuleProvider.toString()).get());
     ASSERT_EQ(listed->GetCount(), 1);
     EXPECT_EQ(identity(z->GetProvider(p->GetID()).get()), identity(listed->Get(0).get()));
-    EXPECT_EQ(identity(query<IInterface>(z->GetOrganise(p->GetID(), 1)).get()), identity(listed->Get(0).get()));
+    EXPECT_EQ(identity(query<IInterface>(z->GetOrganise(p->GetID(), 1)).get()),
+              identity(listed->Get(0).get()));
     EXPECT_FALSE(z->GetOrganise(p->GetID(), 7));
     // One provider is the default whatever its weight; of two, only one weighing 1000.
     EXPECT_EQ(identity(z->GetDefaultProvider().get()), identity(listed->Get(0).get()));
@@ -346,6 +353,7 @@ TEST_P(FoldersTest, StoreRoomComboSelectsTheRoomOrTheFirst)
     EXPECT_EQ(query<IUniqueObject>(combo.itemData(0).value<Ref<IInterface>>())->GetID(), other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FoldersTest, testing::Values(MdEngine::File, MdEngine::Server), MdEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, FoldersTest, testing::Values(MdEngine::File, MdEngine::Server),
+                         MdEngineName);
 
 } // namespace zq::test

@@ -93,7 +93,7 @@ TEST_P(SessionTreeTest, EveryTopElementResolvesByItsGuidAndANewLoginMakesNewOnes
     const Top tops[] = {{GUID_RootTreeNode, "我的办公室"}, {GUID_ModuleWare, "配件目录"},
                         {GUID_ModuleCustomer, "客户"},     {GUID_ModuleProvider, "供货商"},
                         {GUID_ModuleRefOrgan, "其他单位"}, {GUID_ModuleOrgan, "单位目录"},
-                        {GUID_zqLoginManager, nullptr},     {GUID_DraftManager, "凭证草稿"},
+                        {GUID_zqLoginManager, nullptr},    {GUID_DraftManager, "凭证草稿"},
                         {GUID_ModuleStoreRoom, "库房目录"}};
     QList<Ref<IInterface>> first;
     for (const Top &t : tops) {
@@ -173,7 +173,8 @@ TEST_P(SessionTreeTest, DraftsFolderListsOnlyTheDraftListsThatResolve)
     EXPECT_EQ(query<ICollection>(drafts)->GetItems()->GetCount(), 0);
     EXPECT_EQ(query<IHrefElement>(drafts)->GetHref(), GUID_DraftManager.toString());
     EXPECT_EQ(query<IImageAble>(drafts)->GetImageKindID(), GUID_ImageDrafts);
-    EXPECT_TRUE(query<IViewElement>(drafts)->GetViewContent().toString().contains(QStringLiteral("凭证草稿")));
+    EXPECT_TRUE(
+        query<IViewElement>(drafts)->GetViewContent().toString().contains(QStringLiteral("凭证草稿")));
     // A detached folder resolves nothing and loads empty.
     auto loose = make<TDraftManager>();
     EXPECT_EQ(loose->Reload(), S_OK);
@@ -222,6 +223,7 @@ TEST_P(SessionTreeTest, OrganisationFolderListsAndSearchesTheThreeTrees)
     EXPECT_FALSE(hit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SessionTreeTest, testing::Values(MdEngine::File, MdEngine::Server), MdEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SessionTreeTest, testing::Values(MdEngine::File, MdEngine::Server),
+                         MdEngineName);
 
 } // namespace zq::test

@@ -8,8 +8,14 @@ static TMasterDataServices &services()
     return s;
 }
 
-const TMasterDataServices &MasterDataServices() { return services(); }
+const TMasterDataServices &MasterDataServices()
+{
+    return services();
+}
 
-void SetMasterDataServices(const TMasterDataServices &s) { services() = s; }
+void SetMasterDataServices(const TMasterDataServices &s)
+{
+    services() = s;
+}
 
 } // namespace zq

@@ -18,7 +18,8 @@ struct TMasterDataServices
     std::function<Ref<IInterface>(IAdoAccountBookElement *book)> NewMyCompany;
     // A new record of the module's look-up class attached to the book with that GUID, its row
     // read; loaded tells whether the row was there. Null for a module without records here.
-    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &module, const Guid &id, bool &loaded)>
+    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &module, const Guid &id,
+                                  bool &loaded)>
         LoadRecord;
     // A folder of the module's tree read from its row; null when it has none. parent is kept
     // as the folder's parent when it is the one its row names.
