@@ -170,6 +170,13 @@ TEST(DateTime, MillisecondRoundTrip)
     EXPECT_FALSE(TDateTime::fromStorageText("2024-13-05").has_value());
     EXPECT_FALSE(TDateTime::fromStorageText("2024-03-05x01:02:03").has_value());
     EXPECT_FALSE(TDateTime::fromStorageText("2024-03-05 25:00:00").has_value());
+    // The server writes fractions without trailing zeros; blanks around the text are ignored.
+    EXPECT_EQ(TDateTime::fromStorageText("2024-03-05 01:02:03.5")->toQTime(), QTime(1, 2, 3, 500));
+    EXPECT_EQ(TDateTime::fromStorageText(" 2024-03-05 01:02:03.25 ")->toQTime(), QTime(1, 2, 3, 250));
+    EXPECT_EQ(TDateTime::fromStorageText("2024-03-05T01:02:03.007")->toQTime(), QTime(1, 2, 3, 7));
+    for (const char *bad : {"2024-03-05 01:02:03.", "2024-03-05 01:02:03.1234", "2024-03-05 01:02", "2024-3-05",
+                            "20x4-03-05", "2024-03-05 01:02:0x"})
+        EXPECT_FALSE(TDateTime::fromStorageText(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
 TEST(Format, Specifiers)

@@ -113,21 +113,61 @@ QString TDateTime::toStorageText() const
            toQTime().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
+namespace {
+// The value of n decimal digits at p, -1 when one is not a digit.
+int digitsAt(const QChar *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+} // namespace
+
+// Read for every stored date of every listed row, so it is parsed by hand rather than with
+// the general date-format parser.
 std::optional<TDateTime> TDateTime::fromStorageText(const QString &text)
 {
-    const QString s = text.trimmed();
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QChar *p = text.constData();
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && p[begin].isSpace())
+        ++begin;
+    while (end > begin && p[end - 1].isSpace())
+        --end;
+    p += begin;
+    const qsizetype n = end - begin;
+    if (n < 10 || p[4] != u'-' || p[7] != u'-')
+        return std::nullopt;
+    const int y = digitsAt(p, 4), mo = digitsAt(p + 5, 2), da = digitsAt(p + 8, 2);
+    if (y < 0 || mo < 0 || da < 0)
+        return std::nullopt;
+    const QDate d(y, mo, da);
     if (!d.isValid())
         return std::nullopt;
-    if (s.size() == 10)
+    if (n == 10)
         return fromParts(d, QTime(0, 0));
-    if (s.size() < 11 || (s[10] != u' ' && s[10] != u'T'))
+    if (n < 19 || (p[10] != u' ' && p[10] != u'T') || p[13] != u':' || p[16] != u':')
         return std::nullopt;
-    const QString timeText = s.mid(11);
-    QTime t = QTime::fromString(timeText, QStringLiteral("HH:mm:ss.zzz"));
-    if (!t.isValid())
-        t = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
-    return fromParts(d, t);
+    int ms = 0;
+    if (n > 19) {
+        // A fraction of one to three digits (the server drops trailing zeros).
+        const qsizetype digits = n - 20;
+        if (p[19] != u'.' || digits < 1 || digits > 3)
+            return std::nullopt;
+        ms = digitsAt(p + 20, int(digits));
+        if (ms < 0)
+            return std::nullopt;
+        for (qsizetype i = digits; i < 3; ++i)
+            ms *= 10;
+    }
+    const int h = digitsAt(p + 11, 2), mi = digitsAt(p + 14, 2), sec = digitsAt(p + 17, 2);
+    if (h < 0 || mi < 0 || sec < 0)
+        return std::nullopt;
+    return fromParts(d, QTime(h, mi, sec, ms));
 }
 
 TDateTime TDateTime::addDays(double days) const
