@@ -8,6 +8,7 @@
 #include "RootTreeNode.h"
 #include "zqAuthority.h"
 #include "zqLogin.h"
+#include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/WareSetServices.h"
 
@@ -61,6 +62,13 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     registerModule(GUID_ModuleOrgan);
     Ref<TzqLoginManager> log = make<TzqLoginManager>();
     resolver->Register(Ref<IInterface>(static_cast<ISyntax *>(log.get())), true);
+    // The document managers come from the libraries above; a kind not built yet is skipped.
+    const auto &documents = DocumentManagerServices().NewManager;
+    for (const Guid &id : {GUID_QuotationManager, GUID_InStoreRoomManager, GUID_OutStoreRoomManager,
+                           GUID_MoveWareManager, GUID_ReceiveMoneyManager, GUID_PayMoneyManager, GUID_AssemblyManager,
+                           GUID_JournalAccountManager, GUID_OutInVoiceManager, GUID_InInVoiceManager})
+        if (Ref<IInterface> manager = documents ? documents(book, id) : Ref<IInterface>())
+            resolver->Register(manager, true);
     Ref<TDraftManager> drafts = make<TDraftManager>();
     resolver->Register(Ref<IInterface>(static_cast<IViewElement *>(drafts.get())), true);
     registerModule(GUID_ModuleStoreRoom);

@@ -17,6 +17,7 @@
 #include "accountbook/AccountBook.h"
 #include "documents/DocumentLines.h"
 #include "masterdata/MasterDataInstall.h"
+#include "money/VoucherManagerInstall.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/components/FmDesignColumns.h"
@@ -49,6 +50,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     InstallDesignColumnsDialog();
     InstallMasterData();
     InstallDocumentLines();
+    InstallVoucherManagers();
     InstallControlViews();
     InstallUserForms();
     if (backgroundUpdateCheck && GlobalOption->GetAutoCheckNewVersion()) {

@@ -1,0 +1,21 @@
+#pragma once
+// How a product account book, which lies below the documents, creates the document managers of a
+// session (purchase receipts, sales issues, money received and paid, ...). The document libraries
+// install the service at start-up; until then a book has no managers and the tree no documents.
+#include <functional>
+
+#include "AccountBookIntf.h"
+
+namespace zq {
+
+struct TDocumentManagerServices
+{
+    // The manager whose GUID is given (GUID_InStoreRoomManager, ...), not yet registered; null for
+    // a manager this build lacks.
+    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &manager)> NewManager;
+};
+
+const TDocumentManagerServices &DocumentManagerServices();
+void SetDocumentManagerServices(const TDocumentManagerServices &services);
+
+} // namespace zq

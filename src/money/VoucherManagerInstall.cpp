@@ -1,0 +1,18 @@
+#include "VoucherManagerInstall.h"
+
+#include "MoneyLists.h"
+#include "framework/comm/DocumentManagerServices.h"
+
+namespace zq {
+
+void InstallVoucherManagers(bool install)
+{
+    TDocumentManagerServices s;
+    if (install)
+        s.NewManager = [](IAdoAccountBookElement *book, const Guid &manager) {
+            return NewVoucherManager(book, manager);
+        };
+    SetDocumentManagerServices(s);
+}
+
+} // namespace zq
