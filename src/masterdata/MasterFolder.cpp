@@ -7,6 +7,7 @@
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/opclass/PathFolderOP.h"
@@ -207,6 +208,14 @@ HResult TMasterDataFolder::MoveRecords(const QList<Ref<IInterface>> &records)
         return E_FAIL;
     if (records.isEmpty())
         return S_FALSE;
+    // Moving a record changes it: the user needs the edit right of every record moved.
+    for (const Ref<IInterface> &r : records) {
+        Ref<IAuthorityAble> authority = query<IAuthorityAble>(r);
+        if (authority && !UserHoldsActionRight(r.get(), authority->GetActionRightBit(eaEdit))) {
+            NoPowerMessage(r.get(), QStringLiteral("编辑"));
+            return S_FALSE;
+        }
+    }
     Ref<IInterface> keep(identityOf());
     QStringList ids;
     for (const Ref<IInterface> &r : records)

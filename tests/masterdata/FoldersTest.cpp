@@ -182,6 +182,14 @@ TEST_P(FoldersTest, DroppingMovesOnlyTheRecordsOfTheTree)
     dragged->Add(rootRows->Get(2));
     TElementListMimeData data(Ref<IInterface>(dragged.get()));
     EXPECT_EQ(drop->DragOver(&data), int(Qt::MoveAction));
+    // Without the edit right on parts nothing moves.
+    Ref<IAuthorityAble> partRight = query<IAuthorityAble>(rootRows->Get(1));
+    ASSERT_TRUE(partRight);
+    user->masks[partRight->GetAuthorityID()] = ~(1u << partRight->GetActionRightBit(eaEdit));
+    EXPECT_EQ(drop->Drop(&data, Qt::MoveAction), S_FALSE);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where PathIID=%1").arg(lit(target))).toInt(),
+              0);
+    user->masks.erase(partRight->GetAuthorityID());
     EXPECT_EQ(drop->Drop(&data, Qt::MoveAction), S_OK);
     EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where PathIID=%1").arg(lit(target))).toInt(),
               2);
