@@ -1,0 +1,226 @@
+// The receipt, issue and money managers as a logged-in user reaches them: top elements of the
+// session found by path, the documents group of the folder tree, their lists and number search
+// through the path, and drafts gathered in the drafts folder.
+#include "documents/LinesFixture.h"
+
+#include "accountbook/Draft.h"
+#include "accountbook/RootTreeNode.h"
+#include "accountbook/zqLogin.h"
+#include "documents/TradeLists.h"
+#include "framework/comm/MasterDataServices.h"
+#include "masterdata/MasterDataInstall.h"
+#include "money/MoneyLists.h"
+#include "money/VoucherManagerInstall.h"
+
+namespace zq::test {
+namespace {
+
+// A rights item of the user's list: a withdrawn manager is not published at login.
+class RightItem : public TInterfacedObject, public IAuthorityELement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAuthorityELement)
+public:
+    RightItem(const Guid &id, bool accessible) : id_(id), accessible_(accessible) {}
+    Guid GetID() override { return id_; }
+    QString GetCaption() override { return {}; }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    uint32_t GetMask() override { return accessible_ ? 1 : 0; }
+    void SetMask(uint32_t) override {}
+    QStringList GetActionCaptions() override { return {}; }
+    bool IsAccessible() override { return accessible_; }
+    QString GetGroupCaption() override { return {}; }
+
+private:
+    Guid id_;
+    bool accessible_;
+};
+
+class RightsListUser : public ScriptedUser
+{
+public:
+    Ref<IInterfaceList> GetAuthorityList() override { return list; }
+    Ref<IInterfaceList> list = newInterfaceList();
+};
+
+QList<Ref<IInterface>> itemsOf(IInterface *folder)
+{
+    QList<Ref<IInterface>> out;
+    EXPECT_EQ(EnsureElementLoaded(folder, nullptr), S_OK);
+    // Tree nodes are simple folders; the drafts folder is a collection with a page.
+    Ref<IInterfaceList> items;
+    if (Ref<ISimpleFolder> f = query<ISimpleFolder>(folder))
+        items = f->GetItems();
+    else if (Ref<ICollection> c = query<ICollection>(folder))
+        items = c->GetItems();
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        out << items->Get(i);
+    return out;
+}
+
+QStringList captionsOf(const QList<Ref<IInterface>> &elements)
+{
+    QStringList out;
+    for (const auto &e : elements)
+        out << query<IElement>(e)->GetCaption();
+    return out;
+}
+
+QStringList numbersOf(IInterface *list)
+{
+    QStringList out;
+    Ref<IInterfaceList> items = query<ICollection>(list)->GetItems();
+    for (int i = 0; i < items->GetCount(); ++i)
+        out << query<IVoucherElement>(items->Get(i))->GetSN();
+    out.sort();
+    return out;
+}
+
+class SessionManagersTest : public LinesTest
+{
+protected:
+    void SetUp() override
+    {
+        // Installed before the login, as start-up does.
+        InstallMasterData();
+        InstallVoucherManagers();
+        LinesTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        part = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
+        room = newRoom(QStringLiteral("一号库"));
+    }
+    void TearDown() override
+    {
+        LinesTest::TearDown();
+        InstallVoucherManagers(false);
+        SetMasterDataServices({});
+    }
+
+    Ref<IInterface> resolve(const QString &path) { return book->ResolvePath(path); }
+    Ref<IInterface> resolve(const Guid &id) { return resolve(id.toString()); }
+    void relogin(const Ref<IAccountElement> &who)
+    {
+        book->Logout();
+        book->Login(who, nullptr);
+    }
+    template <class T> Ref<T> saveDoc(int status, const QString &sn)
+    {
+        auto d = make<T>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = sn;
+        d->Status = status;
+        d->PartnerIID = Guid::create();
+        d->StoreRoomIID = room;
+        d->WareSetXML = lines(d->Kind().LineKind, {{part->GetID(), Currency(2), Currency(8)}});
+        d->WareAmountbeforeDiscount = Currency(16);
+        d->WareAmount = Currency(16);
+        d->WareNumber = Currency(2);
+        EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
+        return d;
+    }
+
+    Ref<TTestWare> part;
+    Guid room;
+};
+
+const Guid kManagers[] = {GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_ReceiveMoneyManager,
+                          GUID_PayMoneyManager};
+const QStringList kCaptions{"入库单", "出库单", "收款单", "付款单"};
+
+TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
+{
+    // Each resolves by its GUID, addresses itself by it and is a document manager.
+    QList<Ref<IInterface>> managers;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kCaptions[i].toStdString());
+        Ref<IInterface> m = resolve(kManagers[i]);
+        ASSERT_TRUE(query<IVoucherManager>(m));
+        EXPECT_EQ(query<IElement>(m)->GetCaption(), kCaptions[i]);
+        EXPECT_EQ(query<IHrefElement>(m)->GetHref(), kManagers[i].toString());
+        managers << identity(m.get());
+    }
+    // Registered after the login log and before the drafts folder, in the product's order: the
+    // task panel's search range lists them so.
+    Ref<IInterfaceList> tops = book->GetTopElements();
+    QList<Guid> order;
+    for (int i = 0; i < tops->GetCount(); ++i) {
+        const Guid id = query<IUniqueObject>(tops->Get(i))->GetID();
+        if (query<IVoucherManager>(tops->Get(i)) || id == GUID_zqLoginManager || id == GUID_DraftManager)
+            order << id;
+    }
+    EXPECT_EQ(order, (QList<Guid>{GUID_zqLoginManager, GUID_InStoreRoomManager, GUID_OutStoreRoomManager,
+                                  GUID_ReceiveMoneyManager, GUID_PayMoneyManager, GUID_DraftManager}));
+
+    // The root's first group holds the session's own managers, not copies.
+    const auto root = itemsOf(resolve(GUID_RootTreeNode).get());
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(query<IElement>(root[0])->GetCaption(), QStringLiteral("凭证管理"));
+    const auto group = itemsOf(root[0].get());
+    EXPECT_EQ(captionsOf(group), kCaptions);
+    for (int i = 0; i < group.size() && i < managers.size(); ++i)
+        EXPECT_EQ(identity(group[i].get()), managers[i].get()) << i;
+
+    // A withdrawn right takes its manager out of reach and out of the tree.
+    auto limited = make<RightsListUser>();
+    limited->list->Add(
+        Ref<IInterface>(static_cast<IAuthorityELement *>(new RightItem(GUID_OutStoreRoomManager, false))));
+    relogin(Ref<IAccountElement>(limited.get()));
+    EXPECT_FALSE(resolve(GUID_OutStoreRoomManager));
+    EXPECT_TRUE(resolve(GUID_InStoreRoomManager));
+    const auto again = itemsOf(itemsOf(resolve(GUID_RootTreeNode).get()).value(0).get());
+    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "收款单", "付款单"}));
+
+    // Without the service the book has no managers and the tree no documents group.
+    InstallVoucherManagers(false);
+    relogin(Ref<IAccountElement>(user.get()));
+    EXPECT_FALSE(resolve(GUID_InStoreRoomManager));
+    EXPECT_FALSE(captionsOf(itemsOf(resolve(GUID_RootTreeNode).get())).contains(QStringLiteral("凭证管理")));
+}
+
+TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
+{
+    auto posted = saveDoc<TInStoreRoomElement>(0, QStringLiteral("RK-1"));
+    auto inDraft = saveDoc<TInStoreRoomElement>(-1, QStringLiteral("RK-2"));
+    auto outDraft = saveDoc<TOutStoreRoomElement>(-1, QStringLiteral("CK-1"));
+
+    // A period list by its path, as a link or the tree opens it.
+    Ref<IInterface> month = resolve(
+        QStringLiteral("%1.folders[{F6713997-35CB-450B-A20D-6274EBC80225}]").arg(GUID_InStoreRoomManager.toString()));
+    ASSERT_TRUE(month);
+    EXPECT_EQ(query<IElement>(month)->GetCaption(), QStringLiteral("本月入库单"));
+    ASSERT_EQ(query<ISynchronizationAble>(month)->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(numbersOf(month.get()), QStringList{"RK-1"});
+
+    // A document by its path, and the number search of the manager the session holds.
+    Ref<IInterface> doc = resolve(posted->GetHref());
+    ASSERT_TRUE(query<IVoucherElement>(doc));
+    EXPECT_EQ(query<IVoucherElement>(doc)->GetSN(), QStringLiteral("RK-1"));
+    Ref<ISearchAble> search = query<ISearchAble>(resolve(GUID_InStoreRoomManager));
+    ASSERT_TRUE(search);
+    Ref<IInterface> found;
+    ASSERT_EQ(search->Search(QStringLiteral("rk"), true, found, nullptr), S_OK);
+    EXPECT_EQ(numbersOf(found.get()), (QStringList{"RK-1", "RK-2"}));
+
+    // The drafts folder gathers the draft lists of the managers the session has.
+    Ref<IInterface> drafts = resolve(GUID_DraftManager);
+    ASSERT_TRUE(drafts);
+    const auto lists = itemsOf(drafts.get());
+    ASSERT_EQ(captionsOf(lists), (QStringList{"所有入库草稿", "所有出库草稿"}));
+    ASSERT_EQ(query<ISynchronizationAble>(lists[0])->Synchronize(0, nullptr), S_OK);
+    ASSERT_EQ(query<ISynchronizationAble>(lists[1])->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(numbersOf(lists[0].get()), QStringList{"RK-2"});
+    EXPECT_EQ(numbersOf(lists[1].get()), QStringList{"CK-1"});
+
+    // Posted, the draft leaves the drafts folder.
+    ASSERT_EQ(inDraft->GetPostOp()->Post(true), S_OK);
+    ASSERT_EQ(query<ISynchronizationAble>(lists[0])->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(numbersOf(lists[0].get()), QStringList{});
+    (void)outDraft;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionManagersTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+} // namespace
+} // namespace zq::test
