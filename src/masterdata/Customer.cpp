@@ -260,25 +260,22 @@ QString TCustomerElement::GetSelectSQL()
 
 QString TCustomerElement::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From ECustomer where IID=%0:s  and  ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+    return TableUnchangedCountSQL(QStringLiteral("ECustomer"));
 }
 
 QString TCustomerElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete From ECustomer where IID= %0:s;"), {GuidToSQL(GetID())});
+    return TableDeleteSQL(QStringLiteral("ECustomer"));
 }
 
 QString TCustomerElement::GetDisableSQL()
 {
-    return Format(QStringLiteral("update  ECustomer set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("-1")});
+    return TableStatusSQL(QStringLiteral("ECustomer"), -1);
 }
 
 QString TCustomerElement::GetEnableSQL()
 {
-    return Format(QStringLiteral("update  ECustomer set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("0")});
+    return TableStatusSQL(QStringLiteral("ECustomer"), 0);
 }
 
 QString TCustomerElement::GetInUseCountSQL()
@@ -291,35 +288,17 @@ QString TCustomerElement::GetInUseCountSQL()
 
 QString TCustomerElement::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) from ECustomer where IID=%s "), {GuidToSQL(GetID())});
+    return TableExistsCountSQL(QStringLiteral("ECustomer"));
 }
 
 HResult TCustomerElement::SetFrequency(int weight)
 {
-    auto c = GetSqlDataConn();
-    if (!c)
-        return E_FAIL;
-    int rows = 0;
-    return c->ExecuteSQL(Format(QStringLiteral("update ECustomer Set Frequency=%1:s where IID=%0:s;"),
-                                {GuidToSQL(GetID()), QString::number(weight)}),
-                         rows);
+    return SetTableFrequency(QStringLiteral("ECustomer"), weight);
 }
 
 bool TCustomerElement::IsCustomerNameTaken(const QString &name)
 {
-    auto c = GetSqlDataConn();
-    if (!c)
-        return true;
-    try {
-        Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("Select Count(*) From ECustomer Where CustomerName=%0:s  and IID<>%1:s;"),
-                   {QuoteStr(name), GuidToSQL(GetID())}));
-        if (!rs || rs->Eof())
-            return true;
-        return rs->Value(0).toDouble() > 0;
-    } catch (const std::exception &) {
-        return true;
-    }
+    return IsTableTextTaken(QStringLiteral("ECustomer"), QStringLiteral("CustomerName"), name);
 }
 
 HResult TCustomerElement::amountOf(const QString &sql, Currency &amount)

@@ -223,25 +223,22 @@ QString TProviderElement::GetSelectSQL()
 
 QString TProviderElement::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From EProvider where IID=%0:s  and  ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+    return TableUnchangedCountSQL(QStringLiteral("EProvider"));
 }
 
 QString TProviderElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete  From EProvider where IID= %0:s;"), {GuidToSQL(GetID())});
+    return TableDeleteSQL(QStringLiteral("EProvider"));
 }
 
 QString TProviderElement::GetDisableSQL()
 {
-    return Format(QStringLiteral("update  EProvider set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("-1")});
+    return TableStatusSQL(QStringLiteral("EProvider"), -1);
 }
 
 QString TProviderElement::GetEnableSQL()
 {
-    return Format(QStringLiteral("update  EProvider set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("0")});
+    return TableStatusSQL(QStringLiteral("EProvider"), 0);
 }
 
 QString TProviderElement::GetInUseCountSQL()
@@ -254,35 +251,17 @@ QString TProviderElement::GetInUseCountSQL()
 
 QString TProviderElement::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) from EProvider where IID=%s "), {GuidToSQL(GetID())});
+    return TableExistsCountSQL(QStringLiteral("EProvider"));
 }
 
 HResult TProviderElement::SetFrequency(int weight)
 {
-    auto c = GetSqlDataConn();
-    if (!c)
-        return E_FAIL;
-    int rows = 0;
-    return c->ExecuteSQL(Format(QStringLiteral("update EProvider Set Frequency=%1:s where IID=%0:s;"),
-                                {GuidToSQL(GetID()), QString::number(weight)}),
-                         rows);
+    return SetTableFrequency(QStringLiteral("EProvider"), weight);
 }
 
 bool TProviderElement::IsNameTaken(const QString &name)
 {
-    auto c = GetSqlDataConn();
-    if (!c)
-        return true;
-    try {
-        Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("Select Count(*) From EProvider Where ProviderName=%0:s  and IID<>%1:s;"),
-                   {QuoteStr(name), GuidToSQL(GetID())}));
-        if (!rs || rs->Eof())
-            return true;
-        return rs->Value(0).toDouble() > 0;
-    } catch (const std::exception &) {
-        return true;
-    }
+    return IsTableTextTaken(QStringLiteral("EProvider"), QStringLiteral("ProviderName"), name);
 }
 
 HResult TProviderElement::SetAsDefault()

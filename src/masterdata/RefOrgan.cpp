@@ -163,25 +163,22 @@ QString TRefOrganElement::GetSelectSQL()
 
 QString TRefOrganElement::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From ERefOrgan where IID=%0:s  and  ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+    return TableUnchangedCountSQL(QStringLiteral("ERefOrgan"));
 }
 
 QString TRefOrganElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete  From ERefOrgan where IID= %0:s;"), {GuidToSQL(GetID())});
+    return TableDeleteSQL(QStringLiteral("ERefOrgan"));
 }
 
 QString TRefOrganElement::GetDisableSQL()
 {
-    return Format(QStringLiteral("update  ERefOrgan set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("-1")});
+    return TableStatusSQL(QStringLiteral("ERefOrgan"), -1);
 }
 
 QString TRefOrganElement::GetEnableSQL()
 {
-    return Format(QStringLiteral("update  ERefOrgan set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("0")});
+    return TableStatusSQL(QStringLiteral("ERefOrgan"), 0);
 }
 
 QString TRefOrganElement::GetInUseCountSQL()
@@ -194,7 +191,7 @@ QString TRefOrganElement::GetInUseCountSQL()
 
 QString TRefOrganElement::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) from ERefOrgan where IID=%s "), {GuidToSQL(GetID())});
+    return TableExistsCountSQL(QStringLiteral("ERefOrgan"));
 }
 
 bool TRefOrganElement::NameExists(const QString &name)

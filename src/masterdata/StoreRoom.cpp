@@ -158,8 +158,7 @@ QString TStoreRoomElement::GetSelectSQL()
 
 QString TStoreRoomElement::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From EStoreRoom where IID=%0:s  and  ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+    return TableUnchangedCountSQL(QStringLiteral("EStoreRoom"));
 }
 
 HResult TStoreRoomElement::CheckExists(ISqlDataConn *conn, bool &exists)
@@ -178,19 +177,17 @@ HResult TStoreRoomElement::CheckExists(ISqlDataConn *conn, bool &exists)
 
 QString TStoreRoomElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete  From EStoreRoom where IID= %0:s;"), {GuidToSQL(GetID())});
+    return TableDeleteSQL(QStringLiteral("EStoreRoom"));
 }
 
 QString TStoreRoomElement::GetDisableSQL()
 {
-    return Format(QStringLiteral("update  EStoreRoom set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("-1")});
+    return TableStatusSQL(QStringLiteral("EStoreRoom"), -1);
 }
 
 QString TStoreRoomElement::GetEnableSQL()
 {
-    return Format(QStringLiteral("update  EStoreRoom set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("0")});
+    return TableStatusSQL(QStringLiteral("EStoreRoom"), 0);
 }
 
 QString TStoreRoomElement::GetInUseCountSQL()
@@ -200,18 +197,12 @@ QString TStoreRoomElement::GetInUseCountSQL()
 
 QString TStoreRoomElement::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) from EStoreRoom where IID=%s "), {GuidToSQL(GetID())});
+    return TableExistsCountSQL(QStringLiteral("EStoreRoom"));
 }
 
 HResult TStoreRoomElement::SetFrequency(int weight)
 {
-    auto c = GetSqlDataConn();
-    if (!c)
-        return E_FAIL;
-    int rows = 0;
-    return c->ExecuteSQL(Format(QStringLiteral("update EStoreRoom Set Frequency=%1:s where IID=%0:s;"),
-                                {GuidToSQL(GetID()), QString::number(weight)}),
-                         rows);
+    return SetTableFrequency(QStringLiteral("EStoreRoom"), weight);
 }
 
 HResult TStoreRoomElement::Resolve(const QString &component, Ref<IInterface> &element)

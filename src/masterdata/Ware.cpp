@@ -381,25 +381,22 @@ QString TWareElement::GetUpdateSQL()
 
 QString TWareElement::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From EWare where IID=%0:s  and  ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+    return TableUnchangedCountSQL(QStringLiteral("EWare"));
 }
 
 QString TWareElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete  From EWare where IID= %0:s;"), {GuidToSQL(GetID())});
+    return TableDeleteSQL(QStringLiteral("EWare"));
 }
 
 QString TWareElement::GetDisableSQL()
 {
-    return Format(QStringLiteral("update  EWare set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("-1")});
+    return TableStatusSQL(QStringLiteral("EWare"), -1);
 }
 
 QString TWareElement::GetEnableSQL()
 {
-    return Format(QStringLiteral("update  EWare set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QStringLiteral("0")});
+    return TableStatusSQL(QStringLiteral("EWare"), 0);
 }
 
 QString TWareElement::GetInUseCountSQL()
@@ -411,7 +408,7 @@ QString TWareElement::GetInUseCountSQL()
 
 QString TWareElement::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) from EWare where IID=%s "), {GuidToSQL(GetID())});
+    return TableExistsCountSQL(QStringLiteral("EWare"));
 }
 
 Ref<IEditDialog> TWareElement::CreateEditor()
@@ -437,16 +434,7 @@ HResult TWareElement::SetFrequency(int weight)
 
 bool TWareElement::IsSerialCodeTaken(const QString &code)
 {
-    auto c = GetSqlDataConn();
-    if (!c)
-        return true;
-    QVariant v;
-    if (c->QueryValueOrNull(Format(QStringLiteral("Select Count(*) From EWare Where SerialCode=%0:s  and IID<>%1:s;"),
-                                   {QuoteStr(code), GuidToSQL(GetID())}),
-                            v) != S_OK ||
-        !VarIsNumeric(v))
-        return true;
-    return VarToDouble(v) > 0;
+    return IsTableTextTaken(QStringLiteral("EWare"), QStringLiteral("SerialCode"), code);
 }
 
 // ---- Store positions ----------------------------------------------------------------------

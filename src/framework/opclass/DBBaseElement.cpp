@@ -341,6 +341,55 @@ Ref<ISqlDataConn> TDBBaseElement::GetSqlDataConn()
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
+QString TDBBaseElement::TableUnchangedCountSQL(const QString &table)
+{
+    return Format(QStringLiteral("select Count(*) From %2:s where IID=%0:s  and  ModifiedTime=%1:s;"),
+                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime), table});
+}
+
+QString TDBBaseElement::TableDeleteSQL(const QString &table)
+{
+    return Format(QStringLiteral("delete  From %1:s where IID= %0:s;"), {GuidToSQL(GetID()), table});
+}
+
+QString TDBBaseElement::TableStatusSQL(const QString &table, int status)
+{
+    return Format(QStringLiteral("update  %2:s set Status=%1:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), QString::number(status), table});
+}
+
+QString TDBBaseElement::TableExistsCountSQL(const QString &table)
+{
+    return Format(QStringLiteral("select Count(*) from %1:s where IID=%0:s "), {GuidToSQL(GetID()), table});
+}
+
+HResult TDBBaseElement::SetTableFrequency(const QString &table, int weight)
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    int rows = 0;
+    return c->ExecuteSQL(Format(QStringLiteral("update %2:s Set Frequency=%1:s where IID=%0:s;"),
+                                {GuidToSQL(GetID()), QString::number(weight), table}),
+                         rows);
+}
+
+bool TDBBaseElement::IsTableTextTaken(const QString &table, const QString &column, const QString &text)
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return true;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(Format(QStringLiteral("Select Count(*) From %2:s Where %3:s=%0:s  and IID<>%1:s;"),
+                                                     {QuoteStr(text), GuidToSQL(GetID()), table, column}));
+        if (!rs || rs->Eof())
+            return true;
+        return rs->Value(0).toDouble() > 0;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 QString TDBBaseElement::GuidToSQL(const Guid &guid)
 {
     auto c = GetSqlDataConn();

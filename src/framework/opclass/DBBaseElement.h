@@ -131,6 +131,18 @@ public:
     QString RecheckCode(const QString &table, const QString &code,
                         const QString &column = QStringLiteral("SerialCode"));
 
+    // ---- Statements every record table shares, on this record's row ---------------------------
+    QString TableUnchangedCountSQL(const QString &table);
+    QString TableDeleteSQL(const QString &table);
+    // status: 0 enabled, -1 disabled.
+    QString TableStatusSQL(const QString &table, int status);
+    QString TableExistsCountSQL(const QString &table);
+    // Writes the list weight of the row ("保存当前目录顺序").
+    HResult SetTableFrequency(const QString &table, int weight);
+    // Whether another row of the table holds text in column; true when it cannot be read, so a
+    // failed check never lets a duplicate through.
+    bool IsTableTextTaken(const QString &table, const QString &column, const QString &text);
+
     QString className() const override { return QStringLiteral("TDBBaseElement"); }
 
 protected:
