@@ -70,7 +70,9 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(tree_);
         connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-            if (!quiet_ && tree_->hasFocus() && tree_->IsChanging())
+            // The view's own change notification has already returned when this signal comes,
+            // so only our quiet flag tells a programmatic selection from the user's.
+            if (!quiet_ && tree_->hasFocus())
                 open(item);
         });
         connect(tree_, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem *item) { open(item); });

@@ -19,6 +19,21 @@ namespace {
 // Text sizes relative to the normal one.
 constexpr qreal kZoomFactors[] = {0.75, 0.875, 1.0, 1.25, 1.5};
 
+// A browser hands a link over with its scheme in lower case; folder pages write "Vantis:".
+QString withLowerCaseScheme(const QString &link)
+{
+    const qsizetype colon = link.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || !link.at(0).isLetter() || link.at(0).unicode() > 127)
+        return link;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const QChar c = link.at(i);
+        const bool ascii = c.unicode() < 128 && (c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.');
+        if (!ascii)
+            return link;
+    }
+    return link.left(colon).toLower() + link.mid(colon);
+}
+
 } // namespace
 
 TEmbeddedWB::TEmbeddedWB(QWidget *parent) : QTextBrowser(parent)
@@ -37,8 +52,9 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent) : QTextBrowser(parent)
     });
 }
 
-void TEmbeddedWB::FollowLink(const QString &link)
+void TEmbeddedWB::FollowLink(const QString &text)
 {
+    const QString link = withLowerCaseScheme(text);
     bool cancel = false;
     if (OnBeforeNavigate2)
         OnBeforeNavigate2(link, cancel);

@@ -57,7 +57,8 @@ public:
 
     // The link under a point of the viewport (the text the page wrote).
     QString LinkAt(const QPoint &pos) const { return anchorAt(pos); }
-    // Follows a link as a click would (also used for keyboard activation).
+    // Follows a link as a click would (also used for keyboard activation); the link reaches the
+    // navigation hook with its scheme in lower case, the rest exactly as written.
     void FollowLink(const QString &link);
 
 protected:

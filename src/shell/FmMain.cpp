@@ -1099,6 +1099,8 @@ void TFmMain::SetBarList(IBarList *bars)
         taskPages_->addWidget(page);
         tabs_->addTab(bar ? bar->GetCaption() : QString());
     }
+    // Tabs added while the window is hidden would otherwise keep the empty bar's zero height.
+    tabs_->updateGeometry();
 }
 
 void TFmMain::SetActivePage(int index)

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -13,6 +15,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -26,6 +30,7 @@
 #include "framework/comm/Route.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/components/FmSelect.h"
+#include "framework/components/FolderView.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "shell/EmbedWeb.h"
 #include "shell/FmLogin.h"
@@ -208,12 +213,28 @@ TEST_F(MainWindowTest, ChineseFontIsInstalled)
     EXPECT_TRUE(found);
 }
 
-TEST_F(MainWindowTest, FirstStartBuildsTheBookLogsInFollowsLinksAndClosesWithTheLoginLog)
+TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndClosesWithTheLoginLog)
 {
-    window->show();
+    // Started as the executable starts it: splash first, the book opened once the loop runs.
+    window.reset();
+    window = StartMainWindow({});
+    ASSERT_TRUE(window);
+    window->RunLoginDialog = [this](TFmLogin &dialog) { return answer(dialog); };
+    const auto splashShown = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (dynamic_cast<TFmCopyRight *>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(splashShown());
+    EXPECT_FALSE(window->GetAccountBook());
     loginShot = shotPath(QStringLiteral("login.png"));
     answers << LoginAnswer{};
-    window->WMStartup(QString());
+    QElapsedTimer clock;
+    clock.start();
+    while (dialogsShown == 0 && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(splashShown()) << "the splash goes before the book is opened";
 
     // The book of a first start lies in the data folder, built from the template.
     const QString file = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(
@@ -226,6 +247,8 @@ TEST_F(MainWindowTest, FirstStartBuildsTheBookLogsInFollowsLinksAndClosesWithThe
     EXPECT_GE(userLists[0], 1);
 
     ASSERT_TRUE(window->GetAccountBook());
+    window->resize(1000, 680);
+    QApplication::processEvents();
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("-配件进销存")));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), window->windowTitle());
     EXPECT_EQ(window->StatusPanelText(1), QStringLiteral("Administrator"));
@@ -233,37 +256,140 @@ TEST_F(MainWindowTest, FirstStartBuildsTheBookLogsInFollowsLinksAndClosesWithThe
     ASSERT_EQ(window->TaskTabs()->count(), 4);
     EXPECT_EQ(window->TaskTabs()->tabText(0), QStringLiteral("导航"));
     EXPECT_EQ(window->TaskTabs()->tabText(2), QStringLiteral("制单"));
+    EXPECT_GT(window->TaskTabs()->height(), 0) << "tabs added before the window was shown are seen";
     EXPECT_EQ(GlobalOption->GetLastUserName(), QStringLiteral("Administrator"));
 
-    // A page of its own first, then a link of that page through the book's resolver.
+    // The navigation tree: the book's root with its groups, opened the way a user opens them.
+    auto *tree = window->findChild<TFolderView *>();
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(tree->isVisible());
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("我的办公室"));
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    const auto node = [tree](const QStringList &path) -> QTreeWidgetItem * {
+        QTreeWidgetItem *at = tree->topLevelItem(0);
+        for (const QString &caption : path) {
+            QTreeWidgetItem *next = nullptr;
+            for (int i = 0; at && i < at->childCount() && !next; ++i)
+                if (at->child(i)->text(0) == caption)
+                    next = at->child(i);
+            at = next;
+        }
+        return at;
+    };
+    const auto click = [tree](QTreeWidgetItem *item) {
+        if (item->parent())
+            item->parent()->setExpanded(true);
+        tree->scrollToItem(item);
+        const QPoint pos = tree->visualItemRect(item).center();
+        QMouseEvent press(QEvent::MouseButtonPress, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &press);
+        QApplication::sendEvent(tree->viewport(), &release);
+        QApplication::processEvents();
+    };
+
+    // A grouping node is no view: clicking it fills it and leaves the view alone.
+    QTreeWidgetItem *baseInfo = node({QStringLiteral("基本信息")});
+    ASSERT_TRUE(baseInfo);
+    click(baseInfo);
+    EXPECT_FALSE(current());
+    ASSERT_TRUE(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+
+    // A list node shows its list; clicking it again adds no history entry.
+    click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+    EXPECT_EQ(currentCaption(), QStringLiteral("配件目录"));
+    EXPECT_TRUE(window->IsListPageShown());
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("配件目录 - ")));
+    EXPECT_TRUE(window->StatusPanelText(2).contains(QStringLiteral("共"))) << window->StatusPanelText(2).toStdString();
+    click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+    window->UpdateActions();
+    EXPECT_FALSE(window->Action(QStringLiteral("acprior"))->isEnabled()) << "still one entry";
+
+    click(node({QStringLiteral("基本信息"), QStringLiteral("单位目录")}));
+    EXPECT_EQ(currentCaption(), QStringLiteral("单位目录"));
+    ASSERT_TRUE(node({QStringLiteral("基本信息"), QStringLiteral("单位目录"), QStringLiteral("客户")}));
+    click(node({QStringLiteral("基本信息"), QStringLiteral("单位目录"), QStringLiteral("客户")}));
+    EXPECT_EQ(currentCaption(), QStringLiteral("客户"));
+    EXPECT_TRUE(window->IsListPageShown());
+
+    // The keyboard: moving the selection in the focused tree opens the node it reaches.
+    QTreeWidgetItem *system = node({QStringLiteral("系统管理")});
+    ASSERT_TRUE(system);
+    click(system);
+    QTreeWidgetItem *logNode = node({QStringLiteral("系统管理"), QStringLiteral("登录日志")});
+    ASSERT_TRUE(logNode);
+    window->activateWindow();
+    tree->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    tree->setCurrentItem(logNode->parent()->child(logNode->parent()->indexOfChild(logNode) - 1));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(tree, &down);
+    QApplication::processEvents();
+    ASSERT_EQ(tree->currentItem(), logNode);
+    EXPECT_EQ(currentCaption(), QStringLiteral("登录日志"));
+    EXPECT_FALSE(window->IsListPageShown());
+    EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("本日登录日志")));
+
+    // A document kind's page; its links (written "Vantis:") open its lists when clicked.
+    click(node({QStringLiteral("凭证管理"), QStringLiteral("入库单")}));
+    EXPECT_EQ(currentCaption(), QStringLiteral("入库单"));
+    EXPECT_FALSE(window->IsListPageShown());
+    window->grab().save(shotPath(QStringLiteral("mainwindow-page.png")));
+    TEmbeddedWB *page = window->EmbedWB();
+    QTextCursor cursor = page->document()->find(QStringLiteral("本月入库单"));
+    ASSERT_FALSE(cursor.isNull());
+    cursor.setPosition(cursor.selectionStart() + 1);
+    const QPoint pos = page->cursorRect(cursor).center();
+    ASSERT_TRUE(page->LinkAt(pos).startsWith(QStringLiteral("vantis:"), Qt::CaseInsensitive));
+    QMouseEvent press(QEvent::MouseButtonPress, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page->viewport(), &press);
+    QApplication::sendEvent(page->viewport(), &release);
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("本月入库单"));
+    EXPECT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(window->LView()->GetItemCount(), 0);
+
+    // Back and forward: the view and the tree's selection follow the history.
+    const struct
+    {
+        bool back;
+        const char16_t *caption;
+        bool list;
+    } steps[] = {
+        {true, u"入库单", false},   {true, u"登录日志", false}, {true, u"客户", true},
+        {true, u"单位目录", true},  {true, u"配件目录", true},  {false, u"单位目录", true},
+        {false, u"客户", true},     {false, u"登录日志", false}, {false, u"入库单", false},
+        {false, u"本月入库单", true},
+    };
+    for (const auto &step : steps) {
+        const QString caption = QString::fromUtf16(step.caption);
+        step.back ? window->GoBack() : window->GoForward();
+        QApplication::processEvents();
+        EXPECT_EQ(currentCaption(), caption);
+        EXPECT_EQ(window->IsListPageShown(), step.list) << caption.toStdString();
+        if (caption == QStringLiteral("单位目录") && step.back) {
+            EXPECT_GE(window->LView()->GetItemCount(), 1);
+            window->grab().save(shotPath(QStringLiteral("mainwindow.png")));
+        }
+        if (caption != QStringLiteral("本月入库单"))
+            EXPECT_EQ(tree->currentItem() ? tree->currentItem()->text(0) : QString(), caption);
+    }
+    window->UpdateActions();
+    EXPECT_TRUE(window->Action(QStringLiteral("acprior"))->isEnabled());
+    EXPECT_FALSE(window->Action(QStringLiteral("AcNext"))->isEnabled());
+
+    // A page of its own with a sum shows it in the short form.
     Ref<TestPage> home = make<TestPage>();
     window->GetRoute()->Go(Ref<IInterface>(static_cast<IViewElement *>(home.get())));
     EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("首页内容")));
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("合计=") + FormatAmountInWan(home->GetSum()));
-    const QString logPath = GUID_zqLoginManager.toString();
-    EXPECT_TRUE(window->BeforeNavigate(QStringLiteral("vantis:") + logPath));
-    EXPECT_EQ(currentCaption(), QStringLiteral("登录日志"));
-    EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("登录日志")));
-    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("登录日志 - ")));
-
-    // The page's own link to a list is cancelled; until lists can be shown it leaves the page.
-    const QString html = window->EmbedWB()->DocumentHtml();
-    const int at = int(html.indexOf(QStringLiteral("href=\"vantis:")));
-    ASSERT_GE(at, 0);
-    const int from = at + 6;
-    const QString listLink = html.mid(from, html.indexOf(QLatin1Char('"'), from) - from);
-    window->EmbedWB()->FollowLink(listLink);
-    EXPECT_EQ(currentCaption(), QStringLiteral("登录日志"));
-
-    window->grab().save(shotPath(QStringLiteral("mainwindow.png")));
-    window->GoBack();
-    EXPECT_EQ(currentCaption(), QStringLiteral("首页"));
-    EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("首页内容")));
-    window->UpdateActions();
-    EXPECT_FALSE(window->Action(QStringLiteral("acprior"))->isEnabled());
-    EXPECT_TRUE(window->Action(QStringLiteral("AcNext"))->isEnabled());
-    window->GoForward();
-    EXPECT_EQ(currentCaption(), QStringLiteral("登录日志"));
 
     // Closing stores the bounds and logs out: one row in, one row out.
     EXPECT_TRUE(window->close());
@@ -274,6 +400,7 @@ TEST_F(MainWindowTest, FirstStartBuildsTheBookLogsInFollowsLinksAndClosesWithThe
     QRect bounds;
     EXPECT_TRUE(GlobalOption->ReadWindowPosition(isMax, bounds));
     EXPECT_FALSE(isMax);
+    EXPECT_EQ(bounds.size(), QSize(1000, 680));
 }
 
 TEST_F(MainWindowTest, OnlyExactVantisLinksOfALoggedInSessionAreTakenOutOfTheNavigation)
@@ -305,34 +432,47 @@ TEST_F(MainWindowTest, OnlyExactVantisLinksOfALoggedInSessionAreTakenOutOfTheNav
     }
 }
 
-TEST_F(MainWindowTest, ClickedLinkArrivesWithItsExactText)
+TEST_F(MainWindowTest, ClickedLinkArrivesWithItsExactTextAndALowerCaseScheme)
 {
+    const QString rest = QStringLiteral(":{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{0A1B2C3D-0000-4000-8000-00000000000A}]");
+    // Folder pages write the scheme with a capital; the hook sees it as a browser hands it over.
+    for (const QString &written : {QStringLiteral("vantis") + rest, QStringLiteral("Vantis") + rest}) {
+        TEmbeddedWB view;
+        view.resize(600, 200);
+        view.show();
+        view.WriteHtml(QStringLiteral("<html><body><p><a href=\"%1\">链接</a></p></body></html>").arg(written));
+        QStringList seen;
+        view.OnBeforeNavigate2 = [&](const QString &url, bool &cancel) {
+            seen << url;
+            cancel = true;
+        };
+        QApplication::processEvents();
+        QTextCursor cursor = view.document()->find(QStringLiteral("链接"));
+        ASSERT_FALSE(cursor.isNull());
+        cursor.setPosition(cursor.selectionStart() + 1);
+        const QPoint pos = view.cursorRect(cursor).center();
+        ASSERT_EQ(view.LinkAt(pos), written);
+        QMouseEvent press(QEvent::MouseButtonPress, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &press);
+        QApplication::sendEvent(view.viewport(), &release);
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_EQ(seen[0], QStringLiteral("vantis") + rest);
+        // The page stays: a followed link never replaces it.
+        EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("链接")));
+    }
+    // Only a scheme is lowered; texts without one pass unchanged.
     TEmbeddedWB view;
-    view.resize(600, 200);
-    view.show();
-    const QString link = QStringLiteral("vantis:{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{0A1B2C3D-0000-4000-8000-00000000000A}]");
-    view.WriteHtml(QStringLiteral("<html><body><p><a href=\"%1\">链接</a></p></body></html>").arg(link));
     QStringList seen;
     view.OnBeforeNavigate2 = [&](const QString &url, bool &cancel) {
         seen << url;
         cancel = true;
     };
-    QApplication::processEvents();
-    QTextCursor cursor = view.document()->find(QStringLiteral("链接"));
-    ASSERT_FALSE(cursor.isNull());
-    cursor.setPosition(cursor.selectionStart() + 1);
-    const QPoint pos = view.cursorRect(cursor).center();
-    ASSERT_EQ(view.LinkAt(pos), link);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &press);
-    QApplication::sendEvent(view.viewport(), &release);
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0], link);
-    // The page stays: a followed link never replaces it.
-    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("链接")));
+    for (const char *text : {"HTTP://Example.invalid/A", "{ABC}.Folders:x", "配件:A", ""})
+        view.FollowLink(QString::fromUtf8(text));
+    EXPECT_EQ(seen, (QStringList{"http://Example.invalid/A", "{ABC}.Folders:x", "配件:A", ""}));
 }
 
 TEST_F(MainWindowTest, TextSizeIsClampedToTheFiveLevels)
