@@ -10,6 +10,7 @@
 #include "zqLogin.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/ReportServices.h"
 #include "framework/comm/WareSetServices.h"
 
 namespace zq {
@@ -69,6 +70,11 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
                            GUID_JournalAccountManager, GUID_OutInVoiceManager, GUID_InInVoiceManager})
         if (Ref<IInterface> manager = documents ? documents(book, id) : Ref<IInterface>())
             resolver->Register(manager, true);
+    // So do the report folders.
+    const auto &reports = ReportServices().NewTopElement;
+    for (const Guid &id : {GUID_WareStoreageAuthority, GUID_BusinessperformanceAuthority})
+        if (Ref<IInterface> folder = reports ? reports(book, id) : Ref<IInterface>())
+            resolver->Register(folder, true);
     Ref<TDraftManager> drafts = make<TDraftManager>();
     resolver->Register(Ref<IInterface>(static_cast<IViewElement *>(drafts.get())), true);
     registerModule(GUID_ModuleStoreRoom);

@@ -17,6 +17,7 @@
 #include "accountbook/AccountBook.h"
 #include "documents/DocumentLines.h"
 #include "masterdata/MasterDataInstall.h"
+#include "reports/ReportsInstall.h"
 #include "money/VoucherManagerInstall.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
@@ -49,6 +50,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetColumnLayoutStore(columnLayouts_.get());
     InstallDesignColumnsDialog();
     InstallMasterData();
+    InstallReports();
     InstallDocumentLines();
     InstallVoucherManagers();
     InstallControlViews();

@@ -1,0 +1,97 @@
+#include "ReceivePayAble.h"
+
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+int TReceiveAbleCustomerElement::GetColumnHidden(int column)
+{
+    switch (column) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return 0;
+    }
+    return -1;
+}
+
+int TPayAbleProviderElement::GetColumnHidden(int column)
+{
+    switch (column) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 15:
+        return 0;
+    }
+    return -1;
+}
+
+QString TOrganBalanceList::GetHref()
+{
+    return Format(QStringLiteral("%s.folders[%s]"),
+                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+}
+
+HResult TOrganBalanceList::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (!fields)
+        return E_FAIL;
+    Ref<TDBBaseElement> row = newRow();
+    row->SetAccountBook(GetAccountBook().get());
+    const int n = fields->FieldCount();
+    for (int i = 0; i < n; ++i)
+        row->SetFieldValue(i, fields->Value(i));
+    row->SqlOp()->SetState(ssLoaded);
+    element = identity(static_cast<IViewElement *>(row.get()));
+    return S_OK;
+}
+
+QString TReceiveAbleCustomer::GetListSQL()
+{
+    const QString columns = QStringLiteral(
+        "select  IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,CustomerName,Spokesman_Name,"
+        "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PriceRate,PriceStyle,MaxReceiveAble,ReceiveAble "
+        "From ");
+    return SelectDialectSQL(columns + QStringLiteral("Fn_ReceiveAbleCustomer;"),
+                            columns + QStringLiteral("Fn_ReceiveAbleCustomer() Fn_ReceiveAbleCustomer;"));
+}
+
+Ref<TDBBaseElement> TReceiveAbleCustomer::newRow()
+{
+    return Ref<TDBBaseElement>(make<TReceiveAbleCustomerElement>().get());
+}
+
+QString TPayAbleProvider::GetListSQL()
+{
+    const QString columns = QStringLiteral(
+        "select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,ProviderName,Spokesman_Name,"
+        "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PayAble From ");
+    return SelectDialectSQL(columns + QStringLiteral("Fn_PayAbleProvider;"),
+                            columns + QStringLiteral("Fn_PayAbleProvider() Fn_PayAbleProvider;"));
+}
+
+Ref<TDBBaseElement> TPayAbleProvider::newRow()
+{
+    return Ref<TDBBaseElement>(make<TPayAbleProviderElement>().get());
+}
+
+HResult TBusinessperformanceManager::DoLoad()
+{
+    GetItems()->Clear();
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TReceiveAbleCustomer>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TPayAbleProvider>().get())));
+    return S_OK;
+}
+
+} // namespace zq

@@ -1,0 +1,318 @@
+#include "StockFigures.h"
+
+#include <cmath>
+
+#include "framework/comm/DateRange.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
+#include "masterdata/RecordHelpers.h"
+#include "masterdata/WareManager.h"
+
+namespace zq {
+
+namespace {
+
+// The same day n months later, or the last day of that month when it is shorter.
+TDateTime addMonths(const TDateTime &d, int months)
+{
+    const QDateTime dt = d.toQDateTime();
+    return TDateTime::fromQDateTime(QDateTime(dt.date().addMonths(months), dt.time())).value_or(d);
+}
+
+const QString WareColumns = QStringLiteral(
+    "IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency,SerialCode,FactorySN,WareName,"
+    "Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,"
+    "IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
+
+} // namespace
+
+TStockFigures::TStockFigures(IAdoAccountBookElement *book, const Guid &room)
+    : book_(book), room_(room)
+{}
+
+Ref<ISqlDataConn> TStockFigures::conn()
+{
+    return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
+}
+
+QString TStockFigures::guidSql(const Guid &id)
+{
+    auto c = conn();
+    return c ? c->GuidToSQL(id) : QString();
+}
+
+void TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2)
+{
+    auto c = conn();
+    if (!c)
+        return;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(sql);
+        for (; rs && !rs->Eof(); rs->Next()) {
+            const QVariant v = rs->Value(1);
+            if (v.isNull() || !VarIsNumeric(v))
+                continue; // the part's own figure stands in
+            const Currency value = VariantToCurrency(v);
+            out.insert(VariantToGuid(rs->Value(0)), roundTo2 ? RoundCurrency(2, value) : value);
+        }
+    } catch (const std::exception &) {
+        out.clear();
+    }
+}
+
+void TStockFigures::readDates(const QString &sql, DateMap &out)
+{
+    auto c = conn();
+    if (!c)
+        return;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(sql);
+        for (; rs && !rs->Eof(); rs->Next())
+            if (!rs->Value(1).isNull())
+                out.insert(VariantToGuid(rs->Value(0)), VariantToDateTime(rs->Value(1)));
+    } catch (const std::exception &) {
+        out.clear();
+    }
+}
+
+void TStockFigures::readQuantities(const QString &sql, IntMap &out)
+{
+    auto c = conn();
+    if (!c)
+        return;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(sql);
+        for (; rs && !rs->Eof(); rs->Next())
+            out.insert(VariantToGuid(rs->Value(0)), VariantToQuantity(rs->Value(1)));
+    } catch (const std::exception &) {
+        out.clear();
+    }
+}
+
+QString TStockFigures::weightedAverageSQL(const QString &condition)
+{
+    return Format(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
+                                 "end from RWareIn %0:s group by WareIID;"),
+                  {condition});
+}
+
+void TStockFigures::loadWares()
+{
+    wares_.emplace();
+    auto c = conn();
+    if (!c)
+        return;
+    // A room's list reads only the parts that were ever in that room.
+    const QString where = room_.isNull()
+                              ? QString()
+                              : Format(QStringLiteral(" where IID in (select WareIID from RWareStock where "
+                                                      "StoreRoomIID=%0:s)"),
+                                       {guidSql(room_)});
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {WareColumns, where}));
+        for (; rs && !rs->Eof(); rs->Next()) {
+            Ref<TAdvWareElement> ware = make<TAdvWareElement>();
+            ware->SetAccountBook(book_.get());
+            const int n = rs->FieldCount();
+            for (int i = 0; i < n; ++i)
+                ware->SetFieldValue(i, rs->Value(i));
+            ware->SqlOp()->SetState(ssLoaded);
+            wares_->insert(ware->GetID(), Ref<IWareElement>(static_cast<IWareElement *>(ware.get())));
+        }
+    } catch (const std::exception &) {
+        wares_->clear();
+    }
+}
+
+Ref<IWareElement> TStockFigures::Ware(const Guid &id)
+{
+    if (id.isNull())
+        return {};
+    if (!wares_)
+        loadWares();
+    if (auto it = wares_->constFind(id); it != wares_->constEnd())
+        return *it;
+    Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(book_);
+    return book ? book->GetWare(id) : Ref<IWareElement>();
+}
+
+Currency TStockFigures::InPerPrice(const Guid &ware, IWareElement *part)
+{
+    if (!part)
+        return {};
+    if (!inPerPrice_) {
+        inPerPrice_.emplace();
+        readCurrencies(weightedAverageSQL({}), *inPerPrice_, true);
+    }
+    auto it = inPerPrice_->constFind(ware);
+    return it != inPerPrice_->constEnd() ? *it : part->GetInPerPrice();
+}
+
+Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
+{
+    if (!part)
+        return {};
+    if (!recentInPrice_) {
+        recentInPrice_.emplace();
+        // The latest receipt by posting time; on the file engine the later insert wins a tie.
+        const QString order = book_ && book_->GetSqlDialect() == 2 ? QStringLiteral("EstablishTime desc")
+                                                                  : QStringLiteral("EstablishTime desc, rowid desc");
+        readCurrencies(Format(QStringLiteral("select WareIID, PerPrice from (select WareIID, PerPrice, row_number() "
+                                             "over (partition by WareIID order by %0:s) as RowNo from RWareIn) r "
+                                             "where RowNo = 1;"),
+                              {order}),
+                       *recentInPrice_, false);
+    }
+    auto it = recentInPrice_->constFind(ware);
+    return it != recentInPrice_->constEnd() ? *it : part->GetRecentInPrice();
+}
+
+TDateTime TStockFigures::LastInDate(const Guid &ware)
+{
+    if (!lastIn_) {
+        lastIn_.emplace();
+        readDates(QStringLiteral("select WareIID, max(VrDate) from RWareIn group by WareIID;"), *lastIn_);
+    }
+    return lastIn_->value(ware);
+}
+
+int TStockFigures::RoomStock(const Guid &ware, const Guid &room)
+{
+    if (!roomStock_) {
+        roomStock_.emplace();
+        if (auto c = conn()) {
+            try {
+                Ref<IRecordset> rs = c->OpenRecordset(QStringLiteral("select WareIID, StoreRoomIID, Qty from RWareStock;"));
+                for (; rs && !rs->Eof(); rs->Next()) {
+                    const qlonglong qty = rs->Value(2).toLongLong();
+                    (*roomStock_)[VariantToGuid(rs->Value(1))].insert(VariantToGuid(rs->Value(0)),
+                                                                      qRound(double(qty) / 10000.0));
+                }
+            } catch (const std::exception &) {
+                roomStock_->clear();
+            }
+        }
+    }
+    return roomStock_->value(room).value(ware);
+}
+
+Currency TStockFigures::RoomInPerPrice(const Guid &ware, IWareElement *part)
+{
+    if (!part)
+        return {};
+    if (!roomInPerPrice_) {
+        roomInPerPrice_.emplace();
+        readCurrencies(weightedAverageSQL(Format(QStringLiteral("where StoreRoomIID=%0:s"), {guidSql(room_)})),
+                       *roomInPerPrice_, true);
+    }
+    auto it = roomInPerPrice_->constFind(ware);
+    return it != roomInPerPrice_->constEnd() ? *it : part->GetStoreRoomInPerPrice(room_);
+}
+
+TDateTime TStockFigures::RoomLastInDate(const Guid &ware)
+{
+    if (!roomLastIn_) {
+        roomLastIn_.emplace();
+        readDates(Format(QStringLiteral("select WareIID, max(VrDate) from RWareIn where StoreRoomIID=%0:s group by "
+                                        "WareIID;"),
+                         {guidSql(room_)}),
+                  *roomLastIn_);
+    }
+    return roomLastIn_->value(ware);
+}
+
+TDateTime TStockFigures::RoomFirstInDate(const Guid &ware)
+{
+    if (!roomFirstIn_) {
+        roomFirstIn_.emplace();
+        readDates(Format(QStringLiteral("select WareIID, min(VrDate) from RWareIn where StoreRoomIID=%0:s group by "
+                                        "WareIID;"),
+                         {guidSql(room_)}),
+                  *roomFirstIn_);
+    }
+    return roomFirstIn_->value(ware);
+}
+
+void TStockFigures::loadMonth()
+{
+    monthIn_.emplace();
+    monthOut_.emplace();
+    auto c = conn();
+    if (!c || !book_)
+        return;
+    TDateRange month;
+    MonthRange(book_->GetBusinessDate(), month);
+    const QString range = c->BetweenDatesSQL(QStringLiteral("VrDate"), month.Start, month.End - 1.0 / 86400);
+    for (const auto &[table, out] : {std::pair{QStringLiteral("RWareIn"), &*monthIn_},
+                                     std::pair{QStringLiteral("RWareOut"), &*monthOut_}})
+        readQuantities(Format(QStringLiteral("select WareIID, Sum(Amount) from %0:s where StoreRoomIID=%1:s and %2:s "
+                                             "group by WareIID;"),
+                              {table, guidSql(room_), range}),
+                       *out);
+}
+
+int TStockFigures::MonthIn(const Guid &ware)
+{
+    if (!monthIn_)
+        loadMonth();
+    return monthIn_->value(ware);
+}
+
+int TStockFigures::MonthOut(const Guid &ware)
+{
+    if (!monthOut_)
+        loadMonth();
+    return monthOut_->value(ware);
+}
+
+void TStockFigures::loadOutHistory()
+{
+    outHistory_.emplace();
+    auto c = conn();
+    if (!c || !book_)
+        return;
+    const TDateTime d = book_->GetBusinessDate();
+    QStringList sums;
+    for (int k = 0; k < 3; ++k) {
+        const TDateTime last = addMonths(d, -k);
+        const TDateTime first = addMonths(last, -1);
+        sums << Format(QStringLiteral("sum(case when %0:s then Amount else 0 end)"),
+                       {c->BetweenDatesSQL(QStringLiteral("VrDate"), first, last)});
+    }
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(
+            Format(QStringLiteral("select WareIID, %0:s from RWareOut where StoreRoomIID=%1:s group by WareIID;"),
+                   {sums.join(QStringLiteral(", ")), guidSql(room_)}));
+        for (; rs && !rs->Eof(); rs->Next())
+            outHistory_->insert(VariantToGuid(rs->Value(0)),
+                                {VariantToQuantity(rs->Value(1)), VariantToQuantity(rs->Value(2)),
+                                 VariantToQuantity(rs->Value(3))});
+    } catch (const std::exception &) {
+        outHistory_->clear();
+    }
+}
+
+int TStockFigures::BestStockFrom(int lastMonth, int monthBefore, int twoMonthsBefore, int days)
+{
+    days = std::max(days, 3);
+    if (lastMonth > 0) {
+        if (days > 30)
+            return int(std::floor(lastMonth * (double(days) / 30)));
+        if (days >= 15)
+            return lastMonth;
+        return std::max(lastMonth / 2, 1);
+    }
+    if (monthBefore > 0)
+        return int(std::floor(monthBefore * (double(days) / 60)));
+    return twoMonthsBefore > 0 ? int(std::floor(twoMonthsBefore * (double(days) / 90))) : 0;
+}
+
+int TStockFigures::BestStock(const Guid &ware, int days)
+{
+    if (!outHistory_)
+        loadOutHistory();
+    const auto q = outHistory_->value(ware, {0, 0, 0});
+    return BestStockFrom(q[0], q[1], q[2], days);
+}
+
+} // namespace zq

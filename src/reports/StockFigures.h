@@ -1,0 +1,74 @@
+#pragma once
+// The per-part figures of a stock list, read for every part of the list at once: one grouped
+// statement per figure, run the first time any row asks for that figure. A list that is only
+// scrolled costs a handful of statements; one that is sorted, totalled or exported costs no
+// more. The values are those the part element computes for itself one part at a time.
+#include <QHash>
+#include <array>
+#include <optional>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/Currency.h"
+#include "framework/comm/DateTime.h"
+#include "framework/comm/MasterDataIntf.h"
+
+namespace zq {
+
+class TStockFigures
+{
+public:
+    // room: the store room of a one-room list; GUID_NULL for the list of all parts.
+    TStockFigures(IAdoAccountBookElement *book, const Guid &room);
+
+    // The part, from one read of the parts of the list; the book's look-up for one not read.
+    Ref<IWareElement> Ware(const Guid &id);
+
+    // Weighted purchase price over all receipts (the part's own figure when it has none).
+    Currency InPerPrice(const Guid &ware, IWareElement *part);
+    // Price of the latest receipt (the part's own figure when it has none).
+    Currency RecentInPrice(const Guid &ware, IWareElement *part);
+    // Business date of the latest receipt; 0 when none.
+    TDateTime LastInDate(const Guid &ware);
+    // Quantity of the part in that room.
+    int RoomStock(const Guid &ware, const Guid &room);
+
+    // ---- Figures of the list's room -----------------------------------------------------------
+    Currency RoomInPerPrice(const Guid &ware, IWareElement *part);
+    TDateTime RoomLastInDate(const Guid &ware);
+    TDateTime RoomFirstInDate(const Guid &ware);
+    // Received into / issued from the room in the month of the business date.
+    int MonthIn(const Guid &ware);
+    int MonthOut(const Guid &ware);
+    // What the room should hold for that many days, from its issues of the last three months.
+    int BestStock(const Guid &ware, int days);
+
+    // The estimate from the issues of the last month, the one before and the one before that.
+    static int BestStockFrom(int lastMonth, int monthBefore, int twoMonthsBefore, int days);
+
+private:
+    using CurrencyMap = QHash<Guid, Currency>;
+    using DateMap = QHash<Guid, TDateTime>;
+    using IntMap = QHash<Guid, int>;
+
+    Ref<ISqlDataConn> conn();
+    QString guidSql(const Guid &id);
+    // One row per part: (WareIID, value).
+    void readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2);
+    void readDates(const QString &sql, DateMap &out);
+    void readQuantities(const QString &sql, IntMap &out);
+    QString weightedAverageSQL(const QString &condition);
+    void loadWares();
+    void loadMonth();
+    void loadOutHistory();
+
+    Ref<IAdoAccountBookElement> book_;
+    Guid room_;
+    std::optional<QHash<Guid, Ref<IWareElement>>> wares_;
+    std::optional<CurrencyMap> inPerPrice_, recentInPrice_, roomInPerPrice_;
+    std::optional<DateMap> lastIn_, roomLastIn_, roomFirstIn_;
+    std::optional<QHash<Guid, QHash<Guid, int>>> roomStock_;
+    std::optional<IntMap> monthIn_, monthOut_;
+    std::optional<QHash<Guid, std::array<int, 3>>> outHistory_;
+};
+
+} // namespace zq

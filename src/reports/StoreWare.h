@@ -1,0 +1,223 @@
+#pragma once
+// The stock management folder "库存管理" with the stock of every part over all store rooms, and
+// the stock list of one store room with its evaluation. Rows are not stored: each load of a
+// list makes new ones, which compute their figures on first display and keep them.
+#include <memory>
+#include <optional>
+
+#include "StockFigures.h"
+#include "framework/comm/LinkedRow.h"
+#include "framework/comm/Syntax.h"
+#include "framework/opclass/DBCollection.h"
+#include "framework/opclass/DbClass.h"
+
+namespace zq {
+
+inline constexpr Guid GUID_WareStoreManager = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
+inline constexpr Guid GUID_AllStoreWare = Guid::literal("{2988930C-BBDE-4B46-B2EB-764F9C512BCA}");
+inline constexpr Guid GUID_StoreRoomStoreWare = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
+inline constexpr Guid GUID_InitStockComeFrom = Guid::literal("{96FB4196-949F-403E-BC85-8BEACA448AA6}");
+inline constexpr Guid GUID_PLWareComeFrom = Guid::literal("{8EF9C974-16BD-4BD8-B8E9-B9DB218F50CF}");
+
+// Rights of the price columns: (right, bit) of the logged-in user of the book.
+bool ReportUserHolds(IAdoAccountBookElement *book, const Guid &right, int bit);
+
+// The evaluation of a room's stock S against the best stock B; T the business date, L and F the
+// last and first receipt into the room (0 when none).
+QString StockEvaluation(double stock, int best, const TDateTime &businessDate, const TDateTime &lastIn,
+                        const TDateTime &firstIn);
+
+// ---- Rows ---------------------------------------------------------------------------------------
+
+// One part with a quantity.
+class TStoreWareRow : public TAggregateParentUniqueElement, public IImageAble
+{
+    ZQ_FORWARD_IINTERFACE(TAggregateParentUniqueElement)
+public:
+    TStoreWareRow() { SetID(Guid::create()); }
+    ~TStoreWareRow() override;
+
+    Guid GetImageKindID() override { return GUID_KindWare; }
+    int GetImageIndex() override { return 0; }
+
+    // Null is ignored; 0 the part's GUID text, 1 the quantity.
+    virtual void SetFieldValue(int index, const QVariant &value);
+
+    // Looked up again when the part's GUID changed.
+    Ref<IWareElement> GetWare();
+    Ref<IAccountBookSyntax> GetAccountBookSyntax();
+    Ref<IAdoAccountBookElement> AccountBook();
+
+    // The path of the part; empty without part.
+    QString TargetPath();
+    // "编辑配件属性(&E)", "-", "设置仓位(&L)", "调整库存数量(&A)"; 1 and nothing without part.
+    HResult AppendWareMenu(TMenuItemDynArray &items);
+
+    Guid WareIID;
+    Currency Amount;
+    std::shared_ptr<TStockFigures> Figures;
+    QString className() const override { return QStringLiteral("TStoreWareRow"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+    IInterface *self() { return static_cast<IParentUniqueElement *>(this); }
+    bool holds(const Guid &right, int bit) { return ReportUserHolds(AccountBook().get(), right, bit); }
+    // Text of a part column (empty without part).
+    QString wareText(int which);
+    // Memoised figures.
+    Currency p1();
+
+private:
+    Ref<IWareElement> ware_;
+    std::unique_ptr<TAccountBookSyntax> bookLink_;
+    std::optional<Currency> p1_;
+};
+
+// A row of "配件库存分布": 22 columns and one hidden column per store room with two or more rooms.
+class TStoreWarebyAllRow : public TStoreWareRow, public IListItemEx, public ILinkedRow, public IContextMenuAble
+{
+    ZQ_INTERFACES(TStoreWareRow, IListItemEx, ILinkedRow, IContextMenuAble)
+public:
+    Guid GetID() override { return TStoreWareRow::GetID(); }
+    int GetColCount() override;
+    QString GetColCaption(int column) override;
+    QVariant GetColValue(int column) override;
+    int GetColumnHidden(int column) override;
+    int GetColFlags(int column) override;
+    QString GetTargetPath() override { return TargetPath(); }
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override { return AppendWareMenu(items); }
+    QString className() const override { return QStringLiteral("TStoreWarebyAllRow"); }
+
+private:
+    Ref<IStoreRoomList> rooms();
+    Currency p2();
+    TDateTime lastIn();
+    std::optional<Currency> p2_;
+    std::optional<TDateTime> d_;
+    QHash<int, int> roomQty_;
+};
+
+// A row of a store room's stock list (26 columns).
+class TStoreWarebyStoreRoomRow : public TStoreWareRow,
+                                 public IListItemEx,
+                                 public ILinkedRow,
+                                 public IContextMenuAble
+{
+    ZQ_INTERFACES(TStoreWareRow, IListItemEx, ILinkedRow, IContextMenuAble)
+public:
+    Guid GetID() override { return TStoreWareRow::GetID(); }
+    int GetColCount() override { return 26; }
+    QString GetColCaption(int column) override;
+    QVariant GetColValue(int column) override;
+    int GetColumnHidden(int column) override;
+    int GetColFlags(int column) override;
+    QString GetTargetPath() override { return TargetPath(); }
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override { return AppendWareMenu(items); }
+
+    int MonthIn();
+    int MonthOut();
+    int BestStock();
+    QString Evaluation();
+    Currency p3();
+
+    Ref<IStoreRoomElement> StoreRoom;
+    QString className() const override { return QStringLiteral("TStoreWarebyStoreRoomRow"); }
+
+private:
+    Guid roomID() { return StoreRoom ? StoreRoom->GetID() : GUID_NULL; }
+    std::optional<int> monthIn_, monthOut_, best_;
+    std::optional<Currency> p3_;
+    std::optional<TDateTime> last_, first_;
+};
+
+// ---- Lists --------------------------------------------------------------------------------------
+
+// The stock function read into rows; the figures are shared by the rows of one load.
+class TStockListBase : public TDBCollection, public IHrefElement
+{
+    ZQ_INTERFACES(TDBCollection, IHrefElement)
+public:
+    Guid GetID() override { return TDBCollection::GetID(); }
+    QString GetTypeCaption() override { return QStringLiteral("台帐"); }
+    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
+    HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
+    QString className() const override { return QStringLiteral("TStockListBase"); }
+
+protected:
+    virtual Ref<TStoreWareRow> newRow() = 0;
+    virtual Guid figuresRoom() { return GUID_NULL; }
+    // A new set of figures for every load.
+    void startLoad() { figures_.reset(); }
+
+private:
+    std::shared_ptr<TStockFigures> figures_;
+};
+
+class TAllStoreWareCollection : public TStockListBase
+{
+public:
+    QString GetListSQL() override;
+    QString GetCountSQL() override;
+    QString className() const override { return QStringLiteral("TAllStoreWareCollection"); }
+
+protected:
+    Ref<TStoreWareRow> newRow() override;
+};
+
+class TAllStoreWare : public TAllStoreWareCollection
+{
+public:
+    TAllStoreWare() { SetID(GUID_AllStoreWare); }
+    QString GetCaption() override { return QStringLiteral("配件库存分布"); }
+    QString GetHint() override { return QStringLiteral("配件库存分布"); }
+    QString GetHref() override;
+    QString className() const override { return QStringLiteral("TAllStoreWare"); }
+};
+
+class TStoreWareByStoreRommCollection : public TStockListBase
+{
+public:
+    explicit TStoreWareByStoreRommCollection(IStoreRoomElement *room) : room_(room) {}
+    QString GetListSQL() override;
+    QString GetCountSQL() override;
+    HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
+    Ref<IStoreRoomElement> StoreRoom() { return room_; }
+    QString className() const override { return QStringLiteral("TStoreWareByStoreRommCollection"); }
+
+protected:
+    Ref<TStoreWareRow> newRow() override;
+    Guid figuresRoom() override { return room_ ? room_->GetID() : GUID_NULL; }
+    QString roomSQL(const QString &fileText, const QString &serverText);
+
+private:
+    Ref<IStoreRoomElement> room_;
+};
+
+class TStoreRoomStoreWare : public TStoreWareByStoreRommCollection
+{
+public:
+    explicit TStoreRoomStoreWare(IStoreRoomElement *room) : TStoreWareByStoreRommCollection(room)
+    {
+        SetID(GUID_StoreRoomStoreWare);
+    }
+    QString GetCaption() override;
+    QString GetHint() override { return GetCaption(); }
+    QString GetHref() override;
+    QString className() const override { return QStringLiteral("TStoreRoomStoreWare"); }
+};
+
+// ---- The folder ---------------------------------------------------------------------------------
+
+class TWareStoreManager : public TDBSimpleFolder
+{
+public:
+    TWareStoreManager() { SetID(GUID_WareStoreManager); }
+    QString GetCaption() override { return QStringLiteral("库存管理"); }
+    QString GetHint() override { return QStringLiteral("包括：\r\n"); }
+    QString GetImageURL() override { return {}; }
+    Guid GetImageKindID() override { return Guid::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}"); }
+    HResult DoLoad() override;
+    QString className() const override { return QStringLiteral("TWareStoreManager"); }
+};
+
+} // namespace zq

@@ -1,0 +1,209 @@
+#pragma once
+// The receipt and issue ledgers: the stock rows of RWareIn and RWareOut themselves, for the
+// business day, for all time, per provider and per customer.
+#include "documents/WarRow.h"
+#include "framework/comm/LinkedRow.h"
+#include "framework/opclass/DBCollection.h"
+
+namespace zq {
+
+inline constexpr Guid GUID_InWareLedger = Guid::literal("{9EA93344-FBF5-467A-9BD2-4410066976DD}");
+inline constexpr Guid GUID_TodayOutWare = Guid::literal("{54813CB5-16B4-4F97-A7DA-E03DD2F41136}");
+inline constexpr Guid GUID_AllOutWare = Guid::literal("{3E603B78-A435-41AE-90D9-7FAFABE03061}");
+inline constexpr Guid GUID_ProviderInWare = Guid::literal("{38E548B5-1658-427D-AC3C-62EA4771CEE9}");
+inline constexpr Guid GUID_CustomerOutWare = Guid::literal("{76449A09-EE0A-439E-80A6-AADF3C7D47E6}");
+inline constexpr Guid GUID_TodayFolder = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
+
+// What the receipt and the issue rows share: the stock row's fields and its cached look-ups.
+class TLedgerRowBase : public TWareRow, public IListItemEx, public ILinkedRow
+{
+    ZQ_INTERFACES(TWareRow, IListItemEx, ILinkedRow)
+public:
+    Guid GetID() override { return TWareRow::GetID(); }
+    // 0 IID, 1 WareIID, 2 Amount, 3 PerPrice, 4 StoreRoomIID, 5 counterpart, 6 ComeFrom, 7 and 8
+    // the two dates; a Null field leaves the member unchanged.
+    void SetField(int index, const QVariant &value);
+    Ref<IStoreRoomElement> GetStoreRoom();
+    QString GetTargetPath() override { return ComeFrom; }
+
+    Guid StoreRoomIID;
+    Guid CounterpartIID;
+    QString ComeFrom;
+    TDateTime FirstDate;
+    TDateTime SecondDate;
+    QString className() const override { return QStringLiteral("TLedgerRowBase"); }
+
+protected:
+    QString wareText(int which);
+
+private:
+    Ref<IStoreRoomElement> room_;
+};
+
+class TAdvInWareRow : public TLedgerRowBase
+{
+public:
+    int GetColCount() override { return 11; }
+    QString GetColCaption(int column) override;
+    QVariant GetColValue(int column) override;
+    int GetColumnHidden(int column) override { return column == 3 ? -1 : 0; }
+    int GetColFlags(int column) override;
+    // An opening-stock row opens its part.
+    QString GetTargetPath() override;
+    Ref<IProviderElement> GetProvider();
+    QString className() const override { return QStringLiteral("TAdvInWareRow"); }
+
+private:
+    Ref<IProviderElement> provider_;
+};
+
+class TAdvOutLedgerWareRow : public TLedgerRowBase
+{
+public:
+    int GetColCount() override { return 17; }
+    QString GetColCaption(int column) override;
+    QVariant GetColValue(int column) override;
+    int GetColumnHidden(int column) override;
+    int GetColFlags(int column) override;
+    Ref<ICustomerElement> GetCustomer();
+    QString className() const override { return QStringLiteral("TAdvOutLedgerWareRow"); }
+
+private:
+    Currency w1();
+    Currency w2();
+    Ref<ICustomerElement> customer_;
+    std::optional<Currency> w1_, w2_;
+};
+
+// A ledger list: caption, hint, path prefix and statement given by the concrete list.
+class TLedgerCollection : public TDBCollection, public IHrefElement
+{
+    ZQ_INTERFACES(TDBCollection, IHrefElement)
+public:
+    Guid GetID() override { return TDBCollection::GetID(); }
+    QString GetTypeCaption() override { return QStringLiteral("台帐"); }
+    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
+    QString GetHref() override;
+    HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
+    // Sets the default sort of the list view as well.
+    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    QString className() const override { return QStringLiteral("TLedgerCollection"); }
+
+protected:
+    virtual Ref<TLedgerRowBase> newRow() = 0;
+    // First component of the path; empty: no path.
+    virtual QString pathPrefix() = 0;
+    // Column sorted descending by default; -1 none.
+    virtual int defaultSortColumn() { return -1; }
+    // The business day's range condition on EstablishTime.
+    QString todayCondition();
+};
+
+class TInWareCollection : public TLedgerCollection
+{
+protected:
+    Ref<TLedgerRowBase> newRow() override;
+};
+
+class TOutLedgerWareCollection : public TLedgerCollection
+{
+protected:
+    Ref<TLedgerRowBase> newRow() override;
+};
+
+class TTodayInWare : public TInWareCollection
+{
+public:
+    TTodayInWare() { SetID(GUID_InWareLedger); }
+    QString GetCaption() override { return QStringLiteral("本日入库配件清单"); }
+    QString GetHint() override { return QStringLiteral("本日入库配件  "); }
+    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    QString GetListSQL() override;
+    QString className() const override { return QStringLiteral("TTodayInWare"); }
+
+protected:
+    QString pathPrefix() override { return GUID_TodayFolder.toString(); }
+};
+
+class TAllInWare : public TInWareCollection
+{
+public:
+    TAllInWare() { SetID(GUID_InWareLedger); }
+    QString GetCaption() override { return QStringLiteral("所有入库配件清单"); }
+    QString GetHint() override { return QStringLiteral("所有入库配件  "); }
+    QString GetListSQL() override;
+    QString GetCountSQL() override { return QStringLiteral("select Count(*) From RWareIn;"); }
+    QString className() const override { return QStringLiteral("TAllInWare"); }
+
+protected:
+    QString pathPrefix() override;
+    int defaultSortColumn() override { return 9; }
+};
+
+class TProviderInWare : public TInWareCollection
+{
+public:
+    explicit TProviderInWare(IProviderElement *provider) : provider_(provider) { SetID(GUID_ProviderInWare); }
+    QString GetCaption() override;
+    QString GetHint() override;
+    QString GetListSQL() override;
+    QString GetCountSQL() override;
+    QString className() const override { return QStringLiteral("TProviderInWare"); }
+
+protected:
+    QString pathPrefix() override { return provider_ ? provider_->GetHref() : QString(); }
+    int defaultSortColumn() override { return 9; }
+
+private:
+    Ref<IProviderElement> provider_;
+};
+
+class TTodayOutWare : public TOutLedgerWareCollection
+{
+public:
+    TTodayOutWare() { SetID(GUID_TodayOutWare); }
+    QString GetCaption() override { return QStringLiteral("本日出库配件清单"); }
+    QString GetHint() override { return QStringLiteral("本日出库配件  "); }
+    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    QString GetListSQL() override;
+    QString className() const override { return QStringLiteral("TTodayOutWare"); }
+
+protected:
+    QString pathPrefix() override { return GUID_TodayFolder.toString(); }
+};
+
+class TAllOutWare : public TOutLedgerWareCollection
+{
+public:
+    TAllOutWare() { SetID(GUID_AllOutWare); }
+    QString GetCaption() override { return QStringLiteral("所有出库配件清单"); }
+    QString GetHint() override { return QStringLiteral("所有出库配件  "); }
+    QString GetListSQL() override;
+    QString GetCountSQL() override { return QStringLiteral("select Count(*) From RWareOut;"); }
+    QString className() const override { return QStringLiteral("TAllOutWare"); }
+
+protected:
+    QString pathPrefix() override;
+    int defaultSortColumn() override { return 15; }
+};
+
+class TCustomerOutWare : public TOutLedgerWareCollection
+{
+public:
+    explicit TCustomerOutWare(ICustomerElement *customer) : customer_(customer) { SetID(GUID_CustomerOutWare); }
+    QString GetCaption() override;
+    QString GetHint() override { return GetCaption(); }
+    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    QString GetListSQL() override;
+    QString GetCountSQL() override;
+    QString className() const override { return QStringLiteral("TCustomerOutWare"); }
+
+protected:
+    QString pathPrefix() override { return customer_ ? customer_->GetHref() : QString(); }
+    int defaultSortColumn() override { return 15; }
+
+private:
+    Ref<ICustomerElement> customer_;
+};
+
+} // namespace zq
