@@ -182,12 +182,13 @@ int TStockFigures::RoomStock(const Guid &ware, const Guid &room)
         roomStock_.emplace();
         if (auto c = conn()) {
             try {
-                Ref<IRecordset> rs = c->OpenRecordset(QStringLiteral("select WareIID, StoreRoomIID, Qty from RWareStock;"));
-                for (; rs && !rs->Eof(); rs->Next()) {
-                    const qlonglong qty = rs->Value(2).toLongLong();
+                Ref<IRecordset> rs = c->OpenRecordset(book_->SelectSQL(
+                    QStringLiteral("select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom;"),
+                    QStringLiteral("select WareIID, StoreRoomIID, Amount from Fn_WareStorageByStoreRoom() "
+                                   "Fn_WareStorageByStoreRoom;")));
+                for (; rs && !rs->Eof(); rs->Next())
                     (*roomStock_)[VariantToGuid(rs->Value(1))].insert(VariantToGuid(rs->Value(0)),
-                                                                      qRound(double(qty) / 10000.0));
-                }
+                                                                      VariantToQuantity(rs->Value(2)));
             } catch (const std::exception &) {
                 roomStock_->clear();
             }
