@@ -16,6 +16,9 @@
 
 #include "Option.h"
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/ElementList.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "framework/opclass/ListItemCollection.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
@@ -233,7 +236,7 @@ QWidget *TFrmTaskPanel::buildSearchPage()
     auto *voucher = new QWidget;
     voucher->setObjectName(QStringLiteral("SrchVoucher"));
     auto *v = new QVBoxLayout(voucher);
-    auto *rangeLink = new QPushButton(QStringLiteral("自定义搜索范围 >>"));
+    auto *rangeLink = rangeLink_ = new QPushButton(QStringLiteral("自定义搜索范围 >>"));
     rangeLink->setFlat(true);
     rangeLink->setCheckable(true);
     searchRange_ = new QListWidget;
@@ -261,15 +264,25 @@ QWidget *TFrmTaskPanel::buildSearchPage()
     b->addWidget(indexWord_);
     auto *range = new QGroupBox(QStringLiteral("类型"));
     auto *r = new QVBoxLayout(range);
-    for (const char16_t *text : {u"配件目录", u"客户目录", u"供货商目录", u"库房目录"})
-        r->addWidget(new QRadioButton(QString::fromUtf16(text)));
+    for (const char16_t *text : {u"配件目录", u"客户目录", u"供货商目录", u"库房目录"}) {
+        baseRange_ << new QRadioButton(QString::fromUtf16(text));
+        r->addWidget(baseRange_.last());
+    }
     b->addWidget(range);
     b->addStretch(1);
 
     searchPages_->addWidget(voucher);
     searchPages_->addWidget(base);
     layout->addWidget(searchPages_);
-    layout->addWidget(new QPushButton(QStringLiteral("开始搜索")));
+    beginSearch_ = new QPushButton(QStringLiteral("开始搜索"));
+    beginSearch_->setObjectName(QStringLiteral("btBeginSearch"));
+    layout->addWidget(beginSearch_);
+    // The button runs the search of the sub-page shown; Enter in either box runs its own.
+    connect(beginSearch_, &QPushButton::clicked, this, [this] {
+        searchPages_->currentIndex() == 0 ? SearchVoucher() : SearchBaseInfo();
+    });
+    connect(voucherSN_, &QLineEdit::returnPressed, this, [this] { SearchVoucher(); });
+    connect(indexWord_, &QLineEdit::returnPressed, this, [this] { SearchBaseInfo(); });
     connect(searchVoucher_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             searchPages_->setCurrentIndex(0);
@@ -377,6 +390,54 @@ void TFrmTaskPanel::FillSearchRange()
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Checked);
         }
+}
+
+void TFrmTaskPanel::SearchVoucher()
+{
+    Ref<IAccountBookWindow> window = window_.lock();
+    Ref<IAdoAccountBookElement> b = book();
+    Ref<IRoute> route = window ? window->GetRoute() : Ref<IRoute>();
+    Ref<IInterfaceList> top = b ? b->GetTopElements() : Ref<IInterfaceList>();
+    if (!route || !top)
+        return;
+    // Range entries and managers are matched by position.
+    const bool custom = rangeLink_->isChecked();
+    Ref<IInterfaceList> managers = newInterfaceList();
+    int position = 0;
+    for (int i = 0; i < top->GetCount(); ++i) {
+        if (!query<IVoucherManager>(top->Get(i)))
+            continue;
+        QListWidgetItem *entry = searchRange_->item(position++);
+        if (!custom || (entry && entry->checkState() == Qt::Checked))
+            managers->Add(top->Get(i));
+    }
+    Ref<IInterfaceList> hits;
+    const bool fuzzy = cbOp_->currentText() == QStringLiteral("包含");
+    SearchDocuments(managers.get(), voucherSN_->text(), fuzzy, window->GetProgressCallback().get(), hits);
+    Ref<TFilterCollection> result = TFilterCollection::CreateFromList(hits ? hits.get() : newInterfaceList().get());
+    route->Go(identity(static_cast<IViewElement *>(result.get())));
+}
+
+void TFrmTaskPanel::SearchBaseInfo()
+{
+    static const Guid lists[] = {GUID_ModuleWare, GUID_ModuleCustomer, GUID_ModuleProvider, GUID_ModuleStoreRoom};
+    Ref<IAccountBookWindow> window = window_.lock();
+    Ref<IAdoAccountBookElement> b = book();
+    Ref<IRoute> route = window ? window->GetRoute() : Ref<IRoute>();
+    if (!route || !b)
+        return;
+    QString path;
+    for (int i = 0; i < baseRange_.size(); ++i)
+        if (baseRange_[i]->isChecked())
+            path = lists[i].toString();
+    Ref<IFilterAble> filter = query<IFilterAble>(b->ResolvePath(path));
+    if (!filter)
+        return;
+    Ref<IInterfaceList> hits;
+    if (filter->Filter(indexWord_->text(), window->GetProgressCallback().get(), hits) != S_OK)
+        return;
+    Ref<TFilterCollection> result = TFilterCollection::CreateFromList(hits ? hits.get() : newInterfaceList().get());
+    route->Go(identity(static_cast<IViewElement *>(result.get())));
 }
 
 QList<QPushButton *> TFrmTaskPanel::InputButtons() const

@@ -76,6 +76,17 @@ public:
     void SetSearchPageIndex(int index);
     void FillSearchRange();
     QListWidget *SearchRange() const { return searchRange_; }
+    // The custom range switch: when on, only the checked document kinds are searched.
+    QPushButton *SearchRangeDesign() const { return rangeLink_; }
+    QComboBox *CbOP() const { return cbOp_; }
+    QLineEdit *EVoucherSN() const { return voucherSN_; }
+    QLineEdit *EIndexWord() const { return indexWord_; }
+    // The base-data range: parts, customers, providers, store rooms.
+    QRadioButton *EBaseRange(int index) const { return baseRange_.value(index); }
+    QPushButton *BtBeginSearch() const { return beginSearch_; }
+    // The two searches; the hits become the window's current element.
+    void SearchVoucher();
+    void SearchBaseInfo();
 
     // New-document page: one button per document kind the user may create, by rights group.
     void RebuildInputButtons();
@@ -95,6 +106,9 @@ private:
     QRadioButton *searchVoucher_ = nullptr;
     QRadioButton *searchBase_ = nullptr;
     QListWidget *searchRange_ = nullptr;
+    QPushButton *rangeLink_ = nullptr;
+    QList<QRadioButton *> baseRange_;
+    QPushButton *beginSearch_ = nullptr;
     QComboBox *cbOp_ = nullptr;
     QLineEdit *voucherSN_ = nullptr;
     QLineEdit *indexWord_ = nullptr;

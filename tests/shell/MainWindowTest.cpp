@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -26,6 +28,7 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Route.h"
 #include "framework/comm/TextUtils.h"
@@ -38,6 +41,7 @@
 #include "shell/KestromaProgam.h"
 #include "shell/Option.h"
 #include "shell/Startup.h"
+#include "shell/TaskPanel.h"
 
 using namespace zq;
 
@@ -727,4 +731,70 @@ TEST_F(MainWindowTest, WithoutAnAnswererTheProgramShowsTheSelectionDialog)
     Ref<IInterface> chosen = program->SelectElement(static_cast<ICollection *>(source.get()), QString());
     EXPECT_FALSE(chosen);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowTest, SearchPageFindsPartsByIndexWordAndDocumentsByNumber)
+{
+    answers << LoginAnswer{};
+    window->OpenJetFileAndLogin(newBook(QStringLiteral("search.wdb")));
+    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    ASSERT_TRUE(book);
+    int rows = 0;
+    const auto exec = [&](const QString &sql) { ASSERT_EQ(book->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString(); };
+    for (const char *name : {"液压泵", "液压阀", "滤清器"})
+        exec(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName) values ('%1','%2','%3','%4')")
+                 .arg(Guid::create().toString(), GUID_ModuleWare.toString(), QString::number(qHash(QByteArray(name))),
+                      QString::fromUtf8(name)));
+    for (const char *sn : {"RK-0101", "RK-0102", "RK-0201"})
+        exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,WareAmount) values ('%1',0,'%2',0)")
+                 .arg(Guid::create().toString(), QString::fromLatin1(sn)));
+
+    window->SetActivePage(1);
+    auto *bars = dynamic_cast<TBarList *>(window->BarList());
+    ASSERT_TRUE(bars);
+    TFrmTaskPanel *panel = bars->Frame();
+    ASSERT_GE(panel->SearchRange()->count(), 1) << "the document kinds of the book are offered as the range";
+    const auto hits = [&]() -> int {
+        Ref<ICollection> list = query<ICollection>(current());
+        Ref<IInterfaceList> items = list ? list->GetItems() : Ref<IInterfaceList>();
+        return items ? items->GetCount() : -1;
+    };
+
+    // Document numbers: contained or equal, started by the button or by Enter.
+    struct
+    {
+        const char *op;
+        const char *text;
+        int found;
+    } numbers[] = {{"包含", "RK-01", 2}, {"包含", "rk-0", 3}, {"等于", "RK-01", 0}, {"等于", "RK-0201", 1}};
+    for (const auto &c : numbers) {
+        panel->CbOP()->setCurrentText(QString::fromUtf8(c.op));
+        panel->EVoucherSN()->setText(QString::fromLatin1(c.text));
+        panel->BtBeginSearch()->click();
+        EXPECT_EQ(currentCaption(), QStringLiteral("搜索过滤结果"));
+        EXPECT_EQ(hits(), c.found) << c.op << " " << c.text;
+    }
+    // With the custom range on and the receipts unchecked nothing is searched.
+    panel->SearchRangeDesign()->setChecked(true);
+    EXPECT_TRUE(panel->SearchRange()->isVisibleTo(panel->SearchRange()->parentWidget()));
+    for (int i = 0; i < panel->SearchRange()->count(); ++i)
+        panel->SearchRange()->item(i)->setCheckState(Qt::Unchecked);
+    panel->CbOP()->setCurrentText(QStringLiteral("包含"));
+    panel->EVoucherSN()->setText(QStringLiteral("RK"));
+    emit panel->EVoucherSN()->returnPressed();
+    EXPECT_EQ(hits(), 0);
+
+    // Base data: the chosen list is filtered by index words or pinyin initials.
+    panel->SetSearchPageIndex(1);
+    panel->EBaseRange(0)->setChecked(true);
+    panel->EIndexWord()->setText(QStringLiteral("液压"));
+    panel->BtBeginSearch()->click();
+    EXPECT_EQ(hits(), 2);
+    panel->EIndexWord()->setText(QStringLiteral("lqq"));
+    emit panel->EIndexWord()->returnPressed();
+    EXPECT_EQ(hits(), 1);
+    EXPECT_TRUE(window->IsListPageShown());
+    // The search sub-page is kept for the next login.
+    window->Logout();
+    EXPECT_EQ(GlobalOption->GetCurrentSearchPageIndex(), 1);
 }
