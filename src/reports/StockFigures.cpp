@@ -176,6 +176,14 @@ TDateTime TStockFigures::LastInDate(const Guid &ware)
     return lastIn_->value(ware);
 }
 
+Ref<IStoreRoomList> TStockFigures::Rooms()
+{
+    if (!rooms_)
+        rooms_ = book_ ? query<IStoreRoomList>(book_->ResolvePath(GUID_ModuleStoreRoom.toString()))
+                       : Ref<IStoreRoomList>();
+    return *rooms_;
+}
+
 int TStockFigures::RoomStock(const Guid &ware, const Guid &room)
 {
     if (!roomStock_) {

@@ -29,6 +29,8 @@ public:
     Currency RecentInPrice(const Guid &ware, IWareElement *part);
     // Business date of the latest receipt; 0 when none.
     TDateTime LastInDate(const Guid &ware);
+    // The book's store-room list, resolved once per load; null when it cannot be had.
+    Ref<IStoreRoomList> Rooms();
     // Quantity of the part in that room.
     int RoomStock(const Guid &ware, const Guid &room);
 
@@ -64,6 +66,7 @@ private:
     Ref<IAdoAccountBookElement> book_;
     Guid room_;
     std::optional<QHash<Guid, Ref<IWareElement>>> wares_;
+    std::optional<Ref<IStoreRoomList>> rooms_;
     std::optional<CurrencyMap> inPerPrice_, recentInPrice_, roomInPerPrice_;
     std::optional<DateMap> lastIn_, roomLastIn_, roomFirstIn_;
     std::optional<QHash<Guid, QHash<Guid, int>>> roomStock_;

@@ -186,6 +186,8 @@ Currency TStoreWareRow::p1()
 
 Ref<IStoreRoomList> TStoreWarebyAllRow::rooms()
 {
+    if (Figures)
+        return Figures->Rooms();
     Ref<IAdoAccountBookElement> book = AccountBook();
     return book ? query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString())) : Ref<IStoreRoomList>();
 }

@@ -1,0 +1,159 @@
+// The stock reports on the large file book: the stock of every part with every cell of every row
+// read (as a sort, total or export does), one store room's stock with its evaluation, and the
+// statement of the customer with the most dealings.
+//
+//   bench_reports [--scale X] [--book FILE] [benchmark options]
+// Without --book the large file book is written first by bench_book's generator (beside this
+// program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size).
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+#include "accountbook/zqAccountBook.h"
+#include "framework/comm/AccountBookHost.h"
+#include "masterdata/MasterDataInstall.h"
+#include "masterdata/StoreRoom.h"
+#include "reports/C_A.h"
+#include "reports/ReportsInstall.h"
+#include "reports/StoreWare.h"
+
+using namespace zq;
+
+namespace {
+
+// Holds every right, so that every price column is computed.
+class AllRightsUser : public TInterfacedObject, public IAccountElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
+public:
+    Guid GetID() override { return id; }
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    QString GetWideUserName() override { return QStringLiteral("bench"); }
+    QString GetNikeName() override { return {}; }
+    QString GetUserName() override { return QStringLiteral("bench"); }
+    QString GetDisplayName() override { return QStringLiteral("bench"); }
+    int GetStatus() override { return 0; }
+    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
+    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
+    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
+    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
+    int GetFrequency() override { return 0; }
+    Guid id = Guid::create();
+};
+
+QString g_book;
+Ref<IAdoAccountBookElement> g_open;
+Guid g_room;
+Guid g_customer;
+
+bool openBook()
+{
+    auto b = make<TMdbzqAccountBookElement>(g_book);
+    b->SetID(GUID_AccountBookElement);
+    g_open = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    auto conn = g_open->GetSqlDataConn();
+    if (!conn)
+        return false;
+    g_open->Login(Ref<IAccountElement>(make<AllRightsUser>().get()), nullptr);
+    QVariant v;
+    conn->QueryValueOrNull(QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
+                                          "count(*) desc limit 1"),
+                           v);
+    g_room = Guid::fromStringOrNull(v.toString().trimmed());
+    conn->QueryValueOrNull(QStringLiteral("select Customer_IID from \"Fn_C/ACustomer\" group by Customer_IID order by "
+                                          "count(*) desc limit 1"),
+                           v);
+    g_customer = Guid::fromStringOrNull(v.toString().trimmed());
+    return !g_room.isNull() && !g_customer.isNull();
+}
+
+// Loads the list and reads every cell of every row.
+template <class L> void readAll(benchmark::State &state, const std::function<Ref<L>()> &make)
+{
+    qlonglong rows = 0;
+    for (auto _ : state) {
+        Ref<L> list = make();
+        list->SetAccountBook(g_open.get());
+        list->SqlOp()->Synchronize(0, nullptr);
+        Ref<IInterfaceList> items = list->SqlOp()->GetItems();
+        rows = items->GetCount();
+        for (int i = 0; i < items->GetCount(); ++i) {
+            auto row = query<IListItemEx>(items->Get(i));
+            const int n = row->GetColCount();
+            for (int c = 0; c < n; ++c)
+                benchmark::DoNotOptimize(row->GetColValue(c));
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_AllStock(benchmark::State &s)
+{
+    readAll<TAllStoreWare>(s, [] { return make<TAllStoreWare>(); });
+}
+
+void BM_RoomStock(benchmark::State &s)
+{
+    Ref<IStoreRoomElement> room = query<IZqAccountBookElement>(g_open)->GetStoreRoom(g_room);
+    readAll<TStoreRoomStoreWare>(s, [room] { return make<TStoreRoomStoreWare>(room.get()); });
+}
+
+void BM_CustomerStatement(benchmark::State &s)
+{
+    Ref<ICustomerElement> customer = query<IZqAccountBookElement>(g_open)->GetCustomer(g_customer);
+    readAll<TC_ACustomerCollection>(s, [customer] { return make<TC_ACustomerCollection>(customer.get()); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
+    std::vector<char *> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--scale" && i + 1 < argc)
+            scale = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--book" && i + 1 < argc)
+            g_book = QString::fromLocal8Bit(argv[++i]);
+        else
+            rest.push_back(argv[i]);
+    }
+    TAccountBookHost host;
+    SetAccountBookHost(&host);
+    InstallMasterData();
+    InstallReports();
+    QTemporaryDir dir;
+    if (g_book.isEmpty()) {
+        g_book = dir.filePath(QStringLiteral("large.zdb"));
+        const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
+        if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), g_book, QStringLiteral("--scale"), scale}) !=
+            0) {
+            std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
+            return 1;
+        }
+    }
+    if (!openBook()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(g_book));
+        return 1;
+    }
+    // Targets: all parts <= 1 s, one room <= 1 s, a statement of 10,000 dealings <= 200 ms.
+    benchmark::RegisterBenchmark("Reports/AllPartsStock", BM_AllStock)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("Reports/RoomStockEvaluation", BM_RoomStock)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("Reports/CustomerStatement", BM_CustomerStatement)->Unit(benchmark::kMillisecond);
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_open->Logout();
+    g_open->Close();
+    g_open = nullptr;
+    InstallReports(false);
+    SetAccountBookHost(nullptr);
+    return 0;
+}
