@@ -31,6 +31,7 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/LinkedRow.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/IdleTask.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -1150,6 +1151,16 @@ void TFmMain::OpenListRow()
         return;
     if (query<IViewElement>(row)) {
         route_->Go(row);
+        return;
+    }
+    // Ledger, stock and statement rows open the document or part they stand for.
+    if (Ref<ILinkedRow> linked = query<ILinkedRow>(row)) {
+        const QString path = linked->GetTargetPath();
+        Ref<IInterface> target = book_ && !path.isEmpty() ? book_->ResolvePath(path) : Ref<IInterface>();
+        if (query<IViewElement>(target)) {
+            EnsureViewElementLoaded(target.get(), this);
+            route_->Go(target);
+        }
         return;
     }
     if (Ref<IShortCutElement> shortcut = query<IShortCutElement>(row)) {

@@ -13,6 +13,8 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/LinkedRow.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/components/FolderView.h"
@@ -45,6 +47,15 @@ public:
     Guid id = Guid::create();
     QString code, name;
     Currency amount;
+};
+
+// A ledger-like row that stands for another element, named by its path.
+class LinkedPart : public Part, public ILinkedRow
+{
+    ZQ_INTERFACES(Part, ILinkedRow)
+public:
+    QString GetTargetPath() override { return target; }
+    QString target;
 };
 
 class MainListViewTest : public testing::Test
@@ -135,6 +146,36 @@ TEST_F(MainListViewTest, ListElementShowsInTheListViewWithItsTotals)
 
     // The task panel's tree is the folder tree.
     EXPECT_TRUE(window->findChild<TFolderView *>());
+}
+
+TEST_F(MainListViewTest, DoubleClickOnALinkedRowOpensWhatItStandsFor)
+{
+    const QString book = dir.filePath("a.wdb");
+    QString error;
+    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, script)) << error.toStdString();
+    window->OpenJetFileAndLogin(book);
+    ASSERT_TRUE(window->GetAccountBook());
+    window->show();
+
+    Ref<IInterfaceList> rows = newInterfaceList();
+    auto linked = make<LinkedPart>();
+    linked->code = QStringLiteral("1");
+    linked->name = QStringLiteral("配件目录");
+    linked->target = GUID_ModuleWare.toString();
+    rows->Add(identity(static_cast<IListItem *>(static_cast<Part *>(linked.get()))));
+    auto list = TFilterCollection::CreateFromList(rows.get());
+    window->GetRoute()->Go(identity(static_cast<IViewElement *>(list.get())));
+    QApplication::processEvents();
+
+    auto *view = dynamic_cast<TCellView *>(window->LView()->Widget());
+    ASSERT_TRUE(view);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    window->OpenListRow();
+    Ref<IInterface> current;
+    window->GetRoute()->GetCurrent(current);
+    Ref<IUniqueObject> shown = query<IUniqueObject>(current);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetID(), GUID_ModuleWare);
 }
 
 } // namespace
