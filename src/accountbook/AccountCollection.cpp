@@ -1,10 +1,8 @@
 #include "AccountCollection.h"
 
 #include "AccountElementOP.h"
-#include "ListRows.h"
 #include "zqAuthority.h"
 #include "framework/comm/Format.h"
-#include "framework/comm/ResourceLibrary.h"
 
 namespace zq {
 
@@ -15,16 +13,7 @@ TAccountCollection::TAccountCollection()
 
 bool TAccountCollection::getInterface(const Guid &iid, void **out)
 {
-    if (iid == INewable::IID) {
-        // New users only for those granted "新增" of the users item.
-        Ref<IAdoAccountBookElement> book = book_.lock();
-        Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
-        if (!login || !login->HasRight(GUID_AccountAuthority, 1))
-            return false;
-    }
-    return answerInterfaces<ICollection, IHrefElement, IAccountBookSyntax, IImageAble, IRefreshAble, INewable>(
-               this, iid, out)
-           || TAggregateParentUniqueElement::getInterface(iid, out);
+    return answerInterfaces<IHrefElement>(this, iid, out) || Base::getInterface(iid, out);
 }
 
 QString TAccountCollection::GetHref()
@@ -37,12 +26,6 @@ QString TAccountCollection::GetImageURL()
     return Format(QStringLiteral("res://%s/FOLDER.BMP"), {QStringLiteral("kestromaui.dll")});
 }
 
-HResult TAccountCollection::SetAccountBook(IAdoAccountBookElement *book)
-{
-    book_ = WeakRef<IAdoAccountBookElement>(book);
-    return S_OK;
-}
-
 QString TAccountCollection::GetListSQL()
 {
     return Format(QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
@@ -50,54 +33,52 @@ QString TAccountCollection::GetListSQL()
                   {0, -1});
 }
 
-Ref<IInterfaceList> TAccountCollection::GetItems()
+HResult TAccountCollection::CreateItemFromFields(IRecordset *record, Ref<IInterface> &element)
 {
-    if (!loaded_)
-        Refresh();
-    if (!items_)
-        items_ = newInterfaceList();
-    return items_;
-}
-
-HResult TAccountCollection::Refresh()
-{
-    if (!items_)
-        items_ = newInterfaceList();
-    loaded_ = true;
-    return LoadListRows(book_.lock().get(), GetListSQL(), items_.get(), [this](IRecordset *record) {
-        Ref<TAccountElement> item = CreateItemFromFields(record);
-        return Ref<IInterface>(static_cast<IAccountElement *>(item.get()));
-    });
-}
-
-Ref<TAccountElement> TAccountCollection::CreateItemFromFields(IRecordset *record)
-{
-    Ref<TAccountElement> item = NewAccountElement(book_.lock().get(), false);
+    element = nullptr;
+    if (!record)
+        return E_FAIL;
+    Ref<TAccountElement> item = NewAccountElement(GetAccountBook().get(), false);
     for (int i = 0; i < record->FieldCount(); ++i)
         item->SetFieldValue(i, record->Value(i));
     item->Operation()->SetState(ssLoaded);
-    return item;
+    element = Ref<IInterface>(static_cast<IAccountElement *>(item.get()));
+    return S_OK;
+}
+
+HResult TAccountCollection::FindItem(const Guid &id, Ref<IInterface> &element)
+{
+    if (Base::FindItem(id, element) == S_OK || id.isNull())
+        return element ? S_OK : S_FALSE;
+    Ref<TAccountElement> user = NewAccountElement(GetAccountBook().get(), true);
+    user->SetID(id);
+    if (user->Operation()->Synchronize(0, nullptr) != S_OK)
+        return S_FALSE;
+    element = Ref<IInterface>(static_cast<IAccountElement *>(user.get()));
+    return S_OK;
 }
 
 Ref<TAccountElement> TAccountCollection::FindItem(const Guid &id)
 {
-    if (id.isNull())
-        return {};
-    if (items_) {
-        for (int i = 0; i < items_->GetCount(); ++i) {
-            Ref<IAccountElement> user = query<IAccountElement>(items_->Get(i));
-            if (user && user->GetID() == id)
-                return Ref<TAccountElement>(static_cast<TAccountElement *>(user.get()));
-        }
-    }
-    Ref<TAccountElement> user = NewAccountElement(book_.lock().get(), true);
-    user->SetID(id);
-    return user->Operation()->Synchronize(0, nullptr) == S_OK ? user : Ref<TAccountElement>();
+    Ref<IInterface> element;
+    FindItem(id, element);
+    Ref<IAccountElement> user = query<IAccountElement>(element);
+    return user ? Ref<TAccountElement>(static_cast<TAccountElement *>(user.get())) : Ref<TAccountElement>();
 }
 
-Ref<TAccountElement> TAccountCollection::GetItemEditor()
+Ref<IInterface> TAccountCollection::GetItemEditor()
 {
-    return NewAccountElement(book_.lock().get(), true);
+    Ref<TAccountElement> user = NewAccountElement(GetAccountBook().get(), true);
+    return Ref<IInterface>(static_cast<IAccountElement *>(user.get()));
+}
+
+Ref<INewable> TAccountCollection::GetNewOp()
+{
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
+    if (!login || !login->HasRight(GUID_AccountAuthority, 1))
+        return {};
+    return Ref<INewable>(static_cast<INewable *>(this));
 }
 
 HResult TAccountCollection::New(Ref<IInterface> &element)
@@ -107,13 +88,18 @@ HResult TAccountCollection::New(Ref<IInterface> &element)
     bool again = true;
     while (again) {
         again = false;
-        Ref<TAccountElement> user = GetItemEditor();
+        Ref<TAccountElement> user = NewAccountElement(GetAccountBook().get(), true);
         Ref<IEditDialog> editor = user->CreateEditor();
         if (!editor)
             break;
-        result = user->EditWith(again, editor.get());
-        if (result != S_OK)
+        const HResult round = user->EditWith(again, editor.get());
+        if (round != S_OK) {
+            // Users saved in earlier rounds stay saved: a cancelled last round is no failure.
+            if (!element)
+                result = round;
             break;
+        }
+        result = S_OK;
         element = user->GetElementInstance();
     }
     if (result == S_OK)

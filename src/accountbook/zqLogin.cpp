@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "ListRows.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Html.h"
@@ -173,13 +172,6 @@ QVariant TAdvzqLoginElement::GetColValue(int column)
 
 // ---- TzqLoginCollection ------------------------------------------------------------------------
 
-bool TzqLoginCollection::getInterface(const Guid &iid, void **out)
-{
-    return answerInterfaces<ICollection, IHrefElement, IAccountBookSyntax, IAuthorityAble, IRefreshAble>(this, iid,
-                                                                                                         out)
-           || TAggregateParentUniqueElement::getInterface(iid, out);
-}
-
 QString TzqLoginCollection::selectText()
 {
     return QStringLiteral("select IID,EstablishTime,  UserIID,UserName,Action,Computer_IID,Client From LLoginLog");
@@ -192,37 +184,25 @@ QString TzqLoginCollection::GetHref()
 
 HResult TzqLoginCollection::SetAccountBook(IAdoAccountBookElement *book)
 {
-    book_ = WeakRef<IAdoAccountBookElement>(book);
-    return S_OK;
+    if (auto cells = query<IDesignAbleCellset>(static_cast<IViewElement *>(this))) {
+        auto *op = static_cast<TLIstItemCollectionOP *>(cells.get());
+        op->DefaultSortColumn = DefaultSortColumn;
+        op->DefaultSortState = DefaultSortState;
+    }
+    return Base::SetAccountBook(book);
 }
 
-Ref<IInterfaceList> TzqLoginCollection::GetItems()
+HResult TzqLoginCollection::CreateItemFromFields(IRecordset *record, Ref<IInterface> &element)
 {
-    if (!loaded_)
-        Refresh();
-    if (!items_)
-        items_ = newInterfaceList();
-    return items_;
-}
-
-HResult TzqLoginCollection::Refresh()
-{
-    if (!items_)
-        items_ = newInterfaceList();
-    loaded_ = true;
-    return LoadListRows(book_.lock().get(), GetListSQL(), items_.get(), [this](IRecordset *record) {
-        Ref<TAdvzqLoginElement> row = CreateItemFromFields(record);
-        return Ref<IInterface>(static_cast<IListItemEx *>(row.get()));
-    });
-}
-
-Ref<TAdvzqLoginElement> TzqLoginCollection::CreateItemFromFields(IRecordset *record)
-{
+    element = nullptr;
+    if (!record)
+        return E_FAIL;
     Ref<TAdvzqLoginElement> row = make<TAdvzqLoginElement>();
-    row->SetAccountBook(book_.lock().get());
+    row->SetAccountBook(GetAccountBook().get());
     for (int i = 0; i < record->FieldCount(); ++i)
         row->SetFieldValue(i, record->Value(i));
-    return row;
+    element = Ref<IInterface>(static_cast<IListItemEx *>(row.get()));
+    return S_OK;
 }
 
 // ---- Period lists ------------------------------------------------------------------------------
@@ -324,7 +304,7 @@ HResult TzqLoginManager::DoLoad()
                                             new TAllzqLogin};
     Ref<IAdoAccountBookElement> book = book_.lock();
     for (TzqLoginCollection *list : lists) {
-        Ref<IInterface> item(static_cast<ICollection *>(list));
+        Ref<IInterface> item(static_cast<IHrefElement *>(list));
         list->SetAccountBook(book.get());
         items_->Add(item);
     }

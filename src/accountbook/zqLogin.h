@@ -4,6 +4,7 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DateRange.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/opclass/SelfLoadingCollection.h"
 
 namespace zq {
 
@@ -64,35 +65,33 @@ public:
 };
 
 // A list of login records, newest first.
-class TzqLoginCollection : public TAggregateParentUniqueElement,
-                           public ICollection,
+class TzqLoginCollection : public TSelfLoadingCollection<TDBVoucherCollection>,
                            public IHrefElement,
-                           public IAccountBookSyntax,
-                           public IAuthorityAble,
-                           public IRefreshAble
+                           public IAuthorityAble
 {
-    ZQ_FORWARD_IINTERFACE(TAggregateParentUniqueElement)
+    using Base = TSelfLoadingCollection<TDBVoucherCollection>;
+    ZQ_INTERFACES(Base, IHrefElement, IAuthorityAble)
 public:
-    Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
+    Guid GetID() override { return Base::GetID(); }
     QString GetCaption() override = 0;
     QString GetHint() override = 0;
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
     QString GetHref() override;
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
 
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    // Also sets the list view's default order.
     HResult SetAccountBook(IAdoAccountBookElement *book) override;
 
     // The folder's GUID, which no rights item carries; "new" maps to bit 1, nothing else.
     Guid GetAuthorityID() override { return GUID_zqLoginManager; }
     int GetActionRightBit(int action) override { return action == 1 ? 1 : -1; }
 
-    Ref<IInterfaceList> GetItems() override;
-    HResult Refresh() override;
-    virtual QString GetListSQL() = 0;
-    virtual QString GetCountSQL() = 0;
-    QString GetItemTypeCaption() { return QStringLiteral("主机登录日志"); }
-    Ref<TAdvzqLoginElement> CreateItemFromFields(IRecordset *record);
+    QString GetListSQL() override = 0;
+    QString GetCountSQL() override = 0;
+    QString GetItemTypeCaption() override { return QStringLiteral("主机登录日志"); }
+    // Login records are read-only: no editor, so the lists offer no "new".
+    Ref<IInterface> GetItemEditor() override { return {}; }
+    HResult CreateItemFromFields(IRecordset *record, Ref<IInterface> &element) override;
     // The default sort of the list view: column 19, descending.
     static constexpr int DefaultSortColumn = 19;
     static constexpr int DefaultSortState = 2;
@@ -100,13 +99,7 @@ public:
     QString className() const override { return QStringLiteral("TzqLoginCollection"); }
 
 protected:
-    bool getInterface(const Guid &iid, void **out) override;
     static QString selectText();
-
-private:
-    WeakRef<IAdoAccountBookElement> book_;
-    Ref<IInterfaceList> items_;
-    bool loaded_ = false;
 };
 
 // A list restricted to a period around the book's business date, computed before every use.

@@ -290,30 +290,23 @@ int TAdvStoreRoomElement::GetColFlags(int column)
     return column >= 0 && column < 12 ? 0x1000000 : 0;
 }
 
-// ---- Folder -------------------------------------------------------------------------------
+// ---- Collection and folder ---------------------------------------------------------------
 
-TAllStoreRoom::TAllStoreRoom()
+TStoreRoomCollection::TStoreRoomCollection()
 {
     SetID(GUID_ModuleStoreRoom);
-    items_ = newInterfaceList();
 }
 
-QString TAllStoreRoom::GetHref()
+HResult TStoreRoomCollection::SetAccountBook(IAdoAccountBookElement *book)
 {
-    return Format(QStringLiteral("%s.folders[%s]"), {GUID_ModuleStoreRoom.toString(), GetID().toString()});
-}
-
-HResult TAllStoreRoom::SetAccountBook(IAdoAccountBookElement *book)
-{
-    if (book == book_.get())
+    if (book == GetAccountBook().get())
         return S_OK;
-    book_ = Ref<IAdoAccountBookElement>(book);
-    items_->Clear();
-    loaded_ = false;
-    return S_OK;
+    const HResult r = Base::SetAccountBook(book);
+    SqlOp()->SetState(ssNotLoaded);
+    return r;
 }
 
-int TAllStoreRoom::GetActionRightBit(int action)
+int TStoreRoomCollection::GetActionRightBit(int action)
 {
     switch (action) {
     case 1:
@@ -328,9 +321,52 @@ int TAllStoreRoom::GetActionRightBit(int action)
     return -1;
 }
 
+HResult TStoreRoomCollection::CreateItemFromFields(IRecordset *rs, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (!rs)
+        return E_FAIL;
+    Ref<TAdvStoreRoomElement> row = make<TAdvStoreRoomElement>();
+    row->SetAccountBook(GetAccountBook().get());
+    const int n = rs->FieldCount();
+    for (int i = 0; i < n; ++i)
+        row->SetFieldValue(i, rs->Value(i));
+    row->SqlOp()->SetState(ssLoaded);
+    element = Ref<IInterface>(static_cast<IStoreRoomElement *>(row.get()));
+    return S_OK;
+}
+
+HResult TStoreRoomCollection::FindItem(const Guid &id, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (id.isNull())
+        return S_FALSE;
+    Ref<IInterfaceList> items = GetItems();
+    const int i = IndexOfElementID(id, items.get());
+    if (i >= 0) {
+        element = items->Get(i);
+        return S_OK;
+    }
+    if (Ref<IStoreRoomElement> room = LoadStoreRoom(GetAccountBook().get(), id))
+        element = Ref<IInterface>(room.get());
+    return element ? S_OK : S_FALSE;
+}
+
+Ref<IInterface> TStoreRoomCollection::GetItemEditor()
+{
+    Ref<TStoreRoomElement> room = make<TStoreRoomElement>();
+    room->SetAccountBook(GetAccountBook().get());
+    return Ref<IInterface>(static_cast<IStoreRoomElement *>(room.get()));
+}
+
+QString TAllStoreRoom::GetHref()
+{
+    return Format(QStringLiteral("%s.folders[%s]"), {GUID_ModuleStoreRoom.toString(), GetID().toString()});
+}
+
 HResult TAllStoreRoom::EnsureDefaultStoreRoom()
 {
-    auto c = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
+    auto c = GetSqlDataConn();
     if (!c)
         return E_FAIL;
     QVariant v;
@@ -354,53 +390,6 @@ QString TAllStoreRoom::GetListSQL()
                   {QString::fromLatin1(kColumns)});
 }
 
-HResult TAllStoreRoom::CreateItemFromFields(IRecordset *rs, Ref<IInterface> &element)
-{
-    element = nullptr;
-    if (!rs)
-        return E_FAIL;
-    Ref<TAdvStoreRoomElement> row = make<TAdvStoreRoomElement>();
-    row->SetAccountBook(book_.get());
-    const int n = rs->FieldCount();
-    for (int i = 0; i < n; ++i)
-        row->SetFieldValue(i, rs->Value(i));
-    row->SqlOp()->SetState(ssLoaded);
-    element = Ref<IInterface>(static_cast<IStoreRoomElement *>(row.get()));
-    return S_OK;
-}
-
-HResult TAllStoreRoom::load()
-{
-    items_->Clear();
-    loaded_ = true;
-    auto c = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!c)
-        return E_FAIL;
-    try {
-        Ref<IRecordset> rs = c->OpenRecordset(GetListSQL());
-        for (; rs && !rs->Eof(); rs->Next()) {
-            Ref<IInterface> row;
-            if (CreateItemFromFields(rs.get(), row) == S_OK)
-                items_->Add(row);
-        }
-        return S_OK;
-    } catch (const std::exception &) {
-        return E_FAIL;
-    }
-}
-
-HResult TAllStoreRoom::Synchronize(int direction, IProgressTaskCallback *)
-{
-    return direction == 0 ? load() : S_FALSE;
-}
-
-Ref<IInterfaceList> TAllStoreRoom::GetItems()
-{
-    if (!loaded_)
-        load();
-    return items_;
-}
-
 int TAllStoreRoom::GetCount()
 {
     return GetItems()->GetCount();
@@ -416,29 +405,6 @@ HResult TAllStoreRoom::GetItem(int index, Ref<IStoreRoomElement> &item)
     return item ? S_OK : S_FALSE;
 }
 
-HResult TAllStoreRoom::FindItem(const Guid &id, Ref<IInterface> &element)
-{
-    element = nullptr;
-    if (id.isNull())
-        return S_FALSE;
-    Ref<IInterfaceList> items = GetItems();
-    const int i = IndexOfElementID(id, items.get());
-    if (i >= 0) {
-        element = items->Get(i);
-        return S_OK;
-    }
-    if (Ref<IStoreRoomElement> room = LoadStoreRoom(book_.get(), id))
-        element = Ref<IInterface>(room.get());
-    return element ? S_OK : S_FALSE;
-}
-
-Ref<IInterface> TAllStoreRoom::GetItemEditor()
-{
-    Ref<TStoreRoomElement> room = make<TStoreRoomElement>();
-    room->SetAccountBook(book_.get());
-    return Ref<IInterface>(static_cast<IStoreRoomElement *>(room.get()));
-}
-
 HResult TAllStoreRoom::Resolve(const QString &component, Ref<IInterface> &element)
 {
     element = nullptr;
@@ -450,13 +416,16 @@ HResult TAllStoreRoom::Resolve(const QString &component, Ref<IInterface> &elemen
     return FindItem(*id, element);
 }
 
-HResult TAllStoreRoom::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
+HResult TAllStoreRoom::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
+    TStoreRoomCollection::GetMenuItems(items, context, std::move(onChanged));
+    if (context != ICellView::IID)
+        return S_OK;
     auto *separator = new QAction(QStringLiteral("-"));
     separator->setSeparator(true);
     items.append(separator);
     auto *item = new QAction(QStringLiteral("保存当前目录顺序(&Q)"));
-    WeakRef<IInterface> weak(static_cast<ICollection *>(this));
+    WeakRef<IInterface> weak(static_cast<IViewElement *>(this));
     QObject::connect(item, &QAction::triggered, item, [weak, this] {
         if (Ref<IInterface> alive = weak.lock())
             SaveListOrder();
@@ -467,7 +436,8 @@ HResult TAllStoreRoom::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNot
 
 HResult TAllStoreRoom::SaveListOrder(const QList<Ref<IInterface>> &given)
 {
-    auto user = book_ ? book_->GetLoginUser() : Ref<IAccountElement>();
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    auto user = book ? book->GetLoginUser() : Ref<IAccountElement>();
     if (!user || !user->HasRight(GUID_ModuleStoreRoom, 3) || !user->HasRight(GUID_ModuleStoreRoom, 0)) {
         ShowMessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
                                              "请联系管理员调整权限或以其他用户登陆。"),

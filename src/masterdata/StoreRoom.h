@@ -5,6 +5,7 @@
 
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBBaseElement.h"
+#include "framework/opclass/SelfLoadingCollection.h"
 
 namespace zq {
 
@@ -95,59 +96,57 @@ public:
     QString className() const override { return QStringLiteral("TAdvStoreRoomElement"); }
 };
 
-// The store-room folder: every row of EStoreRoom, heaviest first, then oldest first.
-class TAllStoreRoom : public TAggregateParentUniqueElement,
-                      public ICollection,
-                      public IStoreRoomList,
-                      public ISqlCollection,
-                      public IHrefElement,
-                      public ISyntax,
-                      public IAccountBookSyntax,
-                      public ISynchronizationAble,
-                      public IAuthorityAble,
-                      public IContextMenuAble
+// The SQL list of store rooms: its rows are list rows, its editor a new empty record.
+class TStoreRoomCollection : public TSelfLoadingCollection<TDBCollection>, public IAuthorityAble
 {
-    ZQ_INTERFACES(TAggregateParentUniqueElement, ICollection, IStoreRoomList, ISqlCollection, IHrefElement, ISyntax,
-                  IAccountBookSyntax, ISynchronizationAble, IAuthorityAble, IContextMenuAble)
+    using Base = TSelfLoadingCollection<TDBCollection>;
+    ZQ_INTERFACES(Base, IAuthorityAble)
 public:
-    TAllStoreRoom();
+    TStoreRoomCollection();
 
-    Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
-    void SetID(const Guid &id) override { TAggregateParentUniqueElement::SetID(id); }
+    Guid GetID() override { return Base::GetID(); }
+    // A list row for the current record, marked loaded.
+    HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
+    // The loaded row, else the room read from the book; null when it cannot be read.
+    HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
+    Ref<IInterface> GetItemEditor() override;
+    QString GetItemTypeCaption() override { return QStringLiteral("库房"); }
+    // A new book drops the rows read from the old one.
+    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+
+    Guid GetAuthorityID() override { return GUID_ModuleStoreRoom; }
+    int GetActionRightBit(int action) override;
+
+    QString className() const override { return QStringLiteral("TStoreRoomCollection"); }
+};
+
+// The store-room folder: every row of EStoreRoom, heaviest first, then oldest first.
+class TAllStoreRoom : public TStoreRoomCollection, public IStoreRoomList, public IHrefElement, public ISyntax
+{
+    ZQ_INTERFACES(TStoreRoomCollection, IStoreRoomList, IHrefElement, ISyntax)
+public:
+    Guid GetID() override { return TStoreRoomCollection::GetID(); }
     QString GetCaption() override { return QStringLiteral("库房目录"); }
     QString GetHint() override { return QStringLiteral("库房"); }
     QString GetTypeCaption() override { return QStringLiteral("基本信息"); }
     QString GetHref() override;
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
 
-    // Loads on first use.
-    Ref<IInterfaceList> GetItems() override;
+    // Both load the list on first use.
     int GetCount() override;
     HResult GetItem(int index, Ref<IStoreRoomElement> &item) override;
 
-    Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return Ref<IAccountBookSyntax>(this); }
-    // A list row for the current record (declared by newer interface tables).
-    virtual HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element);
-    HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
-    Ref<IInterface> GetItemEditor() override;
     QString GetListSQL() override;
-    QString GetCountSQL() override { return {}; }
-    QString GetItemTypeCaption() override { return QStringLiteral("库房"); }
+    // direction 0 reads the list again.
+    HResult Synchronize(int direction, IProgressTaskCallback *progress)
+    {
+        return direction == 0 ? Load(progress) : S_FALSE;
+    }
 
     HResult Resolve(const QString &component, Ref<IInterface> &element) override;
     uint32_t GetAccessTick() override { return 0; }
 
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
-
-    // direction 0 reads the list again.
-    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
-    int GetState() override { return loaded_ ? ssLoaded : ssNotLoaded; }
-    void SetState(int state) override { loaded_ = state == ssLoaded; }
-    bool IsOutdated() override { return false; }
-
-    Guid GetAuthorityID() override { return GUID_ModuleStoreRoom; }
-    int GetActionRightBit(int action) override;
+    // The list's own items, then "保存当前目录顺序(&Q)".
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
 
     // Inserts the default room "总库" when the book lacks it; the result of the count query.
@@ -157,12 +156,6 @@ public:
     HResult SaveListOrder(const QList<Ref<IInterface>> &rows = {});
 
     QString className() const override { return QStringLiteral("TAllStoreRoom"); }
-
-private:
-    HResult load();
-    Ref<IAdoAccountBookElement> book_;
-    Ref<IInterfaceList> items_;
-    bool loaded_ = false;
 };
 
 // The store-room folder of a book, as the session registers it under GUID_ModuleStoreRoom.

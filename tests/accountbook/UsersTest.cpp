@@ -242,9 +242,9 @@ TEST_P(UserBookTest, StoredRowsNeverHoldThePasswordAndListsNeverLoadIt)
     EXPECT_FALSE(stored.contains(QStringLiteral("明文")));
     EXPECT_TRUE(user->Password.isEmpty());
 
-    TAllAccount folder;
-    folder.SetAccountBook(&book());
-    Ref<TAccountElement> row = folder.FindItem(user->GetID());
+    Ref<TAllAccount> folder = make<TAllAccount>();
+    folder->SetAccountBook(&book());
+    Ref<TAccountElement> row = folder->FindItem(user->GetID());
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->Password.isEmpty());
     EXPECT_EQ(row->UserName, QStringLiteral("wang"));
@@ -287,9 +287,9 @@ TEST_P(UserBookTest, UsersFolderListsActiveAndDisabledUsersAndFindsOthersByGuid)
 TEST_P(UserBookTest, ActionsAreOfferedByStatusRightsAndWhoIsProtected)
 {
     ASSERT_TRUE(loginSession(Admin, QString()));
-    TAllAccount folder;
-    folder.SetAccountBook(&book());
-    Ref<TAccountElement> admin = folder.FindItem(GUID_AdministratorAccount);
+    Ref<TAllAccount> folder = make<TAllAccount>();
+    folder->SetAccountBook(&book());
+    Ref<TAccountElement> admin = folder->FindItem(GUID_AdministratorAccount);
     Ref<TAccountElement> clerk = addUser(QStringLiteral("clerk"), QStringLiteral("p"));
     Ref<TAccountElement> off = addUser(QStringLiteral("off"), QStringLiteral("p"), 0, -1);
     IInterface *a = static_cast<IAccountElement *>(admin.get());

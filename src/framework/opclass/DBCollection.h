@@ -69,7 +69,7 @@ public:
     QString GuidToSQL(const Guid &id);
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);
     // Null without an editor; the refusal object for a user without the right; else the loader's.
-    Ref<INewable> GetNewOp();
+    virtual Ref<INewable> GetNewOp();
     // "新增" of the document rights for eaNew, -1 otherwise.
     int GetActionRightBit(int action);
 
