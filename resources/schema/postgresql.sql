@@ -599,6 +599,9 @@ CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
 CREATE INDEX IX_RWareIn_Provider ON RWareIn (ProviderIID, VrDate);
 CREATE INDEX IX_RWareIn_Time ON RWareIn (EstablishTime);
 CREATE INDEX IX_RWareIn_Date ON RWareIn (VrDate, EstablishTime);
+-- Covering index of the per-part figures of the stock lists (average and recent price, first
+-- and last receipt, per room): they group every row by part and read only these columns.
+CREATE INDEX IX_RWareIn_WareFigures ON RWareIn (WareIID, VrDate, Amount, PerPrice, StoreRoomIID);
 
 CREATE TABLE RWareOut (
     IID varchar(38) NOT NULL PRIMARY KEY,
@@ -616,6 +619,7 @@ CREATE INDEX IX_RWareOut_ComeFrom ON RWareOut (ComeFrom);
 CREATE INDEX IX_RWareOut_Customer ON RWareOut (CustomerIID, EstablishTime);
 CREATE INDEX IX_RWareOut_Time ON RWareOut (EstablishTime);
 CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
+CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID);
 
 -- Quantity in store per part and room.
 CREATE TABLE RWareStock (
