@@ -1,5 +1,6 @@
 // The program as a dealer starts it: a new book in the data folder, the login dialog, the main
 // window with its links and history, and closing with the login log written.
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +35,7 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/components/FmSelect.h"
 #include "framework/components/FolderView.h"
+#include "framework/components/cellview/CellView.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "shell/EmbedWeb.h"
 #include "shell/FmLogin.h"
@@ -326,10 +328,12 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     QTreeWidgetItem *logNode = node({QStringLiteral("系统管理"), QStringLiteral("登录日志")});
     ASSERT_TRUE(logNode);
     window->activateWindow();
+    // Start from the node above without opening it (it is a list of its own).
+    tree->clearFocus();
+    tree->setCurrentItem(logNode->parent()->child(logNode->parent()->indexOfChild(logNode) - 1));
     tree->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(tree->hasFocus());
-    tree->setCurrentItem(logNode->parent()->child(logNode->parent()->indexOfChild(logNode) - 1));
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(tree, &down);
     QApplication::processEvents();
@@ -654,6 +658,132 @@ TEST_F(MainWindowTest, ProgressDisplayKeepsTheTaskPathAndTheStopFlag)
     EXPECT_FALSE(progress->IsCancelled());
     progress->EndTask();
     EXPECT_TRUE(window->StatusPanelText(0).isEmpty());
+}
+
+TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMenus)
+{
+    answers << LoginAnswer{};
+    window->OpenJetFileAndLogin(newBook(QStringLiteral("lists.wdb")));
+    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    ASSERT_TRUE(book);
+    window->show();
+    QApplication::processEvents();
+    auto *tree = window->findChild<TFolderView *>();
+    ASSERT_TRUE(tree);
+    const auto node = [tree](const QString &group, const QString &caption) -> QTreeWidgetItem * {
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == group)
+                for (int j = 0; j < root->child(i)->childCount(); ++j)
+                    if (root->child(i)->child(j)->text(0) == caption)
+                        return root->child(i)->child(j);
+        return nullptr;
+    };
+    const auto click = [tree](QTreeWidgetItem *item) {
+        item->parent()->setExpanded(true);
+        tree->scrollToItem(item);
+        const QPoint pos = tree->visualItemRect(item).center();
+        QMouseEvent press(QEvent::MouseButtonPress, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &press);
+        QApplication::sendEvent(tree->viewport(), &release);
+        QApplication::processEvents();
+    };
+    // The list view's menu of the element shown, as texts; the actions stay for triggering.
+    QList<QAction *> menu;
+    const auto menuOf = [&]() {
+        qDeleteAll(menu);
+        menu.clear();
+        if (Ref<IContextMenuAble> able = query<IContextMenuAble>(current()))
+            able->GetMenuItems(menu, ICellView::IID, {});
+        QStringList texts;
+        for (QAction *a : menu)
+            if (!a->isSeparator() && a->isVisible())
+                texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        return texts;
+    };
+    const auto trigger = [&](const QString &text) {
+        for (QAction *a : menu)
+            if (a->text() == text)
+                a->trigger();
+        QApplication::processEvents();
+    };
+    auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
+    ASSERT_TRUE(cells);
+    const auto header = [cells](int column) {
+        return cells->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+
+    // The users folder: the built-in administrator, a new user for the administrator.
+    QTreeWidgetItem *users = node(QStringLiteral("系统管理"), QStringLiteral("用户与密码"));
+    ASSERT_TRUE(users);
+    click(users);
+    EXPECT_EQ(currentCaption(), QStringLiteral("用户与密码"));
+    ASSERT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(window->LView()->GetItemCount(), 1);
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 1 条"));
+    EXPECT_EQ(menuOf().mid(0, 2), (QStringList{"刷新(&R)", "新建 账户 (&N)"}));
+
+    // The store rooms: the default room is added on the first read, a refresh shows a new one.
+    QTreeWidgetItem *rooms = node(QStringLiteral("基本信息"), QStringLiteral("库房目录"));
+    ASSERT_TRUE(rooms);
+    click(rooms);
+    EXPECT_EQ(currentCaption(), QStringLiteral("库房目录"));
+    ASSERT_TRUE(window->IsListPageShown());
+    ASSERT_EQ(window->LView()->GetItemCount(), 1);
+    EXPECT_EQ(header(0), QStringLiteral("库房名称"));
+    EXPECT_EQ(cells->model()->data(cells->model()->index(0, 0)).toString(), QStringLiteral("总库"));
+    const QStringList roomMenu = menuOf();
+    EXPECT_TRUE(roomMenu.contains(QStringLiteral("新建 库房 (&N)"))) << roomMenu.join('|').toStdString();
+    EXPECT_EQ(roomMenu.last(), QStringLiteral("保存当前目录顺序(&Q)"));
+    int done = 0;
+    ASSERT_EQ(book->GetSqlDataConn()->ExecuteSQL(
+                  QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values ('%1','%2','东库','dk')")
+                      .arg(Guid::create().toString(), GUID_NULL.toString()),
+                  done),
+              S_OK);
+    trigger(QStringLiteral("刷新(&R)"));
+    EXPECT_EQ(window->LView()->GetItemCount(), 2);
+
+    // The login log: its page links the period lists; today's list holds this login.
+    QTreeWidgetItem *log = node(QStringLiteral("系统管理"), QStringLiteral("登录日志"));
+    ASSERT_TRUE(log);
+    click(log);
+    ASSERT_FALSE(window->IsListPageShown());
+    TEmbeddedWB *page = window->EmbedWB();
+    QTextCursor cursor = page->document()->find(QStringLiteral("本日登录日志"));
+    ASSERT_FALSE(cursor.isNull());
+    cursor.setPosition(cursor.selectionStart() + 1);
+    const QPoint pos = page->cursorRect(cursor).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, page->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page->viewport(), &press);
+    QApplication::sendEvent(page->viewport(), &release);
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("本日登录日志"));
+    ASSERT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(window->LView()->GetItemCount(), 1);
+    EXPECT_EQ(header(0), QStringLiteral("用户名"));
+    EXPECT_EQ(cells->model()->data(cells->model()->index(0, 0)).toString(), QStringLiteral("Administrator"));
+    // Read-only records: refresh and the list's other commands, but no "new".
+    const QStringList logMenu = menuOf();
+    EXPECT_EQ(logMenu.first(), QStringLiteral("刷新(&R)"));
+    for (const QString &text : logMenu)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("新建"))) << text.toStdString();
+    // The other periods are reached the same way, as paths.
+    Ref<IInterface> all = book->ResolvePath(
+        QStringLiteral("{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]"));
+    ASSERT_TRUE(query<IViewElement>(all));
+    window->GetRoute()->Go(all);
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("所有登录日志"));
+    EXPECT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(window->LView()->GetItemCount(), 1);
+    qDeleteAll(menu);
 }
 
 TEST(ProductProgramTest, ServerAddressesSplitAtTheFirstBar)
