@@ -445,6 +445,32 @@ TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
     EXPECT_EQ(host.messages, QStringList{QStringLiteral("用户帐户 renamed 已经停用,不能编辑,请先启用后才能修改权限")});
 }
 
+TEST_P(UserBookTest, NewUsersOfSeveralRoundsAreReportedEvenWhenTheLastRoundIsCancelled)
+{
+    // The first round saves and asks for another, the second is cancelled.
+    class TwoRounds : public FakeEditor
+    {
+    public:
+        int ShowForNew() override { return ++news == 1 ? int(erSavedAndNew) : int(erCancelled); }
+    };
+    ASSERT_TRUE(loginSession(Admin, QString()));
+    Ref<TwoRounds> editor = make<TwoRounds>();
+    TAccountElement::SetEditorFactory([editor](TAccountElement *) { return Ref<IEditDialog>(editor.get()); });
+    editor->userName = QStringLiteral("sun");
+    editor->password = QStringLiteral("pw");
+
+    Ref<TAllAccount> folder = make<TAllAccount>();
+    folder->SetAccountBook(&book());
+    EXPECT_EQ(folder->GetItems()->GetCount(), 1);
+    Ref<IInterface> created;
+    EXPECT_EQ(query<INewable>(static_cast<ICollection *>(folder.get()))->New(created), S_OK);
+    EXPECT_EQ(editor->news, 2);
+    ASSERT_TRUE(query<IAccountElement>(created));
+    EXPECT_EQ(query<IAccountElement>(created)->GetUserName(), QStringLiteral("sun"));
+    EXPECT_EQ(folder->GetItems()->GetCount(), 2) << "the list is read again";
+    TAccountElement::SetEditorFactory({});
+}
+
 TEST_P(UserBookTest, NameTakenCountsActiveAndDisabledRowsOfOthers)
 {
     Ref<TAccountElement> off = addUser(QStringLiteral("Chen"), QStringLiteral("p"), 0, -1);
