@@ -170,12 +170,18 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml,
     Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
     if (!conn || !lines || lines->GetCount() == 0)
         return false;
-    const QString statement =
-        in ? QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate) "
-                            "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s);")
-           : QStringLiteral("insert into RWareOut (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate) "
-                            "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s);");
-    QString out;
+    // One statement for all the document's lines: the stock balance triggers then run once per
+    // document, not once per line. Very long documents are cut into statements of a bounded size.
+    constexpr int kRowsPerStatement = 500;
+    const QString head =
+        in ? QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate) values ")
+           : QStringLiteral("insert into RWareOut (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate) values ");
+    // What every row shares is quoted once.
+    const QString from = conn->QuoteStr(comeFrom), room = conn->GuidToSQL(storeRoom),
+                  other = conn->GuidToSQL(partner), date = conn->DateTimeToSQL(vrDate);
+    QStringList statements;
+    QString current;
+    int rows = 0;
     for (int i = 0; i < lines->GetCount(); ++i) {
         Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
         if (!line)
@@ -185,14 +191,22 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml,
             continue;
         // The part's remembered stock and prices are out of date once the rows are in.
         ware->ClearCachedValues();
+        if (rows == kRowsPerStatement) {
+            statements << current + QLatin1Char(';');
+            current.clear();
+            rows = 0;
+        }
+        current += rows == 0 ? head : QStringLiteral(",");
         // Quantities and prices go in as exact decimal text of the money value.
-        const QString row = Format(statement, {conn->GuidToSQL(Guid::create()), conn->QuoteStr(comeFrom),
-                                               conn->GuidToSQL(ware->GetID()), line->GetNumber().toString(),
-                                               line->GetPerPrice().toString(), conn->GuidToSQL(storeRoom),
-                                               conn->GuidToSQL(partner), conn->DateTimeToSQL(vrDate)});
-        out = conn->JoinStatements({out, row});
+        current += QLatin1Char('(') + conn->GuidToSQL(Guid::create()) + QLatin1Char(',') + from + QLatin1Char(',') +
+                   conn->GuidToSQL(ware->GetID()) + QLatin1Char(',') + line->GetNumber().toString() +
+                   QLatin1Char(',') + line->GetPerPrice().toString() + QLatin1Char(',') + room + QLatin1Char(',') +
+                   other + QLatin1Char(',') + date + QLatin1Char(')');
+        ++rows;
     }
-    sql = out;
+    if (rows)
+        statements << current + QLatin1Char(';');
+    sql = conn->JoinStatements(statements);
     return true;
 }
 

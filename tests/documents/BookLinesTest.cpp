@@ -46,7 +46,9 @@ TEST_P(LinesTest, StockRowsOfEachDocumentKind)
         // Quantities and prices as exact decimal text; the line without part writes nothing.
         EXPECT_TRUE(sql.contains(QStringLiteral(",1.5,10,"))) << sql.toStdString();
         EXPECT_TRUE(sql.contains(QStringLiteral(",0,0.3333,"))) << sql.toStdString();
-        EXPECT_EQ(sql.count(QStringLiteral("insert into")), c.ins + c.outs);
+        // One statement per table, one row of values per line.
+        EXPECT_EQ(sql.count(QStringLiteral("insert into")), (c.ins ? 1 : 0) + (c.outs ? 1 : 0));
+        EXPECT_EQ(sql.count(QStringLiteral("),(")), (c.ins ? c.ins - 1 : 0) + (c.outs ? c.outs - 1 : 0));
         if (c.kind == 2)
             EXPECT_LT(sql.lastIndexOf(QStringLiteral("RWareIn(")), sql.indexOf(QStringLiteral("RWareOut (")));
         run(sql);
@@ -100,12 +102,23 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
     EXPECT_EQ(ware->GetStock(), 0);
     const QString two = lines(GUID_NULL, {{a->GetID(), Currency(2), Currency(1)}, {a->GetID(), Currency(3), Currency(1)}});
     ASSERT_TRUE(zq()->BuildStockInSQL(two, QStringLiteral("it's"), room, GUID_NULL, kDay, sql));
-    // Each statement is followed by the separator, and the joined text by one more.
+    // Both lines in one statement, followed by the separator.
     const QString sep = book->GetSqlDialect() == 1 ? QStringLiteral("\r\r\n") : QStringLiteral("\r\n");
-    EXPECT_TRUE(sql.contains(QStringLiteral(");") + sep + sep + QStringLiteral("insert"))) << sql.toStdString();
+    EXPECT_EQ(sql.count(QStringLiteral("insert into")), 1) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QStringLiteral("),("))) << sql.toStdString();
+    EXPECT_TRUE(sql.endsWith(QStringLiteral(");") + sep)) << sql.toStdString();
     run(sql);
     EXPECT_EQ(ware->GetStock(), 5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom='it''s'")), 2);
+    // A very long document is written in several statements, every line still in.
+    QList<std::tuple<Guid, Currency, Currency>> many;
+    for (int i = 0; i < 1001; ++i)
+        many.append({a->GetID(), Currency(1), Currency(1)});
+    ASSERT_TRUE(zq()->BuildStockOutSQL(lines(GUID_NULL, many), QStringLiteral("long"), room, GUID_NULL, kDay, sql));
+    EXPECT_EQ(sql.count(QStringLiteral("insert into")), 3);
+    run(sql);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RWareOut where ComeFrom='long'")), 1001);
+    EXPECT_EQ(ware->GetStock(), 5 - 1001);
 }
 
 TEST_P(LinesTest, AmountsOfAStoredSet)
