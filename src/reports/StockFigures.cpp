@@ -23,6 +23,12 @@ const QString WareColumns = QStringLiteral(
     "IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency,SerialCode,FactorySN,WareName,"
     "Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,"
     "IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
+// On the file engine the two moments are read as their stored text, which the part reads straight
+// into its value: a typed moment costs a round of local-time conversions per value.
+const QString FileWareColumns = QStringLiteral(
+    "IID,PathIID,Status,Comments,EstablishTime||'' as EstablishTime,ModifiedTime||'' as ModifiedTime,Frequency,"
+    "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,UnitisDecimal,OtherDeploy,"
+    "BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
 
 } // namespace
 
@@ -41,11 +47,11 @@ QString TStockFigures::guidSql(const Guid &id)
     return c ? c->GuidToSQL(id) : QString();
 }
 
-void TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2)
+bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2)
 {
     auto c = conn();
     if (!c)
-        return;
+        return false;
     try {
         Ref<IRecordset> rs = c->OpenRecordset(sql);
         for (; rs && !rs->Eof(); rs->Next()) {
@@ -55,9 +61,16 @@ void TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool ro
             const Currency value = VariantToCurrency(v);
             out.insert(VariantToGuid(rs->Value(0)), roundTo2 ? RoundCurrency(2, value) : value);
         }
+        return rs != nullptr;
     } catch (const std::exception &) {
         out.clear();
+        return false;
     }
+}
+
+Currency TStockFigures::missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)())
+{
+    return readInFull ? part->GetInStandPrice() : (part->*own)();
 }
 
 void TStockFigures::readDates(const QString &sql, DateMap &out)
@@ -109,7 +122,8 @@ void TStockFigures::loadWares()
                                                       "StoreRoomIID=%0:s)"),
                                        {guidSql(room_)});
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {WareColumns, where}));
+        const QString columns = book_->GetSqlDialect() == 1 ? FileWareColumns : WareColumns;
+        Ref<IRecordset> rs = c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {columns, where}));
         for (; rs && !rs->Eof(); rs->Next()) {
             Ref<TAdvWareElement> ware = make<TAdvWareElement>();
             ware->SetAccountBook(book_.get());
@@ -142,10 +156,10 @@ Currency TStockFigures::InPerPrice(const Guid &ware, IWareElement *part)
         return {};
     if (!inPerPrice_) {
         inPerPrice_.emplace();
-        readCurrencies(weightedAverageSQL({}), *inPerPrice_, true);
+        inPerPriceRead_ = readCurrencies(weightedAverageSQL({}), *inPerPrice_, true);
     }
     auto it = inPerPrice_->constFind(ware);
-    return it != inPerPrice_->constEnd() ? *it : part->GetInPerPrice();
+    return it != inPerPrice_->constEnd() ? *it : missingPrice(inPerPriceRead_, part, &IWareElement::GetInPerPrice);
 }
 
 Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
@@ -154,17 +168,22 @@ Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
         return {};
     if (!recentInPrice_) {
         recentInPrice_.emplace();
-        // The latest receipt by posting time; on the file engine the later insert wins a tie.
-        const QString order = book_ && book_->GetSqlDialect() == 2 ? QStringLiteral("EstablishTime desc")
-                                                                  : QStringLiteral("EstablishTime desc, rowid desc");
-        readCurrencies(Format(QStringLiteral("select WareIID, PerPrice from (select WareIID, PerPrice, row_number() "
-                                             "over (partition by WareIID order by %0:s) as RowNo from RWareIn) r "
-                                             "where RowNo = 1;"),
-                              {order}),
-                       *recentInPrice_, false);
+        // The latest receipt by posting time; on the file engine the later insert wins a tie. There
+        // the receipt is found per part on the (WareIID, EstablishTime) index, which is far cheaper
+        // than numbering every receipt.
+        const QString sql =
+            book_ && book_->GetSqlDialect() == 2
+                ? QStringLiteral("select WareIID, PerPrice from (select WareIID, PerPrice, row_number() over "
+                                 "(partition by WareIID order by EstablishTime desc) as RowNo from RWareIn) r "
+                                 "where RowNo = 1;")
+                : QStringLiteral("select r.WareIID, r.PerPrice from RWareIn r where r.rowid in (select (select "
+                                 "i.rowid from RWareIn i where i.WareIID = w.WareIID order by i.EstablishTime "
+                                 "desc, i.rowid desc limit 1) from (select distinct WareIID from RWareIn) w);");
+        recentInPriceRead_ = readCurrencies(sql, *recentInPrice_, false);
     }
     auto it = recentInPrice_->constFind(ware);
-    return it != recentInPrice_->constEnd() ? *it : part->GetRecentInPrice();
+    return it != recentInPrice_->constEnd() ? *it
+                                            : missingPrice(recentInPriceRead_, part, &IWareElement::GetRecentInPrice);
 }
 
 TDateTime TStockFigures::LastInDate(const Guid &ware)
@@ -184,25 +203,89 @@ Ref<IStoreRoomList> TStockFigures::Rooms()
     return *rooms_;
 }
 
+void TStockFigures::loadRoomStock()
+{
+    roomStockRead_ = true;
+    auto c = conn();
+    if (!c)
+        return;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(book_->SelectSQL(
+            QStringLiteral("select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom;"),
+            QStringLiteral("select WareIID, StoreRoomIID, Amount from Fn_WareStorageByStoreRoom() "
+                           "Fn_WareStorageByStoreRoom;")));
+        // The rows come grouped by part and the rooms are few: the texts are parsed only when they
+        // differ from the ones seen last.
+        QString lastWare, lastRoom;
+        int slot = -1, column = -1;
+        for (; rs && !rs->Eof(); rs->Next()) {
+            const QVariant wareValue = rs->Value(0), roomValue = rs->Value(1);
+            const QString wareText = wareValue.isNull() ? QString() : wareValue.toString();
+            const QString roomText = roomValue.isNull() ? QString() : roomValue.toString();
+            if (column < 0 || roomText != lastRoom) {
+                const Guid room = VariantToGuid(roomValue);
+                auto it = roomColumn_.constFind(room);
+                if (it == roomColumn_.constEnd()) {
+                    // A new room widens every slot.
+                    const int rooms = int(roomColumn_.size());
+                    std::vector<int> wider(roomSlot_.size() * size_t(rooms + 1), 0);
+                    for (size_t s = 0; s < size_t(roomSlot_.size()); ++s)
+                        std::copy_n(roomQty_.begin() + s * rooms, rooms, wider.begin() + s * (rooms + 1));
+                    roomQty_.swap(wider);
+                    it = roomColumn_.insert(room, rooms);
+                }
+                column = *it;
+                lastRoom = roomText;
+            }
+            const int rooms = int(roomColumn_.size());
+            if (slot < 0 || wareText != lastWare) {
+                const Guid ware = VariantToGuid(wareValue);
+                auto it = roomSlot_.constFind(ware);
+                if (it == roomSlot_.constEnd()) {
+                    it = roomSlot_.insert(ware, int(roomSlot_.size()));
+                    roomQty_.resize(roomQty_.size() + rooms, 0);
+                }
+                slot = *it;
+                lastWare = wareText;
+            }
+            roomQty_[size_t(slot) * rooms + column] = VariantToQuantity(rs->Value(2));
+        }
+    } catch (const std::exception &) {
+        roomColumn_.clear();
+        roomSlot_.clear();
+        roomQty_.clear();
+    }
+}
+
+int TStockFigures::RoomStockSlot(const Guid &ware)
+{
+    if (!roomStockRead_)
+        loadRoomStock();
+    return roomSlot_.value(ware, -1);
+}
+
+int TStockFigures::RoomStockAt(int slot, const Guid &room)
+{
+    if (slot < 0)
+        return 0;
+    const int column = roomColumn_.value(room, -1);
+    return column < 0 ? 0 : roomQty_[size_t(slot) * roomColumn_.size() + column];
+}
+
 int TStockFigures::RoomStock(const Guid &ware, const Guid &room)
 {
-    if (!roomStock_) {
-        roomStock_.emplace();
-        if (auto c = conn()) {
-            try {
-                Ref<IRecordset> rs = c->OpenRecordset(book_->SelectSQL(
-                    QStringLiteral("select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom;"),
-                    QStringLiteral("select WareIID, StoreRoomIID, Amount from Fn_WareStorageByStoreRoom() "
-                                   "Fn_WareStorageByStoreRoom;")));
-                for (; rs && !rs->Eof(); rs->Next())
-                    (*roomStock_)[VariantToGuid(rs->Value(1))].insert(VariantToGuid(rs->Value(0)),
-                                                                      VariantToQuantity(rs->Value(2)));
-            } catch (const std::exception &) {
-                roomStock_->clear();
-            }
-        }
+    return RoomStockAt(RoomStockSlot(ware), room);
+}
+
+TDateTime TStockFigures::Now()
+{
+    // Read the clock again now and then, so that a change of the clock or of summer time is seen.
+    if (!now_ || nowTimer_.elapsed() > 60000) {
+        now_ = TDateTime::now();
+        nowTimer_.start();
+        return *now_;
     }
-    return roomStock_->value(room).value(ware);
+    return TDateTime{now_->value + double(nowTimer_.elapsed()) / 86400000.0};
 }
 
 Currency TStockFigures::RoomInPerPrice(const Guid &ware, IWareElement *part)
@@ -211,11 +294,14 @@ Currency TStockFigures::RoomInPerPrice(const Guid &ware, IWareElement *part)
         return {};
     if (!roomInPerPrice_) {
         roomInPerPrice_.emplace();
-        readCurrencies(weightedAverageSQL(Format(QStringLiteral("where StoreRoomIID=%0:s"), {guidSql(room_)})),
-                       *roomInPerPrice_, true);
+        roomInPerPriceRead_ = readCurrencies(
+            weightedAverageSQL(Format(QStringLiteral("where StoreRoomIID=%0:s"), {guidSql(room_)})), *roomInPerPrice_,
+            true);
     }
     auto it = roomInPerPrice_->constFind(ware);
-    return it != roomInPerPrice_->constEnd() ? *it : part->GetStoreRoomInPerPrice(room_);
+    if (it != roomInPerPrice_->constEnd())
+        return *it;
+    return roomInPerPriceRead_ ? part->GetInStandPrice() : part->GetStoreRoomInPerPrice(room_);
 }
 
 TDateTime TStockFigures::RoomLastInDate(const Guid &ware)

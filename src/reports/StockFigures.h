@@ -3,9 +3,11 @@
 // statement per figure, run the first time any row asks for that figure. A list that is only
 // scrolled costs a handful of statements; one that is sorted, totalled or exported costs no
 // more. The values are those the part element computes for itself one part at a time.
+#include <QElapsedTimer>
 #include <QHash>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Currency.h"
@@ -33,6 +35,12 @@ public:
     Ref<IStoreRoomList> Rooms();
     // Quantity of the part in that room.
     int RoomStock(const Guid &ware, const Guid &room);
+    // The same by the part's slot, found once per row: -1 for a part with no stock row.
+    int RoomStockSlot(const Guid &ware);
+    int RoomStockAt(int slot, const Guid &room);
+    // The current moment; the clock is read once and then followed by a monotonic timer, since a
+    // list of stock ages asks for it three times per row.
+    TDateTime Now();
 
     // ---- Figures of the list's room -----------------------------------------------------------
     Currency RoomInPerPrice(const Guid &ware, IWareElement *part);
@@ -55,21 +63,33 @@ private:
     Ref<ISqlDataConn> conn();
     QString guidSql(const Guid &id);
     // One row per part: (WareIID, value).
-    void readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2);
+    // False when the statement failed: the parts then compute their own figures.
+    bool readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2);
+    // A part missing from a figure read in full has no receipts that give a price: its own
+    // figure would come out as its reference purchase price, without asking the book again.
+    static Currency missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)());
     void readDates(const QString &sql, DateMap &out);
     void readQuantities(const QString &sql, IntMap &out);
     QString weightedAverageSQL(const QString &condition);
     void loadWares();
     void loadMonth();
     void loadOutHistory();
+    void loadRoomStock();
 
     Ref<IAdoAccountBookElement> book_;
     Guid room_;
     std::optional<QHash<Guid, Ref<IWareElement>>> wares_;
     std::optional<Ref<IStoreRoomList>> rooms_;
     std::optional<CurrencyMap> inPerPrice_, recentInPrice_, roomInPerPrice_;
+    bool inPerPriceRead_ = false, recentInPriceRead_ = false, roomInPerPriceRead_ = false;
     std::optional<DateMap> lastIn_, roomLastIn_, roomFirstIn_;
-    std::optional<QHash<Guid, QHash<Guid, int>>> roomStock_;
+    // Quantities per part slot, one column per room seen in the stock rows.
+    bool roomStockRead_ = false;
+    QHash<Guid, int> roomColumn_;
+    QHash<Guid, int> roomSlot_;
+    std::vector<int> roomQty_;
+    std::optional<TDateTime> now_;
+    QElapsedTimer nowTimer_;
     std::optional<IntMap> monthIn_, monthOut_;
     std::optional<QHash<Guid, std::array<int, 3>>> outHistory_;
 };

@@ -1,6 +1,7 @@
 #include "StoreWare.h"
 
 #include <QAction>
+#include <atomic>
 #include <cmath>
 
 #include "framework/comm/CellText.h"
@@ -76,6 +77,18 @@ QString StockEvaluation(double stock, int best, const TDateTime &businessDate, c
 // ---- TStoreWareRow ------------------------------------------------------------------------------
 
 TStoreWareRow::~TStoreWareRow() = default;
+
+Guid TStoreWareRow::NewRowID()
+{
+    static const Guid base = Guid::create();
+    static std::atomic<uint64_t> counter{0};
+    const uint64_t n = ++counter;
+    Guid id = base;
+    id.data1 ^= uint32_t(n);
+    id.data2 ^= uint16_t(n >> 32);
+    id.data3 ^= uint16_t(n >> 48);
+    return id;
+}
 
 bool TStoreWareRow::getInterface(const Guid &iid, void **out)
 {
@@ -280,24 +293,24 @@ QVariant TStoreWarebyAllRow::GetColValue(int column)
             return QString();
         if (column == 18)
             return QVariant::fromValue(lastIn());
-        const double span = std::fabs(TDateTime::now() - lastIn());
+        const double span = std::fabs((Figures ? Figures->Now() : TDateTime::now()) - lastIn());
         if (column == 19)
             return int(std::trunc(span));
         return int(std::trunc(span / (column == 20 ? 30.4375 : 365.25)));
     }
     }
-    // A store-room column: asked once per row.
-    if (auto it = roomQty_.constFind(column); it != roomQty_.constEnd())
-        return *it;
-    int qty = 0;
+    // A store-room column.
     Ref<IStoreRoomList> list = rooms();
     Ref<IStoreRoomElement> room;
     if (list)
         list->GetItem(column - 22, room);
-    if (room && (w = GetWare()))
-        qty = Figures ? Figures->RoomStock(WareIID, room->GetID()) : w->GetStoreRoomStock(room->GetID());
-    roomQty_.insert(column, qty);
-    return qty;
+    if (!room || !(w = GetWare()))
+        return 0;
+    if (!Figures)
+        return w->GetStoreRoomStock(room->GetID());
+    if (!roomSlot_)
+        roomSlot_ = Figures->RoomStockSlot(WareIID);
+    return Figures->RoomStockAt(*roomSlot_, room->GetID());
 }
 
 int TStoreWarebyAllRow::GetColumnHidden(int column)

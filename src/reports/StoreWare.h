@@ -34,7 +34,10 @@ class TStoreWareRow : public TAggregateParentUniqueElement, public IImageAble
 {
     ZQ_FORWARD_IINTERFACE(TAggregateParentUniqueElement)
 public:
-    TStoreWareRow() { SetID(Guid::create()); }
+    TStoreWareRow() { SetID(NewRowID()); }
+    // Rows are not stored: their IDs only need to be unique in this run, and a list makes
+    // thousands of them at once.
+    static Guid NewRowID();
     ~TStoreWareRow() override;
 
     Guid GetImageKindID() override { return GUID_KindWare; }
@@ -94,7 +97,7 @@ private:
     TDateTime lastIn();
     std::optional<Currency> p2_;
     std::optional<TDateTime> d_;
-    QHash<int, int> roomQty_;
+    std::optional<int> roomSlot_;
 };
 
 // A row of a store room's stock list (26 columns).

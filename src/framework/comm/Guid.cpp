@@ -9,30 +9,51 @@ namespace zq {
 
 QString Guid::toString() const
 {
-    return QString::asprintf("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1, data2, data3,
-                             data4[0], data4[1], data4[2], data4[3], data4[4], data4[5], data4[6],
-                             data4[7]);
+    // Written by hand: formatting is on the path of every statement that names a row.
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    QString text(38, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    auto put = [&out](uint64_t value, int count) {
+        for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
+            *out++ = digits[(value >> shift) & 0xF];
+    };
+    *out++ = u'{';
+    put(data1, 8);
+    *out++ = u'-';
+    put(data2, 4);
+    *out++ = u'-';
+    put(data3, 4);
+    *out++ = u'-';
+    put(data4[0], 2);
+    put(data4[1], 2);
+    *out++ = u'-';
+    for (int i = 2; i < 8; ++i)
+        put(data4[i], 2);
+    *out++ = u'}';
+    return text;
 }
 
 std::optional<Guid> Guid::fromString(const QString &text)
 {
-    if (text.size() != 38 || text[0] != u'{' || text[37] != u'}' || text[9] != u'-' || text[14] != u'-' ||
-        text[19] != u'-' || text[24] != u'-')
+    if (text.size() != 38)
         return std::nullopt;
-    auto hex = [&](int i) -> int {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9') return c - u'0';
-        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-        return -1;
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    if (c[0] != u'{' || c[37] != u'}' || c[9] != u'-' || c[14] != u'-' || c[19] != u'-' || c[24] != u'-')
+        return std::nullopt;
+    // One pass: every digit is checked as it is read.
+    bool bad = false;
+    auto hex = [&](int i) -> uint32_t {
+        const char16_t ch = c[i];
+        if (ch >= u'0' && ch <= u'9') return ch - u'0';
+        if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
+        if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+        bad = true;
+        return 0;
     };
-    for (int i = 1; i < 37; ++i)
-        if (i != 9 && i != 14 && i != 19 && i != 24 && hex(i) < 0)
-            return std::nullopt;
     auto byteAt = [&](int i) { return uint8_t(hex(i) << 4 | hex(i + 1)); };
     Guid g;
     for (int i = 1; i < 9; ++i)
-        g.data1 = g.data1 << 4 | uint32_t(hex(i));
+        g.data1 = g.data1 << 4 | hex(i);
     for (int i = 10; i < 14; ++i)
         g.data2 = uint16_t(g.data2 << 4 | hex(i));
     for (int i = 15; i < 19; ++i)
@@ -41,6 +62,8 @@ std::optional<Guid> Guid::fromString(const QString &text)
     g.data4[1] = byteAt(22);
     for (int k = 0; k < 6; ++k)
         g.data4[2 + k] = byteAt(25 + 2 * k);
+    if (bad)
+        return std::nullopt;
     return g;
 }
 
@@ -62,7 +85,20 @@ Guid Guid::create()
 
 size_t qHash(const Guid &g, size_t seed) noexcept
 {
-    return ::qHashBits(&g, sizeof(Guid), seed);
+    // Two words mixed by hand: hashing the sixteen bytes generically is slow on the large look-up
+    // tables of parts that the lists build.
+    static_assert(sizeof(Guid) == 16);
+    uint64_t a, b;
+    std::memcpy(&a, &g, 8);
+    std::memcpy(&b, reinterpret_cast<const char *>(&g) + 8, 8);
+    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b * 0xC2B2AE3D27D4EB4Full) >> 7 | (b * 0xC2B2AE3D27D4EB4Full) << 57) ^
+                 uint64_t(seed);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return size_t(h);
 }
 
 } // namespace zq

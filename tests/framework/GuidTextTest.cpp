@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QSet>
+
+#include "framework/comm/Guid.h"
+
+using namespace zq;
+
+TEST(GuidText, WrittenInUpperCaseWithBracesAndReadBackInEitherCase)
+{
+    constexpr Guid g = Guid::literal("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+    EXPECT_EQ(g.toString(), QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"));
+    EXPECT_EQ(Guid().toString(), QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
+    EXPECT_EQ(Guid::fromString(QStringLiteral("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}")), g);
+    const Guid r = Guid::create();
+    EXPECT_EQ(Guid::fromString(r.toString()), r);
+}
+
+TEST(GuidText, MalformedTextIsRejected)
+{
+    const char *const bad[] = {
+        "",
+        "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9",    // no braces
+        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F}",   // short
+        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9 }", // long
+        "{0A1B2C3G-4E5F-6071-8293-A4B5C6D7E8F9}",  // not hex in each group
+        "{0A1B2C3D-4E5X-6071-8293-A4B5C6D7E8F9}",
+        "{0A1B2C3D-4E5F-60 1-8293-A4B5C6D7E8F9}",
+        "{0A1B2C3D-4E5F-6071-829g-A4B5C6D7E8F9}",
+        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F-}",
+        "{0A1B2C3D+4E5F-6071-8293-A4B5C6D7E8F9}",  // wrong separator
+    };
+    for (const char *text : bad)
+        EXPECT_FALSE(Guid::fromString(QString::fromLatin1(text)).has_value()) << text;
+}
+
+TEST(GuidText, KeysThatDifferInAnyByteHashApartAndEqualKeysAlike)
+{
+    constexpr Guid g = Guid::literal("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+    EXPECT_EQ(qHash(g, 7), qHash(Guid::literal("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"), 7));
+    QSet<size_t> hashes{qHash(g, 0)};
+    for (int byte = 0; byte < 16; ++byte) {
+        Guid h = g;
+        reinterpret_cast<unsigned char *>(&h)[byte] ^= 1;
+        hashes.insert(qHash(h, 0));
+    }
+    EXPECT_EQ(hashes.size(), 17);
+    QHash<Guid, int> table;
+    for (int i = 0; i < 1000; ++i)
+        table.insert(Guid::create(), i);
+    EXPECT_EQ(table.size(), 1000);
+}
