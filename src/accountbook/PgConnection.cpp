@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -75,6 +77,52 @@ QVariant timestampValue(const QString &text)
     return QDateTime(d, t.addMSecs(ms));
 }
 
+// The same value from the server's usual text without building strings or parsers: a date, or a
+// date and time with an optional fraction. nullopt for any other form, which the general parser takes.
+std::optional<QDateTime> plainTimestamp(const char *raw, int length)
+{
+    auto digits = [raw](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (raw[i] < '0' || raw[i] > '9')
+                return -1;
+            v = v * 10 + (raw[i] - '0');
+        }
+        return v;
+    };
+    if (length < 10 || raw[4] != '-' || raw[7] != '-')
+        return std::nullopt;
+    const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (length > 10) {
+        if (length < 19 || raw[10] != ' ' || raw[13] != ':' || raw[16] != ':')
+            return std::nullopt;
+        h = digits(11, 2), mi = digits(14, 2), sec = digits(17, 2);
+        if (length > 19) {
+            if (raw[19] != '.' || length == 20 || digits(20, length - 20) < 0)
+                return std::nullopt;
+            // Milliseconds: the first three digits of the fraction, padded.
+            for (int i = 20; i < 23; ++i)
+                ms = ms * 10 + (i < length ? raw[i] - '0' : 0);
+        }
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0 || !QDate::isValid(y, mo, d) ||
+        !QTime::isValid(h, mi, sec, ms))
+        return std::nullopt;
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms));
+}
+
+// Plain decimal text ("-12.50"): the form the server writes for integers and most numbers.
+bool plainNumber(const char *raw, int length)
+{
+    if (length == 0 || length > 40)
+        return false;
+    for (int i = 0; i < length; ++i)
+        if (!((raw[i] >= '0' && raw[i] <= '9') || raw[i] == '.' || (i == 0 && raw[i] == '-')))
+            return false;
+    return true;
+}
+
 QString errorText(pg_conn *conn)
 {
     return conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
@@ -141,7 +189,44 @@ public:
         if (PQgetisnull(r_, row_, index))
             return nullOf(type);
         const char *raw = PQgetvalue(r_, row_, index);
-        const QString text = QString::fromUtf8(raw, PQgetlength(r_, row_, index));
+        const int length = PQgetlength(r_, row_, index);
+        // Every row of a list passes here: the usual forms of numbers and dates are read straight
+        // from the bytes; anything else goes the general way below.
+        switch (type) {
+        case Int8Oid:
+        case Int2Oid:
+        case Int4Oid:
+        case OidOid:
+            if (plainNumber(raw, length)) {
+                qlonglong v = 0;
+                const auto [end, ec] = std::from_chars(raw, raw + length, v);
+                if (ec == std::errc() && end == raw + length)
+                    return v;
+            }
+            break;
+        case Float4Oid:
+        case Float8Oid:
+        case NumericOid:
+            if (plainNumber(raw, length)) {
+                double v = 0;
+                const auto [end, ec] = std::from_chars(raw, raw + length, v);
+                if (ec == std::errc() && end == raw + length)
+                    return v;
+            }
+            break;
+        case DateOid:
+        case TimestampOid:
+            if (auto t = plainTimestamp(raw, length))
+                return *t;
+            break;
+        case TimestampTzOid:
+            if (auto t = plainTimestamp(raw, length - 3))
+                return *t;
+            break;
+        default:
+            break;
+        }
+        const QString text = QString::fromUtf8(raw, length);
         switch (type) {
         case BoolOid:
             return text == QLatin1String("t");

@@ -235,6 +235,40 @@ TEST_F(ServerBookTest, ConnectReportsProgressAndOpensTheSession)
     EXPECT_EQ(again->captions, QStringList{QStringLiteral("账套 总部账套")});
 }
 
+TEST_F(ServerBookTest, ColumnValuesKeepTheirTypesInEveryTextForm)
+{
+    ASSERT_TRUE(book->Connect(nullptr));
+    const QDateTime day(QDate(2024, 5, 6), QTime(0, 0));
+    struct Case
+    {
+        const char *sql;
+        QVariant expected;
+    } cases[] = {
+        {"select 42::int4", QVariant(qlonglong(42))},
+        {"select -9000000000::int8", QVariant(qlonglong(-9000000000))},
+        {"select 12.5000::numeric(19,4)", QVariant(12.5)},
+        {"select -0.3333::numeric(19,4)", QVariant(-0.3333)},
+        {"select 1e20::float8", QVariant(1e20)},
+        {"select true", QVariant(true)},
+        {"select false", QVariant(false)},
+        {"select '2024-05-06'::date", QVariant(day)},
+        {"select '2024-05-06 07:08:09'::timestamp", QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))},
+        {"select '2024-05-06 07:08:09.5'::timestamp", QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 500)))},
+        {"select '2024-05-06 07:08:09.123456'::timestamp",
+         QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123)))},
+        {"select 'infinity'::timestamp", QVariant(QStringLiteral("infinity"))},
+        {"select '0044-03-15 BC'::date", QVariant(QStringLiteral("0044-03-15 BC"))},
+        {"select '12345-01-01'::date", QVariant(QStringLiteral("12345-01-01"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        QVariant v;
+        ASSERT_EQ(book->QueryValue(QString::fromLatin1(c.sql), v), S_OK);
+        EXPECT_EQ(v.metaType(), c.expected.metaType());
+        EXPECT_EQ(v, c.expected) << v.toString().toStdString();
+    }
+}
+
 TEST_F(ServerBookTest, ConnectIsCancelledOrTimesOut)
 {
     // Cancel at the first poll.
