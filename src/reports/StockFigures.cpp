@@ -68,24 +68,60 @@ bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool ro
     }
 }
 
-Currency TStockFigures::missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)())
-{
-    return readInFull ? part->GetInStandPrice() : (part->*own)();
-}
-
-void TStockFigures::readDates(const QString &sql, DateMap &out)
+bool TStockFigures::readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first)
 {
     auto c = conn();
     if (!c)
-        return;
+        return false;
     try {
         Ref<IRecordset> rs = c->OpenRecordset(sql);
-        for (; rs && !rs->Eof(); rs->Next())
-            if (!rs->Value(1).isNull())
-                out.insert(VariantToGuid(rs->Value(0)), VariantToDateTime(rs->Value(1)));
+        for (; rs && !rs->Eof(); rs->Next()) {
+            const Guid ware = VariantToGuid(rs->Value(0));
+            const QVariant price = rs->Value(1);
+            if (!price.isNull() && VarIsNumeric(price))
+                prices.insert(ware, RoundCurrency(2, VariantToCurrency(price)));
+            if (const QVariant d = rs->Value(2); !d.isNull())
+                last.insert(ware, VariantToDateTime(d));
+            if (first)
+                if (const QVariant d = rs->Value(3); !d.isNull())
+                    first->insert(ware, VariantToDateTime(d));
+        }
+        return rs != nullptr;
     } catch (const std::exception &) {
-        out.clear();
+        prices.clear();
+        last.clear();
+        if (first)
+            first->clear();
+        return false;
     }
+}
+
+// The weighted price and the last receipt date come from the same scan of the receipts' index.
+void TStockFigures::loadReceipts()
+{
+    inPerPrice_.emplace();
+    lastIn_.emplace();
+    inPerPriceRead_ = readReceipts(
+        QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) end, "
+                       "max(VrDate) from RWareIn group by WareIID;"),
+        *inPerPrice_, *lastIn_, nullptr);
+}
+
+void TStockFigures::loadRoomReceipts()
+{
+    roomInPerPrice_.emplace();
+    roomLastIn_.emplace();
+    roomFirstIn_.emplace();
+    roomInPerPriceRead_ = readReceipts(
+        Format(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
+                              "end, max(VrDate), min(VrDate) from RWareIn where StoreRoomIID=%0:s group by WareIID;"),
+               {guidSql(room_)}),
+        *roomInPerPrice_, *roomLastIn_, &*roomFirstIn_);
+}
+
+Currency TStockFigures::missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)())
+{
+    return readInFull ? part->GetInStandPrice() : (part->*own)();
 }
 
 void TStockFigures::readQuantities(const QString &sql, IntMap &out)
@@ -100,13 +136,6 @@ void TStockFigures::readQuantities(const QString &sql, IntMap &out)
     } catch (const std::exception &) {
         out.clear();
     }
-}
-
-QString TStockFigures::weightedAverageSQL(const QString &condition)
-{
-    return Format(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
-                                 "end from RWareIn %0:s group by WareIID;"),
-                  {condition});
 }
 
 void TStockFigures::loadWares()
@@ -154,10 +183,8 @@ Currency TStockFigures::InPerPrice(const Guid &ware, IWareElement *part)
 {
     if (!part)
         return {};
-    if (!inPerPrice_) {
-        inPerPrice_.emplace();
-        inPerPriceRead_ = readCurrencies(weightedAverageSQL({}), *inPerPrice_, true);
-    }
+    if (!inPerPrice_)
+        loadReceipts();
     auto it = inPerPrice_->constFind(ware);
     return it != inPerPrice_->constEnd() ? *it : missingPrice(inPerPriceRead_, part, &IWareElement::GetInPerPrice);
 }
@@ -188,10 +215,8 @@ Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
 
 TDateTime TStockFigures::LastInDate(const Guid &ware)
 {
-    if (!lastIn_) {
-        lastIn_.emplace();
-        readDates(QStringLiteral("select WareIID, max(VrDate) from RWareIn group by WareIID;"), *lastIn_);
-    }
+    if (!lastIn_)
+        loadReceipts();
     return lastIn_->value(ware);
 }
 
@@ -292,12 +317,8 @@ Currency TStockFigures::RoomInPerPrice(const Guid &ware, IWareElement *part)
 {
     if (!part)
         return {};
-    if (!roomInPerPrice_) {
-        roomInPerPrice_.emplace();
-        roomInPerPriceRead_ = readCurrencies(
-            weightedAverageSQL(Format(QStringLiteral("where StoreRoomIID=%0:s"), {guidSql(room_)})), *roomInPerPrice_,
-            true);
-    }
+    if (!roomInPerPrice_)
+        loadRoomReceipts();
     auto it = roomInPerPrice_->constFind(ware);
     if (it != roomInPerPrice_->constEnd())
         return *it;
@@ -306,25 +327,15 @@ Currency TStockFigures::RoomInPerPrice(const Guid &ware, IWareElement *part)
 
 TDateTime TStockFigures::RoomLastInDate(const Guid &ware)
 {
-    if (!roomLastIn_) {
-        roomLastIn_.emplace();
-        readDates(Format(QStringLiteral("select WareIID, max(VrDate) from RWareIn where StoreRoomIID=%0:s group by "
-                                        "WareIID;"),
-                         {guidSql(room_)}),
-                  *roomLastIn_);
-    }
+    if (!roomLastIn_)
+        loadRoomReceipts();
     return roomLastIn_->value(ware);
 }
 
 TDateTime TStockFigures::RoomFirstInDate(const Guid &ware)
 {
-    if (!roomFirstIn_) {
-        roomFirstIn_.emplace();
-        readDates(Format(QStringLiteral("select WareIID, min(VrDate) from RWareIn where StoreRoomIID=%0:s group by "
-                                        "WareIID;"),
-                         {guidSql(room_)}),
-                  *roomFirstIn_);
-    }
+    if (!roomFirstIn_)
+        loadRoomReceipts();
     return roomFirstIn_->value(ware);
 }
 

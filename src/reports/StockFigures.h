@@ -68,9 +68,12 @@ private:
     // A part missing from a figure read in full has no receipts that give a price: its own
     // figure would come out as its reference purchase price, without asking the book again.
     static Currency missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)());
-    void readDates(const QString &sql, DateMap &out);
+    // The figures over the receipts in one pass: (WareIID, weighted price, last date[, first date]).
+    // Returns whether the statement ran.
+    bool readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first);
+    void loadReceipts();
+    void loadRoomReceipts();
     void readQuantities(const QString &sql, IntMap &out);
-    QString weightedAverageSQL(const QString &condition);
     void loadWares();
     void loadMonth();
     void loadOutHistory();
