@@ -1,0 +1,146 @@
+// The stock lists read their figures for every part at once; a part the figures do not cover
+// (no receipts at all, or none into the listed room) shows what the part computes for itself,
+// and each part shows its own quantity in each room.
+#include "documents/LinesFixture.h"
+
+#include <QSet>
+
+#include "documents/TradeLists.h"
+#include "framework/opclass/CollectionOP.h"
+#include "masterdata/MasterDataInstall.h"
+#include "reports/ReportsInstall.h"
+#include "reports/StoreWare.h"
+
+namespace zq::test {
+namespace {
+
+class StockListFiguresTest : public LinesTest
+{
+protected:
+    void SetUp() override
+    {
+        InstallMasterData();
+        InstallReports();
+        LinesTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        received = newWare(QStringLiteral("R-1"), Currency(8), Currency(15));
+        neverReceived = newWare(QStringLiteral("N-2"), Currency(6), Currency(11));
+        first = newRoom(QStringLiteral("一号库"));
+        second = newRoom(QStringLiteral("二号库"));
+        // R: 4 in at 8 and 10 into the first room, 1 issued from the second; N: 2 issued from
+        // the first room without ever being received.
+        post<TInStoreRoomElement>(first, {{received->GetID(), Currency(4), Currency(10)}});
+        post<TInStoreRoomElement>(first, {{received->GetID(), Currency(4), Currency(8)}});
+        post<TOutStoreRoomElement>(second, {{received->GetID(), Currency(1), Currency(15)}});
+        post<TOutStoreRoomElement>(first, {{neverReceived->GetID(), Currency(2), Currency(11)}});
+    }
+    void TearDown() override
+    {
+        LinesTest::TearDown();
+        InstallReports(false);
+    }
+
+    template <class T> void post(const Guid &room, const QList<std::tuple<Guid, Currency, Currency>> &entries)
+    {
+        auto d = make<T>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Status = -1;
+        d->PartnerIID = Guid::create();
+        d->StoreRoomIID = room;
+        d->WareSetXML = lines(d->Kind().LineKind, entries);
+        Currency amount;
+        for (const auto &[ware, qty, price] : entries)
+            amount = amount + qty * price;
+        d->WareAmountbeforeDiscount = d->WareAmount = amount;
+        ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+        ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
+    }
+
+    // Rows by part number; the IDs of all rows.
+    template <class L> QHash<QString, Ref<IListItemEx>> load(L *list, QSet<Guid> *ids = nullptr)
+    {
+        list->SetAccountBook(book.get());
+        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+        QHash<QString, Ref<IListItemEx>> rows;
+        Ref<IInterfaceList> items = list->SqlOp()->GetItems();
+        for (int i = 0; i < items->GetCount(); ++i) {
+            auto row = query<IListItemEx>(items->Get(i));
+            EXPECT_TRUE(row);
+            rows.insert(row->GetColValue(0).toString(), row);
+            if (ids)
+                ids->insert(row->GetID());
+        }
+        return rows;
+    }
+    static Currency cur(const QVariant &v) { return v.value<Currency>(); }
+
+    Ref<TTestWare> received, neverReceived;
+    Guid first, second;
+};
+
+TEST_P(StockListFiguresTest, AllPartsShowOwnPricesWhenNeverReceivedAndEachRoomsQuantity)
+{
+    auto list = make<TAllStoreWare>();
+    QSet<Guid> ids;
+    auto rows = load(list.get(), &ids);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(ids.size(), 2);
+    auto r = rows.value(QStringLiteral("R-1"));
+    auto n = rows.value(QStringLiteral("N-2"));
+    ASSERT_TRUE(r && n);
+    EXPECT_EQ(cur(r->GetColValue(10)), Currency(9));
+    EXPECT_EQ(cur(r->GetColValue(12)), Currency(8));
+    // Never received: the part's own figures, which are its reference purchase price.
+    EXPECT_EQ(cur(n->GetColValue(9)), Currency(-2));
+    EXPECT_EQ(cur(n->GetColValue(10)), neverReceived->GetInPerPrice());
+    EXPECT_EQ(cur(n->GetColValue(10)), Currency(6));
+    EXPECT_EQ(cur(n->GetColValue(11)), Currency(-12));
+    EXPECT_EQ(cur(n->GetColValue(12)), neverReceived->GetRecentInPrice());
+    EXPECT_EQ(n->GetColValue(18).toString(), QString());
+    // One column per room, in the order of the room list, each with that room's quantity.
+    const int cols = r->GetColCount();
+    ASSERT_GE(cols, 24);
+    QHash<QString, int> rQty, nQty;
+    for (int c = 22; c < cols; ++c) {
+        rQty.insert(r->GetColCaption(c), r->GetColValue(c).toInt());
+        nQty.insert(n->GetColCaption(c), n->GetColValue(c).toInt());
+        // Asked again: the same.
+        EXPECT_EQ(r->GetColValue(c).toInt(), rQty.value(r->GetColCaption(c)));
+    }
+    EXPECT_EQ(rQty.value(QStringLiteral("一号库")), 8);
+    EXPECT_EQ(rQty.value(QStringLiteral("二号库")), -1);
+    EXPECT_EQ(nQty.value(QStringLiteral("一号库")), -2);
+    EXPECT_EQ(nQty.value(QStringLiteral("二号库")), 0);
+    EXPECT_EQ(rQty.value(QStringLiteral("一号库")), received->GetStoreRoomStock(first));
+    EXPECT_EQ(rQty.value(QStringLiteral("二号库")), received->GetStoreRoomStock(second));
+}
+
+TEST_P(StockListFiguresTest, RoomWithoutReceiptsOfAPartShowsThePartsOwnRoomPrice)
+{
+    Ref<IStoreRoomElement> room = zq()->GetStoreRoom(second);
+    ASSERT_TRUE(room);
+    auto rows = load(make<TStoreRoomStoreWare>(room.get()).get());
+    ASSERT_EQ(rows.size(), 1);
+    auto r = rows.value(QStringLiteral("R-1"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(cur(r->GetColValue(9)), Currency(-1));
+    EXPECT_EQ(cur(r->GetColValue(10)), Currency(9));
+    EXPECT_EQ(cur(r->GetColValue(12)), received->GetStoreRoomInPerPrice(second));
+    EXPECT_EQ(cur(r->GetColValue(12)), Currency(8));
+    EXPECT_EQ(r->GetColValue(19).toInt(), 1);
+
+    Ref<IStoreRoomElement> firstRoom = zq()->GetStoreRoom(first);
+    auto firstRows = load(make<TStoreRoomStoreWare>(firstRoom.get()).get());
+    ASSERT_EQ(firstRows.size(), 2);
+    EXPECT_EQ(cur(firstRows.value(QStringLiteral("R-1"))->GetColValue(12)), Currency(9));
+    EXPECT_EQ(cur(firstRows.value(QStringLiteral("N-2"))->GetColValue(12)),
+              neverReceived->GetStoreRoomInPerPrice(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StockListFiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+} // namespace
+} // namespace zq::test
