@@ -14,6 +14,8 @@
 --    equal). The database fills EstablishTime and ModifiedTime on insert. In an UPDATE, "now" is
 --    LOCALTIMESTAMP (rounded to the millisecond when stored).
 --  * User names, part numbers, bar codes and document numbers are citext: = and LIKE ignore case.
+--    A citext LIKE cannot use an index; for a prefix without letters (the dated document numbers)
+--    write SN::text LIKE 'prefix%', which the IX_<table>_SNText indexes serve.
 --  * Names are unquoted (folded to lower case), so any spelling of a name in a statement matches, except
 --    the names with "/" and the bracketed [Fn_AllIOWare], which also exist as quoted identifiers
 --    ("Fn_C/AWare", ..., "Fn_AllIOWare").
@@ -348,6 +350,7 @@ CREATE TABLE VInStoreRoom (
 );
 CREATE INDEX IX_VInStoreRoom_Date ON VInStoreRoom (VrDate, EstablishTime);
 CREATE INDEX IX_VInStoreRoom_SN ON VInStoreRoom (SN);
+CREATE INDEX IX_VInStoreRoom_SNText ON VInStoreRoom ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VInStoreRoom_Status ON VInStoreRoom (Status, VrDate);
 CREATE INDEX IX_VInStoreRoom_Provider ON VInStoreRoom (Provider_IID);
 
@@ -373,6 +376,7 @@ CREATE TABLE VOutStoreRoom (
 );
 CREATE INDEX IX_VOutStoreRoom_Date ON VOutStoreRoom (VrDate, EstablishTime);
 CREATE INDEX IX_VOutStoreRoom_SN ON VOutStoreRoom (SN);
+CREATE INDEX IX_VOutStoreRoom_SNText ON VOutStoreRoom ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VOutStoreRoom_Status ON VOutStoreRoom (Status, VrDate);
 CREATE INDEX IX_VOutStoreRoom_Customer ON VOutStoreRoom (Customer_IID);
 
@@ -394,6 +398,7 @@ CREATE TABLE VMoveWare (
 );
 CREATE INDEX IX_VMoveWare_Date ON VMoveWare (VrDate, EstablishTime);
 CREATE INDEX IX_VMoveWare_SN ON VMoveWare (SN);
+CREATE INDEX IX_VMoveWare_SNText ON VMoveWare ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VMoveWare_Status ON VMoveWare (Status, VrDate);
 
 CREATE TABLE VQuotation (
@@ -414,6 +419,7 @@ CREATE TABLE VQuotation (
 );
 CREATE INDEX IX_VQuotation_Date ON VQuotation (VrDate, EstablishTime);
 CREATE INDEX IX_VQuotation_SN ON VQuotation (SN);
+CREATE INDEX IX_VQuotation_SNText ON VQuotation ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VQuotation_Organ ON VQuotation (Organ_IID);
 
 CREATE TABLE VAssembly (
@@ -435,6 +441,7 @@ CREATE TABLE VAssembly (
 );
 CREATE INDEX IX_VAssembly_Date ON VAssembly (VrDate, EstablishTime);
 CREATE INDEX IX_VAssembly_SN ON VAssembly (SN);
+CREATE INDEX IX_VAssembly_SNText ON VAssembly ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VAssembly_Status ON VAssembly (Status, VrDate);
 
 CREATE TABLE VCharge (
@@ -452,6 +459,7 @@ CREATE TABLE VCharge (
 );
 CREATE INDEX IX_VCharge_Date ON VCharge (VrDate, EstablishTime);
 CREATE INDEX IX_VCharge_SN ON VCharge (SN);
+CREATE INDEX IX_VCharge_SNText ON VCharge ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VCharge_ComeFrom ON VCharge (ComeFrom);
 
 CREATE TABLE VReceiveMoney (
@@ -475,6 +483,7 @@ CREATE TABLE VReceiveMoney (
 );
 CREATE INDEX IX_VReceiveMoney_Date ON VReceiveMoney (VrDate, EstablishTime);
 CREATE INDEX IX_VReceiveMoney_SN ON VReceiveMoney (SN);
+CREATE INDEX IX_VReceiveMoney_SNText ON VReceiveMoney ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VReceiveMoney_Status ON VReceiveMoney (Status, VrDate);
 CREATE INDEX IX_VReceiveMoney_Customer ON VReceiveMoney (Customer_IID);
 CREATE INDEX IX_VReceiveMoney_ComeFrom ON VReceiveMoney (ComeFrom);
@@ -500,6 +509,7 @@ CREATE TABLE VPayMoney (
 );
 CREATE INDEX IX_VPayMoney_Date ON VPayMoney (VrDate, EstablishTime);
 CREATE INDEX IX_VPayMoney_SN ON VPayMoney (SN);
+CREATE INDEX IX_VPayMoney_SNText ON VPayMoney ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VPayMoney_Status ON VPayMoney (Status, VrDate);
 CREATE INDEX IX_VPayMoney_Provider ON VPayMoney (Provider_IID);
 CREATE INDEX IX_VPayMoney_ComeFrom ON VPayMoney (ComeFrom);
@@ -526,6 +536,7 @@ CREATE TABLE VJournalAccount (
 );
 CREATE INDEX IX_VJournalAccount_Date ON VJournalAccount (VrDate, EstablishTime);
 CREATE INDEX IX_VJournalAccount_SN ON VJournalAccount (SN);
+CREATE INDEX IX_VJournalAccount_SNText ON VJournalAccount ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VJournalAccount_Status ON VJournalAccount (Status, VrDate);
 CREATE INDEX IX_VJournalAccount_Heading ON VJournalAccount (AccountHeadIID);
 CREATE INDEX IX_VJournalAccount_Organ ON VJournalAccount (Organ_IID);
@@ -551,6 +562,7 @@ CREATE TABLE VOutInVoice (
 );
 CREATE INDEX IX_VOutInVoice_Date ON VOutInVoice (VrDate, EstablishTime);
 CREATE INDEX IX_VOutInVoice_SN ON VOutInVoice (SN);
+CREATE INDEX IX_VOutInVoice_SNText ON VOutInVoice ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VOutInVoice_Status ON VOutInVoice (Status, VrDate);
 CREATE INDEX IX_VOutInVoice_Cust ON VOutInVoice (Cust_IID);
 
@@ -577,6 +589,7 @@ CREATE TABLE VInInVoice (
 );
 CREATE INDEX IX_VInInVoice_Date ON VInInVoice (VrDate, EstablishTime);
 CREATE INDEX IX_VInInVoice_SN ON VInInVoice (SN);
+CREATE INDEX IX_VInInVoice_SNText ON VInInVoice ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VInInVoice_Status ON VInInVoice (Status, VrDate);
 CREATE INDEX IX_VInInVoice_Organ ON VInInVoice (Organ_IID);
 
