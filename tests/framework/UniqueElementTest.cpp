@@ -161,6 +161,20 @@ TEST(UniqueElement, ContainedListKeepsOwnerListsInStep)
     EXPECT_EQ(x->GetOwners()->Get(0), nullptr);
 }
 
+TEST(UniqueElement, WeakListDropsDeadEntriesAsItGrows)
+{
+    auto list = make<TWeakInterfaceList>();
+    auto keeper = make<TInner>();
+    list->Add(Ref<IInterface>(static_cast<IInnerELement *>(keeper.get())));
+    // Rows attached to a book come and go by the thousand.
+    for (int i = 0; i < 10000; ++i) {
+        auto row = make<TInner>();
+        list->Add(Ref<IInterface>(static_cast<IInnerELement *>(row.get())));
+    }
+    EXPECT_LT(list->GetCount(), 200);
+    EXPECT_EQ(list->IndexOf(static_cast<IInnerELement *>(keeper.get())), 0);
+}
+
 TEST(UniqueElement, IdentityFunctions)
 {
     auto a = make<TInner>(), b = make<TInner>();

@@ -116,6 +116,7 @@ int TWeakInterfaceList::IndexOf(IInterface *item)
 
 int TWeakInterfaceList::Add(const Ref<IInterface> &item)
 {
+    sweepIfGrown();
     items_.append(entryOf(item));
     return int(items_.size()) - 1;
 }
@@ -123,6 +124,14 @@ int TWeakInterfaceList::Add(const Ref<IInterface> &item)
 void TWeakInterfaceList::Insert(int index, const Ref<IInterface> &item)
 {
     items_.insert(std::clamp<qsizetype>(index, 0, items_.size()), entryOf(item));
+}
+
+void TWeakInterfaceList::sweepIfGrown()
+{
+    if (items_.size() < sweepAt_)
+        return;
+    Compact();
+    sweepAt_ = std::max<qsizetype>(64, 2 * items_.size());
 }
 
 int TWeakInterfaceList::Remove(IInterface *item)

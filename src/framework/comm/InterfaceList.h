@@ -62,7 +62,7 @@ private:
 
 // A list of weak references: back-links (owners, attached objects) that must not keep
 // their targets alive. Get answers null for an entry whose object has died; Compact
-// drops such entries.
+// drops such entries, and adding sweeps them now and then.
 class TWeakInterfaceList : public TInterfacedObject, public IInterfaceList
 {
     ZQ_INTERFACES(TInterfacedObject, IInterfaceList)
@@ -94,7 +94,11 @@ private:
         IInterface *id = nullptr;
     };
     static Entry entryOf(const Ref<IInterface> &item);
+    // Dead entries are dropped when the list has doubled since the last sweep, so a list that
+    // sees many short-lived objects (rows attached to a book) does not grow without end.
+    void sweepIfGrown();
     QList<Entry> items_;
+    qsizetype sweepAt_ = 64;
 };
 
 Ref<IInterfaceList> newInterfaceList();
