@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "LargeBook.h"
 #include <cstdio>
 #include <random>
 
@@ -22,28 +24,6 @@
 using namespace zq;
 
 namespace {
-
-// A user with every right.
-class BenchUser : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id_; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return QStringLiteral("bench"); }
-    QString GetNikeName() override { return {}; }
-    QString GetUserName() override { return QStringLiteral("bench"); }
-    QString GetDisplayName() override { return QStringLiteral("bench"); }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
-    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-
-private:
-    Guid id_ = Guid::create();
-};
 
 QString g_book;
 Ref<IAdoAccountBookElement> g_open;
@@ -62,7 +42,7 @@ bool openBook()
     if (conn->ExecuteBatch(conn->JoinStatements(
             {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
         return false;
-    g_open->Login(Ref<IAccountElement>(new BenchUser), nullptr);
+    g_open->Login(Ref<IAccountElement>(new bench::TBenchUser), nullptr);
     g_biggest = GUID_ModuleWare;
     conn->QueryStrings(
         QStringLiteral("select SerialCode from EWare where SerialCode<>'' order by IID limit 5000"), g_codes);
@@ -116,30 +96,14 @@ void BM_WareByBarCode(benchmark::State &s)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a = argv[i];
-        if (a == "--scale" && i + 1 < argc)
-            scale = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--book" && i + 1 < argc)
-            g_book = QString::fromLocal8Bit(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
+    bench::TLargeBook large;
+    if (!bench::PrepareLargeBook(argc, argv, large))
+        return 1;
+    g_book = large.file;
     TAccountBookHost host;
     SetAccountBookHost(&host);
     InstallMasterData();
-    QTemporaryDir dir;
-    if (g_book.isEmpty()) {
-        g_book = dir.filePath(QStringLiteral("large.zdb"));
-        const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
-        if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), g_book,
-                                          QStringLiteral("--scale"), scale}) != 0) {
-            std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
-            return 1;
-        }
-    }
+    QTemporaryDir &dir = large.dir;
     const QString copy = dir.filePath(QStringLiteral("parts at the root.zdb"));
     if (!QFile::copy(g_book, copy)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(g_book));
@@ -155,8 +119,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Folders/WareBySerialCode", BM_WareBySerialCode)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Folders/WareByBarCode", BM_WareByBarCode)->Unit(benchmark::kMicrosecond);
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
+    int n = int(large.rest.size());
+    benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_open->Logout();

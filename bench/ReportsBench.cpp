@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "LargeBook.h"
 #include <cstdio>
 
 #include "accountbook/zqAccountBook.h"
@@ -25,26 +27,6 @@ using namespace zq;
 
 namespace {
 
-// Holds every right, so that every price column is computed.
-class AllRightsUser : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return QStringLiteral("bench"); }
-    QString GetNikeName() override { return {}; }
-    QString GetUserName() override { return QStringLiteral("bench"); }
-    QString GetDisplayName() override { return QStringLiteral("bench"); }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
-    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-    Guid id = Guid::create();
-};
-
 QString g_book;
 Ref<IAdoAccountBookElement> g_open;
 Guid g_room;
@@ -58,7 +40,7 @@ bool openBook()
     auto conn = g_open->GetSqlDataConn();
     if (!conn)
         return false;
-    g_open->Login(Ref<IAccountElement>(make<AllRightsUser>().get()), nullptr);
+    g_open->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
     QVariant v;
     conn->QueryValueOrNull(QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
                                           "count(*) desc limit 1"),
@@ -113,31 +95,14 @@ void BM_CustomerStatement(benchmark::State &s)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a = argv[i];
-        if (a == "--scale" && i + 1 < argc)
-            scale = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--book" && i + 1 < argc)
-            g_book = QString::fromLocal8Bit(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
+    bench::TLargeBook large;
+    if (!bench::PrepareLargeBook(argc, argv, large))
+        return 1;
+    g_book = large.file;
     TAccountBookHost host;
     SetAccountBookHost(&host);
     InstallMasterData();
     InstallReports();
-    QTemporaryDir dir;
-    if (g_book.isEmpty()) {
-        g_book = dir.filePath(QStringLiteral("large.zdb"));
-        const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
-        if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), g_book, QStringLiteral("--scale"), scale}) !=
-            0) {
-            std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
-            return 1;
-        }
-    }
     if (!openBook()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(g_book));
         return 1;
@@ -146,8 +111,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Reports/AllPartsStock", BM_AllStock)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("Reports/RoomStockEvaluation", BM_RoomStock)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::RegisterBenchmark("Reports/CustomerStatement", BM_CustomerStatement)->Unit(benchmark::kMillisecond);
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
+    int n = int(large.rest.size());
+    benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_open->Logout();

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "LargeBook.h"
 #include <sqlite3.h>
 #include <cstdio>
 #include <random>
@@ -33,28 +35,6 @@ using namespace zq;
 using zq::test::SchemaDb;
 
 namespace {
-
-// A user with every right.
-class BenchUser : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id_; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return QStringLiteral("bench"); }
-    QString GetNikeName() override { return {}; }
-    QString GetUserName() override { return QStringLiteral("bench"); }
-    QString GetDisplayName() override { return QStringLiteral("bench"); }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
-    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-
-private:
-    Guid id_ = Guid::create();
-};
 
 // The product book with the business date the benchmark sets.
 template <class Base> class DatedBook : public Base
@@ -85,7 +65,7 @@ template <class B> void login(Ref<B> b, OpenBook &into)
 {
     b->SetID(GUID_AccountBookElement);
     into.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    into.book->Login(Ref<IAccountElement>(new BenchUser), nullptr);
+    into.book->Login(Ref<IAccountElement>(new bench::TBenchUser), nullptr);
     b->SetBusinessDate(*TDateTime::encode(2024, 12, 20, 0, 0, 0));
     Ref<ISqlDataConn> conn = into.book->GetSqlDataConn();
     auto ids = [&](const char *sql, std::vector<Guid> &out) {
@@ -296,33 +276,16 @@ template <class L> void BM_ThisMonth(benchmark::State &state, bool server)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
-    QString bookFile;
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a = argv[i];
-        if (a == "--scale" && i + 1 < argc)
-            scale = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--book" && i + 1 < argc)
-            bookFile = QString::fromLocal8Bit(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
+    bench::TLargeBook large;
+    if (!bench::PrepareLargeBook(argc, argv, large))
+        return 1;
+    const QString bookFile = large.file;
     TAccountBookHost host;
     SetAccountBookHost(&host);
     InstallMasterData();
     InstallDocumentLines();
     InstallVoucherManagers();
-    QTemporaryDir dir;
-    if (bookFile.isEmpty()) {
-        bookFile = dir.filePath(QStringLiteral("large.zdb"));
-        const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
-        if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), bookFile,
-                                          QStringLiteral("--scale"), scale}) != 0) {
-            std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
-            return 1;
-        }
-    }
+    QTemporaryDir &dir = large.dir;
     // The posts write into a copy, never into the book given.
     const QString copy = dir.filePath(QStringLiteral("posting.zdb"));
     if (!QFile::copy(bookFile, copy)) {
@@ -357,8 +320,8 @@ int main(int argc, char **argv)
                                      [s](benchmark::State &st) { BM_ThisMonth<TThisMonthOutStoreRoom>(st, s); })
             ->Unit(benchmark::kMillisecond);
     }
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
+    int n = int(large.rest.size());
+    benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (OpenBook *b : {&g_file, &g_server})

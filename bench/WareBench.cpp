@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "LargeBook.h"
 #include <cstdio>
 #include <random>
 
@@ -94,29 +96,12 @@ void BM_SuggestedOutPrice(benchmark::State &s)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
-    std::vector<char *> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a = argv[i];
-        if (a == "--scale" && i + 1 < argc)
-            scale = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--book" && i + 1 < argc)
-            g_book = QString::fromLocal8Bit(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
+    bench::TLargeBook large;
+    if (!bench::PrepareLargeBook(argc, argv, large))
+        return 1;
+    g_book = large.file;
     TAccountBookHost host;
     SetAccountBookHost(&host);
-    QTemporaryDir dir;
-    if (g_book.isEmpty()) {
-        g_book = dir.filePath(QStringLiteral("large.zdb"));
-        const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
-        if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), g_book, QStringLiteral("--scale"), scale}) !=
-            0) {
-            std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
-            return 1;
-        }
-    }
     if (!openBook()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(g_book));
         return 1;
@@ -126,8 +111,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Ware/InPerPrice", BM_InPerPrice)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Ware/RecentInPrice", BM_RecentInPrice)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Ware/SuggestedOutPrice", BM_SuggestedOutPrice)->Unit(benchmark::kMicrosecond);
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
+    int n = int(large.rest.size());
+    benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_parts.clear();

@@ -1,0 +1,71 @@
+#pragma once
+// What the benchmarks on the large account book share: a user holding every right, and the
+// book itself, written by bench_book's generator (beside the benchmark) unless one is named.
+//
+//   bench_X [--scale X] [--book FILE] [benchmark options]   (ZQ_BENCH_SCALE, 1 = the full size)
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "framework/comm/AccountBookIntf.h"
+
+namespace zq::bench {
+
+// Holds every right, so that every price column is computed.
+class TBenchUser : public TInterfacedObject, public IAccountElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
+public:
+    Guid GetID() override { return id; }
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    QString GetWideUserName() override { return QStringLiteral("bench"); }
+    QString GetNikeName() override { return {}; }
+    QString GetUserName() override { return QStringLiteral("bench"); }
+    QString GetDisplayName() override { return QStringLiteral("bench"); }
+    int GetStatus() override { return 0; }
+    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
+    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
+    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
+    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
+    int GetFrequency() override { return 0; }
+    Guid id = Guid::create();
+};
+
+struct TLargeBook
+{
+    QString file;             // the book to open
+    std::vector<char *> rest; // the arguments left for the benchmark library
+    QTemporaryDir dir;        // holds a generated book for the run
+};
+
+// Reads --scale and --book out of argv and, when no book is named, writes one into book.dir.
+// False (with a message) when the generator fails.
+inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book)
+{
+    QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
+    book.rest = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--scale" && i + 1 < argc)
+            scale = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--book" && i + 1 < argc)
+            book.file = QString::fromLocal8Bit(argv[++i]);
+        else
+            book.rest.push_back(argv[i]);
+    }
+    if (!book.file.isEmpty())
+        return true;
+    book.file = book.dir.filePath(QStringLiteral("large.zdb"));
+    const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
+    if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), book.file, QStringLiteral("--scale"),
+                                      scale}) != 0) {
+        std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
+        return false;
+    }
+    return true;
+}
+
+} // namespace zq::bench
