@@ -304,20 +304,9 @@ QString TTradeVoucher::GetUpdateSQL()
 
 QString TTradeVoucher::GetInvalidateSQL()
 {
-    int to = 0;
-    switch (Status) {
-    case vsDraft:
-        to = vsInvalidDraft;
-        break;
-    case vsPosted:
-        to = vsInvalidPosted;
-        break;
-    case vsRechecked:
-        to = vsInvalidRechecked;
-        break;
-    default:
+    const int to = VoidedStatusOf(Status);
+    if (!to)
         return {};
-    }
     QStringList out;
     out << Format(QStringLiteral("update  %0:s set Status=%1:d,ModifiedTime=%2:s Where IID=%3:s;"),
                   {kind_.Table, to, NowSQL(), GuidToSQL(GetID())});

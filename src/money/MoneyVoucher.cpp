@@ -135,20 +135,9 @@ QString TMoneyVoucher::GetInsertSQL()
 
 QString TMoneyVoucher::GetInvalidateSQL()
 {
-    int to = 0;
-    switch (Status) {
-    case vsDraft:
-        to = vsInvalidDraft;
-        break;
-    case vsPosted:
-        to = vsInvalidPosted;
-        break;
-    case vsRechecked:
-        to = vsInvalidRechecked;
-        break;
-    default:
+    const int to = VoidedStatusOf(Status);
+    if (!to)
         return {};
-    }
     const QString guard = QStringLiteral(" and Status in (-1,0,1);");
     if (kind_.Receive)
         return Format(QStringLiteral("update  %0:s set Status=%1:d,ModifiedTime=%2:s Where IID=%3:s"),

@@ -62,6 +62,16 @@ enum TVoucherStatus : int {
     vsDeleted = 10,
 };
 
+// The status a document takes when it is voided: from a draft, posted or rechecked document;
+// 0 for any other status, which cannot be voided.
+constexpr int VoidedStatusOf(int status)
+{
+    return status == vsDraft       ? int(vsInvalidDraft)
+           : status == vsPosted    ? int(vsInvalidPosted)
+           : status == vsRechecked ? int(vsInvalidRechecked)
+                                   : 0;
+}
+
 class TVoucher : public TAggregateParentUniqueElement
 {
 public:

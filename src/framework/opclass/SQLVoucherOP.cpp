@@ -315,18 +315,8 @@ HResult TSQLVoucherOP::InValid(bool silent)
     e->CanDoAction(vcInvalidate, reason);
     if (!confirm(Format(QStringLiteral("确认%s作废"), {e->GetTypeCaption()}), reason, silent))
         return S_FALSE;
-    int newStatus = e->GetStatus();
-    switch (newStatus) {
-    case vsDraft:
-        newStatus = vsInvalidDraft;
-        break;
-    case vsPosted:
-        newStatus = vsInvalidPosted;
-        break;
-    case vsRechecked:
-        newStatus = vsInvalidRechecked;
-        break;
-    }
+    const int voided = VoidedStatusOf(e->GetStatus());
+    const int newStatus = voided ? voided : e->GetStatus();
     return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus, silent);
 }
 
