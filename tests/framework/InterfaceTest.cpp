@@ -104,3 +104,32 @@ TEST(ObjectModel, WeakRefExpires)
     EXPECT_FALSE(w.lock());
     EXPECT_TRUE(w.expired());
 }
+
+namespace {
+// Asks itself for an interface while it is being built, as operation objects created in a
+// constructor do.
+class TSelfQuerying : public TInterfacedObject, public IBar
+{
+    ZQ_INTERFACES(TInterfacedObject, IBar)
+public:
+    TSelfQuerying()
+    {
+        ++g_live;
+        found = bool(query<IBar>(static_cast<IBar *>(this)));
+    }
+    ~TSelfQuerying() override { --g_live; }
+    int bar() override { return 3; }
+    bool found = false;
+};
+} // namespace
+
+TEST(ObjectModel, ReferencesDroppedDuringConstructionDoNotFreeTheObject)
+{
+    {
+        Ref<TSelfQuerying> obj = make<TSelfQuerying>();
+        EXPECT_TRUE(obj->found);
+        EXPECT_EQ(obj->refCount(), 1);
+        EXPECT_EQ(g_live, 1);
+    }
+    EXPECT_EQ(g_live, 0);
+}

@@ -134,6 +134,13 @@ template <class... Is, class Obj> bool answerInterfaces(Obj *self, const Guid &i
     return (detail::answerChain<Is>(static_cast<Is *>(self), iid, out) || ...);
 }
 
+namespace detail {
+// Set by make<T>() just before construction and taken by TInterfacedObject's constructor: an
+// object made that way starts with one reference, so references that its own constructor hands
+// out and drops again (queries, operation objects) cannot free it half built.
+inline thread_local bool g_constructionReference = false;
+} // namespace detail
+
 // Shared flag that outlives an object, so weak references can see it died.
 struct WeakFlag
 {
@@ -152,7 +159,13 @@ struct IWeakSource : IInterface
 class TInterfacedObject : public IWeakSource
 {
 public:
-    TInterfacedObject() = default;
+    TInterfacedObject()
+    {
+        if (detail::g_constructionReference) {
+            detail::g_constructionReference = false;
+            refCount_ = 1;
+        }
+    }
     TInterfacedObject(const TInterfacedObject &) = delete;
     TInterfacedObject &operator=(const TInterfacedObject &) = delete;
 
@@ -197,10 +210,13 @@ protected:                                                                      
     }                                                                                                \
 public:
 
-// Creates an object of a TInterfacedObject class and hands out its first reference.
+// Creates an object of a TInterfacedObject class and hands out its first reference (the one it
+// was constructed with).
 template <class T, class... Args> Ref<T> make(Args &&...args)
 {
-    return Ref<T>(new T(std::forward<Args>(args)...));
+    static_assert(std::is_base_of_v<TInterfacedObject, T>, "make<T> creates reference-counted objects");
+    detail::g_constructionReference = true;
+    return Ref<T>::adopt(new T(std::forward<Args>(args)...));
 }
 
 // An operation object owned by an element (unique_ptr in the element) whose IInterface

@@ -115,8 +115,8 @@ void SetDesignColumnsHandler(TDesignColumnsHandler handler)
 
 TColumnsAbleOp::TColumnsAbleOp(IInterface *controller) : TContainedObject(controller)
 {
-    Q_ASSERT_X(query<IParentUniqueElement>(controller), "TColumnsAbleOp",
-               "the controller must support IParentUniqueElement");
+    Q_ASSERT_X(query<IParentUniqueElement>(controller) || dynamic_cast<TInterfacedObject *>(controller),
+               "TColumnsAbleOp", "the controller must name its class");
 }
 
 bool TColumnsAbleOp::getInterface(const Guid &iid, void **out)
@@ -280,8 +280,11 @@ QString TColumnsAbleOp::GetDisplayCaption(int displayIndex)
 
 QString TColumnsAbleOp::GetOptionKey()
 {
-    auto parent = query<IParentUniqueElement>(controller());
-    return parent ? parent->GetClassType() : QString();
+    if (auto parent = query<IParentUniqueElement>(controller()))
+        return parent->GetClassType();
+    // Plain collections (simple folders, managers) name their class without that interface.
+    auto *object = dynamic_cast<TInterfacedObject *>(controller());
+    return object ? object->className() : QString();
 }
 
 void TColumnsAbleOp::fireChange()
