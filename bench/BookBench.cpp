@@ -7,7 +7,7 @@
 // Environment: ZQ_PG_INFO names a file with the PostgreSQL conninfo (as in the tests; without it the
 // PostgreSQL side is skipped), ZQ_BENCH_SEED and ZQ_BENCH_SCALE (1 = the full size) as the options.
 
-#include "SchemaDb.h"
+#include "support/SchemaDb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

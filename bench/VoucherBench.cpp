@@ -8,7 +8,7 @@
 // the same rows in a new database of the server ZQ_PG_INFO names; without it that side is skipped.
 // The business date is the last month of the generated two years, so "this month" has rows.
 
-#include "SchemaDb.h"
+#include "support/SchemaDb.h"
 
 #include <QCoreApplication>
 #include <QFile>

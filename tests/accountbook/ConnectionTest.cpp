@@ -1,6 +1,6 @@
 // The book's session: made once, kept for the same data file, refused for a missing one,
 // read-only when the file is, and the identity rows of the template.
-#include "BookFixture.h"
+#include "support/BookFixture.h"
 
 #include <QFile>
 

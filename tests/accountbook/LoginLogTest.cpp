@@ -1,5 +1,5 @@
 // The login log folder and its period lists read from a real book.
-#include "UserBook.h"
+#include "support/UserBook.h"
 
 #include "accountbook/zqLogin.h"
 
@@ -166,8 +166,7 @@ TEST_P(LoginLogTest, FolderResolvesItsListsAndLinksThemOnItsPage)
     EXPECT_EQ(query<ICollection>(all)->GetItems()->GetCount(), 1); // this login
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, LoginLogTest, testing::Values(UserEngine::File, UserEngine::Server),
-                         UserEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, LoginLogTest, BothEngines(), BookKindName);
 
 } // namespace
 } // namespace zq::test

@@ -1,5 +1,5 @@
 // Document numbers, serial codes, document logs and named values, read back from the book.
-#include "BookFixture.h"
+#include "support/BookFixture.h"
 
 #include "accountbook/VoucherLog.h"
 

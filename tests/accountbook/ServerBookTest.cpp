@@ -1,7 +1,7 @@
 // The server book's own behaviour: its dialect and address, the asynchronous connect with
 // progress, cancel and time-out, bad logins, the keep-alive that reconnects a lost session, and
 // building a book database.
-#include "BookFixture.h"
+#include "support/BookFixture.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
 // Login sessions of a book: what Login and Logout set, write and register, the top elements
 // a user's rights publish, closing, the business date and the book as a list row.
-#include "BookFixture.h"
+#include "support/BookFixture.h"
 
 #include "framework/comm/Authority.h"
 #include "framework/comm/Syntax.h"

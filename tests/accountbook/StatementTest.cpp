@@ -1,5 +1,5 @@
 // Literals, batches and queries of the book's statement interface against real databases.
-#include "BookFixture.h"
+#include "support/BookFixture.h"
 
 #include "accountbook/DataConn.h"
 #include "accountbook/DbConnection.h"

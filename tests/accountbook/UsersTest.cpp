@@ -1,6 +1,6 @@
 // Users of a product book: login and logout, the upgrade of older stored passwords, the users
 // folder, the user operations and their guards.
-#include "UserBook.h"
+#include "support/UserBook.h"
 
 #include <QAction>
 

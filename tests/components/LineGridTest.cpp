@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
-#include "InputHelpers.h"
+#include "support/InputHelpers.h"
 #include "LineRows.h"
 #include "framework/comm/Clipboard.h"
 #include "framework/components/AdvDrawGrid.h"

@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
-#include "InputHelpers.h"
+#include "support/InputHelpers.h"
 #include "framework/comm/InterfaceList.h"
 #include "framework/components/FmSelect.h"
 #include "framework/components/ReBar.h"

@@ -1,7 +1,7 @@
 // Lines on a real book: stock rows of each document kind, amounts from the stock rows, parsing
 // by kind, part entry by number and bar code, the price guide and the figures withheld by the
 // price rights.
-#include "LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/TextUtils.h"

@@ -1,6 +1,6 @@
 // The rules of one line: setting parts, amounts, cuts, copying, typed cells, the checks and
 // hints of each kind.
-#include "LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/TextUtils.h"

@@ -1,6 +1,6 @@
 // Mutated stored texts: the reader never fails hard; what does not parse gives an empty set
 // with the parser's message, and whatever parses writes and reads back stably.
-#include "LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include <random>
 

@@ -1,5 +1,5 @@
 // Line sets: summary, totals, checks, paste and drop, assembly explosion and the stored text.
-#include "LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include <QDomDocument>
 #include <QImage>

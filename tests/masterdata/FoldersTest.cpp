@@ -2,7 +2,7 @@
 // saving the shown order; and the session look-ups of records and folders.
 #include <QComboBox>
 
-#include "MasterFixture.h"
+#include "support/MasterFixture.h"
 
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
@@ -361,7 +361,6 @@ TEST_P(FoldersTest, StoreRoomComboSelectsTheRoomOrTheFirst)
     EXPECT_EQ(query<IUniqueObject>(combo.itemData(0).value<Ref<IInterface>>())->GetID(), other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FoldersTest, testing::Values(MdEngine::File, MdEngine::Server),
-                         MdEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, FoldersTest, BothEngines(), BookKindName);
 
 } // namespace zq::test

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QThread>
 
-#include "MasterFixture.h"
+#include "support/MasterFixture.h"
 #include "framework/comm/ResourceLibrary.h"
 
 namespace zq::test {
@@ -73,7 +73,7 @@ TEST_P(MasterDataTest, PartNumberInUseIgnoresItsOwnRowAndFailsClosed)
     ASSERT_EQ(a->Save(), S_OK);
     EXPECT_FALSE(a->IsSerialCodeTaken(QStringLiteral("N-1")));
     Ref<TWareElement> fresh = newRecord<TWareElement>();
-    EXPECT_TRUE(fresh->IsSerialCodeTaken(QStringLiteral("n-1")) || GetParam() == MdEngine::Server);
+    EXPECT_TRUE(fresh->IsSerialCodeTaken(QStringLiteral("n-1")) || GetParam() == Engine::Postgres);
     EXPECT_TRUE(fresh->IsSerialCodeTaken(QStringLiteral("N-1")));
     EXPECT_FALSE(fresh->IsSerialCodeTaken(QStringLiteral("N-2")));
     // Without a connection nobody can tell: the number counts as taken.

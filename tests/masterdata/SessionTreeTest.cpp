@@ -1,5 +1,5 @@
 // The session's top elements and the navigation tree built from them for the user's rights.
-#include "MasterFixture.h"
+#include "support/MasterFixture.h"
 
 #include "accountbook/Draft.h"
 #include "accountbook/zqAuthority.h"
@@ -223,7 +223,6 @@ TEST_P(SessionTreeTest, OrganisationFolderListsAndSearchesTheThreeTrees)
     EXPECT_FALSE(hit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SessionTreeTest, testing::Values(MdEngine::File, MdEngine::Server),
-                         MdEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SessionTreeTest, BothEngines(), BookKindName);
 
 } // namespace zq::test

@@ -1,7 +1,7 @@
 // Prices, stock and store positions of a part over real stock rows.
 #include <QLineEdit>
 
-#include "MasterFixture.h"
+#include "support/MasterFixture.h"
 
 namespace zq::test {
 

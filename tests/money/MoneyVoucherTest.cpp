@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "documents/FmAbjustVrPrice.h"
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 #include "framework/components/MoneyEdit.h"
 #include "money/MoneyLists.h"
 

@@ -1,7 +1,7 @@
 // The receipt, issue and money managers as a logged-in user reaches them: top elements of the
 // session found by path, the documents group of the folder tree, their lists and number search
 // through the path, and drafts gathered in the drafts folder.
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include "accountbook/Draft.h"
 #include "accountbook/RootTreeNode.h"

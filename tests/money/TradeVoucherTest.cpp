@@ -2,7 +2,7 @@
 // generated money document in one transaction, recheck, uncheck, void and delete; concurrent
 // posting of one draft; the period lists and the number search; the settlement price change; the
 // cost report; the pages.
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"

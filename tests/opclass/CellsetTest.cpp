@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "OpFixture.h"
+#include "support/OpFixture.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"

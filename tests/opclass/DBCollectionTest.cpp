@@ -1,7 +1,7 @@
 // Database collections on both engines: the sample records read as a list, the "new" gate by
 // rights, the list-view menu, totals only over summable items, and the document list's page style;
 // and the element list functions' link tables.
-#include "OpFixture.h"
+#include "support/OpFixture.h"
 #include "framework/comm/ElementList.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/DBCollection.h"

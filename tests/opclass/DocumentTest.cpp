@@ -1,6 +1,6 @@
 // Documents on a real book: the life from draft to void, red reversal and delete with their
 // log rows and numbers, the guard against another operator's changes, and the rights gate.
-#include "OpFixture.h"
+#include "support/OpFixture.h"
 
 namespace zq::test {
 namespace {

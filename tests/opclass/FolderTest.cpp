@@ -6,7 +6,7 @@
 
 #include <QTreeWidget>
 
-#include "OpFixture.h"
+#include "support/OpFixture.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TreeNode.h"

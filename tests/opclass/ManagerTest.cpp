@@ -3,7 +3,7 @@
 // its menu, and folders handing their book to the children they load.
 #include <QFile>
 
-#include "OpFixture.h"
+#include "support/OpFixture.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/opclass/DbClass.h"
 

@@ -2,7 +2,7 @@
 // the optimistic check and the hold menu.
 #include <QAction>
 
-#include "OpFixture.h"
+#include "support/OpFixture.h"
 
 namespace zq::test {
 namespace {

@@ -1,6 +1,6 @@
 // Stock lists, ledgers, opening-stock lists and statements on both engines over a book with
 // posted, voided and draft documents; the stock evaluation rules.
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include "documents/TradeLists.h"
 #include "framework/opclass/CollectionOP.h"

@@ -1,7 +1,7 @@
 // The stock lists read their figures for every part at once; a part the figures do not cover
 // (no receipts at all, or none into the listed room) shows what the part computes for itself,
 // and each part shows its own quantity in each room.
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include <QSet>
 

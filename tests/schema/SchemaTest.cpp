@@ -1,7 +1,7 @@
 // The account-book template on both engines: a blank book, the derived views over a small book of
 // every document kind (drafts and voided ones included), and the stock balances kept by triggers.
 
-#include "SchemaDb.h"
+#include "support/SchemaDb.h"
 #include "support/PgTest.h"
 
 #include <QDir>

@@ -18,7 +18,7 @@
 
 #include "accountbook/AccountElementOP.h"
 #include "accountbook/AuthoritySet.h"
-#include "accountbook/UserBook.h"
+#include "support/UserBook.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -32,13 +32,6 @@
 
 using namespace zq;
 using namespace zq::test;
-
-namespace zq::test {
-// The account-book fixtures are linked in for their books only; their own suites have no
-// bodies here.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookTest);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UserBookTest);
-} // namespace zq::test
 
 namespace {
 
@@ -476,7 +469,7 @@ TEST_P(UserFormTest, ChangeOwnPasswordReportsEachOutcome)
     EXPECT_TRUE(login(QStringLiteral("wang"), QStringLiteral("Next-2")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, UserFormTest, testing::Values(UserEngine::File, UserEngine::Server), UserEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, UserFormTest, BothEngines(), BookKindName);
 
 // The main window's "修改登录者密码(&P)" changes the logged-in user's own password.
 TEST(MainWindowPassword, ToolsCommandChangesTheLoggedInUsersPassword)

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/Engine.h"
+
 struct sqlite3;
 struct pg_conn;
 
@@ -14,7 +16,7 @@ namespace zq::test {
 class SchemaDb
 {
 public:
-    enum class Engine { Sqlite, Postgres };
+    using Engine = zq::test::Engine;
     using Row = std::vector<QString>;
     using Rows = std::vector<Row>;
 

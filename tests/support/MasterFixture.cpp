@@ -8,30 +8,16 @@
 
 namespace zq::test {
 
-// The fixtures of other areas are linked in for their helpers only.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookTest);
-
-std::string MdEngineName(const testing::TestParamInfo<MdEngine> &info)
+static Ref<IAdoAccountBookElement> openBook(Engine engine, const QString &file, const QString &database)
 {
-    return info.param == MdEngine::File ? "File" : "Server";
-}
-
-static Ref<IAdoAccountBookElement> openBook(MdEngine engine, const QString &file, const QString &database)
-{
-    if (engine == MdEngine::File) {
+    if (engine == Engine::Sqlite) {
         auto b = make<MdBook<TMdbzqAccountBookElement>>(file);
         b->SetID(GUID_AccountBookElement);
         return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     }
-    PgLogin login;
-    if (!TestServerLogin(login, database))
+    auto b = NewServerBookOf<MdBook<TMsSqlzqAccountBookElement>>(database);
+    if (!b)
         return {};
-    auto b = make<MdBook<TMsSqlzqAccountBookElement>>();
-    b->Server = login.host + QLatin1Char(':') + login.port;
-    b->Database = database;
-    b->UserID = login.user;
-    b->Password = login.password;
-    b->SetID(GUID_AccountBookElement);
     return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
 }
 
@@ -43,10 +29,9 @@ void MasterDataTest::SetUp()
     ASSERT_TRUE(dir.isValid());
     program = make<RecordingProgram>();
     GlobalProgram = Ref<IProgram>(program.get());
-    if (GetParam() == MdEngine::File) {
+    if (GetParam() == Engine::Sqlite) {
         dataFile = dir.path() + QStringLiteral("/配件 book.zdb");
-        QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(dataFile, error, SqliteTemplate())) << error.toStdString();
+        ASSERT_TRUE(NewBookFile(dataFile));
     } else {
         ZQ_REQUIRE_PG();
         database = NewBookDatabase();
@@ -147,7 +132,5 @@ void MasterDataTest::exec(const QString &sql)
     int rows = 0;
     ASSERT_EQ(conn->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(Engines, MasterDataTest, testing::Values(MdEngine::File, MdEngine::Server), MdEngineName);
 
 } // namespace zq::test

@@ -9,10 +9,6 @@
 
 namespace zq::test {
 
-// The account-book fixture is linked in for its server helpers only; its own suite has no
-// bodies here.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookTest);
-
 // ---- TSampleRecord --------------------------------------------------------------------------
 
 static void setDate(TDateTime &field, const QVariant &v)
@@ -232,8 +228,7 @@ void OpTest::SetUp()
     switch (GetParam()) {
     case Engine::Sqlite: {
         dataFile = dir.path() + QStringLiteral("/样品 book.zdb");
-        QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(dataFile, error, SqliteTemplate())) << error.toStdString();
+        ASSERT_TRUE(NewBookFile(dataFile));
         break;
     }
     case Engine::Postgres:
@@ -288,14 +283,9 @@ Ref<OpBook> OpTest::openAnother()
         break;
     }
     case Engine::Postgres: {
-        PgLogin login;
-        TestServerLogin(login, database);
-        auto s = make<SampleBook<TMsSqlAccountBookElement>>();
-        s->Server = login.host + QLatin1Char(':') + login.port;
-        s->Database = database;
-        s->UserID = login.user;
-        s->Password = login.password;
-        s->ApplicationName = QStringLiteral("za10");
+        auto s = NewServerBookOf<SampleBook<TMsSqlAccountBookElement>>(database);
+        if (!s)
+            return {};
         prepare(*s, user.get());
         b = s;
         break;

@@ -1,21 +1,17 @@
 #pragma once
 // A product book over a fresh copy of the template, for the users, rights and login log tests.
-// The bodies use the engine-neutral book interface; the server engine joins with its enum value
-// and its branch in UserBookTest::SetUp.
+// The bodies use the engine-neutral book interface.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include "BookFixture.h"
+#include "support/BookFixture.h"
 #include "accountbook/Account.h"
 #include "accountbook/zqAccountBook.h"
 
 namespace zq::test {
 
-enum class UserEngine { File, Server };
-std::string UserEngineName(const testing::TestParamInfo<UserEngine> &info);
-
-class UserBookTest : public testing::TestWithParam<UserEngine>
+class UserBookTest : public testing::TestWithParam<Engine>
 {
 protected:
     void SetUp() override;

@@ -12,17 +12,6 @@
 
 namespace zq::test {
 
-std::string EngineName(const testing::TestParamInfo<Engine> &info)
-{
-    switch (info.param) {
-    case Engine::Sqlite:
-        return "Sqlite";
-    case Engine::Postgres:
-        return "Postgres";
-    }
-    return "Unknown";
-}
-
 namespace {
 QByteArray templateScript(const QString &name)
 {
@@ -129,20 +118,6 @@ void DropBookDatabase(const QString &name)
     }
 }
 
-Ref<TestBook<TMsSqlAccountBookElement>> NewServerBook(const QString &database)
-{
-    PgLogin login;
-    TestServerLogin(login, database);
-    auto b = make<TestBook<TMsSqlAccountBookElement>>();
-    b->Server = login.host + QLatin1Char(':') + login.port;
-    b->Database = database;
-    b->UserID = login.user;
-    b->Password = login.password;
-    b->ApplicationName = QStringLiteral("za10");
-    b->SetID(GUID_AccountBookElement);
-    return b;
-}
-
 namespace {
 // One template file per run; each test copies it.
 QString templateBookFile()
@@ -159,6 +134,16 @@ QString templateBookFile()
 }
 } // namespace
 
+bool NewBookFile(const QString &path)
+{
+    if (!QFile::copy(templateBookFile(), path)) {
+        ADD_FAILURE() << "cannot copy the template book to " << path.toStdString();
+        return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
 void BookTest::SetUp()
 {
     SetAccountBookHost(&host);
@@ -166,8 +151,7 @@ void BookTest::SetUp()
     switch (GetParam()) {
     case Engine::Sqlite:
         dataFile_ = dir.path() + QStringLiteral("/账套 book.zdb");
-        ASSERT_TRUE(QFile::copy(templateBookFile(), dataFile_));
-        QFile::setPermissions(dataFile_, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(NewBookFile(dataFile_));
         break;
     case Engine::Postgres:
         ZQ_REQUIRE_PG();
@@ -223,7 +207,5 @@ void BookTest::exec(const QString &sql)
     int rows = 0;
     ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(Engines, BookTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 } // namespace zq::test

@@ -6,7 +6,7 @@
 
 #include <QTemporaryDir>
 
-#include "accountbook/BookFixture.h"
+#include "support/BookFixture.h"
 #include "accountbook/zqAccountBook.h"
 #include "masterdata/Customer.h"
 #include "masterdata/MyCompany.h"
@@ -14,12 +14,9 @@
 #include "masterdata/RefOrgan.h"
 #include "masterdata/StoreRoom.h"
 #include "masterdata/Ware.h"
-#include "opclass/OpFixture.h"
+#include "support/OpFixture.h"
 
 namespace zq::test {
-
-enum class MdEngine { File, Server };
-std::string MdEngineName(const testing::TestParamInfo<MdEngine> &info);
 
 // A product book whose business date the test sets.
 template <class Base> class MdBook : public Base
@@ -29,7 +26,7 @@ public:
     void SetBusinessDate(const TDateTime &date) { this->setBusinessDate(date); }
 };
 
-class MasterDataTest : public testing::TestWithParam<MdEngine>
+class MasterDataTest : public testing::TestWithParam<Engine>
 {
 protected:
     void SetUp() override;

@@ -7,13 +7,13 @@
 #include <QHash>
 #include <QTemporaryDir>
 
-#include "accountbook/BookFixture.h"
+#include "support/BookFixture.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/Price.h"
 #include "documents/WareSet.h"
 #include "masterdata/Ware.h"
-#include "opclass/OpFixture.h"
+#include "support/OpFixture.h"
 
 namespace zq::test {
 

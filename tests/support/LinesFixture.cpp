@@ -8,9 +8,6 @@
 
 namespace zq::test {
 
-// The fixtures of other areas are linked in for their helpers only.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BookTest);
-
 void LinesTest::SetUp()
 {
     InstallDocumentLines();
@@ -21,8 +18,7 @@ void LinesTest::SetUp()
     GlobalProgram = Ref<IProgram>(program.get());
     if (GetParam() == Engine::Sqlite) {
         const QString file = dir.path() + QStringLiteral("/lines.zdb");
-        QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(file, error, SqliteTemplate())) << error.toStdString();
+        ASSERT_TRUE(NewBookFile(file));
         auto b = make<LinesBook<TMdbzqAccountBookElement>>(file);
         b->SetID(GUID_AccountBookElement);
         book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
@@ -30,14 +26,8 @@ void LinesTest::SetUp()
         ZQ_REQUIRE_PG();
         database = NewBookDatabase();
         ASSERT_FALSE(database.isEmpty());
-        PgLogin login;
-        ASSERT_TRUE(TestServerLogin(login, database));
-        auto b = make<LinesBook<TMsSqlzqAccountBookElement>>();
-        b->Server = login.host + QLatin1Char(':') + login.port;
-        b->Database = database;
-        b->UserID = login.user;
-        b->Password = login.password;
-        b->SetID(GUID_AccountBookElement);
+        auto b = NewServerBookOf<LinesBook<TMsSqlzqAccountBookElement>>(database);
+        ASSERT_TRUE(b);
         book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     }
     conn = book->GetSqlDataConn();

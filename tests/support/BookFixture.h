@@ -1,7 +1,8 @@
 #pragma once
-// A fresh account book per test, built from the template, on each engine the tests run on.
-// The bodies only use the engine-neutral book interface, so the server engine joins by adding
-// its enum value and its branch in the fixture.
+// Account books for the tests on both engines: a fresh book per test built from the template
+// (the file engine copies one template file per run, the server engine one template database
+// per server), the fakes a book talks to, and the plain book fixture. The bodies only use the
+// engine-neutral book interface.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -9,12 +10,11 @@
 #include "accountbook/AccountBook.h"
 #include "accountbook/MsSqlAccountBook.h"
 #include "accountbook/DbValue.h"
+#include "accountbook/PgConnection.h"
 #include "framework/comm/AccountBookHost.h"
+#include "support/Engine.h"
 
 namespace zq::test {
-
-enum class Engine { Sqlite, Postgres };
-std::string EngineName(const testing::TestParamInfo<Engine> &info);
 
 class FakeUser : public TInterfacedObject, public IAccountElement
 {
@@ -176,7 +176,30 @@ bool TestServerLogin(PgLogin &login, const QString &database = QStringLiteral("p
 // with a test failure when it cannot be made. DropBookDatabase removes it.
 QString NewBookDatabase();
 void DropBookDatabase(const QString &name);
-// A server book over database with the test server's login.
-Ref<TestBook<TMsSqlAccountBookElement>> NewServerBook(const QString &database);
+// A new book file at path, a copy of the template book; false with a test failure when it
+// cannot be made.
+bool NewBookFile(const QString &path);
+// A server book of class B over database with the test server's login; null with a test failure
+// when no server runs.
+template <class B> Ref<B> NewServerBookOf(const QString &database)
+{
+    PgLogin login;
+    if (!TestServerLogin(login, database)) {
+        ADD_FAILURE() << "no PostgreSQL test server";
+        return {};
+    }
+    auto b = make<B>();
+    b->Server = login.host + QLatin1Char(':') + login.port;
+    b->Database = database;
+    b->UserID = login.user;
+    b->Password = login.password;
+    b->ApplicationName = QStringLiteral("za10");
+    b->SetID(GUID_AccountBookElement);
+    return b;
+}
+inline Ref<TestBook<TMsSqlAccountBookElement>> NewServerBook(const QString &database)
+{
+    return NewServerBookOf<TestBook<TMsSqlAccountBookElement>>(database);
+}
 
 } // namespace zq::test

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "accountbook/AccountBook.h"
-#include "accountbook/BookFixture.h"
+#include "support/BookFixture.h"
 #include "accountbook/MsSqlAccountBook.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/WebConnection.h"

@@ -10,17 +10,6 @@
 
 namespace zq::test {
 
-std::string UserEngineName(const testing::TestParamInfo<UserEngine> &info)
-{
-    switch (info.param) {
-    case UserEngine::File:
-        return "File";
-    case UserEngine::Server:
-        return "Server";
-    }
-    return "Unknown";
-}
-
 void UserBookTest::SetUp()
 {
     // Hashes stay salted and slow in production; the tests only need them correct.
@@ -28,27 +17,20 @@ void UserBookTest::SetUp()
     SetAccountBookHost(&host);
     ASSERT_TRUE(dir.isValid());
     switch (GetParam()) {
-    case UserEngine::File: {
+    case Engine::Sqlite: {
         const QString file = dir.path() + QStringLiteral("/用户 book.zdb");
-        QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(file, error, SqliteTemplate())) << error.toStdString();
+        ASSERT_TRUE(NewBookFile(file));
         auto b = make<TMdbzqAccountBookElement>(file);
         b->SetID(GUID_AccountBookElement);
         book_ = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         break;
     }
-    case UserEngine::Server: {
+    case Engine::Postgres: {
         ZQ_REQUIRE_PG();
         database_ = NewBookDatabase();
         ASSERT_FALSE(database_.isEmpty());
-        PgLogin login;
-        ASSERT_TRUE(TestServerLogin(login, database_));
-        auto b = make<TMsSqlzqAccountBookElement>();
-        b->Server = login.host + QLatin1Char(':') + login.port;
-        b->Database = database_;
-        b->UserID = login.user;
-        b->Password = login.password;
-        b->SetID(GUID_AccountBookElement);
+        auto b = NewServerBookOf<TMsSqlzqAccountBookElement>(database_);
+        ASSERT_TRUE(b);
         book_ = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         break;
     }
@@ -113,7 +95,5 @@ void UserBookTest::exec(const QString &sql)
     int rows = 0;
     ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(Engines, UserBookTest, testing::Values(UserEngine::File, UserEngine::Server), UserEngineName);
 
 } // namespace zq::test
