@@ -16,13 +16,6 @@ using namespace zq::testing;
 
 namespace {
 
-QString shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath("zq-shots");
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
-
 class LineGridTest : public ::testing::Test
 {
 protected:
@@ -135,7 +128,7 @@ TEST_F(LineGridTest, KeyboardEditingOfAHundredLines)
     ASSERT_TRUE(grid->MoveTo(2, 3));
     grid->scrollToTop();
     QApplication::processEvents();
-    EXPECT_TRUE(grid->grab().save(shotPath("linegrid.png")));
+    EXPECT_TRUE(grid->grab().save(input::shotPath("linegrid.png")));
 }
 
 TEST_F(LineGridTest, SelectedLinesAndTheirCommands)

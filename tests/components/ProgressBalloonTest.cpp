@@ -13,18 +13,11 @@
 #include "framework/components/PopupNotice.h"
 #include "framework/components/ProgressTaskCallback.h"
 #include "framework/components/zAPIBalloon.h"
+#include "support/InputHelpers.h"
 
 using namespace zq;
 
 namespace {
-
-// Where the pictures of the controls go, for a person to look at.
-QString shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath("zq-shots");
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
 
 // ---- Progress window and callback
 
@@ -108,7 +101,7 @@ TEST_F(ProgressTest, StopButtonCancelsAndEndingReleasesEverything)
         EXPECT_EQ(p->Form()->Estop()->text(), "停止(&T)");
         const QImage shot = p->Form()->grab().toImage();
         EXPECT_EQ(shot.size(), QSize(373, 120));
-        shot.save(shotPath("progress.png"));
+        shot.save(input::shotPath("progress.png"));
         // The caller forgets its EndTask: releasing the callback gives the windows back.
     }
     EXPECT_TRUE(other.isEnabled());
@@ -243,7 +236,7 @@ TEST(ControlPictures, BalloonAndNoticeDrawTheirTexts)
     const QImage tip = balloon.Window()->grab().toImage();
     EXPECT_GT(tip.width(), 100);
     EXPECT_GT(tip.height(), 40);
-    EXPECT_TRUE(tip.save(shotPath("balloon.png")));
+    EXPECT_TRUE(tip.save(input::shotPath("balloon.png")));
 
     TPopupNotice notice;
     notice.SetAnimated(false);
@@ -259,7 +252,7 @@ TEST(ControlPictures, BalloonAndNoticeDrawTheirTexts)
     EXPECT_EQ(close->geometry(), QRect(216, 3, 18, 18));
     const QImage popup = notice.grab().toImage();
     EXPECT_EQ(popup.size(), notice.size());
-    EXPECT_TRUE(popup.save(shotPath("notice.png")));
+    EXPECT_TRUE(popup.save(input::shotPath("notice.png")));
     QString clicked;
     notice.OnURLClick = [&](const QString &url) { clicked = url; };
     notice.TextLabel()->linkActivated("vantis:update");

@@ -21,13 +21,6 @@ using namespace zq;
 
 namespace {
 
-QString shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath("zq-shots");
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
-
 class TPart : public TBaseElement, public IListItem
 {
     ZQ_INTERFACES(TBaseElement, IListItem)
@@ -110,7 +103,7 @@ TEST_F(SelectDialogTest, PinyinInitialsSelectTheFirstMatchingPart)
     dialog.SetStatusText(QStringLiteral("共 10 项"));
     dialog.resize(640, 420);
     QApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(shotPath("selectdialog.png")));
+    EXPECT_TRUE(dialog.grab().save(input::shotPath("selectdialog.png")));
 }
 
 TEST_F(SelectDialogTest, SearchStopsWhenItsTimeIsUp)

@@ -12,50 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/WebConnection.h"
+#include "support/Fakes.h"
 #include "support/LoopbackHttpServer.h"
 
 using namespace zq;
 using zq::test::LoopbackHttpServer;
+using zq::test::RecordingProgress;
 using Response = LoopbackHttpServer::Response;
 
 namespace {
-
-// Records the calls; asks to cancel once cancelAfter reports were made (never when < 0).
-class TestProgress : public TInterfacedObject, public IProgressTaskCallback
-{
-    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
-public:
-    HResult BeginTask(const QString &caption) override
-    {
-        captions << caption;
-        ++depth;
-        return S_OK;
-    }
-    HResult SetProgress(int64_t, int64_t, const QString &text) override { return report(text); }
-    HResult SetCount(int64_t, const QString &text) override { return report(text); }
-    HResult Step(const QString &text) override { return report(text); }
-    bool IsCancelled() override { return cancelAfter >= 0 && reports >= cancelAfter; }
-    bool IsAvailable() override { return true; }
-    HResult EndTask() override
-    {
-        --depth;
-        return S_OK;
-    }
-
-    int cancelAfter = -1;
-    int reports = 0;
-    int depth = 0;
-    QStringList captions;
-    QStringList texts;
-
-private:
-    HResult report(const QString &text)
-    {
-        ++reports;
-        texts << text;
-        return S_OK;
-    }
-};
 
 // Runs the event loop until done() or the deadline.
 bool waitUntil(const std::function<bool()> &done, int ms = 5000)
@@ -120,7 +85,7 @@ TEST_F(WebConnectionTest, GetAnswersTheFinishedRequest)
     r.delayMs = 60;
     server.route("/update.xml", r);
 
-    auto progress = make<TestProgress>();
+    auto progress = make<RecordingProgress>();
     Ref<IHttpRequest> req;
     EXPECT_EQ(conn->Get(server.url("/update.xml?x=1"), progress.get(), req), S_OK);
     ASSERT_TRUE(req);
@@ -176,7 +141,7 @@ TEST_F(WebConnectionTest, CancelAbortsASlowRequest)
 {
     server.route("/slow", stalled());
 
-    auto progress = make<TestProgress>();
+    auto progress = make<RecordingProgress>();
     progress->cancelAfter = 2;
     Ref<IHttpRequest> req;
     EXPECT_EQ(conn->Get(server.url("/slow"), progress.get(), req), S_FALSE);
@@ -185,7 +150,7 @@ TEST_F(WebConnectionTest, CancelAbortsASlowRequest)
     EXPECT_EQ(req->GetStatus(), 0);
     EXPECT_EQ(progress->depth, 0);
 
-    progress = make<TestProgress>();
+    progress = make<RecordingProgress>();
     progress->cancelAfter = 1;
     EXPECT_EQ(conn->PostStatus(server.url("/slow"), "a=1", progress.get()), 500);
     EXPECT_TRUE(conn->GetAborted());

@@ -14,38 +14,6 @@ namespace zq::test {
 
 namespace {
 
-// A rights item of the user's list: withdrawn folders are not published at login.
-class RightItem : public TInterfacedObject, public IAuthorityELement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAuthorityELement)
-public:
-    RightItem(const Guid &id, bool accessible) : id_(id), accessible_(accessible) {}
-    Guid GetID() override { return id_; }
-    QString GetCaption() override { return {}; }
-    QString GetHint() override { return {}; }
-    QString GetTypeCaption() override { return {}; }
-    uint32_t GetMask() override { return accessible_ ? 1 : 0; }
-    void SetMask(uint32_t) override {}
-    QStringList GetActionCaptions() override { return {}; }
-    bool IsAccessible() override { return accessible_; }
-    QString GetGroupCaption() override { return {}; }
-
-private:
-    Guid id_;
-    bool accessible_;
-};
-
-class RightsListUser : public ScriptedUser
-{
-public:
-    Ref<IInterfaceList> GetAuthorityList() override { return list; }
-    Ref<IInterfaceList> list = newInterfaceList();
-    void withRight(const Guid &id, bool accessible)
-    {
-        list->Add(Ref<IInterface>(static_cast<IAuthorityELement *>(new RightItem(id, accessible))));
-    }
-};
-
 QStringList captionsOf(IInterface *folder)
 {
     QStringList out;

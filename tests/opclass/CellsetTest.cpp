@@ -91,56 +91,6 @@ QString nameAt(IInterfaceList *rows, int i)
     return item ? item->GetColValue(0).toString() : QString();
 }
 
-// Progress that counts its reports and cancels after a given number of them.
-class CountingProgress : public TInterfacedObject, public IProgressTaskCallback
-{
-    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
-public:
-    HResult BeginTask(const QString &caption) override
-    {
-        captions << caption;
-        return S_OK;
-    }
-    HResult SetProgress(int64_t, int64_t, const QString &text) override { return report(text); }
-    HResult SetCount(int64_t, const QString &text) override { return report(text); }
-    HResult Step(const QString &text) override { return report(text); }
-    bool IsCancelled() override { return cancelAfter >= 0 && reports >= cancelAfter; }
-    bool IsAvailable() override { return true; }
-    HResult EndTask() override
-    {
-        ++ended;
-        return S_OK;
-    }
-    HResult report(const QString &text)
-    {
-        texts << text;
-        ++reports;
-        return S_OK;
-    }
-    int reports = 0, ended = 0, cancelAfter = -1;
-    QStringList captions, texts;
-};
-
-// A list view as its data source sees it: counts Resync.
-class FakeView : public TInterfacedObject, public ICellView
-{
-    ZQ_INTERFACES(TInterfacedObject, ICellView)
-public:
-    Ref<IImageListManager> GetImageListManager() override { return {}; }
-    Ref<IInterfaceList> GetSelectedRows() override { return selected; }
-    Ref<IInterfaceList> GetUnselectedRows() override { return {}; }
-    Ref<ICellSet> GetCellSet() override { return cellSet; }
-    void RebuildColumns() override {}
-    TIntegerDynArray GetColumnWidths() override { return {}; }
-    TIntegerDynArray GetColumnOrder() override { return {}; }
-    void SetItemCount(int) override {}
-    int GetItemCount() override { return 0; }
-    void Resync() override { ++resyncs; }
-    int resyncs = 0;
-    Ref<IInterfaceList> selected = newInterfaceList();
-    Ref<ICellSet> cellSet;
-};
-
 // A program object that also asks for texts, through a scripted answerer.
 class DialogProgram : public RecordingProgram, public IProgramDialogs
 {
@@ -393,7 +343,7 @@ TEST_F(CellsetTest, SortComparesNumberTextsAsNumbersAndByEveryKey)
     auto func = query<ICellSet>(list.get())->GetCellsetFunc();
     EXPECT_TRUE(query<ICellsetFunc>(func)); // aggregated: the list answers for it
     Ref<IInterfaceList> rows = list->GetItems();
-    auto view = make<FakeView>();
+    auto view = make<FakeCellView>();
     list->ConnectionPoint->Advise(identity(static_cast<ICellView *>(view.get())));
 
     ASSERT_EQ(func->Sort({1}, false, nullptr), S_OK);
@@ -426,9 +376,9 @@ TEST_F(CellsetTest, CancelledSortAnswersOneAndStillResyncsTheViews)
     for (int i = 0; i < 5000; ++i)
         many << row(QString::number((i * 7919) % 5000), i);
     auto list = listOf(many);
-    auto view = make<FakeView>();
+    auto view = make<FakeCellView>();
     list->ConnectionPoint->Advise(identity(static_cast<ICellView *>(view.get())));
-    auto progress = make<CountingProgress>();
+    auto progress = make<RecordingProgress>();
     progress->cancelAfter = 1;
     auto func = query<ICellSet>(list.get())->GetCellsetFunc();
     EXPECT_EQ(func->Sort({0}, false, progress.get()), S_FALSE);
@@ -500,7 +450,7 @@ TEST_F(CellsetTest, FilterKeepsTheLayoutAndACancelKeepsWhatWasExamined)
     EXPECT_EQ(filtered->GetValue(1, 1).toString(), "甲二");
 
     FakeClock clock;
-    auto progress = make<CountingProgress>();
+    auto progress = make<RecordingProgress>();
     progress->cancelAfter = 1;
     QList<Ref<TRow>> many;
     for (int i = 0; i < 50; ++i)
@@ -642,7 +592,7 @@ TEST_F(CellsetTest, SelectedRangeAnswersForItsSingleRow)
     auto b = row("b", "2");
     auto source = listOf({a, b});
     source->Layout()->SetColumnVisible(1, false);
-    auto view = make<FakeView>();
+    auto view = make<FakeCellView>();
     view->cellSet = query<ICellSet>(source.get());
     view->selected->Add(identity(static_cast<IListItem *>(a.get())));
 
@@ -792,7 +742,7 @@ TEST_P(SqlListTest, ReadsWithCountProgressAndCancel)
 
     // Stop after the first report: a partial list, result 1, and the list reads again next time.
     FakeClock clock;
-    auto progress = make<CountingProgress>();
+    auto progress = make<RecordingProgress>();
     progress->cancelAfter = 1;
     sync->SetState(0);
     EXPECT_EQ(sync->Synchronize(0, progress.get()), S_FALSE);

@@ -11,6 +11,7 @@
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/ListItemCollection.h"
+#include "support/Fakes.h"
 
 namespace zq::test {
 namespace {
@@ -26,26 +27,6 @@ public:
     QVariant GetColValue(int) override { return name; }
     Guid id = Guid::create();
     QString name;
-};
-
-// The list view as the drag sees it: its selection, and how often it re-read its rows.
-class TView : public TInterfacedObject, public ICellView
-{
-    ZQ_INTERFACES(TInterfacedObject, ICellView)
-public:
-    Ref<IImageListManager> GetImageListManager() override { return {}; }
-    Ref<IInterfaceList> GetSelectedRows() override { return selected; }
-    Ref<IInterfaceList> GetUnselectedRows() override { return {}; }
-    Ref<ICellSet> GetCellSet() override { return cellSet; }
-    void RebuildColumns() override {}
-    TIntegerDynArray GetColumnWidths() override { return {}; }
-    TIntegerDynArray GetColumnOrder() override { return {}; }
-    void SetItemCount(int) override {}
-    int GetItemCount() override { return 0; }
-    void Resync() override { ++resyncs; }
-    int resyncs = 0;
-    Ref<IInterfaceList> selected = newInterfaceList();
-    Ref<ICellSet> cellSet;
 };
 
 // A drag loop that offers effects on the way, looks at the data, and ends with an effect.
@@ -99,7 +80,7 @@ protected:
 
     TColumnLayoutStore store;
     Ref<TFilterCollection> list;
-    Ref<TView> view = make<TView>();
+    Ref<FakeCellView> view = make<FakeCellView>();
     ScriptedLoop loop;
     QWidget widget;
     int cleared = 0;

@@ -15,84 +15,26 @@ namespace {
 
 Currency money(const char *text) { return *Currency::parse(QString::fromLatin1(text)); }
 
-class ReportsTest : public LinesTest
+class ReportsTest : public TradeBookTest
 {
 protected:
     void SetUp() override
     {
         InstallMasterData();
         InstallReports();
-        LinesTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        partA = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
-        partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
-        partC = newWare(QStringLiteral("C-3"), Currency(6), Currency(11)); // never received
-        room = newRoom(QStringLiteral("一号库"));
-        // Receipts: 2 A at 8 and 3 B at 4.5, then 2 A at 11; an issue of 1 A at 15.
-        post<TInStoreRoomElement>(0, {{partA->GetID(), Currency(2), Currency(8)},
-                                      {partB->GetID(), Currency(3), money("4.5")}});
-        post<TInStoreRoomElement>(0, {{partA->GetID(), Currency(2), Currency(11)}});
-        issuePath = post<TOutStoreRoomElement>(0, {{partA->GetID(), Currency(1), Currency(15)}});
-        // Neither a draft nor a voided document moves stock.
-        post<TInStoreRoomElement>(-1, {{partA->GetID(), Currency(50), Currency(1)}});
-        post<TOutStoreRoomElement>(-5, {{partB->GetID(), Currency(3), Currency(9)}});
+        TradeBookTest::SetUp();
     }
     void TearDown() override
     {
-        LinesTest::TearDown();
+        TradeBookTest::TearDown();
         InstallReports(false);
     }
-
-    // Saves a document; status 0 posts it, -5 posts and voids it, -1 leaves a draft.
-    template <class T> QString post(int status, const QList<std::tuple<Guid, Currency, Currency>> &entries)
-    {
-        auto d = make<T>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        d->Status = -1;
-        d->PartnerIID = partner;
-        d->StoreRoomIID = room;
-        d->WareSetXML = lines(d->Kind().LineKind, entries);
-        Currency amount;
-        for (const auto &[ware, qty, price] : entries)
-            amount = amount + qty * price;
-        d->WareAmountbeforeDiscount = d->WareAmount = amount;
-        EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
-        if (status >= 0 || status == -5)
-            EXPECT_EQ(d->GetPostOp()->Post(true), S_OK);
-        if (status == -5)
-            EXPECT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);
-        return d->GetHref();
-    }
-
-    // The list loaded; its rows as list items by the part number in column code.
-    template <class L> QHash<QString, Ref<IListItemEx>> load(L *list, int codeColumn)
-    {
-        list->SetAccountBook(book.get());
-        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
-        QHash<QString, Ref<IListItemEx>> rows;
-        Ref<IInterfaceList> items = list->SqlOp()->GetItems();
-        for (int i = 0; i < items->GetCount(); ++i) {
-            auto row = query<IListItemEx>(items->Get(i));
-            EXPECT_TRUE(row);
-            rows.insert(row->GetColValue(codeColumn).toString(), row);
-        }
-        return rows;
-    }
-    static Currency cur(const QVariant &v) { return v.value<Currency>(); }
-
-    Ref<TTestWare> partA, partB, partC;
-    Guid room;
-    Guid partner = Guid::create();
-    QString issuePath;
 };
 
 TEST_P(ReportsTest, StockOfAllPartsCountsPostedRowsWithPricesAndRoomColumns)
 {
     auto list = make<TAllStoreWare>();
-    auto rows = load(list.get(), 0);
+    auto rows = loadRows(list.get(), 0);
     ASSERT_TRUE(rows.contains(QStringLiteral("A-1")));
     ASSERT_TRUE(rows.contains(QStringLiteral("B-2")));
     EXPECT_FALSE(rows.contains(QStringLiteral("C-3")));
@@ -127,7 +69,7 @@ TEST_P(ReportsTest, WeightedPurchasePriceIsConcealedWithoutTheInPriceRight)
 {
     user->masks[GUID_InPriceAuthority] = 0x1 | 0x2 | 0x8; // all but bit 2
     user->masks[GUID_OutPriceAuthority] = 0;
-    auto all = load(make<TAllStoreWare>().get(), 0);
+    auto all = loadRows(make<TAllStoreWare>().get(), 0);
     auto a = all.value(QStringLiteral("A-1"));
     for (int c : {10, 11, 16, 17}) {
         EXPECT_EQ(a->GetColValue(c).toString(), QString()) << c;
@@ -135,14 +77,14 @@ TEST_P(ReportsTest, WeightedPurchasePriceIsConcealedWithoutTheInPriceRight)
     }
     EXPECT_FALSE(a->GetColFlags(12) & cfConcealed);
     Ref<IStoreRoomElement> r = zq()->GetStoreRoom(room);
-    auto inRoom = load(make<TStoreRoomStoreWare>(r.get()).get(), 0);
+    auto inRoom = loadRows(make<TStoreRoomStoreWare>(r.get()).get(), 0);
     auto ra = inRoom.value(QStringLiteral("A-1"));
     ASSERT_TRUE(ra);
     for (int c : {10, 11, 12, 13, 24}) {
         EXPECT_EQ(ra->GetColValue(c).toString(), QString()) << c;
         EXPECT_TRUE(ra->GetColFlags(c) & cfConcealed) << c;
     }
-    auto issues = load(make<TAllOutWare>().get(), 0);
+    auto issues = loadRows(make<TAllOutWare>().get(), 0);
     auto out = issues.value(QStringLiteral("A-1"));
     for (int c : {9, 10, 11, 12})
         EXPECT_EQ(out->GetColFlags(c), int(cfConcealed)) << c;
@@ -154,7 +96,7 @@ TEST_P(ReportsTest, OneRoomListsItsStockWithMonthFiguresAndEvaluation)
     ASSERT_TRUE(r);
     auto list = make<TStoreRoomStoreWare>(r.get());
     EXPECT_EQ(list->GetCaption(), QStringLiteral("一号库库存配件"));
-    auto rows = load(list.get(), 0);
+    auto rows = loadRows(list.get(), 0);
     ASSERT_EQ(rows.size(), 2);
     auto a = rows.value(QStringLiteral("A-1"));
     EXPECT_EQ(cur(a->GetColValue(9)), Currency(3));
@@ -178,7 +120,7 @@ TEST_P(ReportsTest, LedgersListTheStockRowsAndOpenTheirDocuments)
     ASSERT_EQ(in->SqlOp()->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(in->SqlOp()->GetItems()->GetCount(), 3);
     auto out = make<TAllOutWare>();
-    auto rows = load(out.get(), 0);
+    auto rows = loadRows(out.get(), 0);
     ASSERT_EQ(rows.size(), 1);
     auto row = rows.value(QStringLiteral("A-1"));
     EXPECT_EQ(query<ILinkedRow>(row)->GetTargetPath(), issuePath);
@@ -186,7 +128,7 @@ TEST_P(ReportsTest, LedgersListTheStockRowsAndOpenTheirDocuments)
     EXPECT_EQ(row->GetColValue(13).toString(), QStringLiteral("一号库"));
     EXPECT_NE(in->GetHref(), make<TTodayInWare>()->GetHref());
     auto today = make<TTodayOutWare>();
-    auto todayRows = load(today.get(), 0);
+    auto todayRows = loadRows(today.get(), 0);
     ASSERT_EQ(todayRows.size(), 1);
     EXPECT_EQ(todayRows.value(QStringLiteral("A-1"))->GetColValue(16).value<TDateTime>(), TDateTime());
 }
@@ -218,13 +160,13 @@ TEST_P(ReportsTest, PartStatementRunsItsStockAndMarkedRowsShowTheirKind)
     last = query<IListItemEx>(statement->SqlOp()->GetItems()->Get(4));
     EXPECT_EQ(cur(last->GetColValue(13)), Currency(6));
 
-    auto taken = load(make<TPLWareCollection>().get(), 2);
+    auto taken = loadRows(make<TPLWareCollection>().get(), 2);
     ASSERT_EQ(taken.size(), 1);
     auto loss = taken.value(QStringLiteral("A-1"));
     EXPECT_EQ(cur(loss->GetColValue(8)), Currency(-2));
     EXPECT_EQ(cur(loss->GetColValue(10)), Currency(-14));
     EXPECT_EQ(loss->GetColValue(0).toString(), QStringLiteral("盘溢(损)"));
-    auto opening = load(make<TInitStockCollection>().get(), 2);
+    auto opening = loadRows(make<TInitStockCollection>().get(), 2);
     ASSERT_EQ(opening.size(), 1);
     EXPECT_EQ(query<ILinkedRow>(opening.value(QStringLiteral("A-1")))->GetTargetPath(), partA->GetHref());
 }
@@ -236,7 +178,7 @@ TEST_P(ReportsTest, CustomerStatementStartsWithTheOpeningReceivable)
                        "(%1,%2,'甲公司','C1',500);")
             .arg(lit(customer), lit(GUID_ModuleCustomer)));
     partner = customer;
-    post<TOutStoreRoomElement>(0, {{partB->GetID(), Currency(1), Currency(300)}});
+    saveTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner, {{partB->GetID(), Currency(1), Currency(300)}});
     run(QStringLiteral("insert into VReceiveMoney (IID,SN,VrDate,Status,Customer_IID,Amount) values "
                        "(%1,'R-1',%2,0,%3,200);")
             .arg(lit(Guid::create()), conn->DateTimeToSQL(book->GetBusinessDate() + 1.0), lit(customer)));

@@ -41,41 +41,10 @@ protected:
         InstallReports(false);
     }
 
-    template <class T> void post(const Guid &room, const QList<std::tuple<Guid, Currency, Currency>> &entries)
+    template <class T> void post(const Guid &room, const Entries &entries)
     {
-        auto d = make<T>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        d->Status = -1;
-        d->PartnerIID = Guid::create();
-        d->StoreRoomIID = room;
-        d->WareSetXML = lines(d->Kind().LineKind, entries);
-        Currency amount;
-        for (const auto &[ware, qty, price] : entries)
-            amount = amount + qty * price;
-        d->WareAmountbeforeDiscount = d->WareAmount = amount;
-        ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
-        ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
+        saveTradeDoc<T>(vsPosted, room, Guid::create(), entries);
     }
-
-    // Rows by part number; the IDs of all rows.
-    template <class L> QHash<QString, Ref<IListItemEx>> load(L *list, QSet<Guid> *ids = nullptr)
-    {
-        list->SetAccountBook(book.get());
-        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
-        QHash<QString, Ref<IListItemEx>> rows;
-        Ref<IInterfaceList> items = list->SqlOp()->GetItems();
-        for (int i = 0; i < items->GetCount(); ++i) {
-            auto row = query<IListItemEx>(items->Get(i));
-            EXPECT_TRUE(row);
-            rows.insert(row->GetColValue(0).toString(), row);
-            if (ids)
-                ids->insert(row->GetID());
-        }
-        return rows;
-    }
-    static Currency cur(const QVariant &v) { return v.value<Currency>(); }
 
     Ref<TTestWare> received, neverReceived;
     Guid first, second;
@@ -85,7 +54,7 @@ TEST_P(StockListFiguresTest, AllPartsShowOwnPricesWhenNeverReceivedAndEachRoomsQ
 {
     auto list = make<TAllStoreWare>();
     QSet<Guid> ids;
-    auto rows = load(list.get(), &ids);
+    auto rows = loadRows(list.get(), 0, &ids);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(ids.size(), 2);
     auto r = rows.value(QStringLiteral("R-1"));
@@ -122,7 +91,7 @@ TEST_P(StockListFiguresTest, RoomWithoutReceiptsOfAPartShowsThePartsOwnRoomPrice
 {
     Ref<IStoreRoomElement> room = zq()->GetStoreRoom(second);
     ASSERT_TRUE(room);
-    auto rows = load(make<TStoreRoomStoreWare>(room.get()).get());
+    auto rows = loadRows(make<TStoreRoomStoreWare>(room.get()).get(), 0);
     ASSERT_EQ(rows.size(), 1);
     auto r = rows.value(QStringLiteral("R-1"));
     ASSERT_TRUE(r);
@@ -133,7 +102,7 @@ TEST_P(StockListFiguresTest, RoomWithoutReceiptsOfAPartShowsThePartsOwnRoomPrice
     EXPECT_EQ(r->GetColValue(19).toInt(), 1);
 
     Ref<IStoreRoomElement> firstRoom = zq()->GetStoreRoom(first);
-    auto firstRows = load(make<TStoreRoomStoreWare>(firstRoom.get()).get());
+    auto firstRows = loadRows(make<TStoreRoomStoreWare>(firstRoom.get()).get(), 0);
     ASSERT_EQ(firstRows.size(), 2);
     EXPECT_EQ(cur(firstRows.value(QStringLiteral("R-1"))->GetColValue(12)), Currency(9));
     EXPECT_EQ(cur(firstRows.value(QStringLiteral("N-2"))->GetColValue(12)),

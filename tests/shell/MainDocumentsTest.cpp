@@ -19,63 +19,19 @@
 #include "shell/FmMain.h"
 #include "shell/KestromaProgam.h"
 #include "shell/Startup.h"
+#include "support/MainWindowFixture.h"
 
 using namespace zq;
 
 namespace {
 
-class MainDocumentsTest : public testing::Test
+class MainDocumentsTest : public zq::test::MainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("user"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath("system"));
-        const QString exe = QCoreApplication::applicationDirPath();
-        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"})
-            if (script.isEmpty())
-                script = LoadResourceData("schema/sqlite.sql", exe + QLatin1String(rel));
-        ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
-        units = std::make_unique<TProgramUnits>(false);
-        answerer = make<TScriptedAnswerer>();
-        units->Program()->SetDialogAnswerer(answerer.get());
-        window = std::make_unique<TFmMain>();
-        window->resize(1000, 640);
-        window->RunLoginDialog = [](TFmLogin &dialog) {
-            dialog.EUserName()->setEditText("Administrator");
-            dialog.EPassWrd()->setText({});
-            return int(QDialog::Accepted);
-        };
-    }
-    void TearDown() override
-    {
-        window.reset();
-        units.reset();
-    }
-    QString currentCaption()
-    {
-        Ref<IInterface> element;
-        if (Ref<IRoute> route = window->GetRoute())
-            route->GetCurrent(element);
-        Ref<IElement> e = query<IElement>(element);
-        return e ? e->GetCaption() : QString();
-    }
-
-    QTemporaryDir dir;
-    QByteArray script;
-    std::unique_ptr<TProgramUnits> units;
-    Ref<TScriptedAnswerer> answerer;
-    std::unique_ptr<TFmMain> window;
 };
 
 TEST_F(MainDocumentsTest, ManagersShowInTheTreeAndTheirListsOpenFromALink)
 {
-    const QString file = dir.filePath("a.wdb");
-    QString error;
-    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(file, error, script)) << error.toStdString();
-    window->OpenJetFileAndLogin(file);
-    ASSERT_TRUE(window->GetAccountBook());
+    ASSERT_TRUE(openNewBook());
     window->show();
     QApplication::processEvents();
 

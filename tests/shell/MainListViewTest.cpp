@@ -25,6 +25,8 @@
 #include "shell/KestromaProgam.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
 
 using namespace zq;
 
@@ -58,58 +60,13 @@ public:
     QString target;
 };
 
-class MainListViewTest : public testing::Test
+class MainListViewTest : public zq::test::MainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("user"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath("system"));
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
-        const QString exe = QCoreApplication::applicationDirPath();
-        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"})
-            if (script.isEmpty())
-                script = LoadResourceData("schema/sqlite.sql", exe + QLatin1String(rel));
-        ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
-        SetAccountBookTemplate(script);
-        units = std::make_unique<TProgramUnits>(false);
-        answerer = make<TScriptedAnswerer>();
-        units->Program()->SetDialogAnswerer(answerer.get());
-        window = std::make_unique<TFmMain>();
-        window->resize(1000, 640);
-        window->RunLoginDialog = [](TFmLogin &dialog) {
-            dialog.EUserName()->setEditText("Administrator");
-            dialog.EPassWrd()->setText({});
-            return int(QDialog::Accepted);
-        };
-    }
-    void TearDown() override
-    {
-        window.reset();
-        units.reset();
-        SetAccountBookTemplate({});
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
-    }
-
-    QTemporaryDir dir;
-    QByteArray oldDataHome, script;
-    std::unique_ptr<TProgramUnits> units;
-    Ref<TScriptedAnswerer> answerer;
-    std::unique_ptr<TFmMain> window;
 };
 
 TEST_F(MainListViewTest, ListElementShowsInTheListViewWithItsTotals)
 {
-    const QString book = dir.filePath("a.wdb");
-    QString error;
-    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, script)) << error.toStdString();
-    window->OpenJetFileAndLogin(book);
-    ASSERT_TRUE(window->GetAccountBook());
+    ASSERT_TRUE(openNewBook());
     window->show();
 
     Ref<IInterfaceList> rows = newInterfaceList();
@@ -140,9 +97,7 @@ TEST_F(MainListViewTest, ListElementShowsInTheListViewWithItsTotals)
     EXPECT_TRUE(window->GetSelectedElement());
 
     QApplication::processEvents();
-    const QString shots = QDir::temp().filePath("zq-shots");
-    QDir().mkpath(shots);
-    window->grab().save(QDir(shots).filePath("main-list.png"));
+    input::grabToPng(window.get(), "main-list.png");
 
     // The task panel's tree is the folder tree.
     EXPECT_TRUE(window->findChild<TFolderView *>());
@@ -150,11 +105,7 @@ TEST_F(MainListViewTest, ListElementShowsInTheListViewWithItsTotals)
 
 TEST_F(MainListViewTest, DoubleClickOnALinkedRowOpensWhatItStandsFor)
 {
-    const QString book = dir.filePath("a.wdb");
-    QString error;
-    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, script)) << error.toStdString();
-    window->OpenJetFileAndLogin(book);
-    ASSERT_TRUE(window->GetAccountBook());
+    ASSERT_TRUE(openNewBook());
     window->show();
 
     Ref<IInterfaceList> rows = newInterfaceList();

@@ -44,29 +44,12 @@
 #include "shell/Option.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
 
 using namespace zq;
 
 namespace {
-
-QByteArray sqliteTemplate()
-{
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
-        const QByteArray data = LoadResourceData(QStringLiteral("schema/sqlite.sql"), dir + QLatin1String(rel));
-        if (!data.isEmpty())
-            return data;
-    }
-    return {};
-}
-
-// Where the tests leave their pictures of the windows.
-QString shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("zq-shots"));
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
 
 // A page that is not stored anywhere, with a sum.
 class TestPage : public TInterfacedObject, public IViewElement, public ISumAble
@@ -94,39 +77,15 @@ struct LoginAnswer
     QString userName = QStringLiteral("Administrator");
 };
 
-class MainWindowTest : public testing::Test
+class MainWindowTest : public zq::test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        oldTitle = QGuiApplication::applicationDisplayName();
-        script = sqliteTemplate();
-        ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
-        SetAccountBookTemplate(script);
-        // No background update check: the tests never leave the machine.
-        units = std::make_unique<TProgramUnits>(false);
-        answerer = make<TScriptedAnswerer>();
-        units->Program()->SetDialogAnswerer(answerer.get());
-        window = std::make_unique<TFmMain>();
-        window->resize(1000, 680);
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window->RunLoginDialog = [this](TFmLogin &dialog) { return answer(dialog); };
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        units.reset();
-        SetAccountBookTemplate({});
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
-        QGuiApplication::setApplicationDisplayName(oldTitle);
     }
 
     int answer(TFmLogin &dialog)
@@ -152,15 +111,6 @@ protected:
         return QDialog::Accepted;
     }
 
-    // A new book file built from the template.
-    QString newBook(const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        QString error;
-        EXPECT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
-        return path;
-    }
-
     qlonglong loginRows(const QString &file)
     {
         Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(file);
@@ -172,20 +122,6 @@ protected:
         return v.toLongLong();
     }
 
-    Ref<IInterface> current()
-    {
-        Ref<IInterface> element;
-        if (Ref<IRoute> route = window->GetRoute())
-            route->GetCurrent(element);
-        return element;
-    }
-
-    QString currentCaption()
-    {
-        Ref<IElement> e = query<IElement>(current());
-        return e ? e->GetCaption() : QString();
-    }
-
     QStringList askedTexts() const
     {
         QStringList texts;
@@ -194,13 +130,6 @@ protected:
         return texts;
     }
 
-    QTemporaryDir dir;
-    QByteArray oldDataHome;
-    QString oldTitle;
-    QByteArray script;
-    std::unique_ptr<TProgramUnits> units;
-    Ref<TScriptedAnswerer> answerer;
-    std::unique_ptr<TFmMain> window;
     QList<LoginAnswer> answers;
     int dialogsShown = 0;
     QList<bool> panelOpen;
@@ -234,7 +163,7 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     };
     EXPECT_TRUE(splashShown());
     EXPECT_FALSE(window->GetAccountBook());
-    loginShot = shotPath(QStringLiteral("login.png"));
+    loginShot = input::shotPath(QStringLiteral("login.png"));
     answers << LoginAnswer{};
     QElapsedTimer clock;
     clock.start();
@@ -346,7 +275,7 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     click(node({QStringLiteral("凭证管理"), QStringLiteral("入库单")}));
     EXPECT_EQ(currentCaption(), QStringLiteral("入库单"));
     EXPECT_FALSE(window->IsListPageShown());
-    window->grab().save(shotPath(QStringLiteral("mainwindow-page.png")));
+    window->grab().save(input::shotPath(QStringLiteral("mainwindow-page.png")));
     TEmbeddedWB *page = window->EmbedWB();
     QTextCursor cursor = page->document()->find(QStringLiteral("本月入库单"));
     ASSERT_FALSE(cursor.isNull());
@@ -384,7 +313,7 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
         EXPECT_EQ(window->IsListPageShown(), step.list) << caption.toStdString();
         if (caption == QStringLiteral("单位目录") && step.back) {
             EXPECT_GE(window->LView()->GetItemCount(), 1);
-            window->grab().save(shotPath(QStringLiteral("mainwindow.png")));
+            window->grab().save(input::shotPath(QStringLiteral("mainwindow.png")));
         }
         if (caption != QStringLiteral("本月入库单"))
             EXPECT_EQ(tree->currentItem() ? tree->currentItem()->text(0) : QString(), caption);

@@ -29,6 +29,8 @@
 #include "shell/FmPassword.h"
 #include "shell/KestromaProgam.h"
 #include "shell/Startup.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
 
 using namespace zq;
 using namespace zq::test;
@@ -36,21 +38,6 @@ using namespace zq::test;
 namespace {
 
 const QString Admin = QStringLiteral("Administrator");
-
-QString shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("zq-shots"));
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
-
-void keyClick(QWidget *w, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 void showActive(QWidget &w)
 {
@@ -220,7 +207,7 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
             form.DrawGrid1()->scrollToTop();
             form.DrawGrid1()->horizontalScrollBar()->setValue(0);
             QApplication::processEvents();
-            EXPECT_TRUE(form.grab().save(shotPath(serverBook() ? QStringLiteral("userform-server.png")
+            EXPECT_TRUE(form.grab().save(input::shotPath(serverBook() ? QStringLiteral("userform-server.png")
                                                                : QStringLiteral("userform.png"))));
             form.BtOK()->click();
             return form.result();
@@ -405,7 +392,7 @@ TEST_P(UserFormTest, ResetPasswordAsksTwiceAndRefusesAMismatch)
         QApplication::processEvents();
         EXPECT_TRUE(dialog.ERptPassWrd()->text().isEmpty());
         dialog.ERptPassWrd()->setText(QStringLiteral("New-2"));
-        keyClick(dialog.ERptPassWrd(), Qt::Key_Return);
+        input::keyClick(dialog.ERptPassWrd(), Qt::Key_Return);
         return dialog.result();
     };
     Ref<TAccountElement> user = loaded(clerk->GetID());
@@ -472,27 +459,15 @@ TEST_P(UserFormTest, ChangeOwnPasswordReportsEachOutcome)
 INSTANTIATE_TEST_SUITE_P(Engines, UserFormTest, BothEngines(), BookKindName);
 
 // The main window's "修改登录者密码(&P)" changes the logged-in user's own password.
-TEST(MainWindowPassword, ToolsCommandChangesTheLoggedInUsersPassword)
+class MainWindowPassword : public MainWindowFixture
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    const QString oldTitle = QGuiApplication::applicationDisplayName();
+};
+
+TEST_F(MainWindowPassword, ToolsCommandChangesTheLoggedInUsersPassword)
+{
     SetPasswordHashIterations(1000);
-    SetAccountBookTemplate(SqliteTemplate());
     {
-        TProgramUnits units(false);
-        Ref<TScriptedAnswerer> answerer = make<TScriptedAnswerer>();
-        units.Program()->SetDialogAnswerer(answerer.get());
-        TFmMain window;
-        window.RunLoginDialog = [](TFmLogin &dialog) {
-            dialog.EUserName()->setEditText(Admin);
-            dialog.EPassWrd()->clear();
-            return int(QDialog::Accepted);
-        };
+        TFmMain &window = *this->window;
         window.WMStartup(QString());
         Ref<IAdoAccountBookElement> book = window.GetAccountBook();
         ASSERT_TRUE(book);
@@ -523,12 +498,6 @@ TEST(MainWindowPassword, ToolsCommandChangesTheLoggedInUsersPassword)
         EXPECT_EQ(book->CheckLogin(Admin, QStringLiteral("Admin-7"), user), S_OK);
         window.Logout();
     }
-    SetAccountBookTemplate({});
-    if (oldDataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", oldDataHome);
-    QGuiApplication::setApplicationDisplayName(oldTitle);
 }
 
 } // namespace

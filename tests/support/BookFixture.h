@@ -13,83 +13,9 @@
 #include "accountbook/PgConnection.h"
 #include "framework/comm/AccountBookHost.h"
 #include "support/Engine.h"
+#include "support/Fakes.h"
 
 namespace zq::test {
-
-class FakeUser : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return userName; }
-    QString GetNikeName() override { return nickName; }
-    QString GetUserName() override { return userName; }
-    QString GetDisplayName() override { return nickName.isEmpty() ? userName : nickName; }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return rights; }
-    bool HasRight(const Guid &, int) override { return true; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-
-    Guid id = Guid::create();
-    QString userName = QStringLiteral("admin");
-    QString nickName;
-    Ref<IInterfaceList> rights = newInterfaceList();
-};
-
-class FakeCompany : public TInterfacedObject, public IElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IElement)
-public:
-    Guid GetID() override { return id; }
-    QString GetCaption() override { return caption; }
-    QString GetHint() override { return hint; }
-    QString GetTypeCaption() override { return QStringLiteral("公司"); }
-    Guid id = Guid::create();
-    QString caption = QStringLiteral("华东机械配件");
-    QString hint = QStringLiteral("本公司");
-};
-
-// Records what the book asks of the program and the options.
-class FakeHost : public TAccountBookHost
-{
-public:
-    QString GetVersion() override { return QStringLiteral("10.0.7"); }
-    int MessageBox(const QString &text, const QString &caption, int flags) override
-    {
-        messages.append(text);
-        return answer;
-    }
-    void AddIdleTask(IIdleAdviseSink *task) override { idleTasks.append(task); }
-    void RemoveIdleTask(IIdleAdviseSink *task) override { idleTasks.removeAll(task); }
-    bool EditBusinessDate(TDateTime &date) override
-    {
-        if (!newDate)
-            return false;
-        date = *newDate;
-        return true;
-    }
-    QString GetDefaultUNC() override { return defaultUNC; }
-    void SetDefaultUNC(const QString &address) override { defaultUNC = address; }
-    void AddRecentAccountBook(const QString &address) override { recent.prepend(address); }
-    bool WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values) override
-    {
-        visitAddress = address;
-        visitValues = values;
-        return true;
-    }
-
-    int answer = 1;
-    QStringList messages;
-    QList<IIdleAdviseSink *> idleTasks;
-    std::optional<TDateTime> newDate;
-    QString defaultUNC;
-    QStringList recent;
-    QString visitAddress;
-    QList<QPair<QString, QVariant>> visitValues;
-};
 
 // What the product books will add, reduced to what the tests need.
 struct BookHooks

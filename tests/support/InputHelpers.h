@@ -1,6 +1,9 @@
 #pragma once
-// Typing and clicking into widgets by sending the events a person's input would produce.
+// Typing and clicking into widgets by sending the events a person's input would produce, and
+// pictures of widgets to look at.
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -46,6 +49,31 @@ inline void mouseDClick(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifier
     mouse(w, QEvent::MouseButtonRelease, button, mods, at);
     mouse(w, QEvent::MouseButtonDblClick, button, mods, at);
     mouse(w, QEvent::MouseButtonRelease, button, mods, at);
+}
+
+// A right click as the desktop delivers it: the press, the context-menu request, the release.
+// A widget that runs its menu modally returns only when the menu closes: close it from a timer.
+inline void rightClick(QWidget *w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    mouse(w, QEvent::MouseButtonPress, Qt::RightButton, mods, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->mapToGlobal(at), mods);
+    QApplication::sendEvent(w, &menu);
+    mouse(w, QEvent::MouseButtonRelease, Qt::RightButton, mods, at);
+}
+
+// Where the tests leave their pictures: <temp>/zq-shots/name.
+inline QString shotPath(const QString &name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("zq-shots"));
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+// The widget as drawn, saved as a PNG under shotPath(name); false when it cannot be written.
+inline bool grabToPng(QWidget *w, const QString &name)
+{
+    QApplication::processEvents();
+    return w->grab().save(shotPath(name), "PNG");
 }
 
 } // namespace input

@@ -82,7 +82,7 @@ QVariant LinesTest::value(const QString &sql)
     return v;
 }
 
-QString LinesTest::lines(const Guid &kind, const QList<std::tuple<Guid, Currency, Currency>> &entries)
+QString LinesTest::lines(const Guid &kind, const Entries &entries)
 {
     Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(kind)).get();
     for (const auto &[ware, number, price] : entries) {
@@ -93,6 +93,25 @@ QString LinesTest::lines(const Guid &kind, const QList<std::tuple<Guid, Currency
         set->GetItems()->Add(identity(static_cast<IWareRow *>(line.get())));
     }
     return set->SaveToXmlText();
+}
+
+void TradeBookTest::SetUp()
+{
+    LinesTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    partA = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
+    partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
+    partC = newWare(QStringLiteral("C-3"), Currency(6), Currency(11));
+    room = newRoom(QStringLiteral("一号库"));
+    saveTradeDoc<TInStoreRoomElement>(vsPosted, room, partner,
+                                      {{partA->GetID(), Currency(2), Currency(8)},
+                                       {partB->GetID(), Currency(3), *Currency::parse(QStringLiteral("4.5"))}});
+    saveTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, {{partA->GetID(), Currency(2), Currency(11)}});
+    issuePath =
+        saveTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner, {{partA->GetID(), Currency(1), Currency(15)}});
+    saveTradeDoc<TInStoreRoomElement>(vsDraft, room, partner, {{partA->GetID(), Currency(50), Currency(1)}});
+    saveTradeDoc<TOutStoreRoomElement>(vsInvalidPosted, room, partner, {{partB->GetID(), Currency(3), Currency(9)}});
 }
 
 } // namespace zq::test

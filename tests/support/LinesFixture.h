@@ -1,16 +1,19 @@
 #pragma once
 // Document lines over a product book on each engine, with a logged-in user whose price rights
-// the test scripts and parts looked up from EWare; and a part held in memory for the line
-// rules that need no book.
+// the test scripts and parts looked up from EWare; receipts and issues saved as drafts, posted or
+// voided, and a small book holding one of each; and a part held in memory for the line rules
+// that need no book.
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "support/BookFixture.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/Price.h"
+#include "documents/TradeVoucher.h"
 #include "documents/WareSet.h"
 #include "masterdata/Ware.h"
 #include "support/OpFixture.h"
@@ -204,8 +207,54 @@ protected:
     qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
     QString lit(const Guid &id) { return conn->GuidToSQL(id); }
     void run(const QString &batch) { ASSERT_EQ(conn->ExecuteBatch(batch), S_OK) << batch.toStdString(); }
+    using Entries = QList<std::tuple<Guid, Currency, Currency>>;
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
-    QString lines(const Guid &kind, const QList<std::tuple<Guid, Currency, Currency>> &entries);
+    QString lines(const Guid &kind, const Entries &entries);
+
+    // A receipt or issue (T) of the entries, from room for partner, saved as a draft and then
+    // taken to status: vsPosted posts it, vsInvalidPosted posts and voids it, vsDraft leaves it.
+    // Returns its path.
+    template <class T> QString saveTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries)
+    {
+        auto d = make<T>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Status = vsDraft;
+        d->PartnerIID = partner;
+        d->StoreRoomIID = room;
+        d->WareSetXML = lines(d->Kind().LineKind, entries);
+        Currency amount;
+        for (const auto &[ware, qty, price] : entries)
+            amount = amount + qty * price;
+        d->WareAmountbeforeDiscount = d->WareAmount = amount;
+        EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
+        if (status == vsPosted || status == vsInvalidPosted) {
+            EXPECT_EQ(d->GetPostOp()->Post(true), S_OK);
+        }
+        if (status == vsInvalidPosted) {
+            EXPECT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);
+        }
+        return d->GetHref();
+    }
+
+    // The list loaded from the book; its rows by the text in keyColumn, and the IDs of all rows.
+    template <class L> QHash<QString, Ref<IListItemEx>> loadRows(L *list, int keyColumn, QSet<Guid> *ids = nullptr)
+    {
+        list->SetAccountBook(book.get());
+        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+        QHash<QString, Ref<IListItemEx>> rows;
+        Ref<IInterfaceList> items = list->SqlOp()->GetItems();
+        for (int i = 0; i < items->GetCount(); ++i) {
+            auto row = query<IListItemEx>(items->Get(i));
+            EXPECT_TRUE(row);
+            rows.insert(row->GetColValue(keyColumn).toString(), row);
+            if (ids)
+                ids->insert(row->GetID());
+        }
+        return rows;
+    }
+    static Currency cur(const QVariant &v) { return v.value<Currency>(); }
 
     FakeHost host;
     QTemporaryDir dir;
@@ -214,6 +263,21 @@ protected:
     Ref<ISqlDataConn> conn;
     Ref<ScriptedUser> user;
     Ref<RecordingProgram> program;
+};
+
+// A small book of receipts and issues in one store room: parts A-1 (in 8, out 15), B-2 (in 4,
+// out 9) and C-3 (in 6, out 11, never received); posted receipts of 2 A at 8 with 3 B at 4.5 and
+// of 2 A at 11, a posted issue of 1 A at 15 (issuePath); a draft receipt of 50 A at 1 and a
+// voided issue of 3 B at 9, which move no stock.
+class TradeBookTest : public LinesTest
+{
+protected:
+    void SetUp() override;
+
+    Ref<TTestWare> partA, partB, partC;
+    Guid room;
+    Guid partner = Guid::create();
+    QString issuePath;
 };
 
 } // namespace zq::test

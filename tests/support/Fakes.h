@@ -1,0 +1,284 @@
+#pragma once
+// The fakes the tests share: users (fixed, scripted, with a rights list), the own company, the
+// program and account-book host that record what they are asked, a progress callback and a
+// list view that record their calls. Parts and business units held in memory are with the
+// document-line fixture; a book that answers nothing is FakeAccountBook.h.
+#include <deque>
+#include <optional>
+
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/InterfaceList.h"
+#include "framework/comm/Interfaces.h"
+#include "framework/comm/WebConnection.h"
+
+namespace zq::test {
+
+class FakeUser : public TInterfacedObject, public IAccountElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
+public:
+    Guid GetID() override { return id; }
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    QString GetWideUserName() override { return userName; }
+    QString GetNikeName() override { return nickName; }
+    QString GetUserName() override { return userName; }
+    QString GetDisplayName() override { return nickName.isEmpty() ? userName : nickName; }
+    int GetStatus() override { return 0; }
+    Ref<IInterfaceList> GetAuthorityList() override { return rights; }
+    bool HasRight(const Guid &, int) override { return true; }
+    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
+    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
+    int GetFrequency() override { return 0; }
+
+    Guid id = Guid::create();
+    QString userName = QStringLiteral("admin");
+    QString nickName;
+    Ref<IInterfaceList> rights = newInterfaceList();
+};
+
+class FakeCompany : public TInterfacedObject, public IElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IElement)
+public:
+    Guid GetID() override { return id; }
+    QString GetCaption() override { return caption; }
+    QString GetHint() override { return hint; }
+    QString GetTypeCaption() override { return QStringLiteral("公司"); }
+    Guid id = Guid::create();
+    QString caption = QStringLiteral("华东机械配件");
+    QString hint = QStringLiteral("本公司");
+};
+
+// Records what the book asks of the program and the options.
+class FakeHost : public TAccountBookHost
+{
+public:
+    QString GetVersion() override { return QStringLiteral("10.0.7"); }
+    int MessageBox(const QString &text, const QString &caption, int flags) override
+    {
+        messages.append(text);
+        return answer;
+    }
+    void AddIdleTask(IIdleAdviseSink *task) override { idleTasks.append(task); }
+    void RemoveIdleTask(IIdleAdviseSink *task) override { idleTasks.removeAll(task); }
+    bool EditBusinessDate(TDateTime &date) override
+    {
+        if (!newDate)
+            return false;
+        date = *newDate;
+        return true;
+    }
+    QString GetDefaultUNC() override { return defaultUNC; }
+    void SetDefaultUNC(const QString &address) override { defaultUNC = address; }
+    void AddRecentAccountBook(const QString &address) override { recent.prepend(address); }
+    bool WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values) override
+    {
+        visitAddress = address;
+        visitValues = values;
+        return true;
+    }
+
+    int answer = 1;
+    QStringList messages;
+    QList<IIdleAdviseSink *> idleTasks;
+    std::optional<TDateTime> newDate;
+    QString defaultUNC;
+    QStringList recent;
+    QString visitAddress;
+    QList<QPair<QString, QVariant>> visitValues;
+};
+
+class ScriptedUser : public TInterfacedObject, public IAccountElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
+public:
+    Guid GetID() override { return id; }
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    QString GetWideUserName() override { return userName; }
+    QString GetNikeName() override { return {}; }
+    QString GetUserName() override { return userName; }
+    QString GetDisplayName() override { return userName; }
+    int GetStatus() override { return 0; }
+    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
+    bool HasRight(const Guid &right, int bit) override
+    {
+        if (bit < 0)
+            return false;
+        auto it = masks.find(right);
+        return it == masks.end() || (it->second >> bit & 1u);
+    }
+    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
+    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
+    int GetFrequency() override { return 0; }
+
+    Guid id = Guid::create();
+    QString userName = QStringLiteral("张三");
+    std::map<Guid, uint32_t> masks; // rights not listed are granted
+};
+
+struct Box
+{
+    QString text, caption;
+    int flags = 0;
+};
+
+class RecordingProgram : public TInterfacedObject, public IProgram
+{
+    ZQ_INTERFACES(TInterfacedObject, IProgram)
+public:
+    int MessageBox(const QString &text, const QString &caption, int flags) override
+    {
+        boxes.push_back({text, caption, flags});
+        if (answers.empty())
+            return IDYES;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    Guid GetID() override { return {}; }
+    QString GetCaption() override { return QStringLiteral("配件进销存"); }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    bool ShowControlBalloon(QWidget *, const QString &, const QString &) override { return false; }
+    void ShowTrayBalloon(const QString &, const QString &, int) override {}
+    void ShowBalloonAt(int, int, const QString &, const QString &, int) override {}
+    int ShowPopupNotice(const QString &, const QString &, const QString &, int) override { return 0; }
+    int EditPageSetup(TPaperSetting &) override { return 1; }
+    void ShowSmartTag(const QPoint &) override {}
+    void HideSmartTag() override {}
+    QString FormatValue(int, const QVariant &) override { return {}; }
+    Ref<IInterface> SelectElement(IInterface *, const QString &) override { return {}; }
+    Ref<IInterfaceList> SelectElements(IInterface *, const QString &) override { return {}; }
+    QVariant WideStrToVariant(const QString &text) override { return text; }
+    Ref<IInterfaceList> NewInterfaceList() override { return newInterfaceList(); }
+    Ref<ICollection> NewSelectedRange(IInterfaceList *, IInterface *) override { return {}; }
+    Ref<IImageListManager> GetImageListBySize(const QString &) override { return {}; }
+    Ref<IImageListManager> GetImageListManager() override { return {}; }
+    int WritePageSetup(const TPaperSetting &) override { return 0; }
+    int ReadPageSetup(TPaperSetting &) override { return 0; }
+    Ref<IWebSVRConnection> GetWebConnection() override { return {}; }
+    Ref<IProgressTaskCallback> NewProgressCallback() override { return {}; }
+    QString GetUpdateUrl() override { return {}; }
+    void AddIdleTask(IIdleAdviseSink *) override {}
+    void RemoveIdleTask(IIdleAdviseSink *) override {}
+    QString GetRegistryKey() override { return QStringLiteral("SOFTWARE\\Quendrix\\zq\\10"); }
+    QString GetUIModuleName() override { return {}; }
+    QString LoadHtmlResource(const QString &) override { return {}; }
+    QString GetVersion() override { return {}; }
+    Guid GetProgramID() override { return {}; }
+    int32_t HashText(const QString &) override { return 0; }
+    bool SameTextHash(const QString &, IInterface *) override { return false; }
+    Ref<IWaitAbleEvents> GetWaitAbleEvents() override { return {}; }
+    HResult ShowAbout() override { return S_OK; }
+    HResult ShowOptions() override { return S_OK; }
+    HResult ShowUpdateWizard() override { return S_OK; }
+    HResult TestAccountBook(const AccountBookAddress &) override { return S_FALSE; }
+    int NotifyNewVersion(const TNewVersionInfo &) override { return 0; }
+    Ref<IInterfaceList> GetRecentAccountBooks() override { return {}; }
+    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &, IProgressTaskCallback *) override
+    {
+        return {};
+    }
+    AccountBookAddress GetDefaultAccountBook() override { return {}; }
+    Ref<IAccountBookWindow> GetMainWindow() override { return {}; }
+    void SetMainWindow(IAccountBookWindow *) override {}
+
+    std::vector<Box> boxes;
+    std::deque<int> answers; // empty: Yes
+};
+
+// A rights item of a user's list: a withdrawn one (not accessible) is not published at login.
+class RightItem : public TInterfacedObject, public IAuthorityELement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAuthorityELement)
+public:
+    RightItem(const Guid &id, bool accessible) : id_(id), accessible_(accessible) {}
+    Guid GetID() override { return id_; }
+    QString GetCaption() override { return {}; }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    uint32_t GetMask() override { return accessible_ ? 1 : 0; }
+    void SetMask(uint32_t) override {}
+    QStringList GetActionCaptions() override { return {}; }
+    bool IsAccessible() override { return accessible_; }
+    QString GetGroupCaption() override { return {}; }
+
+private:
+    Guid id_;
+    bool accessible_;
+};
+
+// A scripted user with a rights list, as the session reads it at login.
+class RightsListUser : public ScriptedUser
+{
+public:
+    Ref<IInterfaceList> GetAuthorityList() override { return list; }
+    void withRight(const Guid &id, bool accessible)
+    {
+        list->Add(Ref<IInterface>(static_cast<IAuthorityELement *>(new RightItem(id, accessible))));
+    }
+    Ref<IInterfaceList> list = newInterfaceList();
+};
+
+// Records the progress calls; asks to cancel once cancelAfter reports were made (never when < 0).
+class RecordingProgress : public TInterfacedObject, public IProgressTaskCallback
+{
+    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
+public:
+    HResult BeginTask(const QString &caption) override
+    {
+        captions << caption;
+        ++depth;
+        return S_OK;
+    }
+    HResult SetProgress(int64_t, int64_t, const QString &text) override { return report(text); }
+    HResult SetCount(int64_t, const QString &text) override { return report(text); }
+    HResult Step(const QString &text) override { return report(text); }
+    bool IsCancelled() override { return cancelAfter >= 0 && reports >= cancelAfter; }
+    bool IsAvailable() override { return true; }
+    HResult EndTask() override
+    {
+        --depth;
+        ++ended;
+        return S_OK;
+    }
+
+    int cancelAfter = -1;
+    int reports = 0;
+    int depth = 0;
+    int ended = 0;
+    QStringList captions;
+    QStringList texts;
+
+private:
+    HResult report(const QString &text)
+    {
+        ++reports;
+        texts << text;
+        return S_OK;
+    }
+};
+
+// A list view as its data source sees it: its selection, and how often it re-read its rows.
+class FakeCellView : public TInterfacedObject, public ICellView
+{
+    ZQ_INTERFACES(TInterfacedObject, ICellView)
+public:
+    Ref<IImageListManager> GetImageListManager() override { return {}; }
+    Ref<IInterfaceList> GetSelectedRows() override { return selected; }
+    Ref<IInterfaceList> GetUnselectedRows() override { return {}; }
+    Ref<ICellSet> GetCellSet() override { return cellSet; }
+    void RebuildColumns() override {}
+    TIntegerDynArray GetColumnWidths() override { return {}; }
+    TIntegerDynArray GetColumnOrder() override { return {}; }
+    void SetItemCount(int) override {}
+    int GetItemCount() override { return 0; }
+    void Resync() override { ++resyncs; }
+    int resyncs = 0;
+    Ref<IInterfaceList> selected = newInterfaceList();
+    Ref<ICellSet> cellSet;
+};
+
+} // namespace zq::test

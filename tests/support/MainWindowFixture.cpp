@@ -1,0 +1,79 @@
+#include "MainWindowFixture.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSettings>
+
+#include "accountbook/AccountBook.h"
+#include "framework/comm/Route.h"
+#include "support/BookFixture.h"
+
+namespace zq::test {
+
+void MainWindowFixture::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
+    oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    oldTitle = QGuiApplication::applicationDisplayName();
+    script = SqliteTemplate();
+    ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
+    SetAccountBookTemplate(script);
+    // No background update check: the tests never leave the machine.
+    units = std::make_unique<TProgramUnits>(false);
+    answerer = make<TScriptedAnswerer>();
+    units->Program()->SetDialogAnswerer(answerer.get());
+    window = std::make_unique<TFmMain>();
+    window->resize(1000, 680);
+    window->RunLoginDialog = [](TFmLogin &dialog) {
+        dialog.EUserName()->setEditText(QStringLiteral("Administrator"));
+        dialog.EPassWrd()->setText({});
+        return int(QDialog::Accepted);
+    };
+}
+
+void MainWindowFixture::TearDown()
+{
+    window.reset();
+    units.reset();
+    SetAccountBookTemplate({});
+    if (oldDataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldDataHome);
+    QGuiApplication::setApplicationDisplayName(oldTitle);
+}
+
+QString MainWindowFixture::newBook(const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QString error;
+    EXPECT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
+    return path;
+}
+
+bool MainWindowFixture::openNewBook(const QString &name)
+{
+    window->OpenJetFileAndLogin(newBook(name));
+    EXPECT_TRUE(window->GetAccountBook()) << "the new book did not open";
+    return bool(window->GetAccountBook());
+}
+
+Ref<IInterface> MainWindowFixture::current()
+{
+    Ref<IInterface> element;
+    if (Ref<IRoute> route = window->GetRoute())
+        route->GetCurrent(element);
+    return element;
+}
+
+QString MainWindowFixture::currentCaption()
+{
+    Ref<IElement> e = query<IElement>(current());
+    return e ? e->GetCaption() : QString();
+}
+
+} // namespace zq::test

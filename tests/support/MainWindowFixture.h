@@ -1,0 +1,43 @@
+#pragma once
+// The program as a dealer starts it, off screen: options, the data folder and new books in this
+// test's temporary folder, the program units without the background update check, a scripted
+// answerer for the program's questions, and the main window. Its login dialog logs in as
+// "Administrator" with an empty password until the test sets RunLoginDialog.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "framework/comm/DialogAnswerer.h"
+#include "shell/FmLogin.h"
+#include "shell/FmMain.h"
+#include "shell/KestromaProgam.h"
+#include "shell/Startup.h"
+
+namespace zq::test {
+
+class MainWindowFixture : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new book file built from the template in this test's folder.
+    QString newBook(const QString &name);
+    // A new book opened in the window and logged in to; false with a test failure when it fails.
+    bool openNewBook(const QString &name = QStringLiteral("a.wdb"));
+    // What the window shows, and its caption.
+    Ref<IInterface> current();
+    QString currentCaption();
+
+    QTemporaryDir dir;
+    QByteArray oldDataHome;
+    QString oldTitle;
+    QByteArray script; // the file engine's template
+    std::unique_ptr<TProgramUnits> units;
+    Ref<TScriptedAnswerer> answerer;
+    std::unique_ptr<TFmMain> window;
+};
+
+} // namespace zq::test
