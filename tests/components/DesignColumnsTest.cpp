@@ -8,23 +8,11 @@
 
 #include "framework/components/FmDesignColumns.h"
 #include "framework/opclass/ListItemCollection.h"
+#include "support/Fakes.h"
 
 using namespace zq;
 
 namespace {
-
-class Row : public TInterfacedObject, public IListItemEx
-{
-    ZQ_INTERFACES(TInterfacedObject, IListItemEx)
-public:
-    Guid GetID() override { return id; }
-    int GetColCount() override { return 4; }
-    QString GetColCaption(int c) override { return QStringList{"名称", "编号", "规格", "备注"}.value(c); }
-    QVariant GetColValue(int c) override { return QString("v%1").arg(c); }
-    int GetColumnHidden(int c) override { return c == 3 ? -1 : 0; }
-    int GetColFlags(int) override { return 0x1000000; }
-    Guid id = Guid::create();
-};
 
 class DesignColumnsTest : public testing::Test
 {
@@ -33,7 +21,10 @@ protected:
     {
         SetColumnLayoutStore(&store);
         auto rows = newInterfaceList();
-        rows->Add(identity(static_cast<IListItem *>(make<Row>().get())));
+        auto row = make<zq::test::FakeRow>(QStringList{"名称", "编号", "规格", "备注"},
+                                           QVariantList{"v0", "v1", "v2", "v3"});
+        row->hidden = {0, 0, 0, -1};
+        rows->Add(row->item());
         list = TFilterCollection::CreateFromList(rows.get());
         layout = list->DesignOp()->Layout();
     }

@@ -16,19 +16,6 @@
 namespace zq::test {
 namespace {
 
-class TNamedRow : public TInterfacedObject, public IListItem
-{
-    ZQ_INTERFACES(TInterfacedObject, IListItem)
-public:
-    explicit TNamedRow(QString name) : name(std::move(name)) {}
-    Guid GetID() override { return id; }
-    int GetColCount() override { return 1; }
-    QString GetColCaption(int) override { return "名称"; }
-    QVariant GetColValue(int) override { return name; }
-    Guid id = Guid::create();
-    QString name;
-};
-
 // A drag loop that offers effects on the way, looks at the data, and ends with an effect.
 struct ScriptedLoop
 {
@@ -58,8 +45,7 @@ protected:
         SetColumnLayoutStore(&store);
         Ref<IInterfaceList> rows = newInterfaceList();
         for (const char *n : {"甲", "乙", "丙"}) {
-            auto r = make<TNamedRow>(n);
-            rows->Add(identity(static_cast<IListItem *>(r.get())));
+            rows->Add(make<FakeRow>(QStringList{"名称"}, QVariantList{QString::fromUtf8(n)})->item());
         }
         list = TFilterCollection::CreateFromList(rows.get());
         view->cellSet = query<ICellSet>(list.get());

@@ -7,26 +7,16 @@
 #include "framework/opclass/ListItemCollection.h"
 #include "shell/Option.h"
 #include "shell/ShellAccountBookHost.h"
+#include "support/Fakes.h"
 
 using namespace zq;
 
 namespace {
 
-class Row : public TInterfacedObject, public IListItem
-{
-    ZQ_INTERFACES(TInterfacedObject, IListItem)
-public:
-    Guid GetID() override { return id; }
-    int GetColCount() override { return 3; }
-    QString GetColCaption(int c) override { return QStringList{"名称", "编号", "金额"}.value(c); }
-    QVariant GetColValue(int c) override { return c; }
-    Guid id = Guid::create();
-};
-
 Ref<TFilterCollection> newList()
 {
     auto rows = newInterfaceList();
-    rows->Add(identity(static_cast<IListItem *>(make<Row>().get())));
+    rows->Add(make<zq::test::FakeRow>(QStringList{"名称", "编号", "金额"}, QVariantList{0, 1, 2})->item());
     return TFilterCollection::CreateFromList(rows.get());
 }
 

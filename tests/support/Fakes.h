@@ -1,13 +1,14 @@
 #pragma once
 // The fakes the tests share: users (fixed, scripted, with a rights list), the own company, the
 // program and account-book host that record what they are asked, a progress callback and a
-// list view that record their calls. Parts and business units held in memory are with the
+// list view that record their calls, a list row of fixed texts. Parts and business units held in memory are with the
 // document-line fixture; a book that answers nothing is FakeAccountBook.h.
 #include <deque>
 #include <optional>
 
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/CellText.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/InterfaceList.h"
 #include "framework/comm/Interfaces.h"
@@ -279,6 +280,28 @@ public:
     int resyncs = 0;
     Ref<IInterfaceList> selected = newInterfaceList();
     Ref<ICellSet> cellSet;
+};
+
+// A list row of fixed columns: captions and values, with hidden marks (-1) and cell flags per
+// column where a test sets them.
+class FakeRow : public TInterfacedObject, public IListItemEx
+{
+    ZQ_INTERFACES(TInterfacedObject, IListItemEx)
+public:
+    FakeRow(QStringList captions, QVariantList values) : captions(std::move(captions)), values(std::move(values)) {}
+    Guid GetID() override { return id; }
+    int GetColCount() override { return int(captions.size()); }
+    QString GetColCaption(int c) override { return captions.value(c); }
+    QVariant GetColValue(int c) override { return values.value(c, QString()); }
+    int GetColumnHidden(int c) override { return hidden.value(c, 0); }
+    int GetColFlags(int c) override { return flags.value(c, cfText); }
+    // The row as an entry of a row list.
+    Ref<IInterface> item() { return identity(static_cast<IListItem *>(this)); }
+
+    Guid id = Guid::create();
+    QStringList captions;
+    QVariantList values;
+    QList<int> hidden, flags;
 };
 
 } // namespace zq::test
