@@ -1,10 +1,10 @@
 #include "MasterDataInstall.h"
 
-#include "CustomerManager.h"
+#include "Customer.h"
 #include "MyCompany.h"
 #include "OrganManager.h"
-#include "ProviderManager.h"
-#include "RefOrganManager.h"
+#include "Provider.h"
+#include "RefOrgan.h"
 #include "StoreRoom.h"
 #include "WareManager.h"
 #include "framework/comm/MasterDataServices.h"
@@ -13,18 +13,16 @@ namespace zq {
 
 namespace {
 
-template <class T> Ref<IInterface> loadRecord(IAdoAccountBookElement *book, const Guid &id, bool &loaded)
+Ref<IInterface> loadRecord(Ref<TDBBaseElement> record, IAdoAccountBookElement *book, const Guid &id, bool &loaded)
 {
-    Ref<T> record = make<T>();
     record->SetAccountBook(book);
     record->SetID(id);
     loaded = record->SqlOp()->Load() == S_OK;
     return identity(static_cast<IViewElement *>(record.get()));
 }
 
-template <class T> Ref<IInterface> loadFolder(IAdoAccountBookElement *book, const Guid &id)
+Ref<IInterface> loadFolder(Ref<TMasterDataFolder> folder, IAdoAccountBookElement *book, const Guid &id)
 {
-    Ref<T> folder = make<T>();
     folder->SetAccountBook(book);
     folder->SetID(id);
     if (folder->GetSqlSynchronization()->Synchronize(0, nullptr) != S_OK)
@@ -32,10 +30,58 @@ template <class T> Ref<IInterface> loadFolder(IAdoAccountBookElement *book, cons
     return identity(static_cast<IViewElement *>(folder.get()));
 }
 
-template <class T> Ref<IInterface> top()
+// What start-up registers for each module of master data; a kind with a folder tree gets its
+// root, its records and its folders from its descriptor.
+struct TModuleEntry
 {
-    Ref<T> element = make<T>();
-    return identity(static_cast<IViewElement *>(element.get()));
+    Guid Module;
+    const TRecordKind *Kind;
+    std::function<Ref<IInterface>(IAdoAccountBookElement *book)> NewTop;
+    std::function<Ref<TDBBaseElement>()> NewRecord;
+    std::function<Ref<TMasterDataFolder>()> NewFolder;
+};
+
+const QList<TModuleEntry> &modules()
+{
+    static const QList<TModuleEntry> table = [] {
+        QList<TModuleEntry> t{
+            {GUID_ModuleWare, nullptr,
+             [](IAdoAccountBookElement *) {
+                 Ref<TWareManager> manager = make<TWareManager>();
+                 return identity(static_cast<IViewElement *>(manager.get()));
+             },
+             [] { return Ref<TDBBaseElement>(make<TAdvWareElement>().get()); },
+             [] { return Ref<TMasterDataFolder>(make<TWareFolder>().get()); }},
+            {GUID_ModuleOrgan, nullptr,
+             [](IAdoAccountBookElement *) {
+                 Ref<TOrganManager> organ = make<TOrganManager>();
+                 return identity(static_cast<ISimpleFolder *>(organ.get()));
+             },
+             {}, {}},
+            {GUID_ModuleStoreRoom, &StoreRoomKind(), NewStoreRoomFolder, {}, {}},
+        };
+        for (const TRecordKind *kind : {&CustomerKind(), &ProviderKind(), &RefOrganKind()})
+            t.append({kind->Module, kind,
+                      [kind](IAdoAccountBookElement *) {
+                          Ref<TRecordKindManager> manager = make<TRecordKindManager>(*kind);
+                          return identity(static_cast<IViewElement *>(manager.get()));
+                      },
+                      {},
+                      [kind] { return Ref<TMasterDataFolder>(make<TRecordKindFolder>(*kind).get()); }});
+        for (TModuleEntry &e : t)
+            if (e.Kind && !e.NewRecord)
+                e.NewRecord = [kind = e.Kind] { return Ref<TDBBaseElement>(kind->NewRecord().get()); };
+        return t;
+    }();
+    return table;
+}
+
+const TModuleEntry *entryOf(const Guid &module)
+{
+    for (const TModuleEntry &e : modules())
+        if (e.Module == module)
+            return &e;
+    return nullptr;
 }
 
 } // namespace
@@ -44,49 +90,20 @@ void InstallMasterData()
 {
     TMasterDataServices s;
     s.NewTopElement = [](IAdoAccountBookElement *book, const Guid &module) -> Ref<IInterface> {
-        if (module == GUID_ModuleWare)
-            return top<TWareManager>();
-        if (module == GUID_ModuleCustomer)
-            return top<TCustomerManager>();
-        if (module == GUID_ModuleProvider)
-            return top<TProviderManager>();
-        if (module == GUID_ModuleRefOrgan)
-            return top<TRefOrganManager>();
-        if (module == GUID_ModuleOrgan) {
-            Ref<TOrganManager> organ = make<TOrganManager>();
-            return identity(static_cast<ISimpleFolder *>(organ.get()));
-        }
-        if (module == GUID_ModuleStoreRoom)
-            return NewStoreRoomFolder(book);
-        return {};
+        const TModuleEntry *e = entryOf(module);
+        return e && e->NewTop ? e->NewTop(book) : Ref<IInterface>();
     };
     s.NewMyCompany = [](IAdoAccountBookElement *book) { return NewMyCompanyElement(book); };
     s.LoadRecord = [](IAdoAccountBookElement *book, const Guid &module, const Guid &id,
                       bool &loaded) -> Ref<IInterface> {
         loaded = false;
-        if (module == GUID_ModuleWare)
-            return loadRecord<TAdvWareElement>(book, id, loaded);
-        if (module == GUID_ModuleCustomer)
-            return loadRecord<TCustomerElement>(book, id, loaded);
-        if (module == GUID_ModuleProvider)
-            return loadRecord<TProviderElement>(book, id, loaded);
-        if (module == GUID_ModuleRefOrgan)
-            return loadRecord<TRefOrganElement>(book, id, loaded);
-        if (module == GUID_ModuleStoreRoom)
-            return loadRecord<TStoreRoomElement>(book, id, loaded);
-        return {};
+        const TModuleEntry *e = entryOf(module);
+        return e && e->NewRecord ? loadRecord(e->NewRecord(), book, id, loaded) : Ref<IInterface>();
     };
     s.LoadFolder = [](IAdoAccountBookElement *book, const Guid &module, const Guid &id,
                       IInterface *) -> Ref<IInterface> {
-        if (module == GUID_ModuleWare)
-            return loadFolder<TWareFolder>(book, id);
-        if (module == GUID_ModuleCustomer)
-            return loadFolder<TCustomerFolder>(book, id);
-        if (module == GUID_ModuleProvider)
-            return loadFolder<TProviderFolder>(book, id);
-        if (module == GUID_ModuleRefOrgan)
-            return loadFolder<TRefOrganFolder>(book, id);
-        return {};
+        const TModuleEntry *e = entryOf(module);
+        return e && e->NewFolder ? loadFolder(e->NewFolder(), book, id) : Ref<IInterface>();
     };
     SetMasterDataServices(s);
 }

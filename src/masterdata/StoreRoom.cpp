@@ -20,16 +20,6 @@ TStoreRoomElement::StockListFactory &stockListFactory()
     return factory;
 }
 
-QString nowSQL(TDBBaseElement *e)
-{
-    return e->SelectDialectSQL(QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
-                               QStringLiteral("LOCALTIMESTAMP"));
-}
-
-// Columns of both selects; Status is read back after the twelve columns of the record.
-const char *const kColumns = "IID,Comments,EstablishTime,ModifiedTime,  StoreRoomName,SerialCode,Spokesman_Name,"
-                             "Address,Phone,MailCode,Fax,Email,Status";
-
 } // namespace
 
 void TStoreRoomElement::SetStockListFactory(StockListFactory factory)
@@ -39,22 +29,37 @@ void TStoreRoomElement::SetStockListFactory(StockListFactory factory)
 
 // ---- Record -------------------------------------------------------------------------------
 
-QString TStoreRoomElement::GetHref()
+const TRecordKind &StoreRoomKind()
 {
-    return Format(QStringLiteral("%s.items[%s]"), {GUID_ModuleStoreRoom.toString(), GetID().toString()});
-}
-
-QString TStoreRoomElement::GetAnchorHtml()
-{
-    return AnchorHtml(GetHref(), GetCaption(), GetHint());
-}
-
-QVariant TStoreRoomElement::GetViewContent()
-{
-    return FillPageTemplate(
-        QStringLiteral("StoreRoom.htm"),
-        {StoreRoomName, Spokesman_Name, Address, Phone, Email, MailCode,
-         PageLink(Format(QStringLiteral("vantis:%s.folders[%s]"), {GetHref(), GUID_StoreRoomStockList.toString()}))});
+    static const TRecordKind kind = [] {
+        TRecordKind k;
+        k.Table = QStringLiteral("EStoreRoom");
+        k.Module = GUID_ModuleStoreRoom;
+        k.ImageKind = GUID_KindStoreRoom;
+        k.RecordIID = IStoreRoomElement::IID;
+        k.ImageURL = QStringLiteral("res://kestromaui.dll/BRANCHOFFICEELEMENT.BMP");
+        k.TypeCaption = QStringLiteral("库房目录");
+        k.ItemCaption = QStringLiteral("库房");
+        k.RecordClass = QStringLiteral("TStoreRoomElement");
+        k.RowClass = QStringLiteral("TAdvStoreRoomElement");
+        // Each text at most 50 bytes of GBK text, whether typed or read.
+        k.Columns = StandardHead() + ContactColumns("StoreRoomName", "库房名称", "MailCode", true);
+        k.Columns << TRecordColumn::Cell(TDerived::TypeCaption, "类型").Listed(19, false);
+        k.NameColumn = QStringLiteral("StoreRoomName");
+        k.HintColumn = QStringLiteral("SerialCode");
+        k.Cut = TTextCut::GbkBytes;
+        k.Page = {QStringLiteral("StoreRoom.htm"),
+                  {QStringLiteral("StoreRoomName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+                   QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("MailCode")},
+                  {GUID_StoreRoomStockList}};
+        const QString inUse = QStringLiteral("select Count(*) from Fn_AllIOWare where StoreRoomIID=%s;");
+        k.InUseCountSQL = {inUse, inUse};
+        k.NewRecord = [] { return Ref<TMasterRecord>(make<TStoreRoomElement>().get()); };
+        k.NewRow = [] { return Ref<TMasterRecord>(make<TAdvStoreRoomElement>().get()); };
+        k.Finish();
+        return k;
+    }();
+    return kind;
 }
 
 int TStoreRoomElement::GetAllowedActions()
@@ -65,100 +70,6 @@ int TStoreRoomElement::GetAllowedActions()
         return Status == 0 ? raEdit : 0;
     // A disabled room can be enabled again: its status is read from the book.
     return TDBBaseElement::GetAllowedActions();
-}
-
-void TStoreRoomElement::cutTexts()
-{
-    for (QString *s : {&StoreRoomName, &SerialCode, &Spokesman_Name, &Address, &Phone, &MailCode, &Fax, &Email})
-        *s = LeftGbkBytes(*s, 50);
-}
-
-void TStoreRoomElement::ClearFields()
-{
-    TDBBaseElement::ClearFields();
-    for (QString *s : {&StoreRoomName, &SerialCode, &Spokesman_Name, &Address, &Phone, &MailCode, &Fax, &Email})
-        s->clear();
-}
-
-void TStoreRoomElement::AssignTo(TStoreRoomElement *dest)
-{
-    if (!dest || dest == this)
-        return;
-    TDBBaseElement::AssignTo(dest);
-    dest->ModifiedTime = ModifiedTime;
-    dest->StoreRoomName = StoreRoomName;
-    dest->SerialCode = SerialCode;
-    dest->Spokesman_Name = Spokesman_Name;
-    dest->Address = Address;
-    dest->Phone = Phone;
-    dest->MailCode = MailCode;
-    dest->Fax = Fax;
-    dest->Email = Email;
-}
-
-HResult TStoreRoomElement::BeforeSave()
-{
-    TDBBaseElement::BeforeSave();
-    cutTexts();
-    return S_OK;
-}
-
-void TStoreRoomElement::SetFieldValue(int column, const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return;
-    switch (column) {
-    case 0:
-        SetID(VariantToGuid(v));
-        return;
-    case 1:
-        Comments = v.toString();
-        return;
-    case 2:
-        EstablishTime = VariantToDateTime(v);
-        return;
-    case 3:
-        ModifiedTime = VariantToDateTime(v);
-        return;
-    case 12:
-        Status = v.toInt();
-        return;
-    }
-    QString *texts[] = {&StoreRoomName, &SerialCode, &Spokesman_Name, &Address, &Phone, &MailCode, &Fax, &Email};
-    if (column >= 4 && column <= 11)
-        *texts[column - 4] = LeftGbkBytes(v.toString(), 50);
-}
-
-QString TStoreRoomElement::GetInsertSQL()
-{
-    return Format(QStringLiteral("insert into EStoreRoom(IID,PathIID,Comments, StoreRoomName,SerialCode,Spokesman_Name,"
-                                 "Address,Phone,MailCode,Fax,Email) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,"
-                                 "%8:s,%9:s,%10:s);"),
-                  {GuidToSQL(GetID()), GuidToSQL(GUID_NULL), QuoteStr(Comments), QuoteStr(StoreRoomName),
-                   QuoteStr(SerialCode), QuoteStr(Spokesman_Name), QuoteStr(Address), QuoteStr(Phone),
-                   QuoteStr(MailCode), QuoteStr(Fax), QuoteStr(Email)});
-}
-
-QString TStoreRoomElement::GetUpdateSQL()
-{
-    // ModifiedTime moves with every change, so another operator's later save sees it.
-    return Format(QStringLiteral("update  EStoreRoom set ModifiedTime=%10:s,Comments=\t%1:s,StoreRoomName=\t%2:s,"
-                                 "SerialCode= %3:s,Spokesman_Name= %4:s,Address= %5:s,Phone= %6:s,MailCode= %7:s,"
-                                 "Fax= %8:s,Email= %9:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(StoreRoomName), QuoteStr(SerialCode),
-                   QuoteStr(Spokesman_Name), QuoteStr(Address), QuoteStr(Phone), QuoteStr(MailCode), QuoteStr(Fax),
-                   QuoteStr(Email), nowSQL(this)});
-}
-
-QString TStoreRoomElement::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %1:s From EStoreRoom where IID= %0:s;"),
-                  {GuidToSQL(GetID()), QString::fromLatin1(kColumns)});
-}
-
-QString TStoreRoomElement::GetUnchangedCountSQL()
-{
-    return TableUnchangedCountSQL(QStringLiteral("EStoreRoom"));
 }
 
 HResult TStoreRoomElement::CheckExists(ISqlDataConn *conn, bool &exists)
@@ -173,36 +84,6 @@ HResult TStoreRoomElement::CheckExists(ISqlDataConn *conn, bool &exists)
     } catch (const std::exception &) {
         return E_FAIL;
     }
-}
-
-QString TStoreRoomElement::GetDeleteSQL()
-{
-    return TableDeleteSQL(QStringLiteral("EStoreRoom"));
-}
-
-QString TStoreRoomElement::GetDisableSQL()
-{
-    return TableStatusSQL(QStringLiteral("EStoreRoom"), -1);
-}
-
-QString TStoreRoomElement::GetEnableSQL()
-{
-    return TableStatusSQL(QStringLiteral("EStoreRoom"), 0);
-}
-
-QString TStoreRoomElement::GetInUseCountSQL()
-{
-    return Format(QStringLiteral("select Count(*) from Fn_AllIOWare where StoreRoomIID=%s;"), {GuidToSQL(GetID())});
-}
-
-QString TStoreRoomElement::GetExistsCountSQL()
-{
-    return TableExistsCountSQL(QStringLiteral("EStoreRoom"));
-}
-
-HResult TStoreRoomElement::SetFrequency(int weight)
-{
-    return SetTableFrequency(QStringLiteral("EStoreRoom"), weight);
 }
 
 HResult TStoreRoomElement::Resolve(const QString &component, Ref<IInterface> &element)
@@ -238,56 +119,6 @@ Ref<IInterface> NewStoreRoomFolder(IAdoAccountBookElement *book)
     Ref<TAllStoreRoom> folder = make<TAllStoreRoom>();
     folder->SetAccountBook(book);
     return Ref<IInterface>(static_cast<ICollection *>(folder.get()));
-}
-
-// ---- List row -----------------------------------------------------------------------------
-
-QString TAdvStoreRoomElement::GetColCaption(int column)
-{
-    static const char *const captions[] = {"库房名称", "编号", "联系人", "地址", "电话",     "邮编",
-                                           "传真",     "邮件", "备注",   "类型", "建立时间", "修改时间"};
-    return column >= 0 && column < 12 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-QVariant TAdvStoreRoomElement::GetColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return StoreRoomName;
-    case 1:
-        return SerialCode;
-    case 2:
-        return Spokesman_Name;
-    case 3:
-        return Address;
-    case 4:
-        return Phone;
-    case 5:
-        return MailCode;
-    case 6:
-        return Fax;
-    case 7:
-        return Email;
-    case 8:
-        return Comments;
-    case 9:
-        return GetTypeCaption();
-    case 10:
-        return QVariant::fromValue(EstablishTime);
-    case 11:
-        return QVariant::fromValue(ModifiedTime);
-    }
-    return QString();
-}
-
-int TAdvStoreRoomElement::GetColumnHidden(int column)
-{
-    return column >= 0 && column <= 8 ? 0 : -1;
-}
-
-int TAdvStoreRoomElement::GetColFlags(int column)
-{
-    return column >= 0 && column < 12 ? 0x1000000 : 0;
 }
 
 // ---- Collection and folder ---------------------------------------------------------------
@@ -387,7 +218,7 @@ QString TAllStoreRoom::GetListSQL()
 {
     EnsureDefaultStoreRoom();
     return Format(QStringLiteral("select %s From EStoreRoom order by Frequency DESC, EstablishTime asc ;"),
-                  {QString::fromLatin1(kColumns)});
+                  {StoreRoomKind().SelectColumns()});
 }
 
 int TAllStoreRoom::GetCount()

@@ -3,8 +3,7 @@
 // "库房目录" that every book has once, with the default room "总库".
 #include <functional>
 
-#include "framework/comm/MasterDataIntf.h"
-#include "framework/opclass/DBBaseElement.h"
+#include "MasterRecord.h"
 #include "framework/opclass/SelfLoadingCollection.h"
 
 namespace zq {
@@ -14,86 +13,34 @@ inline constexpr Guid GUID_StoreRoomStockList = Guid::literal("{F8608A55-B318-46
 // The stock-management rights item; bit 0 ("查阅") opens a room's stock list.
 inline constexpr Guid GUID_WareStorageAuthority = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
 
-class TStoreRoomElement : public TDBBaseElement,
-                          public IStoreRoomElement,
-                          public ISyntax,
-                          public IAuthorityAble
+const TRecordKind &StoreRoomKind();
+
+class TStoreRoomElement : public TKindRecord<IStoreRoomElement>
 {
-    ZQ_INTERFACES(TDBBaseElement, IStoreRoomElement, ISyntax, IAuthorityAble)
 public:
-    // ---- Virtual operations, in slot order ----------------------------------------------------
-    QString GetName() override { return StoreRoomName; }
-    QString GetHint() override { return StoreRoomName + QStringLiteral("\r\n") + SerialCode; }
-    QString GetSearchText() override { return StoreRoomName + QStringLiteral("\r\n") + SerialCode; }
-    void ClearFields() override;
-    QString GetTypeCaption() override { return QStringLiteral("库房目录"); }
-    QVariant GetViewContent() override;
+    explicit TStoreRoomElement(bool listRow = false) : TKindRecord(StoreRoomKind(), listRow) {}
+
     int GetAllowedActions() override;
-    HResult BeforeSave() override;
-    void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
-    QString GetUpdateSQL() override;
-    QString GetSelectSQL() override;
-    QString GetUnchangedCountSQL() override;
     HResult CheckExists(ISqlDataConn *conn, bool &exists) override;
-    Ref<IEditDialog> CreateEditor() override { return {}; }
-
-    QString GetDeleteSQL() override;
-    QString GetDisableSQL() override;
-    QString GetEnableSQL() override;
-    QString GetInUseCountSQL() override;
-    QString GetExistsCountSQL() override;
-
-    // ---- Interfaces ---------------------------------------------------------------------------
-    Guid GetID() override { return TDBBaseElement::GetID(); }
-    QString GetCaption() override { return GetName(); }
-    QString GetHref() override;
-    QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/BRANCHOFFICEELEMENT.BMP"); }
-    Guid GetImageKindIDOf() override { return GUID_KindStoreRoom; }
-    QString GetAnchorHtml() override;
-    HResult SetFrequency(int weight) override;
+    HResult SetFrequency(int weight) override { return SetKindFrequency(weight); }
+    // "folders[...]": the stock list of the room, for a user who may see stock.
     HResult Resolve(const QString &component, Ref<IInterface> &element) override;
-    uint32_t GetAccessTick() override { return 0; }
-    Guid GetAuthorityID() override { return GUID_ModuleStoreRoom; }
-    int GetActionRightBit(int action) override { return TDBBaseElement::GetActionRightBit(action); }
-    int GetStatus() override { return TDBBaseElement::GetStatus(); }
-    void SetStatus(int status) override { TDBBaseElement::SetStatus(status); }
 
     bool IsDefault() { return TDBBaseElement::GetID() == GUID_DefaultStoreRoom; }
-    void AssignTo(TStoreRoomElement *dest);
 
     // Makes the stock list of one store room; set by the reports, null until then.
     using StockListFactory = std::function<Ref<IInterface>(TStoreRoomElement *room)>;
     static void SetStockListFactory(StockListFactory factory);
 
-    QString className() const override { return QStringLiteral("TStoreRoomElement"); }
-
-    // Each at most 50 bytes of GBK text.
-    QString StoreRoomName;
-    QString SerialCode;
-    QString Spokesman_Name;
-    QString Address;
-    QString Phone;
-    QString MailCode;
-    QString Fax;
-    QString Email;
-
-private:
-    void cutTexts();
+protected:
+    bool AnswersSyntax() override { return true; }
 };
 
 // The record as a row of the store-room folder.
-class TAdvStoreRoomElement : public TStoreRoomElement, public IListItemEx
+class TAdvStoreRoomElement : public TStoreRoomElement
 {
-    ZQ_INTERFACES(TStoreRoomElement, IListItemEx)
 public:
-    Guid GetID() override { return TStoreRoomElement::GetID(); }
-    int GetColCount() override { return 12; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override;
-    int GetColFlags(int column) override;
-    QString className() const override { return QStringLiteral("TAdvStoreRoomElement"); }
+    TAdvStoreRoomElement() : TStoreRoomElement(true) {}
 };
 
 // The SQL list of store rooms: its rows are list rows, its editor a new empty record.

@@ -4,8 +4,8 @@
 // and the business analysis folder "经营状况管理" that holds them.
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/DbClass.h"
-#include "masterdata/CustomerManager.h"
-#include "masterdata/ProviderManager.h"
+#include "masterdata/Customer.h"
+#include "masterdata/Provider.h"
 
 namespace zq {
 

@@ -7,8 +7,8 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
-#include "masterdata/CustomerManager.h"
-#include "masterdata/ProviderManager.h"
+#include "masterdata/Customer.h"
+#include "masterdata/Provider.h"
 #include "masterdata/WareManager.h"
 
 namespace zq::test {
@@ -233,12 +233,12 @@ TEST_P(FoldersTest, SavingTheOrderWeighsTheShownRecordsAndNeedsTheRights)
 TEST_P(FoldersTest, CustomerAndProviderRowsAndTheirLinks)
 {
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
-    c->CustomerName = QStringLiteral("湘江机械");
+    c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("湘江机械"));
     c->PathIID = GUID_ModuleCustomer;
-    c->ReceiveAble = Currency(100);
+    c->SetValue(QStringLiteral("ReceiveAble"), Currency(100));
     ASSERT_EQ(c->Save(), S_OK);
     Ref<TProviderElement> p = newRecord<TProviderElement>();
-    p->ProviderName = QStringLiteral("株洲配件");
+    p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("株洲配件"));
     p->PathIID = GUID_ModuleProvider;
     ASSERT_EQ(p->Save(), S_OK);
 
@@ -306,7 +306,7 @@ TEST_P(FoldersTest, SessionLookUpsShareOneObjectPerRecord)
 
     // A provider the manager has read is handed out as that object.
     Ref<TProviderElement> p = newRecord<TProviderElement>();
-    p->ProviderName = QStringLiteral("甲厂");
+    p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("甲厂"));
     p->PathIID = GUID_ModuleProvider;
     ASSERT_EQ(p->Save(), S_OK);
     Ref<IInterfaceList> listed = rowsOf(book->ResolvePath(GUID_ModuleProvider.toString()).get());
@@ -318,7 +318,7 @@ TEST_P(FoldersTest, SessionLookUpsShareOneObjectPerRecord)
     // One provider is the default whatever its weight; of two, only one weighing 1000.
     EXPECT_EQ(identity(z->GetDefaultProvider().get()), identity(listed->Get(0).get()));
     Ref<TProviderElement> q = newRecord<TProviderElement>();
-    q->ProviderName = QStringLiteral("乙厂");
+    q->SetValue(QStringLiteral("ProviderName"), QStringLiteral("乙厂"));
     q->PathIID = GUID_ModuleProvider;
     ASSERT_EQ(q->Save(), S_OK);
     EXPECT_FALSE(z->GetDefaultProvider());

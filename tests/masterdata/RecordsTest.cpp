@@ -94,24 +94,24 @@ TEST_P(MasterDataTest, RecordsAreRefusedDeletionWhileInUse)
     EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where IID=%1").arg(lit(idle->GetID()))).toInt(), 0);
 
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
-    c->CustomerName = QStringLiteral("老客户");
+    c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("老客户"));
     ASSERT_EQ(c->Save(), S_OK);
     exec(QStringLiteral("insert into VOutStoreRoom(IID,Status,SN,Customer_IID,WareAmount) values (%1,0,'X1',%2,10)")
              .arg(lit(Guid::create()), lit(c->GetID())));
     EXPECT_EQ(c->Delete(true), S_FALSE);
 
     Ref<TProviderElement> p = newRecord<TProviderElement>();
-    p->ProviderName = QStringLiteral("老供货商");
+    p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("老供货商"));
     ASSERT_EQ(p->Save(), S_OK);
     exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,10)")
              .arg(lit(Guid::create()), lit(p->GetID())));
     EXPECT_EQ(p->Delete(true), S_FALSE);
 
     Ref<TRefOrganElement> r = newRecord<TRefOrganElement>();
-    r->RefOrganName = QStringLiteral("银行");
+    r->SetValue(QStringLiteral("RefOrganName"), QStringLiteral("银行"));
     ASSERT_EQ(r->Save(), S_OK);
     Ref<TRefOrganElement> r2 = newRecord<TRefOrganElement>();
-    r2->RefOrganName = QStringLiteral("税务局");
+    r2->SetValue(QStringLiteral("RefOrganName"), QStringLiteral("税务局"));
     ASSERT_EQ(r2->Save(), S_OK);
     exec(QStringLiteral("insert into VJournalAccount(IID,Status,SN,Organ_IID,OrganType,Amount) values (%1,-1,'J1',%2,2,5)")
              .arg(lit(Guid::create()), lit(r->GetID())));
@@ -127,7 +127,7 @@ TEST_P(MasterDataTest, RecordsAreRefusedDeletionWhileInUse)
 TEST_P(MasterDataTest, DisableAndEnableAreStoredAndGateTheActions)
 {
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
-    c->CustomerName = QStringLiteral("停用客户");
+    c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("停用客户"));
     ASSERT_EQ(c->Save(), S_OK);
     ASSERT_TRUE(c->GetHideOp());
     EXPECT_EQ(c->GetHideOp()->Hide(), S_OK);
@@ -146,17 +146,17 @@ TEST_P(MasterDataTest, DisableAndEnableAreStoredAndGateTheActions)
 TEST_P(MasterDataTest, AnotherOperatorsChangeStopsTheSave)
 {
     Ref<TProviderElement> p = newRecord<TProviderElement>();
-    p->ProviderName = QStringLiteral("甲供货商");
+    p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("甲供货商"));
     ASSERT_EQ(p->Save(), S_OK);
     Ref<IAdoAccountBookElement> other = openAnother();
     ASSERT_TRUE(other);
     Ref<TProviderElement> theirs = load<TProviderElement>(p->GetID(), other.get());
-    theirs->Phone = QStringLiteral("123");
+    theirs->SetValue(QStringLiteral("Phone"), QStringLiteral("123"));
     QThread::msleep(5);
     ASSERT_EQ(theirs->Save(), S_OK);
-    p->Phone = QStringLiteral("456");
+    p->SetValue(QStringLiteral("Phone"), QStringLiteral("456"));
     EXPECT_EQ(p->Save(), E_ABORT);
-    EXPECT_EQ(load<TProviderElement>(p->GetID())->Phone, QStringLiteral("123"));
+    EXPECT_EQ(load<TProviderElement>(p->GetID())->Text(QStringLiteral("Phone")), QStringLiteral("123"));
 }
 
 TEST_P(MasterDataTest, StoreRoomUpdateMovesModifiedTimeAndStatusIsReadBack)
@@ -166,9 +166,9 @@ TEST_P(MasterDataTest, StoreRoomUpdateMovesModifiedTimeAndStatusIsReadBack)
     Ref<IAdoAccountBookElement> other = openAnother();
     Ref<TStoreRoomElement> theirs = load<TStoreRoomElement>(id, other.get());
     QThread::msleep(5);
-    theirs->Phone = QStringLiteral("1");
+    theirs->SetValue(QStringLiteral("Phone"), QStringLiteral("1"));
     ASSERT_EQ(theirs->Save(), S_OK);
-    mine->Phone = QStringLiteral("2");
+    mine->SetValue(QStringLiteral("Phone"), QStringLiteral("2"));
     EXPECT_EQ(mine->Save(), E_ABORT);
 
     ASSERT_TRUE(theirs->GetHideOp());
@@ -189,12 +189,12 @@ TEST_P(MasterDataTest, ByteCutsNeverSplitACharacter)
 {
     // 24 Chinese characters (48 bytes) and one more: 50 bytes allow 25 characters, 51 do not.
     Ref<TStoreRoomElement> r = newRecord<TStoreRoomElement>();
-    r->StoreRoomName = QString(30, QChar(u'库'));
-    r->SerialCode = QStringLiteral("a") + QString(30, QChar(u'库'));
+    r->SetValue(QStringLiteral("StoreRoomName"), QString(30, QChar(u'库')));
+    r->SetValue(QStringLiteral("SerialCode"), QStringLiteral("a") + QString(30, QChar(u'库')));
     ASSERT_EQ(r->Save(), S_OK);
     Ref<TStoreRoomElement> back = load<TStoreRoomElement>(r->GetID());
-    EXPECT_EQ(back->StoreRoomName, QString(25, QChar(u'库')));
-    EXPECT_EQ(back->SerialCode, QStringLiteral("a") + QString(24, QChar(u'库')));
+    EXPECT_EQ(back->Text(QStringLiteral("StoreRoomName")), QString(25, QChar(u'库')));
+    EXPECT_EQ(back->Text(QStringLiteral("SerialCode")), QStringLiteral("a") + QString(24, QChar(u'库')));
 
     Ref<TMyCompanyElement> co = make<TMyCompanyElement>();
     co->SetFieldByIndex(TMyCompanyElement::CompanyName, QString(30, QChar(u'公')));
@@ -273,8 +273,8 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     }
 
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
-    c->CustomerName = QStringLiteral("A&B \"客户\"");
-    c->Phone = QStringLiteral("<b>1</b>");
+    c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("A&B \"客户\""));
+    c->SetValue(QStringLiteral("Phone"), QStringLiteral("<b>1</b>"));
     const QString cp = c->GetViewContent().toString();
     EXPECT_TRUE(cp.contains(QStringLiteral("A&amp;B")));
     EXPECT_FALSE(cp.contains(QStringLiteral("<b>1</b>")));
@@ -284,40 +284,40 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
                   .arg(c->GetHref()));
 
     Ref<TProviderElement> p = newRecord<TProviderElement>();
-    p->ProviderName = QStringLiteral("<i>p</i>");
+    p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("<i>p</i>"));
     EXPECT_TRUE(p->GetViewContent().toString().contains(GUID_ProviderPurchases.toString()));
     EXPECT_FALSE(p->GetViewContent().toString().contains(QStringLiteral("<i>")));
     Ref<TStoreRoomElement> r = load<TStoreRoomElement>(GUID_DefaultStoreRoom);
     EXPECT_TRUE(r->GetViewContent().toString().contains(GUID_StoreRoomStockList.toString()));
     Ref<TRefOrganElement> o = newRecord<TRefOrganElement>();
-    o->RefOrganName = QStringLiteral("<u>o</u>");
+    o->SetValue(QStringLiteral("RefOrganName"), QStringLiteral("<u>o</u>"));
     EXPECT_TRUE(o->GetViewContent().toString().contains(QStringLiteral("&lt;u&gt;o")));
 }
 
 TEST_P(MasterDataTest, CustomerRoundTripReceivablesAndRules)
 {
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
-    EXPECT_EQ(c->PriceRate, 120);
-    c->CustomerName = QStringLiteral("王's 修理厂");
+    EXPECT_EQ(c->Int(QStringLiteral("PriceRate")), 120);
+    c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("王's 修理厂"));
     c->PathIID = GUID_ModuleCustomer;
-    c->PriceStyle = 2;
-    c->PriceRate = 115;
-    c->ReceiveAble = Currency::fromRaw(1000005);
-    c->MaxReceiveAble = Currency(5000);
-    c->Email = QStringLiteral("w@x.cn");
+    c->SetValue(QStringLiteral("PriceStyle"), 2);
+    c->SetValue(QStringLiteral("PriceRate"), 115);
+    c->SetValue(QStringLiteral("ReceiveAble"), Currency::fromRaw(1000005));
+    c->SetValue(QStringLiteral("MaxReceiveAble"), Currency(5000));
+    c->SetValue(QStringLiteral("Email"), QStringLiteral("w@x.cn"));
     ASSERT_EQ(c->Save(), S_OK);
     Ref<TCustomerElement> back = load<TCustomerElement>(c->GetID());
-    EXPECT_EQ(back->CustomerName, c->CustomerName);
-    EXPECT_EQ(back->PriceStyle, 2);
-    EXPECT_EQ(back->PriceRate, 115);
-    EXPECT_EQ(back->ReceiveAble, Currency::fromRaw(1000005));
+    EXPECT_EQ(back->Text(QStringLiteral("CustomerName")), c->Text(QStringLiteral("CustomerName")));
+    EXPECT_EQ(back->Int(QStringLiteral("PriceStyle")), 2);
+    EXPECT_EQ(back->Int(QStringLiteral("PriceRate")), 115);
+    EXPECT_EQ(back->Money(QStringLiteral("ReceiveAble")), Currency::fromRaw(1000005));
     EXPECT_EQ(back->GetPriceStyleText(), QStringLiteral("单价=进价(加权平均)*加价率115%"));
     EXPECT_EQ(back->GetContactEmail(), QStringLiteral("w@x.cn"));
     EXPECT_EQ(back->GetOrganType(), 0);
     EXPECT_EQ(back->GetColValue(8).toString(), QString());
 
     Currency amount = Currency(9);
-    EXPECT_EQ(back->GetDocumentReceivable(amount), S_FALSE);
+    EXPECT_EQ(back->OwedAmount(amount), S_FALSE);
     EXPECT_EQ(amount, Currency());
     EXPECT_EQ(back->GetTotalReceivable(), Currency::fromRaw(1000005));
     exec(QStringLiteral("insert into VOutStoreRoom(IID,Status,SN,Customer_IID,WareAmount,Freight) values "
@@ -325,38 +325,38 @@ TEST_P(MasterDataTest, CustomerRoundTripReceivablesAndRules)
              .arg(lit(Guid::create()), lit(c->GetID()), lit(Guid::create())));
     exec(QStringLiteral("insert into VReceiveMoney(IID,Status,SN,Customer_IID,Amount) values (%1,0,'S1',%2,200)")
              .arg(lit(Guid::create()), lit(c->GetID())));
-    EXPECT_EQ(back->GetDocumentReceivable(amount), S_OK);
+    EXPECT_EQ(back->OwedAmount(amount), S_OK);
     EXPECT_EQ(amount, Currency::fromRaw(3105000));
-    EXPECT_EQ(back->GetReceivedAmount(amount), S_OK);
+    EXPECT_EQ(back->SettledAmount(amount), S_OK);
     EXPECT_EQ(amount, Currency(200));
     EXPECT_EQ(back->GetTotalReceivable(), Currency::fromRaw(3105000 + 1000005));
 
-    EXPECT_FALSE(back->IsCustomerNameTaken(c->CustomerName));
-    EXPECT_TRUE(newRecord<TCustomerElement>()->IsCustomerNameTaken(c->CustomerName));
+    EXPECT_FALSE(back->IsNameTaken(c->Text(QStringLiteral("CustomerName"))));
+    EXPECT_TRUE(newRecord<TCustomerElement>()->IsNameTaken(c->Text(QStringLiteral("CustomerName"))));
 
     // Reset for a new entry: texts cleared, rate 120, the rest kept; the held rule comes back.
     back->ResetForNew(0);
-    EXPECT_TRUE(back->CustomerName.isEmpty());
-    EXPECT_EQ(back->PriceRate, 120);
-    EXPECT_EQ(back->PriceStyle, 2);
-    EXPECT_EQ(back->MaxReceiveAble, Currency(5000));
-    back->PriceRate = 90;
+    EXPECT_TRUE(back->Text(QStringLiteral("CustomerName")).isEmpty());
+    EXPECT_EQ(back->Int(QStringLiteral("PriceRate")), 120);
+    EXPECT_EQ(back->Int(QStringLiteral("PriceStyle")), 2);
+    EXPECT_EQ(back->Money(QStringLiteral("MaxReceiveAble")), Currency(5000));
+    back->SetValue(QStringLiteral("PriceRate"), 90);
     back->ResetForNew(0b11);
-    EXPECT_EQ(back->PriceRate, 90);
-    EXPECT_EQ(back->SerialCode, QStringLiteral("00001"));
+    EXPECT_EQ(back->Int(QStringLiteral("PriceRate")), 90);
+    EXPECT_EQ(back->Text(QStringLiteral("SerialCode")), QStringLiteral("00001"));
 }
 
 TEST_P(MasterDataTest, ProviderPayablesAndTheDefaultMark)
 {
     Ref<TProviderElement> a = newRecord<TProviderElement>();
-    a->ProviderName = QStringLiteral("甲");
-    a->PayAble = Currency::fromRaw(12345);
+    a->SetValue(QStringLiteral("ProviderName"), QStringLiteral("甲"));
+    a->SetValue(QStringLiteral("PayAble"), Currency::fromRaw(12345));
     ASSERT_EQ(a->Save(), S_OK);
-    EXPECT_EQ(a->GetTotalPayableValue().value<Currency>(), Currency::fromRaw(12345));
-    EXPECT_EQ(a->GetPaidValue().toInt(), 0);
+    EXPECT_EQ(a->TotalOwedValue().value<Currency>(), Currency::fromRaw(12345));
+    EXPECT_EQ(a->SettledValue().toInt(), 0);
 
     Ref<TProviderElement> b = newRecord<TProviderElement>();
-    b->ProviderName = QStringLiteral("乙");
+    b->SetValue(QStringLiteral("ProviderName"), QStringLiteral("乙"));
     ASSERT_EQ(b->Save(), S_OK);
     exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,80)")
              .arg(lit(Guid::create()), lit(b->GetID())));
@@ -364,7 +364,7 @@ TEST_P(MasterDataTest, ProviderPayablesAndTheDefaultMark)
              .arg(lit(Guid::create()), lit(b->GetID())));
     EXPECT_EQ(b->GetTotalPayable(), Currency(80));
     Currency paid;
-    EXPECT_EQ(b->GetPaidAmount(paid), S_OK);
+    EXPECT_EQ(b->SettledAmount(paid), S_OK);
     EXPECT_EQ(paid, Currency(30));
 
     // Disabled providers keep their names.
@@ -393,19 +393,19 @@ TEST_P(MasterDataTest, ProviderPayablesAndTheDefaultMark)
 TEST_P(MasterDataTest, OtherUnitRoundTrip)
 {
     Ref<TRefOrganElement> r = newRecord<TRefOrganElement>();
-    r->RefOrganName = QStringLiteral("运输公司");
+    r->SetValue(QStringLiteral("RefOrganName"), QStringLiteral("运输公司"));
     r->PathIID = GUID_ModuleRefOrgan;
-    r->OpeningReceivePayAble = Currency::fromRaw(-5);
-    r->RefOrganInfoIndexword = QStringLiteral("物流");
+    r->SetValue(QStringLiteral("OpeningReceivePayAble"), Currency::fromRaw(-5));
+    r->SetValue(QStringLiteral("RefOrganInfoIndexword"), QStringLiteral("物流"));
     ASSERT_EQ(r->Save(), S_OK);
     Ref<TRefOrganElement> back = load<TRefOrganElement>(r->GetID());
-    EXPECT_EQ(back->OpeningReceivePayAble, Currency::fromRaw(-5));
+    EXPECT_EQ(back->Money(QStringLiteral("OpeningReceivePayAble")), Currency::fromRaw(-5));
     EXPECT_EQ(back->GetHint(), QStringLiteral("运输公司\r\n物流"));
     EXPECT_EQ(back->GetOrganType(), 2);
-    EXPECT_TRUE(newRecord<TRefOrganElement>()->NameExists(QStringLiteral("运输公司")));
-    EXPECT_FALSE(back->NameExists(QStringLiteral("运输公司")));
-    back->PrepareNew(1);
-    EXPECT_EQ(back->SerialCode, QStringLiteral("00001"));
+    EXPECT_TRUE(newRecord<TRefOrganElement>()->IsNameTaken(QStringLiteral("运输公司")));
+    EXPECT_FALSE(back->IsNameTaken(QStringLiteral("运输公司")));
+    back->ResetForNew(1);
+    EXPECT_EQ(back->Text(QStringLiteral("SerialCode")), QStringLiteral("00001"));
 }
 
 TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)

@@ -4,10 +4,10 @@
 #include "accountbook/Draft.h"
 #include "accountbook/zqAuthority.h"
 #include "accountbook/zqLogin.h"
-#include "masterdata/CustomerManager.h"
+#include "masterdata/Customer.h"
 #include "masterdata/OrganManager.h"
-#include "masterdata/ProviderManager.h"
-#include "masterdata/RefOrganManager.h"
+#include "masterdata/Provider.h"
+#include "masterdata/RefOrgan.h"
 #include "masterdata/WareManager.h"
 
 namespace zq::test {
@@ -152,15 +152,15 @@ TEST_P(SessionTreeTest, DraftsFolderListsOnlyTheDraftListsThatResolve)
 TEST_P(SessionTreeTest, OrganisationFolderListsAndSearchesTheThreeTrees)
 {
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
-    c->CustomerName = QStringLiteral("长沙机械");
+    c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("长沙机械"));
     c->PathIID = GUID_ModuleCustomer;
     ASSERT_EQ(c->Save(), S_OK);
     Ref<TProviderElement> p = newRecord<TProviderElement>();
-    p->ProviderName = QStringLiteral("长沙配件厂");
+    p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("长沙配件厂"));
     p->PathIID = GUID_ModuleProvider;
     ASSERT_EQ(p->Save(), S_OK);
     Ref<TRefOrganElement> u = newRecord<TRefOrganElement>();
-    u->RefOrganName = QStringLiteral("长沙税务");
+    u->SetValue(QStringLiteral("RefOrganName"), QStringLiteral("长沙税务"));
     u->PathIID = GUID_ModuleRefOrgan;
     ASSERT_EQ(u->Save(), S_OK);
 

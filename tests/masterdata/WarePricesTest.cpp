@@ -96,9 +96,9 @@ TEST_P(MasterDataTest, SuggestedSalePriceFollowsTheCustomersRule)
                           Case{2, 150, 165000},  // 11.00 x 1.5
                           Case{0, 0, 99900}}) {  // the last price sold to this customer
         Ref<TCustomerElement> cu = newRecord<TCustomerElement>();
-        cu->CustomerName = QStringLiteral("客户%1").arg(c.style);
-        cu->PriceStyle = c.style;
-        cu->PriceRate = c.rate;
+        cu->SetValue(QStringLiteral("CustomerName"), QStringLiteral("客户%1").arg(c.style));
+        cu->SetValue(QStringLiteral("PriceStyle"), c.style);
+        cu->SetValue(QStringLiteral("PriceRate"), c.rate);
         ASSERT_EQ(cu->Save(), S_OK);
         stockOut(w->GetID(), GUID_DefaultStoreRoom, 1, Currency::fromRaw(99900), date(2024, 2, 1), 10 + c.style,
                  c.style == 0 ? cu->GetID() : Guid::create());

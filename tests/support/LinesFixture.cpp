@@ -70,7 +70,7 @@ Guid LinesTest::newRoom(const QString &name)
     Ref<TStoreRoomElement> r = make<TStoreRoomElement>();
     r->SetAccountBook(book.get());
     r->ClearFields();
-    r->StoreRoomName = name;
+    r->SetValue(QStringLiteral("StoreRoomName"), name);
     EXPECT_EQ(r->Save(), S_OK);
     return r->GetID();
 }

@@ -97,7 +97,7 @@ Ref<TWareElement> MasterDataTest::newWare(const QString &name, Currency inPrice,
 Guid MasterDataTest::newRoom(const QString &name)
 {
     Ref<TStoreRoomElement> r = newRecord<TStoreRoomElement>();
-    r->StoreRoomName = name;
+    r->SetValue(QStringLiteral("StoreRoomName"), name);
     EXPECT_EQ(r->Save(), S_OK);
     return r->GetID();
 }

@@ -1,0 +1,545 @@
+#include "MasterRecord.h"
+
+#include "RecordHelpers.h"
+#include "framework/comm/ElementPath.h"
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+TMasterRecord::TMasterRecord(const TRecordKind &kind, bool listRow)
+    : kind_(kind), listRow_(listRow), values_(size_t(kind.Columns.size()))
+{
+    for (size_t i = 0; i < values_.size(); ++i)
+        switch (kind_.Columns[qsizetype(i)].Type) {
+        case TColumnType::Text:
+            values_[i] = QString();
+            break;
+        case TColumnType::Integer:
+        case TColumnType::Byte:
+            values_[i] = 0;
+            break;
+        case TColumnType::Money:
+            values_[i] = QVariant::fromValue(Currency());
+            break;
+        default:
+            break;
+        }
+}
+
+bool TMasterRecord::getInterface(const Guid &iid, void **out)
+{
+    // The shared record answers what its kind has.
+    if ((iid == IHoldMenuAble::IID && kind_.HoldItems.isEmpty()) ||
+        (iid == IPathTextAble::IID && kind_.FolderTable.isEmpty()) || (iid == IListItemEx::IID && !listRow_) ||
+        (iid == IListItem::IID && !listRow_ && kind_.ShortList.isEmpty()) || (iid == ISyntax::IID && !AnswersSyntax()))
+        return false;
+    return answerInterfaces<IHoldMenuAble, IPathTextAble, IAuthorityAble, IListItemEx, ISyntax>(this, iid, out) ||
+           TDBBaseElement::getInterface(iid, out);
+}
+
+// ---- Fields -------------------------------------------------------------------------------------
+
+QVariant TMasterRecord::Value(const QString &column) const
+{
+    const int i = kind_.IndexOf(column);
+    if (i < 0)
+        return {};
+    switch (kind_.Columns[i].Type) {
+    case TColumnType::ID:
+        return const_cast<TMasterRecord *>(this)->GetID().toString();
+    case TColumnType::Path:
+        return PathIID.toString();
+    case TColumnType::Status:
+        return Status;
+    case TColumnType::Comments:
+        return Comments;
+    case TColumnType::Established:
+        return QVariant::fromValue(EstablishTime);
+    case TColumnType::Modified:
+        return QVariant::fromValue(ModifiedTime);
+    default:
+        return values_[size_t(i)];
+    }
+}
+
+Currency TMasterRecord::Money(const QString &column) const
+{
+    const QVariant v = Value(column);
+    return v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>() : VariantToCurrency(v);
+}
+
+void TMasterRecord::SetValue(const QString &column, const QVariant &value)
+{
+    const int i = kind_.IndexOf(column);
+    Q_ASSERT_X(i >= 0, "TMasterRecord::SetValue", qPrintable(column));
+    if (i >= 0)
+        store(i, value);
+}
+
+void TMasterRecord::store(int column, const QVariant &v)
+{
+    const TRecordColumn &c = kind_.Columns[column];
+    QVariant &slot = values_[size_t(column)];
+    switch (c.Type) {
+    case TColumnType::ID:
+        SetID(VariantToGuid(v));
+        break;
+    case TColumnType::Path:
+        PathIID = VariantToGuid(v);
+        break;
+    case TColumnType::Status:
+        Status = v.toInt();
+        break;
+    case TColumnType::Comments:
+        Comments = v.toString();
+        break;
+    case TColumnType::Established:
+        EstablishTime = VariantToDateTime(v);
+        break;
+    case TColumnType::Modified:
+        ModifiedTime = VariantToDateTime(v);
+        break;
+    case TColumnType::Text:
+        slot = kind_.Cut == TTextCut::GbkBytes && c.Limit > 0 ? LeftGbkBytes(v.toString(), c.Limit) : v.toString();
+        break;
+    case TColumnType::Integer:
+        slot = v.toInt();
+        break;
+    case TColumnType::Byte:
+        slot = v.toInt() & 0xFF;
+        break;
+    case TColumnType::Money:
+        slot = QVariant::fromValue(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>()
+                                                                                  : VariantToCurrency(v));
+        break;
+    case TColumnType::Derived:
+        break;
+    }
+}
+
+void TMasterRecord::SetFieldValue(int column, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid() || column < 0 || column >= kind_.Columns.size())
+        return;
+    store(column, v);
+}
+
+void TMasterRecord::ClearFields()
+{
+    TDBBaseElement::ClearFields();
+    for (int i = 0; i < kind_.Columns.size(); ++i) {
+        const TRecordColumn &c = kind_.Columns[i];
+        if (c.IsBase() || !c.IsStored() || c.Kept)
+            continue;
+        if (c.Type == TColumnType::Text)
+            values_[size_t(i)] = QString();
+        else if (c.Type == TColumnType::Money)
+            values_[size_t(i)] = QVariant::fromValue(Currency(c.Cleared));
+        else
+            values_[size_t(i)] = c.Cleared;
+    }
+}
+
+HResult TMasterRecord::BeforeSave()
+{
+    TDBBaseElement::BeforeSave();
+    for (int i = 0; i < kind_.Columns.size(); ++i) {
+        const TRecordColumn &c = kind_.Columns[i];
+        if (c.Type != TColumnType::Text || c.Limit <= 0)
+            continue;
+        QVariant &slot = values_[size_t(i)];
+        if (kind_.Cut == TTextCut::Characters)
+            slot = slot.toString().left(c.Limit);
+        else if (kind_.Cut == TTextCut::GbkBytes)
+            slot = LeftGbkBytes(slot.toString(), c.Limit);
+    }
+    return S_OK;
+}
+
+void TMasterRecord::AssignTo(TMasterRecord *dest)
+{
+    if (!dest || dest == this || &dest->kind_ != &kind_)
+        return;
+    TDBBaseElement::AssignTo(dest);
+    dest->ModifiedTime = ModifiedTime;
+    dest->values_ = values_;
+}
+
+void TMasterRecord::ResetForNew(int holdMask)
+{
+    QList<std::pair<QString, QVariant>> kept;
+    for (int item = 1; item < kind_.HoldItems.size(); ++item)
+        if (holdMask & (1 << item))
+            for (const QString &column : kind_.HoldItems[item].KeptColumns)
+                kept.append({column, Value(column)});
+    ClearFields();
+    if (holdMask & 1) {
+        QString code;
+        if (NewCode(kind_.Table, code))
+            SetValue(QStringLiteral("SerialCode"), code);
+    }
+    for (const auto &[column, value] : kept)
+        SetValue(column, value);
+}
+
+bool TMasterRecord::IsNameTaken(const QString &name)
+{
+    return IsTableTextTaken(kind_.Table, kind_.NameColumn, name);
+}
+
+// ---- Texts --------------------------------------------------------------------------------------
+
+QString TMasterRecord::GetHint()
+{
+    return GetName() + QStringLiteral("\r\n") + Text(kind_.HintColumn);
+}
+
+QString TMasterRecord::GetSearchText()
+{
+    return GetName() + QStringLiteral("\r\n") + Text(QStringLiteral("SerialCode"));
+}
+
+QString TMasterRecord::Href()
+{
+    return Format(QStringLiteral("%s.items[%s]"), {kind_.Module.toString(), GetID().toString()});
+}
+
+QString TMasterRecord::AnchorHtml()
+{
+    return ::zq::AnchorHtml(Href(), GetCaption(), GetHint());
+}
+
+QString TMasterRecord::GetPathText()
+{
+    if (!kind_.FolderOf)
+        return {};
+    if (folder_)
+        if (auto u = query<IUniqueObject>(folder_); !u || u->GetID() != PathIID)
+            folder_ = nullptr;
+    if (!folder_)
+        if (auto zq = ProductBookOf(GetAccountBook().get()))
+            if (Ref<IInterface> f = (zq.get()->*kind_.FolderOf)(PathIID, nullptr); query<IPathFolder>(f))
+                folder_ = f;
+    return FolderPathText(folder_.get());
+}
+
+QString TMasterRecord::GetHoldItemCaption(int index)
+{
+    return index >= 0 && index < kind_.HoldItems.size() ? kind_.HoldItems[index].Caption : QString();
+}
+
+QVariant TMasterRecord::GetViewContent()
+{
+    QVariantList args;
+    for (const QString &column : kind_.Page.Columns)
+        args << (column.isEmpty() ? QString() : Text(column));
+    for (const Guid &link : kind_.Page.Links)
+        args << PageLink(Format(QStringLiteral("vantis:%s.folders[%s]"), {Href(), link.toString()}));
+    return FillPageTemplate(kind_.Page.Template, args);
+}
+
+// ---- SQL ----------------------------------------------------------------------------------------
+
+QString TMasterRecord::literal(int column)
+{
+    const QVariant &v = values_[size_t(column)];
+    switch (kind_.Columns[column].Type) {
+    case TColumnType::Integer:
+    case TColumnType::Byte:
+        return QString::number(v.toInt());
+    case TColumnType::Money:
+        return CurrToStr(v.value<Currency>());
+    default:
+        return QuoteStr(v.toString());
+    }
+}
+
+QString TMasterRecord::GetInsertSQL()
+{
+    QStringList columns{QStringLiteral("IID"), QStringLiteral("PathIID"), QStringLiteral("Comments")};
+    QStringList values{GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(Comments)};
+    for (int i = 0; i < kind_.Columns.size(); ++i)
+        if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored()) {
+            columns << kind_.Columns[i].Name;
+            values << literal(i);
+        }
+    return Format(QStringLiteral("insert into %s(%s) values (%s);"),
+                  {kind_.Table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+}
+
+QString TMasterRecord::GetUpdateSQL()
+{
+    // ModifiedTime moves with every change, so another operator's later save sees it.
+    QStringList sets{QStringLiteral("ModifiedTime=") +
+                         SelectDialectSQL(QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
+                                          QStringLiteral("LOCALTIMESTAMP")),
+                     QStringLiteral("Comments=") + QuoteStr(Comments)};
+    for (int i = 0; i < kind_.Columns.size(); ++i)
+        if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored())
+            sets << kind_.Columns[i].Name + QLatin1Char('=') + literal(i);
+    return Format(QStringLiteral("update  %s set %s Where IID=%s;"),
+                  {kind_.Table, sets.join(QLatin1Char(',')), GuidToSQL(GetID())});
+}
+
+QString TMasterRecord::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %s From %s where IID= %s;"),
+                  {kind_.SelectColumns(), kind_.Table, GuidToSQL(GetID())});
+}
+
+QString TMasterRecord::GetUnchangedCountSQL()
+{
+    return TableUnchangedCountSQL(kind_.Table);
+}
+
+QString TMasterRecord::GetDeleteSQL()
+{
+    return TableDeleteSQL(kind_.Table);
+}
+
+QString TMasterRecord::GetDisableSQL()
+{
+    return TableStatusSQL(kind_.Table, -1);
+}
+
+QString TMasterRecord::GetEnableSQL()
+{
+    return TableStatusSQL(kind_.Table, 0);
+}
+
+QString TMasterRecord::GetInUseCountSQL()
+{
+    return Format(SelectDialectSQL(kind_.InUseCountSQL.first, kind_.InUseCountSQL.second), {GuidToSQL(GetID())});
+}
+
+QString TMasterRecord::GetExistsCountSQL()
+{
+    return TableExistsCountSQL(kind_.Table);
+}
+
+// ---- Figures ------------------------------------------------------------------------------------
+
+HResult TMasterRecord::QueryAmount(const std::pair<QString, QString> &sql, Currency &amount)
+{
+    amount = Currency();
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    QVariant v;
+    const HResult hr = c->QueryValue(Format(SelectDialectSQL(sql.first, sql.second), {GuidToSQL(GetID())}), v);
+    if (hr == S_OK)
+        amount = VariantToCurrency(v);
+    return hr;
+}
+
+Currency TMasterRecord::TotalOwed()
+{
+    Currency documents;
+    OwedAmount(documents);
+    return documents + Money(kind_.OpeningColumn);
+}
+
+QVariant TMasterRecord::computeTotalOwed()
+{
+    Currency amount;
+    const Currency opening = Money(kind_.OpeningColumn);
+    switch (OwedAmount(amount)) {
+    case S_OK:
+        return QVariant::fromValue(amount + opening);
+    case S_FALSE:
+        return QVariant::fromValue(opening);
+    }
+    return QStringLiteral("Err");
+}
+
+QVariant TMasterRecord::computeSettled()
+{
+    Currency amount;
+    switch (SettledAmount(amount)) {
+    case S_OK:
+        return QVariant::fromValue(amount);
+    case S_FALSE:
+        return 0;
+    }
+    return QStringLiteral("Err");
+}
+
+QVariant TMasterRecord::TotalOwedValue()
+{
+    return GetSmartBuff().GetVariant(this, &TMasterRecord::computeTotalOwed);
+}
+
+QVariant TMasterRecord::SettledValue()
+{
+    return GetSmartBuff().GetVariant(this, &TMasterRecord::computeSettled);
+}
+
+// ---- List rows ----------------------------------------------------------------------------------
+
+const TRecordColumn *TMasterRecord::listColumn(int column) const
+{
+    const QList<int> &row = kind_.ListRow();
+    return column >= 0 && column < row.size() ? &kind_.Columns[row[column]] : nullptr;
+}
+
+int TMasterRecord::GetColCount()
+{
+    return int(listRow_ ? kind_.ListRow().size() : kind_.ShortList.size());
+}
+
+QString TMasterRecord::GetColCaption(int column)
+{
+    if (!listRow_)
+        return column >= 0 && column < kind_.ShortList.size() ? kind_.ShortList[column].first : QString();
+    const TRecordColumn *c = listColumn(column);
+    return c ? c->Caption : QString();
+}
+
+QVariant TMasterRecord::GetColValue(int column)
+{
+    if (!listRow_) {
+        if (column < 0 || column >= kind_.ShortList.size())
+            return QString();
+        const QString &source = kind_.ShortList[column].second;
+        if (source == QLatin1String("@Name"))
+            return GetName();
+        if (source == QLatin1String("@Type"))
+            return GetTypeCaption();
+        return Text(source);
+    }
+    const TRecordColumn *c = listColumn(column);
+    if (!c)
+        return QString();
+    switch (c->Derived) {
+    case TDerived::None:
+        return c->Type == TColumnType::Text ? QVariant(Text(c->Name)) : Value(c->Name);
+    case TDerived::TypeCaption:
+        return GetTypeCaption();
+    case TDerived::PathText:
+        return GetPathText();
+    case TDerived::Total:
+        return TotalOwedValue();
+    case TDerived::Settled:
+        return SettledValue();
+    default:
+        return DerivedValue(c->Derived);
+    }
+}
+
+QVariant TMasterRecord::DerivedValue(TDerived)
+{
+    return QString();
+}
+
+int TMasterRecord::GetColumnHidden(int column)
+{
+    const TRecordColumn *c = listRow_ ? listColumn(column) : nullptr;
+    return c && c->Shown ? 0 : -1;
+}
+
+int TMasterRecord::GetColFlags(int column)
+{
+    const TRecordColumn *c = listColumn(column);
+    if (!c)
+        return 0;
+    CellFlags flags = c->Flags;
+    if (kind_.GrayWhenDisabled && GetStatus() == -1)
+        flags |= cfGrayText;
+    return int(flags);
+}
+
+HResult TMasterRecord::Resolve(const QString &component, Ref<IInterface> &element)
+{
+    element = nullptr;
+    const QString upper = component.toUpper();
+    if (!upper.contains(FoldersKeyword))
+        return S_OK;
+    const auto id = ComponentGuid(upper);
+    if (!id)
+        return S_OK;
+    for (const TLedgerLink &ledger : kind_.Ledgers)
+        if (ledger.Ledger == *id && BookUserHoldsAll(GetAccountBook().get(), ledger.Rights))
+            element = NewRecordLedger(static_cast<IViewElement *>(this), *id);
+    return S_OK;
+}
+
+// ---- Folders ------------------------------------------------------------------------------------
+
+TRecordKindFolder::TRecordKindFolder(const TRecordKind &kind) : TMasterDataFolder(kind.FolderTable, kind.Module), kind_(kind) {}
+
+bool TRecordKindFolder::getInterface(const Guid &iid, void **out)
+{
+    // The marker of the kind's folders has no methods of its own.
+    if (!kind_.FolderIID.isNull() && iid == kind_.FolderIID) {
+        addRef();
+        *out = static_cast<IInterface *>(static_cast<IViewElement *>(this));
+        return true;
+    }
+    return TMasterDataFolder::getInterface(iid, out);
+}
+
+QString TRecordKindFolder::GetChildItemCountSQL()
+{
+    if (!kind_.CountsChildren)
+        return {};
+    return Format(QStringLiteral("select Count(*) From %s where PathIID =%s;"), {kind_.Table, GuidToSQL(GetID())});
+}
+
+QString TRecordKindFolder::GetChildItemsSQL()
+{
+    return Format(QStringLiteral("select %s From %s where PathIID =%s Order by %s;"),
+                  {kind_.SelectColumns(), kind_.Table, GuidToSQL(GetID()), kind_.ListOrder});
+}
+
+QString TRecordKindFolder::GetChildFoldersSQL()
+{
+    return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %s where PathIID =%s;"),
+                  {kind_.FolderTable, GuidToSQL(GetID())});
+}
+
+bool TRecordKindFolder::IsRecord(IInterface *element)
+{
+    void *record = nullptr;
+    if (!element || element->queryInterface(kind_.RecordIID, &record) != S_OK || !record)
+        return false;
+    static_cast<IInterface *>(record)->release();
+    return true;
+}
+
+Ref<TDBBaseElement> TRecordKindFolder::NewRow()
+{
+    return Ref<TDBBaseElement>(kind_.NewRow().get());
+}
+
+Ref<TMasterDataFolder> TRecordKindFolder::NewSubFolder()
+{
+    return Ref<TMasterDataFolder>(make<TRecordKindFolder>(kind_).get());
+}
+
+Ref<IInterface> TRecordKindFolder::LookUpFolder(IZqAccountBookElement *book, const Guid &id)
+{
+    return kind_.FolderOf ? (book->*kind_.FolderOf)(id, identityOf()) : Ref<IInterface>();
+}
+
+HResult TRecordKindFolder::SetRecordFrequency(IInterface *record, int weight)
+{
+    auto *row = dynamic_cast<TMasterRecord *>(query<IViewElement>(record).get());
+    return row && IsRecord(record) ? row->SetKindFrequency(weight) : E_FAIL;
+}
+
+TRecordKindManager::TRecordKindManager(const TRecordKind &kind) : TRecordKindFolder(kind)
+{
+    becomeRoot();
+}
+
+QString TRecordKindManager::GetColCaption(int column)
+{
+    return column == 0 ? QStringLiteral("名称") : column == 1 ? QStringLiteral("类型") : QString();
+}
+
+QVariant TRecordKindManager::GetColValue(int column)
+{
+    return column == 0 ? GetCaption() : column == 1 ? QStringLiteral("文件夹") : QString();
+}
+
+} // namespace zq

@@ -1,0 +1,169 @@
+#include "RecordKind.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace zq {
+
+TRecordColumn TRecordColumn::Text(const char *name, const char *caption, int limit)
+{
+    TRecordColumn c;
+    c.Name = QString::fromUtf8(name);
+    c.Caption = QString::fromUtf8(caption);
+    c.Limit = limit;
+    return c;
+}
+
+TRecordColumn TRecordColumn::Integer(const char *name, const char *caption)
+{
+    TRecordColumn c = Text(name, caption, 0);
+    c.Type = TColumnType::Integer;
+    return c;
+}
+
+TRecordColumn TRecordColumn::Byte(const char *name, const char *caption)
+{
+    TRecordColumn c = Integer(name, caption);
+    c.Type = TColumnType::Byte;
+    return c;
+}
+
+TRecordColumn TRecordColumn::Money(const char *name, const char *caption)
+{
+    TRecordColumn c = Text(name, caption, 0);
+    c.Type = TColumnType::Money;
+    c.Flags = cfCurrency | cfSummable;
+    return c;
+}
+
+TRecordColumn TRecordColumn::Cell(TDerived derived, const char *caption)
+{
+    TRecordColumn c = Text("", caption, 0);
+    c.Type = TColumnType::Derived;
+    c.Derived = derived;
+    return c;
+}
+
+TRecordColumn TRecordColumn::Base(TColumnType type)
+{
+    // In the order of TColumnType.
+    static const std::pair<const char *, const char *> names[] = {
+        {"IID", ""},      {"PathIID", ""},           {"Status", ""},
+        {"Comments", "备注"}, {"EstablishTime", "建立时间"}, {"ModifiedTime", "修改时间"},
+    };
+    Q_ASSERT(int(type) < int(std::size(names)));
+    const auto [name, caption] = names[int(type)];
+    TRecordColumn c = Text(name, caption, 0);
+    c.Type = type;
+    return c;
+}
+
+TRecordColumn &TRecordColumn::Listed(int position, bool shown)
+{
+    ListPos = position;
+    Shown = shown;
+    return *this;
+}
+
+TRecordColumn &TRecordColumn::WithFlags(CellFlags flags)
+{
+    Flags = flags;
+    return *this;
+}
+
+TRecordColumn &TRecordColumn::Keep()
+{
+    Kept = true;
+    return *this;
+}
+
+TRecordColumn &TRecordColumn::ClearTo(int value)
+{
+    Cleared = value;
+    return *this;
+}
+
+int TRecordKind::IndexOf(const QString &name) const
+{
+    return index_.value(name, -1);
+}
+
+QString TRecordKind::SelectColumns() const
+{
+    QStringList names;
+    for (const TRecordColumn &c : Columns)
+        if (c.IsStored())
+            names << c.Name;
+    return names.join(QLatin1Char(','));
+}
+
+const QList<int> &TRecordKind::ListRow() const
+{
+    return row_;
+}
+
+void TRecordKind::Finish()
+{
+    index_.clear();
+    row_.clear();
+    for (int i = 0; i < Columns.size(); ++i) {
+        // The load indexes are the places of the stored columns: derived cells come last.
+        Q_ASSERT(Columns[i].IsStored() || i + 1 == Columns.size() || !Columns[i + 1].IsStored());
+        if (!Columns[i].Name.isEmpty())
+            index_.insert(Columns[i].Name, i);
+        if (Columns[i].ListPos >= 0)
+            row_ << i;
+    }
+    std::stable_sort(row_.begin(), row_.end(),
+                     [this](int a, int b) { return Columns[a].ListPos < Columns[b].ListPos; });
+}
+
+QList<TRecordColumn> StandardHead()
+{
+    using C = TRecordColumn;
+    return {C::Base(TColumnType::ID),
+            C::Base(TColumnType::Path),
+            C::Base(TColumnType::Status),
+            C::Base(TColumnType::Comments).Listed(18),
+            C::Base(TColumnType::Established).Listed(20, false),
+            C::Base(TColumnType::Modified).Listed(21, false)};
+}
+
+QList<TRecordColumn> ContactColumns(const char *nameColumn, const char *nameCaption, const char *zipColumn,
+                                    bool addressFirst)
+{
+    using C = TRecordColumn;
+    return {C::Text("SerialCode", "编号", 50).Listed(1),
+            C::Text(nameColumn, nameCaption, 50).Listed(0),
+            C::Text("Spokesman_Name", "联系人", 50).Listed(2),
+            C::Text("Address", "地址", 50).Listed(addressFirst ? 3 : 4),
+            C::Text("Phone", "电话", 50).Listed(addressFirst ? 4 : 3),
+            C::Text(zipColumn, "邮编", 50).Listed(5),
+            C::Text("Fax", "传真", 50).Listed(6),
+            C::Text("Email", "邮件", 50).Listed(7)};
+}
+
+QList<TRecordColumn> BankColumns()
+{
+    using C = TRecordColumn;
+    return {C::Text("TaxCode", "税号", 50).Listed(16), C::Text("Bankofdeposit", "开户行", 50).Listed(14),
+            C::Text("Acount", "账号", 50).Listed(15)};
+}
+
+QList<std::pair<QString, QString>> CounterpartShortList(const char *nameCaption, const QStringList &extra)
+{
+    QList<std::pair<QString, QString>> row{{QString::fromUtf8(nameCaption), QStringLiteral("@Name")},
+                                           {QStringLiteral("编号"), QStringLiteral("SerialCode")},
+                                           {QStringLiteral("联系人"), QStringLiteral("Spokesman_Name")},
+                                           {QStringLiteral("地址"), QStringLiteral("Address")},
+                                           {QStringLiteral("电话"), QStringLiteral("Phone")},
+                                           {QStringLiteral("邮编"), QStringLiteral("ZIP")},
+                                           {QStringLiteral("传真"), QStringLiteral("Fax")},
+                                           {QStringLiteral("邮件"), QStringLiteral("Email")}};
+    for (const QString &caption : extra)
+        row.append({caption, QString()});
+    row.append({QStringLiteral("类型"), QStringLiteral("@Type")});
+    return row;
+}
+
+} // namespace zq

@@ -1,0 +1,172 @@
+#pragma once
+// A master-data record kind described once: its table, its columns (name, caption, limit, cell
+// flags, place in the list row) and the texts its records, folders and pages differ by. The
+// shared record, folder and manager (MasterRecord.h) derive everything else from it, and edit
+// forms read captions and limits from it.
+#include <functional>
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/CellText.h"
+
+namespace zq {
+
+class TMasterRecord;
+
+enum class TColumnType {
+    // The fields every record has, kept by the record base.
+    ID,
+    Path,
+    Status,
+    Comments,
+    Established,
+    Modified,
+    // The kind's own fields.
+    Text,
+    Integer,
+    Byte, // an integer stored in one byte
+    Money,
+    // Not stored: a list cell the record computes.
+    Derived,
+};
+
+// What a derived list cell shows.
+enum class TDerived { None, TypeCaption, PathText, PriceStyle, Total, Settled };
+
+// How a kind holds its texts to their limit.
+enum class TTextCut {
+    None,       // the edit form limits them, the record does not
+    Characters, // cut to the limit in characters before each save
+    GbkBytes,   // cut to the limit in GBK bytes whenever a text is stored
+};
+
+struct TRecordColumn
+{
+    QString Name; // table column and field name; empty for derived cells
+    TColumnType Type = TColumnType::Text;
+    QString Caption;
+    int Limit = 0;     // most characters (GBK bytes where the kind cuts by bytes); 0 none
+    int ListPos = -1;  // order in the list row (equal places keep table order); -1 not listed
+    bool Shown = true; // shown in the list row by default
+    CellFlags Flags = cfText;
+    bool Kept = false; // ClearFields leaves it as it is
+    int Cleared = 0;   // what ClearFields gives a number
+    TDerived Derived = TDerived::None;
+
+    bool IsBase() const { return Type < TColumnType::Text; }
+    bool IsStored() const { return Type != TColumnType::Derived; }
+
+    // ---- One line a column ----------------------------------------------------------------------
+    static TRecordColumn Text(const char *name, const char *caption, int limit);
+    static TRecordColumn Integer(const char *name, const char *caption = "");
+    static TRecordColumn Byte(const char *name, const char *caption = "");
+    static TRecordColumn Money(const char *name, const char *caption);
+    static TRecordColumn Cell(TDerived derived, const char *caption);
+    // The fields of the record base under their table names.
+    static TRecordColumn Base(TColumnType type);
+    TRecordColumn &Listed(int position, bool shown = true);
+    TRecordColumn &WithFlags(CellFlags flags);
+    TRecordColumn &Keep();
+    TRecordColumn &ClearTo(int value);
+};
+
+// A page of a record: the template and the columns that fill it in order ("" an empty text),
+// then one "vantis:<record>.folders[GUID]" link per GUID.
+struct TRecordPage
+{
+    QString Template;
+    QStringList Columns;
+    QList<Guid> Links;
+};
+
+// One of the reports a list row opens from its page, for the user holding all the rights.
+struct TLedgerLink
+{
+    Guid Ledger;
+    QList<std::pair<Guid, int>> Rights;
+};
+
+struct THoldItem
+{
+    QString Caption;
+    QStringList KeptColumns; // what a new entry keeps when the item is ticked (item 0 numbers)
+};
+
+struct TRecordKind
+{
+    QString Table;
+    QString FolderTable;            // empty: the kind has no folder tree
+    Guid Module;                    // root of its tree, first path component, rights item
+    Guid ImageKind;
+    Guid RecordIID;                 // the interface that marks its records
+    Guid FolderIID;                 // the interface that marks its folders, if any
+    QString ImageURL;
+    QString TypeCaption;            // "客户目录"
+    QString ItemCaption;            // "客户": one record in folder menus
+    QString ManagerCaption;         // "客户": the root of the tree
+    QString ManagerHint;
+    CellFlags ManagerFlags = 0;     // cell flags of the root as a row of the organisation folder
+    QString RecordClass, RowClass, FolderClass, ManagerClass;
+    QList<TRecordColumn> Columns;   // stored columns in load order (the SetFieldValue indexes), then derived cells
+    QString NameColumn;             // caption of a record
+    QString HintColumn;             // second line of its hint
+    TTextCut Cut = TTextCut::None;
+    QList<THoldItem> HoldItems;     // none: no hold menu
+    // (caption, column) of the plain record's row: "" an empty cell, "@Name" the name column,
+    // "@Type" the type caption.
+    QList<std::pair<QString, QString>> ShortList;
+    bool GrayWhenDisabled = false;  // list rows of disabled records are drawn grey
+    TRecordPage Page;
+    QList<TLedgerLink> Ledgers;
+    QString OrganCaption;           // "客户:" before the name; empty when not a counterpart
+    int OrganType = -1;
+    QString ListOrder;              // ORDER BY of a folder's records
+    bool CountsChildren = false;    // folders count their records with a statement of their own
+    bool OffersImportAndOrder = true;
+    QString OrderTaskCaption, OrderStepText;
+    // The count of what still names a record: file and server texts, %s the record's IID.
+    std::pair<QString, QString> InUseCountSQL;
+    // What a counterpart's documents add to what it owes or is owed, and what was settled: file
+    // and server texts, %0:s the record's IID; the opening amount is a column of the record.
+    std::pair<QString, QString> OwedSQL, SettledSQL;
+    QString OpeningColumn;
+    std::function<Ref<TMasterRecord>()> NewRecord, NewRow;
+    Ref<IInterface> (IZqAccountBookElement::*FolderOf)(const Guid &id, IInterface *parent) = nullptr;
+
+    // Index of a column in Columns; -1 when the kind has none of that name.
+    int IndexOf(const QString &name) const;
+    // The stored columns in load order, comma separated, for the selects.
+    QString SelectColumns() const;
+    // Indexes of the listed columns in row order.
+    const QList<int> &ListRow() const;
+
+    // Fills the look-up tables; each kind's descriptor calls it once it is complete.
+    void Finish();
+
+private:
+    QHash<QString, int> index_;
+    QList<int> row_;
+};
+
+// ---- What several kinds share ---------------------------------------------------------------------
+
+// IID, PathIID, Status, Comments, EstablishTime and ModifiedTime in load order; Comments and the
+// times take the row places of the counterparts' lists (18, 20, 21; the times hidden).
+QList<TRecordColumn> StandardHead();
+// Number, name and contact columns of counterparts and store rooms, in load order, placed in the
+// list row as the counterparts' lists show them (the phone before the address, unless
+// addressFirst).
+QList<TRecordColumn> ContactColumns(const char *nameColumn, const char *nameCaption, const char *zipColumn,
+                                    bool addressFirst = false);
+// Tax number, bank and account of customers and providers, in load order.
+QList<TRecordColumn> BankColumns();
+// The short row of a counterpart outside its folders: name, number, contact columns, the extra
+// captions (empty cells), then the type.
+QList<std::pair<QString, QString>> CounterpartShortList(const char *nameCaption, const QStringList &extra = {});
+
+} // namespace zq
