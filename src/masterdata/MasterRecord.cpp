@@ -119,9 +119,10 @@ void TMasterRecord::store(int column, const QVariant &v)
 
 void TMasterRecord::SetFieldValue(int column, const QVariant &v)
 {
-    if (v.isNull() || !v.isValid() || column < 0 || column >= kind_.Columns.size())
+    const int i = kind_.StoredColumn(column);
+    if (v.isNull() || !v.isValid() || i < 0)
         return;
-    store(column, v);
+    store(i, v);
 }
 
 void TMasterRecord::ClearFields()

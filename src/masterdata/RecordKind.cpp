@@ -102,13 +102,19 @@ const QList<int> &TRecordKind::ListRow() const
     return row_;
 }
 
+int TRecordKind::StoredColumn(int loadIndex) const
+{
+    return loadIndex >= 0 && loadIndex < stored_.size() ? stored_[loadIndex] : -1;
+}
+
 void TRecordKind::Finish()
 {
     index_.clear();
     row_.clear();
+    stored_.clear();
     for (int i = 0; i < Columns.size(); ++i) {
-        // The load indexes are the places of the stored columns: derived cells come last.
-        Q_ASSERT(Columns[i].IsStored() || i + 1 == Columns.size() || !Columns[i + 1].IsStored());
+        if (Columns[i].IsStored())
+            stored_ << i;
         if (!Columns[i].Name.isEmpty())
             index_.insert(Columns[i].Name, i);
         if (Columns[i].ListPos >= 0)

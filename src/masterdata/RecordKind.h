@@ -112,7 +112,8 @@ struct TRecordKind
     QString ManagerHint;
     CellFlags ManagerFlags = 0;     // cell flags of the root as a row of the organisation folder
     QString RecordClass, RowClass, FolderClass, ManagerClass;
-    QList<TRecordColumn> Columns;   // stored columns in load order (the SetFieldValue indexes), then derived cells
+    // The stored columns in load order (the SetFieldValue indexes) and the derived cells.
+    QList<TRecordColumn> Columns;
     QString NameColumn;             // caption of a record
     QString HintColumn;             // second line of its hint
     TTextCut Cut = TTextCut::None;
@@ -144,6 +145,8 @@ struct TRecordKind
     QString SelectColumns() const;
     // Indexes of the listed columns in row order.
     const QList<int> &ListRow() const;
+    // Index in Columns of the stored column at that place of the selects; -1 past them.
+    int StoredColumn(int loadIndex) const;
 
     // Fills the look-up tables; each kind's descriptor calls it once it is complete.
     void Finish();
@@ -151,6 +154,7 @@ struct TRecordKind
 private:
     QHash<QString, int> index_;
     QList<int> row_;
+    QList<int> stored_;
 };
 
 // ---- What several kinds share ---------------------------------------------------------------------
