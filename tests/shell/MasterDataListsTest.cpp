@@ -1,0 +1,115 @@
+// Customers, providers, other units and store rooms as a dealer sees them in the main window:
+// each folder's list shows its kind's columns and records, and a record's page opens from its
+// row.
+#include <QApplication>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "framework/components/FolderView.h"
+#include "framework/components/cellview/CellView.h"
+#include "masterdata/Customer.h"
+#include "masterdata/Provider.h"
+#include "masterdata/RefOrgan.h"
+#include "masterdata/StoreRoom.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
+
+using namespace zq;
+
+namespace {
+
+class MasterDataListsTest : public zq::test::MainWindowFixture
+{
+protected:
+    template <class T> void add(const Guid &folder, std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        Ref<T> r = make<T>();
+        r->SetAccountBook(window->GetAccountBook().get());
+        r->ClearFields();
+        r->PathIID = folder;
+        for (const auto &[column, value] : values)
+            r->SetValue(QString::fromUtf8(column), value);
+        ASSERT_EQ(r->Save(), S_OK);
+    }
+
+    QStringList headers(TCellView *cells)
+    {
+        QStringList out;
+        for (int c = 0; c < cells->model()->columnCount(); ++c)
+            if (!cells->isColumnHidden(c))
+                out << cells->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return out;
+    }
+
+    QString cell(TCellView *cells, int row, const QString &header)
+    {
+        for (int c = 0; c < cells->model()->columnCount(); ++c)
+            if (cells->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == header)
+                return cells->model()->index(row, c).data(Qt::DisplayRole).toString();
+        return QStringLiteral("<no column %1>").arg(header);
+    }
+};
+
+TEST_F(MasterDataListsTest, EachKindsFolderListsItsRecordsUnderItsColumns)
+{
+    ASSERT_TRUE(openNewBook());
+    add<TCustomerElement>(GUID_ModuleCustomer, {{"CustomerName", QStringLiteral("湘江机械")},
+                                                {"SerialCode", QStringLiteral("00001")},
+                                                {"Phone", QStringLiteral("0731-1234567")},
+                                                {"Bankofdeposit", QStringLiteral("工商银行")}});
+    add<TProviderElement>(GUID_ModuleProvider, {{"ProviderName", QStringLiteral("株洲配件厂")},
+                                                {"Spokesman_Name", QStringLiteral("李工")},
+                                                {"TaxCode", QStringLiteral("91430200")}});
+    add<TRefOrganElement>(GUID_ModuleRefOrgan,
+                          {{"RefOrganName", QStringLiteral("长沙税务")},
+                           {"OpeningReceivePayAble", QVariant::fromValue(Currency::fromUnits(1200))}});
+    add<TStoreRoomElement>(GUID_NULL, {{"StoreRoomName", QStringLiteral("二号库")},
+                                       {"Address", QStringLiteral("岳麓区")},
+                                       {"MailCode", QStringLiteral("410000")}});
+    window->resize(1200, 700);
+    window->show();
+    auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
+    ASSERT_TRUE(cells);
+
+    struct Case
+    {
+        Guid module;
+        const char *shot;
+        QStringList headers;
+        QString header, value;
+    };
+    const Case cases[] = {
+        {GUID_ModuleCustomer, "customers.png",
+         QString::fromUtf8("客户名称 编号 联系人 电话 地址 邮编 传真 邮件 开户行 账号 税号 备注").split(' '),
+         QStringLiteral("开户行"), QStringLiteral("工商银行")},
+        {GUID_ModuleProvider, "providers.png",
+         QString::fromUtf8("供货商名称 编号 联系人 电话 地址 邮编 传真 邮件 开户行 账号 税号 备注").split(' '),
+         QStringLiteral("联系人"), QStringLiteral("李工")},
+        {GUID_ModuleRefOrgan, "otherunits.png", QString::fromUtf8("名称 编号 期初应收 备注").split(' '),
+         QStringLiteral("名称"), QStringLiteral("长沙税务")},
+        {GUID_ModuleStoreRoom, "storerooms.png",
+         QString::fromUtf8("库房名称 编号 联系人 地址 电话 邮编 传真 邮件 备注").split(' '), QStringLiteral("邮编"),
+         QStringLiteral("410000")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shot);
+        window->GoToPath(c.module.toString());
+        QApplication::processEvents();
+        EXPECT_EQ(headers(cells), c.headers);
+        ASSERT_GE(cells->model()->rowCount(), 1);
+        const int last = cells->model()->rowCount() - 1; // the store rooms begin with "总库"
+        EXPECT_EQ(cell(cells, last, c.header), c.value);
+        EXPECT_TRUE(input::grabToPng(window.get(), QString::fromUtf8(c.shot)));
+    }
+
+    // A double click on a row opens the record's page, filled from its kind's page columns.
+    window->GoToPath(GUID_ModuleCustomer.toString());
+    QApplication::processEvents();
+    const QRect first = cells->visualRect(cells->model()->index(0, 0));
+    input::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("湘江机械"));
+    EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("customer-page.png")));
+}
+
+} // namespace
