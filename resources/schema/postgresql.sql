@@ -1029,6 +1029,23 @@ BEGIN
     GROUP BY WareIID, StoreRoomIID;
 END $$;
 
+-- Unique document numbers ---------------------------------------------------------------------
+-- One number per document kind, compared as the SN column compares (without regard to case). Red
+-- copies carry the number of the document they cancel, and a document may be stored without a number.
+-- The program creates the same indexes when it opens a book made before them.
+
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VInStoreRoom_SN ON VInStoreRoom (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutStoreRoom_SN ON VOutStoreRoom (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VMoveWare_SN ON VMoveWare (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VQuotation_SN ON VQuotation (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VAssembly_SN ON VAssembly (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VCharge_SN ON VCharge (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VReceiveMoney_SN ON VReceiveMoney (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VPayMoney_SN ON VPayMoney (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VJournalAccount_SN ON VJournalAccount (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutInVoice_SN ON VOutInVoice (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VInInVoice_SN ON VInInVoice (SN) WHERE Status <> -4 AND SN <> '';
+
 -- Seed rows -------------------------------------------------------------------------------------
 
 INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES

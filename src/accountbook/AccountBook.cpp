@@ -9,6 +9,7 @@
 
 #include "SqliteConnection.h"
 #include "VoucherLog.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Syntax.h"
@@ -113,8 +114,20 @@ void TAdoAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<I
     sessionId_ = NewID();
     serverTimeAtLogin_ = GetServerTime();
     localTimeAtLogin_ = TDateTime::now();
-    if (!IsReadOnly())
-        WriteLoginLog(user.get()); // the session starts even without its log row
+    if (!IsReadOnly()) {
+        const QStringList doubled = EnsureNumberIndexes();
+        if (!doubled.isEmpty())
+            AccountBookHost().MessageBox(
+                QStringLiteral("帐套中以下单据号被多张单据重复使用,程序没有改动这些单据:\r\n\r\n") +
+                    doubled.mid(0, 20).join(QStringLiteral("\r\n")) +
+                    (doubled.size() > 20 ? QStringLiteral("\r\n……") : QString()) +
+                    QStringLiteral("\r\n\r\n请核对后修改重复的单据号。在改正之前,这些单据类型的新单据号不受唯一性保护。"),
+                QStringLiteral("单据号重复"), 48);
+        // The session starts even without its log row, but the user is told.
+        if (WriteLoginLog(user.get()) == E_FAIL)
+            AccountBookHost().MessageBox(QStringLiteral("登录日志未能写入帐套。\r\n\r\n原因:") + LastDbErrorDetails(),
+                                         QStringLiteral("写入登录日志失败"), 48);
+    }
     CreateBarList(window.get(), user.get());
     AccountBookHost().AddRecentAccountBook(GetAccountBookAddress());
     WriteVisitRecord();
@@ -130,8 +143,9 @@ void TAdoAccountBookElement::Logout()
 {
     if (!hasSession())
         return;
-    if (!IsReadOnly())
-        WriteLogoutLog();
+    if (!IsReadOnly() && WriteLogoutLog() == E_FAIL)
+        AccountBookHost().MessageBox(QStringLiteral("注销日志未能写入帐套。\r\n\r\n原因:") + LastDbErrorDetails(),
+                                     QStringLiteral("写入注销日志失败"), 48);
     if (resolver_) {
         if (Ref<IInterfaceList> top = resolver_->GetTopElements()) {
             for (int i = 0; i < top->GetCount(); ++i) {
@@ -411,6 +425,42 @@ HResult TAdoAccountBookElement::WriteLoginRow(IAccountElement *user, bool login,
     const Guid iid = login ? sessionId_ : NewID();
     const QString action = login ? QStringLiteral("登陆成功") : QStringLiteral("注销登录");
     return ExecuteBatch(JoinStatements({LoginLogSQL(iid, who, action, withClient)}));
+}
+
+const QStringList &TAdoAccountBookElement::DocumentTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("VInStoreRoom"),  QStringLiteral("VOutStoreRoom"),   QStringLiteral("VMoveWare"),
+        QStringLiteral("VQuotation"),    QStringLiteral("VAssembly"),       QStringLiteral("VCharge"),
+        QStringLiteral("VReceiveMoney"), QStringLiteral("VPayMoney"),       QStringLiteral("VJournalAccount"),
+        QStringLiteral("VOutInVoice"),   QStringLiteral("VInInVoice")};
+    return tables;
+}
+
+QStringList TAdoAccountBookElement::EnsureNumberIndexes()
+{
+    QStringList doubled;
+    for (const QString &table : DocumentTables()) {
+        int rows = 0;
+        // The same text as the template's: an existing index is left as it is.
+        const QString create = Format(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_%0:s_SN ON %0:s (SN) "
+                                                     "WHERE Status <> -4 AND SN <> '';"),
+                                      {table});
+        if (ExecuteSQL(create, rows) == S_OK || LastDbError().kind != TDbErrorKind::Duplicate)
+            continue;
+        try {
+            Ref<IRecordset> rs = OpenRecordset(
+                Format(QStringLiteral("select SN, Count(*) From %0:s where Status <> -4 and SN <> '' group by SN "
+                                      "having Count(*) > 1 order by SN;"),
+                       {table}));
+            for (; !rs->Eof(); rs->Next())
+                doubled.append(Format(QStringLiteral("%s: 单据号 %s 共 %d 张"),
+                                      {table, VarToStr(rs->Value(0)), int(rs->Value(1).toLongLong())}));
+        } catch (const std::exception &) {
+            doubled.append(Format(QStringLiteral("%s: 有重复的单据号"), {table}));
+        }
+    }
+    return doubled;
 }
 
 Guid TAdoAccountBookElement::ComputerID()

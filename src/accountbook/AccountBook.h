@@ -142,6 +142,13 @@ public:
     // A GUID that stays the same for this computer.
     static Guid ComputerID();
 
+    // The document tables whose numbers are unique per kind.
+    static const QStringList &DocumentTables();
+    // Gives a book made before the unique number indexes its indexes. Numbers already stored
+    // twice are not changed: one line per such number ("表: 单据号 x 次") is answered, and the
+    // table keeps no index until they are put right.
+    QStringList EnsureNumberIndexes();
+
     QString className() const override { return QStringLiteral("TAdoAccountBookElement"); }
 
 protected:

@@ -85,11 +85,26 @@ HResult TSqlConnCore::QueryStrings(const QString &sql, QStringList &lines)
     return S_OK;
 }
 
+namespace {
+// Remembers an error that no engine classified (no session, a refused text).
+void noteFailure(const std::exception &e)
+{
+    if (LastDbError().kind == TDbErrorKind::None)
+        SetLastDbError(TDbErrorKind::Other, QString::fromUtf8(e.what()));
+}
+HResult noSession()
+{
+    SetLastDbError(TDbErrorKind::NoConnection, QStringLiteral("the account book has no database connection"));
+    return E_FAIL;
+}
+} // namespace
+
 HResult TSqlConnCore::QueryValue(const QString &sql, QVariant &value)
 {
+    ClearLastDbError();
     TDbConnection *connection = SqlConnection();
     if (!connection)
-        return E_FAIL;
+        return noSession();
     try {
         EnsureConnected();
         Ref<IRecordset> rs = connection->Query(sql);
@@ -97,7 +112,8 @@ HResult TSqlConnCore::QueryValue(const QString &sql, QVariant &value)
             return S_FALSE;
         value = rs->Value(0);
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        noteFailure(e);
         return E_FAIL;
     }
 }
@@ -113,14 +129,16 @@ HResult TSqlConnCore::QueryValueOrNull(const QString &sql, QVariant &value)
 HResult TSqlConnCore::ExecuteSQL(const QString &sql, int &rowsAffected)
 {
     rowsAffected = 0;
+    ClearLastDbError();
     TDbConnection *connection = SqlConnection();
     if (!connection)
-        return E_FAIL;
+        return noSession();
     try {
         EnsureConnected();
         rowsAffected = connection->Execute(sql);
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        noteFailure(e);
         return E_FAIL;
     }
 }
@@ -143,12 +161,14 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
         return S_FALSE;
     // A session that cannot be made or opened fails the batch like a failing statement does:
     // callers check the result, and nothing has been written.
+    ClearLastDbError();
     TDbConnection *connection = SqlConnection();
     if (!connection)
-        return E_FAIL;
+        return noSession();
     try {
         connection->BeginTrans();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        noteFailure(e);
         return E_FAIL;
     }
     try {
@@ -156,8 +176,12 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
             connection->Execute(statement);
         connection->CommitTrans();
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        noteFailure(e);
+        // The rollback must not replace the reason of the failure.
+        const TDbError error = LastDbError();
         connection->RollbackTrans();
+        SetLastDbError(error.kind, error.text);
         return E_FAIL;
     }
 }

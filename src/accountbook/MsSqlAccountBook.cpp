@@ -188,21 +188,29 @@ HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
     // Same rule as the file engine: a text without a statement worth running runs nothing.
     if (SplitBatch(batch, BatchSeparator()).isEmpty())
         return S_FALSE;
+    ClearLastDbError();
     TDbConnection *connection = SqlConnection();
-    if (!connection)
+    if (!connection) {
+        SetLastDbError(TDbErrorKind::NoConnection, QStringLiteral("the account book has no database connection"));
         return E_FAIL;
+    }
     try {
         EnsureConnected();
         connection->BeginTrans();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (LastDbError().kind == TDbErrorKind::None)
+            SetLastDbError(TDbErrorKind::Other, QString::fromUtf8(e.what()));
         return E_FAIL;
     }
     try {
         connection->Execute(batch);
         connection->CommitTrans();
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        const TDbError error = LastDbError();
         connection->RollbackTrans();
+        SetLastDbError(error.kind == TDbErrorKind::None ? TDbErrorKind::Other : error.kind,
+                       error.text.isEmpty() ? QString::fromUtf8(e.what()) : error.text);
         return E_FAIL;
     }
 }

@@ -318,13 +318,57 @@ void TPgConnection::parameters(QList<QByteArray> &keys, QList<QByteArray> &value
         add("user", login_.user);
         add("password", login_.password);
     }
-    add("application_name", login_.applicationName);
+    // The server keeps printable ASCII of the name only and shows the rest as question marks.
+    QString app;
+    for (QChar c : login_.applicationName)
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            app += c;
+    add("application_name", app.trimmed().isEmpty() ? QStringLiteral("za10") : app);
     add("client_encoding", QStringLiteral("UTF8"));
     add("connect_timeout", QStringLiteral("10"));
+    // A server that stops answering (packets unanswered, not refused) is noticed by the
+    // keep-alives when idle and by the user time-out while a statement waits for it.
+    add("keepalives", QStringLiteral("1"));
+    add("keepalives_idle", QStringLiteral("10"));
+    add("keepalives_interval", QStringLiteral("3"));
+    add("keepalives_count", QStringLiteral("3"));
+    add("tcp_user_timeout", QString::number(UnansweredMs));
 }
 
-void TPgConnection::fail(const QString &what, const QString &detail)
+TDbErrorKind PgErrorKind(const QByteArray &state, bool connectionBad)
 {
+    if (connectionBad || state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
+        return TDbErrorKind::ConnectionLost;
+    if (state == "23505")
+        return TDbErrorKind::Duplicate;
+    if (state == "55P03")
+        return TDbErrorKind::LockTimeout;
+    if (state == "57014")
+        return TDbErrorKind::Cancelled;
+    if (state == "40P01" || state == "40001")
+        return TDbErrorKind::Busy;
+    if (state == "25006" || state == "42501")
+        return TDbErrorKind::ReadOnly;
+    if (state == "53100")
+        return TDbErrorKind::DiskFull;
+    if (state == "42P01" || state == "42703" || state == "42883" || state == "3F000")
+        return TDbErrorKind::MissingObject;
+    if (state == "XX001" || state == "XX002")
+        return TDbErrorKind::Corrupt;
+    return TDbErrorKind::Other;
+}
+
+void TPgConnection::fail(const QString &what, const QString &detail, const pg_result *r)
+{
+    const bool bad = !conn_ || PQstatus(conn_) == CONNECTION_BAD;
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    TDbErrorKind kind = PgErrorKind(state ? QByteArray(state) : QByteArray(), bad);
+    // A statement time-out is a lock that was held too long as far as the user is concerned;
+    // only the user's own cancel is a cancel.
+    if (kind == TDbErrorKind::Cancelled && !cancelledByUser_)
+        kind = TDbErrorKind::LockTimeout;
+    cancelledByUser_ = false;
+    SetLastDbError(kind, detail);
     // Only a lost session goes to the error list: the keep-alive reconnects on it, while a
     // failing statement leaves the session usable.
     if (conn_ && PQstatus(conn_) == CONNECTION_BAD)
@@ -352,6 +396,15 @@ void TPgConnection::setUpSession()
         if (!resultOk(r.r))
             throw SqlError(("session setup: " + resultError(r.r, conn_)).toStdString());
     }
+    // A posting behind another session's row lock fails with a message instead of waiting
+    // without end.
+    const QByteArray limits = QStringLiteral("SET lock_timeout = %1; SET statement_timeout = %2")
+                                  .arg(LockTimeoutMs)
+                                  .arg(StatementTimeoutMs)
+                                  .toLatin1();
+    Result limitsSet(PQexec(conn_, limits.constData()));
+    if (!resultOk(limitsSet.r))
+        throw SqlError(("session setup: " + resultError(limitsSet.r, conn_)).toStdString());
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     bool zoneSet = false;
     if (!zone.isEmpty()) {
@@ -400,6 +453,7 @@ void TPgConnection::Open()
         const QString message = errorText(conn_);
         finish();
         addError(message);
+        SetLastDbError(TDbErrorKind::NoConnection, message);
         throw SqlError(("cannot connect: " + message).toStdString());
     }
     try {
@@ -485,7 +539,7 @@ void TPgConnection::CancelConnect()
 
 void TPgConnection::CheckAlive()
 {
-    if (!conn_ || !ready_)
+    if (!conn_ || !ready_ || running_)
         return;
     if (!PQconsumeInput(conn_) || PQstatus(conn_) == CONNECTION_BAD) {
         addError(errorText(conn_));
@@ -508,7 +562,7 @@ void TPgConnection::SendKeepAlive(const QString &sql)
 {
     checkText(sql);
     CheckAlive();
-    if (!IsConnected() || HasErrors() || pending_)
+    if (!IsConnected() || HasErrors() || pending_ || running_)
         return;
     if (!PQsendQuery(conn_, sql.toUtf8().constData())) {
         addError(errorText(conn_));
@@ -526,14 +580,84 @@ void TPgConnection::collectPending()
     pending_ = false;
 }
 
+PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
+{
+    if (running_) {
+        // A window pumped while the session waits asked for another statement.
+        SetLastDbError(TDbErrorKind::Busy, QStringLiteral("the session is busy with another statement"));
+        throw SqlError("the session is busy with another statement");
+    }
+    const int sent = extended ? PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                              : PQsendQuery(conn_, sql.constData());
+    if (!sent)
+        return nullptr;
+    running_ = true;
+    cancelledByUser_ = false;
+    std::unique_ptr<TDbWait> wait;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    qint64 cancelledAt = 0;
+    PGresult *kept = nullptr;
+    for (;;) {
+        bool lost = false;
+        while (!PQisBusy(conn_)) {
+            PGresult *r = PQgetResult(conn_);
+            if (!r) {
+                running_ = false;
+                return kept;
+            }
+            // The first error stands; otherwise the last result, as PQexec answers.
+            if (kept && !resultOk(kept)) {
+                PQclear(r);
+            } else {
+                PQclear(kept);
+                kept = r;
+            }
+        }
+        pollfd fd{};
+        fd.fd = PQsocket(conn_);
+        fd.events = POLLIN;
+        if (fd.fd < 0 || ::poll(&fd, 1, 20) < 0)
+            lost = true;
+        if (!lost && !PQconsumeInput(conn_))
+            lost = true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        // A cancel the server does not answer either: the server is gone.
+        if (cancelledAt && now - cancelledAt > UnansweredMs)
+            lost = true;
+        if (lost) {
+            running_ = false;
+            PQclear(kept);
+            const QString message = errorText(conn_);
+            SetLastDbError(TDbErrorKind::ConnectionLost, message);
+            addError(message.isEmpty() ? QStringLiteral("the server does not answer") : message);
+            finish();
+            throw SqlError(("the server does not answer: " + message).toStdString());
+        }
+        if (now - start >= 200 && !cancelledAt) {
+            if (!wait)
+                wait = NewDbWait();
+            if (!wait->Waiting(int(now - start), QStringLiteral("正在等待数据库服务器..."))) {
+                if (PGcancel *c = PQgetCancel(conn_)) {
+                    char buffer[256];
+                    PQcancel(c, buffer, sizeof buffer);
+                    PQfreeCancel(c);
+                }
+                cancelledByUser_ = true;
+                cancelledAt = now;
+                wait.reset();
+            }
+        }
+    }
+}
+
 int TPgConnection::Execute(const QString &sql)
 {
     checkText(sql);
     Open();
     collectPending();
-    Result r(PQexec(conn_, sql.toUtf8().constData()));
+    Result r(run(sql.toUtf8(), false));
     if (!resultOk(r.r))
-        fail(QStringLiteral("execute"), resultError(r.r, conn_));
+        fail(QStringLiteral("execute"), resultError(r.r, conn_), r.r);
     return QByteArray(PQcmdTuples(r.r)).toInt();
 }
 
@@ -543,11 +667,15 @@ Ref<IRecordset> TPgConnection::Query(const QString &sql)
     Open();
     collectPending();
     // The extended protocol takes one statement only: a second one is refused, not ignored.
-    PGresult *r = PQexecParams(conn_, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PGresult *r = run(sql.toUtf8(), true);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const QString message = resultError(r, conn_);
-        PQclear(r);
-        fail(QStringLiteral("query"), message);
+        try {
+            fail(QStringLiteral("query"), message, r);
+        } catch (...) {
+            PQclear(r);
+            throw;
+        }
     }
     return Ref<IRecordset>(new TPgRecordset(r));
 }
@@ -556,18 +684,18 @@ void TPgConnection::BeginTrans()
 {
     Open();
     collectPending();
-    Result r(PQexec(conn_, "BEGIN"));
+    Result r(run("BEGIN", false));
     if (!resultOk(r.r))
-        fail(QStringLiteral("begin transaction"), resultError(r.r, conn_));
+        fail(QStringLiteral("begin transaction"), resultError(r.r, conn_), r.r);
 }
 
 void TPgConnection::CommitTrans()
 {
     if (!IsConnected())
         throw SqlError("commit without a session");
-    Result r(PQexec(conn_, "COMMIT"));
+    Result r(run("COMMIT", false));
     if (!resultOk(r.r))
-        fail(QStringLiteral("commit"), resultError(r.r, conn_));
+        fail(QStringLiteral("commit"), resultError(r.r, conn_), r.r);
     // COMMIT of a transaction that failed earlier rolls back and says so only in its tag.
     if (qstrcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
         throw SqlError("commit: the transaction had failed and was rolled back");

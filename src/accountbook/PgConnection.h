@@ -5,8 +5,10 @@
 #include <QString>
 
 #include "DbConnection.h"
+#include "framework/comm/DbError.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace zq {
 
@@ -73,8 +75,18 @@ public:
 
     QString className() const override { return QStringLiteral("TPgConnection"); }
 
+    // Limits every session works under: a row lock is waited for at most LockTimeoutMs, a
+    // statement runs at most StatementTimeoutMs, and a server that stops answering is given up
+    // after about UnansweredMs.
+    static constexpr int LockTimeoutMs = 15000;
+    static constexpr int StatementTimeoutMs = 300000;
+    static constexpr int UnansweredMs = 15000;
+
 private:
-    [[noreturn]] void fail(const QString &what, const QString &detail);
+    [[noreturn]] void fail(const QString &what, const QString &detail, const pg_result *r = nullptr);
+    // Sends the text and waits for its result, showing the progress window with a cancel button
+    // when it takes long; null when the session was lost.
+    pg_result *run(const QByteArray &sql, bool extended);
     void finish();
     void setUpSession();
     void collectPending();
@@ -86,7 +98,12 @@ private:
     bool ready_ = false;
     int pollState_ = 0;
     bool pending_ = false;
+    bool running_ = false;
+    bool cancelledByUser_ = false;
 };
+
+// The kind of a server error by its SQLSTATE.
+TDbErrorKind PgErrorKind(const QByteArray &state, bool connectionBad);
 
 // Builds a new book database named database on the server of login (which names an existing
 // database to connect to first, "postgres" when empty) and runs script in it. Refuses an

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -125,8 +126,12 @@ private:
         if (rc == SQLITE_ROW)
             return;
         eof_ = true;
-        if (rc != SQLITE_DONE)
-            throw SqlError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_))).toStdString());
+        if (rc != SQLITE_DONE) {
+            sqlite3 *db = sqlite3_db_handle(stmt_);
+            const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
+            SetLastDbError(SqliteErrorKind(sqlite3_extended_errcode(db), engine), engine);
+            throw SqlError(engine.toStdString());
+        }
     }
 
     Ref<TSqliteConnection> owner_;
@@ -139,6 +144,64 @@ private:
 const char kDataSource[] = "Data Source=";
 
 } // namespace
+
+TDbErrorKind SqliteErrorKind(int code, const QString &message)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return TDbErrorKind::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return TDbErrorKind::ReadOnly;
+    case SQLITE_FULL:
+        return TDbErrorKind::DiskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return TDbErrorKind::Corrupt;
+    case SQLITE_INTERRUPT:
+        return TDbErrorKind::Cancelled;
+    case SQLITE_CANTOPEN:
+        return TDbErrorKind::NoConnection;
+    case SQLITE_CONSTRAINT:
+        if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return TDbErrorKind::Duplicate;
+        break;
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")))
+            return TDbErrorKind::MissingObject;
+        break;
+    }
+    return TDbErrorKind::Other;
+}
+
+// Called by SQLite while another connection holds the lock it needs: waits with the program's
+// progress window (its cancel button ends the wait) up to the busy limit.
+int sqliteBusy(void *p, int count)
+{
+    auto *self = static_cast<TSqliteConnection *>(p);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (count == 0 || !self->wait_) {
+        self->waitStart_ = now;
+        self->waitCancelled_ = false;
+        self->wait_ = NewDbWait();
+    }
+    const qint64 elapsed = now - self->waitStart_;
+    if (elapsed >= DbBusyLimitMs())
+        return 0;
+    if (!self->wait_->Waiting(int(elapsed), QStringLiteral("帐套正被其它用户写入,正在等待..."))) {
+        self->waitCancelled_ = true;
+        return 0;
+    }
+    // Short sleeps first: most writers finish within milliseconds.
+    sqlite3_sleep(count < 20 ? 2 : 20);
+    return 1;
+}
+
+void TSqliteConnection::endWait()
+{
+    wait_.reset();
+}
 
 TSqliteConnection::~TSqliteConnection()
 {
@@ -159,9 +222,19 @@ QString TSqliteConnection::DataFile() const
 
 void TSqliteConnection::fail(const QString &what)
 {
+    endWait();
     QString message = what;
-    if (db_)
-        message += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_));
+    if (db_) {
+        const QString engine = QString::fromUtf8(sqlite3_errmsg(db_));
+        message += QStringLiteral(": ") + engine;
+        TDbErrorKind kind = SqliteErrorKind(sqlite3_extended_errcode(db_), engine);
+        if (kind == TDbErrorKind::Busy && waitCancelled_)
+            kind = TDbErrorKind::Cancelled;
+        SetLastDbError(kind, engine);
+    } else {
+        SetLastDbError(TDbErrorKind::NoConnection, message);
+    }
+    waitCancelled_ = false;
     throw SqlError(message.toStdString());
 }
 
@@ -173,6 +246,7 @@ void TSqliteConnection::Open()
     const bool readOnly = IsReadOnlyFile(file);
     if (!QFileInfo(file).isFile()) {
         addError(QStringLiteral("data file not found: ") + file);
+        SetLastDbError(TDbErrorKind::NoConnection, QStringLiteral("data file not found: ") + file);
         throw SqlError(("data file not found: " + file).toStdString());
     }
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -180,13 +254,15 @@ void TSqliteConnection::Open()
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     QString error;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_handler(db, sqliteBusy, this);
         sqlite3_extended_result_codes(db, 0);
         // A file that is no database fails here rather than at the first real statement.
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        SetLastDbError(db ? SqliteErrorKind(sqlite3_extended_errcode(db), error) : TDbErrorKind::NoConnection,
+                       error);
         sqlite3_close_v2(db);
         addError(error);
         throw SqlError((file + QStringLiteral(": ") + error).toStdString());
@@ -230,6 +306,7 @@ int TSqliteConnection::Execute(const QString &sql)
             fail(QStringLiteral("execute"));
         changes = sqlite3_changes(db_);
     }
+    endWait();
     return changes;
 }
 
@@ -255,7 +332,14 @@ Ref<IRecordset> TSqliteConnection::Query(const QString &sql)
             throw SqlError("a query must be one statement");
         }
     }
-    return Ref<IRecordset>(new TSqliteRecordset(Ref<TSqliteConnection>(this), stmt));
+    try {
+        Ref<IRecordset> rs(new TSqliteRecordset(Ref<TSqliteConnection>(this), stmt));
+        endWait();
+        return rs;
+    } catch (...) {
+        endWait();
+        throw;
+    }
 }
 
 void TSqliteConnection::BeginTrans()
@@ -263,6 +347,7 @@ void TSqliteConnection::BeginTrans()
     Open();
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("begin transaction"));
+    endWait();
 }
 
 void TSqliteConnection::CommitTrans()
@@ -271,6 +356,7 @@ void TSqliteConnection::CommitTrans()
         throw SqlError("commit without a session");
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("commit"));
+    endWait();
 }
 
 void TSqliteConnection::RollbackTrans()

@@ -1,6 +1,9 @@
 #pragma once
 // The file account book's session: one SQLite database file through the C API.
+#include <memory>
+
 #include "DbConnection.h"
+#include "framework/comm/DbError.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,9 +38,18 @@ public:
     QString className() const override { return QStringLiteral("TSqliteConnection"); }
 
 private:
+    friend int sqliteBusy(void *self, int count);
     [[noreturn]] void fail(const QString &what);
+    // Ends the progress shown while waiting for another writer.
+    void endWait();
     sqlite3 *db_ = nullptr;
+    std::unique_ptr<TDbWait> wait_;
+    qint64 waitStart_ = 0;
+    bool waitCancelled_ = false;
 };
+
+// The kind of an SQLite result code (extended or primary) with its message.
+TDbErrorKind SqliteErrorKind(int code, const QString &message);
 
 // True when the data file cannot be written: missing, unreadable, without any write
 // permission bit, or refused by the file system.

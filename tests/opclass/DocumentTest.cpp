@@ -179,6 +179,7 @@ TEST_P(OpTest, DocumentGateRefusesWithoutTheRight)
     EXPECT_EQ(d->Status, 0);
 
     // A draft is deleted by whoever may edit it.
+    user->masks.clear();
     auto draft = newDoc();
     ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
     user->masks[kSampleDocRight] = 1u << 2;

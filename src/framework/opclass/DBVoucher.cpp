@@ -37,7 +37,7 @@ bool TDBVoucher::getInterface(const Guid &iid, void **out)
     if (iid == IInnerELement::IID)
         return inner()->getInterface(iid, out);
     return answerInterfaces<IViewElement, IDelAble, IListItemEx, IContextMenuAble, IImageAble, IAccountBookSyntax,
-                            ISQLVoucherElement, IFormEditAble, IVoucherStatusGuard>(this, iid, out) ||
+                            ISQLVoucherElement, IFormEditAble, IVoucherStatusGuard, IVoucherOpHooks>(this, iid, out) ||
            TVoucher::getInterface(iid, out);
 }
 
@@ -123,16 +123,47 @@ int TDBVoucher::GetAllowedActions()
 HResult TDBVoucher::BeforeSave()
 {
     SN = SN.left(50);
-    if (!autoNumber_.isEmpty() && SN == autoNumber_) {
+    return S_OK;
+}
+
+int TDBVoucher::RightBitFor(int action)
+{
+    switch (action) {
+    case eaUncheckOwn:
+    case eaUncheckOthers:
+        return uncheckRightBit();
+    case eaDelete:
+        return GetDeleteRightBit();
+    default:
+        return GetActionRightBit(action);
+    }
+}
+
+bool TDBVoucher::TakeNumber()
+{
+    numberFailed_ = false;
+    if (!IsAutoNumbered())
+        return true;
+    if (!SN.isEmpty()) {
+        // Still free (or already this document's own): keep it.
         auto c = GetSqlDataConn();
         QVariant v;
         double n = 0;
-        const QString sql = Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID<>%2:s;"),
-                                   {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID())});
-        if (c && c->QueryValue(sql, v) == S_OK && CountValue(v, n) && n != 0)
-            SN = NewDocumentNumber(autoNumberTable_);
+        const QString sql =
+            Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID<>%2:s and Status<>%3:d;"),
+                   {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID()), -4});
+        if (!c || c->QueryValue(sql, v) != S_OK || !CountValue(v, n)) {
+            numberFailed_ = true;
+            return false;
+        }
+        if (n == 0)
+            return true;
     }
-    return S_OK;
+    const QString number = NewDocumentNumber(autoNumberTable_);
+    if (number.isEmpty())
+        return false;
+    SN = number;
+    return true;
 }
 
 QString TDBVoucher::GetExistsCountSQL()
@@ -636,11 +667,13 @@ HResult TDBVoucher::EditWith(bool &again, IEditDialog *editor)
     return result;
 }
 
-qint64 TDBVoucher::HighestNumberWithPrefix(const QString &prefix, const QString &table)
+std::optional<qint64> TDBVoucher::HighestNumberWithPrefix(const QString &prefix, const QString &table)
 {
     auto c = GetSqlDataConn();
-    if (!c)
-        return 0;
+    if (!c) {
+        numberFailed_ = true;
+        return std::nullopt;
+    }
     // The prefix is digits and hyphens only, so it needs no escaping in the pattern, and on the
     // server the number compared as plain text matches the same rows while its prefix index serves.
     const bool server = book_ && book_->GetSqlDialect() == 2;
@@ -648,16 +681,22 @@ qint64 TDBVoucher::HighestNumberWithPrefix(const QString &prefix, const QString 
                                               "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
                                {-1, 0, 1, -3, -2, -5, -6, c->QuoteStr(prefix + QStringLiteral("-%")), table,
                                 server ? QStringLiteral("SN::text") : QStringLiteral("SN")});
-    return HighestNumber(c.get(), sql, prefix + QLatin1Char('-')).value_or(0);
+    const auto highest = HighestNumber(c.get(), sql, prefix + QLatin1Char('-'));
+    if (!highest)
+        numberFailed_ = true;
+    return highest;
 }
 
 QString TDBVoucher::NewDocumentNumber(const QString &table)
 {
     const QDate d = (book_ ? book_->GetBusinessDate() : TDateTime::today()).toQDate();
     const QString prefix = Format(QStringLiteral("%d-%.2d-%.2d"), {d.year(), d.month(), d.day()});
-    const QString number = Format(QStringLiteral("%s-%d"), {prefix, HighestNumberWithPrefix(prefix, table) + 1});
+    const auto highest = HighestNumberWithPrefix(prefix, table);
+    // Never a made-up number: an empty one is taken again when the document is stored.
+    const QString number = highest ? Format(QStringLiteral("%s-%d"), {prefix, *highest + 1}) : QString();
     autoNumber_ = number;
     autoNumberTable_ = table;
+    autoNumbered_ = true;
     return number;
 }
 

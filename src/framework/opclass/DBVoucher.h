@@ -2,6 +2,7 @@
 // The base of every business document stored in an account book: the link to its book, the
 // document operations behind the rights gate, numbering, log entries, list columns and menus.
 #include <memory>
+#include <optional>
 
 #include "BaseElement.h"
 #include "DBBaseElement.h"
@@ -29,7 +30,8 @@ class TDBVoucher : public TVoucher,
                    public IAccountBookSyntax,
                    public ISQLVoucherElement,
                    public IFormEditAble,
-                   public IVoucherStatusGuard
+                   public IVoucherStatusGuard,
+                   public IVoucherOpHooks
 {
     ZQ_FORWARD_IINTERFACE(TVoucher)
 public:
@@ -50,8 +52,7 @@ public:
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
     virtual int GetActionsForStatus(int status);
     void SetFieldValue(int column, const QVariant &value) override = 0;
-    // Cuts SN to 50 characters; an automatic number taken meanwhile by another document is
-    // replaced by the next free one.
+    // Cuts SN to 50 characters.
     HResult BeforeSave() override;
     QString GetInsertSQL() override = 0;
     QString GetUpdateSQL() override = 0;
@@ -104,6 +105,11 @@ public:
     int GetAllowedActions() override;
     bool CanDoAction(int check, QString &reason) override;
     QString GetStatusGuardSQL(int oldStatus) override;
+    int RightBitFor(int action) override;
+    bool TakeNumber() override;
+    bool IsAutoNumbered() override { return autoNumbered_ && SN == autoNumber_; }
+    bool NumbersRead() override { return !numberFailed_; }
+    void RestoreNumber(const QString &number) override { SN = number; }
 
     // ---- Document operations ------------------------------------------------------------------
     QString GetSN() { return SN; }
@@ -119,9 +125,11 @@ public:
     // of their own, so a draft can be deleted by whoever may edit it.
     virtual int GetDeleteRightBit() { return GetActionRightBit(eaEdit); }
     // "yyyy-MM-dd-n" on the book's business date, n one above the highest number of that day.
+    // Empty when the numbers cannot be read: the save then takes the number itself or stops.
     QString NewDocumentNumber(const QString &table);
-    // The highest n of "prefix-n" among the table's numbers (red copies left out); 0 when none.
-    qint64 HighestNumberWithPrefix(const QString &prefix, const QString &table);
+    // The highest n of "prefix-n" among the table's numbers (red copies left out); 0 when none,
+    // nullopt when the numbers cannot be read (NumbersRead is false then).
+    std::optional<qint64> HighestNumberWithPrefix(const QString &prefix, const QString &table);
     void AssignTo(TDBVoucher *dest);
     Ref<ISqlDataConn> GetSqlDataConn();
     QString GuidToSQL(const Guid &guid);
@@ -166,8 +174,10 @@ private:
     Ref<ILogItem> creator_;
     bool creatorRead_ = false;
     Ref<ILogItem> recheck_;
-    QString autoNumber_; // the last number NewDocumentNumber gave, rechecked at save
+    QString autoNumber_; // the last number NewDocumentNumber gave, taken again at save when used
     QString autoNumberTable_;
+    bool autoNumbered_ = false;
+    bool numberFailed_ = false;
     bool quietIdChange_ = false;
 };
 

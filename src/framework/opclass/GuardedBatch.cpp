@@ -1,5 +1,6 @@
 #include "GuardedBatch.h"
 
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -24,22 +25,47 @@ bool run(ISqlDataConn *conn, const QString &sql, int &rows)
 
 TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatchStep> &steps)
 {
-    if (!conn)
-        return TBatchOutcome::Failed;
     bool anyWrite = false;
     for (const TBatchStep &s : steps)
         if (s.kind != TBatchStep::MustCount && !s.sql.trimmed().isEmpty())
             anyWrite = true;
     if (!anyWrite)
-        return TBatchOutcome::Empty;
+        return conn ? TBatchOutcome::Empty : TBatchOutcome::Failed;
+    return RunGuardedBatch(conn, dialect, [&](QList<TBatchStep> &out) {
+        out = steps;
+        return true;
+    });
+}
 
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const TBatchBuilder &build)
+{
+    if (!conn) {
+        SetLastDbError(TDbErrorKind::NoConnection, QString());
+        return TBatchOutcome::Failed;
+    }
     int rows = 0;
     if (!run(conn, dialect == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), rows))
         return TBatchOutcome::Failed;
     auto rollback = [&](TBatchOutcome outcome) {
+        // The rollback must not replace the reason of the failure.
+        const TDbError error = LastDbError();
         int ignored = 0;
         conn->ExecuteSQL(QStringLiteral("ROLLBACK"), ignored);
+        SetLastDbError(error.kind, error.text);
         return outcome;
+    };
+    QList<TBatchStep> steps;
+    if (!build(steps))
+        return rollback(TBatchOutcome::Failed);
+    bool anyWrite = false;
+    for (const TBatchStep &s : steps)
+        if (s.kind != TBatchStep::MustCount && !s.sql.trimmed().isEmpty())
+            anyWrite = true;
+    if (!anyWrite)
+        return rollback(TBatchOutcome::Empty);
+    auto failed = [&]() {
+        return rollback(LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate
+                                                                       : TBatchOutcome::Failed);
     };
     for (const TBatchStep &s : steps) {
         if (s.sql.trimmed().isEmpty())
@@ -47,11 +73,11 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatc
         switch (s.kind) {
         case TBatchStep::Run:
             if (!run(conn, s.sql, rows))
-                return rollback(TBatchOutcome::Failed);
+                return failed();
             break;
         case TBatchStep::MustChange:
             if (!run(conn, s.sql, rows))
-                return rollback(TBatchOutcome::Failed);
+                return failed();
             if (rows <= 0)
                 return rollback(TBatchOutcome::Changed);
             break;
@@ -68,7 +94,7 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatc
         }
     }
     if (!run(conn, QStringLiteral("COMMIT"), rows))
-        return rollback(TBatchOutcome::Failed);
+        return failed();
     return TBatchOutcome::Done;
 }
 

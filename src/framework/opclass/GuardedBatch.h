@@ -2,6 +2,8 @@
 // Status changes and saves of stored records run as one transaction that first makes sure
 // nobody else changed the record: a guarded statement must change a row, a check count must
 // not be 0. Otherwise everything is rolled back and the caller says so.
+#include <functional>
+
 #include <QList>
 
 #include "framework/comm/AccountBookIntf.h"
@@ -23,7 +25,8 @@ enum class TBatchOutcome {
     Done,    // committed
     Empty,   // nothing to run; nothing happened
     Changed, // a guard found the record changed by someone else; rolled back
-    Failed,  // a statement or the check query failed; rolled back
+    Failed,    // a statement or the check query failed; rolled back (LastDbError says why)
+    Duplicate, // a unique index refused a row; rolled back
 };
 
 // The number a count query answered; false for Null or text that is no number.
@@ -32,5 +35,10 @@ bool CountValue(const QVariant &v, double &n);
 // Runs the steps in one transaction on conn (dialect 1 takes the write lock at once, so two
 // sessions cannot both pass their guards). Empty texts are left out.
 TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatchStep> &steps);
+// The same with steps that are built inside the transaction, so that what they read (the next
+// free number) holds when they are written. A builder that answers false stops everything
+// (Failed; it leaves the reason in LastDbError).
+using TBatchBuilder = std::function<bool(QList<TBatchStep> &steps)>;
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const TBatchBuilder &build);
 
 } // namespace zq

@@ -520,6 +520,7 @@ HResult TSQLPathFolderOP::Rename(const QString &name)
     case TBatchOutcome::Empty:
         return S_FALSE;
     case TBatchOutcome::Failed:
+    case TBatchOutcome::Duplicate:
         break;
     }
     return E_FAIL;
@@ -703,6 +704,7 @@ HResult TSQLPathFolderOP::Delete(bool silent)
     case TBatchOutcome::Changed:
         return fail(S_FALSE, Format(QStringLiteral("%s中的内容已被其他操作员改变"), {caption}));
     case TBatchOutcome::Failed:
+    case TBatchOutcome::Duplicate:
         return fail(E_FAIL, Format(QStringLiteral("%s无法删除"), {caption}));
     }
     for (const Ref<IInterface> &record : plan.records) {
@@ -777,6 +779,7 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
     case TBatchOutcome::Empty:
         return S_FALSE;
     case TBatchOutcome::Failed:
+    case TBatchOutcome::Duplicate:
         return E_FAIL;
     }
     detachFromOwners();

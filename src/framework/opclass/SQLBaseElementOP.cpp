@@ -141,6 +141,7 @@ HResult TSQLBaseElementOP::Save()
                            QStringLiteral("操作被中止"), MB_ICONWARNING);
             return E_ABORT;
         case TBatchOutcome::Failed:
+        case TBatchOutcome::Duplicate:
             hr = E_FAIL;
             break;
         }

@@ -3,6 +3,8 @@
 #include "BaseElement.h"
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
+#include "DBBaseElement.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -111,58 +113,124 @@ void TSQLVoucherOP::showChanged(bool silent)
                        MB_ICONWARNING);
 }
 
+bool TSQLVoucherOP::mayDo(int action, const char *word, bool silent)
+{
+    auto hooks = query<IVoucherOpHooks>(controller());
+    if (!hooks || UserHoldsActionRight(controller(), hooks->RightBitFor(action)))
+        return true;
+    if (!silent)
+        NoPowerMessage(controller(), QString::fromUtf8(word));
+    return false;
+}
+
+void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QString &reason)
+{
+    if (silent)
+        return;
+    auto e = element();
+    const QString type = e ? e->GetTypeCaption() : QString();
+    const QString word = QString::fromUtf8(actionWord);
+    const QString why = reason.isEmpty() ? LastDbErrorDetails() : reason;
+    ShowMessageBox(Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
+                          {type, e ? e->GetCaption() : QString(), word, why}),
+                   Format(QStringLiteral("%s%s失败"), {type, word}), MB_ICONERROR);
+}
+
 HResult TSQLVoucherOP::Save(bool silent)
 {
     auto e = element();
-    return e ? SaveAs(e->GetStatus(), silent) : E_FAIL;
+    if (!e)
+        return E_FAIL;
+    // A form or an import that stores a document without asking the gate meets the same rights.
+    bool stored = false;
+    if (auto c = conn(); c && !e->GetID().isNull()) {
+        QVariant v;
+        double n = 0;
+        stored = c->QueryValue(e->GetExistsCountSQL(), v) == S_OK && CountValue(v, n) && n != 0;
+    }
+    if (!mayDo(stored ? eaEdit : eaNew, stored ? "编辑" : "新建", silent))
+        return S_FALSE;
+    return SaveAs(e->GetStatus(), silent);
 }
 
-HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent)
+HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionWord)
 {
     auto e = element();
     auto c = conn();
     if (!e || !c)
         return E_FAIL;
     e->BeforeSave();
-    QString sql;
-    bool isUpdate = false;
-    HResult hr = BuildSaveSQL(sql, isUpdate);
-    if (Failed(hr))
-        return hr;
-    if (!isUpdate) {
-        hr = c->ExecuteBatch(sql);
-    } else {
-        QList<TBatchStep> steps;
-        if (auto guard = query<IVoucherStatusGuard>(controller()))
-            steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(storedStatus)});
-        const QString unchanged = e->GetUnchangedCountSQL();
-        if (unchanged.size() >= 6)
-            steps.append({TBatchStep::MustCount, unchanged});
-        steps.append({TBatchStep::Run, sql});
-        auto book = AccountBookOf(controller());
-        switch (RunGuardedBatch(c.get(), book ? book->GetSqlDialect() : 0, steps)) {
-        case TBatchOutcome::Done:
-            hr = S_OK;
+    auto hooks = query<IVoucherOpHooks>(controller());
+    auto book = AccountBookOf(controller());
+    const int dialect = book ? book->GetSqlDialect() : 0;
+    const Guid oldId = e->GetID();
+    const QString oldNumber = e->GetCaption();
+    // Several writers may take the same next number (of the document or of the money document it
+    // generates); the unique index refuses all but one, and the others take the following number
+    // in a new transaction. A number the user typed is not changed, so its clash stays.
+    const int attempts = hooks && hooks->IsAutoNumbered() ? 50 : 3;
+    TBatchOutcome outcome = TBatchOutcome::Failed;
+    bool numberFailed = false;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        numberFailed = false;
+        outcome = RunGuardedBatch(c.get(), dialect, [&](QList<TBatchStep> &steps) {
+            if (hooks && !hooks->TakeNumber()) {
+                numberFailed = true;
+                return false;
+            }
+            QString sql;
+            bool isUpdate = false;
+            if (Failed(BuildSaveSQL(sql, isUpdate)))
+                return false;
+            if (hooks && !hooks->NumbersRead()) {
+                numberFailed = true;
+                return false;
+            }
+            if (isUpdate) {
+                if (auto guard = query<IVoucherStatusGuard>(controller()))
+                    steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(storedStatus)});
+                const QString unchanged = e->GetUnchangedCountSQL();
+                if (unchanged.size() >= 6)
+                    steps.append({TBatchStep::MustCount, unchanged});
+            }
+            steps.append({TBatchStep::Run, sql});
+            return true;
+        });
+        if (outcome != TBatchOutcome::Duplicate)
             break;
-        case TBatchOutcome::Empty:
-            hr = S_FALSE;
-            break;
-        case TBatchOutcome::Changed:
-            showChanged(silent);
-            return E_ABORT;
-        case TBatchOutcome::Failed:
-            hr = E_FAIL;
-            break;
-        }
+    }
+    if (outcome != TBatchOutcome::Done) {
+        // Nothing was stored: the document keeps what it had.
+        if (e->GetID() != oldId)
+            e->SetID(oldId);
+        if (hooks && e->GetCaption() != oldNumber)
+            hooks->RestoreNumber(oldNumber);
+    }
+    switch (outcome) {
+    case TBatchOutcome::Done:
+        break;
+    case TBatchOutcome::Empty:
+        return S_FALSE;
+    case TBatchOutcome::Changed:
+        showChanged(silent);
+        return E_ABORT;
+    case TBatchOutcome::Duplicate:
+        showFailure(actionWord, silent,
+                    Format(QStringLiteral("单据号%s已被其它单据使用,请换一个单据号。"), {e->GetCaption()}));
+        return E_FAIL;
+    case TBatchOutcome::Failed:
+        showFailure(actionWord, silent,
+                    numberFailed ? QStringLiteral("无法取得新的单据号:") + LastDbErrorDetails() : QString());
+        return E_FAIL;
     }
     // The stored ModifiedTime is new now: read it back so the next check compares with it.
-    if (hr == S_OK && Load() == S_OK)
+    if (Load() == S_OK)
         state_ = ssLoaded;
-    return hr;
+    return S_OK;
 }
 
 HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus,
-                                     bool silent)
+                                     bool silent, const char *actionWord)
 {
     auto e = element();
     auto c = conn();
@@ -170,8 +238,10 @@ HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, con
     if (!e || !c || !book)
         return E_FAIL;
     // An action happens with its log row or not at all.
-    if (needsLog && log.isEmpty())
+    if (needsLog && log.isEmpty()) {
+        showFailure(actionWord, silent, QStringLiteral("没有登录的用户,无法记录操作日志。"));
         return E_FAIL;
+    }
     QList<TBatchStep> steps;
     if (auto guard = query<IVoucherStatusGuard>(controller()))
         steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(e->GetStatus())});
@@ -198,8 +268,10 @@ HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, con
         showChanged(silent);
         return S_FALSE;
     case TBatchOutcome::Failed:
+    case TBatchOutcome::Duplicate:
         break;
     }
+    showFailure(actionWord, silent);
     return E_FAIL;
 }
 
@@ -247,13 +319,17 @@ HResult TSQLVoucherOP::Post(bool silent)
     auto c = conn();
     if (!e || !c || e->GetStatus() != vsDraft)
         return S_FALSE;
+    if (!mayDo(eaPost, "草稿过账", silent))
+        return S_FALSE;
     const QString unchanged = e->GetUnchangedCountSQL();
     if (!unchanged.isEmpty()) {
         QVariant v;
         double n = 0;
         // A check that cannot be made stops the posting rather than passing as "unchanged".
-        if (c->QueryValue(unchanged, v) != S_OK || !CountValue(v, n))
+        if (c->QueryValue(unchanged, v) != S_OK || !CountValue(v, n)) {
+            showFailure("过账", silent);
             return E_FAIL;
+        }
         if (n == 0) {
             showChanged(silent);
             return S_FALSE;
@@ -263,7 +339,7 @@ HResult TSQLVoucherOP::Post(bool silent)
                  Format(QStringLiteral("确认要过账%s\r\n"), {e->GetCaption()}), silent))
         return S_FALSE;
     e->SetStatus(vsPosted);
-    const HResult hr = SaveAs(vsDraft, silent);
+    const HResult hr = SaveAs(vsDraft, silent, "过账");
     if (hr != S_OK) {
         // Not posted: the document is still the draft that is stored.
         e->SetStatus(vsDraft);
@@ -278,13 +354,16 @@ HResult TSQLVoucherOP::Recheck(bool silent)
     auto book = AccountBookOf(controller());
     if (!e || !book)
         return E_FAIL;
+    if (!mayDo(eaRecheck, "复核", silent))
+        return S_FALSE;
     if (refuse(vcRecheck, "复核%s提示", "无法复核%s:%s\r\n\r\n请检查是否可复核", silent))
         return S_FALSE;
     QString reason;
     e->CanDoAction(vcRecheck, reason);
     if (!confirm(Format(QStringLiteral("确认%s复核"), {e->GetTypeCaption()}), reason, silent))
         return S_FALSE;
-    return runTransition({e->GetRecheckSQL()}, true, book->GetRecheckLogSQL(e->GetID()), vsRechecked, silent);
+    return runTransition({e->GetRecheckSQL()}, true, book->GetRecheckLogSQL(e->GetID()), vsRechecked, silent,
+                         "复核");
 }
 
 HResult TSQLVoucherOP::UnCheck(bool silent)
@@ -293,6 +372,8 @@ HResult TSQLVoucherOP::UnCheck(bool silent)
     auto c = conn();
     if (!e || !c)
         return E_FAIL;
+    if (!mayDo(eaUncheckOwn, "反核", silent))
+        return S_FALSE;
     if (refuse(vcUncheck, "复核%s提示", "无法复核%s:%s\r\n\r\n请检查是否可复核", silent))
         return S_FALSE;
     QString reason;
@@ -300,7 +381,7 @@ HResult TSQLVoucherOP::UnCheck(bool silent)
     if (!confirm(Format(QStringLiteral("确认%s反核"), {e->GetTypeCaption()}), reason, silent))
         return S_FALSE;
     const QString undoLog = Format(QStringLiteral("delete From LRecheckLog Where VIID=%0:s;"), {c->GuidToSQL(e->GetID())});
-    return runTransition({e->GetUncheckSQL()}, false, undoLog, vsPosted, silent);
+    return runTransition({e->GetUncheckSQL()}, false, undoLog, vsPosted, silent, "反核");
 }
 
 HResult TSQLVoucherOP::InValid(bool silent)
@@ -309,6 +390,8 @@ HResult TSQLVoucherOP::InValid(bool silent)
     auto book = AccountBookOf(controller());
     if (!e || !book)
         return E_FAIL;
+    if (!mayDo(eaInvalidate, "作废", silent))
+        return S_FALSE;
     if (refuse(vcInvalidate, "删除%s提示", "无法作废%s:%s\r\n\r\n请检查是否可作废", silent))
         return S_FALSE;
     QString reason;
@@ -317,7 +400,8 @@ HResult TSQLVoucherOP::InValid(bool silent)
         return S_FALSE;
     const int voided = VoidedStatusOf(e->GetStatus());
     const int newStatus = voided ? voided : e->GetStatus();
-    return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus, silent);
+    return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus, silent,
+                         "作废");
 }
 
 HResult TSQLVoucherOP::Red(bool silent)
@@ -326,10 +410,13 @@ HResult TSQLVoucherOP::Red(bool silent)
     auto book = AccountBookOf(controller());
     if (!e || !book)
         return E_FAIL;
+    if (!mayDo(eaRed, "冲红", silent))
+        return S_FALSE;
     if (!confirm(Format(QStringLiteral("确认%s冲红"), {e->GetTypeCaption()}),
                  Format(QStringLiteral("确认要冲红%s\r\n"), {e->GetCaption()}), silent))
         return S_FALSE;
-    return runTransition({e->GetRedSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), vsRedSource, silent);
+    return runTransition({e->GetRedSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), vsRedSource, silent,
+                         "冲红");
 }
 
 HResult TSQLVoucherOP::Delete(bool silent)
@@ -337,12 +424,14 @@ HResult TSQLVoucherOP::Delete(bool silent)
     auto e = element();
     if (!e)
         return E_FAIL;
+    if (!mayDo(eaDelete, "删除", silent))
+        return S_FALSE;
     if (refuse(vcDelete, "删除%s提示", "无法删除%s:%s\r\n\r\n请检查是否可删除", silent))
         return S_FALSE;
     if (!confirm(Format(QStringLiteral("确认%s删除"), {e->GetTypeCaption()}),
                  Format(QStringLiteral("确认要删除%s\r\n警告:该删除操作将不可恢复!"), {e->GetCaption()}), silent))
         return S_FALSE;
-    return runTransition({e->GetDeleteSQL()}, false, {}, vsDeleted, silent);
+    return runTransition({e->GetDeleteSQL()}, false, {}, vsDeleted, silent, "删除");
 }
 
 HResult TSQLVoucherOP::Edit()

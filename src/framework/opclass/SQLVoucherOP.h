@@ -15,6 +15,25 @@ struct IVoucherStatusGuard : IInterface
     virtual QString GetStatusGuardSQL(int oldStatus) = 0;
 };
 
+// What the document operations ask of a document beyond its statements: the right each action
+// needs, and its automatic number, which is taken inside the transaction that stores it.
+struct IVoucherOpHooks : IInterface
+{
+    ZQ_IID(IInterface, "{8E0D4C1A-35B7-4F2E-A6D9-1C7B0E93F542}")
+    // The bit of the user's mask that an action (eaNew, eaEdit, eaPost ...) needs; -1 none.
+    virtual int RightBitFor(int action) = 0;
+    // Inside the storing transaction: keeps an automatic number that is still free, otherwise
+    // takes the next one of its day. False when the numbers cannot be read; the last database
+    // error says why.
+    virtual bool TakeNumber() = 0;
+    // The number is the program's, so a clash is retried with the next one.
+    virtual bool IsAutoNumbered() = 0;
+    // False when a number the statements needed (of a generated document) could not be read.
+    virtual bool NumbersRead() = 0;
+    // Puts back the number the document had before a save that stored nothing.
+    virtual void RestoreNumber(const QString &number) = 0;
+};
+
 // Check codes of CanDoAction.
 enum TVoucherCheck : int { vcInvalidate = 1, vcRecheck = 3, vcUncheck = 4, vcDelete = 6 };
 
@@ -66,7 +85,7 @@ public:
     // ModifiedTime. 0 saved; E_ABORT when another operator changed it (told unless silent);
     // otherwise the failing step's code.
     HResult Save(bool silent = false);
-    HResult SaveAs(int storedStatus, bool silent);
+    HResult SaveAs(int storedStatus, bool silent, const char *actionWord = "保存");
     // The statements of the save; isUpdate: the document is stored already.
     HResult BuildSaveSQL(QString &sql, bool &isUpdate);
 
@@ -77,10 +96,15 @@ private:
     Ref<ISqlDataConn> conn();
     // Runs body with its log, guarded by the document's current status and ModifiedTime;
     // on success sets newStatus. The action's result.
-    HResult runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus, bool silent);
+    HResult runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus, bool silent,
+                          const char *actionWord);
     bool refuse(int check, const char *captionFormat, const char *textFormat, bool silent);
     bool confirm(const QString &caption, const QString &text, bool silent);
     void showChanged(bool silent);
+    // Whether the logged-in user holds the right for the action; tells the user unless silent.
+    bool mayDo(int action, const char *word, bool silent);
+    // Tells the user that the action failed and why, with the engine's text (unless silent).
+    void showFailure(const char *actionWord, bool silent, const QString &reason = {});
     int state_ = ssNotLoaded;
 };
 

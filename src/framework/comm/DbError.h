@@ -1,0 +1,62 @@
+#pragma once
+// What went wrong with the last failed database call on this thread, in a form the windows can
+// tell the user: a kind they can act on and the engine's own text for details. The connections
+// record it where they see the error; callers that only get E_FAIL read it right afterwards.
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "Interfaces.h"
+
+namespace zq {
+
+enum class TDbErrorKind {
+    None,
+    Other,          // any other refusal of the engine
+    NoConnection,   // no session could be made (missing file, server not reached)
+    ConnectionLost, // the server stopped answering or closed the session
+    Busy,           // another writer holds the book; waiting gave up
+    LockTimeout,    // a row another session holds stayed locked beyond the time limit
+    Cancelled,      // the user stopped the wait
+    ReadOnly,       // the book cannot be written
+    DiskFull,       // no space left for the book
+    MissingObject,  // a table, view or column the statement names does not exist
+    Duplicate,      // a unique index refused the row
+    Corrupt,        // the file is damaged
+};
+
+struct TDbError
+{
+    TDbErrorKind kind = TDbErrorKind::None;
+    QString text; // the engine's message
+};
+
+void SetLastDbError(TDbErrorKind kind, const QString &text);
+const TDbError &LastDbError();
+void ClearLastDbError();
+
+// The reason in the user's words, without the engine's text.
+QString DbErrorReason(TDbErrorKind kind);
+// The reason of the last error followed by the engine's text as details.
+QString LastDbErrorDetails();
+
+// The wait behind another writer or a locked row: called now and then with the milliseconds waited
+// so far (the caller sleeps or polls in between), answers false to give up. The default shows the program's progress window with its
+// cancel button after a short while.
+struct TDbWait
+{
+    virtual ~TDbWait() = default;
+    virtual bool Waiting(int elapsedMs, const QString &text) = 0;
+    virtual void Done() = 0;
+};
+// A new wait for one statement: by default the program's progress window, shown after half a
+// second; plain sleeping when the program has none.
+using TDbWaitFactory = std::function<std::unique_ptr<TDbWait>()>;
+void SetDbWaitFactory(TDbWaitFactory factory);
+std::unique_ptr<TDbWait> NewDbWait();
+// How long a statement waits behind another writer before it fails as busy.
+int DbBusyLimitMs();
+void SetDbBusyLimitMs(int ms);
+
+} // namespace zq
