@@ -200,7 +200,8 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
             break;
     }
     if (outcome != TBatchOutcome::Done) {
-        // Nothing was stored: the document keeps what it had.
+        // Nothing was stored: the document keeps what it had (a posting stays the draft it was).
+        e->SetStatus(storedStatus);
         if (e->GetID() != oldId)
             e->SetID(oldId);
         if (hooks && e->GetCaption() != oldNumber)

@@ -1,0 +1,327 @@
+// Document numbers under concurrent writers on both engines, and what the user is told when a
+// posting, a void or a save cannot be stored: the reason with the engine's text, and the document
+// and its rows as they were.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include "accountbook/SqliteConnection.h"
+#include "documents/LinesFixture.h"
+#include "documents/TradeVoucher.h"
+#include "framework/comm/DbError.h"
+#include "support/PgTest.h"
+
+namespace zq::test {
+namespace {
+
+class NumbersTest : public LinesTest
+{
+protected:
+    void SetUp() override
+    {
+        LinesTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        partA = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
+        partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
+        room = newRoom(QStringLiteral("一号库"));
+        SetDbBusyLimitMs(300);
+    }
+    void TearDown() override
+    {
+        SetDbBusyLimitMs(60000);
+        LinesTest::TearDown();
+    }
+    QString receiptLines()
+    {
+        return lines(InStoreRoomKind().LineKind,
+                     {{partA->GetID(), Currency(2), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
+    }
+    Ref<TInStoreRoomElement> newReceipt(int status)
+    {
+        auto d = make<TInStoreRoomElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Status = status;
+        d->PartnerIID = partner;
+        d->StoreRoomIID = room;
+        d->WareSetXML = receiptLines();
+        d->WareNumber = Currency(5);
+        d->FirstMoney = Currency(1);
+        return d;
+    }
+    qlonglong stockRowsOf(const Ref<TInStoreRoomElement> &d)
+    {
+        return count(QStringLiteral("select Count(*) from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(d->GetHref())));
+    }
+    int storedStatus(const Ref<TInStoreRoomElement> &d)
+    {
+        return value(QStringLiteral("select Status from VInStoreRoom where IID=%1").arg(lit(d->GetID()))).toInt();
+    }
+    QString lastBox() const { return program->boxes.empty() ? QString() : program->boxes.back().text; }
+    // A second session on the same book, as another program would hold it.
+    Ref<IAdoAccountBookElement> otherSession()
+    {
+        if (GetParam() == Engine::Sqlite)
+            return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(
+                make<TMdbzqAccountBookElement>(dir.path() + QStringLiteral("/lines.zdb")).get()));
+        PgLogin login;
+        EXPECT_TRUE(TestServerLogin(login, database));
+        auto b = make<TMsSqlzqAccountBookElement>();
+        b->Server = login.host + QLatin1Char(':') + login.port;
+        b->Database = database;
+        b->UserID = login.user;
+        b->Password = login.password;
+        return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    }
+
+    Ref<TTestWare> partA, partB;
+    Guid room;
+    Guid partner = Guid::create();
+};
+
+TEST_P(NumbersTest, WritersAtOnceGetUniqueNumbersAndEveryStockRowIsAccountedFor)
+{
+    constexpr int kWriters = 4, kPostings = 50;
+    QFile linesFile(dir.path() + QStringLiteral("/lines.xml"));
+    ASSERT_TRUE(linesFile.open(QIODevice::WriteOnly));
+    linesFile.write(receiptLines().toUtf8());
+    linesFile.close();
+    QStringList args;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (GetParam() == Engine::Sqlite) {
+        args << QStringLiteral("sqlite") << dir.path() + QStringLiteral("/lines.zdb");
+    } else {
+        PgLogin login;
+        ASSERT_TRUE(TestServerLogin(login, database));
+        args << QStringLiteral("pg") << login.host + QLatin1Char(':') + login.port << database << login.user;
+        env.insert(QStringLiteral("ZQ_WRITER_PASSWORD"), login.password);
+    }
+    args << QString::number(kPostings) << room.toString() << partner.toString() << linesFile.fileName();
+    const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/zq_document_writer");
+    ASSERT_TRUE(QFile::exists(writer)) << writer.toStdString();
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(writer, args);
+        writers.push_back(std::move(p));
+    }
+    for (auto &p : writers) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    const int total = kWriters * kPostings;
+    for (const char *table : {"VInStoreRoom", "VPayMoney"}) {
+        EXPECT_EQ(count(QStringLiteral("select Count(*) from %1 where Status=0").arg(QLatin1String(table))), total);
+        EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from %1").arg(QLatin1String(table))), total);
+        // Not one number used twice.
+        EXPECT_EQ(count(QStringLiteral("select Count(*) from (select SN from %1 group by SN having Count(*)>1) d")
+                            .arg(QLatin1String(table))),
+                  0);
+    }
+    // Every stock row belongs to a stored receipt, two rows to each, five pieces in all.
+    QSet<QString> hrefs;
+    Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral("select IID from VInStoreRoom"));
+    for (; !rs->Eof(); rs->Next())
+        hrefs.insert(QStringLiteral("%1.items[%2]").arg(InStoreRoomKind().Manager.toString(), rs->Value(0).toString()));
+    QHash<QString, int> rowsPerReceipt;
+    rs = conn->OpenRecordset(QStringLiteral("select ComeFrom from RWareIn"));
+    for (; !rs->Eof(); rs->Next())
+        ++rowsPerReceipt[rs->Value(0).toString()];
+    EXPECT_EQ(rowsPerReceipt.size(), total);
+    for (auto it = rowsPerReceipt.cbegin(); it != rowsPerReceipt.cend(); ++it) {
+        EXPECT_TRUE(hrefs.contains(it.key())) << it.key().toStdString();
+        EXPECT_EQ(it.value(), 2);
+    }
+    EXPECT_EQ(value("select sum(Amount) from RWareIn").toDouble(), 5.0 * total);
+    EXPECT_EQ(count("select Count(*) from LNewlog"), 2 * total);
+    // The stock balance kept by the triggers agrees with the rows.
+    EXPECT_EQ(count("select Count(*) from QWareStockCheck"), 0);
+}
+
+TEST_P(NumbersTest, AutomaticNumberTakenMeanwhileMovesOnAndATypedOneIsRefused)
+{
+    auto first = newReceipt(-1), second = newReceipt(-1);
+    ASSERT_EQ(first->SN, second->SN);
+    ASSERT_EQ(first->VoucherOp()->Save(true), S_OK);
+    ASSERT_EQ(second->VoucherOp()->Save(true), S_OK);
+    EXPECT_NE(first->SN, second->SN);
+    EXPECT_EQ(second->SN.section(QLatin1Char('-'), -1).toInt(), first->SN.section(QLatin1Char('-'), -1).toInt() + 1);
+
+    // A number the user typed is the user's: its clash is told, and nothing is stored.
+    auto typed = newReceipt(-1);
+    typed->SN = first->SN.toLower();
+    EXPECT_EQ(typed->VoucherOp()->Save(false), E_FAIL);
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("已被其它单据使用"))) << lastBox().toStdString();
+    EXPECT_EQ(typed->SN, first->SN.toLower());
+    EXPECT_TRUE(typed->GetID().isNull());
+    EXPECT_EQ(count("select Count(*) from VInStoreRoom"), 2);
+}
+
+TEST_P(NumbersTest, NumbersThatCannotBeReadStopTheSaveWithoutAMadeUpNumber)
+{
+    auto d = newReceipt(0);
+    // The generated payment's number cannot be read: its table is gone.
+    run(conn->JoinStatements({QStringLiteral("ALTER TABLE VPayMoney RENAME TO VPayMoneyGone;")}));
+    const QString number = d->SN;
+    EXPECT_EQ(d->VoucherOp()->Save(false), E_FAIL);
+    ASSERT_FALSE(program->boxes.empty());
+    EXPECT_EQ(program->boxes.back().caption, QStringLiteral("入库单保存失败"));
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("无法取得新的单据号"))) << lastBox().toStdString();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
+    EXPECT_EQ(d->SN, number);
+    EXPECT_EQ(count("select Count(*) from VInStoreRoom"), 0);
+    EXPECT_EQ(count("select Count(*) from RWareIn"), 0);
+}
+
+TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
+{
+    run(conn->JoinStatements({QStringLiteral("DROP INDEX UX_VInStoreRoom_SN;")}));
+    auto a = newReceipt(-1);
+    ASSERT_EQ(a->VoucherOp()->Save(true), S_OK);
+    // A second document with the same number, as an old book could hold it.
+    run(conn->JoinStatements({QStringLiteral("insert into VInStoreRoom(IID,SN,Status) values (%1,%2,-1);")
+                                  .arg(lit(Guid::create()), conn->QuoteStr(a->SN))}));
+    auto *own = dynamic_cast<TAdoAccountBookElement *>(book.get());
+    ASSERT_TRUE(own);
+    const QStringList report = own->EnsureNumberIndexes();
+    ASSERT_EQ(report.size(), 1);
+    EXPECT_EQ(report[0], QStringLiteral("VInStoreRoom: 单据号 %1 共 2 张").arg(a->SN));
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from VInStoreRoom where SN=%1").arg(conn->QuoteStr(a->SN))), 2);
+    // Logging in again says so.
+    host.messages.clear();
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    ASSERT_FALSE(host.messages.isEmpty());
+    EXPECT_TRUE(host.messages.last().contains(a->SN));
+    // Once put right, the index is made.
+    run(conn->JoinStatements({QStringLiteral("update VInStoreRoom set SN='X-1' where IID<>%1;").arg(lit(a->GetID()))}));
+    EXPECT_TRUE(own->EnsureNumberIndexes().isEmpty());
+    auto c = newReceipt(-1);
+    c->SN = a->SN;
+    EXPECT_EQ(c->VoucherOp()->Save(true), E_FAIL);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::Duplicate);
+}
+
+// Each way a posting or a void can fail: the message names the action and the reason with the
+// engine's text, and the document, its stock rows and its money stay as they were.
+TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(NumbersTest &)> breakIt, mendIt;
+        const char *reason;
+    };
+    Ref<IAdoAccountBookElement> other;
+    const bool file = GetParam() == Engine::Sqlite;
+    const std::vector<Case> cases = {
+        {"another writer holds the book",
+         [&](NumbersTest &) {
+             other = otherSession();
+             int rows = 0;
+             auto c = other->GetSqlDataConn();
+             if (file) {
+                 ASSERT_EQ(c->ExecuteSQL(QStringLiteral("BEGIN IMMEDIATE"), rows), S_OK);
+             } else {
+                 // The other session holds the rows the action changes.
+                 ASSERT_EQ(c->ExecuteSQL(QStringLiteral("BEGIN"), rows), S_OK);
+                 ASSERT_EQ(c->ExecuteSQL(QStringLiteral("select * from VInStoreRoom for update"), rows), S_OK);
+                 ASSERT_EQ(conn->ExecuteSQL(QStringLiteral("SET lock_timeout = 300"), rows), S_OK);
+             }
+         },
+         [&](NumbersTest &) {
+             int rows = 0;
+             other->GetSqlDataConn()->ExecuteSQL(QStringLiteral("ROLLBACK"), rows);
+             other->Close();
+             other = nullptr;
+         },
+         file ? "帐套正被其它用户写入" : "该数据正被其它用户修改"},
+        {"a table is missing",
+         [this](NumbersTest &) { run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareIn RENAME TO RWareInGone;")})); },
+         [this](NumbersTest &) { run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareInGone RENAME TO RWareIn;")})); },
+         "帐套缺少所需的数据表"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draft = newReceipt(-1);
+        ASSERT_EQ(draft->VoucherOp()->Save(true), S_OK);
+        const QString number = draft->SN;
+        const qlonglong paymentsBefore = count("select Count(*) from VPayMoney");
+        c.breakIt(*this);
+        program->boxes.clear();
+        EXPECT_EQ(draft->GetPostOp()->Post(false), E_FAIL);
+        c.mendIt(*this);
+        ASSERT_EQ(program->boxes.size(), 2u); // the confirmation, then the failure
+        EXPECT_EQ(program->boxes.back().caption, QStringLiteral("入库草稿过账失败"));
+        EXPECT_TRUE(lastBox().startsWith(QStringLiteral("入库草稿 %1 未能过账,单据未作任何改动。").arg(number)))
+            << lastBox().toStdString();
+        EXPECT_TRUE(lastBox().contains(QString::fromUtf8(c.reason))) << lastBox().toStdString();
+        EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
+        EXPECT_EQ(draft->Status, -1);
+        EXPECT_EQ(storedStatus(draft), -1);
+        EXPECT_EQ(stockRowsOf(draft), 0);
+        EXPECT_EQ(count("select Count(*) from VPayMoney"), paymentsBefore);
+
+        // The same for voiding a posted document: its rows stay.
+        auto posted = newReceipt(0);
+        ASSERT_EQ(posted->VoucherOp()->Save(true), S_OK);
+        const qlonglong payments = count("select Count(*) from VPayMoney where Status=0");
+        c.breakIt(*this);
+        program->boxes.clear();
+        EXPECT_EQ(posted->GetInvalidateOp()->InValid(false), E_FAIL);
+        c.mendIt(*this);
+        ASSERT_FALSE(program->boxes.empty());
+        EXPECT_EQ(program->boxes.back().caption, QStringLiteral("入库单作废失败"));
+        EXPECT_TRUE(lastBox().contains(QString::fromUtf8(c.reason))) << lastBox().toStdString();
+        EXPECT_EQ(posted->Status, 0);
+        EXPECT_EQ(storedStatus(posted), 0);
+        EXPECT_EQ(stockRowsOf(posted), 2);
+        EXPECT_EQ(count("select Count(*) from VPayMoney where Status=0"), payments);
+        EXPECT_EQ(count(QStringLiteral("select Count(*) from LInValidLog where VIID=%1").arg(lit(posted->GetID()))), 0);
+    }
+}
+
+// The document's own operations check the user's rights, whoever calls them.
+TEST_P(NumbersTest, OperationsCalledDirectlyCheckTheRights)
+{
+    user->masks[InStoreRoomKind().Manager] = 1u; // view only
+    auto d = newReceipt(0);
+    EXPECT_EQ(d->VoucherOp()->Save(false), S_FALSE);
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("没有权限进行 新建 操作"))) << lastBox().toStdString();
+    EXPECT_EQ(count("select Count(*) from VInStoreRoom"), 0);
+    EXPECT_EQ(count("select Count(*) from RWareIn"), 0);
+
+    user->masks.clear();
+    auto draft = newReceipt(-1);
+    ASSERT_EQ(draft->VoucherOp()->Save(true), S_OK);
+    user->masks[InStoreRoomKind().Manager] = 1u | 2u; // view and new, no edit
+    const struct
+    {
+        const char *word;
+        std::function<HResult()> act;
+    } actions[] = {
+        {"编辑", [&] { return draft->VoucherOp()->Save(false); }},
+        {"草稿过账", [&] { return draft->VoucherOp()->Post(false); }},
+        {"作废", [&] { return draft->VoucherOp()->InValid(false); }},
+        {"删除", [&] { return draft->VoucherOp()->Delete(false); }},
+    };
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.word);
+        program->boxes.clear();
+        EXPECT_EQ(a.act(), S_FALSE);
+        EXPECT_TRUE(lastBox().contains(QStringLiteral("没有权限进行 %1 操作").arg(QString::fromUtf8(a.word))))
+            << lastBox().toStdString();
+        EXPECT_EQ(storedStatus(draft), -1);
+        EXPECT_EQ(stockRowsOf(draft), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NumbersTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+} // namespace
+} // namespace zq::test

@@ -1,0 +1,113 @@
+// One writer process of the concurrency tests: logs in to a book and posts receipts with stock
+// rows and a generated payment, half of them saved as drafts first, as a user at another desk
+// would. Prints the failure and exits non-zero when any posting fails.
+//   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
+//   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in ZQ_WRITER_PASSWORD)
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "accountbook/zqAccountBook.h"
+#include "documents/DocumentLines.h"
+#include "documents/TradeVoucher.h"
+#include "framework/comm/DbError.h"
+#include "masterdata/MasterDataInstall.h"
+#include "money/VoucherManagerInstall.h"
+
+using namespace zq;
+
+namespace {
+
+// The clerk at this desk: every right.
+class Clerk : public TInterfacedObject, public IAccountElement
+{
+    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
+public:
+    Guid GetID() override { return id; }
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    QString GetWideUserName() override { return name; }
+    QString GetNikeName() override { return {}; }
+    QString GetUserName() override { return name; }
+    QString GetDisplayName() override { return name; }
+    int GetStatus() override { return 0; }
+    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
+    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
+    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
+    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
+    int GetFrequency() override { return 0; }
+    Guid id = Guid::create();
+    QString name = QStringLiteral("柜台");
+};
+
+int fail(const QString &what)
+{
+    std::fprintf(stderr, "%s\n", what.toUtf8().constData());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const bool pg = args.value(0) == QLatin1String("pg");
+    if (args.size() != (pg ? 8 : 6))
+        return fail(QStringLiteral("usage: see the head of DocumentWriter.cpp"));
+    InstallMasterData();
+    InstallDocumentLines();
+    InstallVoucherManagers();
+
+    Ref<IAdoAccountBookElement> book;
+    int at = 0;
+    if (pg) {
+        auto b = make<TMsSqlzqAccountBookElement>();
+        b->Server = args[1];
+        b->Database = args[2];
+        b->UserID = args[3];
+        b->Password = qEnvironmentVariable("ZQ_WRITER_PASSWORD");
+        b->SetID(GUID_AccountBookElement);
+        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        at = 4;
+    } else {
+        auto b = make<TMdbzqAccountBookElement>(args[1]);
+        b->SetID(GUID_AccountBookElement);
+        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        at = 2;
+    }
+    const int count = args[at].toInt();
+    const Guid room = Guid::fromStringOrNull(args[at + 1]);
+    const Guid provider = Guid::fromStringOrNull(args[at + 2]);
+    QFile linesFile(args[at + 3]);
+    if (!linesFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read the lines"));
+    const QString lines = QString::fromUtf8(linesFile.readAll());
+
+    auto clerk = make<Clerk>();
+    book->Login(Ref<IAccountElement>(clerk.get()), nullptr);
+    int result = 0;
+    for (int i = 0; i < count && result == 0; ++i) {
+        auto d = make<TInStoreRoomElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        const bool viaDraft = i % 2 == 1;
+        d->Status = viaDraft ? -1 : 0;
+        d->PartnerIID = provider;
+        d->StoreRoomIID = room;
+        d->WareSetXML = lines;
+        d->WareNumber = Currency(5);
+        d->FirstMoney = Currency(1);
+        HResult hr = d->VoucherOp()->Save(true);
+        if (hr == S_OK && viaDraft)
+            hr = d->GetPostOp()->Post(true);
+        if (hr != S_OK || d->Status != 0)
+            result = fail(QStringLiteral("posting %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
+    }
+    book->Logout();
+    book->Close();
+    if (result == 0)
+        std::printf("posted %d\n", count);
+    return result;
+}
