@@ -7,7 +7,7 @@
 #include <QSet>
 
 #include "accountbook/SqliteConnection.h"
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 #include "documents/TradeVoucher.h"
 #include "framework/comm/DbError.h"
 #include "support/PgTest.h"
