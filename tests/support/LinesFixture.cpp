@@ -1,52 +1,18 @@
 #include "LinesFixture.h"
 
-#include "accountbook/PasswordHash.h"
-#include "framework/comm/GlobalProgram.h"
 #include "framework/comm/WareSetServices.h"
-#include "masterdata/StoreRoom.h"
-#include "support/PgTest.h"
 
 namespace zq::test {
 
 void LinesTest::SetUp()
 {
     InstallDocumentLines();
-    SetPasswordHashIterations(1000);
-    SetAccountBookHost(&host);
-    ASSERT_TRUE(dir.isValid());
-    program = make<RecordingProgram>();
-    GlobalProgram = Ref<IProgram>(program.get());
-    if (GetParam() == Engine::Sqlite) {
-        const QString file = dir.path() + QStringLiteral("/lines.zdb");
-        ASSERT_TRUE(NewBookFile(file));
-        auto b = make<LinesBook<TMdbzqAccountBookElement>>(file);
-        b->SetID(GUID_AccountBookElement);
-        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    } else {
-        ZQ_REQUIRE_PG();
-        database = NewBookDatabase();
-        ASSERT_FALSE(database.isEmpty());
-        auto b = NewServerBookOf<LinesBook<TMsSqlzqAccountBookElement>>(database);
-        ASSERT_TRUE(b);
-        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    }
-    conn = book->GetSqlDataConn();
-    ASSERT_TRUE(conn);
-    user = make<ScriptedUser>();
-    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    ProductBookTest::SetUp();
 }
 
 void LinesTest::TearDown()
 {
-    if (book) {
-        book->Logout();
-        book->Close();
-    }
-    book = nullptr;
-    conn = nullptr;
-    GlobalProgram = nullptr;
-    DropBookDatabase(database);
-    SetAccountBookHost(nullptr);
+    ProductBookTest::TearDown();
     SetWareSetServices({});
 }
 
@@ -63,23 +29,6 @@ Ref<TTestWare> LinesTest::newWare(const QString &code, Currency inPrice, Currenc
     w->OutPrice = outPrice;
     EXPECT_EQ(w->Save(), S_OK);
     return w;
-}
-
-Guid LinesTest::newRoom(const QString &name)
-{
-    Ref<TStoreRoomElement> r = make<TStoreRoomElement>();
-    r->SetAccountBook(book.get());
-    r->ClearFields();
-    r->SetValue(QStringLiteral("StoreRoomName"), name);
-    EXPECT_EQ(r->Save(), S_OK);
-    return r->GetID();
-}
-
-QVariant LinesTest::value(const QString &sql)
-{
-    QVariant v;
-    EXPECT_EQ(conn->QueryValueOrNull(sql, v), S_OK) << sql.toStdString();
-    return v;
 }
 
 QString LinesTest::lines(const Guid &kind, const Entries &entries)

@@ -17,6 +17,7 @@
 #include "documents/WareSet.h"
 #include "masterdata/Ware.h"
 #include "support/OpFixture.h"
+#include "support/ProductBook.h"
 
 namespace zq::test {
 
@@ -194,18 +195,15 @@ private:
     }
 };
 
-class LinesTest : public testing::TestWithParam<Engine>
+class LinesTest : public ProductBookTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    Ref<IAdoAccountBookElement> openBook() override { return OpenProductBook<LinesBook>(GetParam(), dataFile, database); }
 
     IZqAccountBookElement *zq() { return query<IZqAccountBookElement>(book).get(); }
     Ref<TTestWare> newWare(const QString &code, Currency inPrice, Currency outPrice, const QString &barCode = {});
-    Guid newRoom(const QString &name);
-    QVariant value(const QString &sql);
-    qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
-    QString lit(const Guid &id) { return conn->GuidToSQL(id); }
     void run(const QString &batch) { ASSERT_EQ(conn->ExecuteBatch(batch), S_OK) << batch.toStdString(); }
     using Entries = QList<std::tuple<Guid, Currency, Currency>>;
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
@@ -255,14 +253,6 @@ protected:
         return rows;
     }
     static Currency cur(const QVariant &v) { return v.value<Currency>(); }
-
-    FakeHost host;
-    QTemporaryDir dir;
-    QString database;
-    Ref<IAdoAccountBookElement> book;
-    Ref<ISqlDataConn> conn;
-    Ref<ScriptedUser> user;
-    Ref<RecordingProgram> program;
 };
 
 // A small book of receipts and issues in one store room: parts A-1 (in 8, out 15), B-2 (in 4,

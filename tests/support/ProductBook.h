@@ -1,0 +1,70 @@
+#pragma once
+// A product book from the template on each engine, with a logged-in user whose rights the test
+// scripts, a program object that records and answers message boxes, and shortcuts over the
+// book's statements. The master-data and document-line fixtures build on it with books of their
+// own class (openBook).
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "accountbook/zqAccountBook.h"
+#include "support/BookFixture.h"
+
+namespace zq::test {
+
+// A book of the product's class B<TMdbzqAccountBookElement> or B<TMsSqlzqAccountBookElement>
+// over the file or the database; null with a test failure when it cannot be made.
+template <template <class> class B>
+Ref<IAdoAccountBookElement> OpenProductBook(Engine engine, const QString &file, const QString &database)
+{
+    if (engine == Engine::Sqlite) {
+        auto b = make<B<TMdbzqAccountBookElement>>(file);
+        b->SetID(GUID_AccountBookElement);
+        return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    }
+    auto b = NewServerBookOf<B<TMsSqlzqAccountBookElement>>(database);
+    if (!b)
+        return {};
+    return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+}
+
+// The product's own book classes, as they are.
+template <class Base> using PlainBook = Base;
+
+class ProductBookTest : public testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new book object over this test's data; the fixtures answer books of their own class.
+    virtual Ref<IAdoAccountBookElement> openBook() { return OpenProductBook<PlainBook>(GetParam(), dataFile, database); }
+    // A second session on the same data (another operator), logged in as the same user.
+    Ref<IAdoAccountBookElement> openAnother();
+
+    Guid newRoom(const QString &name);
+
+    // Shortcuts over the book's statements: the first value (Null when there is no row), a
+    // statement that must succeed, literals in the book's dialect.
+    QVariant value(const QString &sql);
+    qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
+    void exec(const QString &sql);
+    QString lit(const Guid &id) { return conn->GuidToSQL(id); }
+    QString dt(const TDateTime &t) { return conn->DateTimeToSQL(t); }
+    // The text of the last message box.
+    QString lastText() const { return program->boxes.empty() ? QString() : program->boxes.back().text; }
+
+    FakeHost host;
+    QTemporaryDir dir;
+    QString dataFile; // the file engine's data
+    QString database; // the server engine's database
+    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlDataConn> conn;
+    Ref<ScriptedUser> user;
+    Ref<RecordingProgram> program;
+    std::vector<Ref<IAdoAccountBookElement>> others;
+};
+
+} // namespace zq::test
