@@ -198,6 +198,7 @@ private:
 class LinesTest : public ProductBookTest
 {
 protected:
+    LinesTest() { fileName = QStringLiteral("lines.zdb"); }
     void SetUp() override;
     void TearDown() override;
     Ref<IAdoAccountBookElement> openBook() override { return OpenProductBook<LinesBook>(GetParam(), dataFile, database); }

@@ -16,7 +16,7 @@ void ProductBookTest::SetUp()
     program = make<RecordingProgram>();
     GlobalProgram = Ref<IProgram>(program.get());
     if (GetParam() == Engine::Sqlite) {
-        dataFile = dir.path() + QStringLiteral("/配件 book.zdb");
+        dataFile = dir.filePath(fileName);
         ASSERT_TRUE(NewBookFile(dataFile));
     } else {
         ZQ_REQUIRE_PG();

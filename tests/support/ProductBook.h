@@ -58,7 +58,8 @@ protected:
 
     FakeHost host;
     QTemporaryDir dir;
-    QString dataFile; // the file engine's data
+    QString fileName = QStringLiteral("配件 book.zdb"); // of the file engine's data, in dir
+    QString dataFile;                                   // the file engine's data
     QString database; // the server engine's database
     Ref<IAdoAccountBookElement> book;
     Ref<ISqlDataConn> conn;
