@@ -72,6 +72,8 @@ PgLogin TMsSqlAccountBookElement::LoginParameters() const
     login.database = Database;
     login.applicationName = ApplicationName;
     login.osLogin = LoginKind == 1;
+    login.sslMode = SslMode;
+    login.sslRootCert = SslRootCert;
     if (!login.osLogin) {
         login.user = UserID;
         login.password = Password;
@@ -136,8 +138,10 @@ bool TMsSqlAccountBookElement::Connect(IProgressTaskCallback *progress)
         while (connection->PollConnect(10)) {
             if (progress)
                 progress->Step(QStringLiteral("正在连接"));
-            if ((progress && progress->IsCancelled()) || clock.elapsed() > ConnectTimeoutMs) {
-                connection->CancelConnect();
+            const bool cancelled = progress && progress->IsCancelled();
+            if (cancelled || clock.elapsed() > ConnectTimeoutMs) {
+                connection->CancelConnect(cancelled ? QStringLiteral("connect cancelled")
+                                                    : QStringLiteral("timeout expired"));
                 result = false;
                 break;
             }
@@ -243,6 +247,73 @@ HResult TMsSqlAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const G
     });
     items.append(setDefault);
     return S_OK;
+}
+
+bool TMsSqlAccountBookElement::IsSessionOpen()
+{
+    TPgConnection *connection = pgConnection();
+    return connection && connection->IsConnected();
+}
+
+QString TMsSqlAccountBookElement::LastConnectError()
+{
+    TPgConnection *connection = pgConnection();
+    return connection && connection->HasErrors() ? connection->Errors().constLast() : QString();
+}
+
+bool TMsSqlAccountBookElement::ConnectNeedsPassword()
+{
+    TPgConnection *connection = pgConnection();
+    return connection && connection->ConnectNeedsPassword();
+}
+
+bool TMsSqlAccountBookElement::ConnectUsedPassword()
+{
+    TPgConnection *connection = pgConnection();
+    return connection && connection->ConnectUsedPassword();
+}
+
+QString TMsSqlAccountBookElement::CheckAccess()
+{
+    TPgConnection *connection = pgConnection();
+    if (!connection)
+        return QStringLiteral("没有数据库连接");
+    const QString role = LoginKind == 1 ? QStringLiteral("(操作系统身份)") : UserID;
+    try {
+        Ref<IRecordset> rs = connection->Query(QStringLiteral(
+            "select to_regclass('dboption') is not null, has_schema_privilege('public', 'USAGE'), current_user"));
+        const QString who = rs->Value(2).toString();
+        if (!rs->Value(1).toBool())
+            return Format(QStringLiteral("角色 %0:s 没有使用数据库 %1:s 的 public 模式的权限。"), {who, Database});
+        if (!rs->Value(0).toBool())
+            return Format(QStringLiteral("数据库 %0:s 中没有帐套的表:它不是本程序的帐套,或者还没有运行帐套模板脚本。"),
+                          {Database});
+        // Everything the program does to a book: read and write the rows of every table and
+        // take numbers from the identity sequences.
+        rs = connection->Query(QStringLiteral(
+            "select c.relname, p.priv from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+            "cross join (values ('SELECT'), ('INSERT'), ('UPDATE'), ('DELETE')) p(priv) "
+            "where n.nspname = 'public' and c.relkind in ('r', 'p') and not has_table_privilege(c.oid, p.priv) "
+            "union all "
+            "select c.relname, 'USAGE' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+            "where n.nspname = 'public' and c.relkind = 'S' and not has_sequence_privilege(c.oid, 'USAGE') "
+            "order by 1, 2"));
+        QStringList missing;
+        int count = 0;
+        for (; !rs->Eof(); rs->Next(), ++count)
+            if (missing.size() < 6)
+                missing << rs->Value(0).toString() + QLatin1Char(' ') + rs->Value(1).toString();
+        if (count == 0)
+            return {};
+        if (count > missing.size())
+            missing << Format(QStringLiteral("等共 %d 项"), {count});
+        return Format(QStringLiteral("角色 %0:s 没有程序需要的权限:%1:s。\r\n请数据库管理员按说明书授予该角色对帐套各表的"
+                                     "SELECT、INSERT、UPDATE、DELETE 权限和对序列的 USAGE 权限。"),
+                      {who, missing.join(QStringLiteral("、"))});
+    } catch (const std::exception &e) {
+        return Format(QStringLiteral("无法检查角色 %0:s 在数据库 %1:s 中的权限:%2:s"),
+                      {role, Database, QString::fromUtf8(e.what())});
+    }
 }
 
 bool TMsSqlAccountBookElement::CreateBookDatabase(const PgLogin &login, const QString &database, QString &error,

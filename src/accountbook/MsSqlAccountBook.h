@@ -74,6 +74,16 @@ public:
 
     QString className() const override { return QStringLiteral("TMsSqlAccountBookElement"); }
 
+    // After Connect: whether the session is open, and why not when it is not.
+    bool IsSessionOpen();
+    QString LastConnectError();
+    // The last connect failed for want of a password / after a password was sent.
+    bool ConnectNeedsPassword();
+    bool ConnectUsedPassword();
+    // Whether the role may do what the program does in this book: empty when it may, else the
+    // reason in the user's words (not a book, no use of its schema, rights missing on tables).
+    QString CheckAccess();
+
     // Builds a new book database from the template script of the resource library (or the
     // given script); false with a reason when it cannot.
     static bool CreateBookDatabase(const PgLogin &login, const QString &database, QString &error,
@@ -88,6 +98,9 @@ public:
     QString UserID;
     // 1: operating-system identity; anything else: role and password.
     uint8_t LoginKind = 0;
+    // libpq's sslmode (empty: "prefer") and the root certificate for verify-ca / verify-full.
+    QString SslMode;
+    QString SslRootCert;
     // How long Connect waits before it gives up.
     int ConnectTimeoutMs = 10000;
 

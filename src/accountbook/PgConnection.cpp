@@ -288,9 +288,9 @@ TPgConnection::~TPgConnection()
 
 QString TPgConnection::Describe(const PgLogin &l)
 {
-    return QStringLiteral("host=%1;port=%2;dbname=%3;user=%4;os=%5;service=%6;app=%7")
+    return QStringLiteral("host=%1;port=%2;dbname=%3;user=%4;os=%5;service=%6;app=%7;ssl=%8;root=%9")
         .arg(l.host, l.port, l.database, l.osLogin ? QString() : l.user, l.osLogin ? QStringLiteral("1") : QString(),
-             l.service, l.applicationName);
+             l.service, l.applicationName, l.sslMode, l.sslRootCert);
 }
 
 void TPgConnection::SetLogin(const PgLogin &login)
@@ -324,6 +324,8 @@ void TPgConnection::parameters(QList<QByteArray> &keys, QList<QByteArray> &value
         if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
             app += c;
     add("application_name", app.trimmed().isEmpty() ? QStringLiteral("za10") : app);
+    add("sslmode", login_.sslMode.isEmpty() ? QStringLiteral("prefer") : login_.sslMode);
+    add("sslrootcert", login_.sslRootCert);
     add("client_encoding", QStringLiteral("UTF8"));
     add("connect_timeout", QStringLiteral("10"));
     // A server that stops answering (packets unanswered, not refused) is noticed by the
@@ -374,6 +376,12 @@ void TPgConnection::fail(const QString &what, const QString &detail, const pg_re
     if (conn_ && PQstatus(conn_) == CONNECTION_BAD)
         addError(detail);
     throw SqlError((what + QStringLiteral(": ") + detail).toStdString());
+}
+
+void TPgConnection::notePasswordState()
+{
+    needsPassword_ = conn_ && PQconnectionNeedsPassword(conn_);
+    usedPassword_ = conn_ && PQconnectionUsedPassword(conn_);
 }
 
 void TPgConnection::finish()
@@ -439,6 +447,7 @@ void TPgConnection::Open()
         throw SqlError(("cannot connect: " + Errors().value(Errors().size() - 1)).toStdString());
     }
     finish();
+    needsPassword_ = usedPassword_ = false;
     QList<QByteArray> keys, values;
     parameters(keys, values);
     std::vector<const char *> k, v;
@@ -450,6 +459,7 @@ void TPgConnection::Open()
     v.push_back(nullptr);
     conn_ = PQconnectdbParams(k.data(), v.data(), 0);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        notePasswordState();
         const QString message = errorText(conn_);
         finish();
         addError(message);
@@ -489,8 +499,10 @@ void TPgConnection::StartConnect()
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
+    needsPassword_ = usedPassword_ = false;
     conn_ = PQconnectStartParams(k.data(), v.data(), 0);
     if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+        notePasswordState();
         const QString message = errorText(conn_);
         finish();
         addError(message);
@@ -522,6 +534,7 @@ bool TPgConnection::PollConnect(int waitMs)
             addError(QString::fromStdString(e.what()));
         }
     } else if (pollState_ == PGRES_POLLING_FAILED) {
+        notePasswordState();
         const QString message = errorText(conn_);
         finish();
         addError(message);
@@ -529,12 +542,12 @@ bool TPgConnection::PollConnect(int waitMs)
     return connecting_;
 }
 
-void TPgConnection::CancelConnect()
+void TPgConnection::CancelConnect(const QString &why)
 {
     if (!connecting_)
         return;
     finish();
-    addError(QStringLiteral("connect cancelled"));
+    addError(why);
 }
 
 void TPgConnection::CheckAlive()

@@ -26,6 +26,10 @@ struct PgLogin
     QString password;
     // A service of the user's service file; its values stand behind the ones above.
     QString service;
+    // libpq's sslmode ("prefer" when empty) and the root certificate that verify-ca and
+    // verify-full check the server against (libpq's own default file when empty).
+    QString sslMode;
+    QString sslRootCert;
 };
 
 class TPgConnection : public TDbConnection
@@ -52,8 +56,12 @@ public:
     void StartConnect();
     bool PollConnect(int waitMs = 10);
     bool IsConnecting() const { return connecting_; }
-    // Gives up a connect in progress; the session ends closed.
-    void CancelConnect();
+    // Gives up a connect in progress; the session ends closed with why as its error.
+    void CancelConnect(const QString &why = QStringLiteral("connect cancelled"));
+    // Whether the last connect failed because the server asked for a password that was not
+    // given, and whether it failed after a password was sent (then it was refused).
+    bool ConnectNeedsPassword() const { return needsPassword_; }
+    bool ConnectUsedPassword() const { return usedPassword_; }
 
     // Sends a statement without waiting for or reading its result; the next statement
     // collects it first. Notices a lost connection (recorded as an error).
@@ -88,6 +96,7 @@ private:
     // when it takes long; null when the session was lost.
     pg_result *run(const QByteArray &sql, bool extended);
     void finish();
+    void notePasswordState();
     void setUpSession();
     void collectPending();
     void parameters(QList<QByteArray> &keys, QList<QByteArray> &values) const;
@@ -100,6 +109,8 @@ private:
     bool pending_ = false;
     bool running_ = false;
     bool cancelledByUser_ = false;
+    bool needsPassword_ = false;
+    bool usedPassword_ = false;
 };
 
 // The kind of a server error by its SQLSTATE.

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "KestromaProgam.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -274,8 +275,10 @@ void TFmLogin::SelectFromRecent()
         return;
     }
     SetAccountBook(nullptr);
-    showMessage(Format(QStringLiteral("无法连接到该帐套 %s"), {shortcut->GetCaption()}), QStringLiteral("帐套错误"),
-                MB_ICONERROR);
+    QString text = Format(QStringLiteral("无法连接到该帐套 %s"), {shortcut->GetCaption()});
+    if (auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get()); program && !program->LastOpenError().isEmpty())
+        text += QStringLiteral("\r\n\r\n") + program->LastOpenError();
+    showMessage(text, QStringLiteral("帐套错误"), MB_ICONERROR);
 }
 
 void TFmLogin::selectExecuted()

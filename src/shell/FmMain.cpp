@@ -25,6 +25,7 @@
 #include "EmbedWeb.h"
 #include "FmLogin.h"
 #include "FmPassword.h"
+#include "KestromaProgam.h"
 #include "Option.h"
 #include "Startup.h"
 #include "TaskPanel.h"
@@ -881,6 +882,12 @@ void TFmMain::OpenAccountBookAddress(const QString &address)
     if (GlobalProgram) {
         Ref<IProgressTaskCallback> progress = GlobalProgram->NewProgressCallback();
         book = GlobalProgram->OpenAccountBook(address, progress.get());
+        // A server book that cannot be opened says why before the login dialog asks again.
+        auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
+        if (!book && program && !program->LastOpenError().isEmpty())
+            GlobalProgram->MessageBox(Format(QStringLiteral("无法连接到该帐套 %s"), {address}) + QStringLiteral("\r\n\r\n") +
+                                          program->LastOpenError(),
+                                      QStringLiteral("帐套错误"), MB_ICONERROR);
     }
     LoginBook(book);
 }

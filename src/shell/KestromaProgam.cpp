@@ -1,8 +1,15 @@
 #include "KestromaProgam.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 
+#include "FmAbout.h"
+#include "FmOption.h"
+#include "FmServerPassword.h"
 #include "Option.h"
+#include "accountbook/ServerLogin.h"
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
@@ -195,6 +202,7 @@ Ref<IWaitAbleEvents> TKestromaProgam::GetWaitAbleEvents()
 Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAddress &address,
                                                             IProgressTaskCallback *)
 {
+    lastOpenError_.clear();
     static const QString jet = QStringLiteral("JET4:");
     const int at = int(address.indexOf(jet));
     if (at >= 0)
@@ -237,25 +245,84 @@ int TKestromaProgam::SplitServerAddress(const QString &text, QString &server, QS
     return 1;
 }
 
+TServerBookSettings TServerBookSettings::FromOptions(const TOption &options, const QString &serverAndDatabase)
+{
+    TServerBookSettings settings;
+    TKestromaProgam::SplitServerAddress(serverAndDatabase, settings.Server, settings.Database);
+    settings.Role = options.GetSqlUser();
+    settings.VerifyType = options.GetVerifyType() == 1 ? 1 : 0;
+    settings.SslMode = options.GetSslMode();
+    settings.SslRootCert = options.GetSslRootCert();
+    return settings;
+}
+
+QString TServerBookSettings::ServerAndDatabase() const
+{
+    return Database.trimmed().isEmpty() ? Server.trimmed() : Server.trimmed() + QLatin1Char('|') + Database.trimmed();
+}
+
 Ref<IAdoAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QString &serverAndDatabase,
                                                                      IProgressTaskCallback *progress)
 {
+    const TServerBookSettings settings = TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase);
+    return OpenServerBook(settings, progress, lastOpenError_);
+}
+
+Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSettings &settings,
+                                                           IProgressTaskCallback *progress, QString &reason)
+{
+    reason.clear();
     Ref<TMsSqlzqAccountBookElement> book = make<TMsSqlzqAccountBookElement>();
     book->SetID(GetAccountBookElementID());
-    SplitServerAddress(serverAndDatabase, book->Server, book->Database);
+    book->Server = settings.Server.trimmed();
+    book->Database = settings.Database.trimmed().isEmpty() ? QStringLiteral("za10Data") : settings.Database.trimmed();
     book->ApplicationName = GetCaption();
-    // Option VerfyType: 1 the operating-system identity, otherwise the role of the setting
-    // Service\SqlUser, whose password comes from the user's libpq password or service file;
-    // the program carries no password of its own.
-    const TOption options(GetRegistryKey());
-    book->LoginKind = options.GetVerifyType() == 1 ? 1 : 0;
-    book->UserID = options.key(OptionHive::CurrentUser, QStringLiteral("Service"))
-                       .readString(QStringLiteral("SqlUser"))
-                       .value_or(QStringLiteral("za10op"));
+    // The program carries no password of its own: the role's password is typed at login (or
+    // taken from the user's libpq password file) and kept as the user chooses.
+    book->LoginKind = settings.VerifyType == 1 ? 1 : 0;
+    book->UserID = settings.Role.trimmed();
+    book->SslMode = settings.SslMode;
+    book->SslRootCert = settings.SslRootCert;
     Ref<IAdoAccountBookElement> result(static_cast<IAdoAccountBookElement *>(book.get()));
-    if (!result->Connect(progress) || !result->IsOwnDatabase()) {
+    const QString key = book->UserID + QLatin1Char('@') + book->Server + QLatin1Char('|') + book->Database;
+    book->Password = sessionPasswords_.value(key);
+    bool remember = false;
+    bool typed = false;
+    for (int asked = 0;;) {
+        if (book->Connect(progress) && book->IsSessionOpen())
+            break;
+        const QString error = book->LastConnectError();
+        const bool refused = book->ConnectUsedPassword() && IsPasswordRefused(error);
+        if (refused)
+            sessionPasswords_.remove(key);
+        if (book->LoginKind == 1 || asked >= 3 || !(book->ConnectNeedsPassword() || refused)) {
+            reason = ServerConnectFailureReason(error, book->LoginParameters());
+            result->Close();
+            return {};
+        }
+        TFmServerPassword dialog(book->Server, book->Database, book->UserID, refused, QApplication::activeWindow());
+        if (dialog.Run() != QDialog::Accepted) {
+            reason = Format(QStringLiteral("没有输入角色 %0:s 的密码,没有连接服务器 %1:s。"), {book->UserID, book->Server});
+            result->Close();
+            return {};
+        }
+        book->Password = dialog.EPassWrd()->text();
+        remember = dialog.ERemember()->isChecked();
+        typed = true;
+        ++asked;
+    }
+    reason = book->CheckAccess();
+    if (reason.isEmpty() && !result->IsOwnDatabase())
+        reason = Format(QStringLiteral("数据库 %0:s 不是本程序的帐套,或者帐套的版本不正确。"), {book->Database});
+    if (!reason.isEmpty()) {
         result->Close();
         return {};
+    }
+    if (typed) {
+        sessionPasswords_.insert(key, book->Password);
+        QString error;
+        if (remember && !RememberPasswordInFile(book->LoginParameters(), book->Password, error))
+            MessageBox(error, ApplicationTitle(), MB_ICONWARNING);
     }
     return result;
 }
@@ -275,16 +342,43 @@ void TKestromaProgam::TestDataFile(const QString &filePath)
 
 void TKestromaProgam::TestServer(const QString &serverAndDatabase)
 {
+    TestServerSettings(TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase));
+}
+
+void TKestromaProgam::TestServerSettings(const TServerBookSettings &settings)
+{
+    const QString address = settings.ServerAndDatabase();
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
-    Ref<IAdoAccountBookElement> book = OpenSqlServerAccountBook(serverAndDatabase, progress.get());
+    QString reason;
+    Ref<IAdoAccountBookElement> book = OpenServerBook(settings, progress.get(), reason);
     if (book) {
         const QString version = book->GetVersion();
         book->Close();
-        MessageBox(Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n服务器测试正确"), {serverAndDatabase, version}),
+        MessageBox(Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n服务器测试正确"), {address, version}),
                    ApplicationTitle(), MB_ICONINFORMATION);
         return;
     }
-    MessageBox(Format(QStringLiteral("服务器测试错误%s"), {serverAndDatabase}), ApplicationTitle(), MB_ICONWARNING);
+    MessageBox(Format(QStringLiteral("服务器测试错误%s"), {address}) + QStringLiteral("\r\n\r\n") + reason,
+               ApplicationTitle(), MB_ICONWARNING);
+}
+
+HResult TKestromaProgam::ShowAbout()
+{
+    TFmAbout dialog(GetCaption(), GetVersion(), QApplication::activeWindow());
+    dialog.Run();
+    return S_OK;
+}
+
+HResult TKestromaProgam::ShowOptions()
+{
+    TOption options(GetRegistryKey());
+    TFmOption dialog(options, QApplication::activeWindow());
+    dialog.OnTestDataFile = [this](const QString &file) { TestDataFile(file); };
+    dialog.OnTestServer = [this](const TServerBookSettings &settings) { TestServerSettings(settings); };
+    dialog.OnCheckUpdate = [this] { ShowUpdateWizard(); };
+    dialog.LoadFromOptions();
+    dialog.Run();
+    return S_OK;
 }
 
 int TKestromaProgam::EditPageSetup(TPaperSetting &setting)

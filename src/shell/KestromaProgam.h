@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPixmap>
 
+#include "Option.h"
 #include "QuendrixProgam.h"
 #include "framework/comm/zqdef.h"
 
@@ -59,6 +60,20 @@ private:
     QHash<Guid, bool> signalled_;
 };
 
+// What opens a server book: the options' server page, or the settings stored by it.
+struct TServerBookSettings
+{
+    QString Server;   // host, host:port, [v6]:port or a socket folder
+    QString Database; // "za10Data" when empty
+    QString Role;
+    int VerifyType = 0; // 1: the operating-system identity, no role or password
+    QString SslMode;    // libpq's sslmode; "prefer" when empty
+    QString SslRootCert;
+    // The stored settings for "server|database".
+    static TServerBookSettings FromOptions(const TOption &options, const QString &serverAndDatabase);
+    QString ServerAndDatabase() const;
+};
+
 class TKestromaProgam : public TQuendrixProgam, public IZqProgram
 {
     ZQ_INTERFACES(TQuendrixProgam, IZqProgram)
@@ -84,10 +99,22 @@ public:
     void TestDataFile(const QString &filePath) override;
     void TestServer(const QString &serverAndDatabase) override;
 
-    // The server book of "server|database" (database "za10Data" when none is named); null
-    // when it cannot connect or is not the product's database.
+    // The server book of "server|database" (database "za10Data" when none is named) with the
+    // stored role and SSL settings; null when it cannot connect or is not the product's
+    // database, the reason then in LastOpenError.
     virtual Ref<IAdoAccountBookElement> OpenSqlServerAccountBook(const QString &serverAndDatabase,
                                                                  IProgressTaskCallback *progress);
+    // Connects, asking for the role's password when the server wants one (and again when it
+    // refuses it), checks the role's rights and that the database is a book of the program.
+    // Null with the reason in the user's words when any of that fails.
+    Ref<IAdoAccountBookElement> OpenServerBook(const TServerBookSettings &settings, IProgressTaskCallback *progress,
+                                               QString &reason);
+    // The test of the options dialog: opens the book of the settings and reports in a box.
+    void TestServerSettings(const TServerBookSettings &settings);
+    // Why the last OpenAccountBook gave no book; empty when it gave one or has no reason.
+    QString LastOpenError() const { return lastOpenError_; }
+    HResult ShowAbout() override;
+    HResult ShowOptions() override;
     // Splits at the first "|"; always 1.
     static int SplitServerAddress(const QString &text, QString &server, QString &database);
     // The element GUID every book of the product carries, also recorded in its template.
@@ -104,6 +131,9 @@ protected:
 private:
     std::unique_ptr<TZqImageListManager> images_;
     Ref<TzqWaitAbleEvents> events_;
+    QString lastOpenError_;
+    // Server passwords typed in this run, by role, server and database; never written out.
+    QHash<QString, QString> sessionPasswords_;
 };
 
 } // namespace zq

@@ -50,6 +50,7 @@ const QString kHoldParam = QStringLiteral("HoldParam");
 const QString kAutoSNRule = QStringLiteral("AutoSNRule");
 const QString kAccountBook = QStringLiteral("AccountBook");
 const QString kPrintTitle = QStringLiteral("PrintTitle");
+const QString kSms = QStringLiteral("SMS");
 
 } // namespace
 
@@ -308,6 +309,43 @@ int TOption::GetVerifyType() const
     return key(HKCU, kService).readInteger(QStringLiteral("VerfyType")).value_or(0);
 }
 
+void TOption::SetVerifyType(int value)
+{
+    key(HKCU, kService).write(QStringLiteral("VerfyType"), value);
+}
+
+QString TOption::GetSqlUser() const
+{
+    const QString role = key(HKCU, kService).readString(QStringLiteral("SqlUser")).value_or(QString()).trimmed();
+    return role.isEmpty() ? QLatin1String(DefaultSqlUser) : role;
+}
+
+void TOption::SetSqlUser(const QString &role)
+{
+    key(HKCU, kService).write(QStringLiteral("SqlUser"), role);
+}
+
+QString TOption::GetSslMode() const
+{
+    const QString mode = key(HKCU, kService).readString(QStringLiteral("SslMode")).value_or(QString()).trimmed();
+    return mode.isEmpty() ? QStringLiteral("prefer") : mode;
+}
+
+void TOption::SetSslMode(const QString &mode)
+{
+    key(HKCU, kService).write(QStringLiteral("SslMode"), mode);
+}
+
+QString TOption::GetSslRootCert() const
+{
+    return key(HKCU, kService).readString(QStringLiteral("SslRootCert")).value_or(QString());
+}
+
+void TOption::SetSslRootCert(const QString &path)
+{
+    key(HKCU, kService).write(QStringLiteral("SslRootCert"), path);
+}
+
 QString TOption::GetDefaultUNC() const
 {
     return key(HKCU, kService).readString(QStringLiteral("defaultUNC")).value_or(QString());
@@ -336,6 +374,17 @@ bool TOption::GetAutoCheckNewVersion() const
 void TOption::SetAutoCheckNewVersion(bool value)
 {
     key(HKLM, kUpdate).writeBool(QStringLiteral("IsAutoCheckNewVersion"), value);
+}
+
+QString TOption::GetSmsGateway() const
+{
+    const QString address = key(HKLM, kSms).readString(QStringLiteral("Gateway")).value_or(QString()).trimmed();
+    return address.isEmpty() ? QLatin1String(DefaultSmsGateway) : address;
+}
+
+void TOption::SetSmsGateway(const QString &address)
+{
+    key(HKLM, kSms).write(QStringLiteral("Gateway"), address);
 }
 
 bool TOption::GetPrintFoot() const

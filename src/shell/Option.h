@@ -21,6 +21,10 @@ enum class OptionHive { CurrentUser, LocalMachine };
 
 // Host of the update files when none is configured.
 inline constexpr const char *DefaultUpdateServer = "update.quendrix.example";
+// Address of the short-message gateway when none is configured.
+inline constexpr const char *DefaultSmsGateway = "https://sms.quendrix.example";
+// The server role used when none is configured.
+inline constexpr const char *DefaultSqlUser = "za10op";
 
 // One key of the settings tree, addressed like a registry key below a base key
 // ("SOFTWARE\Quendrix\zq\10" + "\" + section). Section and value names are matched without
@@ -90,6 +94,14 @@ public:
     void SetLastUserName(const QString &name);
     QString GetDefaultFile() const;
     int GetVerifyType() const;
+    void SetVerifyType(int value);
+    // The server book's role, libpq SSL mode ("prefer" when unset) and root certificate file.
+    QString GetSqlUser() const;
+    void SetSqlUser(const QString &role);
+    QString GetSslMode() const;
+    void SetSslMode(const QString &mode);
+    QString GetSslRootCert() const;
+    void SetSslRootCert(const QString &path);
     QString GetDefaultUNC() const;
     void SetDefaultUNC(const QString &address);
 
@@ -97,6 +109,10 @@ public:
     void SetUpdateServer(const QString &host);
     bool GetAutoCheckNewVersion() const;
     void SetAutoCheckNewVersion(bool value);
+
+    // Base address of the short-message gateway ("http://" or "https://" and the host).
+    QString GetSmsGateway() const;
+    void SetSmsGateway(const QString &address);
 
     bool GetPrintFoot() const;
     void SetPrintFoot(bool value);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "Option.h"
+#include "SmsPage.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/ElementList.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -200,10 +201,8 @@ TFrmTaskPanel::TFrmTaskPanel() : sheets_(new QStackedWidget(this))
     scroll->setWidget(inputPage_);
     pages_[2] = scroll;
 
-    // Short messages wait for the sending service.
-    auto *sms = new QLabel(QStringLiteral("企业短信"));
-    sms->setAlignment(Qt::AlignCenter);
-    pages_[3] = sms;
+    sms_ = new TFrmSmsPage([this] { return window_.lock(); });
+    pages_[3] = sms_;
 
     for (QWidget *page : pages_) {
         auto *sheet = new QWidget;

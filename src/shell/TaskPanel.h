@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace zq {
 
+class TFrmSmsPage;
+
 // The tree control of the navigation page. The folder tree control plugs in through
 // SetFolderViewFactory; the built-in one lists the folders' children as plain nodes.
 class TFolderViewBase : public QWidget
@@ -94,6 +96,9 @@ public:
     // Runs the new-document command of a manager.
     void NewDocument(const Guid &manager);
 
+    // Short-message page.
+    TFrmSmsPage *SmsPage() const { return sms_; }
+
 private:
     QWidget *buildSearchPage();
     Ref<IAdoAccountBookElement> book() const;
@@ -114,6 +119,7 @@ private:
     QLineEdit *indexWord_ = nullptr;
     QVBoxLayout *inputLayout_ = nullptr;
     QWidget *inputPage_ = nullptr;
+    TFrmSmsPage *sms_ = nullptr;
 };
 
 class TBarList : public TInterfacedObject, public IBarList

@@ -305,6 +305,7 @@ QNetworkReply *TWebSVRConnection::send(Kind kind, const QString &url, const QStr
         return nullptr;
     QNetworkRequest req(u);
     req.setPriority(networkPriority(priority));
+
     if (!contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     if (kind == KindGet)
@@ -428,6 +429,13 @@ HResult TWebSVRConnection::startAsync(Kind kind, const QString &url, const QStri
         });
         return S_OK;
     }
+    // A server that accepts the connection and then says nothing must not hold the request
+    // forever: it ends without an answer after the same limit as a waiting call.
+    if (timeLimitMs_ > 0)
+        QTimer::singleShot(timeLimitMs_, reply, [reply] {
+            if (!reply->isFinished())
+                reply->abort();
+        });
     auto p = std::make_unique<PendingRequest>();
     p->request = make<THttpRequest>(reply);
     p->callback = std::move(callback);
@@ -537,6 +545,7 @@ HResult TWebSVRConnection::DownloadFile(const QString &url, const QString &fileN
 
     QNetworkRequest req(u);
     req.setPriority(networkPriority(priority));
+
     QNetworkReply *reply = nam_->get(req);
     raw->reply = reply;
     QObject::connect(reply, &QNetworkReply::readyRead, nam_.get(), [raw, reply] {

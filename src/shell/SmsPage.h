@@ -1,0 +1,79 @@
+#pragma once
+// The short-message page of the task panel: customers chosen as recipients, the message with
+// its length, the gateway's account (enterprise ID, user name, masked password) for users who
+// may set it, and sending through the gateway over HTTP(S) with its answer as a balloon.
+#include <functional>
+
+#include <QWidget>
+
+#include "framework/comm/Interfaces.h"
+#include "framework/comm/WebConnection.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zq {
+
+class TElmentListEdit;
+
+class TFrmSmsPage : public QWidget
+{
+public:
+    // window answers the main window the page works for (null when none).
+    explicit TFrmSmsPage(std::function<Ref<IAccountBookWindow>()> window, QWidget *parent = nullptr);
+
+    TElmentListEdit *ELinkManList() const { return recipients_; }
+    QPushButton *AcAddCust() const { return addCust_; }
+    QPushButton *AcClearCust() const { return clearCust_; }
+    QPlainTextEdit *EGSMTxt() const { return text_; }
+    QLabel *LNum() const { return count_; }
+    QPushButton *AcSendSMS() const { return send_; }
+    QWidget *PlSMSOption() const { return optionPanel_; }
+    QPushButton *AcViewSmsOption() const { return viewOption_; }
+    QLineEdit *ECorpID() const { return corpId_; }
+    QLineEdit *EUserName() const { return userName_; }
+    QLineEdit *EPassWrd() const { return password_; }
+    QLineEdit *EGateway() const { return gateway_; }
+    // Whether the channel settings are shown (the button unchecked).
+    bool IsOptionOpen() const;
+
+    // "%d 个字符,估计 %d 条短信 " for n characters.
+    static QString CountText(int characters);
+    // The form body the gateway reads; every value URL-encoded from its GBK bytes.
+    static QString RequestBody(const QString &corpId, const QString &userName, const QString &password,
+                               const QString &numbers, const QString &message);
+    // The gateway's sending page for a base address ("http://" assumed without a scheme).
+    static QString SendUrl(const QString &gateway);
+
+    void AddCustomers();
+    void ClearCustomers();
+    void ToggleOption();
+    // Checks the page, then posts the message; the gateway's answer comes as a balloon of the
+    // main window. False when a check stopped it (with a balloon at the control).
+    bool Send();
+
+private:
+    Ref<IAdoAccountBookElement> book() const;
+    bool hasRight(int bit) const;
+    void setOptionOpen(bool open);
+    void answered(const Ref<IHttpRequest> &request);
+
+    std::function<Ref<IAccountBookWindow>()> window_;
+    TElmentListEdit *recipients_;
+    QPushButton *addCust_;
+    QPushButton *clearCust_;
+    QPlainTextEdit *text_;
+    QLabel *count_;
+    QPushButton *send_;
+    QWidget *optionPanel_;
+    QWidget *optionFields_;
+    QPushButton *viewOption_;
+    QLineEdit *corpId_;
+    QLineEdit *userName_;
+    QLineEdit *password_;
+    QLineEdit *gateway_;
+};
+
+} // namespace zq
