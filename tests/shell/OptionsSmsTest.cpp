@@ -38,24 +38,14 @@
 #include "shell/SmsPage.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
-#include "components/InputHelpers.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
 #include "support/LoopbackHttpServer.h"
 
 using namespace zq;
 using test::LoopbackHttpServer;
 
 namespace {
-
-QByteArray sqliteScript()
-{
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
-        const QByteArray data = LoadResourceData(QStringLiteral("schema/sqlite.sql"), dir + QLatin1String(rel));
-        if (!data.isEmpty())
-            return data;
-    }
-    return {};
-}
 
 // Check boxes and radio buttons take clicks on their mark and text, not on the empty rest.
 void click(QWidget *w)
@@ -71,9 +61,7 @@ void type(QWidget *w, const QString &text)
 
 QString shot(const QString &name)
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("zq-shots"));
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
+    return input::shotPath(name);
 }
 
 // Every text stored in the settings files below dir.
@@ -105,24 +93,14 @@ public:
     QString word;
 };
 
-class OptionsSmsTest : public testing::Test
+class OptionsSmsTest : public test::MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        script = sqliteScript();
-        ASSERT_FALSE(script.isEmpty());
-        SetAccountBookTemplate(script);
-        units = std::make_unique<TProgramUnits>(false);
-        answerer = make<ChoosingAnswerer>();
-        units->Program()->SetDialogAnswerer(answerer.get());
-        window = std::make_unique<TFmMain>();
-        window->resize(1000, 680);
+        MainWindowFixture::SetUp();
+        choosing = make<ChoosingAnswerer>();
+        units->Program()->SetDialogAnswerer(choosing.get());
         window->RunLoginDialog = [this](TFmLogin &dialog) {
             dialog.EUserName()->setEditText(loginName);
             dialog.EPassWrd()->setText(QString());
@@ -134,21 +112,13 @@ protected:
     {
         TFmAbout::Runner = nullptr;
         TFmOption::Runner = nullptr;
-        window.reset();
-        units.reset();
-        SetAccountBookTemplate({});
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
+        MainWindowFixture::TearDown();
     }
 
     // Logs in on a new file book with two customers that have telephones and one without.
     void loginWithCustomers(const QString &moreSql = {})
     {
-        const QString path = dir.filePath(QStringLiteral("sms.wdb"));
-        QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
+        const QString path = newBook(QStringLiteral("sms.wdb"));
         Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(path);
         ASSERT_TRUE(book);
         ASSERT_EQ(book->GetSqlDataConn()->ExecuteBatch(QStringLiteral(
@@ -198,12 +168,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir dir;
-    QByteArray oldDataHome;
-    QByteArray script;
-    std::unique_ptr<TProgramUnits> units;
-    Ref<ChoosingAnswerer> answerer;
-    std::unique_ptr<TFmMain> window;
+    Ref<ChoosingAnswerer> choosing;
     QString loginName = QStringLiteral("Administrator");
 };
 
@@ -377,7 +342,7 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
     EXPECT_EQ(balloon()->Title(), QStringLiteral("必录项"));
     EXPECT_TRUE(balloon()->Prompt().join(QLatin1Char('\n')).startsWith(QStringLiteral("[联系人]不能为空。")));
 
-    answerer->word = QStringLiteral("客户");
+    choosing->word = QStringLiteral("客户");
     click(page->AcAddCust());
     ASSERT_TRUE(page->ELinkManList()->HasElements());
     EXPECT_EQ(page->ELinkManList()->Elements()->GetCount(), 3);
@@ -469,7 +434,7 @@ TEST_F(OptionsSmsTest, AUserWithoutTheSendingRightIsStopped)
     // The settings stay closed for a user who may not set them.
     click(page->AcViewSmsOption());
     EXPECT_FALSE(page->IsOptionOpen());
-    answerer->word = QStringLiteral("客户甲");
+    choosing->word = QStringLiteral("客户甲");
     click(page->AcAddCust());
     type(page->EGSMTxt(), QStringLiteral("测试"));
     click(page->AcSendSMS());
