@@ -30,7 +30,7 @@ TRecordLedgerFactory &ledgerFactory()
 
 QAction *separator()
 {
-    auto *item = new QAction(QStringLiteral("-"));
+    auto *item = new QAction();
     item->setSeparator(true);
     return item;
 }
@@ -93,9 +93,12 @@ HResult TMasterDataFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &co
                 handler(this);
         });
         items.append(item);
+        return item;
     };
     items.append(separator());
-    add(QStringLiteral("批量数据导入...(&I)"), [](TMasterDataFolder *f) { f->ImportFromExcel(); });
+    // The import wizards plug in here; until one does, the command is shown disabled.
+    add(QStringLiteral("批量数据导入...(&I)"), [](TMasterDataFolder *f) { f->ImportFromExcel(); })
+        ->setEnabled(bool(importRunner()));
     items.append(separator());
     add(QStringLiteral("保存当前目录顺序(&Q)"), [](TMasterDataFolder *f) { f->SaveOrder(); });
     return S_OK;

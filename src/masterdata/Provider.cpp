@@ -71,7 +71,7 @@ const TRecordKind &ProviderKind()
 HResult TProviderElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
     Base::GetMenuItems(items, context, onChanged);
-    auto *separator = new QAction(QStringLiteral("-"));
+    auto *separator = new QAction();
     separator->setSeparator(true);
     items.append(separator);
     auto *item = new QAction(QStringLiteral("设置为默认供货商(&D)"));

@@ -252,7 +252,7 @@ HResult TAllStoreRoom::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     TStoreRoomCollection::GetMenuItems(items, context, std::move(onChanged));
     if (context != ICellView::IID)
         return S_OK;
-    auto *separator = new QAction(QStringLiteral("-"));
+    auto *separator = new QAction();
     separator->setSeparator(true);
     items.append(separator);
     auto *item = new QAction(QStringLiteral("保存当前目录顺序(&Q)"));

@@ -69,7 +69,7 @@ protected:
 };
 
 // The business analysis folder; its other reports join it as they are built.
-class TBusinessperformanceManager : public TDBSimpleFolder
+class TBusinessperformanceManager : public TDBPageFolder
 {
 public:
     TBusinessperformanceManager() { SetID(GUID_BusinessperformanceManager); }

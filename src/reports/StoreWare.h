@@ -211,7 +211,7 @@ public:
 
 // ---- The folder ---------------------------------------------------------------------------------
 
-class TWareStoreManager : public TDBSimpleFolder
+class TWareStoreManager : public TDBPageFolder
 {
 public:
     TWareStoreManager() { SetID(GUID_WareStoreManager); }

@@ -204,7 +204,7 @@ HResult TAccountBookElementShortCut::GetMenuItems(TMenuItemDynArray &items, cons
     QObject::connect(setDefault, &QAction::triggered, [self, onChanged] { self->SetAsDefault(onChanged); });
     auto *test = new QAction(QStringLiteral("帐套测试(&T)"));
     QObject::connect(test, &QAction::triggered, [self, onChanged] { self->TestTarget(onChanged); });
-    auto *separator = new QAction(QStringLiteral("-"));
+    auto *separator = new QAction();
     separator->setSeparator(true);
     auto *remove = new QAction(QStringLiteral("删除帐套注册(&D)..."));
     QObject::connect(remove, &QAction::triggered, [self, onChanged] { self->Unregister(onChanged); });

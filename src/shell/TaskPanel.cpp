@@ -20,6 +20,7 @@
 #include "framework/comm/ElementList.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/ListItemCollection.h"
+#include "framework/opclass/OpHelpers.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
@@ -480,6 +481,8 @@ void TFrmTaskPanel::RebuildInputButtons()
             button->setFlat(true);
             box->layout()->addWidget(button);
             const Guid manager = action.Manager;
+            // Until its kind has an entry form the button stays disabled.
+            button->setEnabled(NewCommandHasForm(query<INewable>(b->ResolvePath(manager.toString())).get()));
             connect(button, &QPushButton::clicked, this, [this, manager] { NewDocument(manager); });
         }
     }

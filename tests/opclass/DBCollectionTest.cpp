@@ -46,7 +46,7 @@ QStringList texts(const TMenuItemDynArray &items)
 {
     QStringList out;
     for (QAction *a : items)
-        out << a->text();
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
 }
 

@@ -477,7 +477,7 @@ TEST_P(FolderTest, MenusOfTreeListAndView)
     auto texts = [](const TMenuItemDynArray &items) {
         QStringList out;
         for (QAction *a : items)
-            out << a->text();
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
     TMenuItemDynArray items;

@@ -358,7 +358,7 @@ TEST_P(ManagerTest, NewIsGatedByTheKindsRight)
     auto texts = [](const TMenuItemDynArray &items) {
         QStringList t;
         for (auto *a : items)
-            t << a->text();
+            t << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return t;
     };
 

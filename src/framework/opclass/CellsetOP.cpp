@@ -73,7 +73,7 @@ private:
 
 QAction *separator()
 {
-    auto *item = new QAction(QStringLiteral("-"));
+    auto *item = new QAction();
     item->setSeparator(true);
     return item;
 }

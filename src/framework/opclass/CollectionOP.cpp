@@ -146,6 +146,12 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
     return r;
 }
 
+bool TSqlCollectionOP::HasNewForm()
+{
+    auto o = owner();
+    return o && HasEditForm(o->GetItemEditor().get());
+}
+
 HResult TSqlCollectionOP::New(Ref<IInterface> &element)
 {
     element = nullptr;

@@ -32,6 +32,8 @@ public:
     // INewable
     HResult New(Ref<IInterface> &element) override;
     QString GetNewCaption() override;
+    // Whether New has a form to enter the new item with.
+    bool HasNewForm();
     // ICollection
     Guid GetID() override { return TAggregatedUniqueElement::GetID(); }
     QString GetCaption() override;

@@ -62,7 +62,7 @@ QString unescapeValue(const QString &text)
 
 QAction *separator()
 {
-    auto *item = new QAction(QStringLiteral("-"));
+    auto *item = new QAction();
     item->setSeparator(true);
     return item;
 }

@@ -239,7 +239,7 @@ Ref<IInterface> TDBCollection::NewCommand()
 HResult TDBCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
     auto separator = [&] {
-        auto *item = new QAction(QStringLiteral("-"));
+        auto *item = new QAction();
         item->setSeparator(true);
         items.append(item);
     };
@@ -258,7 +258,8 @@ HResult TDBCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         auto *create = new QAction(can ? Format(QStringLiteral("新建 %0:s (&N)"), {GetItemTypeCaption()})
                                        : QStringLiteral("新建(&N)"));
         create->setVisible(can);
-        create->setEnabled(bool(GetNewOp()));
+        const Ref<INewable> gate = GetNewOp();
+        create->setEnabled(gate && NewCommandHasForm(gate.get()));
         QObject::connect(create, &QAction::triggered, create, [weak, this] {
             if (Ref<IInterface> alive = weak.lock(); alive && NewCommand() && menuNotify_)
                 menuNotify_();

@@ -34,7 +34,7 @@ int countOf(const Ref<ICollection> &c)
 
 QAction *separator()
 {
-    auto *item = new QAction(QStringLiteral("-"));
+    auto *item = new QAction();
     item->setSeparator(true);
     return item;
 }
@@ -404,8 +404,11 @@ HResult TDBPathFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     items.append(separator());
     if (listView)
         items.append(separator());
+    Ref<IInterface> blank;
+    CreateNewChildItem(blank);
     add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}),
-        [](TDBPathFolder *f) { return bool(f->NewRecordCommand()); });
+        [](TDBPathFolder *f) { return bool(f->NewRecordCommand()); })
+        ->setEnabled(HasEditForm(blank.get()));
     add(QStringLiteral("新建 文件夹 (&F)"), [](TDBPathFolder *f) { return bool(f->NewFolderCommand()); });
     items.append(separator());
     CellsetOp()->GetMenuItems(items, Guid(), menuNotify_);

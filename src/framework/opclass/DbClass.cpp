@@ -137,7 +137,7 @@ HResult TVrManager::GetHtml(IProgressTaskCallback *, QString &html)
 HResult TVrManager::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
 {
     auto separator = [&] {
-        auto *item = new QAction(QStringLiteral("-"));
+        auto *item = new QAction();
         item->setSeparator(true);
         items.append(item);
     };
@@ -149,7 +149,7 @@ HResult TVrManager::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotify
     auto *create = new QAction(gate ? Format(QStringLiteral("新建 %0:s (&N)"), {gate->GetNewCaption()})
                                     : QStringLiteral("新建(&N)"));
     create->setVisible(bool(gate));
-    create->setEnabled(bool(gate));
+    create->setEnabled(gate && NewCommandHasForm(gate.get()));
     WeakRef<IInterface> weak(self());
     QObject::connect(create, &QAction::triggered, create, [weak, this] {
         if (Ref<IInterface> alive = weak.lock())
@@ -184,6 +184,14 @@ HResult TVrManager::NewDocument()
 bool TDBSimpleFolder::getInterface(const Guid &iid, void **out)
 {
     return answerInterfaces<IAccountBookSyntax>(this, iid, out) || TVisualSimpleFolder::getInterface(iid, out);
+}
+
+bool TDBPageFolder::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ISimpleFolder::IID)
+        return false;
+    return answerInterfaces<IViewElement, IHrefElement, ISyntax, ICollection>(this, iid, out) ||
+           TDBSimpleFolder::getInterface(iid, out);
 }
 
 HResult TDBSimpleFolder::SetAccountBook(IAdoAccountBookElement *book)

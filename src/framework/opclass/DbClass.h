@@ -112,6 +112,17 @@ private:
     Ref<IAdoAccountBookElement> book_;
 };
 
+// A fixed folder of the book shown in the tree as a leaf that opens its folder page; its children
+// are reached by path ("%s.folders[%s]") and through the page's links.
+class TDBPageFolder : public TDBSimpleFolder
+{
+public:
+    QString className() const override { return QStringLiteral("TDBPageFolder"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+};
+
 // A report page that knows its account book.
 class TDBDynHtmlPageELement : public TDynHtmlPageElement
 {

@@ -183,7 +183,7 @@ HResult TLIstItemCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &
         auto *item = new QAction(QStringLiteral("显示列"));
         item->setMenu(menu);
         QObject::connect(item, &QObject::destroyed, menu, [menu] { delete menu; });
-        auto *sep = new QAction(QStringLiteral("-"));
+        auto *sep = new QAction();
         sep->setSeparator(true);
         items << item << sep;
         return CellsetOp()->GetMenuItems(items, context, std::move(onChanged));

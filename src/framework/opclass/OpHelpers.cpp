@@ -1,5 +1,7 @@
 #include "OpHelpers.h"
 
+#include "CollectionOP.h"
+
 #include <QGuiApplication>
 
 #include "framework/comm/Format.h"
@@ -36,6 +38,18 @@ bool UserHoldsActionRight(IInterface *element, int rightBit)
         return true;
     auto user = LoginUserOf(element);
     return user && user->HasRight(authority->GetAuthorityID(), rightBit);
+}
+
+bool HasEditForm(IInterface *editor)
+{
+    Ref<IFormEditAble> form = query<IFormEditAble>(editor);
+    return form && form->CreateEditor();
+}
+
+bool NewCommandHasForm(INewable *gate)
+{
+    auto *list = dynamic_cast<TSqlCollectionOP *>(gate);
+    return !list || list->HasNewForm();
 }
 
 int ShowMessageBox(const QString &text, const QString &caption, int flags)

@@ -35,6 +35,13 @@ template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
     }
 }
 
+// Whether the object (offering IFormEditAble) has a form to enter a record with: commands that
+// would open a form that does not exist yet are shown disabled, not enabled and silent.
+bool HasEditForm(IInterface *editor);
+// Whether a "new" command through gate opens a form: a list's own new-item operation needs its
+// item's form; gates that create their items otherwise, or refuse with a message, count as one.
+bool NewCommandHasForm(INewable *gate);
+
 // The program's message box; without a program object nothing is shown and the answer is
 // Cancel, so confirmations count as declined.
 int ShowMessageBox(const QString &text, const QString &caption, int flags);

@@ -112,7 +112,7 @@ HResult TSelectedRange::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
             CellsetOp()->PublishToWord();
     });
     const auto separator = [] {
-        auto *s = new QAction(QStringLiteral("-"));
+        auto *s = new QAction();
         s->setSeparator(true);
         return s;
     };

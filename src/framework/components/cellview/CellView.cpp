@@ -491,9 +491,12 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { drawSortMarker(); });
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &p) {
         TMenuItemDynArray items;
-        const QPoint at = mapFrom(horizontalHeader(), p);
-        if (GetContextMenuItems(at, items) != S_OK || items.isEmpty())
+        // The header and the viewport are children of the view: map up from them, never down.
+        const QPoint at = horizontalHeader()->mapTo(this, p);
+        if (GetContextMenuItems(at, items) != S_OK || items.isEmpty()) {
+            qDeleteAll(items);
             return;
+        }
         QMenu menu;
         for (QAction *a : items) {
             a->setParent(&menu);
@@ -1166,7 +1169,7 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
 void TCellView::contextMenuEvent(QContextMenuEvent *event)
 {
     TMenuItemDynArray items;
-    const QPoint at = mapFrom(viewport(), event->pos());
+    const QPoint at = viewport()->mapTo(this, event->pos());
     if (GetContextMenuItems(at, items) != S_OK || items.isEmpty()) {
         qDeleteAll(items);
         return;

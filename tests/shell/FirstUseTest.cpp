@@ -1,0 +1,309 @@
+// What a new user meets in the first minutes, through the real main window on a book with
+// parts: the lists' right-click menus, the folder tree, the quick search, the commands.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "accountbook/AccountBook.h"
+#include "framework/comm/DialogAnswerer.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/Route.h"
+#include "framework/components/FolderView.h"
+#include "framework/components/cellview/CellView.h"
+#include "shell/FmLogin.h"
+#include "shell/FmMain.h"
+#include "shell/KestromaProgam.h"
+#include "shell/Startup.h"
+
+using namespace zq;
+
+namespace {
+
+QString shotPath(const QString &name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("zq-shots"));
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+class FirstUseTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+        const QString exe = QCoreApplication::applicationDirPath();
+        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"})
+            if (script.isEmpty())
+                script = LoadResourceData(QStringLiteral("schema/sqlite.sql"), exe + QLatin1String(rel));
+        ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
+        SetAccountBookTemplate(script);
+        units = std::make_unique<TProgramUnits>(false);
+        answerer = make<TScriptedAnswerer>();
+        units->Program()->SetDialogAnswerer(answerer.get());
+        window = std::make_unique<TFmMain>();
+        window->resize(1100, 700);
+        window->RunLoginDialog = [this](TFmLogin &dialog) {
+            dialog.EUserName()->setEditText(userName);
+            dialog.EPassWrd()->setText(password);
+            return int(QDialog::Accepted);
+        };
+        bookFile = dir.filePath(QStringLiteral("book.wdb"));
+        QString error;
+        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(bookFile, error, script)) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        units.reset();
+        SetAccountBookTemplate({});
+        if (oldDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome);
+    }
+
+    void login()
+    {
+        window->OpenJetFileAndLogin(bookFile);
+        ASSERT_TRUE(window->GetAccountBook());
+        window->show();
+        QApplication::processEvents();
+    }
+
+    void exec(const QString &sql)
+    {
+        Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+        ASSERT_TRUE(book);
+        int rows = 0;
+        ASSERT_EQ(book->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    }
+
+    // Parts in the parts root folder (number, name, bar code).
+    void addParts(const QList<QStringList> &parts)
+    {
+        for (const QStringList &p : parts)
+            exec(QStringLiteral("insert into EWare (IID, PathIID, SerialCode, WareName, BarCode, UnitName) values "
+                                "('%1', '{406664D3-0A68-4747-8341-D719F84F29E9}', '%2', '%3', '%4', '个')")
+                     .arg(Guid::create().toString(), p.value(0), p.value(1), p.value(2)));
+    }
+
+    TFolderView *tree() { return window->findChild<TFolderView *>(); }
+
+    QTreeWidgetItem *node(const QStringList &path)
+    {
+        TFolderView *t = tree();
+        if (!t || t->topLevelItemCount() == 0)
+            return nullptr;
+        QTreeWidgetItem *at = t->topLevelItem(0);
+        for (const QString &caption : path) {
+            at->setExpanded(true);
+            QApplication::processEvents();
+            QTreeWidgetItem *next = nullptr;
+            for (int i = 0; i < at->childCount() && !next; ++i)
+                if (at->child(i)->text(0) == caption)
+                    next = at->child(i);
+            if (!next)
+                return nullptr;
+            at = next;
+        }
+        return at;
+    }
+
+    void click(QTreeWidgetItem *item)
+    {
+        TFolderView *t = tree();
+        t->scrollToItem(item);
+        const QPoint pos = t->visualItemRect(item).center();
+        QMouseEvent press(QEvent::MouseButtonPress, pos, t->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, t->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &press);
+        QApplication::sendEvent(t->viewport(), &release);
+        QApplication::processEvents();
+    }
+
+    TCellView *listView() { return dynamic_cast<TCellView *>(window->LView()->Widget()); }
+
+    QString currentCaption()
+    {
+        Ref<IInterface> element;
+        if (Ref<IRoute> route = window->GetRoute())
+            route->GetCurrent(element);
+        Ref<IElement> e = query<IElement>(element);
+        return e ? e->GetCaption() : QString();
+    }
+
+    // A right click as the mouse delivers it to w: press, release, then the context-menu event.
+    // The menu that opens is read, handed to inspect, and closed.
+    QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {})
+    {
+        QStringList texts;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen = true;
+            for (QAction *a : menu->actions())
+                texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+            if (inspect)
+                inspect(menu);
+            menu->close();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &context);
+        QApplication::processEvents();
+        if (!seen)
+            texts << QStringLiteral("<no menu>");
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    QByteArray oldDataHome, script;
+    QString bookFile;
+    QString userName = QStringLiteral("Administrator");
+    QString password;
+    std::unique_ptr<TProgramUnits> units;
+    Ref<TScriptedAnswerer> answerer;
+    std::unique_ptr<TFmMain> window;
+};
+
+TEST_F(FirstUseTest, RightClickOnRowsEmptySpaceAndHeaderOpensTheListMenus)
+{
+    login();
+    addParts({{QStringLiteral("A-3"), QStringLiteral("液压泵"), QStringLiteral("690001")},
+              {QStringLiteral("b-2"), QStringLiteral("滤清器"), QStringLiteral("690002")}});
+    QTreeWidgetItem *parts = node({QStringLiteral("基本信息"), QStringLiteral("配件目录")});
+    ASSERT_TRUE(parts);
+    click(parts);
+    ASSERT_TRUE(window->IsListPageShown());
+    TCellView *view = listView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 2);
+
+    const QPoint onRow = view->visualRect(view->model()->index(0, 1)).center();
+    const QPoint below(20, view->viewport()->height() - 10);
+    QHeaderView *header = view->horizontalHeader();
+    const QPoint onHeader(header->sectionViewportPosition(1) + 10, header->height() / 2);
+
+    // A cell: the filters on its value, then the list's own commands.
+    const QStringList cell = rightClick(view->viewport(), onRow, [&](QMenu *menu) {
+        menu->grab().save(shotPath(QStringLiteral("list-menu.png")));
+        window->grab().save(shotPath(QStringLiteral("list-with-menu.png")));
+    });
+    ASSERT_GE(cell.size(), 4) << cell.join(',').toStdString();
+    EXPECT_EQ(cell[0], QStringLiteral("按选定内容筛选(&S)"));
+    EXPECT_EQ(cell[1], QStringLiteral("内容排除筛选(&X)"));
+    EXPECT_TRUE(cell.contains(QStringLiteral("刷新(&R)")));
+    EXPECT_FALSE(cell.contains(QStringLiteral("-"))) << "separators carry no text";
+    // The empty space below the rows and the header.
+    const QStringList empty = rightClick(view->viewport(), below);
+    EXPECT_EQ(empty.value(0), QStringLiteral("刷新(&R)"));
+    EXPECT_TRUE(empty.contains(QStringLiteral("新建 配件 (&N)")));
+    const QStringList columns = rightClick(header->viewport(), onHeader);
+    EXPECT_TRUE(columns.contains(QStringLiteral("自定义显示列(&O)"))) << columns.join(',').toStdString();
+    EXPECT_TRUE(columns.contains(QStringLiteral("配件名称")));
+
+    // The entries act: a command without its form yet is disabled, the filter shows its result,
+    // the column layout dialog opens.
+    bool enabled = true;
+    rightClick(view->viewport(), below, [&](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("新建 配件 (&N)"))
+                enabled = a->isEnabled();
+    });
+    EXPECT_FALSE(enabled) << "the part form does not exist yet";
+
+    QString dialogTitle;
+    rightClick(header->viewport(), onHeader, [&](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("自定义显示列(&O)")) {
+                QTimer::singleShot(0, [&] {
+                    if (QWidget *dialog = QApplication::activeModalWidget()) {
+                        dialogTitle = dialog->windowTitle();
+                        dialog->close();
+                    }
+                });
+                menu->close();
+                a->trigger();
+            }
+    });
+    EXPECT_EQ(dialogTitle, QStringLiteral("自定义显示列"));
+
+    rightClick(view->viewport(), onRow, [&](QMenu *menu) {
+        menu->close();
+        menu->actions().value(0)->trigger();
+    });
+    EXPECT_EQ(currentCaption(), QStringLiteral("搜索过滤结果"));
+    ASSERT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(listView()->GetItemCount(), 1);
+}
+
+TEST_F(FirstUseTest, TheTreeShowsEveryFolderTheRightsAllowAndTheyOpen)
+{
+    login();
+    // The new-document page: kinds without their entry form yet are disabled, users have one.
+    window->SetActivePage(2);
+    QApplication::processEvents();
+    auto *receipt = window->findChild<QPushButton *>(QStringLiteral("acInStoreRoom"));
+    auto *account = window->findChild<QPushButton *>(QStringLiteral("AcAccount"));
+    ASSERT_TRUE(receipt);
+    ASSERT_TRUE(account);
+    EXPECT_FALSE(receipt->isEnabled());
+    EXPECT_TRUE(account->isEnabled());
+    window->SetActivePage(0);
+
+    QTreeWidgetItem *stock = node({QStringLiteral("库存管理")});
+    QTreeWidgetItem *business = node({QStringLiteral("经营状况管理")});
+    ASSERT_TRUE(stock);
+    ASSERT_TRUE(business);
+    EXPECT_EQ(stock->childCount(), 0) << "shown as a leaf that opens its page";
+    click(stock);
+    EXPECT_EQ(currentCaption(), QStringLiteral("库存管理"));
+    EXPECT_FALSE(window->IsListPageShown());
+    // The page links its lists; the stock of all parts opens as a list.
+    window->GoToPath(QStringLiteral("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]"));
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("配件库存分布"));
+    EXPECT_TRUE(window->IsListPageShown());
+    click(node({QStringLiteral("经营状况管理")}));
+    EXPECT_EQ(currentCaption(), QStringLiteral("经营状况管理"));
+
+    // A user without the stock and business rights sees neither.
+    exec(QStringLiteral("insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, "
+                        "Status) values ('%1', 'clerk', '营业员', '', 'd41d8cd98f00b204e9800998ecf8427e', "
+                        "'<__AuthorityElements></__AuthorityElements>', '', 0)")
+             .arg(Guid::create().toString()));
+    window->Logout();
+    userName = QStringLiteral("clerk");
+    login();
+    EXPECT_FALSE(node({QStringLiteral("库存管理")}));
+    EXPECT_FALSE(node({QStringLiteral("经营状况管理")}));
+    EXPECT_TRUE(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+}
+
+} // namespace
