@@ -248,7 +248,7 @@ TEST_F(CellsetTest, ColumnMenuResetForgetsTheStoredLayoutButTheListMenuKeepsIt)
     query<IContextMenuAble>(list.get())->GetMenuItems(items, ICellView::IID, [&] { ++changes; });
     QStringList captions;
     for (QAction *a : items)
-        captions << a->text();
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{"显示所有列(&A)", "重置显示列(&D)", "-", "用Microsoft Excel 分析(&E)",
                                      "用Microsoft Word 发布(&P)"}));
     items[1]->trigger();
