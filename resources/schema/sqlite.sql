@@ -767,6 +767,45 @@ SELECT IID, Organ_IID FROM VInInVoice WHERE Organ_Type = 2;
 CREATE VIEW "Fn_C/AAccountHeading" AS
 SELECT IID, AccountHeadIID AS AccountHeading_IID FROM VJournalAccount;
 
+-- Records that a document names, whatever its status (drafts and voided documents included): such a
+-- record is in use and is kept. Posted documents of parts are found through their stock rows (indexed);
+-- only the documents without stock rows are searched for the part in their lines.
+CREATE VIEW QWareInUse AS
+SELECT w.IID AS WareIID FROM EWare w
+WHERE EXISTS (SELECT 1 FROM RWareIn r WHERE r.WareIID = w.IID)
+   OR EXISTS (SELECT 1 FROM RWareOut r WHERE r.WareIID = w.IID)
+   OR EXISTS (SELECT 1 FROM VInStoreRoom d WHERE d.Status IN (-1, -2, -5, -6) AND instr(d.WareSetXML, w.IID) > 0)
+   OR EXISTS (SELECT 1 FROM VOutStoreRoom d WHERE d.Status IN (-1, -2, -5, -6) AND instr(d.WareSetXML, w.IID) > 0)
+   OR EXISTS (SELECT 1 FROM VMoveWare d WHERE d.Status IN (-1, -2, -5, -6) AND instr(d.WareSetXML, w.IID) > 0)
+   OR EXISTS (SELECT 1 FROM VQuotation d WHERE instr(d.WareSetXML, w.IID) > 0)
+   OR EXISTS (SELECT 1 FROM VAssembly d WHERE instr(d.FromWareSetXML, w.IID) > 0)
+   OR EXISTS (SELECT 1 FROM VAssembly d WHERE instr(d.ToWareSetXML, w.IID) > 0);
+
+CREATE VIEW QCustomerInUse AS
+SELECT Customer_IID FROM VOutStoreRoom
+UNION ALL SELECT Customer_IID FROM VReceiveMoney
+UNION ALL SELECT Organ_IID FROM VQuotation WHERE Organ_Type = 0
+UNION ALL SELECT Cust_IID FROM VOutInVoice
+UNION ALL SELECT Organ_IID FROM VJournalAccount WHERE OrganType = 0
+UNION ALL SELECT Organ_IID FROM VInInVoice WHERE Organ_Type = 0;
+
+CREATE VIEW QProviderInUse AS
+SELECT Provider_IID FROM VInStoreRoom
+UNION ALL SELECT Provider_IID FROM VPayMoney
+UNION ALL SELECT Organ_IID FROM VQuotation WHERE Organ_Type <> 0
+UNION ALL SELECT Organ_IID FROM VJournalAccount WHERE OrganType = 1
+UNION ALL SELECT Organ_IID FROM VInInVoice WHERE Organ_Type = 1;
+
+CREATE VIEW QStoreRoomInUse AS
+SELECT StoreRoomIID FROM RWareIn
+UNION ALL SELECT StoreRoomIID FROM RWareOut
+UNION ALL SELECT StoreRoomIID FROM VInStoreRoom
+UNION ALL SELECT StoreRoomIID FROM VOutStoreRoom
+UNION ALL SELECT FromStoreRoomIID FROM VMoveWare
+UNION ALL SELECT ToStoreRoomIID FROM VMoveWare
+UNION ALL SELECT SrcStoreRoomIID FROM VAssembly
+UNION ALL SELECT DstStoreRoomIID FROM VAssembly;
+
 CREATE VIEW Fn_QReceiveAbleA AS
 SELECT Customer_IID, sum(round((WareAmount + Freight) * 10000)) / 10000 AS Amount
 FROM VOutStoreRoom WHERE Status IN (0, 1, -3, -4) GROUP BY Customer_IID;
@@ -826,18 +865,19 @@ LEFT JOIN (SELECT Provider_IID, sum(round((WareAmount + Freight) * 10000)) AS Am
 LEFT JOIN (SELECT Provider_IID, sum(round(Amount * 10000)) AS Amount FROM Fn_AllPayMoney
            GROUP BY Provider_IID) m ON m.Provider_IID = p.IID;
 
--- Customers and providers with an open balance; ReceiveAble / PayAble hold the balance now.
+-- Customers and providers with an open balance. ReceiveAble / PayAble hold the opening amount, as in
+-- the record: the list row adds the documents to it and shows what was settled.
 CREATE VIEW Fn_ReceiveAbleCustomer AS
 SELECT c.IID, c.PathIID, c.Status, c.Comments, c.EstablishTime, c.ModifiedTime, c.SerialCode, c.CustomerName,
        c.Spokesman_Name, c.Address, c.Phone, c.ZIP, c.Fax, c.Email, c.TaxCode, c.Bankofdeposit, c.Acount,
-       c.PriceRate, c.PriceStyle, c.MaxReceiveAble, b.Amount AS ReceiveAble
+       c.PriceRate, c.PriceStyle, c.MaxReceiveAble, coalesce(c.ReceiveAble, 0) AS ReceiveAble
 FROM ECustomer c JOIN QCustomerBalance b ON b.Customer_IID = c.IID
 WHERE b.Amount <> 0;
 
 CREATE VIEW Fn_PayAbleProvider AS
 SELECT p.IID, p.PathIID, p.Status, p.Comments, p.EstablishTime, p.ModifiedTime, p.SerialCode, p.ProviderName,
        p.Spokesman_Name, p.Address, p.Phone, p.ZIP, p.Fax, p.Email, p.TaxCode, p.Bankofdeposit, p.Acount,
-       b.Amount AS PayAble
+       coalesce(p.PayAble, 0) AS PayAble
 FROM EProvider p JOIN QProviderBalance b ON b.Provider_IID = p.IID
 WHERE b.Amount <> 0;
 
@@ -963,7 +1003,9 @@ CREATE UNIQUE INDEX IF NOT EXISTS UX_VInInVoice_SN ON VInInVoice (SN) WHERE Stat
 INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{A588053F-4C4D-4494-BDCD-F2959C497D78}', NULL, '{D8837824-D3CF-4F79-985C-CBEE1F35FFC4}', NULL),
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
-('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, '');
+('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
+-- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '2', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

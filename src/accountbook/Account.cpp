@@ -572,7 +572,8 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
     PasswordMatch match = PasswordMatch::NoMatch;
     try {
         Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("Select IID,%1:s From Audit Where UserName=%0:s and Status=0"),
+            // The users the login dialog lists (Status 0 or none) are the users who may log in.
+            Format(QStringLiteral("Select IID,%1:s From Audit Where UserName=%0:s and ((Status=0) or (Status is Null))"),
                    {c->QuoteStr(userName), column}));
         for (; !rs->Eof(); rs->Next()) {
             const QVariant stored = rs->Value(1);

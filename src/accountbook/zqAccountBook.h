@@ -6,6 +6,7 @@
 #include "AccountBook.h"
 #include "DbValue.h"
 #include "MsSqlAccountBook.h"
+#include "SchemaMend.h"
 #include "SessionCache.h"
 #include "zqAuthority.h"
 #include "framework/comm/DocumentIntf.h"
@@ -55,6 +56,9 @@ public:
     void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override
     {
         caches_.reset();
+        // A book made by an older template gets the views mended since, before anything reads them.
+        if (!this->IsReadOnly())
+            MendBookViews(this);
         Base::Login(user, window);
         // The own company of the session is reachable by its GUID.
         Ref<IInterface> company = this->GetMyCompany();

@@ -11,6 +11,7 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/opclass/OpHelpers.h"
+#include "LineParts.h"
 #include "masterdata/RecordHelpers.h"
 
 namespace zq {
@@ -175,7 +176,39 @@ HResult TTradeVoucher::BeforeSave()
     const HResult hr = TKindVoucher::BeforeSave();
     WareSetSummary = WareSetSummary.left(100);
     EmployeeName = EmployeeName.left(50);
+    // Only a posting writes stock rows; a line whose part is gone would be left out of them while
+    // the document's amount still counts it, so the posting stops instead.
+    if (Status == vsPosted && !checkLinePartsExist())
+        return E_ABORT;
     return hr;
+}
+
+bool TTradeVoucher::checkLinePartsExist()
+{
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    bool ok = false;
+    const QList<int> missing = LinesWithMissingParts(zq.get(), WareSetXML, kind_.LineKind, ok);
+    if (!ok) {
+        ShowMessageBox(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
+                       Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        return false;
+    }
+    if (missing.isEmpty())
+        return true;
+    QStringList lines;
+    for (int line : missing)
+        lines << QString::number(line);
+    ShowMessageBox(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
+                                         "请修改该单据,删除这些行或重新选择配件后再过账。"),
+                          {GetCaption(), lines.join(QStringLiteral("、"))}),
+                   Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+    return false;
+}
+
+void TTradeVoucher::SetStatus(int status)
+{
+    TKindVoucher::SetStatus(status);
+    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), WareSetXML, kind_.LineKind);
 }
 
 int TTradeVoucher::GetActionsForStatus(int status)
@@ -549,6 +582,7 @@ int TTradeVoucher::AbjustVrPrice()
     }
     WareAmount = newPrice;
     Comments += note;
+    DropPartFigures(query<IZqAccountBookElement>(book).get(), WareSetXML, kind_.LineKind);
     if (VoucherOp()->Load() == S_OK)
         VoucherOp()->SetState(ssLoaded);
     return 0;

@@ -76,6 +76,8 @@ public:
     int GetActionsForStatus(int status) override;
     void SetFieldValue(int column, const QVariant &value) override;
     HResult BeforeSave() override;
+    // Every status change may add or take back stock rows: the parts' cached figures go with it.
+    void SetStatus(int status) override;
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
     QString GetRedSQL() override { return {}; }
@@ -142,6 +144,8 @@ private:
     std::optional<Currency> costAt_, costNow_;
     std::optional<bool> printReceived_;
     int storedStatus_ = vsDraft; // the status as last read from the book
+    // False, after telling the user, when a line names a part that has no row any more.
+    bool checkLinePartsExist();
 };
 
 const TTradeKind &InStoreRoomKind();

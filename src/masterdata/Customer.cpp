@@ -53,8 +53,9 @@ const TRecordKind &CustomerKind()
         k.CountsChildren = true;
         k.OrderTaskCaption = QStringLiteral("保存客户目录顺序");
         k.OrderStepText = QStringLiteral("正在设置客户顺序...");
-        k.InUseCountSQL = {QStringLiteral("select Count(*) from \"Fn_C/ACustomer\" where Customer_IID=%s "),
-                           QStringLiteral("select Count(*) from Fn_CustomerCA() Fn_CustomerCA where Customer_IID=%s ")};
+        // Every document that names the customer, drafts and voided ones included.
+        const QString inUse = QStringLiteral("select Count(*) from QCustomerInUse where Customer_IID=%s ");
+        k.InUseCountSQL = {inUse, inUse};
         k.OwedSQL = {QStringLiteral("Select Amount From Fn_QReceiveAbleA Where Customer_IID=%0:s;"),
                      QStringLiteral("Select ReceiveAbleAmount From Fn_CustomerReceiveAble() Fn_CustomerReceiveAble "
                                     "Where Customer_IID=%0:s;")};

@@ -49,9 +49,9 @@ const TRecordKind &ProviderKind()
         k.CountsChildren = true;
         k.OrderTaskCaption = QStringLiteral("保存供货商目录顺序");
         k.OrderStepText = QStringLiteral("设置顺序中");
-        k.InUseCountSQL = {
-            QStringLiteral("select Count(*) from \"Fn_C/AProvider\" where Provider_IID=%s "),
-            QStringLiteral("select Count(*) from  Fn_ProviderCA() Fn_ProviderCA where Provider_IID=%s ")};
+        // Every document that names the provider, drafts and voided ones included.
+        const QString inUse = QStringLiteral("select Count(*) from QProviderInUse where Provider_IID=%s ");
+        k.InUseCountSQL = {inUse, inUse};
         k.OwedSQL = {QStringLiteral("Select Amount From Fn_QPayAbleA Where Provider_IID=%0:s;"),
                      QStringLiteral("Select PayAbleAmount From Fn_ProviderPayAble() Fn_ProviderPayAble "
                                     "Where Provider_IID=%0:s;")};

@@ -52,7 +52,8 @@ const TRecordKind &StoreRoomKind()
                   {QStringLiteral("StoreRoomName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
                    QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("MailCode")},
                   {GUID_StoreRoomStockList}};
-        const QString inUse = QStringLiteral("select Count(*) from Fn_AllIOWare where StoreRoomIID=%s;");
+        // Stock rows and every document that names the room, drafts included.
+        const QString inUse = QStringLiteral("select Count(*) from QStoreRoomInUse where StoreRoomIID=%s;");
         k.InUseCountSQL = {inUse, inUse};
         k.NewRecord = [] { return Ref<TMasterRecord>(make<TStoreRoomElement>().get()); };
         k.NewRow = [] { return Ref<TMasterRecord>(make<TAdvStoreRoomElement>().get()); };

@@ -401,9 +401,8 @@ QString TWareElement::GetEnableSQL()
 
 QString TWareElement::GetInUseCountSQL()
 {
-    return Format(SelectDialectSQL(QStringLiteral("select Count(*) from Fn_AllIOWare where WareIID=%s "),
-                                   QStringLiteral("select Count(*) from Fn_WareCA() Fn_WareCA where WareIID=%s ")),
-                  {GuidToSQL(GetID())});
+    // Stock rows and every document that names the part, drafts included.
+    return Format(QStringLiteral("select Count(*) from QWareInUse where WareIID=%s "), {GuidToSQL(GetID())});
 }
 
 QString TWareElement::GetExistsCountSQL()

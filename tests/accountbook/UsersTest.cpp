@@ -131,15 +131,25 @@ TEST_P(UserBookTest, NamesCompareWithoutCaseAndPasswordsExactly)
     EXPECT_FALSE(login(QStringLiteral("Li"), QStringLiteral("Pw-1")));
 }
 
-TEST_P(UserBookTest, OnlyActiveUsersLogIn)
+// The login dialog's list and the login check agree: a user without a Status is listed and logs
+// in, a disabled one is neither.
+TEST_P(UserBookTest, TheUsersListedAreTheUsersWhoLogIn)
 {
     addUser(QStringLiteral("on"), QStringLiteral("p"));
     addUser(QStringLiteral("off"), QStringLiteral("p"), 0, -1);
-    Ref<TAccountElement> gone = addUser(QStringLiteral("nostatus"), QStringLiteral("p"));
-    exec("update Audit set Status=Null where IID=" + lit(gone->GetID()));
-    EXPECT_TRUE(login(QStringLiteral("on"), QStringLiteral("p")));
-    EXPECT_FALSE(login(QStringLiteral("off"), QStringLiteral("p")));
-    EXPECT_FALSE(login(QStringLiteral("nostatus"), QStringLiteral("p")));
+    Ref<TAccountElement> bare = addUser(QStringLiteral("nostatus"), QStringLiteral("p"));
+    exec("update Audit set Status=Null where IID=" + lit(bare->GetID()));
+    const QStringList listed = book().GetUserNames().split(QStringLiteral("\r\n"));
+    const struct
+    {
+        const char *name;
+        bool active;
+    } cases[] = {{"on", true}, {"off", false}, {"nostatus", true}};
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(listed.contains(name), c.active) << c.name;
+        EXPECT_EQ(static_cast<bool>(login(name, QStringLiteral("p"))), c.active) << c.name;
+    }
 }
 
 TEST_P(UserBookTest, OlderStoredPasswordsLogInOnceAndAreReplaced)

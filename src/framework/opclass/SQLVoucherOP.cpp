@@ -159,7 +159,9 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     auto c = conn();
     if (!e || !c)
         return E_FAIL;
-    e->BeforeSave();
+    // The element may refuse the save (it has told the user why).
+    if (const HResult checked = e->BeforeSave(); Failed(checked))
+        return checked;
     auto hooks = query<IVoucherOpHooks>(controller());
     auto book = AccountBookOf(controller());
     const int dialect = book ? book->GetSqlDialect() : 0;

@@ -1,0 +1,87 @@
+#include "SchemaMend.h"
+
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+
+namespace zq {
+
+namespace {
+
+struct TViewMend
+{
+    int revision; // the first revision that holds the view's present text
+    const char *name;
+};
+
+// Revision 2: the receivables and payables lists hand the opening amounts; records named by any
+// document (drafts included) are in use.
+constexpr TViewMend kViewMends[] = {
+    {2, "Fn_ReceiveAbleCustomer"}, {2, "Fn_PayAbleProvider"}, {2, "QWareInUse"},
+    {2, "QCustomerInUse"},         {2, "QProviderInUse"},     {2, "QStoreRoomInUse"},
+};
+
+int bookRevision(ISqlDataConn *conn)
+{
+    QVariant v;
+    conn->QueryValueOrNull(Format(QStringLiteral("select TxtValue From DbOption where IID=%0:s"),
+                                  {conn->GuidToSQL(GUID_DbOptionViewsRevision)}),
+                           v);
+    bool ok = false;
+    const int revision = v.isNull() ? 1 : v.toString().trimmed().toInt(&ok);
+    return ok || v.isNull() ? revision : 1;
+}
+
+} // namespace
+
+QString TemplateViewStatement(const QByteArray &script, const QString &name)
+{
+    const QString text = QString::fromUtf8(script);
+    const QString head = QStringLiteral("\nCREATE VIEW ") + name + QStringLiteral(" AS");
+    qsizetype from = text.indexOf(head);
+    // The name must end where the head ends ("Fn_PayAble" is no "Fn_PayAbleProvider").
+    while (from >= 0 && !text.mid(from + head.size(), 1).trimmed().isEmpty())
+        from = text.indexOf(head, from + 1);
+    if (from < 0)
+        return {};
+    const qsizetype end = text.indexOf(QStringLiteral(";\n"), from);
+    if (end < 0)
+        return {};
+    return text.mid(from + 1, end - from);
+}
+
+HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
+{
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!conn)
+        return E_FAIL;
+    const int revision = bookRevision(conn.get());
+    if (revision >= kBookViewsRevision)
+        return S_FALSE;
+    const bool server = book->GetSqlDialect() == 2;
+    const QByteArray text = !script.isEmpty() ? script
+                                              : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
+                                                                        : QStringLiteral("schema/sqlite.sql"));
+    QStringList statements;
+    for (const TViewMend &m : kViewMends) {
+        if (m.revision <= revision)
+            continue;
+        const QString name = QString::fromLatin1(m.name);
+        QString create = TemplateViewStatement(text, name);
+        if (create.isEmpty())
+            return E_FAIL; // no template to read the view from: the book stays as it is
+        // The server keeps the functions built on a view when the view is replaced in place (its
+        // columns keep their names and types); the file book drops it and builds it again.
+        if (server)
+            create.replace(0, 11, QStringLiteral("CREATE OR REPLACE VIEW"));
+        else
+            statements << Format(QStringLiteral("DROP VIEW IF EXISTS %0:s;"), {name});
+        statements << create;
+    }
+    const QString id = conn->GuidToSQL(GUID_DbOptionViewsRevision);
+    statements << Format(QStringLiteral("delete From DbOption where IID=%0:s;"), {id});
+    statements << Format(QStringLiteral("insert into DbOption (IID,TxtValue) values (%0:s,%1:s);"),
+                         {id, conn->QuoteStr(QString::number(kBookViewsRevision))});
+    return conn->ExecuteBatch(conn->JoinStatements(statements)) == S_OK ? S_OK : E_FAIL;
+}
+
+} // namespace zq

@@ -1,0 +1,24 @@
+#pragma once
+// Books made by an older template keep the views they were made with. Views whose text was
+// mended since are read again from this build's template and replaced when the book is opened,
+// once per book: a revision number in DbOption says which views a book already has.
+#include <QByteArray>
+
+#include "framework/comm/AccountBookIntf.h"
+
+namespace zq {
+
+inline constexpr Guid GUID_DbOptionViewsRevision = Guid::literal("{21C25141-840F-4F90-A87F-8AFF77BD3BA7}");
+// The revision the template writes; books without the row count as revision 1.
+inline constexpr int kBookViewsRevision = 2;
+
+// The statement that creates the view name in a template script; empty when it has none.
+QString TemplateViewStatement(const QByteArray &script, const QString &name);
+
+// Replaces the views mended after the book's revision (script: the template of the book's
+// engine; empty reads it from the resource library) and records the new revision in the same
+// transaction. S_OK when mended, S_FALSE when nothing was due, E_FAIL when it could not be done
+// (the next opening tries again).
+HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script = {});
+
+} // namespace zq

@@ -1,0 +1,88 @@
+#include "LineParts.h"
+
+#include <QSet>
+
+#include "WarRow.h"
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/MasterDataIntf.h"
+
+namespace zq {
+
+QList<TNamedPart> NamedParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind)
+{
+    QList<TNamedPart> out;
+    Ref<IWareSet> set = book ? book->LoadWareRowset(xml, kind) : Ref<IWareSet>();
+    Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
+    for (int i = 0; lines && i < lines->GetCount(); ++i) {
+        Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
+        // The part's GUID as stored, not the looked-up part: a part that is gone has none.
+        auto *row = dynamic_cast<TWareRow *>(line.get());
+        if (row && !row->WareIID.isNull())
+            out.append({i + 1, row->WareIID});
+    }
+    return out;
+}
+
+QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool &ok)
+{
+    ok = true;
+    const QList<TNamedPart> parts = NamedParts(book, xml, kind);
+    if (parts.isEmpty())
+        return {};
+    Ref<IAdoAccountBookElement> ado = query<IAdoAccountBookElement>(book);
+    Ref<ISqlDataConn> conn = ado ? ado->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!conn) {
+        ok = false;
+        return {};
+    }
+    QStringList literals;
+    QSet<Guid> asked;
+    for (const TNamedPart &p : parts)
+        if (!asked.contains(p.Ware)) {
+            asked.insert(p.Ware);
+            literals << conn->GuidToSQL(p.Ware);
+        }
+    // The rows are asked for, not the session's look-up: it keeps a part that another operator
+    // deleted since.
+    QSet<Guid> present;
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(
+            Format(QStringLiteral("select IID From EWare where IID in (%0:s);"), {literals.join(QLatin1Char(','))}));
+        for (; rs && !rs->Eof(); rs->Next())
+            present.insert(Guid::fromStringOrNull(rs->Value(0).toString().trimmed()));
+    } catch (const std::exception &) {
+        ok = false;
+        return {};
+    }
+    QList<int> missing;
+    for (const TNamedPart &p : parts)
+        if (!present.contains(p.Ware))
+            missing.append(p.Line);
+    return missing;
+}
+
+void DropPartFigures(IZqAccountBookElement *book, const QString &xml, const Guid &kind)
+{
+    if (!book)
+        return;
+    Ref<IFilterAble> manager;
+    if (Ref<IAdoAccountBookElement> ado = query<IAdoAccountBookElement>(book); ado && ado->GetLoginUser())
+        manager = query<IFilterAble>(ado->ResolvePath(GUID_ModuleWare.toString()));
+    QSet<Guid> done;
+    for (const TNamedPart &p : NamedParts(book, xml, kind)) {
+        if (done.contains(p.Ware))
+            continue;
+        done.insert(p.Ware);
+        Ref<IWareElement> cached = book->GetWare(p.Ware);
+        if (cached)
+            cached->ClearCachedValues();
+        // The parts list may hold a row of its own for the part.
+        Ref<IInterface> loaded;
+        if (manager && manager->FindLoaded(p.Ware, loaded) == S_OK)
+            if (Ref<IWareElement> row = query<IWareElement>(loaded); row && row.get() != cached.get())
+                row->ClearCachedValues();
+    }
+}
+
+} // namespace zq

@@ -1,0 +1,74 @@
+// A book made by an older template, opened by this build on either engine: the views mended since
+// are read from the resource library beside the program and replaced at login, once.
+#include <QRegularExpression>
+
+#include "accountbook/SchemaMend.h"
+#include "documents/LinesFixture.h"
+#include "framework/comm/Format.h"
+
+namespace zq::test {
+namespace {
+
+class BookViewsMendTest : public LinesTest
+{
+protected:
+    QString script() const
+    {
+        return QString::fromUtf8(GetParam() == Engine::Sqlite ? SqliteTemplate() : PostgresTemplate());
+    }
+    // Puts back the receivables view as books before the mend had it (the balance in place of the
+    // opening amount), drops a view they did not have and forgets the revision.
+    void makeOld()
+    {
+        QString old = TemplateViewStatement(script().toUtf8(), QStringLiteral("Fn_ReceiveAbleCustomer"));
+        ASSERT_FALSE(old.isEmpty());
+        old.replace(QRegularExpression(QStringLiteral("coalesce\\(c\\.ReceiveAble, 0\\)(::numeric)?")),
+                    QStringLiteral("b.Amount"));
+        ASSERT_TRUE(old.contains(QStringLiteral("b.Amount AS ReceiveAble")));
+        QStringList batch;
+        if (GetParam() == Engine::Sqlite)
+            batch << QStringLiteral("DROP VIEW Fn_ReceiveAbleCustomer;") << old;
+        else
+            batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"));
+        batch << QStringLiteral("DROP VIEW QWareInUse;")
+              << QStringLiteral("delete from DbOption where IID=%1;").arg(lit(GUID_DbOptionViewsRevision));
+        run(conn->JoinStatements(batch));
+    }
+    QVariant opening(const Guid &customer)
+    {
+        return value(QStringLiteral("select ReceiveAble from Fn_ReceiveAbleCustomer where IID=%1").arg(lit(customer)));
+    }
+};
+
+TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
+{
+    const Guid customer = Guid::create();
+    run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
+                       "insert into VOutStoreRoom (IID,Status,SN,Customer_IID,WareAmount,Freight) values "
+                       "(%3,0,'C1',%1,300,0);")
+            .arg(lit(customer), lit(GUID_ModuleCustomer), lit(Guid::create())));
+    // A new book has the present views and revision.
+    EXPECT_EQ(VarToDouble(opening(customer)), 500);
+    EXPECT_EQ(value(QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+                  .toString(),
+              QString::number(kBookViewsRevision));
+
+    makeOld();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(VarToDouble(opening(customer)), 800);
+
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(VarToDouble(opening(customer)), 500);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
+    EXPECT_EQ(value(QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+                  .toString(),
+              QString::number(kBookViewsRevision));
+    // Once mended, a book is left alone.
+    EXPECT_EQ(MendBookViews(book.get()), S_FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+} // namespace
+} // namespace zq::test
