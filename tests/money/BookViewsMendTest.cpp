@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "accountbook/SchemaMend.h"
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 #include "framework/comm/Format.h"
 
 namespace zq::test {

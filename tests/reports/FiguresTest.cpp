@@ -1,7 +1,7 @@
 // Figures a dealer must be able to trust, on both engines: receivables and payables read the same
 // wherever they are shown, a part's remembered stock follows every change of its stock rows, a
 // record that a document names is kept, and a posting never leaves a line out.
-#include "documents/LinesFixture.h"
+#include "support/LinesFixture.h"
 
 #include "documents/TradeLists.h"
 #include "masterdata/CustomerManager.h"
