@@ -17,8 +17,6 @@
 namespace zq::test {
 namespace {
 
-Currency cur(const QVariant &v) { return v.value<Currency>(); }
-
 // One customer and one provider with an opening amount, a posted document and money settled;
 // beside them units whose documents leave nothing open.
 class FiguresTest : public LinesTest
@@ -39,15 +37,15 @@ protected:
         provider = newUnit("EProvider", "ProviderName,PayAble", "'丁供货商',100");
 
         // Provider: opening 100, a receipt of 400, 150 paid.
-        post<TInStoreRoomElement>(provider, 0, Currency(4), Currency(100));
+        post<TInStoreRoomElement>(provider, vsPosted, Currency(4), Currency(100));
         pay<TAdvPayMoneyElement>(provider, Currency(150));
         // Customer: opening 500, an issue of 300 with 200 received at once.
-        post<TOutStoreRoomElement>(customer, 0, Currency(3), Currency(100), Currency(200));
+        post<TOutStoreRoomElement>(customer, vsPosted, Currency(3), Currency(100), Currency(200));
         // Issued 100 and paid 100: nothing open. Drafts and voided documents count for nothing.
-        post<TOutStoreRoomElement>(settled, 0, Currency(1), Currency(100));
+        post<TOutStoreRoomElement>(settled, vsPosted, Currency(1), Currency(100));
         pay<TAdvReceiveMoneyElement>(settled, Currency(100));
-        post<TOutStoreRoomElement>(draftsOnly, -1, Currency(1), Currency(50));
-        post<TOutStoreRoomElement>(draftsOnly, -5, Currency(1), Currency(70));
+        post<TOutStoreRoomElement>(draftsOnly, vsDraft, Currency(1), Currency(50));
+        post<TOutStoreRoomElement>(draftsOnly, vsInvalidPosted, Currency(1), Currency(70));
     }
     void TearDown() override
     {
@@ -64,32 +62,15 @@ protected:
         return id;
     }
 
-    // Saves a document of one line; status 0 posts it, -5 posts and voids it, -1 leaves a draft.
+    // A document of one line of qty x price per part (the fixture's part when none are named).
     template <class T>
     Ref<T> post(const Guid &partner, int status, Currency qty, Currency price, Currency first = {},
                 const QList<Guid> &parts = {})
     {
-        auto d = make<T>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        d->Status = -1;
-        d->PartnerIID = partner;
-        d->StoreRoomIID = room;
-        QList<std::tuple<Guid, Currency, Currency>> entries;
+        Entries entries;
         for (const Guid &p : parts.isEmpty() ? QList<Guid>{part->GetID()} : parts)
             entries.append({p, qty, price});
-        d->WareSetXML = lines(d->Kind().LineKind, entries);
-        d->WareAmountbeforeDiscount = d->WareAmount = qty * price * int(entries.size());
-        d->FirstMoney = first;
-        EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
-        if (status >= 0 || status == -5) {
-            EXPECT_EQ(d->GetPostOp()->Post(true), S_OK);
-        }
-        if (status == -5) {
-            EXPECT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);
-        }
-        return d;
+        return newTradeDoc<T>(status, room, partner, entries, first);
     }
 
     template <class T> void pay(const Guid &partner, Currency amount)
@@ -102,19 +83,6 @@ protected:
         d->PayStyle = QStringLiteral("现金");
         d->Amount = amount;
         EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
-    }
-
-    // The rows of a list by the text of column 0.
-    template <class L> QHash<QString, Ref<IListItemEx>> rows(L *list)
-    {
-        list->SetAccountBook(book.get());
-        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
-        QHash<QString, Ref<IListItemEx>> out;
-        Ref<IInterfaceList> items = list->SqlOp()->GetItems();
-        for (int i = 0; i < items->GetCount(); ++i)
-            if (auto row = query<IListItemEx>(items->Get(i)))
-                out.insert(row->GetColValue(0).toString(), row);
-        return out;
     }
 
     template <class R> Ref<R> loaded(const Guid &id)
@@ -165,8 +133,8 @@ TEST_P(FiguresTest, ReceivablesAndPayablesAgreeWithTheDocumentsEverywhere)
     const Currency cOpen(500), cTotal(800), cIn(200), cOwed(600);
     const Currency pOpen(100), pTotal(500), pOut(150), pOwed(350);
 
-    auto receivables = rows(make<TReceiveAbleCustomer>().get());
-    auto payables = rows(make<TPayAbleProvider>().get());
+    auto receivables = loadRows(make<TReceiveAbleCustomer>().get(), 0);
+    auto payables = loadRows(make<TPayAbleProvider>().get(), 0);
     // Only what is still open is listed.
     EXPECT_EQ(receivables.keys(), QList<QString>{QStringLiteral("甲公司")});
     EXPECT_EQ(payables.keys(), QList<QString>{QStringLiteral("丁供货商")});
@@ -235,14 +203,14 @@ TEST_P(FiguresTest, EveryChangeOfAPartsStockRowsDropsItsCachedFigures)
     ASSERT_TRUE(parts);
     EXPECT_EQ(cached->GetStock(), 0);
 
-    auto receipt = post<TInStoreRoomElement>(provider, -1, Currency(5), Currency(10), {}, {fresh->GetID()});
+    auto receipt = post<TInStoreRoomElement>(provider, vsDraft, Currency(5), Currency(10), {}, {fresh->GetID()});
     EXPECT_EQ(cached->GetStock(), 0);
     auto copy = loadedDoc<TInStoreRoomElement>(receipt->GetID());
     ASSERT_EQ(copy->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(cached->GetStock(), 5);
     EXPECT_EQ(cached->GetInPerPrice(), Currency(10));
 
-    auto issue = post<TOutStoreRoomElement>(customer, 0, Currency(2), Currency(15), {}, {fresh->GetID()});
+    auto issue = post<TOutStoreRoomElement>(customer, vsPosted, Currency(2), Currency(15), {}, {fresh->GetID()});
     EXPECT_EQ(cached->GetStock(), 3);
     ASSERT_EQ(loadedDoc<TOutStoreRoomElement>(issue->GetID())->GetInvalidateOp()->InValid(true), S_OK);
     EXPECT_EQ(cached->GetStock(), 5);
@@ -272,8 +240,8 @@ TEST_P(FiguresTest, RecordsNamedByAnyDocumentAreInUse)
     const Guid draftRoom = newRoom(QStringLiteral("草稿库"));
     const Guid idleRoom = newRoom(QStringLiteral("空库"));
     room = draftRoom;
-    post<TInStoreRoomElement>(draftProvider, -1, Currency(1), Currency(1), {}, {onlyInDraft->GetID()});
-    post<TOutStoreRoomElement>(draftCustomer, -5, Currency(1), Currency(1), {}, {onlyVoided->GetID()});
+    post<TInStoreRoomElement>(draftProvider, vsDraft, Currency(1), Currency(1), {}, {onlyInDraft->GetID()});
+    post<TOutStoreRoomElement>(draftCustomer, vsInvalidPosted, Currency(1), Currency(1), {}, {onlyVoided->GetID()});
 
     struct Case
     {
@@ -304,7 +272,7 @@ TEST_P(FiguresTest, RecordsNamedByAnyDocumentAreInUse)
 TEST_P(FiguresTest, PostingStopsAtALineWhosePartIsGone)
 {
     Ref<TTestWare> gone = newWare(QStringLiteral("G-1"), Currency(1), Currency(2));
-    auto draft = post<TInStoreRoomElement>(provider, -1, Currency(2), Currency(10), Currency(5),
+    auto draft = post<TInStoreRoomElement>(provider, vsDraft, Currency(2), Currency(10), Currency(5),
                                            {part->GetID(), gone->GetID()});
     zq()->GetWare(gone->GetID()); // the session still holds the part
     run(QStringLiteral("delete from EWare where IID=%1;").arg(lit(gone->GetID())));

@@ -210,10 +210,12 @@ protected:
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
     QString lines(const Guid &kind, const Entries &entries);
 
-    // A receipt or issue (T) of the entries, from room for partner, saved as a draft and then
-    // taken to status: vsPosted posts it, vsInvalidPosted posts and voids it, vsDraft leaves it.
-    // Returns its path.
-    template <class T> QString saveTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries)
+    // A receipt or issue (T) of the entries, from room for partner, with the money paid or received
+    // at once, saved as a draft and then taken to status: vsPosted posts it, vsInvalidPosted posts
+    // and voids it, vsDraft leaves it.
+    template <class T>
+    Ref<T> newTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries,
+                       const Currency &first = {})
     {
         auto d = make<T>();
         d->SetAccountBook(book.get());
@@ -227,6 +229,7 @@ protected:
         for (const auto &[ware, qty, price] : entries)
             amount = amount + qty * price;
         d->WareAmountbeforeDiscount = d->WareAmount = amount;
+        d->FirstMoney = first;
         EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
         if (status == vsPosted || status == vsInvalidPosted) {
             EXPECT_EQ(d->GetPostOp()->Post(true), S_OK);
@@ -234,7 +237,12 @@ protected:
         if (status == vsInvalidPosted) {
             EXPECT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);
         }
-        return d->GetHref();
+        return d;
+    }
+    // The same; returns the document's path.
+    template <class T> QString saveTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries)
+    {
+        return newTradeDoc<T>(status, room, partner, entries)->GetHref();
     }
 
     // The list loaded from the book; its rows by the text in keyColumn, and the IDs of all rows.
