@@ -4,9 +4,9 @@
 #include "support/LinesFixture.h"
 
 #include "documents/TradeLists.h"
-#include "masterdata/CustomerManager.h"
+#include "masterdata/Customer.h"
 #include "masterdata/MasterDataInstall.h"
-#include "masterdata/ProviderManager.h"
+#include "masterdata/Provider.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/StoreRoom.h"
 #include "money/MoneyLists.h"
