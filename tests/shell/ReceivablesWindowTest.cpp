@@ -1,9 +1,12 @@
 // The receivables and payables lists as a dealer opens them in the main window, over a book with
 // opening amounts, posted documents and money settled: the figures the rows show are the books'.
 #include <QApplication>
+#include <QTextBrowser>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
@@ -55,19 +58,31 @@ TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveT
 
     const struct
     {
-        const char *list, *shot, *name, *opening, *total, *settled;
+        const char *caption, *shot, *name, *opening, *total, *settled;
         QString figures[3];
     } cases[] = {
-        {"{CBA1C5DE-26EF-42C1-AF50-CB48EF0CDCCE}", "receivables.png", "湘江机械", "期初应收", "共计应收", "已收",
+        {"应收账款分析", "receivables.png", "湘江机械", "期初应收", "共计应收", "已收",
          {QStringLiteral("500"), QStringLiteral("800"), QStringLiteral("200")}},
-        {"{831EADBF-8629-4629-8A9E-379598F9F68B}", "payables.png", "株洲配件厂", "期初应付", "共计应付", "已付",
+        {"应付账款分析", "payables.png", "株洲配件厂", "期初应付", "共计应付", "已付",
          {QStringLiteral("100"), QStringLiteral("500"), QStringLiteral("150")}},
     };
     for (const auto &k : cases) {
-        const QString path = QStringLiteral("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[%1]").arg(k.list);
-        Ref<IInterface> list = book->ResolvePath(path);
-        ASSERT_TRUE(list) << k.list;
-        window->GetRoute()->Go(list);
+        // As the dealer goes there: the business folder in the tree, then the list's link on its page.
+        auto *tree = window->findChild<TFolderView *>();
+        ASSERT_TRUE(tree);
+        const auto folders = tree->findItems(QStringLiteral("经营状况管理"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(folders.size(), 1);
+        tree->scrollToItem(folders[0]);
+        input::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(folders[0]).center());
+        QApplication::processEvents();
+        // The folder's page links its lists.
+        auto *page = window->findChild<QTextBrowser *>();
+        ASSERT_TRUE(page && page->isVisible());
+        const QTextCursor link = page->document()->find(QString::fromUtf8(k.caption));
+        ASSERT_FALSE(link.isNull()) << k.caption;
+        QTextCursor inside(page->document());
+        inside.setPosition(link.selectionStart() + 1);
+        input::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, page->cursorRect(inside).center());
         QApplication::processEvents();
         ASSERT_EQ(cells->model()->rowCount(), 1) << k.shot;
         EXPECT_TRUE(cell(cells, 0, QStringLiteral("客户名称")).contains(QString::fromUtf8(k.name)) ||
@@ -80,6 +95,11 @@ TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveT
                 << k.shot << " " << headers[i] << ": " << shown.toStdString();
         }
         input::grabToPng(window.get(), QString::fromLatin1(k.shot));
+        // A double click on the row opens the customer's or the provider's page.
+        input::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           cells->visualRect(cells->model()->index(0, 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(currentCaption(), QString::fromUtf8(k.name)) << k.shot;
     }
 }
 
