@@ -12,33 +12,9 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/ReportServices.h"
 #include "framework/comm/WareSetServices.h"
+#include "framework/opclass/ListItemCollection.h"
 
 namespace zq {
-
-namespace {
-
-// The quick-search result: the matching parts under the caption "搜索配件 (%s)".
-class TSmartSearchResult : public TAggregateParentUniqueElement, public ICollection
-{
-    ZQ_INTERFACES(TAggregateParentUniqueElement, ICollection)
-public:
-    TSmartSearchResult(const QString &caption, Ref<IInterfaceList> items)
-        : caption_(caption), items_(items ? items : newInterfaceList())
-    {
-    }
-    Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
-    QString GetCaption() override { return caption_; }
-    QString GetHint() override { return caption_; }
-    QString GetTypeCaption() override { return QStringLiteral("台帐"); }
-    Ref<IInterfaceList> GetItems() override { return items_; }
-    QString className() const override { return QStringLiteral("TFilterCollection"); }
-
-private:
-    QString caption_;
-    Ref<IInterfaceList> items_;
-};
-
-} // namespace
 
 HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *resolver)
 {
@@ -90,9 +66,15 @@ Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &
         return {};
     Ref<IInterfaceList> found;
     parts->Filter(text, progress, found);
-    Ref<IInterface> result(static_cast<ICollection *>(
-        new TSmartSearchResult(Format(QStringLiteral("搜索配件 (%s)"), {text}), found)));
-    return result;
+    // A list of the parts found, shown in the list view with the catalogue's columns.
+    if (!found)
+        found = newInterfaceList();
+    Ref<ICellSet> catalogue = query<ICellSet>(parts);
+    Ref<IColumnsAble> layout = catalogue ? catalogue->GetColumnsAble() : Ref<IColumnsAble>();
+    Ref<TFilterCollection> result = layout ? TFilterCollection::CreateLike(found.get(), layout.get())
+                                           : TFilterCollection::CreateFromList(found.get());
+    result->Title = Format(QStringLiteral("搜索配件 (%s)"), {text});
+    return identity(static_cast<IViewElement *>(result.get()));
 }
 
 Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml)

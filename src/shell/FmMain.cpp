@@ -1190,6 +1190,24 @@ void TFmMain::QuickSearch()
     if (!book_ || !route_)
         return;
     Ref<IInterface> result = book_->SmartSearch(searchWord_->text(), this);
+    // One part found opens its page; none found is said at the box.
+    if (Ref<ICollection> found = query<ICollection>(result)) {
+        Ref<IInterfaceList> items = found->GetItems();
+        const int count = items ? items->GetCount() : 0;
+        if (count == 0) {
+            if (GlobalProgram)
+                GlobalProgram->ShowControlBalloon(searchWord_, QStringLiteral("配件目录"),
+                                                  Format(QStringLiteral("没有找到与“%s”相符的配件"),
+                                                         {searchWord_->text().trimmed()}));
+            return;
+        }
+        if (count == 1 && query<IViewElement>(items->Get(0))) {
+            Ref<IInterface> part = items->Get(0);
+            ensureLoaded(part.get());
+            route_->Go(part);
+            return;
+        }
+    }
     if (query<IViewElement>(result))
         route_->Go(result);
 }

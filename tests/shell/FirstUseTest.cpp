@@ -25,6 +25,8 @@
 #include "shell/FmMain.h"
 #include "shell/KestromaProgam.h"
 #include "shell/Startup.h"
+#include "framework/components/zAPIBalloon.h"
+#include "support/InputHelpers.h"
 
 using namespace zq;
 
@@ -304,6 +306,41 @@ TEST_F(FirstUseTest, TheTreeShowsEveryFolderTheRightsAllowAndTheyOpen)
     EXPECT_FALSE(node({QStringLiteral("库存管理")}));
     EXPECT_FALSE(node({QStringLiteral("经营状况管理")}));
     EXPECT_TRUE(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FirstUseTest, QuickSearchOpensThePartsFoundOrSaysNoneWasFound)
+{
+    login();
+    addParts({{QStringLiteral("PJ-100"), QStringLiteral("液压泵"), QStringLiteral("690001")},
+              {QStringLiteral("PJ-101"), QStringLiteral("液压阀"), QStringLiteral("690002")},
+              {QStringLiteral("LX-7"), QStringLiteral("滤清器"), QStringLiteral("690003")}});
+    QLineEdit *box = window->ESearchWord();
+    const auto search = [&](const QString &text) {
+        box->setFocus();
+        box->selectAll();
+        box->clear();
+        input::keyClicks(box, text);
+        input::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    search(QStringLiteral("液压"));
+    EXPECT_EQ(currentCaption(), QStringLiteral("搜索配件 (液压)"));
+    ASSERT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(listView()->GetItemCount(), 2);
+
+    search(QStringLiteral("LX-7"));
+    EXPECT_EQ(currentCaption(), QStringLiteral("滤清器")) << "one hit opens the part's page";
+    EXPECT_FALSE(window->IsListPageShown());
+
+    const QString before = currentCaption();
+    search(QStringLiteral("不存在"));
+    EXPECT_EQ(currentCaption(), before);
+    const QString said = units->Program()->Balloon()->Prompt().join('\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("没有找到"))) << said.toStdString();
 }
 
 } // namespace
