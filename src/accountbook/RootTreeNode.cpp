@@ -10,9 +10,12 @@ namespace zq {
 
 bool TTreeNodeBase::getInterface(const Guid &iid, void **out)
 {
-    if (iid == IHrefElement::IID || iid == IViewElement::IID)
+    // A node opened in the tree shows the page of its folders, so that the view follows the
+    // click; only the root, whose GUID is fixed, has an address.
+    if (iid == IHrefElement::IID && GetID() != GUID_RootTreeNode)
         return false;
-    return answerInterfaces<ISimpleFolder>(this, iid, out) || TDBSimpleFolder::getInterface(iid, out);
+    return answerInterfaces<ISimpleFolder, IViewElement, IHrefElement>(this, iid, out) ||
+           TDBSimpleFolder::getInterface(iid, out);
 }
 
 bool TTreeNodeBase::appendResolved(const Guid &id)

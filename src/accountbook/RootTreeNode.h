@@ -15,7 +15,7 @@ public:
     QString className() const override { return QStringLiteral("TTreeNodeBase"); }
 
 protected:
-    // ISimpleFolder with IElement, and the image kind; no address, no page.
+    // ISimpleFolder with IElement, the image kind and the folder page; the root's address.
     bool getInterface(const Guid &iid, void **out) override;
     // Appends the element the GUID text resolves to; false when it does not resolve.
     bool appendResolved(const Guid &id);

@@ -1232,10 +1232,11 @@ void TFmMain::OpenHomePage()
 {
     if (!book_ || !route_ || !GlobalOption)
         return;
+    // Without a home page of its own the book's root page is home.
     const QString home = GlobalOption->GetHomePage();
-    if (home.isEmpty())
-        return;
-    Ref<IInterface> element = book_->ResolvePath(home);
+    Ref<IInterface> element = home.isEmpty() ? Ref<IInterface>() : book_->ResolvePath(home);
+    if (!query<IViewElement>(element))
+        element = book_->ResolvePath(GUID_RootTreeNode.toString());
     if (!query<IViewElement>(element))
         return;
     EnsureViewElementLoaded(element.get(), this);

@@ -97,10 +97,14 @@ TEST_P(SessionTreeTest, TheTreeFollowsTheUsersRights)
     relogin(Ref<IAccountElement>(full.get()));
     Ref<IInterface> root = resolve(GUID_RootTreeNode);
     ASSERT_TRUE(query<ISimpleFolder>(root));
-    EXPECT_FALSE(query<IHrefElement>(root));
-    EXPECT_FALSE(query<IViewElement>(root));
+    // The root opens its page (the home page of a book without one) at its fixed address; the
+    // grouping nodes show their pages too, but have no address.
+    EXPECT_TRUE(query<IHrefElement>(root));
+    EXPECT_TRUE(query<IViewElement>(root));
     EXPECT_EQ(captionsOf(root.get()), (QStringList{"凭证草稿", "基本信息", "系统管理"}));
     Ref<IInterface> base = childNamed(root.get(), QStringLiteral("基本信息"));
+    EXPECT_TRUE(query<IViewElement>(base));
+    EXPECT_FALSE(query<IHrefElement>(base));
     EXPECT_EQ(captionsOf(base.get()), (QStringList{"配件目录", "单位目录", "库房目录"}));
     EXPECT_EQ(query<IImageAble>(base)->GetImageKindID(), GUID_ImageBaseInfTreeNode);
     Ref<IInterface> sys = childNamed(root.get(), QStringLiteral("系统管理"));

@@ -226,11 +226,13 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
         QApplication::processEvents();
     };
 
-    // A grouping node is no view: clicking it fills it and leaves the view alone.
+    // A grouping node shows the page of its folders, so the view follows the click.
     QTreeWidgetItem *baseInfo = node({QStringLiteral("基本信息")});
     ASSERT_TRUE(baseInfo);
     click(baseInfo);
-    EXPECT_FALSE(current());
+    EXPECT_EQ(currentCaption(), QStringLiteral("基本信息"));
+    EXPECT_FALSE(window->IsListPageShown());
+    EXPECT_TRUE(window->EmbedWB()->toPlainText().contains(QStringLiteral("配件目录")));
     ASSERT_TRUE(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
 
     // A list node shows its list; clicking it again adds no history entry.
@@ -240,8 +242,9 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("配件目录 - ")));
     EXPECT_TRUE(window->StatusPanelText(2).contains(QStringLiteral("共"))) << window->StatusPanelText(2).toStdString();
     click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
-    window->UpdateActions();
-    EXPECT_FALSE(window->Action(QStringLiteral("acprior"))->isEnabled()) << "still one entry";
+    const TMenuItemDynArray back = window->GetRoute()->GetBackMenuItems();
+    EXPECT_EQ(back.size(), 2) << "the root page shown at login, 基本信息, and this list once";
+    qDeleteAll(back);
 
     click(node({QStringLiteral("基本信息"), QStringLiteral("单位目录")}));
     EXPECT_EQ(currentCaption(), QStringLiteral("单位目录"));
@@ -300,10 +303,10 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
         const char16_t *caption;
         bool list;
     } steps[] = {
-        {true, u"入库单", false},   {true, u"登录日志", false}, {true, u"客户", true},
-        {true, u"单位目录", true},  {true, u"配件目录", true},  {false, u"单位目录", true},
-        {false, u"客户", true},     {false, u"登录日志", false}, {false, u"入库单", false},
-        {false, u"本月入库单", true},
+        {true, u"入库单", false},    {true, u"登录日志", false}, {true, u"系统管理", false},
+        {true, u"客户", true},       {true, u"单位目录", true},  {true, u"配件目录", true},
+        {false, u"单位目录", true},  {false, u"客户", true},     {false, u"系统管理", false},
+        {false, u"登录日志", false}, {false, u"入库单", false},  {false, u"本月入库单", true},
     };
     for (const auto &step : steps) {
         const QString caption = QString::fromUtf16(step.caption);
