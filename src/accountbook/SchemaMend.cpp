@@ -36,11 +36,8 @@ int bookRevision(ISqlDataConn *conn)
 QString TemplateViewStatement(const QByteArray &script, const QString &name)
 {
     const QString text = QString::fromUtf8(script);
-    const QString head = QStringLiteral("\nCREATE VIEW ") + name + QStringLiteral(" AS");
-    qsizetype from = text.indexOf(head);
-    // The name must end where the head ends ("Fn_PayAble" is no "Fn_PayAbleProvider").
-    while (from >= 0 && !text.mid(from + head.size(), 1).trimmed().isEmpty())
-        from = text.indexOf(head, from + 1);
+    // Each view of a template starts a line and ends with ";" at the end of a line.
+    const qsizetype from = text.indexOf(QStringLiteral("\nCREATE VIEW ") + name + QStringLiteral(" AS\n"));
     if (from < 0)
         return {};
     const qsizetype end = text.indexOf(QStringLiteral(";\n"), from);
