@@ -296,7 +296,8 @@ QString TMsSqlAccountBookElement::CheckAccess()
             "where n.nspname = 'public' and c.relkind in ('r', 'p') and not has_table_privilege(c.oid, p.priv) "
             "union all "
             "select c.relname, 'USAGE' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-            "where n.nspname = 'public' and c.relkind = 'S' and not has_sequence_privilege(c.oid, 'USAGE') "
+            "where n.nspname = 'public' and c.relkind = 'S' "
+            "and not (case when c.relkind = 'S' then has_sequence_privilege(c.oid, 'USAGE') else true end) "
             "order by 1, 2"));
         QStringList missing;
         int count = 0;

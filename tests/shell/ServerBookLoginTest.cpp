@@ -1,0 +1,322 @@
+// A server book as an office sets it up and a new user opens it: the options dialog, the
+// password asked at login, every failure with its reason, and two windows working in one book.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include "accountbook/MsSqlAccountBook.h"
+#include "accountbook/PgConnection.h"
+#include "accountbook/ServerLogin.h"
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "shell/FmOption.h"
+#include "shell/FmServerPassword.h"
+#include "shell/Option.h"
+#include "support/BookFixture.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
+#include "support/PgTest.h"
+
+using namespace zq;
+
+namespace {
+
+void click(QWidget *w)
+{
+    const bool mark = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
+    input::mouseClick(w, Qt::LeftButton, {}, mark ? QPoint(8, w->height() / 2) : w->rect().center());
+}
+
+QString settingsText(const QString &dir)
+{
+    QString all;
+    QDirIterator it(dir, {QStringLiteral("*.conf"), QStringLiteral("*.ini")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+}
+
+// What the office's administrator runs for the program's role (the README's statements).
+QStringList roleGrants(const QString &database, const QString &role)
+{
+    return {QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(database),
+            QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(database, role),
+            QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+            QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role)};
+}
+
+class ServerBookLoginTest : public test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZQ_REQUIRE_PG();
+        ASSERT_TRUE(test::TestServerLogin(admin));
+        server = admin.host + QLatin1Char(':') + admin.port;
+        database = test::NewBookDatabase();
+        ASSERT_FALSE(database.isEmpty());
+        const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
+        clerk = QStringLiteral("zqclerk_") + suffix;
+        bare = QStringLiteral("zqbare_") + suffix;
+        password = QStringLiteral("Pw:") + suffix;
+        adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(clerk, password), QStringLiteral("postgres"));
+        adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(bare, password), QStringLiteral("postgres"));
+        for (const QString &sql : roleGrants(database, clerk))
+            adminExec(sql, database);
+        // A role that may connect and nothing more.
+        adminExec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(database, bare), database);
+        oldPassFile = qgetenv("PGPASSFILE");
+        qputenv("PGPASSFILE", dir.filePath(QStringLiteral("pgpass")).toUtf8());
+        TFmServerPassword::Runner = [this](TFmServerPassword &dialog) {
+            prompts << dialog.LbPrompt()->text();
+            if (!passwordShot.isEmpty()) {
+                input::grabToPng(&dialog, passwordShot);
+                passwordShot.clear();
+            }
+            if (typed.isEmpty())
+                return int(QDialog::Rejected);
+            dialog.EPassWrd()->setText(typed.size() > 1 ? typed.takeFirst() : typed.first());
+            dialog.ERemember()->setChecked(remember);
+            return int(QDialog::Accepted);
+        };
+    }
+
+    void TearDown() override
+    {
+        TFmServerPassword::Runner = nullptr;
+        TFmOption::Runner = nullptr;
+        MainWindowFixture::TearDown();
+        if (!database.isEmpty()) {
+            test::DropBookDatabase(database);
+            for (const QString &role : {clerk, bare})
+                adminExec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role), QStringLiteral("postgres"));
+        }
+        if (oldPassFile.isNull())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", oldPassFile);
+    }
+
+    void adminExec(const QString &sql, const QString &db)
+    {
+        PgLogin login = admin;
+        login.database = db;
+        auto c = make<TPgConnection>();
+        c->SetLogin(login);
+        try {
+            c->Execute(sql);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << sql.toStdString() << ": " << e.what();
+        }
+    }
+
+    // The server page as a new user fills it in, through the menu command.
+    void setUpInOptions(const QString &db, const QString &role, const QString &sslMode = QStringLiteral("prefer"))
+    {
+        TFmOption::Runner = [&](TFmOption &dialog) {
+            dialog.show();
+            QApplication::processEvents();
+            click(dialog.RbServerBook());
+            dialog.ESrvIP()->setText(server);
+            dialog.EDatabase()->setText(db);
+            dialog.ERole()->setText(role);
+            dialog.ESslMode()->setCurrentIndex(dialog.ESslMode()->findData(sslMode));
+            click(dialog.BtOk());
+            return dialog.result();
+        };
+        window->Action(QStringLiteral("acOption"))->trigger();
+        TFmOption::Runner = nullptr;
+    }
+
+    QString lastMessage() const
+    {
+        for (auto it = answerer->Asked.crbegin(); it != answerer->Asked.crend(); ++it)
+            if (it->Kind == QLatin1String("MessageBox"))
+                return it->Text;
+        return {};
+    }
+
+    PgLogin admin;
+    QString server, database, clerk, bare, password;
+    QByteArray oldPassFile;
+    QStringList typed; // the passwords typed at the prompts, the last one repeated
+    bool remember = false;
+    QStringList prompts;
+    QString passwordShot;
+};
+
+TEST_F(ServerBookLoginTest, NewUserOpensTheServerBookFromTheOptions)
+{
+    window->show();
+    setUpInOptions(database, clerk);
+    EXPECT_EQ(TOption(units->Program()->GetRegistryKey()).GetDefaultUNC(), QStringLiteral("SRV:%1|%2").arg(server, database));
+
+    // A mistyped password is refused and asked again; the right one opens the book.
+    typed = {QStringLiteral("wrong"), password};
+    passwordShot = QStringLiteral("server-password.png");
+    window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_FALSE(prompts[0].contains(QStringLiteral("密码不正确")));
+    EXPECT_TRUE(prompts[0].contains(clerk));
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("密码不正确")));
+    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    ASSERT_TRUE(book) << lastMessage().toStdString();
+    EXPECT_EQ(book->GetAccountBookAddress(), QStringLiteral("SRV:%1|%2").arg(server, database));
+    input::grabToPng(window.get(), QStringLiteral("server-book.png"));
+
+    // Kept for this run only: neither in the settings nor in a password file.
+    EXPECT_FALSE(settingsText(dir.path()).contains(password));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pgpass"))));
+    window->Logout();
+    prompts.clear();
+    window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(window->GetAccountBook());
+}
+
+TEST_F(ServerBookLoginTest, EveryFailureIsToldWithItsReason)
+{
+    window->show();
+    // A port where nothing listens.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString deadServer = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    struct Case
+    {
+        const char *name;
+        QString server, database, role, sslMode;
+        QStringList typed;
+        const char16_t *reason;
+        int prompts;
+    } cases[] = {
+        {"role without rights", server, database, bare, "prefer", {password}, u"没有程序需要的权限", 1},
+        {"wrong password three times", server, database, clerk, "prefer", {"nope"}, u"密码不正确", 3},
+        {"password not given", server, database, clerk, "prefer", {}, u"没有输入角色", 1},
+        {"no such database", server, "zq_no_such_book", clerk, "prefer", {password}, u"上没有数据库 zq_no_such_book", 1},
+        {"not a book", server, "postgres", clerk, "prefer", {password}, u"不是本程序的帐套", 1},
+        {"nothing listens", deadServer, database, clerk, "prefer", {password}, u"拒绝连接", 0},
+        {"SSL required", server, database, clerk, "require", {password}, u"不支持 SSL", 0},
+    };
+    TOption options(units->Program()->GetRegistryKey());
+    for (const Case &c : cases) {
+        options.SetDefaultUNC(QStringLiteral("SRV:%1|%2").arg(c.server, c.database));
+        options.SetSqlUser(c.role);
+        options.SetSslMode(c.sslMode);
+        typed = c.typed;
+        prompts.clear();
+        answerer->Asked.clear();
+        window->RunLoginDialog = [](TFmLogin &) { return int(QDialog::Rejected); };
+        window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+        EXPECT_FALSE(window->GetAccountBook()) << c.name;
+        EXPECT_EQ(prompts.size(), c.prompts) << c.name;
+        const QString message = lastMessage();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("无法连接到该帐套 SRV:"))) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf16(c.reason))) << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains(password)) << c.name;
+    }
+}
+
+TEST_F(ServerBookLoginTest, APasswordKeptByChoiceGoesToTheUsersPasswordFileOnly)
+{
+    setUpInOptions(database, clerk);
+    typed = {password};
+    remember = true;
+    window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    ASSERT_TRUE(window->GetAccountBook()) << lastMessage().toStdString();
+    QFile file(dir.filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                    QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(settingsText(dir.path()).contains(password));
+
+    // libpq finds it there: a session with no password given connects.
+    PgLogin login = admin;
+    login.database = database;
+    login.user = clerk;
+    login.password.clear();
+    auto c = make<TPgConnection>();
+    c->SetLogin(login);
+    EXPECT_NO_THROW(c->Open());
+    c->Close();
+    QString error;
+    EXPECT_TRUE(ForgetPasswordInFile(login, error)) << error.toStdString();
+    c->SetLogin(login);
+    EXPECT_THROW(c->Open(), std::exception);
+}
+
+TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)
+{
+    adminExec(QStringLiteral("insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) "
+                             "select '{5D6C2E0A-8B1F-4C3D-9E2A-7F1B0C4D5E62}', '店员', '店员', PassWrd, MD5PassWrd, "
+                             "AuthorityXML, '', 0 from Audit where UserName = 'Administrator'"),
+              database);
+    window->show();
+    setUpInOptions(database, clerk);
+    typed = {password};
+    window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    Ref<IAdoAccountBookElement> first = window->GetAccountBook();
+    ASSERT_TRUE(first) << lastMessage().toStdString();
+
+    auto second = std::make_unique<TFmMain>();
+    second->resize(1000, 680);
+    second->RunLoginDialog = [](TFmLogin &dialog) {
+        dialog.EUserName()->setEditText(QStringLiteral("店员"));
+        dialog.EPassWrd()->setText({});
+        return int(QDialog::Accepted);
+    };
+    second->show();
+    second->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    Ref<IAdoAccountBookElement> other = second->GetAccountBook();
+    ASSERT_TRUE(other) << lastMessage().toStdString();
+    EXPECT_NE(first.get(), other.get());
+    EXPECT_EQ(first->GetLoginUser()->GetWideUserName(), QStringLiteral("Administrator"));
+    EXPECT_EQ(other->GetLoginUser()->GetWideUserName(), QStringLiteral("店员"));
+
+    // Each writes; each sees what the other wrote.
+    auto addCustomer = [](IAdoAccountBookElement *book, const char *id, const QString &name) {
+        return book->GetSqlDataConn()->ExecuteBatch(
+            QStringLiteral("insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values ('%1', "
+                           "'{081F642D-04CA-4E88-B823-EB12575174E5}', 'S', '%2', '1')")
+                .arg(QLatin1String(id), name));
+    };
+    ASSERT_EQ(addCustomer(first.get(), "{7A000000-0000-4000-8000-000000000001}", QStringLiteral("甲窗口客户")), S_OK);
+    ASSERT_EQ(addCustomer(other.get(), "{7A000000-0000-4000-8000-000000000002}", QStringLiteral("乙窗口客户")), S_OK);
+    for (IAdoAccountBookElement *book : {first.get(), other.get()}) {
+        Ref<IFilterAble> customers = query<IFilterAble>(book->ResolvePath(GUID_ModuleCustomer.toString()));
+        ASSERT_TRUE(customers);
+        Ref<IInterfaceList> hits;
+        customers->Filter(QStringLiteral("窗口客户"), nullptr, hits);
+        ASSERT_TRUE(hits);
+        EXPECT_EQ(hits->GetCount(), 2);
+    }
+    // Two sessions of the program at once, each with its login row.
+    QVariant sessions;
+    first->GetSqlDataConn()->QueryValue(
+        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and usename = current_user"),
+        sessions);
+    EXPECT_GE(sessions.toInt(), 2);
+    QVariant logins;
+    other->GetSqlDataConn()->QueryValue(QStringLiteral("select count(distinct UserName) from LLoginLog"), logins);
+    EXPECT_EQ(logins.toInt(), 2);
+    input::grabToPng(second.get(), QStringLiteral("server-book-second-window.png"));
+    second.reset();
+}
+
+} // namespace
