@@ -8,21 +8,12 @@ namespace zq {
 const TRecordKind &CustomerKind()
 {
     static const TRecordKind kind = [] {
-        using C = TRecordColumn;
-        TRecordKind k;
-        k.Table = QStringLiteral("ECustomer");
-        k.FolderTable = QStringLiteral("ECustomerFolder");
-        k.Module = GUID_ModuleCustomer;
-        k.ImageKind = GUID_KindCustomer;
-        k.RecordIID = ICustomerElement::IID;
+        TRecordKind k = CounterpartKind(QStringLiteral("Customer"), GUID_ModuleCustomer, GUID_KindCustomer,
+                                        ICustomerElement::IID, {}, 0);
         k.ImageURL = QStringLiteral("res://kestromaui.dll/CUSTOMERELEMENT.BMP");
-        k.TypeCaption = QStringLiteral("客户目录");
-        k.ItemCaption = k.ManagerCaption = QStringLiteral("客户");
+        k.SetCaptions(QStringLiteral("客户目录"), QStringLiteral("客户"));
         k.ManagerFlags = cfText;
-        k.RecordClass = QStringLiteral("TCustomerElement");
-        k.RowClass = QStringLiteral("TAdvCustomerElement");
-        k.FolderClass = QStringLiteral("TCustomerFolder");
-        k.ManagerClass = QStringLiteral("TCustomerManager");
+        using C = TRecordColumn;
         k.Columns = StandardHead() + ContactColumns("CustomerName", "客户名称", "ZIP") + BankColumns() +
                     QList<C>{C::Integer("PriceRate").ClearTo(120),
                              C::Byte("PriceStyle", "报价方式").Keep(),
@@ -34,37 +25,21 @@ const TRecordKind &CustomerKind()
                              C::Cell(TDerived::Settled, "已收").Listed(11, false).WithFlags(cfCurrency | cfSummable),
                              C::Cell(TDerived::PathText, "路径").Listed(13, false),
                              C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
-        k.NameColumn = QStringLiteral("CustomerName");
-        k.HintColumn = QStringLiteral("SerialCode");
+        k.SetNames(QStringLiteral("CustomerName"), QStringLiteral("SerialCode"));
+        // The form limits the texts; the record cuts them once more before it is saved.
         k.Cut = TTextCut::Characters;
-        k.HoldItems = {{QStringLiteral("自动编号"), {}},
-                       {QStringLiteral("保持报价方式"), {QStringLiteral("PriceStyle"), QStringLiteral("PriceRate")}}};
+        k.HoldItems << THoldItem{QStringLiteral("保持报价方式"), {QStringLiteral("PriceStyle"), QStringLiteral("PriceRate")}};
         k.ShortList = CounterpartShortList("客户名称", {QStringLiteral("地区")});
-        k.GrayWhenDisabled = true;
-        k.Page = {QStringLiteral("Customer.htm"),
-                  {QStringLiteral("CustomerName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
-                   QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP")},
-                  {GUID_CustomerDealings, GUID_CustomerIssueLedger}};
-        k.Ledgers = {{GUID_CustomerDealings, {{GUID_OutStoreRoomAuthority, 0}, {GUID_ReceiveMoneyAuthority, 0}}},
-                     {GUID_CustomerIssueLedger, {{GUID_OutStoreRoomAuthority, 0}}}};
-        k.OrganCaption = QStringLiteral("客户:");
-        k.OrganType = 0;
-        k.ListOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
-        k.CountsChildren = true;
-        k.OrderTaskCaption = QStringLiteral("保存客户目录顺序");
-        k.OrderStepText = QStringLiteral("正在设置客户顺序...");
-        // Every document that names the customer, drafts and voided ones included.
-        const QString inUse = QStringLiteral("select Count(*) from QCustomerInUse where Customer_IID=%s ");
-        k.InUseCountSQL = {inUse, inUse};
-        k.OwedSQL = {QStringLiteral("Select Amount From Fn_QReceiveAbleA Where Customer_IID=%0:s;"),
-                     QStringLiteral("Select ReceiveAbleAmount From Fn_CustomerReceiveAble() Fn_CustomerReceiveAble "
-                                    "Where Customer_IID=%0:s;")};
-        k.SettledSQL = {QStringLiteral("Select Amount From QSum_ReceivedCustomer Where Customer_IID=%0:s;"),
-                        QStringLiteral("Select Sum(Amount) From Fn_AllReceiveMoney() Fn_AllReceiveMoney "
-                                       "Where Customer_IID=%0:s;")};
-        k.OpeningColumn = QStringLiteral("ReceiveAble");
-        k.NewRecord = [] { return Ref<TMasterRecord>(make<TCustomerElement>().get()); };
-        k.NewRow = [] { return Ref<TMasterRecord>(make<TAdvCustomerElement>().get()); };
+        k.Page = ContactPage("Customer.htm", "CustomerName", "ZIP",
+                             {GUID_CustomerDealings, GUID_CustomerIssueLedger});
+        k.SetPartnerLedgers(GUID_CustomerDealings, GUID_CustomerIssueLedger, GUID_OutStoreRoomAuthority,
+                            GUID_ReceiveMoneyAuthority);
+        k.SetOrderTexts(QStringLiteral("保存客户目录顺序"), QStringLiteral("正在设置客户顺序..."));
+        k.SetBalance({QStringLiteral("Fn_QReceiveAbleA"), QStringLiteral("Fn_CustomerReceiveAble"),
+                      QStringLiteral("ReceiveAbleAmount")},
+                     {QStringLiteral("QSum_ReceivedCustomer"), QStringLiteral("Fn_AllReceiveMoney")},
+                     QStringLiteral("ReceiveAble"));
+        MakeRecordsOf<TCustomerElement, TAdvCustomerElement>(k);
         k.FolderOf = &IZqAccountBookElement::GetCustomerFolder;
         k.Finish();
         return k;
@@ -91,15 +66,7 @@ QVariant TCustomerElement::DerivedValue(TDerived derived)
 
 Ref<ICustomerElement> LoadCustomer(IAdoAccountBookElement *book, const Guid &id)
 {
-    if (!book || id.isNull())
-        return {};
-    Ref<TCustomerElement> c = make<TCustomerElement>();
-    c->SetAccountBook(book);
-    c->SetID(id);
-    if (c->SqlOp()->Load() != S_OK)
-        return {};
-    c->SqlOp()->SetState(ssLoaded);
-    return Ref<ICustomerElement>(static_cast<ICustomerElement *>(c.get()));
+    return query<ICustomerElement>(LoadKindRecord(CustomerKind(), book, id));
 }
 
 } // namespace zq

@@ -464,6 +464,19 @@ HResult TMasterRecord::Resolve(const QString &component, Ref<IInterface> &elemen
     return S_OK;
 }
 
+Ref<IInterface> LoadKindRecord(const TRecordKind &kind, IAdoAccountBookElement *book, const Guid &id)
+{
+    if (!book || id.isNull())
+        return {};
+    Ref<TMasterRecord> record = kind.NewRecord();
+    record->SetAccountBook(book);
+    record->SetID(id);
+    if (record->SqlOp()->Load() != S_OK)
+        return {};
+    record->SqlOp()->SetState(ssLoaded);
+    return Ref<IInterface>(static_cast<IViewElement *>(record.get()));
+}
+
 // ---- Folders ------------------------------------------------------------------------------------
 
 TRecordKindFolder::TRecordKindFolder(const TRecordKind &kind) : TMasterDataFolder(kind.FolderTable, kind.Module), kind_(kind) {}

@@ -127,6 +127,16 @@ private:
     Ref<IInterface> folder_;
 };
 
+// The classes a kind makes for its records and for its list rows.
+template <class Record, class Row> void MakeRecordsOf(TRecordKind &kind)
+{
+    kind.NewRecord = [] { return Ref<TMasterRecord>(make<Record>().get()); };
+    kind.NewRow = [] { return Ref<TMasterRecord>(make<Row>().get()); };
+}
+
+// The record of that GUID read from the book, marked loaded; null when it cannot be loaded.
+Ref<IInterface> LoadKindRecord(const TRecordKind &kind, IAdoAccountBookElement *book, const Guid &id);
+
 // The kind interfaces on top of the shared record: their element texts come from it.
 template <class... Interfaces> class TKindRecord : public TMasterRecord, public Interfaces...
 {
@@ -166,7 +176,8 @@ template <class Organ, class... Interfaces> class TCounterpartRecord : public TO
 public:
     using Base::Base;
 
-    QString GetOrganCaption() override { return this->Kind().OrganCaption + this->GetName(); }
+    // "客户:" or "供货商:" before the name.
+    QString GetOrganCaption() override { return this->Kind().ItemCaption + QLatin1Char(':') + this->GetName(); }
     QString GetSpokesmanName() override { return this->Text(QStringLiteral("Spokesman_Name")); }
     TDateTime GetEstablishTime() override { return this->EstablishTime; }
     HResult SetFrequency(int weight) override { return this->SetKindFrequency(weight); }

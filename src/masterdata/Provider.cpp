@@ -11,56 +11,27 @@ namespace zq {
 const TRecordKind &ProviderKind()
 {
     static const TRecordKind kind = [] {
-        using C = TRecordColumn;
-        TRecordKind k;
-        k.Table = QStringLiteral("EProvider");
-        k.FolderTable = QStringLiteral("EProviderFolder");
-        k.Module = GUID_ModuleProvider;
-        k.ImageKind = GUID_KindProvider;
-        k.RecordIID = IProviderElement::IID;
-        k.FolderIID = IProviderFolder::IID;
+        TRecordKind k = CounterpartKind(QStringLiteral("Provider"), GUID_ModuleProvider, GUID_KindProvider,
+                                        IProviderElement::IID, IProviderFolder::IID, 1);
         k.ImageURL = QStringLiteral("res://kestromaui.dll/PROVIDERELEMENT.BMP");
-        k.TypeCaption = QStringLiteral("供货商目录");
-        k.ItemCaption = k.ManagerCaption = k.ManagerHint = QStringLiteral("供货商");
-        k.RecordClass = QStringLiteral("TProviderElement");
-        k.RowClass = QStringLiteral("TAdvProviderElement");
-        k.FolderClass = QStringLiteral("TProviderFolder");
-        k.ManagerClass = QStringLiteral("TProviderManager");
+        k.SetCaptions(QStringLiteral("供货商目录"), QStringLiteral("供货商"));
+        k.ManagerHint = k.ItemCaption;
+        using C = TRecordColumn;
         k.Columns = StandardHead() + ContactColumns("ProviderName", "供货商名称", "ZIP") + BankColumns() +
                     QList<C>{C::Money("PayAble", "期初应付").Listed(8, false).Keep(),
                              C::Cell(TDerived::Total, "共计应付").Listed(9, false).WithFlags(cfCurrency | cfSummable),
                              C::Cell(TDerived::Settled, "已付").Listed(10, false).WithFlags(cfCurrency | cfSummable),
                              C::Cell(TDerived::PathText, "路径").Listed(13, false),
                              C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
-        k.NameColumn = QStringLiteral("ProviderName");
-        k.HintColumn = QStringLiteral("Phone");
-        k.HoldItems = {{QStringLiteral("自动编号"), {}}};
+        k.SetNames(QStringLiteral("ProviderName"), QStringLiteral("Phone"));
         k.ShortList = CounterpartShortList("供货商名称");
-        k.GrayWhenDisabled = true;
-        k.Page = {QStringLiteral("Provider.htm"),
-                  {QStringLiteral("ProviderName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
-                   QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("ZIP")},
-                  {GUID_ProviderDealings, GUID_ProviderPurchases}};
-        k.Ledgers = {{GUID_ProviderDealings, {{GUID_InStoreRoomAuthority, 0}, {GUID_PayMoneyAuthority, 0}}},
-                     {GUID_ProviderPurchases, {{GUID_InStoreRoomAuthority, 0}}}};
-        k.OrganCaption = QStringLiteral("供货商:");
-        k.OrganType = 1;
-        k.ListOrder = QStringLiteral("Frequency DESC,  EstablishTime Asc");
-        k.CountsChildren = true;
-        k.OrderTaskCaption = QStringLiteral("保存供货商目录顺序");
-        k.OrderStepText = QStringLiteral("设置顺序中");
-        // Every document that names the provider, drafts and voided ones included.
-        const QString inUse = QStringLiteral("select Count(*) from QProviderInUse where Provider_IID=%s ");
-        k.InUseCountSQL = {inUse, inUse};
-        k.OwedSQL = {QStringLiteral("Select Amount From Fn_QPayAbleA Where Provider_IID=%0:s;"),
-                     QStringLiteral("Select PayAbleAmount From Fn_ProviderPayAble() Fn_ProviderPayAble "
-                                    "Where Provider_IID=%0:s;")};
-        k.SettledSQL = {QStringLiteral("Select Amount From QSum_PayProvider Where Provider_IID=%0:s;"),
-                        QStringLiteral("Select Sum(Amount) From Fn_AllPayMoney() Fn_AllPayMoney "
-                                       "Where Provider_IID=%0:s;")};
-        k.OpeningColumn = QStringLiteral("PayAble");
-        k.NewRecord = [] { return Ref<TMasterRecord>(make<TProviderElement>().get()); };
-        k.NewRow = [] { return Ref<TMasterRecord>(make<TAdvProviderElement>().get()); };
+        k.Page = ContactPage("Provider.htm", "ProviderName", "ZIP", {GUID_ProviderDealings, GUID_ProviderPurchases});
+        k.SetPartnerLedgers(GUID_ProviderDealings, GUID_ProviderPurchases, GUID_InStoreRoomAuthority,
+                            GUID_PayMoneyAuthority);
+        k.SetOrderTexts(QStringLiteral("保存供货商目录顺序"), QStringLiteral("设置顺序中"));
+        k.SetBalance({QStringLiteral("Fn_QPayAbleA"), QStringLiteral("Fn_ProviderPayAble"), QStringLiteral("PayAbleAmount")},
+                     {QStringLiteral("QSum_PayProvider"), QStringLiteral("Fn_AllPayMoney")}, QStringLiteral("PayAble"));
+        MakeRecordsOf<TProviderElement, TAdvProviderElement>(k);
         k.FolderOf = &IZqAccountBookElement::GetProviderFolder;
         k.Finish();
         return k;

@@ -83,6 +83,51 @@ TRecordColumn &TRecordColumn::ClearTo(int value)
     return *this;
 }
 
+void TRecordKind::SetStem(const QString &stem)
+{
+    Table = QStringLiteral("E") + stem;
+    RecordClass = QStringLiteral("T%1Element").arg(stem);
+    RowClass = QStringLiteral("TAdv%1Element").arg(stem);
+    FolderClass = QStringLiteral("T%1Folder").arg(stem);
+    ManagerClass = QStringLiteral("T%1Manager").arg(stem);
+}
+
+void TRecordKind::SetCaptions(const QString &typeCaption, const QString &itemCaption)
+{
+    TypeCaption = typeCaption;
+    ItemCaption = ManagerCaption = itemCaption;
+}
+
+void TRecordKind::SetNames(const QString &nameColumn, const QString &hintColumn)
+{
+    NameColumn = nameColumn;
+    HintColumn = hintColumn;
+}
+
+void TRecordKind::SetOrderTexts(const QString &task, const QString &step)
+{
+    OrderTaskCaption = task;
+    OrderStepText = step;
+}
+
+void TRecordKind::SetPartnerLedgers(const Guid &dealings, const Guid &documents, const Guid &documentRight,
+                                    const Guid &moneyRight)
+{
+    Ledgers = {{dealings, {{documentRight, 0}, {moneyRight, 0}}}, {documents, {{documentRight, 0}}}};
+}
+
+void TRecordKind::SetBalance(const QStringList &owed, const QStringList &settled, const QString &openingColumn)
+{
+    Q_ASSERT(owed.size() == 3 && settled.size() == 2);
+    // %0:s stays for the record's IID.
+    const QString where = QStringLiteral(" Where ") + Table.mid(1) + QStringLiteral("_IID=%0:s;");
+    OwedSQL = {QStringLiteral("Select Amount From ") + owed[0] + where,
+               QStringLiteral("Select %1 From %2() %2").arg(owed[2], owed[1]) + where};
+    SettledSQL = {QStringLiteral("Select Amount From ") + settled[0] + where,
+                  QStringLiteral("Select Sum(Amount) From %1() %1").arg(settled[1]) + where};
+    OpeningColumn = openingColumn;
+}
+
 int TRecordKind::IndexOf(const QString &name) const
 {
     return index_.value(name, -1);
@@ -124,6 +169,27 @@ void TRecordKind::Finish()
                      [this](int a, int b) { return Columns[a].ListPos < Columns[b].ListPos; });
 }
 
+TRecordKind CounterpartKind(const QString &stem, const Guid &module, const Guid &image, const Guid &recordIID,
+                            const Guid &folderIID, int organType)
+{
+    TRecordKind k;
+    k.SetStem(stem);
+    k.FolderTable = k.Table + QStringLiteral("Folder");
+    k.Module = module;
+    k.ImageKind = image;
+    k.RecordIID = recordIID;
+    k.FolderIID = folderIID;
+    k.OrganType = organType;
+    k.HoldItems = {{QStringLiteral("自动编号"), {}}};
+    k.GrayWhenDisabled = true;
+    k.ListOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
+    k.CountsChildren = true;
+    // Every document that names the record, drafts and voided ones included.
+    const QString inUse = QStringLiteral("select Count(*) from Q%1InUse where %1_IID=%s ").arg(stem);
+    k.InUseCountSQL = {inUse, inUse};
+    return k;
+}
+
 QList<TRecordColumn> StandardHead()
 {
     using C = TRecordColumn;
@@ -147,6 +213,15 @@ QList<TRecordColumn> ContactColumns(const char *nameColumn, const char *nameCapt
             C::Text(zipColumn, "邮编", 50).Listed(5),
             C::Text("Fax", "传真", 50).Listed(6),
             C::Text("Email", "邮件", 50).Listed(7)};
+}
+
+TRecordPage ContactPage(const char *pageTemplate, const char *nameColumn, const char *zipColumn,
+                        const QList<Guid> &links)
+{
+    return {QString::fromUtf8(pageTemplate),
+            {QString::fromUtf8(nameColumn), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
+             QStringLiteral("Phone"), QStringLiteral("Email"), QString::fromUtf8(zipColumn)},
+            links};
 }
 
 QList<TRecordColumn> BankColumns()

@@ -124,7 +124,6 @@ struct TRecordKind
     bool GrayWhenDisabled = false;  // list rows of disabled records are drawn grey
     TRecordPage Page;
     QList<TLedgerLink> Ledgers;
-    QString OrganCaption;           // "客户:" before the name; empty when not a counterpart
     int OrganType = -1;
     QString ListOrder;              // ORDER BY of a folder's records
     bool CountsChildren = false;    // folders count their records with a statement of their own
@@ -138,6 +137,24 @@ struct TRecordKind
     QString OpeningColumn;
     std::function<Ref<TMasterRecord>()> NewRecord, NewRow;
     Ref<IInterface> (IZqAccountBookElement::*FolderOf)(const Guid &id, IInterface *parent) = nullptr;
+
+    // The names that follow the kind's stem: table E<stem>, classes T<stem>Element,
+    // TAdv<stem>Element, T<stem>Folder and T<stem>Manager.
+    void SetStem(const QString &stem);
+    // What the kind's records and its folder tree are called; the root takes the item caption.
+    void SetCaptions(const QString &typeCaption, const QString &itemCaption);
+    // The caption of a record and the second line of its hint.
+    void SetNames(const QString &nameColumn, const QString &hintColumn);
+    // The task and step texts of saving a folder's shown order.
+    void SetOrderTexts(const QString &task, const QString &step);
+    // The statement of dealings with a trading partner needs the rights to its documents and to
+    // its money; the list of its documents the first alone.
+    void SetPartnerLedgers(const Guid &dealings, const Guid &documents, const Guid &documentRight,
+                           const Guid &moneyRight);
+    // The balance of a counterpart, read from the book's views: what its documents add (file
+    // view; server function and its amount column), what was settled (file view; server
+    // function), and the record's opening amount.
+    void SetBalance(const QStringList &owed, const QStringList &settled, const QString &openingColumn);
 
     // Index of a column in Columns; -1 when the kind has none of that name.
     int IndexOf(const QString &name) const;
@@ -159,6 +176,12 @@ private:
 
 // ---- What several kinds share ---------------------------------------------------------------------
 
+// A counterpart filed in a folder tree (customers, providers, other units): named by its stem,
+// folders in E<stem>Folder, records in use while the view Q<stem>InUse names <stem>_IID, one
+// hold item "自动编号", folders ordered by list weight and counting their records.
+TRecordKind CounterpartKind(const QString &stem, const Guid &module, const Guid &image, const Guid &recordIID,
+                            const Guid &folderIID, int organType);
+
 // IID, PathIID, Status, Comments, EstablishTime and ModifiedTime in load order; Comments and the
 // times take the row places of the counterparts' lists (18, 20, 21; the times hidden).
 QList<TRecordColumn> StandardHead();
@@ -167,6 +190,10 @@ QList<TRecordColumn> StandardHead();
 // addressFirst).
 QList<TRecordColumn> ContactColumns(const char *nameColumn, const char *nameCaption, const char *zipColumn,
                                     bool addressFirst = false);
+// The page of a record with contact columns: its name, contact, address, phone, e-mail and
+// post code, then the links.
+TRecordPage ContactPage(const char *pageTemplate, const char *nameColumn, const char *zipColumn,
+                        const QList<Guid> &links);
 // Tax number, bank and account of customers and providers, in load order.
 QList<TRecordColumn> BankColumns();
 // The short row of a counterpart outside its folders: name, number, contact columns, the extra

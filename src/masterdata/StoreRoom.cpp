@@ -33,30 +33,22 @@ const TRecordKind &StoreRoomKind()
 {
     static const TRecordKind kind = [] {
         TRecordKind k;
-        k.Table = QStringLiteral("EStoreRoom");
+        k.SetStem(QStringLiteral("StoreRoom"));
         k.Module = GUID_ModuleStoreRoom;
         k.ImageKind = GUID_KindStoreRoom;
         k.RecordIID = IStoreRoomElement::IID;
         k.ImageURL = QStringLiteral("res://kestromaui.dll/BRANCHOFFICEELEMENT.BMP");
-        k.TypeCaption = QStringLiteral("库房目录");
-        k.ItemCaption = QStringLiteral("库房");
-        k.RecordClass = QStringLiteral("TStoreRoomElement");
-        k.RowClass = QStringLiteral("TAdvStoreRoomElement");
+        k.SetCaptions(QStringLiteral("库房目录"), QStringLiteral("库房"));
         // Each text at most 50 bytes of GBK text, whether typed or read.
         k.Columns = StandardHead() + ContactColumns("StoreRoomName", "库房名称", "MailCode", true);
         k.Columns << TRecordColumn::Cell(TDerived::TypeCaption, "类型").Listed(19, false);
-        k.NameColumn = QStringLiteral("StoreRoomName");
-        k.HintColumn = QStringLiteral("SerialCode");
+        k.SetNames(QStringLiteral("StoreRoomName"), QStringLiteral("SerialCode"));
         k.Cut = TTextCut::GbkBytes;
-        k.Page = {QStringLiteral("StoreRoom.htm"),
-                  {QStringLiteral("StoreRoomName"), QStringLiteral("Spokesman_Name"), QStringLiteral("Address"),
-                   QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("MailCode")},
-                  {GUID_StoreRoomStockList}};
+        k.Page = ContactPage("StoreRoom.htm", "StoreRoomName", "MailCode", {GUID_StoreRoomStockList});
         // Stock rows and every document that names the room, drafts included.
         const QString inUse = QStringLiteral("select Count(*) from QStoreRoomInUse where StoreRoomIID=%s;");
         k.InUseCountSQL = {inUse, inUse};
-        k.NewRecord = [] { return Ref<TMasterRecord>(make<TStoreRoomElement>().get()); };
-        k.NewRow = [] { return Ref<TMasterRecord>(make<TAdvStoreRoomElement>().get()); };
+        MakeRecordsOf<TStoreRoomElement, TAdvStoreRoomElement>(k);
         k.Finish();
         return k;
     }();
@@ -104,15 +96,7 @@ HResult TStoreRoomElement::Resolve(const QString &component, Ref<IInterface> &el
 
 Ref<IStoreRoomElement> LoadStoreRoom(IAdoAccountBookElement *book, const Guid &id)
 {
-    if (!book || id.isNull())
-        return {};
-    Ref<TStoreRoomElement> room = make<TStoreRoomElement>();
-    room->SetAccountBook(book);
-    room->SetID(id);
-    if (room->SqlOp()->Load() != S_OK)
-        return {};
-    room->SqlOp()->SetState(ssLoaded);
-    return Ref<IStoreRoomElement>(static_cast<IStoreRoomElement *>(room.get()));
+    return query<IStoreRoomElement>(LoadKindRecord(StoreRoomKind(), book, id));
 }
 
 Ref<IInterface> NewStoreRoomFolder(IAdoAccountBookElement *book)
