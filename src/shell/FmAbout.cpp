@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QSslSocket>
 #include <QVBoxLayout>
@@ -21,20 +20,6 @@ namespace {
 
 const char *const kContactMail = "mailto:support@quendrix.example";
 const char *const kWebPage = "https://www.quendrix.example";
-
-// The product picture across the top of the box.
-class TAboutPicture : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        PaintProductBanner(p, rect());
-    }
-};
 
 QLabel *linkLabel(const QString &url, const QString &text)
 {
@@ -74,7 +59,7 @@ TFmAbout::TFmAbout(const QString &programCaption, const QString &version, QWidge
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
     auto *inner = new QVBoxLayout(panel);
-    auto *picture = new TAboutPicture;
+    auto *picture = new TProductBanner;
     picture->setFixedHeight(90);
     inner->addWidget(picture);
     productName_ = new QLabel(Format(QStringLiteral("Quendrix for %s"), {programCaption}));

@@ -35,20 +35,6 @@ QString applicationTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-// The banner at the top of the login dialog.
-class TBanner : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        PaintProductBanner(p, rect());
-    }
-};
-
 void centreOnDesktop(QWidget *w)
 {
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -59,6 +45,12 @@ void centreOnDesktop(QWidget *w)
 }
 
 } // namespace
+
+void TProductBanner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    PaintProductBanner(p, rect());
+}
 
 void PaintProductBanner(QPainter &p, const QRect &rect)
 {
@@ -90,7 +82,7 @@ TFmLogin::TFmLogin(QWidget *parent) : QDialog(parent)
     setWindowTitle(Format(QStringLiteral("登录-%s"), {applicationTitle()}));
     setModal(true);
 
-    banner_ = new TBanner(this);
+    banner_ = new TProductBanner(this);
     banner_->setGeometry(0, 0, kWidth, 95);
 
     auto *userLabel = new QLabel(QStringLiteral("用户名(&U):"), this);

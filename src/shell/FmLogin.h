@@ -97,7 +97,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// The banner picture shared by the login dialog and the splash window.
+// The banner picture shared by the login dialog, the splash window and the about box.
 void PaintProductBanner(QPainter &painter, const QRect &rect);
+
+// A widget that paints the banner over its whole area.
+class TProductBanner : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 } // namespace zq

@@ -47,13 +47,6 @@ using test::LoopbackHttpServer;
 
 namespace {
 
-// Check boxes and radio buttons take clicks on their mark and text, not on the empty rest.
-void click(QWidget *w)
-{
-    const bool mark = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
-    input::mouseClick(w, Qt::LeftButton, {}, mark ? QPoint(8, w->height() / 2) : w->rect().center());
-}
-
 void type(QWidget *w, const QString &text)
 {
     input::keyClicks(w, text);
@@ -62,19 +55,6 @@ void type(QWidget *w, const QString &text)
 QString shot(const QString &name)
 {
     return input::shotPath(name);
-}
-
-// Every text stored in the settings files below dir.
-QString settingsText(const QString &dir)
-{
-    QString all;
-    QDirIterator it(dir, {QStringLiteral("*.conf"), QStringLiteral("*.ini")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(f.readAll());
-    }
-    return all;
 }
 
 // Chooses, like a dealer in the selection dialog, the customers whose names hold a word.
@@ -189,7 +169,7 @@ TEST_F(OptionsSmsTest, AboutShowsTheVersionAndTheLibrariesWithTheirs)
         dialog.show();
         QApplication::processEvents();
         dialog.grab().save(shot(QStringLiteral("about.png")));
-        click(dialog.BtOk());
+        input::click(dialog.BtOk());
         return dialog.result();
     };
     window->show();
@@ -246,17 +226,17 @@ TEST_F(OptionsSmsTest, OptionsDialogLoadsAndStoresTheSettings)
 
     // Cancel stores nothing, even after typing.
     dialog.EUpdateServer()->setText(QStringLiteral("update.office.lan"));
-    click(dialog.BtCancel());
+    input::click(dialog.BtCancel());
     EXPECT_EQ(options.GetUpdateServer(), QLatin1String(DefaultUpdateServer));
 
     // A server page without its server says so at the box and stores nothing.
     TFmOption server(options);
     server.LoadFromOptions();
     server.show();
-    click(server.RbServerBook());
+    input::click(server.RbServerBook());
     EXPECT_EQ(server.Notebook()->currentIndex(), 1);
     server.ESrvIP()->clear();
-    click(server.BtOk());
+    input::click(server.BtOk());
     EXPECT_TRUE(server.isVisible());
     EXPECT_EQ(balloon()->Title(), QStringLiteral("必录项"));
     EXPECT_EQ(balloon()->Prompt().join(QString()), QStringLiteral("请输入服务器IP或名称"));
@@ -274,7 +254,7 @@ TEST_F(OptionsSmsTest, DealerSetsUpAServerBookAndPrintingThatTheProgramFollows)
     TFmOption::Runner = [&](TFmOption &dialog) {
         dialog.show();
         QApplication::processEvents();
-        click(dialog.RbServerBook());
+        input::click(dialog.RbServerBook());
         type(dialog.ESrvIP(), QStringLiteral("192.168.1.10:5432"));
         type(dialog.EDatabase(), QStringLiteral("zqbook"));
         dialog.ERole()->selectAll();
@@ -282,16 +262,16 @@ TEST_F(OptionsSmsTest, DealerSetsUpAServerBookAndPrintingThatTheProgramFollows)
         dialog.ESslMode()->setCurrentIndex(dialog.ESslMode()->findData(QStringLiteral("verify-full")));
         type(dialog.ESslRootCert(), QStringLiteral("/etc/zq/office-root.crt"));
         dialog.OnTestServer = [&](const TServerBookSettings &s) { tested = s.ServerAndDatabase() + "/" + s.Role + "/" + s.SslMode; };
-        click(dialog.AcTestServer());
+        input::click(dialog.AcTestServer());
         dialog.grab().save(shot(QStringLiteral("options-server.png")));
         dialog.PageControl()->setCurrentIndex(2);
-        click(dialog.EPrinStyle(1));
-        click(dialog.EPrintPageSum());
+        input::click(dialog.EPrinStyle(1));
+        input::click(dialog.EPrintPageSum());
         dialog.grab().save(shot(QStringLiteral("options-print.png")));
         dialog.PageControl()->setCurrentIndex(1);
         dialog.EUpdateServer()->setText(QStringLiteral("update.office.lan"));
-        click(dialog.AcAutoCheckNewVersion());
-        click(dialog.BtOk());
+        input::click(dialog.AcAutoCheckNewVersion());
+        input::click(dialog.BtOk());
         return dialog.result();
     };
     optionAction->trigger();
@@ -338,15 +318,15 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
     }
 
     // Nothing chosen, nothing typed: the checks speak at their boxes.
-    click(page->AcSendSMS());
+    input::click(page->AcSendSMS());
     EXPECT_EQ(balloon()->Title(), QStringLiteral("必录项"));
     EXPECT_TRUE(balloon()->Prompt().join(QLatin1Char('\n')).startsWith(QStringLiteral("[联系人]不能为空。")));
 
     choosing->word = QStringLiteral("客户");
-    click(page->AcAddCust());
+    input::click(page->AcAddCust());
     ASSERT_TRUE(page->ELinkManList()->HasElements());
     EXPECT_EQ(page->ELinkManList()->Elements()->GetCount(), 3);
-    click(page->AcSendSMS());
+    input::click(page->AcSendSMS());
     EXPECT_EQ(balloon()->Prompt().join(QString()), QStringLiteral("请输入短信内容"));
 
     page->EGSMTxt()->setFocus();
@@ -355,7 +335,7 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
 
     // The administrator may set the channel: sending opens the settings and asks for them.
     EXPECT_FALSE(page->IsOptionOpen());
-    click(page->AcSendSMS());
+    input::click(page->AcSendSMS());
     EXPECT_TRUE(page->IsOptionOpen());
     EXPECT_EQ(page->AcViewSmsOption()->text(), QStringLiteral("企业短信通道设置<<"));
     EXPECT_EQ(balloon()->Title(), QStringLiteral("数据无效"));
@@ -396,7 +376,7 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
         gateway.route(QStringLiteral("/SDK/Sms_Send.asp"), c.response);
         balloon()->SetTitle(QStringLiteral("-"));
         const int before = int(gateway.requests().size());
-        click(page->AcSendSMS());
+        input::click(page->AcSendSMS());
         ASSERT_TRUE(waitForBalloon(QString::fromUtf16(c.title))) << c.name << ": " << balloon()->Title().toStdString();
         EXPECT_EQ(balloon()->Prompt().join(QLatin1Char('\n')), QString::fromUtf16(c.text)) << c.name;
         ASSERT_EQ(gateway.requests().size(), before + 1) << c.name;
@@ -411,11 +391,11 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
             << c.name;
     }
     // The password never reaches the settings, and the page shows it masked.
-    EXPECT_FALSE(settingsText(dir.path()).contains(secret));
-    EXPECT_TRUE(settingsText(dir.path()).contains(gateway.url(QString())));
+    EXPECT_FALSE(storedSettingsText().contains(secret));
+    EXPECT_TRUE(storedSettingsText().contains(gateway.url(QString())));
 
     // ">>" empties the recipients.
-    click(page->AcClearCust());
+    input::click(page->AcClearCust());
     EXPECT_FALSE(page->ELinkManList()->HasElements());
 }
 
@@ -432,12 +412,12 @@ TEST_F(OptionsSmsTest, AUserWithoutTheSendingRightIsStopped)
     TFrmSmsPage *page = openSmsPage();
     ASSERT_TRUE(page);
     // The settings stay closed for a user who may not set them.
-    click(page->AcViewSmsOption());
+    input::click(page->AcViewSmsOption());
     EXPECT_FALSE(page->IsOptionOpen());
     choosing->word = QStringLiteral("客户甲");
-    click(page->AcAddCust());
+    input::click(page->AcAddCust());
     type(page->EGSMTxt(), QStringLiteral("测试"));
-    click(page->AcSendSMS());
+    input::click(page->AcSendSMS());
     EXPECT_EQ(balloon()->Title(), QStringLiteral("权限不足"));
     EXPECT_EQ(balloon()->Prompt().join(QString()), QStringLiteral("没有发送短信权限"));
 }

@@ -31,24 +31,6 @@ using namespace zq;
 
 namespace {
 
-void click(QWidget *w)
-{
-    const bool mark = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
-    input::mouseClick(w, Qt::LeftButton, {}, mark ? QPoint(8, w->height() / 2) : w->rect().center());
-}
-
-QString settingsText(const QString &dir)
-{
-    QString all;
-    QDirIterator it(dir, {QStringLiteral("*.conf"), QStringLiteral("*.ini")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(f.readAll());
-    }
-    return all;
-}
-
 // What the office's administrator runs for the program's role (the README's statements).
 QStringList roleGrants(const QString &database, const QString &role)
 {
@@ -131,12 +113,12 @@ protected:
         TFmOption::Runner = [&](TFmOption &dialog) {
             dialog.show();
             QApplication::processEvents();
-            click(dialog.RbServerBook());
+            input::click(dialog.RbServerBook());
             dialog.ESrvIP()->setText(server);
             dialog.EDatabase()->setText(db);
             dialog.ERole()->setText(role);
             dialog.ESslMode()->setCurrentIndex(dialog.ESslMode()->findData(sslMode));
-            click(dialog.BtOk());
+            input::click(dialog.BtOk());
             return dialog.result();
         };
         window->Action(QStringLiteral("acOption"))->trigger();
@@ -180,7 +162,7 @@ TEST_F(ServerBookLoginTest, NewUserOpensTheServerBookFromTheOptions)
     input::grabToPng(window.get(), QStringLiteral("server-book.png"));
 
     // Kept for this run only: neither in the settings nor in a password file.
-    EXPECT_FALSE(settingsText(dir.path()).contains(password));
+    EXPECT_FALSE(storedSettingsText().contains(password));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pgpass"))));
     window->Logout();
     prompts.clear();
@@ -244,7 +226,7 @@ TEST_F(ServerBookLoginTest, APasswordKeptByChoiceGoesToTheUsersPasswordFileOnly)
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                                     QFileDevice::WriteOther),
               QFileDevice::Permissions());
-    EXPECT_FALSE(settingsText(dir.path()).contains(password));
+    EXPECT_FALSE(storedSettingsText().contains(password));
 
     // libpq finds it there: a session with no password given connects.
     PgLogin login = admin;

@@ -1,11 +1,14 @@
 #pragma once
 // Typing and clicking into widgets by sending the events a person's input would produce, and
 // pictures of widgets to look at.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace input {
@@ -41,6 +44,14 @@ inline void mouseClick(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifiers
 {
     mouse(w, QEvent::MouseButtonPress, button, mods, at);
     mouse(w, QEvent::MouseButtonRelease, button, mods, at);
+}
+
+// A left click where a person aims: on the mark of check boxes and radio buttons (the rest
+// of their width takes no clicks), in the middle of anything else.
+inline void click(QWidget *w)
+{
+    const bool mark = qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w);
+    mouseClick(w, Qt::LeftButton, Qt::NoModifier, mark ? QPoint(8, w->height() / 2) : w->rect().center());
 }
 
 inline void mouseDClick(QWidget *w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at)

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSettings>
@@ -68,6 +70,19 @@ Ref<IInterface> MainWindowFixture::current()
     if (Ref<IRoute> route = window->GetRoute())
         route->GetCurrent(element);
     return element;
+}
+
+QString MainWindowFixture::storedSettingsText() const
+{
+    QString all;
+    QDirIterator it(dir.path(), {QStringLiteral("*.conf"), QStringLiteral("*.ini")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(f.readAll());
+    }
+    return all;
 }
 
 QString MainWindowFixture::currentCaption()

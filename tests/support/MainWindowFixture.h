@@ -30,6 +30,8 @@ protected:
     // What the window shows, and its caption.
     Ref<IInterface> current();
     QString currentCaption();
+    // Everything the settings files of this test hold, to show what was (not) stored.
+    QString storedSettingsText() const;
 
     QTemporaryDir dir;
     QByteArray oldDataHome;
