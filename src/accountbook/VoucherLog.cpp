@@ -59,7 +59,7 @@ bool TVoucherLog::LoadFor(ISqlDataConn *conn, const Guid &documentId)
 
 QString TVoucherLog::TimeText() const
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     const QDateTime dt = time_.toQDateTime();
     const QString date = locale.toString(dt.date(), QLocale::ShortFormat);
     if (DateOnly())

@@ -10,7 +10,7 @@ namespace zq {
 
 QString DateText(const TDateTime &value)
 {
-    return QLocale::system().toString(value.toQDate(), QLocale::ShortFormat);
+    return QLocale().toString(value.toQDate(), QLocale::ShortFormat);
 }
 
 QVariant PageMarkup(const QString &html)

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "KestromaProgam.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -32,7 +33,7 @@ int showMessage(const QString &text, const QString &caption, int flags)
 
 QString applicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return ApplicationTitleText();
 }
 
 void centreOnDesktop(QWidget *w)

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "EmbedWeb.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "FmLogin.h"
 #include "FmPassword.h"
 #include "KestromaProgam.h"
@@ -1026,7 +1027,7 @@ void TFmMain::Logout()
     toolsMenuAction_->setVisible(false);
     showBrowserPage();
     setWindowTitle(Format(QStringLiteral("未登录-%s"), {programTitle()}));
-    QGuiApplication::setApplicationDisplayName(programTitle());
+    SetApplicationTitleText(programTitle());
     book_ = nullptr;
     status_->update();
     UpdateActions();
@@ -1055,8 +1056,11 @@ QString TFmMain::bookCaption() const
 
 void TFmMain::setApplicationTitle()
 {
-    const QString title = Format(QStringLiteral("%s-%s"), {bookCaption(), programTitle()});
-    QGuiApplication::setApplicationDisplayName(title);
+    // A book whose own company has no name yet is titled by the program alone.
+    const QString company = bookCaption();
+    const QString title =
+        company.isEmpty() ? programTitle() : Format(QStringLiteral("%s-%s"), {company, programTitle()});
+    SetApplicationTitleText(title);
     setWindowTitle(title);
 }
 
@@ -1312,7 +1316,8 @@ void TFmMain::showListPage()
 
 void TFmMain::setElementCaption(IInterface *element)
 {
-    setWindowTitle(Format(QStringLiteral("%s - %s"), {captionOf(element), bookCaption()}));
+    const QString company = bookCaption();
+    setWindowTitle(Format(QStringLiteral("%s - %s"), {captionOf(element), company.isEmpty() ? programTitle() : company}));
 }
 
 void TFmMain::ensureLoaded(IInterface *element)

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "framework/comm/AccountBookHost.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 QString applicationTitle()
 {
-    return GlobalProgram ? GlobalProgram->GetCaption() : QGuiApplication::applicationDisplayName();
+    return GlobalProgram ? GlobalProgram->GetCaption() : ApplicationTitleText();
 }
 
 const QString kCaption = QStringLiteral("修改密码");

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "accountbook/ServerLogin.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -20,7 +21,7 @@ TFmServerPassword::TFmServerPassword(const QString &server, const QString &datab
                                      bool refused, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(Format(QStringLiteral("连接服务器-%s"), {QApplication::applicationDisplayName()}));
+    setWindowTitle(Format(QStringLiteral("连接服务器-%s"), {ApplicationTitleText()}));
     auto *layout = new QVBoxLayout(this);
     QString text = Format(QStringLiteral("服务器 %0:s 上的帐套 %1:s 要求输入角色 %2:s 的密码。"), {server, database, role});
     if (refused)

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "AccountBookElementShortCut.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "FmUpdateWizard.h"
 #include "framework/opclass/SelectedRange.h"
 #include "Option.h"
@@ -137,7 +138,7 @@ TQuendrixProgam::~TQuendrixProgam()
 
 QString TQuendrixProgam::ApplicationTitle() const
 {
-    return QGuiApplication::applicationDisplayName();
+    return ApplicationTitleText();
 }
 
 QWidget *TQuendrixProgam::dialogParent() const

@@ -2,6 +2,9 @@
 
 #include "AccountBookElementShortCut.h"
 #include "Option.h"
+#include "accountbook/FmChangeOpNow.h"
+
+#include <QApplication>
 
 namespace zq {
 
@@ -71,6 +74,19 @@ void TOptionColumnLayoutStore::DeleteColumnLayout(const QString &name)
 {
     if (TOption *o = options())
         o->DeleteColumnLayout(name);
+}
+
+bool TShellAccountBookHost::EditBusinessDate(TDateTime &date)
+{
+    TFmChangeOpNow dialog(QApplication::activeWindow());
+    dialog.SetDate(date.toQDate());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const std::optional<TDateTime> chosen = TDateTime::fromQDate(dialog.Date());
+    if (!chosen)
+        return false;
+    date = *chosen;
+    return true;
 }
 
 } // namespace zq

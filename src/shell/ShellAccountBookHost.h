@@ -19,6 +19,8 @@ public:
     void SetDefaultUNC(const QString &address) override;
     void AddRecentAccountBook(const QString &address) override;
     bool WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values) override;
+    // The business date dialog, modal over the active window.
+    bool EditBusinessDate(TDateTime &date) override;
 
 private:
     TOption *options() const;

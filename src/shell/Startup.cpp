@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include "FmAccount.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "ControlViews.h"
 #include "FmLogin.h"
 #include "FmMain.h"
@@ -34,11 +38,27 @@ QByteArray &templateOverride()
     return script;
 }
 
+// Dates and numbers as a Chinese desktop writes them, and Qt's own texts (edit menus, print and
+// page dialogs) in Chinese, whatever the environment's language is.
+void installChineseTexts()
+{
+    static bool done = false;
+    if (done || !QCoreApplication::instance())
+        return;
+    done = true;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+}
+
 } // namespace
 
 TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("配件进销存"));
+    installChineseTexts();
+    SetApplicationTitleText(QStringLiteral("配件进销存"));
     program_ = make<TKestromaProgam>();
     GlobalProgram = Ref<IProgram>(static_cast<IProgram *>(program_.get()));
     GlobalOption = std::make_unique<TOption>(program_->GetRegistryKey());
@@ -103,10 +123,10 @@ QString DefaultAccountBookFile(QString &error)
 
 std::unique_ptr<TFmMain> StartMainWindow(const QStringList &arguments)
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("配件进销存"));
+    SetApplicationTitleText(QStringLiteral("配件进销存"));
     if (!CheckPlatform()) {
         if (GlobalProgram)
-            GlobalProgram->MessageBox(PlatformCheckFailedText, QGuiApplication::applicationDisplayName(),
+            GlobalProgram->MessageBox(PlatformCheckFailedText, ApplicationTitleText(),
                                       MB_ICONWARNING);
         return {};
     }

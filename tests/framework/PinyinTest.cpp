@@ -29,6 +29,7 @@ TEST(Pinyin, TextsGiveTheirInitials)
         {QStringLiteral("（ａ）"), QString()},   // full-width symbols and letters vanish
         {QStringLiteral("丌"), QStringLiteral("j")}, // second level
         {QStringLiteral("齄鼾"), QStringLiteral("zh")},
+        {QStringLiteral("豆豉蹒跚川芎"), QStringLiteral("dcpscx")}, // the initial of the common reading
         {QStringLiteral("a😀b"), QStringLiteral("ab")}, // outside GBK: nothing
         {QString(), QString()},
     };

@@ -2,6 +2,8 @@
 // parts: the lists' right-click menus, the folder tree, the quick search, the commands.
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -16,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "accountbook/AccountBook.h"
+#include "accountbook/FmChangeOpNow.h"
+#include "framework/opclass/OpHelpers.h"
 #include "framework/comm/DialogAnswerer.h"
+#include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Route.h"
 #include "framework/components/FolderView.h"
@@ -341,6 +346,91 @@ TEST_F(FirstUseTest, QuickSearchOpensThePartsFoundOrSaysNoneWasFound)
     EXPECT_EQ(currentCaption(), before);
     const QString said = units->Program()->Balloon()->Prompt().join('\n');
     EXPECT_TRUE(said.contains(QStringLiteral("没有找到"))) << said.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(BusinessDateDialogTest, MonthYearAndCalendarFollowEachOther)
+{
+    TFmChangeOpNow dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("业务时间修改-") + ApplicationTitle());
+    dialog.SetDate(QDate(2024, 3, 15));
+    EXPECT_EQ(dialog.EMonth()->currentText(), QStringLiteral("三月"));
+    EXPECT_EQ(dialog.EYear()->value(), 2024);
+    EXPECT_EQ(dialog.EOpnow()->selectedDate(), QDate(2024, 3, 15));
+
+    dialog.EMonth()->setCurrentIndex(4);
+    EXPECT_EQ(dialog.Date(), QDate(2024, 5, 15));
+    dialog.EYear()->stepUp();
+    EXPECT_EQ(dialog.Date(), QDate(2025, 5, 15));
+    // The 31st and a month of 30 days: the last day of that month.
+    dialog.SetDate(QDate(2024, 1, 31));
+    dialog.EMonth()->setCurrentIndex(3);
+    EXPECT_EQ(dialog.Date(), QDate(2024, 4, 30));
+    // A day clicked in the calendar: the month list and the year follow.
+    dialog.SetDate(QDate(2024, 3, 15));
+    dialog.EOpnow()->setSelectedDate(QDate(2023, 12, 30));
+    emit dialog.EOpnow()->clicked(QDate(2023, 12, 30));
+    EXPECT_EQ(dialog.EMonth()->currentText(), QStringLiteral("十二月"));
+    EXPECT_EQ(dialog.EYear()->value(), 2023);
+    EXPECT_EQ(dialog.Date(), QDate(2023, 12, 30));
+}
+
+TEST_F(FirstUseTest, TheBusinessDateIsChangedFromTheToolsMenuAndTheStatusBar)
+{
+    login();
+    const QString today = window->StatusPanelText(4);
+    const auto answer = [&](bool accept, const QDate &date) {
+        QTimer::singleShot(0, [=] {
+            auto *dialog = dynamic_cast<TFmChangeOpNow *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->EYear()->setValue(date.year());
+            dialog->EMonth()->setCurrentIndex(date.month() - 1);
+            const QDate d(date.year(), date.month(), date.day());
+            dialog->EOpnow()->setSelectedDate(d);
+            emit dialog->EOpnow()->clicked(d);
+            QApplication::processEvents();
+            dialog->grab().save(shotPath(QStringLiteral("business-date.png")));
+            (accept ? dialog->BtOk() : dialog->BtCancel())->click();
+        });
+    };
+    QAction *command = window->Action(QStringLiteral("N72"));
+    ASSERT_TRUE(command);
+    window->UpdateActions();
+    EXPECT_TRUE(command->isEnabled());
+    answer(false, QDate(2024, 5, 20));
+    command->trigger();
+    EXPECT_EQ(window->StatusPanelText(4), today) << "cancel leaves the date";
+    answer(true, QDate(2024, 5, 20));
+    command->trigger();
+    EXPECT_TRUE(window->StatusPanelText(4).contains(QStringLiteral("2024"))) << window->StatusPanelText(4).toStdString();
+    const TDateTime set = window->GetAccountBook()->GetBusinessDate();
+    EXPECT_EQ(set.toQDate(), QDate(2024, 5, 20));
+    // A double-click on the status bar's date panel opens it too.
+    answer(true, QDate(2024, 6, 1));
+    window->StatusBarDblClick(4);
+    EXPECT_EQ(window->GetAccountBook()->GetBusinessDate().toQDate(), QDate(2024, 6, 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FirstUseTest, TitlesDatesAndQtTextsReadAsOnAChineseDesktop)
+{
+    login();
+    click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("配件目录 - 配件进销存"));
+    // Qt's display name stays unset: the window system would append it to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+
+    // Whatever LANG says (the tests run under C.UTF-8).
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat), QStringLiteral("2026/12/14"));
+    EXPECT_EQ(VarToStr(QVariant::fromValue(*TDateTime::fromQDate(QDate(2023, 1, 8)))), QStringLiteral("2023-01-08"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("复制(&C)"));
 }
 
 } // namespace

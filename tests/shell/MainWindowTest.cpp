@@ -33,6 +33,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Route.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "framework/components/FmSelect.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
@@ -184,8 +185,9 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     ASSERT_TRUE(window->GetAccountBook());
     window->resize(1000, 680);
     QApplication::processEvents();
-    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("-配件进销存")));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), window->windowTitle());
+    // A new book's own company has no name yet: the program's title alone, nothing dangling.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("配件进销存"));
+    EXPECT_EQ(ApplicationTitleText(), window->windowTitle());
     EXPECT_EQ(window->StatusPanelText(1), QStringLiteral("Administrator"));
     EXPECT_TRUE(window->StatusPanelText(4).startsWith(QStringLiteral("业务日期:")));
     ASSERT_EQ(window->TaskTabs()->count(), 4);

@@ -350,8 +350,12 @@ QString VarToStr(const QVariant &v)
         return {};
     if (isCurrency(v))
         return v.value<Currency>().toString();
-    if (v.metaType() == QMetaType::fromType<TDateTime>())
-        return v.value<TDateTime>().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.metaType() == QMetaType::fromType<TDateTime>()) {
+        // A plain date (midnight) is written without its time, as the desktop does.
+        const QDateTime dt = v.value<TDateTime>().toQDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                       : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
     if (isFloatType(v))
         return FloatToStr(v.toDouble());
     switch (v.typeId()) {

@@ -16,6 +16,26 @@ namespace zq {
 
 namespace {
 
+QString &applicationTitle()
+{
+    static QString title = QStringLiteral("配件进销存");
+    return title;
+}
+
+} // namespace
+
+QString ApplicationTitleText()
+{
+    return applicationTitle();
+}
+
+void SetApplicationTitleText(const QString &title)
+{
+    applicationTitle() = title;
+}
+
+namespace {
+
 // Opens the completion list on up/down in the edit box.
 class UpDownOpensList : public QObject
 {

@@ -11,6 +11,11 @@ class QLineEdit;
 
 namespace zq {
 
+// The application title: "配件进销存", or "<own company>-配件进销存" while a book is logged in. It
+// is kept apart from Qt's display name, which the window system would append to every title.
+QString ApplicationTitleText();
+void SetApplicationTitleText(const QString &title);
+
 // Auto-completion option bits of an edit box.
 inline constexpr int acoAutoSuggest = 0x1;
 inline constexpr int acoAutoAppend = 0x2;

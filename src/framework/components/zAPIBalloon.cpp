@@ -1,4 +1,5 @@
 #include "zAPIBalloon.h"
+#include "framework/comm/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -153,7 +154,7 @@ void TBalloonWindow::mousePressEvent(QMouseEvent *event)
 
 TzAPIBalloon::TzAPIBalloon(QObject *owner) : QObject(owner)
 {
-    title_ = QGuiApplication::applicationDisplayName();
+    title_ = ApplicationTitleText();
     if (title_.isEmpty())
         title_ = QStringLiteral(" ");
     prompt_ = QStringList{QStringLiteral("Corvena Ltd")};

@@ -45,7 +45,7 @@ QString TBaseElement::computeSearchInitials()
 
 QString TVoucher::GetHint()
 {
-    return SN + QStringLiteral("\r\n") + QLocale::system().toString(VrDate.toQDate(), QLocale::ShortFormat);
+    return SN + QStringLiteral("\r\n") + QLocale().toString(VrDate.toQDate(), QLocale::ShortFormat);
 }
 
 void TVoucher::ClearFields()

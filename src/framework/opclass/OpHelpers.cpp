@@ -1,6 +1,7 @@
 #include "OpHelpers.h"
 
 #include "CollectionOP.h"
+#include "framework/comm/WidgetHelpers.h"
 
 #include <QGuiApplication>
 
@@ -59,7 +60,7 @@ int ShowMessageBox(const QString &text, const QString &caption, int flags)
 
 QString ApplicationTitle()
 {
-    return GlobalProgram ? GlobalProgram->GetCaption() : QGuiApplication::applicationDisplayName();
+    return GlobalProgram ? GlobalProgram->GetCaption() : ApplicationTitleText();
 }
 
 void NoPowerMessage(IInterface *controller, const QString &actionWord)
