@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "framework/comm/DateTime.h"
 
@@ -286,6 +287,20 @@ int TSqliteConnection::Execute(const QString &sql)
 {
     checkText(sql);
     Open();
+    // SQLite has no stored procedures: "EXECUTE <name>" runs the body the book keeps for it.
+    static const QRegularExpression call(QStringLiteral(R"(^\s*EXECUTE\s+(\w+)\s*;?\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = call.match(sql); m.hasMatch()) {
+        // The name is a bare word, so it can stand in the statement as it is.
+        Ref<IRecordset> rs = Query(QStringLiteral("select Body from SysProcedure where ProcName = '%1'").arg(m.captured(1)));
+        if (rs->Eof()) {
+            SetLastDbError(TDbErrorKind::Other, QStringLiteral("no procedure ") + m.captured(1));
+            throw SqlError("no procedure " + m.captured(1).toStdString());
+        }
+        const QString body = rs->Value(0).toString();
+        rs = {};
+        return Execute(body);
+    }
     const QByteArray utf8 = sql.toUtf8();
     const char *p = utf8.constData();
     const char *end = p + utf8.size();

@@ -16,6 +16,128 @@
 
 namespace zq {
 
+namespace {
+
+struct TTotalStatement
+{
+    const char *file;
+    const char *server;
+};
+
+// By TBookTotal. The file book reads the stock value from the view the server's function reads.
+constexpr TTotalStatement TotalStatements[] = {
+    {"select Sum(Amount) From Fn_AllCharge", "select Sum(Amount) From Fn_AllCharge() Fn_AllCharge"},
+    {"select Sum(Amount) From Fn_AllPayMoney", "select Sum(Amount) From Fn_AllPayMoney() Fn_AllPayMoney"},
+    {"select Sum(Amount) From Fn_AllReceiveMoney", "select Sum(Amount) From Fn_AllReceiveMoney() Fn_AllReceiveMoney"},
+    {"select FinalReceiveAble From Fn_ReceiveAble",
+     "select Value From Fn_TotalNewReceiveAbleAmount() Fn_TotalNewReceiveAbleAmount"},
+    {"select FinalPayAble From Fn_PayAble", "select Value From Fn_TotalNewPayAbleAmount() Fn_TotalNewPayAbleAmount"},
+    {"select Value From QTotalStockPrice", "select Value From Fn_TotalStockPrice() Fn_TotalStockPrice"},
+    {"select sum(Profit) From Fn_SaleProfit", "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"},
+    {"select Amount From Fn_CurrentAssets", "select Amount From Fn_CurrentAssets"},
+    {"select Sum(PayAble) From EProvider", "select Value From Fn_TotalInitPayAbleAmount() Fn_TotalInitPayAbleAmount"},
+    {"select Sum(ReceiveAble) From ECustomer",
+     "select Value From Fn_TotalInitReceiveAbleAmount() Fn_TotalInitReceiveAbleAmount"},
+    {"select Sum(WareAmountbeforeDiscount-WareAmount) From Fn_AllOutStoreRoom",
+     "select Value From Fn_ODisCountAmount() Fn_ODisCountAmount"},
+    {"select Sum(WareAmountbeforeDiscount-WareAmount) From Fn_AllInstoreRoom",
+     "select Value From Fn_IDisCountAmount() Fn_IDisCountAmount"},
+};
+static_assert(std::size(TotalStatements) == size_t(TBookTotal::PurchaseDiscount) + 1);
+
+// S_OK with the total (0 for a Null sum); otherwise the query's failure.
+HResult readTotal(IZqAccountBookElement *book, TBookTotal total, Currency &value)
+{
+    value = Currency();
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!conn)
+        return E_FAIL;
+    const TTotalStatement &s = TotalStatements[size_t(total)];
+    QVariant v;
+    const HResult hr = conn->QueryValueOrNull(book->SelectSQL(QString::fromLatin1(s.file), QString::fromLatin1(s.server)), v);
+    if (hr == S_OK)
+        value = currencyFromVariant(v).value_or(Currency());
+    return hr == S_FALSE ? S_OK : hr;
+}
+
+// The own company, reloaded when another part of the program marked it stale.
+Ref<IMyCompanyElement> freshCompany(IZqAccountBookElement *book)
+{
+    Ref<IMyCompanyElement> company = book ? book->GetMyCompanyInfo() : Ref<IMyCompanyElement>();
+    if (!company)
+        return {};
+    Ref<ISynchronizationAble> sync = company->GetSynchronization();
+    if (sync && sync->GetState() != 1)
+        sync->Synchronize(0, nullptr);
+    return company;
+}
+
+// A stored procedure of the template: the server calls its own, the file book runs the body it
+// keeps in SysProcedure.
+QString procedureCall(IZqAccountBookElement *book, const char *name)
+{
+    const QString n = QString::fromLatin1(name);
+    return book->SelectSQL(QStringLiteral("EXECUTE ") + n, QStringLiteral("CALL ") + n + QStringLiteral("()"));
+}
+
+} // namespace
+
+Currency BookTotal(IZqAccountBookElement *book, TBookTotal total)
+{
+    Currency value;
+    readTotal(book, total, value);
+    return value;
+}
+
+Currency BookCashBalance(IZqAccountBookElement *book)
+{
+    Ref<IMyCompanyElement> company = freshCompany(book);
+    return company ? company->GetInitialMoney() : Currency();
+}
+
+int SetBookCashBalance(IZqAccountBookElement *book, const Currency &amount)
+{
+    Ref<IMyCompanyElement> company = freshCompany(book);
+    Ref<ISynchronizationAble> sync = company ? company->GetSynchronization() : Ref<ISynchronizationAble>();
+    // Nothing was saved: not a success.
+    if (!sync)
+        return E_FAIL;
+    company->SetInitialMoney(amount);
+    return sync->Synchronize(1, nullptr);
+}
+
+int BookCarryOver(IZqAccountBookElement *book)
+{
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
+    if (!conn || !user)
+        return E_FAIL;
+    // The money documents go: what they add up to must be known before, or it would be lost.
+    Currency assets;
+    if (readTotal(book, TBookTotal::CurrentAssets, assets) != S_OK)
+        return E_FAIL;
+    const Currency cash = BookCashBalance(book);
+    QStringList statements = {
+        procedureCall(book, "Proc_CreateTmpProviderPayAble"),
+        procedureCall(book, "proc_CreateTmpCustReceiveAble"),
+        procedureCall(book, "Proc_CreateTmpWareStore"),
+    };
+    for (const char *table : {"VInstoreRoom", "RWareIn", "VOutStoreRoom", "RWareOut", "VPayMoney", "VReceiveMoney",
+                              "VCharge", "VAssembly", "VMoveWare"})
+        statements << QStringLiteral("delete From ") + QString::fromLatin1(table);
+    statements << procedureCall(book, "Proc_InitProviderPayAble") << procedureCall(book, "Proc_InitCustReceiveAble")
+               << procedureCall(book, "Proc_InitWareStore") << QStringLiteral("DROP TABLE TWareStore")
+               << QStringLiteral("DROP TABLE TCustReceiveAble") << QStringLiteral("DROP TABLE TProviderPayAlbe")
+               << Format(QStringLiteral("insert into LInitLog(UserName,UserIID) values (%0:s,%1:s)"),
+                         {conn->QuoteStr(user->GetWideUserName()), conn->GuidToSQL(user->GetID())});
+    for (QString &s : statements)
+        s += QLatin1Char(';');
+    const HResult hr = conn->ExecuteBatch(conn->JoinStatements(statements));
+    if (hr == S_OK)
+        SetBookCashBalance(book, cash + assets);
+    return hr;
+}
+
 HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *resolver)
 {
     if (!resolver)

@@ -36,6 +36,32 @@ Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what
 Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *ware, IOrganElement *organ,
                                   const Guid &kind);
 
+// The book's business totals, each one statement of the template; a total that cannot be read
+// is 0 (the server book's current assets excepted, whose failure passes to the caller).
+enum class TBookTotal
+{
+    Charge,
+    Paid,
+    Received,
+    Receivable,
+    Payable,
+    StockValue,
+    SalesProfit,
+    CurrentAssets,
+    OpeningPayable,
+    OpeningReceivable,
+    SalesDiscount,
+    PurchaseDiscount,
+};
+Currency BookTotal(IZqAccountBookElement *book, TBookTotal total);
+// The own company's initial money, reloaded first when it was marked stale.
+Currency BookCashBalance(IZqAccountBookElement *book);
+// 0 saved; 0 without an own company too (nothing to set).
+int SetBookCashBalance(IZqAccountBookElement *book, const Currency &amount);
+// Replaces the documents and stock rows by opening balances in one transaction, then adds the
+// money that came in to the own company's initial money. 0 done, E_FAIL rolled back.
+int BookCarryOver(IZqAccountBookElement *book);
+
 // What both product books add to their engine's book; Base is the file or the server book.
 template <class Base> class TzqAccountBookOf : public Base, public IZqAccountBookElement
 {
@@ -198,21 +224,21 @@ public:
     {
         return NewBookPriceGuide(this, ware, organ, kind);
     }
-    int CarryOver() override { return E_NOTIMPL; }
-    Currency GetTotalCharge() override { return {}; }
-    Currency GetTotalPaid() override { return {}; }
-    Currency GetTotalReceived() override { return {}; }
-    Currency GetTotalReceivable() override { return {}; }
-    Currency GetTotalPayable() override { return {}; }
-    Currency GetTotalStockValue() override { return {}; }
-    Currency GetSalesProfit() override { return {}; }
-    Currency GetCurrentAssets() override { return {}; }
-    Currency GetOpeningPayable() override { return {}; }
-    Currency GetOpeningReceivable() override { return {}; }
-    Currency GetSalesDiscount() override { return {}; }
-    Currency GetPurchaseDiscount() override { return {}; }
-    Currency GetCashBalance() override { return {}; }
-    int SetCashBalance(const Currency &) override { return E_NOTIMPL; }
+    int CarryOver() override { return BookCarryOver(this); }
+    Currency GetTotalCharge() override { return BookTotal(this, TBookTotal::Charge); }
+    Currency GetTotalPaid() override { return BookTotal(this, TBookTotal::Paid); }
+    Currency GetTotalReceived() override { return BookTotal(this, TBookTotal::Received); }
+    Currency GetTotalReceivable() override { return BookTotal(this, TBookTotal::Receivable); }
+    Currency GetTotalPayable() override { return BookTotal(this, TBookTotal::Payable); }
+    Currency GetTotalStockValue() override { return BookTotal(this, TBookTotal::StockValue); }
+    Currency GetSalesProfit() override { return BookTotal(this, TBookTotal::SalesProfit); }
+    Currency GetCurrentAssets() override { return BookTotal(this, TBookTotal::CurrentAssets); }
+    Currency GetOpeningPayable() override { return BookTotal(this, TBookTotal::OpeningPayable); }
+    Currency GetOpeningReceivable() override { return BookTotal(this, TBookTotal::OpeningReceivable); }
+    Currency GetSalesDiscount() override { return BookTotal(this, TBookTotal::SalesDiscount); }
+    Currency GetPurchaseDiscount() override { return BookTotal(this, TBookTotal::PurchaseDiscount); }
+    Currency GetCashBalance() override { return BookCashBalance(this); }
+    int SetCashBalance(const Currency &amount) override { return SetBookCashBalance(this, amount); }
     void FillStoreRoomCombo(QComboBox *combo, Guid &id) override
     {
         if (caches_)

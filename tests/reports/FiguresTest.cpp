@@ -291,6 +291,66 @@ TEST_P(FiguresTest, PostingStopsAtALineWhosePartIsGone)
     EXPECT_TRUE(program->boxes.back().text.contains(QStringLiteral("第2行的配件已被删除"))) << program->boxes.back().text.toStdString();
 }
 
+// The book's totals over the fixture's documents, then the carry-over: the documents give way to
+// opening balances that keep every figure, and the money that came in joins the initial money.
+TEST_P(FiguresTest, BookTotalsAgreeWithTheDocumentsAndSurviveTheCarryOver)
+{
+    IZqAccountBookElement *b = zq();
+    ASSERT_TRUE(b);
+    // Two more in stock at 10: the weighted purchase price is (4 x 100 + 2 x 10) / 6 = 70.
+    post<TInStoreRoomElement>(provider, vsPosted, Currency(2), Currency(10));
+    struct Total
+    {
+        const char *what;
+        Currency (IZqAccountBookElement::*get)();
+        Currency before, after;
+    };
+    const Total totals[] = {
+        {"received", &IZqAccountBookElement::GetTotalReceived, Currency(300), Currency(0)},
+        {"paid", &IZqAccountBookElement::GetTotalPaid, Currency(150), Currency(0)},
+        {"expenses", &IZqAccountBookElement::GetTotalCharge, Currency(0), Currency(0)},
+        {"receivable", &IZqAccountBookElement::GetTotalReceivable, Currency(600), Currency(600)},
+        {"payable", &IZqAccountBookElement::GetTotalPayable, Currency(370), Currency(370)},
+        {"opening receivable", &IZqAccountBookElement::GetOpeningReceivable, Currency(500), Currency(600)},
+        {"opening payable", &IZqAccountBookElement::GetOpeningPayable, Currency(100), Currency(370)},
+        {"current assets", &IZqAccountBookElement::GetCurrentAssets, Currency(150), Currency(0)},
+        {"stock value", &IZqAccountBookElement::GetTotalStockValue, Currency(140), Currency(140)},
+        {"sales profit", &IZqAccountBookElement::GetSalesProfit, Currency(120), Currency(0)},
+        {"sales discount", &IZqAccountBookElement::GetSalesDiscount, Currency(0), Currency(0)},
+        {"purchase discount", &IZqAccountBookElement::GetPurchaseDiscount, Currency(0), Currency(0)},
+    };
+    for (const Total &t : totals)
+        EXPECT_EQ((b->*t.get)(), t.before) << t.what;
+
+    ASSERT_EQ(b->SetCashBalance(Currency(1000)), S_OK);
+    EXPECT_EQ(b->GetCashBalance(), Currency(1000));
+    const qlonglong quotes = count(QStringLiteral("select count(*) from VQuotation"));
+    const qlonglong issues = count(QStringLiteral("select count(*) from VOutStoreRoom"));
+
+    // A left-over temporary table fails the batch: nothing is changed, the money included.
+    run(QStringLiteral("create table TWareStore (x integer);"));
+    EXPECT_EQ(b->CarryOver(), E_FAIL);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VOutStoreRoom")), issues);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from LInitLog")), 0);
+    EXPECT_EQ(b->GetTotalReceived(), Currency(300));
+    EXPECT_EQ(b->GetCashBalance(), Currency(1000));
+    run(QStringLiteral("drop table TWareStore;"));
+
+    ASSERT_EQ(b->CarryOver(), S_OK);
+    for (const Total &t : totals)
+        EXPECT_EQ((b->*t.get)(), t.after) << t.what << " after the carry-over";
+    EXPECT_EQ(b->GetCashBalance(), Currency(1150));
+    for (const char *table : {"VInStoreRoom", "VOutStoreRoom", "VPayMoney", "VReceiveMoney", "RWareOut"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VQuotation")), quotes);
+    // The stock is one opening row per part and store room, at the weighted price.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn")), 1);
+    EXPECT_EQ(money(QStringLiteral("select Amount from RWareIn")), Currency(2));
+    EXPECT_EQ(money(QStringLiteral("select PerPrice from RWareIn")), Currency(70));
+    EXPECT_EQ(value(QStringLiteral("select UserName from LInitLog")).toString(), user->GetWideUserName());
+    EXPECT_EQ(value(QStringLiteral("select UserIID from LInitLog")).toString(), user->GetID().toString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, FiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 } // namespace
