@@ -80,6 +80,26 @@ std::unique_ptr<QSettings> TOptionKey::open() const
     return s;
 }
 
+std::unique_ptr<QSettings> TOptionKey::openOverlay() const
+{
+    // Machine settings of a user who cannot write the system-wide file (every normal user):
+    // kept in the user's own folder, read before the system-wide values.
+    if (hive_ != OptionHive::LocalMachine)
+        return {};
+    auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, org_,
+                                         app_ + QStringLiteral("-machine"));
+    s->setFallbacksEnabled(false);
+    return s;
+}
+
+std::unique_ptr<QSettings> TOptionKey::openForWrite() const
+{
+    auto s = open();
+    if (s->isWritable() || hive_ != OptionHive::LocalMachine)
+        return s;
+    return openOverlay();
+}
+
 QString TOptionKey::findName(const QStringList &names, const QString &name)
 {
     for (const QString &n : names)
@@ -111,21 +131,31 @@ TOptionKey::Resolved TOptionKey::resolve(QSettings &s) const
 
 bool TOptionKey::exists() const
 {
+    if (auto overlay = openOverlay(); overlay && resolve(*overlay).exists)
+        return true;
     auto s = open();
     return resolve(*s).exists;
 }
 
-std::optional<QVariant> TOptionKey::value(const QString &name) const
+std::optional<QVariant> TOptionKey::valueIn(QSettings &s, const QString &name) const
 {
-    auto s = open();
-    const Resolved r = resolve(*s);
+    const Resolved r = resolve(s);
     if (!r.exists)
         return std::nullopt;
-    s->beginGroup(r.group);
-    const QString stored = findName(s->childKeys(), name);
+    s.beginGroup(r.group);
+    const QString stored = findName(s.childKeys(), name);
     if (stored.isEmpty())
         return std::nullopt;
-    return s->value(stored);
+    return s.value(stored);
+}
+
+std::optional<QVariant> TOptionKey::value(const QString &name) const
+{
+    if (auto overlay = openOverlay())
+        if (auto v = valueIn(*overlay, name))
+            return v;
+    auto s = open();
+    return valueIn(*s, name);
 }
 
 std::optional<QString> TOptionKey::readString(const QString &name) const
@@ -167,7 +197,7 @@ std::optional<bool> TOptionKey::readBool(const QString &name) const
 
 bool TOptionKey::writeAll(const QList<QPair<QString, QVariant>> &values)
 {
-    auto s = open();
+    auto s = openForWrite();
     if (!s->isWritable())
         return false;
     const Resolved r = resolve(*s);
@@ -189,39 +219,49 @@ bool TOptionKey::write(const QString &name, const QVariant &value)
 
 bool TOptionKey::remove(const QString &name)
 {
-    auto s = open();
-    if (!s->isWritable())
-        return false;
-    const Resolved r = resolve(*s);
-    if (!r.exists)
-        return true;
-    s->beginGroup(r.group);
-    const QString stored = findName(s->childKeys(), name);
-    if (!stored.isEmpty())
-        s->remove(stored);
-    s->endGroup();
-    s->sync();
-    return s->status() == QSettings::NoError;
+    bool removed = false;
+    for (auto &s : {openOverlay(), open()}) {
+        if (!s || !s->isWritable())
+            continue;
+        const Resolved r = resolve(*s);
+        if (r.exists) {
+            s->beginGroup(r.group);
+            const QString stored = findName(s->childKeys(), name);
+            if (!stored.isEmpty())
+                s->remove(stored);
+            s->endGroup();
+            s->sync();
+        }
+        removed = removed || s->status() == QSettings::NoError;
+    }
+    return removed;
+}
+
+QStringList TOptionKey::namesIn(bool groups) const
+{
+    QStringList names;
+    for (auto &s : {openOverlay(), open()}) {
+        if (!s)
+            continue;
+        const Resolved r = resolve(*s);
+        if (!r.exists)
+            continue;
+        s->beginGroup(r.group);
+        for (const QString &n : groups ? s->childGroups() : s->childKeys())
+            if (findName(names, n).isEmpty())
+                names << n;
+    }
+    return names;
 }
 
 QStringList TOptionKey::valueNames() const
 {
-    auto s = open();
-    const Resolved r = resolve(*s);
-    if (!r.exists)
-        return {};
-    s->beginGroup(r.group);
-    return s->childKeys();
+    return namesIn(false);
 }
 
 QStringList TOptionKey::subKeys() const
 {
-    auto s = open();
-    const Resolved r = resolve(*s);
-    if (!r.exists)
-        return {};
-    s->beginGroup(r.group);
-    return s->childGroups();
+    return namesIn(true);
 }
 
 // ---- TOption

@@ -58,6 +58,11 @@ private:
         bool exists = false;
     };
     std::unique_ptr<QSettings> open() const;
+    // The user's own store of machine values (null for the user hive), and where writes go.
+    std::unique_ptr<QSettings> openOverlay() const;
+    std::unique_ptr<QSettings> openForWrite() const;
+    std::optional<QVariant> valueIn(QSettings &s, const QString &name) const;
+    QStringList namesIn(bool groups) const;
     Resolved resolve(QSettings &s) const;
     static QString findName(const QStringList &names, const QString &name);
 

@@ -241,9 +241,10 @@ TEST_F(OptionTest, RecentList)
               QStringList({"JET4:/new.mdb", "jet4:/b.MDB", "JET4:/a.mdb", "JET4:/c.mdb"}));
 }
 
-TEST_F(OptionTest, UnwritableMachineFileFailsSilently)
+TEST_F(OptionTest, MachineSettingsOfAUserWhoCannotWriteTheSystemFilePersistInTheUsersFolder)
 {
-    // The machine file's folder sits below a plain file, so it can never be created.
+    // The machine file's folder sits below a plain file, so it can never be written, as for
+    // every normal user.
     QFile blocker(dir.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -252,12 +253,21 @@ TEST_F(OptionTest, UnwritableMachineFileFailsSilently)
     opt.SetUpdateServer("up.local");
     opt.SetPrintStyle(1);
     opt.AddRecentAccountBook("JET4:/a.mdb");
-    EXPECT_EQ(opt.GetUpdateServer(), QLatin1String(DefaultUpdateServer));
-    EXPECT_EQ(opt.GetPrintStyle(), 0);
-    EXPECT_TRUE(opt.GetRecentAccountBookList().isEmpty());
-    // The user's file is unaffected.
+    // A new options object, as at the next start.
+    TOption again{kBase};
+    EXPECT_EQ(again.GetUpdateServer(), QStringLiteral("up.local"));
+    EXPECT_EQ(again.GetPrintStyle(), 1);
+    EXPECT_EQ(again.GetRecentAccountBookList(), QStringList{QStringLiteral("JET4:/a.mdb")});
+    again.RemoveRecentAccountBook("JET4:/a.mdb");
+    EXPECT_TRUE(TOption(kBase).GetRecentAccountBookList().isEmpty());
+    // The user's own values are unaffected.
     opt.SetCurrentPageIndex(2);
     EXPECT_EQ(opt.GetCurrentPageIndex(), 2);
+
+    // With the administrator's file readable again, the user's own machine values come first.
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath("system"));
+    rawSet(QSettings::SystemScope, "10/Update/Server", "admin.local");
+    EXPECT_EQ(TOption(kBase).GetUpdateServer(), QStringLiteral("up.local"));
 }
 
 TEST_F(OptionTest, ValueOfAnotherTypeReadsAsDefault)
