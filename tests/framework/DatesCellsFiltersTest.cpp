@@ -110,9 +110,14 @@ TEST(Filter, Comparison)
     };
     const Case cases[] = {
         {"10", "9", 2},           // texts that read as numbers compare as numbers
-        {"abc", "abd", 1},        // texts: by their type, case-sensitive
-        {"abc", "ABC", 2},
+        {"abc", "abd", 1},        // texts: ASCII without regard to case, Chinese in pinyin order
+        {"abc", "ABC", 0},
         {"abc", "abc", 0},
+        {"B-1", "a-9", 2},
+        {QStringLiteral("阿里"), QStringLiteral("北京"), 1},
+        {QStringLiteral("上海"), QStringLiteral("北京"), 2},
+        {QStringLiteral("重庆"), QStringLiteral("上海"), 2},
+        {QStringLiteral("Zebra"), QStringLiteral("阿里"), 1},
         {5, 5.0, 0},
         {5, "7", 1},              // a number against a text that reads as one
         {5, "x", 1},              // not comparable by type: texts without case, "5" < "x"
@@ -149,7 +154,9 @@ TEST(Filter, Kinds)
     const Case cases[] = {
         {"12", item(fkEqual, 12), true},
         {"12.0", item(fkEqual, "12"), true},
-        {"abc", item(fkEqual, "ABC"), false},
+        {"abc", item(fkEqual, "ABC"), true},
+        {QStringLiteral("上海"), item(fkGreater, QStringLiteral("北京")), true},
+        {QStringLiteral("阿里"), item(fkLess, QStringLiteral("北京")), true},
         {"abcdef", item(fkContains, "cd"), true},
         {"abcdef", item(fkContains, "CD"), false}, // containment is case-sensitive
         {boss, item(fkContains, "zj"), false},     // a single value never goes through initials

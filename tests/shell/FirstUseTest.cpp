@@ -434,3 +434,46 @@ TEST_F(FirstUseTest, TitlesDatesAndQtTextsReadAsOnAChineseDesktop)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FirstUseTest, AHeaderClickSortsTextWithoutCaseAndChineseInPinyinOrder)
+{
+    login();
+    addParts({{QStringLiteral("b-2"), QStringLiteral("重庆"), QString()},
+              {QStringLiteral("A-3"), QStringLiteral("上海"), QString()},
+              {QStringLiteral("a-9"), QStringLiteral("北京"), QString()},
+              {QStringLiteral("B-1"), QStringLiteral("阿里"), QString()}});
+    click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+    TCellView *view = listView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), 4);
+    QHeaderView *header = view->horizontalHeader();
+    const auto column = [&](const QString &caption) {
+        for (int i = 0; i < header->count(); ++i)
+            if (view->model()->headerData(i, Qt::Horizontal).toString() == caption)
+                return i;
+        return -1;
+    };
+    const auto shown = [&](int c) {
+        QStringList texts;
+        for (int r = 0; r < view->GetItemCount(); ++r)
+            texts << view->model()->index(r, c).data().toString();
+        return texts;
+    };
+    const auto clickHeader = [&](int c) {
+        input::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(c) + 5, header->height() / 2));
+        QApplication::processEvents();
+    };
+    const int name = column(QStringLiteral("配件名称"));
+    const int code = column(QStringLiteral("编号"));
+    ASSERT_GE(name, 0);
+    ASSERT_GE(code, 0);
+    clickHeader(name);
+    EXPECT_EQ(shown(name), (QStringList{"阿里", "北京", "上海", "重庆"}));
+    clickHeader(code);
+    EXPECT_EQ(shown(code), (QStringList{"A-3", "a-9", "B-1", "b-2"}));
+}
+
+} // namespace

@@ -132,6 +132,8 @@ int CompareFilterValues(const QVariant &a, const QVariant &b)
         double y = 0;
         if (TryStrToFloat(a.toString(), x) && TryStrToFloat(b.toString(), y))
             return order(x, y);
+        const int c = CompareText(a.toString(), b.toString());
+        return c == 0 ? 0 : (c < 0 ? 1 : 2);
     }
     if (auto c = variantCompare(a, b))
         return *c;

@@ -126,4 +126,31 @@ QString TGb2312Py::Convert(const QString &text)
     return QString::fromLatin1(Convert(gbk));
 }
 
+QByteArray TextSortKey(const QString &text)
+{
+    const auto &codes = gbkCodes();
+    QByteArray key;
+    key.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            key.append(char(u >= u'A' && u <= u'Z' ? u + 32 : u));
+        } else if (const quint16 code = codes[u]) {
+            key.append(char(code >> 8));
+            key.append(char(code & 0xFF));
+        } else {
+            // Outside GBK: after every GBK character, in code order.
+            key.append(char(0xFF));
+            key.append(char(u >> 8));
+            key.append(char(u & 0xFF));
+        }
+    }
+    return key;
+}
+
+int CompareText(const QString &a, const QString &b)
+{
+    return TextSortKey(a).compare(TextSortKey(b));
+}
+
 } // namespace zq

@@ -19,4 +19,11 @@ public:
     static char InitialOf(int code);
 };
 
+// How texts are ordered in sorts and filters: ASCII letters without regard to case, Chinese
+// characters in the order of the GBK code, which for first-level characters is pinyin order
+// (阿里, 北京, 上海, 重庆). The key compares byte-wise as the texts compare.
+QByteArray TextSortKey(const QString &text);
+// Negative, 0 or positive as a sorts before, with or after b.
+int CompareText(const QString &a, const QString &b);
+
 } // namespace zq

@@ -1,5 +1,7 @@
 #include "DesignAbleCellsetOP.h"
 
+#include "framework/comm/Pinyin.h"
+
 #include <cmath>
 #include <vector>
 
@@ -40,6 +42,7 @@ struct SortKey
 {
     enum Kind : uint8_t { General, NumberText, PlainText, Number };
     QVariant value;
+    QByteArray text; // the text's sort key
     double number = 0;
     Kind kind = General;
 
@@ -49,8 +52,10 @@ struct SortKey
         if (v.typeId() == QMetaType::QString) {
             if (TryStrToFloat(v.toString(), k.number))
                 k.kind = NumberText;
-            else if (!v.isNull())
+            else if (!v.isNull()) {
                 k.kind = PlainText;
+                k.text = TextSortKey(v.toString());
+            }
         } else if (isPlainNumber(v)) {
             k.number = VarToDouble(v);
             k.kind = Number;
@@ -66,7 +71,7 @@ int compareKeys(const SortKey &a, const SortKey &b)
     if ((a.kind == SortKey::NumberText && b.kind == SortKey::NumberText) || (a.kind == SortKey::Number && b.kind == SortKey::Number))
         return a.number == b.number ? 0 : (a.number < b.number ? 1 : 2);
     if (a.kind == SortKey::PlainText && b.kind == SortKey::PlainText) {
-        const int c = a.value.toString().compare(b.value.toString(), Qt::CaseSensitive);
+        const int c = a.text.compare(b.text);
         return c == 0 ? 0 : (c < 0 ? 1 : 2);
     }
     return CompareFilterValues(a.value, b.value);
