@@ -1,5 +1,6 @@
 #include "ReceivePayAble.h"
 
+#include "ProfitPage.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -89,6 +90,7 @@ Ref<TDBBaseElement> TPayAbleProvider::newRow()
 HResult TBusinessperformanceManager::DoLoad()
 {
     GetItems()->Clear();
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TProfitPageElement>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TReceiveAbleCustomer>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TPayAbleProvider>().get())));
     return S_OK;

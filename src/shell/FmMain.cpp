@@ -41,6 +41,8 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/UniqueElement.h"
 #include "framework/comm/zqdef.h"
+#include "reports/ProfitPage.h"
+#include "reports/ReceivePayAble.h"
 
 namespace zq {
 
@@ -1236,13 +1238,20 @@ void TFmMain::OpenHomePage()
 {
     if (!book_ || !route_ || !GlobalOption)
         return;
-    // Without a home page of its own the book's root page is home.
+    // Without a home page of its own the business overview is home; the book's root page for a
+    // user who may not see the overview.
     const QString home = GlobalOption->GetHomePage();
     Ref<IInterface> element = home.isEmpty() ? Ref<IInterface>() : book_->ResolvePath(home);
+    if (!query<IViewElement>(element))
+        element = book_->ResolvePath(QStringLiteral("%1.folders[%2]").arg(GUID_BusinessperformanceManager.toString(),
+                                                                         GUID_ProfitPage.toString()));
     if (!query<IViewElement>(element))
         element = book_->ResolvePath(GUID_RootTreeNode.toString());
     if (!query<IViewElement>(element))
         return;
+    // Home shows the figures as they are now.
+    if (Ref<IRefreshAble> page = query<IRefreshAble>(element))
+        page->Refresh();
     EnsureViewElementLoaded(element.get(), this);
     route_->Go(element);
     Action(QStringLiteral("acCurrOpen"))->setToolTip(captionOf(element.get()));

@@ -3,6 +3,8 @@
 // record that a document names is kept, and a posting never leaves a line out.
 #include "support/LinesFixture.h"
 
+#include <QCoreApplication>
+
 #include "documents/TradeLists.h"
 #include "masterdata/Customer.h"
 #include "masterdata/MasterDataInstall.h"
@@ -10,7 +12,11 @@
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/StoreRoom.h"
 #include "money/MoneyLists.h"
+#include <QCoreApplication>
+
+#include "framework/comm/ResourceLibrary.h"
 #include "reports/C_A.h"
+#include "reports/ProfitPage.h"
 #include "reports/ReceivePayAble.h"
 #include "reports/ReportsInstall.h"
 
@@ -349,6 +355,36 @@ TEST_P(FiguresTest, BookTotalsAgreeWithTheDocumentsAndSurviveTheCarryOver)
     EXPECT_EQ(money(QStringLiteral("select PerPrice from RWareIn")), Currency(70));
     EXPECT_EQ(value(QStringLiteral("select UserName from LInitLog")).toString(), user->GetWideUserName());
     EXPECT_EQ(value(QStringLiteral("select UserIID from LInitLog")).toString(), user->GetID().toString());
+}
+
+// The overview page reads the same totals on either engine, each figure beside its label.
+TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
+{
+    ASSERT_EQ(zq()->SetCashBalance(Currency(1000)), S_OK);
+    auto page = make<TProfitPageElement>();
+    query<IAccountBookSyntax>(static_cast<IViewElement *>(page.get()))->SetAccountBook(book.get());
+    // The template as the program's library holds it (the test runs beside no library of its own).
+    const QString profitTemplate = QString::fromUtf8(LoadResourceData(
+        QStringLiteral("html/Profit.htm"), QCoreApplication::applicationDirPath() + QStringLiteral("/../kestromaui.rcc")));
+    ASSERT_FALSE(profitTemplate.isEmpty());
+    QString text;
+    page->TransformHtml(profitTemplate, text);
+    text.remove(QRegularExpression(QStringLiteral("<a [^>]*>|</a>"), QRegularExpression::CaseInsensitiveOption));
+    const struct
+    {
+        const char *label, *figure;
+    } figures[] = {
+        {"进货总额", "400"}, {"销售总额", "400"}, {"付款总额", "150"}, {"收款总额", "300"},  {"应收账款", "600"},
+        {"期初应收", "500"}, {"应付账款", "350"}, {"期初应付", "100"}, {"流动资金", "1150"}, {"期初现金", "1000"},
+    };
+    for (const auto &f : figures)
+        EXPECT_TRUE(text.contains(QStringLiteral("<th>%1</th><td>%2</td>").arg(QString::fromUtf8(f.label),
+                                                                              QString::fromUtf8(f.figure))))
+            << f.label << "\n" << text.toStdString();
+    // Another receipt shows once the page is refreshed.
+    post<TInStoreRoomElement>(provider, vsPosted, Currency(1), Currency(50));
+    page->TransformHtml(profitTemplate, text);
+    EXPECT_TRUE(text.contains(QStringLiteral(">450<"))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

@@ -25,32 +25,36 @@ protected:
                 return cells->model()->index(row, c).data(Qt::DisplayRole).toString();
         return QStringLiteral("<no column %1>").arg(header);
     }
+    // Opening 500, an issue of 300, 200 received; opening 100, a receipt of 400, 150 paid.
+    void fillBook()
+    {
+        Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+        Ref<ISqlDataConn> c = book->GetSqlDataConn();
+        const QString customer = c->GuidToSQL(Guid::create()), provider = c->GuidToSQL(Guid::create());
+        const QString today = c->DateTimeToSQL(book->GetBusinessDate());
+        auto id = [&] { return c->GuidToSQL(Guid::create()); };
+        const QStringList batch = {
+            QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode,ReceiveAble) values "
+                           "(%1,%2,'湘江机械','C-01',500);").arg(customer, c->GuidToSQL(GUID_ModuleCustomer)),
+            QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode,PayAble) values "
+                           "(%1,%2,'株洲配件厂','P-01',100);").arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
+            QStringLiteral("insert into VOutStoreRoom (IID,Status,SN,VrDate,Customer_IID,WareAmount,"
+                           "WareAmountbeforeDiscount,Freight) values (%1,0,'CK-1',%2,%3,300,300,0);").arg(id(), today, customer),
+            QStringLiteral("insert into VReceiveMoney (IID,Status,SN,VrDate,Customer_IID,Amount) values "
+                           "(%1,0,'SK-1',%2,%3,200);").arg(id(), today, customer),
+            QStringLiteral("insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,WareAmount,"
+                           "WareAmountbeforeDiscount,Freight) values (%1,0,'RK-1',%2,%3,400,400,0);").arg(id(), today, provider),
+            QStringLiteral("insert into VPayMoney (IID,Status,SN,VrDate,Provider_IID,Amount) values "
+                           "(%1,0,'FK-1',%2,%3,150);").arg(id(), today, provider),
+        };
+        ASSERT_EQ(c->ExecuteBatch(c->JoinStatements(batch)), S_OK);
+    }
 };
 
 TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveThem)
 {
     ASSERT_TRUE(openNewBook());
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
-    Ref<ISqlDataConn> c = book->GetSqlDataConn();
-    const QString customer = c->GuidToSQL(Guid::create()), provider = c->GuidToSQL(Guid::create());
-    const QString today = c->DateTimeToSQL(book->GetBusinessDate());
-    auto id = [&] { return c->GuidToSQL(Guid::create()); };
-    // Opening 500, an issue of 300, 200 received; opening 100, a receipt of 400, 150 paid.
-    const QStringList batch = {
-        QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode,ReceiveAble) values "
-                       "(%1,%2,'湘江机械','C-01',500);").arg(customer, c->GuidToSQL(GUID_ModuleCustomer)),
-        QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode,PayAble) values "
-                       "(%1,%2,'株洲配件厂','P-01',100);").arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
-        QStringLiteral("insert into VOutStoreRoom (IID,Status,SN,VrDate,Customer_IID,WareAmount,Freight) values "
-                       "(%1,0,'CK-1',%2,%3,300,0);").arg(id(), today, customer),
-        QStringLiteral("insert into VReceiveMoney (IID,Status,SN,VrDate,Customer_IID,Amount) values "
-                       "(%1,0,'SK-1',%2,%3,200);").arg(id(), today, customer),
-        QStringLiteral("insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,WareAmount,Freight) values "
-                       "(%1,0,'RK-1',%2,%3,400,0);").arg(id(), today, provider),
-        QStringLiteral("insert into VPayMoney (IID,Status,SN,VrDate,Provider_IID,Amount) values "
-                       "(%1,0,'FK-1',%2,%3,150);").arg(id(), today, provider),
-    };
-    ASSERT_EQ(c->ExecuteBatch(c->JoinStatements(batch)), S_OK);
+    ASSERT_NO_FATAL_FAILURE(fillBook());
     window->resize(1200, 600);
     window->show();
     auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
@@ -101,6 +105,47 @@ TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveT
         QApplication::processEvents();
         EXPECT_EQ(currentCaption(), QString::fromUtf8(k.name)) << k.shot;
     }
+}
+
+// Login opens the business overview; 主页 shows it again with the figures as the documents have them.
+TEST_F(ReceivablesWindowTest, HomePageIsTheBusinessOverviewWithTheBooksFigures)
+{
+    ASSERT_TRUE(openNewBook());
+    EXPECT_EQ(currentCaption(), QStringLiteral("经营状况一览"));
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    ASSERT_EQ(query<IZqAccountBookElement>(window->GetAccountBook())->SetCashBalance(Currency(1000)), S_OK);
+    window->resize(1200, 700);
+    window->show();
+    QAction *home = window->Action(QStringLiteral("acCurrOpen"));
+    ASSERT_TRUE(home && home->isEnabled());
+    home->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("经营状况一览"));
+    auto *page = window->findChild<QTextBrowser *>();
+    ASSERT_TRUE(page && page->isVisible());
+    const QString text = page->toPlainText().simplified();
+    const struct
+    {
+        const char *label, *figure;
+    } figures[] = {
+        {"进货总额", "400"}, {"销售总额", "300"}, {"付款总额", "150"},   {"收款总额", "200"},
+        {"应收账款", "600"}, {"期初应收", "500"}, {"应付账款", "350"},   {"期初应付", "100"},
+        {"流动资金", "1050"}, {"期初现金", "1000"}, {"库存总值", "0"},
+    };
+    for (const auto &f : figures)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(f.label) + QLatin1Char(' ') + QString::fromUtf8(f.figure) + QLatin1Char(' ')))
+            << f.label << " in " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("0=销售毛利0-销售折扣0+订购折扣0"))) << text.toStdString();
+    input::grabToPng(window.get(), QStringLiteral("overview.png"));
+
+    // The receivables figure links the receivables list.
+    const QTextCursor link = page->document()->find(QStringLiteral("600"));
+    ASSERT_FALSE(link.isNull());
+    QTextCursor inside(page->document());
+    inside.setPosition(link.selectionStart() + 1);
+    input::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, page->cursorRect(inside).center());
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("应收账款分析"));
 }
 
 } // namespace

@@ -1,0 +1,106 @@
+#include "ProfitPage.h"
+
+#include <QDate>
+
+#include "ReceivePayAble.h"
+#include "framework/comm/ElementPath.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+
+namespace zq {
+
+namespace {
+
+Currency documentsSum(IAdoAccountBookElement *book, ISqlDataConn *conn, const char *function)
+{
+    const QString f = QString::fromLatin1(function);
+    QVariant v;
+    conn->QueryValueOrNull(book->SelectSQL(QStringLiteral("select Sum(WareAmount+Freight) From ") + f,
+                                           QStringLiteral("select Sum(WareAmount+Freight) From %1() %1").arg(f)),
+                           v);
+    return currencyFromVariant(v).value_or(Currency());
+}
+
+// The figure linked to the list at path; the plain figure when the book does not reach it.
+QString linked(IAdoAccountBookElement *book, const char *path, const QString &text)
+{
+    Ref<IHrefElement> target = query<IHrefElement>(book->ResolvePath(QString::fromLatin1(path)));
+    return target ? MakeElementLink(target.get(), text) : text;
+}
+
+} // namespace
+
+TProfitPageElement::TProfitPageElement() : TDBDynHtmlPageELement(QString())
+{
+    SetID(GUID_ProfitPage);
+}
+
+QString TProfitPageElement::GetHref()
+{
+    return Format(QStringLiteral("%s.folders[%s]"), {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+}
+
+HResult TProfitPageElement::DoLoad()
+{
+    // A missing template leaves the page empty; the load still succeeds.
+    QString text = LoadHtmlResource(QStringLiteral("Profit.htm"));
+    TransformHtml(text, PageText);
+    return S_OK;
+}
+
+HResult TProfitPageElement::Refresh()
+{
+    SetState(ssNotLoaded);
+    return S_OK;
+}
+
+void TProfitPageElement::TransformHtml(const QString &text, QString &page)
+{
+    page.clear();
+    Ref<IAccountBookSyntax> syntax = GetAccountBookSyntax();
+    Ref<IAdoAccountBookElement> ado = syntax ? syntax->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(ado);
+    Ref<ISqlDataConn> conn = ado ? ado->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!book || !conn)
+        return;
+    // Every figure is read at each load, so that they agree with each other.
+    const Currency in = documentsSum(ado.get(), conn.get(), "Fn_AllInstoreRoom");
+    const Currency out = documentsSum(ado.get(), conn.get(), "Fn_AllOutStoreRoom");
+    const Currency paid = book->GetTotalPaid(), received = book->GetTotalReceived();
+    const Currency sd = book->GetSalesDiscount(), pd = book->GetPurchaseDiscount();
+    const Currency stock = book->GetTotalStockValue();
+    const Currency recv = book->GetTotalReceivable(), recv0 = book->GetOpeningReceivable();
+    const Currency pay = book->GetTotalPayable(), pay0 = book->GetOpeningPayable();
+    const Currency cash = book->GetCashBalance(), profit = book->GetSalesProfit();
+    const Currency funds = received - paid + cash;
+    IAdoAccountBookElement *b = ado.get();
+    const QString profitCell = Format(
+        QStringLiteral("%0:s=销售毛利%1:s-销售折扣%2:s+订购折扣%3:s"),
+        {CurrToStr(profit - sd + pd),
+         linked(b, "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{75EF5392-4ACB-47A5-A91F-8205CE421F04}]",
+                CurrToStr(profit)),
+         CurrToStr(sd), CurrToStr(pd)});
+    page = Format(
+        text,
+        {linked(b, "{C6C32A03-EA36-4382-A774-CB1975CA4CED}.folders[{B725B107-6489-41CE-BDED-604ED0F9ADF4}]",
+                CurrToStr(in)),
+         linked(b, "{3E165566-9713-429F-A1A0-CC6BB7FDC105}.folders[{B725B107-6489-41CE-BDED-604ED0F9ADF4}]",
+                CurrToStr(out)),
+         linked(b, "{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]",
+                CurrToStr(paid)),
+         linked(b, "{6DDD594E-7828-47B4-9318-B427B2A308F8}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]",
+                CurrToStr(received)),
+         linked(b, "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]",
+                CurrToStr(stock)),
+         linked(b, "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{CBA1C5DE-26EF-42C1-AF50-CB48EF0CDCCE}]",
+                CurrToStr(recv)),
+         CurrToStr(recv0),
+         linked(b, "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{831EADBF-8629-4629-8A9E-379598F9F68B}]",
+                CurrToStr(pay)),
+         CurrToStr(pay0), CurrToStr(funds), CurrToStr(cash), profitCell,
+         linked(b, "{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]",
+                QStringLiteral("0")),
+         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString()});
+}
+
+} // namespace zq
