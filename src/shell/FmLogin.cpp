@@ -97,9 +97,8 @@ TFmLogin::TFmLogin(QWidget *parent) : QDialog(parent)
     auto *passLabel = new QLabel(QStringLiteral("密码(&P):"), this);
     passLabel->setGeometry(60, 144, 80, 22);
     password_ = new QLineEdit(this);
+    // No grey "******" hint: an empty box must not read as a filled-in password.
     password_->setEchoMode(QLineEdit::Password);
-    // Shown only as a hint: the box never holds a made-up password.
-    password_->setPlaceholderText(QStringLiteral("******"));
     password_->setGeometry(140, 144, 200, 24);
     password_->installEventFilter(this);
     passLabel->setBuddy(password_);

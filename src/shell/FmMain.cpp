@@ -24,6 +24,7 @@
 
 #include "EmbedWeb.h"
 #include "framework/comm/WidgetHelpers.h"
+#include "framework/components/cellview/CellView.h"
 #include "FmLogin.h"
 #include "FmPassword.h"
 #include "KestromaProgam.h"
@@ -467,6 +468,10 @@ void TFmMain::buildActions()
         if (edit && edit->Edit() == S_OK)
             setApplicationTitle();
     });
+    addAction(QStringLiteral("acAllperfectWidth"), QStringLiteral("最佳列宽"), [this] {
+        if (auto *cells = dynamic_cast<TCellView *>(lview_ ? lview_->Widget() : nullptr); cells && IsListPageShown())
+            cells->BestColumnWidths();
+    });
     addAction(QStringLiteral("N72"), QStringLiteral("调整系统业务日期(&D)"), [this] {
         if (!book_)
             return;
@@ -522,6 +527,7 @@ void TFmMain::buildMenus()
         bars->addAction(Action(QString::fromLatin1(n)));
     view->addSeparator();
     view->addAction(Action(QStringLiteral("acSetHomePage")));
+    view->addAction(Action(QStringLiteral("acAllperfectWidth")));
     view->addSeparator();
     QMenu *font = view->addMenu(QStringLiteral("字体"));
     for (int i = 5; i >= 1; --i)
@@ -1030,6 +1036,7 @@ void TFmMain::Logout()
     showBrowserPage();
     setWindowTitle(Format(QStringLiteral("未登录-%s"), {programTitle()}));
     SetApplicationTitleText(programTitle());
+    RebuildViewStyleMenu(); // no element: no posting command
     book_ = nullptr;
     status_->update();
     UpdateActions();
@@ -1445,7 +1452,7 @@ void TFmMain::RebuildViewStyleMenu()
     viewStyles_->clear();
     tbViewStyles_->setToolTip({});
     Ref<IViewStyleAble> styles = query<IViewStyleAble>(current);
-    Action(QStringLiteral("acPost"))->setVisible(bool(query<IPostAble>(current)) || !current);
+    Action(QStringLiteral("acPost"))->setVisible(bool(query<IPostAble>(current)));
     viewStyles_->setEnabled(bool(styles));
     tbViewStyles_->setEnabled(bool(styles));
     if (!styles)
@@ -1496,6 +1503,9 @@ void TFmMain::StatusBarDblClick(int panel)
             conn->Close(); // the next statement opens it again
         book_->UpdateOnlineStatus();
         status_->update();
+    } else if (panel == 3) {
+        if (IsListPageShown())
+            Action(QStringLiteral("acAllperfectWidth"))->trigger();
     } else if (panel == 4) {
         book_->EditBusinessDate();
         status_->update();

@@ -477,3 +477,29 @@ TEST_F(FirstUseTest, AHeaderClickSortsTextWithoutCaseAndChineseInPinyinOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FirstUseTest, BestWidthsFromTheStatusBarAndNoPostingCommandAfterLogout)
+{
+    login();
+    addParts({{QStringLiteral("PJ-1"), QStringLiteral("液压泵总成带电磁阀及安装支架和全部密封件"), QString()}});
+    click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+    TCellView *view = listView();
+    ASSERT_TRUE(view);
+    int name = -1;
+    for (int i = 0; i < view->model()->columnCount(); ++i)
+        if (view->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("配件名称"))
+            name = i;
+    ASSERT_GE(name, 0);
+    view->setColumnWidth(name, 30);
+    window->StatusBarDblClick(3);
+    EXPECT_GT(view->columnWidth(name), 150);
+    EXPECT_LE(view->columnWidth(name), 260);
+
+    window->Logout();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->Action(QStringLiteral("acPost"))->isVisible());
+}
+
+} // namespace

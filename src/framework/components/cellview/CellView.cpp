@@ -1182,6 +1182,25 @@ void TCellView::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
+void TCellView::BestColumnWidths()
+{
+    const int columns = model_->columnCount();
+    const int rows = GetItemCount();
+    const int top = qMax(0, rowAt(0));
+    const int visible = viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < columns; ++c) {
+        QString sample = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() +
+                         (c == GetSortDisplayColumn() ? QStringLiteral("aaaa") : QString());
+        for (int r = top; r < rows && r <= top + visible; ++r) {
+            const QString text = model_->index(r, c).data(Qt::DisplayRole).toString();
+            if (text.toLocal8Bit().size() > sample.toLocal8Bit().size())
+                sample = text;
+        }
+        setColumnWidth(c, qMin(260, metrics.horizontalAdvance(sample) + (c == 0 ? 40 : 20)));
+    }
+}
+
 void TCellView::paintEvent(QPaintEvent *event)
 {
     if (!bkImage_.isNull()) {

@@ -128,6 +128,9 @@ public:
     int GetItemCount() const;
     void Resync();
 
+    // Every column as wide as its caption (with room for the sort marker) or the longest text of
+    // the visible rows, at most 260 pixels.
+    void BestColumnWidths();
     // A header click: sort by the display column and total it.
     void ColumnClick(int displayColumn);
     // Filters on a condition and shows the result on the host's route.
