@@ -624,7 +624,20 @@ Ref<ISqlDataConn> TJET4AccountBookElement::GetSqlDataConn()
 
 bool TJET4AccountBookElement::IsReadOnly()
 {
-    return IsReadOnlyFile(dataFile_);
+    return forceReadOnly_ || IsReadOnlyFile(dataFile_);
+}
+
+void TJET4AccountBookElement::SetForceReadOnly(bool value)
+{
+    if (value == forceReadOnly_)
+        return;
+    forceReadOnly_ = value;
+    // The next statement opens the session again with the new mode.
+    if (TDbConnection *connection = SqlConnection()) {
+        connection->Close();
+        if (auto *file = dynamic_cast<TSqliteConnection *>(connection))
+            file->SetForceReadOnly(value);
+    }
 }
 
 Ref<TDbConnection> TJET4AccountBookElement::NewConnectionObject()
@@ -639,6 +652,8 @@ Ref<TDbConnection> TJET4AccountBookElement::CreateConnection()
     Ref<TDbConnection> connection;
     if (OpenConnection(TSqliteConnection::MakeConnectionString(dataFile_), connection) != S_OK)
         return {};
+    if (auto *file = dynamic_cast<TSqliteConnection *>(connection.get()))
+        file->SetForceReadOnly(forceReadOnly_);
     return connection;
 }
 

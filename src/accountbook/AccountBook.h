@@ -211,6 +211,8 @@ public:
     explicit TJET4AccountBookElement(const QString &dataFile = {});
 
     QString DataFile() const { return dataFile_; }
+    // A damaged book is read, never written: the session opens the file read-only.
+    void SetForceReadOnly(bool value);
     void SetDataFile(const QString &path);
 
     QString GetHint() override { return dataFile_; }
@@ -248,6 +250,7 @@ protected:
 private:
     TNotifyEvent menuNotify_;
     QString dataFile_;
+    bool forceReadOnly_ = false;
 };
 
 } // namespace zq

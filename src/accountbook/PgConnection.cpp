@@ -634,8 +634,9 @@ PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
         if (!lost && !PQconsumeInput(conn_))
             lost = true;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        // A cancel the server does not answer either: the server is gone.
-        if (cancelledAt && now - cancelledAt > UnansweredMs)
+        // A cancel the server does not answer either, or no answer long after the server's own
+        // statement limit: the server is gone (a route that swallows packets looks like this).
+        if ((cancelledAt && now - cancelledAt > UnansweredMs) || now - start > StatementTimeoutMs + UnansweredMs)
             lost = true;
         if (lost) {
             running_ = false;

@@ -25,6 +25,8 @@ public:
     // A missing file is not created. A file that cannot be written is opened read-only.
     void Open() override;
     bool IsConnected() override { return db_ != nullptr; }
+    // Opens the file read-only whatever its permissions (a damaged book).
+    void SetForceReadOnly(bool value) { forceReadOnly_ = value; }
     void Close() override;
 
     int Execute(const QString &sql) override;
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<TDbWait> wait_;
     qint64 waitStart_ = 0;
     bool waitCancelled_ = false;
+    bool forceReadOnly_ = false;
 };
 
 // The kind of an SQLite result code (extended or primary) with its message.
@@ -54,6 +57,19 @@ TDbErrorKind SqliteErrorKind(int code, const QString &message);
 // True when the data file cannot be written: missing, unreadable, without any write
 // permission bit, or refused by the file system.
 bool IsReadOnlyFile(const QString &path);
+
+// What opening a file as a book found, before anything was opened for writing.
+struct TBookFileCheck
+{
+    QString caption, text; // empty when the file opens as a book
+    bool damaged = false;  // a book file whose structure is damaged: open it read-only
+    bool ok() const { return text.isEmpty() || damaged; }
+};
+// Looks at a file before it is opened as a book: missing, a folder, a dangling link, no right to
+// read it, no database, locked by another program, an unfinished write that a read-only file
+// cannot finish, or damaged pages (a quick structural check; progress, when given, can stop it,
+// which counts as undamaged). Opens nothing for writing and creates nothing.
+TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress = nullptr);
 
 // Builds a new database file by running script (all of it, in order) on it. Refuses to
 // touch an existing file; on failure the half-built file is removed and error says why.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -14,6 +15,8 @@
 #include <QToolButton>
 
 #include "KestromaProgam.h"
+#include "accountbook/AccountBook.h"
+#include "accountbook/SqliteConnection.h"
 #include "framework/comm/WidgetHelpers.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
@@ -232,16 +235,39 @@ void TFmLogin::takeBook(const Ref<IAdoAccountBookElement> &book)
     SetAccountBook(book);
 }
 
-bool TFmLogin::SelectFromFile(const QString &path)
+Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path)
 {
+    // A large book is checked with the progress window, which can stop the check.
+    constexpr qint64 kQuietCheckBytes = 32 * 1024 * 1024;
+    Ref<IProgressTaskCallback> progress;
+    if (QFileInfo(path).size() > kQuietCheckBytes && GlobalProgram)
+        progress = GlobalProgram->NewProgressCallback();
+    const TBookFileCheck check = CheckBookFile(path, progress.get());
+    if (!check.ok()) {
+        showMessage(check.text, check.caption, MB_ICONERROR);
+        return {};
+    }
     Ref<IZqProgram> program;
     Ref<IAdoAccountBookElement> book;
     if (GetZqProgram(program))
         book = program->OpenJetAccountBook(path);
     if (!book) {
         showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"), MB_OK);
-        return false;
+        return {};
     }
+    if (check.damaged) {
+        if (auto *file = dynamic_cast<TJET4AccountBookElement *>(book.get()))
+            file->SetForceReadOnly(true);
+        showMessage(check.text, check.caption, MB_ICONWARNING);
+    }
+    return book;
+}
+
+bool TFmLogin::SelectFromFile(const QString &path)
+{
+    Ref<IAdoAccountBookElement> book = OpenCheckedBookFile(path);
+    if (!book)
+        return false;
     takeBook(book);
     return true;
 }
@@ -304,6 +330,12 @@ void TAccountBookFileDialog::accept()
     const QStringList files = selectedFiles();
     if (files.isEmpty())
         return;
+    // The check tells why a file cannot be opened; SelectFromFile opens it for use afterwards.
+    const TBookFileCheck check = CheckBookFile(files.constFirst());
+    if (!check.ok()) {
+        showMessage(check.text, check.caption, MB_ICONERROR);
+        return;
+    }
     Ref<IZqProgram> program;
     Ref<IAdoAccountBookElement> book;
     if (GetZqProgram(program))

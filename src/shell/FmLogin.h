@@ -80,6 +80,11 @@ private:
 };
 
 // The file dialog of the login: a file that is no book of the product keeps it open.
+// Opens a file book after looking at the file: each reason it cannot be opened is told in its
+// own words (nothing is created or changed on the way); a damaged book is told and opened
+// read-only. Null when it cannot be opened.
+Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path);
+
 class TAccountBookFileDialog : public QFileDialog
 {
 public:

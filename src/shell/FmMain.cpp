@@ -903,10 +903,8 @@ void TFmMain::OpenAccountBookAddress(const QString &address)
 
 void TFmMain::OpenJetFileAndLogin(const QString &path)
 {
-    Ref<IAdoAccountBookElement> book;
-    Ref<IZqProgram> program;
-    if (GetZqProgram(program))
-        book = program->OpenJetAccountBook(path);
+    // A file that cannot be opened is told here; the login dialog then starts without a book.
+    Ref<IAdoAccountBookElement> book = OpenCheckedBookFile(path);
     LoginBook(book);
 }
 

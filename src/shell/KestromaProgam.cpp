@@ -276,7 +276,8 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSet
     book->SetID(GetAccountBookElementID());
     book->Server = settings.Server.trimmed();
     book->Database = settings.Database.trimmed().isEmpty() ? QStringLiteral("za10Data") : settings.Database.trimmed();
-    book->ApplicationName = GetCaption();
+    // The server shows the name in its session lists: plain ASCII, as it keeps only that.
+    book->ApplicationName = QStringLiteral("za10");
     // The program carries no password of its own: the role's password is typed at login (or
     // taken from the user's libpq password file) and kept as the user chooses.
     book->LoginKind = settings.VerifyType == 1 ? 1 : 0;

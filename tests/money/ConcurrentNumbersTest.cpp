@@ -10,6 +10,7 @@
 #include "support/LinesFixture.h"
 #include "documents/TradeVoucher.h"
 #include "framework/comm/DbError.h"
+#include "masterdata/StoreRoom.h"
 #include "support/PgTest.h"
 
 namespace zq::test {
@@ -319,6 +320,27 @@ TEST_P(NumbersTest, OperationsCalledDirectlyCheckTheRights)
         EXPECT_EQ(storedStatus(draft), -1);
         EXPECT_EQ(stockRowsOf(draft), 0);
     }
+}
+
+// A list that cannot be read again (the server down, a table gone) says so and keeps its rows.
+TEST_P(NumbersTest, AListThatCannotBeReadKeepsWhatItShowed)
+{
+    auto rooms = make<TAllStoreRoom>();
+    rooms->SetAccountBook(book.get());
+    ASSERT_EQ(rooms->Synchronize(0, nullptr), S_OK);
+    const int shown = rooms->GetCount();
+    ASSERT_GE(shown, 2);
+    run(conn->JoinStatements({QStringLiteral("ALTER TABLE EStoreRoom RENAME TO EStoreRoomGone;")}));
+    program->boxes.clear();
+    EXPECT_EQ(rooms->Synchronize(0, nullptr), E_FAIL);
+    EXPECT_EQ(rooms->GetCount(), shown);
+    ASSERT_EQ(program->boxes.size(), 1u);
+    EXPECT_EQ(program->boxes.back().caption, QStringLiteral("刷新失败"));
+    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("库房目录 未能重新读取,列表中仍是上次读取的内容。"))) << lastBox().toStdString();
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
+    run(conn->JoinStatements({QStringLiteral("ALTER TABLE EStoreRoomGone RENAME TO EStoreRoom;")}));
+    EXPECT_EQ(rooms->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(rooms->GetCount(), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NumbersTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

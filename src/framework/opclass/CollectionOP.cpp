@@ -3,6 +3,7 @@
 #include "DesignAbleCellsetOP.h"
 #include "ListItemCollection.h"
 #include "OpHelpers.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/Html.h"
@@ -68,7 +69,15 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
 {
     if (direction != 0)
         return S_FALSE;
-    // The list is emptied: it is loaded again only by a complete read.
+    // The list is emptied: it is loaded again only by a complete read. A refresh that cannot
+    // read keeps the rows it showed and says so, rather than showing an empty list as if the
+    // documents were gone.
+    const bool wasLoaded = State == 1;
+    const int oldCount = Count;
+    QList<Ref<IInterface>> shown;
+    if (wasLoaded)
+        for (int i = 0; i < items_->GetCount(); ++i)
+            shown.append(items_->Get(i));
     items_->Clear();
     State = 0;
     auto o = owner();
@@ -107,6 +116,15 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
         State = 1;
         if (auto columns = query<IColumnsAble>(controller()))
             columns->EnsureColumns();
+    } else if (wasLoaded && r == E_FAIL) {
+        const QString why = LastDbErrorDetails();
+        items_->Clear();
+        for (const Ref<IInterface> &item : shown)
+            items_->Add(item);
+        Count = oldCount;
+        State = 1;
+        ShowMessageBox(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"), {o->GetCaption(), why}),
+                       QStringLiteral("刷新失败"), MB_ICONWARNING);
     }
     return r;
 }

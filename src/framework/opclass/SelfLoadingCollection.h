@@ -41,9 +41,9 @@ public:
 protected:
     bool getInterface(const Guid &iid, void **out) override
     {
+        // queryInterface adds the reference of the answer.
         if (iid == ICollection::IID) {
             *out = static_cast<ICollection *>(this);
-            addRef();
             return true;
         }
         return Base::getInterface(iid, out);

@@ -1,0 +1,132 @@
+// Opening a file book: each reason a file cannot be opened has its own message and nothing is
+// created or changed on the way; a damaged book is found by the check and opened read-only, so a
+// posting on it is refused with a message.
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "accountbook/AccountBook.h"
+#include "accountbook/zqAccountBook.h"
+#include "accountbook/SqliteConnection.h"
+#include "framework/comm/DbError.h"
+#include "support/BookFixture.h"
+
+namespace zq::test {
+namespace {
+
+class BookFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        book = dir.path() + QStringLiteral("/book.wdb");
+        QString error;
+        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, SqliteTemplate())) << error.toStdString();
+    }
+    QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+    QTemporaryDir dir;
+    QString book;
+};
+
+TEST_F(BookFileTest, EachFileThatIsNoBookSaysWhyAndNothingIsCreated)
+{
+    const QString missing = dir.path() + QStringLiteral("/missing.wdb");
+    const QString link = dir.path() + QStringLiteral("/link.wdb");
+    ASSERT_TRUE(QFile::link(missing, link));
+    const QString folder = dir.path() + QStringLiteral("/folder.wdb");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString text = dir.path() + QStringLiteral("/notes.wdb");
+    write(text, "just some notes, not a book");
+    const struct
+    {
+        QString path, caption, text;
+    } cases[] = {
+        {missing, QStringLiteral("打开帐套失败"), QStringLiteral("帐套文件 %1 不存在。").arg(missing)},
+        {link, QStringLiteral("打开帐套失败"), QStringLiteral("帐套文件 %1 是一个链接,它指向的文件 %2 不存在。").arg(link, missing)},
+        {folder, QStringLiteral("打开帐套失败"), QStringLiteral("%1 是一个文件夹,不是帐套文件。").arg(folder)},
+        {text, QStringLiteral("文件类型错误"), QStringLiteral("该文件不是帐套文件或帐套文件版本不正确")},
+        {QString(), QStringLiteral("打开帐套失败"), QStringLiteral("没有指定帐套文件。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const TBookFileCheck check = CheckBookFile(c.path);
+        EXPECT_FALSE(check.ok());
+        EXPECT_EQ(check.caption, c.caption);
+        EXPECT_EQ(check.text, c.text);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(bytes(text), QByteArray("just some notes, not a book"));
+    EXPECT_TRUE(CheckBookFile(book).ok());
+    EXPECT_TRUE(CheckBookFile(book).text.isEmpty());
+}
+
+TEST_F(BookFileTest, ABookLockedByAnotherProgramIsToldAsLocked)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; insert into DbValue(IID,FdName) values ('x','y');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const TBookFileCheck check = CheckBookFile(book);
+    EXPECT_EQ(check.caption, QStringLiteral("帐套被锁定"));
+    EXPECT_TRUE(check.text.contains(QStringLiteral("正被其它程序锁定"))) << check.text.toStdString();
+    EXPECT_TRUE(check.text.contains(QStringLiteral("详细信息:database is locked")));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(CheckBookFile(book).text.isEmpty());
+}
+
+TEST_F(BookFileTest, DamagedBooksAreFoundAndOpenedReadOnly)
+{
+    const QByteArray good = bytes(book);
+    ASSERT_GT(good.size(), 8 * 4096);
+    QByteArray overwritten = good;
+    for (int i = 4 * 4096; i < 5 * 4096; ++i)
+        overwritten[i] = char(0x5A);
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+    } cases[] = {{"one page overwritten", overwritten}, {"cut short by one byte", good.left(good.size() - 1)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(book, c.data);
+        const TBookFileCheck check = CheckBookFile(book);
+        EXPECT_TRUE(check.damaged);
+        EXPECT_TRUE(check.ok());
+        EXPECT_EQ(check.caption, QStringLiteral("帐套文件已损坏"));
+        EXPECT_TRUE(check.text.contains(QStringLiteral("只读"))) << check.text.toStdString();
+        EXPECT_TRUE(check.text.contains(QStringLiteral("帐套重建(&N)...")));
+        EXPECT_EQ(bytes(book), c.data); // the check changed nothing
+
+        // Opened read-only, the book refuses to write and says so.
+        auto b = make<TMdbzqAccountBookElement>(book);
+        b->SetForceReadOnly(true);
+        EXPECT_TRUE(b->IsReadOnly());
+        Ref<ISqlDataConn> conn = b->GetSqlDataConn();
+        EXPECT_EQ(conn->ExecuteBatch(conn->JoinStatements({QStringLiteral("insert into DbValue(IID,FdName) values ('a','b');")})),
+                  E_FAIL);
+        EXPECT_EQ(LastDbError().kind, TDbErrorKind::ReadOnly);
+        EXPECT_TRUE(LastDbErrorDetails().startsWith(QStringLiteral("帐套是只读的,不能写入")));
+        b->Close();
+        EXPECT_EQ(bytes(book), c.data);
+    }
+}
+
+} // namespace
+} // namespace zq::test
