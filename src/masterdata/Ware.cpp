@@ -223,7 +223,8 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
     TDBBaseElement::GetMenuItems(items, context, onChanged);
     WeakRef<IInterface> weak(static_cast<IWareElement *>(this));
     auto add = [&](const QString &caption, std::function<void()> handler) {
-        auto *item = new QAction(caption);
+        // A separator carries no text: some styles would draw it as a heading.
+        auto *item = caption == QLatin1String("-") ? new QAction() : new QAction(caption);
         if (caption == QLatin1String("-"))
             item->setSeparator(true);
         else
@@ -232,17 +233,19 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
                     handler();
             });
         items.append(item);
+        return item;
     };
     add(QStringLiteral("-"), {});
+    // The assembly-model and stock-take dialogs are not built yet: their commands are disabled.
     add(QStringLiteral("设置装配模板(&M)"), [this, onChanged] {
         if (ShowAssemblyModelDialog() == S_OK && onChanged)
             onChanged();
-    });
+    })->setEnabled(false);
     add(QStringLiteral("设置仓位(&L)"), [this] {
         ShowStockPositionDialog();
         DropPositionText();
     });
-    add(QStringLiteral("调整库存数量(&A)"), [this] { ShowInventoryDialog(); });
+    add(QStringLiteral("调整库存数量(&A)"), [this] { ShowInventoryDialog(); })->setEnabled(false);
     return S_OK;
 }
 

@@ -155,6 +155,7 @@ HResult TStoreWareRow::AppendWareMenu(TMenuItemDynArray &items)
     items.append(separator);
     items.append(menuItem(QStringLiteral("设置仓位(&L)"), [w] { w->ShowStockPositionDialog(); }));
     items.append(menuItem(QStringLiteral("调整库存数量(&A)"), [w] { w->ShowInventoryDialog(); }));
+    items.last()->setEnabled(false); // the stock-take dialog is not built yet
     return S_OK;
 }
 

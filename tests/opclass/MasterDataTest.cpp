@@ -54,7 +54,7 @@ TEST_P(OpTest, RecordDisablesEnablesAndItsMenuFollowsTheStatus)
     r->GetMenuItems(items, IListItem::IID, [&] { ++notified; });
     QStringList captions;
     for (QAction *a : items)
-        captions << a->text();
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{"刷新该行(&R)", "-", "编辑(&E)", "删除(&D)", "启用(&S)"}));
     items.last()->trigger(); // enable
     EXPECT_EQ(notified, 1);

@@ -237,7 +237,8 @@ HResult TDBBaseElement::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
     // The items may outlive the record: they act only while it lives.
     WeakRef<IInterface> weak(self());
     auto add = [&](const QString &caption, std::function<void(TDBBaseElement *)> handler) {
-        auto *item = new QAction(caption);
+        // A separator carries no text: some styles would draw it as a heading.
+        auto *item = caption == QLatin1String("-") ? new QAction() : new QAction(caption);
         if (caption == QLatin1String("-"))
             item->setSeparator(true);
         else
@@ -246,6 +247,7 @@ HResult TDBBaseElement::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
                     handler(this);
             });
         items.append(item);
+        return item;
     };
     auto notify = [](TDBBaseElement *e) {
         if (e->menuNotify_)
@@ -257,10 +259,11 @@ HResult TDBBaseElement::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
         notify(e);
     });
     add(QStringLiteral("-"), {});
+    // Until the kind has its form the command is shown disabled.
     add(QStringLiteral("编辑(&E)"), [notify](TDBBaseElement *e) {
         if (auto op = e->GetEditOp(); op && op->Edit() == S_OK)
             notify(e);
-    });
+    })->setEnabled(HasEditForm(self()));
     auto hide = [notify](TDBBaseElement *e) {
         if (auto op = e->GetHideOp(); op && op->Hide() == S_OK)
             notify(e);

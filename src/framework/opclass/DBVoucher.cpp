@@ -579,7 +579,8 @@ HResult TDBVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
     menuNotify_ = std::move(onChanged);
     WeakRef<IInterface> weak(self());
     auto add = [&](const QString &caption, bool enabled, std::function<HResult(TDBVoucher *)> handler) {
-        auto *item = new QAction(caption);
+        // A separator carries no text: some styles would draw it as a heading.
+        auto *item = caption == QLatin1String("-") ? new QAction() : new QAction(caption);
         if (caption == QLatin1String("-")) {
             item->setSeparator(true);
         } else {
