@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QFileInfo>
+#include <QPainter>
 #include <QSysInfo>
 
 #include "SqliteConnection.h"
@@ -82,6 +84,43 @@ QString TAdoAccountBookElement::GetHint()
 
 HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style)
 {
+    if (!paper || !paper->GetCanvas())
+        return S_OK;
+    const QRect units = paper->MMRectToUnits(rectMM);
+    paper->GetCanvas()->drawLine(units.left(), units.top() + 1, units.right(), units.top() + 1);
+    Ref<IMyCompanyElement> company = query<IMyCompanyElement>(GetMyCompany());
+    if (!company)
+        return S_OK;
+    constexpr int gapMM = 2;
+    QRect r = rectMM;
+    r.setTop(r.top() + gapMM);
+    const QString address = company->GetAddress();
+    QRect left = r;
+    paper->DrawText(address.isEmpty() ? company->GetCompanyName() : Format(QStringLiteral("地址:%s"), {address}), left,
+                    DT_LEFT | DT_NOPREFIX);
+    const QString phone = company->GetPhone();
+    const QString fax = company->GetFax();
+    const QString contact = (phone.isEmpty() ? QString() : Format(QStringLiteral("电话:%s "), {phone})) +
+                            (fax.isEmpty() ? QString() : Format(QStringLiteral("传真:%s"), {fax}));
+    QRect right = r;
+    if (!contact.isEmpty())
+        paper->DrawTextOnFill(contact, right, DT_RIGHT | DT_NOPREFIX);
+    r.setTop(r.top() + paper->TextHeightMM(contact.isEmpty() ? QStringLiteral(" ") : contact) + gapMM);
+    left = r;
+    paper->DrawText(company->GetBankLine(), left, DT_LEFT | DT_NOPREFIX);
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const int page = paper->GetPageCount() + 1;
+    Ref<IAccountElement> user = GetLoginUser();
+    const QString name = user ? user->GetDisplayName() : QString();
+    QString text;
+    switch (style) {
+    case 0: text = Format(QStringLiteral("打印日期%0:s  第%1:d页"), {date, page}); break;
+    case 1: text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s  第%1:d页"), {date, page, name}); break;
+    case 2: text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s"), {date, page, name}); break;
+    default: text = Format(QStringLiteral("打印日期%0:s"), {date}); break;
+    }
+    right = r;
+    paper->DrawTextOnFill(text, right, DT_RIGHT | DT_NOPREFIX);
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
 #include "FmMain.h"
+#include "PreviewPage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -392,9 +393,17 @@ void TFmMain::buildActions()
             embedWB_->SelectAll();
     });
     addAction(QStringLiteral("acFind"), QStringLiteral("查找(&F)"), [this] { embedWB_->Find(); });
-    addAction(QStringLiteral("acPrint"), QStringLiteral("打印(&P)"), [this] { embedWB_->Print(); });
-    addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"), [this] { embedWB_->PrintPreview(); });
-    addAction(QStringLiteral("acPageSetup"), QStringLiteral("页面设置(&U)"), [this] { embedWB_->PageSetup(); });
+    addAction(QStringLiteral("acPrint"), QStringLiteral("打印(&P)"), [this] { PrintCurrent(false); });
+    addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"), [this] { PrintCurrent(true); });
+    addAction(QStringLiteral("acPageSetup"), QStringLiteral("页面设置(&U)"), [this] {
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (printedByBrowser(current.get()))
+            embedWB_->PageSetup();
+        else
+            preview_->PageSetup(current);
+    });
     addAction(QStringLiteral("acprior"), QStringLiteral("后退"), [this] { GoBack(); });
     addAction(QStringLiteral("AcNext"), QStringLiteral("前进"), [this] { GoForward(); });
     addAction(QStringLiteral("acStop"), QStringLiteral(" 停止 "), [this] { stopFlag_ = true; });
@@ -673,12 +682,8 @@ void TFmMain::buildCentre()
 {
     nbGlob_ = new QStackedWidget(this);
     pageMain_ = new QWidget;
-    pagePreview_ = new QWidget;
-    auto *previewLayout = new QVBoxLayout(pagePreview_);
-    auto *previewBar = new QToolBar(pagePreview_);
-    previewBar->addAction(Action(QStringLiteral("acClosePreview")));
-    previewLayout->addWidget(previewBar);
-    previewLayout->addStretch(1);
+    preview_ = new TPreviewPage(this);
+    pagePreview_ = preview_;
     nbGlob_->addWidget(pageMain_);
     nbGlob_->addWidget(pagePreview_);
     setCentralWidget(nbGlob_);
@@ -1318,14 +1323,12 @@ void TFmMain::showBrowserPage()
     embedWB_->Clear();
     nbView_->setCurrentWidget(embedWB_);
     Action(QStringLiteral("acFind"))->setEnabled(true);
-    Action(QStringLiteral("acPrintPreview"))->setEnabled(true);
 }
 
 void TFmMain::showListPage()
 {
     nbView_->setCurrentWidget(lview_->Widget());
     Action(QStringLiteral("acFind"))->setEnabled(false);
-    Action(QStringLiteral("acPrintPreview"))->setEnabled(false);
 }
 
 void TFmMain::setElementCaption(IInterface *element)
@@ -1528,8 +1531,10 @@ void TFmMain::UpdateActions()
     Action(QStringLiteral("acRefresh"))->setEnabled(view);
     Action(QStringLiteral("acCurrOpen"))->setEnabled(book);
     Action(QStringLiteral("acSetHomePage"))->setEnabled(view);
-    Action(QStringLiteral("acPrint"))->setEnabled(view && !IsListPageShown());
-    Action(QStringLiteral("acPrintPreview"))->setEnabled(view && !IsListPageShown());
+    // A list prints only through the program; a page also through the browser.
+    const bool printable = view && (!IsListPageShown() || query<IPrintAble>(current));
+    Action(QStringLiteral("acPrint"))->setEnabled(printable);
+    Action(QStringLiteral("acPrintPreview"))->setEnabled(printable);
     Action(QStringLiteral("acFind"))->setEnabled(view && !IsListPageShown());
     Action(QStringLiteral("acEditByself"))->setEnabled(book && query<IEditable>(current));
     Action(QStringLiteral("acPost"))->setEnabled(book && query<IPostAble>(current));
@@ -1540,6 +1545,30 @@ void TFmMain::UpdateActions()
 }
 
 // ---- Preview page -------------------------------------------------------------------------------------
+
+bool TFmMain::printedByBrowser(IInterface *element) const
+{
+    if (IsListPageShown())
+        return false;
+    return (GlobalOption && GlobalOption->GetPrintStyle() != 0) || !query<IPrintAble>(element);
+}
+
+void TFmMain::PrintCurrent(bool preview)
+{
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    if (!query<IViewElement>(current))
+        return;
+    if (printedByBrowser(current.get())) {
+        preview ? embedWB_->PrintPreview() : embedWB_->Print();
+        return;
+    }
+    if (preview)
+        preview_->PreviewElement(current);
+    else
+        preview_->PrintElement(current);
+}
 
 void TFmMain::ShowPreviewPage()
 {

@@ -29,6 +29,7 @@ class TFmLogin;
 class TFmMain;
 class TIdleAdviseSink;
 class TMainStatusBar;
+class TPreviewPage;
 
 // What the window needs of its list view. The list control plugs in through
 // TFmMain::SetListViewFactory; the built-in one lists a collection's rows plainly.
@@ -135,10 +136,13 @@ public:
     void GoForward();
     void OpenHomePage();
 
-    // ---- Print preview page (its content comes with the printing commands)
+    // ---- Print preview page and printing of the shown element
     void ShowPreviewPage();
     bool IsPreviewShown() const;
     void ClosePreview();
+    // acPrint (false) and acPrintPreview (true): by the program or, for a page, by the browser.
+    void PrintCurrent(bool preview);
+    TPreviewPage *PreviewPage() const { return preview_; }
 
     // ---- Parts, for the commands and for tests
     TEmbeddedWB *EmbedWB() const { return embedWB_; }
@@ -180,6 +184,7 @@ private:
     void writeSummary(IInterface *element, bool wan);
     QAction *addAction(const QString &name, const QString &caption, std::function<void()> run);
     void exitSession();
+    bool printedByBrowser(IInterface *element) const;
 
     std::shared_ptr<WeakFlag> weak_ = std::make_shared<WeakFlag>();
     uint32_t refs_ = 0;
@@ -187,6 +192,7 @@ private:
     QStackedWidget *nbGlob_ = nullptr;
     QWidget *pageMain_ = nullptr;
     QWidget *pagePreview_ = nullptr;
+    TPreviewPage *preview_ = nullptr;
     QToolBar *toolBar1_ = nullptr;
     QToolBar *tbarMain_ = nullptr;
     QLineEdit *searchWord_ = nullptr;

@@ -775,21 +775,111 @@ struct IColumnsAble : IInterface
     virtual QString GetDisplayCaption(int displayIndex) = 0;
     virtual QString GetOptionKey() = 0;
 };
+struct TPaperSetting;
+struct IPrintDocument;
+
+// Text format flags of the page surface (the classic DT_ values).
+enum TDrawTextFlags : int {
+    DT_LEFT = 0x0, DT_TOP = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+    DT_END_ELLIPSIS = 0x8000
+};
+// Table flags of IPagePaper::DrawCellset.
+enum TCellsetPrintFlags : int {
+    cpSerial = 0x1, cpPageSums = 0x10, cpReturnBottom = 0x100, cpRuleLines = 0x1000, cpRuleLines2 = 0x2000
+};
+// Page font kinds of IPagePaper::SelectFont.
+enum TPageFontKind : int {
+    pfTitle = 1, pfBody = 2, pfBodyBold = 3, pfLargeBold = 4, pfLarge = 5, pfLargeBold1 = 6
+};
+
+// The columns a table prints: display columns in print order with their relative widths (the
+// list view's, in pixels). Empty: every visible column in layout order, measured.
+struct TPrintColumns
+{
+    TIntegerDynArray Order;
+    TIntegerDynArray Widths;
+};
+
+// The surface of one printed page: millimetres, font kinds, text and the ruled table.
 struct IPagePaper : IInterface
 {
     ZQ_IID(IInterface, "{F64A651C-AC85-4ADF-9C46-F4D7A46299B0}")
+    // The paper less the margins.
+    virtual QRect GetPrintAreaMM() = 0;
+    virtual QRect GetPrintArea() = 0; // in units
+    // The page canvas in units; null outside a page.
+    virtual QPainter *GetCanvas() = 0;
+    // Pages of the job finished so far.
+    virtual int GetPageCount() = 0;
+    virtual int MMToUnits(int mm) = 0;
+    virtual QRect MMRectToUnits(const QRect &mm) = 0;
+    virtual int UnitsToMM(int units) = 0;
+    virtual QRect UnitsRectToMM(const QRect &units) = 0;
+    virtual int MMFloatToUnits(double mm) = 0;
+    // The body size in points.
+    virtual void SetFontSize(int pointSize) = 0;
+    virtual int GetFontSize() = 0;
+    virtual void SelectFont(int kind) = 0;
+    // Prints rows from rows.top() as a table in rectMM. On return rows.bottom() is the last row
+    // printed and, with cpReturnBottom, rectMM.bottom() the table's bottom.
+    virtual int DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows,
+                            const TPrintColumns *columns = nullptr) = 0;
+    // Text and one blank in rectMM; with DT_CALCRECT only measured, rectMM getting the measure.
+    // The drawn height in units.
+    virtual int DrawText(const QString &text, QRect &rectMM, int format) = 0;
+    virtual int DrawTextInFont(const QString &text, QRect &rectMM, int fontKind, int format) = 0;
+    virtual int DrawTextRuns(const QRect &rectMM, const QStringList &texts, const TIntegerDynArray &fontKinds) = 0;
+    // The text's box filled with the canvas brush, then the text.
+    virtual int DrawTextOnFill(const QString &text, QRect &rectMM, int format) = 0;
+    virtual int TextHeightMM(const QString &text) = 0;
+    virtual int CellsetHeightMM(ICellSet *cellSet) = 0;
 };
+
+// Something that prints itself into a print job.
 struct IPrintAble : IInterface
 {
     ZQ_IID(IInterface, "{121C38F3-548E-43F4-9A4D-417C136A9F0D}")
+    virtual bool CanPrint() = 0;
+    virtual QString GetPrintTitle() = 0;
+    virtual HResult Print(IPrintDocument *doc, IProgressTaskCallback *progress) = 0;
 };
+
+// Printing with options that the user sets beside the preview, and its own page setup.
 struct IPrintLayerAble : IInterface
 {
     ZQ_IID(IInterface, "{49B15084-EB0F-4438-9CF7-D663A37D055D}")
+    virtual bool CanPrint() = 0;
+    virtual QString GetCaption() = 0;
+    virtual HResult Print(IPrintDocument *doc, int reserved) = 0;
+    virtual Ref<ISynchronizationAble> GetPrintOptionsSync() = 0;
+    // The options frame; made on first use, owned by the printable element.
+    virtual QWidget *GetPrintOptionsFrame() = 0;
+    virtual HResult SavePrintOptions() = 0;
+    // 0 accepted, 1 cancelled.
+    virtual int PageSetupDialog() = 0;
+    virtual int PreparePage(IPrintDocument *doc, int reserved) = 0;
 };
+
+// A print job: the preview's pages or the printer.
 struct IPrintDocument : IInterface
 {
     ZQ_IID(IInterface, "{3FCE0BDF-0D5A-4D87-B76E-FEBAC101F3CF}")
+    virtual HResult ApplyPaperSetting(const TPaperSetting &setting) = 0;
+    virtual int CMToUnits(double cm) = 0;
+    virtual double UnitsToCM(int units) = 0;
+    virtual int MMToUnits(int mm) = 0;
+    virtual QRect MMRectToUnits(const QRect &mm) = 0;
+    virtual int UnitsToMM(int units) = 0;
+    virtual QRect UnitsRectToMM(const QRect &units) = 0;
+    // Opens page 1.
+    virtual HResult BeginDoc() = 0;
+    virtual HResult EndDoc() = 0;
+    virtual HResult NewPage() = 0;
+    virtual Ref<IPagePaper> GetPagePaper() = 0;
+    // Pages finished before the open one.
+    virtual int GetPageCount() = 0;
+    virtual void PrintSummary(int value) = 0;
 };
 // The list view as its data source and host see it.
 struct ICellView : IInterface

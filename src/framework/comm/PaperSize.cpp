@@ -1,5 +1,8 @@
 #include "PaperSize.h"
 
+#include <cmath>
+
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -160,6 +163,25 @@ TPaperType PaperTypeOfSize(int width, TUnits units)
             return TPaperType(i);
     }
     return pCustom;
+}
+
+int PointsToUnits(double points)
+{
+    return int(std::lround(points * 254.0 / 72.0));
+}
+
+QFont PageFont()
+{
+    QFont font;
+    const QStringList families = QFontDatabase::families();
+    for (const char *name : {"Noto Sans CJK SC", "Noto Sans CJK", "Noto Serif CJK SC"})
+        if (families.contains(QString::fromLatin1(name))) {
+            font.setFamilies({QString::fromLatin1(name)});
+            break;
+        }
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
 }
 
 } // namespace zq

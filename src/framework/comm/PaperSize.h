@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include <QFont>
+
 namespace zq {
 
 // Paper kinds in the order of the printer paper codes.
@@ -41,5 +43,14 @@ int ConvertUnits(int value, int pixelsPerInch, TUnits from, TUnits to);
 
 // Logical pixels per inch of the primary screen (96 without one).
 int ScreenPixelsPerInch();
+
+// Units of a page canvas per millimetre (mmLoMetric).
+inline constexpr int UnitsPerMM = 10;
+
+// Font size in page units for a point size: points keep their size on paper.
+int PointsToUnits(double points);
+
+// The face pages print in: the CJK sans face that is embedded in PDF output, else the default.
+QFont PageFont();
 
 } // namespace zq

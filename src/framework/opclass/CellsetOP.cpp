@@ -88,7 +88,7 @@ TCellsetOP::TCellsetOP(IInterface *controller) : TContainedObject(controller)
 bool TCellsetOP::getInterface(const Guid &iid, void **out)
 {
     return answerInterfaces<ICellsetFunc, IContextMenuAble, ICopyAble, IDataObject, IDropSource, ICsvTextAble,
-                            ITabTextAble, IHtmlAble>(this, iid, out) ||
+                            ITabTextAble, IHtmlAble, IPrintAble, IPrintLayerAble>(this, iid, out) ||
            TContainedObject::getInterface(iid, out);
 }
 
@@ -468,6 +468,99 @@ HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
           << separator() << action(QStringLiteral("用Microsoft Excel 分析(&E)"), [this] { AnalyzeInExcel(); })
           << action(QStringLiteral("用Microsoft Word 发布(&P)"), [this] { PublishToWord(); });
     return S_OK;
+}
+
+// ---- Printing ----------------------------------------------------------------------------------
+
+TCellsetOP::~TCellsetOP()
+{
+    delete frame_.data();
+}
+
+TCellsetPrintOptions &TCellsetOP::PrintOptions()
+{
+    if (!printOptions_) {
+        printOptions_.emplace();
+        auto cs = cellSet();
+        printOptions_->PrintSumPerPage = cs && cs->HasSums();
+    }
+    return *printOptions_;
+}
+
+TPaperSetting &TCellsetOP::PaperSetting()
+{
+    if (!paper_) {
+        paper_.emplace();
+        if (GlobalProgram)
+            GlobalProgram->ReadPageSetup(*paper_);
+    }
+    return *paper_;
+}
+
+QString TCellsetOP::GetCaption()
+{
+    auto cs = cellSet();
+    return cs ? cs->GetCaption() : QString();
+}
+
+QString TCellsetOP::GetPrintTitle()
+{
+    const QString caption = PrintOptions().Caption;
+    return caption.isEmpty() ? GetCaption() : caption;
+}
+
+int TCellsetOP::PreparePage(IPrintDocument *doc, int reserved)
+{
+    TPaperSetting paper = PaperSetting();
+    if (paper.AutoHeight) {
+        auto cs = cellSet();
+        paper.PaperHeightMM = ContinuousTableHeightMM(rowCount(), PrintOptions().GridFontIndex,
+                                                      PrintOptions().PrintFoot && PrintBookOf(controller(), cs.get())) +
+                              paper.MarginTopMM + paper.MarginBottomMM;
+    }
+    if (doc)
+        doc->ApplyPaperSetting(paper);
+    return reserved;
+}
+
+HResult TCellsetOP::Print(IPrintDocument *doc, int)
+{
+    return Print(doc, static_cast<IProgressTaskCallback *>(nullptr));
+}
+
+HResult TCellsetOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
+{
+    auto cs = cellSet();
+    if (!cs || !doc)
+        return E_INVALIDARG;
+    Ref<IAdoAccountBookElement> book = PrintBookOf(controller(), cs.get());
+    const HResult result =
+        PrintCellsetJob(cs.get(), doc, PrintOptions(), PaperSetting(), book.get(), ViewPrintColumns(controller()));
+    if (result == S_FALSE && GlobalProgram)
+        GlobalProgram->MessageBox(QStringLiteral("纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
+                                  GetPrintTitle(), MB_ICONWARNING);
+    else if (Failed(result) && GlobalProgram)
+        GlobalProgram->MessageBox(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), GetPrintTitle(),
+                                  MB_ICONERROR);
+    return result == S_FALSE ? S_OK : result;
+}
+
+QWidget *TCellsetOP::GetPrintOptionsFrame()
+{
+    if (!frame_)
+        frame_ = new TFrmCellsetPrintLayer(&PrintOptions());
+    return frame_;
+}
+
+Ref<ISynchronizationAble> TCellsetOP::GetPrintOptionsSync()
+{
+    GetPrintOptionsFrame();
+    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(frame_.data()));
+}
+
+int TCellsetOP::PageSetupDialog()
+{
+    return GlobalProgram ? GlobalProgram->EditPageSetup(PaperSetting()) : 1;
 }
 
 } // namespace zq

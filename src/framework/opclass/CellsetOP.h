@@ -4,6 +4,11 @@
 // processor; and the cell-set functions over display columns.
 #include <functional>
 
+#include <optional>
+
+#include <QPointer>
+
+#include "CellsetPrint.h"
 #include "DesignAbleCellsetOP.h"
 #include "framework/comm/Clipboard.h"
 
@@ -60,10 +65,13 @@ class TCellsetOP : public TContainedObject,
                    public IDropSource,
                    public ICsvTextAble,
                    public ITabTextAble,
-                   public IHtmlAble
+                   public IHtmlAble,
+                   public IPrintAble,
+                   public IPrintLayerAble
 {
 public:
     explicit TCellsetOP(IInterface *controller);
+    ~TCellsetOP() override;
     HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
@@ -101,6 +109,20 @@ public:
     HResult AnalyzeInExcel();
     HResult PublishToWord();
 
+    // IPrintAble and IPrintLayerAble: the list as a ruled table with its title, totals and foot.
+    bool CanPrint() override { return true; }
+    QString GetPrintTitle() override;
+    QString GetCaption() override;
+    HResult Print(IPrintDocument *doc, IProgressTaskCallback *progress) override;
+    HResult Print(IPrintDocument *doc, int reserved) override;
+    Ref<ISynchronizationAble> GetPrintOptionsSync() override;
+    QWidget *GetPrintOptionsFrame() override;
+    HResult SavePrintOptions() override { return E_NOTIMPL; }
+    int PageSetupDialog() override;
+    int PreparePage(IPrintDocument *doc, int reserved) override;
+    TCellsetPrintOptions &PrintOptions();
+    TPaperSetting &PaperSetting();
+
     TNotifyEvent OnChange;
     QString className() const override { return QStringLiteral("TCellsetOP"); }
 
@@ -110,6 +132,9 @@ private:
     QString separatedText(QChar separator);
     int rowCount();
     int lastEffect_ = 0;
+    std::optional<TCellsetPrintOptions> printOptions_;
+    std::optional<TPaperSetting> paper_;
+    QPointer<TFrmCellsetPrintLayer> frame_;
 };
 
 } // namespace zq

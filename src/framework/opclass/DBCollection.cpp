@@ -55,7 +55,7 @@ bool TDBCollection::getInterface(const Guid &iid, void **out)
         return DesignOp()->getInterface(iid, out);
     if (iid == IColumnsAble::IID)
         return DesignOp()->Layout()->getInterface(iid, out);
-    if (iid == IDataObject::IID)
+    if (iid == IDataObject::IID || iid == IPrintAble::IID || iid == IPrintLayerAble::IID)
         return CellsetOp()->getInterface(iid, out);
     if (iid == IHtmlAble::IID || iid == IFilterAble::IID)
         return CollectionOp()->getInterface(iid, out);

@@ -111,7 +111,7 @@ bool TDBPathFolder::getInterface(const Guid &iid, void **out)
         return FolderOp()->getInterface(iid, out);
     if (iid == IColumnsAble::IID)
         return FolderOp()->Layout()->getInterface(iid, out);
-    if (iid == IDataObject::IID)
+    if (iid == IDataObject::IID || iid == IPrintAble::IID || iid == IPrintLayerAble::IID)
         return CellsetOp()->getInterface(iid, out);
     if (iid == IFolder::IID)
         return SqlOp()->getInterface(iid, out);

@@ -71,7 +71,7 @@ bool TLIstItemCollection::getInterface(const Guid &iid, void **out)
             return false;
         return CollectionOp()->getInterface(iid, out);
     }
-    if (iid == IDataObject::IID || iid == IDropSource::IID)
+    if (iid == IDataObject::IID || iid == IPrintAble::IID || iid == IPrintLayerAble::IID || iid == IDropSource::IID)
         return CellsetOp()->getInterface(iid, out);
     return TAggregateParentUniqueElement::getInterface(iid, out);
 }

@@ -1,0 +1,398 @@
+#include "PageSurface.h"
+
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "framework/comm/CellText.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/PaperSize.h"
+
+namespace zq {
+
+namespace {
+
+constexpr int kTitlePoints = 18;
+
+int toQtFlags(int format)
+{
+    int flags = 0;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if (format & DT_SINGLELINE) {
+        flags |= Qt::TextSingleLine;
+        if (format & DT_VCENTER)
+            flags |= Qt::AlignVCenter;
+        else if (format & DT_BOTTOM)
+            flags |= Qt::AlignBottom;
+        else
+            flags |= Qt::AlignTop;
+    } else {
+        flags |= Qt::AlignTop;
+    }
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+// Display text of a printed cell.
+QString cellText(int flags, const QVariant &value)
+{
+    if (!(flags & (cfNumber | cfCurrency)))
+        return value.toString();
+    return FormatCellText(flags, value);
+}
+
+int cellFormat(int flags)
+{
+    int h = DT_LEFT;
+    if (flags & cfAlignRight)
+        h = DT_RIGHT;
+    else if (flags & cfAlignCenter)
+        h = DT_CENTER;
+    else if ((flags & cfAlignLeft) || !(flags & (cfCurrency | cfNumber)))
+        h = DT_LEFT;
+    else
+        h = DT_RIGHT;
+    return h | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+}
+
+} // namespace
+
+void TPageSurface::PreparePage(QPainter *canvas)
+{
+    Canvas = canvas;
+    if (!Canvas)
+        return;
+    QFont font = PageFont();
+    font.setPixelSize(PointsToUnits(BaseFontSize > 0 ? BaseFontSize : 11));
+    Canvas->setFont(font);
+    // Rules of 0.2 mm: a hairline vanishes on some printers.
+    Canvas->setPen(QPen(Qt::black, 2));
+    Canvas->setBrush(Qt::NoBrush);
+}
+
+QRect TPageSurface::GetPrintArea() const
+{
+    return QRect(QPoint(MMToUnits(MarginsMM.left()), MMToUnits(MarginsMM.top())),
+                 QPoint(PaperUnits.width() - MMToUnits(MarginsMM.right()),
+                        PaperUnits.height() - MMToUnits(MarginsMM.bottom())));
+}
+
+QRect TPageSurface::GetPrintAreaMM() const
+{
+    return UnitsRectToMM(GetPrintArea());
+}
+
+// Rectangles keep their edges: left/top and right/bottom are the coordinates themselves.
+QRect TPageSurface::MMRectToUnits(const QRect &mm)
+{
+    return QRect(QPoint(MMToUnits(mm.left()), MMToUnits(mm.top())), QPoint(MMToUnits(mm.right()), MMToUnits(mm.bottom())));
+}
+
+int TPageSurface::UnitsToMM(int units)
+{
+    return int(std::lround(units / double(UnitsPerMM)));
+}
+
+QRect TPageSurface::UnitsRectToMM(const QRect &units)
+{
+    return QRect(QPoint(UnitsToMM(units.left()), UnitsToMM(units.top())),
+                 QPoint(UnitsToMM(units.right()), UnitsToMM(units.bottom())));
+}
+
+int TPageSurface::MMFloatToUnits(double mm)
+{
+    return int(std::lround(mm * UnitsPerMM));
+}
+
+void TPageSurface::SelectFont(int kind)
+{
+    if (!Canvas)
+        return;
+    int points = 0;
+    bool bold = false;
+    switch (kind) {
+    case pfTitle: points = kTitlePoints; bold = true; break;
+    case pfBody: points = BaseFontSize; break;
+    case pfBodyBold: points = BaseFontSize; bold = true; break;
+    case pfLargeBold: points = BaseFontSize + 3; bold = true; break;
+    case pfLarge: points = BaseFontSize + 1; break;
+    case pfLargeBold1: points = BaseFontSize + 1; bold = true; break;
+    default: return;
+    }
+    QFont font = Canvas->font();
+    font.setPixelSize(std::max(1, PointsToUnits(points)));
+    font.setBold(bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    Canvas->setFont(font);
+}
+
+int TPageSurface::LineHeight() const
+{
+    if (!Canvas)
+        return MMToUnits(2);
+    return QFontMetrics(Canvas->font()).height() + MMToUnits(2);
+}
+
+QRect TPageSurface::drawUnits(const QString &text, const QRect &rect, int format, bool draw)
+{
+    const QFontMetrics fm(Canvas->font());
+    QString shown = text;
+    const int flags = toQtFlags(format);
+    if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE))
+        shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+    if (!draw) {
+        // Measured from the rectangle's top left; a word-wrapped text keeps its width.
+        const QRect limit(rect.topLeft(), QSize((format & DT_WORDBREAK) ? rect.width() : 1 << 24, 1 << 24));
+        QRect r = fm.boundingRect(limit, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter |
+                                                   Qt::AlignBottom), shown.isEmpty() ? QStringLiteral(" ") : shown);
+        r.moveTopLeft(rect.topLeft());
+        return r;
+    }
+    QRect bounding;
+    Canvas->drawText(rect, flags, shown, &bounding);
+    return bounding;
+}
+
+int TPageSurface::DrawText(const QString &text, QRect &rectMM, int format)
+{
+    if (!Canvas)
+        return 0;
+    const QRect r = MMRectToUnits(rectMM);
+    const QString withBlank = text + QLatin1Char(' ');
+    if (format & DT_CALCRECT) {
+        const QRect measured = drawUnits(text.isEmpty() ? QStringLiteral(" ") : withBlank, r, format, false);
+        rectMM = UnitsRectToMM(measured);
+        return measured.height();
+    }
+    return drawUnits(withBlank, r, format, true).height();
+}
+
+int TPageSurface::DrawTextInFont(const QString &text, QRect &rectMM, int fontKind, int format)
+{
+    SelectFont(fontKind);
+    DrawText(text, rectMM, format);
+    return 0;
+}
+
+int TPageSurface::DrawTextRuns(const QRect &rectMM, const QStringList &texts, const TIntegerDynArray &fontKinds)
+{
+    if (!Canvas)
+        return 0;
+    QRect r = MMRectToUnits(rectMM);
+    int result = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        SelectFont(i < fontKinds.size() ? fontKinds.at(i) : int(pfBody));
+        const QString text = texts.at(i) + QLatin1Char(' ');
+        result = drawUnits(text, r, DT_LEFT, true).height();
+        r.setLeft(r.left() + QFontMetrics(Canvas->font()).horizontalAdvance(text));
+    }
+    return result;
+}
+
+int TPageSurface::DrawTextOnFill(const QString &text, QRect &rectMM, int format)
+{
+    if (!Canvas)
+        return 0;
+    const QRect r = MMRectToUnits(rectMM);
+    QRect box = drawUnits(text + QLatin1Char(' '), r, format & ~(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM), false);
+    if (format & DT_RIGHT)
+        box.moveRight(r.right());
+    else if (format & DT_CENTER)
+        box.moveLeft(r.left() + (r.width() - box.width()) / 2);
+    if (format & DT_BOTTOM)
+        box.moveBottom(r.bottom());
+    else if (format & DT_VCENTER)
+        box.moveTop(r.top() + (r.height() - box.height()) / 2);
+    if (Canvas->brush().style() != Qt::NoBrush)
+        Canvas->fillRect(box, Canvas->brush());
+    drawUnits(text + QLatin1Char(' '), r, format, true);
+    if (box != r)
+        rectMM = UnitsRectToMM(box);
+    return 0;
+}
+
+int TPageSurface::TextHeightMM(const QString &text)
+{
+    if (!Canvas)
+        return 0;
+    const QFontMetrics fm(Canvas->font());
+    return UnitsToMM(fm.boundingRect(QRect(0, 0, 1 << 24, 1 << 24), Qt::AlignLeft | Qt::AlignTop,
+                                     text.isEmpty() ? QStringLiteral(" ") : text).height());
+}
+
+int TPageSurface::CellsetHeightMM(ICellSet *cellSet)
+{
+    Ref<IInterfaceList> rows = cellSet ? cellSet->GetRows() : Ref<IInterfaceList>();
+    const int count = rows ? rows->GetCount() : 0;
+    return UnitsToMM(LineHeight() * (count + 1));
+}
+
+TIntegerDynArray FitColumnWidths(const TIntegerDynArray &widths, const QList<bool> &fixed, int width)
+{
+    TIntegerDynArray result = widths;
+    double sum = 0;
+    double fixedSum = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        sum += widths.at(i);
+        if (i < fixed.size() && fixed.at(i))
+            fixedSum += widths.at(i);
+    }
+    if (sum <= 0)
+        return result;
+    const float ratio = float(width / sum);
+    if (width >= sum || fixedSum >= width) {
+        for (int &w : result)
+            w = int(std::lround(ratio * w));
+    } else {
+        const float adjust = float((width - fixedSum) / (sum - fixedSum));
+        for (int i = 0; i < result.size(); ++i)
+            if (!(i < fixed.size() && fixed.at(i)))
+                result[i] = int(std::lround(result.at(i) * adjust));
+    }
+    return result;
+}
+
+int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows, const TPrintColumns *columns)
+{
+    if (!Canvas || !cellSet)
+        return 0;
+    const bool serial = flags & cpSerial;
+    bool totals = flags & cpPageSums;
+    Ref<IInterfaceList> list = cellSet->GetRows();
+    const int rowCount = list ? list->GetCount() : 0;
+    Ref<ICellsetFunc> func = cellSet->GetCellsetFunc();
+    Ref<IColumnsAble> layout = cellSet->GetColumnsAble();
+
+    const QRect rect = MMRectToUnits(rectMM);
+    const QFont regular = Canvas->font();
+    const int lineHeight = LineHeight();
+    const int top = std::max(0, rows.top());
+
+    // The caption line takes one slot: what is left holds the data lines and the totals line.
+    const int room = std::max(0, std::abs(rect.height() / lineHeight) - 1);
+    const int remaining = std::max(0, rowCount - top);
+    // A page with room for one line prints a row rather than a totals line of nothing, so a
+    // narrow table still gets through all its rows.
+    if (totals && room < 2 && remaining > 0)
+        totals = false;
+    const int lines = std::min(room, totals ? remaining + 1 : remaining);
+    const int dataLines = totals ? std::max(0, lines - 1) : lines;
+    rows.setBottom(top + dataLines - 1);
+    const int textLines = 1 + lines; // the caption line and the lines below it
+    const int tableBottom = rect.top() + textLines * lineHeight;
+
+    // Columns in print order.
+    TIntegerDynArray order;
+    TIntegerDynArray widths;
+    const QFontMetrics fm(regular);
+    if (columns && !columns->Order.isEmpty()) {
+        order = columns->Order;
+        for (int i = 0; i < order.size(); ++i)
+            widths << (i < columns->Widths.size() ? columns->Widths.at(i) : 0) * 254 / ScreenPixelsPerInch();
+    } else {
+        const int visible = layout ? layout->GetVisibleCount() : 0;
+        for (int c = 0; c < visible; ++c) {
+            order << c;
+            widths << (func ? func->MeasureColumnWidth(fm, c) : 0);
+        }
+    }
+    QList<bool> fixed;
+    for (int c : std::as_const(order))
+        fixed << bool(cellSet->GetFlags(c, 0) & cfFixedWidth);
+    if (serial) {
+        QFont bold = regular;
+        bold.setBold(true);
+        const int w = std::max(QFontMetrics(bold).horizontalAdvance(QStringLiteral("序号1")),
+                               fm.horizontalAdvance(QString::number(rowCount)));
+        order.prepend(-1);
+        widths.prepend(w);
+        fixed.prepend(true);
+    }
+    widths = FitColumnWidths(widths, fixed, rect.width());
+    QList<int> rules{rect.left()};
+    for (int w : std::as_const(widths))
+        rules << rules.last() + w;
+    if (rules.size() > 1)
+        rules.last() = rect.left() + rect.width();
+
+    if (flags & cpReturnBottom)
+        rectMM.setBottom(UnitsToMM(tableBottom));
+
+    QFont bold = regular;
+    bold.setBold(true);
+    const int inset = MMToUnits(1);
+    const auto cell = [&](int line, int column) {
+        return QRect(QPoint(rules.at(column), rect.top() + line * lineHeight),
+                     QPoint(rules.at(column + 1), rect.top() + (line + 1) * lineHeight))
+            .adjusted(inset, inset, -inset, -inset);
+    };
+    const int oneLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+
+    // Caption line.
+    Canvas->setFont(bold);
+    for (int i = 0; i < order.size(); ++i) {
+        if (order.at(i) < 0)
+            drawUnits(QStringLiteral("序号"), cell(0, i), oneLine | DT_CENTER, true);
+        else
+            drawUnits(layout ? layout->GetDisplayCaption(order.at(i)) : QString(), cell(0, i), oneLine | DT_LEFT, true);
+    }
+    // Data lines.
+    Canvas->setFont(regular);
+    for (int k = 1; k <= dataLines; ++k) {
+        const int row = top + k - 1;
+        for (int i = 0; i < order.size(); ++i) {
+            const int c = order.at(i);
+            if (c < 0) {
+                drawUnits(QString::number(row + 1), cell(k, i), oneLine | DT_CENTER, true);
+                continue;
+            }
+            const int cf = cellSet->GetFlags(c, row);
+            drawUnits(cellText(cf, cellSet->GetValue(c, row)), cell(k, i), cellFormat(cf), true);
+        }
+    }
+    // Totals line of this page.
+    if (totals) {
+        Canvas->setFont(bold);
+        const int line = lines;
+        bool countShown = false;
+        for (int i = 0; i < order.size(); ++i) {
+            const int c = order.at(i);
+            if (i == 0) {
+                drawUnits(QStringLiteral("合计"), cell(line, i), oneLine | DT_CENTER, true);
+                continue;
+            }
+            const int cf = func && c >= 0 ? func->GetCellFlags(QPoint(c, top)) : 0;
+            if (c >= 0 && (cf & cfSummable) && dataLines > 0) {
+                QVariant total;
+                func->SumRange(QRect(QPoint(c, top), QPoint(c, top + dataLines - 1)), total);
+                drawUnits(cellText(cf, total), cell(line, i), cellFormat(cf), true);
+            } else if (!countShown) {
+                countShown = true;
+                drawUnits(Format(QStringLiteral("%d 项"), {dataLines}), cell(line, i), oneLine | DT_CENTER, true);
+            }
+        }
+    }
+    Canvas->setFont(regular);
+
+    // Rules.
+    if (flags & (cpRuleLines | cpRuleLines2)) {
+        for (int k = 0; k <= textLines; ++k) {
+            const int y = rect.top() + k * lineHeight;
+            Canvas->drawLine(rect.left(), y, rect.left() + rect.width(), y);
+        }
+        for (int x : std::as_const(rules))
+            Canvas->drawLine(x, rect.top(), x, tableBottom);
+    }
+    return 0;
+}
+
+} // namespace zq

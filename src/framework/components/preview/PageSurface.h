@@ -1,0 +1,66 @@
+#pragma once
+// The drawing surface of one printed page: whole millimetres on a painter whose logical unit is a
+// tenth of a millimetre (the corner of the paper at 0, 0), the page font kinds, text in
+// rectangles, and the ruled table that prints a cell set across pages.
+//
+// Document print code draws a page as: the header fields with DrawText/DrawTextRuns in font
+// kinds, the lines with DrawCellset (or DrawTable for rows that are no cell set), the foot with
+// DrawText and the book's DrawPrintHeader; all in millimetres inside GetPrintAreaMM.
+#include <functional>
+
+#include <QFont>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+#include "framework/comm/Interfaces.h"
+#include "framework/comm/PaperSize.h"
+
+class QPainter;
+
+namespace zq {
+
+class TPageSurface
+{
+public:
+    QPainter *Canvas = nullptr;  // in units; null outside a page
+    QSize PaperUnits{2100, 2970}; // paper as oriented, in units
+    QMargins MarginsMM{15, 15, 15, 15};
+    int BaseFontSize = 0;          // points
+    std::function<int()> PageCount; // pages finished before the open one
+
+    // Puts the page font (kind 2 at the base size) and the rule pen on a fresh page canvas.
+    void PreparePage(QPainter *canvas);
+
+    QRect GetPrintArea() const;
+    QRect GetPrintAreaMM() const;
+    static int MMToUnits(int mm) { return mm * UnitsPerMM; }
+    static QRect MMRectToUnits(const QRect &mm);
+    static int UnitsToMM(int units);
+    static QRect UnitsRectToMM(const QRect &units);
+    static int MMFloatToUnits(double mm);
+    void SelectFont(int kind);
+    int DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows, const TPrintColumns *columns);
+    int DrawText(const QString &text, QRect &rectMM, int format);
+    int DrawTextInFont(const QString &text, QRect &rectMM, int fontKind, int format);
+    int DrawTextRuns(const QRect &rectMM, const QStringList &texts, const TIntegerDynArray &fontKinds);
+    int DrawTextOnFill(const QString &text, QRect &rectMM, int format);
+    int TextHeightMM(const QString &text);
+    int CellsetHeightMM(ICellSet *cellSet);
+
+    // The height of one table line in units: a line of text and 2 mm.
+    int LineHeight() const;
+
+private:
+    // Draws (or with DT_CALCRECT measures) text in a rectangle in units.
+    QRect drawUnits(const QString &text, const QRect &rect, int format, bool draw);
+};
+
+// Fits column widths to a width: adjustable columns give or take room; columns that keep their
+// width (fixed[i]) only shrink when even they do not fit.
+TIntegerDynArray FitColumnWidths(const TIntegerDynArray &widths, const QList<bool> &fixed, int width);
+
+// Grey of a colour as the page rendering computes it: (30 R + 59 G + 11 B) / 100.
+inline int GrayOf(int red, int green, int blue) { return (30 * red + 59 * green + 11 * blue) / 100; }
+
+} // namespace zq

@@ -1,0 +1,257 @@
+#include "CellsetPrint.h"
+
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zq {
+
+namespace {
+
+constexpr int kTitleGapMM = 4;
+constexpr int kFootGapMM = 5;
+constexpr int kAfterTableMM = 3;
+constexpr int kTablePlus = 40; // title, totals and grand total room of continuous feed, mm
+
+} // namespace
+
+int GridFontPoints(int index)
+{
+    static constexpr int points[] = {13, 12, 11, 10, 9};
+    return index >= 0 && index < 5 ? points[index] : 11;
+}
+
+TPrintColumns ViewPrintColumns(IInterface *list)
+{
+    TPrintColumns columns;
+    auto point = query<IUIConnectionPoint>(list);
+    if (!point || !point->Accepts(ICellView::IID))
+        return columns;
+    Ref<IInterfaceList> sinks = point->GetSinks();
+    for (int i = 0; sinks && i < sinks->GetCount(); ++i) {
+        auto view = query<ICellView>(sinks->Get(i));
+        if (!view)
+            continue;
+        const TIntegerDynArray widths = view->GetColumnWidths();
+        TIntegerDynArray order = view->GetColumnOrder();
+        if (order.size() != widths.size())
+            continue;
+        for (int c : std::as_const(order))
+            if (c >= 0 && c < widths.size() && widths.at(c) > 0) {
+                columns.Order << c;
+                columns.Widths << widths.at(c);
+            }
+        if (!columns.Order.isEmpty())
+            break;
+    }
+    return columns;
+}
+
+Ref<IAdoAccountBookElement> PrintBookOf(IInterface *list, ICellSet *cellSet)
+{
+    if (auto syntax = query<IAccountBookSyntax>(list))
+        if (auto book = syntax->GetAccountBook())
+            return book;
+    Ref<IInterfaceList> rows = cellSet ? cellSet->GetRows() : Ref<IInterfaceList>();
+    if (rows && rows->GetCount() > 0)
+        if (auto syntax = query<IAccountBookSyntax>(rows->Get(0)))
+            return syntax->GetAccountBook();
+    return {};
+}
+
+int ContinuousTableHeightMM(int rows, int gridFontIndex, bool foot)
+{
+    // The lines as the page draws them: the text height of the body font and 2 mm, for the
+    // caption line, the rows and a totals line.
+    QFont font = PageFont();
+    font.setPixelSize(PointsToUnits(GridFontPoints(gridFontIndex)));
+    const double lineMM = (QFontMetrics(font).height() + 2.0 * UnitsPerMM) / UnitsPerMM;
+    return int(std::ceil((rows + 2) * lineMM)) + kTablePlus + (foot ? 12 : 0);
+}
+
+HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPrintOptions &options,
+                        TPaperSetting paper, IAdoAccountBookElement *book, const TPrintColumns &columns)
+{
+    if (!cellSet || !doc)
+        return E_INVALIDARG;
+    Ref<IInterfaceList> rows = cellSet->GetRows();
+    const int rowCount = rows ? rows->GetCount() : 0;
+    const bool foot = options.PrintFoot && book;
+    if (paper.AutoHeight)
+        paper.PaperHeightMM = ContinuousTableHeightMM(rowCount, options.GridFontIndex, foot) + paper.MarginTopMM +
+                              paper.MarginBottomMM;
+    doc->ApplyPaperSetting(paper);
+    if (Failed(doc->BeginDoc()))
+        return E_FAIL;
+    const QString title = options.Caption.isEmpty() ? cellSet->GetCaption() : options.Caption;
+    const int points = GridFontPoints(options.GridFontIndex);
+    const int flags = cpSerial | cpReturnBottom | cpRuleLines | cpRuleLines2 | (options.PrintSumPerPage ? cpPageSums : 0);
+    HResult result = S_OK;
+    int next = 0;
+    QRect r;
+    Ref<IPagePaper> page;
+    for (;;) {
+        page = doc->GetPagePaper();
+        if (!page)
+            break;
+        page->SetFontSize(points);
+        r = page->GetPrintAreaMM();
+        page->SelectFont(pfTitle);
+        r.setTop(r.top() + 2);
+        QRect titleRect = r;
+        page->DrawText(title, titleRect, DT_CENTER | DT_NOPREFIX);
+        r.setTop(r.top() + page->TextHeightMM(title) + kTitleGapMM);
+        page->SelectFont(pfBody);
+        QRect table = r;
+        if (foot)
+            table.setBottom(table.bottom() - (book->GetPrintHeaderHeight() + kFootGapMM));
+        QRect printed(0, next, 0, 0);
+        printed.setTop(next);
+        page->DrawCellset(cellSet, table, flags, printed, columns.Order.isEmpty() ? nullptr : &columns);
+        r.setTop(table.bottom() + kAfterTableMM);
+        if (foot && !paper.AutoHeight) {
+            QRect f = page->GetPrintAreaMM();
+            f.setTop(f.bottom() - book->GetPrintHeaderHeight());
+            book->DrawPrintHeader(page.get(), f, 0);
+        }
+        if (printed.bottom() < printed.top()) {
+            // Not a single row fits: stop rather than print empty pages without end.
+            if (next < rowCount)
+                result = S_FALSE;
+            break;
+        }
+        next = printed.bottom() + 1;
+        if (next >= rowCount)
+            break;
+        doc->NewPage();
+    }
+    if (page) {
+        if (doc->GetPageCount() > 0 || !options.PrintSumPerPage) {
+            const QString sum = cellSet->GetSumText();
+            QRect sumRect = r;
+            page->DrawText(sum, sumRect, DT_CENTER | DT_NOPREFIX);
+            r.setTop(r.top() + page->TextHeightMM(sum) + kAfterTableMM);
+        }
+        if (options.PrintExtComments && !options.ExtComments.isEmpty()) {
+            QRect measured = r;
+            page->DrawText(options.ExtComments, measured, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+            QRect drawn = r;
+            page->DrawText(options.ExtComments, drawn, DT_WORDBREAK | DT_NOPREFIX);
+            r.setTop(measured.bottom() + kAfterTableMM);
+        }
+        if (foot && paper.AutoHeight) {
+            QRect f = page->GetPrintAreaMM();
+            f.setTop(r.top());
+            book->DrawPrintHeader(page.get(), f, 1);
+        }
+    }
+    doc->EndDoc();
+    return result;
+}
+
+// ---- Options frame ---------------------------------------------------------------------------
+
+TFrmCellsetPrintLayer::TFrmCellsetPrintLayer(TCellsetPrintOptions *options, QWidget *parent)
+    : QWidget(parent), options_(options)
+{
+    resize(248, 476);
+    auto *layout = new QVBoxLayout(this);
+    auto *titleBox = new QGroupBox(QStringLiteral("打印标题设置"), this);
+    auto *titleLayout = new QVBoxLayout(titleBox);
+    EIsDefaultCaption = new QRadioButton(QStringLiteral("默认标题"), titleBox);
+    EIsCustCaption = new QRadioButton(QStringLiteral("自定义"), titleBox);
+    EPrintCaption = new QLineEdit(titleBox);
+    titleLayout->addWidget(EIsDefaultCaption);
+    titleLayout->addWidget(EIsCustCaption);
+    titleLayout->addWidget(new QLabel(QStringLiteral("标题"), titleBox));
+    titleLayout->addWidget(EPrintCaption);
+    layout->addWidget(titleBox);
+
+    auto *sizeBox = new QGroupBox(QStringLiteral("正文字体大小"), this);
+    auto *sizeLayout = new QVBoxLayout(sizeBox);
+    EGridFontSize = new QButtonGroup(this);
+    const char16_t *sizes[] = {u"最大", u"较大", u"中", u"较小", u"最小"};
+    for (int i = 0; i < 5; ++i) {
+        auto *button = new QRadioButton(QString::fromUtf16(sizes[i]), sizeBox);
+        EGridFontSize->addButton(button, i);
+        sizeLayout->addWidget(button);
+    }
+    layout->addWidget(sizeBox);
+    ESample = new QLabel(QStringLiteral("配件进销存 AaBb 123"), this);
+    ESample->setFrameShape(QFrame::StyledPanel);
+    ESample->setMinimumHeight(40);
+    layout->addWidget(ESample);
+
+    EbPrintSumPerPage = new QCheckBox(QStringLiteral("表格分页打印该页合计数"), this);
+    EbPrintFoot = new QCheckBox(QStringLiteral("打印页脚"), this);
+    EbPrintExtComments = new QCheckBox(QStringLiteral("打印附加备注"), this);
+    for (QCheckBox *box : {EbPrintSumPerPage, EbPrintFoot, EbPrintExtComments}) {
+        box->setChecked(true);
+        layout->addWidget(box);
+    }
+    EExtComments = new QPlainTextEdit(this);
+    layout->addWidget(EExtComments, 1);
+    layout->addStretch();
+
+    connect(EPrintCaption, &QLineEdit::textEdited, this, [this] { EIsCustCaption->setChecked(true); });
+    connect(EGridFontSize, &QButtonGroup::idClicked, this, [this](int id) { showSample(id); });
+    connect(EbPrintExtComments, &QCheckBox::toggled, EExtComments, &QWidget::setVisible);
+}
+
+HResult TFrmCellsetPrintLayer::queryInterface(const Guid &iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid == IInterface::IID)
+        *out = static_cast<IInterface *>(this);
+    else if (!answerInterfaces<ISynchronizationAble>(this, iid, out))
+        return E_NOINTERFACE;
+    return S_OK;
+}
+
+void TFrmCellsetPrintLayer::showSample(int index)
+{
+    QFont font = ESample->font();
+    font.setPointSize(GridFontPoints(index));
+    ESample->setFont(font);
+}
+
+HResult TFrmCellsetPrintLayer::Synchronize(int direction, IProgressTaskCallback *)
+{
+    if (direction == 0) {
+        const bool custom = !options_->Caption.isEmpty();
+        (custom ? EIsCustCaption : EIsDefaultCaption)->setChecked(true);
+        if (custom)
+            EPrintCaption->setText(options_->Caption);
+        EbPrintSumPerPage->setChecked(options_->PrintSumPerPage);
+        EbPrintFoot->setChecked(options_->PrintFoot);
+        EbPrintExtComments->setChecked(options_->PrintExtComments);
+        if (QAbstractButton *b = EGridFontSize->button(options_->GridFontIndex))
+            b->setChecked(true);
+        showSample(options_->GridFontIndex);
+        EExtComments->setVisible(EbPrintExtComments->isChecked());
+        return S_OK;
+    }
+    if (direction == 1) {
+        options_->Caption = EIsDefaultCaption->isChecked() ? QString() : EPrintCaption->text();
+        options_->GridFontIndex = EGridFontSize->checkedId() >= 0 ? EGridFontSize->checkedId() : 2;
+        options_->PrintFoot = EbPrintFoot->isChecked();
+        options_->PrintSumPerPage = EbPrintSumPerPage->isChecked();
+        options_->PrintExtComments = EbPrintExtComments->isChecked();
+        options_->ExtComments = EExtComments->toPlainText();
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+} // namespace zq

@@ -1,0 +1,329 @@
+// The page surface's ruled table, the page store, the preview's paper, keys and printing of
+// stored pages, and list printing into a PDF file.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include "InputHelpers.h"
+#include <gtest/gtest.h>
+
+#include "framework/comm/CellText.h"
+#include "framework/components/preview/PrintPreview.h"
+#include "framework/opclass/CellsetOP.h"
+#include "framework/opclass/ListItemCollection.h"
+#include "support/PdfOutput.h"
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+class Part : public TInterfacedObject, public IListItemEx
+{
+    ZQ_INTERFACES(TInterfacedObject, IListItemEx)
+public:
+    Guid GetID() override { return id; }
+    int GetColCount() override { return 3; }
+    QString GetColCaption(int c) override { return QStringList{"编号", "名称", "金额"}.value(c); }
+    QVariant GetColValue(int c) override
+    {
+        return c == 0 ? QVariant(code) : c == 1 ? QVariant(name) : QVariant::fromValue(amount);
+    }
+    int GetColumnHidden(int) override { return 0; }
+    int GetColFlags(int c) override { return c == 2 ? (cfCurrency | cfSummable) : cfText; }
+    Guid id = Guid::create();
+    QString code, name;
+    Currency amount;
+};
+
+Ref<TFilterCollection> partList(int count)
+{
+    Ref<IInterfaceList> rows = newInterfaceList();
+    for (int i = 0; i < count; ++i) {
+        auto p = make<Part>();
+        p->code = QString::number(10001 + i);
+        p->name = QStringLiteral("挖掘机滤芯%1").arg(i + 1);
+        p->amount = Currency::fromUnits(i + 1);
+        rows->Add(identity(static_cast<IListItem *>(p.get())));
+    }
+    return TFilterCollection::CreateFromList(rows.get());
+}
+
+Ref<ICellSet> cellsOf(const Ref<TFilterCollection> &list)
+{
+    return query<ICellSet>(static_cast<ICollection *>(list.get()));
+}
+
+// A page canvas recording into a picture, with a body font of 11 pt.
+struct PageFixture
+{
+    PageFixture()
+    {
+        painter.begin(&picture);
+        surface.BaseFontSize = 11;
+        surface.PreparePage(&painter);
+    }
+    ~PageFixture() { painter.end(); }
+    // A table rectangle of the given number of lines (in millimetres, rounded down).
+    QRect linesRect(int lines)
+    {
+        const int heightUnits = lines * surface.LineHeight() + surface.LineHeight() / 2;
+        return QRect(QPoint(15, 20), QPoint(195, 20 + heightUnits / UnitsPerMM));
+    }
+    QPicture picture;
+    QPainter painter;
+    TPageSurface surface;
+};
+
+} // namespace
+
+TEST(PageSurfaceTest, TablePrintsTheRowsThatFitBelowItsCaptionLine)
+{
+    struct Case
+    {
+        const char *what;
+        int rows, lines, top, flags;
+        int bottom; // last row printed
+    };
+    const Case cases[] = {
+        {"17 lines, no totals: caption and 16 rows", 40, 17, 0, cpSerial, 15},
+        {"17 lines with totals: 15 rows and the totals line", 40, 17, 0, cpSerial | cpPageSums, 14},
+        {"the second page goes on from row 16", 40, 17, 16, cpSerial, 31},
+        {"the last page with 3 rows left prints them and its totals", 40, 17, 37, cpSerial | cpPageSums, 39},
+        {"two lines with totals still print a row", 40, 2, 5, cpSerial | cpPageSums, 5},
+        {"one line leaves no room for a row", 40, 1, 5, cpSerial | cpPageSums, 4},
+        {"an empty list prints its caption line only", 0, 17, 0, cpSerial | cpPageSums, -1},
+    };
+    for (const Case &c : cases) {
+        PageFixture page;
+        auto list = partList(c.rows);
+        QRect rect = page.linesRect(c.lines);
+        const int givenBottom = rect.bottom();
+        QRect rows(0, c.top, 1, 1);
+        rows.setTop(c.top);
+        page.surface.DrawCellset(cellsOf(list).get(), rect, c.flags | cpReturnBottom | cpRuleLines, rows, nullptr);
+        EXPECT_EQ(rows.bottom(), c.bottom) << c.what;
+        // The table stays inside the rectangle it was given.
+        EXPECT_LE(rect.bottom(), givenBottom) << c.what;
+    }
+}
+
+TEST(PageSurfaceTest, ColumnWidthsFitTheTableWidth)
+{
+    struct Case
+    {
+        const char *what;
+        TIntegerDynArray widths;
+        QList<bool> fixed;
+        int width;
+        TIntegerDynArray expected;
+    };
+    const Case cases[] = {
+        {"narrow columns grow in proportion", {100, 200}, {false, false}, 600, {200, 400}},
+        {"wide columns shrink only where they may", {100, 400, 400}, {true, false, false}, 600, {100, 250, 250}},
+        {"when the fixed ones do not fit, all shrink", {400, 400, 200}, {true, true, false}, 500, {200, 200, 100}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FitColumnWidths(c.widths, c.fixed, c.width), c.expected) << c.what;
+}
+
+TEST(PageSurfaceTest, CellsetHeightCountsTheCaptionLine)
+{
+    PageFixture page;
+    auto list = partList(9);
+    EXPECT_EQ(page.surface.CellsetHeightMM(cellsOf(list).get()),
+              TPageSurface::UnitsToMM(page.surface.LineHeight() * 10));
+}
+
+TEST(PageSurfaceTest, GreyWeighsRedGreenAndBlue)
+{
+    EXPECT_EQ(GrayOf(255, 0, 0), 76);
+    EXPECT_EQ(GrayOf(0, 255, 0), 150);
+    EXPECT_EQ(GrayOf(0, 0, 255), 28);
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(200, 100, 50));
+    EXPECT_EQ(qRed(GrayscaleImage(image).pixel(0, 0)), (30 * 200 + 59 * 100 + 11 * 50) / 100);
+}
+
+TEST(PageStoreTest, PagesKeepTheirContentThroughRewritesAndTheTemporaryFile)
+{
+    const auto pictureOf = [](const QString &text, int lines) {
+        QPicture picture;
+        QPainter painter(&picture);
+        for (int i = 0; i < lines; ++i)
+            painter.drawText(10, 10 + 20 * i, text);
+        painter.end();
+        return picture;
+    };
+    const auto bytes = [](const QPicture &p) { return QByteArray(p.data(), p.size()); };
+    TMetafileList pages;
+    int changes = 0;
+    pages.OnChange = [&] { ++changes; };
+    const QPicture one = pictureOf("one", 1), two = pictureOf("two", 2), three = pictureOf("three", 3);
+    pages.Add(one);
+    pages.Add(two);
+    pages.Add(three);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(bytes(pages.Page(1)), bytes(two));
+
+    // A longer and then a shorter rewrite of the first page moves the pages after it.
+    const QPicture longer = pictureOf("first page", 9);
+    pages.Replace(0, longer);
+    EXPECT_EQ(bytes(pages.Page(0)), bytes(longer));
+    EXPECT_EQ(bytes(pages.Page(2)), bytes(three));
+    pages.Replace(0, one);
+    EXPECT_EQ(bytes(pages.Page(1)), bytes(two));
+    EXPECT_EQ(pages.StreamSize(), one.size() + two.size() + three.size());
+
+    ASSERT_TRUE(pages.SetUseTempFile(true));
+    const QString file = pages.TempFileName();
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith("PP")) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(bytes(pages.Page(2)), bytes(three));
+    pages.SetUseTempFile(false);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(bytes(pages.Page(1)), bytes(two));
+    pages.Clear();
+    EXPECT_EQ(pages.Count(), 0);
+}
+
+TEST(PrintPreviewTest, PaperFollowsTheSettingAndTheSizes)
+{
+    TPrintPreview preview;
+    TPaperSetting feed;
+    feed.AutoHeight = true;
+    feed.PaperWidthMM = 241;
+    feed.PaperHeightMM = 2500;
+    preview.ApplyPaperSetting(feed);
+    EXPECT_EQ(preview.PaperHeight(), 8330) << "continuous feed is cut into equal pages of at most 1200 mm";
+    EXPECT_EQ(preview.PaperType(), pCustom);
+    feed.PaperHeightMM = 1200;
+    preview.ApplyPaperSetting(feed);
+    EXPECT_EQ(preview.PaperHeight(), 12000);
+
+    preview.SetPaperSize(2100, 2970);
+    EXPECT_EQ(preview.PaperType(), pA4);
+    preview.SetPaperSize(2100, 2980);
+    EXPECT_EQ(preview.PaperType(), pCustom);
+
+    TPaperSetting a4;
+    a4.Orientation = 1;
+    a4.MarginLeftMM = 25;
+    preview.ApplyPaperSetting(a4);
+    EXPECT_EQ(preview.PaperWidth(), 2970);
+    EXPECT_EQ(preview.PaperHeight(), 2100);
+    EXPECT_EQ(preview.PaperType(), pA4);
+    EXPECT_EQ(preview.GetPrintAreaMM().left(), 25);
+    EXPECT_EQ(preview.GetPrintAreaMM().right(), 297 - 15);
+}
+
+TEST(PrintPreviewTest, KeysPageThroughAndStoredPagesPrintWithProgress)
+{
+    QTemporaryDir dir;
+    TPrintPreview preview;
+    preview.resize(600, 800);
+    preview.show();
+    preview.BeginDoc();
+    for (int page = 1; page <= 5; ++page) {
+        QRect r = preview.GetPrintAreaMM();
+        preview.SetFontSize(11);
+        preview.SelectFont(pfTitle);
+        preview.DrawText(QStringLiteral("第%1页").arg(page), r, DT_CENTER);
+        if (page < 5)
+            preview.NewPage();
+    }
+    preview.EndDoc();
+    ASSERT_EQ(preview.GetTotalPages(), 5);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+
+    input::keyClick(&preview, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(preview.CurrentPage(), 5);
+    input::keyClick(&preview, Qt::Key_PageDown);
+    EXPECT_EQ(preview.CurrentPage(), 5);
+    input::keyClick(&preview, Qt::Key_PageUp);
+    EXPECT_EQ(preview.CurrentPage(), 4);
+    input::keyClick(&preview, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    preview.SetZoom(100);
+    input::keyClick(&preview, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(preview.Zoom(), 110);
+
+    const QString file = dir.filePath("pages.pdf");
+    QPdfWriter writer(file);
+    preview.SetPrinter(&writer);
+    QList<int> progress;
+    preview.OnPrintProgress = [&](int, int percent, bool &) { progress << percent; };
+    EXPECT_TRUE(preview.PrintPages(2, 4));
+    preview.SetPrinter(nullptr);
+    EXPECT_EQ(progress, (QList<int>{0, 33, 33, 67, 67, 100}));
+    EXPECT_EQ(PdfPageCount(file), 3);
+    const QStringList texts = PdfPageTexts(file);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].contains("第2页")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[2].contains("第4页"));
+
+    // An abort from the progress handler ends the printout.
+    QPdfWriter second(dir.filePath("aborted.pdf"));
+    preview.SetPrinter(&second);
+    preview.OnPrintProgress = [&](int page, int, bool &abort) { abort = page == 2; };
+    EXPECT_FALSE(preview.PrintPages(1, 5));
+    EXPECT_TRUE(preview.Aborted());
+    EXPECT_EQ(preview.JobState(), 0);
+    preview.SetPrinter(nullptr);
+}
+
+TEST(ListPrintTest, ListPrintsToPdfOnThePageOfItsSetting)
+{
+    QTemporaryDir dir;
+    auto list = partList(60);
+    auto printable = query<IPrintAble>(static_cast<ICollection *>(list.get()));
+    ASSERT_TRUE(printable) << "every list prints";
+    auto *op = list->CellsetOp();
+    op->PaperSetting() = TPaperSetting{};
+    op->PaperSetting().Orientation = 1;
+    op->PaperSetting().MarginLeftMM = 25;
+    op->PaperSetting().MarginTopMM = 20;
+    op->PrintOptions().Caption = QStringLiteral("滤芯清单");
+    op->PrintOptions().PrintSumPerPage = true;
+
+    TPrintPreview preview;
+    const QString file = dir.filePath("list.pdf");
+    QPdfWriter writer(file);
+    preview.SetPrinter(&writer);
+    preview.DirectPrint = true;
+    ASSERT_EQ(printable->Print(&preview, nullptr), S_OK);
+    preview.SetPrinter(nullptr);
+
+    const int pages = PdfPageCount(file);
+    ASSERT_GE(pages, 2);
+    const QSizeF size = PdfPageSize(file);
+    EXPECT_NEAR(size.width(), 297 * PointsPerMM, 1) << "landscape A4";
+    EXPECT_NEAR(size.height(), 210 * PointsPerMM, 1);
+    const QStringList texts = PdfPageTexts(file);
+    ASSERT_EQ(texts.size(), pages);
+    for (const QString &text : texts) {
+        EXPECT_TRUE(text.contains("滤芯清单")) << "the title on every page";
+        EXPECT_TRUE(text.contains("序号") && text.contains("名称")) << "the captions on every page";
+        EXPECT_TRUE(text.contains("合计")) << "the page totals";
+    }
+    EXPECT_TRUE(texts[0].contains("挖掘机滤芯1"));
+    EXPECT_TRUE(texts.last().contains("挖掘机滤芯60"));
+    EXPECT_TRUE(texts.last().contains("项")) << "the row count of the last page's totals line";
+
+    // Margins: at 72 dpi a pixel is a point; the table's left rule lies on the left margin and the
+    // title starts 2 mm below the top one.
+    const QImage png(PdfPagePng(file, 1, dir.filePath("list-1"), 72));
+    ASSERT_FALSE(png.isNull());
+    int left = png.width(), top = png.height();
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            if (qGray(png.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    EXPECT_NEAR(left, 25 * PointsPerMM, 2);
+    EXPECT_GE(top, 22 * PointsPerMM - 1);
+    EXPECT_LT(top, 28 * PointsPerMM);
+}

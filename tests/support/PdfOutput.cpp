@@ -1,0 +1,82 @@
+#include "PdfOutput.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace zq::test {
+
+namespace {
+
+QByteArray run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+int PdfPageCount(const QString &file)
+{
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {file}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QSizeF PdfPageSize(const QString &file)
+{
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {file}));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+// The CJK font maps some ideographs and their radical forms to one glyph; the PDF's text then
+// reads the radical ("⻚" for "页").
+static QString foldRadicals(QString text)
+{
+    return text.replace(QChar(0x2EDA), QChar(0x9875));
+}
+
+QStringList PdfPageTexts(const QString &file)
+{
+    QStringList pages =
+        foldRadicals(QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})))
+            .split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QList<PdfWord> PdfWords(const QString &file, int page)
+{
+    const QByteArray xml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                                            QStringLiteral("-l"), QString::number(page), file,
+                                                            QStringLiteral("-")});
+    QList<PdfWord> words;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("word")) {
+            const auto a = reader.attributes();
+            const QRectF box(QPointF(a.value("xMin").toDouble(), a.value("yMin").toDouble()),
+                             QPointF(a.value("xMax").toDouble(), a.value("yMax").toDouble()));
+            words << PdfWord{foldRadicals(reader.readElementText()), box};
+        }
+    }
+    return words;
+}
+
+QString PdfPagePng(const QString &file, int page, const QString &pngBase, int dpi)
+{
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                     QStringLiteral("-singlefile"), file, pngBase});
+    const QString png = pngBase + QStringLiteral(".png");
+    return QFile::exists(png) ? png : QString();
+}
+
+} // namespace zq::test

@@ -1,0 +1,30 @@
+#pragma once
+// What a printed PDF file holds, read with the poppler tools (pdfinfo, pdftotext, pdftoppm).
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace zq::test {
+
+struct PdfWord
+{
+    QString Text;
+    QRectF Box; // points, from the page's top left
+};
+
+// Page count; 0 when the file cannot be read.
+int PdfPageCount(const QString &file);
+// Size of page 1 in points.
+QSizeF PdfPageSize(const QString &file);
+// The text of each page, in layout order.
+QStringList PdfPageTexts(const QString &file);
+// The words of one page (1-based) with their boxes.
+QList<PdfWord> PdfWords(const QString &file, int page);
+// Renders one page (1-based) to a PNG at the resolution; the PNG's path, empty on failure.
+QString PdfPagePng(const QString &file, int page, const QString &pngBase, int dpi = 60);
+
+inline constexpr double PointsPerMM = 72.0 / 25.4;
+
+} // namespace zq::test
