@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include "InputHelpers.h"
+#include "support/InputHelpers.h"
 #include <gtest/gtest.h>
 
 #include "framework/comm/CellText.h"
