@@ -13,6 +13,7 @@
 #include "VoucherLog.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/PaperSize.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Syntax.h"
 
@@ -91,6 +92,13 @@ HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &
     Ref<IMyCompanyElement> company = query<IMyCompanyElement>(GetMyCompany());
     if (!company)
         return S_OK;
+    // Two lines in the band's 12 mm: the CJK face is tall, so the band prints at 8 points.
+    QPainter *canvas = paper->GetCanvas();
+    const QFont oldFont = canvas->font();
+    QFont font = oldFont;
+    font.setPixelSize(PointsToUnits(8));
+    font.setBold(false);
+    canvas->setFont(font);
     constexpr int gapMM = 2;
     QRect r = rectMM;
     r.setTop(r.top() + gapMM);
@@ -121,6 +129,7 @@ HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &
     }
     right = r;
     paper->DrawTextOnFill(text, right, DT_RIGHT | DT_NOPREFIX);
+    canvas->setFont(oldFont);
     return S_OK;
 }
 

@@ -36,10 +36,10 @@ QSizeF PdfPageSize(const QString &file)
 }
 
 // The CJK font maps some ideographs and their radical forms to one glyph; the PDF's text then
-// reads the radical ("⻚" for "页").
+// reads the radical ("⻚" for "页", "⾦" for "金"). Kangxi radicals fold by compatibility.
 static QString foldRadicals(QString text)
 {
-    return text.replace(QChar(0x2EDA), QChar(0x9875));
+    return text.replace(QChar(0x2EDA), QChar(0x9875)).normalized(QString::NormalizationForm_KC);
 }
 
 QStringList PdfPageTexts(const QString &file)
