@@ -12,6 +12,7 @@
 #include "framework/comm/CellText.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "framework/opclass/CellsetOP.h"
+#include "framework/opclass/DocumentPrint.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "support/PdfOutput.h"
 
@@ -326,4 +327,38 @@ TEST(ListPrintTest, ListPrintsToPdfOnThePageOfItsSetting)
     EXPECT_NEAR(left, 25 * PointsPerMM, 2);
     EXPECT_GE(top, 22 * PointsPerMM - 1);
     EXPECT_LT(top, 28 * PointsPerMM);
+}
+
+TEST(DocumentPrintTest, EveryPageCarriesTheHeaderFieldsTheContinuedLinesAndTheFoot)
+{
+    QTemporaryDir dir;
+    auto lines = partList(70);
+    TDocumentPrintPage doc;
+    doc.Title = QStringLiteral("采购入库单");
+    doc.HeaderFields = {{QStringLiteral("单号"), QStringLiteral("20261214-0001")},
+                        {QStringLiteral("日期"), QStringLiteral("2026-12-14")},
+                        {QStringLiteral("供应商"), QStringLiteral("徐工配件")}};
+    doc.Lines = cellsOf(lines);
+    doc.FootFields = {{QStringLiteral("制单人"), QStringLiteral("张三")}};
+    doc.Comments = QStringLiteral("货到验收");
+
+    TPrintPreview preview;
+    ASSERT_EQ(PrintDocumentPages(&preview, doc, TPaperSetting{}), S_OK);
+    const int pages = preview.GetTotalPages();
+    ASSERT_GE(pages, 2);
+    const QString file = dir.filePath("doc.pdf");
+    QPdfWriter writer(file);
+    preview.SetPrinter(&writer);
+    ASSERT_TRUE(preview.PrintAll());
+    preview.SetPrinter(nullptr);
+    const QStringList texts = PdfPageTexts(file);
+    ASSERT_EQ(texts.size(), pages);
+    for (const QString &text : texts) {
+        EXPECT_TRUE(text.contains("采购入库单") && text.contains("20261214-0001") && text.contains("徐工配件"));
+        EXPECT_TRUE(text.contains("制单人") && text.contains("张三"));
+        EXPECT_TRUE(text.contains("序号"));
+    }
+    EXPECT_TRUE(texts.last().contains("挖掘机滤芯70"));
+    EXPECT_TRUE(texts.last().contains("货到验收"));
+    EXPECT_FALSE(texts.first().contains("货到验收"));
 }
