@@ -542,12 +542,14 @@ QString TAccountElement::GetAuthorityXml()
 
 Ref<TAccountElement> NewAccountElement(IAdoAccountBookElement *book, bool adv)
 {
-    const bool server = book && book->GetSqlDialect() == 2;
+    // The server book keeps the MD5 password column.
+    const bool server = book && book->GetSqlEngine() == TSqlEngine::Server;
     Ref<TAccountElement> user;
     if (server)
-        user = adv ? Ref<TAccountElement>(new TAdvMD5AccountElement) : Ref<TAccountElement>(new TMd5AccountElement);
+        user = adv ? Ref<TAccountElement>(make<TAdvMD5AccountElement>())
+                   : Ref<TAccountElement>(make<TMd5AccountElement>());
     else
-        user = adv ? Ref<TAccountElement>(new TAdvAccountElement) : Ref<TAccountElement>(new TAccountElement);
+        user = adv ? Ref<TAccountElement>(make<TAdvAccountElement>()) : make<TAccountElement>();
     user->SetAccountBook(book);
     return user;
 }

@@ -286,22 +286,6 @@ QString TAdoAccountBookElement::computeVersion()
     return GetVersion();
 }
 
-// The base literals are quoted texts, which both engines compare with their columns.
-QString TAdoAccountBookElement::GuidToSQL(const Guid &guid)
-{
-    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
-}
-
-QString TAdoAccountBookElement::BoolToSQL(bool value)
-{
-    return value ? QStringLiteral("-1") : QStringLiteral("0");
-}
-
-QString TAdoAccountBookElement::DateTimeToSQL(const TDateTime &value)
-{
-    return QLatin1Char('\'') + value.toStorageText() + QLatin1Char('\'');
-}
-
 QString TAdoAccountBookElement::NextVoucherSN(const QString &prefix, const QString &table)
 {
     const QDate date = businessDate_.toQDate();
@@ -576,14 +560,7 @@ Ref<IContextMenuAble> TAdoAccountBookElement::GetToolsMenu()
 
 QString TAdoAccountBookElement::SelectSQL(const QString &fileText, const QString &serverText)
 {
-    switch (GetSqlDialect()) {
-    case 1:
-        return fileText;
-    case 2:
-        return serverText;
-    default:
-        return {};
-    }
+    return GetDialect().Select(fileText, serverText);
 }
 
 Ref<IInterface> TAdoAccountBookElement::ResolvePath(const QString &path)

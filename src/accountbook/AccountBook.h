@@ -70,15 +70,10 @@ public:
     bool Connect(IProgressTaskCallback *progress) override { return true; }
     bool IsOwnDatabase() override;
     QString GetVersion() override;
-    int GetSqlDialect() override { return 0; }
+    TSqlEngine GetSqlEngine() override { return GetDialect().Engine(); }
     Ref<IInterface> LoadMyCompany() override { return {}; }
     void UpdateOnlineStatus() override {}
     QString GetAccountBookAddress() override { return {}; }
-    QString GuidToSQL(const Guid &guid) override;
-    QString BoolToSQL(bool value) override;
-    QString DateTimeToSQL(const TDateTime &value) override;
-    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
-                        const QString &elseText) override = 0;
     // prefix + business date "%d-%d-%d" + "-" + the next number of that exact stem.
     virtual QString NextVoucherSN(const QString &prefix, const QString &table);
     // prefix + the next number after the prefix, at least five digits.
@@ -221,16 +216,8 @@ public:
     bool IsReadOnly() override;
     Ref<TDbConnection> CreateConnection() override;
     bool Connect(IProgressTaskCallback *progress) override;
-    int GetSqlDialect() override { return 1; }
+    const TSqlDialect &GetDialect() override { return TSqlDialect::Of(TSqlEngine::File); }
     QString GetAccountBookAddress() override;
-    QString GuidToSQL(const Guid &guid) override { return JetDialect::GuidToSQL(guid); }
-    QString BoolToSQL(bool value) override { return JetDialect::BoolToSQL(value); }
-    QString DateTimeToSQL(const TDateTime &value) override { return JetDialect::DateTimeToSQL(value); }
-    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
-                        const QString &elseText) override
-    {
-        return JetDialect::IifEqualSQL(a, b, thenText, elseText);
-    }
     void EnsureConnected() override;
 
     // The tools menu; the backup, restore and compaction commands are added by the book
@@ -245,7 +232,6 @@ public:
 
 protected:
     Ref<TDbConnection> NewConnectionObject() override;
-    QString BatchSeparator() override { return JetDialect::Separator(); }
 
 private:
     TNotifyEvent menuNotify_;

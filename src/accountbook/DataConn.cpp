@@ -9,20 +9,6 @@ namespace zq {
 
 // ---- Engine-neutral statements -------------------------------------------------------------
 
-QString TSqlConnCore::QuoteStr(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('\'');
-    for (QChar c : text) {
-        if (c == QLatin1Char('\''))
-            out += QLatin1Char('\'');
-        out += c;
-    }
-    out += QLatin1Char('\'');
-    return out;
-}
-
 QString TSqlConnCore::BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second)
 {
     const bool swap = first >= second;
@@ -143,20 +129,9 @@ HResult TSqlConnCore::ExecuteSQL(const QString &sql, int &rowsAffected)
     }
 }
 
-QString TSqlConnCore::JoinStatements(const QStringList &statements)
-{
-    const QString separator = BatchSeparator();
-    QString batch;
-    for (const QString &s : statements) {
-        if (!s.isEmpty())
-            batch += s + separator;
-    }
-    return batch;
-}
-
 HResult TSqlConnCore::ExecuteBatch(const QString &batch)
 {
-    const QStringList statements = SplitBatch(batch, BatchSeparator());
+    const QStringList statements = SplitBatch(batch, GetDialect().Separator());
     if (statements.isEmpty())
         return S_FALSE;
     // A session that cannot be made or opened fails the batch like a failing statement does:
@@ -185,37 +160,6 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
         return E_FAIL;
     }
 }
-
-// ---- The file engine's dialect -------------------------------------------------------------
-
-namespace JetDialect {
-
-QString GuidToSQL(const Guid &guid)
-{
-    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
-}
-
-QString DateTimeToSQL(const TDateTime &value)
-{
-    return QLatin1Char('\'') + value.toStorageText() + QLatin1Char('\'');
-}
-
-QString BoolToSQL(bool value)
-{
-    return value ? QStringLiteral("-1") : QStringLiteral("0");
-}
-
-QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText)
-{
-    return Format(QStringLiteral("IIF(%0:s=%1:s,%2:s,%3:s)"), {a, b, thenText, elseText});
-}
-
-QString Separator()
-{
-    return QStringLiteral("\r\r\n");
-}
-
-} // namespace JetDialect
 
 // ---- Free-standing connection --------------------------------------------------------------
 

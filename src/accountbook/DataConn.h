@@ -1,17 +1,24 @@
 #pragma once
 // The statement interface shared by the books and the free-standing file connection: literal
-// builders, queries and one-transaction batches over a TDbConnection, with the file engine's
-// dialect.
+// builders, queries and one-transaction batches over a TDbConnection.
 #include "DbConnection.h"
 
 namespace zq {
 
-// The parts of ISqlDataConn that do not depend on the engine. A class supplies the session
-// (SqlConnection), the batch separator and the dialect's literals.
+// The parts of ISqlDataConn that do not depend on the engine: the literals and the batch texts
+// come from the dialect. A class supplies the session (SqlConnection) and the dialect.
 class TSqlConnCore : public ISqlDataConn
 {
 public:
-    QString QuoteStr(const QString &text) override;
+    QString QuoteStr(const QString &text) override { return TSqlDialect::QuoteStr(text); }
+    QString GuidToSQL(const Guid &guid) override { return GetDialect().GuidToSQL(guid); }
+    QString DateTimeToSQL(const TDateTime &value) override { return GetDialect().DateTimeToSQL(value); }
+    QString BoolToSQL(bool value) override { return GetDialect().BoolToSQL(value); }
+    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                        const QString &elseText) override
+    {
+        return GetDialect().IifEqualSQL(a, b, thenText, elseText);
+    }
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second) override;
     int GuidListToSQL(const QString &lines, QString &list) override;
     QString BuildInsertSQL(const QString &table, const QStringList &names, const QStringList &values) override;
@@ -23,27 +30,17 @@ public:
     HResult ExecuteBatch(const QString &batch) override;
     Ref<IRecordset> OpenRecordset(const QString &sql) override;
     HResult ExecuteSQL(const QString &sql, int &rowsAffected) override;
-    QString JoinStatements(const QStringList &statements) override;
+    QString JoinStatements(const QStringList &statements) override
+    {
+        return GetDialect().JoinStatements(statements);
+    }
 
 protected:
     // The session, created on first use; null when none can be made.
     virtual TDbConnection *SqlConnection() = 0;
     // Called before every query; throws SqlError when the session cannot be opened.
     virtual void EnsureConnected() {}
-    virtual QString BatchSeparator() = 0;
 };
-
-// Dialect 1, the file engine (SQLite): literals that compare correctly with the template's
-// columns (GUID text in braces, upper case; local date-times as 'yyyy-MM-dd HH:mm:ss.zzz';
-// Booleans -1 and 0).
-namespace JetDialect {
-QString GuidToSQL(const Guid &guid);
-QString DateTimeToSQL(const TDateTime &value);
-QString BoolToSQL(bool value);
-QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
-// Statements are terminated by CR CR LF.
-QString Separator();
-} // namespace JetDialect
 
 // Holds one session, made on first use by CreateConnection.
 class TAdoConn : public TInterfacedObject
@@ -68,14 +65,7 @@ public:
     explicit TJet4Conn(const QString &dataSource) : DataSource(dataSource) {}
 
     Guid GetID() override { return GUID_NULL; }
-    QString GuidToSQL(const Guid &guid) override { return JetDialect::GuidToSQL(guid); }
-    QString DateTimeToSQL(const TDateTime &value) override { return JetDialect::DateTimeToSQL(value); }
-    QString BoolToSQL(bool value) override { return JetDialect::BoolToSQL(value); }
-    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
-                        const QString &elseText) override
-    {
-        return JetDialect::IifEqualSQL(a, b, thenText, elseText);
-    }
+    const TSqlDialect &GetDialect() override { return TSqlDialect::Of(TSqlEngine::File); }
 
     // Opens the session now; false when the file cannot be opened.
     bool Open();
@@ -87,7 +77,6 @@ protected:
     // Null unless the data file exists.
     Ref<TDbConnection> CreateConnection() override;
     TDbConnection *SqlConnection() override { return GetConnection().get(); }
-    QString BatchSeparator() override { return JetDialect::Separator(); }
 };
 
 } // namespace zq

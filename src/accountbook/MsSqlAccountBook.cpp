@@ -9,35 +9,6 @@
 
 namespace zq {
 
-namespace ServerDialect {
-
-QString GuidToSQL(const Guid &guid)
-{
-    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
-}
-
-QString DateTimeToSQL(const TDateTime &value)
-{
-    return QStringLiteral("TIMESTAMP '") + value.toStorageText() + QLatin1Char('\'');
-}
-
-QString BoolToSQL(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText)
-{
-    return Format(QStringLiteral("CASE %0:s  WHEN %1:s THEN %2:s ELSE %3:s  END"), {a, b, thenText, elseText});
-}
-
-QString Separator()
-{
-    return QStringLiteral("\r\n");
-}
-
-} // namespace ServerDialect
-
 bool TMsSqlAccountBookElement::ParseAddress(const QString &address, QString &server, QString &database)
 {
     if (!address.startsWith(QLatin1String("SRV:"), Qt::CaseInsensitive))
@@ -89,7 +60,7 @@ Ref<ISqlDataConn> TMsSqlAccountBookElement::GetSqlDataConn()
 TDateTime TMsSqlAccountBookElement::GetServerTime()
 {
     QVariant value;
-    QueryValueOrNull(QStringLiteral("select LOCALTIMESTAMP"), value);
+    QueryValueOrNull(QStringLiteral("select ") + GetDialect().NowSQL(), value);
     if (!value.isNull() && value.canConvert<QDateTime>()) {
         if (auto t = TDateTime::fromQDateTime(value.toDateTime()))
             return *t;
@@ -164,7 +135,7 @@ void TMsSqlAccountBookElement::UpdateOnlineStatus()
     connection->CheckAlive();
     if (!connection->HasErrors() && (connection->IsConnected() || connection->IsConnecting())) {
         if (connection->IsConnected())
-            connection->SendKeepAlive(QStringLiteral("select LOCALTIMESTAMP"));
+            connection->SendKeepAlive(QStringLiteral("select ") + GetDialect().NowSQL());
         return;
     }
     connection->Close();
@@ -190,7 +161,7 @@ void TMsSqlAccountBookElement::EnsureConnected()
 HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
 {
     // Same rule as the file engine: a text without a statement worth running runs nothing.
-    if (SplitBatch(batch, BatchSeparator()).isEmpty())
+    if (SplitBatch(batch, GetDialect().Separator()).isEmpty())
         return S_FALSE;
     ClearLastDbError();
     TDbConnection *connection = SqlConnection();
@@ -217,21 +188,6 @@ HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
                        error.text.isEmpty() ? QString::fromUtf8(e.what()) : error.text);
         return E_FAIL;
     }
-}
-
-QString TMsSqlAccountBookElement::JoinStatements(const QStringList &statements)
-{
-    const QString separator = BatchSeparator();
-    QString batch;
-    for (const QString &s : statements) {
-        if (s.isEmpty())
-            continue;
-        batch += s;
-        if (!s.trimmed().endsWith(QLatin1Char(';')))
-            batch += QLatin1Char(';');
-        batch += separator;
-    }
-    return batch;
 }
 
 HResult TMsSqlAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)

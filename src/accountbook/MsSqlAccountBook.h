@@ -16,17 +16,6 @@ struct IMsSqlAccountBookElement : virtual IAdoAccountBookElement
     virtual QString GetDatabaseName() = 0;
 };
 
-// Dialect 2, the server engine (PostgreSQL): GUIDs as quoted registry text, date-times as
-// timestamp literals to the millisecond, Booleans 1 and 0.
-namespace ServerDialect {
-QString GuidToSQL(const Guid &guid);
-QString DateTimeToSQL(const TDateTime &value);
-QString BoolToSQL(bool value);
-QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
-// Statements are terminated by CR LF.
-QString Separator();
-} // namespace ServerDialect
-
 class TMsSqlAccountBookElement : public TAdoAccountBookElement,
                                  public IMsSqlAccountBookElement,
                                  public IContextMenuAble
@@ -52,23 +41,13 @@ public:
     bool IsReadOnly() override { return false; }
     Ref<TDbConnection> CreateConnection() override;
     bool Connect(IProgressTaskCallback *progress) override;
-    int GetSqlDialect() override { return 2; }
+    const TSqlDialect &GetDialect() override { return TSqlDialect::Of(TSqlEngine::Server); }
     void UpdateOnlineStatus() override;
     QString GetAccountBookAddress() override;
-    QString GuidToSQL(const Guid &guid) override { return ServerDialect::GuidToSQL(guid); }
-    QString BoolToSQL(bool value) override { return ServerDialect::BoolToSQL(value); }
-    QString DateTimeToSQL(const TDateTime &value) override { return ServerDialect::DateTimeToSQL(value); }
-    QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
-                        const QString &elseText) override
-    {
-        return ServerDialect::IifEqualSQL(a, b, thenText, elseText);
-    }
     void EnsureConnected() override;
 
     // The whole text runs as one transaction that stops and rolls back at the first error.
     HResult ExecuteBatch(const QString &batch) override;
-    // Every statement ends with ";" so that the server sees separate statements.
-    QString JoinStatements(const QStringList &statements) override;
 
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
 
@@ -106,7 +85,6 @@ public:
 
 protected:
     Ref<TDbConnection> NewConnectionObject() override;
-    QString BatchSeparator() override { return ServerDialect::Separator(); }
 
 private:
     TPgConnection *pgConnection();

@@ -54,7 +54,7 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     const int revision = bookRevision(conn.get());
     if (revision >= kBookViewsRevision)
         return S_FALSE;
-    const bool server = book->GetSqlDialect() == 2;
+    const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
     const QByteArray text = !script.isEmpty() ? script
                                               : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
                                                                         : QStringLiteral("schema/sqlite.sql"));

@@ -1,7 +1,5 @@
 #include "SessionCache.h"
 
-#include <QComboBox>
-
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -177,26 +175,10 @@ Ref<IInterface> TSessionCaches::AreaByPostCode(const QString &postCode)
     return {};
 }
 
-void TSessionCaches::FillStoreRoomCombo(QComboBox *combo, Guid &id)
+Ref<IInterfaceList> TSessionCaches::StoreRooms()
 {
-    Ref<IInterface> rooms = book_->ResolvePath(GUID_ModuleStoreRoom.toString());
-    Ref<ICollection> list = query<ICollection>(rooms);
-    if (!combo || !list)
-        return;
-    Ref<IInterfaceList> items = list->GetItems(); // loads the rooms when they are not read yet
-    combo->clear();
-    int found = -1;
-    for (int i = 0; items && i < items->GetCount(); ++i) {
-        Ref<IInterface> room = items->Get(i);
-        Ref<IElement> e = query<IElement>(room);
-        combo->addItem(e ? e->GetCaption() : QString(), QVariant::fromValue(room));
-        if (auto u = query<IUniqueObject>(room); u && u->GetID() == id)
-            found = i;
-    }
-    if (found < 0 && items && items->GetCount() > 0)
-        if (auto u = query<IUniqueObject>(items->Get(0)))
-            id = u->GetID();
-    combo->setCurrentIndex(found >= 0 ? found : 0);
+    Ref<ICollection> list = query<ICollection>(book_->ResolvePath(GUID_ModuleStoreRoom.toString()));
+    return list ? list->GetItems() : Ref<IInterfaceList>();
 }
 
 } // namespace zq

@@ -6,8 +6,6 @@
 
 #include "framework/comm/AccountBookIntf.h"
 
-class QComboBox;
-
 namespace zq {
 
 enum TSessionCacheKind : int {
@@ -47,8 +45,8 @@ public:
     Ref<IInterface> DefaultProvider();
     // Areas are no elements here: the post code of an area is looked up, nothing is returned.
     Ref<IInterface> AreaByPostCode(const QString &postCode);
-    // Fills the combo with the session's store rooms; id becomes the first room when it names none.
-    void FillStoreRoomCombo(QComboBox *combo, Guid &id);
+    // The session's store rooms, loaded when they are not read yet; null when there is no list.
+    Ref<IInterfaceList> StoreRooms();
 
     int Count(int kind) const { return kind >= 0 && kind < sckCount ? int(pools_[kind].size()) : 0; }
 

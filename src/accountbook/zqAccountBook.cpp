@@ -150,8 +150,9 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     Ref<TRootTreeNode> root = make<TRootTreeNode>();
     resolver->Register(Ref<IInterface>(static_cast<ISimpleFolder *>(root.get())), true);
     // The users folder shows only when the user's rights publish it.
-    Ref<TAccountCollection> users = book && book->GetSqlDialect() == 2 ? Ref<TAccountCollection>(new TAllMD5Account)
-                                                                       : Ref<TAccountCollection>(new TAllAccount);
+    Ref<TAccountCollection> users = book && book->GetSqlEngine() == TSqlEngine::Server
+                                        ? Ref<TAccountCollection>(make<TAllMD5Account>())
+                                        : Ref<TAccountCollection>(make<TAllAccount>());
     users->SetAccountBook(book);
     resolver->Register(Ref<IInterface>(static_cast<ICollection *>(users.get())), false);
     registerModule(GUID_ModuleWare);

@@ -107,7 +107,7 @@ public:
     // File books list 23 items ("帐套管理" the 22nd), server books 22.
     HResult GetAuthorityElements(TAuthorityELementDynArray &items) override
     {
-        items = CreateRightsCatalogue(this->GetSqlDialect() == 1);
+        items = CreateRightsCatalogue(this->GetSqlEngine() == TSqlEngine::File);
         return S_OK;
     }
     Ref<IInterface> SmartSearch(const QString &text, IProgressTaskCallback *progress) override
@@ -239,10 +239,9 @@ public:
     Currency GetPurchaseDiscount() override { return BookTotal(this, TBookTotal::PurchaseDiscount); }
     Currency GetCashBalance() override { return BookCashBalance(this); }
     int SetCashBalance(const Currency &amount) override { return SetBookCashBalance(this, amount); }
-    void FillStoreRoomCombo(QComboBox *combo, Guid &id) override
+    Ref<IInterfaceList> GetStoreRooms() override
     {
-        if (caches_)
-            caches_->FillStoreRoomCombo(combo, id);
+        return caches_ ? caches_->StoreRooms() : Ref<IInterfaceList>();
     }
     Ref<IMyCompanyElement> GetMyCompanyInfo() override { return query<IMyCompanyElement>(this->GetMyCompany()); }
 

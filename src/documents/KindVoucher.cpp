@@ -23,12 +23,6 @@ QString TKindVoucher::GetHref()
     return ItemsPath(GetManagerID().toString(), GetID());
 }
 
-QString TKindVoucher::NowSQL()
-{
-    return SelectDialectSQL(QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
-                            QStringLiteral("LOCALTIMESTAMP"));
-}
-
 QString TKindVoucher::GetExistsCountSQL()
 {
     return Format(QStringLiteral("select Count(*) from %0:s where IID=%1:s "), {GetTableName(), GuidToSQL(GetID())});

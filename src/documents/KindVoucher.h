@@ -57,8 +57,6 @@ public:
     QString GetUncheckSQL() override;
     HResult CheckExists(ISqlDataConn *conn, bool &exists) override;
 
-    // The database's current time in an UPDATE.
-    QString NowSQL();
     // The next number of the business day in another table, without touching this document's
     // own automatic number.
     QString NextNumberIn(const QString &table);

@@ -569,8 +569,7 @@ int TTradeVoucher::AbjustVrPrice()
         {GuidToSQL(Guid::create()), GuidToSQL(GetID()), QuoteStr(note),
          QuoteStr(user ? user->GetWideUserName() : QString()), GuidToSQL(user ? user->GetID() : GUID_NULL),
          GuidToSQL(GetManagerID())});
-    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(),
-                            {{TBatchStep::MustChange, update}, {TBatchStep::Run, log}})) {
+    switch (RunGuardedBatch(conn.get(), {{TBatchStep::MustChange, update}, {TBatchStep::Run, log}})) {
     case TBatchOutcome::Done:
         break;
     case TBatchOutcome::Changed:

@@ -271,9 +271,7 @@ QString TMasterRecord::GetInsertSQL()
 QString TMasterRecord::GetUpdateSQL()
 {
     // ModifiedTime moves with every change, so another operator's later save sees it.
-    QStringList sets{QStringLiteral("ModifiedTime=") +
-                         SelectDialectSQL(QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
-                                          QStringLiteral("LOCALTIMESTAMP")),
+    QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL(),
                      QStringLiteral("Comments=") + QuoteStr(Comments)};
     for (int i = 0; i < kind_.Columns.size(); ++i)
         if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored())

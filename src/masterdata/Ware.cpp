@@ -251,12 +251,6 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
 
 // ---- SQL ----------------------------------------------------------------------------------
 
-QString TWareElement::nowSQL()
-{
-    return SelectDialectSQL(QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')"),
-                            QStringLiteral("LOCALTIMESTAMP"));
-}
-
 HResult TWareElement::BeforeSave()
 {
     TDBBaseElement::BeforeSave();
@@ -375,7 +369,7 @@ QString TWareElement::GetUpdateSQL()
                        "OtherDeploy=%9:s,ApplyFor=%10:s,FactorySN=%11:s,ImgURL=%12:s Where IID=%0:s;"),
         {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(WareName), QuoteStr(SerialCode), QuoteStr(Manufacturer_Name),
          CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(UnitName), BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy),
-         QuoteStr(ApplyFor), QuoteStr(FactorySN), QuoteStr(ImgURL), QString(), QString(), nowSQL()});
+         QuoteStr(ApplyFor), QuoteStr(FactorySN), QuoteStr(ImgURL), QString(), QString(), NowSQL()});
     // The texts may change: the pinyin initials (and every other remembered figure) are
     // computed again on the next request.
     GetSmartBuff().Clear();
@@ -704,12 +698,11 @@ int TWareElement::GetStock()
 int TWareElement::GetStoreRoomStock(const Guid &room)
 {
     const QString sql =
-        GetAccountBook() && GetAccountBook()->GetSqlDialect() == 2
-            ? Format(QStringLiteral("Select Amount From Fn_StoreRoomWareStock(%1:s) Fn_StoreRoomWareStock Where "
-                                    "WareIID=%0:s;"),
-                     {GuidToSQL(GetID()), QuoteStr(room.toString())})
-            : Format(QStringLiteral("Select Amount From QWareStoreByStoreRoom Where WareIID=%0:s  and StoreRoomIID=%1:s;"),
-                     {GuidToSQL(GetID()), GuidToSQL(room)});
+        Format(SelectDialectSQL(QStringLiteral("Select Amount From QWareStoreByStoreRoom Where "
+                                               "WareIID=%0:s  and StoreRoomIID=%1:s;"),
+                                QStringLiteral("Select Amount From Fn_StoreRoomWareStock(%1:s) "
+                                               "Fn_StoreRoomWareStock Where WareIID=%0:s;")),
+               {GuidToSQL(GetID()), GuidToSQL(room)});
     return VariantToQuantity(queryOrNull(sql));
 }
 
@@ -762,11 +755,12 @@ QString TWareElement::GetStockText()
 
 Currency TWareElement::computeRecentInPrice()
 {
-    return priceOr(Format(SelectDialectSQL(QStringLiteral("Select PerPrice From RWareIn Where WareIID=%0:s "
-                                                          "order by EstablishTime desc, rowid desc limit 1;"),
-                                           QStringLiteral("Select PerPrice From RWareIn Where WareIID=%0:s "
-                                                          "order by EstablishTime desc limit 1;")),
-                          {GuidToSQL(GetID())}),
+    auto c = GetSqlDataConn();
+    if (!c)
+        return InPrice;
+    const QString latest = c->GetDialect().LatestRowSQL(QStringLiteral("EstablishTime"));
+    return priceOr(Format(QStringLiteral("Select PerPrice From RWareIn Where WareIID=%0:s %1:s;"),
+                          {GuidToSQL(GetID()), latest}),
                    InPrice);
 }
 

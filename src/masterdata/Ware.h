@@ -163,7 +163,6 @@ protected:
     QVariant queryOrNull(const QString &sql);
     // A price read as money, else the fallback.
     Currency priceOr(const QString &sql, Currency fallback);
-    QString nowSQL();
     QString barCodeTag();
 
 private:

@@ -64,8 +64,8 @@ QString TReceiveAbleCustomer::GetListSQL()
         "select  IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,CustomerName,Spokesman_Name,"
         "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PriceRate,PriceStyle,MaxReceiveAble,ReceiveAble "
         "From ");
-    return SelectDialectSQL(columns + QStringLiteral("Fn_ReceiveAbleCustomer;"),
-                            columns + QStringLiteral("Fn_ReceiveAbleCustomer() Fn_ReceiveAbleCustomer;"));
+    const QString from = SavedQuerySQL(QStringLiteral("Fn_ReceiveAbleCustomer"));
+    return from.isEmpty() ? QString() : columns + from + QLatin1Char(';');
 }
 
 Ref<TDBBaseElement> TReceiveAbleCustomer::newRow()
@@ -78,8 +78,8 @@ QString TPayAbleProvider::GetListSQL()
     const QString columns = QStringLiteral(
         "select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,ProviderName,Spokesman_Name,"
         "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PayAble From ");
-    return SelectDialectSQL(columns + QStringLiteral("Fn_PayAbleProvider;"),
-                            columns + QStringLiteral("Fn_PayAbleProvider() Fn_PayAbleProvider;"));
+    const QString from = SavedQuerySQL(QStringLiteral("Fn_PayAbleProvider"));
+    return from.isEmpty() ? QString() : columns + from + QLatin1Char(';');
 }
 
 Ref<TDBBaseElement> TPayAbleProvider::newRow()

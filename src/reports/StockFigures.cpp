@@ -151,7 +151,7 @@ void TStockFigures::loadWares()
                                                       "StoreRoomIID=%0:s)"),
                                        {guidSql(room_)});
     try {
-        const QString columns = book_->GetSqlDialect() == 1 ? FileWareColumns : WareColumns;
+        const QString columns = c->GetDialect().Select(FileWareColumns, WareColumns);
         Ref<IRecordset> rs = c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {columns, where}));
         for (; rs && !rs->Eof(); rs->Next()) {
             Ref<TAdvWareElement> ware = make<TAdvWareElement>();
@@ -195,17 +195,13 @@ Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
         return {};
     if (!recentInPrice_) {
         recentInPrice_.emplace();
-        // The latest receipt by posting time; on the file engine the later insert wins a tie. There
-        // the receipt is found per part on the (WareIID, EstablishTime) index, which is far cheaper
-        // than numbering every receipt.
+        // The latest receipt by posting time.
+        auto c = conn();
         const QString sql =
-            book_ && book_->GetSqlDialect() == 2
-                ? QStringLiteral("select WareIID, PerPrice from (select WareIID, PerPrice, row_number() over "
-                                 "(partition by WareIID order by EstablishTime desc) as RowNo from RWareIn) r "
-                                 "where RowNo = 1;")
-                : QStringLiteral("select r.WareIID, r.PerPrice from RWareIn r where r.rowid in (select (select "
-                                 "i.rowid from RWareIn i where i.WareIID = w.WareIID order by i.EstablishTime "
-                                 "desc, i.rowid desc limit 1) from (select distinct WareIID from RWareIn) w);");
+            c ? c->GetDialect().LatestPerGroupSQL({QStringLiteral("WareIID"), QStringLiteral("PerPrice")},
+                                                  QStringLiteral("RWareIn"), QStringLiteral("WareIID"),
+                                                  QStringLiteral("EstablishTime"))
+              : QString();
         recentInPriceRead_ = readCurrencies(sql, *recentInPrice_, false);
     }
     auto it = recentInPrice_->constFind(ware);

@@ -563,28 +563,23 @@ QString TAllStoreWare::GetHref()
     return Format(QStringLiteral("%s.folders[%s]"), {GUID_WareStoreManager.toString(), GetID().toString()});
 }
 
-QString TStoreWareByStoreRommCollection::roomSQL(const QString &fileText, const QString &serverText)
+QString TStoreWareByStoreRommCollection::roomSQL(const QString &text)
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
-    const int dialect = book ? book->GetSqlDialect() : 0;
-    if (dialect != 1 && dialect != 2)
+    const QString from = SavedQuerySQL(QStringLiteral("Fn_WareStorageByStoreRoom"));
+    if (from.isEmpty())
         return {};
-    return Format(dialect == 1 ? fileText : serverText, {GuidToSQL(room_ ? room_->GetID() : GUID_NULL)});
+    return Format(text, {GuidToSQL(room_ ? room_->GetID() : GUID_NULL), from});
 }
 
 QString TStoreWareByStoreRommCollection::GetListSQL()
 {
     startLoad();
-    return roomSQL(QStringLiteral("SELECT WareIID, Amount FROM  Fn_WareStorageByStoreRoom where StoreRoomIID=%0:s;"),
-                   QStringLiteral("SELECT WareIID, Amount FROM Fn_WareStorageByStoreRoom() Fn_WareStorageByStoreRoom "
-                                  "where StoreRoomIID=%0:s;"));
+    return roomSQL(QStringLiteral("SELECT WareIID, Amount FROM %1:s where StoreRoomIID=%0:s;"));
 }
 
 QString TStoreWareByStoreRommCollection::GetCountSQL()
 {
-    return roomSQL(QStringLiteral("SELECT Count(*) FROM Fn_WareStorageByStoreRoom where StoreRoomIID=%0:s;"),
-                   QStringLiteral("SELECT Count(*) FROM Fn_WareStorageByStoreRoom() Fn_WareStorageByStoreRoom where "
-                                  "StoreRoomIID=%0:s;"));
+    return roomSQL(QStringLiteral("SELECT Count(*) FROM %1:s where StoreRoomIID=%0:s;"));
 }
 
 HResult TStoreWareByStoreRommCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

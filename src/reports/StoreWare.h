@@ -190,7 +190,8 @@ public:
 protected:
     Ref<TStoreWareRow> newRow() override;
     Guid figuresRoom() override { return room_ ? room_->GetID() : GUID_NULL; }
-    QString roomSQL(const QString &fileText, const QString &serverText);
+    // The text with %0:s the room and %1:s the stock by room; empty without a connection.
+    QString roomSQL(const QString &text);
 
 private:
     Ref<IStoreRoomElement> room_;

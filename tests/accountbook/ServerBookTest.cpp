@@ -20,7 +20,7 @@ TEST(ServerDialect, LiteralsAreTheServerForms)
     auto book = make<TestBook<TMsSqlAccountBookElement>>();
     ISqlDataConn &conn = *book->GetSqlDataConn();
     const Guid id = *Guid::fromString(QStringLiteral("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"));
-    EXPECT_EQ(book->GetSqlDialect(), 2);
+    EXPECT_EQ(book->GetSqlEngine(), TSqlEngine::Server);
     EXPECT_EQ(conn.GuidToSQL(id), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
     EXPECT_EQ(conn.DateTimeToSQL(*TDateTime::encode(2024, 3, 5, 14, 7, 9, 45)),
               QStringLiteral("TIMESTAMP '2024-03-05 14:07:09.045'"));

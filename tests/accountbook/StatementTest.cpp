@@ -1,9 +1,13 @@
 // Literals, batches and queries of the book's statement interface against real databases.
 #include "support/BookFixture.h"
 
+#include <cmath>
+#include <iterator>
+
 #include "accountbook/DataConn.h"
 #include "accountbook/DbConnection.h"
 #include "framework/comm/DateTime.h"
+#include "framework/comm/SqlDialect.h"
 
 namespace zq::test {
 namespace {
@@ -57,7 +61,7 @@ TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
 {
     if (GetParam() != Engine::Sqlite)
         GTEST_SKIP() << "the server engine's forms are checked with the server book";
-    ASSERT_EQ(book().GetSqlDialect(), 1);
+    ASSERT_EQ(book().GetSqlEngine(), TSqlEngine::File);
     const auto t = *TDateTime::encode(2024, 3, 5, 14, 7, 9, 45);
     EXPECT_EQ(conn().GuidToSQL(kDoc), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
     EXPECT_EQ(conn().DateTimeToSQL(t), QStringLiteral("'2024-03-05 14:07:09.045'"));
@@ -156,6 +160,141 @@ TEST_P(BookTest, TextWithNulIsRefusedAndNothingIsWritten)
     EXPECT_EQ(conn().ExecuteSQL(insert, rows), E_FAIL);
     EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert})), E_FAIL);
     EXPECT_EQ(count("select count(*) from DbValue"), 0);
+}
+
+// ---- Dialects -----------------------------------------------------------------------------
+
+// Every text of a dialect, in the order of the table below.
+QStringList DialectTexts(const TSqlDialect &d)
+{
+    return {
+        d.GuidToSQL(kDoc),
+        d.DateTimeToSQL(*TDateTime::encode(2024, 3, 5, 14, 7, 9, 45)),
+        d.BoolToSQL(true),
+        d.BoolToSQL(false),
+        d.QuoteStr("O'Brien"),
+        d.NowSQL(),
+        d.TextCastSQL("SN"),
+        d.IifEqualSQL("a", "b", "c", "d"),
+        d.LimitSQL(3),
+        d.LatestRowSQL("At"),
+        d.LatestPerGroupSQL({"Part", "Price"}, "T", "Part", "At"),
+        d.SavedQuerySQL("Fn_PayAbleProvider"),
+        d.BeginWriteSQL(),
+        d.Separator(),
+        d.JoinStatements({"s1", "", "s2;"}),
+        d.Select("file", "server"),
+    };
+}
+
+TEST(SqlDialect, TextsOfBothEngines)
+{
+    struct Case
+    {
+        const char *what;
+        QString file, server;
+    } const cases[] = {
+        {"guid", "'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'", "'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"},
+        {"date-time", "'2024-03-05 14:07:09.045'", "TIMESTAMP '2024-03-05 14:07:09.045'"},
+        {"true", "-1", "1"},
+        {"false", "0", "0"},
+        {"text", "'O''Brien'", "'O''Brien'"},
+        {"now", "strftime('%Y-%m-%d %H:%M:%f','now','localtime')", "LOCALTIMESTAMP"},
+        {"text cast", "SN", "SN::text"},
+        {"if equal", "IIF(a=b,c,d)", "CASE a  WHEN b THEN c ELSE d  END"},
+        {"limit", "limit 3", "limit 3"},
+        {"latest row", "order by At desc, rowid desc limit 1", "order by At desc limit 1"},
+        {"latest per group",
+         "select r.Part, r.Price from T r where r.rowid in (select (select i.rowid from T i where i.Part = "
+         "w.Part order by i.At desc, i.rowid desc limit 1) from (select distinct Part from T) w);",
+         "select Part, Price from (select Part, Price, row_number() over (partition by Part order by At "
+         "desc) "
+         "as RowNo from T) r where RowNo = 1;"},
+        {"saved query", "Fn_PayAbleProvider", "Fn_PayAbleProvider() Fn_PayAbleProvider"},
+        {"begin write", "BEGIN IMMEDIATE", "BEGIN"},
+        {"separator", "\r\r\n", "\r\n"},
+        // Statements that lack the terminator get one on the server, so it never joins two of them.
+        {"join", "s1\r\r\ns2;\r\r\n", "s1;\r\ns2;\r\n"},
+        {"one-off", "file", "server"},
+    };
+    const TSqlDialect &file = TSqlDialect::Of(TSqlEngine::File);
+    const TSqlDialect &server = TSqlDialect::Of(TSqlEngine::Server);
+    ASSERT_EQ(file.Engine(), TSqlEngine::File);
+    ASSERT_EQ(server.Engine(), TSqlEngine::Server);
+    const QStringList fileTexts = DialectTexts(file), serverTexts = DialectTexts(server);
+    ASSERT_EQ(fileTexts.size(), std::size(cases));
+    for (qsizetype i = 0; i < fileTexts.size(); ++i) {
+        EXPECT_EQ(fileTexts[i], cases[i].file) << cases[i].what;
+        EXPECT_EQ(serverTexts[i], cases[i].server) << cases[i].what;
+    }
+}
+
+// The dialect's executable texts do on each engine what they promise.
+TEST_P(BookTest, DialectTextsRunOnTheEngine)
+{
+    const TSqlDialect &d = conn().GetDialect();
+    ASSERT_EQ(d.Engine(), GetParam() == Engine::Sqlite ? TSqlEngine::File : TSqlEngine::Server);
+    ASSERT_EQ(book().GetSqlEngine(), d.Engine());
+    auto insert = [&](const QString &name, const QString &str, const QString &date, double money = 0) {
+        exec(conn().BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue", "DateValue", "CurrValue"},
+                                   {conn().GuidToSQL(Guid::create()), conn().QuoteStr(name),
+                                    conn().QuoteStr(str), date, QString::number(money)}));
+    };
+    const auto day = [](int d, int h = 0) { return *TDateTime::encode(2024, 3, d, h); };
+
+    // Now: the database's local time, stored like any other moment.
+    const TDateTime before = TDateTime::now();
+    insert("now", "n", d.NowSQL());
+    const QVariant stored = value("select DateValue from DbValue where FdName='now'");
+    const auto now = TDateTime::fromQDateTime(stored.toDateTime());
+    ASSERT_TRUE(now) << stored.toString().toStdString();
+    EXPECT_LT(std::abs(now->value - before.value) * 86400, 60.0);
+
+    // Latest row, latest row per group, limit.
+    insert("a", "a-old", d.DateTimeToSQL(day(1)), 12.5);
+    insert("a", "a-new", d.DateTimeToSQL(day(3)));
+    insert("a", "a-mid", d.DateTimeToSQL(day(2)));
+    insert("b", "b-only", d.DateTimeToSQL(day(2)));
+    EXPECT_EQ(
+        value("select StrValue from DbValue where FdName='a' " + d.LatestRowSQL("DateValue")).toString(),
+        "a-new");
+    QStringList latest;
+    ASSERT_EQ(conn().QueryStrings(
+                  d.LatestPerGroupSQL({"StrValue", "FdName"}, "DbValue", "FdName", "DateValue"), latest),
+              S_OK);
+    latest.sort();
+    EXPECT_EQ(latest, QStringList({"a-new", "b-only", "n"}));
+    QStringList firstTwo;
+    ASSERT_EQ(
+        conn().QueryStrings("select StrValue from DbValue order by StrValue " + d.LimitSQL(2), firstTwo),
+        S_OK);
+    EXPECT_EQ(firstTwo, QStringList({"a-mid", "a-new"}));
+    if (d.Engine() == TSqlEngine::File) {
+        // On the file engine the later insert wins a tie.
+        insert("a", "a-tie", d.DateTimeToSQL(day(3)));
+        EXPECT_EQ(
+            value("select StrValue from DbValue where FdName='a' " + d.LatestRowSQL("DateValue")).toString(),
+            "a-tie");
+        latest.clear();
+        conn().QueryStrings(d.LatestPerGroupSQL({"StrValue"}, "DbValue", "FdName", "DateValue"), latest);
+        EXPECT_TRUE(latest.contains("a-tie"));
+    }
+
+    // A number compared as text; a saved query named in FROM; the if-equal form.
+    EXPECT_EQ(count("select count(*) from DbValue where " + d.TextCastSQL("CurrValue") + " like '12.5%'"), 1);
+    EXPECT_EQ(count("select count(*) from " + d.SavedQuerySQL("Fn_PayAbleProvider")), 0);
+    EXPECT_EQ(
+        value("select " + d.IifEqualSQL("FdName", "'b'", "'yes'", "'no'") + " from DbValue where FdName='b'")
+            .toString(),
+        "yes");
+
+    // A guarded write's transaction, rolled back.
+    const qlonglong total = count("select count(*) from DbValue");
+    int rows = 0;
+    ASSERT_EQ(conn().ExecuteSQL(d.BeginWriteSQL(), rows), S_OK);
+    ASSERT_EQ(conn().ExecuteSQL("delete from DbValue", rows), S_OK);
+    ASSERT_EQ(conn().ExecuteSQL("ROLLBACK", rows), S_OK);
+    EXPECT_EQ(count("select count(*) from DbValue"), total);
 }
 
 // ---- Batches ------------------------------------------------------------------------------

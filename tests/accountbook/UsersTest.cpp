@@ -96,7 +96,7 @@ TEST_P(UserBookTest, AuthorityListRunsFromTheLastItemToTheFirst)
 {
     Ref<TAccountElement> user = NewAccountElement(&book(), true);
     Ref<IInterfaceList> list = user->GetAuthorityList();
-    ASSERT_EQ(list->GetCount(), book().GetSqlDialect() == 2 ? 22 : 23);
+    ASSERT_EQ(list->GetCount(), book().GetSqlEngine() == TSqlEngine::Server ? 22 : 23);
     EXPECT_EQ(query<IAuthorityELement>(list->Get(0))->GetID(), GUID_SmsAuthority);
     EXPECT_EQ(query<IAuthorityELement>(list->Last())->GetID(), GUID_InPriceAuthority);
 }
@@ -162,7 +162,7 @@ TEST_P(UserBookTest, OlderStoredPasswordsLogInOnceAndAreReplaced)
         QString password;
         bool accepted;
     };
-    const bool server = book().GetSqlDialect() == 2;
+    const bool server = book().GetSqlEngine() == TSqlEngine::Server;
     const QString own = server ? QStringLiteral("MD5PassWrd") : QStringLiteral("PassWrd");
     const QString other = server ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd");
     const QString legacy = server ? MD5GbkText(QStringLiteral("旧密码")) : QStringLiteral("旧密码");
@@ -206,7 +206,7 @@ TEST_P(UserBookTest, LoginLogoutWriteTheLoginLogAndPublishTheUsersFolderByRights
               GUID_AdministratorAccount.toString());
     // File books record the program version; server rows leave the column empty.
     const QVariant client = value("select Client from LLoginLog where IID=" + session);
-    if (book().GetSqlDialect() == 1)
+    if (book().GetSqlEngine() == TSqlEngine::File)
         EXPECT_EQ(client.toString(), QStringLiteral("10.0.7"));
     else
         EXPECT_TRUE(client.isNull());
@@ -282,7 +282,7 @@ TEST_P(UserBookTest, UsersFolderListsActiveAndDisabledUsersAndFindsOthersByGuid)
             offRow = r;
     }
     ASSERT_TRUE(offRow);
-    if (book().GetSqlDialect() == 1) {
+    if (book().GetSqlEngine() == TSqlEngine::File) {
         EXPECT_EQ(offRow->GetColValue(4).toString(), QStringLiteral("停用"));
         EXPECT_NE(offRow->GetColFlags(0) & 0x20, 0); // grey
         EXPECT_EQ(offRow->GetColumnHidden(2), -1);
@@ -498,7 +498,7 @@ TEST_P(UserBookTest, RightsSetOfTheBookReadsAndWritesTheText)
     Ref<IAuthorityXmlText> text = query<IAuthorityXmlText>(set);
     ASSERT_TRUE(text);
     Ref<ICollection> items = query<ICollection>(set);
-    ASSERT_EQ(items->GetItems()->GetCount(), book().GetSqlDialect() == 2 ? 22 : 23);
+    ASSERT_EQ(items->GetItems()->GetCount(), book().GetSqlEngine() == TSqlEngine::Server ? 22 : 23);
     const QString saved = text->SaveToXmlText();
     EXPECT_TRUE(saved.contains(tagged(GUID_AccountAuthority, "31")));
     EXPECT_TRUE(saved.contains(tagged(GUID_WareAuthority, "0")));
@@ -514,7 +514,7 @@ TEST_P(UserBookTest, BookAnswersTheProductInterfaceAndItsRightsDescriptor)
     TAuthorityELementDynArray items;
     EXPECT_EQ(book().GetAuthorityElements(items), S_OK);
     Ref<IAuthorityAble> tools = query<IAuthorityAble>(&book());
-    if (book().GetSqlDialect() == 1) {
+    if (book().GetSqlEngine() == TSqlEngine::File) {
         ASSERT_EQ(items.size(), 23);
         EXPECT_EQ(items[21]->GetID(), GUID_zqProgramAuthority);
         ASSERT_TRUE(tools);

@@ -103,7 +103,8 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
     const QString two = lines(GUID_NULL, {{a->GetID(), Currency(2), Currency(1)}, {a->GetID(), Currency(3), Currency(1)}});
     ASSERT_TRUE(zq()->BuildStockInSQL(two, QStringLiteral("it's"), room, GUID_NULL, kDay, sql));
     // Both lines in one statement, followed by the separator.
-    const QString sep = book->GetSqlDialect() == 1 ? QStringLiteral("\r\r\n") : QStringLiteral("\r\n");
+    const QString sep =
+        book->GetSqlEngine() == TSqlEngine::File ? QStringLiteral("\r\r\n") : QStringLiteral("\r\n");
     EXPECT_EQ(sql.count(QStringLiteral("insert into")), 1) << sql.toStdString();
     EXPECT_TRUE(sql.contains(QStringLiteral("),("))) << sql.toStdString();
     EXPECT_TRUE(sql.endsWith(QStringLiteral(");") + sep)) << sql.toStdString();

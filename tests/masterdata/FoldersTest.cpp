@@ -7,6 +7,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "masterdata/Customer.h"
 #include "masterdata/Provider.h"
 #include "masterdata/WareManager.h"
@@ -351,12 +352,12 @@ TEST_P(FoldersTest, StoreRoomComboSelectsTheRoomOrTheFirst)
     EXPECT_EQ(EnsureElementLoaded(book->ResolvePath(GUID_ModuleStoreRoom.toString()).get(), nullptr), S_OK);
     QComboBox combo;
     Guid id = second;
-    z->FillStoreRoomCombo(&combo, id);
+    FillElementCombo(&combo, z->GetStoreRooms().get(), id);
     ASSERT_GE(combo.count(), 1);
     EXPECT_EQ(id, second);
     EXPECT_EQ(combo.currentText(), QStringLiteral("二号库"));
     Guid other = Guid::create();
-    z->FillStoreRoomCombo(&combo, other);
+    FillElementCombo(&combo, z->GetStoreRooms().get(), other);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(query<IUniqueObject>(combo.itemData(0).value<Ref<IInterface>>())->GetID(), other);
 }

@@ -102,8 +102,8 @@ public:
     {
         const QString text = conn()->QuoteStr(searchText);
         // The server dialect names the substring search differently.
-        const QString contains = book->GetSqlDialect() == 2 ? QStringLiteral("strpos(SN,%1)>0")
-                                                            : QStringLiteral("instr(SN,%1)>0");
+        const QString contains =
+            book->SelectSQL(QStringLiteral("instr(SN,%1)>0"), QStringLiteral("strpos(SN,%1)>0"));
         return fuzzy ? QStringLiteral("select SN from VSample where %1 order by SN").arg(contains.arg(text))
                      : QStringLiteral("select SN from VSample where SN=%1").arg(text);
     }

@@ -120,7 +120,7 @@ protected:
     Currency money(const QString &sql) { return VariantToCurrency(value(sql)); }
     QString pick(const char *file, const char *server)
     {
-        return QString::fromUtf8(book->GetSqlDialect() == 2 ? server : file);
+        return book->SelectSQL(QString::fromUtf8(file), QString::fromUtf8(server));
     }
 
     Ref<TTestWare> part;

@@ -115,7 +115,7 @@ protected:
         UserBookTest::TearDown();
     }
 
-    bool serverBook() { return book().GetSqlDialect() == 2; }
+    bool serverBook() { return book().GetSqlEngine() == TSqlEngine::Server; }
 
     // A new user from the users folder: a fresh element edited with its own form.
     HResult newUser(std::function<int(TFmAccount &)> run, bool *again = nullptr)

@@ -43,9 +43,12 @@ public:
     }
     HResult WriteLoginLog(IAccountElement *user) override
     {
-        return this->WriteLoginRow(user, true, this->GetSqlDialect() == 1);
+        return this->WriteLoginRow(user, true, this->GetSqlEngine() == TSqlEngine::File);
     }
-    HResult WriteLogoutLog() override { return this->WriteLoginRow(nullptr, false, this->GetSqlDialect() == 1); }
+    HResult WriteLogoutLog() override
+    {
+        return this->WriteLoginRow(nullptr, false, this->GetSqlEngine() == TSqlEngine::File);
+    }
     HResult RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver) override
     {
         Base::RegisterTopElements(user, resolver);

@@ -30,7 +30,7 @@ public:
     void WriteVisitRecord() override {  }
     TDateTime GetBusinessDate() override { return {}; }
     Ref<ISqlDataConn> GetSqlDataConn() override { return {}; }
-    int GetSqlDialect() override { return 0; }
+    TSqlEngine GetSqlEngine() override { return TSqlEngine::File; }
     Ref<IDbConnection> GetConnection() override { return connection; }
     QString GetUserNames() override { return {}; }
     bool IsReadOnly() override { return false; }

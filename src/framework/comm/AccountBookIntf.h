@@ -11,8 +11,7 @@
 #include "Currency.h"
 #include "DateTime.h"
 #include "Interfaces.h"
-
-class QComboBox;
+#include "SqlDialect.h"
 
 namespace zq {
 
@@ -63,6 +62,8 @@ struct IDbConnection : IInterface
 struct ISqlDataConn : IDataConn
 {
     ZQ_IID(IDataConn, "{0FF82440-560B-44DA-A2D9-F492526008C5}")
+    // The engine's SQL texts; the literal builders below answer what it answers.
+    virtual const TSqlDialect &GetDialect() = 0;
     virtual QString QuoteStr(const QString &text) = 0;
     virtual QString GuidToSQL(const Guid &guid) = 0;
     virtual QString DateTimeToSQL(const TDateTime &value) = 0;
@@ -99,8 +100,9 @@ struct IAdoAccountBookElement : IAccountBookElement
     virtual void WriteVisitRecord() = 0;
     virtual TDateTime GetBusinessDate() = 0;
     virtual Ref<ISqlDataConn> GetSqlDataConn() = 0;
-    // 0 none, 1 the file engine, 2 the server engine.
-    virtual int GetSqlDialect() = 0;
+    // The engine the book lives on, for what is no SQL text; SQL texts come from the dialect of
+    // its connection.
+    virtual TSqlEngine GetSqlEngine() = 0;
     virtual Ref<IDbConnection> GetConnection() = 0;
     // One user name a line.
     virtual QString GetUserNames() = 0;
@@ -129,7 +131,7 @@ struct IAdoAccountBookElement : IAccountBookElement
     virtual Ref<IAccountElement> GetLoginUser() = 0;
     virtual Ref<IContextMenuAble> GetToolsMenu() = 0;
     virtual Ref<IDbValue> GetDbValue(const QString &name, bool create) = 0;
-    // The text of the book's dialect; empty for dialect 0.
+    // The text of the book's engine.
     virtual QString SelectSQL(const QString &fileText, const QString &serverText) = 0;
     // Null when nothing answers or nobody is logged in.
     virtual Ref<IInterface> ResolvePath(const QString &path) = 0;
@@ -205,7 +207,9 @@ struct IZqAccountBookElement : virtual IAdoAccountBookElement
     virtual Currency GetPurchaseDiscount() = 0;
     virtual Currency GetCashBalance() = 0;
     virtual int SetCashBalance(const Currency &value) = 0;
-    virtual void FillStoreRoomCombo(QComboBox *combo, Guid &storeRoom) = 0;
+    // The session's store rooms in list order (loaded when they are not read yet); null when
+    // nobody is logged in.
+    virtual Ref<IInterfaceList> GetStoreRooms() = 0;
     virtual Ref<IMyCompanyElement> GetMyCompanyInfo() = 0;
 };
 

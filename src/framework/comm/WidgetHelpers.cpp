@@ -1,6 +1,7 @@
 #include "WidgetHelpers.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
 #include <QKeyEvent>
@@ -11,6 +12,9 @@
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QTabWidget>
+
+#include "InterfaceList.h"
+#include "Interfaces.h"
 
 namespace zq {
 
@@ -131,6 +135,27 @@ bool FocusControl(QWidget *control)
         return false;
     control->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void FillElementCombo(QComboBox *combo, IInterfaceList *elements, Guid &id)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    if (!elements)
+        return;
+    int found = -1;
+    for (int i = 0; i < elements->GetCount(); ++i) {
+        Ref<IInterface> element = elements->Get(i);
+        Ref<IElement> e = query<IElement>(element);
+        combo->addItem(e ? e->GetCaption() : QString(), QVariant::fromValue(element));
+        if (auto u = query<IUniqueObject>(element); u && u->GetID() == id)
+            found = i;
+    }
+    if (found < 0 && elements->GetCount() > 0)
+        if (auto u = query<IUniqueObject>(elements->Get(0)))
+            id = u->GetID();
+    combo->setCurrentIndex(found >= 0 ? found : 0);
 }
 
 } // namespace zq

@@ -3,8 +3,10 @@
 #include <QRect>
 #include <QStringList>
 
+#include "Guid.h"
 #include "HResult.h"
 
+class QComboBox;
 class QPainter;
 class QWidget;
 class QLineEdit;
@@ -36,5 +38,11 @@ void DrawZigzagLine(QPainter &painter, const QColor &color, const QRect &rect);
 
 // Gives the control the focus, first bringing forward the tab page it sits on.
 bool FocusControl(QWidget *control);
+
+struct IInterfaceList;
+
+// Fills the combo with the elements' captions, each item holding its element, and selects the
+// element whose ID is id; id becomes the first element's when it names none of them.
+void FillElementCombo(QComboBox *combo, IInterfaceList *elements, Guid &id);
 
 } // namespace zq

@@ -430,6 +430,12 @@ QString TDBBaseElement::IifEqualSQL(const QString &a, const QString &b, const QS
     return c ? c->IifEqualSQL(a, b, thenText, elseText) : QString();
 }
 
+QString TDBBaseElement::NowSQL()
+{
+    auto c = GetSqlDataConn();
+    return c ? c->GetDialect().NowSQL() : QString();
+}
+
 QString TDBBaseElement::JoinStatements(const QStringList &statements)
 {
     auto c = GetSqlDataConn();

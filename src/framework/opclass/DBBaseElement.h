@@ -121,6 +121,8 @@ public:
     QString QuoteStr(const QString &text);
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
+    // The database's current time, as an UPDATE stamps ModifiedTime.
+    QString NowSQL();
     QString JoinStatements(const QStringList &statements);
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);
     // Next five-digit record code of the table: the highest all-digit code + 1 ("00042" after

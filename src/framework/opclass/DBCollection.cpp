@@ -188,6 +188,12 @@ QString TDBCollection::GuidToSQL(const Guid &id)
     return conn ? conn->GuidToSQL(id) : QString();
 }
 
+QString TDBCollection::SavedQuerySQL(const QString &name)
+{
+    auto conn = GetSqlDataConn();
+    return conn ? conn->GetDialect().SavedQuerySQL(name) : QString();
+}
+
 QString TDBCollection::SelectDialectSQL(const QString &fileText, const QString &serverText)
 {
     return book_ ? book_->SelectSQL(fileText, serverText) : QString();

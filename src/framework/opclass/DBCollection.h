@@ -68,6 +68,8 @@ public:
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);
     QString GuidToSQL(const Guid &id);
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);
+    // A saved query of the book as a FROM clause names it; empty without a connection.
+    QString SavedQuerySQL(const QString &name);
     // Null without an editor; the refusal object for a user without the right; else the loader's.
     virtual Ref<INewable> GetNewOp();
     // "新增" of the document rights for eaNew, -1 otherwise.

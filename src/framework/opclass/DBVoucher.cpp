@@ -677,11 +677,10 @@ std::optional<qint64> TDBVoucher::HighestNumberWithPrefix(const QString &prefix,
     }
     // The prefix is digits and hyphens only, so it needs no escaping in the pattern, and on the
     // server the number compared as plain text matches the same rows while its prefix index serves.
-    const bool server = book_ && book_->GetSqlDialect() == 2;
     const QString sql = Format(QStringLiteral("select SN From %8:s Where %9:s like %7:s and Status in "
                                               "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
                                {-1, 0, 1, -3, -2, -5, -6, c->QuoteStr(prefix + QStringLiteral("-%")), table,
-                                server ? QStringLiteral("SN::text") : QStringLiteral("SN")});
+                                c->GetDialect().TextCastSQL(QStringLiteral("SN"))});
     const auto highest = HighestNumber(c.get(), sql, prefix + QLatin1Char('-'));
     if (!highest)
         numberFailed_ = true;
@@ -730,6 +729,12 @@ QString TDBVoucher::QuoteStr(const QString &text)
 {
     auto c = GetSqlDataConn();
     return c ? c->QuoteStr(text) : QString();
+}
+
+QString TDBVoucher::NowSQL()
+{
+    auto c = GetSqlDataConn();
+    return c ? c->GetDialect().NowSQL() : QString();
 }
 
 QString TDBVoucher::SelectDialectSQL(const QString &fileText, const QString &serverText)

@@ -135,6 +135,8 @@ public:
     QString GuidToSQL(const Guid &guid);
     QString DateTimeToSQL(const TDateTime &value);
     QString QuoteStr(const QString &text);
+    // The database's current time in an UPDATE.
+    QString NowSQL();
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);
     QString JoinStatements(const QStringList &statements);
     Ref<IContextMenuAble> GetHoldMenu();

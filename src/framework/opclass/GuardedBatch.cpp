@@ -23,7 +23,7 @@ bool run(ISqlDataConn *conn, const QString &sql, int &rows)
 }
 } // namespace
 
-TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatchStep> &steps)
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const QList<TBatchStep> &steps)
 {
     bool anyWrite = false;
     for (const TBatchStep &s : steps)
@@ -31,20 +31,20 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatc
             anyWrite = true;
     if (!anyWrite)
         return conn ? TBatchOutcome::Empty : TBatchOutcome::Failed;
-    return RunGuardedBatch(conn, dialect, [&](QList<TBatchStep> &out) {
+    return RunGuardedBatch(conn, [&](QList<TBatchStep> &out) {
         out = steps;
         return true;
     });
 }
 
-TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const TBatchBuilder &build)
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build)
 {
     if (!conn) {
         SetLastDbError(TDbErrorKind::NoConnection, QString());
         return TBatchOutcome::Failed;
     }
     int rows = 0;
-    if (!run(conn, dialect == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), rows))
+    if (!run(conn, conn->GetDialect().BeginWriteSQL(), rows))
         return TBatchOutcome::Failed;
     auto rollback = [&](TBatchOutcome outcome) {
         // The rollback must not replace the reason of the failure.

@@ -32,13 +32,14 @@ enum class TBatchOutcome {
 // The number a count query answered; false for Null or text that is no number.
 bool CountValue(const QVariant &v, double &n);
 
-// Runs the steps in one transaction on conn (dialect 1 takes the write lock at once, so two
-// sessions cannot both pass their guards). Empty texts are left out.
-TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const QList<TBatchStep> &steps);
+// Runs the steps in one transaction on conn, begun as the connection's dialect begins a write
+// (on the file engine that takes the write lock at once, so two sessions cannot both pass their
+// guards). Empty texts are left out.
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const QList<TBatchStep> &steps);
 // The same with steps that are built inside the transaction, so that what they read (the next
 // free number) holds when they are written. A builder that answers false stops everything
 // (Failed; it leaves the reason in LastDbError).
 using TBatchBuilder = std::function<bool(QList<TBatchStep> &steps)>;
-TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, int dialect, const TBatchBuilder &build);
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build);
 
 } // namespace zq

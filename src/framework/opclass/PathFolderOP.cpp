@@ -508,11 +508,10 @@ HResult TSQLPathFolderOP::Rename(const QString &name)
 {
     auto f = folder();
     auto conn = SqlDataConnOf(controller());
-    auto book = AccountBookOf(controller());
-    if (!f || !conn || !book)
+    if (!f || !conn)
         return E_FAIL;
     // The row must still be there: renaming a folder another operator deleted changes nothing.
-    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(), {{TBatchStep::MustChange, f->GetRenameSQL(name)}})) {
+    switch (RunGuardedBatch(conn.get(), {{TBatchStep::MustChange, f->GetRenameSQL(name)}})) {
     case TBatchOutcome::Done:
         f->SetFolderName(name);
         return S_OK;
@@ -692,12 +691,11 @@ HResult TSQLPathFolderOP::Delete(bool silent)
         return fail(r, reason);
 
     auto conn = SqlDataConnOf(controller());
-    auto book = AccountBookOf(controller());
-    if (!conn || !book)
+    if (!conn)
         return fail(E_FAIL, Format(QStringLiteral("%s无法连接账套"), {caption}));
     TDeletePlan plan;
     planDelete(controller(), plan);
-    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(), plan.steps)) {
+    switch (RunGuardedBatch(conn.get(), plan.steps)) {
     case TBatchOutcome::Done:
     case TBatchOutcome::Empty:
         break;
@@ -763,8 +761,7 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
         return S_FALSE;
     auto f = folder();
     auto conn = SqlDataConnOf(controller());
-    auto book = AccountBookOf(controller());
-    if (!f || !conn || !book)
+    if (!f || !conn)
         return E_FAIL;
     QList<TBatchStep> steps{{TBatchStep::MustChange, f->GetDeleteSQL()},
                             {TBatchStep::MustCount, noRowsCheck(f->GetChildFoldersSQL())}};
@@ -772,7 +769,7 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
         steps << TBatchStep{TBatchStep::MustCount, zeroCountCheck(count)};
     else if (const QString items = f->GetChildItemsSQL(); !bare(items).isEmpty())
         steps << TBatchStep{TBatchStep::MustCount, noRowsCheck(items)};
-    switch (RunGuardedBatch(conn.get(), book->GetSqlDialect(), steps)) {
+    switch (RunGuardedBatch(conn.get(), steps)) {
     case TBatchOutcome::Done:
         break;
     case TBatchOutcome::Changed:

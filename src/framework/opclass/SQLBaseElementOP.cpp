@@ -126,9 +126,8 @@ HResult TSQLBaseElementOP::Save()
         hr = c->ExecuteBatch(sql);
     } else {
         // The check runs inside the transaction of the update, so nobody slips in between.
-        auto book = AccountBookOf(controller());
-        const TBatchOutcome outcome = RunGuardedBatch(c.get(), book ? book->GetSqlDialect() : 0,
-                                                      {{TBatchStep::MustCount, unchanged}, {TBatchStep::Run, sql}});
+        const TBatchOutcome outcome =
+            RunGuardedBatch(c.get(), {{TBatchStep::MustCount, unchanged}, {TBatchStep::Run, sql}});
         switch (outcome) {
         case TBatchOutcome::Done:
             hr = S_OK;

@@ -163,8 +163,6 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     if (const HResult checked = e->BeforeSave(); Failed(checked))
         return checked;
     auto hooks = query<IVoucherOpHooks>(controller());
-    auto book = AccountBookOf(controller());
-    const int dialect = book ? book->GetSqlDialect() : 0;
     const Guid oldId = e->GetID();
     const QString oldNumber = e->GetCaption();
     // Several writers may take the same next number (of the document or of the money document it
@@ -175,7 +173,7 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     bool numberFailed = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         numberFailed = false;
-        outcome = RunGuardedBatch(c.get(), dialect, [&](QList<TBatchStep> &steps) {
+        outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
             if (hooks && !hooks->TakeNumber()) {
                 numberFailed = true;
                 return false;
@@ -259,7 +257,7 @@ HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, con
     if (!anyBody)
         return S_FALSE;
     steps.append({TBatchStep::Run, log});
-    switch (RunGuardedBatch(c.get(), book->GetSqlDialect(), steps)) {
+    switch (RunGuardedBatch(c.get(), steps)) {
     case TBatchOutcome::Done:
         e->SetStatus(newStatus);
         if (newStatus != vsDeleted && Load() == S_OK)

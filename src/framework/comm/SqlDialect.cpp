@@ -1,0 +1,159 @@
+#include "SqlDialect.h"
+
+#include "Format.h"
+
+namespace zq {
+
+// ---- Both engines ----------------------------------------------------------------------------
+
+const TSqlDialect &TSqlDialect::Of(TSqlEngine engine)
+{
+    static const TFileDialect file;
+    static const TServerDialect server;
+    if (engine == TSqlEngine::File)
+        return file;
+    return server;
+}
+
+QString TSqlDialect::QuoteStr(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (QChar c : text) {
+        if (c == QLatin1Char('\''))
+            out += QLatin1Char('\'');
+        out += c;
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+QString TSqlDialect::LimitSQL(int rows) const
+{
+    return Format(QStringLiteral("limit %d"), {rows});
+}
+
+QString TSqlDialect::JoinStatements(const QStringList &statements) const
+{
+    const QString separator = Separator();
+    QString batch;
+    for (const QString &s : statements) {
+        if (!s.isEmpty())
+            batch += s + separator;
+    }
+    return batch;
+}
+
+// ---- The file engine -------------------------------------------------------------------------
+
+QString TFileDialect::GuidToSQL(const Guid &guid) const
+{
+    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
+}
+
+QString TFileDialect::DateTimeToSQL(const TDateTime &value) const
+{
+    return QLatin1Char('\'') + value.toStorageText() + QLatin1Char('\'');
+}
+
+QString TFileDialect::BoolToSQL(bool value) const
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+QString TFileDialect::NowSQL() const
+{
+    return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+}
+
+QString TFileDialect::IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                                  const QString &elseText) const
+{
+    return Format(QStringLiteral("IIF(%0:s=%1:s,%2:s,%3:s)"), {a, b, thenText, elseText});
+}
+
+QString TFileDialect::LatestRowSQL(const QString &orderColumn) const
+{
+    return Format(QStringLiteral("order by %0:s desc, rowid desc %1:s"), {orderColumn, LimitSQL(1)});
+}
+
+QString TFileDialect::LatestPerGroupSQL(const QStringList &columns, const QString &table,
+                                        const QString &groupColumn, const QString &orderColumn) const
+{
+    // Found per group on the (group, order) index, which is far cheaper than numbering every row.
+    QStringList qualified;
+    for (const QString &c : columns)
+        qualified.append(QStringLiteral("r.") + c);
+    return Format(
+        QStringLiteral("select %0:s from %1:s r where r.rowid in (select (select i.rowid from %1:s i "
+                       "where i.%2:s = w.%2:s order by i.%3:s desc, i.rowid desc %4:s) from (select "
+                       "distinct %2:s from %1:s) w);"),
+        {qualified.join(QStringLiteral(", ")), table, groupColumn, orderColumn, LimitSQL(1)});
+}
+
+// ---- The server engine -----------------------------------------------------------------------
+
+QString TServerDialect::GuidToSQL(const Guid &guid) const
+{
+    return QLatin1Char('\'') + guid.toString() + QLatin1Char('\'');
+}
+
+QString TServerDialect::DateTimeToSQL(const TDateTime &value) const
+{
+    return QStringLiteral("TIMESTAMP '") + value.toStorageText() + QLatin1Char('\'');
+}
+
+QString TServerDialect::BoolToSQL(bool value) const
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString TServerDialect::TextCastSQL(const QString &expression) const
+{
+    return expression + QStringLiteral("::text");
+}
+
+QString TServerDialect::IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
+                                    const QString &elseText) const
+{
+    return Format(QStringLiteral("CASE %0:s  WHEN %1:s THEN %2:s ELSE %3:s  END"),
+                  {a, b, thenText, elseText});
+}
+
+QString TServerDialect::LatestRowSQL(const QString &orderColumn) const
+{
+    return Format(QStringLiteral("order by %0:s desc %1:s"), {orderColumn, LimitSQL(1)});
+}
+
+QString TServerDialect::LatestPerGroupSQL(const QStringList &columns, const QString &table,
+                                          const QString &groupColumn, const QString &orderColumn) const
+{
+    const QString list = columns.join(QStringLiteral(", "));
+    return Format(
+        QStringLiteral("select %0:s from (select %0:s, row_number() over (partition by %2:s order by %3:s "
+                       "desc) as RowNo from %1:s) r where RowNo = 1;"),
+        {list, table, groupColumn, orderColumn});
+}
+
+QString TServerDialect::SavedQuerySQL(const QString &name) const
+{
+    return Format(QStringLiteral("%0:s() %0:s"), {name});
+}
+
+QString TServerDialect::JoinStatements(const QStringList &statements) const
+{
+    const QString separator = Separator();
+    QString batch;
+    for (const QString &s : statements) {
+        if (s.isEmpty())
+            continue;
+        batch += s;
+        if (!s.trimmed().endsWith(QLatin1Char(';')))
+            batch += QLatin1Char(';');
+        batch += separator;
+    }
+    return batch;
+}
+
+} // namespace zq
