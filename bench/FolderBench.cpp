@@ -42,7 +42,7 @@ bool openBook()
     if (conn->ExecuteBatch(conn->JoinStatements(
             {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
         return false;
-    g_open->Login(Ref<IAccountElement>(new bench::TBenchUser), nullptr);
+    g_open->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
     g_biggest = GUID_ModuleWare;
     conn->QueryStrings(
         QStringLiteral("select SerialCode from EWare where SerialCode<>'' order by IID limit 5000"), g_codes);

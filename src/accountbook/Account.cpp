@@ -10,6 +10,7 @@
 #include "zqAuthority.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/CellText.h"
 
 namespace zq {
 
@@ -39,10 +40,6 @@ TDateTime variantToDateTime(const QVariant &v)
         return TDateTime::fromStorageText(v.toString().trimmed()).value_or(TDateTime());
     }
 }
-
-constexpr int cfText = 0x1000000;
-constexpr int cfGrayText = 0x20;
-
 } // namespace
 
 // ---- TAccountElement ---------------------------------------------------------------------------
@@ -58,12 +55,12 @@ void TAccountElement::SetEditorFactory(EditorFactory factory)
 
 Ref<TAccountElement> TAccountElement::NewAdv() const
 {
-    return Ref<TAccountElement>(new TAdvAccountElement);
+    return make<TAdvAccountElement>();
 }
 
 Ref<TAccountElement> TMd5AccountElement::NewAdv() const
 {
-    return Ref<TAccountElement>(new TAdvMD5AccountElement);
+    return make<TAdvMD5AccountElement>();
 }
 
 TSQLAccountElementOP *TAccountElement::Operation()

@@ -6,6 +6,7 @@
 #include <QDomDocument>
 
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/CellText.h"
 
 namespace zq {
 
@@ -179,7 +180,7 @@ void TAuthoritySet::SetCellValue(int column, int row, const QVariant &value)
 int TAuthoritySet::GetCellFlags(int column, int row)
 {
     Ref<IRow> r = GetRow(row);
-    return r ? r->GetColFlags(column) : 0x1000000;
+    return r ? r->GetColFlags(column) : cfText;
 }
 
 HResult TAuthoritySet::SaveToXmlNode(QDomElement &node)

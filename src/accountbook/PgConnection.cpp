@@ -691,7 +691,7 @@ Ref<IRecordset> TPgConnection::Query(const QString &sql)
             throw;
         }
     }
-    return Ref<IRecordset>(new TPgRecordset(r));
+    return make<TPgRecordset>(r);
 }
 
 void TPgConnection::BeginTrans()

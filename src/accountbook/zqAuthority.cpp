@@ -66,31 +66,31 @@ ZQ_RIGHT(TSmsAuthorityElement, GUID_SmsAuthority, captions({"发送短信", "设
 TAuthorityELementDynArray CreateRightsCatalogue(bool withProgramItem)
 {
     TAuthorityELementDynArray items;
-    auto add = [&items](TAuthorityElement *item) { items.append(Ref<IAuthorityELement>(item)); };
-    add(new TInPriceAuthorityElement);
-    add(new TOutPriceAuthorityElement);
-    add(new TQuotationAuthorityElement);
-    add(new TInStoreRoomAuthorityElement);
-    add(new TOutStoreRoomAuthorityElement);
-    add(new TReceiveMoneyAuthorityElement);
-    add(new TPayMoneyAuthorityElement);
-    add(new TMoveWareAuthorityElement);
-    add(new TAssemblyAuthorityElement);
-    add(new TJournalAccountAuthorityElement);
-    add(new TOutInVoiceAuthorityElement);
-    add(new TInInVoiceAuthorityElement);
-    add(new TWareStoreageAuthorityElement);
-    add(new TBusinessperformanceAuthorityElement);
-    add(new TTodayCheckAuthorityElement);
-    add(new TWareAuthorityElement);
-    add(new TProviderAuthorityElement);
-    add(new TCustomerAuthorityElement);
-    add(new TStoreRoomAuthorityElement);
-    add(new TRefOrganAuthorityElement);
-    add(new TAccountAuthorityElement);
+    auto add = [&items](const Ref<TAuthorityElement> &item) { items.append(Ref<IAuthorityELement>(item)); };
+    add(make<TInPriceAuthorityElement>());
+    add(make<TOutPriceAuthorityElement>());
+    add(make<TQuotationAuthorityElement>());
+    add(make<TInStoreRoomAuthorityElement>());
+    add(make<TOutStoreRoomAuthorityElement>());
+    add(make<TReceiveMoneyAuthorityElement>());
+    add(make<TPayMoneyAuthorityElement>());
+    add(make<TMoveWareAuthorityElement>());
+    add(make<TAssemblyAuthorityElement>());
+    add(make<TJournalAccountAuthorityElement>());
+    add(make<TOutInVoiceAuthorityElement>());
+    add(make<TInInVoiceAuthorityElement>());
+    add(make<TWareStoreageAuthorityElement>());
+    add(make<TBusinessperformanceAuthorityElement>());
+    add(make<TTodayCheckAuthorityElement>());
+    add(make<TWareAuthorityElement>());
+    add(make<TProviderAuthorityElement>());
+    add(make<TCustomerAuthorityElement>());
+    add(make<TStoreRoomAuthorityElement>());
+    add(make<TRefOrganAuthorityElement>());
+    add(make<TAccountAuthorityElement>());
     if (withProgramItem)
-        add(new TzqProgramAuthorityElement);
-    add(new TSmsAuthorityElement);
+        add(make<TzqProgramAuthorityElement>());
+    add(make<TSmsAuthorityElement>());
     return items;
 }
 

@@ -299,12 +299,13 @@ HResult TzqLoginManager::DoLoad()
     if (!items_)
         items_ = newInterfaceList();
     items_->Clear();
-    const QList<TzqLoginCollection *> lists{new TToDayzqLogin,    new TThisWeekzqLogin,  new TThisMouthzqLogin,
-                                            new TPriorMouthzqLogin, new TThisYearzqLogin, new TPriorYearzqLogin,
-                                            new TAllzqLogin};
+    const QList<Ref<TzqLoginCollection>> lists{make<TToDayzqLogin>(),     make<TThisWeekzqLogin>(),
+                                               make<TThisMouthzqLogin>(), make<TPriorMouthzqLogin>(),
+                                               make<TThisYearzqLogin>(),  make<TPriorYearzqLogin>(),
+                                               make<TAllzqLogin>()};
     Ref<IAdoAccountBookElement> book = book_.lock();
-    for (TzqLoginCollection *list : lists) {
-        Ref<IInterface> item(static_cast<IHrefElement *>(list));
+    for (const Ref<TzqLoginCollection> &list : lists) {
+        Ref<IInterface> item(static_cast<IHrefElement *>(list.get()));
         list->SetAccountBook(book.get());
         items_->Add(item);
     }

@@ -8,6 +8,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/OpHelpers.h"
 
 namespace zq {
@@ -125,13 +126,13 @@ HResult TStoreRoomCollection::SetAccountBook(IAdoAccountBookElement *book)
 int TStoreRoomCollection::GetActionRightBit(int action)
 {
     switch (action) {
-    case 1:
+    case eaNew:
         return 0;
-    case 2:
+    case eaEdit:
         return 1;
-    case 9:
+    case eaDelete:
         return 2;
-    case 15:
+    case eaImport:
         return 3;
     }
     return -1;

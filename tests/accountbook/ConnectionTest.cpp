@@ -32,8 +32,9 @@ TEST_P(BookTest, ConnectionIsMadeOnceAndKeptForTheSameFile)
     EXPECT_EQ(book().OpenConnection(upper, same), S_OK);
     EXPECT_FALSE(session->IsConnected());
     EXPECT_EQ(session->ConnectionString(), upper);
-    if (GetParam() == Engine::Sqlite)
+    if (GetParam() == Engine::Sqlite) {
         EXPECT_EQ(upper, TSqliteConnection::MakeConnectionString(dataFile()).toUpper());
+    }
 }
 
 TEST_P(BookTest, CloseKeepsTheObjectAndTheNextQueryReopens)

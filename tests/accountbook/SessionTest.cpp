@@ -4,6 +4,7 @@
 
 #include "framework/comm/Authority.h"
 #include "framework/comm/Syntax.h"
+#include "framework/comm/CellText.h"
 
 #include <QAction>
 
@@ -236,7 +237,7 @@ TEST_P(BookTest, BookAsAListRowAndAsTheDefaultBook)
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(book().GetColCaption(c), captions[c]);
         EXPECT_EQ(book().GetColumnHidden(c), c == 1 ? -1 : 0);
-        EXPECT_EQ(book().GetColFlags(c), 0x1000000);
+        EXPECT_EQ(book().GetColFlags(c), cfText);
     }
     EXPECT_EQ(book().GetColValue(1).toString(), QString()); // no company held outside a session
     EXPECT_EQ(book().GetColValue(2).toString(), book().GetAccountBookAddress());

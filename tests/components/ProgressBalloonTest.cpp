@@ -41,8 +41,9 @@ TEST_F(ProgressTest, SetProgressSetsTheBarAndShowsTheWindow)
     for (const Case &c : cases) {
         progress->SetProgress(c.position, c.max, "行");
         EXPECT_EQ(progress->Form()->ProgressBar1()->maximum(), c.barMax);
-        if (c.barValue)
+        if (c.barValue) {
             EXPECT_EQ(progress->Form()->ProgressBar1()->value(), c.barValue);
+        }
     }
     EXPECT_GT(progress->Form()->ProgressBar1()->value(), INT_MAX / 2); // large totals are scaled
     // Reports of position alone show the window too, so the program never looks frozen.

@@ -49,8 +49,9 @@ TEST_P(LinesTest, StockRowsOfEachDocumentKind)
         // One statement per table, one row of values per line.
         EXPECT_EQ(sql.count(QStringLiteral("insert into")), (c.ins ? 1 : 0) + (c.outs ? 1 : 0));
         EXPECT_EQ(sql.count(QStringLiteral("),(")), (c.ins ? c.ins - 1 : 0) + (c.outs ? c.outs - 1 : 0));
-        if (c.kind == 2)
+        if (c.kind == 2) {
             EXPECT_LT(sql.lastIndexOf(QStringLiteral("RWareIn(")), sql.indexOf(QStringLiteral("RWareOut (")));
+        }
         run(sql);
         EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(comeFrom))),
                   c.ins);
@@ -297,8 +298,9 @@ TEST_P(LinesTest, ListColumnsOfTheKinds)
         EXPECT_EQ(row->GetColCount(), c.columns);
         EXPECT_EQ(row->GetColumnHidden(0), 0);
         EXPECT_EQ(row->GetColumnHidden(3), -1);
-        if (c.carColumn >= 0)
+        if (c.carColumn >= 0) {
             EXPECT_EQ(row->GetColValue(c.carColumn).toString(), c.car);
+        }
         EXPECT_FALSE(row->GetColValue(c.columns).isValid());
         EXPECT_EQ(row->GetColFlags(c.columns), 0);
     }

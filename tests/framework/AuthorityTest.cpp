@@ -3,6 +3,7 @@
 #include <QDomElement>
 
 #include "framework/comm/Authority.h"
+#include "framework/comm/CellText.h"
 
 using namespace zq;
 
@@ -73,7 +74,7 @@ TEST(Authority, RowLayoutAndIdentity)
     EXPECT_EQ(right->GetColCaption(4), "批量导入");
     EXPECT_EQ(right->GetColCaption(5), "");
     EXPECT_EQ(right->GetColFlags(4), 0x8010000);
-    EXPECT_EQ(right->GetColFlags(5), 0x1000000);
+    EXPECT_EQ(right->GetColFlags(5), cfText);
     EXPECT_EQ(right->GetColEditStyle(0), 4);
     EXPECT_EQ(right->GetColEditStyle(5), 0);
     EXPECT_EQ(right->GetHint(), "配件目录");

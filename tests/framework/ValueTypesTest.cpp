@@ -72,8 +72,9 @@ TEST(Currency, ParseIsExactAndRejectsGarbage)
     for (const auto &c : cases) {
         const auto got = Currency::parse(QString::fromUtf8(c.text));
         ASSERT_EQ(got.has_value(), c.raw.has_value()) << c.text;
-        if (got)
+        if (got) {
             EXPECT_EQ(got->raw(), *c.raw) << c.text;
+        }
     }
 }
 
@@ -340,8 +341,9 @@ TEST(Format, FloatTextAndParsing)
     for (const auto &c : cases) {
         double v = -99;
         EXPECT_EQ(TryStrToFloat(QString::fromUtf8(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
 

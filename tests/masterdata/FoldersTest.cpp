@@ -89,8 +89,9 @@ TEST_P(FoldersTest, PartRowsShowTheirColumnsAndWithholdPricesByRights)
     };
     for (const Case &c : {Case{9, false}, Case{10, true}, Case{11, false}, Case{12, true}}) {
         EXPECT_EQ(row->GetColFlags(c.column) == int(cfConcealed | cfAlignRight), c.withheld) << c.column;
-        if (c.withheld)
+        if (c.withheld) {
             EXPECT_EQ(row->GetColValue(c.column).toString(), QString()) << c.column;
+        }
     }
 
     // A disabled part is grey in every column.

@@ -67,8 +67,9 @@ TEST_P(SessionTreeTest, EveryTopElementResolvesByItsGuidAndANewLoginMakesNewOnes
     for (const Top &t : tops) {
         Ref<IInterface> e = resolve(t.id);
         ASSERT_TRUE(e) << t.id.toString().toStdString();
-        if (t.caption)
+        if (t.caption) {
             EXPECT_EQ(query<IElement>(e)->GetCaption(), QString::fromUtf8(t.caption));
+        }
         first << e;
     }
     // The own company is a top element too.

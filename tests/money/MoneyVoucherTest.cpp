@@ -9,6 +9,7 @@
 #include "support/LinesFixture.h"
 #include "framework/components/MoneyEdit.h"
 #include "money/MoneyLists.h"
+#include "framework/comm/CellText.h"
 
 namespace zq::test {
 namespace {
@@ -69,7 +70,7 @@ TEST_P(MoneyTest, StoredPostedVoidedAndListed)
     // The paid money's void leaves its time stamp; its amount is not summed in the list.
     ASSERT_EQ(p->GetInvalidateOp()->InValid(true), S_OK);
     EXPECT_EQ(count("select Status from VPayMoney"), -5);
-    EXPECT_EQ(p->GetColFlags(3), 0x4000000);
+    EXPECT_EQ(p->GetColFlags(3), cfCurrency);
     EXPECT_EQ(r->GetColFlags(3), 0x4100000);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/comm/TreeNode.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/DBPathFolder.h"
+#include "framework/comm/CellText.h"
 
 namespace zq::test {
 namespace {
@@ -328,7 +329,7 @@ TEST_P(FolderTest, FolderListsSubFoldersFirstThenRecordsWithTheirLayouts)
     EXPECT_EQ(layout->GetDisplayCaption(3), QStringLiteral("子样品"));
     EXPECT_EQ(cells->GetValue(0, 0).toString(), QStringLiteral("甲"));
     EXPECT_EQ(cells->GetValue(2, 0).toInt(), 1); // its one sub-folder
-    EXPECT_EQ(cells->GetFlags(0, 0), 0x1000000);
+    EXPECT_EQ(cells->GetFlags(0, 0), cfText);
     Ref<IFolder> fa = query<IFolder>(static_cast<IViewElement *>(a.get()));
     EXPECT_FALSE(fa->GetColValue(3).isValid()); // no records: empty, not 0
     EXPECT_EQ(query<IPathTextAble>(fa)->GetPathText(), QStringLiteral("全部客户\\甲"));

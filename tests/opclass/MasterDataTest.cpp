@@ -114,8 +114,9 @@ TEST_P(OpTest, RecordGateAsksEditForChangesAndDeleteForDeleting)
         user->masks[kSampleRight] = c.mask;
         QString reason;
         EXPECT_EQ(r->CanDelete(reason), c.del) << c.name;
-        if (!c.del)
+        if (!c.del) {
             EXPECT_EQ(reason, QStringLiteral("没有权限进行删除操作")) << c.name;
+        }
         program->boxes.clear();
         ASSERT_TRUE(r->GetEditOp()) << c.name;
         ASSERT_TRUE(r->GetHideOp()) << c.name;

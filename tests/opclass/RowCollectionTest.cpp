@@ -284,8 +284,9 @@ TEST(RowCollectionTest, StrToBool)
                           Case{"yes", false, false}}) {
         bool v = false;
         EXPECT_EQ(TryStrToBool(c.text, v), c.readable) << c.text;
-        if (c.readable)
+        if (c.readable) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -54,8 +54,9 @@ TEST_P(ReportsTest, StockOfAllPartsCountsPostedRowsWithPricesAndRoomColumns)
     int total = 0;
     for (int c = 22; c < 24; ++c) {
         EXPECT_EQ(a->GetColumnHidden(c), -1);
-        if (a->GetColCaption(c) == QStringLiteral("一号库"))
+        if (a->GetColCaption(c) == QStringLiteral("一号库")) {
             EXPECT_EQ(a->GetColValue(c).toInt(), 3);
+        }
         total += a->GetColValue(c).toInt();
     }
     EXPECT_EQ(total, 3);

@@ -320,8 +320,9 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
             EXPECT_GE(window->LView()->GetItemCount(), 1);
             window->grab().save(input::shotPath(QStringLiteral("mainwindow.png")));
         }
-        if (caption != QStringLiteral("本月入库单"))
+        if (caption != QStringLiteral("本月入库单")) {
             EXPECT_EQ(tree->currentItem() ? tree->currentItem()->text(0) : QString(), caption);
+        }
     }
     window->UpdateActions();
     EXPECT_TRUE(window->Action(QStringLiteral("acprior"))->isEnabled());
@@ -451,8 +452,9 @@ TEST_F(MainWindowTest, LoginAttemptsCountFailuresAndCancels)
         EXPECT_EQ(window->LoginBook(book), c.result) << c.name;
         EXPECT_EQ(bool(window->GetAccountBook()), c.loggedIn) << c.name;
         EXPECT_EQ(askedTexts().count(QStringLiteral("无效的用户名密码")), c.warnings) << c.name;
-        if (c.warnings > 0 && !c.loggedIn)
+        if (c.warnings > 0 && !c.loggedIn) {
             EXPECT_EQ(window->windowTitle(), QStringLiteral("未登录-配件进销存")) << c.name;
+        }
         window->Logout();
     }
     // Every completed login wrote its row and every logout its own.

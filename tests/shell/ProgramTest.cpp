@@ -15,6 +15,7 @@
 #include "shell/ShellAccountBookHost.h"
 #include "shell/QuendrixProgam.h"
 #include "support/FakeAccountBook.h"
+#include "framework/comm/CellText.h"
 
 using namespace zq;
 
@@ -141,8 +142,8 @@ TEST_F(ProgramTest, MessageBoxesAreAnsweredByTheAnswerer)
 
 TEST_F(ProgramTest, FormatValueFollowsTheCellFlags)
 {
-    constexpr int number = 0x2000000, percent = 0x40000, currency = 0x4000000, text = 0x1000000,
-                  percentBar = 0x80000;
+    constexpr int number = cfNumber, percent = cfPercent, currency = cfCurrency, text = cfText,
+                  percentBar = cfPercentBar;
     struct Case
     {
         int flags;
@@ -580,7 +581,7 @@ TEST_F(ShortcutTest, RecentListGivesOneShortcutPerLineInOrder)
     EXPECT_EQ(row->GetColValue(1).toString(), "正常");
     EXPECT_EQ(row->GetColValue(2).toString(), a);
     EXPECT_EQ(row->GetColValue(4).toString(), "一般");
-    EXPECT_EQ(row->GetColFlags(3), 0x1000000);
+    EXPECT_EQ(row->GetColFlags(3), cfText);
     EXPECT_NE(shortcutAt(list, 0)->GetID(), shortcutAt(program->GetRecentAccountBooks(), 0)->GetID());
 }
 

@@ -16,6 +16,7 @@
 #include "framework/comm/Html.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/CellText.h"
 
 namespace zq {
 
@@ -154,7 +155,7 @@ void TCellsetOP::SumRange(const QRect &range, QVariant &total)
 int TCellsetOP::GetCellFlags(const QPoint &cell)
 {
     auto cs = cellSet();
-    return cs ? cs->GetFlags(cell.x(), cell.y()) : 0x1000000;
+    return cs ? cs->GetFlags(cell.x(), cell.y()) : cfText;
 }
 
 HResult TCellsetOP::Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress)

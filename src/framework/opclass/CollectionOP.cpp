@@ -7,6 +7,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/Html.h"
+#include "framework/comm/CellText.h"
 
 namespace zq {
 
@@ -423,9 +424,9 @@ int TLIstItemCollectionOP::GetFlags(int absCol, int row)
         return 0;
     Ref<IInterface> item = list->Get(row);
     if (!query<IListItem>(item))
-        return 0x1000000;
+        return cfText;
     auto ex = query<IListItemEx>(item);
-    return ex ? ex->GetColFlags(absCol) : 0x1000000;
+    return ex ? ex->GetColFlags(absCol) : cfText;
 }
 
 Ref<ISynchronizationAble> TLIstItemCollectionOP::GetSynchronization()

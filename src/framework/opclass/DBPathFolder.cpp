@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
+#include "DBBaseElement.h"
 #include "OpHelpers.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
@@ -461,13 +462,13 @@ Ref<IPathFolder> TSpecificDBPathFolder::GetParentFolder()
 int TSpecificDBPathFolder::GetActionRightBit(int action)
 {
     switch (action) {
-    case 1:
+    case eaNew:
         return 0;
-    case 2:
+    case eaEdit:
         return 1;
-    case 9:
+    case eaDelete:
         return 2;
-    case 15:
+    case eaImport:
         return 3;
     default:
         return -1;

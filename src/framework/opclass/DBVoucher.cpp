@@ -6,6 +6,7 @@
 #include "OpHelpers.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Syntax.h"
+#include "framework/comm/CellText.h"
 
 namespace zq {
 
@@ -529,7 +530,7 @@ int TDBVoucher::GetColumnHidden(int column)
 int TDBVoucher::GetColFlags(int column)
 {
     const int own = GetOwnColCount();
-    return column < own ? GetOwnColFlags(column) : 0x1000000;
+    return column < own ? GetOwnColFlags(column) : cfText;
 }
 
 bool TDBVoucher::SetCommonFieldValue(int column, const QVariant &value)

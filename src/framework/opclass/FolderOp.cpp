@@ -6,6 +6,7 @@
 
 #include "ListItemCollection.h"
 #include "framework/comm/Filter.h"
+#include "framework/comm/CellText.h"
 
 namespace zq {
 
@@ -161,7 +162,7 @@ int TFolderOp::AbsoluteFlags(int absCol, int row)
     if (Layout()->GetMode() == 0 && row >= 0 && row < Rows->GetCount())
         if (auto ex = query<IListItemEx>(Rows->Get(row)))
             return ex->GetColFlags(absCol);
-    return 0x1000000;
+    return cfText;
 }
 
 QVariant TFolderOp::GetValue(int displayCol, int row)

@@ -1,4 +1,5 @@
 #include "ListItemCollection.h"
+#include "framework/comm/CellText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -160,9 +161,9 @@ QVariant TLIstItemCollection::GetValue(int absCol, int row)
 int TLIstItemCollection::GetFlags(int absCol, int row)
 {
     if (!items_ || row < 0 || row >= items_->GetCount())
-        return 0x1000000;
+        return cfText;
     auto ex = query<IListItemEx>(items_->Get(row));
-    return ex ? ex->GetColFlags(absCol) : 0x1000000;
+    return ex ? ex->GetColFlags(absCol) : cfText;
 }
 
 HResult TLIstItemCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)

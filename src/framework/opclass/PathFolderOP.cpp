@@ -1,5 +1,6 @@
 #include "PathFolderOP.h"
 
+#include "DBBaseElement.h"
 #include "GuardedBatch.h"
 #include "ListItemCollection.h"
 #include "OpHelpers.h"
@@ -371,7 +372,7 @@ Ref<IInterface> TSqlPathFolderChildDocumentOP::NewItems()
     if (!f)
         return {};
     if (auto authority = query<IAuthorityAble>(controller())) {
-        const int bit = authority->GetActionRightBit(1);
+        const int bit = authority->GetActionRightBit(eaNew);
         if (!UserHoldsActionRight(controller(), bit)) {
             NoPowerMessage(controller(), QStringLiteral("新建") + f->GetChildItemTypeCaption());
             return {};

@@ -1,5 +1,6 @@
 #include "SQLBaseElementOP.h"
 
+#include "DBBaseElement.h"
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
 #include "framework/comm/Format.h"
@@ -242,7 +243,7 @@ HResult TSQLBaseElementOP::Edit()
     auto e = element();
     if (!e || e->GetID().isNull())
         return E_FAIL;
-    if (e->GetAllowedActions() & 1) {
+    if (e->GetAllowedActions() & raEdit) {
         Ref<IEditDialog> form = e->CreateEditor();
         if (!form)
             return E_FAIL;

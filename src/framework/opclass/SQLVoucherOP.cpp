@@ -4,6 +4,7 @@
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
 #include "DBBaseElement.h"
+#include "DBVoucher.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 
@@ -440,7 +441,7 @@ HResult TSQLVoucherOP::Edit()
     auto e = element();
     if (!e || e->GetID().isNull())
         return E_FAIL;
-    if (e->GetAllowedActions() & 1) {
+    if (e->GetAllowedActions() & vaEdit) {
         Ref<IEditDialog> form = e->CreateEditor();
         if (!form)
             return E_FAIL;

@@ -1,4 +1,5 @@
 #include "SelectedRange.h"
+#include "framework/comm/CellText.h"
 
 #include <QAction>
 
@@ -192,7 +193,7 @@ QVariant TRowsetOP::GetValue(int absCol, int row)
 int TRowsetOP::GetFlags(int absCol, int row)
 {
     auto rs = rowSet();
-    return rs ? rs->GetCellFlags(absCol, row) : 0x1000000;
+    return rs ? rs->GetCellFlags(absCol, row) : cfText;
 }
 
 Ref<ISynchronizationAble> TRowsetOP::GetSynchronization()

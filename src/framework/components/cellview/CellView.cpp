@@ -1151,7 +1151,7 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
             return;
         TFilterListItem c = cond;
         ParseFilterText(field->text(), c);
-        if (QWidget *menu = edit->parentWidget())
+        if (auto *menu = qobject_cast<QWidget *>(edit->parent()))
             menu->close();
         self->FilterBy(c);
     });
