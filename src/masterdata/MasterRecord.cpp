@@ -286,34 +286,9 @@ QString TMasterRecord::GetSelectSQL()
                   {kind_.SelectColumns(), kind_.Table, GuidToSQL(GetID())});
 }
 
-QString TMasterRecord::GetUnchangedCountSQL()
-{
-    return TableUnchangedCountSQL(kind_.Table);
-}
-
-QString TMasterRecord::GetDeleteSQL()
-{
-    return TableDeleteSQL(kind_.Table);
-}
-
-QString TMasterRecord::GetDisableSQL()
-{
-    return TableStatusSQL(kind_.Table, -1);
-}
-
-QString TMasterRecord::GetEnableSQL()
-{
-    return TableStatusSQL(kind_.Table, 0);
-}
-
 QString TMasterRecord::GetInUseCountSQL()
 {
     return Format(SelectDialectSQL(kind_.InUseCountSQL.first, kind_.InUseCountSQL.second), {GuidToSQL(GetID())});
-}
-
-QString TMasterRecord::GetExistsCountSQL()
-{
-    return TableExistsCountSQL(kind_.Table);
 }
 
 // ---- Figures ------------------------------------------------------------------------------------

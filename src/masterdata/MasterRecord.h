@@ -48,15 +48,10 @@ public:
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
     QString GetSelectSQL() override;
-    QString GetUnchangedCountSQL() override;
     Ref<IEditDialog> CreateEditor() override { return {}; }
-
-    QString GetDeleteSQL() override;
-    QString GetDisableSQL() override;
-    QString GetEnableSQL() override;
+    QString RecordTable() override { return kind_.Table; }
     // The kind's one in-use statement (TRecordKind::InUseCountSQL).
     QString GetInUseCountSQL() override;
-    QString GetExistsCountSQL() override;
 
     // ---- Element texts ------------------------------------------------------------------------
     Guid GetID() override { return TDBBaseElement::GetID(); }

@@ -376,35 +376,10 @@ QString TWareElement::GetUpdateSQL()
     return sql;
 }
 
-QString TWareElement::GetUnchangedCountSQL()
-{
-    return TableUnchangedCountSQL(QStringLiteral("EWare"));
-}
-
-QString TWareElement::GetDeleteSQL()
-{
-    return TableDeleteSQL(QStringLiteral("EWare"));
-}
-
-QString TWareElement::GetDisableSQL()
-{
-    return TableStatusSQL(QStringLiteral("EWare"), -1);
-}
-
-QString TWareElement::GetEnableSQL()
-{
-    return TableStatusSQL(QStringLiteral("EWare"), 0);
-}
-
 QString TWareElement::GetInUseCountSQL()
 {
     // Stock rows and every document that names the part, drafts included.
     return Format(QStringLiteral("select Count(*) from QWareInUse where WareIID=%s "), {GuidToSQL(GetID())});
-}
-
-QString TWareElement::GetExistsCountSQL()
-{
-    return TableExistsCountSQL(QStringLiteral("EWare"));
 }
 
 Ref<IEditDialog> TWareElement::CreateEditor()

@@ -35,15 +35,11 @@ public:
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
     QString GetSelectSQL() override;
-    QString GetUnchangedCountSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     QString GetDescription() override { return GetHint(); }
 
-    QString GetDeleteSQL() override;
-    QString GetDisableSQL() override;
-    QString GetEnableSQL() override;
+    QString RecordTable() override { return QStringLiteral("EWare"); }
     QString GetInUseCountSQL() override;
-    QString GetExistsCountSQL() override;
 
     // ---- Element texts ------------------------------------------------------------------------
     Guid GetID() override { return TDBBaseElement::GetID(); }

@@ -344,6 +344,13 @@ Ref<ISqlDataConn> TDBBaseElement::GetSqlDataConn()
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
+QString TDBBaseElement::GetUnchangedCountSQL()
+{
+    // Without a table there is no row to compare: the save does not check for changes.
+    const QString table = RecordTable();
+    return table.isEmpty() ? QString() : TableUnchangedCountSQL(table);
+}
+
 QString TDBBaseElement::TableUnchangedCountSQL(const QString &table)
 {
     return Format(QStringLiteral("select Count(*) From %2:s where IID=%0:s  and  ModifiedTime=%1:s;"),

@@ -62,7 +62,7 @@ public:
     QString GetInsertSQL() override = 0;
     QString GetUpdateSQL() override = 0;
     QString GetSelectSQL() override = 0;
-    QString GetUnchangedCountSQL() override { return {}; }
+    QString GetUnchangedCountSQL() override;
     virtual HResult CheckExists(ISqlDataConn *conn, bool &exists);
     Ref<IEditDialog> CreateEditor() override = 0;
     // The hint of the record's page and links.
@@ -70,12 +70,14 @@ public:
     virtual QString ReservedText() { return {}; }
     virtual bool ConfirmInvalidate();
 
-    // ---- Written by each class --------------------------------------------------------------
-    QString GetDeleteSQL() override = 0;
-    QString GetDisableSQL() override = 0;
-    QString GetEnableSQL() override = 0;
+    // ---- Written by each class, or taken on the row of its table -----------------------------
+    // The record's table; empty when the class writes its statements itself.
+    virtual QString RecordTable() { return {}; }
+    QString GetDeleteSQL() override { return TableDeleteSQL(RecordTable()); }
+    QString GetDisableSQL() override { return TableStatusSQL(RecordTable(), -1); }
+    QString GetEnableSQL() override { return TableStatusSQL(RecordTable(), 0); }
     QString GetInUseCountSQL() override = 0;
-    QString GetExistsCountSQL() override = 0;
+    QString GetExistsCountSQL() override { return TableExistsCountSQL(RecordTable()); }
 
     // ---- Interfaces ---------------------------------------------------------------------------
     QString GetHint() override { return TBaseElement::GetHint(); }
