@@ -32,58 +32,24 @@
 #include "shell/Startup.h"
 #include "framework/components/zAPIBalloon.h"
 #include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
+#include "support/InputHelpers.h"
 
 using namespace zq;
+using namespace zq::test;
 
 namespace {
 
-QString shotPath(const QString &name)
-{
-    const QString dir = QDir::temp().filePath(QStringLiteral("zq-shots"));
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
-
-class FirstUseTest : public testing::Test
+class FirstUseTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-        const QString exe = QCoreApplication::applicationDirPath();
-        for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"})
-            if (script.isEmpty())
-                script = LoadResourceData(QStringLiteral("schema/sqlite.sql"), exe + QLatin1String(rel));
-        ASSERT_FALSE(script.isEmpty()) << "the resource library with the template is not built";
-        SetAccountBookTemplate(script);
-        units = std::make_unique<TProgramUnits>(false);
-        answerer = make<TScriptedAnswerer>();
-        units->Program()->SetDialogAnswerer(answerer.get());
-        window = std::make_unique<TFmMain>();
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         window->resize(1100, 700);
-        window->RunLoginDialog = [this](TFmLogin &dialog) {
-            dialog.EUserName()->setEditText(userName);
-            dialog.EPassWrd()->setText(password);
-            return int(QDialog::Accepted);
-        };
-        bookFile = dir.filePath(QStringLiteral("book.wdb"));
-        QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(bookFile, error, script)) << error.toStdString();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        units.reset();
-        SetAccountBookTemplate({});
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
+        bookFile = newBook(QStringLiteral("book.wdb"));
     }
 
     void login()
@@ -149,15 +115,6 @@ protected:
 
     TCellView *listView() { return dynamic_cast<TCellView *>(window->LView()->Widget()); }
 
-    QString currentCaption()
-    {
-        Ref<IInterface> element;
-        if (Ref<IRoute> route = window->GetRoute())
-            route->GetCurrent(element);
-        Ref<IElement> e = query<IElement>(element);
-        return e ? e->GetCaption() : QString();
-    }
-
     // A right click as the mouse delivers it to w: press, release, then the context-menu event.
     // The menu that opens is read, handed to inspect, and closed.
     QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {})
@@ -189,14 +146,7 @@ protected:
         return texts;
     }
 
-    QTemporaryDir dir;
-    QByteArray oldDataHome, script;
     QString bookFile;
-    QString userName = QStringLiteral("Administrator");
-    QString password;
-    std::unique_ptr<TProgramUnits> units;
-    Ref<TScriptedAnswerer> answerer;
-    std::unique_ptr<TFmMain> window;
 };
 
 TEST_F(FirstUseTest, RightClickOnRowsEmptySpaceAndHeaderOpensTheListMenus)
@@ -219,8 +169,8 @@ TEST_F(FirstUseTest, RightClickOnRowsEmptySpaceAndHeaderOpensTheListMenus)
 
     // A cell: the filters on its value, then the list's own commands.
     const QStringList cell = rightClick(view->viewport(), onRow, [&](QMenu *menu) {
-        menu->grab().save(shotPath(QStringLiteral("list-menu.png")));
-        window->grab().save(shotPath(QStringLiteral("list-with-menu.png")));
+        menu->grab().save(input::shotPath(QStringLiteral("list-menu.png")));
+        window->grab().save(input::shotPath(QStringLiteral("list-with-menu.png")));
     });
     ASSERT_GE(cell.size(), 4) << cell.join(',').toStdString();
     EXPECT_EQ(cell[0], QStringLiteral("按选定内容筛选(&S)"));
@@ -393,7 +343,7 @@ TEST_F(FirstUseTest, TheBusinessDateIsChangedFromTheToolsMenuAndTheStatusBar)
             dialog->EOpnow()->setSelectedDate(d);
             emit dialog->EOpnow()->clicked(d);
             QApplication::processEvents();
-            dialog->grab().save(shotPath(QStringLiteral("business-date.png")));
+            dialog->grab().save(input::shotPath(QStringLiteral("business-date.png")));
             (accept ? dialog->BtOk() : dialog->BtCancel())->click();
         });
     };

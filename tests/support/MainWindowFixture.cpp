@@ -30,9 +30,9 @@ void MainWindowFixture::SetUp()
     units->Program()->SetDialogAnswerer(answerer.get());
     window = std::make_unique<TFmMain>();
     window->resize(1000, 680);
-    window->RunLoginDialog = [](TFmLogin &dialog) {
-        dialog.EUserName()->setEditText(QStringLiteral("Administrator"));
-        dialog.EPassWrd()->setText({});
+    window->RunLoginDialog = [this](TFmLogin &dialog) {
+        dialog.EUserName()->setEditText(userName);
+        dialog.EPassWrd()->setText(password);
         return int(QDialog::Accepted);
     };
 }

@@ -2,7 +2,8 @@
 // The program as a dealer starts it, off screen: options, the data folder and new books in this
 // test's temporary folder, the program units without the background update check, a scripted
 // answerer for the program's questions, and the main window. Its login dialog logs in as
-// "Administrator" with an empty password until the test sets RunLoginDialog.
+// userName with password (at first "Administrator" with an empty password) until the test
+// sets RunLoginDialog.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ protected:
     std::unique_ptr<TProgramUnits> units;
     Ref<TScriptedAnswerer> answerer;
     std::unique_ptr<TFmMain> window;
+    // Who the default login dialog logs in as.
+    QString userName = QStringLiteral("Administrator");
+    QString password;
 };
 
 } // namespace zq::test
