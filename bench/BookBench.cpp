@@ -43,8 +43,14 @@ public:
     Generator(SchemaDb &db, quint64 seed, double scale) : m_db(db), m_rng(seed)
     {
         auto sc = [scale](int &n) { n = std::max(1, int(n * scale)); };
-        sc(m_n.parts); sc(m_n.folders); sc(m_n.customers); sc(m_n.providers);
-        sc(m_n.receipts); sc(m_n.issues); sc(m_n.transfers); sc(m_n.assemblies);
+        sc(m_n.parts);
+        sc(m_n.folders);
+        sc(m_n.customers);
+        sc(m_n.providers);
+        sc(m_n.receipts);
+        sc(m_n.issues);
+        sc(m_n.transfers);
+        sc(m_n.assemblies);
     }
 
     std::vector<QString> parts, customers, providers, rooms;
@@ -56,15 +62,17 @@ public:
         documents();
         flushAll();
         m_db.exec(QStringLiteral("COMMIT"));
-        m_db.exec(m_db.engine() == SchemaDb::Engine::Sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+        m_db.exec(m_db.engine() == SchemaDb::Engine::Sqlite ? QStringLiteral("ANALYZE")
+                                                            : QStringLiteral("ANALYZE"));
     }
 
 private:
     QString guid()
     {
         const quint64 a = m_rng(), b = m_rng();
-        return QString::asprintf("{%08X-%04X-%04X-%04X-%012llX}", unsigned(a >> 32), unsigned((a >> 16) & 0xFFFF),
-                                 unsigned(a & 0xFFFF), unsigned(b >> 48), (unsigned long long)(b & 0xFFFFFFFFFFFFull));
+        return QString::asprintf("{%08X-%04X-%04X-%04X-%012llX}", unsigned(a >> 32),
+                                 unsigned((a >> 16) & 0xFFFF), unsigned(a & 0xFFFF), unsigned(b >> 48),
+                                 (unsigned long long)(b & 0xFFFFFFFFFFFFull));
     }
     int pick(int n) { return int(m_rng() % quint64(n)); }
     static QString money(qint64 v10k) // Currency text
@@ -96,7 +104,8 @@ private:
         auto &b = m_batches[table];
         if (b.rows.isEmpty())
             return;
-        m_db.exec(QStringLiteral("insert into %1(%2) values %3;").arg(table, b.cols, b.rows.join(QLatin1Char(','))));
+        m_db.exec(QStringLiteral("insert into %1(%2) values %3;")
+                      .arg(table, b.cols, b.rows.join(QLatin1Char(','))));
         b.rows.clear();
     }
     void flushAll()
@@ -110,37 +119,54 @@ private:
         rooms.push_back(QStringLiteral("{E2D6A86B-9268-4283-8444-693EAF3FA825}"));
         for (int i = 1; i < m_n.rooms; ++i) {
             rooms.push_back(guid());
-            add("EStoreRoom", "IID,PathIID,Comments,StoreRoomName,SerialCode,Spokesman_Name,Address,Phone,MailCode,Fax,Email",
-                QStringLiteral("'%1','%2','','库房%3','K%3','','','','','',''").arg(rooms.back(), kNull).arg(i));
+            add("EStoreRoom",
+                "IID,PathIID,Comments,StoreRoomName,SerialCode,Spokesman_Name,Address,Phone,MailCode,Fax,"
+                "Email",
+                QStringLiteral("'%1','%2','','库房%3','K%3','','','','','',''")
+                    .arg(rooms.back(), kNull)
+                    .arg(i));
         }
         std::vector<QString> folders;
         for (int i = 0; i < m_n.folders; ++i) {
             folders.push_back(guid());
             add("EWareFolder", "IID,PathIID,FolderName,Comments",
-                QStringLiteral("'%1','{406664D3-0A68-4747-8341-D719F84F29E9}','类别%2',''").arg(folders.back()).arg(i));
+                QStringLiteral("'%1','{406664D3-0A68-4747-8341-D719F84F29E9}','类别%2',''")
+                    .arg(folders.back())
+                    .arg(i));
         }
         for (int i = 0; i < m_n.parts; ++i) {
             parts.push_back(guid());
             const qint64 in = 10000 * (1 + pick(500));
-            add("EWare", "IID,PathIID,Comments,SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,"
-                         "UnitName,UnitisDecimal,OtherDeploy,BarCode,ImgURL",
+            add("EWare",
+                "IID,PathIID,Comments,SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,"
+                "OutPrice,"
+                "UnitName,UnitisDecimal,OtherDeploy,BarCode,ImgURL",
                 QStringLiteral("'%1','%2','','PJ%3','F%3','配件%3','厂家','车型',%4,%5,'个',0,'','69%3',''")
-                    .arg(parts.back(), folders[size_t(pick(m_n.folders))]).arg(i, 6, 10, QLatin1Char('0'))
+                    .arg(parts.back(), folders[size_t(pick(m_n.folders))])
+                    .arg(i, 6, 10, QLatin1Char('0'))
                     .arg(money(in), money(in * 13 / 10)));
         }
         for (int i = 0; i < m_n.customers; ++i) {
             customers.push_back(guid());
-            add("ECustomer", "IID,PathIID,Comments,SerialCode,CustomerName,Spokesman_Name,Address,Phone,ZIP,Fax,Email,"
-                             "TaxCode,Bankofdeposit,Acount,PriceRate,PriceStyle,MaxReceiveAble,ReceiveAble,ImgURL",
-                QStringLiteral("'%1','{081F642D-04CA-4E88-B823-EB12575174E5}','','KH%2','客户%2','','','','','','','','','',"
-                               "100,0,0,%3,''").arg(customers.back()).arg(i).arg(pick(10) == 0 ? 1000 : 0));
+            add("ECustomer",
+                "IID,PathIID,Comments,SerialCode,CustomerName,Spokesman_Name,Address,Phone,ZIP,Fax,Email,"
+                "TaxCode,Bankofdeposit,Acount,PriceRate,PriceStyle,MaxReceiveAble,ReceiveAble,ImgURL",
+                QStringLiteral("'%1','{081F642D-04CA-4E88-B823-EB12575174E5}','','KH%2','客户%2','','','','',"
+                               "'','','','','',"
+                               "100,0,0,%3,''")
+                    .arg(customers.back())
+                    .arg(i)
+                    .arg(pick(10) == 0 ? 1000 : 0));
         }
         for (int i = 0; i < m_n.providers; ++i) {
             providers.push_back(guid());
-            add("EProvider", "IID,PathIID,Comments,SerialCode,ProviderName,Spokesman_Name,Address,Phone,ZIP,Fax,Email,"
-                             "PayAble,TaxCode,Bankofdeposit,Acount",
-                QStringLiteral("'%1','{21FAD026-D034-4604-A3A7-E3E6001BAD34}','','GY%2','供应商%2','','','','','','',0,'','',''")
-                    .arg(providers.back()).arg(i));
+            add("EProvider",
+                "IID,PathIID,Comments,SerialCode,ProviderName,Spokesman_Name,Address,Phone,ZIP,Fax,Email,"
+                "PayAble,TaxCode,Bankofdeposit,Acount",
+                QStringLiteral("'%1','{21FAD026-D034-4604-A3A7-E3E6001BAD34}','','GY%2','供应商%2','','','','"
+                               "','','',0,'','',''")
+                    .arg(providers.back())
+                    .arg(i));
         }
     }
 
@@ -151,17 +177,20 @@ private:
         return r < 95 ? 0 : r < 98 ? -1 : -5;
     }
 
-    void stockRows(const char *table, const QString &from, const QString &room, const QString &who, const QString &day,
-                   int lines, qint64 &amount)
+    void stockRows(const char *table, const QString &from, const QString &room, const QString &who,
+                   const QString &day, int lines, qint64 &amount)
     {
         const bool in = qstrcmp(table, "RWareIn") == 0;
         for (int l = 0; l < lines; ++l) {
             const qint64 qty = 1 + pick(5), price = 10000 * (1 + pick(500));
             amount += qty * price;
-            add(table, in ? "IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate"
-                          : "IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate",
+            add(table,
+                in ? "IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate"
+                   : "IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate",
                 QStringLiteral("'%1','%2','%3',%4,%5,'%6','%7',%8")
-                    .arg(guid(), from, parts[size_t(pick(int(parts.size())))]).arg(qty).arg(money(price))
+                    .arg(guid(), from, parts[size_t(pick(int(parts.size())))])
+                    .arg(qty)
+                    .arg(money(price))
                     .arg(room, who, day));
         }
     }
@@ -181,18 +210,27 @@ private:
             else
                 amount = 10000 * (1 + pick(1000));
             const qint64 paid = pick(2) ? amount / 2 : 0;
-            add("VInStoreRoom", "IID,Comments,SN,VrDate,Status,Provider_IID,StoreRoomIID,EmployeeName,WareSetXML,"
-                                "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstPayed",
+            add("VInStoreRoom",
+                "IID,Comments,SN,VrDate,Status,Provider_IID,StoreRoomIID,EmployeeName,WareSetXML,"
+                "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstPayed",
                 QStringLiteral("'%1','','RK%2',%3,%4,'%5','%6','张','<Wareset/>','',%7,%8,6,0,%9")
-                    .arg(iid).arg(++sn).arg(day).arg(st).arg(prov, room).arg(money(amount * 95 / 100), money(amount),
-                                                                            money(paid)));
+                    .arg(iid)
+                    .arg(++sn)
+                    .arg(day)
+                    .arg(st)
+                    .arg(prov, room)
+                    .arg(money(amount * 95 / 100), money(amount), money(paid)));
             if (st == 0 && paid)
                 add("VPayMoney", "IID,Comments,SN,VrDate,Status,Provider_IID,PayStyle,Amount,UseFor,ComeFrom",
                     QStringLiteral("'%1','','FK%2',%3,0,'%4','现金',%5,'配件款','%6'")
-                        .arg(guid()).arg(sn).arg(day).arg(prov, money(paid), path));
+                        .arg(guid())
+                        .arg(sn)
+                        .arg(day)
+                        .arg(prov, money(paid), path));
         }
         for (int i = 0; i < m_n.issues; ++i) {
-            const QString iid = guid(), path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kOutMgr), iid);
+            const QString iid = guid(),
+                          path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kOutMgr), iid);
             const QString day = date(pick(days)), cust = customers[size_t(pick(m_n.customers))];
             const QString room = rooms[size_t(pick(m_n.rooms))];
             const int st = status();
@@ -202,18 +240,28 @@ private:
             else
                 amount = 10000 * (1 + pick(1000));
             const qint64 got = pick(2) ? amount : 0;
-            add("VOutStoreRoom", "IID,Comments,SN,VrDate,Status,Customer_IID,StoreRoomIID,EmployeeName,WareSetXML,"
-                                 "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstReceived",
+            add("VOutStoreRoom",
+                "IID,Comments,SN,VrDate,Status,Customer_IID,StoreRoomIID,EmployeeName,WareSetXML,"
+                "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstReceived",
                 QStringLiteral("'%1','','CK%2',%3,%4,'%5','%6','李','<Wareset/>','',%7,%8,4,0,%9")
-                    .arg(iid).arg(++sn).arg(day).arg(st).arg(cust, room).arg(money(amount * 98 / 100), money(amount),
-                                                                            money(got)));
+                    .arg(iid)
+                    .arg(++sn)
+                    .arg(day)
+                    .arg(st)
+                    .arg(cust, room)
+                    .arg(money(amount * 98 / 100), money(amount), money(got)));
             if (st == 0 && got)
-                add("VReceiveMoney", "IID,Comments,SN,VrDate,Status,Customer_IID,PayStyle,Amount,UseFor,ComeFrom",
+                add("VReceiveMoney",
+                    "IID,Comments,SN,VrDate,Status,Customer_IID,PayStyle,Amount,UseFor,ComeFrom",
                     QStringLiteral("'%1','','SK%2',%3,0,'%4','现金',%5,'配件款','%6'")
-                        .arg(guid()).arg(sn).arg(day).arg(cust, money(got), path));
+                        .arg(guid())
+                        .arg(sn)
+                        .arg(day)
+                        .arg(cust, money(got), path));
         }
         for (int i = 0; i < m_n.transfers; ++i) {
-            const QString iid = guid(), path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kMoveMgr), iid);
+            const QString iid = guid(),
+                          path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kMoveMgr), iid);
             const QString day = date(pick(days));
             const QString from = rooms[size_t(pick(m_n.rooms))], to = rooms[size_t(pick(m_n.rooms))];
             const int st = status();
@@ -226,13 +274,19 @@ private:
                 amount = 0;
                 stockRows("RWareOut", path, from, kNull, day, 4, amount);
             }
-            add("VMoveWare", "IID,Comments,SN,VrDate,Status,WareSetXML,WareSetSummary,WareAmount,WareNumber,EmployeeName,"
-                             "FromStoreRoomIID,ToStoreRoomIID",
+            add("VMoveWare",
+                "IID,Comments,SN,VrDate,Status,WareSetXML,WareSetSummary,WareAmount,WareNumber,EmployeeName,"
+                "FromStoreRoomIID,ToStoreRoomIID",
                 QStringLiteral("'%1','','DB%2',%3,%4,'<Wareset/>','',%5,4,'','%6','%7'")
-                    .arg(iid).arg(++sn).arg(day).arg(st).arg(money(amount), from, to));
+                    .arg(iid)
+                    .arg(++sn)
+                    .arg(day)
+                    .arg(st)
+                    .arg(money(amount), from, to));
         }
         for (int i = 0; i < m_n.assemblies; ++i) {
-            const QString iid = guid(), path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kAsmMgr), iid);
+            const QString iid = guid(),
+                          path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kAsmMgr), iid);
             const QString day = date(pick(days)), room = rooms[size_t(pick(m_n.rooms))];
             const int st = status();
             qint64 amount = 0;
@@ -240,11 +294,19 @@ private:
                 stockRows("RWareOut", path, room, kNull, day, 3, amount);
                 stockRows("RWareIn", path, room, kNull, day, 1, amount);
                 add("VCharge", "IID,Comments,SN,VrDate,PayStyle,Amount,UseFor,ComeFrom,Status",
-                    QStringLiteral("'%1','','FY%2',%3,'现金',20,'生产费用','%4',0").arg(guid()).arg(sn + 1).arg(day, path));
+                    QStringLiteral("'%1','','FY%2',%3,'现金',20,'生产费用','%4',0")
+                        .arg(guid())
+                        .arg(sn + 1)
+                        .arg(day, path));
             }
-            add("VAssembly", "IID,Comments,SN,VrDate,Status,FromWareSetXML,FromWareSetSummary,ToWareSetXML,"
-                             "ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,AssemblyCharge",
-                QStringLiteral("'%1','','ZZ%2',%3,%4,'','','','','','%5','%5',20").arg(iid).arg(++sn).arg(day).arg(st)
+            add("VAssembly",
+                "IID,Comments,SN,VrDate,Status,FromWareSetXML,FromWareSetSummary,ToWareSetXML,"
+                "ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,AssemblyCharge",
+                QStringLiteral("'%1','','ZZ%2',%3,%4,'','','','','','%5','%5',20")
+                    .arg(iid)
+                    .arg(++sn)
+                    .arg(day)
+                    .arg(st)
                     .arg(room));
         }
     }
@@ -300,7 +362,8 @@ Book *book(SchemaDb::Engine engine)
     b = std::make_unique<Book>();
     if (engine == SchemaDb::Engine::Sqlite) {
         b->db = SchemaDb::createSqlite(tempDir().filePath(QStringLiteral("large.db")));
-        b->db->exec(QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA cache_size=-200000;"));
+        b->db->exec(
+            QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA cache_size=-200000;"));
     } else {
         const QString info = pgConnInfo();
         if (info.isEmpty())
@@ -316,8 +379,9 @@ Book *book(SchemaDb::Engine engine)
     b->parts = gen.parts;
     b->customers = gen.customers;
     b->rooms = gen.rooms;
-    b->stockRows = b->db->value(QStringLiteral("select (select count(*) from RWareIn)+(select count(*) from RWareOut)"))
-                       .toLongLong();
+    b->stockRows =
+        b->db->value(QStringLiteral("select (select count(*) from RWareIn)+(select count(*) from RWareOut)"))
+            .toLongLong();
     std::fprintf(stderr, "%s book: %.1f s, %lld stock rows\n", qPrintable(b->db->name()), b->buildSeconds,
                  (long long)b->stockRows);
     return b.get();
@@ -345,7 +409,10 @@ void runQuery(benchmark::State &state, SchemaDb::Engine engine, Query q)
     state.counters["rows"] = double(rows);
 }
 
-bool pg(SchemaDb::Engine e) { return e == SchemaDb::Engine::Postgres; }
+bool pg(SchemaDb::Engine e)
+{
+    return e == SchemaDb::Engine::Postgres;
+}
 
 void BM_BuildBook(benchmark::State &state, SchemaDb::Engine engine)
 {
@@ -370,8 +437,10 @@ QString stockOnePart(const Book &b, SchemaDb::Engine e, std::mt19937 &rng)
 QString stockOnePartInRoom(const Book &b, SchemaDb::Engine e, std::mt19937 &rng)
 {
     const QString w = b.parts[rng() % b.parts.size()], r = b.rooms[rng() % b.rooms.size()];
-    return pg(e) ? "Select Amount From Fn_StoreRoomWareStock('" + r + "') Fn_StoreRoomWareStock Where WareIID='" + w + "';"
-                 : "Select Amount From QWareStoreByStoreRoom Where WareIID='" + w + "'  and StoreRoomIID='" + r + "';";
+    return pg(e) ? "Select Amount From Fn_StoreRoomWareStock('" + r +
+                       "') Fn_StoreRoomWareStock Where WareIID='" + w + "';"
+                 : "Select Amount From QWareStoreByStoreRoom Where WareIID='" + w + "'  and StoreRoomIID='" +
+                       r + "';";
 }
 QString stockAllParts(const Book &, SchemaDb::Engine e, std::mt19937 &)
 {
@@ -381,37 +450,53 @@ QString stockAllParts(const Book &, SchemaDb::Engine e, std::mt19937 &)
 QString stockOneRoom(const Book &b, SchemaDb::Engine e, std::mt19937 &rng)
 {
     const QString r = b.rooms[rng() % b.rooms.size()];
-    return pg(e) ? "SELECT WareIID, Amount FROM Fn_WareStorageByStoreRoom() Fn_WareStorageByStoreRoom where StoreRoomIID='" +
+    return pg(e) ? "SELECT WareIID, Amount FROM Fn_WareStorageByStoreRoom() Fn_WareStorageByStoreRoom where "
+                   "StoreRoomIID='" +
                        r + "';"
                  : "SELECT WareIID, Amount FROM  Fn_WareStorageByStoreRoom where StoreRoomIID='" + r + "';";
 }
 QString monthlyFigures(const Book &, SchemaDb::Engine e, std::mt19937 &)
 {
-    return pg(e) ? "SELECT Y, M,IAmount, OAmount, PAmount, RAmount,ReceiveAble,PayAble,HAmount,CAmount,IDisAmount,"
+    return pg(e) ? "SELECT Y, M,IAmount, OAmount, PAmount, "
+                   "RAmount,ReceiveAble,PayAble,HAmount,CAmount,IDisAmount,"
                    "ODisAmount FROM Fn_YMMoney() Fn_YMMoney ORDER BY Y DESC , M DESC;"
-                 : "SELECT Y, M,IAmount, OAmount, PAmount, RAmount,ReceiveAble,PayAble,HAmount,0 as CAmount,IDisAmount,"
+                 : "SELECT Y, M,IAmount, OAmount, PAmount, RAmount,ReceiveAble,PayAble,HAmount,0 as "
+                   "CAmount,IDisAmount,"
                    "ODisAmount FROM Fn_YMMoney ORDER BY Y DESC , M DESC;";
 }
 QString bestSellers(const Book &, SchemaDb::Engine e, std::mt19937 &)
 {
-    return pg(e) ? "select WareIID,TotalAmount,Perprice,FromD,Tod From Fn_BestSeller() Fn_BestSeller  order by TotalAmount desc;"
-                 : "select WareIID,TotalAmount,Perprice,FromD,Tod From Fn_BestSeller  order by TotalAmount desc;";
+    return pg(e) ? "select WareIID,TotalAmount,Perprice,FromD,Tod From Fn_BestSeller() Fn_BestSeller  order "
+                   "by TotalAmount desc;"
+                 : "select WareIID,TotalAmount,Perprice,FromD,Tod From Fn_BestSeller  order by TotalAmount "
+                   "desc;";
 }
 QString customerStatement(const Book &b, SchemaDb::Engine e, std::mt19937 &rng)
 {
     const QString c = b.customers[rng() % b.customers.size()];
-    return pg(e) ? "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,Href,VrtypeName From "
-                   "Fn_CustomerCADetail() Fn_CustomerCADetail where Customer_IID='" + c + "' order by VrDate asc;"
-                 : "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,Href,VrtypeName From "
-                   "[Fn_C/ACustomer] where Customer_IID='" + c + "' order by VrDate asc;";
+    return pg(e) ? "select "
+                   "IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,Href,VrtypeName "
+                   "From "
+                   "Fn_CustomerCADetail() Fn_CustomerCADetail where Customer_IID='" +
+                       c + "' order by VrDate asc;"
+                 : "select "
+                   "IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,Href,VrtypeName "
+                   "From "
+                   "[Fn_C/ACustomer] where Customer_IID='" +
+                       c + "' order by VrDate asc;";
 }
 QString partStatement(const Book &b, SchemaDb::Engine e, std::mt19937 &rng)
 {
     const QString w = b.parts[rng() % b.parts.size()];
-    return pg(e) ? "select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,StoreRoomIID,"
-                   "CompanyType,CompanyIID From Fn_WareCADetail() Fn_WareCADetail  where WareIID='" + w + "' order by VrDate asc;"
-                 : "select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,StoreRoomIID,"
-                   "CompanyType,CompanyIID From [Fn_C/AWare] where WareIID='" + w + "' order by VrDate asc;";
+    return pg(e)
+               ? "select "
+                 "IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,StoreRoomIID,"
+                 "CompanyType,CompanyIID From Fn_WareCADetail() Fn_WareCADetail  where WareIID='" +
+                     w + "' order by VrDate asc;"
+               : "select "
+                 "IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,StoreRoomIID,"
+                 "CompanyType,CompanyIID From [Fn_C/AWare] where WareIID='" +
+                     w + "' order by VrDate asc;";
 }
 QString receivableNow(const Book &, SchemaDb::Engine e, std::mt19937 &)
 {
@@ -425,18 +510,21 @@ void registerAll()
                                                                  {"pg", SchemaDb::Engine::Postgres}};
     for (const auto &[name, e] : engines)
         benchmark::RegisterBenchmark((std::string("BuildBook/") + name).c_str(), BM_BuildBook, e)
-            ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
     const std::pair<const char *, Query> reads[] = {
-        {"StockOnePart", stockOnePart},     {"StockOnePartInRoom", stockOnePartInRoom},
-        {"StockAllParts", stockAllParts},   {"StockOneRoom", stockOneRoom},
-        {"MonthlyFigures", monthlyFigures}, {"BestSellers", bestSellers},
+        {"StockOnePart", stockOnePart},           {"StockOnePartInRoom", stockOnePartInRoom},
+        {"StockAllParts", stockAllParts},         {"StockOneRoom", stockOneRoom},
+        {"MonthlyFigures", monthlyFigures},       {"BestSellers", bestSellers},
         {"CustomerStatement", customerStatement}, {"PartStatement", partStatement},
         {"ReceivableNow", receivableNow}};
     for (const auto &[rname, q] : reads)
         for (const auto &[name, e] : engines)
-            benchmark::RegisterBenchmark((std::string(rname) + "/" + name).c_str(),
-                                         [e = e, q = q](benchmark::State &s) { runQuery(s, e, q); })
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string(rname) + "/" + name).c_str(), [e = e, q = q](
+                                                                                        benchmark::State &s) {
+                runQuery(s, e, q);
+            })->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

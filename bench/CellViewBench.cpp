@@ -21,20 +21,31 @@ class Part : public TInterfacedObject, public IListItemEx
 public:
     Guid GetID() override { return id; }
     int GetColCount() override { return 5; }
-    QString GetColCaption(int c) override { return QStringList{"编号", "名称", "规格", "数量", "金额"}.value(c); }
+    QString GetColCaption(int c) override
+    {
+        return QStringList{"编号", "名称", "规格", "数量", "金额"}.value(c);
+    }
     QVariant GetColValue(int c) override
     {
         switch (c) {
-        case 0: return code;
-        case 1: return name;
-        case 2: return spec;
-        case 3: return number;
-        case 4: return QVariant::fromValue(amount);
+        case 0:
+            return code;
+        case 1:
+            return name;
+        case 2:
+            return spec;
+        case 3:
+            return number;
+        case 4:
+            return QVariant::fromValue(amount);
         }
         return QString();
     }
     int GetColumnHidden(int) override { return 0; }
-    int GetColFlags(int c) override { return c == 3 ? cfNumber : c == 4 ? (cfCurrency | cfSummable) : cfText; }
+    int GetColFlags(int c) override
+    {
+        return c == 3 ? cfNumber : c == 4 ? (cfCurrency | cfSummable) : cfText;
+    }
     Guid id = Guid::create();
     QString code, name, spec;
     double number = 0;

@@ -85,7 +85,10 @@ public:
         return S_FALSE;
     }
     Ref<IInterface> GetItemEditor() override { return {}; }
-    QString GetListSQL() override { return QStringLiteral("select IID, Code, Name, Spec, Number from BenchPart"); }
+    QString GetListSQL() override
+    {
+        return QStringLiteral("select IID, Code, Name, Spec, Number from BenchPart");
+    }
     QString GetCountSQL() override { return QStringLiteral("select count(*) from BenchPart"); }
     QString GetItemTypeCaption() override { return QStringLiteral("配件"); }
     Ref<IAdoAccountBookElement> GetAccountBook() override { return book; }
@@ -137,8 +140,8 @@ struct BenchData
         QStringList statements;
         for (int i = 0; i < kRows; ++i) {
             statements << Format("insert into BenchPart values (%s,'%.6d','配件%d','规格%d',%d)",
-                                 {conn->GuidToSQL(Guid::create()), int(random() % 1000000), int(random() % 50000),
-                                  int(random() % 300), int(random() % 10000)});
+                                 {conn->GuidToSQL(Guid::create()), int(random() % 1000000),
+                                  int(random() % 50000), int(random() % 300), int(random() % 10000)});
         }
         conn->ExecuteBatch(conn->JoinStatements(statements));
     }

@@ -60,8 +60,8 @@ inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book)
         return true;
     book.file = book.dir.filePath(QStringLiteral("large.zdb"));
     const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
-    if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), book.file, QStringLiteral("--scale"),
-                                      scale}) != 0) {
+    if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), book.file,
+                                      QStringLiteral("--scale"), scale}) != 0) {
         std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
         return false;
     }

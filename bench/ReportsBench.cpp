@@ -42,13 +42,15 @@ bool openBook()
         return false;
     g_open->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
     QVariant v;
-    conn->QueryValueOrNull(QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
-                                          "count(*) desc limit 1"),
-                           v);
+    conn->QueryValueOrNull(
+        QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
+                       "count(*) desc limit 1"),
+        v);
     g_room = Guid::fromStringOrNull(v.toString().trimmed());
-    conn->QueryValueOrNull(QStringLiteral("select Customer_IID from \"Fn_C/ACustomer\" group by Customer_IID order by "
-                                          "count(*) desc limit 1"),
-                           v);
+    conn->QueryValueOrNull(
+        QStringLiteral("select Customer_IID from \"Fn_C/ACustomer\" group by Customer_IID order by "
+                       "count(*) desc limit 1"),
+        v);
     g_customer = Guid::fromStringOrNull(v.toString().trimmed());
     return !g_room.isNull() && !g_customer.isNull();
 }
@@ -108,9 +110,14 @@ int main(int argc, char **argv)
         return 1;
     }
     // Targets: all parts <= 1 s, one room <= 1 s, a statement of 10,000 dealings <= 200 ms.
-    benchmark::RegisterBenchmark("Reports/AllPartsStock", BM_AllStock)->Unit(benchmark::kMillisecond)->Iterations(2);
-    benchmark::RegisterBenchmark("Reports/RoomStockEvaluation", BM_RoomStock)->Unit(benchmark::kMillisecond)->Iterations(2);
-    benchmark::RegisterBenchmark("Reports/CustomerStatement", BM_CustomerStatement)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Reports/AllPartsStock", BM_AllStock)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark("Reports/RoomStockEvaluation", BM_RoomStock)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark("Reports/CustomerStatement", BM_CustomerStatement)
+        ->Unit(benchmark::kMillisecond);
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -98,8 +98,9 @@ bool copyToServer(const QString &file, SchemaDb &db)
     QStringList tables;
     {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(lite, "select name from sqlite_master where type='table' and name not like 'sqlite%'", -1,
-                           &st, nullptr);
+        sqlite3_prepare_v2(lite,
+                           "select name from sqlite_master where type='table' and name not like 'sqlite%'",
+                           -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
             tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
@@ -109,19 +110,21 @@ bool copyToServer(const QString &file, SchemaDb &db)
         if (table.compare(QLatin1String("RWareStock"), Qt::CaseInsensitive) == 0)
             continue;
         QStringList serverCols;
-        for (const auto &row : db.query(QStringLiteral("select column_name from information_schema.columns where "
-                                                       "table_schema='public' and table_name='%1'")
-                                            .arg(table.toLower())))
+        for (const auto &row :
+             db.query(QStringLiteral("select column_name from information_schema.columns where "
+                                     "table_schema='public' and table_name='%1'")
+                          .arg(table.toLower())))
             serverCols << row[0].toLower();
         if (serverCols.isEmpty())
             continue;
         QStringList cols;
         {
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(lite, QStringLiteral("pragma table_info(%1)").arg(table).toUtf8().constData(), -1, &st,
-                               nullptr);
+            sqlite3_prepare_v2(lite, QStringLiteral("pragma table_info(%1)").arg(table).toUtf8().constData(),
+                               -1, &st, nullptr);
             while (sqlite3_step(st) == SQLITE_ROW) {
-                const QString c = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+                const QString c =
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
                 if (serverCols.contains(c.toLower()))
                     cols << c;
             }
@@ -130,13 +133,15 @@ bool copyToServer(const QString &file, SchemaDb &db)
         // The template's own rows (default folders, rooms, users) are already there.
         db.exec(QStringLiteral("delete from %1").arg(table));
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(lite, QStringLiteral("select %1 from %2").arg(cols.join(QLatin1Char(',')), table)
-                                     .toUtf8().constData(), -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            lite,
+            QStringLiteral("select %1 from %2").arg(cols.join(QLatin1Char(',')), table).toUtf8().constData(),
+            -1, &st, nullptr);
         QStringList rows;
         auto flush = [&] {
             if (!rows.isEmpty())
-                db.exec(QStringLiteral("insert into %1(%2) values %3").arg(table, cols.join(QLatin1Char(',')),
-                                                                          rows.join(QLatin1Char(','))));
+                db.exec(QStringLiteral("insert into %1(%2) values %3")
+                            .arg(table, cols.join(QLatin1Char(',')), rows.join(QLatin1Char(','))));
             rows.clear();
         };
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -309,16 +314,22 @@ int main(int argc, char **argv)
         const bool s = server;
         benchmark::RegisterBenchmark(("Post/Receipt100Lines/" + n).c_str(),
                                      [s](benchmark::State &st) { BM_Post<TInStoreRoomElement>(st, s); })
-            ->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(50)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("Post/Issue100Lines/" + n).c_str(),
                                      [s](benchmark::State &st) { BM_Post<TOutStoreRoomElement>(st, s); })
-            ->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark(("List/ThisMonthReceipts/" + n).c_str(),
-                                     [s](benchmark::State &st) { BM_ThisMonth<TThisMonthInStoreRoom>(st, s); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("List/ThisMonthIssues/" + n).c_str(),
-                                     [s](benchmark::State &st) { BM_ThisMonth<TThisMonthOutStoreRoom>(st, s); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(50)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("List/ThisMonthReceipts/" + n).c_str(), [s](benchmark::State &st) {
+            BM_ThisMonth<TThisMonthInStoreRoom>(st, s);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("List/ThisMonthIssues/" + n).c_str(), [s](benchmark::State &st) {
+            BM_ThisMonth<TThisMonthOutStoreRoom>(st, s);
+        })->Unit(benchmark::kMillisecond);
     }
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());

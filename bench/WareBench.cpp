@@ -74,7 +74,9 @@ void BM_Stock(benchmark::State &s)
 }
 void BM_StoreRoomStock(benchmark::State &s)
 {
-    runOnParts(s, [](TWareElement *w, std::mt19937 &rng) { return w->GetStoreRoomStock(g_rooms[rng() % g_rooms.size()]); });
+    runOnParts(s, [](TWareElement *w, std::mt19937 &rng) {
+        return w->GetStoreRoomStock(g_rooms[rng() % g_rooms.size()]);
+    });
 }
 void BM_InPerPrice(benchmark::State &s)
 {
@@ -110,7 +112,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Ware/StoreRoomStock", BM_StoreRoomStock)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Ware/InPerPrice", BM_InPerPrice)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Ware/RecentInPrice", BM_RecentInPrice)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Ware/SuggestedOutPrice", BM_SuggestedOutPrice)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Ware/SuggestedOutPrice", BM_SuggestedOutPrice)
+        ->Unit(benchmark::kMicrosecond);
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();

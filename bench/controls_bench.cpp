@@ -28,11 +28,12 @@ private:
 Ref<IInterfaceList> &partList()
 {
     static Ref<IInterfaceList> list = [] {
-        const QStringList words = {"齿轮", "液压", "油管", "滤芯", "发动机", "皮带", "刹车", "油封", "轴承",
-                                   "活塞", "喷油", "螺栓", "垫片", "轮毂", "弹簧", "阀门"};
+        const QStringList words = {"齿轮", "液压", "油管", "滤芯", "发动机", "皮带", "刹车", "油封",
+                                   "轴承", "活塞", "喷油", "螺栓", "垫片",   "轮毂", "弹簧", "阀门"};
         Ref<IInterfaceList> l = newInterfaceList();
         for (int i = 0; i < 100000; ++i) {
-            const QString name = words[i % words.size()] + words[(i / 16) % words.size()] + QString::number(i % 97);
+            const QString name =
+                words[i % words.size()] + words[(i / 16) % words.size()] + QString::number(i % 97);
             auto part = make<TBenchPart>(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')), name);
             part->GetSearchInitials(); // loaded lists have their initials computed once
             l->Add(Ref<IInterface>(static_cast<ISearchMatchAble *>(part.get())));
@@ -45,7 +46,10 @@ Ref<IInterfaceList> &partList()
     return list;
 }
 
-qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 // One keystroke of "zxjzc" (the last part's initials): the whole list is searched.
 void BM_PinyinKeystrokeWholeList(benchmark::State &state)

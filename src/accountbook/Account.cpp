@@ -95,8 +95,9 @@ bool TAccountElement::getInterface(const Guid &iid, void **out)
     if (iid == IResetPassAble::IID)
         return false;
     return answerInterfaces<IImageAble, IAccountBookSyntax, IContextMenuAble, IAccountElement, IAuthorityAble,
-                            IListItemEx, IHtmlPage, IViewElement, IFormEditAble, ISqlAccountElement>(this, iid, out)
-           || TAggregateParentUniqueElement::getInterface(iid, out);
+                            IListItemEx, IHtmlPage, IViewElement, IFormEditAble, ISqlAccountElement>(
+               this, iid, out) ||
+           TAggregateParentUniqueElement::getInterface(iid, out);
 }
 
 void TAccountElement::SetID(const Guid &id)
@@ -187,9 +188,10 @@ HResult TAccountElement::ChangePassword(const QString &oldPassword, const QStrin
     if (VerifyPassword(oldPassword, stored, LegacyForm()) == PasswordMatch::NoMatch)
         return S_FALSE;
     // Guarded by the value just checked: a password changed meanwhile is left alone.
-    const QString sql = Format(QStringLiteral("update  Audit set %3:s=%1:s, %4:s=Null Where IID=%0:s and %3:s=%2:s;"),
-                               {idLiteral(), q(HashPassword(newPassword)), q(stored.toString()), column,
-                                IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
+    const QString sql =
+        Format(QStringLiteral("update  Audit set %3:s=%1:s, %4:s=Null Where IID=%0:s and %3:s=%2:s;"),
+               {idLiteral(), q(HashPassword(newPassword)), q(stored.toString()), column,
+                IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
     int rows = 0;
     if (c->ExecuteSQL(sql, rows) != S_OK)
         return E_FAIL;
@@ -375,14 +377,16 @@ bool TAccountElement::OthersCanManageUsers()
         return false;
     try {
         Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("select IID,AuthorityXML From Audit where Status=0 and IID<>%0:s;"), {idLiteral()}));
+            Format(QStringLiteral("select IID,AuthorityXML From Audit where Status=0 and IID<>%0:s;"),
+                   {idLiteral()}));
         const int bit = GetActionRightBit(eaEditRights);
         for (; !rs->Eof(); rs->Next()) {
             const Guid id = Guid::fromStringOrNull(rs->Value(0).toString().trimmed());
             if (id == GUID_AdministratorAccount)
                 return true;
             Ref<TAccountAuthorityElement> item = make<TAccountAuthorityElement>();
-            LoadAuthorityItemsFromXmlText({Ref<IAuthorityELement>(item.get())}, rs->Value(1).toString(), false);
+            LoadAuthorityItemsFromXmlText({Ref<IAuthorityELement>(item.get())}, rs->Value(1).toString(),
+                                          false);
             if ((item->GetMask() >> bit & 1u) != 0)
                 return true;
         }
@@ -428,10 +432,11 @@ void TAccountElement::SetFieldValue(int column, const QVariant &value)
 
 QString TAccountElement::GetInsertSQL()
 {
-    const QString sql = Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,%6:s,AuthorityXML,Comments) "
-                                              "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-                               {idLiteral(), q(UserName), q(NikeName), q(HashPassword(Password)), q(AuthorityXML),
-                                q(Comments), PasswordColumn()});
+    const QString sql =
+        Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,%6:s,AuthorityXML,Comments) "
+                              "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+               {idLiteral(), q(UserName), q(NikeName), q(HashPassword(Password)), q(AuthorityXML),
+                q(Comments), PasswordColumn()});
     EstablishTime = TDateTime::now();
     // The typed password has been turned into its hash; it is not kept.
     Password.clear();
@@ -440,16 +445,18 @@ QString TAccountElement::GetInsertSQL()
 
 QString TAccountElement::GetUpdateSQL()
 {
-    return Format(QStringLiteral("update  Audit set NikeName=%1:s,AuthorityXML=%2:s,Comments=%3:s Where IID=%0:s;"),
-                  {idLiteral(), q(NikeName), q(AuthorityXML), q(Comments)});
+    return Format(
+        QStringLiteral("update  Audit set NikeName=%1:s,AuthorityXML=%2:s,Comments=%3:s Where IID=%0:s;"),
+        {idLiteral(), q(NikeName), q(AuthorityXML), q(Comments)});
 }
 
 // The password column is never read into an element: the select gives Null in its place.
 QString TAccountElement::GetSelectSQL()
 {
-    return Format(QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
-                                 "From Audit where IID= %0:s;"),
-                  {idLiteral()});
+    return Format(
+        QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
+                       "From Audit where IID= %0:s;"),
+        {idLiteral()});
 }
 
 QString TAccountElement::GetDeleteSQL()
@@ -459,12 +466,14 @@ QString TAccountElement::GetDeleteSQL()
 
 QString TAccountElement::GetDisableSQL()
 {
-    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"), {idLiteral(), -1, 0});
+    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"),
+                  {idLiteral(), -1, 0});
 }
 
 QString TAccountElement::GetEnableSQL()
 {
-    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"), {idLiteral(), 0, -1});
+    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"),
+                  {idLiteral(), 0, -1});
 }
 
 QString TAccountElement::GetExistsCountSQL()
@@ -516,8 +525,10 @@ bool TAccountElement::IsUserNameTaken(const QString &name)
         return false;
     QVariant value;
     c->QueryValueOrNull(
-        Format(QStringLiteral("Select Count(1) From Audit Where UserName=%1:s   and IID<>%0:s and Status in (%2:d,%3:d);"),
-               {idLiteral(), q(name), 0, -1}),
+        Format(
+            QStringLiteral(
+                "Select Count(1) From Audit Where UserName=%1:s   and IID<>%0:s and Status in (%2:d,%3:d);"),
+            {idLiteral(), q(name), 0, -1}),
         value);
     bool ok = false;
     const double n = value.toDouble(&ok);
@@ -562,7 +573,8 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
         return S_FALSE;
     Ref<TAccountElement> candidate = NewAccountElement(book, true);
     const QString column = candidate->PasswordColumn();
-    const QString other = candidate->IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd");
+    const QString other =
+        candidate->IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd");
 
     // Names compare as the book's collation compares them (without regard to case); the
     // password is checked here, exactly, against the stored hash.
@@ -572,7 +584,8 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
     try {
         Ref<IRecordset> rs = c->OpenRecordset(
             // The users the login dialog lists (Status 0 or none) are the users who may log in.
-            Format(QStringLiteral("Select IID,%1:s From Audit Where UserName=%0:s and ((Status=0) or (Status is Null))"),
+            Format(QStringLiteral(
+                       "Select IID,%1:s From Audit Where UserName=%0:s and ((Status=0) or (Status is Null))"),
                    {c->QuoteStr(userName), column}));
         for (; !rs->Eof(); rs->Next()) {
             const QVariant stored = rs->Value(1);
@@ -593,10 +606,11 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
         // Guarded by the old value, so a password set meanwhile is not overwritten. A failed
         // upgrade does not stop the login: the next one tries again.
         int rows = 0;
-        c->ExecuteSQL(Format(QStringLiteral("update Audit set %2:s=%1:s, %4:s=Null Where IID=%0:s and %2:s=%3:s;"),
-                             {c->GuidToSQL(found), c->QuoteStr(HashPassword(password)), column,
-                              c->QuoteStr(storedValue.toString()), other}),
-                      rows);
+        c->ExecuteSQL(
+            Format(QStringLiteral("update Audit set %2:s=%1:s, %4:s=Null Where IID=%0:s and %2:s=%3:s;"),
+                   {c->GuidToSQL(found), c->QuoteStr(HashPassword(password)), column,
+                    c->QuoteStr(storedValue.toString()), other}),
+            rows);
     }
 
     candidate->SetID(found);

@@ -45,9 +45,7 @@ std::optional<qint64> suffixNumber(const QString &code, const QString &stem)
 
 // ---- TAdoAccountBookElement --------------------------------------------------------------------
 
-TAdoAccountBookElement::TAdoAccountBookElement() : businessDate_(TDateTime::today())
-{
-}
+TAdoAccountBookElement::TAdoAccountBookElement() : businessDate_(TDateTime::today()) {}
 
 TAdoAccountBookElement::~TAdoAccountBookElement() = default;
 
@@ -104,8 +102,9 @@ HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &
     r.setTop(r.top() + gapMM);
     const QString address = company->GetAddress();
     QRect left = r;
-    paper->DrawText(address.isEmpty() ? company->GetCompanyName() : Format(QStringLiteral("地址:%s"), {address}), left,
-                    DT_LEFT | DT_NOPREFIX);
+    paper->DrawText(address.isEmpty() ? company->GetCompanyName()
+                                      : Format(QStringLiteral("地址:%s"), {address}),
+                    left, DT_LEFT | DT_NOPREFIX);
     const QString phone = company->GetPhone();
     const QString fax = company->GetFax();
     const QString contact = (phone.isEmpty() ? QString() : Format(QStringLiteral("电话:%s "), {phone})) +
@@ -122,10 +121,18 @@ HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &
     const QString name = user ? user->GetDisplayName() : QString();
     QString text;
     switch (style) {
-    case 0: text = Format(QStringLiteral("打印日期%0:s  第%1:d页"), {date, page}); break;
-    case 1: text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s  第%1:d页"), {date, page, name}); break;
-    case 2: text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s"), {date, page, name}); break;
-    default: text = Format(QStringLiteral("打印日期%0:s"), {date}); break;
+    case 0:
+        text = Format(QStringLiteral("打印日期%0:s  第%1:d页"), {date, page});
+        break;
+    case 1:
+        text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s  第%1:d页"), {date, page, name});
+        break;
+    case 2:
+        text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s"), {date, page, name});
+        break;
+    default:
+        text = Format(QStringLiteral("打印日期%0:s"), {date});
+        break;
     }
     right = r;
     paper->DrawTextOnFill(text, right, DT_RIGHT | DT_NOPREFIX);
@@ -169,11 +176,13 @@ void TAdoAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<I
                 QStringLiteral("帐套中以下单据号被多张单据重复使用,程序没有改动这些单据:\r\n\r\n") +
                     doubled.mid(0, 20).join(QStringLiteral("\r\n")) +
                     (doubled.size() > 20 ? QStringLiteral("\r\n……") : QString()) +
-                    QStringLiteral("\r\n\r\n请核对后修改重复的单据号。在改正之前,这些单据类型的新单据号不受唯一性保护。"),
+                    QStringLiteral("\r\n\r\n请核对后修改重复的单据号。在改正之前,"
+                                   "这些单据类型的新单据号不受唯一性保护。"),
                 QStringLiteral("单据号重复"), 48);
         // The session starts even without its log row, but the user is told.
         if (WriteLoginLog(user.get()) == E_FAIL)
-            AccountBookHost().MessageBox(QStringLiteral("登录日志未能写入帐套。\r\n\r\n原因:") + LastDbErrorDetails(),
+            AccountBookHost().MessageBox(QStringLiteral("登录日志未能写入帐套。\r\n\r\n原因:") +
+                                             LastDbErrorDetails(),
                                          QStringLiteral("写入登录日志失败"), 48);
     }
     CreateBarList(window.get(), user.get());
@@ -192,7 +201,8 @@ void TAdoAccountBookElement::Logout()
     if (!hasSession())
         return;
     if (!IsReadOnly() && WriteLogoutLog() == E_FAIL)
-        AccountBookHost().MessageBox(QStringLiteral("注销日志未能写入帐套。\r\n\r\n原因:") + LastDbErrorDetails(),
+        AccountBookHost().MessageBox(QStringLiteral("注销日志未能写入帐套。\r\n\r\n原因:") +
+                                         LastDbErrorDetails(),
                                      QStringLiteral("写入注销日志失败"), 48);
     if (resolver_) {
         if (Ref<IInterfaceList> top = resolver_->GetTopElements()) {
@@ -230,7 +240,8 @@ TDbConnection *TAdoAccountBookElement::SqlConnection()
     return connection_.get();
 }
 
-HResult TAdoAccountBookElement::OpenConnection(const QString &connectionString, Ref<TDbConnection> &connection)
+HResult TAdoAccountBookElement::OpenConnection(const QString &connectionString,
+                                               Ref<TDbConnection> &connection)
 {
     if (connection && connection->SameConnectionString(connection->ConnectionString(), connectionString))
         return S_OK;
@@ -252,7 +263,8 @@ QString TAdoAccountBookElement::GetUserNames()
 {
     QStringList names;
     try {
-        QueryStrings(QStringLiteral("Select UserName From Audit Where (status=0) or (Status is Null)"), names);
+        QueryStrings(QStringLiteral("Select UserName From Audit Where (status=0) or (Status is Null)"),
+                     names);
     } catch (const std::exception &) {
         // A book that cannot be read offers no names; the login dialog says the rest.
         names.clear();
@@ -289,14 +301,15 @@ QString TAdoAccountBookElement::computeVersion()
 QString TAdoAccountBookElement::NextVoucherSN(const QString &prefix, const QString &table)
 {
     const QDate date = businessDate_.toQDate();
-    const QString stem = Format(QStringLiteral("%s%d-%d-%d"), {prefix, date.year(), date.month(), date.day()});
+    const QString stem =
+        Format(QStringLiteral("%s%d-%d-%d"), {prefix, date.year(), date.month(), date.day()});
     // Only numbers of this exact stem count ("PX2024-1-1-" does not match the 10th to 19th),
     // and the next one follows the highest, so a deleted document frees no number for reuse.
     const QString stemDash = stem + QLatin1Char('-');
-    const QString sql = Format(
-        QStringLiteral("select SN From %8:s Where SN like %7:s ESCAPE '\\' and Status in "
-                       "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d) order by length(SN) desc, SN desc;"),
-        {-1, 0, 1, -3, -2, -5, -6, QuoteStr(EscapeLike(stemDash) + QLatin1Char('%')), table});
+    const QString sql =
+        Format(QStringLiteral("select SN From %8:s Where SN like %7:s ESCAPE '\\' and Status in "
+                              "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d) order by length(SN) desc, SN desc;"),
+               {-1, 0, 1, -3, -2, -5, -6, QuoteStr(EscapeLike(stemDash) + QLatin1Char('%')), table});
     qint64 highest = 0;
     try {
         Ref<IRecordset> rs = OpenRecordset(sql);
@@ -312,9 +325,10 @@ QString TAdoAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
 
 QString TAdoAccountBookElement::NextSerialCode(const QString &prefix, const QString &table)
 {
-    const QString sql = Format(QStringLiteral("select SerialCode From %0:s Where SerialCode like %1:s ESCAPE '\\' "
-                                              "order by length(SerialCode) desc, SerialCode desc;"),
-                               {table, QuoteStr(EscapeLike(prefix) + QLatin1Char('%'))});
+    const QString sql =
+        Format(QStringLiteral("select SerialCode From %0:s Where SerialCode like %1:s ESCAPE '\\' "
+                              "order by length(SerialCode) desc, SerialCode desc;"),
+               {table, QuoteStr(EscapeLike(prefix) + QLatin1Char('%'))});
     qint64 highest = 0;
     try {
         Ref<IRecordset> rs = OpenRecordset(sql);
@@ -376,9 +390,10 @@ QString TAdoAccountBookElement::logStatement(const char *table, const Guid &docu
     // Only a logged-in user writes document logs.
     if (!user_)
         return {};
-    return BuildInsertSQL(QString::fromLatin1(table),
-                          {QStringLiteral("VIID"), QStringLiteral("UserName"), QStringLiteral("UserIID")},
-                          {GuidToSQL(documentId), QuoteStr(user_->GetDisplayName()), GuidToSQL(user_->GetID())});
+    return BuildInsertSQL(
+        QString::fromLatin1(table),
+        {QStringLiteral("VIID"), QStringLiteral("UserName"), QStringLiteral("UserIID")},
+        {GuidToSQL(documentId), QuoteStr(user_->GetDisplayName()), GuidToSQL(user_->GetID())});
 }
 
 QString TAdoAccountBookElement::GetNewLogSQL(const Guid &documentId)
@@ -433,20 +448,19 @@ Ref<ILogItem> TAdoAccountBookElement::GetRedNewLog(const Guid &documentId)
 QString TAdoAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action,
                                             bool withClient)
 {
-    QVariantList args{GuidToSQL(iid),
-                      GuidToSQL(ComputerID()),
-                      GuidToSQL(user->GetID()),
-                      QuoteStr(user->GetWideUserName()),
-                      QStringLiteral("0"),
-                      QuoteStr(action)};
+    QVariantList args{GuidToSQL(iid),           GuidToSQL(ComputerID()),
+                      GuidToSQL(user->GetID()), QuoteStr(user->GetWideUserName()),
+                      QStringLiteral("0"),      QuoteStr(action)};
     if (!withClient)
-        return Format(QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action) "
-                                     "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-                      args);
+        return Format(
+            QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action) "
+                           "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+            args);
     args.append(QuoteStr(AccountBookHost().GetVersion()));
-    return Format(QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,[Action],Client) "
-                                 "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s);"),
-                  args);
+    return Format(
+        QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,[Action],Client) "
+                       "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s);"),
+        args);
 }
 
 HResult TAdoAccountBookElement::WriteLoginRow(IAccountElement *user, bool login, bool withClient)
@@ -462,9 +476,9 @@ HResult TAdoAccountBookElement::WriteLoginRow(IAccountElement *user, bool login,
 const QStringList &TAdoAccountBookElement::DocumentTables()
 {
     static const QStringList tables = {
-        QStringLiteral("VInStoreRoom"),  QStringLiteral("VOutStoreRoom"),   QStringLiteral("VMoveWare"),
-        QStringLiteral("VQuotation"),    QStringLiteral("VAssembly"),       QStringLiteral("VCharge"),
-        QStringLiteral("VReceiveMoney"), QStringLiteral("VPayMoney"),       QStringLiteral("VJournalAccount"),
+        QStringLiteral("VInStoreRoom"),  QStringLiteral("VOutStoreRoom"), QStringLiteral("VMoveWare"),
+        QStringLiteral("VQuotation"),    QStringLiteral("VAssembly"),     QStringLiteral("VCharge"),
+        QStringLiteral("VReceiveMoney"), QStringLiteral("VPayMoney"),     QStringLiteral("VJournalAccount"),
         QStringLiteral("VOutInVoice"),   QStringLiteral("VInInVoice")};
     return tables;
 }
@@ -475,16 +489,17 @@ QStringList TAdoAccountBookElement::EnsureNumberIndexes()
     for (const QString &table : DocumentTables()) {
         int rows = 0;
         // The same text as the template's: an existing index is left as it is.
-        const QString create = Format(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_%0:s_SN ON %0:s (SN) "
-                                                     "WHERE Status <> -4 AND SN <> '';"),
-                                      {table});
+        const QString create =
+            Format(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_%0:s_SN ON %0:s (SN) "
+                                  "WHERE Status <> -4 AND SN <> '';"),
+                   {table});
         if (ExecuteSQL(create, rows) == S_OK || LastDbError().kind != TDbErrorKind::Duplicate)
             continue;
         try {
-            Ref<IRecordset> rs = OpenRecordset(
-                Format(QStringLiteral("select SN, Count(*) From %0:s where Status <> -4 and SN <> '' group by SN "
-                                      "having Count(*) > 1 order by SN;"),
-                       {table}));
+            Ref<IRecordset> rs = OpenRecordset(Format(
+                QStringLiteral("select SN, Count(*) From %0:s where Status <> -4 and SN <> '' group by SN "
+                               "having Count(*) > 1 order by SN;"),
+                {table}));
             for (; !rs->Eof(); rs->Next())
                 doubled.append(Format(QStringLiteral("%s: 单据号 %s 共 %d 张"),
                                       {table, VarToStr(rs->Value(0)), int(rs->Value(1).toLongLong())}));
@@ -633,9 +648,7 @@ int TIdleUpdateOnlineStatus::DoStep(int)
 
 // ---- TJET4AccountBookElement -------------------------------------------------------------------
 
-TJET4AccountBookElement::TJET4AccountBookElement(const QString &dataFile) : dataFile_(dataFile)
-{
-}
+TJET4AccountBookElement::TJET4AccountBookElement(const QString &dataFile) : dataFile_(dataFile) {}
 
 void TJET4AccountBookElement::SetDataFile(const QString &path)
 {

@@ -49,7 +49,8 @@ public:
     HResult DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style) override;
     int GetPrintHeaderHeight() override { return 12; }
     Ref<ISqlDataConn> GetSqlDataConn() override = 0;
-    HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) override = 0;
+    HResult CheckLogin(const QString &userName, const QString &password,
+                       Ref<IAccountElement> &user) override = 0;
     virtual HResult RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver);
     void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override;
     void Logout() override;

@@ -18,7 +18,8 @@ bool TAccountCollection::getInterface(const Guid &iid, void **out)
 
 QString TAccountCollection::GetHref()
 {
-    return Format(QStringLiteral("%s.folders[%s]"), {GUID_AccountFolderHrefRoot.toString(), GetID().toString()});
+    return Format(QStringLiteral("%s.folders[%s]"),
+                  {GUID_AccountFolderHrefRoot.toString(), GetID().toString()});
 }
 
 QString TAccountCollection::GetImageURL()
@@ -28,9 +29,10 @@ QString TAccountCollection::GetImageURL()
 
 QString TAccountCollection::GetListSQL()
 {
-    return Format(QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
-                                 "From Audit where Status in (%0:d,%1:d);"),
-                  {0, -1});
+    return Format(
+        QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
+                       "From Audit where Status in (%0:d,%1:d);"),
+        {0, -1});
 }
 
 HResult TAccountCollection::CreateItemFromFields(IRecordset *record, Ref<IInterface> &element)

@@ -32,8 +32,7 @@ HResult runBatch(TAccountElement *element, const QString &statement)
 
 TSQLAccountElementOP::TSQLAccountElementOP(TAccountElement *element)
     : TAggregatedUniqueElement(static_cast<IAccountElement *>(element)), element_(element)
-{
-}
+{}
 
 void TSQLAccountElementOP::SetResetPasswordPrompt(PasswordPrompt prompt)
 {
@@ -42,9 +41,9 @@ void TSQLAccountElementOP::SetResetPasswordPrompt(PasswordPrompt prompt)
 
 bool TSQLAccountElementOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ISynchronizationAble, IDisHideAble, IHideAble, IDelAble, IEditable, IResetPassAble>(
-               this, iid, out)
-           || TAggregatedUniqueElement::getInterface(iid, out);
+    return answerInterfaces<ISynchronizationAble, IDisHideAble, IHideAble, IDelAble, IEditable,
+                            IResetPassAble>(this, iid, out) ||
+           TAggregatedUniqueElement::getInterface(iid, out);
 }
 
 HResult TSQLAccountElementOP::Synchronize(int direction, IProgressTaskCallback *)
@@ -117,7 +116,8 @@ bool TSQLAccountElementOP::refuseLastManager()
     if (element_->OthersCanManageUsers())
         return false;
     AccountBookHost().MessageBox(
-        Format(QStringLiteral("用户帐户 %s 是最后一个可以管理用户的帐户,不能删除或停用"), {element_->UserName}),
+        Format(QStringLiteral("用户帐户 %s 是最后一个可以管理用户的帐户,不能删除或停用"),
+               {element_->UserName}),
         ApplicationTitle(), MB_ICONWARNING);
     return true;
 }
@@ -147,8 +147,7 @@ HResult TSQLAccountElementOP::Disable()
     if ((element_->GetAllowedActions() & TAccountElement::aaDisable) == 0)
         return S_FALSE;
     if (AccountBookHost().MessageBox(Format(QStringLiteral("确实要停用该账户%s吗!"), {element_->UserName}),
-                                     QStringLiteral("确认停用"), 33)
-        != IDOK)
+                                     QStringLiteral("确认停用"), 33) != IDOK)
         return S_FALSE;
     if (refuseLastManager())
         return S_FALSE;
@@ -161,8 +160,7 @@ HResult TSQLAccountElementOP::Disable()
 HResult TSQLAccountElementOP::Enable()
 {
     if (AccountBookHost().MessageBox(Format(QStringLiteral("确实要启用该账户%s吗!"), {element_->UserName}),
-                                     QStringLiteral("确认启用"), 33)
-        != IDOK)
+                                     QStringLiteral("确认启用"), 33) != IDOK)
         return S_FALSE;
     const HResult result = runBatch(element_, element_->GetEnableSQL());
     if (result == S_OK)
@@ -212,12 +210,14 @@ HResult TSQLAccountElementOP::ResetPassword()
     int rows = 0;
     const HResult result = c ? c->ExecuteSQL(element_->GetResetPasswordSQL(password), rows) : E_FAIL;
     if (result != S_OK) {
-        AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), QStringLiteral("修改密码"), MB_ICONWARNING);
+        AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), QStringLiteral("修改密码"),
+                                     MB_ICONWARNING);
         return E_FAIL;
     }
     if (rows == 0)
         return S_FALSE;
-    AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), QStringLiteral("修改密码"), MB_ICONINFORMATION);
+    AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), QStringLiteral("修改密码"),
+                                 MB_ICONINFORMATION);
     return S_OK;
 }
 

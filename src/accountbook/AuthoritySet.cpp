@@ -73,7 +73,8 @@ void LoadAuthorityItemsFromXmlText(IInterfaceList *items, const QString &text, b
     }
 }
 
-void LoadAuthorityItemsFromXmlText(const TAuthorityELementDynArray &items, const QString &text, bool closeFromStart)
+void LoadAuthorityItemsFromXmlText(const TAuthorityELementDynArray &items, const QString &text,
+                                   bool closeFromStart)
 {
     if (text.isEmpty())
         return;
@@ -251,10 +252,10 @@ bool TAuthoritySet::getInterface(const Guid &iid, void **out)
 {
     if (iid == ICellPainter::IID)
         return delegateTo(
-            painter_,
-            [this] { return std::make_unique<TRowCollectionOP>(static_cast<IRowSet *>(this)); }, iid, out);
-    return answerInterfaces<IRowSet, IRowSource, IAccountBookSyntax, ISumAble, IXmlNodeAble, IAuthorityXmlText,
-                            ITextHashAble, IContextMenuAble>(this, iid, out) ||
+            painter_, [this] { return std::make_unique<TRowCollectionOP>(static_cast<IRowSet *>(this)); },
+            iid, out);
+    return answerInterfaces<IRowSet, IRowSource, IAccountBookSyntax, ISumAble, IXmlNodeAble,
+                            IAuthorityXmlText, ITextHashAble, IContextMenuAble>(this, iid, out) ||
            TAggregateParentUniqueElement::getInterface(iid, out);
 }
 

@@ -21,7 +21,8 @@ int TSqlConnCore::GuidListToSQL(const QString &lines, QString &list)
 {
     list.clear();
     int count = 0;
-    const QStringList parts = QString(lines).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList parts =
+        QString(lines).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (const QString &line : parts) {
         const auto guid = Guid::fromString(line);
         if (!guid)
@@ -33,14 +34,15 @@ int TSqlConnCore::GuidListToSQL(const QString &lines, QString &list)
     return count;
 }
 
-QString TSqlConnCore::BuildInsertSQL(const QString &table, const QStringList &names, const QStringList &values)
+QString TSqlConnCore::BuildInsertSQL(const QString &table, const QStringList &names,
+                                     const QStringList &values)
 {
     return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
                   {table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
 }
 
-QString TSqlConnCore::BuildUpdateSQL(const QString &table, const QStringList &names, const QStringList &values,
-                                     const QString &condition)
+QString TSqlConnCore::BuildUpdateSQL(const QString &table, const QStringList &names,
+                                     const QStringList &values, const QString &condition)
 {
     Q_ASSERT(names.size() == values.size());
     QStringList pairs;

@@ -21,7 +21,8 @@ public:
     }
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second) override;
     int GuidListToSQL(const QString &lines, QString &list) override;
-    QString BuildInsertSQL(const QString &table, const QStringList &names, const QStringList &values) override;
+    QString BuildInsertSQL(const QString &table, const QStringList &names,
+                           const QStringList &values) override;
     QString BuildUpdateSQL(const QString &table, const QStringList &names, const QStringList &values,
                            const QString &condition) override;
     HResult QueryStrings(const QString &sql, QStringList &lines) override;

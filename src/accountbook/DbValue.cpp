@@ -24,10 +24,10 @@ bool TDBValue::LoadByName(const QString &name)
 {
     if (!conn_)
         return false;
-    Ref<IRecordset> rs = conn_->OpenRecordset(
-        Format(QStringLiteral("select IID,EstablishTime,ModifiedTime,FdName,ValueType,IIDValue,BoolValue,CurrValue,"
-                              "DateValue,StrValue,XmlValue From DbValue where FdName=%0:s;"),
-               {conn_->QuoteStr(name)}));
+    Ref<IRecordset> rs = conn_->OpenRecordset(Format(
+        QStringLiteral("select IID,EstablishTime,ModifiedTime,FdName,ValueType,IIDValue,BoolValue,CurrValue,"
+                       "DateValue,StrValue,XmlValue From DbValue where FdName=%0:s;"),
+        {conn_->QuoteStr(name)}));
     if (rs->Eof())
         return false;
     QVariant v;
@@ -62,9 +62,10 @@ bool TDBValue::CreateRow(const QString &name)
         return false;
     const Guid id = Guid::create();
     int rows = 0;
-    const HResult hr = conn_->ExecuteSQL(Format(QStringLiteral("insert into DbValue(IID,FdName) values (%0:s,%1:s);"),
-                                                {conn_->GuidToSQL(id), conn_->QuoteStr(name)}),
-                                         rows);
+    const HResult hr =
+        conn_->ExecuteSQL(Format(QStringLiteral("insert into DbValue(IID,FdName) values (%0:s,%1:s);"),
+                                 {conn_->GuidToSQL(id), conn_->QuoteStr(name)}),
+                          rows);
     if (hr != S_OK || rows < 1)
         return false;
     iid_ = id;
@@ -96,9 +97,10 @@ bool TDBValue::update(const char *column, const QString &literal)
     if (!conn_)
         return false;
     int rows = 0;
-    const HResult hr = conn_->ExecuteSQL(Format(QStringLiteral("update DbValue set %2:s=%1:s where IID=%0:s;"),
-                                                {conn_->GuidToSQL(iid_), literal, QString::fromLatin1(column)}),
-                                         rows);
+    const HResult hr =
+        conn_->ExecuteSQL(Format(QStringLiteral("update DbValue set %2:s=%1:s where IID=%0:s;"),
+                                 {conn_->GuidToSQL(iid_), literal, QString::fromLatin1(column)}),
+                          rows);
     return hr == S_OK && rows > 0;
 }
 

@@ -29,10 +29,10 @@ TFmChangeOpNow::TFmChangeOpNow(QWidget *parent) : QDialog(parent)
 
     month_ = new QComboBox;
     month_->setObjectName(QStringLiteral("EMonth"));
-    month_->addItems({QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"), QStringLiteral("四月"),
-                      QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"), QStringLiteral("八月"),
-                      QStringLiteral("九月"), QStringLiteral("十月"), QStringLiteral("十一月"),
-                      QStringLiteral("十二月")});
+    month_->addItems({QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"),
+                      QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"),
+                      QStringLiteral("七月"), QStringLiteral("八月"), QStringLiteral("九月"),
+                      QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")});
     year_ = new QSpinBox;
     year_->setObjectName(QStringLiteral("EYear"));
     year_->setRange(1700, 9999);

@@ -93,7 +93,8 @@ bool TMsSqlAccountBookElement::Connect(IProgressTaskCallback *progress)
     QElapsedTimer clock;
     clock.start();
     if (progress)
-        progress->BeginTask(Format(QStringLiteral("账套 %s"), {DisplayName.isEmpty() ? Server : DisplayName}));
+        progress->BeginTask(
+            Format(QStringLiteral("账套 %s"), {DisplayName.isEmpty() ? Server : DisplayName}));
     bool result = false;
     try {
         TPgConnection *connection = pgConnection();
@@ -142,8 +143,8 @@ void TMsSqlAccountBookElement::UpdateOnlineStatus()
     Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
     // A connect that ends refused also counts as failed here, so that the user hears of it.
     if (!Connect(progress.get()) || !connection->IsConnected())
-        AccountBookHost().ShowPopupNotice(QStringLiteral("网络通讯异常"), QStringLiteral("系统尝试重新连接服务器失败"),
-                                          QString());
+        AccountBookHost().ShowPopupNotice(QStringLiteral("网络通讯异常"),
+                                          QStringLiteral("系统尝试重新连接服务器失败"), QString());
 }
 
 QString TMsSqlAccountBookElement::GetAccountBookAddress()
@@ -166,7 +167,8 @@ HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
     ClearLastDbError();
     TDbConnection *connection = SqlConnection();
     if (!connection) {
-        SetLastDbError(TDbErrorKind::NoConnection, QStringLiteral("the account book has no database connection"));
+        SetLastDbError(TDbErrorKind::NoConnection,
+                       QStringLiteral("the account book has no database connection"));
         return E_FAIL;
     }
     try {
@@ -236,20 +238,24 @@ QString TMsSqlAccountBookElement::CheckAccess()
         return QStringLiteral("没有数据库连接");
     const QString role = LoginKind == 1 ? QStringLiteral("(操作系统身份)") : UserID;
     try {
-        Ref<IRecordset> rs = connection->Query(QStringLiteral(
-            "select to_regclass('dboption') is not null, has_schema_privilege('public', 'USAGE'), current_user"));
+        Ref<IRecordset> rs =
+            connection->Query(QStringLiteral("select to_regclass('dboption') is not null, "
+                                             "has_schema_privilege('public', 'USAGE'), current_user"));
         const QString who = rs->Value(2).toString();
         if (!rs->Value(1).toBool())
-            return Format(QStringLiteral("角色 %0:s 没有使用数据库 %1:s 的 public 模式的权限。"), {who, Database});
+            return Format(QStringLiteral("角色 %0:s 没有使用数据库 %1:s 的 public 模式的权限。"),
+                          {who, Database});
         if (!rs->Value(0).toBool())
-            return Format(QStringLiteral("数据库 %0:s 中没有帐套的表:它不是本程序的帐套,或者还没有运行帐套模板脚本。"),
-                          {Database});
+            return Format(
+                QStringLiteral("数据库 %0:s 中没有帐套的表:它不是本程序的帐套,或者还没有运行帐套模板脚本。"),
+                {Database});
         // Everything the program does to a book: read and write the rows of every table and
         // take numbers from the identity sequences.
         rs = connection->Query(QStringLiteral(
             "select c.relname, p.priv from pg_class c join pg_namespace n on n.oid = c.relnamespace "
             "cross join (values ('SELECT'), ('INSERT'), ('UPDATE'), ('DELETE')) p(priv) "
-            "where n.nspname = 'public' and c.relkind in ('r', 'p') and not has_table_privilege(c.oid, p.priv) "
+            "where n.nspname = 'public' and c.relkind in ('r', 'p') and not has_table_privilege(c.oid, "
+            "p.priv) "
             "union all "
             "select c.relname, 'USAGE' from pg_class c join pg_namespace n on n.oid = c.relnamespace "
             "where n.nspname = 'public' and c.relkind = 'S' "
@@ -264,19 +270,22 @@ QString TMsSqlAccountBookElement::CheckAccess()
             return {};
         if (count > missing.size())
             missing << Format(QStringLiteral("等共 %d 项"), {count});
-        return Format(QStringLiteral("角色 %0:s 没有程序需要的权限:%1:s。\r\n请数据库管理员按说明书授予该角色对帐套各表的"
-                                     "SELECT、INSERT、UPDATE、DELETE 权限和对序列的 USAGE 权限。"),
-                      {who, missing.join(QStringLiteral("、"))});
+        return Format(
+            QStringLiteral(
+                "角色 %0:s 没有程序需要的权限:%1:s。\r\n请数据库管理员按说明书授予该角色对帐套各表的"
+                "SELECT、INSERT、UPDATE、DELETE 权限和对序列的 USAGE 权限。"),
+            {who, missing.join(QStringLiteral("、"))});
     } catch (const std::exception &e) {
         return Format(QStringLiteral("无法检查角色 %0:s 在数据库 %1:s 中的权限:%2:s"),
                       {role, Database, QString::fromUtf8(e.what())});
     }
 }
 
-bool TMsSqlAccountBookElement::CreateBookDatabase(const PgLogin &login, const QString &database, QString &error,
-                                                  const QByteArray &script)
+bool TMsSqlAccountBookElement::CreateBookDatabase(const PgLogin &login, const QString &database,
+                                                  QString &error, const QByteArray &script)
 {
-    const QByteArray text = script.isEmpty() ? LoadResourceData(QStringLiteral("schema/postgresql.sql")) : script;
+    const QByteArray text =
+        script.isEmpty() ? LoadResourceData(QStringLiteral("schema/postgresql.sql")) : script;
     return CreatePgDatabase(login, database, text, error);
 }
 

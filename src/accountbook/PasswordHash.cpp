@@ -35,8 +35,10 @@ bool parseHash(const QString &text, ParsedHash &out)
     out.iterations = parts[1].toInt(&ok);
     if (!ok || out.iterations < 1 || out.iterations > MaxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key =
+        QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != KeyBytes)
         return false;
     out.salt = salt.decoded;
@@ -71,7 +73,8 @@ QString HashPassword(const QString &password)
     return QStringLiteral("%1$%2$%3$%4")
         .arg(QLatin1String(Scheme))
         .arg(iterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, iterations).toBase64()));
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(derive(password, salt, iterations).toBase64()));
 }
 
 bool IsPasswordHash(const QString &text)
@@ -87,15 +90,18 @@ PasswordMatch VerifyPassword(const QString &password, const QVariant &storedValu
     const QString stored = storedValue.toString();
     ParsedHash parsed;
     if (parseHash(stored, parsed))
-        return sameBytes(derive(password, parsed.salt, parsed.iterations), parsed.key) ? PasswordMatch::Match
-                                                                                       : PasswordMatch::NoMatch;
+        return sameBytes(derive(password, parsed.salt, parsed.iterations), parsed.key)
+                   ? PasswordMatch::Match
+                   : PasswordMatch::NoMatch;
     switch (legacy) {
     case LegacyPassword::Plain:
-        return sameBytes(password.toUtf8(), stored.toUtf8()) ? PasswordMatch::LegacyMatch : PasswordMatch::NoMatch;
+        return sameBytes(password.toUtf8(), stored.toUtf8()) ? PasswordMatch::LegacyMatch
+                                                             : PasswordMatch::NoMatch;
     case LegacyPassword::Md5: {
         const QString digest = MD5GbkText(password);
-        return sameBytes(digest.toLatin1(), stored.trimmed().toLower().toLatin1()) ? PasswordMatch::LegacyMatch
-                                                                                   : PasswordMatch::NoMatch;
+        return sameBytes(digest.toLatin1(), stored.trimmed().toLower().toLatin1())
+                   ? PasswordMatch::LegacyMatch
+                   : PasswordMatch::NoMatch;
     }
     }
     return PasswordMatch::NoMatch;

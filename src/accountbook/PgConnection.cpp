@@ -71,7 +71,8 @@ QVariant timestampValue(const QString &text)
         time = time.left(dot);
     }
     const QDate d = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
-    const QTime t = time.isEmpty() ? QTime(0, 0) : QTime::fromString(time.left(8), QStringLiteral("HH:mm:ss"));
+    const QTime t =
+        time.isEmpty() ? QTime(0, 0) : QTime::fromString(time.left(8), QStringLiteral("HH:mm:ss"));
     if (!d.isValid() || !t.isValid())
         return text; // infinity and the like stay text
     return QDateTime(d, t.addMSecs(ms));
@@ -289,8 +290,9 @@ TPgConnection::~TPgConnection()
 QString TPgConnection::Describe(const PgLogin &l)
 {
     return QStringLiteral("host=%1;port=%2;dbname=%3;user=%4;os=%5;service=%6;app=%7;ssl=%8;root=%9")
-        .arg(l.host, l.port, l.database, l.osLogin ? QString() : l.user, l.osLogin ? QStringLiteral("1") : QString(),
-             l.service, l.applicationName, l.sslMode, l.sslRootCert);
+        .arg(l.host, l.port, l.database, l.osLogin ? QString() : l.user,
+             l.osLogin ? QStringLiteral("1") : QString(), l.service, l.applicationName, l.sslMode,
+             l.sslRootCert);
 }
 
 void TPgConnection::SetLogin(const PgLogin &login)
@@ -600,8 +602,9 @@ PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
         SetLastDbError(TDbErrorKind::Busy, QStringLiteral("the session is busy with another statement"));
         throw SqlError("the session is busy with another statement");
     }
-    const int sent = extended ? PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                              : PQsendQuery(conn_, sql.constData());
+    const int sent = extended
+                         ? PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                         : PQsendQuery(conn_, sql.constData());
     if (!sent)
         return nullptr;
     running_ = true;
@@ -636,7 +639,8 @@ PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         // A cancel the server does not answer either, or no answer long after the server's own
         // statement limit: the server is gone (a route that swallows packets looks like this).
-        if ((cancelledAt && now - cancelledAt > UnansweredMs) || now - start > StatementTimeoutMs + UnansweredMs)
+        if ((cancelledAt && now - cancelledAt > UnansweredMs) ||
+            now - start > StatementTimeoutMs + UnansweredMs)
             lost = true;
         if (lost) {
             running_ = false;
@@ -754,8 +758,9 @@ bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByte
     auto admin = make<TPgConnection>();
     admin->SetLogin(adminLogin);
     try {
-        Ref<IRecordset> rs = admin->Query(QStringLiteral("select count(*) from pg_database where datname = %1")
-                                              .arg(QString::fromUtf8(quoted(database))));
+        Ref<IRecordset> rs =
+            admin->Query(QStringLiteral("select count(*) from pg_database where datname = %1")
+                             .arg(QString::fromUtf8(quoted(database))));
         if (rs->Value(0).toLongLong() != 0) {
             error = QStringLiteral("database exists: ") + database;
             return false;

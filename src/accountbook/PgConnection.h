@@ -119,6 +119,7 @@ TDbErrorKind PgErrorKind(const QByteArray &state, bool connectionBad);
 // Builds a new book database named database on the server of login (which names an existing
 // database to connect to first, "postgres" when empty) and runs script in it. Refuses an
 // existing database; on failure the half-built database is dropped and error says why.
-bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByteArray &script, QString &error);
+bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByteArray &script,
+                      QString &error);
 
 } // namespace zq

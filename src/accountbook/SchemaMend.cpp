@@ -55,9 +55,10 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     if (revision >= kBookViewsRevision)
         return S_FALSE;
     const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
-    const QByteArray text = !script.isEmpty() ? script
-                                              : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
-                                                                        : QStringLiteral("schema/sqlite.sql"));
+    const QByteArray text = !script.isEmpty()
+                                ? script
+                                : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
+                                                          : QStringLiteral("schema/sqlite.sql"));
     QStringList statements;
     for (const TViewMend &m : kViewMends) {
         if (m.revision <= revision)

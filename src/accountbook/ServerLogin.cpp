@@ -56,7 +56,8 @@ QString keyOf(const PgLogin &login)
 {
     const QString host = login.host.isEmpty() ? QStringLiteral("localhost") : login.host;
     const QString port = login.port.isEmpty() ? QStringLiteral("*") : login.port;
-    return QStringList{escapeField(host), escapeField(port), escapeField(login.database), escapeField(login.user)}
+    return QStringList{escapeField(host), escapeField(port), escapeField(login.database),
+                       escapeField(login.user)}
         .join(QLatin1Char(':'));
 }
 
@@ -113,13 +114,16 @@ QString ServerConnectFailureReason(const QString &engineText, const PgLogin &log
         reason = QStringLiteral("连接已取消。");
     else if (has(t, "could not translate host name") || has(t, "Name or service not known") ||
              has(t, "nodename nor servname") || has(t, "Temporary failure in name resolution"))
-        reason = Format(QStringLiteral("找不到服务器 %s:这个名称无法解析为地址,请检查服务器名称或 IP 地址。"), {server});
-    else if (has(t, "Connection refused"))
-        reason = Format(QStringLiteral("服务器 %s 拒绝连接:该地址和端口上没有运行数据库服务,或者防火墙挡住了连接。"),
+        reason = Format(QStringLiteral("找不到服务器 %s:这个名称无法解析为地址,请检查服务器名称或 IP 地址。"),
                         {server});
+    else if (has(t, "Connection refused"))
+        reason = Format(
+            QStringLiteral("服务器 %s 拒绝连接:该地址和端口上没有运行数据库服务,或者防火墙挡住了连接。"),
+            {server});
     else if (has(t, "timeout expired") || has(t, "timed out") || has(t, "No route to host") ||
              has(t, "Network is unreachable"))
-        reason = Format(QStringLiteral("连接服务器 %s 超时:服务器没有应答,请检查网络和服务器地址。"), {server});
+        reason =
+            Format(QStringLiteral("连接服务器 %s 超时:服务器没有应答,请检查网络和服务器地址。"), {server});
     else if (has(t, "password authentication failed") || has(t, "authentication failed"))
         reason = Format(QStringLiteral("角色 %0:s 的密码不正确,或者服务器上没有这个角色。"), {role});
     else if (has(t, "no password supplied"))
@@ -131,7 +135,8 @@ QString ServerConnectFailureReason(const QString &engineText, const PgLogin &log
     else if (has(t, "permission denied for database") || has(t, "CONNECT privilege"))
         reason = Format(QStringLiteral("角色 %0:s 没有连接数据库 %1:s 的权限。"), {role, login.database});
     else if (has(t, "no pg_hba.conf entry"))
-        reason = Format(QStringLiteral("服务器不允许本机以角色 %0:s 连接数据库 %1:s(服务器的访问规则 pg_hba.conf 中没有相应的条目)。"),
+        reason = Format(QStringLiteral("服务器不允许本机以角色 %0:s 连接数据库 %1:s(服务器的访问规则 "
+                                       "pg_hba.conf 中没有相应的条目)。"),
                         {role, login.database});
     else if (has(t, "Peer authentication failed") || has(t, "Ident authentication failed"))
         reason = Format(QStringLiteral("操作系统身份验证失败:本机用户与角色 %0:s 不符。"), {role});
@@ -143,10 +148,12 @@ QString ServerConnectFailureReason(const QString &engineText, const PgLogin &log
         reason = QStringLiteral("找不到用来验证服务器的根证书文件,请在选项中指定办公室的根证书。");
     else if (has(t, "certificate verify failed") || has(t, "does not match host name") ||
              has(t, "certificate"))
-        reason = QStringLiteral("服务器的证书没有通过验证:证书不是办公室的根证书签发的,或者与服务器名称不符。");
+        reason =
+            QStringLiteral("服务器的证书没有通过验证:证书不是办公室的根证书签发的,或者与服务器名称不符。");
     else if (has(t, "SSL"))
         reason = QStringLiteral("建立 SSL 加密连接失败。");
-    else if (has(t, "too many clients") || has(t, "too many connections") || has(t, "remaining connection slots"))
+    else if (has(t, "too many clients") || has(t, "too many connections") ||
+             has(t, "remaining connection slots"))
         reason = Format(QStringLiteral("服务器 %s 的连接数已满,请稍后再试。"), {server});
     else if (has(t, "starting up") || has(t, "shutting down") || has(t, "in recovery"))
         reason = Format(QStringLiteral("服务器 %s 正在启动或关闭,请稍后再试。"), {server});

@@ -171,7 +171,8 @@ TDbErrorKind SqliteErrorKind(int code, const QString &message)
             return TDbErrorKind::Duplicate;
         break;
     case SQLITE_ERROR:
-        if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")))
+        if (message.startsWith(QLatin1String("no such table")) ||
+            message.startsWith(QLatin1String("no such column")))
             return TDbErrorKind::MissingObject;
         break;
     }
@@ -294,7 +295,8 @@ int TSqliteConnection::Execute(const QString &sql)
                                          QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = call.match(sql); m.hasMatch()) {
         // The name is a bare word, so it can stand in the statement as it is.
-        Ref<IRecordset> rs = Query(QStringLiteral("select Body from SysProcedure where ProcName = '%1'").arg(m.captured(1)));
+        Ref<IRecordset> rs =
+            Query(QStringLiteral("select Body from SysProcedure where ProcName = '%1'").arg(m.captured(1)));
         if (rs->Eof()) {
             SetLastDbError(TDbErrorKind::Other, QStringLiteral("no procedure ") + m.captured(1));
             throw SqlError("no procedure " + m.captured(1).toStdString());
@@ -425,16 +427,20 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
                       Format(QStringLiteral("帐套文件 %s 是一个链接,它指向的文件 %s 不存在。"),
                              {shown, QDir::toNativeSeparators(info.symLinkTarget())}));
     if (!info.exists())
-        return refuse(QStringLiteral("打开帐套失败"), Format(QStringLiteral("帐套文件 %s 不存在。"), {shown}));
+        return refuse(QStringLiteral("打开帐套失败"),
+                      Format(QStringLiteral("帐套文件 %s 不存在。"), {shown}));
     if (info.isDir())
-        return refuse(QStringLiteral("打开帐套失败"), Format(QStringLiteral("%s 是一个文件夹,不是帐套文件。"), {shown}));
+        return refuse(QStringLiteral("打开帐套失败"),
+                      Format(QStringLiteral("%s 是一个文件夹,不是帐套文件。"), {shown}));
     QFile f(path);
     if (!info.isReadable() || !f.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("打开帐套失败"), Format(QStringLiteral("没有读取帐套文件 %s 的权限。"), {shown}));
+        return refuse(QStringLiteral("打开帐套失败"),
+                      Format(QStringLiteral("没有读取帐套文件 %s 的权限。"), {shown}));
     const QByteArray head = f.read(100);
     f.close();
     if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return refuse(QStringLiteral("文件类型错误"), QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"));
+        return refuse(QStringLiteral("文件类型错误"),
+                      QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"));
     // A file cut short ends inside a page, or before the pages its header counts; the engine
     // would read the missing bytes as zeros without a word.
     QString cut;
@@ -442,9 +448,11 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
         auto byte = [&](int i) { return quint32(quint8(head[i])); };
         const quint32 pageSize = (byte(16) << 8 | byte(17)) == 1 ? 65536 : (byte(16) << 8 | byte(17));
         const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
-        const bool countValid = pages != 0 && (byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27)) ==
-                                                  (byte(92) << 24 | byte(93) << 16 | byte(94) << 8 | byte(95));
-        if (pageSize >= 512 && (info.size() % pageSize != 0 || (countValid && info.size() < qint64(pages) * pageSize)))
+        const bool countValid =
+            pages != 0 && (byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27)) ==
+                              (byte(92) << 24 | byte(93) << 16 | byte(94) << 8 | byte(95));
+        if (pageSize >= 512 &&
+            (info.size() % pageSize != 0 || (countValid && info.size() < qint64(pages) * pageSize)))
             cut = Format(QStringLiteral("文件长度 %d 字节不是完整的数据页(每页 %d 字节,应有 %d 页)"),
                          {info.size(), qint64(pageSize), qint64(pages)});
     } else {
@@ -452,9 +460,11 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
     }
 
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    auto message = [&] { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); };
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto message = [&] {
+        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    };
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
@@ -493,27 +503,33 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
         if (problems.isEmpty())
             return r;
         r.damaged = true;
-        return refuse(QStringLiteral("帐套文件已损坏"),
-                      Format(QStringLiteral("帐套文件 %s 已损坏:\r\n%s\r\n\r\n帐套将以只读方式打开,可以查看和导出数据,"
-                                            "但不能写入。请先备份该文件,然后用帐套工具菜单中的\"帐套重建(&N)...\"重建帐套。"),
-                             {shown, problems.join(QStringLiteral("\r\n"))}));
+        return refuse(
+            QStringLiteral("帐套文件已损坏"),
+            Format(QStringLiteral(
+                       "帐套文件 %s 已损坏:\r\n%s\r\n\r\n帐套将以只读方式打开,可以查看和导出数据,"
+                       "但不能写入。请先备份该文件,然后用帐套工具菜单中的\"帐套重建(&N)...\"重建帐套。"),
+                   {shown, problems.join(QStringLiteral("\r\n"))}));
     }
     sqlite3_close_v2(db);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return refuse(QStringLiteral("帐套被锁定"),
-                      Format(QStringLiteral("帐套文件 %s 正被其它程序锁定,暂时无法打开,请稍后再试。\r\n\r\n详细信息:%s"),
+                      Format(QStringLiteral(
+                                 "帐套文件 %s 正被其它程序锁定,暂时无法打开,请稍后再试。\r\n\r\n详细信息:%s"),
                              {shown, detail}));
     if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
-        return refuse(QStringLiteral("打开帐套失败"),
-                      Format(QStringLiteral("帐套文件 %s 中有一次未完成的写入(%s-journal),而该文件或其文件夹是只读的,"
-                                            "无法完成恢复。请让有写权限的用户打开一次该帐套。\r\n\r\n详细信息:%s"),
-                             {shown, info.fileName(), detail}));
+        return refuse(
+            QStringLiteral("打开帐套失败"),
+            Format(QStringLiteral("帐套文件 %s 中有一次未完成的写入(%s-journal),而该文件或其文件夹是只读的,"
+                                  "无法完成恢复。请让有写权限的用户打开一次该帐套。\r\n\r\n详细信息:%s"),
+                   {shown, info.fileName(), detail}));
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
         r.damaged = false; // nothing can be read at all
-        return refuse(QStringLiteral("帐套文件已损坏"),
-                      Format(QStringLiteral("帐套文件 %s 已损坏,无法读取。\r\n请用帐套工具菜单中的\"帐套重建(&N)...\"重建帐套,"
-                                            "或从备份恢复。\r\n\r\n详细信息:%s"),
-                             {shown, detail}));
+        return refuse(
+            QStringLiteral("帐套文件已损坏"),
+            Format(QStringLiteral(
+                       "帐套文件 %s 已损坏,无法读取。\r\n请用帐套工具菜单中的\"帐套重建(&N)...\"重建帐套,"
+                       "或从备份恢复。\r\n\r\n详细信息:%s"),
+                   {shown, detail}));
     }
     return refuse(QStringLiteral("打开帐套失败"),
                   Format(QStringLiteral("无法打开帐套文件 %s。\r\n\r\n详细信息:%s"), {shown, detail}));

@@ -28,14 +28,17 @@ struct TTotalStatement
 constexpr TTotalStatement TotalStatements[] = {
     {"select Sum(Amount) From Fn_AllCharge", "select Sum(Amount) From Fn_AllCharge() Fn_AllCharge"},
     {"select Sum(Amount) From Fn_AllPayMoney", "select Sum(Amount) From Fn_AllPayMoney() Fn_AllPayMoney"},
-    {"select Sum(Amount) From Fn_AllReceiveMoney", "select Sum(Amount) From Fn_AllReceiveMoney() Fn_AllReceiveMoney"},
+    {"select Sum(Amount) From Fn_AllReceiveMoney",
+     "select Sum(Amount) From Fn_AllReceiveMoney() Fn_AllReceiveMoney"},
     {"select FinalReceiveAble From Fn_ReceiveAble",
      "select Value From Fn_TotalNewReceiveAbleAmount() Fn_TotalNewReceiveAbleAmount"},
-    {"select FinalPayAble From Fn_PayAble", "select Value From Fn_TotalNewPayAbleAmount() Fn_TotalNewPayAbleAmount"},
+    {"select FinalPayAble From Fn_PayAble",
+     "select Value From Fn_TotalNewPayAbleAmount() Fn_TotalNewPayAbleAmount"},
     {"select Value From QTotalStockPrice", "select Value From Fn_TotalStockPrice() Fn_TotalStockPrice"},
     {"select sum(Profit) From Fn_SaleProfit", "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"},
     {"select Amount From Fn_CurrentAssets", "select Amount From Fn_CurrentAssets"},
-    {"select Sum(PayAble) From EProvider", "select Value From Fn_TotalInitPayAbleAmount() Fn_TotalInitPayAbleAmount"},
+    {"select Sum(PayAble) From EProvider",
+     "select Value From Fn_TotalInitPayAbleAmount() Fn_TotalInitPayAbleAmount"},
     {"select Sum(ReceiveAble) From ECustomer",
      "select Value From Fn_TotalInitReceiveAbleAmount() Fn_TotalInitReceiveAbleAmount"},
     {"select Sum(WareAmountbeforeDiscount-WareAmount) From Fn_AllOutStoreRoom",
@@ -54,7 +57,8 @@ HResult readTotal(IZqAccountBookElement *book, TBookTotal total, Currency &value
         return E_FAIL;
     const TTotalStatement &s = TotalStatements[size_t(total)];
     QVariant v;
-    const HResult hr = conn->QueryValueOrNull(book->SelectSQL(QString::fromLatin1(s.file), QString::fromLatin1(s.server)), v);
+    const HResult hr = conn->QueryValueOrNull(
+        book->SelectSQL(QString::fromLatin1(s.file), QString::fromLatin1(s.server)), v);
     if (hr == S_OK)
         value = currencyFromVariant(v).value_or(Currency());
     return hr == S_FALSE ? S_OK : hr;
@@ -77,7 +81,8 @@ Ref<IMyCompanyElement> freshCompany(IZqAccountBookElement *book)
 QString procedureCall(IZqAccountBookElement *book, const char *name)
 {
     const QString n = QString::fromLatin1(name);
-    return book->SelectSQL(QStringLiteral("EXECUTE ") + n, QStringLiteral("CALL ") + n + QStringLiteral("()"));
+    return book->SelectSQL(QStringLiteral("EXECUTE ") + n,
+                           QStringLiteral("CALL ") + n + QStringLiteral("()"));
 }
 
 } // namespace
@@ -122,12 +127,13 @@ int BookCarryOver(IZqAccountBookElement *book)
         procedureCall(book, "proc_CreateTmpCustReceiveAble"),
         procedureCall(book, "Proc_CreateTmpWareStore"),
     };
-    for (const char *table : {"VInstoreRoom", "RWareIn", "VOutStoreRoom", "RWareOut", "VPayMoney", "VReceiveMoney",
-                              "VCharge", "VAssembly", "VMoveWare"})
+    for (const char *table : {"VInstoreRoom", "RWareIn", "VOutStoreRoom", "RWareOut", "VPayMoney",
+                              "VReceiveMoney", "VCharge", "VAssembly", "VMoveWare"})
         statements << QStringLiteral("delete From ") + QString::fromLatin1(table);
-    statements << procedureCall(book, "Proc_InitProviderPayAble") << procedureCall(book, "Proc_InitCustReceiveAble")
-               << procedureCall(book, "Proc_InitWareStore") << QStringLiteral("DROP TABLE TWareStore")
-               << QStringLiteral("DROP TABLE TCustReceiveAble") << QStringLiteral("DROP TABLE TProviderPayAlbe")
+    statements << procedureCall(book, "Proc_InitProviderPayAble")
+               << procedureCall(book, "Proc_InitCustReceiveAble") << procedureCall(book, "Proc_InitWareStore")
+               << QStringLiteral("DROP TABLE TWareStore") << QStringLiteral("DROP TABLE TCustReceiveAble")
+               << QStringLiteral("DROP TABLE TProviderPayAlbe")
                << Format(QStringLiteral("insert into LInitLog(UserName,UserIID) values (%0:s,%1:s)"),
                          {conn->QuoteStr(user->GetWideUserName()), conn->GuidToSQL(user->GetID())});
     for (QString &s : statements)
@@ -164,9 +170,10 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     resolver->Register(Ref<IInterface>(static_cast<ISyntax *>(log.get())), true);
     // The document managers come from the libraries above; a kind not built yet is skipped.
     const auto &documents = DocumentManagerServices().NewManager;
-    for (const Guid &id : {GUID_QuotationManager, GUID_InStoreRoomManager, GUID_OutStoreRoomManager,
-                           GUID_MoveWareManager, GUID_ReceiveMoneyManager, GUID_PayMoneyManager, GUID_AssemblyManager,
-                           GUID_JournalAccountManager, GUID_OutInVoiceManager, GUID_InInVoiceManager})
+    for (const Guid &id :
+         {GUID_QuotationManager, GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_MoveWareManager,
+          GUID_ReceiveMoneyManager, GUID_PayMoneyManager, GUID_AssemblyManager, GUID_JournalAccountManager,
+          GUID_OutInVoiceManager, GUID_InInVoiceManager})
         if (Ref<IInterface> manager = documents ? documents(book, id) : Ref<IInterface>())
             resolver->Register(manager, true);
     // So do the report folders.
@@ -180,7 +187,8 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     return S_OK;
 }
 
-Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text, IProgressTaskCallback *progress)
+Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text,
+                                   IProgressTaskCallback *progress)
 {
     if (!book)
         return {};
@@ -235,8 +243,8 @@ Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, c
     return load ? load(static_cast<IAdoAccountBookElement *>(book), xml, kind, cellSet) : Ref<IWareSet>();
 }
 
-int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, const Guid &kind, Currency &total,
-                       QString &xml)
+int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, const Guid &kind,
+                       Currency &total, QString &xml)
 {
     const auto &upgrade = WareSetServices().UpgradeWareSet;
     if (!upgrade)
@@ -248,7 +256,8 @@ Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *war
                                   const Guid &kind)
 {
     const auto &create = WareSetServices().NewPriceGuide;
-    return create ? create(static_cast<IAdoAccountBookElement *>(book), ware, organ, kind) : Ref<IInterface>();
+    return create ? create(static_cast<IAdoAccountBookElement *>(book), ware, organ, kind)
+                  : Ref<IInterface>();
 }
 
 Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what, const TDateTime &date)
@@ -262,7 +271,9 @@ Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what
         Ref<IWareRow> line = query<IWareRow>(items->Get(i));
         if (!line)
             continue;
-        total += what == 0 ? line->GetSalePriceAmount() : what == 1 ? line->GetCostAmount() : line->GetCostAmountAt(date);
+        total += what == 0   ? line->GetSalePriceAmount()
+                 : what == 1 ? line->GetCostAmount()
+                             : line->GetCostAmountAt(date);
     }
     return total;
 }
@@ -279,8 +290,11 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml,
     // document, not once per line. Very long documents are cut into statements of a bounded size.
     constexpr int kRowsPerStatement = 500;
     const QString head =
-        in ? QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate) values ")
-           : QStringLiteral("insert into RWareOut (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate) values ");
+        in ? QStringLiteral(
+                 "insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate) "
+                 "values ")
+           : QStringLiteral("insert into RWareOut "
+                            "(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate) values ");
     // What every row shares is quoted once.
     const QString from = conn->QuoteStr(comeFrom), room = conn->GuidToSQL(storeRoom),
                   other = conn->GuidToSQL(partner), date = conn->DateTimeToSQL(vrDate);
@@ -303,10 +317,11 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml,
         }
         current += rows == 0 ? head : QStringLiteral(",");
         // Quantities and prices go in as exact decimal text of the money value.
-        current += QLatin1Char('(') + conn->GuidToSQL(Guid::create()) + QLatin1Char(',') + from + QLatin1Char(',') +
-                   conn->GuidToSQL(ware->GetID()) + QLatin1Char(',') + line->GetNumber().toString() +
-                   QLatin1Char(',') + line->GetPerPrice().toString() + QLatin1Char(',') + room + QLatin1Char(',') +
-                   other + QLatin1Char(',') + date + QLatin1Char(')');
+        current += QLatin1Char('(') + conn->GuidToSQL(Guid::create()) + QLatin1Char(',') + from +
+                   QLatin1Char(',') + conn->GuidToSQL(ware->GetID()) + QLatin1Char(',') +
+                   line->GetNumber().toString() + QLatin1Char(',') + line->GetPerPrice().toString() +
+                   QLatin1Char(',') + room + QLatin1Char(',') + other + QLatin1Char(',') + date +
+                   QLatin1Char(')');
         ++rows;
     }
     if (rows)

@@ -17,7 +17,8 @@ namespace zq {
 
 // What both product books register at every login, their quick search and their rights sets.
 HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *resolver);
-Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text, IProgressTaskCallback *progress);
+Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text,
+                                   IProgressTaskCallback *progress);
 Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml);
 
 // Stock rows of a line set: one insert per line with a part (in: RWareIn with the provider,
@@ -28,9 +29,10 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml,
 bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, const QString &xml, const QString &comeFrom,
                            const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql);
 // Line sets through the services the documents install; empty sets without them.
-Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool cellSet);
-int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, const Guid &kind, Currency &total,
-                       QString &xml);
+Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, const Guid &kind,
+                              bool cellSet);
+int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, const Guid &kind,
+                       Currency &total, QString &xml);
 // what: 0 reference sale price, 1 weighted purchase price, 2 the same up to date.
 Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what, const TDateTime &date);
 Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *ware, IOrganElement *organ,
@@ -38,8 +40,7 @@ Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *war
 
 // The book's business totals, each one statement of the template; a total that cannot be read
 // is 0 (the server book's current assets excepted, whose failure passes to the caller).
-enum class TBookTotal
-{
+enum class TBookTotal {
     Charge,
     Paid,
     Received,
@@ -118,22 +119,25 @@ public:
     {
         return GetDbValueFrom(this->GetSqlDataConn(), name, create);
     }
-    Ref<IInterface> CreateAuthoritySet(const QString &rightsXml) override { return NewAuthoritySet(this, rightsXml); }
+    Ref<IInterface> CreateAuthoritySet(const QString &rightsXml) override
+    {
+        return NewAuthoritySet(this, rightsXml);
+    }
 
     // ---- IZqAccountBookElement --------------------------------------------------------------
     // Stock rows and line sets; totals are not part of this build yet: they answer zero.
-    bool BuildStockInSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom, const Guid &provider,
-                         const TDateTime &vrDate, QString &sql) override
+    bool BuildStockInSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom,
+                         const Guid &provider, const TDateTime &vrDate, QString &sql) override
     {
         return BuildStockRowsSQL(this, true, xml, comeFrom, storeRoom, provider, vrDate, sql);
     }
-    bool BuildStockOutSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom, const Guid &customer,
-                          const TDateTime &vrDate, QString &sql) override
+    bool BuildStockOutSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom,
+                          const Guid &customer, const TDateTime &vrDate, QString &sql) override
     {
         return BuildStockRowsSQL(this, false, xml, comeFrom, storeRoom, customer, vrDate, sql);
     }
-    bool BuildStockMoveSQL(const QString &xml, const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
-                           const TDateTime &vrDate, QString &sql) override
+    bool BuildStockMoveSQL(const QString &xml, const QString &comeFrom, const Guid &fromRoom,
+                           const Guid &toRoom, const TDateTime &vrDate, QString &sql) override
     {
         return BuildStockMoveRowsSQL(this, xml, comeFrom, fromRoom, toRoom, vrDate, sql);
     }
@@ -145,7 +149,8 @@ public:
     {
         return LoadBookWareSet(this, xml, kind, true);
     }
-    int UpgradeWareSetXml(const QString &legacyXml, const Guid &kind, Currency &totalNumber, QString &xml) override
+    int UpgradeWareSetXml(const QString &legacyXml, const Guid &kind, Currency &totalNumber,
+                          QString &xml) override
     {
         return UpgradeBookWareSet(this, legacyXml, kind, totalNumber, xml);
     }
@@ -160,10 +165,22 @@ public:
     {
         return caches_ ? query<IProviderElement>(caches_->DefaultProvider()) : Ref<IProviderElement>();
     }
-    Ref<IProviderElement> GetProvider(const Guid &id) override { return cached<IProviderElement>(sckProvider, id); }
-    Ref<IStoreRoomElement> GetStoreRoom(const Guid &id) override { return cached<IStoreRoomElement>(sckStoreRoom, id); }
-    Ref<ICustomerElement> GetCustomer(const Guid &id) override { return cached<ICustomerElement>(sckCustomer, id); }
-    Ref<IRefOrganElement> GetRefOrgan(const Guid &id) override { return cached<IRefOrganElement>(sckRefOrgan, id); }
+    Ref<IProviderElement> GetProvider(const Guid &id) override
+    {
+        return cached<IProviderElement>(sckProvider, id);
+    }
+    Ref<IStoreRoomElement> GetStoreRoom(const Guid &id) override
+    {
+        return cached<IStoreRoomElement>(sckStoreRoom, id);
+    }
+    Ref<ICustomerElement> GetCustomer(const Guid &id) override
+    {
+        return cached<ICustomerElement>(sckCustomer, id);
+    }
+    Ref<IRefOrganElement> GetRefOrgan(const Guid &id) override
+    {
+        return cached<IRefOrganElement>(sckRefOrgan, id);
+    }
     Ref<IInterface> GetWareFolder(const Guid &id, IInterface *parent) override
     {
         return folder(sckWareFolder, id, parent);
@@ -243,7 +260,10 @@ public:
     {
         return caches_ ? caches_->StoreRooms() : Ref<IInterfaceList>();
     }
-    Ref<IMyCompanyElement> GetMyCompanyInfo() override { return query<IMyCompanyElement>(this->GetMyCompany()); }
+    Ref<IMyCompanyElement> GetMyCompanyInfo() override
+    {
+        return query<IMyCompanyElement>(this->GetMyCompany());
+    }
 
     // The session's caches; null outside a session.
     TSessionCaches *SessionCaches() { return caches_.get(); }

@@ -26,35 +26,46 @@ QStringList DocumentActionCaptions()
     return captions({"查阅", "新增", "编辑", "复核", "反核本人", "反核别人"});
 }
 
-#define ZQ_RIGHT(Name, guid, actions, caption, group)                                                \
-    Name::Name() { SetRight(guid, actions, QStringLiteral(caption), QStringLiteral(group)); }
+#define ZQ_RIGHT(Name, guid, actions, caption, group)                                                        \
+    Name::Name()                                                                                             \
+    {                                                                                                        \
+        SetRight(guid, actions, QStringLiteral(caption), QStringLiteral(group));                             \
+    }
 
 ZQ_RIGHT(TInPriceAuthorityElement, GUID_InPriceAuthority,
          captions({"智能价格填充", "参考进价", "加权均价", "最近进价"}), "进价管理", "业务部")
-ZQ_RIGHT(TOutPriceAuthorityElement, GUID_OutPriceAuthority, captions({"智能价格填充", "参考销价", "最近销价"}),
-         "销价管理", "业务部")
+ZQ_RIGHT(TOutPriceAuthorityElement, GUID_OutPriceAuthority,
+         captions({"智能价格填充", "参考销价", "最近销价"}), "销价管理", "业务部")
 ZQ_RIGHT(TQuotationAuthorityElement, GUID_QuotationAuthority, DocumentActionCaptions(), "报价单", "业务")
-ZQ_RIGHT(TInStoreRoomAuthorityElement, GUID_InStoreRoomAuthority, DocumentActionCaptions(), "入库单", "物流管理")
+ZQ_RIGHT(TInStoreRoomAuthorityElement, GUID_InStoreRoomAuthority, DocumentActionCaptions(), "入库单",
+         "物流管理")
 ZQ_RIGHT(TOutStoreRoomAuthorityElement, GUID_OutStoreRoomAuthority, DocumentActionCaptions(), "出库单",
          "物流管理")
-ZQ_RIGHT(TReceiveMoneyAuthorityElement, GUID_ReceiveMoneyAuthority, DocumentActionCaptions(), "收款单", "资金流")
+ZQ_RIGHT(TReceiveMoneyAuthorityElement, GUID_ReceiveMoneyAuthority, DocumentActionCaptions(), "收款单",
+         "资金流")
 ZQ_RIGHT(TPayMoneyAuthorityElement, GUID_PayMoneyAuthority, DocumentActionCaptions(), "付款单", "资金流")
 ZQ_RIGHT(TMoveWareAuthorityElement, GUID_MoveWareAuthority, DocumentActionCaptions(), "调拨单", "物流管理")
 ZQ_RIGHT(TAssemblyAuthorityElement, GUID_AssemblyAuthority, DocumentActionCaptions(), "装配单", "物流管理")
 ZQ_RIGHT(TJournalAccountAuthorityElement, GUID_JournalAccountAuthority, DocumentActionCaptions(), "资金凭证",
          "资金流")
-ZQ_RIGHT(TOutInVoiceAuthorityElement, GUID_OutInVoiceAuthority, DocumentActionCaptions(), "销项发票", "票据管理")
-ZQ_RIGHT(TInInVoiceAuthorityElement, GUID_InInVoiceAuthority, DocumentActionCaptions(), "进项发票", "票据管理")
-ZQ_RIGHT(TWareStoreageAuthorityElement, GUID_WareStoreageAuthority, captions({"查阅", "报溢(损)"}), "库存管理",
-         "业务部")
+ZQ_RIGHT(TOutInVoiceAuthorityElement, GUID_OutInVoiceAuthority, DocumentActionCaptions(), "销项发票",
+         "票据管理")
+ZQ_RIGHT(TInInVoiceAuthorityElement, GUID_InInVoiceAuthority, DocumentActionCaptions(), "进项发票",
+         "票据管理")
+ZQ_RIGHT(TWareStoreageAuthorityElement, GUID_WareStoreageAuthority, captions({"查阅", "报溢(损)"}),
+         "库存管理", "业务部")
 ZQ_RIGHT(TBusinessperformanceAuthorityElement, GUID_BusinessperformanceAuthority, captions({"查阅"}),
          "经营状况一览", "业务部")
 ZQ_RIGHT(TTodayCheckAuthorityElement, GUID_TodayCheckAuthority, captions({"查阅"}), "本日盘点", "业务部")
 ZQ_RIGHT(TWareAuthorityElement, GUID_WareAuthority, masterDataActions("批量导入"), "配件目录", "业务部")
-ZQ_RIGHT(TProviderAuthorityElement, GUID_ProviderAuthority, masterDataActions("批量导入"), "供货商目录", "业务部")
-ZQ_RIGHT(TCustomerAuthorityElement, GUID_CustomerAuthority, masterDataActions("批量导入"), "客户目录", "业务部")
-ZQ_RIGHT(TStoreRoomAuthorityElement, GUID_StoreRoomAuthority, masterDataActions("调整属性"), "库房目录", "业务部")
-ZQ_RIGHT(TRefOrganAuthorityElement, GUID_RefOrganAuthority, masterDataActions("调整属性"), "往来目录", "业务部")
+ZQ_RIGHT(TProviderAuthorityElement, GUID_ProviderAuthority, masterDataActions("批量导入"), "供货商目录",
+         "业务部")
+ZQ_RIGHT(TCustomerAuthorityElement, GUID_CustomerAuthority, masterDataActions("批量导入"), "客户目录",
+         "业务部")
+ZQ_RIGHT(TStoreRoomAuthorityElement, GUID_StoreRoomAuthority, masterDataActions("调整属性"), "库房目录",
+         "业务部")
+ZQ_RIGHT(TRefOrganAuthorityElement, GUID_RefOrganAuthority, masterDataActions("调整属性"), "往来目录",
+         "业务部")
 ZQ_RIGHT(TAccountAuthorityElement, GUID_AccountAuthority,
          captions({"查阅", "新增", "修改权限(停启用)", "修改密码", "删除"}), "账户", "权限管理")
 ZQ_RIGHT(TzqProgramAuthorityElement, GUID_zqProgramAuthority, captions({"备份", "恢复", "结存", "重建"}),

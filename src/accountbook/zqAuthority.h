@@ -20,7 +20,8 @@ inline constexpr Guid GUID_JournalAccountAuthority = Guid::literal("{A67EAB1E-4D
 inline constexpr Guid GUID_OutInVoiceAuthority = Guid::literal("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}");
 inline constexpr Guid GUID_InInVoiceAuthority = Guid::literal("{570AF632-963E-4217-A1B4-CFE843BFB0A1}");
 inline constexpr Guid GUID_WareStoreageAuthority = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
-inline constexpr Guid GUID_BusinessperformanceAuthority = Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
+inline constexpr Guid GUID_BusinessperformanceAuthority =
+    Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
 inline constexpr Guid GUID_TodayCheckAuthority = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
 inline constexpr Guid GUID_WareAuthority = Guid::literal("{406664D3-0A68-4747-8341-D719F84F29E9}");
 inline constexpr Guid GUID_ProviderAuthority = Guid::literal("{21FAD026-D034-4604-A3A7-E3E6001BAD34}");
@@ -34,22 +35,22 @@ inline constexpr Guid GUID_zqProgramAuthority = Guid::literal("{2A327C20-B46A-44
 // The four master-data actions end with "批量导入" or with "调整属性".
 QStringList DocumentActionCaptions();
 
-#define ZQ_RIGHTS_ITEM(Name)                                                                         \
-    class Name : public TAuthorityElement                                                            \
-    {                                                                                                \
-    public:                                                                                          \
-        Name();                                                                                      \
-        QString className() const override { return QStringLiteral(#Name); }                        \
+#define ZQ_RIGHTS_ITEM(Name)                                                                                 \
+    class Name : public TAuthorityElement                                                                    \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Name();                                                                                              \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
     };
 
 // Items whose folders stay reachable whatever the mask.
-#define ZQ_OPEN_RIGHTS_ITEM(Name)                                                                    \
-    class Name : public TAuthorityElement                                                            \
-    {                                                                                                \
-    public:                                                                                          \
-        Name();                                                                                      \
-        bool IsAccessible() override { return true; }                                                \
-        QString className() const override { return QStringLiteral(#Name); }                        \
+#define ZQ_OPEN_RIGHTS_ITEM(Name)                                                                            \
+    class Name : public TAuthorityElement                                                                    \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Name();                                                                                              \
+        bool IsAccessible() override { return true; }                                                        \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
     };
 
 ZQ_OPEN_RIGHTS_ITEM(TInPriceAuthorityElement)

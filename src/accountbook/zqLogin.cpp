@@ -51,8 +51,9 @@ QString TzqLoginElement::GetSelectSQL()
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
         return {};
-    return Format(QStringLiteral("select IID,EstablishTime,  UserIID,UserName,Action,Computer_IID,Client From LLoginLog "
-                                 "where IID= %0:s;"),
+    return Format(QStringLiteral(
+                      "select IID,EstablishTime,  UserIID,UserName,Action,Computer_IID,Client From LLoginLog "
+                      "where IID= %0:s;"),
                   {conn->GuidToSQL(GetID())});
 }
 
@@ -132,8 +133,8 @@ QString TAdvzqLoginElement::ComputerText(const Guid &id)
 {
     const uint32_t w1 = uint32_t(id.data2) | uint32_t(id.data3) << 16;
     auto word = [&id](int at) {
-        return uint32_t(id.data4[size_t(at)]) | uint32_t(id.data4[size_t(at + 1)]) << 8
-               | uint32_t(id.data4[size_t(at + 2)]) << 16 | uint32_t(id.data4[size_t(at + 3)]) << 24;
+        return uint32_t(id.data4[size_t(at)]) | uint32_t(id.data4[size_t(at + 1)]) << 8 |
+               uint32_t(id.data4[size_t(at + 2)]) << 16 | uint32_t(id.data4[size_t(at + 3)]) << 24;
     };
     return QStringLiteral("%1-%2-%3-%4")
         .arg(QString::number(id.data1, 16), QString::number(w1, 16), QString::number(word(0), 16),
@@ -142,7 +143,8 @@ QString TAdvzqLoginElement::ComputerText(const Guid &id)
 
 QString TAdvzqLoginElement::GetColCaption(int column)
 {
-    static const char *const captions[] = {"用户名", "登录帐套", "登录时间", "登录日期", "计算机", "客户端信息", "备注"};
+    static const char *const captions[] = {"用户名", "登录帐套",   "登录时间", "登录日期",
+                                           "计算机", "客户端信息", "备注"};
     return column >= 0 && column < 7 ? QString::fromUtf8(captions[column]) : QString();
 }
 
@@ -174,7 +176,8 @@ QVariant TAdvzqLoginElement::GetColValue(int column)
 
 QString TzqLoginCollection::selectText()
 {
-    return QStringLiteral("select IID,EstablishTime,  UserIID,UserName,Action,Computer_IID,Client From LLoginLog");
+    return QStringLiteral(
+        "select IID,EstablishTime,  UserIID,UserName,Action,Computer_IID,Client From LLoginLog");
 }
 
 QString TzqLoginCollection::GetHref()
@@ -241,14 +244,24 @@ QString TBetweenandzqLogin::GetHint()
     CalcDateRange();
     const QLocale locale;
     const QDate last = range_.End.toQDate().addDays(-1);
-    return Format(QStringLiteral("From %s To %s"), {locale.toString(range_.Start.toQDate(), QLocale::ShortFormat),
-                                                    locale.toString(last, QLocale::ShortFormat)});
+    return Format(QStringLiteral("From %s To %s"),
+                  {locale.toString(range_.Start.toQDate(), QLocale::ShortFormat),
+                   locale.toString(last, QLocale::ShortFormat)});
 }
 
-#define ZQ_LOGIN_PERIOD_IMPL(Name, guid, caption, body)                                              \
-    Name::Name() { SetID(guid); }                                                                    \
-    QString Name::GetCaption() { return QStringLiteral(caption); }                                   \
-    void Name::RangeOf(TDateTime date, TDateRange &range) { body; }
+#define ZQ_LOGIN_PERIOD_IMPL(Name, guid, caption, body)                                                      \
+    Name::Name()                                                                                             \
+    {                                                                                                        \
+        SetID(guid);                                                                                         \
+    }                                                                                                        \
+    QString Name::GetCaption()                                                                               \
+    {                                                                                                        \
+        return QStringLiteral(caption);                                                                      \
+    }                                                                                                        \
+    void Name::RangeOf(TDateTime date, TDateRange &range)                                                    \
+    {                                                                                                        \
+        body;                                                                                                \
+    }
 
 ZQ_LOGIN_PERIOD_IMPL(TToDayzqLogin, GUID_ToDayzqLogin, "本日登录日志", DayRange(date, range))
 ZQ_LOGIN_PERIOD_IMPL(TThisWeekzqLogin, GUID_ThisWeekzqLogin, "本周登录日志", WeekRange(date, range))
@@ -347,11 +360,12 @@ QVariant TzqLoginManager::GetViewContent()
     for (int i = 0; i < items->GetCount(); ++i) {
         Ref<IHrefElement> list = query<IHrefElement>(items->Get(i));
         if (list)
-            rows += QStringLiteral("<tr><td>") + MakeElementLink(list.get(), list->GetCaption())
-                    + QStringLiteral("</td><td>") + list->GetHint().toHtmlEscaped() + QStringLiteral("</td></tr>");
+            rows += QStringLiteral("<tr><td>") + MakeElementLink(list.get(), list->GetCaption()) +
+                    QStringLiteral("</td><td>") + list->GetHint().toHtmlEscaped() +
+                    QStringLiteral("</td></tr>");
     }
-    return MakeHtmlPage(QStringLiteral("<h3>") + GetCaption().toHtmlEscaped() + QStringLiteral("</h3><table>") + rows
-                        + QStringLiteral("</table>"));
+    return MakeHtmlPage(QStringLiteral("<h3>") + GetCaption().toHtmlEscaped() +
+                        QStringLiteral("</h3><table>") + rows + QStringLiteral("</table>"));
 }
 
 } // namespace zq

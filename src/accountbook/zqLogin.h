@@ -124,16 +124,16 @@ private:
     TDateRange range_;
 };
 
-#define ZQ_LOGIN_PERIOD(Name)                                                                        \
-    class Name : public TBetweenandzqLogin                                                           \
-    {                                                                                                \
-    public:                                                                                          \
-        Name();                                                                                      \
-        QString GetCaption() override;                                                               \
-        QString className() const override { return QStringLiteral(#Name); }                        \
-                                                                                                     \
-    protected:                                                                                       \
-        void RangeOf(TDateTime date, TDateRange &range) override;                                    \
+#define ZQ_LOGIN_PERIOD(Name)                                                                                \
+    class Name : public TBetweenandzqLogin                                                                   \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Name();                                                                                              \
+        QString GetCaption() override;                                                                       \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
+                                                                                                             \
+    protected:                                                                                               \
+        void RangeOf(TDateTime date, TDateRange &range) override;                                            \
     };
 
 ZQ_LOGIN_PERIOD(TToDayzqLogin)

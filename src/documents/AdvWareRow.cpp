@@ -31,9 +31,9 @@ bool TAdvWareRowBase::getInterface(const Guid &iid, void **out)
 
 TLineCol TAdvWareRowBase::ColKind(int column)
 {
-    static const TLineCol comm[] = {TLineCol::Code, TLineCol::Name, TLineCol::Unit, TLineCol::Number,
-                                    TLineCol::Price, TLineCol::Amount};
-    static const TLineCol car[] = {TLineCol::Code, TLineCol::Name, TLineCol::Car, TLineCol::Unit,
+    static const TLineCol comm[] = {TLineCol::Code,   TLineCol::Name,  TLineCol::Unit,
+                                    TLineCol::Number, TLineCol::Price, TLineCol::Amount};
+    static const TLineCol car[] = {TLineCol::Code,   TLineCol::Name,  TLineCol::Car,   TLineCol::Unit,
                                    TLineCol::Number, TLineCol::Price, TLineCol::Amount};
     if (column < 0 || column >= RowColCount())
         return TLineCol::None;
@@ -57,14 +57,22 @@ QString TAdvWareRowBase::GetCaption()
 QString TAdvWareRowBase::RowColCaption(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Code: return QStringLiteral("配件编号");
-    case TLineCol::Name: return QStringLiteral("名称");
-    case TLineCol::Car: return QStringLiteral("车型");
-    case TLineCol::Unit: return QStringLiteral("单位");
-    case TLineCol::Number: return QStringLiteral("数量");
-    case TLineCol::Price: return QStringLiteral("单价");
-    case TLineCol::Amount: return QStringLiteral("合计");
-    default: return {};
+    case TLineCol::Code:
+        return QStringLiteral("配件编号");
+    case TLineCol::Name:
+        return QStringLiteral("名称");
+    case TLineCol::Car:
+        return QStringLiteral("车型");
+    case TLineCol::Unit:
+        return QStringLiteral("单位");
+    case TLineCol::Number:
+        return QStringLiteral("数量");
+    case TLineCol::Price:
+        return QStringLiteral("单价");
+    case TLineCol::Amount:
+        return QStringLiteral("合计");
+    default:
+        return {};
     }
 }
 
@@ -79,12 +87,18 @@ QVariant TAdvWareRowBase::RowColValue(int column)
         Ref<IWareElement> w = GetWare();
         return w ? w->GetWareName() : QString();
     }
-    case TLineCol::Car: return ApplyCar;
-    case TLineCol::Unit: return UnitName;
-    case TLineCol::Number: return QVariant::fromValue(Number);
-    case TLineCol::Price: return QVariant::fromValue(PerPrice);
-    case TLineCol::Amount: return QVariant::fromValue(GetAmount());
-    default: return QVariant();
+    case TLineCol::Car:
+        return ApplyCar;
+    case TLineCol::Unit:
+        return UnitName;
+    case TLineCol::Number:
+        return QVariant::fromValue(Number);
+    case TLineCol::Price:
+        return QVariant::fromValue(PerPrice);
+    case TLineCol::Amount:
+        return QVariant::fromValue(GetAmount());
+    default:
+        return QVariant();
     }
 }
 
@@ -123,11 +137,20 @@ void TAdvWareRowBase::SetColValue(int column, const QVariant &value)
         SetWare(w.get());
         return;
     }
-    case TLineCol::Car: ApplyCar = CutApplyCar(value.toString()); return;
-    case TLineCol::Unit: UnitName = CutUnitName(value.toString()); return;
-    case TLineCol::Number: Number = enteredNumber(value).value_or(Currency(1)); return;
-    case TLineCol::Price: PerPrice = enteredNumber(value).value_or(Currency()); return;
-    default: return;
+    case TLineCol::Car:
+        ApplyCar = CutApplyCar(value.toString());
+        return;
+    case TLineCol::Unit:
+        UnitName = CutUnitName(value.toString());
+        return;
+    case TLineCol::Number:
+        Number = enteredNumber(value).value_or(Currency(1));
+        return;
+    case TLineCol::Price:
+        PerPrice = enteredNumber(value).value_or(Currency());
+        return;
+    default:
+        return;
     }
 }
 
@@ -165,19 +188,35 @@ bool TAdvWareRowBase::carDiffers()
 int TAdvWareRowBase::ColFlags(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Number: return cfNumber;
-    case TLineCol::Price: return cfCurrency;
-    case TLineCol::Amount: return cfCurrency | cfMoneyGrid;
-    default: return cfText;
+    case TLineCol::Number:
+        return cfNumber;
+    case TLineCol::Price:
+        return cfCurrency;
+    case TLineCol::Amount:
+        return cfCurrency | cfMoneyGrid;
+    default:
+        return cfText;
     }
 }
 
-QString TAdvWareRowBase::ColHint(int) { return {}; }
+QString TAdvWareRowBase::ColHint(int)
+{
+    return {};
+}
 
 // price > 1.1 x cost and price < 0.8 x cost, compared exactly in ten-thousandths.
-static bool above110(Currency price, Currency cost) { return price.raw() * 10 > cost.raw() * 11; }
-static bool below80(Currency price, Currency cost) { return price.raw() * 10 < cost.raw() * 8; }
-static Currency larger(Currency a, Currency b) { return a < b ? b : a; }
+static bool above110(Currency price, Currency cost)
+{
+    return price.raw() * 10 > cost.raw() * 11;
+}
+static bool below80(Currency price, Currency cost)
+{
+    return price.raw() * 10 < cost.raw() * 8;
+}
+static Currency larger(Currency a, Currency b)
+{
+    return a < b ? b : a;
+}
 
 int TAdvWareRowBase::purchasePriceFlags()
 {
@@ -247,9 +286,12 @@ QString TAdvWareRowBase::rowHeaderHint()
 bool TAdvWareRowBase::rightHeld(R right)
 {
     switch (right) {
-    case R::In: return BookUserHasRight(AccountBook().get(), GUID_InPriceAuthority, 2);
-    case R::Out: return BookUserHasRight(AccountBook().get(), GUID_OutPriceAuthority, 1);
-    default: return true;
+    case R::In:
+        return BookUserHasRight(AccountBook().get(), GUID_InPriceAuthority, 2);
+    case R::Out:
+        return BookUserHasRight(AccountBook().get(), GUID_OutPriceAuthority, 1);
+    default:
+        return true;
     }
 }
 
@@ -303,50 +345,73 @@ QVariant TAdvWareRowBase::listValue(V value)
 {
     auto money = [](Currency c) { return QVariant::fromValue(c); };
     switch (value) {
-    case V::LineCar: return ApplyCar;
-    case V::Unit: return UnitName;
-    case V::Number: return money(Number);
-    case V::Price: return money(PerPrice);
-    case V::Amount: return money(GetAmount());
-    case V::Comments: return Comments;
-    case V::Blank: return QString();
-    default: break;
+    case V::LineCar:
+        return ApplyCar;
+    case V::Unit:
+        return UnitName;
+    case V::Number:
+        return money(Number);
+    case V::Price:
+        return money(PerPrice);
+    case V::Amount:
+        return money(GetAmount());
+    case V::Comments:
+        return Comments;
+    case V::Blank:
+        return QString();
+    default:
+        break;
     }
     Ref<IWareElement> w = GetWare();
     if (!w)
         return QString();
     switch (value) {
-    case V::SerialCode: return w->GetSerialCode();
-    case V::FactorySN: return w->GetFactorySN();
-    case V::WareName: return w->GetWareName();
-    case V::OtherDeploy: return w->GetOtherDeploy();
-    case V::Manufacturer: return w->GetManufacturerName();
-    case V::WareCar: return w->GetApplyFor();
-    case V::BarCode: return w->GetBarCode();
+    case V::SerialCode:
+        return w->GetSerialCode();
+    case V::FactorySN:
+        return w->GetFactorySN();
+    case V::WareName:
+        return w->GetWareName();
+    case V::OtherDeploy:
+        return w->GetOtherDeploy();
+    case V::Manufacturer:
+        return w->GetManufacturerName();
+    case V::WareCar:
+        return w->GetApplyFor();
+    case V::BarCode:
+        return w->GetBarCode();
     case V::PathText: {
         Ref<IPathTextAble> p = query<IPathTextAble>(w);
         return p ? p->GetPathText() : QString();
     }
-    case V::Stock: return w->GetStock();
-    case V::Cost: return money(w->GetInPerPrice());
-    case V::CostTotal: return money(w->GetInPerPrice() * Number);
-    case V::Margin: return money((PerPrice - w->GetInPerPrice()) * Number);
+    case V::Stock:
+        return w->GetStock();
+    case V::Cost:
+        return money(w->GetInPerPrice());
+    case V::CostTotal:
+        return money(w->GetInPerPrice() * Number);
+    case V::Margin:
+        return money((PerPrice - w->GetInPerPrice()) * Number);
     case V::MarginRatio: {
         const Currency cost = w->GetInPerPrice();
         if (cost.isZero())
             return QStringLiteral("DIV0");
         return PerPrice.toDouble() / cost.toDouble() - 1.0;
     }
-    case V::OutPrice: return money(w->GetOutStandPrice());
-    case V::OutPriceTotal: return money(w->GetOutStandPrice() * Number);
+    case V::OutPrice:
+        return money(w->GetOutStandPrice());
+    case V::OutPriceTotal:
+        return money(w->GetOutStandPrice() * Number);
     case V::Discount: {
         const Currency out = w->GetOutStandPrice();
         if (out.isZero())
             return QStringLiteral("DIV0");
         return PerPrice.toDouble() / out.toDouble();
     }
-    case V::AssemblyCost: return money(w->GetAssemblyCostPrice());
-    default: return QString();
+    case V::AssemblyCost:
+        return money(w->GetAssemblyCostPrice());
+    default:
+        return QString();
     }
 }
 
@@ -373,49 +438,52 @@ inline constexpr int cfAmountMark = 0x1;
 
 const QList<TListCol> *TInAdvWareRow::ListColumns()
 {
-    static const QList<TListCol> cols = partColumns() + QList<TListCol>{
-        {u"库存数", V::Stock, false, cfNumber, R::None},
-        {u"成本价", V::Cost, false, cfCurrency, R::In},
-        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-        {u"单位", V::Unit, true, cfText, R::None},
-        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-        {u"单价", V::Price, true, cfCurrency, R::None},
-        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
-        {u"备注", V::Comments, false, cfText, R::None}};
+    static const QList<TListCol> cols =
+        partColumns() +
+        QList<TListCol>{{u"库存数", V::Stock, false, cfNumber, R::None},
+                        {u"成本价", V::Cost, false, cfCurrency, R::In},
+                        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                        {u"单位", V::Unit, true, cfText, R::None},
+                        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                        {u"单价", V::Price, true, cfCurrency, R::None},
+                        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                        {u"备注", V::Comments, false, cfText, R::None}};
     return &cols;
 }
 
 const QList<TListCol> *TOutAdvWareRow::ListColumns()
 {
-    static const QList<TListCol> cols = partColumns() + QList<TListCol>{
-        {u"单位", V::Unit, true, cfText, R::None},
-        {u"库存数", V::Stock, false, cfNumber, R::None},
-        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-        {u"单价", V::Price, true, cfCurrency, R::None},
-        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
-        {u"成本价", V::Cost, false, cfCurrency, R::In},
-        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-        {u"毛利", V::Margin, false, cfCurrency | cfSummable, R::In},
-        {u"毛利率", V::MarginRatio, false, cfNumber | cfPercent, R::In},
-        {u"参考单价", V::OutPrice, false, cfCurrency, R::Out},
-        {u"销售折扣", V::Discount, false, cfNumber | cfPercent, R::Out},
-        {u"备注", V::Comments, false, cfText, R::None}};
+    static const QList<TListCol> cols =
+        partColumns() +
+        QList<TListCol>{{u"单位", V::Unit, true, cfText, R::None},
+                        {u"库存数", V::Stock, false, cfNumber, R::None},
+                        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                        {u"单价", V::Price, true, cfCurrency, R::None},
+                        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                        {u"成本价", V::Cost, false, cfCurrency, R::In},
+                        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                        {u"毛利", V::Margin, false, cfCurrency | cfSummable, R::In},
+                        {u"毛利率", V::MarginRatio, false, cfNumber | cfPercent, R::In},
+                        {u"参考单价", V::OutPrice, false, cfCurrency, R::Out},
+                        {u"销售折扣", V::Discount, false, cfNumber | cfPercent, R::Out},
+                        {u"备注", V::Comments, false, cfText, R::None}};
     return &cols;
 }
 
 const QList<TListCol> *TQuotationAdvWareRow::ListColumns()
 {
-    static const QList<TListCol> cols = partColumns() + QList<TListCol>{
-        {u"库存数", V::Stock, false, cfNumber, R::None},
-        {u"单位", V::Unit, true, cfText, R::None},
-        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-        {u"成本价", V::Cost, false, cfCurrency, R::In},
-        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-        {u"单价", V::Price, true, cfCurrency, R::None},
-        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
-        {u"单价*", V::Blank, false, cfCurrency, R::None},
-        {u"合计*", V::Blank, false, cfCurrency, R::None},
-        {u"备注", V::Comments, false, cfText, R::None}};
+    static const QList<TListCol> cols =
+        partColumns() +
+        QList<TListCol>{{u"库存数", V::Stock, false, cfNumber, R::None},
+                        {u"单位", V::Unit, true, cfText, R::None},
+                        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                        {u"成本价", V::Cost, false, cfCurrency, R::In},
+                        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                        {u"单价", V::Price, true, cfCurrency, R::None},
+                        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                        {u"单价*", V::Blank, false, cfCurrency, R::None},
+                        {u"合计*", V::Blank, false, cfCurrency, R::None},
+                        {u"备注", V::Comments, false, cfText, R::None}};
     return &cols;
 }
 
@@ -447,66 +515,93 @@ const QList<TListCol> *TMoveAdvWareRow::ListColumns()
 // everywhere else from users without the purchase-price right.
 static const QList<TListCol> *assemblyColumns()
 {
-    static const QList<TListCol> cols = {
-        {u"配件编号", V::SerialCode, true, 0, R::None},   {u"名称", V::WareName, true, 0, R::None},
-        {u"规格型号", V::OtherDeploy, false, 0, R::None}, {u"产地", V::Manufacturer, false, 0, R::None},
-        {u"商品条码", V::BarCode, false, 0, R::None},     {u"库存数", V::Stock, false, 0, R::None},
-        {u"成本价", V::Cost, false, 0, R::In},            {u"装配成本", V::AssemblyCost, false, 0, R::None},
-        {u"单位", V::Unit, true, 0, R::None},             {u"数量", V::Number, true, 0, R::None},
-        {u"单价", V::Price, true, 0, R::None},            {u"合计", V::Amount, true, 0, R::None},
-        {u"备注", V::Comments, false, 0, R::None}};
+    static const QList<TListCol> cols = {{u"配件编号", V::SerialCode, true, 0, R::None},
+                                         {u"名称", V::WareName, true, 0, R::None},
+                                         {u"规格型号", V::OtherDeploy, false, 0, R::None},
+                                         {u"产地", V::Manufacturer, false, 0, R::None},
+                                         {u"商品条码", V::BarCode, false, 0, R::None},
+                                         {u"库存数", V::Stock, false, 0, R::None},
+                                         {u"成本价", V::Cost, false, 0, R::In},
+                                         {u"装配成本", V::AssemblyCost, false, 0, R::None},
+                                         {u"单位", V::Unit, true, 0, R::None},
+                                         {u"数量", V::Number, true, 0, R::None},
+                                         {u"单价", V::Price, true, 0, R::None},
+                                         {u"合计", V::Amount, true, 0, R::None},
+                                         {u"备注", V::Comments, false, 0, R::None}};
     return &cols;
 }
 
-const QList<TListCol> *TAssmblyFromAdvWareRow::ListColumns() { return assemblyColumns(); }
-const QList<TListCol> *TAssmblyToAdvWareRow::ListColumns() { return assemblyColumns(); }
+const QList<TListCol> *TAssmblyFromAdvWareRow::ListColumns()
+{
+    return assemblyColumns();
+}
+const QList<TListCol> *TAssmblyToAdvWareRow::ListColumns()
+{
+    return assemblyColumns();
+}
 
 // ---- Comm lines ---------------------------------------------------------------------------------
 
-int TAdvCommWareRow::ColFlags(int column) { return TAdvWareRowBase::ColFlags(column); }
+int TAdvCommWareRow::ColFlags(int column)
+{
+    return TAdvWareRowBase::ColFlags(column);
+}
 
 QString TAdvCommWareRow::ColHint(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Unit: return unitDiffers() ? QStringLiteral("单位错误") : QString();
+    case TLineCol::Unit:
+        return unitDiffers() ? QStringLiteral("单位错误") : QString();
     case TLineCol::Number:
         return hasWare() && Number < Currency(1) ? QStringLiteral("数量小于1") : QString();
     case TLineCol::Price:
         return hasWare() && PerPrice <= Currency() ? QStringLiteral("价格不正确") : QString();
-    default: return {};
+    default:
+        return {};
     }
 }
 
 int TMoveAdvWareRow::ColFlags(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Code: return hasWare() ? cfText : cfText | cfInvalid;
-    case TLineCol::Unit: return unitDiffers() ? cfText | cfInvalid : cfText;
+    case TLineCol::Code:
+        return hasWare() ? cfText : cfText | cfInvalid;
+    case TLineCol::Unit:
+        return unitDiffers() ? cfText | cfInvalid : cfText;
     case TLineCol::Number:
         return cfNumber | cfSummable | (hasWare() && Number.isZero() ? cfInvalid : 0);
-    case TLineCol::Price: return purchasePriceFlags();
-    case TLineCol::Amount: return cfCurrency | cfSummable | cfMoneyGrid;
-    default: return cfText;
+    case TLineCol::Price:
+        return purchasePriceFlags();
+    case TLineCol::Amount:
+        return cfCurrency | cfSummable | cfMoneyGrid;
+    default:
+        return cfText;
     }
 }
 
 QString TMoveAdvWareRow::ColHint(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Code: return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Unit: return unitDiffers() ? QStringLiteral("单位不正确") : QString();
+    case TLineCol::Code:
+        return hasWare() ? QString() : invalidCodeHint();
+    case TLineCol::Unit:
+        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
     case TLineCol::Number:
         return hasWare() && Number.isZero() ? QStringLiteral("数量不能为0") : QString();
-    case TLineCol::Price: return purchasePriceHint();
-    case TLineCol::None: return column == -1 ? rowHeaderHint() : QString();
-    default: return {};
+    case TLineCol::Price:
+        return purchasePriceHint();
+    case TLineCol::None:
+        return column == -1 ? rowHeaderHint() : QString();
+    default:
+        return {};
     }
 }
 
 QString TAssmblyFromAdvWareRow::ColHint(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Unit: return unitDiffers() ? QStringLiteral("单位不正确") : QString();
+    case TLineCol::Unit:
+        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
     case TLineCol::Number: {
         if (!hasWare())
             return {};
@@ -517,9 +612,12 @@ QString TAssmblyFromAdvWareRow::ColHint(int column)
             return Format(QStringLiteral("现有库存量%d不足以出库"), {stock});
         return {};
     }
-    case TLineCol::Price: return salePriceHint();
-    case TLineCol::None: return column == -1 ? rowHeaderHint() : QString();
-    default: return {};
+    case TLineCol::Price:
+        return salePriceHint();
+    case TLineCol::None:
+        return column == -1 ? rowHeaderHint() : QString();
+    default:
+        return {};
     }
 }
 
@@ -535,11 +633,16 @@ QString TAssmblyToAdvWareRow::ColHint(int column)
         if (!w->IsAssembly())
             return Format(QStringLiteral("%s没有设定装配模板"), {w->GetCaption()});
         return {};
-    case TLineCol::Unit: return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number: return w && Number.isZero() ? QStringLiteral("数量不能为0") : QString();
-    case TLineCol::Price: return purchasePriceHint();
-    case TLineCol::None: return column == -1 ? rowHeaderHint() : QString();
-    default: return {};
+    case TLineCol::Unit:
+        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
+    case TLineCol::Number:
+        return w && Number.isZero() ? QStringLiteral("数量不能为0") : QString();
+    case TLineCol::Price:
+        return purchasePriceHint();
+    case TLineCol::None:
+        return column == -1 ? rowHeaderHint() : QString();
+    default:
+        return {};
     }
 }
 
@@ -547,10 +650,14 @@ QString TAssmblyToAdvWareRow::ColHint(int column)
 
 bool TAdvCarWareRow::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ICarWareRow, IContextMenuAble>(this, iid, out) || TAdvWareRowBase::getInterface(iid, out);
+    return answerInterfaces<ICarWareRow, IContextMenuAble>(this, iid, out) ||
+           TAdvWareRowBase::getInterface(iid, out);
 }
 
-int TAdvCarWareRow::GetColEditStyle(int column) { return TAdvWareRowBase::GetColEditStyle(column); }
+int TAdvCarWareRow::GetColEditStyle(int column)
+{
+    return TAdvWareRowBase::GetColEditStyle(column);
+}
 
 HResult TAdvCarWareRow::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
 {
@@ -571,8 +678,8 @@ bool TAdvCarWareRow::EditRowMemo()
     if (!dialogs)
         return false;
     Ref<IWareElement> w = GetWare();
-    const QString caption = w ? w->GetSerialCode() + QStringLiteral("  ") + w->GetWareName()
-                              : QStringLiteral("设置备注");
+    const QString caption =
+        w ? w->GetSerialCode() + QStringLiteral("  ") + w->GetWareName() : QStringLiteral("设置备注");
     QString text = Comments;
     if (!dialogs->InputQuery(caption, QStringLiteral("请输入备注信息"), text))
         return false;
@@ -580,34 +687,49 @@ bool TAdvCarWareRow::EditRowMemo()
     return true;
 }
 
-static int carCodeFlags(bool part) { return part ? cfText : cfText | cfInvalid; }
+static int carCodeFlags(bool part)
+{
+    return part ? cfText : cfText | cfInvalid;
+}
 
 int TInAdvWareRow::ColFlags(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Code: return carCodeFlags(hasWare());
-    case TLineCol::Car: return carDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Unit: return unitDiffers() ? cfText | cfMarked : cfText;
+    case TLineCol::Code:
+        return carCodeFlags(hasWare());
+    case TLineCol::Car:
+        return carDiffers() ? cfText | cfInvalid : cfText;
+    case TLineCol::Unit:
+        return unitDiffers() ? cfText | cfMarked : cfText;
     case TLineCol::Number:
         return cfNumber | cfSummable | (hasWare() && Number.isZero() ? cfInvalid : 0);
-    case TLineCol::Price: return purchasePriceFlags();
-    case TLineCol::Amount: return cfCurrency | cfSummable | cfMoneyGrid;
-    default: return cfText;
+    case TLineCol::Price:
+        return purchasePriceFlags();
+    case TLineCol::Amount:
+        return cfCurrency | cfSummable | cfMoneyGrid;
+    default:
+        return cfText;
     }
 }
 
 QString TInAdvWareRow::ColHint(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Code: return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Car: return carDiffers() ? QStringLiteral("使用车型错误") : QString();
-    case TLineCol::Unit: return unitDiffers() ? QStringLiteral("单位不正确") : QString();
+    case TLineCol::Code:
+        return hasWare() ? QString() : invalidCodeHint();
+    case TLineCol::Car:
+        return carDiffers() ? QStringLiteral("使用车型错误") : QString();
+    case TLineCol::Unit:
+        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
     case TLineCol::Number:
         return hasWare() && Number.isZero() ? QStringLiteral("数量不能为0") : QString();
-    case TLineCol::Price: return purchasePriceHint();
+    case TLineCol::Price:
+        return purchasePriceHint();
     case TLineCol::None:
-        return column == -1 && !Comments.isEmpty() ? Format(QStringLiteral("该行备注:\r\n%s"), {Comments}) : QString();
-    default: return {};
+        return column == -1 && !Comments.isEmpty() ? Format(QStringLiteral("该行备注:\r\n%s"), {Comments})
+                                                   : QString();
+    default:
+        return {};
     }
 }
 
@@ -636,29 +758,42 @@ int TOutAdvWareRow::ColFlags(int column)
 {
     Ref<IWareElement> w = GetWare();
     switch (ColKind(column)) {
-    case TLineCol::Code: return carCodeFlags(bool(w));
-    case TLineCol::Car: return carDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Unit: return unitDiffers() ? cfText | cfInvalid : cfText;
+    case TLineCol::Code:
+        return carCodeFlags(bool(w));
+    case TLineCol::Car:
+        return carDiffers() ? cfText | cfInvalid : cfText;
+    case TLineCol::Unit:
+        return unitDiffers() ? cfText | cfInvalid : cfText;
     case TLineCol::Number: {
         const bool bad = w && (Number.isZero() || Number > Currency(GetWareStock()));
         return cfNumber | cfSummable | (bad ? cfInvalid : 0);
     }
-    case TLineCol::Price: return outPriceFlags(w.get(), PerPrice, w ? GetWareCost() : Currency());
-    case TLineCol::Amount: return cfCurrency | cfSummable | cfMoneyGrid;
-    default: return cfText;
+    case TLineCol::Price:
+        return outPriceFlags(w.get(), PerPrice, w ? GetWareCost() : Currency());
+    case TLineCol::Amount:
+        return cfCurrency | cfSummable | cfMoneyGrid;
+    default:
+        return cfText;
     }
 }
 
 QString TOutAdvWareRow::ColHint(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Code: return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Car: return carDiffers() ? QStringLiteral("使用车型错误") : QString();
-    case TLineCol::Unit: return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number: return outNumberHint(false);
-    case TLineCol::Price: return salePriceHint();
-    case TLineCol::None: return column == -1 ? rowHeaderHint() : QString();
-    default: return {};
+    case TLineCol::Code:
+        return hasWare() ? QString() : invalidCodeHint();
+    case TLineCol::Car:
+        return carDiffers() ? QStringLiteral("使用车型错误") : QString();
+    case TLineCol::Unit:
+        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
+    case TLineCol::Number:
+        return outNumberHint(false);
+    case TLineCol::Price:
+        return salePriceHint();
+    case TLineCol::None:
+        return column == -1 ? rowHeaderHint() : QString();
+    default:
+        return {};
     }
 }
 
@@ -666,9 +801,12 @@ int TQuotationAdvWareRow::ColFlags(int column)
 {
     Ref<IWareElement> w = GetWare();
     switch (ColKind(column)) {
-    case TLineCol::Code: return carCodeFlags(bool(w));
-    case TLineCol::Car: return carDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Unit: return unitDiffers() ? cfText | cfInvalid : cfText;
+    case TLineCol::Code:
+        return carCodeFlags(bool(w));
+    case TLineCol::Car:
+        return carDiffers() ? cfText | cfInvalid : cfText;
+    case TLineCol::Unit:
+        return unitDiffers() ? cfText | cfInvalid : cfText;
     case TLineCol::Number:
         return cfNumber | cfSummable | (w && Number.isZero() ? cfInvalid : 0);
     case TLineCol::Price: {
@@ -679,21 +817,30 @@ int TQuotationAdvWareRow::ColFlags(int column)
                          PerPrice > larger(w->GetOutStandPrice(), cost) * 5;
         return cfCurrency | (bad ? cfInvalid : 0);
     }
-    case TLineCol::Amount: return cfCurrency | cfSummable | cfMoneyGrid;
-    default: return cfText;
+    case TLineCol::Amount:
+        return cfCurrency | cfSummable | cfMoneyGrid;
+    default:
+        return cfText;
     }
 }
 
 QString TQuotationAdvWareRow::ColHint(int column)
 {
     switch (ColKind(column)) {
-    case TLineCol::Code: return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Car: return carDiffers() ? QStringLiteral("使用车型错误") : QString();
-    case TLineCol::Unit: return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number: return outNumberHint(true);
-    case TLineCol::Price: return salePriceHint();
-    case TLineCol::None: return column == -1 ? rowHeaderHint() : QString();
-    default: return {};
+    case TLineCol::Code:
+        return hasWare() ? QString() : invalidCodeHint();
+    case TLineCol::Car:
+        return carDiffers() ? QStringLiteral("使用车型错误") : QString();
+    case TLineCol::Unit:
+        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
+    case TLineCol::Number:
+        return outNumberHint(true);
+    case TLineCol::Price:
+        return salePriceHint();
+    case TLineCol::None:
+        return column == -1 ? rowHeaderHint() : QString();
+    default:
+        return {};
     }
 }
 

@@ -77,9 +77,30 @@ public:
 
     // One list column: caption, value, shown by default, flags with the right, the right asked.
     enum class V {
-        SerialCode, FactorySN, WareName, OtherDeploy, Manufacturer, LineCar, WareCar, BarCode, PathText, Stock,
-        Cost, CostTotal, Unit, Number, Price, Amount, Comments, Margin, MarginRatio, OutPrice, Discount,
-        OutPriceTotal, Blank, AssemblyCost
+        SerialCode,
+        FactorySN,
+        WareName,
+        OtherDeploy,
+        Manufacturer,
+        LineCar,
+        WareCar,
+        BarCode,
+        PathText,
+        Stock,
+        Cost,
+        CostTotal,
+        Unit,
+        Number,
+        Price,
+        Amount,
+        Comments,
+        Margin,
+        MarginRatio,
+        OutPrice,
+        Discount,
+        OutPriceTotal,
+        Blank,
+        AssemblyCost
     };
     enum class R { None, In, Out };
     struct TListCol
@@ -209,7 +230,10 @@ public:
 
 // The line class of a document kind; a line class is a factory of new lines.
 using TWareRowClass = Ref<TWareRow> (*)();
-template <class T> Ref<TWareRow> NewWareRowOf() { return Ref<TWareRow>(make<T>().get()); }
+template <class T> Ref<TWareRow> NewWareRowOf()
+{
+    return Ref<TWareRow>(make<T>().get());
+}
 TWareRowClass WareRowClassOfKind(const Guid &kind);
 
 } // namespace zq

@@ -13,9 +13,11 @@ void InstallDocumentLines()
         Ref<TWareSet> set = LoadWareSetText(book, xml, kind, cellSet);
         return Ref<IWareSet>(static_cast<IWareSet *>(set.get()));
     };
-    s.UpgradeWareSet = [](IAdoAccountBookElement *book, const QString &legacy, const Guid &kind, Currency &total,
+    s.UpgradeWareSet = [](IAdoAccountBookElement *book, const QString &legacy, const Guid &kind,
+                          Currency &total,
                           QString &xml) { return UpgradeWareSetText(book, legacy, kind, total, xml) == 1; };
-    s.NewPriceGuide = [](IAdoAccountBookElement *, IWareElement *ware, IOrganElement *organ, const Guid &kind) {
+    s.NewPriceGuide = [](IAdoAccountBookElement *, IWareElement *ware, IOrganElement *organ,
+                         const Guid &kind) {
         Ref<TPriceguideCollection> guide = NewPriceGuide(ware, organ, kind);
         return guide ? identity(static_cast<ICollection *>(guide.get())) : Ref<IInterface>();
     };

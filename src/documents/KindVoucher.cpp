@@ -25,7 +25,8 @@ QString TKindVoucher::GetHref()
 
 QString TKindVoucher::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) from %0:s where IID=%1:s "), {GetTableName(), GuidToSQL(GetID())});
+    return Format(QStringLiteral("select Count(*) from %0:s where IID=%1:s "),
+                  {GetTableName(), GuidToSQL(GetID())});
 }
 
 QString TKindVoucher::GetUnchangedCountSQL()
@@ -42,8 +43,9 @@ QString TKindVoucher::GetDeleteSQL()
 
 QString TKindVoucher::statusUpdate(int to, int from)
 {
-    return Format(QStringLiteral("update  %0:s set ModifiedTime=%1:s,Status=%2:d Where IID=%3:s and Status=%4:d;"),
-                  {GetTableName(), NowSQL(), to, GuidToSQL(GetID()), from});
+    return Format(
+        QStringLiteral("update  %0:s set ModifiedTime=%1:s,Status=%2:d Where IID=%3:s and Status=%4:d;"),
+        {GetTableName(), NowSQL(), to, GuidToSQL(GetID()), from});
 }
 
 QString TKindVoucher::GetRecheckSQL()

@@ -19,7 +19,8 @@ class TKindVoucher : public TDBVoucher,
                      public IAuthorityAble,
                      public IHoldMenuAble
 {
-    ZQ_INTERFACES(TDBVoucher, IVoucherElement, IHrefElement, IHtmlPage, ISumAble, IAuthorityAble, IHoldMenuAble)
+    ZQ_INTERFACES(TDBVoucher, IVoucherElement, IHrefElement, IHtmlPage, ISumAble, IAuthorityAble,
+                  IHoldMenuAble)
 public:
     Guid GetID() override { return TDBVoucher::GetID(); }
     void SetID(const Guid &id) override { TDBVoucher::SetID(id); }

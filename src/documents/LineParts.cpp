@@ -47,8 +47,8 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml
     // deleted since.
     QSet<Guid> present;
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(
-            Format(QStringLiteral("select IID From EWare where IID in (%0:s);"), {literals.join(QLatin1Char(','))}));
+        Ref<IRecordset> rs = conn->OpenRecordset(Format(
+            QStringLiteral("select IID From EWare where IID in (%0:s);"), {literals.join(QLatin1Char(','))}));
         for (; rs && !rs->Eof(); rs->Next())
             present.insert(Guid::fromStringOrNull(rs->Value(0).toString().trimmed()));
     } catch (const std::exception &) {

@@ -9,7 +9,7 @@ struct TKindInfo
 {
     const char16_t *caption;
     const char *className;
-    bool sale;     // which price right
+    bool sale; // which price right
     int bit;
     bool memoised; // history prices need a query each
 };
@@ -35,10 +35,12 @@ const TKindInfo &info(TPriceKind kind)
 
 TPriceGuideElement::TPriceGuideElement(TPriceKind kind, IWareElement *ware, IOrganElement *organ)
     : kind_(kind), ware_(ware), organ_(organ)
-{
-}
+{}
 
-QString TPriceGuideElement::className() const { return QLatin1String(info(kind_).className); }
+QString TPriceGuideElement::className() const
+{
+    return QLatin1String(info(kind_).className);
+}
 
 QString TPriceGuideElement::KindCaption()
 {
@@ -61,18 +63,28 @@ Currency TPriceGuideElement::computePrice()
     if (!ware_)
         return {};
     switch (kind_) {
-    case TPriceKind::OutStand: return ware_->GetOutStandPrice();
-    case TPriceKind::RecentOut: return ware_->GetRecentOutPrice();
-    case TPriceKind::OutPer: return ware_->GetOutPerPrice();
-    case TPriceKind::MaxOut: return ware_->GetMaxOutPrice();
-    case TPriceKind::MinOut: return ware_->GetMinOutPrice();
+    case TPriceKind::OutStand:
+        return ware_->GetOutStandPrice();
+    case TPriceKind::RecentOut:
+        return ware_->GetRecentOutPrice();
+    case TPriceKind::OutPer:
+        return ware_->GetOutPerPrice();
+    case TPriceKind::MaxOut:
+        return ware_->GetMaxOutPrice();
+    case TPriceKind::MinOut:
+        return ware_->GetMinOutPrice();
     case TPriceKind::OrganRecentOut:
         return organ_ ? ware_->GetOrganRecentOutPrice(organ_->GetID()) : ware_->GetRecentOutPrice();
-    case TPriceKind::InStand: return ware_->GetInStandPrice();
-    case TPriceKind::InPer: return ware_->GetInPerPrice();
-    case TPriceKind::RecentIn: return ware_->GetRecentInPrice();
-    case TPriceKind::MaxIn: return ware_->GetMaxInPrice();
-    case TPriceKind::MinIn: return ware_->GetMinInPrice();
+    case TPriceKind::InStand:
+        return ware_->GetInStandPrice();
+    case TPriceKind::InPer:
+        return ware_->GetInPerPrice();
+    case TPriceKind::RecentIn:
+        return ware_->GetRecentInPrice();
+    case TPriceKind::MaxIn:
+        return ware_->GetMaxInPrice();
+    case TPriceKind::MinIn:
+        return ware_->GetMinInPrice();
     }
     return {};
 }
@@ -88,8 +100,9 @@ Currency TPriceGuideElement::Price()
 
 QString TPriceGuideElement::GetColCaption(int column)
 {
-    static const char16_t *captions[] = {u"配件编号", u"工厂编号", u"名称", u"规格型号", u"产地", u"车型",
-                                         u"配件路径", u"配件位置", u"单位", u"数量", u"价格描述", u"金额"};
+    static const char16_t *captions[] = {u"配件编号", u"工厂编号", u"名称",     u"规格型号",
+                                         u"产地",     u"车型",     u"配件路径", u"配件位置",
+                                         u"单位",     u"数量",     u"价格描述", u"金额"};
     return column >= 0 && column < 12 ? QString::fromUtf16(captions[column]) : QString();
 }
 
@@ -106,18 +119,26 @@ QVariant TPriceGuideElement::GetColValue(int column)
     if (!ware_)
         return QString();
     switch (column) {
-    case 0: return ware_->GetSerialCode();
-    case 1: return ware_->GetFactorySN();
-    case 2: return ware_->GetWareName();
-    case 3: return ware_->GetOtherDeploy();
-    case 4: return ware_->GetManufacturerName();
-    case 5: return ware_->GetApplyFor();
+    case 0:
+        return ware_->GetSerialCode();
+    case 1:
+        return ware_->GetFactorySN();
+    case 2:
+        return ware_->GetWareName();
+    case 3:
+        return ware_->GetOtherDeploy();
+    case 4:
+        return ware_->GetManufacturerName();
+    case 5:
+        return ware_->GetApplyFor();
     case 6: {
         Ref<IPathTextAble> p = query<IPathTextAble>(ware_);
         return p ? p->GetPathText() : QString();
     }
-    case 8: return ware_->GetUnitName();
-    default: return QString();
+    case 8:
+        return ware_->GetUnitName();
+    default:
+        return QString();
     }
 }
 
@@ -129,10 +150,14 @@ int TPriceGuideElement::GetColumnHidden(int column)
 int TPriceGuideElement::GetColFlags(int column)
 {
     switch (column) {
-    case 9: return cfNumber;
-    case 10: return cfText | cfAlignRight;
-    case 11: return PriceShown() ? cfCurrency : cfConcealed | cfAlignRight;
-    default: return cfText;
+    case 9:
+        return cfNumber;
+    case 10:
+        return cfText | cfAlignRight;
+    case 11:
+        return PriceShown() ? cfCurrency : cfConcealed | cfAlignRight;
+    default:
+        return cfText;
     }
 }
 
@@ -147,8 +172,7 @@ HResult TPriceGuideElement::GetTabText(IProgressTaskCallback *, QString &text)
 
 TPriceguideCollection::TPriceguideCollection(IWareElement *ware, IOrganElement *organ, const Guid &kind)
     : ware_(ware), organ_(organ), kind_(kind)
-{
-}
+{}
 
 bool TPriceguideCollection::getInterface(const Guid &iid, void **out)
 {
@@ -180,8 +204,8 @@ void TPriceguideCollection::AddSaleKinds()
 
 void TPriceguideCollection::AddPurchaseKinds()
 {
-    for (TPriceKind k : {TPriceKind::InStand, TPriceKind::RecentIn, TPriceKind::InPer, TPriceKind::MaxIn,
-                         TPriceKind::MinIn})
+    for (TPriceKind k :
+         {TPriceKind::InStand, TPriceKind::RecentIn, TPriceKind::InPer, TPriceKind::MaxIn, TPriceKind::MinIn})
         add(k);
 }
 
@@ -197,9 +221,15 @@ void TPriceguideCollection::FillPriceKinds()
 {
     if (organ_) {
         switch (organ_->GetOrganType()) {
-        case 0: AddSaleKinds(); return;
-        case 1: AddPurchaseKinds(); return;
-        default: AddAllKinds(); return;
+        case 0:
+            AddSaleKinds();
+            return;
+        case 1:
+            AddPurchaseKinds();
+            return;
+        default:
+            AddAllKinds();
+            return;
         }
     }
     if (kind_ == IID_IInStoreRoomElement || kind_ == IID_IMoveWareElement)

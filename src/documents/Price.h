@@ -7,7 +7,17 @@
 namespace zq {
 
 enum class TPriceKind {
-    OutStand, RecentOut, OutPer, MaxOut, MinOut, OrganRecentOut, InStand, InPer, RecentIn, MaxIn, MinIn
+    OutStand,
+    RecentOut,
+    OutPer,
+    MaxOut,
+    MinOut,
+    OrganRecentOut,
+    InStand,
+    InPer,
+    RecentIn,
+    MaxIn,
+    MinIn
 };
 
 // One price kind of the guide.

@@ -7,9 +7,10 @@ const TVoucherListKind &InStoreRoomListKind()
     static const TVoucherListKind k{
         GUID_InStoreRoomManager,
         QStringLiteral("VInStoreRoom"),
-        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Provider_IID,StoreRoomIID,"
-                       "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
-                       "Freight,FirstPayed"),
+        QStringLiteral(
+            "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Provider_IID,StoreRoomIID,"
+            "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
+            "Freight,FirstPayed"),
         QStringLiteral("入库单"),
         11,
         [](bool search) -> Ref<TDBVoucher> {
@@ -26,9 +27,10 @@ const TVoucherListKind &OutStoreRoomListKind()
     static const TVoucherListKind k{
         GUID_OutStoreRoomManager,
         QStringLiteral("VOutStoreRoom"),
-        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Customer_IID,StoreRoomIID,"
-                       "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
-                       "Freight,FirstReceived"),
+        QStringLiteral(
+            "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Customer_IID,StoreRoomIID,"
+            "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
+            "Freight,FirstReceived"),
         QStringLiteral("出库单"),
         16,
         [](bool search) -> Ref<TDBVoucher> {
@@ -49,18 +51,16 @@ template <class... L> QList<Ref<TKindFolderList>> lists()
 
 TInStoreRoomManager::TInStoreRoomManager()
     : TKindManager(InStoreRoomListKind(), [] {
-          return lists<TThisWeekInStoreRoom, TThisMonthInStoreRoom, TPriorMonthInStoreRoom, TThisYearInStoreRoom,
-                       TAllInStoreRoom, TDraftInStoreRoom>();
+          return lists<TThisWeekInStoreRoom, TThisMonthInStoreRoom, TPriorMonthInStoreRoom,
+                       TThisYearInStoreRoom, TAllInStoreRoom, TDraftInStoreRoom>();
       })
-{
-}
+{}
 
 TOutStoreRoomManager::TOutStoreRoomManager()
     : TKindManager(OutStoreRoomListKind(), [] {
-          return lists<TThisWeekOutStoreRoom, TThisMonthOutStoreRoom, TPriorMonthOutStoreRoom, TThisYearOutStoreRoom,
-                       TAllOutStoreRoom, TDraftOutStoreRoom>();
+          return lists<TThisWeekOutStoreRoom, TThisMonthOutStoreRoom, TPriorMonthOutStoreRoom,
+                       TThisYearOutStoreRoom, TAllOutStoreRoom, TDraftOutStoreRoom>();
       })
-{
-}
+{}
 
 } // namespace zq

@@ -25,10 +25,11 @@ TAbjustPriceRunner &priceRunner()
 
 QString selectColumns(const TTradeKind &k)
 {
-    return Format(QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%0:s,StoreRoomIID,"
-                                 "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,"
-                                 "WareNumber,Freight,%1:s"),
-                  {k.PartnerColumn, k.FirstColumn});
+    return Format(
+        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%0:s,StoreRoomIID,"
+                       "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,"
+                       "WareNumber,Freight,%1:s"),
+        {k.PartnerColumn, k.FirstColumn});
 }
 } // namespace
 
@@ -40,7 +41,8 @@ void SetAbjustPriceRunner(TAbjustPriceRunner runner)
 bool RunAbjustPriceDialogDefault(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                                  QString &note);
 
-bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice, QString &note)
+bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+                          QString &note)
 {
     if (priceRunner())
         return priceRunner()(book, oldPrice, newPrice, note);
@@ -265,28 +267,30 @@ QString TTradeVoucher::GetSelectSQL()
 
 QString TTradeVoucher::headerInsert()
 {
-    return Format(QStringLiteral("insert into %15:s(IID,Comments,SN,VrDate,Status, %16:s,StoreRoomIID,EmployeeName, "
-                                 "WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,"
-                                 "%17:s) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,"
-                                 "%13:s,%14:s);"),
-                  {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-                   QString::number(Status), GuidToSQL(PartnerIID), GuidToSQL(StoreRoomIID), QuoteStr(EmployeeName),
-                   QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
-                   MoneyToSQL(WareAmountbeforeDiscount), MoneyToSQL(WareNumber), MoneyToSQL(Freight),
-                   MoneyToSQL(FirstMoney), kind_.Table, kind_.PartnerColumn, kind_.FirstColumn});
+    return Format(
+        QStringLiteral("insert into %15:s(IID,Comments,SN,VrDate,Status, %16:s,StoreRoomIID,EmployeeName, "
+                       "WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,"
+                       "%17:s) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,"
+                       "%13:s,%14:s);"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
+         GuidToSQL(PartnerIID), GuidToSQL(StoreRoomIID), QuoteStr(EmployeeName), QuoteStr(WareSetXML),
+         QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareAmountbeforeDiscount),
+         MoneyToSQL(WareNumber), MoneyToSQL(Freight), MoneyToSQL(FirstMoney), kind_.Table,
+         kind_.PartnerColumn, kind_.FirstColumn});
 }
 
 QString TTradeVoucher::headerUpdate()
 {
-    return Format(QStringLiteral("update %15:s set ModifiedTime=%16:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
-                                 "%17:s=%5:s,WareSetXML=%6:s,WareSetSummary=%7:s,WareAmount=%8:s, WareNumber=%9:s, "
-                                 "Freight=%10:s, EmployeeName=%11:s, StoreRoomIID=%12:s, %18:s=%13:s, "
-                                 "WareAmountbeforeDiscount=%14:s  where IID= %0:s;"),
-                  {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-                   QString::number(Status), GuidToSQL(PartnerIID), QuoteStr(WareSetXML), QuoteStr(WareSetSummary),
-                   MoneyToSQL(WareAmount), MoneyToSQL(WareNumber), MoneyToSQL(Freight), QuoteStr(EmployeeName),
-                   GuidToSQL(StoreRoomIID), MoneyToSQL(FirstMoney), MoneyToSQL(WareAmountbeforeDiscount),
-                   kind_.Table, NowSQL(), kind_.PartnerColumn, kind_.FirstColumn});
+    return Format(
+        QStringLiteral("update %15:s set ModifiedTime=%16:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
+                       "%17:s=%5:s,WareSetXML=%6:s,WareSetSummary=%7:s,WareAmount=%8:s, WareNumber=%9:s, "
+                       "Freight=%10:s, EmployeeName=%11:s, StoreRoomIID=%12:s, %18:s=%13:s, "
+                       "WareAmountbeforeDiscount=%14:s  where IID= %0:s;"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
+         GuidToSQL(PartnerIID), QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
+         MoneyToSQL(WareNumber), MoneyToSQL(Freight), QuoteStr(EmployeeName), GuidToSQL(StoreRoomIID),
+         MoneyToSQL(FirstMoney), MoneyToSQL(WareAmountbeforeDiscount), kind_.Table, NowSQL(),
+         kind_.PartnerColumn, kind_.FirstColumn});
 }
 
 QStringList TTradeVoucher::postingTail()
@@ -296,20 +300,21 @@ QStringList TTradeVoucher::postingTail()
     auto zq = query<IZqAccountBookElement>(book);
     QString stock;
     if (zq) {
-        const bool any = kind_.In
-                             ? zq->BuildStockInSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock)
-                             : zq->BuildStockOutSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock);
+        const bool any =
+            kind_.In ? zq->BuildStockInSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock)
+                     : zq->BuildStockOutSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock);
         if (any)
             out << stock;
     }
     if (!FirstMoney.isZero()) {
         const Guid g = Guid::create();
-        out << Format(QStringLiteral("insert into %10:s(IID,Comments,SN,VrDate,Status, %11:s, PayStyle,Amount,UseFor,"
-                                     "ComeFrom) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s);"),
-                      {GuidToSQL(g), QuoteStr(Format(kind_.MoneyMadeText, {SN})), QuoteStr(NextNumberIn(kind_.MoneyTable)),
-                       DateTimeToSQL(VrDate), QStringLiteral("0"), GuidToSQL(PartnerIID), QuoteStr(QStringLiteral("现金")),
-                       MoneyToSQL(FirstMoney), QuoteStr(QStringLiteral("配件款")), QuoteStr(GetHref()),
-                       kind_.MoneyTable, kind_.PartnerColumn});
+        out << Format(
+            QStringLiteral("insert into %10:s(IID,Comments,SN,VrDate,Status, %11:s, PayStyle,Amount,UseFor,"
+                           "ComeFrom) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s);"),
+            {GuidToSQL(g), QuoteStr(Format(kind_.MoneyMadeText, {SN})),
+             QuoteStr(NextNumberIn(kind_.MoneyTable)), DateTimeToSQL(VrDate), QStringLiteral("0"),
+             GuidToSQL(PartnerIID), QuoteStr(QStringLiteral("现金")), MoneyToSQL(FirstMoney),
+             QuoteStr(QStringLiteral("配件款")), QuoteStr(GetHref()), kind_.MoneyTable, kind_.PartnerColumn});
         out << NewLogSQLFor(g);
     }
     return out;
@@ -346,10 +351,11 @@ QString TTradeVoucher::GetInvalidateSQL()
     if (Status != vsDraft) {
         const QString path = QuoteStr(GetHref());
         out << Format(QStringLiteral("delete From %0:s where ComeFrom=%1:s;"), {kind_.StockTable, path});
-        out << Format(QStringLiteral("update %5:s set Status=%1:d,Comments=%4:s where ComeFrom=%0:s  and Status in "
-                                     "(%2:d,%3:d);"),
-                      {path, vsInvalidPosted, vsPosted, vsRechecked, QuoteStr(Format(kind_.MoneyVoidText, {SN})),
-                       kind_.MoneyTable});
+        out << Format(
+            QStringLiteral("update %5:s set Status=%1:d,Comments=%4:s where ComeFrom=%0:s  and Status in "
+                           "(%2:d,%3:d);"),
+            {path, vsInvalidPosted, vsPosted, vsRechecked, QuoteStr(Format(kind_.MoneyVoidText, {SN})),
+             kind_.MoneyTable});
     }
     return JoinStatements(out);
 }
@@ -489,7 +495,8 @@ QString TTradeVoucher::CostReportText()
     const Currency c1 = GetCostAtDate();
     const Currency c2 = GetCostNow();
     auto rate = [](const Currency &x, const Currency &divisor) {
-        return divisor > Currency() ? FormatPercent(x.toDouble() / divisor.toDouble() - 1) : QStringLiteral("*0%");
+        return divisor > Currency() ? FormatPercent(x.toDouble() / divisor.toDouble() - 1)
+                                    : QStringLiteral("*0%");
     };
     const QString head = kind_.In ? QStringLiteral("成本%0:f 进货价高于成本价%1:f 变化率%2:s")
                                   : QStringLiteral("成本%0:f 毛利%1:f 毛利率%2:s");
@@ -507,7 +514,8 @@ QString TTradeVoucher::CostReportText()
 
 void TTradeVoucher::ShowCostReport()
 {
-    const QString caption = Format(kind_.In ? QStringLiteral("%s成本核算") : QStringLiteral("%s利润核算"), {SN});
+    const QString caption =
+        Format(kind_.In ? QStringLiteral("%s成本核算") : QStringLiteral("%s利润核算"), {SN});
     ShowMessageBox(CostReportText(), caption, MB_ICONINFORMATION);
 }
 
@@ -563,18 +571,18 @@ int TTradeVoucher::AbjustVrPrice()
                               "Comments =coalesce(Comments,'')||%3:s Where IID=%0:s and Status=0;"),
                {GuidToSQL(GetID()), MoneyToSQL(newPrice), change, QuoteStr(note), kind_.Table, NowSQL()});
     auto user = LoginUserOf(self);
-    const QString log = Format(
-        QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
-                       "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-        {GuidToSQL(Guid::create()), GuidToSQL(GetID()), QuoteStr(note),
-         QuoteStr(user ? user->GetWideUserName() : QString()), GuidToSQL(user ? user->GetID() : GUID_NULL),
-         GuidToSQL(GetManagerID())});
+    const QString log =
+        Format(QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
+                              "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+               {GuidToSQL(Guid::create()), GuidToSQL(GetID()), QuoteStr(note),
+                QuoteStr(user ? user->GetWideUserName() : QString()),
+                GuidToSQL(user ? user->GetID() : GUID_NULL), GuidToSQL(GetManagerID())});
     switch (RunGuardedBatch(conn.get(), {{TBatchStep::MustChange, update}, {TBatchStep::Run, log}})) {
     case TBatchOutcome::Done:
         break;
     case TBatchOutcome::Changed:
-        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
-                       MB_ICONWARNING);
+        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"),
+                       QStringLiteral("操作被中止"), MB_ICONWARNING);
         return 1;
     default:
         return E_FAIL;
@@ -610,7 +618,8 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         }
         items.append(item);
     };
-    const QString costCaption = kind_.In ? QStringLiteral("配件成本变动(&R)") : QStringLiteral("利润核算(&R)");
+    const QString costCaption =
+        kind_.In ? QStringLiteral("配件成本变动(&R)") : QStringLiteral("利润核算(&R)");
     add(QStringLiteral("-"), false, {});
     if (page) {
         add(kind_.In ? QStringLiteral("调整结算价格(&A)...") : QStringLiteral("调整结算价格(&A)"),
@@ -618,7 +627,8 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
                 if (AbjustVrPrice() == 0 && onChanged)
                     onChanged();
             });
-        add(kind_.In ? QStringLiteral("配件成本变动(&R)...") : costCaption, true, [this] { ShowCostReport(); });
+        add(kind_.In ? QStringLiteral("配件成本变动(&R)...") : costCaption, true,
+            [this] { ShowCostReport(); });
     } else {
         add(costCaption, true, [this] { ShowCostReport(); });
     }
@@ -635,7 +645,8 @@ bool TTradeVoucher::PrintReceivedAmount()
     auto book = GetAccountBook();
     auto user = LoginUserOf(static_cast<IViewElement *>(this));
     if (book && user)
-        if (auto value = book->GetDbValue(Format(kind_.PrintValueFormat, {user->GetID().toString()}), false)) {
+        if (auto value =
+                book->GetDbValue(Format(kind_.PrintValueFormat, {user->GetID().toString()}), false)) {
             QDomDocument doc;
             if (doc.setContent(value->GetXmlValue())) {
                 const QString text = doc.documentElement().attribute(QStringLiteral("bPrintReceivedAmount"));
@@ -667,21 +678,19 @@ QVariant TTradeVoucher::GetViewContent()
     html->GetHtml(nullptr, table);
     const Currency t = set->GetTotalAmount();
     const double ratio = t.isZero() ? 0 : WareAmount.toDouble() / t.toDouble();
-    auto amount = [&](const Currency &c) {
-        return kind_.In && draft ? FormatAmountInWan(c) : c.toString();
-    };
+    auto amount = [&](const Currency &c) { return kind_.In && draft ? FormatAmountInWan(c) : c.toString(); };
     QString total = Format(QStringLiteral("总金额%0:s =%1:f * 配件款(%2:s) + 运费(%3:s)"),
                            {amount(WareAmount + Freight), ratio, amount(t), amount(Freight)});
     if (!kind_.In && !draft && !voided && PrintReceivedAmount())
         total += Format(QStringLiteral("<br> 已收款%s"), {FirstMoney.toString()});
     auto room = GetStoreRoom();
     auto partner = GetPartner();
-    return FillPageTemplate(name, {SN, DateText(VrDate), Comments, EmployeeName,
-                                   PageMarkup(room ? room->GetAnchorHtml() : QString()),
-                                   PageMarkup(partner ? partner->GetAnchorHtml() : QString()),
-                                   PageMarkup(table + HtmlEscape(total).replace(QStringLiteral("&lt;br&gt;"),
-                                                                                QStringLiteral("<br>"))),
-                                   PageMarkup(GetLogHtml())});
+    return FillPageTemplate(
+        name,
+        {SN, DateText(VrDate), Comments, EmployeeName, PageMarkup(room ? room->GetAnchorHtml() : QString()),
+         PageMarkup(partner ? partner->GetAnchorHtml() : QString()),
+         PageMarkup(table + HtmlEscape(total).replace(QStringLiteral("&lt;br&gt;"), QStringLiteral("<br>"))),
+         PageMarkup(GetLogHtml())});
 }
 
 // ---- List rows ----------------------------------------------------------------------------------
@@ -705,8 +714,9 @@ QVariant rateOrDiv0(const Currency &a, const Currency &b)
 
 QString TAdvInStoreRoomElement::GetOwnColCaption(int column)
 {
-    static const char *captions[] = {"单号",   "库房",     "供货商",   "供方电话", "经办人", "配件金额", "运费 ",
-                                     "优惠额 ", "配件成本", "配件数量", "配件清单", "入库日期", "备注", "类型"};
+    static const char *captions[] = {"单号",     "库房",     "供货商",  "供方电话", "经办人",
+                                     "配件金额", "运费 ",    "优惠额 ", "配件成本", "配件数量",
+                                     "配件清单", "入库日期", "备注",    "类型"};
     return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QString();
 }
 
@@ -772,9 +782,10 @@ int TAdvInStoreRoomElement::GetOwnColFlags(int column)
 
 QString TAdvOutStoreRoomElement::GetOwnColCaption(int column)
 {
-    static const char *captions[] = {"单号",   "库房",     "客户",     "客户电话",  "客户路径", "经办人", "配件金额 ",
-                                     "运费 ",  "优惠额",   "优惠率",   "配件成本 ", "毛利",     "毛利率", "配件数量",
-                                     "配件清单", "当期收款", "出库日期", "备注",      "类型"};
+    static const char *captions[] = {"单号",      "库房",      "客户",   "客户电话", "客户路径",
+                                     "经办人",    "配件金额 ", "运费 ",  "优惠额",   "优惠率",
+                                     "配件成本 ", "毛利",      "毛利率", "配件数量", "配件清单",
+                                     "当期收款",  "出库日期",  "备注",   "类型"};
     return column >= 0 && column < 19 ? QString::fromUtf8(captions[column]) : QString();
 }
 

@@ -42,25 +42,26 @@ struct IOutStoreRoomElement : IInterface
 
 // What the settlement price dialog answers: false when cancelled. The tests and scripted runs
 // replace the dialog through SetAbjustPriceRunner.
-using TAbjustPriceRunner =
-    std::function<bool(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice, QString &note)>;
+using TAbjustPriceRunner = std::function<bool(IAdoAccountBookElement *book, const Currency &oldPrice,
+                                              Currency &newPrice, QString &note)>;
 void SetAbjustPriceRunner(TAbjustPriceRunner runner);
-bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice, QString &note);
+bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+                          QString &note);
 
 // What receipt and issue tell apart.
 struct TTradeKind
 {
     bool In;
-    QString Table, PartnerColumn, FirstColumn;   // VInStoreRoom, Provider_IID, FirstPayed
-    QString StockTable, MoneyTable;              // RWareIn, VPayMoney
-    QString Word;                                // 入库 / 出库
-    QString MoneyMadeText, MoneyVoidText;        // comments of the generated money document
-    QString PaidView, PaidColumn, TipFormat;     // Fn_VInPayed, VPayedSum, " 金额%0:m ..."
+    QString Table, PartnerColumn, FirstColumn; // VInStoreRoom, Provider_IID, FirstPayed
+    QString StockTable, MoneyTable;            // RWareIn, VPayMoney
+    QString Word;                              // 入库 / 出库
+    QString MoneyMadeText, MoneyVoidText;      // comments of the generated money document
+    QString PaidView, PaidColumn, TipFormat;   // Fn_VInPayed, VPayedSum, " 金额%0:m ..."
     QString PageName, DraftPageName, VoidPageName;
-    QString PrintLayerName, PrintValueFormat;    // TInStoreRoomElement_PrintLayer, "%s\In"
+    QString PrintLayerName, PrintValueFormat; // TInStoreRoomElement_PrintLayer, "%s\In"
     QStringList HoldCaptions;
     Guid Manager, LineKind;
-    bool ClearFreight;                           // the receipt's reset clears the freight, the issue's keeps it
+    bool ClearFreight; // the receipt's reset clears the freight, the issue's keeps it
 };
 
 class TTradeVoucher : public TKindVoucher, public IAbjustVrPriceAble
@@ -114,7 +115,10 @@ public:
     bool PrintReceivedAmount();
 
     QString GetHoldItemCaption(int index) override { return kind_.HoldCaptions.value(index); }
-    bool GetHoldItemDefault(int index) override { return index == 0 || index == 1 || index == 3 || index == 4; }
+    bool GetHoldItemDefault(int index) override
+    {
+        return index == 0 || index == 1 || index == 3 || index == 4;
+    }
     int GetHoldItemCount() override { return int(kind_.HoldCaptions.size()); }
 
     Guid PartnerIID;

@@ -93,14 +93,15 @@ HResult TKindVoucherCollection::SetAccountBook(IAdoAccountBookElement *book)
 
 QString TKindVoucherCollection::RowsSQL(const QString &condition)
 {
-    return Format(QStringLiteral("select %0:s From %1:s Where %2:s order by VrDate desc ,EstablishTime desc;"),
-                  {kind_.Columns, kind_.Table, condition});
+    return Format(
+        QStringLiteral("select %0:s From %1:s Where %2:s order by VrDate desc ,EstablishTime desc;"),
+        {kind_.Columns, kind_.Table, condition});
 }
 
 // ---- TKindFolderList ----------------------------------------------------------------------------
 
-TKindFolderList::TKindFolderList(TVoucherListKind kind, Mode mode, TPeriod period, const Guid &id, QString caption,
-                                 QString hint, const Guid &folder)
+TKindFolderList::TKindFolderList(TVoucherListKind kind, Mode mode, TPeriod period, const Guid &id,
+                                 QString caption, QString hint, const Guid &folder)
     : TKindVoucherCollection(std::move(kind)), mode_(mode), period_(period), caption_(std::move(caption)),
       hint_(std::move(hint)), folder_(folder)
 {
@@ -180,7 +181,8 @@ QString TKindSearchList::GetListSQL()
     if (!fuzzy_)
         return RowsSQL(Format(QStringLiteral("(SN=%s)"), {conn->QuoteStr(text_)}));
     const QString pattern = QLatin1Char('%') + EscapeLike(text_) + QLatin1Char('%');
-    return RowsSQL(Format(QStringLiteral("(lower(SN) like lower(%s) escape '\\')"), {conn->QuoteStr(pattern)}));
+    return RowsSQL(
+        Format(QStringLiteral("(lower(SN) like lower(%s) escape '\\')"), {conn->QuoteStr(pattern)}));
 }
 
 // ---- TKindManager -------------------------------------------------------------------------------

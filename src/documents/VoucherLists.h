@@ -105,12 +105,18 @@ public:
     QString GetCaption() override { return {}; }
     QString GetHint() override { return {}; }
     QString GetTypeCaption() override { return {}; }
-    Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return TKindVoucherCollection::GetAccountBookSyntax(); }
+    Ref<IAccountBookSyntax> GetAccountBookSyntax() override
+    {
+        return TKindVoucherCollection::GetAccountBookSyntax();
+    }
     HResult CreateItemFromFields(IRecordset *f, Ref<IInterface> &e) override
     {
         return TKindVoucherCollection::CreateItemFromFields(f, e);
     }
-    HResult FindItem(const Guid &id, Ref<IInterface> &e) override { return TKindVoucherCollection::FindItem(id, e); }
+    HResult FindItem(const Guid &id, Ref<IInterface> &e) override
+    {
+        return TKindVoucherCollection::FindItem(id, e);
+    }
     Ref<IInterface> GetItemEditor() override { return TKindVoucherCollection::GetItemEditor(); }
     QString GetItemTypeCaption() override { return TKindVoucherCollection::GetItemTypeCaption(); }
     QString GetCountSQL() override { return {}; }

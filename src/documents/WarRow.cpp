@@ -4,8 +4,14 @@
 
 namespace zq {
 
-QString CutUnitName(const QString &text) { return LeftGbkBytes(text, 50); }
-QString CutApplyCar(const QString &text) { return LeftGbkBytes(text, 255); }
+QString CutUnitName(const QString &text)
+{
+    return LeftGbkBytes(text, 50);
+}
+QString CutApplyCar(const QString &text)
+{
+    return LeftGbkBytes(text, 255);
+}
 
 TWareRow::TWareRow()
 {
@@ -24,7 +30,8 @@ bool TWareRow::getInterface(const Guid &iid, void **out)
         return bookLink_->getInterface(iid, out);
     }
     if (iid == IXmlNodeAble::IID)
-        return delegateTo(xmlOp_, [this] { return std::make_unique<TAttrXmlOp>(self()); }, iid, out);
+        return delegateTo(
+            xmlOp_, [this] { return std::make_unique<TAttrXmlOp>(self()); }, iid, out);
     return TAggregateParentUniqueElement::getInterface(iid, out);
 }
 
@@ -40,7 +47,10 @@ Ref<IAdoAccountBookElement> TWareRow::AccountBook()
     return bookLink_ ? bookLink_->GetAccountBook() : Ref<IAdoAccountBookElement>();
 }
 
-Ref<IZqAccountBookElement> TWareRow::ProductBook() { return query<IZqAccountBookElement>(AccountBook()); }
+Ref<IZqAccountBookElement> TWareRow::ProductBook()
+{
+    return query<IZqAccountBookElement>(AccountBook());
+}
 
 void TWareRow::Clear()
 {
@@ -166,8 +176,14 @@ Currency TWareRow::computeCost()
     return w ? w->GetInPerPrice() : Currency();
 }
 
-int TWareRow::GetWareStock() { return GetSmartBuff().GetInteger(this, &TWareRow::computeStock); }
-Currency TWareRow::GetWareCost() { return GetSmartBuff().GetCurrency(this, &TWareRow::computeCost); }
+int TWareRow::GetWareStock()
+{
+    return GetSmartBuff().GetInteger(this, &TWareRow::computeStock);
+}
+Currency TWareRow::GetWareCost()
+{
+    return GetSmartBuff().GetCurrency(this, &TWareRow::computeCost);
+}
 
 void TWareRow::DropWareMemo()
 {
@@ -198,13 +214,20 @@ QVariant TWareRow::GetAttrValue(int index)
     if (index < 0 || index >= GetAttrCount())
         return QString();
     switch (attrField(index, HasCarModel())) {
-    case 0: return GetID().toString();
-    case 1: return WareIID.toString();
-    case 2: return QVariant::fromValue(Number);
-    case 3: return QVariant::fromValue(PerPrice);
-    case 4: return UnitName;
-    case 5: return ApplyCar;
-    default: return Comments;
+    case 0:
+        return GetID().toString();
+    case 1:
+        return WareIID.toString();
+    case 2:
+        return QVariant::fromValue(Number);
+    case 3:
+        return QVariant::fromValue(PerPrice);
+    case 4:
+        return UnitName;
+    case 5:
+        return ApplyCar;
+    default:
+        return Comments;
     }
 }
 
@@ -233,9 +256,15 @@ void TWareRow::SetAttrValue(int index, const QVariant &value)
         if (auto c = currencyFromVariant(value))
             PerPrice = *c;
         break;
-    case 4: UnitName = CutUnitName(text); break;
-    case 5: ApplyCar = CutApplyCar(text); break;
-    default: Comments = text; break;
+    case 4:
+        UnitName = CutUnitName(text);
+        break;
+    case 5:
+        ApplyCar = CutApplyCar(text);
+        break;
+    default:
+        Comments = text;
+        break;
     }
 }
 

@@ -12,7 +12,10 @@
 
 namespace zq {
 
-class TWareRow : public TAggregateParentUniqueElement, public IWareRow, public ISumAble, public IXmlAttrObject,
+class TWareRow : public TAggregateParentUniqueElement,
+                 public IWareRow,
+                 public ISumAble,
+                 public IXmlAttrObject,
                  public IImageAble
 {
     ZQ_FORWARD_IINTERFACE(TAggregateParentUniqueElement)
@@ -79,8 +82,8 @@ public:
     Guid WareIID;
     QString EnteredCode;
     Currency Number;
-    QString UnitName;  // at most 50 GBK bytes
-    QString ApplyCar;  // at most 255 GBK bytes
+    QString UnitName; // at most 50 GBK bytes
+    QString ApplyCar; // at most 255 GBK bytes
     Currency PerPrice;
     QString Comments;
     TWarePriceEvent PriceEvent;

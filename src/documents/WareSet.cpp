@@ -31,7 +31,8 @@ bool TWareSet::getInterface(const Guid &iid, void **out)
         return DesignOp()->getInterface(iid, out);
     if (iid == IColumnsAble::IID)
         return DesignOp()->Layout()->getInterface(iid, out);
-    if (iid == IHtmlAble::IID || iid == ITabTextAble::IID || iid == ICsvTextAble::IID || iid == IDataObject::IID)
+    if (iid == IHtmlAble::IID || iid == ITabTextAble::IID || iid == ICsvTextAble::IID ||
+        iid == IDataObject::IID)
         return CellsetOp()->getInterface(iid, out);
     return TAggregateParentUniqueElement::getInterface(iid, out);
 }
@@ -71,7 +72,10 @@ TWareRow *TWareSet::templateRow()
     return template_.get();
 }
 
-QString TWareSet::RowClassName() { return templateRow()->className(); }
+QString TWareSet::RowClassName()
+{
+    return templateRow()->className();
+}
 
 TWareRow *TWareSet::Line(int index)
 {
@@ -91,7 +95,10 @@ Ref<TWareRow> TWareSet::NewLine()
     return row;
 }
 
-static Ref<IInterface> entryOf(TWareRow *row) { return identity(static_cast<IWareRow *>(row)); }
+static Ref<IInterface> entryOf(TWareRow *row)
+{
+    return identity(static_cast<IWareRow *>(row));
+}
 
 Ref<TWareRow> TWareSet::NewRowFromXml(const QDomElement &node)
 {
@@ -271,7 +278,10 @@ static Ref<IInterfaceList> droppedLines(const QMimeData *data)
     return list;
 }
 
-int TWareSet::DragOver(const QMimeData *data) { return droppedLines(data) ? int(Qt::CopyAction) : 0; }
+int TWareSet::DragOver(const QMimeData *data)
+{
+    return droppedLines(data) ? int(Qt::CopyAction) : 0;
+}
 
 HResult TWareSet::Drop(const QMimeData *data, int)
 {
@@ -306,7 +316,10 @@ HResult TWareSet::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TN
     return S_OK;
 }
 
-HResult TWareSet::CopyToClipboard() { return CellsetOp()->CopyToClipboard(); }
+HResult TWareSet::CopyToClipboard()
+{
+    return CellsetOp()->CopyToClipboard();
+}
 
 // ---- XML ----------------------------------------------------------------------------------------
 
@@ -425,11 +438,15 @@ HResult TWareSet::LoadLegacyXml(const QDomNode &node)
 bool TWareCellset::getInterface(const Guid &iid, void **out)
 {
     if (iid == IDesignAbleCellset::IID)
-        return delegateTo(listOp_, [this] { return std::make_unique<TLIstItemCollectionOP>(self()); }, iid, out);
+        return delegateTo(
+            listOp_, [this] { return std::make_unique<TLIstItemCollectionOP>(self()); }, iid, out);
     return TWareSet::getInterface(iid, out);
 }
 
-Ref<TWareSet> TWareCellset::NewEmptySetOf() { return Ref<TWareSet>(make<TWareCellset>(RowClass()).get()); }
+Ref<TWareSet> TWareCellset::NewEmptySetOf()
+{
+    return Ref<TWareSet>(make<TWareCellset>(RowClass()).get());
+}
 
 // ---- Row set of an edited set -------------------------------------------------------------------
 
@@ -440,14 +457,22 @@ bool TWareRowset::getInterface(const Guid &iid, void **out)
     if (answerInterfaces<IRowSet, IRowSource>(this, iid, out))
         return true;
     if (iid == IDesignAbleCellset::IID)
-        return delegateTo(rowsetOp_, [this] { return std::make_unique<TRowsetOP>(self()); }, iid, out);
+        return delegateTo(
+            rowsetOp_, [this] { return std::make_unique<TRowsetOP>(self()); }, iid, out);
     if (iid == ICellPainter::IID)
-        return delegateTo(painter_, [this] { return std::make_unique<TRowCollectionOP>(self()); }, iid, out);
+        return delegateTo(
+            painter_, [this] { return std::make_unique<TRowCollectionOP>(self()); }, iid, out);
     return TWareSet::getInterface(iid, out);
 }
 
-Ref<TWareSet> TWareRowset::NewEmptySetOf() { return Ref<TWareSet>(make<TWareRowset>(RowClass()).get()); }
-Ref<TWareSet> TCommWareset::NewEmptySetOf() { return Ref<TWareSet>(make<TCommWareset>().get()); }
+Ref<TWareSet> TWareRowset::NewEmptySetOf()
+{
+    return Ref<TWareSet>(make<TWareRowset>(RowClass()).get());
+}
+Ref<TWareSet> TCommWareset::NewEmptySetOf()
+{
+    return Ref<TWareSet>(make<TCommWareset>().get());
+}
 
 Ref<IRow> TWareRowset::rowAt(int index)
 {
@@ -457,11 +482,23 @@ Ref<IRow> TWareRowset::rowAt(int index)
     return query<IRow>(items->Get(index));
 }
 
-static Ref<IRow> rowOf(TWareRow *line) { return query<IRow>(static_cast<IWareRow *>(line)); }
+static Ref<IRow> rowOf(TWareRow *line)
+{
+    return query<IRow>(static_cast<IWareRow *>(line));
+}
 
-int TWareRowset::GetColCount() { return rowOf(templateRow())->GetColCount(); }
-QString TWareRowset::GetColCaption(int column) { return rowOf(templateRow())->GetColCaption(column); }
-int TWareRowset::GetColFlags(int column) { return rowOf(templateRow())->GetColFlags(column); }
+int TWareRowset::GetColCount()
+{
+    return rowOf(templateRow())->GetColCount();
+}
+QString TWareRowset::GetColCaption(int column)
+{
+    return rowOf(templateRow())->GetColCaption(column);
+}
+int TWareRowset::GetColFlags(int column)
+{
+    return rowOf(templateRow())->GetColFlags(column);
+}
 
 HResult TWareRowset::GetColSum(int column, QVariant &value)
 {
@@ -539,7 +576,8 @@ QString TWareRowset::GetCellHint(int column, int row)
 
 // ---- What the account book asks of line sets --------------------------------------------------
 
-Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, const Guid &kind, bool cellSet)
+Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, const Guid &kind,
+                              bool cellSet)
 {
     const TWareRowClass rowClass = WareRowClassOfKind(kind);
     Ref<TWareSet> set = cellSet ? Ref<TWareSet>(make<TWareCellset>(rowClass).get())
@@ -549,8 +587,8 @@ Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, 
     return set;
 }
 
-int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, const Guid &kind, Currency &total,
-                       QString &xml)
+int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, const Guid &kind,
+                       Currency &total, QString &xml)
 {
     Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(kind)).get();
     set->GetAccountBookSyntax()->SetAccountBook(book);
@@ -561,7 +599,8 @@ int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, c
     return 1;
 }
 
-HResult LoadAssemblyModelText(IAdoAccountBookElement *book, const QString &xml, Ref<IWareSet> &set, float factor)
+HResult LoadAssemblyModelText(IAdoAccountBookElement *book, const QString &xml, Ref<IWareSet> &set,
+                              float factor)
 {
     if (!set) {
         Ref<TWareSet> fresh = make<TCommWareset>().get();

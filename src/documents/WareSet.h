@@ -175,12 +175,14 @@ public:
 // ---- What the account book asks of line sets --------------------------------------------------
 
 // A set of the kind's line class attached to book, loaded from text.
-Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, const Guid &kind, bool cellSet);
+Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, const Guid &kind,
+                              bool cellSet);
 // The legacy form converted; 1, with an empty "Wareset" for text that does not parse.
-int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, const Guid &kind, Currency &total,
-                       QString &xml);
+int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, const Guid &kind,
+                       Currency &total, QString &xml);
 // A part's assembly model: its lines loaded into set (a new general set when null), each
 // quantity multiplied by factor.
-HResult LoadAssemblyModelText(IAdoAccountBookElement *book, const QString &xml, Ref<IWareSet> &set, float factor);
+HResult LoadAssemblyModelText(IAdoAccountBookElement *book, const QString &xml, Ref<IWareSet> &set,
+                              float factor);
 
 } // namespace zq

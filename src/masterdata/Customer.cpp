@@ -14,21 +14,24 @@ const TRecordKind &CustomerKind()
         k.SetCaptions(QStringLiteral("客户目录"), QStringLiteral("客户"));
         k.ManagerFlags = cfText;
         using C = TRecordColumn;
-        k.Columns = StandardHead() + ContactColumns("CustomerName", "客户名称", "ZIP") + BankColumns() +
-                    QList<C>{C::Integer("PriceRate").ClearTo(120),
-                             C::Byte("PriceStyle", "报价方式").Keep(),
-                             C::Money("MaxReceiveAble", "授信额度").Listed(12, false).WithFlags(cfText).Keep(),
-                             C::Money("ReceiveAble", "期初应收").Listed(9, false).Keep(),
-                             C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(),
-                             C::Cell(TDerived::PriceStyle, "报价方式").Listed(8, false),
-                             C::Cell(TDerived::Total, "共计应收").Listed(10, false).WithFlags(cfCurrency | cfSummable),
-                             C::Cell(TDerived::Settled, "已收").Listed(11, false).WithFlags(cfCurrency | cfSummable),
-                             C::Cell(TDerived::PathText, "路径").Listed(13, false),
-                             C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
+        k.Columns =
+            StandardHead() + ContactColumns("CustomerName", "客户名称", "ZIP") + BankColumns() +
+            QList<C>{
+                C::Integer("PriceRate").ClearTo(120),
+                C::Byte("PriceStyle", "报价方式").Keep(),
+                C::Money("MaxReceiveAble", "授信额度").Listed(12, false).WithFlags(cfText).Keep(),
+                C::Money("ReceiveAble", "期初应收").Listed(9, false).Keep(),
+                C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(),
+                C::Cell(TDerived::PriceStyle, "报价方式").Listed(8, false),
+                C::Cell(TDerived::Total, "共计应收").Listed(10, false).WithFlags(cfCurrency | cfSummable),
+                C::Cell(TDerived::Settled, "已收").Listed(11, false).WithFlags(cfCurrency | cfSummable),
+                C::Cell(TDerived::PathText, "路径").Listed(13, false),
+                C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
         k.SetNames(QStringLiteral("CustomerName"), QStringLiteral("SerialCode"));
         // The form limits the texts; the record cuts them once more before it is saved.
         k.Cut = TTextCut::Characters;
-        k.HoldItems << THoldItem{QStringLiteral("保持报价方式"), {QStringLiteral("PriceStyle"), QStringLiteral("PriceRate")}};
+        k.HoldItems << THoldItem{QStringLiteral("保持报价方式"),
+                                 {QStringLiteral("PriceStyle"), QStringLiteral("PriceRate")}};
         k.ShortList = CounterpartShortList("客户名称", {QStringLiteral("地区")});
         k.Page = ContactPage("Customer.htm", "CustomerName", "ZIP",
                              {GUID_CustomerDealings, GUID_CustomerIssueLedger});

@@ -13,7 +13,8 @@ namespace zq {
 
 namespace {
 
-Ref<IInterface> loadRecord(Ref<TDBBaseElement> record, IAdoAccountBookElement *book, const Guid &id, bool &loaded)
+Ref<IInterface> loadRecord(Ref<TDBBaseElement> record, IAdoAccountBookElement *book, const Guid &id,
+                           bool &loaded)
 {
     record->SetAccountBook(book);
     record->SetID(id);
@@ -52,16 +53,19 @@ const QList<TModuleEntry> &modules()
              },
              [] { return Ref<TDBBaseElement>(make<TAdvWareElement>().get()); },
              [] { return Ref<TMasterDataFolder>(make<TWareFolder>().get()); }},
-            {GUID_ModuleOrgan, nullptr,
+            {GUID_ModuleOrgan,
+             nullptr,
              [](IAdoAccountBookElement *) {
                  Ref<TOrganManager> organ = make<TOrganManager>();
                  return identity(static_cast<ISimpleFolder *>(organ.get()));
              },
-             {}, {}},
+             {},
+             {}},
             {GUID_ModuleStoreRoom, &StoreRoomKind(), NewStoreRoomFolder, {}, {}},
         };
         for (const TRecordKind *kind : {&CustomerKind(), &ProviderKind(), &RefOrganKind()})
-            t.append({kind->Module, kind,
+            t.append({kind->Module,
+                      kind,
                       [kind](IAdoAccountBookElement *) {
                           Ref<TRecordKindManager> manager = make<TRecordKindManager>(*kind);
                           return identity(static_cast<IViewElement *>(manager.get()));

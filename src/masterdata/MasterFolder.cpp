@@ -97,8 +97,9 @@ HResult TMasterDataFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &co
     };
     items.append(separator());
     // The import wizards plug in here; until one does, the command is shown disabled.
-    add(QStringLiteral("批量数据导入...(&I)"), [](TMasterDataFolder *f) { f->ImportFromExcel(); })
-        ->setEnabled(bool(importRunner()));
+    add(QStringLiteral("批量数据导入...(&I)"), [](TMasterDataFolder *f) {
+        f->ImportFromExcel();
+    })->setEnabled(bool(importRunner()));
     items.append(separator());
     add(QStringLiteral("保存当前目录顺序(&Q)"), [](TMasterDataFolder *f) { f->SaveOrder(); });
     return S_OK;

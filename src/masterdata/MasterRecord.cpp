@@ -30,10 +30,13 @@ bool TMasterRecord::getInterface(const Guid &iid, void **out)
 {
     // The shared record answers what its kind has.
     if ((iid == IHoldMenuAble::IID && kind_.HoldItems.isEmpty()) ||
-        (iid == IPathTextAble::IID && kind_.FolderTable.isEmpty()) || (iid == IListItemEx::IID && !listRow_) ||
-        (iid == IListItem::IID && !listRow_ && kind_.ShortList.isEmpty()) || (iid == ISyntax::IID && !AnswersSyntax()))
+        (iid == IPathTextAble::IID && kind_.FolderTable.isEmpty()) ||
+        (iid == IListItemEx::IID && !listRow_) ||
+        (iid == IListItem::IID && !listRow_ && kind_.ShortList.isEmpty()) ||
+        (iid == ISyntax::IID && !AnswersSyntax()))
         return false;
-    return answerInterfaces<IHoldMenuAble, IPathTextAble, IAuthorityAble, IListItemEx, ISyntax>(this, iid, out) ||
+    return answerInterfaces<IHoldMenuAble, IPathTextAble, IAuthorityAble, IListItemEx, ISyntax>(this, iid,
+                                                                                                out) ||
            TDBBaseElement::getInterface(iid, out);
 }
 
@@ -100,7 +103,8 @@ void TMasterRecord::store(int column, const QVariant &v)
         ModifiedTime = VariantToDateTime(v);
         break;
     case TColumnType::Text:
-        slot = kind_.Cut == TTextCut::GbkBytes && c.Limit > 0 ? LeftGbkBytes(v.toString(), c.Limit) : v.toString();
+        slot = kind_.Cut == TTextCut::GbkBytes && c.Limit > 0 ? LeftGbkBytes(v.toString(), c.Limit)
+                                                              : v.toString();
         break;
     case TColumnType::Integer:
         slot = v.toInt();
@@ -110,7 +114,7 @@ void TMasterRecord::store(int column, const QVariant &v)
         break;
     case TColumnType::Money:
         slot = QVariant::fromValue(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>()
-                                                                                  : VariantToCurrency(v));
+                                                                                   : VariantToCurrency(v));
         break;
     case TColumnType::Derived:
         break;
@@ -288,7 +292,8 @@ QString TMasterRecord::GetSelectSQL()
 
 QString TMasterRecord::GetInUseCountSQL()
 {
-    return Format(SelectDialectSQL(kind_.InUseCountSQL.first, kind_.InUseCountSQL.second), {GuidToSQL(GetID())});
+    return Format(SelectDialectSQL(kind_.InUseCountSQL.first, kind_.InUseCountSQL.second),
+                  {GuidToSQL(GetID())});
 }
 
 // ---- Figures ------------------------------------------------------------------------------------
@@ -300,7 +305,8 @@ HResult TMasterRecord::QueryAmount(const std::pair<QString, QString> &sql, Curre
     if (!c)
         return E_FAIL;
     QVariant v;
-    const HResult hr = c->QueryValue(Format(SelectDialectSQL(sql.first, sql.second), {GuidToSQL(GetID())}), v);
+    const HResult hr =
+        c->QueryValue(Format(SelectDialectSQL(sql.first, sql.second), {GuidToSQL(GetID())}), v);
     if (hr == S_OK)
         amount = VariantToCurrency(v);
     return hr;
@@ -452,7 +458,9 @@ Ref<IInterface> LoadKindRecord(const TRecordKind &kind, IAdoAccountBookElement *
 
 // ---- Folders ------------------------------------------------------------------------------------
 
-TRecordKindFolder::TRecordKindFolder(const TRecordKind &kind) : TMasterDataFolder(kind.FolderTable, kind.Module), kind_(kind) {}
+TRecordKindFolder::TRecordKindFolder(const TRecordKind &kind)
+    : TMasterDataFolder(kind.FolderTable, kind.Module), kind_(kind)
+{}
 
 bool TRecordKindFolder::getInterface(const Guid &iid, void **out)
 {
@@ -469,7 +477,8 @@ QString TRecordKindFolder::GetChildItemCountSQL()
 {
     if (!kind_.CountsChildren)
         return {};
-    return Format(QStringLiteral("select Count(*) From %s where PathIID =%s;"), {kind_.Table, GuidToSQL(GetID())});
+    return Format(QStringLiteral("select Count(*) From %s where PathIID =%s;"),
+                  {kind_.Table, GuidToSQL(GetID())});
 }
 
 QString TRecordKindFolder::GetChildItemsSQL()
@@ -480,8 +489,9 @@ QString TRecordKindFolder::GetChildItemsSQL()
 
 QString TRecordKindFolder::GetChildFoldersSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %s where PathIID =%s;"),
-                  {kind_.FolderTable, GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %s where PathIID =%s;"),
+        {kind_.FolderTable, GuidToSQL(GetID())});
 }
 
 bool TRecordKindFolder::IsRecord(IInterface *element)

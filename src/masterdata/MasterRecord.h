@@ -33,7 +33,10 @@ public:
     Currency Money(const QString &column) const;
     // Stored as the column's type; a kind that cuts by bytes cuts the text at once.
     void SetValue(const QString &column, const QVariant &value);
-    void SetValue(const QString &column, const Currency &value) { SetValue(column, QVariant::fromValue(value)); }
+    void SetValue(const QString &column, const Currency &value)
+    {
+        SetValue(column, QVariant::fromValue(value));
+    }
     void SetValue(const QString &column, int value) { SetValue(column, QVariant(value)); }
 
     // ---- Virtual operations, in slot order ----------------------------------------------------
@@ -164,7 +167,8 @@ public:
 };
 
 // A counterpart that documents name with its contact (IOrganise): customers and providers.
-template <class Organ, class... Interfaces> class TCounterpartRecord : public TOrganRecord<Organ, Interfaces...>
+template <class Organ, class... Interfaces>
+class TCounterpartRecord : public TOrganRecord<Organ, Interfaces...>
 {
     using Base = TOrganRecord<Organ, Interfaces...>;
 
@@ -172,7 +176,10 @@ public:
     using Base::Base;
 
     // "客户:" or "供货商:" before the name.
-    QString GetOrganCaption() override { return this->Kind().ItemCaption + QLatin1Char(':') + this->GetName(); }
+    QString GetOrganCaption() override
+    {
+        return this->Kind().ItemCaption + QLatin1Char(':') + this->GetName();
+    }
     QString GetSpokesmanName() override { return this->Text(QStringLiteral("Spokesman_Name")); }
     TDateTime GetEstablishTime() override { return this->EstablishTime; }
     HResult SetFrequency(int weight) override { return this->SetKindFrequency(weight); }

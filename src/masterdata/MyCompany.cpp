@@ -21,7 +21,7 @@ namespace {
 
 // Tag names, indexed like the fields.
 const char *const kTags[TMyCompanyElement::FieldCount] = {
-    "__CompanyName", "__Spokesman_Name", "__Address", "__Phone",         "__MailCode", "__Fax",
+    "__CompanyName", "__Spokesman_Name", "__Address",      "__Phone",   "__MailCode",      "__Fax",
     "__Email",       "__Employees",      "__InitialMoney", "__TaxCode", "__Bankofdeposit", "__Acount"};
 
 // Shifts the decimal point of a plain decimal text: the money box shows ten-thousands.
@@ -102,7 +102,8 @@ QString TMyCompanyElement::ToStoredText() const
     });
     QString text;
     for (int i : order)
-        text += Format(QStringLiteral("\r\n<%0:s>%1:s</%0:s>"), {QString::fromLatin1(kTags[i]), GetFieldByIndex(i)});
+        text += Format(QStringLiteral("\r\n<%0:s>%1:s</%0:s>"),
+                       {QString::fromLatin1(kTags[i]), GetFieldByIndex(i)});
     return text;
 }
 
@@ -117,7 +118,8 @@ void TMyCompanyElement::FromStoredText(const QString &text)
 
 void TMyCompanyElement::Clear()
 {
-    for (int i : {CompanyName, Spokesman_Name, Address, Phone, MailCode, Fax, Email, TaxCode, Bankofdeposit, Acount})
+    for (int i :
+         {CompanyName, Spokesman_Name, Address, Phone, MailCode, Fax, Email, TaxCode, Bankofdeposit, Acount})
         fields_[i].clear();
     TInfoElement::Clear();
 }
@@ -155,14 +157,16 @@ HResult TMyCompanyElement::Save()
     const QString id = c->GuidToSQL(MyCompanyOptionID);
     const QString text = c->QuoteStr(ToStoredText());
     int rows = 0;
-    if (c->ExecuteSQL(Format(QStringLiteral("update DbOption set XMLValue=%1:s where IID=%0:s;"), {id, text}), rows) !=
-        S_OK)
+    if (c->ExecuteSQL(Format(QStringLiteral("update DbOption set XMLValue=%1:s where IID=%0:s;"), {id, text}),
+                      rows) != S_OK)
         return E_FAIL;
     if (rows > 0)
         return S_OK;
     // A book without the row would silently lose every edit: the row is made.
-    return c->ExecuteSQL(Format(QStringLiteral("insert into DbOption(IID,XMLValue) values (%0:s,%1:s);"), {id, text}),
-                         rows) == S_OK && rows > 0
+    return c->ExecuteSQL(
+               Format(QStringLiteral("insert into DbOption(IID,XMLValue) values (%0:s,%1:s);"), {id, text}),
+               rows) == S_OK &&
+                   rows > 0
                ? S_OK
                : E_FAIL;
 }
@@ -184,12 +188,13 @@ QString TMyCompanyElement::BuildPage()
 {
     QString html;
     // The page file beside the program comes first; the library's copy stands in without it.
-    if (LoadFileToString(QCoreApplication::applicationDirPath() + QStringLiteral("/MyCompany.htm"), html) != S_OK)
+    if (LoadFileToString(QCoreApplication::applicationDirPath() + QStringLiteral("/MyCompany.htm"), html) !=
+        S_OK)
         html = LoadHtmlResource(QStringLiteral("MyCompany.htm"));
     if (html.isEmpty())
         return {};
-    return FillHtmlTemplate(html, {fields_[CompanyName], fields_[Spokesman_Name], fields_[Address], fields_[Phone],
-                                   fields_[Email], fields_[MailCode]});
+    return FillHtmlTemplate(html, {fields_[CompanyName], fields_[Spokesman_Name], fields_[Address],
+                                   fields_[Phone], fields_[Email], fields_[MailCode]});
 }
 
 HResult TMyCompanyElement::Synchronize(int direction, IProgressTaskCallback *)
@@ -232,14 +237,14 @@ TFmMyCompany::TFmMyCompany()
     copy_ = make<TMyCompanyElement>();
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    const char *labels[TMyCompanyElement::FieldCount] = {"本公司名称", "代表人", "地址", "电话", "邮编", "传真",
-                                                         "邮件",       nullptr,  "期初资金", "税号", "开户行", "账号"};
-    const int order[] = {TMyCompanyElement::CompanyName,  TMyCompanyElement::Spokesman_Name,
-                         TMyCompanyElement::Address,      TMyCompanyElement::MailCode,
-                         TMyCompanyElement::Phone,        TMyCompanyElement::Fax,
-                         TMyCompanyElement::Email,        TMyCompanyElement::InitialMoney,
-                         TMyCompanyElement::Bankofdeposit, TMyCompanyElement::Acount,
-                         TMyCompanyElement::TaxCode};
+    const char *labels[TMyCompanyElement::FieldCount] = {"本公司名称", "代表人", "地址",   "电话",
+                                                         "邮编",       "传真",   "邮件",   nullptr,
+                                                         "期初资金",   "税号",   "开户行", "账号"};
+    const int order[] = {
+        TMyCompanyElement::CompanyName, TMyCompanyElement::Spokesman_Name, TMyCompanyElement::Address,
+        TMyCompanyElement::MailCode,    TMyCompanyElement::Phone,          TMyCompanyElement::Fax,
+        TMyCompanyElement::Email,       TMyCompanyElement::InitialMoney,   TMyCompanyElement::Bankofdeposit,
+        TMyCompanyElement::Acount,      TMyCompanyElement::TaxCode};
     for (int f : order) {
         auto *edit = new QLineEdit;
         edits_[f] = edit;

@@ -27,8 +27,21 @@ class TMyCompanyElement : public TInfoElement,
                   IAccountBookSyntax)
 public:
     // The fields in the order of their index.
-    enum Field { CompanyName, Spokesman_Name, Address, Phone, MailCode, Fax, Email, Employees, InitialMoney,
-                 TaxCode, Bankofdeposit, Acount, FieldCount };
+    enum Field {
+        CompanyName,
+        Spokesman_Name,
+        Address,
+        Phone,
+        MailCode,
+        Fax,
+        Email,
+        Employees,
+        InitialMoney,
+        TaxCode,
+        Bankofdeposit,
+        Acount,
+        FieldCount
+    };
 
     TMyCompanyElement();
 

@@ -17,20 +17,24 @@ const TRecordKind &ProviderKind()
         k.SetCaptions(QStringLiteral("供货商目录"), QStringLiteral("供货商"));
         k.ManagerHint = k.ItemCaption;
         using C = TRecordColumn;
-        k.Columns = StandardHead() + ContactColumns("ProviderName", "供货商名称", "ZIP") + BankColumns() +
-                    QList<C>{C::Money("PayAble", "期初应付").Listed(8, false).Keep(),
-                             C::Cell(TDerived::Total, "共计应付").Listed(9, false).WithFlags(cfCurrency | cfSummable),
-                             C::Cell(TDerived::Settled, "已付").Listed(10, false).WithFlags(cfCurrency | cfSummable),
-                             C::Cell(TDerived::PathText, "路径").Listed(13, false),
-                             C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
+        k.Columns =
+            StandardHead() + ContactColumns("ProviderName", "供货商名称", "ZIP") + BankColumns() +
+            QList<C>{C::Money("PayAble", "期初应付").Listed(8, false).Keep(),
+                     C::Cell(TDerived::Total, "共计应付").Listed(9, false).WithFlags(cfCurrency | cfSummable),
+                     C::Cell(TDerived::Settled, "已付").Listed(10, false).WithFlags(cfCurrency | cfSummable),
+                     C::Cell(TDerived::PathText, "路径").Listed(13, false),
+                     C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
         k.SetNames(QStringLiteral("ProviderName"), QStringLiteral("Phone"));
         k.ShortList = CounterpartShortList("供货商名称");
-        k.Page = ContactPage("Provider.htm", "ProviderName", "ZIP", {GUID_ProviderDealings, GUID_ProviderPurchases});
+        k.Page = ContactPage("Provider.htm", "ProviderName", "ZIP",
+                             {GUID_ProviderDealings, GUID_ProviderPurchases});
         k.SetPartnerLedgers(GUID_ProviderDealings, GUID_ProviderPurchases, GUID_InStoreRoomAuthority,
                             GUID_PayMoneyAuthority);
         k.SetOrderTexts(QStringLiteral("保存供货商目录顺序"), QStringLiteral("设置顺序中"));
-        k.SetBalance({QStringLiteral("Fn_QPayAbleA"), QStringLiteral("Fn_ProviderPayAble"), QStringLiteral("PayAbleAmount")},
-                     {QStringLiteral("QSum_PayProvider"), QStringLiteral("Fn_AllPayMoney")}, QStringLiteral("PayAble"));
+        k.SetBalance({QStringLiteral("Fn_QPayAbleA"), QStringLiteral("Fn_ProviderPayAble"),
+                      QStringLiteral("PayAbleAmount")},
+                     {QStringLiteral("QSum_PayProvider"), QStringLiteral("Fn_AllPayMoney")},
+                     QStringLiteral("PayAble"));
         MakeRecordsOf<TProviderElement, TAdvProviderElement>(k);
         k.FolderOf = &IZqAccountBookElement::GetProviderFolder;
         k.Finish();
@@ -64,8 +68,8 @@ HResult TProviderElement::SetAsDefault()
         NoPowerMessage(self, QStringLiteral("编辑"));
         return S_FALSE;
     }
-    if (ShowMessageBox(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"), QStringLiteral("确认调整"),
-                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (ShowMessageBox(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"),
+                       QStringLiteral("确认调整"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return S_FALSE;
     auto c = GetSqlDataConn();
     if (!c)
@@ -73,8 +77,10 @@ HResult TProviderElement::SetAsDefault()
     // One default at a time: the mark moves in one transaction.
     const QString id = GuidToSQL(GetID());
     return c->ExecuteBatch(JoinStatements(
-               {Format(QStringLiteral("update EProvider set Frequency=0 where Frequency=1000 and IID<>%0:s"), {id}),
-                Format(QStringLiteral("update EProvider  set Frequency=1000 where IID=%0:s "), {id})})) == S_OK
+               {Format(QStringLiteral("update EProvider set Frequency=0 where Frequency=1000 and IID<>%0:s"),
+                       {id}),
+                Format(QStringLiteral("update EProvider  set Frequency=1000 where IID=%0:s "), {id})})) ==
+                   S_OK
                ? S_OK
                : E_FAIL;
 }

@@ -48,8 +48,12 @@ TRecordColumn TRecordColumn::Base(TColumnType type)
 {
     // In the order of TColumnType.
     static const std::pair<const char *, const char *> names[] = {
-        {"IID", ""},      {"PathIID", ""},           {"Status", ""},
-        {"Comments", "备注"}, {"EstablishTime", "建立时间"}, {"ModifiedTime", "修改时间"},
+        {"IID", ""},
+        {"PathIID", ""},
+        {"Status", ""},
+        {"Comments", "备注"},
+        {"EstablishTime", "建立时间"},
+        {"ModifiedTime", "修改时间"},
     };
     Q_ASSERT(int(type) < int(std::size(names)));
     const auto [name, caption] = names[int(type)];
@@ -116,7 +120,8 @@ void TRecordKind::SetPartnerLedgers(const Guid &dealings, const Guid &documents,
     Ledgers = {{dealings, {{documentRight, 0}, {moneyRight, 0}}}, {documents, {{documentRight, 0}}}};
 }
 
-void TRecordKind::SetBalance(const QStringList &owed, const QStringList &settled, const QString &openingColumn)
+void TRecordKind::SetBalance(const QStringList &owed, const QStringList &settled,
+                             const QString &openingColumn)
 {
     Q_ASSERT(owed.size() == 3 && settled.size() == 2);
     // %0:s stays for the record's IID.

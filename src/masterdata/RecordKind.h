@@ -100,33 +100,33 @@ struct THoldItem
 struct TRecordKind
 {
     QString Table;
-    QString FolderTable;            // empty: the kind has no folder tree
-    Guid Module;                    // root of its tree, first path component, rights item
+    QString FolderTable; // empty: the kind has no folder tree
+    Guid Module;         // root of its tree, first path component, rights item
     Guid ImageKind;
-    Guid RecordIID;                 // the interface that marks its records
-    Guid FolderIID;                 // the interface that marks its folders, if any
+    Guid RecordIID; // the interface that marks its records
+    Guid FolderIID; // the interface that marks its folders, if any
     QString ImageURL;
-    QString TypeCaption;            // "客户目录"
-    QString ItemCaption;            // "客户": one record in folder menus
-    QString ManagerCaption;         // "客户": the root of the tree
+    QString TypeCaption;    // "客户目录"
+    QString ItemCaption;    // "客户": one record in folder menus
+    QString ManagerCaption; // "客户": the root of the tree
     QString ManagerHint;
-    CellFlags ManagerFlags = 0;     // cell flags of the root as a row of the organisation folder
+    CellFlags ManagerFlags = 0; // cell flags of the root as a row of the organisation folder
     QString RecordClass, RowClass, FolderClass, ManagerClass;
     // The stored columns in load order (the SetFieldValue indexes) and the derived cells.
     QList<TRecordColumn> Columns;
-    QString NameColumn;             // caption of a record
-    QString HintColumn;             // second line of its hint
+    QString NameColumn; // caption of a record
+    QString HintColumn; // second line of its hint
     TTextCut Cut = TTextCut::None;
-    QList<THoldItem> HoldItems;     // none: no hold menu
+    QList<THoldItem> HoldItems; // none: no hold menu
     // (caption, column) of the plain record's row: "" an empty cell, "@Name" the name column,
     // "@Type" the type caption.
     QList<std::pair<QString, QString>> ShortList;
-    bool GrayWhenDisabled = false;  // list rows of disabled records are drawn grey
+    bool GrayWhenDisabled = false; // list rows of disabled records are drawn grey
     TRecordPage Page;
     QList<TLedgerLink> Ledgers;
     int OrganType = -1;
-    QString ListOrder;              // ORDER BY of a folder's records
-    bool CountsChildren = false;    // folders count their records with a statement of their own
+    QString ListOrder;           // ORDER BY of a folder's records
+    bool CountsChildren = false; // folders count their records with a statement of their own
     bool OffersImportAndOrder = true;
     QString OrderTaskCaption, OrderStepText;
     // The count of what still names a record: file and server texts, %s the record's IID.
@@ -198,6 +198,7 @@ TRecordPage ContactPage(const char *pageTemplate, const char *nameColumn, const 
 QList<TRecordColumn> BankColumns();
 // The short row of a counterpart outside its folders: name, number, contact columns, the extra
 // captions (empty cells), then the type.
-QList<std::pair<QString, QString>> CounterpartShortList(const char *nameCaption, const QStringList &extra = {});
+QList<std::pair<QString, QString>> CounterpartShortList(const char *nameCaption,
+                                                        const QStringList &extra = {});
 
 } // namespace zq

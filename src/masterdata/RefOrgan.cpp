@@ -11,17 +11,20 @@ const TRecordKind &RefOrganKind()
         k.ImageURL = QStringLiteral("res://kestromaui.dll/RefOrganELEMENT.BMP");
         k.SetCaptions(QStringLiteral("往来目录"), QStringLiteral("其他单位"));
         // Only the name and the number are cleared for a new entry.
-        k.Columns = StandardHead() + QList<C>{C::Text("SerialCode", "编号", 50).Listed(1),
-                                              C::Text("RefOrganName", "名称", 50).Listed(0),
-                                              C::Integer("RefOrganType").Keep(),
-                                              C::Integer("RefOrganInfoVersion").Keep(),
-                                              C::Text("RefOrganInfoIndexword", "内容", 0).Listed(10, false).Keep(),
-                                              C::Text("RefOrganInfoXML", "", 0).Keep(),
-                                              C::Money("OpeningReceivePayAble", "期初应收").Listed(9).Keep(),
-                                              C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
+        k.Columns =
+            StandardHead() + QList<C>{C::Text("SerialCode", "编号", 50).Listed(1),
+                                      C::Text("RefOrganName", "名称", 50).Listed(0),
+                                      C::Integer("RefOrganType").Keep(),
+                                      C::Integer("RefOrganInfoVersion").Keep(),
+                                      C::Text("RefOrganInfoIndexword", "内容", 0).Listed(10, false).Keep(),
+                                      C::Text("RefOrganInfoXML", "", 0).Keep(),
+                                      C::Money("OpeningReceivePayAble", "期初应收").Listed(9).Keep(),
+                                      C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
         k.SetNames(QStringLiteral("RefOrganName"), QStringLiteral("RefOrganInfoIndexword"));
         k.ShortList = CounterpartShortList("往来名称");
-        k.Page = {QStringLiteral("RefOrgan.htm"), {QStringLiteral("RefOrganName"), QStringLiteral("SerialCode"), {}}, {}};
+        k.Page = {QStringLiteral("RefOrgan.htm"),
+                  {QStringLiteral("RefOrganName"), QStringLiteral("SerialCode"), {}},
+                  {}};
         // Listed in the order they were made, never greyed, without import or saved order.
         k.GrayWhenDisabled = k.CountsChildren = k.OffersImportAndOrder = false;
         k.ListOrder = QStringLiteral("EstablishTime Asc");

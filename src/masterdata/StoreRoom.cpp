@@ -187,16 +187,16 @@ HResult TAllStoreRoom::EnsureDefaultStoreRoom()
     if (!c)
         return E_FAIL;
     QVariant v;
-    const HResult hr = c->QueryValue(
-        Format(QStringLiteral("Select count(*) From EStoreRoom Where IID=%0:s;"), {c->GuidToSQL(GUID_DefaultStoreRoom)}),
-        v);
+    const HResult hr = c->QueryValue(Format(QStringLiteral("Select count(*) From EStoreRoom Where IID=%0:s;"),
+                                            {c->GuidToSQL(GUID_DefaultStoreRoom)}),
+                                     v);
     if (hr == S_OK && v.toDouble() == 0)
-        c->ExecuteBatch(c->JoinStatements(
-            {Format(QStringLiteral("insert into EStoreRoom(IID,Comments, StoreRoomName,SerialCode,Spokesman_Name,"
-                                   "Address,Phone,MailCode,Fax,Email) values (%s,%s,%s,%s,%s,%s,%s,%s,%s,%s)"),
-                    {c->GuidToSQL(GUID_DefaultStoreRoom), c->QuoteStr(QStringLiteral("系统生成缺省库房")),
-                     c->QuoteStr(QStringLiteral("总库")), c->QuoteStr(QStringLiteral("zk")), c->QuoteStr({}),
-                     c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({})})}));
+        c->ExecuteBatch(c->JoinStatements({Format(
+            QStringLiteral("insert into EStoreRoom(IID,Comments, StoreRoomName,SerialCode,Spokesman_Name,"
+                           "Address,Phone,MailCode,Fax,Email) values (%s,%s,%s,%s,%s,%s,%s,%s,%s,%s)"),
+            {c->GuidToSQL(GUID_DefaultStoreRoom), c->QuoteStr(QStringLiteral("系统生成缺省库房")),
+             c->QuoteStr(QStringLiteral("总库")), c->QuoteStr(QStringLiteral("zk")), c->QuoteStr({}),
+             c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({})})}));
     return hr;
 }
 

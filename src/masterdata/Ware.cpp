@@ -75,7 +75,8 @@ QString TWareElement::GetHint()
 
 QString TWareElement::GetSearchText()
 {
-    return QStringList{WareName, SerialCode, Manufacturer_Name, OtherDeploy, ApplyFor}.join(QStringLiteral("\r\n"));
+    return QStringList{WareName, SerialCode, Manufacturer_Name, OtherDeploy, ApplyFor}.join(
+        QStringLiteral("\r\n"));
 }
 
 QString TWareElement::GetTypeCaption()
@@ -342,23 +343,25 @@ void TWareElement::SetFieldValue(int column, const QVariant &v)
 
 QString TWareElement::GetSelectSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency, "
-                                 "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,"
-                                 "UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,"
-                                 "AssemblyFromXml,ImgURL From EWare where IID= %0:s;"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency, "
+                       "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,"
+                       "UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,"
+                       "AssemblyFromXml,ImgURL From EWare where IID= %0:s;"),
+        {GuidToSQL(GetID())});
 }
 
 QString TWareElement::GetInsertSQL()
 {
-    return Format(QStringLiteral("insert into EWare(IID,PathIID,Comments, SerialCode,FactorySN,WareName,"
-                                 "Manufacturer_Name,BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,"
-                                 "OutPrice,ImgURL) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,"
-                                 "%11:s,%12:s,%13:s,%14:s);"),
-                  {GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(Comments), QuoteStr(SerialCode),
-                   QuoteStr(FactorySN), QuoteStr(WareName), QuoteStr(Manufacturer_Name), QuoteStr(BarCode),
-                   QuoteStr(ApplyFor), QuoteStr(UnitName), BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy),
-                   CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(ImgURL)});
+    return Format(
+        QStringLiteral("insert into EWare(IID,PathIID,Comments, SerialCode,FactorySN,WareName,"
+                       "Manufacturer_Name,BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,"
+                       "OutPrice,ImgURL) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,"
+                       "%11:s,%12:s,%13:s,%14:s);"),
+        {GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(Comments), QuoteStr(SerialCode),
+         QuoteStr(FactorySN), QuoteStr(WareName), QuoteStr(Manufacturer_Name), QuoteStr(BarCode),
+         QuoteStr(ApplyFor), QuoteStr(UnitName), BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy),
+         CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(ImgURL)});
 }
 
 QString TWareElement::GetUpdateSQL()
@@ -367,9 +370,10 @@ QString TWareElement::GetUpdateSQL()
         QStringLiteral("update  EWare set ModifiedTime=%15:s,Comments=%1:s,WareName=%2:s,SerialCode=%3:s,"
                        "Manufacturer_Name=%4:s,InPrice=%5:s,OutPrice=%6:s,UnitName=%7:s,UnitisDecimal=%8:s,"
                        "OtherDeploy=%9:s,ApplyFor=%10:s,FactorySN=%11:s,ImgURL=%12:s Where IID=%0:s;"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(WareName), QuoteStr(SerialCode), QuoteStr(Manufacturer_Name),
-         CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(UnitName), BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy),
-         QuoteStr(ApplyFor), QuoteStr(FactorySN), QuoteStr(ImgURL), QString(), QString(), NowSQL()});
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(WareName), QuoteStr(SerialCode),
+         QuoteStr(Manufacturer_Name), CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(UnitName),
+         BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy), QuoteStr(ApplyFor), QuoteStr(FactorySN),
+         QuoteStr(ImgURL), QString(), QString(), NowSQL()});
     // The texts may change: the pinyin initials (and every other remembered figure) are
     // computed again on the next request.
     GetSmartBuff().Clear();
@@ -436,7 +440,8 @@ HResult TWareElement::SaveStockPositions()
 Ref<IStoreRoomList> TWareElement::StoreRoomList()
 {
     auto book = GetAccountBook();
-    return book ? query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString())) : Ref<IStoreRoomList>();
+    return book ? query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString()))
+                : Ref<IStoreRoomList>();
 }
 
 HResult TWareElement::ShowStockPositionDialog()
@@ -485,8 +490,10 @@ HResult TWareElement::ShowStockPositionDialog()
     }
     rowsLayout->addStretch();
     auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BtOK"));
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("BtCancel"));
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("BtOK"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("BtCancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -598,8 +605,8 @@ HResult TWareElement::ClearCachedValues()
 
 TDateTime TWareElement::GetLastInDate()
 {
-    return VariantToDateTime(
-        queryOrNull(Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())})));
+    return VariantToDateTime(queryOrNull(
+        Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())})));
 }
 
 TDateTime TWareElement::GetStoreRoomLastInDate(const Guid &room)
@@ -619,19 +626,21 @@ TDateTime TWareElement::GetStoreRoomFirstInDate(const Guid &room)
 HResult TWareElement::GetStoreRoomInQuantity(const TDateTime &first, const TDateTime &last, const Guid &room,
                                              int &out)
 {
-    return quantity(Format(QStringLiteral("select Sum(Amount) From RWareIn where WareIID=%0:s and StoreRoomIID=%1:s "
-                                          "and %2:s;"),
-                           {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
-                    out);
+    return quantity(
+        Format(QStringLiteral("select Sum(Amount) From RWareIn where WareIID=%0:s and StoreRoomIID=%1:s "
+                              "and %2:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
+        out);
 }
 
 HResult TWareElement::GetStoreRoomOutQuantity(const TDateTime &first, const TDateTime &last, const Guid &room,
                                               int &out)
 {
-    return quantity(Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s "
-                                          "and %2:s;"),
-                           {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
-                    out);
+    return quantity(
+        Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s "
+                              "and %2:s;"),
+               {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
+        out);
 }
 
 HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &last, int &out)
@@ -660,8 +669,9 @@ HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &la
 int TWareElement::computeStock()
 {
     return VariantToQuantity(queryOrNull(Format(
-        SelectDialectSQL(QStringLiteral("Select Amount From QWareStoreAll Where WareIID=%0:s;"),
-                         QStringLiteral("Select Amount From Fn_WareAllStorage() Fn_WareAllStorage Where WareIID=%0:s;")),
+        SelectDialectSQL(
+            QStringLiteral("Select Amount From QWareStoreAll Where WareIID=%0:s;"),
+            QStringLiteral("Select Amount From Fn_WareAllStorage() Fn_WareAllStorage Where WareIID=%0:s;")),
         {GuidToSQL(GetID())})));
 }
 
@@ -746,14 +756,16 @@ Currency TWareElement::GetRecentInPrice()
 
 Currency TWareElement::GetMaxInPrice()
 {
-    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
-                   InPrice);
+    return priceOr(
+        Format(QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+        InPrice);
 }
 
 Currency TWareElement::GetMinInPrice()
 {
-    return priceOr(Format(QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
-                   InPrice);
+    return priceOr(
+        Format(QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+        InPrice);
 }
 
 static QString weightedAverage(TDBBaseElement *e)
@@ -778,11 +790,12 @@ Currency TWareElement::GetInPerPrice()
 
 Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
 {
-    return priceOr(Format(QStringLiteral("Select %2:s as InPerPrice From RWareIn Where  WareIID=%0:s and (%1:s);"),
-                          {GuidToSQL(GetID()),
-                           Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)}),
-                           weightedAverage(this)}),
-                   InPrice);
+    return priceOr(
+        Format(QStringLiteral("Select %2:s as InPerPrice From RWareIn Where  WareIID=%0:s and (%1:s);"),
+               {GuidToSQL(GetID()),
+                Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)}),
+                weightedAverage(this)}),
+        InPrice);
 }
 
 Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
@@ -796,9 +809,9 @@ Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
 
 Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
 {
-    const QVariant v =
-        queryOrNull(Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s and StoreRoomIID=%2:s;"),
-                           {GuidToSQL(GetID()), weightedAverage(this), GuidToSQL(room)}));
+    const QVariant v = queryOrNull(
+        Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s and StoreRoomIID=%2:s;"),
+               {GuidToSQL(GetID()), weightedAverage(this), GuidToSQL(room)}));
     if (v.isNull() || !VarIsNumeric(v))
         return InPrice;
     return RoundCurrency(2, VariantToCurrency(v));
@@ -806,20 +819,23 @@ Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
 
 Currency TWareElement::GetOutPerPrice()
 {
-    return priceOr(Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where WareIID=%0:s;"),
-                          {GuidToSQL(GetID())}),
-                   OutPrice);
+    return priceOr(
+        Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where WareIID=%0:s;"),
+               {GuidToSQL(GetID())}),
+        OutPrice);
 }
 
 Currency TWareElement::GetMaxOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s;"),
+                          {GuidToSQL(GetID())}),
                    OutPrice);
 }
 
 Currency TWareElement::GetMinOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
+    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s;"),
+                          {GuidToSQL(GetID())}),
                    OutPrice);
 }
 
@@ -833,10 +849,11 @@ Currency TWareElement::GetRecentOutPrice()
 
 Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
 {
-    return priceOr(Format(QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s "
-                                         "order by EstablishTime Desc limit 1;"),
-                          {GuidToSQL(GetID()), GuidToSQL(customer)}),
-                   OutPrice);
+    return priceOr(
+        Format(QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s "
+                              "order by EstablishTime Desc limit 1;"),
+               {GuidToSQL(GetID()), GuidToSQL(customer)}),
+        OutPrice);
 }
 
 Currency TWareElement::GetSuggestedOutPrice(const Guid &customerId)

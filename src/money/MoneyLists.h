@@ -10,25 +10,25 @@ const TVoucherListKind &PayMoneyListKind();
 
 ZQ_KIND_LIST(TToDayReceiveMoney, ReceiveMoneyListKind, Period, Day, "{4BDFADBE-BBDC-4BDE-91B8-6B2052A5A523}",
              "本日收款单", "", GUID_TodayCheckManager)
-ZQ_KIND_LIST(TThisWeekReceiveMoney, ReceiveMoneyListKind, Period, Week, "{2D395868-8F37-4319-A835-BF966861CDAB}",
-             "本周收款单", "", GUID_NULL)
-ZQ_KIND_LIST(TThisMonthReceiveMoney, ReceiveMoneyListKind, Period, Month, "{C78FB280-8410-4104-889B-027E87EE47A7}",
-             "本月收款单", "", GUID_NULL)
+ZQ_KIND_LIST(TThisWeekReceiveMoney, ReceiveMoneyListKind, Period, Week,
+             "{2D395868-8F37-4319-A835-BF966861CDAB}", "本周收款单", "", GUID_NULL)
+ZQ_KIND_LIST(TThisMonthReceiveMoney, ReceiveMoneyListKind, Period, Month,
+             "{C78FB280-8410-4104-889B-027E87EE47A7}", "本月收款单", "", GUID_NULL)
 ZQ_KIND_LIST(TPriorMonthReceiveMoney, ReceiveMoneyListKind, Period, PriorMonth,
              "{715519DE-6CD9-4B69-BA59-AEAD2F02D26A}", "上月收款单", "", GUID_NULL)
-ZQ_KIND_LIST(TThisYearReceiveMoney, ReceiveMoneyListKind, Period, Year, "{E9E827CE-A248-48C9-A3B2-C274AD895AD9}",
-             "本年收款单", "", GUID_NULL)
+ZQ_KIND_LIST(TThisYearReceiveMoney, ReceiveMoneyListKind, Period, Year,
+             "{E9E827CE-A248-48C9-A3B2-C274AD895AD9}", "本年收款单", "", GUID_NULL)
 ZQ_KIND_LIST(TAllReceiveMoney, ReceiveMoneyListKind, All, Day, "{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}",
              "所有收款单", "所有收款单", GUID_NULL)
 
-ZQ_KIND_LIST(TTodayPayMoney, PayMoneyListKind, Period, Day, "{644B636A-9047-4949-8A4E-F087CE11CD53}", "本日付款单",
-             "", GUID_TodayCheckManager)
+ZQ_KIND_LIST(TTodayPayMoney, PayMoneyListKind, Period, Day, "{644B636A-9047-4949-8A4E-F087CE11CD53}",
+             "本日付款单", "", GUID_TodayCheckManager)
 ZQ_KIND_LIST(TThisWeekPayMoney, PayMoneyListKind, Period, Week, "{2D395868-8F37-4319-A835-BF966861CDAB}",
              "本周付款单", "", GUID_NULL)
 ZQ_KIND_LIST(TThisMonthPayMoney, PayMoneyListKind, Period, Month, "{C78FB280-8410-4104-889B-027E87EE47A7}",
              "本月付款单", "", GUID_NULL)
-ZQ_KIND_LIST(TPriorMonthPayMoney, PayMoneyListKind, Period, PriorMonth, "{F867CB1E-D0A1-4A50-B83D-0C6046E00F9D}",
-             "上月付款单", "", GUID_NULL)
+ZQ_KIND_LIST(TPriorMonthPayMoney, PayMoneyListKind, Period, PriorMonth,
+             "{F867CB1E-D0A1-4A50-B83D-0C6046E00F9D}", "上月付款单", "", GUID_NULL)
 ZQ_KIND_LIST(TThisYearPayMoney, PayMoneyListKind, Period, Year, "{F38D96F6-19D4-419A-B9DF-5F4D42E8E173}",
              "本年付款单", "", GUID_NULL)
 ZQ_KIND_LIST(TAllPayMoney, PayMoneyListKind, All, Day, "{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}", "所有付款单",

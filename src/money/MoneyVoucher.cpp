@@ -10,8 +10,9 @@ namespace zq {
 
 const QStringList &PayStyleNames()
 {
-    static const QStringList names = {QStringLiteral("现金"), QStringLiteral("承兑汇票"), QStringLiteral("电子汇兑"),
-                                      QStringLiteral("支票"), QStringLiteral("抵扣凭证")};
+    static const QStringList names = {QStringLiteral("现金"), QStringLiteral("承兑汇票"),
+                                      QStringLiteral("电子汇兑"), QStringLiteral("支票"),
+                                      QStringLiteral("抵扣凭证")};
     return names;
 }
 
@@ -113,24 +114,26 @@ void TMoneyVoucher::SetFieldValue(int column, const QVariant &value)
 
 QString TMoneyVoucher::GetSelectSQL()
 {
-    return Format(QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%0:s,%1:s,"
-                                 "EmployeeName, PayStyle,PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor From "
-                                 "%2:s where IID= %3:s;"),
-                  {kind_.NameColumn, kind_.PartnerColumn, kind_.Table, GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%0:s,%1:s,"
+                       "EmployeeName, PayStyle,PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor From "
+                       "%2:s where IID= %3:s;"),
+        {kind_.NameColumn, kind_.PartnerColumn, kind_.Table, GuidToSQL(GetID())});
 }
 
 QString TMoneyVoucher::GetInsertSQL()
 {
     if (Status != vsPosted && Status != vsRedCopy)
         return {};
-    return Format(QStringLiteral("insert into %15:s(IID,Comments,SN,VrDate,Status, %16:s,%17:s,EmployeeName, "
-                                 "PayStyle,PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor,ComeFrom) values "
-                                 "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,%13:s,%14:s);"),
-                  {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-                   QString::number(Status), QuoteStr(PartnerName), GuidToSQL(PartnerIID), QuoteStr(EmployeeName),
-                   QuoteStr(PayStyle), QString::number(PayStyleEx), DateTimeToSQL(AcceptDateFrom),
-                   DateTimeToSQL(AcceptDateToo), MoneyToSQL(Amount), QuoteStr(UseFor), QuoteStr(ComeFrom),
-                   kind_.Table, kind_.NameColumn, kind_.PartnerColumn});
+    return Format(
+        QStringLiteral("insert into %15:s(IID,Comments,SN,VrDate,Status, %16:s,%17:s,EmployeeName, "
+                       "PayStyle,PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor,ComeFrom) values "
+                       "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,%13:s,%14:s);"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
+         QuoteStr(PartnerName), GuidToSQL(PartnerIID), QuoteStr(EmployeeName), QuoteStr(PayStyle),
+         QString::number(PayStyleEx), DateTimeToSQL(AcceptDateFrom), DateTimeToSQL(AcceptDateToo),
+         MoneyToSQL(Amount), QuoteStr(UseFor), QuoteStr(ComeFrom), kind_.Table, kind_.NameColumn,
+         kind_.PartnerColumn});
 }
 
 QString TMoneyVoucher::GetInvalidateSQL()
@@ -218,16 +221,17 @@ QVariant TMoneyVoucher::GetViewContent()
     auto partner = GetPartner();
     const QVariant who = partner ? PageMarkup(partner->GetAnchorHtml()) : QVariant(PartnerName);
     const QString amount = kind_.Receive && !voided ? FormatAmountInWan(Amount) : Amount.toString();
-    return FillPageTemplate(voided ? kind_.VoidPageName : kind_.PageName,
-                            {SN, DateText(VrDate), Comments, who, amount, PayStyle, PageMarkup(GetLogHtml())});
+    return FillPageTemplate(
+        voided ? kind_.VoidPageName : kind_.PageName,
+        {SN, DateText(VrDate), Comments, who, amount, PayStyle, PageMarkup(GetLogHtml())});
 }
 
 // ---- List rows ----------------------------------------------------------------------------------
 
 QString MoneyColCaption(const TMoneyKind &kind, int column)
 {
-    static const char *captions[] = {"单据编号", "", "单位电话", "金额 ", "用途", "经办人", "付款方式", "付款日期",
-                                     "备注", "类型"};
+    static const char *captions[] = {"单据编号", "",         "单位电话", "金额 ", "用途",
+                                     "经办人",   "付款方式", "付款日期", "备注",  "类型"};
     if (column == 1)
         return kind.Receive ? QStringLiteral("付款单位") : QStringLiteral("收款单位");
     return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QString();
@@ -292,9 +296,21 @@ QVariant MoneySearchValue(TMoneyVoucher *d, int column)
     }
 }
 
-QString TSrchReceiveMoneyElement::GetOwnColCaption(int c) { return SearchColCaption(c); }
-int TSrchReceiveMoneyElement::GetOwnColFlags(int c) { return SearchColFlags(c); }
-QString TSrchPayMoneyElement::GetOwnColCaption(int c) { return SearchColCaption(c); }
-int TSrchPayMoneyElement::GetOwnColFlags(int c) { return SearchColFlags(c); }
+QString TSrchReceiveMoneyElement::GetOwnColCaption(int c)
+{
+    return SearchColCaption(c);
+}
+int TSrchReceiveMoneyElement::GetOwnColFlags(int c)
+{
+    return SearchColFlags(c);
+}
+QString TSrchPayMoneyElement::GetOwnColCaption(int c)
+{
+    return SearchColCaption(c);
+}
+int TSrchPayMoneyElement::GetOwnColFlags(int c)
+{
+    return SearchColFlags(c);
+}
 
 } // namespace zq

@@ -97,29 +97,32 @@ public:
 QString MoneyColCaption(const TMoneyKind &kind, int column);
 QVariant MoneyColValue(TMoneyVoucher *d, int column);
 int MoneyColFlags(const TMoneyKind &kind, int column);
-inline int MoneyColumnHidden(int column) { return column == 2 || column == 9 ? 1 : 0; }
+inline int MoneyColumnHidden(int column)
+{
+    return column == 2 || column == 9 ? 1 : 0;
+}
 QVariant MoneySearchValue(TMoneyVoucher *d, int column);
 
-#define ZQ_MONEY_ROWS(Base, Adv, Srch)                                                                        \
-    class Adv : public Base                                                                                   \
-    {                                                                                                         \
-    public:                                                                                                   \
-        int GetOwnColCount() override { return 10; }                                                          \
-        QString GetOwnColCaption(int c) override { return MoneyColCaption(Kind(), c); }                       \
-        QVariant GetOwnColValue(int c) override { return MoneyColValue(this, c); }                            \
-        int GetOwnColumnHidden(int c) override { return MoneyColumnHidden(c); }                               \
-        int GetOwnColFlags(int c) override { return MoneyColFlags(Kind(), c); }                               \
-        QString className() const override { return QStringLiteral(#Adv); }                                   \
-    };                                                                                                        \
-    class Srch : public Base                                                                                  \
-    {                                                                                                         \
-    public:                                                                                                   \
-        int GetOwnColCount() override { return 7; }                                                           \
-        QString GetOwnColCaption(int c) override;                                                             \
-        QVariant GetOwnColValue(int c) override { return MoneySearchValue(this, c); }                         \
-        int GetOwnColumnHidden(int) override { return 0; }                                                    \
-        int GetOwnColFlags(int c) override;                                                                   \
-        QString className() const override { return QStringLiteral(#Srch); }                                  \
+#define ZQ_MONEY_ROWS(Base, Adv, Srch)                                                                       \
+    class Adv : public Base                                                                                  \
+    {                                                                                                        \
+    public:                                                                                                  \
+        int GetOwnColCount() override { return 10; }                                                         \
+        QString GetOwnColCaption(int c) override { return MoneyColCaption(Kind(), c); }                      \
+        QVariant GetOwnColValue(int c) override { return MoneyColValue(this, c); }                           \
+        int GetOwnColumnHidden(int c) override { return MoneyColumnHidden(c); }                              \
+        int GetOwnColFlags(int c) override { return MoneyColFlags(Kind(), c); }                              \
+        QString className() const override { return QStringLiteral(#Adv); }                                  \
+    };                                                                                                       \
+    class Srch : public Base                                                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        int GetOwnColCount() override { return 7; }                                                          \
+        QString GetOwnColCaption(int c) override;                                                            \
+        QVariant GetOwnColValue(int c) override { return MoneySearchValue(this, c); }                        \
+        int GetOwnColumnHidden(int) override { return 0; }                                                   \
+        int GetOwnColFlags(int c) override;                                                                  \
+        QString className() const override { return QStringLiteral(#Srch); }                                 \
     };
 
 ZQ_MONEY_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)

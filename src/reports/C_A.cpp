@@ -115,8 +115,8 @@ void TC_AOrganRow::SetFieldValue(int index, const QVariant &v)
 
 QString TC_AOrganRow::GetColCaption(int column)
 {
-    static const char *const captions[10] = {"单据类型", "单据号", "公司名称", "经办人", "内容",
-                                             "金额", "绝对金额", "应收余额", "单据日期", "建立日期"};
+    static const char *const captions[10] = {"单据类型", "单据号",   "公司名称", "经办人",   "内容",
+                                             "金额",     "绝对金额", "应收余额", "单据日期", "建立日期"};
     if (column == 7 && provider_)
         return QStringLiteral("应付余额");
     return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
@@ -253,9 +253,9 @@ Currency TC_AWareElement::GetSum()
 
 QString TC_AWareElement::GetColCaption(int column)
 {
-    static const char *const captions[16] = {"单据类型", "单据编号", "库房", "公司名称", "配件编号", "配件名称",
-                                             "规格型号", "产地", "单位", "数量", "绝对数量", "单价",
-                                             "金额", "库存余量", "单据日期", "过账日期"};
+    static const char *const captions[16] = {
+        "单据类型", "单据编号", "库房",     "公司名称", "配件编号", "配件名称", "规格型号", "产地",
+        "单位",     "数量",     "绝对数量", "单价",     "金额",     "库存余量", "单据日期", "过账日期"};
     return column >= 0 && column < 16 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
 }
 
@@ -387,8 +387,9 @@ void TPlWareElement::SetFieldValue(int index, const QVariant &v)
 
 QString TPlWareElement::GetColCaption(int column)
 {
-    static const char *const captions[12] = {"单据类型", "库房", "配件编号", "工厂编码", "配件名称", "规格型号",
-                                             "车型",     "配件路径", "数量", "单价",     "金额",     "日期"};
+    static const char *const captions[12] = {"单据类型", "库房",     "配件编号", "工厂编码",
+                                             "配件名称", "规格型号", "车型",     "配件路径",
+                                             "数量",     "单价",     "金额",     "日期"};
     return column >= 0 && column < 12 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
 }
 
@@ -463,12 +464,14 @@ TC_AOrganCollection::TC_AOrganCollection(IOrganise *owner, bool provider) : owne
 
 QString TC_AOrganCollection::GetCaption()
 {
-    return owner_ ? Format(QStringLiteral("%s往来对帐单"), {owner_->GetCaption()}) : QStringLiteral("往来对帐单");
+    return owner_ ? Format(QStringLiteral("%s往来对帐单"), {owner_->GetCaption()})
+                  : QStringLiteral("往来对帐单");
 }
 
 QString TC_AOrganCollection::GetHref()
 {
-    return Format(QStringLiteral("%s.folders[%s]"), {owner_ ? owner_->GetHref() : QString(), GetID().toString()});
+    return Format(QStringLiteral("%s.folders[%s]"),
+                  {owner_ ? owner_->GetHref() : QString(), GetID().toString()});
 }
 
 Ref<TC_AOrganRow> TC_AOrganCollection::newRow()
@@ -495,7 +498,8 @@ QString TC_AOrganCollection::GetListSQL()
     if (opening.raw() != 0) {
         Ref<TC_AOrganRow> row = newRow();
         row->SetID(Guid::create());
-        row->ContentText = row->VrtypeName = provider_ ? QStringLiteral("期初应付") : QStringLiteral("期初应收");
+        row->ContentText = row->VrtypeName =
+            provider_ ? QStringLiteral("期初应付") : QStringLiteral("期初应收");
         row->Direct = true;
         row->Amount = row->Balance = Running = opening;
         row->VrDate = since;
@@ -505,21 +509,24 @@ QString TC_AOrganCollection::GetListSQL()
     const QString id = GuidToSQL(owner_ ? owner_->GetID() : GUID_NULL);
     if (provider_)
         return Format(SelectDialectSQL(
-                          QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
-                                         "Href,VrtypeName From [Fn_C/AProvider] where Provider_IID=%0:s order by VrDate "
-                                         "asc;"),
-                          QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
-                                         "Href,VrtypeName From Fn_ProviderCADetail() Fn_ProviderCADetail where "
-                                         "Provider_IID=%0:s order by VrDate asc;")),
+                          QStringLiteral(
+                              "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
+                              "Href,VrtypeName From [Fn_C/AProvider] where Provider_IID=%0:s order by VrDate "
+                              "asc;"),
+                          QStringLiteral(
+                              "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
+                              "Href,VrtypeName From Fn_ProviderCADetail() Fn_ProviderCADetail where "
+                              "Provider_IID=%0:s order by VrDate asc;")),
                       {id});
-    return Format(SelectDialectSQL(
-                      QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
-                                     "Href,VrtypeName From [Fn_C/ACustomer] where Customer_IID=%0:s order by VrDate "
-                                     "asc;"),
-                      QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
-                                     "Href,VrtypeName From Fn_CustomerCADetail() Fn_CustomerCADetail where "
-                                     "Customer_IID=%0:s order by VrDate asc;")),
-                  {id});
+    return Format(
+        SelectDialectSQL(
+            QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
+                           "Href,VrtypeName From [Fn_C/ACustomer] where Customer_IID=%0:s order by VrDate "
+                           "asc;"),
+            QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
+                           "Href,VrtypeName From Fn_CustomerCADetail() Fn_CustomerCADetail where "
+                           "Customer_IID=%0:s order by VrDate asc;")),
+        {id});
 }
 
 HResult TC_AOrganCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
@@ -554,20 +561,22 @@ QString TC_AWareCollection::GetCaption()
 
 QString TC_AWareCollection::GetHref()
 {
-    return Format(QStringLiteral("%s.folders[%s]"), {ware_ ? ware_->GetHref() : QString(), GetID().toString()});
+    return Format(QStringLiteral("%s.folders[%s]"),
+                  {ware_ ? ware_->GetHref() : QString(), GetID().toString()});
 }
 
 QString TC_AWareCollection::GetListSQL()
 {
     Running = {};
-    return Format(SelectDialectSQL(
-                      QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
-                                     "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From [Fn_C/AWare] where "
-                                     "WareIID=%0:s order by VrDate asc;"),
-                      QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
-                                     "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From Fn_WareCADetail() "
-                                     "Fn_WareCADetail  where WareIID=%0:s order by VrDate asc;")),
-                  {GuidToSQL(ware_ ? ware_->GetID() : GUID_NULL)});
+    return Format(
+        SelectDialectSQL(
+            QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
+                           "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From [Fn_C/AWare] where "
+                           "WareIID=%0:s order by VrDate asc;"),
+            QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
+                           "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From Fn_WareCADetail() "
+                           "Fn_WareCADetail  where WareIID=%0:s order by VrDate asc;")),
+        {GuidToSQL(ware_ ? ware_->GetID() : GUID_NULL)});
 }
 
 HResult TC_AWareCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
@@ -601,14 +610,15 @@ QString TMarkedStockCollection::GetListSQL()
     if (!conn)
         return {};
     // The marker is compared as the GUID text stored in ComeFrom.
-    return Format(SelectDialectSQL(
-                      QStringLiteral("select IID,Comments,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,"
-                                     "StoreRoomIID,WareIID From [Fn_C/AWare] where ComeFrom=%0:s order by "
-                                     "EstablishTime asc;"),
-                      QStringLiteral("select IID,Comments,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,"
-                                     "StoreRoomIID,WareIID From Fn_WareCADetail() Fn_WareCADetail where ComeFrom=%0:s "
-                                     "order by EstablishTime asc;")),
-                  {conn->QuoteStr(marker_.toString())});
+    return Format(
+        SelectDialectSQL(
+            QStringLiteral("select IID,Comments,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,"
+                           "StoreRoomIID,WareIID From [Fn_C/AWare] where ComeFrom=%0:s order by "
+                           "EstablishTime asc;"),
+            QStringLiteral("select IID,Comments,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,"
+                           "StoreRoomIID,WareIID From Fn_WareCADetail() Fn_WareCADetail where ComeFrom=%0:s "
+                           "order by EstablishTime asc;")),
+        {conn->QuoteStr(marker_.toString())});
 }
 
 HResult TMarkedStockCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

@@ -17,10 +17,7 @@ inline constexpr Guid GUID_InitStockCollection = Guid::literal("{D6DE47CD-C32B-4
 inline constexpr Guid GUID_PLWareCollection = Guid::literal("{743E78DE-CA36-4EBD-9CB4-4A46AEC3DB60}");
 
 // The base of every statement row.
-class TBaseC_A : public TAggregateParentUniqueElement,
-                 public IListItemEx,
-                 public ISumAble,
-                 public ILinkedRow
+class TBaseC_A : public TAggregateParentUniqueElement, public IListItemEx, public ISumAble, public ILinkedRow
 {
     ZQ_FORWARD_IINTERFACE(TAggregateParentUniqueElement)
 public:
@@ -175,7 +172,8 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     QString className() const override
     {
-        return provider_ ? QStringLiteral("TC_AProviderCollection") : QStringLiteral("TC_ACustomerCollection");
+        return provider_ ? QStringLiteral("TC_AProviderCollection")
+                         : QStringLiteral("TC_ACustomerCollection");
     }
 
 protected:

@@ -15,9 +15,10 @@ Currency documentsSum(IAdoAccountBookElement *book, ISqlDataConn *conn, const ch
 {
     const QString f = QString::fromLatin1(function);
     QVariant v;
-    conn->QueryValueOrNull(book->SelectSQL(QStringLiteral("select Sum(WareAmount+Freight) From ") + f,
-                                           QStringLiteral("select Sum(WareAmount+Freight) From %1() %1").arg(f)),
-                           v);
+    conn->QueryValueOrNull(
+        book->SelectSQL(QStringLiteral("select Sum(WareAmount+Freight) From ") + f,
+                        QStringLiteral("select Sum(WareAmount+Freight) From %1() %1").arg(f)),
+        v);
     return currencyFromVariant(v).value_or(Currency());
 }
 
@@ -37,7 +38,8 @@ TProfitPageElement::TProfitPageElement() : TDBDynHtmlPageELement(QString())
 
 QString TProfitPageElement::GetHref()
 {
-    return Format(QStringLiteral("%s.folders[%s]"), {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+    return Format(QStringLiteral("%s.folders[%s]"),
+                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
 }
 
 HResult TProfitPageElement::DoLoad()

@@ -60,10 +60,11 @@ HResult TOrganBalanceList::CreateItemFromFields(IRecordset *fields, Ref<IInterfa
 
 QString TReceiveAbleCustomer::GetListSQL()
 {
-    const QString columns = QStringLiteral(
-        "select  IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,CustomerName,Spokesman_Name,"
-        "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PriceRate,PriceStyle,MaxReceiveAble,ReceiveAble "
-        "From ");
+    const QString columns = QStringLiteral("select  IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, "
+                                           "SerialCode,CustomerName,Spokesman_Name,"
+                                           "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,"
+                                           "PriceRate,PriceStyle,MaxReceiveAble,ReceiveAble "
+                                           "From ");
     const QString from = SavedQuerySQL(QStringLiteral("Fn_ReceiveAbleCustomer"));
     return from.isEmpty() ? QString() : columns + from + QLatin1Char(';');
 }
@@ -75,9 +76,10 @@ Ref<TDBBaseElement> TReceiveAbleCustomer::newRow()
 
 QString TPayAbleProvider::GetListSQL()
 {
-    const QString columns = QStringLiteral(
-        "select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, SerialCode,ProviderName,Spokesman_Name,"
-        "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PayAble From ");
+    const QString columns =
+        QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, "
+                       "SerialCode,ProviderName,Spokesman_Name,"
+                       "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PayAble From ");
     const QString from = SavedQuerySQL(QStringLiteral("Fn_PayAbleProvider"));
     return from.isEmpty() ? QString() : columns + from + QLatin1Char(';');
 }

@@ -9,7 +9,8 @@
 
 namespace zq {
 
-inline constexpr Guid GUID_BusinessperformanceManager = Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
+inline constexpr Guid GUID_BusinessperformanceManager =
+    Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
 inline constexpr Guid GUID_ReceiveAbleCustomer = Guid::literal("{CBA1C5DE-26EF-42C1-AF50-CB48EF0CDCCE}");
 inline constexpr Guid GUID_PayAbleProvider = Guid::literal("{831EADBF-8629-4629-8A9E-379598F9F68B}");
 

@@ -25,16 +25,16 @@ const QString WareColumns = QStringLiteral(
     "IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
 // On the file engine the two moments are read as their stored text, which the part reads straight
 // into its value: a typed moment costs a round of local-time conversions per value.
-const QString FileWareColumns = QStringLiteral(
-    "IID,PathIID,Status,Comments,EstablishTime||'' as EstablishTime,ModifiedTime||'' as ModifiedTime,Frequency,"
-    "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,UnitisDecimal,OtherDeploy,"
-    "BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
+const QString FileWareColumns =
+    QStringLiteral("IID,PathIID,Status,Comments,EstablishTime||'' as EstablishTime,ModifiedTime||'' as "
+                   "ModifiedTime,Frequency,"
+                   "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,"
+                   "UnitisDecimal,OtherDeploy,"
+                   "BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
 
 } // namespace
 
-TStockFigures::TStockFigures(IAdoAccountBookElement *book, const Guid &room)
-    : book_(book), room_(room)
-{}
+TStockFigures::TStockFigures(IAdoAccountBookElement *book, const Guid &room) : book_(book), room_(room) {}
 
 Ref<ISqlDataConn> TStockFigures::conn()
 {
@@ -102,8 +102,9 @@ void TStockFigures::loadReceipts()
     inPerPrice_.emplace();
     lastIn_.emplace();
     inPerPriceRead_ = readReceipts(
-        QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) end, "
-                       "max(VrDate) from RWareIn group by WareIID;"),
+        QStringLiteral(
+            "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) end, "
+            "max(VrDate) from RWareIn group by WareIID;"),
         *inPerPrice_, *lastIn_, nullptr);
 }
 
@@ -113,8 +114,9 @@ void TStockFigures::loadRoomReceipts()
     roomLastIn_.emplace();
     roomFirstIn_.emplace();
     roomInPerPriceRead_ = readReceipts(
-        Format(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
-                              "end, max(VrDate), min(VrDate) from RWareIn where StoreRoomIID=%0:s group by WareIID;"),
+        Format(QStringLiteral(
+                   "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
+                   "end, max(VrDate), min(VrDate) from RWareIn where StoreRoomIID=%0:s group by WareIID;"),
                {guidSql(room_)}),
         *roomInPerPrice_, *roomLastIn_, &*roomFirstIn_);
 }
@@ -152,7 +154,8 @@ void TStockFigures::loadWares()
                                        {guidSql(room_)});
     try {
         const QString columns = c->GetDialect().Select(FileWareColumns, WareColumns);
-        Ref<IRecordset> rs = c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {columns, where}));
+        Ref<IRecordset> rs =
+            c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {columns, where}));
         for (; rs && !rs->Eof(); rs->Next()) {
             Ref<TAdvWareElement> ware = make<TAdvWareElement>();
             ware->SetAccountBook(book_.get());
@@ -186,7 +189,8 @@ Currency TStockFigures::InPerPrice(const Guid &ware, IWareElement *part)
     if (!inPerPrice_)
         loadReceipts();
     auto it = inPerPrice_->constFind(ware);
-    return it != inPerPrice_->constEnd() ? *it : missingPrice(inPerPriceRead_, part, &IWareElement::GetInPerPrice);
+    return it != inPerPrice_->constEnd() ? *it
+                                         : missingPrice(inPerPriceRead_, part, &IWareElement::GetInPerPrice);
 }
 
 Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
@@ -205,8 +209,9 @@ Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
         recentInPriceRead_ = readCurrencies(sql, *recentInPrice_, false);
     }
     auto it = recentInPrice_->constFind(ware);
-    return it != recentInPrice_->constEnd() ? *it
-                                            : missingPrice(recentInPriceRead_, part, &IWareElement::GetRecentInPrice);
+    return it != recentInPrice_->constEnd()
+               ? *it
+               : missingPrice(recentInPriceRead_, part, &IWareElement::GetRecentInPrice);
 }
 
 TDateTime TStockFigures::LastInDate(const Guid &ware)
@@ -347,10 +352,11 @@ void TStockFigures::loadMonth()
     const QString range = c->BetweenDatesSQL(QStringLiteral("VrDate"), month.Start, month.End - 1.0 / 86400);
     for (const auto &[table, out] : {std::pair{QStringLiteral("RWareIn"), &*monthIn_},
                                      std::pair{QStringLiteral("RWareOut"), &*monthOut_}})
-        readQuantities(Format(QStringLiteral("select WareIID, Sum(Amount) from %0:s where StoreRoomIID=%1:s and %2:s "
-                                             "group by WareIID;"),
-                              {table, guidSql(room_), range}),
-                       *out);
+        readQuantities(
+            Format(QStringLiteral("select WareIID, Sum(Amount) from %0:s where StoreRoomIID=%1:s and %2:s "
+                                  "group by WareIID;"),
+                   {table, guidSql(room_), range}),
+            *out);
 }
 
 int TStockFigures::MonthIn(const Guid &ware)
@@ -382,9 +388,9 @@ void TStockFigures::loadOutHistory()
                        {c->BetweenDatesSQL(QStringLiteral("VrDate"), first, last)});
     }
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("select WareIID, %0:s from RWareOut where StoreRoomIID=%1:s group by WareIID;"),
-                   {sums.join(QStringLiteral(", ")), guidSql(room_)}));
+        Ref<IRecordset> rs = c->OpenRecordset(Format(
+            QStringLiteral("select WareIID, %0:s from RWareOut where StoreRoomIID=%1:s group by WareIID;"),
+            {sums.join(QStringLiteral(", ")), guidSql(room_)}));
         for (; rs && !rs->Eof(); rs->Next())
             outHistory_->insert(VariantToGuid(rs->Value(0)),
                                 {VariantToQuantity(rs->Value(1)), VariantToQuantity(rs->Value(2)),

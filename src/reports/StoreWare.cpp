@@ -96,7 +96,8 @@ bool TStoreWareRow::getInterface(const Guid &iid, void **out)
         GetAccountBookSyntax();
         return bookLink_->getInterface(iid, out);
     }
-    return answerInterfaces<IImageAble>(this, iid, out) || TAggregateParentUniqueElement::getInterface(iid, out);
+    return answerInterfaces<IImageAble>(this, iid, out) ||
+           TAggregateParentUniqueElement::getInterface(iid, out);
 }
 
 Ref<IAccountBookSyntax> TStoreWareRow::GetAccountBookSyntax()
@@ -203,7 +204,8 @@ Ref<IStoreRoomList> TStoreWarebyAllRow::rooms()
     if (Figures)
         return Figures->Rooms();
     Ref<IAdoAccountBookElement> book = AccountBook();
-    return book ? query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString())) : Ref<IStoreRoomList>();
+    return book ? query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString()))
+                : Ref<IStoreRoomList>();
 }
 
 int TStoreWarebyAllRow::GetColCount()
@@ -216,9 +218,10 @@ int TStoreWarebyAllRow::GetColCount()
 QString TStoreWarebyAllRow::GetColCaption(int column)
 {
     static const char *const captions[22] = {
-        "配件编号", "工厂编号", "名称", "规格型号", "产地", "车型", "配件路径", "配件位置", "单位", "总量",
-        "结存单价", "合计(结存单价)", "最近进价", "合计(最近进价)", "参考进价", "合计(参考进价)", "参考销价",
-        "合计(参考销价)", "最后入库日", "库存日", "库存月", "库存年"};
+        "配件编号",   "工厂编号",       "名称",     "规格型号",       "产地",     "车型",
+        "配件路径",   "配件位置",       "单位",     "总量",           "结存单价", "合计(结存单价)",
+        "最近进价",   "合计(最近进价)", "参考进价", "合计(参考进价)", "参考销价", "合计(参考销价)",
+        "最后入库日", "库存日",         "库存月",   "库存年"};
     if (column >= 0 && column < 22)
         return QString::fromUtf8(captions[column]);
     if (column < 22)
@@ -356,11 +359,19 @@ int TStoreWarebyAllRow::GetColFlags(int column)
 
 QString TStoreWarebyStoreRoomRow::GetColCaption(int column)
 {
-    static const char *const captions[26] = {
-        "配件编号", "工厂编号", "名称", "规格型号", "产地", "车型", "配件路径", "配件位置", "单位", "存量",
-        "加权进价", "合计(加权进价)", "本库加权进价", "合计(本库加权进价)", "参考进价", "合计(参考进价)",
-        "参考销价", "合计(参考销价)", "本月入 ", "本月出 ", "库房", "仓位", "最佳库存(估算)", "订货量(建议)",
-        "订货金额(建议)", "库存评价"};
+    static const char *const captions[26] = {"配件编号",       "工厂编号",
+                                             "名称",           "规格型号",
+                                             "产地",           "车型",
+                                             "配件路径",       "配件位置",
+                                             "单位",           "存量",
+                                             "加权进价",       "合计(加权进价)",
+                                             "本库加权进价",   "合计(本库加权进价)",
+                                             "参考进价",       "合计(参考进价)",
+                                             "参考销价",       "合计(参考销价)",
+                                             "本月入 ",        "本月出 ",
+                                             "库房",           "仓位",
+                                             "最佳库存(估算)", "订货量(建议)",
+                                             "订货金额(建议)", "库存评价"};
     return column >= 0 && column < 26 ? QString::fromUtf8(captions[column]) : QString();
 }
 
@@ -368,8 +379,9 @@ Currency TStoreWarebyStoreRoomRow::p3()
 {
     if (!p3_) {
         Ref<IWareElement> w = GetWare();
-        p3_ = !w ? Currency()
-                 : Figures ? Figures->RoomInPerPrice(WareIID, w.get()) : w->GetStoreRoomInPerPrice(roomID());
+        p3_ = !w        ? Currency()
+              : Figures ? Figures->RoomInPerPrice(WareIID, w.get())
+                        : w->GetStoreRoomInPerPrice(roomID());
     }
     return *p3_;
 }
@@ -543,8 +555,9 @@ HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface>
 QString TAllStoreWareCollection::GetListSQL()
 {
     startLoad();
-    return SelectDialectSQL(QStringLiteral("SELECT WareIID, Amount FROM Fn_WareStorageByAll;"),
-                            QStringLiteral("SELECT WareIID, Amount FROM Fn_WareAllStorage() Fn_WareAllStorage;"));
+    return SelectDialectSQL(
+        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareStorageByAll;"),
+        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareAllStorage() Fn_WareAllStorage;"));
 }
 
 QString TAllStoreWareCollection::GetCountSQL()
@@ -585,8 +598,8 @@ QString TStoreWareByStoreRommCollection::GetCountSQL()
 HResult TStoreWareByStoreRommCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
 {
     const HResult r = TStockListBase::CreateItemFromFields(fields, element);
-    if (auto *row = dynamic_cast<TStoreWarebyStoreRoomRow *>(static_cast<IParentUniqueElement *>(
-            query<IParentUniqueElement>(element).get())))
+    if (auto *row = dynamic_cast<TStoreWarebyStoreRoomRow *>(
+            static_cast<IParentUniqueElement *>(query<IParentUniqueElement>(element).get())))
         row->StoreRoom = room_;
     return r;
 }

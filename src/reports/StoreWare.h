@@ -77,7 +77,10 @@ private:
 };
 
 // A row of "配件库存分布": 22 columns and one hidden column per store room with two or more rooms.
-class TStoreWarebyAllRow : public TStoreWareRow, public IListItemEx, public ILinkedRow, public IContextMenuAble
+class TStoreWarebyAllRow : public TStoreWareRow,
+                           public IListItemEx,
+                           public ILinkedRow,
+                           public IContextMenuAble
 {
     ZQ_INTERFACES(TStoreWareRow, IListItemEx, ILinkedRow, IContextMenuAble)
 public:
@@ -88,7 +91,10 @@ public:
     int GetColumnHidden(int column) override;
     int GetColFlags(int column) override;
     QString GetTargetPath() override { return TargetPath(); }
-    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override { return AppendWareMenu(items); }
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override
+    {
+        return AppendWareMenu(items);
+    }
     QString className() const override { return QStringLiteral("TStoreWarebyAllRow"); }
 
 private:
@@ -115,7 +121,10 @@ public:
     int GetColumnHidden(int column) override;
     int GetColFlags(int column) override;
     QString GetTargetPath() override { return TargetPath(); }
-    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override { return AppendWareMenu(items); }
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override
+    {
+        return AppendWareMenu(items);
+    }
 
     int MonthIn();
     int MonthOut();

@@ -91,8 +91,8 @@ QString TLedgerRowBase::wareText(int which)
 
 QString TAdvInWareRow::GetColCaption(int column)
 {
-    static const char *const captions[11] = {"配件编号", "名称", "规格型号", "路径", "数量", "单价",
-                                             "合计", "库房", "供货商", "日期", "过账时间"};
+    static const char *const captions[11] = {"配件编号", "名称", "规格型号", "路径", "数量",    "单价",
+                                             "合计",     "库房", "供货商",   "日期", "过账时间"};
     return column >= 0 && column < 11 ? QString::fromUtf8(captions[column]) : QString();
 }
 
@@ -160,8 +160,10 @@ QString TAdvInWareRow::GetTargetPath()
 QString TAdvOutLedgerWareRow::GetColCaption(int column)
 {
     static const char *const captions[17] = {
-        "配件编号", "名称", "规格型号", "路径", "数量", "单价", "合计", "参考进价", "参考进价合计", "加权进价",
-        "加权进价合计", "本库加权进价", "本库加权进价合计", "库房", "客户", "日期", "过账时间"};
+        "配件编号",     "名称",         "规格型号",         "路径",         "数量",
+        "单价",         "合计",         "参考进价",         "参考进价合计", "加权进价",
+        "加权进价合计", "本库加权进价", "本库加权进价合计", "库房",         "客户",
+        "日期",         "过账时间"};
     return column >= 0 && column < 17 ? QString::fromUtf8(captions[column]) : QString();
 }
 
@@ -268,7 +270,8 @@ int TAdvOutLedgerWareRow::GetColFlags(int column)
 QString TLedgerCollection::GetHref()
 {
     const QString prefix = pathPrefix();
-    return prefix.isEmpty() ? QString() : Format(QStringLiteral("%s.folders[%s]"), {prefix, GetID().toString()});
+    return prefix.isEmpty() ? QString()
+                            : Format(QStringLiteral("%s.folders[%s]"), {prefix, GetID().toString()});
 }
 
 HResult TLedgerCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
@@ -316,15 +319,17 @@ Ref<TLedgerRowBase> TOutLedgerWareCollection::newRow()
 
 QString TTodayInWare::GetListSQL()
 {
-    return Format(QStringLiteral("select %0:s,EstablishTime From RWareIn where (%1:s)  order by EstablishTime desc;"),
-                  {InColumns, todayCondition()});
+    return Format(
+        QStringLiteral("select %0:s,EstablishTime From RWareIn where (%1:s)  order by EstablishTime desc;"),
+        {InColumns, todayCondition()});
 }
 
 QString TAllInWare::GetListSQL()
 {
-    return Format(QStringLiteral("select %0:s,VrDate,EstablishTime From RWareIn   order by VrDate desc, EstablishTime "
-                                 "desc;"),
-                  {InColumns});
+    return Format(
+        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareIn   order by VrDate desc, EstablishTime "
+                       "desc;"),
+        {InColumns});
 }
 
 QString TAllInWare::pathPrefix()
@@ -334,7 +339,8 @@ QString TAllInWare::pathPrefix()
 
 QString TProviderInWare::GetCaption()
 {
-    return provider_ ? Format(QStringLiteral("%s 购货清单"), {provider_->GetCaption()}) : QStringLiteral("购货清单");
+    return provider_ ? Format(QStringLiteral("%s 购货清单"), {provider_->GetCaption()})
+                     : QStringLiteral("购货清单");
 }
 
 QString TProviderInWare::GetHint()
@@ -345,9 +351,10 @@ QString TProviderInWare::GetHint()
 
 QString TProviderInWare::GetListSQL()
 {
-    return Format(QStringLiteral("select %0:s,VrDate,EstablishTime From RWareIn where ProviderIID=%1:s   order by "
-                                 "VrDate desc, EstablishTime desc;"),
-                  {InColumns, GuidToSQL(provider_ ? provider_->GetID() : GUID_NULL)});
+    return Format(
+        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareIn where ProviderIID=%1:s   order by "
+                       "VrDate desc, EstablishTime desc;"),
+        {InColumns, GuidToSQL(provider_ ? provider_->GetID() : GUID_NULL)});
 }
 
 QString TProviderInWare::GetCountSQL()
@@ -358,14 +365,16 @@ QString TProviderInWare::GetCountSQL()
 
 QString TTodayOutWare::GetListSQL()
 {
-    return Format(QStringLiteral("select %0:s,EstablishTime From RWareOut where (%1:s)   order by EstablishTime desc;"),
-                  {OutColumns, todayCondition()});
+    return Format(
+        QStringLiteral("select %0:s,EstablishTime From RWareOut where (%1:s)   order by EstablishTime desc;"),
+        {OutColumns, todayCondition()});
 }
 
 QString TAllOutWare::GetListSQL()
 {
-    return Format(QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut   order by EstablishTime desc;"),
-                  {OutColumns});
+    return Format(
+        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut   order by EstablishTime desc;"),
+        {OutColumns});
 }
 
 QString TAllOutWare::pathPrefix()
@@ -375,14 +384,16 @@ QString TAllOutWare::pathPrefix()
 
 QString TCustomerOutWare::GetCaption()
 {
-    return customer_ ? Format(QStringLiteral("%s购货清单"), {customer_->GetCaption()}) : QStringLiteral("购货清单");
+    return customer_ ? Format(QStringLiteral("%s购货清单"), {customer_->GetCaption()})
+                     : QStringLiteral("购货清单");
 }
 
 QString TCustomerOutWare::GetListSQL()
 {
-    return Format(QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut where CustomerIID=%1:s   order by "
-                                 "EstablishTime desc;"),
-                  {OutColumns, GuidToSQL(customer_ ? customer_->GetID() : GUID_NULL)});
+    return Format(
+        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut where CustomerIID=%1:s   order by "
+                       "EstablishTime desc;"),
+        {OutColumns, GuidToSQL(customer_ ? customer_->GetID() : GUID_NULL)});
 }
 
 QString TCustomerOutWare::GetCountSQL()

@@ -190,7 +190,10 @@ protected:
 class TCustomerOutWare : public TOutLedgerWareCollection
 {
 public:
-    explicit TCustomerOutWare(ICustomerElement *customer) : customer_(customer) { SetID(GUID_CustomerOutWare); }
+    explicit TCustomerOutWare(ICustomerElement *customer) : customer_(customer)
+    {
+        SetID(GUID_CustomerOutWare);
+    }
     QString GetCaption() override;
     QString GetHint() override { return GetCaption(); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }

@@ -36,8 +36,7 @@ QString applicationTitle(IProgram *program)
 TAccountBookElementShortCut::TAccountBookElementShortCut(IProgram *program, const Guid &id,
                                                          const AccountBookAddress &address)
     : id_(id), address_(address), program_(program)
-{
-}
+{}
 
 QString TAccountBookElementShortCut::baseKey() const
 {
@@ -67,9 +66,9 @@ QString TAccountBookElementShortCut::FrequencyText(int frequency)
 
 QString TAccountBookElementShortCut::GetColCaption(int column)
 {
-    static const QStringList captions{QStringLiteral("帐套名称"), QStringLiteral("上次状态"), QStringLiteral("路径"),
-                                      QStringLiteral("版本"), QStringLiteral("访问频率"),
-                                      QStringLiteral("最后登陆时间")};
+    static const QStringList captions{QStringLiteral("帐套名称"), QStringLiteral("上次状态"),
+                                      QStringLiteral("路径"),     QStringLiteral("版本"),
+                                      QStringLiteral("访问频率"), QStringLiteral("最后登陆时间")};
     return column >= 0 && column < captions.size() ? captions[column] : QString();
 }
 
@@ -155,8 +154,10 @@ void TAccountBookElementShortCut::SetAsDefault(TNotifyEvent onChanged)
 {
     if (!program_)
         return;
-    const QString text = Format(QStringLiteral("确认将该帐套\r\n\r\n%s\r\n%s\r\n\r\n设置为默认帐套"), {caption_, address_});
-    if (program_->MessageBox(text, QStringLiteral("确认设置为默认帐套"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    const QString text =
+        Format(QStringLiteral("确认将该帐套\r\n\r\n%s\r\n%s\r\n\r\n设置为默认帐套"), {caption_, address_});
+    if (program_->MessageBox(text, QStringLiteral("确认设置为默认帐套"), MB_OKCANCEL | MB_ICONQUESTION) !=
+        IDOK)
         return;
     TOption(baseKey()).SetDefaultUNC(address_);
     if (onChanged)
@@ -176,8 +177,9 @@ void TAccountBookElementShortCut::TestTarget(TNotifyEvent onChanged)
         version_ = book->GetVersion();
         SaveToRegistry();
         book = nullptr;
-        program_->MessageBox(Format(QStringLiteral("帐套%0:s\r\n版本%1:s\r\n数据文件测试正确"), {address_, version_}),
-                             title, MB_ICONINFORMATION);
+        program_->MessageBox(
+            Format(QStringLiteral("帐套%0:s\r\n版本%1:s\r\n数据文件测试正确"), {address_, version_}), title,
+            MB_ICONINFORMATION);
         if (onChanged)
             onChanged();
     } else {
@@ -196,7 +198,8 @@ void TAccountBookElementShortCut::Unregister(TNotifyEvent onChanged)
         onChanged();
 }
 
-HResult TAccountBookElementShortCut::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+HResult TAccountBookElementShortCut::GetMenuItems(TMenuItemDynArray &items, const Guid &,
+                                                  TNotifyEvent onChanged)
 {
     // Each action keeps the shortcut alive for as long as the menu holds it.
     Ref<TAccountBookElementShortCut> self(this);

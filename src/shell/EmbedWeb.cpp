@@ -80,7 +80,8 @@ void TEmbeddedWB::Navigate(const QString &url)
         return;
     }
     const QString scheme = target.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
         QDesktopServices::openUrl(target);
 }
 
@@ -120,8 +121,8 @@ QVariant TEmbeddedWB::loadResource(int type, const QUrl &name)
 
 void TEmbeddedWB::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QPoint global = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(0, 0))
-                                                                          : event->globalPos();
+    const QPoint global =
+        event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(0, 0)) : event->globalPos();
     // On selected text, and without a menu of the window, the view's own menu.
     if (!popupMenu_ || textCursor().hasSelection()) {
         std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));

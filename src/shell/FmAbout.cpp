@@ -23,7 +23,8 @@ const char *const kWebPage = "https://www.quendrix.example";
 
 QLabel *linkLabel(const QString &url, const QString &text)
 {
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>").arg(url, text.toHtmlEscaped()));
+    auto *label = new QLabel(
+        QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>").arg(url, text.toHtmlEscaped()));
     label->setOpenExternalLinks(true);
     label->setCursor(Qt::PointingHandCursor);
     return label;
@@ -43,7 +44,8 @@ QList<QPair<QString, QString>> RuntimeLibraryVersions()
             list << qMakePair(part.left(blank), part.mid(blank + 1));
     }
     list << qMakePair(QStringLiteral("zlib"), QString::fromLatin1(zlibVersion()));
-    const QString ssl = QSslSocket::supportsSsl() ? QSslSocket::sslLibraryVersionString() : QStringLiteral("未安装");
+    const QString ssl =
+        QSslSocket::supportsSsl() ? QSslSocket::sslLibraryVersionString() : QStringLiteral("未安装");
     list << qMakePair(QStringLiteral("TLS"), ssl);
     return list;
 }
@@ -73,7 +75,8 @@ TFmAbout::TFmAbout(const QString &programCaption, const QString &version, QWidge
     const QList<QPair<QString, QString>> libraries = RuntimeLibraryVersions();
     QString pageView;
     GetPageViewVersion(pageView);
-    ieVersion_ = new QLabel(QStringLiteral("界面和页面: Qt ") + (pageView.isEmpty() ? QStringLiteral("Unknown") : pageView));
+    ieVersion_ = new QLabel(QStringLiteral("界面和页面: Qt ") +
+                            (pageView.isEmpty() ? QStringLiteral("Unknown") : pageView));
     inner->addWidget(ieVersion_);
     QString clients;
     GetDatabaseClientVersion(clients);

@@ -55,8 +55,6 @@ bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
     return false;
 }
 
-
-
 } // namespace
 
 std::function<int(TFmAccount &form)> TFmAccount::Runner;
@@ -277,8 +275,9 @@ bool TFmAccount::ValidateNew()
 {
     const QString name = eUserName_->text();
     if (name.isEmpty()) {
-        warn(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,该项为必填项"), {lUserName_->text()}),
-             eUserName_);
+        warn(
+            Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,该项为必填项"), {lUserName_->text()}),
+            eUserName_);
         return false;
     }
     if (work_ && work_->IsUserNameTaken(name)) {
@@ -320,7 +319,8 @@ bool TFmAccount::rightsChangeAllowed()
     Ref<IAdoAccountBookElement> book = work_->GetAccountBook();
     Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
     if (login && login->GetID() == work_->GetID()) {
-        warn(Format(QStringLiteral("用户帐户 %s 是当前登录的帐户,不能取消其管理用户的权限"), {work_->UserName}),
+        warn(Format(QStringLiteral("用户帐户 %s 是当前登录的帐户,不能取消其管理用户的权限"),
+                    {work_->UserName}),
              grid_);
         return false;
     }
@@ -354,7 +354,8 @@ void InstallUserForms(bool install)
         form->SetAccountBook(user->GetAccountBook().get());
         return form;
     });
-    TSQLAccountElementOP::SetResetPasswordPrompt([](QString &password) { return AskResetPassword(password); });
+    TSQLAccountElementOP::SetResetPasswordPrompt(
+        [](QString &password) { return AskResetPassword(password); });
 }
 
 } // namespace zq

@@ -252,7 +252,8 @@ Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path)
     if (GetZqProgram(program))
         book = program->OpenJetAccountBook(path);
     if (!book) {
-        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"), MB_OK);
+        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"),
+                    MB_OK);
         return {};
     }
     if (check.damaged) {
@@ -294,7 +295,8 @@ void TFmLogin::SelectFromRecent()
     }
     SetAccountBook(nullptr);
     QString text = Format(QStringLiteral("无法连接到该帐套 %s"), {shortcut->GetCaption()});
-    if (auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get()); program && !program->LastOpenError().isEmpty())
+    if (auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
+        program && !program->LastOpenError().isEmpty())
         text += QStringLiteral("\r\n\r\n") + program->LastOpenError();
     showMessage(text, QStringLiteral("帐套错误"), MB_ICONERROR);
 }
@@ -341,7 +343,8 @@ void TAccountBookFileDialog::accept()
     if (GetZqProgram(program))
         book = program->OpenJetAccountBook(files.constFirst());
     if (!book) {
-        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"), MB_OK);
+        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"),
+                    MB_OK);
         return;
     }
     book->Close();
@@ -369,7 +372,8 @@ void TFmCopyRight::paintEvent(QPaintEvent *)
     const QString version = GlobalProgram ? GlobalProgram->GetVersion() : QString();
     p.drawText(QRect(20, 170, 355, 24), Qt::AlignLeft | Qt::AlignVCenter,
                Format(QStringLiteral("版本 %s"), {version}));
-    p.drawText(QRect(20, 196, 355, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("正在启动，请稍候..."));
+    p.drawText(QRect(20, 196, 355, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("正在启动，请稍候..."));
     p.setPen(QPen(QColor(0, 0, 128), 4));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));

@@ -197,9 +197,21 @@ void TMainStatusBar::drawStateIcon(QPainter &p, const QPoint &at, int image)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r(at, QSize(12, 12));
     switch (image) {
-    case 0: p.setBrush(QColor(40, 170, 60)); p.setPen(Qt::NoPen); p.drawEllipse(r); break;
-    case 2: p.setBrush(QColor(160, 160, 160)); p.setPen(Qt::NoPen); p.drawEllipse(r); break;
-    case 3: p.setBrush(QColor(210, 40, 40)); p.setPen(Qt::NoPen); p.drawEllipse(r); break;
+    case 0:
+        p.setBrush(QColor(40, 170, 60));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(r);
+        break;
+    case 2:
+        p.setBrush(QColor(160, 160, 160));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(r);
+        break;
+    case 3:
+        p.setBrush(QColor(210, 40, 40));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(r);
+        break;
     case 4:
         p.setPen(QColor(60, 60, 60));
         for (int y = 2; y < 12; y += 3)
@@ -226,15 +238,18 @@ void TMainStatusBar::drawProgress(QPainter &p, const QRect &r)
     g.setColorAt(1, QColor(94, 175, 255));
     const int inner = r.width() - 2;
     if (w.progressMax_ >= 1) {
-        const int thousandths = int(qRound(double(w.progressPos_ % w.progressMax_) * 1000.0 / double(w.progressMax_)));
+        const int thousandths =
+            int(qRound(double(w.progressPos_ % w.progressMax_) * 1000.0 / double(w.progressMax_)));
         const int fill = int(qRound(thousandths * inner / 1000.0));
         p.fillRect(QRect(r.left() + 1, r.top(), fill, r.height()), g);
         p.setPen(Qt::black);
         p.drawLine(r.left() + 1, r.top(), r.left() + 1, r.bottom());
         p.drawLine(r.left() + 1 + fill, r.top(), r.left() + 1 + fill, r.bottom());
         if (w.progressPos_ >= 1)
-            text += QLatin1Char(' ') + QStringLiteral("%1(%2%)").arg(w.progressPos_).arg(
-                                           double(w.progressPos_) / double(w.progressMax_) * 100.0, 2, 'f', 0);
+            text += QLatin1Char(' ') +
+                    QStringLiteral("%1(%2%)")
+                        .arg(w.progressPos_)
+                        .arg(double(w.progressPos_) / double(w.progressMax_) * 100.0, 2, 'f', 0);
     } else {
         // The moving block crosses the panel in four seconds.
         const qint64 now = w.progressClock_.elapsed();
@@ -284,7 +299,8 @@ void TMainStatusBar::paintEvent(QPaintEvent *)
                            lost ? QStringLiteral("失去服务器连接") : user->GetWideUserName());
             } else {
                 drawStateIcon(p, QPoint(r.left() + 2, r.top() + 5), 2);
-                p.drawText(r.adjusted(16, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("未登录"));
+                p.drawText(r.adjusted(16, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("未登录"));
             }
             break;
         }
@@ -297,8 +313,9 @@ void TMainStatusBar::paintEvent(QPaintEvent *)
         case 4:
             if (w.book_)
                 p.drawText(r.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                           QStringLiteral("业务日期:") + w.book_->GetBusinessDate().toQDateTime().date().toString(
-                                                             QStringLiteral("yyyy-MM-dd")));
+                           QStringLiteral("业务日期:") +
+                               w.book_->GetBusinessDate().toQDateTime().date().toString(
+                                   QStringLiteral("yyyy-MM-dd")));
             break;
         }
     }
@@ -351,7 +368,8 @@ HResult TFmMain::queryInterface(const Guid &iid, void **out)
     *out = nullptr;
     if (iid == IInterface::IID)
         *out = static_cast<IInterface *>(static_cast<IAccountBookWindow *>(this));
-    else if (!answerInterfaces<IAccountBookWindow, ITaskPanel, IProgressTaskCallback, IWeakSource>(this, iid, out))
+    else if (!answerInterfaces<IAccountBookWindow, ITaskPanel, IProgressTaskCallback, IWeakSource>(this, iid,
+                                                                                                   out))
         return E_NOINTERFACE;
     addRef();
     return S_OK;
@@ -377,7 +395,8 @@ void TFmMain::buildActions()
     addAction(QStringLiteral("acOpenAccountBook"), QStringLiteral("连接帐套(&O)..."), [this] {
         OpenAccountBookAddress(GlobalOption ? GlobalOption->GetDefaultUNC() : QString());
     })->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    addAction(QStringLiteral("acDisConnectCurrentAccountBook"), QStringLiteral("断开帐套连接(&C)"), [this] { Logout(); });
+    addAction(QStringLiteral("acDisConnectCurrentAccountBook"), QStringLiteral("断开帐套连接(&C)"),
+              [this] { Logout(); });
     addAction(QStringLiteral("acLoginAsOther"), QStringLiteral("注销重新登陆"), [this] {
         Ref<IAdoAccountBookElement> book = book_;
         Logout();
@@ -394,7 +413,8 @@ void TFmMain::buildActions()
     });
     addAction(QStringLiteral("acFind"), QStringLiteral("查找(&F)"), [this] { embedWB_->Find(); });
     addAction(QStringLiteral("acPrint"), QStringLiteral("打印(&P)"), [this] { PrintCurrent(false); });
-    addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"), [this] { PrintCurrent(true); });
+    addAction(QStringLiteral("acPrintPreview"), QStringLiteral("打印预览(&V)"),
+              [this] { PrintCurrent(true); });
     addAction(QStringLiteral("acPageSetup"), QStringLiteral("页面设置(&U)"), [this] {
         Ref<IInterface> current;
         if (route_)
@@ -454,8 +474,9 @@ void TFmMain::buildActions()
     statusBar->setCheckable(true);
     statusBar->setChecked(true);
     connect(statusBar, &QAction::toggled, this, [this](bool on) { status_->setVisible(on); });
-    addAction(QStringLiteral("acFullScreen"), QStringLiteral("全屏显示(&F)"), [this] { showMaximized(); })
-        ->setShortcut(QKeySequence(Qt::Key_F11));
+    addAction(QStringLiteral("acFullScreen"), QStringLiteral("全屏显示(&F)"), [this] {
+        showMaximized();
+    })->setShortcut(QKeySequence(Qt::Key_F11));
     addAction(QStringLiteral("acOption"), QStringLiteral("选项(&O)"), [] {
         if (GlobalProgram)
             GlobalProgram->ShowOptions();
@@ -478,7 +499,8 @@ void TFmMain::buildActions()
             setApplicationTitle();
     });
     addAction(QStringLiteral("acAllperfectWidth"), QStringLiteral("最佳列宽"), [this] {
-        if (auto *cells = dynamic_cast<TCellView *>(lview_ ? lview_->Widget() : nullptr); cells && IsListPageShown())
+        if (auto *cells = dynamic_cast<TCellView *>(lview_ ? lview_->Widget() : nullptr);
+            cells && IsListPageShown())
             cells->BestColumnWidths();
     });
     addAction(QStringLiteral("N72"), QStringLiteral("调整系统业务日期(&D)"), [this] {
@@ -523,8 +545,8 @@ void TFmMain::buildActions()
 void TFmMain::buildMenus()
 {
     auto *file = new QMenu(QStringLiteral("文件(&F)"), this);
-    for (const char *n : {"acOpenAccountBook", "acDisConnectCurrentAccountBook", "acLoginAsOther", "-", "acPageSetup",
-                          "acPrintPreview", "acPrint", "-", "acExit"})
+    for (const char *n : {"acOpenAccountBook", "acDisConnectCurrentAccountBook", "acLoginAsOther", "-",
+                          "acPageSetup", "acPrintPreview", "acPrint", "-", "acExit"})
         qstrcmp(n, "-") == 0 ? (void)file->addSeparator() : file->addAction(Action(QString::fromLatin1(n)));
     auto *edit = new QMenu(QStringLiteral("编辑(&E)"), this);
     for (const char *n : {"acCopy", "-", "acSelectAll", "acFind"})
@@ -720,10 +742,13 @@ void TFmMain::buildCentre()
             route_->GetCurrent(current);
         Ref<IContextMenuAble> menu = query<IContextMenuAble>(current);
         TMenuItemDynArray items;
-        if (!menu || menu->GetMenuItems(items, IHtmlAble::IID, [this] {
-                         if (QAction *refresh = Action(QStringLiteral("acRefresh")))
-                             refresh->trigger();
-                     }) != S_OK || items.isEmpty()) {
+        if (!menu ||
+            menu->GetMenuItems(items, IHtmlAble::IID,
+                               [this] {
+                                   if (QAction *refresh = Action(QStringLiteral("acRefresh")))
+                                       refresh->trigger();
+                               }) != S_OK ||
+            items.isEmpty()) {
             handled = true;
             return;
         }
@@ -768,17 +793,21 @@ void TFmMain::SetSummaryText(const QString &text)
 QString TFmMain::StatusPanelText(int panel) const
 {
     switch (panel) {
-    case 0: return statusText_;
+    case 0:
+        return statusText_;
     case 1: {
         Ref<IAccountElement> user = book_ ? book_->GetLoginUser() : Ref<IAccountElement>();
         return user ? user->GetWideUserName() : QStringLiteral("未登录");
     }
-    case 2: return summaryText_;
+    case 2:
+        return summaryText_;
     case 4:
-        return book_ ? QStringLiteral("业务日期:") +
-                           book_->GetBusinessDate().toQDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))
-                     : QString();
-    default: return {};
+        return book_
+                   ? QStringLiteral("业务日期:") +
+                         book_->GetBusinessDate().toQDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))
+                   : QString();
+    default:
+        return {};
     }
 }
 
@@ -899,8 +928,8 @@ void TFmMain::OpenAccountBookAddress(const QString &address)
         // A server book that cannot be opened says why before the login dialog asks again.
         auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
         if (!book && program && !program->LastOpenError().isEmpty())
-            GlobalProgram->MessageBox(Format(QStringLiteral("无法连接到该帐套 %s"), {address}) + QStringLiteral("\r\n\r\n") +
-                                          program->LastOpenError(),
+            GlobalProgram->MessageBox(Format(QStringLiteral("无法连接到该帐套 %s"), {address}) +
+                                          QStringLiteral("\r\n\r\n") + program->LastOpenError(),
                                       QStringLiteral("帐套错误"), MB_ICONERROR);
     }
     LoginBook(book);
@@ -942,7 +971,8 @@ HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
         if (!user) {
             setWindowTitle(Format(QStringLiteral("未登录-%s"), {programTitle()}));
             if (GlobalProgram)
-                GlobalProgram->MessageBox(QStringLiteral("无效的用户名密码"), QStringLiteral("登陆"), MB_ICONWARNING);
+                GlobalProgram->MessageBox(QStringLiteral("无效的用户名密码"), QStringLiteral("登陆"),
+                                          MB_ICONWARNING);
             result = E_FAIL;
             if (++failures >= 3)
                 break;
@@ -959,11 +989,11 @@ void TFmMain::bindBook(const Ref<IAdoAccountBookElement> &book, const Ref<IAccou
 {
     book_ = book;
     if (!viewElementTask_)
-        viewElementTask_ =
-            std::make_unique<TViewWindow_ViewElement_IdleAdviseSink_AD>(static_cast<IAccountBookWindow *>(this));
+        viewElementTask_ = std::make_unique<TViewWindow_ViewElement_IdleAdviseSink_AD>(
+            static_cast<IAccountBookWindow *>(this));
     if (!focusElementsTask_)
-        focusElementsTask_ =
-            std::make_unique<TViewWindow_FocuseElements_IdleAdviseSink_AD>(static_cast<IAccountBookWindow *>(this));
+        focusElementsTask_ = std::make_unique<TViewWindow_FocuseElements_IdleAdviseSink_AD>(
+            static_cast<IAccountBookWindow *>(this));
     if (GlobalProgram && !idleTasksAdded_) {
         GlobalProgram->AddIdleTask(viewElementTask_.get());
         GlobalProgram->AddIdleTask(focusElementsTask_.get());
@@ -1200,7 +1230,8 @@ void TFmMain::QuickSearch()
 {
     if (searchWord_->text().trimmed().isEmpty()) {
         if (GlobalProgram)
-            GlobalProgram->ShowControlBalloon(searchWord_, QStringLiteral("必录项"), QStringLiteral("请输入搜索索引文字"));
+            GlobalProgram->ShowControlBalloon(searchWord_, QStringLiteral("必录项"),
+                                              QStringLiteral("请输入搜索索引文字"));
         return;
     }
     if (!book_ || !route_)
@@ -1212,9 +1243,9 @@ void TFmMain::QuickSearch()
         const int count = items ? items->GetCount() : 0;
         if (count == 0) {
             if (GlobalProgram)
-                GlobalProgram->ShowControlBalloon(searchWord_, QStringLiteral("配件目录"),
-                                                  Format(QStringLiteral("没有找到与“%s”相符的配件"),
-                                                         {searchWord_->text().trimmed()}));
+                GlobalProgram->ShowControlBalloon(
+                    searchWord_, QStringLiteral("配件目录"),
+                    Format(QStringLiteral("没有找到与“%s”相符的配件"), {searchWord_->text().trimmed()}));
             return;
         }
         if (count == 1 && query<IViewElement>(items->Get(0))) {
@@ -1253,8 +1284,9 @@ void TFmMain::OpenHomePage()
     const QString home = GlobalOption->GetHomePage();
     Ref<IInterface> element = home.isEmpty() ? Ref<IInterface>() : book_->ResolvePath(home);
     if (!query<IViewElement>(element))
-        element = book_->ResolvePath(QStringLiteral("%1.folders[%2]").arg(GUID_BusinessperformanceManager.toString(),
-                                                                         GUID_ProfitPage.toString()));
+        element = book_->ResolvePath(
+            QStringLiteral("%1.folders[%2]")
+                .arg(GUID_BusinessperformanceManager.toString(), GUID_ProfitPage.toString()));
     if (!query<IViewElement>(element))
         element = book_->ResolvePath(GUID_RootTreeNode.toString());
     if (!query<IViewElement>(element))
@@ -1334,7 +1366,8 @@ void TFmMain::showListPage()
 void TFmMain::setElementCaption(IInterface *element)
 {
     const QString company = bookCaption();
-    setWindowTitle(Format(QStringLiteral("%s - %s"), {captionOf(element), company.isEmpty() ? programTitle() : company}));
+    setWindowTitle(Format(QStringLiteral("%s - %s"),
+                          {captionOf(element), company.isEmpty() ? programTitle() : company}));
 }
 
 void TFmMain::ensureLoaded(IInterface *element)
@@ -1349,7 +1382,8 @@ void TFmMain::writeSummary(IInterface *element, bool wan)
     Ref<ISumAble> sum = query<ISumAble>(element);
     Ref<IViewElement> view = query<IViewElement>(element);
     const bool list = view && view->GetViewKind() == vkCellSet;
-    const QString money = sum ? (wan ? FormatAmountInWan(sum->GetSum()) : sum->GetSum().toString()) : QString();
+    const QString money =
+        sum ? (wan ? FormatAmountInWan(sum->GetSum()) : sum->GetSum().toString()) : QString();
     if (list) {
         const int count = lview_->GetItemCount();
         summaryText_ = sum ? Format(QStringLiteral("合计=%1:s|共%0:d条"), {count, money})
@@ -1373,7 +1407,8 @@ void TFmMain::ShowCurrentElement(bool rebuildMenu)
             setElementCaption(current.get());
             showBrowserPage();
             // The view fetches nothing from the network: the address is offered as a link.
-            embedWB_->WriteHtml(MakeHtmlPage(Format(QStringLiteral("<a href=\"%0:s\">%0:s</a>"), {HtmlEscape(url)})));
+            embedWB_->WriteHtml(
+                MakeHtmlPage(Format(QStringLiteral("<a href=\"%0:s\">%0:s</a>"), {HtmlEscape(url)})));
             summaryText_.clear();
         } else if (kind == vkHtml) {
             ensureLoaded(current.get());
@@ -1459,7 +1494,8 @@ void TFmMain::RebuildViewStyleMenu()
     if (!styles)
         return;
     auto *group = new QActionGroup(viewStyles_);
-    const QStringList names = styles->GetViewStyleNames().split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    const QStringList names =
+        styles->GetViewStyleNames().split(QRegularExpression(QStringLiteral("\r\n|\n")));
     for (int i = 0; i < names.size(); ++i) {
         QAction *item = viewStyles_->addAction(names[i]);
         item->setCheckable(true);

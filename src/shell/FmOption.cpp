@@ -175,7 +175,8 @@ QWidget *TFmOption::buildConnectionPage()
     testRow->addWidget(testServer_);
     layout->addLayout(testRow);
 
-    connect(fileBook_, &QRadioButton::toggled, this, [this](bool on) { notebook_->setCurrentIndex(on ? 0 : 1); });
+    connect(fileBook_, &QRadioButton::toggled, this,
+            [this](bool on) { notebook_->setCurrentIndex(on ? 0 : 1); });
     connect(selectFile_, &QPushButton::clicked, this, [this] { selectFile(); });
     connect(fileOption_, &QPushButton::clicked, this, [this] { showFileProperties(); });
     connect(fileLocation_, &QPushButton::clicked, this, [this] { openFileLocation(); });
@@ -311,8 +312,8 @@ bool TFmOption::Apply()
 void TFmOption::selectFile()
 {
     const QString file = ChooseFile ? ChooseFile(this, fileName_->text())
-                                    : QFileDialog::getOpenFileName(this, QStringLiteral("打开"), fileName_->text(),
-                                                                   kFileFilter);
+                                    : QFileDialog::getOpenFileName(this, QStringLiteral("打开"),
+                                                                   fileName_->text(), kFileFilter);
     if (!file.isEmpty())
         fileName_->setText(file);
 }

@@ -29,9 +29,7 @@ const QString kCaption = QStringLiteral("修改密码");
 
 std::function<int(TFmResetPass &dialog)> TFmResetPass::Runner;
 
-TFmResetPass::TFmResetPass(QWidget *parent) : TFmResetPass(false, parent)
-{
-}
+TFmResetPass::TFmResetPass(QWidget *parent) : TFmResetPass(false, parent) {}
 
 TFmResetPass::TFmResetPass(bool withOldPassword, QWidget *parent) : QDialog(parent)
 {
@@ -122,9 +120,7 @@ int TFmResetPass::Run()
     return Runner ? Runner(*this) : exec();
 }
 
-TFmChangePass::TFmChangePass(QWidget *parent) : TFmResetPass(true, parent)
-{
-}
+TFmChangePass::TFmChangePass(QWidget *parent) : TFmResetPass(true, parent) {}
 
 bool AskResetPassword(QString &password)
 {
@@ -148,7 +144,8 @@ HResult ChangeLoginPassword(IAccountElement *user, QWidget *parent)
     else if (result == S_OK)
         AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), kCaption, MB_ICONINFORMATION);
     else if (result == S_FALSE)
-        AccountBookHost().MessageBox(QStringLiteral("原有密码错误,密码修改操作取消"), kCaption, MB_ICONWARNING);
+        AccountBookHost().MessageBox(QStringLiteral("原有密码错误,密码修改操作取消"), kCaption,
+                                     MB_ICONWARNING);
     return result;
 }
 

@@ -23,7 +23,8 @@ TFmServerPassword::TFmServerPassword(const QString &server, const QString &datab
 {
     setWindowTitle(Format(QStringLiteral("连接服务器-%s"), {ApplicationTitleText()}));
     auto *layout = new QVBoxLayout(this);
-    QString text = Format(QStringLiteral("服务器 %0:s 上的帐套 %1:s 要求输入角色 %2:s 的密码。"), {server, database, role});
+    QString text = Format(QStringLiteral("服务器 %0:s 上的帐套 %1:s 要求输入角色 %2:s 的密码。"),
+                          {server, database, role});
     if (refused)
         text = QStringLiteral("密码不正确,请重新输入。\n") + text;
     prompt_ = new QLabel(text);
@@ -35,8 +36,8 @@ TFmServerPassword::TFmServerPassword(const QString &server, const QString &datab
     password_->setObjectName(QStringLiteral("EPassWrd"));
     form->addRow(QStringLiteral("密码(&P):"), password_);
     layout->addLayout(form);
-    remember_ = new QCheckBox(Format(QStringLiteral("记住密码(保存在本机本用户的密码文件 %s 中,只有本人可读)"),
-                                     {PasswordFilePath()}));
+    remember_ = new QCheckBox(Format(
+        QStringLiteral("记住密码(保存在本机本用户的密码文件 %s 中,只有本人可读)"), {PasswordFilePath()}));
     remember_->setObjectName(QStringLiteral("ERemember"));
     layout->addWidget(remember_);
     auto *note = new QLabel(QStringLiteral("不记住时,密码只在本次运行期间保留在内存中。"));

@@ -98,14 +98,25 @@ int TZqImageListManager::IndexOf(const Guid &kind, int state)
 {
     if (kind == GUID_KindVoucher) {
         switch (state) {
-        case -1: return 10;
-        case 0: return 11;
-        case 1: return 12;
-        case -2: case -5: case -6: return 14;
-        case -3: return 15;
-        case -4: return 16;
-        case 10: case 11: return 17;
-        default: return -1;
+        case -1:
+            return 10;
+        case 0:
+            return 11;
+        case 1:
+            return 12;
+        case -2:
+        case -5:
+        case -6:
+            return 14;
+        case -3:
+            return 15;
+        case -4:
+            return 16;
+        case 10:
+        case 11:
+            return 17;
+        default:
+            return -1;
         }
     }
     for (const FixedIcon &f : kFixedIcons)
@@ -200,7 +211,7 @@ Ref<IWaitAbleEvents> TKestromaProgam::GetWaitAbleEvents()
 }
 
 Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAddress &address,
-                                                            IProgressTaskCallback *)
+                                                             IProgressTaskCallback *)
 {
     lastOpenError_.clear();
     static const QString jet = QStringLiteral("JET4:");
@@ -258,24 +269,27 @@ TServerBookSettings TServerBookSettings::FromOptions(const TOption &options, con
 
 QString TServerBookSettings::ServerAndDatabase() const
 {
-    return Database.trimmed().isEmpty() ? Server.trimmed() : Server.trimmed() + QLatin1Char('|') + Database.trimmed();
+    return Database.trimmed().isEmpty() ? Server.trimmed()
+                                        : Server.trimmed() + QLatin1Char('|') + Database.trimmed();
 }
 
 Ref<IAdoAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QString &serverAndDatabase,
-                                                                     IProgressTaskCallback *progress)
+                                                                      IProgressTaskCallback *progress)
 {
-    const TServerBookSettings settings = TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase);
+    const TServerBookSettings settings =
+        TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase);
     return OpenServerBook(settings, progress, lastOpenError_);
 }
 
 Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSettings &settings,
-                                                           IProgressTaskCallback *progress, QString &reason)
+                                                            IProgressTaskCallback *progress, QString &reason)
 {
     reason.clear();
     Ref<TMsSqlzqAccountBookElement> book = make<TMsSqlzqAccountBookElement>();
     book->SetID(GetAccountBookElementID());
     book->Server = settings.Server.trimmed();
-    book->Database = settings.Database.trimmed().isEmpty() ? QStringLiteral("za10Data") : settings.Database.trimmed();
+    book->Database =
+        settings.Database.trimmed().isEmpty() ? QStringLiteral("za10Data") : settings.Database.trimmed();
     // The server shows the name in its session lists: plain ASCII, as it keeps only that.
     book->ApplicationName = QStringLiteral("za10");
     // The program carries no password of its own: the role's password is typed at login (or
@@ -301,9 +315,11 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSet
             result->Close();
             return {};
         }
-        TFmServerPassword dialog(book->Server, book->Database, book->UserID, refused, QApplication::activeWindow());
+        TFmServerPassword dialog(book->Server, book->Database, book->UserID, refused,
+                                 QApplication::activeWindow());
         if (dialog.Run() != QDialog::Accepted) {
-            reason = Format(QStringLiteral("没有输入角色 %0:s 的密码,没有连接服务器 %1:s。"), {book->UserID, book->Server});
+            reason = Format(QStringLiteral("没有输入角色 %0:s 的密码,没有连接服务器 %1:s。"),
+                            {book->UserID, book->Server});
             result->Close();
             return {};
         }
@@ -314,7 +330,8 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSet
     }
     reason = book->CheckAccess();
     if (reason.isEmpty() && !result->IsOwnDatabase())
-        reason = Format(QStringLiteral("数据库 %0:s 不是本程序的帐套,或者帐套的版本不正确。"), {book->Database});
+        reason =
+            Format(QStringLiteral("数据库 %0:s 不是本程序的帐套,或者帐套的版本不正确。"), {book->Database});
     if (!reason.isEmpty()) {
         result->Close();
         return {};
@@ -334,8 +351,9 @@ void TKestromaProgam::TestDataFile(const QString &filePath)
     if (book) {
         const QString version = book->GetVersion();
         book->Close();
-        MessageBox(Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n数据文件测试正确"), {filePath, version}),
-                   ApplicationTitle(), MB_ICONINFORMATION);
+        MessageBox(
+            Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n数据文件测试正确"), {filePath, version}),
+            ApplicationTitle(), MB_ICONINFORMATION);
         return;
     }
     MessageBox(Format(QStringLiteral("数据文件测试错误%s"), {filePath}), ApplicationTitle(), MB_ICONWARNING);
@@ -355,8 +373,9 @@ void TKestromaProgam::TestServerSettings(const TServerBookSettings &settings)
     if (book) {
         const QString version = book->GetVersion();
         book->Close();
-        MessageBox(Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n服务器测试正确"), {address, version}),
-                   ApplicationTitle(), MB_ICONINFORMATION);
+        MessageBox(
+            Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n服务器测试正确"), {address, version}),
+            ApplicationTitle(), MB_ICONINFORMATION);
         return;
     }
     MessageBox(Format(QStringLiteral("服务器测试错误%s"), {address}) + QStringLiteral("\r\n\r\n") + reason,
@@ -389,8 +408,9 @@ int TKestromaProgam::EditPageSetup(TPaperSetting &setting)
     return EditPageSetupDialog(this, setting);
 }
 
-Ref<IInterfaceList> TKestromaProgam::RunSelectDialog(IInterface *source, const QString &searchText, bool multiple,
-                                                     IInterfaceList *hits, IProgressTaskCallback *progress)
+Ref<IInterfaceList> TKestromaProgam::RunSelectDialog(IInterface *source, const QString &searchText,
+                                                     bool multiple, IInterfaceList *hits,
+                                                     IProgressTaskCallback *progress)
 {
     if (GetDialogAnswerer())
         return TQuendrixProgam::RunSelectDialog(source, searchText, multiple, hits, progress);

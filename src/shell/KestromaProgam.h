@@ -22,7 +22,10 @@ class TZqImageListManager : public TContainedObject, public IImageListManager
 {
 public:
     explicit TZqImageListManager(IInterface *controller) : TContainedObject(controller) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -90,7 +93,7 @@ public:
     Ref<IImageListManager> GetImageListManager() override;
     Ref<IWaitAbleEvents> GetWaitAbleEvents() override;
     Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
-                                               IProgressTaskCallback *progress) override;
+                                                IProgressTaskCallback *progress) override;
     // The page-setup dialog; answered by the dialog answerer when one is set.
     int EditPageSetup(TPaperSetting &setting) override;
 
@@ -107,8 +110,8 @@ public:
     // Connects, asking for the role's password when the server wants one (and again when it
     // refuses it), checks the role's rights and that the database is a book of the program.
     // Null with the reason in the user's words when any of that fails.
-    Ref<IAdoAccountBookElement> OpenServerBook(const TServerBookSettings &settings, IProgressTaskCallback *progress,
-                                               QString &reason);
+    Ref<IAdoAccountBookElement> OpenServerBook(const TServerBookSettings &settings,
+                                               IProgressTaskCallback *progress, QString &reason);
     // The test of the options dialog: opens the book of the settings and reports in a box.
     void TestServerSettings(const TServerBookSettings &settings);
     // Why the last OpenAccountBook gave no book; empty when it gave one or has no reason.

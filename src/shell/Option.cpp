@@ -71,10 +71,9 @@ TOptionKey::TOptionKey(OptionHive hive, const QString &baseKey, const QString &s
 
 std::unique_ptr<QSettings> TOptionKey::open() const
 {
-    auto s = std::make_unique<QSettings>(QSettings::IniFormat,
-                                         hive_ == OptionHive::CurrentUser ? QSettings::UserScope
-                                                                          : QSettings::SystemScope,
-                                         org_, app_);
+    auto s = std::make_unique<QSettings>(
+        QSettings::IniFormat,
+        hive_ == OptionHive::CurrentUser ? QSettings::UserScope : QSettings::SystemScope, org_, app_);
     // The two hives are separate stores: a user read must not see machine values.
     s->setFallbacksEnabled(false);
     return s;
@@ -319,11 +318,12 @@ bool TOption::ReadWindowPosition(bool &isMax, QRect &bounds) const
 
 bool TOption::WriteWindowPosition(bool isMax, int left, int top, int right, int bottom)
 {
-    return key(HKCU, kPostion).writeAll({{QStringLiteral("IsMax"), int(isMax)},
-                                         {QStringLiteral("Left"), left},
-                                         {QStringLiteral("Top"), top},
-                                         {QStringLiteral("Right"), right},
-                                         {QStringLiteral("Bottom"), bottom}});
+    return key(HKCU, kPostion)
+        .writeAll({{QStringLiteral("IsMax"), int(isMax)},
+                   {QStringLiteral("Left"), left},
+                   {QStringLiteral("Top"), top},
+                   {QStringLiteral("Right"), right},
+                   {QStringLiteral("Bottom"), bottom}});
 }
 
 QString TOption::GetLastUserName() const
@@ -356,7 +356,8 @@ void TOption::SetVerifyType(int value)
 
 QString TOption::GetSqlUser() const
 {
-    const QString role = key(HKCU, kService).readString(QStringLiteral("SqlUser")).value_or(QString()).trimmed();
+    const QString role =
+        key(HKCU, kService).readString(QStringLiteral("SqlUser")).value_or(QString()).trimmed();
     return role.isEmpty() ? QLatin1String(DefaultSqlUser) : role;
 }
 
@@ -367,7 +368,8 @@ void TOption::SetSqlUser(const QString &role)
 
 QString TOption::GetSslMode() const
 {
-    const QString mode = key(HKCU, kService).readString(QStringLiteral("SslMode")).value_or(QString()).trimmed();
+    const QString mode =
+        key(HKCU, kService).readString(QStringLiteral("SslMode")).value_or(QString()).trimmed();
     return mode.isEmpty() ? QStringLiteral("prefer") : mode;
 }
 
@@ -398,7 +400,9 @@ void TOption::SetDefaultUNC(const QString &address)
 
 QString TOption::GetUpdateServer() const
 {
-    return key(HKLM, kUpdate).readString(QStringLiteral("Server")).value_or(QLatin1String(DefaultUpdateServer));
+    return key(HKLM, kUpdate)
+        .readString(QStringLiteral("Server"))
+        .value_or(QLatin1String(DefaultUpdateServer));
 }
 
 void TOption::SetUpdateServer(const QString &host)
@@ -418,7 +422,8 @@ void TOption::SetAutoCheckNewVersion(bool value)
 
 QString TOption::GetSmsGateway() const
 {
-    const QString address = key(HKLM, kSms).readString(QStringLiteral("Gateway")).value_or(QString()).trimmed();
+    const QString address =
+        key(HKLM, kSms).readString(QStringLiteral("Gateway")).value_or(QString()).trimmed();
     return address.isEmpty() ? QLatin1String(DefaultSmsGateway) : address;
 }
 

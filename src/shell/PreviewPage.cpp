@@ -82,8 +82,9 @@ TPreviewPage::TPreviewPage(TFmMain *window) : QWidget(nullptr), window_(window)
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral("显示比例:"), bar));
     ZoomBox = new QComboBox(bar);
-    ZoomBox->addItems({QStringLiteral("%50"), QStringLiteral("%100"), QStringLiteral("%150"), QStringLiteral("%200"),
-                       QStringLiteral("页宽"), QStringLiteral("页高"), QStringLiteral("整页")});
+    ZoomBox->addItems({QStringLiteral("%50"), QStringLiteral("%100"), QStringLiteral("%150"),
+                       QStringLiteral("%200"), QStringLiteral("页宽"), QStringLiteral("页高"),
+                       QStringLiteral("整页")});
     ZoomBox->setCurrentIndex(kZoom100);
     bar->addWidget(ZoomBox);
     bar->addSeparator();
@@ -127,14 +128,17 @@ TPreviewPage::TPreviewPage(TFmMain *window) : QWidget(nullptr), window_(window)
     connect(ZoomBox, &QComboBox::activated, this, [this](int index) { SetZoomChoice(index); });
     ZoomBox->installEventFilter(new TZoomBoxKeys(preview_, ZoomBox));
     connect(preview_, &TPrintPreview::SheetDoubleClicked, this, [this] {
-        SetZoomChoice(preview_->ZoomState() == zsZoomOther && preview_->Zoom() == 100 ? kZoomWhole : kZoom100);
+        SetZoomChoice(preview_->ZoomState() == zsZoomOther && preview_->Zoom() == 100 ? kZoomWhole
+                                                                                      : kZoom100);
     });
-    connect(preview_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { contextMenu(pos); });
+    connect(preview_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { contextMenu(pos); });
     connect(preview_, &TPrintPreview::JobBegun, this, [this] {
         if (preview_->DirectPrint)
             return;
         const int w = std::max(16, LThumbView->width() - kThumbMargin);
-        LThumbView->setIconSize(QSize(w, int(qint64(preview_->PaperHeight()) * w / std::max(1, preview_->PaperWidth()))));
+        LThumbView->setIconSize(
+            QSize(w, int(qint64(preview_->PaperHeight()) * w / std::max(1, preview_->PaperWidth()))));
         LThumbView->clear();
     });
     connect(preview_, &TPrintPreview::PageFinished, this, [this] {
@@ -247,7 +251,8 @@ bool TPreviewPage::PreviewElement(const Ref<IInterface> &element)
 }
 
 bool TPreviewPage::withOutputDevice(const QString &title,
-                                    const std::function<bool(QPagedPaintDevice *, QPrinter *)> &work, bool dialog)
+                                    const std::function<bool(QPagedPaintDevice *, QPrinter *)> &work,
+                                    bool dialog)
 {
     if (IsPrinterInstalled()) {
         QPrinter printer(QPrinter::HighResolution);
@@ -256,10 +261,10 @@ bool TPreviewPage::withOutputDevice(const QString &title,
         return work(&printer, &printer);
     }
     // No printer: the pages go to a PDF file.
-    const QString file = ChoosePdfFile ? ChoosePdfFile(title)
-                                       : QFileDialog::getSaveFileName(window_, QStringLiteral("打印到PDF文件"),
-                                                                      pdfFileName(title),
-                                                                      QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString file =
+        ChoosePdfFile ? ChoosePdfFile(title)
+                      : QFileDialog::getSaveFileName(window_, QStringLiteral("打印到PDF文件"),
+                                                     pdfFileName(title), QStringLiteral("PDF 文件 (*.pdf)"));
     if (file.isEmpty())
         return false;
     QPdfWriter writer(file);
@@ -307,16 +312,19 @@ void TPreviewPage::PrintStoredPages()
                 const QSize paper(preview_->PaperWidth(), preview_->PaperHeight());
                 const bool landscape = preview_->Landscape();
                 QPrintDialog dialog(printer, window_);
-                dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection);
+                dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
+                                  QAbstractPrintDialog::PrintSelection);
                 dialog.setMinMax(1, preview_->GetTotalPages());
                 dialog.setFromTo(1, preview_->GetTotalPages());
-                const bool accepted = RunPrintDialog ? RunPrintDialog(dialog) : dialog.exec() == QDialog::Accepted;
+                const bool accepted =
+                    RunPrintDialog ? RunPrintDialog(dialog) : dialog.exec() == QDialog::Accepted;
                 if (!accepted) {
                     preview_->SetPrinter(nullptr);
                     return false;
                 }
                 preview_->ReadPaperFromPrinter();
-                if (preview_->Landscape() != landscape || QSize(preview_->PaperWidth(), preview_->PaperHeight()) != paper)
+                if (preview_->Landscape() != landscape ||
+                    QSize(preview_->PaperWidth(), preview_->PaperHeight()) != paper)
                     Reprint();
                 preview_->SetPrinter(device);
                 if (printer->printRange() == QPrinter::Selection) {

@@ -70,7 +70,8 @@ public:
 private:
     bool print(IPrintAble *printable, bool direct);
     // Runs work with the pages going to a printer or, without one, to a PDF file.
-    bool withOutputDevice(const QString &title, const std::function<bool(QPagedPaintDevice *device, QPrinter *printer)> &work,
+    bool withOutputDevice(const QString &title,
+                          const std::function<bool(QPagedPaintDevice *device, QPrinter *printer)> &work,
                           bool dialog);
     void syncThumbnails(int count);
     void showPageCount();

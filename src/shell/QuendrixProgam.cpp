@@ -41,7 +41,6 @@ namespace zq {
 
 namespace {
 
-
 constexpr int kTrayBalloonMs = 30000;
 
 // Remembers when the user last gave input, standing in for a look into the input queue.
@@ -242,7 +241,8 @@ bool TQuendrixProgam::InputQuery(const QString &caption, const QString &prompt, 
         }
     }
     bool ok = false;
-    const QString typed = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString typed =
+        QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = typed;
     return ok;
@@ -343,8 +343,9 @@ Ref<IInterfaceList> TQuendrixProgam::select(IInterface *source, const QString &s
     return chosen;
 }
 
-Ref<IInterfaceList> TQuendrixProgam::RunSelectDialog(IInterface *source, const QString &searchText, bool multiple,
-                                                     IInterfaceList *hits, IProgressTaskCallback *)
+Ref<IInterfaceList> TQuendrixProgam::RunSelectDialog(IInterface *source, const QString &searchText,
+                                                     bool multiple, IInterfaceList *hits,
+                                                     IProgressTaskCallback *)
 {
     Ref<IInterfaceList> chosen;
     if (answerer_ && answerer_->AnswerSelection(source, searchText, multiple, hits, chosen))

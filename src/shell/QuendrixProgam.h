@@ -25,7 +25,10 @@ class TPopupNotice;
 class TzAPIBalloon;
 class TAccountBookElementShortCut;
 
-class TQuendrixProgam : public TUniqueElement, public IProgram, public IProgramDialogs, public ISynchronizationAble
+class TQuendrixProgam : public TUniqueElement,
+                        public IProgram,
+                        public IProgramDialogs,
+                        public ISynchronizationAble
 {
     ZQ_INTERFACES(TUniqueElement, IProgram, IProgramDialogs, ISynchronizationAble)
 public:
@@ -90,7 +93,10 @@ public:
     Ref<IDialogAnswerer> GetDialogAnswerer() override { return answerer_; }
 
     // ---- ISynchronizationAble: the program object has nothing to load or store.
-    HResult Synchronize(int direction, IProgressTaskCallback *) override { return direction == 1 ? S_FALSE : S_OK; }
+    HResult Synchronize(int direction, IProgressTaskCallback *) override
+    {
+        return direction == 1 ? S_FALSE : S_OK;
+    }
     int GetState() override { return ssLoaded; }
     void SetState(int) override {}
     bool IsOutdated() override { return false; }
@@ -137,7 +143,8 @@ protected:
     void LoadFolderTree(IInterface *folder, IProgressTaskCallback *progress);
 
 private:
-    Ref<IInterfaceList> select(IInterface *source, const QString &searchText, bool multiple, Ref<IInterface> *single);
+    Ref<IInterfaceList> select(IInterface *source, const QString &searchText, bool multiple,
+                               Ref<IInterface> *single);
     QWidget *dialogParent() const;
     uint32_t now() const;
     bool inputWaiting() const;

@@ -31,7 +31,8 @@ void TShellAccountBookHost::AddRecentAccountBook(const QString &address)
         o->AddRecentAccountBook(address);
 }
 
-bool TShellAccountBookHost::WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values)
+bool TShellAccountBookHost::WriteVisitRecord(const QString &address,
+                                             const QList<QPair<QString, QVariant>> &values)
 {
     TOption *o = options();
     if (!o)

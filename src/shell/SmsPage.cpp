@@ -79,7 +79,8 @@ TFrmSmsPage::TFrmSmsPage(std::function<Ref<IAccountBookWindow>()> window, QWidge
     userName_ = new QLineEdit;
     password_ = new QLineEdit;
     password_->setEchoMode(QLineEdit::Password);
-    gateway_ = new QLineEdit(GlobalOption ? GlobalOption->GetSmsGateway() : QString::fromLatin1(DefaultSmsGateway));
+    gateway_ =
+        new QLineEdit(GlobalOption ? GlobalOption->GetSmsGateway() : QString::fromLatin1(DefaultSmsGateway));
     form->addRow(QStringLiteral("企业ID"), corpId_);
     form->addRow(QStringLiteral("用户名"), userName_);
     form->addRow(QStringLiteral("密码"), password_);
@@ -115,9 +116,10 @@ QString TFrmSmsPage::CountText(int characters)
 QString TFrmSmsPage::RequestBody(const QString &corpId, const QString &userName, const QString &password,
                                  const QString &numbers, const QString &message)
 {
-    return QStringLiteral("CorpID=") + UrlEncode(corpId) + QStringLiteral("&LoginName=") + UrlEncode(userName) +
-           QStringLiteral("&passwd=") + UrlEncode(password) + QStringLiteral("&send_no=") + UrlEncode(numbers) +
-           QStringLiteral("&msg=") + UrlEncode(message) + QStringLiteral("&RetMsg=") + UrlEncode(QStringLiteral("0"));
+    return QStringLiteral("CorpID=") + UrlEncode(corpId) + QStringLiteral("&LoginName=") +
+           UrlEncode(userName) + QStringLiteral("&passwd=") + UrlEncode(password) +
+           QStringLiteral("&send_no=") + UrlEncode(numbers) + QStringLiteral("&msg=") + UrlEncode(message) +
+           QStringLiteral("&RetMsg=") + UrlEncode(QStringLiteral("0"));
 }
 
 QString TFrmSmsPage::SendUrl(const QString &gateway)
@@ -236,12 +238,13 @@ bool TFrmSmsPage::Send()
                                      numbers.join(QLatin1Char(';')), text_->toPlainText());
     QPointer<TFrmSmsPage> self(this);
     Guid job;
-    web->PostAsync(SendUrl(gateway_->text()), body,
-                   [self](const Ref<IHttpRequest> &request, const Guid &) {
-                       if (self)
-                           self->answered(request);
-                   },
-                   tpNormal, job);
+    web->PostAsync(
+        SendUrl(gateway_->text()), body,
+        [self](const Ref<IHttpRequest> &request, const Guid &) {
+            if (self)
+                self->answered(request);
+        },
+        tpNormal, job);
     return true;
 }
 
@@ -251,19 +254,22 @@ void TFrmSmsPage::answered(const Ref<IHttpRequest> &request)
     if (!window)
         return;
     if (!request) {
-        window->ShowBalloon(QStringLiteral("发送失败"), QStringLiteral("请检查你的网络连接是否正常\r\n如是否有网卡等"), 2);
+        window->ShowBalloon(QStringLiteral("发送失败"),
+                            QStringLiteral("请检查你的网络连接是否正常\r\n如是否有网卡等"), 2);
         return;
     }
     const int status = request->GetStatus();
     if (status >= 200 && status <= 300) {
         const QString answer = request->GetResponseText().trimmed();
-        window->ShowBalloon(QStringLiteral("手机短信发送成功"), answer.isEmpty() ? QStringLiteral("网关没有回复内容") : answer, 1);
-    }
-    else if (status == 12007)
-        window->ShowBalloon(QStringLiteral("手机短信发送错误"), QStringLiteral("请检查是否拥有合法的企业ID号"), 2);
-    else
+        window->ShowBalloon(QStringLiteral("手机短信发送成功"),
+                            answer.isEmpty() ? QStringLiteral("网关没有回复内容") : answer, 1);
+    } else if (status == 12007)
         window->ShowBalloon(QStringLiteral("手机短信发送错误"),
-                            QStringLiteral("请检查是否拥有合法的企业ID号等\r\n错误号:") + QString::number(status), 2);
+                            QStringLiteral("请检查是否拥有合法的企业ID号"), 2);
+    else
+        window->ShowBalloon(
+            QStringLiteral("手机短信发送错误"),
+            QStringLiteral("请检查是否拥有合法的企业ID号等\r\n错误号:") + QString::number(status), 2);
 }
 
 } // namespace zq

@@ -126,8 +126,7 @@ std::unique_ptr<TFmMain> StartMainWindow(const QStringList &arguments)
     SetApplicationTitleText(QStringLiteral("配件进销存"));
     if (!CheckPlatform()) {
         if (GlobalProgram)
-            GlobalProgram->MessageBox(PlatformCheckFailedText, ApplicationTitleText(),
-                                      MB_ICONWARNING);
+            GlobalProgram->MessageBox(PlatformCheckFailedText, ApplicationTitleText(), MB_ICONWARNING);
         return {};
     }
     auto window = std::make_unique<TFmMain>();

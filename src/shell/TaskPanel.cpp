@@ -162,7 +162,8 @@ const QList<TNewDocumentAction> &NewDocumentActions()
          Guid::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}")},
         {u"acPayMoney", u"付款单", u"付款单,包括收款单位名称，付款金额，用途等信息",
          Guid::literal("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}")},
-        {u"acAssembly", u"装配单", u"配件的装配,拆卸等操作", Guid::literal("{F8248F31-1652-4DD5-A196-62A68C26D063}")},
+        {u"acAssembly", u"装配单", u"配件的装配,拆卸等操作",
+         Guid::literal("{F8248F31-1652-4DD5-A196-62A68C26D063}")},
         {u"acMoveWare", u"调拨单", u"将货品从一个仓库调往另一个仓库",
          Guid::literal("{B1A89666-FB75-4804-A405-1D70A556A902}")},
         {u"acJournalAccount", u"资金凭证", u"录入在经营活动中发生的费用",
@@ -242,7 +243,8 @@ QWidget *TFrmTaskPanel::buildSearchPage()
     searchRange_ = new QListWidget;
     searchRange_->hide();
     connect(rangeLink, &QPushButton::toggled, this, [this, rangeLink](bool checked) {
-        rangeLink->setText(checked ? QStringLiteral("自定义搜索范围 <<") : QStringLiteral("自定义搜索范围 >>"));
+        rangeLink->setText(checked ? QStringLiteral("自定义搜索范围 <<")
+                                   : QStringLiteral("自定义搜索范围 >>"));
         searchRange_->setVisible(checked);
     });
     v->addWidget(rangeLink);
@@ -278,9 +280,8 @@ QWidget *TFrmTaskPanel::buildSearchPage()
     beginSearch_->setObjectName(QStringLiteral("btBeginSearch"));
     layout->addWidget(beginSearch_);
     // The button runs the search of the sub-page shown; Enter in either box runs its own.
-    connect(beginSearch_, &QPushButton::clicked, this, [this] {
-        searchPages_->currentIndex() == 0 ? SearchVoucher() : SearchBaseInfo();
-    });
+    connect(beginSearch_, &QPushButton::clicked, this,
+            [this] { searchPages_->currentIndex() == 0 ? SearchVoucher() : SearchBaseInfo(); });
     connect(voucherSN_, &QLineEdit::returnPressed, this, [this] { SearchVoucher(); });
     connect(indexWord_, &QLineEdit::returnPressed, this, [this] { SearchBaseInfo(); });
     connect(searchVoucher_, &QRadioButton::toggled, this, [this](bool on) {
@@ -414,13 +415,15 @@ void TFrmTaskPanel::SearchVoucher()
     Ref<IInterfaceList> hits;
     const bool fuzzy = cbOp_->currentText() == QStringLiteral("包含");
     SearchDocuments(managers.get(), voucherSN_->text(), fuzzy, window->GetProgressCallback().get(), hits);
-    Ref<TFilterCollection> result = TFilterCollection::CreateFromList(hits ? hits.get() : newInterfaceList().get());
+    Ref<TFilterCollection> result =
+        TFilterCollection::CreateFromList(hits ? hits.get() : newInterfaceList().get());
     route->Go(identity(static_cast<IViewElement *>(result.get())));
 }
 
 void TFrmTaskPanel::SearchBaseInfo()
 {
-    static const Guid lists[] = {GUID_ModuleWare, GUID_ModuleCustomer, GUID_ModuleProvider, GUID_ModuleStoreRoom};
+    static const Guid lists[] = {GUID_ModuleWare, GUID_ModuleCustomer, GUID_ModuleProvider,
+                                 GUID_ModuleStoreRoom};
     Ref<IAccountBookWindow> window = window_.lock();
     Ref<IAdoAccountBookElement> b = book();
     Ref<IRoute> route = window ? window->GetRoute() : Ref<IRoute>();
@@ -436,7 +439,8 @@ void TFrmTaskPanel::SearchBaseInfo()
     Ref<IInterfaceList> hits;
     if (filter->Filter(indexWord_->text(), window->GetProgressCallback().get(), hits) != S_OK)
         return;
-    Ref<TFilterCollection> result = TFilterCollection::CreateFromList(hits ? hits.get() : newInterfaceList().get());
+    Ref<TFilterCollection> result =
+        TFilterCollection::CreateFromList(hits ? hits.get() : newInterfaceList().get());
     route->Go(identity(static_cast<IViewElement *>(result.get())));
 }
 
@@ -506,9 +510,7 @@ void TFrmTaskPanel::NewDocument(const Guid &manager)
 
 // ---- TBarList ------------------------------------------------------------------------------------------
 
-TBarList::TBarList() : frame_(std::make_unique<TFrmTaskPanel>())
-{
-}
+TBarList::TBarList() : frame_(std::make_unique<TFrmTaskPanel>()) {}
 
 TBarList::~TBarList() = default;
 

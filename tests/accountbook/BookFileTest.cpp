@@ -26,7 +26,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         book = dir.path() + QStringLiteral("/book.wdb");
         QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, SqliteTemplate())) << error.toStdString();
+        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, SqliteTemplate()))
+            << error.toStdString();
     }
     QByteArray bytes(const QString &path)
     {
@@ -57,8 +58,10 @@ TEST_F(BookFileTest, EachFileThatIsNoBookSaysWhyAndNothingIsCreated)
         QString path, caption, text;
     } cases[] = {
         {missing, QStringLiteral("打开帐套失败"), QStringLiteral("帐套文件 %1 不存在。").arg(missing)},
-        {link, QStringLiteral("打开帐套失败"), QStringLiteral("帐套文件 %1 是一个链接,它指向的文件 %2 不存在。").arg(link, missing)},
-        {folder, QStringLiteral("打开帐套失败"), QStringLiteral("%1 是一个文件夹,不是帐套文件。").arg(folder)},
+        {link, QStringLiteral("打开帐套失败"),
+         QStringLiteral("帐套文件 %1 是一个链接,它指向的文件 %2 不存在。").arg(link, missing)},
+        {folder, QStringLiteral("打开帐套失败"),
+         QStringLiteral("%1 是一个文件夹,不是帐套文件。").arg(folder)},
         {text, QStringLiteral("文件类型错误"), QStringLiteral("该文件不是帐套文件或帐套文件版本不正确")},
         {QString(), QStringLiteral("打开帐套失败"), QStringLiteral("没有指定帐套文件。")},
     };
@@ -79,8 +82,8 @@ TEST_F(BookFileTest, ABookLockedByAnotherProgramIsToldAsLocked)
 {
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; insert into DbValue(IID,FdName) values ('x','y');", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; insert into DbValue(IID,FdName) values ('x','y');",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     const TBookFileCheck check = CheckBookFile(book);
     EXPECT_EQ(check.caption, QStringLiteral("帐套被锁定"));
@@ -102,7 +105,8 @@ TEST_F(BookFileTest, DamagedBooksAreFoundAndOpenedReadOnly)
     {
         const char *name;
         QByteArray data;
-    } cases[] = {{"one page overwritten", overwritten}, {"cut short by one byte", good.left(good.size() - 1)}};
+    } cases[] = {{"one page overwritten", overwritten},
+                 {"cut short by one byte", good.left(good.size() - 1)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write(book, c.data);
@@ -119,7 +123,8 @@ TEST_F(BookFileTest, DamagedBooksAreFoundAndOpenedReadOnly)
         b->SetForceReadOnly(true);
         EXPECT_TRUE(b->IsReadOnly());
         Ref<ISqlDataConn> conn = b->GetSqlDataConn();
-        EXPECT_EQ(conn->ExecuteBatch(conn->JoinStatements({QStringLiteral("insert into DbValue(IID,FdName) values ('a','b');")})),
+        EXPECT_EQ(conn->ExecuteBatch(conn->JoinStatements(
+                      {QStringLiteral("insert into DbValue(IID,FdName) values ('a','b');")})),
                   E_FAIL);
         EXPECT_EQ(LastDbError().kind, TDbErrorKind::ReadOnly);
         EXPECT_TRUE(LastDbErrorDetails().startsWith(QStringLiteral("帐套是只读的,不能写入")));

@@ -134,7 +134,8 @@ TEST(FileBook, BookFileIsBuiltFromTheTemplateOnlyOnce)
     QTemporaryDir dir;
     const QString path = dir.path() + "/new.zdb";
     QString error;
-    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, SqliteTemplate())) << error.toStdString();
+    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, SqliteTemplate()))
+        << error.toStdString();
     // An existing file is never overwritten.
     EXPECT_FALSE(TJET4AccountBookElement::CreateBookFile(path, error, SqliteTemplate()));
     EXPECT_FALSE(error.isEmpty());

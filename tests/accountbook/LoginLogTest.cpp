@@ -16,11 +16,13 @@ class LoginLogTest : public UserBookTest
 protected:
     void addRow(const QString &user, TDateTime when, const QVariant &client = QStringLiteral("10.0.7"))
     {
-        exec(QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action,Client,EstablishTime) "
-                            "values (%1,%2,%3,%4,0,'登陆成功',%5,%6)")
-                 .arg(lit(Guid::create()), lit(computer), lit(Guid::create()), conn().QuoteStr(user),
-                      client.isNull() ? QStringLiteral("Null") : conn().QuoteStr(client.toString()),
-                      conn().DateTimeToSQL(when)));
+        exec(
+            QStringLiteral("insert into "
+                           "LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action,Client,EstablishTime) "
+                           "values (%1,%2,%3,%4,0,'登陆成功',%5,%6)")
+                .arg(lit(Guid::create()), lit(computer), lit(Guid::create()), conn().QuoteStr(user),
+                     client.isNull() ? QStringLiteral("Null") : conn().QuoteStr(client.toString()),
+                     conn().DateTimeToSQL(when)));
     }
     void setBusinessDate(TDateTime date)
     {
@@ -70,10 +72,12 @@ TEST_P(LoginLogTest, PeriodListsFollowTheBusinessDateAndKeepTheLastSecondOfEachP
         {"本周登录日志", {"sun-end", "thu-last-second", "thu-morning", "wed", "mon-start"}},
         {"本月登录日志", {"next-mon", "sun-end", "thu-last-second", "thu-morning", "wed", "mon-start"}},
         {"上月登录日志", {"feb-end"}},
-        {"本年登录日志", {"next-mon", "sun-end", "thu-last-second", "thu-morning", "wed", "mon-start", "feb-end"}},
+        {"本年登录日志",
+         {"next-mon", "sun-end", "thu-last-second", "thu-morning", "wed", "mon-start", "feb-end"}},
         {"去年登录日志", {"last-year"}},
         {"所有登录日志",
-         {"next-mon", "sun-end", "thu-last-second", "thu-morning", "wed", "mon-start", "feb-end", "last-year"}},
+         {"next-mon", "sun-end", "thu-last-second", "thu-morning", "wed", "mon-start", "feb-end",
+          "last-year"}},
     };
     for (int i = 0; i < 7; ++i) {
         auto *list = static_cast<TzqLoginCollection *>(query<ICollection>(lists->Get(i)).get());
@@ -98,7 +102,9 @@ TEST_P(LoginLogTest, PriorPeriodsCrossTheYearAndClipLeapDays)
     addRow("y2008", at(2008, 1, 2));
     Ref<TzqLoginManager> m = manager();
     Ref<IInterfaceList> lists = m->GetItems();
-    auto list = [&](int i) { return static_cast<TzqLoginCollection *>(query<ICollection>(lists->Get(i)).get()); };
+    auto list = [&](int i) {
+        return static_cast<TzqLoginCollection *>(query<ICollection>(lists->Get(i)).get());
+    };
 
     setBusinessDate(at(2008, 1, 10));
     EXPECT_EQ(names(list(3)), QStringList{"dec"});
@@ -151,7 +157,8 @@ TEST_P(LoginLogTest, FolderResolvesItsListsAndLinksThemOnItsPage)
     ASSERT_TRUE(found);
     EXPECT_EQ(query<IElement>(found)->GetCaption(), QStringLiteral("本日登录日志"));
     EXPECT_EQ(query<IHrefElement>(found)->GetHref(),
-              QStringLiteral("{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{4BDFADBE-BBDC-4BDE-91B8-6B2052A5A523}]"));
+              QStringLiteral(
+                  "{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{4BDFADBE-BBDC-4BDE-91B8-6B2052A5A523}]"));
     EXPECT_EQ(m->Resolve(QStringLiteral("items[{4BDFADBE-BBDC-4BDE-91B8-6B2052A5A523}]"), found), S_FALSE);
     EXPECT_FALSE(found);
     const QString page = m->GetViewContent().toString();
@@ -160,8 +167,8 @@ TEST_P(LoginLogTest, FolderResolvesItsListsAndLinksThemOnItsPage)
 
     // Through the book's session, as links reach it.
     ASSERT_TRUE(loginSession(QStringLiteral("Administrator"), QString()));
-    Ref<IInterface> all = book().ResolvePath(
-        QStringLiteral("{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]"));
+    Ref<IInterface> all = book().ResolvePath(QStringLiteral(
+        "{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]"));
     ASSERT_TRUE(all);
     EXPECT_EQ(query<ICollection>(all)->GetItems()->GetCount(), 1); // this login
 }

@@ -18,10 +18,10 @@ TEST_P(BookTest, VoucherNumbersFollowTheHighestOfTheExactStem)
     };
     add("PX2024-1-1-1", 0);
     add("PX2024-1-1-2", -1);
-    add("PX2024-1-10-5", 0);  // the 10th: another stem
-    add("PX2024-1-1-9", -4);  // red reversals are not counted
-    add("PX2024-1-1-x", 0);   // not a number
-    add("QX2024-1-1-8", 0);   // another prefix
+    add("PX2024-1-10-5", 0); // the 10th: another stem
+    add("PX2024-1-1-9", -4); // red reversals are not counted
+    add("PX2024-1-1-x", 0);  // not a number
+    add("QX2024-1-1-8", 0);  // another prefix
     EXPECT_EQ(book().NextVoucherSN("PX", "VOutStoreRoom"), QStringLiteral("PX2024-1-1-3"));
 
     // Deleting an older document frees no number that is still in use.
@@ -87,7 +87,8 @@ TEST_P(BookTest, DocumentLogsAreWrittenInTheBatchAndReadBack)
         EXPECT_GE(c.item->GetTime(), before.value);
         const QString html = c.item->GetHtml();
         EXPECT_TRUE(html.startsWith(c.prefix)) << html.toStdString();
-        EXPECT_TRUE(html.endsWith(labels[i] + QStringLiteral(":小王 &lt;b&gt;&amp;&lt;/b&gt;</A>"))) << html.toStdString();
+        EXPECT_TRUE(html.endsWith(labels[i] + QStringLiteral(":小王 &lt;b&gt;&amp;&lt;/b&gt;</A>")))
+            << html.toStdString();
         const QString title = html.section('"', 3, 3);
         EXPECT_EQ(title.contains(':'), !c.dateOnly) << html.toStdString();
     }
@@ -101,8 +102,9 @@ TEST_P(BookTest, DocumentLogsAreWrittenInTheBatchAndReadBack)
 
     // A failed document batch leaves no log row.
     const Guid failed = Guid::create();
-    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({book().GetNewLogSQL(failed), "update NoTable set x=1"})),
-              E_FAIL);
+    EXPECT_EQ(
+        conn().ExecuteBatch(conn().JoinStatements({book().GetNewLogSQL(failed), "update NoTable set x=1"})),
+        E_FAIL);
     EXPECT_FALSE(book().GetNewLog(failed));
 }
 
@@ -141,8 +143,11 @@ TEST_P(BookTest, NamedValuesAreFoundCreatedAndWritten)
         QVariant expected;
     };
     exec("update DbValue set BoolValue=-1, CurrValue=12.5");
-    const TypeCase types[] = {{0, g.toString()}, {1, true}, {2, QVariant::fromValue(Currency::fromRaw(125000))},
-                              {4, QStringLiteral("it's")}, {5, xml}};
+    const TypeCase types[] = {{0, g.toString()},
+                              {1, true},
+                              {2, QVariant::fromValue(Currency::fromRaw(125000))},
+                              {4, QStringLiteral("it's")},
+                              {5, xml}};
     for (const auto &t : types) {
         exec(QStringLiteral("update DbValue set ValueType=%1").arg(t.type));
         EXPECT_EQ(book().GetDbValue(name, false)->GetValue(), t.expected) << t.type;

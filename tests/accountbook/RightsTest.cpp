@@ -47,14 +47,24 @@ TEST(RightsCatalogue, ListsTheItemsInBookOrderWithTheirActionsAndGroups)
     };
     const QStringList docs = DocumentActionCaptions();
     const Row rows[] = {
-        {0, GUID_InPriceAuthority, "进价管理", "业务部", {"智能价格填充", "参考进价", "加权均价", "最近进价"}, true},
+        {0,
+         GUID_InPriceAuthority,
+         "进价管理",
+         "业务部",
+         {"智能价格填充", "参考进价", "加权均价", "最近进价"},
+         true},
         {1, GUID_OutPriceAuthority, "销价管理", "业务部", {"智能价格填充", "参考销价", "最近销价"}, true},
         {2, GUID_QuotationAuthority, "报价单", "业务", docs, false},
         {4, GUID_OutStoreRoomAuthority, "出库单", "物流管理", docs, false},
         {12, GUID_WareStoreageAuthority, "库存管理", "业务部", {"查阅", "报溢(损)"}, false},
         {15, GUID_WareAuthority, "配件目录", "业务部", {"新增", "编辑", "删除", "批量导入"}, true},
         {18, GUID_StoreRoomAuthority, "库房目录", "业务部", {"新增", "编辑", "删除", "调整属性"}, true},
-        {20, GUID_AccountAuthority, "账户", "权限管理", {"查阅", "新增", "修改权限(停启用)", "修改密码", "删除"}, false},
+        {20,
+         GUID_AccountAuthority,
+         "账户",
+         "权限管理",
+         {"查阅", "新增", "修改权限(停启用)", "修改密码", "删除"},
+         false},
         {21, GUID_zqProgramAuthority, "帐套管理", "业务部", {"备份", "恢复", "结存", "重建"}, false},
         {22, GUID_SmsAuthority, "短信", "业务部", {"发送短信", "设置参数"}, false},
     };
@@ -81,7 +91,8 @@ TEST(RightsText, WritesEveryItemInOrderAndReadsItBack)
 {
     TAuthorityELementDynArray items = CreateRightsCatalogue(true);
     const QString zeros = AuthorityItemsToXmlText(items);
-    EXPECT_TRUE(zeros.startsWith(QStringLiteral("<__AuthorityElements>") + tagged(GUID_InPriceAuthority, "0")));
+    EXPECT_TRUE(
+        zeros.startsWith(QStringLiteral("<__AuthorityElements>") + tagged(GUID_InPriceAuthority, "0")));
     EXPECT_TRUE(zeros.endsWith(tagged(GUID_SmsAuthority, "0") + QStringLiteral("</__AuthorityElements>")));
     EXPECT_EQ(zeros.count(QStringLiteral("</{")), 23);
 
@@ -110,8 +121,10 @@ TEST(RightsText, ReadersKeepMasksWhereTheTextSaysNothingUsable)
     };
     const Guid users = GUID_AccountAuthority;
     const Case cases[] = {
-        {"only the users item", QStringLiteral("<__AuthorityElements>") + tagged(users, "31") +
-                                    QStringLiteral("</__AuthorityElements>"), 31, 2},
+        {"only the users item",
+         QStringLiteral("<__AuthorityElements>") + tagged(users, "31") +
+             QStringLiteral("</__AuthorityElements>"),
+         31, 2},
         {"empty text", QString(), 5, 2},
         {"not rights text", QStringLiteral("<a>hello</a>"), 5, 2},
         {"value no integer", tagged(users, "abc"), 5, 2},
@@ -220,7 +233,8 @@ TEST_F(PasswordForms, OlderFormsMatchOnlyAsLegacyAndBrokenValuesNever)
     badCount.replace(QStringLiteral("$1000$"), QStringLiteral("$0$"));
     const Case cases[] = {
         {"plain", "abc", QStringLiteral("abc"), LegacyPassword::Plain, PasswordMatch::LegacyMatch},
-        {"plain differs in case", "ABC", QStringLiteral("abc"), LegacyPassword::Plain, PasswordMatch::NoMatch},
+        {"plain differs in case", "ABC", QStringLiteral("abc"), LegacyPassword::Plain,
+         PasswordMatch::NoMatch},
         {"empty plain", "", QStringLiteral(""), LegacyPassword::Plain, PasswordMatch::LegacyMatch},
         {"md5 of empty", "", QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"), LegacyPassword::Md5,
          PasswordMatch::LegacyMatch},

@@ -189,7 +189,8 @@ protected:
         c->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
         // Wait until the process is really gone.
         for (int i = 0; i < 100; ++i) {
-            Ref<IRecordset> rs = c->Query(QStringLiteral("select count(*) from pg_stat_activity where pid=%1").arg(pid));
+            Ref<IRecordset> rs =
+                c->Query(QStringLiteral("select count(*) from pg_stat_activity where pid=%1").arg(pid));
             if (rs->Value(0).toLongLong() == 0)
                 break;
             QThread::msleep(20);
@@ -224,7 +225,8 @@ TEST_F(ServerBookTest, ConnectReportsProgressAndOpensTheSession)
     const TDateTime server = book->GetServerTime();
     EXPECT_LT(std::abs(server - TDateTime::now()) * 86400.0, 5.0);
     QVariant v;
-    EXPECT_EQ(book->QueryValue(QStringLiteral("select current_setting('standard_conforming_strings')"), v), S_OK);
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select current_setting('standard_conforming_strings')"), v),
+              S_OK);
     EXPECT_EQ(v.toString(), "on");
     EXPECT_EQ(book->QueryValue(QStringLiteral("select 'a\\b'"), v), S_OK);
     EXPECT_EQ(v.toString(), QStringLiteral("a\\b"));
@@ -253,7 +255,8 @@ TEST_F(ServerBookTest, ColumnValuesKeepTheirTypesInEveryTextForm)
         {"select false", QVariant(false)},
         {"select '2024-05-06'::date", QVariant(day)},
         {"select '2024-05-06 07:08:09'::timestamp", QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))},
-        {"select '2024-05-06 07:08:09.5'::timestamp", QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 500)))},
+        {"select '2024-05-06 07:08:09.5'::timestamp",
+         QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 500)))},
         {"select '2024-05-06 07:08:09.123456'::timestamp",
          QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 123)))},
         {"select 'infinity'::timestamp", QVariant(QStringLiteral("infinity"))},
@@ -359,9 +362,11 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
 
 TEST_F(ServerBookTest, FailingBatchLeavesNothingAndTheSessionUsable)
 {
-    const QString insert = book->BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
-                                                {book->GuidToSQL(Guid::create()), "'a'", book->QuoteStr("x;\r\ny'")});
-    EXPECT_EQ(book->ExecuteBatch(book->JoinStatements({insert, "update NoSuchTable set a=1", insert})), E_FAIL);
+    const QString insert =
+        book->BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
+                             {book->GuidToSQL(Guid::create()), "'a'", book->QuoteStr("x;\r\ny'")});
+    EXPECT_EQ(book->ExecuteBatch(book->JoinStatements({insert, "update NoSuchTable set a=1", insert})),
+              E_FAIL);
     EXPECT_FALSE(session()->InTransaction());
     QVariant v;
     EXPECT_EQ(book->QueryValue(QStringLiteral("select count(*) from DbValue"), v), S_OK);
@@ -392,8 +397,10 @@ TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)
 
     // A script that fails leaves no half-built database behind.
     const QString broken = QStringLiteral("zqbroken_") + database.mid(7);
-    EXPECT_FALSE(TMsSqlAccountBookElement::CreateBookDatabase(admin, broken, error, "create table a(x int); nonsense;"));
-    Ref<IRecordset> rs = c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(broken));
+    EXPECT_FALSE(TMsSqlAccountBookElement::CreateBookDatabase(admin, broken, error,
+                                                              "create table a(x int); nonsense;"));
+    Ref<IRecordset> rs =
+        c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(broken));
     EXPECT_EQ(rs->Value(0).toLongLong(), 0);
 }
 

@@ -48,7 +48,8 @@ protected:
     {
         if (periodList && answerInterfaces<IDateRangeList>(this, iid, out))
             return true;
-        return answerInterfaces<IUniqueObject, IRefreshAble>(this, iid, out) || TInterfacedObject::getInterface(iid, out);
+        return answerInterfaces<IUniqueObject, IRefreshAble>(this, iid, out) ||
+               TInterfacedObject::getInterface(iid, out);
     }
 };
 
@@ -79,11 +80,12 @@ QList<LoginRow> loginRows(ISqlDataConn &conn)
     const bool server = conn.BoolToSQL(true) == QLatin1String("1");
     Ref<IRecordset> rs = conn.OpenRecordset(
         QStringLiteral("select IID,Computer_IID,UserIID,UserName,Action,Client,HResult from LLoginLog "
-                       "order by EstablishTime, ")
-        + (server ? "ctid" : "rowid"));
+                       "order by EstablishTime, ") +
+        (server ? "ctid" : "rowid"));
     for (; !rs->Eof(); rs->Next())
-        rows.append({rs->Value(0).toString(), rs->Value(1).toString(), rs->Value(2).toString(), rs->Value(3).toString(),
-                     rs->Value(4).toString(), rs->Value(5).toString(), rs->Value(6).toLongLong()});
+        rows.append({rs->Value(0).toString(), rs->Value(1).toString(), rs->Value(2).toString(),
+                     rs->Value(3).toString(), rs->Value(4).toString(), rs->Value(5).toString(),
+                     rs->Value(6).toLongLong()});
     return rows;
 }
 
@@ -252,8 +254,8 @@ TEST_P(BookTest, BookAsAListRowAndAsTheDefaultBook)
     host.answer = 1;
     EXPECT_TRUE(book().SetAsDefault());
     EXPECT_EQ(host.defaultUNC, book().GetAccountBookAddress());
-    EXPECT_EQ(host.messages.last(),
-              QStringLiteral("确认将该帐套\r\n\r\n%1\r\n%2\r\n\r\n设置为默认帐套").arg(book().GetCaption(), host.defaultUNC));
+    EXPECT_EQ(host.messages.last(), QStringLiteral("确认将该帐套\r\n\r\n%1\r\n%2\r\n\r\n设置为默认帐套")
+                                        .arg(book().GetCaption(), host.defaultUNC));
     EXPECT_EQ(book().GetImageIndex(), 1);
     EXPECT_TRUE(book().IsDefaultBook());
 
@@ -280,7 +282,8 @@ TEST_P(BookTest, SessionMarksAndUserNames)
     EXPECT_FALSE(book().IsSessionMarked(g));
 
     exec("delete from Audit");
-    exec("insert into Audit(IID,UserName,Status) values ('{1}','甲',0),('{2}','disabled',-1),('{3}','乙',NULL)");
+    exec("insert into Audit(IID,UserName,Status) values "
+         "('{1}','甲',0),('{2}','disabled',-1),('{3}','乙',NULL)");
     QStringList names = book().GetUserNames().split("\r\n");
     names.sort();
     EXPECT_EQ(names, (QStringList{"乙", "甲"}));

@@ -33,14 +33,16 @@ TEST(SplitBatch, FindsStatementsOnlyOutsideQuotesAndComments)
     const SplitCase cases[] = {
         {"two terminated", a + sep + b + sep, {a, b}},
         {"separator inside a value", quoted + sep + b + sep, {quoted, b}},
-        {"separator in a quoted name", QStringLiteral("select [x\r\r\ny] from T") + sep,
+        {"separator in a quoted name",
+         QStringLiteral("select [x\r\r\ny] from T") + sep,
          {QStringLiteral("select [x\r\r\ny] from T")}},
         {"quote inside a comment", commented + sep + b + sep, {commented, b}},
         {"blank pieces dropped", sep + a + sep + sep + QStringLiteral("  ") + sep, {a}},
         {"one statement without separator", a, {a}},
         {"statement after the last separator also runs", a + sep + b, {a, b}},
         {"short first piece: only the long one", QStringLiteral("x") + sep + b, {b}},
-        {"all pieces short: the whole text", QStringLiteral("abcdefg") + sep + QStringLiteral("hij"),
+        {"all pieces short: the whole text",
+         QStringLiteral("abcdefg") + sep + QStringLiteral("hij"),
          {QStringLiteral("abcdefg") + sep + QStringLiteral("hij")}},
         {"shorter than 13", QStringLiteral("select 1 "), {}},
         {"only separators", sep + sep, {}},
@@ -71,7 +73,8 @@ TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
     EXPECT_EQ(conn().IifEqualSQL("a", "b", "c", "d"), QStringLiteral("IIF(a=b,c,d)"));
     EXPECT_EQ(conn().JoinStatements({"s1", "", "s2"}), QStringLiteral("s1\r\r\ns2\r\r\n"));
     EXPECT_EQ(book().SelectSQL("file", "server"), QStringLiteral("file"));
-    EXPECT_EQ(conn().BuildInsertSQL("T", {"A", "B"}, {"1", "'x'"}), QStringLiteral("insert into T(A,B) values (1,'x');"));
+    EXPECT_EQ(conn().BuildInsertSQL("T", {"A", "B"}, {"1", "'x'"}),
+              QStringLiteral("insert into T(A,B) values (1,'x');"));
     EXPECT_EQ(conn().BuildUpdateSQL("T", {"A", "B"}, {"1", "'x'"}, "IID=2"),
               QStringLiteral("update T set  A=1,B='x' where IID=2;"));
 
@@ -95,7 +98,8 @@ TEST_P(BookTest, LiteralsCompareWithTheTemplateColumns)
 {
     const Guid id = Guid::create();
     const auto when = *TDateTime::encode(2024, 1, 31, 23, 59, 58, 999);
-    exec(QStringLiteral("insert into DbValue(IID,FdName,BoolValue,DateValue,CurrValue,IIDValue) values (%1,'n',%2,%3,%4,%5);")
+    exec(QStringLiteral("insert into DbValue(IID,FdName,BoolValue,DateValue,CurrValue,IIDValue) values "
+                        "(%1,'n',%2,%3,%4,%5);")
              .arg(conn().GuidToSQL(id), conn().BoolToSQL(true), conn().DateTimeToSQL(when),
                   Currency::fromRaw(123456789).toString(), conn().GuidToSQL(kDoc)));
 
@@ -103,11 +107,16 @@ TEST_P(BookTest, LiteralsCompareWithTheTemplateColumns)
     EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(true)), 1);
     EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(false)), 0);
     EXPECT_EQ(count("select count(*) from DbValue" + byId + " and IIDValue=" + conn().GuidToSQL(kDoc)), 1);
-    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and DateValue=" + conn().DateTimeToSQL(when)), 1);
-    const auto dayStart = *TDateTime::encode(2024, 1, 31), dayEnd = *TDateTime::encode(2024, 1, 31, 23, 59, 59, 999);
-    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and" + conn().BetweenDatesSQL("DateValue", dayEnd, dayStart)), 1);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and DateValue=" + conn().DateTimeToSQL(when)),
+              1);
+    const auto dayStart = *TDateTime::encode(2024, 1, 31),
+               dayEnd = *TDateTime::encode(2024, 1, 31, 23, 59, 59, 999);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and" +
+                    conn().BetweenDatesSQL("DateValue", dayEnd, dayStart)),
+              1);
     EXPECT_EQ(value("select " + conn().IifEqualSQL("IIDValue", conn().GuidToSQL(kDoc), "'yes'", "'no'") +
-                    " from DbValue" + byId).toString(),
+                    " from DbValue" + byId)
+                  .toString(),
               QStringLiteral("yes"));
 
     // Read back: a date-time exactly, money exactly, a Boolean as a Boolean.
@@ -135,15 +144,16 @@ TEST_P(BookTest, HostileTextsRoundTripUnchanged)
     for (const QString &text : texts) {
         const Guid id = Guid::create();
         // Through a batch, so that the splitter meets the text too.
-        ASSERT_EQ(conn().ExecuteBatch(conn().JoinStatements(
-                      {conn().BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
-                                             {conn().GuidToSQL(id), conn().QuoteStr(text), conn().QuoteStr(text)}),
-                       conn().BuildUpdateSQL("DbValue", {"XmlValue"}, {conn().QuoteStr(text)},
-                                             "IID=" + conn().GuidToSQL(id))})),
-                  S_OK)
+        ASSERT_EQ(
+            conn().ExecuteBatch(conn().JoinStatements(
+                {conn().BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
+                                       {conn().GuidToSQL(id), conn().QuoteStr(text), conn().QuoteStr(text)}),
+                 conn().BuildUpdateSQL("DbValue", {"XmlValue"}, {conn().QuoteStr(text)},
+                                       "IID=" + conn().GuidToSQL(id))})),
+            S_OK)
             << text.left(40).toStdString();
-        Ref<IRecordset> rs =
-            conn().OpenRecordset("select FdName,StrValue,XmlValue from DbValue where FdName=" + conn().QuoteStr(text));
+        Ref<IRecordset> rs = conn().OpenRecordset(
+            "select FdName,StrValue,XmlValue from DbValue where FdName=" + conn().QuoteStr(text));
         ASSERT_FALSE(rs->Eof()) << text.left(40).toStdString();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(rs->Value(i).toString(), text);
@@ -302,7 +312,8 @@ TEST_P(BookTest, DialectTextsRunOnTheEngine)
 TEST_P(BookTest, BatchRunsInOneTransaction)
 {
     auto insert = [&](const QString &name) {
-        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"}, {conn().GuidToSQL(Guid::create()), conn().QuoteStr(name)});
+        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
+                                     {conn().GuidToSQL(Guid::create()), conn().QuoteStr(name)});
     };
     EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert("a"), insert("b"), insert("c")})), S_OK);
     EXPECT_EQ(count("select count(*) from DbValue"), 3);
@@ -330,8 +341,8 @@ TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
 {
     Ref<TAdoAccountBookElement> other = openAnother();
     Ref<ISqlDataConn> otherConn = other->GetSqlDataConn();
-    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements(
-                  {conn().BuildInsertSQL("DbValue", {"IID", "FdName"}, {conn().GuidToSQL(Guid::create()), "'x'"})})),
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({conn().BuildInsertSQL(
+                  "DbValue", {"IID", "FdName"}, {conn().GuidToSQL(Guid::create()), "'x'"})})),
               S_OK);
     QVariant n;
     EXPECT_EQ(otherConn->QueryValue("select count(*) from DbValue", n), S_OK);
@@ -370,7 +381,8 @@ TEST_P(BookTest, QueriesAnswerAsSpecified)
     EXPECT_EQ(lines, (QStringList{"", "y"}));
 
     // Null keeps the column's type; a missing column is Empty.
-    Ref<IRecordset> rs = conn().OpenRecordset("select StrValue,DateValue,BoolValue from DbValue where FdName='a'");
+    Ref<IRecordset> rs =
+        conn().OpenRecordset("select StrValue,DateValue,BoolValue from DbValue where FdName='a'");
     ASSERT_FALSE(rs->Eof());
     EXPECT_TRUE(rs->Value(0).isNull());
     EXPECT_EQ(rs->Value(1).metaType(), QMetaType::fromType<QDateTime>());

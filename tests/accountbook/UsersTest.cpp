@@ -78,13 +78,15 @@ TEST_P(UserBookTest, HasRightDeniesWhatTheRightsDoNotGrantAndAllowsTheAdministra
         bool granted;
     };
     const Case cases[] = {
-        {GUID_AccountAuthority, 0, true},   {GUID_AccountAuthority, 1, false}, {GUID_AccountAuthority, 2, true},
-        {GUID_AccountAuthority, -1, false}, {GUID_AccountAuthority, 5, false}, {GUID_AccountAuthority, 40, false},
-        {GUID_WareAuthority, 3, true},      {GUID_WareAuthority, 4, false},    {Guid::create(), 0, false},
-        {GUID_NULL, 0, false},
+        {GUID_AccountAuthority, 0, true},  {GUID_AccountAuthority, 1, false},
+        {GUID_AccountAuthority, 2, true},  {GUID_AccountAuthority, -1, false},
+        {GUID_AccountAuthority, 5, false}, {GUID_AccountAuthority, 40, false},
+        {GUID_WareAuthority, 3, true},     {GUID_WareAuthority, 4, false},
+        {Guid::create(), 0, false},        {GUID_NULL, 0, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(user->HasRight(c.right, c.bit), c.granted) << c.right.toString().toStdString() << " bit " << c.bit;
+        EXPECT_EQ(user->HasRight(c.right, c.bit), c.granted)
+            << c.right.toString().toStdString() << " bit " << c.bit;
 
     user->SetID(GUID_AdministratorAccount);
     EXPECT_TRUE(user->HasRight(Guid::create(), 3));
@@ -178,7 +180,8 @@ TEST_P(UserBookTest, OlderStoredPasswordsLogInOnceAndAreReplaced)
         SCOPED_TRACE(c.name);
         const Guid id = Guid::create();
         const QString name = QStringLiteral("old%1").arg(++n);
-        exec(QStringLiteral("insert into Audit(IID,UserName,NikeName,%1,AuthorityXML,Comments) values (%2,%3,'',%4,'','')")
+        exec(QStringLiteral("insert into Audit(IID,UserName,NikeName,%1,AuthorityXML,Comments) values "
+                            "(%2,%3,'',%4,'','')")
                  .arg(c.column, lit(id), conn().QuoteStr(name), conn().QuoteStr(c.stored)));
         Ref<IAccountElement> user = login(name, c.password);
         ASSERT_EQ(bool(user), c.accepted);
@@ -201,7 +204,8 @@ TEST_P(UserBookTest, LoginLogoutWriteTheLoginLogAndPublishTheUsersFolderByRights
     EXPECT_TRUE(book().ResolvePath(GUID_AccountAuthority.toString()));
     EXPECT_TRUE(book().ResolvePath(QStringLiteral("{F1514A57-A4A9-4F90-949F-5D050C4092D8}")));
     const QString session = lit(book().GetSessionID());
-    EXPECT_EQ(value("select Action from LLoginLog where IID=" + session).toString(), QStringLiteral("登陆成功"));
+    EXPECT_EQ(value("select Action from LLoginLog where IID=" + session).toString(),
+              QStringLiteral("登陆成功"));
     EXPECT_EQ(value("select UserIID from LLoginLog where IID=" + session).toString(),
               GUID_AdministratorAccount.toString());
     // File books record the program version; server rows leave the column empty.
@@ -247,7 +251,8 @@ TEST_P(UserBookTest, StoredRowsNeverHoldThePasswordAndListsNeverLoadIt)
 {
     Ref<TAccountElement> user = addUser(QStringLiteral("wang"), QStringLiteral("明文"));
     const QString column = user->PasswordColumn();
-    const QString stored = value("select " + column + " from Audit where IID=" + lit(user->GetID())).toString();
+    const QString stored =
+        value("select " + column + " from Audit where IID=" + lit(user->GetID())).toString();
     EXPECT_TRUE(IsPasswordHash(stored));
     EXPECT_FALSE(stored.contains(QStringLiteral("明文")));
     EXPECT_TRUE(user->Password.isEmpty());
@@ -265,8 +270,9 @@ TEST_P(UserBookTest, UsersFolderListsActiveAndDisabledUsersAndFindsOthersByGuid)
     Ref<TAllAccount> folder = make<TAllAccount>();
     folder->SetAccountBook(&book());
     EXPECT_EQ(folder->GetItems()->GetCount(), 1); // the built-in administrator
-    EXPECT_EQ(folder->GetHref(), QStringLiteral("{F498E725-BCCC-47F0-A4E5-838BD3A4DA21}.folders[{FD00657F-ADA2-4C4F-"
-                                                "B0F2-7E5BC749AB35}]"));
+    EXPECT_EQ(folder->GetHref(),
+              QStringLiteral("{F498E725-BCCC-47F0-A4E5-838BD3A4DA21}.folders[{FD00657F-ADA2-4C4F-"
+                             "B0F2-7E5BC749AB35}]"));
     EXPECT_EQ(folder->GetNewCaption(), QStringLiteral("新建 账户 (&N)"));
 
     Ref<TAccountElement> off = addUser(QStringLiteral("off"), QStringLiteral("p"), 0, -1);
@@ -321,7 +327,8 @@ TEST_P(UserBookTest, ActionsAreOfferedByStatusRightsAndWhoIsProtected)
     EXPECT_FALSE(query<IEditable>(o));
     EXPECT_TRUE(query<IDisHideAble>(o));
     EXPECT_TRUE(query<IDelAble>(o));
-    EXPECT_EQ(menuTexts(o, true), (QStringList{"重置用户密码(&P) (off)", "更改用户权限(&M) (off)", "启用该用户(&A)"}));
+    EXPECT_EQ(menuTexts(o, true),
+              (QStringList{"重置用户密码(&P) (off)", "更改用户权限(&M) (off)", "启用该用户(&A)"}));
 
     // Nobody logged in: nothing is available.
     book().Logout();
@@ -452,7 +459,8 @@ TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
     row->Status = -1;
     host.messages.clear();
     EXPECT_EQ(row->Operation()->Edit(), E_FAIL);
-    EXPECT_EQ(host.messages, QStringList{QStringLiteral("用户帐户 renamed 已经停用,不能编辑,请先启用后才能修改权限")});
+    EXPECT_EQ(host.messages,
+              QStringList{QStringLiteral("用户帐户 renamed 已经停用,不能编辑,请先启用后才能修改权限")});
 }
 
 TEST_P(UserBookTest, NewUsersOfSeveralRoundsAreReportedEvenWhenTheLastRoundIsCancelled)

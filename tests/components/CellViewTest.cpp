@@ -31,16 +31,25 @@ class Row : public TInterfacedObject, public IListItemEx, public IElement
 public:
     Guid GetID() override { return id; }
     int GetColCount() override { return 6; }
-    QString GetColCaption(int c) override { return QStringList{"名称", "编号", "金额", "比例", "完成", "成本"}.value(c); }
+    QString GetColCaption(int c) override
+    {
+        return QStringList{"名称", "编号", "金额", "比例", "完成", "成本"}.value(c);
+    }
     QVariant GetColValue(int c) override
     {
         switch (c) {
-        case 0: return name;
-        case 1: return code;
-        case 2: return QVariant::fromValue(amount);
-        case 3: return share;
-        case 4: return done;
-        case 5: return secret;
+        case 0:
+            return name;
+        case 1:
+            return code;
+        case 2:
+            return QVariant::fromValue(amount);
+        case 3:
+            return share;
+        case 4:
+            return done;
+        case 5:
+            return secret;
         }
         return QString();
     }
@@ -48,10 +57,14 @@ public:
     int GetColFlags(int c) override
     {
         switch (c) {
-        case 2: return cfCurrency | cfSummable | extraFlags;
-        case 3: return cfNumber | cfPercentBar;
-        case 4: return cfCheckBox;
-        case 5: return cfConcealed;
+        case 2:
+            return cfCurrency | cfSummable | extraFlags;
+        case 3:
+            return cfNumber | cfPercentBar;
+        case 4:
+            return cfCheckBox;
+        case 5:
+            return cfConcealed;
         }
         return cfText;
     }
@@ -169,7 +182,10 @@ public:
 class FastClock
 {
 public:
-    FastClock() { SetProgressClock([this] { return now += 60; }); }
+    FastClock()
+    {
+        SetProgressClock([this] { return now += 60; });
+    }
     ~FastClock() { SetProgressClock(nullptr); }
     int64_t now = 0;
 };
@@ -338,7 +354,8 @@ TEST_F(CellViewTest, EmptyListShowsColumnsAndTheEmptyText)
     const int h = view.fontMetrics().height();
     const QRect line(0, 20, image.width(), h);
     EXPECT_GT(countPixels(image, line, [](QColor c) { return c.lightness() < 100; }), 20);
-    EXPECT_EQ(countPixels(image, QRect(0, 0, image.width(), 18), [](QColor c) { return c.lightness() < 100; }), 0);
+    EXPECT_EQ(
+        countPixels(image, QRect(0, 0, image.width(), 18), [](QColor c) { return c.lightness() < 100; }), 0);
     // Unbound: no columns, no menu, no rows.
     view.SetCellSet(nullptr);
     TMenuItemDynArray items;

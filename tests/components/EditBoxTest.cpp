@@ -39,7 +39,10 @@ template <class Edit> struct Form
     void leave() { other->setFocus(); }
 };
 
-Currency money(const char *text) { return *Currency::parse(QString::fromUtf8(text)); }
+Currency money(const char *text)
+{
+    return *Currency::parse(QString::fromUtf8(text));
+}
 
 } // namespace
 
@@ -51,9 +54,9 @@ TEST(MoneyEditTest, TypedTextIsReadAsNumberFullWidthOrExpression)
         const char *value;
         bool red; // not a plain amount while typed
     } cases[] = {
-        {"12.5", "12.5", false},     {"-3", "-3", false},          {"１２＋３", "15", true},
-        {"１２３．４５", "123.45", true}, {"1+2", "3", true},          {"2*(3+4)/7", "2", true},
-        {"0.00015", "0.0002", false}, {"１２。５", "12.5", true},      {"10／4", "2.5", true},
+        {"12.5", "12.5", false},          {"-3", "-3", false},        {"１２＋３", "15", true},
+        {"１２３．４５", "123.45", true}, {"1+2", "3", true},         {"2*(3+4)/7", "2", true},
+        {"0.00015", "0.0002", false},     {"１２。５", "12.5", true}, {"10／4", "2.5", true},
     };
     for (const Case &c : cases) {
         Form<TMoneyEdit> f;
@@ -310,10 +313,8 @@ TEST(PageSetupTest, ContinuousFeedCustomPaperAndRoundTrips)
     EXPECT_EQ(form.EPaperHight->text(), "21 厘米");
 
     const TPaperSetting settings[] = {
-        {8, 210, 297, false, 1, 10, 20, 30, 40},
-        {66, 100, 150, false, 0, 5, 5, 5, 5},
-        {66, 241, 130, true, 0, 0, 7, 0, 7},
-        {8, 210, 130, true, 0, 0, 7, 0, 7},
+        {8, 210, 297, false, 1, 10, 20, 30, 40}, {66, 100, 150, false, 0, 5, 5, 5, 5},
+        {66, 241, 130, true, 0, 0, 7, 0, 7},     {8, 210, 130, true, 0, 0, 7, 0, 7},
         {7, 297, 420, false, 1, 12, 13, 14, 15},
     };
     for (const TPaperSetting &s : settings) {

@@ -56,7 +56,11 @@ public:
     Guid GetID() override { return {}; }
 };
 
-class Folder : public TInterfacedObject, public ISimpleFolder, public IFolder, public IImageAble, public IContextMenuAble
+class Folder : public TInterfacedObject,
+               public ISimpleFolder,
+               public IFolder,
+               public IImageAble,
+               public IContextMenuAble
 {
 public:
     explicit Folder(QString name, Guid guid = Guid::create()) : name(std::move(name)), id(guid) {}
@@ -305,7 +309,8 @@ TEST_F(FolderViewTest, ANodeMenuIsTheFoldersTreeMenu)
     EXPECT_EQ(parts->menuContexts, QList<Guid>{ITreeNodeSink::IID});
     qDeleteAll(items);
     items.clear();
-    EXPECT_EQ(tree.GetContextMenuItems(tree.FindNode(static_cast<IHrefElement *>(page.get())), items), S_FALSE);
+    EXPECT_EQ(tree.GetContextMenuItems(tree.FindNode(static_cast<IHrefElement *>(page.get())), items),
+              S_FALSE);
 }
 
 TEST_F(FolderViewTest, AFolderTableThatPointsIntoItselfIsShownOnce)
@@ -377,7 +382,8 @@ TEST(SmallControls, SearchBoxShowsItsPromptOnlyWhenEmptyAndUnfocused)
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 4; x < image.width() - 4; ++x)
-                n += image.pixelColor(x, y).lightness() < 200 && image.pixelColor(x, y).lightness() > 60 ? 1 : 0;
+                n += image.pixelColor(x, y).lightness() < 200 && image.pixelColor(x, y).lightness() > 60 ? 1
+                                                                                                         : 0;
         return n;
     };
     EXPECT_TRUE(edit->ShowsBackgroundText());

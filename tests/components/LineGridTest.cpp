@@ -151,7 +151,8 @@ TEST_F(LineGridTest, SelectedLinesAndTheirCommands)
     QStringList captions;
     for (QAction *a : items)
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, (QStringList{"剪切(&C)", "复制(&C)", "粘贴(&V)", "-", "插入(&I)", "删除(&D)", "清除内容(&N) ", "-"}));
+    EXPECT_EQ(captions, (QStringList{"剪切(&C)", "复制(&C)", "粘贴(&V)", "-", "插入(&I)", "删除(&D)",
+                                     "清除内容(&N) ", "-"}));
     qDeleteAll(items);
     items.clear();
     EXPECT_TRUE(grid->GetContextMenuItems(onLine2, items));

@@ -22,7 +22,7 @@ public:
     QString GetColCaption(int c) override { return captions()[c]; }
     int GetColFlags(int c) override
     {
-        static const int flags[Cols] = {cfText, cfText, cfNumber | cfSummable, cfCurrency | cfSummable,
+        static const int flags[Cols] = {cfText,     cfText, cfNumber | cfSummable, cfCurrency | cfSummable,
                                         cfCheckBox, cfText};
         return c >= 0 && c < Cols ? flags[c] : cfText;
     }
@@ -54,11 +54,14 @@ public:
         for (QVariant &v : values)
             v = QVariant();
     }
-    QString GetColHint(int c) override { return c == 0 ? QStringLiteral("配件:") + values[0].toString() : QString(); }
+    QString GetColHint(int c) override
+    {
+        return c == 0 ? QStringLiteral("配件:") + values[0].toString() : QString();
+    }
     static QStringList captions()
     {
-        return {QStringLiteral("配件"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
-                QStringLiteral("赠品"), QStringLiteral("日期")};
+        return {QStringLiteral("配件"), QStringLiteral("单位"), QStringLiteral("数量"),
+                QStringLiteral("单价"), QStringLiteral("赠品"), QStringLiteral("日期")};
     }
     QVariant values[Cols];
 };

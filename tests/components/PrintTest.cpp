@@ -104,7 +104,8 @@ TEST(PageSurfaceTest, TablePrintsTheRowsThatFitBelowItsCaptionLine)
         const int givenBottom = rect.bottom();
         QRect rows(0, c.top, 1, 1);
         rows.setTop(c.top);
-        page.surface.DrawCellset(cellsOf(list).get(), rect, c.flags | cpReturnBottom | cpRuleLines, rows, nullptr);
+        page.surface.DrawCellset(cellsOf(list).get(), rect, c.flags | cpReturnBottom | cpRuleLines, rows,
+                                 nullptr);
         EXPECT_EQ(rows.bottom(), c.bottom) << c.what;
         // The table stays inside the rectangle it was given.
         EXPECT_LE(rect.bottom(), givenBottom) << c.what;
@@ -123,8 +124,16 @@ TEST(PageSurfaceTest, ColumnWidthsFitTheTableWidth)
     };
     const Case cases[] = {
         {"narrow columns grow in proportion", {100, 200}, {false, false}, 600, {200, 400}},
-        {"wide columns shrink only where they may", {100, 400, 400}, {true, false, false}, 600, {100, 250, 250}},
-        {"when the fixed ones do not fit, all shrink", {400, 400, 200}, {true, true, false}, 500, {200, 200, 100}},
+        {"wide columns shrink only where they may",
+         {100, 400, 400},
+         {true, false, false},
+         600,
+         {100, 250, 250}},
+        {"when the fixed ones do not fit, all shrink",
+         {400, 400, 200},
+         {true, true, false},
+         500,
+         {200, 200, 100}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FitColumnWidths(c.widths, c.fixed, c.width), c.expected) << c.what;
@@ -354,7 +363,8 @@ TEST(DocumentPrintTest, EveryPageCarriesTheHeaderFieldsTheContinuedLinesAndTheFo
     const QStringList texts = PdfPageTexts(file);
     ASSERT_EQ(texts.size(), pages);
     for (const QString &text : texts) {
-        EXPECT_TRUE(text.contains("采购入库单") && text.contains("20261214-0001") && text.contains("徐工配件"));
+        EXPECT_TRUE(text.contains("采购入库单") && text.contains("20261214-0001") &&
+                    text.contains("徐工配件"));
         EXPECT_TRUE(text.contains("制单人") && text.contains("张三"));
         EXPECT_TRUE(text.contains("序号"));
     }

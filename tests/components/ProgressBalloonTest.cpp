@@ -37,7 +37,8 @@ TEST_F(ProgressTest, SetProgressSetsTheBarAndShowsTheWindow)
     {
         int64_t position, max;
         int barMax, barValue;
-    } cases[] = {{5, 1, 10, 5}, {3, 0, 10, 3}, {40, 200, 200, 40}, {int64_t(6) << 32, int64_t(8) << 32, INT_MAX, 0}};
+    } cases[] = {
+        {5, 1, 10, 5}, {3, 0, 10, 3}, {40, 200, 200, 40}, {int64_t(6) << 32, int64_t(8) << 32, INT_MAX, 0}};
     for (const Case &c : cases) {
         progress->SetProgress(c.position, c.max, "行");
         EXPECT_EQ(progress->Form()->ProgressBar1()->maximum(), c.barMax);
@@ -170,7 +171,8 @@ TEST_F(BalloonTest, ActionModeSurvivesTheGracePeriodThenClosesOnTheNextAction)
     balloon.ShowAtControl(&target);
     ASSERT_TRUE(balloon.IsShowing());
 
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&target, &move);
     EXPECT_TRUE(balloon.IsShowing()); // moving within the first two seconds
     balloon.TimerFired();
@@ -214,8 +216,8 @@ TEST_F(BalloonTest, ClickOnTheTipFiresOnClickAndCloses)
     int clicks = 0;
     balloon.SetOnClick([&] { ++clicks; });
     balloon.ShowAtPoint(300, 300);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(balloon.Window(), &press);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(balloon.IsShowing());

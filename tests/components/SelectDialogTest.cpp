@@ -25,7 +25,10 @@ class TPart : public TBaseElement, public IListItem
 {
     ZQ_INTERFACES(TBaseElement, IListItem)
 public:
-    TPart(QString code, QString name) : code_(std::move(code)), name_(std::move(name)) { SetID(Guid::create()); }
+    TPart(QString code, QString name) : code_(std::move(code)), name_(std::move(name))
+    {
+        SetID(Guid::create());
+    }
     Guid GetID() override { return TBaseElement::GetID(); }
     QString GetName() override { return name_; }
     QString GetSearchText() override { return code_ + u' ' + name_; }
@@ -43,7 +46,8 @@ Ref<IInterfaceList> parts(const QStringList &names)
     Ref<IInterfaceList> list = newInterfaceList();
     int i = 0;
     for (const QString &n : names)
-        list->Add(Ref<IInterface>(static_cast<IListItem *>(make<TPart>(QStringLiteral("P%1").arg(++i, 4, 10, QLatin1Char('0')), n).get())));
+        list->Add(Ref<IInterface>(static_cast<IListItem *>(
+            make<TPart>(QStringLiteral("P%1").arg(++i, 4, 10, QLatin1Char('0')), n).get())));
     return list;
 }
 
@@ -53,7 +57,8 @@ QString nameOf(const Ref<IInterface> &e)
     return item ? item->GetColValue(1).toString() : QString();
 }
 
-const QStringList kNames = {"齿轮泵", "液压油管", "滤芯", "发动机皮带", "刹车片", "油封", "轴承", "活塞环", "喷油嘴", "齿轮"};
+const QStringList kNames = {"齿轮泵", "液压油管", "滤芯",   "发动机皮带", "刹车片",
+                            "油封",   "轴承",     "活塞环", "喷油嘴",     "齿轮"};
 
 class SelectDialogTest : public ::testing::Test
 {
@@ -88,7 +93,8 @@ TEST_F(SelectDialogTest, PinyinInitialsSelectTheFirstMatchingPart)
     {
         const char *typed;
         const char *part;
-    } cases[] = {{"cl", "齿轮泵"}, {"yy", "液压油管"}, {"hs", "活塞环"}, {"P0007", "轴承"}, {"油封", "油封"}, {"CLB", "齿轮泵"}};
+    } cases[] = {{"cl", "齿轮泵"},  {"yy", "液压油管"}, {"hs", "活塞环"},
+                 {"P0007", "轴承"}, {"油封", "油封"},   {"CLB", "齿轮泵"}};
     for (const Case &c : cases) {
         dialog.ESearch->lineEdit()->clear();
         dialog.ESearch->lineEdit()->setFocus();
@@ -164,8 +170,8 @@ TEST_F(SelectDialogTest, ProgramSelectionCallGivesTheChosenParts)
 {
     // Several at once.
     Ref<IInterfaceList> chosen =
-        RunSelectDialog(nullptr, static_cast<ICollection *>(list.get()), QStringLiteral("油"),
-                        true, nullptr, nullptr, nullptr, [](TFmSelect &d) {
+        RunSelectDialog(nullptr, static_cast<ICollection *>(list.get()), QStringLiteral("油"), true, nullptr,
+                        nullptr, nullptr, [](TFmSelect &d) {
                             EXPECT_TRUE(d.ActSelectAll->isVisible());
                             d.DoSelectAll();
                             return true;
@@ -173,8 +179,8 @@ TEST_F(SelectDialogTest, ProgramSelectionCallGivesTheChosenParts)
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->GetCount(), kNames.size());
     // One, found by its initials as the user types.
-    chosen = RunSelectDialog(nullptr, static_cast<ICollection *>(list.get()), QString(), false, nullptr, nullptr,
-                             nullptr, [](TFmSelect &d) {
+    chosen = RunSelectDialog(nullptr, static_cast<ICollection *>(list.get()), QString(), false, nullptr,
+                             nullptr, nullptr, [](TFmSelect &d) {
                                  EXPECT_FALSE(d.ActSelectAll->isEnabled());
                                  d.ESearch->lineEdit()->setFocus();
                                  input::keyClicks(d.ESearch->lineEdit(), "fdj");
@@ -184,8 +190,8 @@ TEST_F(SelectDialogTest, ProgramSelectionCallGivesTheChosenParts)
     ASSERT_EQ(chosen->GetCount(), 1);
     EXPECT_EQ(nameOf(chosen->Get(0)), "发动机皮带");
     // Cancelled.
-    EXPECT_FALSE(RunSelectDialog(nullptr, static_cast<ICollection *>(list.get()), QString(), false, nullptr, nullptr,
-                                 nullptr, [](TFmSelect &) { return false; }));
+    EXPECT_FALSE(RunSelectDialog(nullptr, static_cast<ICollection *>(list.get()), QString(), false, nullptr,
+                                 nullptr, nullptr, [](TFmSelect &) { return false; }));
 }
 
 TEST_F(SelectDialogTest, ProgressInTheStatusBar)

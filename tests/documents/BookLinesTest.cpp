@@ -10,7 +10,10 @@
 namespace zq::test {
 namespace {
 
-Currency money(const char *text) { return *Currency::parse(QString::fromLatin1(text)); }
+Currency money(const char *text)
+{
+    return *Currency::parse(QString::fromLatin1(text));
+}
 const TDateTime kDay = *TDateTime::encode(2024, 3, 5, 0, 0, 0);
 
 TEST_P(LinesTest, StockRowsOfEachDocumentKind)
@@ -20,8 +23,8 @@ TEST_P(LinesTest, StockRowsOfEachDocumentKind)
     const Guid room = newRoom(QStringLiteral("二号库")), other = newRoom(QStringLiteral("三号库"));
     const Guid provider = Guid::create(), customer = Guid::create();
     const QString xml = lines(IID_IOutStoreRoomElement, {{a->GetID(), money("1.5"), Currency(10)},
-                                                          {GUID_NULL, Currency(9), Currency(9)},
-                                                          {b->GetID(), Currency(), money("0.3333")}});
+                                                         {GUID_NULL, Currency(9), Currency(9)},
+                                                         {b->GetID(), Currency(), money("0.3333")}});
     struct Case
     {
         const char *what;
@@ -36,8 +39,8 @@ TEST_P(LinesTest, StockRowsOfEachDocumentKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         run(QStringLiteral("delete from RWareIn; delete from RWareOut;"));
-        const QString comeFrom = QStringLiteral("%1.items[%2]").arg(GUID_InStoreRoomManager.toString(),
-                                                                    Guid::create().toString());
+        const QString comeFrom =
+            QStringLiteral("%1.items[%2]").arg(GUID_InStoreRoomManager.toString(), Guid::create().toString());
         QString sql = QStringLiteral("untouched");
         bool built = c.kind == 0   ? zq()->BuildStockInSQL(xml, comeFrom, room, c.partner, kDay, sql)
                      : c.kind == 1 ? zq()->BuildStockOutSQL(xml, comeFrom, room, c.partner, kDay, sql)
@@ -53,32 +56,46 @@ TEST_P(LinesTest, StockRowsOfEachDocumentKind)
             EXPECT_LT(sql.lastIndexOf(QStringLiteral("RWareIn(")), sql.indexOf(QStringLiteral("RWareOut (")));
         }
         run(sql);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(comeFrom))),
+        EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom=%1")
+                            .arg(conn->QuoteStr(comeFrom))),
                   c.ins);
-        EXPECT_EQ(count(QStringLiteral("select count(*) from RWareOut where ComeFrom=%1").arg(conn->QuoteStr(comeFrom))),
+        EXPECT_EQ(count(QStringLiteral("select count(*) from RWareOut where ComeFrom=%1")
+                            .arg(conn->QuoteStr(comeFrom))),
                   c.outs);
         if (c.ins) {
-            EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select Amount from RWareIn where WareIID=%1").arg(lit(a->GetID())))),
-                      money("1.5"));
-            EXPECT_EQ(value(QStringLiteral("select ProviderIID from RWareIn where WareIID=%1").arg(lit(a->GetID())))
-                          .toString(),
-                      c.partner.toString());
-            EXPECT_EQ(value(QStringLiteral("select StoreRoomIID from RWareIn where WareIID=%1").arg(lit(b->GetID())))
-                          .toString(),
-                      room.toString());
+            EXPECT_EQ(
+                VariantToCurrency(value(
+                    QStringLiteral("select Amount from RWareIn where WareIID=%1").arg(lit(a->GetID())))),
+                money("1.5"));
+            EXPECT_EQ(
+                value(QStringLiteral("select ProviderIID from RWareIn where WareIID=%1").arg(lit(a->GetID())))
+                    .toString(),
+                c.partner.toString());
+            EXPECT_EQ(
+                value(
+                    QStringLiteral("select StoreRoomIID from RWareIn where WareIID=%1").arg(lit(b->GetID())))
+                    .toString(),
+                room.toString());
         }
         if (c.outs) {
-            EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select PerPrice from RWareOut where WareIID=%1").arg(lit(b->GetID())))),
-                      money("0.3333"));
-            EXPECT_EQ(value(QStringLiteral("select CustomerIID from RWareOut where WareIID=%1").arg(lit(a->GetID())))
-                          .toString(),
-                      c.partner.toString());
-            EXPECT_EQ(value(QStringLiteral("select StoreRoomIID from RWareOut where WareIID=%1").arg(lit(a->GetID())))
-                          .toString(),
-                      (c.kind == 2 ? other : room).toString());
+            EXPECT_EQ(
+                VariantToCurrency(value(
+                    QStringLiteral("select PerPrice from RWareOut where WareIID=%1").arg(lit(b->GetID())))),
+                money("0.3333"));
+            EXPECT_EQ(
+                value(
+                    QStringLiteral("select CustomerIID from RWareOut where WareIID=%1").arg(lit(a->GetID())))
+                    .toString(),
+                c.partner.toString());
+            EXPECT_EQ(
+                value(
+                    QStringLiteral("select StoreRoomIID from RWareOut where WareIID=%1").arg(lit(a->GetID())))
+                    .toString(),
+                (c.kind == 2 ? other : room).toString());
         }
-        EXPECT_EQ(VariantToDateTime(value(QStringLiteral("select max(VrDate) from %1")
-                                              .arg(c.ins ? QStringLiteral("RWareIn") : QStringLiteral("RWareOut")))),
+        EXPECT_EQ(VariantToDateTime(
+                      value(QStringLiteral("select max(VrDate) from %1")
+                                .arg(c.ins ? QStringLiteral("RWareIn") : QStringLiteral("RWareOut")))),
                   kDay);
     }
 }
@@ -89,19 +106,22 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
     const Guid room = GUID_DefaultStoreRoom;
     QString sql = QStringLiteral("before");
     // No line at all, or no text: false and the text stays.
-    for (const QString &xml : {QString(), QStringLiteral("<Wareset/>"), QStringLiteral("<Wareset><WareRow")}) {
+    for (const QString &xml :
+         {QString(), QStringLiteral("<Wareset/>"), QStringLiteral("<Wareset><WareRow")}) {
         EXPECT_FALSE(zq()->BuildStockInSQL(xml, QStringLiteral("x"), room, GUID_NULL, kDay, sql));
         EXPECT_FALSE(zq()->BuildStockMoveSQL(xml, QStringLiteral("x"), room, room, kDay, sql));
         EXPECT_EQ(sql, QStringLiteral("before"));
     }
     // Lines that all lack a part: true, nothing to write.
-    const QString noParts = lines(GUID_NULL, {{GUID_NULL, Currency(1), Currency(1)}, {Guid::create(), Currency(2), Currency(1)}});
+    const QString noParts =
+        lines(GUID_NULL, {{GUID_NULL, Currency(1), Currency(1)}, {Guid::create(), Currency(2), Currency(1)}});
     EXPECT_TRUE(zq()->BuildStockOutSQL(noParts, QStringLiteral("x"), room, GUID_NULL, kDay, sql));
     EXPECT_TRUE(sql.isEmpty());
     // The posting changes the part's stock: the builder drops what the part remembered.
     Ref<IWareElement> ware = zq()->GetWare(a->GetID());
     EXPECT_EQ(ware->GetStock(), 0);
-    const QString two = lines(GUID_NULL, {{a->GetID(), Currency(2), Currency(1)}, {a->GetID(), Currency(3), Currency(1)}});
+    const QString two =
+        lines(GUID_NULL, {{a->GetID(), Currency(2), Currency(1)}, {a->GetID(), Currency(3), Currency(1)}});
     ASSERT_TRUE(zq()->BuildStockInSQL(two, QStringLiteral("it's"), room, GUID_NULL, kDay, sql));
     // Both lines in one statement, followed by the separator.
     const QString sep =
@@ -116,7 +136,8 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
     QList<std::tuple<Guid, Currency, Currency>> many;
     for (int i = 0; i < 1001; ++i)
         many.append({a->GetID(), Currency(1), Currency(1)});
-    ASSERT_TRUE(zq()->BuildStockOutSQL(lines(GUID_NULL, many), QStringLiteral("long"), room, GUID_NULL, kDay, sql));
+    ASSERT_TRUE(
+        zq()->BuildStockOutSQL(lines(GUID_NULL, many), QStringLiteral("long"), room, GUID_NULL, kDay, sql));
     EXPECT_EQ(sql.count(QStringLiteral("insert into")), 3);
     run(sql);
     EXPECT_EQ(count(QStringLiteral("select count(*) from RWareOut where ComeFrom='long'")), 1001);
@@ -127,12 +148,16 @@ TEST_P(LinesTest, AmountsOfAStoredSet)
 {
     Ref<TTestWare> a = newWare(QStringLiteral("A-1"), Currency(8), money("12.5"));
     const QString xml = lines(IID_IOutStoreRoomElement, {{a->GetID(), Currency(2), Currency(99)},
-                                                          {GUID_NULL, Currency(5), Currency(1)}});
+                                                         {GUID_NULL, Currency(5), Currency(1)}});
     run(zq()->GetSqlDataConn()->JoinStatements(
-        {QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values (%1,'',%2,4,10,%3,%4);")
-             .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom), conn->DateTimeToSQL(kDay)),
-         QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values (%1,'',%2,4,20,%3,%4);")
-             .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom), conn->DateTimeToSQL(kDay.addDays(10)))}));
+        {QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) "
+                        "values (%1,'',%2,4,10,%3,%4);")
+             .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom),
+                  conn->DateTimeToSQL(kDay)),
+         QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) "
+                        "values (%1,'',%2,4,20,%3,%4);")
+             .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom),
+                  conn->DateTimeToSQL(kDay.addDays(10)))}));
     EXPECT_EQ(zq()->GetWareSetSaleAmount(xml), Currency(25));
     EXPECT_EQ(zq()->GetWareSetCostAmount(xml), Currency(30));
     EXPECT_EQ(zq()->GetWareSetCostAmount(QStringLiteral("<bad")), Currency());
@@ -148,7 +173,8 @@ TEST_P(LinesTest, StoredTextParsedByKind)
     EXPECT_TRUE(query<IRowSet>(rows));
     EXPECT_FALSE(query<IRowSet>(cells));
     EXPECT_EQ(dynamic_cast<TWareSet *>(rows.get())->RowClassName(), QStringLiteral("TAssmblyToAdvWareRow"));
-    EXPECT_EQ(dynamic_cast<TWareSet *>(cells.get())->RowClassName(), QStringLiteral("TAssmblyFromAdvWareRow"));
+    EXPECT_EQ(dynamic_cast<TWareSet *>(cells.get())->RowClassName(),
+              QStringLiteral("TAssmblyFromAdvWareRow"));
     EXPECT_EQ(query<ITextHashAble>(rows)->GetTextHash(), HashString(xml));
     // Lines are attached to the book: their part comes from it.
     Ref<IWareRow> line = query<IWareRow>(rows->GetItems()->Get(0));
@@ -167,9 +193,11 @@ TEST_P(LinesTest, StoredTextParsedByKind)
 
 TEST_P(LinesTest, PartNumbersAndBarCodesTyped)
 {
-    Ref<TTestWare> bar = newWare(QStringLiteral("B-1"), Currency(8), Currency(15), QStringLiteral("6901234567892"));
+    Ref<TTestWare> bar =
+        newWare(QStringLiteral("B-1"), Currency(8), Currency(15), QStringLiteral("6901234567892"));
     Ref<TTestWare> coded = newWare(QStringLiteral("6900000000001"), Currency(8), Currency(15));
-    Ref<TTestWare> twelve = newWare(QStringLiteral("C-1"), Currency(8), Currency(15), QStringLiteral("690123456789"));
+    Ref<TTestWare> twelve =
+        newWare(QStringLiteral("C-1"), Currency(8), Currency(15), QStringLiteral("690123456789"));
     Ref<IWareSet> set = zq()->LoadWareRowset(QString(), IID_IOutStoreRoomElement);
     Ref<IRowSet> rows = query<IRowSet>(set);
     Ref<IRow> row;
@@ -187,7 +215,10 @@ TEST_P(LinesTest, PartNumbersAndBarCodesTyped)
     EXPECT_EQ(query<IWareRow>(row)->GetNumber(), Currency(7));
 }
 
-int rowsOf(IInterface *guide) { return query<ICollection>(guide)->GetItems()->GetCount(); }
+int rowsOf(IInterface *guide)
+{
+    return query<ICollection>(guide)->GetItems()->GetCount();
+}
 
 TEST_P(LinesTest, PriceGuideRowsByContext)
 {
@@ -198,10 +229,14 @@ TEST_P(LinesTest, PriceGuideRowsByContext)
         IOrganElement *organ;
         Guid kind;
         int rows;
-    } cases[] = {{customer.get(), IID_IOutStoreRoomElement, 9}, {provider.get(), IID_IInStoreRoomElement, 5},
-                 {nullptr, IID_IMoveWareElement, 5},            {provider.get(), IID_IQuotationElement, 5},
-                 {customer.get(), IID_IQuotationElement, 9},    {unit.get(), IID_IOutStoreRoomElement, 10},
-                 {nullptr, IID_IOutStoreRoomElement, 8},        {nullptr, GUID_NULL, 10}};
+    } cases[] = {{customer.get(), IID_IOutStoreRoomElement, 9},
+                 {provider.get(), IID_IInStoreRoomElement, 5},
+                 {nullptr, IID_IMoveWareElement, 5},
+                 {provider.get(), IID_IQuotationElement, 5},
+                 {customer.get(), IID_IQuotationElement, 9},
+                 {unit.get(), IID_IOutStoreRoomElement, 10},
+                 {nullptr, IID_IOutStoreRoomElement, 8},
+                 {nullptr, GUID_NULL, 10}};
     for (const Case &c : cases) {
         Ref<IInterface> guide = zq()->CreatePriceGuide(a.get(), c.organ, c.kind);
         ASSERT_TRUE(guide);
@@ -225,17 +260,18 @@ TEST_P(LinesTest, PriceGuideRowsByContext)
 TEST_P(LinesTest, PricesWithheldByRights)
 {
     Ref<TTestWare> a = newWare(QStringLiteral("A-1"), Currency(8), money("12.5"));
-    user->masks[GUID_OutPriceAuthority] = 0;      // no sale prices at all
-    user->masks[GUID_InPriceAuthority] = 0b0010;  // the reference purchase price only
+    user->masks[GUID_OutPriceAuthority] = 0;     // no sale prices at all
+    user->masks[GUID_InPriceAuthority] = 0b0010; // the reference purchase price only
     QString tab;
     query<ITabTextAble>(zq()->CreatePriceGuide(a.get(), nullptr, GUID_NULL))->GetTabText(nullptr, tab);
-    EXPECT_EQ(tab, QStringLiteral("参考销价=***\r\n最近销价=***\r\n销售均价=***\r\n最高销价=***\r\n最低销价=***\r\n"
-                                  "参考进价=8.00\r\n最近进价=***\r\n进货均价=***\r\n最高进价=***\r\n最低进价=***"));
+    EXPECT_EQ(
+        tab, QStringLiteral("参考销价=***\r\n最近销价=***\r\n销售均价=***\r\n最高销价=***\r\n最低销价=***\r\n"
+                            "参考进价=8.00\r\n最近进价=***\r\n进货均价=***\r\n最高进价=***\r\n最低进价=***"));
 
     // Issue lines: cost, cost total, margin and margin ratio withheld; sale-side columns need
     // the sale right (withheld here too).
-    Ref<IWareSet> set = zq()->LoadWareCellset(lines(IID_IOutStoreRoomElement, {{a->GetID(), Currency(2), Currency(20)}}),
-                                              IID_IOutStoreRoomElement);
+    Ref<IWareSet> set = zq()->LoadWareCellset(
+        lines(IID_IOutStoreRoomElement, {{a->GetID(), Currency(2), Currency(20)}}), IID_IOutStoreRoomElement);
     Ref<IListItemEx> row = query<IListItemEx>(set->GetItems()->Get(0));
     ASSERT_TRUE(row);
     ASSERT_EQ(row->GetColCount(), 21);
@@ -251,24 +287,28 @@ TEST_P(LinesTest, PricesWithheldByRights)
     // Without receipts the cost is the reference purchase price; a part without one has none.
     EXPECT_DOUBLE_EQ(row->GetColValue(17).toDouble(), 20 / 8.0 - 1);
     Ref<TTestWare> free = newWare(QStringLiteral("F-1"), Currency(), Currency(15));
-    Ref<IWareSet> freeSet = zq()->LoadWareCellset(
-        lines(IID_IOutStoreRoomElement, {{free->GetID(), Currency(1), Currency(5)}}), IID_IOutStoreRoomElement);
-    EXPECT_EQ(query<IListItem>(freeSet->GetItems()->Get(0))->GetColValue(17).toString(), QStringLiteral("DIV0"));
+    Ref<IWareSet> freeSet =
+        zq()->LoadWareCellset(lines(IID_IOutStoreRoomElement, {{free->GetID(), Currency(1), Currency(5)}}),
+                              IID_IOutStoreRoomElement);
+    EXPECT_EQ(query<IListItem>(freeSet->GetItems()->Get(0))->GetColValue(17).toString(),
+              QStringLiteral("DIV0"));
 
     // The receipt hint names the average price only to users who may see it.
-    run(QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values (%1,'',%2,1,10,%3,%4);")
-            .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom), conn->DateTimeToSQL(kDay)));
+    run(QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                       "(%1,'',%2,1,10,%3,%4);")
+            .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom),
+                 conn->DateTimeToSQL(kDay)));
     zq()->GetWare(a->GetID())->ClearCachedValues();
-    Ref<IWareSet> in = zq()->LoadWareRowset(lines(IID_IInStoreRoomElement, {{a->GetID(), Currency(1), Currency(12)}}),
-                                            IID_IInStoreRoomElement);
+    Ref<IWareSet> in = zq()->LoadWareRowset(
+        lines(IID_IInStoreRoomElement, {{a->GetID(), Currency(1), Currency(12)}}), IID_IInStoreRoomElement);
     Ref<IRowEx> inRow = query<IRowEx>(in->GetItems()->Get(0));
     EXPECT_EQ(inRow->GetColHint(5), QStringLiteral("价格超过平均订货价格(10.00)10%\r\n请核实价格"));
     user->masks[GUID_InPriceAuthority] = 0b0010;
     EXPECT_EQ(inRow->GetColHint(5), QStringLiteral("价格超过平均订货价格(***)10%\r\n请核实价格"));
 
     // Assembly lines: the weighted purchase price is withheld too, the assembly cost is not.
-    Ref<IWareSet> kit = zq()->LoadWareCellset(lines(IID_IAssemblyElement, {{a->GetID(), Currency(1), Currency(1)}}),
-                                              IID_IAssemblyElement);
+    Ref<IWareSet> kit = zq()->LoadWareCellset(
+        lines(IID_IAssemblyElement, {{a->GetID(), Currency(1), Currency(1)}}), IID_IAssemblyElement);
     Ref<IListItemEx> kitRow = query<IListItemEx>(kit->GetItems()->Get(0));
     EXPECT_EQ(kitRow->GetColFlags(6), cfConcealed | cfAlignRight);
     EXPECT_EQ(kitRow->GetColFlags(7), 0);
@@ -290,7 +330,8 @@ TEST_P(LinesTest, ListColumnsOfTheKinds)
                  {IID_IMoveWareElement, 18, 5, QStringLiteral("EQ140")},
                  {AssemblyToRowKind, 13, -1, {}}};
     for (const auto &c : cases) {
-        Ref<IWareSet> set = zq()->LoadWareCellset(lines(c.kind, {{a->GetID(), Currency(3), Currency(2)}}), c.kind);
+        Ref<IWareSet> set =
+            zq()->LoadWareCellset(lines(c.kind, {{a->GetID(), Currency(3), Currency(2)}}), c.kind);
         Ref<TWareRow> line(dynamic_cast<TWareSet *>(set.get())->Line(0));
         line->ApplyCar = QStringLiteral("自定车型");
         Ref<IListItemEx> row = query<IListItemEx>(set->GetItems()->Get(0));

@@ -8,9 +8,18 @@
 namespace zq::test {
 namespace {
 
-template <class T> Ref<T> line() { return make<T>(); }
-Ref<IRowEx> rowOf(TWareRow *l) { return query<IRowEx>(static_cast<IWareRow *>(l)); }
-Currency money(const char *text) { return *Currency::parse(QString::fromLatin1(text)); }
+template <class T> Ref<T> line()
+{
+    return make<T>();
+}
+Ref<IRowEx> rowOf(TWareRow *l)
+{
+    return query<IRowEx>(static_cast<IWareRow *>(l));
+}
+Currency money(const char *text)
+{
+    return *Currency::parse(QString::fromLatin1(text));
+}
 
 TEST(WareRowTest, SettingPartsKeepsOrFillsTheLine)
 {
@@ -59,8 +68,11 @@ TEST(WareRowTest, AmountsRoundToTenThousandthsHalfToEven)
     struct Case
     {
         const char *number, *price, *amount;
-    } cases[] = {{"3", "0.3333", "0.9999"}, {"0.5", "0.0001", "0"}, {"1.5", "0.0001", "0.0002"},
-                 {"2", "35.5", "71"},      {"-1.5", "2", "-3"}};
+    } cases[] = {{"3", "0.3333", "0.9999"},
+                 {"0.5", "0.0001", "0"},
+                 {"1.5", "0.0001", "0.0002"},
+                 {"2", "35.5", "71"},
+                 {"-1.5", "2", "-3"}};
     for (const Case &c : cases) {
         auto l = line<TAdvCommWareRow>();
         l->Number = money(c.number);

@@ -28,22 +28,45 @@ QString seedText(std::mt19937 &rng)
 
 QString mutate(QString text, std::mt19937 &rng)
 {
-    static const QString pieces[] = {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("&"),
-                                     QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("/>"),
-                                     QStringLiteral("<WareRow "), QStringLiteral("&amp;"), QStringLiteral("&#0;"),
-                                     QStringLiteral("]]>"), QStringLiteral("<!--"), QStringLiteral("Number=\"1e400\""),
-                                     QStringLiteral("<!DOCTYPE a [<!ENTITY e \"x\">]>"), QStringLiteral("\xFFFF"),
-                                     QString(QChar(0xD800)), QStringLiteral("WareIID=\"{zz}\""), QStringLiteral("\x01")};
+    static const QString pieces[] = {QStringLiteral("<"),
+                                     QStringLiteral(">"),
+                                     QStringLiteral("&"),
+                                     QStringLiteral("\""),
+                                     QStringLiteral("'"),
+                                     QStringLiteral("/>"),
+                                     QStringLiteral("<WareRow "),
+                                     QStringLiteral("&amp;"),
+                                     QStringLiteral("&#0;"),
+                                     QStringLiteral("]]>"),
+                                     QStringLiteral("<!--"),
+                                     QStringLiteral("Number=\"1e400\""),
+                                     QStringLiteral("<!DOCTYPE a [<!ENTITY e \"x\">]>"),
+                                     QStringLiteral("\xFFFF"),
+                                     QString(QChar(0xD800)),
+                                     QStringLiteral("WareIID=\"{zz}\""),
+                                     QStringLiteral("\x01")};
     const int edits = int(rng() % 5) + 1;
     for (int e = 0; e < edits && !text.isEmpty(); ++e) {
         const qsizetype at = qsizetype(rng() % uint32_t(text.size()));
         switch (rng() % 6) {
-        case 0: text.remove(at, qsizetype(rng() % 8) + 1); break;
-        case 1: text.insert(at, pieces[rng() % std::size(pieces)]); break;
-        case 2: text[at] = QChar(char16_t(rng() % 0x80)); break;
-        case 3: text.truncate(at); break;
-        case 4: text.insert(at, text.mid(qsizetype(rng() % uint32_t(text.size())), 20)); break;
-        default: text[at] = QChar(char16_t(0x4E00 + rng() % 100)); break;
+        case 0:
+            text.remove(at, qsizetype(rng() % 8) + 1);
+            break;
+        case 1:
+            text.insert(at, pieces[rng() % std::size(pieces)]);
+            break;
+        case 2:
+            text[at] = QChar(char16_t(rng() % 0x80));
+            break;
+        case 3:
+            text.truncate(at);
+            break;
+        case 4:
+            text.insert(at, text.mid(qsizetype(rng() % uint32_t(text.size())), 20));
+            break;
+        default:
+            text[at] = QChar(char16_t(0x4E00 + rng() % 100));
+            break;
         }
     }
     return text;
@@ -56,7 +79,8 @@ TEST(WareSetFuzzTest, MutatedTextsReadSafely)
     for (int i = 0; i < 3000; ++i) {
         const QString text = mutate(seedText(rng), rng);
         const bool cellSet = i % 2 == 1;
-        Ref<TWareSet> set = LoadWareSetText(nullptr, text, i % 3 ? IID_IOutStoreRoomElement : GUID_NULL, cellSet);
+        Ref<TWareSet> set =
+            LoadWareSetText(nullptr, text, i % 3 ? IID_IOutStoreRoomElement : GUID_NULL, cellSet);
         QDomDocument doc;
         if (!doc.setContent(text)) {
             ++refused;
@@ -72,7 +96,8 @@ TEST(WareSetFuzzTest, MutatedTextsReadSafely)
         ASSERT_EQ(set->Count(), rows) << text.toStdString();
         // What the set writes is well-formed and reads back to the same text.
         const QString written = set->SaveToXmlText();
-        Ref<TWareSet> again = LoadWareSetText(nullptr, written, i % 3 ? IID_IOutStoreRoomElement : GUID_NULL, cellSet);
+        Ref<TWareSet> again =
+            LoadWareSetText(nullptr, written, i % 3 ? IID_IOutStoreRoomElement : GUID_NULL, cellSet);
         ASSERT_TRUE(again->ParseError.isEmpty()) << written.toStdString();
         ASSERT_EQ(again->SaveToXmlText(), written);
         set->GetTotalAmount();

@@ -11,15 +11,17 @@
 namespace zq::test {
 namespace {
 
-Currency money(const char *text) { return *Currency::parse(QString::fromLatin1(text)); }
+Currency money(const char *text)
+{
+    return *Currency::parse(QString::fromLatin1(text));
+}
 
 struct SetWithParts
 {
     explicit SetWithParts(const Guid &kind = IID_IOutStoreRoomElement, bool cellSet = false)
         : set(cellSet ? Ref<TWareSet>(make<TWareCellset>(WareRowClassOfKind(kind)).get())
                       : Ref<TWareSet>(make<TWareRowset>(WareRowClassOfKind(kind)).get()))
-    {
-    }
+    {}
     // Appends a line of a new part named name (none when empty).
     TWareRow *add(const QString &name, const char *number = "1", const char *price = "0")
     {
@@ -151,7 +153,8 @@ TEST(WareSetTest, PasteAndDropOverwriteFromThePositionOn)
     five.set->Drop(&data, 1);
     EXPECT_EQ(five.set->Count(), 5);
     EXPECT_EQ(five.set->GetHint(), QStringLiteral("X,Y,C,D..."));
-    TElementListMimeData others(Ref<IInterface>(listOf({identity(static_cast<IWareElement *>(part.get()))}).get()));
+    TElementListMimeData others(
+        Ref<IInterface>(listOf({identity(static_cast<IWareElement *>(part.get()))}).get()));
     EXPECT_EQ(five.set->DragOver(&others), 0);
 }
 
@@ -228,8 +231,9 @@ TEST(WareSetXmlTest, WritesTheFixedAttributeOrder)
     l->ApplyCar = QStringLiteral("EQ140");
     s.add(""); // the grid's empty last row is not written
     const QString expected =
-        QStringLiteral("<Wareset><WareRow IID=\"%1\" WareIID=\"%2\" Number=\"2\" PerPrice=\"35.5\" UnitName=\"件\" "
-                       "ApplyCar=\"EQ140\" Comments=\"\"/></Wareset>")
+        QStringLiteral(
+            "<Wareset><WareRow IID=\"%1\" WareIID=\"%2\" Number=\"2\" PerPrice=\"35.5\" UnitName=\"件\" "
+            "ApplyCar=\"EQ140\" Comments=\"\"/></Wareset>")
             .arg(l->GetID().toString(), l->WareIID.toString());
     EXPECT_EQ(s.set->SaveToXmlText(), expected);
 
@@ -304,11 +308,12 @@ TEST(WareSetXmlTest, LegacyFormIsConverted)
 {
     const Guid ware = Guid::create();
     const QString legacy =
-        QStringLiteral("<Wareset><WareRow><__IID>{8E8D5A4B-0A0C-4C55-9E0B-3A3F1D9F0C11}</__IID><__WareIID>%1"
-                       "</__WareIID><__Number>2.5</__Number><__PerPrice>10</__PerPrice><__UnitName>件</__UnitName>"
-                       "<__ApplyCar>EQ</__ApplyCar><__Comments>A &amp; B</__Comments></WareRow>"
-                       "<WareRow><__Number>1</__Number></WareRow>"
-                       "<WareRow><__WareIID>%1</__WareIID><__Number>0.5</__Number></WareRow></Wareset>")
+        QStringLiteral(
+            "<Wareset><WareRow><__IID>{8E8D5A4B-0A0C-4C55-9E0B-3A3F1D9F0C11}</__IID><__WareIID>%1"
+            "</__WareIID><__Number>2.5</__Number><__PerPrice>10</__PerPrice><__UnitName>件</__UnitName>"
+            "<__ApplyCar>EQ</__ApplyCar><__Comments>A &amp; B</__Comments></WareRow>"
+            "<WareRow><__Number>1</__Number></WareRow>"
+            "<WareRow><__WareIID>%1</__WareIID><__Number>0.5</__Number></WareRow></Wareset>")
             .arg(ware.toString());
     Currency total;
     QString xml;

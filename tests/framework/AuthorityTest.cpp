@@ -18,7 +18,10 @@ public:
     }
 };
 
-QVariant graped() { return TAuthorityElement::PartlyGranted; }
+QVariant graped()
+{
+    return TAuthorityElement::PartlyGranted;
+}
 
 TEST(Authority, CellValuesFollowTheMask)
 {
@@ -56,13 +59,14 @@ TEST(Authority, EditingCells)
         QVariant value;
         uint32_t expected;
     } edits[] = {
-        {2, false, 13},   {2, "1", 15},        {1, "0", 14},        {1, "TRUE", 15},    {3, "false", 11},
-        {3, "Graped", 11}, {3, "yes", 11},     {5, true, 11},       {-1, true, 11},     {0, "Graped", 11},
-        {4, 2, 11},       {0, QVariant(), 11},
+        {2, false, 13},   {2, "1", 15},      {1, "0", 14},   {1, "TRUE", 15},
+        {3, "false", 11}, {3, "Graped", 11}, {3, "yes", 11}, {5, true, 11},
+        {-1, true, 11},   {0, "Graped", 11}, {4, 2, 11},     {0, QVariant(), 11},
     };
     for (const auto &e : edits) {
         right->SetColValue(e.column, e.value);
-        EXPECT_EQ(right->GetMask(), e.expected) << "column " << e.column << " " << e.value.toString().toStdString();
+        EXPECT_EQ(right->GetMask(), e.expected)
+            << "column " << e.column << " " << e.value.toString().toStdString();
     }
 }
 

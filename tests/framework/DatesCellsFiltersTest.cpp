@@ -109,8 +109,8 @@ TEST(Filter, Comparison)
         int result;
     };
     const Case cases[] = {
-        {"10", "9", 2},           // texts that read as numbers compare as numbers
-        {"abc", "abd", 1},        // texts: ASCII without regard to case, Chinese in pinyin order
+        {"10", "9", 2},    // texts that read as numbers compare as numbers
+        {"abc", "abd", 1}, // texts: ASCII without regard to case, Chinese in pinyin order
         {"abc", "ABC", 0},
         {"abc", "abc", 0},
         {"B-1", "a-9", 2},
@@ -119,19 +119,19 @@ TEST(Filter, Comparison)
         {QStringLiteral("重庆"), QStringLiteral("上海"), 2},
         {QStringLiteral("Zebra"), QStringLiteral("阿里"), 1},
         {5, 5.0, 0},
-        {5, "7", 1},              // a number against a text that reads as one
-        {5, "x", 1},              // not comparable by type: texts without case, "5" < "x"
+        {5, "7", 1}, // a number against a text that reads as one
+        {5, "x", 1}, // not comparable by type: texts without case, "5" < "x"
         {"B", 1, 2},
         {QVariant(), QVariant(), 0},
-        {QVariant(), "a", 1},     // Null against a text: empty text first
+        {QVariant(), "a", 1}, // Null against a text: empty text first
         {QVariant::fromValue(Currency(2)), 1.5, 2},
         {QVariant::fromValue(Currency::fromRaw(1)), QVariant::fromValue(Currency::fromRaw(2)), 1},
         {QDateTime(QDate(2024, 1, 2), QTime(0, 0)), QDateTime(QDate(2024, 1, 1), QTime(23, 0)), 2},
         {QVariantList{1}, 1, 3},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CompareFilterValues(c.a, c.b), c.result) << c.a.toString().toStdString() << " / "
-                                                           << c.b.toString().toStdString();
+        EXPECT_EQ(CompareFilterValues(c.a, c.b), c.result)
+            << c.a.toString().toStdString() << " / " << c.b.toString().toStdString();
 }
 
 TEST(Filter, Kinds)
@@ -238,7 +238,8 @@ TEST(PaperSize, TableLookupAndUnits)
         {123, mmTWIPS, mmTWIPS, 123},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ConvertUnits(c.value, 96, c.from, c.to), c.result) << c.value << " " << c.from << "->" << c.to;
+        EXPECT_EQ(ConvertUnits(c.value, 96, c.from, c.to), c.result)
+            << c.value << " " << c.from << "->" << c.to;
     EXPECT_EQ(ConvertUnits(200, 192, mmPixel, mmPixel), 200 * ScreenPixelsPerInch() / 192);
 }
 
@@ -351,15 +352,16 @@ TEST(WidgetHelpers, DrawingAndCompletion)
         const QPen pen(Qt::blue);
         p.setPen(pen);
         DrawZigzagLine(p, Qt::red, QRect(0, 0, 40, 4));
-        EXPECT_EQ(p.pen().color(), QColor(Qt::blue)); // pen restored
+        EXPECT_EQ(p.pen().color(), QColor(Qt::blue));   // pen restored
         DrawZigzagLine(p, Qt::red, QRect(0, 0, 40, 0)); // no height: nothing, no crash
     }
     EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(img.pixelColor(4, 4), QColor(Qt::red));
 
     QLineEdit edit;
-    EXPECT_EQ(EnableAutoComplete(&edit, {QStringLiteral("bj2024-3-5")}, acoAutoSuggest | acoUpDownKeyDropsList),
-              S_OK);
+    EXPECT_EQ(
+        EnableAutoComplete(&edit, {QStringLiteral("bj2024-3-5")}, acoAutoSuggest | acoUpDownKeyDropsList),
+        S_OK);
     ASSERT_NE(edit.completer(), nullptr);
     EXPECT_EQ(edit.completer()->model()->rowCount(), 1);
     EXPECT_EQ(EnableAutoComplete(nullptr, {}, 33), S_OK);

@@ -43,7 +43,8 @@ TEST(Clipboard, RegisteringANameTwiceKeepsOneEntry)
 TEST(Clipboard, FormatsTravelAsMimeTypes)
 {
     RegisterClipboardFormats();
-    EXPECT_EQ(ClipFormatMimeType(RegisterClipFormat(QStringLiteral("HTML Format"))), QStringLiteral("text/html"));
+    EXPECT_EQ(ClipFormatMimeType(RegisterClipFormat(QStringLiteral("HTML Format"))),
+              QStringLiteral("text/html"));
     EXPECT_EQ(ClipFormatMimeType(RegisterClipFormat(QStringLiteral("CSV"))), QStringLiteral("text/csv"));
     EXPECT_EQ(ClipFormatMimeType(CF_TEXT), QStringLiteral("text/plain"));
     EXPECT_EQ(ClipFormatMimeType(CF_UNICODETEXT), QStringLiteral("text/plain"));

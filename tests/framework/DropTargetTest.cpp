@@ -66,7 +66,8 @@ struct Views
             lastAccepted = e.isAccepted();
             lastAction = e.dropAction();
         } else if (type == QEvent::Drop) {
-            QDropEvent e(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QDropEvent e(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                         Qt::NoModifier);
             QCoreApplication::sendEvent(viewport, &e);
         } else {
             QDragLeaveEvent e;
@@ -77,7 +78,10 @@ struct Views
     Qt::DropAction lastAction = Qt::IgnoreAction;
 };
 
-QPoint centerOf(QAbstractItemView &v, const QModelIndex &i) { return v.visualRect(i).center(); }
+QPoint centerOf(QAbstractItemView &v, const QModelIndex &i)
+{
+    return v.visualRect(i).center();
+}
 
 } // namespace
 
@@ -85,7 +89,8 @@ TEST(DropTarget, TreeExpandsAHoveredNodeAfterTheDelayOnly)
 {
     Views t;
     auto target = make<Target>();
-    QStandardItem *folder = t.add(t.model.invisibleRootItem(), "folder", identity(static_cast<IDropAble *>(target.get())));
+    QStandardItem *folder =
+        t.add(t.model.invisibleRootItem(), "folder", identity(static_cast<IDropAble *>(target.get())));
     t.add(folder, "child", make<Plain>());
     t.add(t.model.invisibleRootItem(), "leaf", make<Plain>());
     QTreeView tree;

@@ -59,7 +59,8 @@ protected:
             return true;
         if (iid == IAccountBookSyntax::IID)
             return delegateTo(
-                attach_, [this] { return std::make_unique<TAccountBookSyntax>(static_cast<ISyntax *>(this)); }, iid,
+                attach_,
+                [this] { return std::make_unique<TAccountBookSyntax>(static_cast<ISyntax *>(this)); }, iid,
                 out);
         return TCommCollection::getInterface(iid, out);
     }
@@ -170,11 +171,11 @@ TEST(ElementPath, ResolvesTopElementsMembersAndFolders)
         {top + "..folders[" + kChild.toString() + "] ", Session::id(s.child.get())},
         {" " + top + " . folders[" + kChild.toString() + "]", Session::id(s.child.get())},
         {ItemsPath(child, kItem), Session::id(s.item.get())},
-        {top + ".nokeyword", Session::id(s.top.get())},          // unrecognised keyword: stays
+        {top + ".nokeyword", Session::id(s.top.get())},        // unrecognised keyword: stays
         {top + ".folders[" + kItem.toString() + "]", nullptr}, // no such child
         {top + ".folders[{bad}]", nullptr},
         {top + ".folders[{bad}].folders[" + kChild.toString() + "]", nullptr}, // nil stays nil
-        {"{406664D3-0A68-4747-8341-D719F84F29E}", nullptr},                      // malformed GUID
+        {"{406664D3-0A68-4747-8341-D719F84F29E}", nullptr},                    // malformed GUID
         {"not-a-guid", nullptr},
         {kHidden.toString(), nullptr}, // registered, not published
         {kChild.toString(), nullptr},  // not a top element

@@ -29,7 +29,7 @@ TEST(GuidText, MalformedTextIsRejected)
         "{0A1B2C3D-4E5F-60 1-8293-A4B5C6D7E8F9}",
         "{0A1B2C3D-4E5F-6071-829g-A4B5C6D7E8F9}",
         "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F-}",
-        "{0A1B2C3D+4E5F-6071-8293-A4B5C6D7E8F9}",  // wrong separator
+        "{0A1B2C3D+4E5F-6071-8293-A4B5C6D7E8F9}", // wrong separator
     };
     for (const char *text : bad)
         EXPECT_FALSE(Guid::fromString(QString::fromLatin1(text)).has_value()) << text;

@@ -36,7 +36,8 @@ TEST(Html, PageWrapsTheBody)
         QStringLiteral("<META http-equiv=Content-Type content=\"text/html; charset=gb2312\">"),
         GetHtmlStyle(),
         QStringLiteral("</HEAD>"),
-        QStringLiteral("<BODY style=\"font-size: x-small;\" onContextMenu=\"return true\"><p>正文</p></BODY></HTML>"),
+        QStringLiteral(
+            "<BODY style=\"font-size: x-small;\" onContextMenu=\"return true\"><p>正文</p></BODY></HTML>"),
     };
     qsizetype at = 0;
     for (const QString &p : pieces) {
@@ -97,24 +98,31 @@ TEST(Html, ExcelCells)
         QVariant value;
         QString html;
     } cases[] = {
-        {cfCurrency, -5, QStringLiteral("<Div style='color: Red;text-align: right;mso-number-format:Standard' "
-                                        "x:num=\"-5\">-5.00</Div> ")},
+        {cfCurrency, -5,
+         QStringLiteral("<Div style='color: Red;text-align: right;mso-number-format:Standard' "
+                        "x:num=\"-5\">-5.00</Div> ")},
         {cfCurrency | cfSummable, 1234.5,
-         QStringLiteral("<Div style='text-align: right;mso-number-format:Standard' x:num=\"1234.5\">1,234.50</Div> ")},
+         QStringLiteral(
+             "<Div style='text-align: right;mso-number-format:Standard' x:num=\"1234.5\">1,234.50</Div> ")},
         {cfCurrency, QVariant::fromValue(Currency::fromDouble(12.345)),
-         QStringLiteral("<Div style='text-align: right;mso-number-format:Standard' x:num=\"12.345\">12.35</Div> ")},
+         QStringLiteral(
+             "<Div style='text-align: right;mso-number-format:Standard' x:num=\"12.345\">12.35</Div> ")},
         {cfCurrency, QStringLiteral("n/a"), QStringLiteral("<Div style='text-align: right'>n/a</Div> ")},
         {cfText | cfNumber, 7, QStringLiteral("<Div style=%1>7</Div> ").arg(textStyle)},
         {0, QStringLiteral("刹车片"), QStringLiteral("<Div style=%1>刹车片</Div> ").arg(textStyle)},
         {cfConcealed, QString(), QStringLiteral("<Div style=%1>***</Div> ").arg(textStyle)},
         {cfConcealed, QStringLiteral("12.00"), QStringLiteral("<Div style=%1></Div> ").arg(textStyle)},
         {cfNumber | cfPercent, 0.12345,
-         QStringLiteral("<Div style='text-align: right;mso-number-format:Percent' x:num=\"0.12345\">12.35%</Div> ")},
-        {cfNumber | cfPercentBar, 0.5, QStringLiteral("<Div style='text-align: right' x:num=\"0.5\">0.5</Div> ")},
-        {cfNumber, 1234567.125, QStringLiteral("<Div style='text-align: right' x:num=\"1234567.125\">1,234,567.125</Div> ")},
+         QStringLiteral(
+             "<Div style='text-align: right;mso-number-format:Percent' x:num=\"0.12345\">12.35%</Div> ")},
+        {cfNumber | cfPercentBar, 0.5,
+         QStringLiteral("<Div style='text-align: right' x:num=\"0.5\">0.5</Div> ")},
+        {cfNumber, 1234567.125,
+         QStringLiteral("<Div style='text-align: right' x:num=\"1234567.125\">1,234,567.125</Div> ")},
         {cfNumber, QStringLiteral("x"), QStringLiteral("<Div style='text-align: right'>x</Div> ")},
         // Cell texts are data: markup in them is escaped.
-        {cfText, QStringLiteral("<b>&</b>"), QStringLiteral("<Div style=%1>&lt;b&gt;&amp;&lt;/b&gt;</Div> ").arg(textStyle)},
+        {cfText, QStringLiteral("<b>&</b>"),
+         QStringLiteral("<Div style=%1>&lt;b&gt;&amp;&lt;/b&gt;</Div> ").arg(textStyle)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatCellExcelHtml(c.flags, c.value), c.html) << c.html.toStdString();
@@ -123,8 +131,9 @@ TEST(Html, ExcelCells)
 TEST(Html, TemplateFieldsAreEscaped)
 {
     const QString tmpl = QStringLiteral("<td>%s</td><td>%d</td><td title=\"%0:s\">%2:s</td>");
-    const QString page = FillHtmlTemplate(
-        tmpl, {QStringLiteral("<script>x</script>\"'"), 5, QVariant::fromValue(HtmlMarkup{QStringLiteral("<b>ok</b>")})});
+    const QString page =
+        FillHtmlTemplate(tmpl, {QStringLiteral("<script>x</script>\"'"), 5,
+                                QVariant::fromValue(HtmlMarkup{QStringLiteral("<b>ok</b>")})});
     EXPECT_EQ(page, QStringLiteral("<td>&lt;script&gt;x&lt;/script&gt;&quot;&#39;</td><td>5</td>"
                                    "<td title=\"&lt;script&gt;x&lt;/script&gt;&quot;&#39;\"><b>ok</b></td>"));
 }
@@ -159,7 +168,8 @@ TEST(Xml, TagValues)
         {QStringLiteral("<a>1"), 2, QStringLiteral("<a>1")},
         {QString(), QStringLiteral("x<y>"), QStringLiteral("<a>x<y></a>")},
         {QStringLiteral("<b>0</b>"), 3, QStringLiteral("<b>0</b><a>3</a>")},
-        {QStringLiteral("<r><a>1</a><a>9</a></r>"), QStringLiteral("配件"), QStringLiteral("<r><a>配件</a><a>9</a></r>")},
+        {QStringLiteral("<r><a>1</a><a>9</a></r>"), QStringLiteral("配件"),
+         QStringLiteral("<r><a>配件</a><a>9</a></r>")},
         {QStringLiteral("</a><a>old</a>"), 4, QStringLiteral("</a><a>4</a>")},
         {QStringLiteral("<A>1</A>"), 5, QStringLiteral("<A>1</A><a>5</a>")},
     };
@@ -174,7 +184,8 @@ TEST(Xml, TagValues)
     EXPECT_EQ(empty.toString(), QString());
     EXPECT_TRUE(ReadXmlTagValue(QStringLiteral("a"), QStringLiteral("<b>1</b>")).isNull());
     EXPECT_TRUE(ReadXmlTagValue(QStringLiteral("a"), QStringLiteral("<a>1")).isNull());
-    EXPECT_EQ(ReadXmlTagValue(QStringLiteral("a"), QStringLiteral("x<a>1</a><a>2</a>")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(ReadXmlTagValue(QStringLiteral("a"), QStringLiteral("x<a>1</a><a>2</a>")).toString(),
+              QStringLiteral("1"));
 }
 
 struct TCompanyFields

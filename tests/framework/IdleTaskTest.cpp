@@ -91,8 +91,7 @@ class Scripted : public TIdleAdviseSink
 public:
     Scripted(IInterface *controller, TTickSource ticks, QList<int> states)
         : TIdleAdviseSink(controller, std::move(ticks)), states_(std::move(states))
-    {
-    }
+    {}
     int DoStep(int state) override
     {
         seen << state;

@@ -35,7 +35,10 @@ class TBarOp : public TAggregatedObject, public IBar
 public:
     explicit TBarOp(IInterface *c) : TAggregatedObject(c) { ++g_live; }
     ~TBarOp() override { --g_live; }
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override { return answerInterfaces<IBar>(this, iid, out); }
@@ -60,7 +63,12 @@ protected:
             return true;
         if (iid == IBar::IID)
             return delegateTo(
-                barOp_, [this] { ++factoryCalls; return std::make_unique<TBarOp>(static_cast<IFoo *>(this)); }, iid, out);
+                barOp_,
+                [this] {
+                    ++factoryCalls;
+                    return std::make_unique<TBarOp>(static_cast<IFoo *>(this));
+                },
+                iid, out);
         if (iid == IBaz::IID) // a gate that answers nothing
             return false;
         return TInterfacedObject::getInterface(iid, out);

@@ -26,11 +26,11 @@ TEST(Pinyin, TextsGiveTheirInitials)
         {QStringLiteral("配件"), QStringLiteral("pj")},
         {QStringLiteral("总经理"), QStringLiteral("zjl")},
         {QStringLiteral("ABC-12配件"), QStringLiteral("ABC-12pj")},
-        {QStringLiteral("（ａ）"), QString()},   // full-width symbols and letters vanish
+        {QStringLiteral("（ａ）"), QString()},       // full-width symbols and letters vanish
         {QStringLiteral("丌"), QStringLiteral("j")}, // second level
         {QStringLiteral("齄鼾"), QStringLiteral("zh")},
         {QStringLiteral("豆豉蹒跚川芎"), QStringLiteral("dcpscx")}, // the initial of the common reading
-        {QStringLiteral("a😀b"), QStringLiteral("ab")}, // outside GBK: nothing
+        {QStringLiteral("a😀b"), QStringLiteral("ab")},              // outside GBK: nothing
         {QString(), QString()},
     };
     for (const auto &c : cases)
@@ -66,7 +66,7 @@ TEST(Pinyin, FirstLevelRangeEdges)
         {0xB7A1, 'e'}, {0xB7A2, 'f'}, {0xB9FD, 'g'}, {0xB9FE, 'h'}, {0xBBF7, 'j'}, {0xBFA6, 'k'},
         {0xC2E7, 'l'}, {0xC2E8, 'm'}, {0xC4C3, 'n'}, {0xC5B6, 'o'}, {0xC5BD, 'o'}, {0xC5BE, 'p'},
         {0xC6DA, 'q'}, {0xC8BB, 'r'}, {0xC8F6, 's'}, {0xCBFA, 't'}, {0xCDDA, 'w'}, {0xCEF4, 'x'},
-        {0xD1B9, 'y'}, {0xD4D0, 'y'}, {0xD4D1, 'z'}, {0xD7F9, 'z'}, {0xB0A0, 0}, {0xD7FA, 0},
+        {0xD1B9, 'y'}, {0xD4D0, 'y'}, {0xD4D1, 'z'}, {0xD7F9, 'z'}, {0xB0A0, 0},   {0xD7FA, 0},
     };
     for (auto it = edges.begin(); it != edges.end(); ++it)
         EXPECT_EQ(TGb2312Py::InitialOf(it.key()), it.value()) << std::hex << it.key();
@@ -86,7 +86,8 @@ TEST(Pinyin, SecondLevelTable)
     for (int hi = 0xD8; hi <= 0xF7; ++hi) {
         for (int lo = 0xA1; lo <= 0xFE; ++lo) {
             const char c = TGb2312Py::InitialOf(hi << 8 | lo);
-            EXPECT_TRUE(c >= 'a' && c <= 'z' && c != 'i' && c != 'u' && c != 'v') << std::hex << (hi << 8 | lo);
+            EXPECT_TRUE(c >= 'a' && c <= 'z' && c != 'i' && c != 'u' && c != 'v')
+                << std::hex << (hi << 8 | lo);
             ++count;
         }
     }

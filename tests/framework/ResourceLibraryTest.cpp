@@ -44,7 +44,9 @@ protected:
         q.close();
         library = dir->filePath(QStringLiteral("kestromaui.rcc"));
         const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
-        ASSERT_EQ(QProcess::execute(rcc, {QStringLiteral("--binary"), QStringLiteral("-o"), library, q.fileName()}), 0);
+        ASSERT_EQ(
+            QProcess::execute(rcc, {QStringLiteral("--binary"), QStringLiteral("-o"), library, q.fileName()}),
+            0);
     }
     static void TearDownTestSuite()
     {
@@ -73,8 +75,10 @@ TEST_F(ResourceLibraryTest, Templates)
     EXPECT_EQ(text, QStringLiteral("kept"));
 
     // No library (or a file that is none): no error, and nothing read.
-    EXPECT_EQ(LoadHtmlResource(dir->filePath(QStringLiteral("absent.rcc")), QStringLiteral("Ware.htm"), text), S_OK);
-    EXPECT_EQ(LoadHtmlResource(dir->filePath(QStringLiteral("lib.qrc")), QStringLiteral("Ware.htm"), text), S_OK);
+    EXPECT_EQ(LoadHtmlResource(dir->filePath(QStringLiteral("absent.rcc")), QStringLiteral("Ware.htm"), text),
+              S_OK);
+    EXPECT_EQ(LoadHtmlResource(dir->filePath(QStringLiteral("lib.qrc")), QStringLiteral("Ware.htm"), text),
+              S_OK);
     EXPECT_EQ(text, QStringLiteral("kept"));
 
     // The library is read afresh each time: a removed library yields nothing.

@@ -37,7 +37,10 @@ class Bare : public TInterfacedObject
 {
 };
 
-Ref<IInterface> ref(Page *p) { return identity(static_cast<IHrefElement *>(p)); }
+Ref<IInterface> ref(Page *p)
+{
+    return identity(static_cast<IHrefElement *>(p));
+}
 
 QStringList captions(const TMenuItemDynArray &items)
 {

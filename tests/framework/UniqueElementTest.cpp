@@ -11,14 +11,34 @@ class TLoadCounter : public TUniqueElement
 public:
     int begins = 0, loads = 0, ends = 0, idChanges = 0;
     HResult nextResult = S_OK;
-    HResult BeginLoad() override { ++begins; return S_OK; }
-    HResult DoLoad() override { ++loads; return nextResult; }
-    HResult EndLoad() override { ++ends; return S_OK; }
+    HResult BeginLoad() override
+    {
+        ++begins;
+        return S_OK;
+    }
+    HResult DoLoad() override
+    {
+        ++loads;
+        return nextResult;
+    }
+    HResult EndLoad() override
+    {
+        ++ends;
+        return S_OK;
+    }
     void OnIDChanged() override { ++idChanges; }
 
     int computations = 0;
-    int answer() { ++computations; return 42 + computations; }
-    QString text() { ++computations; return QStringLiteral("甲%1").arg(computations); }
+    int answer()
+    {
+        ++computations;
+        return 42 + computations;
+    }
+    QString text()
+    {
+        ++computations;
+        return QStringLiteral("甲%1").arg(computations);
+    }
     void once() { ++computations; }
 };
 
@@ -50,13 +70,21 @@ class TSync : public TInterfacedObject, public ISynchronizationAble
 public:
     int state = ssNotLoaded;
     int syncs = 0;
-    HResult Synchronize(int, IProgressTaskCallback *) override { ++syncs; state = ssLoaded; return S_OK; }
+    HResult Synchronize(int, IProgressTaskCallback *) override
+    {
+        ++syncs;
+        state = ssLoaded;
+        return S_OK;
+    }
     int GetState() override { return state; }
     void SetState(int s) override { state = s; }
     bool IsOutdated() override { return false; }
 };
 
-int ownerCount(const Ref<TInner> &item) { return item->GetOwners()->GetCount(); }
+int ownerCount(const Ref<TInner> &item)
+{
+    return item->GetOwners()->GetCount();
+}
 
 } // namespace
 
@@ -197,9 +225,14 @@ TEST(UniqueElement, IdentityFunctions)
 
 TEST(UniqueElement, EnsureLoadedBySyncState)
 {
-    struct Case { int state; HResult result; int syncs; };
-    for (const Case c : {Case{ssNotLoaded, S_OK, 1}, Case{ssLoaded, S_OK, 0}, Case{ssStale, S_OK, 1},
-                         Case{7, S_FALSE, 0}}) {
+    struct Case
+    {
+        int state;
+        HResult result;
+        int syncs;
+    };
+    for (const Case c :
+         {Case{ssNotLoaded, S_OK, 1}, Case{ssLoaded, S_OK, 0}, Case{ssStale, S_OK, 1}, Case{7, S_FALSE, 0}}) {
         auto s = make<TSync>();
         s->state = c.state;
         EXPECT_EQ(EnsureElementLoaded(static_cast<ISynchronizationAble *>(s.get()), nullptr), c.result);
@@ -226,8 +259,9 @@ TEST(Guid, TextForms)
     constexpr Guid k = Guid::literal("{d30dae80-d3f8-41cc-a155-0aeaf6b52e4e}");
     EXPECT_EQ(k.toString(), QStringLiteral("{D30DAE80-D3F8-41CC-A155-0AEAF6B52E4E}"));
     EXPECT_EQ(Guid::fromString(k.toString()), k);
-    for (const char *bad : {"", "D30DAE80-D3F8-41CC-A155-0AEAF6B52E4E", "{D30DAE80-D3F8-41CC-A155-0AEAF6B52E4G}",
-                            "{D30DAE80+D3F8-41CC-A155-0AEAF6B52E4E}", "{D30DAE80-D3F8-41CC-A155-0AEAF6B52E4E} "})
+    for (const char *bad :
+         {"", "D30DAE80-D3F8-41CC-A155-0AEAF6B52E4E", "{D30DAE80-D3F8-41CC-A155-0AEAF6B52E4G}",
+          "{D30DAE80+D3F8-41CC-A155-0AEAF6B52E4E}", "{D30DAE80-D3F8-41CC-A155-0AEAF6B52E4E} "})
         EXPECT_FALSE(Guid::fromString(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(Guid::fromStringOrNull(QStringLiteral("x")).isNull());
     const Guid g = Guid::create();

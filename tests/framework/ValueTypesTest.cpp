@@ -23,14 +23,10 @@ TEST(Currency, FromDoubleRoundsHalfToEven)
         int64_t raw;
     };
     const Case cases[] = {
-        {0.03125, 312},     // exact ties (k/32) go to the even neighbour
-        {0.09375, 938},
-        {0.15625, 1562},
-        {-0.03125, -312},
-        {0.00005, 1},       // 5.0000000000000002e-5: above the tie
-        {12.5, 125000},
-        {-3.14159, -31416},
-        {922337203685477.0, 9223372036854770000},
+        {0.03125, 312}, // exact ties (k/32) go to the even neighbour
+        {0.09375, 938}, {0.15625, 1562},    {-0.03125, -312},
+        {0.00005, 1}, // 5.0000000000000002e-5: above the tie
+        {12.5, 125000}, {-3.14159, -31416}, {922337203685477.0, 9223372036854770000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Currency::fromDouble(c.in).raw(), c.raw) << c.in;
@@ -52,11 +48,11 @@ TEST(Currency, ParseIsExactAndRejectsGarbage)
         {" -12.50 ", -125000},
         {"+.5", 5000},
         {"7.", 70000},
-        {"0.12345", 1234},        // tie goes to even
+        {"0.12345", 1234}, // tie goes to even
         {"0.12355", 1236},
-        {"0.123450001", 1235},    // above the tie
+        {"0.123450001", 1235}, // above the tie
         {"1.5E3", 15000000},
-        {"25e-5", 2},             // 0.00025 exactly: to even
+        {"25e-5", 2}, // 0.00025 exactly: to even
         {"922337203685477.5807", 9223372036854775807},
         {"-922337203685477.5808", std::numeric_limits<int64_t>::min()},
         {"922337203685477.5808", std::nullopt},
@@ -136,7 +132,8 @@ TEST(DateTime, EpochAndEncoding)
     EXPECT_EQ(TDateTime(-1.25).toQDateTime(), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
     EXPECT_FALSE(TDateTime::encode(2023, 2, 29).has_value());
     EXPECT_FALSE(TDateTime::fromQDateTime(QDateTime()).has_value());
-    EXPECT_EQ(QVariant::fromValue(TDateTime(45356.5)).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    EXPECT_EQ(QVariant::fromValue(TDateTime(45356.5)).toDateTime(),
+              QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     // Arithmetic across the epoch, where the encoding is not linear.
     EXPECT_EQ(TDateTime(0.25).addDays(-1).value, -1.25);
     EXPECT_DOUBLE_EQ(TDateTime(0.25) - TDateTime(-1.25), 1.0);
@@ -175,8 +172,8 @@ TEST(DateTime, MillisecondRoundTrip)
     EXPECT_EQ(TDateTime::fromStorageText("2024-03-05 01:02:03.5")->toQTime(), QTime(1, 2, 3, 500));
     EXPECT_EQ(TDateTime::fromStorageText(" 2024-03-05 01:02:03.25 ")->toQTime(), QTime(1, 2, 3, 250));
     EXPECT_EQ(TDateTime::fromStorageText("2024-03-05T01:02:03.007")->toQTime(), QTime(1, 2, 3, 7));
-    for (const char *bad : {"2024-03-05 01:02:03.", "2024-03-05 01:02:03.1234", "2024-03-05 01:02", "2024-3-05",
-                            "20x4-03-05", "2024-03-05 01:02:0x"})
+    for (const char *bad : {"2024-03-05 01:02:03.", "2024-03-05 01:02:03.1234", "2024-03-05 01:02",
+                            "2024-3-05", "20x4-03-05", "2024-03-05 01:02:0x"})
         EXPECT_FALSE(TDateTime::fromStorageText(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
@@ -312,7 +309,7 @@ TEST(Format, Pictures)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
             << c.format << " " << c.value;
     EXPECT_EQ(FormatCurr(",0.00", Currency::fromRaw(-50)), "-0.01"); // -0.005 half away from zero
-    EXPECT_EQ(FormatCurr(",0.######", Currency::fromRaw(12345) ), "1.2345");
+    EXPECT_EQ(FormatCurr(",0.######", Currency::fromRaw(12345)), "1.2345");
     EXPECT_EQ(FormatCurr(",0.00", Currency::fromRaw(std::numeric_limits<int64_t>::max())),
               "922,337,203,685,477.58");
 }
@@ -333,10 +330,10 @@ TEST(Format, FloatTextAndParsing)
         double value;
     };
     const Case cases[] = {
-        {"12", true, 12},       {" -3.5 ", true, -3.5}, {"+.5", true, 0.5}, {"7.", true, 7},
-        {"1e3", true, 1000},    {"2E-2", true, 0.02},   {"", false, 0},     {"1,234", false, 0},
-        {"0x10", false, 0},     {"inf", false, 0},      {"nan", false, 0},  {"1e", false, 0},
-        {"1e999", false, 0},    {"--1", false, 0},      {".", false, 0},    {"1 2", false, 0},
+        {"12", true, 12},    {" -3.5 ", true, -3.5}, {"+.5", true, 0.5}, {"7.", true, 7},
+        {"1e3", true, 1000}, {"2E-2", true, 0.02},   {"", false, 0},     {"1,234", false, 0},
+        {"0x10", false, 0},  {"inf", false, 0},      {"nan", false, 0},  {"1e", false, 0},
+        {"1e999", false, 0}, {"--1", false, 0},      {".", false, 0},    {"1 2", false, 0},
     };
     for (const auto &c : cases) {
         double v = -99;

@@ -129,7 +129,9 @@ TEST_F(WebConnectionTest, PostStatusAnswersTheHttpStatus)
     EXPECT_EQ(req.header("Content-Length"), "9");
 
     // Post hands out the request itself; text outside ASCII goes as UTF-8.
-    server.route("/echo", [](const LoopbackHttpServer::Request &q) { return Response{200, "OK", {}, q.body}; });
+    server.route("/echo", [](const LoopbackHttpServer::Request &q) {
+        return Response{200, "OK", {}, q.body};
+    });
     Ref<IHttpRequest> request;
     EXPECT_EQ(conn->Post(server.url("/echo"), QStringLiteral("name=张"), nullptr, request), S_OK);
     ASSERT_TRUE(request);
@@ -215,7 +217,9 @@ TEST_F(WebConnectionTest, OfflineMakesNoRequest)
 TEST_F(WebConnectionTest, AsyncRequestsCallBackWithTheirJob)
 {
     server.route("/a", Response{200, "OK", {{"Content-Type", "text/xml"}}, "<a/>", 80});
-    server.route("/b", [](const LoopbackHttpServer::Request &q) { return Response{201, "Created", {}, q.body}; });
+    server.route("/b", [](const LoopbackHttpServer::Request &q) {
+        return Response{201, "Created", {}, q.body};
+    });
 
     QHash<Guid, Ref<IHttpRequest>> results;
     QList<Guid> order;
@@ -262,7 +266,8 @@ TEST_F(WebConnectionTest, CredentialsAnswerTheChallengeOnce)
         Guid job;
         conn->GetAsyncAs(
             server.url("/auth"), c.user, c.password,
-            [&](const Ref<IHttpRequest> &r, const Guid &) { status = r ? r->GetStatus() : 0; }, tpNormal, job);
+            [&](const Ref<IHttpRequest> &r, const Guid &) { status = r ? r->GetStatus() : 0; }, tpNormal,
+            job);
         ASSERT_TRUE(waitUntil([&] { return status >= 0; }));
         EXPECT_EQ(status, c.status);
     }
@@ -312,7 +317,8 @@ TEST_F(WebConnectionTest, ConnectionWatchReportsChangesOnly)
     server.route("/ping", Response{});
     QList<bool> reports;
     Ref<IConnectionCheck> check;
-    ASSERT_EQ(conn->CreateConnectionCheck(server.url("/ping"), [&](bool on) { reports << on; }, tpNormal, check),
+    ASSERT_EQ(conn->CreateConnectionCheck(
+                  server.url("/ping"), [&](bool on) { reports << on; }, tpNormal, check),
               S_OK);
     ASSERT_TRUE(check);
     ASSERT_TRUE(waitUntil([&] { return !reports.isEmpty(); }));
@@ -338,7 +344,9 @@ TEST_F(WebConnectionTest, ConnectionWatchReportsChangesOnly)
 TEST_F(WebConnectionTest, ConnectionWatchStaysSilentWhileUnreachable)
 {
     int calls = 0;
-    ASSERT_EQ(conn->StartConnectionCheck(closedPortUrl(), [&](bool) { ++calls; }, tpNormal), S_OK);
+    ASSERT_EQ(conn->StartConnectionCheck(
+                  closedPortUrl(), [&](bool) { ++calls; }, tpNormal),
+              S_OK);
     pump(600);
     EXPECT_EQ(calls, 0);
 }

@@ -45,9 +45,9 @@ TEST(XmlOp, TagTextRoundTripAndMissingTags)
         QString text;
         QVariantList expected;
     } cases[] = {
-        {"<Version>2</Version>", {"2", "old"}},                         // missing tag: unchanged
+        {"<Version>2</Version>", {"2", "old"}},                           // missing tag: unchanged
         {"<version>2</version><Description>x</Description>", {"0", "x"}}, // case-sensitive
-        {"</Version><Version>3", {"0", "old"}},                          // closing tag before opening
+        {"</Version><Version>3", {"0", "old"}},                           // closing tag before opening
         {"<Description></Description>", {"0", ""}},
         {"<Description>&lt;b&gt; &amp; c</Description>", {"0", "<b> & c"}},
     };
@@ -66,7 +66,8 @@ TEST(XmlOp, NodeFormsRoundTrip)
 {
     auto rec = make<Record>();
     rec->values = {QString("10.39"), QString("it's \"new\"")};
-    for (IXmlNodeAble *op : {static_cast<IXmlNodeAble *>(&rec->attrOp), static_cast<IXmlNodeAble *>(&rec->tagOp)}) {
+    for (IXmlNodeAble *op :
+         {static_cast<IXmlNodeAble *>(&rec->attrOp), static_cast<IXmlNodeAble *>(&rec->tagOp)}) {
         QDomElement node;
         ASSERT_EQ(op->SaveToXmlNode(node), S_OK);
         EXPECT_EQ(node.tagName(), "Update");

@@ -23,18 +23,33 @@ QStringList split(const char *captions)
 const QList<RowCase> &rowCases()
 {
     static const QList<RowCase> cases{
-        {"customer", [] { return Ref<TMasterRecord>(make<TAdvCustomerElement>().get()); },
-         split("客户名称 编号 联系人 电话 地址 邮编 传真 邮件 报价方式 期初应收 共计应收 已收 授信额度 路径 开户行 账号 税号 "
+        {"customer",
+         [] { return Ref<TMasterRecord>(make<TAdvCustomerElement>().get()); },
+         split("客户名称 编号 联系人 电话 地址 邮编 传真 邮件 报价方式 期初应收 共计应收 已收 授信额度 路径 "
+               "开户行 账号 税号 "
                "图释 备注 类型 建立时间 修改时间"),
-         {0, 1, 2, 3, 4, 5, 6, 7, 14, 15, 16, 18}, {9, 10, 11}, true},
-        {"provider", [] { return Ref<TMasterRecord>(make<TAdvProviderElement>().get()); },
-         split("供货商名称 编号 联系人 电话 地址 邮编 传真 邮件 期初应付 共计应付 已付 路径 开户行 账号 税号 备注 类型 建立时间 "
+         {0, 1, 2, 3, 4, 5, 6, 7, 14, 15, 16, 18},
+         {9, 10, 11},
+         true},
+        {"provider",
+         [] { return Ref<TMasterRecord>(make<TAdvProviderElement>().get()); },
+         split("供货商名称 编号 联系人 电话 地址 邮编 传真 邮件 期初应付 共计应付 已付 路径 开户行 账号 税号 "
+               "备注 类型 建立时间 "
                "修改时间"),
-         {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15}, {8, 9, 10}, true},
-        {"other unit", [] { return Ref<TMasterRecord>(make<TAdvRefOrganElement>().get()); },
-         split("名称 编号 期初应收 内容 备注 类型 建立时间 修改时间"), {0, 1, 2, 4}, {2}, false},
-        {"store room", [] { return Ref<TMasterRecord>(make<TAdvStoreRoomElement>().get()); },
-         split("库房名称 编号 联系人 地址 电话 邮编 传真 邮件 备注 类型 建立时间 修改时间"), {0, 1, 2, 3, 4, 5, 6, 7, 8}, {},
+         {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15},
+         {8, 9, 10},
+         true},
+        {"other unit",
+         [] { return Ref<TMasterRecord>(make<TAdvRefOrganElement>().get()); },
+         split("名称 编号 期初应收 内容 备注 类型 建立时间 修改时间"),
+         {0, 1, 2, 4},
+         {2},
+         false},
+        {"store room",
+         [] { return Ref<TMasterRecord>(make<TAdvStoreRoomElement>().get()); },
+         split("库房名称 编号 联系人 地址 电话 邮编 传真 邮件 备注 类型 建立时间 修改时间"),
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         {},
          false},
     };
     return cases;
@@ -65,8 +80,9 @@ TEST(RecordKindTest, LoadIndexesFollowTheSelectAndNullsLeaveTheField)
     Ref<TCustomerElement> c = make<TCustomerElement>();
     const QStringList select = CustomerKind().SelectColumns().split(QLatin1Char(','));
     ASSERT_EQ(select.size(), 22);
-    EXPECT_EQ(select.mid(0, 8).join(QLatin1Char(',')),
-              QStringLiteral("IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,SerialCode,CustomerName"));
+    EXPECT_EQ(
+        select.mid(0, 8).join(QLatin1Char(',')),
+        QStringLiteral("IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,SerialCode,CustomerName"));
     c->SetFieldValue(int(select.indexOf(QStringLiteral("CustomerName"))), QStringLiteral("湘江机械"));
     c->SetFieldValue(int(select.indexOf(QStringLiteral("PriceStyle"))), 0x102);
     c->SetFieldValue(int(select.indexOf(QStringLiteral("ReceiveAble"))), 12.5);
@@ -147,7 +163,8 @@ TEST_P(MasterDataTest, AColumnAddedToAKindIsStoredLoadedListedCutClearedAndCopie
 
     back->SetValue(QStringLiteral("Mobile"), QStringLiteral("13800000000"));
     ASSERT_EQ(back->Save(), S_OK);
-    EXPECT_EQ(load<TRoomWithMobile>(room->GetID())->Text(QStringLiteral("Mobile")), QStringLiteral("13800000000"));
+    EXPECT_EQ(load<TRoomWithMobile>(room->GetID())->Text(QStringLiteral("Mobile")),
+              QStringLiteral("13800000000"));
 
     Ref<TRoomWithMobile> copy = make<TRoomWithMobile>();
     back->AssignTo(copy.get());

@@ -31,7 +31,8 @@ TEST_P(MasterDataTest, PartSavesLoadsAndCutsItsTexts)
     EXPECT_EQ(back->OutPrice, Currency::fromRaw(1));
     EXPECT_TRUE(back->UnitisDecimal);
     EXPECT_EQ(back->PathIID, GUID_ModuleWare);
-    EXPECT_EQ(back->GetHref(), QStringLiteral("%1.items[%2]").arg(GUID_ModuleWare.toString(), w->GetID().toString()));
+    EXPECT_EQ(back->GetHref(),
+              QStringLiteral("%1.items[%2]").arg(GUID_ModuleWare.toString(), w->GetID().toString()));
     EXPECT_EQ(back->GetTypeCaption(), QStringLiteral("配件"));
     EXPECT_EQ(back->GetHint(), back->WareName + QStringLiteral("\r\nP-001\r\n解放J6"));
 
@@ -91,19 +92,22 @@ TEST_P(MasterDataTest, RecordsAreRefusedDeletionWhileInUse)
     EXPECT_EQ(reason, QStringLiteral("在用已被该系统使用"));
     EXPECT_EQ(w->Delete(true), S_FALSE);
     EXPECT_EQ(idle->Delete(true), S_OK);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from EWare where IID=%1").arg(lit(idle->GetID()))).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from EWare where IID=%1").arg(lit(idle->GetID()))).toInt(), 0);
 
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
     c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("老客户"));
     ASSERT_EQ(c->Save(), S_OK);
-    exec(QStringLiteral("insert into VOutStoreRoom(IID,Status,SN,Customer_IID,WareAmount) values (%1,0,'X1',%2,10)")
+    exec(QStringLiteral(
+             "insert into VOutStoreRoom(IID,Status,SN,Customer_IID,WareAmount) values (%1,0,'X1',%2,10)")
              .arg(lit(Guid::create()), lit(c->GetID())));
     EXPECT_EQ(c->Delete(true), S_FALSE);
 
     Ref<TProviderElement> p = newRecord<TProviderElement>();
     p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("老供货商"));
     ASSERT_EQ(p->Save(), S_OK);
-    exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,10)")
+    exec(QStringLiteral(
+             "insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,10)")
              .arg(lit(Guid::create()), lit(p->GetID())));
     EXPECT_EQ(p->Delete(true), S_FALSE);
 
@@ -113,7 +117,8 @@ TEST_P(MasterDataTest, RecordsAreRefusedDeletionWhileInUse)
     Ref<TRefOrganElement> r2 = newRecord<TRefOrganElement>();
     r2->SetValue(QStringLiteral("RefOrganName"), QStringLiteral("税务局"));
     ASSERT_EQ(r2->Save(), S_OK);
-    exec(QStringLiteral("insert into VJournalAccount(IID,Status,SN,Organ_IID,OrganType,Amount) values (%1,-1,'J1',%2,2,5)")
+    exec(QStringLiteral("insert into VJournalAccount(IID,Status,SN,Organ_IID,OrganType,Amount) values "
+                        "(%1,-1,'J1',%2,2,5)")
              .arg(lit(Guid::create()), lit(r->GetID())));
     EXPECT_EQ(r->Delete(true), S_FALSE);
     EXPECT_EQ(r2->Delete(true), S_OK);
@@ -223,9 +228,10 @@ TEST_P(MasterDataTest, StoreRoomFolderAddsTheDefaultRoomOnceAndSavesTheOrder)
     ASSERT_TRUE(folder);
     folder->Synchronize(0, nullptr);
     EXPECT_EQ(folder->GetCount(), 3);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from EStoreRoom where IID=%1").arg(lit(GUID_DefaultStoreRoom)))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from EStoreRoom where IID=%1").arg(lit(GUID_DefaultStoreRoom)))
+            .toInt(),
+        1);
 
     // Shown by name: A, B, 总库.
     QList<Ref<IInterface>> shown;
@@ -264,7 +270,8 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("2.5万")));
     EXPECT_TRUE(page.contains(QStringLiteral("BarCode/6901234567890.bmp")));
-    EXPECT_TRUE(page.contains(QStringLiteral("vantis:%1.folders[%2]").arg(w->GetHref(), GUID_WareStockLedger.toString())));
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("vantis:%1.folders[%2]").arg(w->GetHref(), GUID_WareStockLedger.toString())));
     EXPECT_TRUE(page.contains(QStringLiteral("vantis:%1.PRICEGUIDE").arg(w->GetHref())));
     for (const QString &code : {QStringLiteral("690123456789"), QStringLiteral("69012345678901"),
                                 QStringLiteral("../../x\"y.bmp")}) {
@@ -280,7 +287,8 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     EXPECT_FALSE(cp.contains(QStringLiteral("<b>1</b>")));
     EXPECT_TRUE(cp.contains(GUID_CustomerIssueLedger.toString()));
     EXPECT_EQ(c->GetAnchorHtml(),
-              QStringLiteral("<A title=\"A&amp;B &quot;客户&quot;\r\n\" href=\"vantis:%1\">A&amp;B &quot;客户&quot;</A>")
+              QStringLiteral(
+                  "<A title=\"A&amp;B &quot;客户&quot;\r\n\" href=\"vantis:%1\">A&amp;B &quot;客户&quot;</A>")
                   .arg(c->GetHref()));
 
     Ref<TProviderElement> p = newRecord<TProviderElement>();
@@ -323,7 +331,8 @@ TEST_P(MasterDataTest, CustomerRoundTripReceivablesAndRules)
     exec(QStringLiteral("insert into VOutStoreRoom(IID,Status,SN,Customer_IID,WareAmount,Freight) values "
                         "(%1,0,'X1',%2,300.5,10),(%3,-1,'X2',%2,99,0)")
              .arg(lit(Guid::create()), lit(c->GetID()), lit(Guid::create())));
-    exec(QStringLiteral("insert into VReceiveMoney(IID,Status,SN,Customer_IID,Amount) values (%1,0,'S1',%2,200)")
+    exec(QStringLiteral(
+             "insert into VReceiveMoney(IID,Status,SN,Customer_IID,Amount) values (%1,0,'S1',%2,200)")
              .arg(lit(Guid::create()), lit(c->GetID())));
     EXPECT_EQ(back->OwedAmount(amount), S_OK);
     EXPECT_EQ(amount, Currency::fromRaw(3105000));
@@ -358,7 +367,8 @@ TEST_P(MasterDataTest, ProviderPayablesAndTheDefaultMark)
     Ref<TProviderElement> b = newRecord<TProviderElement>();
     b->SetValue(QStringLiteral("ProviderName"), QStringLiteral("乙"));
     ASSERT_EQ(b->Save(), S_OK);
-    exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,80)")
+    exec(QStringLiteral(
+             "insert into VInStoreRoom(IID,Status,SN,Provider_IID,WareAmount) values (%1,0,'R1',%2,80)")
              .arg(lit(Guid::create()), lit(b->GetID())));
     exec(QStringLiteral("insert into VPayMoney(IID,Status,SN,Provider_IID,Amount) values (%1,0,'P1',%2,30)")
              .arg(lit(Guid::create()), lit(b->GetID())));
@@ -418,7 +428,8 @@ TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)
     co->SetFieldByIndex(TMyCompanyElement::Employees, QStringLiteral("张三\r\n李四\r\n王五"));
     co->SetFieldByIndex(TMyCompanyElement::Address, QStringLiteral("a<b & c"));
     const QString text = co->ToStoredText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n<__Acount></__Acount>\r\n<__Address>a<b & c</__Address>")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("\r\n<__Acount></__Acount>\r\n<__Address>a<b & c</__Address>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<__InitialMoney>1234.5</__InitialMoney>")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("<__TaxCode></__TaxCode>")));
 
@@ -428,7 +439,8 @@ TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)
     back->SetAccountBook(book.get());
     back->SetFieldByIndex(TMyCompanyElement::Fax, QStringLiteral("keep"));
     exec(QStringLiteral("update DbOption set XMLValue=%1 where IID=%2")
-             .arg(conn->QuoteStr(QString(text).remove(QStringLiteral("\r\n<__Fax></__Fax>"))), lit(MyCompanyOptionID)));
+             .arg(conn->QuoteStr(QString(text).remove(QStringLiteral("\r\n<__Fax></__Fax>"))),
+                  lit(MyCompanyOptionID)));
     ASSERT_EQ(back->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(back->GetState(), 1);
     EXPECT_EQ(back->GetFax(), QStringLiteral("keep")); // its tag was missing
@@ -450,7 +462,8 @@ TEST_P(MasterDataTest, OwnCompanyFormRefusesAnEmptyNameAndWritesBack)
     int runs = 0;
     TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
         ++runs;
-        form.Edit(TMyCompanyElement::CompanyName)->setText(runs == 1 ? QString() : QStringLiteral("华东配件"));
+        form.Edit(TMyCompanyElement::CompanyName)
+            ->setText(runs == 1 ? QString() : QStringLiteral("华东配件"));
         form.Edit(TMyCompanyElement::InitialMoney)->setText(QStringLiteral("15.5"));
         return true;
     });
@@ -462,7 +475,8 @@ TEST_P(MasterDataTest, OwnCompanyFormRefusesAnEmptyNameAndWritesBack)
     EXPECT_EQ(company->GetCompanyName(), QStringLiteral("华东配件"));
     EXPECT_EQ(company->GetInitialMoney(), Currency(155000));
     const QString stored =
-        value(QStringLiteral("select XMLValue from DbOption where IID=%1").arg(lit(MyCompanyOptionID))).toString();
+        value(QStringLiteral("select XMLValue from DbOption where IID=%1").arg(lit(MyCompanyOptionID)))
+            .toString();
     EXPECT_TRUE(stored.contains(QStringLiteral("<__InitialMoney>155000</__InitialMoney>")));
     EXPECT_TRUE(stored.contains(QStringLiteral("<__CompanyName>华东配件</__CompanyName>")));
 }

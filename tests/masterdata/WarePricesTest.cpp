@@ -7,10 +7,12 @@ namespace zq::test {
 
 TEST_P(MasterDataTest, PartWithoutStockRowsFallsBackToReferencePrices)
 {
-    Ref<TWareElement> w = newWare(QStringLiteral("滤清器"), Currency::fromRaw(125000), Currency::fromRaw(180000));
+    Ref<TWareElement> w =
+        newWare(QStringLiteral("滤清器"), Currency::fromRaw(125000), Currency::fromRaw(180000));
     newRoom(QStringLiteral("分库一"));
-    for (Currency p : {w->GetRecentInPrice(), w->GetMaxInPrice(), w->GetMinInPrice(), w->GetInPerPrice(),
-                       w->GetInPerPriceAt(TDateTime::now()), w->GetStoreRoomInPerPrice(GUID_DefaultStoreRoom)})
+    for (Currency p :
+         {w->GetRecentInPrice(), w->GetMaxInPrice(), w->GetMinInPrice(), w->GetInPerPrice(),
+          w->GetInPerPriceAt(TDateTime::now()), w->GetStoreRoomInPerPrice(GUID_DefaultStoreRoom)})
         EXPECT_EQ(p, w->InPrice);
     for (Currency p : {w->GetOutPerPrice(), w->GetMaxOutPrice(), w->GetMinOutPrice(), w->GetRecentOutPrice(),
                        w->GetOrganRecentOutPrice(Guid::create())})
@@ -84,7 +86,8 @@ TEST_P(MasterDataTest, StockTextWithOneStoreRoom)
 
 TEST_P(MasterDataTest, SuggestedSalePriceFollowsTheCustomersRule)
 {
-    Ref<TWareElement> w = newWare(QStringLiteral("轴承"), Currency::fromRaw(100000), Currency::fromRaw(123456));
+    Ref<TWareElement> w =
+        newWare(QStringLiteral("轴承"), Currency::fromRaw(100000), Currency::fromRaw(123456));
     stockIn(w->GetID(), GUID_DefaultStoreRoom, 3, Currency::fromRaw(100000), date(2024, 1, 1), 1);
     stockIn(w->GetID(), GUID_DefaultStoreRoom, 1, Currency::fromRaw(140000), date(2024, 1, 2), 2);
     struct Case
@@ -92,16 +95,16 @@ TEST_P(MasterDataTest, SuggestedSalePriceFollowsTheCustomersRule)
         int style, rate;
         qint64 expected;
     };
-    for (const Case &c : {Case{1, 120, 148100},  // 12.3456 x 1.2 = 14.81472 -> 14.81
-                          Case{2, 150, 165000},  // 11.00 x 1.5
-                          Case{0, 0, 99900}}) {  // the last price sold to this customer
+    for (const Case &c : {Case{1, 120, 148100}, // 12.3456 x 1.2 = 14.81472 -> 14.81
+                          Case{2, 150, 165000}, // 11.00 x 1.5
+                          Case{0, 0, 99900}}) { // the last price sold to this customer
         Ref<TCustomerElement> cu = newRecord<TCustomerElement>();
         cu->SetValue(QStringLiteral("CustomerName"), QStringLiteral("客户%1").arg(c.style));
         cu->SetValue(QStringLiteral("PriceStyle"), c.style);
         cu->SetValue(QStringLiteral("PriceRate"), c.rate);
         ASSERT_EQ(cu->Save(), S_OK);
-        stockOut(w->GetID(), GUID_DefaultStoreRoom, 1, Currency::fromRaw(99900), date(2024, 2, 1), 10 + c.style,
-                 c.style == 0 ? cu->GetID() : Guid::create());
+        stockOut(w->GetID(), GUID_DefaultStoreRoom, 1, Currency::fromRaw(99900), date(2024, 2, 1),
+                 10 + c.style, c.style == 0 ? cu->GetID() : Guid::create());
         EXPECT_EQ(w->GetSuggestedOutPrice(cu->GetID()).raw(), c.expected) << c.style;
     }
     // A customer nobody knows gets the reference price to the fen.
@@ -137,8 +140,9 @@ TEST_P(MasterDataTest, StorePositionsAreKeptPerRoomAndShownInTheList)
     EXPECT_EQ(w->StockPostionXml, one);
     w->SetStockPosition(room2, QStringLiteral("B2"));
     w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-02"));
-    EXPECT_EQ(w->StockPostionXml, QStringLiteral("<%1>A-02</%1><%2>B2</%2>")
-                                      .arg(GUID_DefaultStoreRoom.toString(), room2.toString()));
+    EXPECT_EQ(
+        w->StockPostionXml,
+        QStringLiteral("<%1>A-02</%1><%2>B2</%2>").arg(GUID_DefaultStoreRoom.toString(), room2.toString()));
     // Two bytes or fewer are left out of the list text.
     EXPECT_EQ(w->GetPositionText(), QStringLiteral("总库:A-02"));
     // A position holding its own closing tag is cut there.
@@ -162,7 +166,8 @@ TEST_P(MasterDataTest, StorePositionDialogWritesEveryRoom)
     EXPECT_EQ(shown, QStringList({QString(), QString()}));
     Ref<TWareElement> back = load<TWareElement>(w->GetID());
     EXPECT_EQ(back->GetStockPosition(room2), QStringLiteral("B-7 'x'"));
-    EXPECT_TRUE(back->StockPostionXml.contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())));
+    EXPECT_TRUE(
+        back->StockPostionXml.contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())));
 
     // Cancelled: nothing written.
     TWareElement::SetDialogRunner([](QDialog &) { return false; });

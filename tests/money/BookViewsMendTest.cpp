@@ -36,7 +36,8 @@ protected:
     }
     QVariant opening(const Guid &customer)
     {
-        return value(QStringLiteral("select ReceiveAble from Fn_ReceiveAbleCustomer where IID=%1").arg(lit(customer)));
+        return value(
+            QStringLiteral("select ReceiveAble from Fn_ReceiveAbleCustomer where IID=%1").arg(lit(customer)));
     }
 };
 
@@ -49,9 +50,11 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
             .arg(lit(customer), lit(GUID_ModuleCustomer), lit(Guid::create())));
     // A new book has the present views and revision.
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
-    EXPECT_EQ(value(QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
-                  .toString(),
-              QString::number(kBookViewsRevision));
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
 
     makeOld();
     ASSERT_FALSE(HasFatalFailure());
@@ -61,14 +64,17 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
-    EXPECT_EQ(value(QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
-                  .toString(),
-              QString::number(kBookViewsRevision));
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
     // Once mended, a book is left alone.
     EXPECT_EQ(MendBookViews(book.get()), S_FALSE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
 
 } // namespace
 } // namespace zq::test

@@ -36,8 +36,8 @@ protected:
     }
     QString receiptLines()
     {
-        return lines(InStoreRoomKind().LineKind,
-                     {{partA->GetID(), Currency(2), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
+        return lines(InStoreRoomKind().LineKind, {{partA->GetID(), Currency(2), Currency(8)},
+                                                  {partB->GetID(), Currency(3), Currency(4)}});
     }
     Ref<TInStoreRoomElement> newReceipt(int status)
     {
@@ -55,11 +55,13 @@ protected:
     }
     qlonglong stockRowsOf(const Ref<TInStoreRoomElement> &d)
     {
-        return count(QStringLiteral("select Count(*) from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(d->GetHref())));
+        return count(QStringLiteral("select Count(*) from RWareIn where ComeFrom=%1")
+                         .arg(conn->QuoteStr(d->GetHref())));
     }
     int storedStatus(const Ref<TInStoreRoomElement> &d)
     {
-        return value(QStringLiteral("select Status from VInStoreRoom where IID=%1").arg(lit(d->GetID()))).toInt();
+        return value(QStringLiteral("select Status from VInStoreRoom where IID=%1").arg(lit(d->GetID())))
+            .toInt();
     }
     QString lastBox() const { return program->boxes.empty() ? QString() : program->boxes.back().text; }
     // A second session on the same book, as another program would hold it.
@@ -117,18 +119,22 @@ TEST_P(NumbersTest, WritersAtOnceGetUniqueNumbersAndEveryStockRowIsAccountedFor)
 
     const int total = kWriters * kPostings;
     for (const char *table : {"VInStoreRoom", "VPayMoney"}) {
-        EXPECT_EQ(count(QStringLiteral("select Count(*) from %1 where Status=0").arg(QLatin1String(table))), total);
-        EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from %1").arg(QLatin1String(table))), total);
+        EXPECT_EQ(count(QStringLiteral("select Count(*) from %1 where Status=0").arg(QLatin1String(table))),
+                  total);
+        EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from %1").arg(QLatin1String(table))),
+                  total);
         // Not one number used twice.
-        EXPECT_EQ(count(QStringLiteral("select Count(*) from (select SN from %1 group by SN having Count(*)>1) d")
-                            .arg(QLatin1String(table))),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral("select Count(*) from (select SN from %1 group by SN having Count(*)>1) d")
+                      .arg(QLatin1String(table))),
+            0);
     }
     // Every stock row belongs to a stored receipt, two rows to each, five pieces in all.
     QSet<QString> hrefs;
     Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral("select IID from VInStoreRoom"));
     for (; !rs->Eof(); rs->Next())
-        hrefs.insert(QStringLiteral("%1.items[%2]").arg(InStoreRoomKind().Manager.toString(), rs->Value(0).toString()));
+        hrefs.insert(QStringLiteral("%1.items[%2]")
+                         .arg(InStoreRoomKind().Manager.toString(), rs->Value(0).toString()));
     QHash<QString, int> rowsPerReceipt;
     rs = conn->OpenRecordset(QStringLiteral("select ComeFrom from RWareIn"));
     for (; !rs->Eof(); rs->Next())
@@ -151,7 +157,8 @@ TEST_P(NumbersTest, AutomaticNumberTakenMeanwhileMovesOnAndATypedOneIsRefused)
     ASSERT_EQ(first->VoucherOp()->Save(true), S_OK);
     ASSERT_EQ(second->VoucherOp()->Save(true), S_OK);
     EXPECT_NE(first->SN, second->SN);
-    EXPECT_EQ(second->SN.section(QLatin1Char('-'), -1).toInt(), first->SN.section(QLatin1Char('-'), -1).toInt() + 1);
+    EXPECT_EQ(second->SN.section(QLatin1Char('-'), -1).toInt(),
+              first->SN.section(QLatin1Char('-'), -1).toInt() + 1);
 
     // A number the user typed is the user's: its clash is told, and nothing is stored.
     auto typed = newReceipt(-1);
@@ -192,7 +199,8 @@ TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
     const QStringList report = own->EnsureNumberIndexes();
     ASSERT_EQ(report.size(), 1);
     EXPECT_EQ(report[0], QStringLiteral("VInStoreRoom: 单据号 %1 共 2 张").arg(a->SN));
-    EXPECT_EQ(count(QStringLiteral("select Count(*) from VInStoreRoom where SN=%1").arg(conn->QuoteStr(a->SN))), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("select Count(*) from VInStoreRoom where SN=%1").arg(conn->QuoteStr(a->SN))), 2);
     // Logging in again says so.
     host.messages.clear();
     book->Logout();
@@ -200,7 +208,8 @@ TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
     ASSERT_FALSE(host.messages.isEmpty());
     EXPECT_TRUE(host.messages.last().contains(a->SN));
     // Once put right, the index is made.
-    run(conn->JoinStatements({QStringLiteral("update VInStoreRoom set SN='X-1' where IID<>%1;").arg(lit(a->GetID()))}));
+    run(conn->JoinStatements(
+        {QStringLiteral("update VInStoreRoom set SN='X-1' where IID<>%1;").arg(lit(a->GetID()))}));
     EXPECT_TRUE(own->EnsureNumberIndexes().isEmpty());
     auto c = newReceipt(-1);
     c->SN = a->SN;
@@ -231,7 +240,8 @@ TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)
              } else {
                  // The other session holds the rows the action changes.
                  ASSERT_EQ(c->ExecuteSQL(QStringLiteral("BEGIN"), rows), S_OK);
-                 ASSERT_EQ(c->ExecuteSQL(QStringLiteral("select * from VInStoreRoom for update"), rows), S_OK);
+                 ASSERT_EQ(c->ExecuteSQL(QStringLiteral("select * from VInStoreRoom for update"), rows),
+                           S_OK);
                  ASSERT_EQ(conn->ExecuteSQL(QStringLiteral("SET lock_timeout = 300"), rows), S_OK);
              }
          },
@@ -243,8 +253,12 @@ TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)
          },
          file ? "帐套正被其它用户写入" : "该数据正被其它用户修改"},
         {"a table is missing",
-         [this](NumbersTest &) { run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareIn RENAME TO RWareInGone;")})); },
-         [this](NumbersTest &) { run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareInGone RENAME TO RWareIn;")})); },
+         [this](NumbersTest &) {
+             run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareIn RENAME TO RWareInGone;")}));
+         },
+         [this](NumbersTest &) {
+             run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareInGone RENAME TO RWareIn;")}));
+         },
          "帐套缺少所需的数据表"},
     };
     for (const Case &c : cases) {
@@ -259,7 +273,8 @@ TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)
         c.mendIt(*this);
         ASSERT_EQ(program->boxes.size(), 2u); // the confirmation, then the failure
         EXPECT_EQ(program->boxes.back().caption, QStringLiteral("入库草稿过账失败"));
-        EXPECT_TRUE(lastBox().startsWith(QStringLiteral("入库草稿 %1 未能过账,单据未作任何改动。").arg(number)))
+        EXPECT_TRUE(
+            lastBox().startsWith(QStringLiteral("入库草稿 %1 未能过账,单据未作任何改动。").arg(number)))
             << lastBox().toStdString();
         EXPECT_TRUE(lastBox().contains(QString::fromUtf8(c.reason))) << lastBox().toStdString();
         EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
@@ -283,7 +298,9 @@ TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)
         EXPECT_EQ(storedStatus(posted), 0);
         EXPECT_EQ(stockRowsOf(posted), 2);
         EXPECT_EQ(count("select Count(*) from VPayMoney where Status=0"), payments);
-        EXPECT_EQ(count(QStringLiteral("select Count(*) from LInValidLog where VIID=%1").arg(lit(posted->GetID()))), 0);
+        EXPECT_EQ(
+            count(QStringLiteral("select Count(*) from LInValidLog where VIID=%1").arg(lit(posted->GetID()))),
+            0);
     }
 }
 
@@ -336,7 +353,8 @@ TEST_P(NumbersTest, AListThatCannotBeReadKeepsWhatItShowed)
     EXPECT_EQ(rooms->GetCount(), shown);
     ASSERT_EQ(program->boxes.size(), 1u);
     EXPECT_EQ(program->boxes.back().caption, QStringLiteral("刷新失败"));
-    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("库房目录 未能重新读取,列表中仍是上次读取的内容。"))) << lastBox().toStdString();
+    EXPECT_TRUE(lastBox().startsWith(QStringLiteral("库房目录 未能重新读取,列表中仍是上次读取的内容。")))
+        << lastBox().toStdString();
     EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
     run(conn->JoinStatements({QStringLiteral("ALTER TABLE EStoreRoomGone RENAME TO EStoreRoom;")}));
     EXPECT_EQ(rooms->Synchronize(0, nullptr), S_OK);

@@ -158,8 +158,8 @@ TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
     auto outDraft = saveDoc<TOutStoreRoomElement>(-1, QStringLiteral("CK-1"));
 
     // A period list by its path, as a link or the tree opens it.
-    Ref<IInterface> month = resolve(
-        QStringLiteral("%1.folders[{F6713997-35CB-450B-A20D-6274EBC80225}]").arg(GUID_InStoreRoomManager.toString()));
+    Ref<IInterface> month = resolve(QStringLiteral("%1.folders[{F6713997-35CB-450B-A20D-6274EBC80225}]")
+                                        .arg(GUID_InStoreRoomManager.toString()));
     ASSERT_TRUE(month);
     EXPECT_EQ(query<IElement>(month)->GetCaption(), QStringLiteral("本月入库单"));
     ASSERT_EQ(query<ISynchronizationAble>(month)->Synchronize(0, nullptr), S_OK);
@@ -192,7 +192,8 @@ TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
     (void)outDraft;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SessionManagersTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SessionManagersTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
 
 } // namespace
 } // namespace zq::test

@@ -11,7 +11,10 @@
 namespace zq::test {
 namespace {
 
-Currency money(const char *text) { return *Currency::parse(QString::fromLatin1(text)); }
+Currency money(const char *text)
+{
+    return *Currency::parse(QString::fromLatin1(text));
+}
 
 class TradeTest : public LinesTest
 {
@@ -59,7 +62,8 @@ protected:
     }
     qlonglong rows(const QString &table, const QString &comeFrom)
     {
-        return count(QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
+        return count(
+            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
     }
 
     Ref<TTestWare> partA, partB;
@@ -74,7 +78,8 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
         auto &d = doc;
         ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
         const QString path = d->GetHref();
-        EXPECT_EQ(path, QStringLiteral("%1.items[%2]").arg(d->GetManagerID().toString(), d->GetID().toString()));
+        EXPECT_EQ(path,
+                  QStringLiteral("%1.items[%2]").arg(d->GetManagerID().toString(), d->GetID().toString()));
         // A draft writes its header alone.
         EXPECT_EQ(rows(stock, path), 0);
         EXPECT_EQ(rows(moneyTable, path), 0);
@@ -85,8 +90,8 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
         EXPECT_EQ(d->GetAllowedActions(), 10);
         EXPECT_EQ(rows(stock, path), 2);
         ASSERT_EQ(rows(moneyTable, path), 1);
-        const QString moneyRow = QStringLiteral("select %1 from %2 where ComeFrom=%3").arg("%1", moneyTable,
-                                                                                         conn->QuoteStr(path));
+        const QString moneyRow =
+            QStringLiteral("select %1 from %2 where ComeFrom=%3").arg("%1", moneyTable, conn->QuoteStr(path));
         EXPECT_EQ(value(moneyRow.arg("Status")).toInt(), 0);
         EXPECT_EQ(value(moneyRow.arg("Comments")).toString(), Format(madeText, {d->SN}));
         EXPECT_EQ(value(moneyRow.arg("UseFor")).toString(), QStringLiteral("配件款"));
@@ -116,8 +121,9 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
     };
     run(newDoc<TInStoreRoomElement>(-1, Currency(50)), QStringLiteral("RWareIn"), QStringLiteral("VPayMoney"),
         QStringLiteral("因关联入库单%s被作废导致该单被作废"), QStringLiteral("该付款单由入库单%0:s生成"));
-    run(newDoc<TOutStoreRoomElement>(-1, Currency(50)), QStringLiteral("RWareOut"), QStringLiteral("VReceiveMoney"),
-        QStringLiteral("因关联出库单%s被作废导致该单被作废"), QStringLiteral("该收款单由出库单%0:s生成"));
+    run(newDoc<TOutStoreRoomElement>(-1, Currency(50)), QStringLiteral("RWareOut"),
+        QStringLiteral("VReceiveMoney"), QStringLiteral("因关联出库单%s被作废导致该单被作废"),
+        QStringLiteral("该收款单由出库单%0:s生成"));
 }
 
 TEST_P(TradeTest, NoMoneyDocumentWithoutMoneyAndANegativeOneWhenNegative)
@@ -230,7 +236,8 @@ TEST_P(TradeTest, ListsByPeriodAndSearchByNumber)
         EXPECT_EQ(got, want);
     }
     EXPECT_EQ(query<IHrefElement>(children->Get(1))->GetHref(),
-              QStringLiteral("%1.folders[{F6713997-35CB-450B-A20D-6274EBC80225}]").arg(GUID_InStoreRoomManager.toString()));
+              QStringLiteral("%1.folders[{F6713997-35CB-450B-A20D-6274EBC80225}]")
+                  .arg(GUID_InStoreRoomManager.toString()));
 
     // The search finds every status; typed wildcards match themselves and case does not matter.
     auto search = query<ISrchSqlCollection>(manager->GetSearchCollection());
@@ -272,12 +279,13 @@ TEST_P(TradeTest, PriorMonthInJanuaryIsLastDecember)
 TEST_P(TradeTest, SettlementPriceChangeNeedsAPostedDocumentAndLogsIt)
 {
     QString asked;
-    SetAbjustPriceRunner([&](IAdoAccountBookElement *, const Currency &old, Currency &newPrice, QString &note) {
-        asked = old.toString();
-        newPrice = money("31.5");
-        note = QStringLiteral("张三因'涨价'将结算价29.5调整为31.5");
-        return true;
-    });
+    SetAbjustPriceRunner(
+        [&](IAdoAccountBookElement *, const Currency &old, Currency &newPrice, QString &note) {
+            asked = old.toString();
+            newPrice = money("31.5");
+            note = QStringLiteral("张三因'涨价'将结算价29.5调整为31.5");
+            return true;
+        });
     auto d = newDoc<TOutStoreRoomElement>(-1, Currency());
     ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
     EXPECT_EQ(d->AbjustVrPrice(), 1);
@@ -293,13 +301,15 @@ TEST_P(TradeTest, SettlementPriceChangeNeedsAPostedDocumentAndLogsIt)
     EXPECT_EQ(value(row.arg("OddChange")).toDouble(), -2.0); // raised: the difference is taken off
     // A Null remark takes the note alone.
     EXPECT_EQ(value(row.arg("Comments")).toString(), QStringLiteral("张三因'涨价'将结算价29.5调整为31.5"));
-    EXPECT_EQ(count(QStringLiteral("select Count(*) from LAddCommentLog where VIID=%1").arg(lit(d->GetID()))), 1);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from LAddCommentLog where VIID=%1").arg(lit(d->GetID()))),
+              1);
 
     // Another operator rechecked it meanwhile: the change finds no posted row and changes nothing.
     run(QStringLiteral("update VOutStoreRoom set Status=1 where IID=%1;").arg(lit(d->GetID())));
     EXPECT_EQ(d->AbjustVrPrice(), 1);
     EXPECT_EQ(d->WareAmount, money("31.5"));
-    EXPECT_EQ(count(QStringLiteral("select Count(*) from LAddCommentLog where VIID=%1").arg(lit(d->GetID()))), 1);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from LAddCommentLog where VIID=%1").arg(lit(d->GetID()))),
+              1);
 
     // Without the edit right nothing is asked.
     run(QStringLiteral("update VOutStoreRoom set Status=0 where IID=%1;").arg(lit(d->GetID())));

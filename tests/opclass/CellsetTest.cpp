@@ -29,12 +29,15 @@ class TRow : public TInterfacedObject,
 {
     ZQ_INTERFACES(TInterfacedObject, IListItemEx, ISumAble, ISearchMatchAble, IDelAble, IEditable)
 public:
-    TRow(QString name, QVariant code, Currency amount = {}) : name(std::move(name)), code(std::move(code)), amount(amount)
-    {
-    }
+    TRow(QString name, QVariant code, Currency amount = {})
+        : name(std::move(name)), code(std::move(code)), amount(amount)
+    {}
     Guid GetID() override { return id; }
     int GetColCount() override { return columns; }
-    QString GetColCaption(int c) override { return c == 0 ? "名称" : c == 1 ? "编号" : c == 2 ? "金额" : QString("列%1").arg(c); }
+    QString GetColCaption(int c) override
+    {
+        return c == 0 ? "名称" : c == 1 ? "编号" : c == 2 ? "金额" : QString("列%1").arg(c);
+    }
     QVariant GetColValue(int c) override
     {
         switch (c) {
@@ -115,7 +118,10 @@ public:
 class FakeClock
 {
 public:
-    FakeClock() { SetProgressClock([this] { return now += 60; }); }
+    FakeClock()
+    {
+        SetProgressClock([this] { return now += 60; });
+    }
     ~FakeClock() { SetProgressClock(nullptr); }
     int64_t now = 0;
 };
@@ -194,19 +200,40 @@ TEST_F(CellsetTest, StoredTextsThatDoNotFitKeepTheDefaults)
     };
     const QList<Case> cases = {
         {"one number fewer: default order, visible set by position",
-         "<AbsoluteIndexSequence>1\r\n0</AbsoluteIndexSequence>\r\n<VisibleSet>5</VisibleSet>", {"", "", ""}, {0, 1, 2},
+         "<AbsoluteIndexSequence>1\r\n0</AbsoluteIndexSequence>\r\n<VisibleSet>5</VisibleSet>",
+         {"", "", ""},
+         {0, 1, 2},
          {true, false, true}},
-        {"not a permutation", "<AbsoluteIndexSequence>0\r\n0\r\n1</AbsoluteIndexSequence>", {"", "", ""}, {0, 1, 2},
+        {"not a permutation",
+         "<AbsoluteIndexSequence>0\r\n0\r\n1</AbsoluteIndexSequence>",
+         {"", "", ""},
+         {0, 1, 2},
          {true, true, true}},
-        {"non-numeric line", "<AbsoluteIndexSequence>2\r\nx\r\n0</AbsoluteIndexSequence>", {"", "", ""}, {0, 1, 2},
+        {"non-numeric line",
+         "<AbsoluteIndexSequence>2\r\nx\r\n0</AbsoluteIndexSequence>",
+         {"", "", ""},
+         {0, 1, 2},
          {true, true, true}},
-        {"last display caption empty restores none", "<DisplayCaptions>A\r\nB\r\n</DisplayCaptions>", {"", "", ""},
-         {0, 1, 2}, {true, true, true}},
-        {"all display captions", "<DisplayCaptions>A\r\nB\r\nC</DisplayCaptions>", {"A", "B", "C"}, {0, 1, 2},
+        {"last display caption empty restores none",
+         "<DisplayCaptions>A\r\nB\r\n</DisplayCaptions>",
+         {"", "", ""},
+         {0, 1, 2},
          {true, true, true}},
-        {"non-numeric visible set", "<VisibleSet>abc</VisibleSet>", {"", "", ""}, {0, 1, 2}, {true, true, true}},
-        {"escaped caption with a tag in it", "<DisplayCaptions>&lt;/DisplayCaptions&gt;\r\nB\r\nC</DisplayCaptions>",
-         {"</DisplayCaptions>", "B", "C"}, {0, 1, 2}, {true, true, true}},
+        {"all display captions",
+         "<DisplayCaptions>A\r\nB\r\nC</DisplayCaptions>",
+         {"A", "B", "C"},
+         {0, 1, 2},
+         {true, true, true}},
+        {"non-numeric visible set",
+         "<VisibleSet>abc</VisibleSet>",
+         {"", "", ""},
+         {0, 1, 2},
+         {true, true, true}},
+        {"escaped caption with a tag in it",
+         "<DisplayCaptions>&lt;/DisplayCaptions&gt;\r\nB\r\nC</DisplayCaptions>",
+         {"</DisplayCaptions>", "B", "C"},
+         {0, 1, 2},
+         {true, true, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,8 +503,9 @@ TEST_F(CellsetTest, CsvTabAndHtmlTexts)
     EXPECT_EQ(csv, "名称,编号,金额\r\na,b,1,2.5\r\n<b>&,x,1\r\n");
     EXPECT_EQ(tab, "名称\t编号\t金额\r\na,b\t1\t2.5\r\n<b>&\tx\t1\r\n");
     op->GetHtmlTable(nullptr, html);
-    EXPECT_TRUE(html.startsWith("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
-                                "width=\"98%\"><TR class=\"th\"><td>名称</td> "));
+    EXPECT_TRUE(
+        html.startsWith("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
+                        "width=\"98%\"><TR class=\"th\"><td>名称</td> "));
     EXPECT_FALSE(html.contains("<b>&"));
     EXPECT_TRUE(html.contains("&lt;b&gt;&amp;"));
     EXPECT_TRUE(html.contains("<TR class=\"th\"><td>计2项</td> <td></td> <td>"));
@@ -495,7 +523,8 @@ TEST_F(CellsetTest, CsvTabAndHtmlTexts)
     EXPECT_TRUE(data->hasFormat("text/csv"));
     EXPECT_EQ(data->text(), tab);
     EXPECT_TRUE(data->html().contains("&lt;b&gt;&amp;"));
-    EXPECT_EQ(QString::fromUtf8(data->data("text/csv")), csv.isEmpty() ? csv : QString("名称,编号,金额\r\na,b,1,2.5\r\n<b>&,x,1\r\n"));
+    EXPECT_EQ(QString::fromUtf8(data->data("text/csv")),
+              csv.isEmpty() ? csv : QString("名称,编号,金额\r\na,b,1,2.5\r\n<b>&,x,1\r\n"));
     auto rows = query<IInterfaceList>(ElementListFromMimeData(data.get()));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->GetCount(), 2);

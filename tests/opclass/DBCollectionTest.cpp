@@ -30,7 +30,10 @@ public:
         element = identity(static_cast<IViewElement *>(r.get()));
         return S_OK;
     }
-    Ref<IInterface> GetItemEditor() override { return withEditor ? identity(make<TSampleRecord>().get()) : nullptr; }
+    Ref<IInterface> GetItemEditor() override
+    {
+        return withEditor ? identity(make<TSampleRecord>().get()) : nullptr;
+    }
     QString GetItemTypeCaption() override { return QStringLiteral("样品"); }
     Guid GetAuthorityID() override { return kSampleRight; }
     int GetActionRightBit(int action) override { return TDBCollection::GetActionRightBit(action); }
@@ -72,8 +75,8 @@ TEST_P(DBCollectionTest, ReadsItemsGatesNewAndOffersItsMenu)
     list->GetMenuItems(items, ICellView::IID, {});
     QStringList t = texts(items);
     ASSERT_GE(t.size(), 4);
-    EXPECT_EQ(t.mid(0, 4), QStringList({QStringLiteral("刷新(&R)"), QStringLiteral("-"), QStringLiteral("新建(&N)"),
-                                        QStringLiteral("-")}));
+    EXPECT_EQ(t.mid(0, 4), QStringList({QStringLiteral("刷新(&R)"), QStringLiteral("-"),
+                                        QStringLiteral("新建(&N)"), QStringLiteral("-")}));
     EXPECT_FALSE(items[2]->isVisible());
     EXPECT_TRUE(t.contains(QStringLiteral("显示所有列(&A)")));
     qDeleteAll(items);
@@ -103,7 +106,8 @@ TEST_P(DBCollectionTest, ReadsItemsGatesNewAndOffersItsMenu)
     list->SetAccountBook(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DBCollectionTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DBCollectionTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
 
 // A linked child whose texts carry markup.
 class MarkupChild : public TInterfacedObject, public IHrefElement

@@ -8,7 +8,8 @@ namespace {
 qlonglong logs(OpTest *, ISqlDataConn *conn, const char *table, const Guid &id)
 {
     QVariant v;
-    conn->QueryValue(QStringLiteral("select Count(*) from %1 where VIID=%2").arg(QLatin1String(table), conn->GuidToSQL(id)),
+    conn->QueryValue(QStringLiteral("select Count(*) from %1 where VIID=%2")
+                         .arg(QLatin1String(table), conn->GuidToSQL(id)),
                      v);
     return v.toLongLong();
 }
@@ -91,12 +92,15 @@ TEST_P(OpTest, RedReversalAndDeletingADraft)
 
 TEST_P(OpTest, NumbersFollowTheHighestOfTheDayAndAreRecheckedAtSave)
 {
-    exec(QStringLiteral("insert into VSample(IID,Status,SN) values ('{00000000-0000-0000-0000-000000000001}',0,"
-                        "'2024-03-05-7')"));
-    exec(QStringLiteral("insert into VSample(IID,Status,SN) values ('{00000000-0000-0000-0000-000000000002}',-4,"
-                        "'2024-03-05-9')"));
-    exec(QStringLiteral("insert into VSample(IID,Status,SN) values ('{00000000-0000-0000-0000-000000000003}',0,"
-                        "'2024-03-04-20')"));
+    exec(QStringLiteral(
+        "insert into VSample(IID,Status,SN) values ('{00000000-0000-0000-0000-000000000001}',0,"
+        "'2024-03-05-7')"));
+    exec(QStringLiteral(
+        "insert into VSample(IID,Status,SN) values ('{00000000-0000-0000-0000-000000000002}',-4,"
+        "'2024-03-05-9')"));
+    exec(QStringLiteral(
+        "insert into VSample(IID,Status,SN) values ('{00000000-0000-0000-0000-000000000003}',0,"
+        "'2024-03-04-20')"));
     auto a = newDoc();
     auto b = newDoc();
     EXPECT_EQ(a->SN, QStringLiteral("2024-03-05-8"));
@@ -134,7 +138,8 @@ TEST_P(OpTest, AnotherOperatorsChangeStopsTheActionAndKeepsTheStatus)
     ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
     auto theirDraft = loadDoc(draft->GetID(), other.get());
     theirDraft->Comments = QStringLiteral("改过");
-    exec(QStringLiteral("update VSample set ModifiedTime='2001-01-01 00:00:00.000' where IID=%1").arg(lit(draft->GetID())));
+    exec(QStringLiteral("update VSample set ModifiedTime='2001-01-01 00:00:00.000' where IID=%1")
+             .arg(lit(draft->GetID())));
     program->boxes.clear();
     EXPECT_EQ(draft->GetPostOp()->Post(false), S_FALSE);
     ASSERT_EQ(program->boxes.size(), 1u);
@@ -164,8 +169,10 @@ TEST_P(OpTest, DocumentGateRefusesWithoutTheRight)
     EXPECT_EQ(d->GetRecheckOp()->Recheck(true), S_FALSE);
     EXPECT_TRUE(program->boxes.empty());
     EXPECT_EQ(d->GetRecheckOp()->Recheck(false), S_FALSE);
-    EXPECT_EQ(lastText(),
-              QStringLiteral("用户 张三 没有权限进行 复核 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"));
+    EXPECT_EQ(
+        lastText(),
+        QStringLiteral(
+            "用户 张三 没有权限进行 复核 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"));
     EXPECT_EQ(d->Status, 0);
 
     // Unchecking: the rechecker needs "反核本人", anyone else "反核别人".

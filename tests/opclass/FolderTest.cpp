@@ -58,7 +58,10 @@ public:
     }
     int GetColCount() override { return 2; }
     QString GetColCaption(int c) override { return c == 0 ? QStringLiteral("名称") : QStringLiteral("编号"); }
-    QVariant GetColValue(int c) override { return c == 0 ? QVariant(Name) : c == 1 ? QVariant(Code) : QVariant(); }
+    QVariant GetColValue(int c) override
+    {
+        return c == 0 ? QVariant(Name) : c == 1 ? QVariant(Code) : QVariant();
+    }
     Ref<IEditDialog> CreateEditor() override { return nextEditor; }
     Guid PathIID;
     static inline Ref<IEditDialog> nextEditor;
@@ -74,8 +77,7 @@ class SampleFolder : public TSpecificDBPathFolder, public IAuthorityAble
 public:
     explicit SampleFolder(FolderRegistry *registry)
         : TSpecificDBPathFolder(QStringLiteral("ECustomerFolder")), registry(registry)
-    {
-    }
+    {}
     Guid GetID() override { return TSpecificDBPathFolder::GetID(); }
     Guid GetAuthorityID() override { return kSampleRight; }
     int GetActionRightBit(int action) override { return TSpecificDBPathFolder::GetActionRightBit(action); }
@@ -86,15 +88,17 @@ public:
     }
     QString GetChildItemsSQL() override
     {
-        return Format(QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
-                                     "from ESample where PathIID=%s order by SerialCode"),
-                      {GuidToSQL(GetID())});
+        return Format(
+            QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                           "from ESample where PathIID=%s order by SerialCode"),
+            {GuidToSQL(GetID())});
     }
     QString GetChildFoldersSQL() override
     {
-        return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime from ECustomerFolder "
-                                     "where PathIID=%s order by FolderName"),
-                      {GuidToSQL(GetID())});
+        return Format(
+            QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime from ECustomerFolder "
+                           "where PathIID=%s order by FolderName"),
+            {GuidToSQL(GetID())});
     }
     HResult CreateChildItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult GetItem(const Guid &id, Ref<IInterface> &element) override;
@@ -182,13 +186,17 @@ public:
     HResult LoadFromElement(IInterface *) override { return S_OK; }
     HResult SaveToElement(IInterface *element) override
     {
-        if (auto *r = dynamic_cast<FiledSample *>(static_cast<IViewElement *>(query<IViewElement>(element).get())))
+        if (auto *r =
+                dynamic_cast<FiledSample *>(static_cast<IViewElement *>(query<IViewElement>(element).get())))
             r->Name = names.front();
         names.pop_front();
         return S_OK;
     }
     int ShowForEdit() override { return erCancelled; }
-    int ShowForNew() override { return names.size() > 1 ? erSavedAndNew : names.empty() ? erCancelled : erSaved; }
+    int ShowForNew() override
+    {
+        return names.size() > 1 ? erSavedAndNew : names.empty() ? erCancelled : erSaved;
+    }
     std::deque<QString> names;
 };
 
@@ -267,7 +275,8 @@ protected:
 TEST_P(FolderTest, NewSubFoldersProposeFreeNamesAndStoreTheTypedName)
 {
     auto list = root->SqlOp()->FolderList();
-    prompts->inputs = {{true, QString()}, {true, QString()}, {true, QStringLiteral("O'Brien 的客户")}, {false, {}}};
+    prompts->inputs = {
+        {true, QString()}, {true, QString()}, {true, QStringLiteral("O'Brien 的客户")}, {false, {}}};
     for (int i = 0; i < 4; ++i)
         list->NewItems();
     ASSERT_EQ(prompts->asked.size(), 4u);
@@ -278,11 +287,13 @@ TEST_P(FolderTest, NewSubFoldersProposeFreeNamesAndStoreTheTypedName)
     EXPECT_EQ(prompts->asked[2].proposed, QStringLiteral("新建文件夹(3)"));
     // The cancelled fourth prompt created nothing.
     EXPECT_EQ(list->GetItems()->GetCount(), 3);
-    EXPECT_EQ(count(Format(QStringLiteral("select Count(*) from ECustomerFolder where PathIID=%s and Comments=''"),
-                           {lit(rootId)})),
-              3);
-    EXPECT_EQ(value(QStringLiteral("select FolderName from ECustomerFolder where FolderName like 'O%'")).toString(),
-              QStringLiteral("O'Brien 的客户"));
+    EXPECT_EQ(
+        count(Format(QStringLiteral("select Count(*) from ECustomerFolder where PathIID=%s and Comments=''"),
+                     {lit(rootId)})),
+        3);
+    EXPECT_EQ(
+        value(QStringLiteral("select FolderName from ECustomerFolder where FolderName like 'O%'")).toString(),
+        QStringLiteral("O'Brien 的客户"));
     EXPECT_EQ(FirstFreeFolderName({QStringLiteral("新建文件夹"), QStringLiteral("新建文件夹(2)")}),
               QStringLiteral("新建文件夹(3)"));
 }
@@ -291,7 +302,8 @@ TEST_P(FolderTest, RenameWritesOnlyTheNameAndFollowsTheStatement)
 {
     auto sub = newSubFolder(root.get(), QStringLiteral("华东"));
     ASSERT_TRUE(sub);
-    exec(Format(QStringLiteral("update ECustomerFolder set Comments='备注' where IID=%s"), {lit(sub->GetID())}));
+    exec(Format(QStringLiteral("update ECustomerFolder set Comments='备注' where IID=%s"),
+                {lit(sub->GetID())}));
     prompts->inputs = {{false, {}}, {true, QStringLiteral("华东'区")}};
     EXPECT_EQ(sub->RenameCommand(), S_FALSE);
     EXPECT_EQ(sub->FolderName, QStringLiteral("华东"));
@@ -353,7 +365,8 @@ TEST_P(FolderTest, FolderListsSubFoldersFirstThenRecordsWithTheirLayouts)
     // A search covers the sub-tree at any depth.
     fileRecord(b.get(), QStringLiteral("深层螺栓"));
     Ref<IInterfaceList> hits;
-    query<IFilterAble>(static_cast<IViewElement *>(root.get()))->Filter(QStringLiteral("螺栓"), nullptr, hits);
+    query<IFilterAble>(static_cast<IViewElement *>(root.get()))
+        ->Filter(QStringLiteral("螺栓"), nullptr, hits);
     ASSERT_TRUE(hits);
     EXPECT_EQ(hits->GetCount(), 2);
 }
@@ -375,7 +388,8 @@ TEST_P(FolderTest, RecursiveDeleteRemovesEveryLevelInOneTransaction)
     auto del = query<IDelAble>(static_cast<IViewElement *>(a.get()));
     ASSERT_TRUE(del);
     EXPECT_EQ(del->Delete(false), S_FALSE);
-    EXPECT_TRUE(lastText().contains(QStringLiteral("一级->二级->三级->在用已被该系统使用"))) << lastText().toStdString();
+    EXPECT_TRUE(lastText().contains(QStringLiteral("一级->二级->三级->在用已被该系统使用")))
+        << lastText().toStdString();
     EXPECT_EQ(program->boxes.back().caption, QStringLiteral("删除文件夹提示"));
     EXPECT_EQ(folderRows(), 4);
     EXPECT_EQ(sampleRows(), 4);
@@ -408,8 +422,10 @@ TEST_P(FolderTest, FolderRowDeleteCountsStoredContents)
     auto a = newSubFolder(root.get(), QStringLiteral("空的"));
     ASSERT_TRUE(a);
     // Stored but never loaded: still not empty.
-    exec(Format(QStringLiteral("insert into ESample (IID,Status,SampleName,SerialCode,PathIID) values (%s,0,'x','1',%s)"),
-                {lit(Guid::create()), lit(a->GetID())}));
+    exec(
+        Format(QStringLiteral(
+                   "insert into ESample (IID,Status,SampleName,SerialCode,PathIID) values (%s,0,'x','1',%s)"),
+               {lit(Guid::create()), lit(a->GetID())}));
     Ref<IFolder> fa = query<IFolder>(static_cast<IViewElement *>(a.get()));
     EXPECT_EQ(fa->DeleteFolder(false), S_FALSE);
     EXPECT_EQ(lastText(), QStringLiteral("文件夹空的不为空"));
@@ -438,7 +454,8 @@ TEST_P(FolderTest, NewRecordsNeedTheRightAndJoinTheFolderView)
     FiledSample::nextEditor = nullptr;
     ASSERT_TRUE(created);
     EXPECT_EQ(created->GetCount(), 2);
-    EXPECT_EQ(count(Format(QStringLiteral("select Count(*) from ESample where PathIID=%s"), {lit(rootId)})), 2);
+    EXPECT_EQ(count(Format(QStringLiteral("select Count(*) from ESample where PathIID=%s"), {lit(rootId)})),
+              2);
     // Both joined the record list and the folder view without a reload.
     EXPECT_EQ(root->SqlOp()->ItemList()->GetItems()->GetCount(), 2);
     EXPECT_EQ(root->FolderOp()->Rows->GetCount(), 2);
@@ -483,7 +500,8 @@ TEST_P(FolderTest, MenusOfTreeListAndView)
     };
     TMenuItemDynArray items;
     EXPECT_EQ(root->GetMenuItems(items, ITreeNodeSink::IID, {}), S_OK);
-    EXPECT_EQ(texts(items), QStringList({QStringLiteral("重命名(&R)"), QStringLiteral("-"), QStringLiteral("删除(&D)")}));
+    EXPECT_EQ(texts(items),
+              QStringList({QStringLiteral("重命名(&R)"), QStringLiteral("-"), QStringLiteral("删除(&D)")}));
     EXPECT_FALSE(items[2]->isEnabled()); // the root cannot be deleted
     qDeleteAll(items);
     items.clear();
@@ -495,9 +513,9 @@ TEST_P(FolderTest, MenusOfTreeListAndView)
     root->GetMenuItems(items, ICellView::IID, {});
     const QStringList view = texts(items);
     ASSERT_GE(view.size(), 6);
-    EXPECT_EQ(view.mid(0, 6), QStringList({QStringLiteral("刷新(&R)"), QStringLiteral("-"), QStringLiteral("-"),
-                                           QStringLiteral("新建 样品 (&N)"), QStringLiteral("新建 文件夹 (&F)"),
-                                           QStringLiteral("-")}));
+    EXPECT_EQ(view.mid(0, 6), QStringList({QStringLiteral("刷新(&R)"), QStringLiteral("-"),
+                                           QStringLiteral("-"), QStringLiteral("新建 样品 (&N)"),
+                                           QStringLiteral("新建 文件夹 (&F)"), QStringLiteral("-")}));
     qDeleteAll(items);
     items.clear();
     EXPECT_EQ(root->GetMenuItems(items, GUID_NULL, {}), S_FALSE);
@@ -509,7 +527,8 @@ TEST_P(FolderTest, ResolvesItemAndFolderComponents)
     auto sub = newSubFolder(root.get(), QStringLiteral("子"));
     const Guid rec = fileRecord(sub.get(), QStringLiteral("零件"));
     Ref<IInterface> hit;
-    root->Resolve(Format(QStringLiteral("%s.folders[%s]"), {rootId.toString(), sub->GetID().toString()}), hit);
+    root->Resolve(Format(QStringLiteral("%s.folders[%s]"), {rootId.toString(), sub->GetID().toString()}),
+                  hit);
     EXPECT_EQ(identityOf(hit.get()), identityOf(static_cast<IViewElement *>(sub.get())));
     root->Resolve(QStringLiteral("items[%1]").arg(rec.toString()), hit);
     ASSERT_TRUE(query<IUniqueObject>(hit));

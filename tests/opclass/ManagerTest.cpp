@@ -15,7 +15,10 @@ constexpr Guid kThisMonth = Guid::literal("{A1000000-0000-4000-8000-000000000002
 constexpr Guid kAll = Guid::literal("{A1000000-0000-4000-8000-000000000003}");
 
 // A list of the sample documents under one condition, as a kind's period lists are.
-class SampleList : public TCommCollection, public IHrefElement, public ICollection, public IAccountBookSyntax,
+class SampleList : public TCommCollection,
+                   public IHrefElement,
+                   public ICollection,
+                   public IAccountBookSyntax,
                    public IRefreshAble
 {
     ZQ_INTERFACES(TCommCollection, IHrefElement, ICollection, IAccountBookSyntax, IRefreshAble)
@@ -73,7 +76,10 @@ public:
 };
 
 // The kind's number search, which also creates new documents.
-class SampleSearch : public TInterfacedObject, public ISrchSqlCollection, public INewable, public ISynchronizationAble
+class SampleSearch : public TInterfacedObject,
+                     public ISrchSqlCollection,
+                     public INewable,
+                     public ISynchronizationAble
 {
     ZQ_INTERFACES(TInterfacedObject, ISrchSqlCollection, INewable, ISynchronizationAble)
 public:
@@ -88,8 +94,11 @@ public:
         ++findCalls;
         element = nullptr;
         QVariant n;
-        if (id.isNull() || conn()->QueryValue(QStringLiteral("select Count(*) from VSample where IID=%1")
-                                                  .arg(conn()->GuidToSQL(id)), n) != S_OK || n.toInt() != 1)
+        if (id.isNull() ||
+            conn()->QueryValue(
+                QStringLiteral("select Count(*) from VSample where IID=%1").arg(conn()->GuidToSQL(id)), n) !=
+                S_OK ||
+            n.toInt() != 1)
             return S_FALSE;
         auto d = make<TSampleDoc>();
         d->SetAccountBook(book.get());
@@ -148,7 +157,8 @@ class SampleManager : public TVrManager
 public:
     Ref<IInterface> GetSearchCollection() override
     {
-        return withSearch ? Ref<IInterface>(static_cast<ISrchSqlCollection *>(search.get())) : Ref<IInterface>();
+        return withSearch ? Ref<IInterface>(static_cast<ISrchSqlCollection *>(search.get()))
+                          : Ref<IInterface>();
     }
     HResult CreateChildren() override
     {
@@ -158,7 +168,8 @@ public:
         };
         lists.clear();
         add(kDrafts, QStringLiteral("草稿"), QStringLiteral("Status=-1"));
-        add(kThisMonth, QStringLiteral("本月"), QStringLiteral("VrDate>='2024-03-01' and VrDate<'2024-04-01'"));
+        add(kThisMonth, QStringLiteral("本月"),
+            QStringLiteral("VrDate>='2024-03-01' and VrDate<'2024-04-01'"));
         add(kAll, QStringLiteral("所有"), QStringLiteral("1=1"));
         GetItems()->Add(Ref<IInterface>(newInterfaceList())); // no link: left out of the pages
         return childrenResult;
@@ -230,19 +241,22 @@ TEST_P(ManagerTest, ListsItsDocumentsByStatusAndPeriod)
     for (auto &list : manager->lists)
         EXPECT_EQ(list->book.get(), static_cast<IAdoAccountBookElement *>(book.get()));
     EXPECT_EQ(manager->lists[0]->numbers(), QStringList{QStringLiteral("2024-03-05-1")});
-    EXPECT_EQ(manager->lists[1]->numbers(), (QStringList{QStringLiteral("2024-03-05-1"), QStringLiteral("2024-03-05-2")}));
+    EXPECT_EQ(manager->lists[1]->numbers(),
+              (QStringList{QStringLiteral("2024-03-05-1"), QStringLiteral("2024-03-05-2")}));
     EXPECT_EQ(manager->lists[2]->numbers().size(), 3);
 
     // The index page: the caption of what "new" creates as title, one escaped row per linked child.
     const QString page = manager->GetViewContent().toString();
-    EXPECT_TRUE(page.startsWith(QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
-                                               "bordercolor=\"#111111\" width=\"98%\"><TR>                    "
-                                               "<td class=\"th\" colspan=\"2\"><font size=+2> 样单</Font></td>    </TR> ")));
+    EXPECT_TRUE(page.startsWith(
+        QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
+                       "bordercolor=\"#111111\" width=\"98%\"><TR>                    "
+                       "<td class=\"th\" colspan=\"2\"><font size=+2> 样单</Font></td>    </TR> ")));
     EXPECT_EQ(rows(page), 4);
-    EXPECT_TRUE(page.contains(QStringLiteral("<TR>                    <TD><A title=\"草稿&lt;列表&gt;\" "
-                                             "href=\"Vantis:M.folders[%1]\"><img border=\"0\" src=\"res://x/LIST.BMP\">"
-                                             "草稿</A></TD>             <TD>样单列表</TD></TR>")
-                                  .arg(kDrafts.toString())));
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("<TR>                    <TD><A title=\"草稿&lt;列表&gt;\" "
+                       "href=\"Vantis:M.folders[%1]\"><img border=\"0\" src=\"res://x/LIST.BMP\">"
+                       "草稿</A></TD>             <TD>样单列表</TD></TR>")
+            .arg(kDrafts.toString())));
     QString html;
     ASSERT_EQ(query<IHtmlAble>(m())->GetHtml(nullptr, html), S_OK);
     EXPECT_TRUE(html.startsWith(QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
@@ -284,7 +298,8 @@ TEST_P(ManagerTest, LoadRulesAndFixedAnswers)
     EXPECT_EQ(authority->GetActionRightBit(eaEdit), -1);
     EXPECT_EQ(query<IImageAble>(m())->GetImageKindID(), GUID_KindFolder);
     EXPECT_EQ(query<IViewElement>(m())->GetKindID(), GUID_NULL);
-    EXPECT_EQ(query<IAccountBookSyntax>(m())->GetAccountBook().get(), static_cast<IAdoAccountBookElement *>(book.get()));
+    EXPECT_EQ(query<IAccountBookSyntax>(m())->GetAccountBook().get(),
+              static_cast<IAdoAccountBookElement *>(book.get()));
 }
 
 TEST_P(ManagerTest, ResolvesDocumentAndListPaths)
@@ -299,7 +314,8 @@ TEST_P(ManagerTest, ResolvesDocumentAndListPaths)
     EXPECT_EQ(query<IUniqueObject>(first)->GetID(), id);
     EXPECT_EQ(manager->search->findCalls, 1);
     // Any letter case finds the pooled object again without asking the search collection.
-    syntax->Resolve(kSampleDocRight.toString() + QStringLiteral(".Items[") + id.toString().toLower() + u']', second);
+    syntax->Resolve(kSampleDocRight.toString() + QStringLiteral(".Items[") + id.toString().toLower() + u']',
+                    second);
     syntax->Resolve(kSampleDocRight.toString() + QStringLiteral(".ITEMS[") + id.toString() + u']', third);
     EXPECT_TRUE(SameElement(first.get(), second.get()));
     EXPECT_TRUE(SameElement(first.get(), third.get()));
@@ -434,8 +450,10 @@ TEST_P(ManagerTest, SimpleFolderHandsItsBookToLoadedChildren)
     EXPECT_EQ(list->book.get(), static_cast<IAdoAccountBookElement *>(book.get()));
     EXPECT_EQ(query<IAccountBookSyntax>(static_cast<IVoucherManager *>(other.get()))->GetAccountBook().get(),
               static_cast<IAdoAccountBookElement *>(book.get()));
-    EXPECT_EQ(book->GetAttachedList()->GetCount(), attached + 1); // the new manager joined, the folder did not
-    EXPECT_EQ(query<IAccountBookSyntax>(f)->GetAccountBook().get(), static_cast<IAdoAccountBookElement *>(book.get()));
+    EXPECT_EQ(book->GetAttachedList()->GetCount(),
+              attached + 1); // the new manager joined, the folder did not
+    EXPECT_EQ(query<IAccountBookSyntax>(f)->GetAccountBook().get(),
+              static_cast<IAdoAccountBookElement *>(book.get()));
 
     const QString page = query<IViewElement>(f)->GetViewContent().toString();
     EXPECT_TRUE(page.contains(QStringLiteral("<font size=+2> 单据&lt;管理&gt;</Font>")));

@@ -7,7 +7,10 @@
 namespace zq::test {
 namespace {
 
-IInterface *I(TSampleRecord *r) { return static_cast<IViewElement *>(r); }
+IInterface *I(TSampleRecord *r)
+{
+    return static_cast<IViewElement *>(r);
+}
 
 TEST_P(OpTest, RecordSavesWithCodesFromTheHighestCodeAndLoadsBack)
 {
@@ -80,7 +83,8 @@ TEST_P(OpTest, RecordDeleteIsRefusedWhileInUseAndAsksFirst)
     EXPECT_TRUE(program->boxes.empty());
     EXPECT_EQ(r->Delete(false), S_FALSE);
     ASSERT_EQ(program->boxes.size(), 1u);
-    EXPECT_EQ(program->boxes[0].text, QStringLiteral("无法删除齿轮泵:齿轮泵已被该系统使用\r\n\r\n请检查是否可删除"));
+    EXPECT_EQ(program->boxes[0].text,
+              QStringLiteral("无法删除齿轮泵:齿轮泵已被该系统使用\r\n\r\n请检查是否可删除"));
     EXPECT_EQ(program->boxes[0].caption, QStringLiteral("删除样品提示"));
     EXPECT_EQ(program->boxes[0].flags, MB_ICONERROR);
 
@@ -125,7 +129,8 @@ TEST_P(OpTest, RecordGateAsksEditForChangesAndDeleteForDeleting)
             EXPECT_EQ(r->GetHideOp()->Hide(), S_FALSE) << c.name;
             ASSERT_EQ(program->boxes.size(), 2u) << c.name;
             EXPECT_EQ(program->boxes[1].text,
-                      QStringLiteral("用户 张三 没有权限进行 编辑 禁用 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"));
+                      QStringLiteral("用户 张三 没有权限进行 编辑 禁用 "
+                                     "操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"));
             EXPECT_EQ(r->Status, 0) << c.name;
         }
     }

@@ -38,10 +38,10 @@ bool hasOpaqueWhite(const QImage &image)
 TEST(PicturesTest, PagesGetEveryPictureTheyAddressByName)
 {
     ASSERT_TRUE(TResourceLibrary().isLoaded()) << "no resource library beside the test";
-    for (const char *name : {"FOLDER.BMP", "FOLDER_REPORT.BMP", "AGREEMENTELEMENT.BMP", "WAREELEMENT.BMP",
-                             "CUSTOMERELEMENT.BMP", "PROVIDERELEMENT.BMP", "RefOrganELEMENT.BMP",
-                             "MyCompanyELEMENT.BMP", "MoveWareELEMENT.BMP", "BRANCHOFFICEELEMENT.BMP",
-                             "AccountHeadingELEMENT.BMP"}) {
+    for (const char *name :
+         {"FOLDER.BMP", "FOLDER_REPORT.BMP", "AGREEMENTELEMENT.BMP", "WAREELEMENT.BMP", "CUSTOMERELEMENT.BMP",
+          "PROVIDERELEMENT.BMP", "RefOrganELEMENT.BMP", "MyCompanyELEMENT.BMP", "MoveWareELEMENT.BMP",
+          "BRANCHOFFICEELEMENT.BMP", "AccountHeadingELEMENT.BMP"}) {
         // Addressed as pages address them, and as the element's own library name gives it.
         for (const QString &host : {QStringLiteral("kestromaui.dll"), ResourceLibraryFileName()}) {
             const QUrl url(QStringLiteral("res://%1/%2").arg(host, QLatin1String(name)));
@@ -83,11 +83,29 @@ TEST(PicturesTest, TheIconListHasOneDrawnIconForEveryIndexTheKindsUse)
         Guid kind;
         int state;
     } kinds[] = {
-        {GUID_KindVoucher, -1}, {GUID_KindVoucher, 0}, {GUID_KindVoucher, 1}, {GUID_KindVoucher, -2},
-        {GUID_KindVoucher, -3}, {GUID_KindVoucher, -4}, {GUID_KindVoucher, 10}, {GUID_KindFolder, 0},
-        {GUID_ImageDrafts, 0}, {GUID_ImageAccount, 0}, {GUID_ImageAccountList, 0}, {GUID_ImageRootTreeNode, 0},
-        {GUID_ImageLoginLog, 0}, {GUID_ImageSysTreeNode, 0}, {ware, 0}, {ware, 1}, {ware, 2}, {ware, 3},
-        {customer, 0}, {customer, 2}, {customer, 3}, {GUID_KindAccountBook, 0}, {GUID_KindAccountBook, 1},
+        {GUID_KindVoucher, -1},
+        {GUID_KindVoucher, 0},
+        {GUID_KindVoucher, 1},
+        {GUID_KindVoucher, -2},
+        {GUID_KindVoucher, -3},
+        {GUID_KindVoucher, -4},
+        {GUID_KindVoucher, 10},
+        {GUID_KindFolder, 0},
+        {GUID_ImageDrafts, 0},
+        {GUID_ImageAccount, 0},
+        {GUID_ImageAccountList, 0},
+        {GUID_ImageRootTreeNode, 0},
+        {GUID_ImageLoginLog, 0},
+        {GUID_ImageSysTreeNode, 0},
+        {ware, 0},
+        {ware, 1},
+        {ware, 2},
+        {ware, 3},
+        {customer, 0},
+        {customer, 2},
+        {customer, 3},
+        {GUID_KindAccountBook, 0},
+        {GUID_KindAccountBook, 1},
     };
     std::set<QByteArray> seen;
     for (const auto &k : kinds) {

@@ -64,7 +64,8 @@ protected:
         const Guid id = Guid::create();
         const Guid module = QByteArray(table) == "ECustomer" ? GUID_ModuleCustomer : GUID_ModuleProvider;
         run(QStringLiteral("insert into %1 (IID,PathIID,%2) values (%3,%4,%5);")
-                .arg(QLatin1String(table), QLatin1String(columns), lit(id), lit(module), QString::fromUtf8(values)));
+                .arg(QLatin1String(table), QLatin1String(columns), lit(id), lit(module),
+                     QString::fromUtf8(values)));
         return id;
     }
 
@@ -108,7 +109,10 @@ protected:
         EXPECT_EQ(d->VoucherOp()->Load(), S_OK);
         return d;
     }
-    template <class R> Ref<TDBBaseElement> asRecord(const Guid &id) { return Ref<TDBBaseElement>(loaded<R>(id).get()); }
+    template <class R> Ref<TDBBaseElement> asRecord(const Guid &id)
+    {
+        return Ref<TDBBaseElement>(loaded<R>(id).get());
+    }
 
     Currency sumOf(TC_AOrganCollection *statement)
     {
@@ -144,7 +148,8 @@ TEST_P(FiguresTest, ReceivablesAndPayablesAgreeWithTheDocumentsEverywhere)
     // Only what is still open is listed.
     EXPECT_EQ(receivables.keys(), QList<QString>{QStringLiteral("甲公司")});
     EXPECT_EQ(payables.keys(), QList<QString>{QStringLiteral("丁供货商")});
-    Ref<IListItemEx> r = receivables.value(QStringLiteral("甲公司")), p = payables.value(QStringLiteral("丁供货商"));
+    Ref<IListItemEx> r = receivables.value(QStringLiteral("甲公司")),
+                     p = payables.value(QStringLiteral("丁供货商"));
     ASSERT_TRUE(r && p);
     auto cRow = loaded<TAdvCustomerElement>(customer);
     auto pRow = loaded<TAdvProviderElement>(provider);
@@ -209,14 +214,16 @@ TEST_P(FiguresTest, EveryChangeOfAPartsStockRowsDropsItsCachedFigures)
     ASSERT_TRUE(parts);
     EXPECT_EQ(cached->GetStock(), 0);
 
-    auto receipt = post<TInStoreRoomElement>(provider, vsDraft, Currency(5), Currency(10), {}, {fresh->GetID()});
+    auto receipt =
+        post<TInStoreRoomElement>(provider, vsDraft, Currency(5), Currency(10), {}, {fresh->GetID()});
     EXPECT_EQ(cached->GetStock(), 0);
     auto copy = loadedDoc<TInStoreRoomElement>(receipt->GetID());
     ASSERT_EQ(copy->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(cached->GetStock(), 5);
     EXPECT_EQ(cached->GetInPerPrice(), Currency(10));
 
-    auto issue = post<TOutStoreRoomElement>(customer, vsPosted, Currency(2), Currency(15), {}, {fresh->GetID()});
+    auto issue =
+        post<TOutStoreRoomElement>(customer, vsPosted, Currency(2), Currency(15), {}, {fresh->GetID()});
     EXPECT_EQ(cached->GetStock(), 3);
     ASSERT_EQ(loadedDoc<TOutStoreRoomElement>(issue->GetID())->GetInvalidateOp()->InValid(true), S_OK);
     EXPECT_EQ(cached->GetStock(), 5);
@@ -226,7 +233,8 @@ TEST_P(FiguresTest, EveryChangeOfAPartsStockRowsDropsItsCachedFigures)
     EXPECT_EQ(cached->GetStock(), 0);
     EXPECT_EQ(cached->GetInPerPrice(), Currency(8)); // back to the reference purchase price
     const Guid kind = OutStoreRoomKind().LineKind;
-    Ref<IWareSet> set = zq()->LoadWareRowset(lines(kind, {{fresh->GetID(), Currency(3), Currency(15)}}), kind);
+    Ref<IWareSet> set =
+        zq()->LoadWareRowset(lines(kind, {{fresh->GetID(), Currency(3), Currency(15)}}), kind);
     ASSERT_TRUE(set && set->GetItems()->GetCount() == 1);
     Ref<IRowEx> line = query<IRowEx>(set->GetItems()->Get(0));
     ASSERT_TRUE(line);
@@ -247,7 +255,8 @@ TEST_P(FiguresTest, RecordsNamedByAnyDocumentAreInUse)
     const Guid idleRoom = newRoom(QStringLiteral("空库"));
     room = draftRoom;
     post<TInStoreRoomElement>(draftProvider, vsDraft, Currency(1), Currency(1), {}, {onlyInDraft->GetID()});
-    post<TOutStoreRoomElement>(draftCustomer, vsInvalidPosted, Currency(1), Currency(1), {}, {onlyVoided->GetID()});
+    post<TOutStoreRoomElement>(draftCustomer, vsInvalidPosted, Currency(1), Currency(1), {},
+                               {onlyVoided->GetID()});
 
     struct Case
     {
@@ -261,7 +270,8 @@ TEST_P(FiguresTest, RecordsNamedByAnyDocumentAreInUse)
         {"customer named only by a voided issue", asRecord<TCustomerElement>(draftCustomer), true},
         {"customer named only by a draft issue", asRecord<TCustomerElement>(draftsOnly), true},
         {"provider named only by a draft receipt", asRecord<TProviderElement>(draftProvider), true},
-        {"store room named only by documents without stock rows", asRecord<TStoreRoomElement>(draftRoom), true},
+        {"store room named only by documents without stock rows", asRecord<TStoreRoomElement>(draftRoom),
+         true},
         {"part no document names", Ref<TDBBaseElement>(unused.get()), false},
         {"customer no document names", asRecord<TCustomerElement>(idleCustomer), false},
         {"store room no document names", asRecord<TStoreRoomElement>(idleRoom), false},
@@ -290,11 +300,13 @@ TEST_P(FiguresTest, PostingStopsAtALineWhosePartIsGone)
 
     EXPECT_EQ(draft->GetPostOp()->Post(false), S_FALSE);
     EXPECT_EQ(draft->Status, -1);
-    EXPECT_EQ(count(QStringLiteral("select Status from VInStoreRoom where IID=%1").arg(lit(draft->GetID()))), -1);
+    EXPECT_EQ(count(QStringLiteral("select Status from VInStoreRoom where IID=%1").arg(lit(draft->GetID()))),
+              -1);
     EXPECT_EQ(rowsOf("RWareIn"), in);
     EXPECT_EQ(rowsOf("VPayMoney"), paid);
     ASSERT_FALSE(program->boxes.empty());
-    EXPECT_TRUE(program->boxes.back().text.contains(QStringLiteral("第2行的配件已被删除"))) << program->boxes.back().text.toStdString();
+    EXPECT_TRUE(program->boxes.back().text.contains(QStringLiteral("第2行的配件已被删除")))
+        << program->boxes.back().text.toStdString();
 }
 
 // The book's totals over the fixture's documents, then the carry-over: the documents give way to
@@ -364,23 +376,27 @@ TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
     auto page = make<TProfitPageElement>();
     query<IAccountBookSyntax>(static_cast<IViewElement *>(page.get()))->SetAccountBook(book.get());
     // The template as the program's library holds it (the test runs beside no library of its own).
-    const QString profitTemplate = QString::fromUtf8(LoadResourceData(
-        QStringLiteral("html/Profit.htm"), QCoreApplication::applicationDirPath() + QStringLiteral("/../kestromaui.rcc")));
+    const QString profitTemplate = QString::fromUtf8(
+        LoadResourceData(QStringLiteral("html/Profit.htm"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/../kestromaui.rcc")));
     ASSERT_FALSE(profitTemplate.isEmpty());
     QString text;
     page->TransformHtml(profitTemplate, text);
-    text.remove(QRegularExpression(QStringLiteral("<a [^>]*>|</a>"), QRegularExpression::CaseInsensitiveOption));
+    text.remove(
+        QRegularExpression(QStringLiteral("<a [^>]*>|</a>"), QRegularExpression::CaseInsensitiveOption));
     const struct
     {
         const char *label, *figure;
     } figures[] = {
-        {"进货总额", "400"}, {"销售总额", "400"}, {"付款总额", "150"}, {"收款总额", "300"},  {"应收账款", "600"},
-        {"期初应收", "500"}, {"应付账款", "350"}, {"期初应付", "100"}, {"流动资金", "1150"}, {"期初现金", "1000"},
+        {"进货总额", "400"},  {"销售总额", "400"},  {"付款总额", "150"}, {"收款总额", "300"},
+        {"应收账款", "600"},  {"期初应收", "500"},  {"应付账款", "350"}, {"期初应付", "100"},
+        {"流动资金", "1150"}, {"期初现金", "1000"},
     };
     for (const auto &f : figures)
-        EXPECT_TRUE(text.contains(QStringLiteral("<th>%1</th><td>%2</td>").arg(QString::fromUtf8(f.label),
-                                                                              QString::fromUtf8(f.figure))))
-            << f.label << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<th>%1</th><td>%2</td>")
+                                      .arg(QString::fromUtf8(f.label), QString::fromUtf8(f.figure))))
+            << f.label << "\n"
+            << text.toStdString();
     // Another receipt shows once the page is refreshed.
     post<TInStoreRoomElement>(provider, vsPosted, Currency(1), Currency(50));
     page->TransformHtml(profitTemplate, text);

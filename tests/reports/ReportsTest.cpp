@@ -13,7 +13,10 @@
 namespace zq::test {
 namespace {
 
-Currency money(const char *text) { return *Currency::parse(QString::fromLatin1(text)); }
+Currency money(const char *text)
+{
+    return *Currency::parse(QString::fromLatin1(text));
+}
 
 class ReportsTest : public TradeBookTest
 {
@@ -62,8 +65,9 @@ TEST_P(ReportsTest, StockOfAllPartsCountsPostedRowsWithPricesAndRoomColumns)
     EXPECT_EQ(total, 3);
     EXPECT_EQ(query<ILinkedRow>(a)->GetTargetPath(), partA->GetHref());
     EXPECT_FALSE(a->GetColValue(18).toString().isEmpty() && a->GetColValue(19).toString().isEmpty());
-    EXPECT_EQ(list->GetHref(), QStringLiteral("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-"
-                                              "B2EB-764F9C512BCA}]"));
+    EXPECT_EQ(list->GetHref(),
+              QStringLiteral("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-"
+                             "B2EB-764F9C512BCA}]"));
 }
 
 TEST_P(ReportsTest, WeightedPurchasePriceIsConcealedWithoutTheInPriceRight)
@@ -137,9 +141,10 @@ TEST_P(ReportsTest, LedgersListTheStockRowsAndOpenTheirDocuments)
 TEST_P(ReportsTest, PartStatementRunsItsStockAndMarkedRowsShowTheirKind)
 {
     // An opening-stock row and a stock-take loss of A.
-    run(QStringLiteral("insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) values "
-                       "(%1,%2,%3,5,7,%4);\r\ninsert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) "
-                       "values (%5,%6,%3,-2,7,%4);")
+    run(QStringLiteral(
+            "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) values "
+            "(%1,%2,%3,5,7,%4);\r\ninsert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) "
+            "values (%5,%6,%3,-2,7,%4);")
             .arg(lit(Guid::create()), conn->QuoteStr(GUID_InitStockComeFrom.toString()), lit(partA->GetID()),
                  lit(room), lit(Guid::create()), conn->QuoteStr(GUID_PLWareComeFrom.toString())));
     auto statement = make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()));
@@ -179,7 +184,8 @@ TEST_P(ReportsTest, CustomerStatementStartsWithTheOpeningReceivable)
                        "(%1,%2,'甲公司','C1',500);")
             .arg(lit(customer), lit(GUID_ModuleCustomer)));
     partner = customer;
-    saveTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner, {{partB->GetID(), Currency(1), Currency(300)}});
+    saveTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner,
+                                       {{partB->GetID(), Currency(1), Currency(300)}});
     run(QStringLiteral("insert into VReceiveMoney (IID,SN,VrDate,Status,Customer_IID,Amount) values "
                        "(%1,'R-1',%2,0,%3,200);")
             .arg(lit(Guid::create()), conn->DateTimeToSQL(book->GetBusinessDate() + 1.0), lit(customer)));
@@ -213,14 +219,15 @@ TEST(StockEvaluationTest, Rules)
         double lastAgo, firstAgo;
         const char *text;
     } cases[] = {
-        {18, 20, 0, 0, "良好"},        {17, 20, 0, 0, "库存过低"},   {23, 20, 0, 0, "库存过高"},
-        {85, 100, 0, 0, "库存过低"},   {95, 100, 0, 0, "良好"},      {112, 100, 0, 0, "库存过高"},
-        {5, 0, 100, 100, "呆货"},      {5, 0, 70, 70, "滞销品"},     {5, 0, 45, 45, "滞销注意"},
-        {5, 0, 20, 20, "新品"},        {5, 0, 20, 40, "滞销注意"},   {0, 0, 0, 0, "正常"},
-        {0, 10, 0, 0, "库存过低"},     {5, 0, -3, 10, "新品"},
+        {18, 20, 0, 0, "良好"},      {17, 20, 0, 0, "库存过低"}, {23, 20, 0, 0, "库存过高"},
+        {85, 100, 0, 0, "库存过低"}, {95, 100, 0, 0, "良好"},    {112, 100, 0, 0, "库存过高"},
+        {5, 0, 100, 100, "呆货"},    {5, 0, 70, 70, "滞销品"},   {5, 0, 45, 45, "滞销注意"},
+        {5, 0, 20, 20, "新品"},      {5, 0, 20, 40, "滞销注意"}, {0, 0, 0, 0, "正常"},
+        {0, 10, 0, 0, "库存过低"},   {5, 0, -3, 10, "新品"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(StockEvaluation(c.stock, c.best, t, t - c.lastAgo, t - c.firstAgo), QString::fromUtf8(c.text))
+        EXPECT_EQ(StockEvaluation(c.stock, c.best, t, t - c.lastAgo, t - c.firstAgo),
+                  QString::fromUtf8(c.text))
             << c.stock << " " << c.best << " " << c.lastAgo;
 }
 

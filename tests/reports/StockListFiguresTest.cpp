@@ -109,7 +109,8 @@ TEST_P(StockListFiguresTest, RoomWithoutReceiptsOfAPartShowsThePartsOwnRoomPrice
               neverReceived->GetStoreRoomInPerPrice(first));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StockListFiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, StockListFiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
 
 } // namespace
 } // namespace zq::test

@@ -72,8 +72,9 @@ protected:
     void addParts(const QList<QStringList> &parts)
     {
         for (const QStringList &p : parts)
-            exec(QStringLiteral("insert into EWare (IID, PathIID, SerialCode, WareName, BarCode, UnitName) values "
-                                "('%1', '{406664D3-0A68-4747-8341-D719F84F29E9}', '%2', '%3', '%4', '个')")
+            exec(QStringLiteral(
+                     "insert into EWare (IID, PathIID, SerialCode, WareName, BarCode, UnitName) values "
+                     "('%1', '{406664D3-0A68-4747-8341-D719F84F29E9}', '%2', '%3', '%4', '个')")
                      .arg(Guid::create().toString(), p.value(0), p.value(1), p.value(2)));
     }
 
@@ -135,8 +136,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::RightButton,
                           Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::RightButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &release);
         QContextMenuEvent context(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
         QApplication::sendEvent(w, &context);
@@ -243,7 +244,8 @@ TEST_F(FirstUseTest, TheTreeShowsEveryFolderTheRightsAllowAndTheyOpen)
     EXPECT_EQ(currentCaption(), QStringLiteral("库存管理"));
     EXPECT_FALSE(window->IsListPageShown());
     // The page links its lists; the stock of all parts opens as a list.
-    window->GoToPath(QStringLiteral("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]"));
+    window->GoToPath(QStringLiteral(
+        "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]"));
     QApplication::processEvents();
     EXPECT_EQ(currentCaption(), QStringLiteral("配件库存分布"));
     EXPECT_TRUE(window->IsListPageShown());
@@ -251,9 +253,10 @@ TEST_F(FirstUseTest, TheTreeShowsEveryFolderTheRightsAllowAndTheyOpen)
     EXPECT_EQ(currentCaption(), QStringLiteral("经营状况管理"));
 
     // A user without the stock and business rights sees neither.
-    exec(QStringLiteral("insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, "
-                        "Status) values ('%1', 'clerk', '营业员', '', 'd41d8cd98f00b204e9800998ecf8427e', "
-                        "'<__AuthorityElements></__AuthorityElements>', '', 0)")
+    exec(QStringLiteral(
+             "insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, "
+             "Status) values ('%1', 'clerk', '营业员', '', 'd41d8cd98f00b204e9800998ecf8427e', "
+             "'<__AuthorityElements></__AuthorityElements>', '', 0)")
              .arg(Guid::create().toString()));
     window->Logout();
     userName = QStringLiteral("clerk");
@@ -356,7 +359,8 @@ TEST_F(FirstUseTest, TheBusinessDateIsChangedFromTheToolsMenuAndTheStatusBar)
     EXPECT_EQ(window->StatusPanelText(4), today) << "cancel leaves the date";
     answer(true, QDate(2024, 5, 20));
     command->trigger();
-    EXPECT_TRUE(window->StatusPanelText(4).contains(QStringLiteral("2024"))) << window->StatusPanelText(4).toStdString();
+    EXPECT_TRUE(window->StatusPanelText(4).contains(QStringLiteral("2024")))
+        << window->StatusPanelText(4).toStdString();
     const TDateTime set = window->GetAccountBook()->GetBusinessDate();
     EXPECT_EQ(set.toQDate(), QDate(2024, 5, 20));
     // A double-click on the status bar's date panel opens it too.
@@ -379,7 +383,8 @@ TEST_F(FirstUseTest, TitlesDatesAndQtTextsReadAsOnAChineseDesktop)
 
     // Whatever LANG says (the tests run under C.UTF-8).
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat), QStringLiteral("2026/12/14"));
-    EXPECT_EQ(VarToStr(QVariant::fromValue(*TDateTime::fromQDate(QDate(2023, 1, 8)))), QStringLiteral("2023-01-08"));
+    EXPECT_EQ(VarToStr(QVariant::fromValue(*TDateTime::fromQDate(QDate(2023, 1, 8)))),
+              QStringLiteral("2023-01-08"));
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("复制(&C)"));
 }
 
@@ -433,7 +438,8 @@ namespace {
 TEST_F(FirstUseTest, BestWidthsFromTheStatusBarAndNoPostingCommandAfterLogout)
 {
     login();
-    addParts({{QStringLiteral("PJ-1"), QStringLiteral("液压泵总成带电磁阀及安装支架和全部密封件"), QString()}});
+    addParts(
+        {{QStringLiteral("PJ-1"), QStringLiteral("液压泵总成带电磁阀及安装支架和全部密封件"), QString()}});
     click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
     TCellView *view = listView();
     ASSERT_TRUE(view);

@@ -46,8 +46,9 @@ TEST_F(MainDocumentsTest, ManagersShowInTheTreeAndTheirListsOpenFromALink)
     EXPECT_EQ(tree->findItems(QStringLiteral("凭证草稿"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
 
     // A period list by its link shows in the list view.
-    EXPECT_TRUE(window->BeforeNavigate(
-        QStringLiteral("vantis:%1.folders[{F6713997-35CB-450B-A20D-6274EBC80225}]").arg(GUID_InStoreRoomManager.toString())));
+    EXPECT_TRUE(
+        window->BeforeNavigate(QStringLiteral("vantis:%1.folders[{F6713997-35CB-450B-A20D-6274EBC80225}]")
+                                   .arg(GUID_InStoreRoomManager.toString())));
     QApplication::processEvents();
     EXPECT_EQ(currentCaption(), QStringLiteral("本月入库单"));
     EXPECT_TRUE(window->IsListPageShown());

@@ -91,7 +91,8 @@ TEST_F(MainListViewTest, ListElementShowsInTheListViewWithItsTotals)
 
     // A header click totals the column into the status bar.
     view->ColumnClick(2);
-    EXPECT_EQ(window->StatusPanelText(2), Format("求和(金额)=%s|共%d条", {FormatCurr(",0.00", total), 10000}));
+    EXPECT_EQ(window->StatusPanelText(2),
+              Format("求和(金额)=%s|共%d条", {FormatCurr(",0.00", total), 10000}));
     view->setCurrentIndex(view->model()->index(2, 0));
     EXPECT_EQ(window->StatusPanelText(0), "第3条/共10000条");
     EXPECT_TRUE(window->GetSelectedElement());

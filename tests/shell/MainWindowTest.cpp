@@ -173,8 +173,8 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     EXPECT_FALSE(splashShown()) << "the splash goes before the book is opened";
 
     // The book of a first start lies in the data folder, built from the template.
-    const QString file = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(
-        QCoreApplication::applicationName() + QStringLiteral("/zqdata.wdb"));
+    const QString file = QDir(qEnvironmentVariable("XDG_DATA_HOME"))
+                             .filePath(QCoreApplication::applicationName() + QStringLiteral("/zqdata.wdb"));
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(GlobalOption->GetDefaultUNC(), QStringLiteral("JET4:") + file);
     ASSERT_EQ(dialogsShown, 1);
@@ -221,8 +221,8 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
         const QPoint pos = tree->visualItemRect(item).center();
         QMouseEvent press(QEvent::MouseButtonPress, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, tree->viewport()->mapToGlobal(pos),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &press);
         QApplication::sendEvent(tree->viewport(), &release);
         QApplication::processEvents();
@@ -242,7 +242,8 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     EXPECT_EQ(currentCaption(), QStringLiteral("配件目录"));
     EXPECT_TRUE(window->IsListPageShown());
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("配件目录 - ")));
-    EXPECT_TRUE(window->StatusPanelText(2).contains(QStringLiteral("共"))) << window->StatusPanelText(2).toStdString();
+    EXPECT_TRUE(window->StatusPanelText(2).contains(QStringLiteral("共")))
+        << window->StatusPanelText(2).toStdString();
     click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
     const TMenuItemDynArray back = window->GetRoute()->GetBackMenuItems();
     EXPECT_EQ(back.size(), 2) << "the root page shown at login, 基本信息, and this list once";
@@ -377,13 +378,15 @@ TEST_F(MainWindowTest, OnlyExactVantisLinksOfALoggedInSessionAreTakenOutOfTheNav
 
 TEST_F(MainWindowTest, ClickedLinkArrivesWithItsExactTextAndALowerCaseScheme)
 {
-    const QString rest = QStringLiteral(":{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{0A1B2C3D-0000-4000-8000-00000000000A}]");
+    const QString rest = QStringLiteral(
+        ":{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{0A1B2C3D-0000-4000-8000-00000000000A}]");
     // Folder pages write the scheme with a capital; the hook sees it as a browser hands it over.
     for (const QString &written : {QStringLiteral("vantis") + rest, QStringLiteral("Vantis") + rest}) {
         TEmbeddedWB view;
         view.resize(600, 200);
         view.show();
-        view.WriteHtml(QStringLiteral("<html><body><p><a href=\"%1\">链接</a></p></body></html>").arg(written));
+        view.WriteHtml(
+            QStringLiteral("<html><body><p><a href=\"%1\">链接</a></p></body></html>").arg(written));
         QStringList seen;
         view.OnBeforeNavigate2 = [&](const QString &url, bool &cancel) {
             seen << url;
@@ -397,8 +400,8 @@ TEST_F(MainWindowTest, ClickedLinkArrivesWithItsExactTextAndALowerCaseScheme)
         ASSERT_EQ(view.LinkAt(pos), written);
         QMouseEvent press(QEvent::MouseButtonPress, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, view.viewport()->mapToGlobal(pos),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &press);
         QApplication::sendEvent(view.viewport(), &release);
         ASSERT_EQ(seen.size(), 1);
@@ -621,8 +624,8 @@ TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMe
         const QPoint pos = tree->visualItemRect(item).center();
         QMouseEvent press(QEvent::MouseButtonPress, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, pos, tree->viewport()->mapToGlobal(pos), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, tree->viewport()->mapToGlobal(pos),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &press);
         QApplication::sendEvent(tree->viewport(), &release);
         QApplication::processEvents();
@@ -673,14 +676,17 @@ TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMe
     EXPECT_EQ(cells->model()->data(cells->model()->index(0, 0)).toString(), QStringLiteral("总库"));
     const QStringList roomMenu = menuOf();
     // The store-room form does not exist yet: its command is shown, disabled.
-    EXPECT_TRUE(roomMenu.contains(QStringLiteral("新建 库房 (&N) (off)"))) << roomMenu.join('|').toStdString();
+    EXPECT_TRUE(roomMenu.contains(QStringLiteral("新建 库房 (&N) (off)")))
+        << roomMenu.join('|').toStdString();
     EXPECT_EQ(roomMenu.last(), QStringLiteral("保存当前目录顺序(&Q)"));
     int done = 0;
-    ASSERT_EQ(book->GetSqlDataConn()->ExecuteSQL(
-                  QStringLiteral("insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values ('%1','%2','东库','dk')")
-                      .arg(Guid::create().toString(), GUID_NULL.toString()),
-                  done),
-              S_OK);
+    ASSERT_EQ(
+        book->GetSqlDataConn()->ExecuteSQL(
+            QStringLiteral(
+                "insert into EStoreRoom(IID,PathIID,StoreRoomName,SerialCode) values ('%1','%2','东库','dk')")
+                .arg(Guid::create().toString(), GUID_NULL.toString()),
+            done),
+        S_OK);
     trigger(QStringLiteral("刷新(&R)"));
     EXPECT_EQ(window->LView()->GetItemCount(), 2);
 
@@ -712,8 +718,8 @@ TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMe
     for (const QString &text : logMenu)
         EXPECT_FALSE(text.startsWith(QStringLiteral("新建"))) << text.toStdString();
     // The other periods are reached the same way, as paths.
-    Ref<IInterface> all = book->ResolvePath(
-        QStringLiteral("{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]"));
+    Ref<IInterface> all = book->ResolvePath(QStringLiteral(
+        "{F1514A57-A4A9-4F90-949F-5D050C4092D8}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]"));
     ASSERT_TRUE(query<IViewElement>(all));
     window->GetRoute()->Go(all);
     QApplication::processEvents();
@@ -754,10 +760,18 @@ TEST(ProductProgramTest, IconIndexByKindAndState)
         int state;
         int index;
     } cases[] = {
-        {GUID_KindVoucher, -4, 16}, {GUID_KindVoucher, -5, 14}, {GUID_KindVoucher, 11, 17},
-        {GUID_KindVoucher, 7, -1},  {customer, 3, 34},          {customer, 0, 25},
-        {ware, 0, 23},              {ware, 2, 31},              {GUID_KindAccountBook, 1, 2},
-        {GUID_KindAccountBook, 0, 1}, {GUID_KindFolder, 5, 9}, {Guid::create(), 0, -1},
+        {GUID_KindVoucher, -4, 16},
+        {GUID_KindVoucher, -5, 14},
+        {GUID_KindVoucher, 11, 17},
+        {GUID_KindVoucher, 7, -1},
+        {customer, 3, 34},
+        {customer, 0, 25},
+        {ware, 0, 23},
+        {ware, 2, 31},
+        {GUID_KindAccountBook, 1, 2},
+        {GUID_KindAccountBook, 0, 1},
+        {GUID_KindFolder, 5, 9},
+        {Guid::create(), 0, -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TZqImageListManager::IndexOf(c.kind, c.state), c.index) << c.kind.toString().toStdString();
@@ -807,11 +821,13 @@ TEST_F(MainWindowTest, SearchPageFindsPartsByIndexWordAndDocumentsByNumber)
     Ref<IAdoAccountBookElement> book = window->GetAccountBook();
     ASSERT_TRUE(book);
     int rows = 0;
-    const auto exec = [&](const QString &sql) { ASSERT_EQ(book->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString(); };
+    const auto exec = [&](const QString &sql) {
+        ASSERT_EQ(book->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    };
     for (const char *name : {"液压泵", "液压阀", "滤清器"})
         exec(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName) values ('%1','%2','%3','%4')")
-                 .arg(Guid::create().toString(), GUID_ModuleWare.toString(), QString::number(qHash(QByteArray(name))),
-                      QString::fromUtf8(name)));
+                 .arg(Guid::create().toString(), GUID_ModuleWare.toString(),
+                      QString::number(qHash(QByteArray(name))), QString::fromUtf8(name)));
     for (const char *sn : {"RK-0101", "RK-0102", "RK-0201"})
         exec(QStringLiteral("insert into VInStoreRoom(IID,Status,SN,WareAmount) values ('%1',0,'%2',0)")
                  .arg(Guid::create().toString(), QString::fromLatin1(sn)));

@@ -21,7 +21,8 @@ namespace {
 class MasterDataListsTest : public zq::test::MainWindowFixture
 {
 protected:
-    template <class T> void add(const Guid &folder, std::initializer_list<std::pair<const char *, QVariant>> values)
+    template <class T>
+    void add(const Guid &folder, std::initializer_list<std::pair<const char *, QVariant>> values)
     {
         Ref<T> r = make<T>();
         r->SetAccountBook(window->GetAccountBook().get());
@@ -83,13 +84,14 @@ TEST_F(MasterDataListsTest, EachKindsFolderListsItsRecordsUnderItsColumns)
          QString::fromUtf8("客户名称 编号 联系人 电话 地址 邮编 传真 邮件 开户行 账号 税号 备注").split(' '),
          QStringLiteral("开户行"), QStringLiteral("工商银行")},
         {GUID_ModuleProvider, "providers.png",
-         QString::fromUtf8("供货商名称 编号 联系人 电话 地址 邮编 传真 邮件 开户行 账号 税号 备注").split(' '),
+         QString::fromUtf8("供货商名称 编号 联系人 电话 地址 邮编 传真 邮件 开户行 账号 税号 备注")
+             .split(' '),
          QStringLiteral("联系人"), QStringLiteral("李工")},
         {GUID_ModuleRefOrgan, "otherunits.png", QString::fromUtf8("名称 编号 期初应收 备注").split(' '),
          QStringLiteral("名称"), QStringLiteral("长沙税务")},
         {GUID_ModuleStoreRoom, "storerooms.png",
-         QString::fromUtf8("库房名称 编号 联系人 地址 电话 邮编 传真 邮件 备注").split(' '), QStringLiteral("邮编"),
-         QStringLiteral("410000")},
+         QString::fromUtf8("库房名称 编号 联系人 地址 电话 邮编 传真 邮件 备注").split(' '),
+         QStringLiteral("邮编"), QStringLiteral("410000")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shot);

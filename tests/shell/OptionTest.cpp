@@ -91,8 +91,8 @@ TEST_F(OptionTest, RoundTripsInTheirHives)
          QSettings::UserScope, "10/Desktop/CurrentPageIndex"},
         {[&] { opt.SetCurrentSearchPageIndex(2); }, [&] { return opt.GetCurrentSearchPageIndex(); }, 2,
          QSettings::UserScope, "10/Desktop/CurrentSearchPageIndex"},
-        {[&] { opt.SetHomePage("{A}.folders[{B}]"); }, [&] { return opt.GetHomePage(); },
-         "{A}.folders[{B}]", QSettings::UserScope, "10/Desktop/Homepage"},
+        {[&] { opt.SetHomePage("{A}.folders[{B}]"); }, [&] { return opt.GetHomePage(); }, "{A}.folders[{B}]",
+         QSettings::UserScope, "10/Desktop/Homepage"},
         {[&] { opt.SetLastUserName("张三"); }, [&] { return opt.GetLastUserName(); }, "张三",
          QSettings::UserScope, "10/Login/UserName"},
         {[&] { opt.SetDefaultUNC("SRV:db1|za10Data"); }, [&] { return opt.GetDefaultUNC(); },
@@ -101,8 +101,8 @@ TEST_F(OptionTest, RoundTripsInTheirHives)
          QSettings::SystemScope, "10/Update/Server"},
         {[&] { opt.SetAutoCheckNewVersion(false); }, [&] { return opt.GetAutoCheckNewVersion(); }, false,
          QSettings::SystemScope, "10/Update/IsAutoCheckNewVersion"},
-        {[&] { opt.SetPrintFoot(false); }, [&] { return opt.GetPrintFoot(); }, false,
-         QSettings::SystemScope, "10/PrintOption/PrintFoot"},
+        {[&] { opt.SetPrintFoot(false); }, [&] { return opt.GetPrintFoot(); }, false, QSettings::SystemScope,
+         "10/PrintOption/PrintFoot"},
         {[&] { opt.SetPrintPageSum(false); }, [&] { return opt.GetPrintPageSum(); }, false,
          QSettings::SystemScope, "10/PrintOption/PrintPageSum"},
         {[&] { opt.SetPrintStyle(1); }, [&] { return opt.GetPrintStyle(); }, 1, QSettings::SystemScope,
@@ -218,7 +218,8 @@ TEST_F(OptionTest, DefaultFileFromMachineOnlyWithoutUserServiceKey)
 TEST_F(OptionTest, RecentList)
 {
     // Reading splits at CR LF, CR or LF.
-    rawSet(QSettings::SystemScope, "10/AccountBook/UNC", "JET4:/a.mdb\r\nJET4:/B.mdb\rSRV:s|d\nJET4:/c.mdb\r\n");
+    rawSet(QSettings::SystemScope, "10/AccountBook/UNC",
+           "JET4:/a.mdb\r\nJET4:/B.mdb\rSRV:s|d\nJET4:/c.mdb\r\n");
     EXPECT_EQ(opt.GetRecentAccountBookList(),
               QStringList({"JET4:/a.mdb", "JET4:/B.mdb", "SRV:s|d", "JET4:/c.mdb"}));
 

@@ -101,17 +101,22 @@ protected:
         const QString path = newBook(QStringLiteral("sms.wdb"));
         Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(path);
         ASSERT_TRUE(book);
-        ASSERT_EQ(book->GetSqlDataConn()->ExecuteBatch(QStringLiteral(
-                      "insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values "
-                      "('{6B0F11C5-1A35-4F3B-9C69-0E4A3B4C0001}', '{081F642D-04CA-4E88-B823-EB12575174E5}', 'K1', "
-                      "'华北客户甲', '13800000001');\n"
-                      "insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values "
-                      "('{6B0F11C5-1A35-4F3B-9C69-0E4A3B4C0002}', '{081F642D-04CA-4E88-B823-EB12575174E5}', 'K2', "
-                      "'华北客户乙', '13900000002');\n"
-                      "insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values "
-                      "('{6B0F11C5-1A35-4F3B-9C69-0E4A3B4C0003}', '{081F642D-04CA-4E88-B823-EB12575174E5}', 'K3', "
-                      "'无电话客户', '');\n") + moreSql),
-                  S_OK);
+        ASSERT_EQ(
+            book->GetSqlDataConn()->ExecuteBatch(
+                QStringLiteral("insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values "
+                               "('{6B0F11C5-1A35-4F3B-9C69-0E4A3B4C0001}', "
+                               "'{081F642D-04CA-4E88-B823-EB12575174E5}', 'K1', "
+                               "'华北客户甲', '13800000001');\n"
+                               "insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values "
+                               "('{6B0F11C5-1A35-4F3B-9C69-0E4A3B4C0002}', "
+                               "'{081F642D-04CA-4E88-B823-EB12575174E5}', 'K2', "
+                               "'华北客户乙', '13900000002');\n"
+                               "insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values "
+                               "('{6B0F11C5-1A35-4F3B-9C69-0E4A3B4C0003}', "
+                               "'{081F642D-04CA-4E88-B823-EB12575174E5}', 'K3', "
+                               "'无电话客户', '');\n") +
+                moreSql),
+            S_OK);
         book->Close();
         window->show();
         window->OpenJetFileAndLogin(path);
@@ -186,13 +191,14 @@ TEST_F(OptionsSmsTest, OptionsDialogLoadsAndStoresTheSettings)
     struct Case
     {
         const char *stored;
-        int page;               // 0 file, 1 server
-        const char *shownFile;  // EFileName
+        int page;              // 0 file, 1 server
+        const char *shownFile; // EFileName
         const char *shownServer;
         const char *shownDatabase;
         const char *appliedUnchanged;
     } cases[] = {
-        {"SRV:db1.office.lan:5433|配件帐套", 1, "", "db1.office.lan:5433", "配件帐套", "SRV:db1.office.lan:5433|配件帐套"},
+        {"SRV:db1.office.lan:5433|配件帐套", 1, "", "db1.office.lan:5433", "配件帐套",
+         "SRV:db1.office.lan:5433|配件帐套"},
         {"SRV:db1", 1, "", "db1", "", "SRV:db1"},
         {"JET4:/home/dealer/zq.wdb", 0, "/home/dealer/zq.wdb", "", "", "JET4:/home/dealer/zq.wdb"},
         {"", 0, "", "", "", "JET4:"},
@@ -261,7 +267,9 @@ TEST_F(OptionsSmsTest, DealerSetsUpAServerBookAndPrintingThatTheProgramFollows)
         type(dialog.ERole(), QStringLiteral("zq_app"));
         dialog.ESslMode()->setCurrentIndex(dialog.ESslMode()->findData(QStringLiteral("verify-full")));
         type(dialog.ESslRootCert(), QStringLiteral("/etc/zq/office-root.crt"));
-        dialog.OnTestServer = [&](const TServerBookSettings &s) { tested = s.ServerAndDatabase() + "/" + s.Role + "/" + s.SslMode; };
+        dialog.OnTestServer = [&](const TServerBookSettings &s) {
+            tested = s.ServerAndDatabase() + "/" + s.Role + "/" + s.SslMode;
+        };
         input::click(dialog.AcTestServer());
         dialog.grab().save(shot(QStringLiteral("options-server.png")));
         dialog.PageControl()->setCurrentIndex(2);
@@ -288,7 +296,8 @@ TEST_F(OptionsSmsTest, DealerSetsUpAServerBookAndPrintingThatTheProgramFollows)
 
     // The program follows them: the stored server settings are what opens the book, and the
     // update check asks the new server.
-    const TServerBookSettings s = TServerBookSettings::FromOptions(options, QStringLiteral("192.168.1.10:5432|zqbook"));
+    const TServerBookSettings s =
+        TServerBookSettings::FromOptions(options, QStringLiteral("192.168.1.10:5432|zqbook"));
     EXPECT_EQ(s.Role, QStringLiteral("zq_app"));
     EXPECT_EQ(s.SslMode, QStringLiteral("verify-full"));
     EXPECT_EQ(s.SslRootCert, QStringLiteral("/etc/zq/office-root.crt"));
@@ -301,8 +310,10 @@ TEST_F(OptionsSmsTest, MessageCountAndRequestBody)
     EXPECT_EQ(TFrmSmsPage::CountText(64), QStringLiteral("64 个字符,估计 2 条短信 "));
     EXPECT_EQ(TFrmSmsPage::RequestBody(QStringLiteral("C1"), QStringLiteral("u s"), QStringLiteral("p&w=1"),
                                        QStringLiteral("138;139"), QStringLiteral("到货")),
-              QStringLiteral("CorpID=C1&LoginName=u+s&passwd=p%26w%3D1&send_no=138%3B139&msg=%B5%BD%BB%F5&RetMsg=0"));
-    EXPECT_EQ(TFrmSmsPage::SendUrl(QStringLiteral("sms.example.com")), QStringLiteral("http://sms.example.com/SDK/Sms_Send.asp"));
+              QStringLiteral(
+                  "CorpID=C1&LoginName=u+s&passwd=p%26w%3D1&send_no=138%3B139&msg=%B5%BD%BB%F5&RetMsg=0"));
+    EXPECT_EQ(TFrmSmsPage::SendUrl(QStringLiteral("sms.example.com")),
+              QStringLiteral("http://sms.example.com/SDK/Sms_Send.asp"));
     EXPECT_EQ(TFrmSmsPage::SendUrl(QStringLiteral("https://sms.example.com/")),
               QStringLiteral("https://sms.example.com/SDK/Sms_Send.asp"));
 }
@@ -377,7 +388,8 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
         balloon()->SetTitle(QStringLiteral("-"));
         const int before = int(gateway.requests().size());
         input::click(page->AcSendSMS());
-        ASSERT_TRUE(waitForBalloon(QString::fromUtf16(c.title))) << c.name << ": " << balloon()->Title().toStdString();
+        ASSERT_TRUE(waitForBalloon(QString::fromUtf16(c.title)))
+            << c.name << ": " << balloon()->Title().toStdString();
         EXPECT_EQ(balloon()->Prompt().join(QLatin1Char('\n')), QString::fromUtf16(c.text)) << c.name;
         ASSERT_EQ(gateway.requests().size(), before + 1) << c.name;
         const auto &request = gateway.requests().constLast();
@@ -387,7 +399,8 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
         // The customers with a telephone, in the order chosen; the password as typed, encoded.
         EXPECT_EQ(request.body, "CorpID=CORP01&LoginName=dealer&passwd=" + UrlEncode(secret).toLatin1() +
                                     "&send_no=13800000001%3B13900000002&msg=" +
-                                    UrlEncode(QStringLiteral("您订的配件已到货 请来提货")).toLatin1() + "&RetMsg=0")
+                                    UrlEncode(QStringLiteral("您订的配件已到货 请来提货")).toLatin1() +
+                                    "&RetMsg=0")
             << c.name;
     }
     // The password never reaches the settings, and the page shows it masked.
@@ -406,7 +419,8 @@ TEST_F(OptionsSmsTest, AUserWithoutTheSendingRightIsStopped)
     loginWithCustomers(QStringLiteral(
         "insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) "
         "select '{5D6C2E0A-8B1F-4C3D-9E2A-7F1B0C4D5E61}', '店员', '店员', PassWrd, MD5PassWrd, "
-        "replace(AuthorityXML, '<{13728D24-4A70-4676-9501-EFF8FA9BBD60}>3<', '<{13728D24-4A70-4676-9501-EFF8FA9BBD60}>0<'), "
+        "replace(AuthorityXML, '<{13728D24-4A70-4676-9501-EFF8FA9BBD60}>3<', "
+        "'<{13728D24-4A70-4676-9501-EFF8FA9BBD60}>0<'), "
         "'', 0 from Audit where UserName = 'Administrator';\n"));
     ASSERT_FALSE(window->GetAccountBook()->GetLoginUser()->HasRight(GUID_SmsAuthority, 0));
     TFrmSmsPage *page = openSmsPage();

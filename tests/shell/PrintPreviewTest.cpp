@@ -158,7 +158,8 @@ TEST_F(PrintPreviewTest, ListOf200RowsPrintsWhatTheViewShowsWithTheHeaderOnEvery
         EXPECT_TRUE(amount >= 0 && amount < name) << "the columns in the view's order on page " << p + 1;
         int rows = 0;
         for (int i = 1; i <= 200; ++i)
-            if (text.contains(QStringLiteral("液压泵密封件%1 ").arg(i)) || text.contains(QStringLiteral("液压泵密封件%1\n").arg(i)))
+            if (text.contains(QStringLiteral("液压泵密封件%1 ").arg(i)) ||
+                text.contains(QStringLiteral("液压泵密封件%1\n").arg(i)))
                 ++rows;
         if (p == 0)
             rowsOnFirst = rows;

@@ -44,7 +44,8 @@ class TestProgram : public TQuendrixProgam
 public:
     QString GetRegistryKey() override { return kBase; }
     QString GetVersion() override { return QStringLiteral("10.39"); }
-    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address, IProgressTaskCallback *) override
+    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
+                                                IProgressTaskCallback *) override
     {
         opened << address;
         return books.value(address);
@@ -180,7 +181,8 @@ TEST_F(ProgramTest, UpdateUrlAndDefaultBookComeFromTheOptions)
     program->SetID(Guid::fromStringOrNull("{2A327C20-B46A-440C-AB6E-81BF387CDE77}"));
     TOption opt(kBase);
     opt.SetUpdateServer("upd.example.org");
-    EXPECT_EQ(program->GetUpdateUrl(), "http://upd.example.org/{2A327C20-B46A-440C-AB6E-81BF387CDE77}/update.xml");
+    EXPECT_EQ(program->GetUpdateUrl(),
+              "http://upd.example.org/{2A327C20-B46A-440C-AB6E-81BF387CDE77}/update.xml");
     EXPECT_EQ(program->GetDefaultAccountBook(), QString());
     opt.SetDefaultUNC("JET4:/data/a.zq");
     EXPECT_EQ(program->GetDefaultAccountBook(), "JET4:/data/a.zq");
@@ -239,7 +241,8 @@ class FakeTask : public TInterfacedObject, public IIdleAdviseSink
 {
     ZQ_INTERFACES(TInterfacedObject, IIdleAdviseSink)
 public:
-    FakeTask(uint32_t *clock, uint32_t stepMs, uint8_t kind = 3) : clock_(clock), stepMs_(stepMs), kind_(kind) {}
+    FakeTask(uint32_t *clock, uint32_t stepMs, uint8_t kind = 3) : clock_(clock), stepMs_(stepMs), kind_(kind)
+    {}
     HResult Step() override
     {
         start_ = *clock_;
@@ -452,7 +455,8 @@ TEST_F(ProgramTest, InternalLinksOpenTheUpdateWizardOrGoToTheElement)
     auto window = make<FakeWindow>();
     auto book = make<FakeBook>();
     Ref<IInterface> element = identity(make<ViewElement>().get());
-    const QString path = "{8A403864-F514-4D6F-B478-1C657F62AEB7}.items[{977426C5-7CAE-42C3-8A57-220E96E85220}]";
+    const QString path =
+        "{8A403864-F514-4D6F-B478-1C657F62AEB7}.items[{977426C5-7CAE-42C3-8A57-220E96E85220}]";
     book->resolved[path] = element;
     program->OpenLink("vantis:" + path); // no window yet: nothing
     program->SetMainWindow(window.get());
@@ -588,8 +592,11 @@ TEST_F(ShortcutTest, RecentListGivesOneShortcutPerLineInOrder)
 TEST_F(ShortcutTest, VisitRecordIsReadAndAnUnreachableBookIsRemembered)
 {
     TOptionKey record(OptionHive::LocalMachine, kBase, AccountBookVisitSection(a));
-    record.writeAll({{"Caption", "总店帐套"}, {"Version", "10.2"}, {"LastVisitDateTime", "45000.5"},
-                     {"LastVisitStats", 0}, {"Frenqency", 3}});
+    record.writeAll({{"Caption", "总店帐套"},
+                     {"Version", "10.2"},
+                     {"LastVisitDateTime", "45000.5"},
+                     {"LastVisitStats", 0},
+                     {"Frenqency", 3}});
     auto s = shortcutAt(program->GetRecentAccountBooks(), 0);
     EXPECT_EQ(s->BookCaption(), "总店帐套");
     EXPECT_EQ(s->GetColValue(4).toString(), "经常");
@@ -676,8 +683,10 @@ TEST_F(ShortcutTest, BooksWriteTheirVisitRecordWhereShortcutsReadIt)
 {
     TOption opt(kBase);
     TShellAccountBookHost host(&opt);
-    ASSERT_TRUE(host.WriteVisitRecord(c, {{"Caption", "分店帐套"}, {"Version", "10.0.1"},
-                                          {"LastVisitDateTime", 45001.25}, {"LastVisitStats", 0},
+    ASSERT_TRUE(host.WriteVisitRecord(c, {{"Caption", "分店帐套"},
+                                          {"Version", "10.0.1"},
+                                          {"LastVisitDateTime", 45001.25},
+                                          {"LastVisitStats", 0},
                                           {"Frenqency", 0}}));
     auto s = shortcutAt(program->GetRecentAccountBooks(), 2);
     EXPECT_EQ(s->BookCaption(), "分店帐套");

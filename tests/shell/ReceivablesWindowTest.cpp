@@ -35,17 +35,23 @@ protected:
         auto id = [&] { return c->GuidToSQL(Guid::create()); };
         const QStringList batch = {
             QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode,ReceiveAble) values "
-                           "(%1,%2,'湘江机械','C-01',500);").arg(customer, c->GuidToSQL(GUID_ModuleCustomer)),
+                           "(%1,%2,'湘江机械','C-01',500);")
+                .arg(customer, c->GuidToSQL(GUID_ModuleCustomer)),
             QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode,PayAble) values "
-                           "(%1,%2,'株洲配件厂','P-01',100);").arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
+                           "(%1,%2,'株洲配件厂','P-01',100);")
+                .arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
             QStringLiteral("insert into VOutStoreRoom (IID,Status,SN,VrDate,Customer_IID,WareAmount,"
-                           "WareAmountbeforeDiscount,Freight) values (%1,0,'CK-1',%2,%3,300,300,0);").arg(id(), today, customer),
+                           "WareAmountbeforeDiscount,Freight) values (%1,0,'CK-1',%2,%3,300,300,0);")
+                .arg(id(), today, customer),
             QStringLiteral("insert into VReceiveMoney (IID,Status,SN,VrDate,Customer_IID,Amount) values "
-                           "(%1,0,'SK-1',%2,%3,200);").arg(id(), today, customer),
+                           "(%1,0,'SK-1',%2,%3,200);")
+                .arg(id(), today, customer),
             QStringLiteral("insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,WareAmount,"
-                           "WareAmountbeforeDiscount,Freight) values (%1,0,'RK-1',%2,%3,400,400,0);").arg(id(), today, provider),
+                           "WareAmountbeforeDiscount,Freight) values (%1,0,'RK-1',%2,%3,400,400,0);")
+                .arg(id(), today, provider),
             QStringLiteral("insert into VPayMoney (IID,Status,SN,VrDate,Provider_IID,Amount) values "
-                           "(%1,0,'FK-1',%2,%3,150);").arg(id(), today, provider),
+                           "(%1,0,'FK-1',%2,%3,150);")
+                .arg(id(), today, provider),
         };
         ASSERT_EQ(c->ExecuteBatch(c->JoinStatements(batch)), S_OK);
     }
@@ -65,19 +71,31 @@ TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveT
         const char *caption, *shot, *name, *opening, *total, *settled;
         QString figures[3];
     } cases[] = {
-        {"应收账款分析", "receivables.png", "湘江机械", "期初应收", "共计应收", "已收",
+        {"应收账款分析",
+         "receivables.png",
+         "湘江机械",
+         "期初应收",
+         "共计应收",
+         "已收",
          {QStringLiteral("500"), QStringLiteral("800"), QStringLiteral("200")}},
-        {"应付账款分析", "payables.png", "株洲配件厂", "期初应付", "共计应付", "已付",
+        {"应付账款分析",
+         "payables.png",
+         "株洲配件厂",
+         "期初应付",
+         "共计应付",
+         "已付",
          {QStringLiteral("100"), QStringLiteral("500"), QStringLiteral("150")}},
     };
     for (const auto &k : cases) {
         // As the dealer goes there: the business folder in the tree, then the list's link on its page.
         auto *tree = window->findChild<TFolderView *>();
         ASSERT_TRUE(tree);
-        const auto folders = tree->findItems(QStringLiteral("经营状况管理"), Qt::MatchExactly | Qt::MatchRecursive);
+        const auto folders =
+            tree->findItems(QStringLiteral("经营状况管理"), Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(folders.size(), 1);
         tree->scrollToItem(folders[0]);
-        input::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(folders[0]).center());
+        input::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(folders[0]).center());
         QApplication::processEvents();
         // The folder's page links its lists.
         auto *page = window->findChild<QTextBrowser *>();
@@ -86,7 +104,8 @@ TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveT
         ASSERT_FALSE(link.isNull()) << k.caption;
         QTextCursor inside(page->document());
         inside.setPosition(link.selectionStart() + 1);
-        input::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, page->cursorRect(inside).center());
+        input::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          page->cursorRect(inside).center());
         QApplication::processEvents();
         ASSERT_EQ(cells->model()->rowCount(), 1) << k.shot;
         EXPECT_TRUE(cell(cells, 0, QStringLiteral("客户名称")).contains(QString::fromUtf8(k.name)) ||
@@ -128,12 +147,13 @@ TEST_F(ReceivablesWindowTest, HomePageIsTheBusinessOverviewWithTheBooksFigures)
     {
         const char *label, *figure;
     } figures[] = {
-        {"进货总额", "400"}, {"销售总额", "300"}, {"付款总额", "150"},   {"收款总额", "200"},
-        {"应收账款", "600"}, {"期初应收", "500"}, {"应付账款", "350"},   {"期初应付", "100"},
+        {"进货总额", "400"},  {"销售总额", "300"},  {"付款总额", "150"}, {"收款总额", "200"},
+        {"应收账款", "600"},  {"期初应收", "500"},  {"应付账款", "350"}, {"期初应付", "100"},
         {"流动资金", "1050"}, {"期初现金", "1000"}, {"库存总值", "0"},
     };
     for (const auto &f : figures)
-        EXPECT_TRUE(text.contains(QString::fromUtf8(f.label) + QLatin1Char(' ') + QString::fromUtf8(f.figure) + QLatin1Char(' ')))
+        EXPECT_TRUE(text.contains(QString::fromUtf8(f.label) + QLatin1Char(' ') +
+                                  QString::fromUtf8(f.figure) + QLatin1Char(' ')))
             << f.label << " in " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("0=销售毛利0-销售折扣0+订购折扣0"))) << text.toStdString();
     input::grabToPng(window.get(), QStringLiteral("overview.png"));

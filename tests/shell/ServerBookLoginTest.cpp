@@ -34,11 +34,12 @@ namespace {
 // What the office's administrator runs for the program's role (the README's statements).
 QStringList roleGrants(const QString &database, const QString &role)
 {
-    return {QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(database),
-            QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(database, role),
-            QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
-            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role),
-            QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role)};
+    return {
+        QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(database),
+        QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(database, role),
+        QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+        QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role)};
 }
 
 class ServerBookLoginTest : public test::MainWindowFixture
@@ -56,8 +57,10 @@ protected:
         clerk = QStringLiteral("zqclerk_") + suffix;
         bare = QStringLiteral("zqbare_") + suffix;
         password = QStringLiteral("Pw:") + suffix;
-        adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(clerk, password), QStringLiteral("postgres"));
-        adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(bare, password), QStringLiteral("postgres"));
+        adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(clerk, password),
+                  QStringLiteral("postgres"));
+        adminExec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(bare, password),
+                  QStringLiteral("postgres"));
         for (const QString &sql : roleGrants(database, clerk))
             adminExec(sql, database);
         // A role that may connect and nothing more.
@@ -108,7 +111,8 @@ protected:
     }
 
     // The server page as a new user fills it in, through the menu command.
-    void setUpInOptions(const QString &db, const QString &role, const QString &sslMode = QStringLiteral("prefer"))
+    void setUpInOptions(const QString &db, const QString &role,
+                        const QString &sslMode = QStringLiteral("prefer"))
     {
         TFmOption::Runner = [&](TFmOption &dialog) {
             dialog.show();
@@ -146,7 +150,8 @@ TEST_F(ServerBookLoginTest, NewUserOpensTheServerBookFromTheOptions)
 {
     window->show();
     setUpInOptions(database, clerk);
-    EXPECT_EQ(TOption(units->Program()->GetRegistryKey()).GetDefaultUNC(), QStringLiteral("SRV:%1|%2").arg(server, database));
+    EXPECT_EQ(TOption(units->Program()->GetRegistryKey()).GetDefaultUNC(),
+              QStringLiteral("SRV:%1|%2").arg(server, database));
 
     // A mistyped password is refused and asked again; the right one opens the book.
     typed = {QStringLiteral("wrong"), password};
@@ -190,7 +195,14 @@ TEST_F(ServerBookLoginTest, EveryFailureIsToldWithItsReason)
         {"role without rights", server, database, bare, "prefer", {password}, u"没有程序需要的权限", 1},
         {"wrong password three times", server, database, clerk, "prefer", {"nope"}, u"密码不正确", 3},
         {"password not given", server, database, clerk, "prefer", {}, u"没有输入角色", 1},
-        {"no such database", server, "zq_no_such_book", clerk, "prefer", {password}, u"上没有数据库 zq_no_such_book", 1},
+        {"no such database",
+         server,
+         "zq_no_such_book",
+         clerk,
+         "prefer",
+         {password},
+         u"上没有数据库 zq_no_such_book",
+         1},
         {"not a book", server, "postgres", clerk, "prefer", {password}, u"不是本程序的帐套", 1},
         {"nothing listens", deadServer, database, clerk, "prefer", {password}, u"拒绝连接", 0},
         {"SSL required", server, database, clerk, "require", {password}, u"不支持 SSL", 0},
@@ -208,8 +220,10 @@ TEST_F(ServerBookLoginTest, EveryFailureIsToldWithItsReason)
         EXPECT_FALSE(window->GetAccountBook()) << c.name;
         EXPECT_EQ(prompts.size(), c.prompts) << c.name;
         const QString message = lastMessage();
-        EXPECT_TRUE(message.startsWith(QStringLiteral("无法连接到该帐套 SRV:"))) << c.name << ": " << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf16(c.reason))) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("无法连接到该帐套 SRV:")))
+            << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf16(c.reason)))
+            << c.name << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(password)) << c.name;
     }
 }
@@ -223,8 +237,8 @@ TEST_F(ServerBookLoginTest, APasswordKeptByChoiceGoesToTheUsersPasswordFileOnly)
     ASSERT_TRUE(window->GetAccountBook()) << lastMessage().toStdString();
     QFile file(dir.filePath(QStringLiteral("pgpass")));
     ASSERT_TRUE(file.exists());
-    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                    QFileDevice::WriteOther),
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_FALSE(storedSettingsText().contains(password));
 
@@ -245,9 +259,11 @@ TEST_F(ServerBookLoginTest, APasswordKeptByChoiceGoesToTheUsersPasswordFileOnly)
 
 TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)
 {
-    adminExec(QStringLiteral("insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) "
-                             "select '{5D6C2E0A-8B1F-4C3D-9E2A-7F1B0C4D5E62}', '店员', '店员', PassWrd, MD5PassWrd, "
-                             "AuthorityXML, '', 0 from Audit where UserName = 'Administrator'"),
+    adminExec(QStringLiteral(
+                  "insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, "
+                  "Status) "
+                  "select '{5D6C2E0A-8B1F-4C3D-9E2A-7F1B0C4D5E62}', '店员', '店员', PassWrd, MD5PassWrd, "
+                  "AuthorityXML, '', 0 from Audit where UserName = 'Administrator'"),
               database);
     window->show();
     setUpInOptions(database, clerk);
@@ -274,12 +290,17 @@ TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)
     // Each writes; each sees what the other wrote.
     auto addCustomer = [](IAdoAccountBookElement *book, const char *id, const QString &name) {
         return book->GetSqlDataConn()->ExecuteBatch(
-            QStringLiteral("insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values ('%1', "
-                           "'{081F642D-04CA-4E88-B823-EB12575174E5}', 'S', '%2', '1')")
+            QStringLiteral(
+                "insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values ('%1', "
+                "'{081F642D-04CA-4E88-B823-EB12575174E5}', 'S', '%2', '1')")
                 .arg(QLatin1String(id), name));
     };
-    ASSERT_EQ(addCustomer(first.get(), "{7A000000-0000-4000-8000-000000000001}", QStringLiteral("甲窗口客户")), S_OK);
-    ASSERT_EQ(addCustomer(other.get(), "{7A000000-0000-4000-8000-000000000002}", QStringLiteral("乙窗口客户")), S_OK);
+    ASSERT_EQ(
+        addCustomer(first.get(), "{7A000000-0000-4000-8000-000000000001}", QStringLiteral("甲窗口客户")),
+        S_OK);
+    ASSERT_EQ(
+        addCustomer(other.get(), "{7A000000-0000-4000-8000-000000000002}", QStringLiteral("乙窗口客户")),
+        S_OK);
     for (IAdoAccountBookElement *book : {first.get(), other.get()}) {
         Ref<IFilterAble> customers = query<IFilterAble>(book->ResolvePath(GUID_ModuleCustomer.toString()));
         ASSERT_TRUE(customers);
@@ -290,12 +311,13 @@ TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)
     }
     // Two sessions of the program at once, each with its login row.
     QVariant sessions;
-    first->GetSqlDataConn()->QueryValue(
-        QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and usename = current_user"),
-        sessions);
+    first->GetSqlDataConn()->QueryValue(QStringLiteral("select count(*) from pg_stat_activity where datname "
+                                                       "= current_database() and usename = current_user"),
+                                        sessions);
     EXPECT_GE(sessions.toInt(), 2);
     QVariant logins;
-    other->GetSqlDataConn()->QueryValue(QStringLiteral("select count(distinct UserName) from LLoginLog"), logins);
+    other->GetSqlDataConn()->QueryValue(QStringLiteral("select count(distinct UserName) from LLoginLog"),
+                                        logins);
     EXPECT_EQ(logins.toInt(), 2);
     input::grabToPng(second.get(), QStringLiteral("server-book-second-window.png"));
     second.reset();

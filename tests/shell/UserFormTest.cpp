@@ -152,7 +152,8 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
     const HResult r = newUser(
         [&](TFmAccount &form) -> int {
             EXPECT_EQ(form.windowTitle(), QStringLiteral("账户"));
-            EXPECT_EQ(form.className(), serverBook() ? QStringLiteral("TFmMD5Account") : QStringLiteral("TFmAccount"));
+            EXPECT_EQ(form.className(),
+                      serverBook() ? QStringLiteral("TFmMD5Account") : QStringLiteral("TFmAccount"));
             EXPECT_EQ(form.EPassWord()->echoMode(), QLineEdit::Password);
             EXPECT_EQ(form.EPassWordConfim()->echoMode(), QLineEdit::Password);
             EXPECT_TRUE(form.EUserName()->isEnabled());
@@ -191,8 +192,8 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
             QMap<Guid, uint32_t> expected = gridMasks(form);
             for (uint32_t &m : expected)
                 m = 0;
-            for (const Guid &g : {GUID_InStoreRoomAuthority, GUID_OutStoreRoomAuthority, GUID_MoveWareAuthority,
-                                  GUID_AssemblyAuthority})
+            for (const Guid &g : {GUID_InStoreRoomAuthority, GUID_OutStoreRoomAuthority,
+                                  GUID_MoveWareAuthority, GUID_AssemblyAuthority})
                 expected[g] = 0x3F;
             EXPECT_EQ(gridMasks(form), expected);
 
@@ -208,7 +209,7 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
             form.DrawGrid1()->horizontalScrollBar()->setValue(0);
             QApplication::processEvents();
             EXPECT_TRUE(form.grab().save(input::shotPath(serverBook() ? QStringLiteral("userform-server.png")
-                                                               : QStringLiteral("userform.png"))));
+                                                                      : QStringLiteral("userform.png"))));
             form.BtOK()->click();
             return form.result();
         },
@@ -219,8 +220,9 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
 
     // The row holds a hash, never the typed text.
     const QString column = serverBook() ? QStringLiteral("MD5PassWrd") : QStringLiteral("PassWrd");
-    const QString stored = value(QStringLiteral("select %1 from Audit where IID=%2").arg(column, lit(created->GetID())))
-                               .toString();
+    const QString stored =
+        value(QStringLiteral("select %1 from Audit where IID=%2").arg(column, lit(created->GetID())))
+            .toString();
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains(QStringLiteral("Cang-9")));
 
@@ -248,7 +250,8 @@ TEST_P(UserFormTest, NameChecksAndContinue)
     };
     const Case cases[] = {
         {QString(), QStringLiteral("用户名 不能为空。\r\n\r\n提示:在本系统中,该项为必填项")},
-        {QStringLiteral("停用者"), QStringLiteral("用户名 不能重复。\r\n\r\n提示:系统发现该用户帐号(停用者)已存在")},
+        {QStringLiteral("停用者"),
+         QStringLiteral("用户名 不能重复。\r\n\r\n提示:系统发现该用户帐号(停用者)已存在")},
         {Admin, QStringLiteral("用户名 不能重复。\r\n\r\n提示:系统发现该用户帐号(Administrator)已存在")},
         {QStringLiteral("已删除"), QString()},
     };
@@ -350,7 +353,8 @@ TEST_P(UserFormTest, RightsThatWouldLockUserManagementAreRefused)
     // With the administrator and the logged-in user disabled meanwhile, the deputy is the last.
     exec(QStringLiteral("update Audit set Status=-1 where IID in (%1,%2)")
              .arg(lit(GUID_AdministratorAccount), lit(boss->GetID())));
-    takeUserRight(deputy, QStringLiteral("用户帐户 副经理 是最后一个可以管理用户的帐户,不能取消其管理用户的权限"));
+    takeUserRight(deputy,
+                  QStringLiteral("用户帐户 副经理 是最后一个可以管理用户的帐户,不能取消其管理用户的权限"));
     exec(QStringLiteral("update Audit set Status=0 where IID in (%1,%2)")
              .arg(lit(GUID_AdministratorAccount), lit(boss->GetID())));
 

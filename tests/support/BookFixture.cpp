@@ -70,14 +70,16 @@ QString NewBookDatabase()
     const QByteArray script = PostgresTemplate();
     // Test processes run in parallel: the template database is built once per server under a
     // lock, and every test copies it.
-    const QString tpl = QStringLiteral("zqtpl_")
-                        + QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex().left(12));
+    const QString tpl =
+        QStringLiteral("zqtpl_") +
+        QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex().left(12));
     const QString name = QStringLiteral("zqbook_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     auto c = make<TPgConnection>();
     c->SetLogin(admin);
     try {
         c->Execute(QStringLiteral("select pg_advisory_lock(72150011)"));
-        Ref<IRecordset> rs = c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(tpl));
+        Ref<IRecordset> rs =
+            c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(tpl));
         if (rs->Value(0).toLongLong() == 0) {
             QString error;
             if (!TMsSqlAccountBookElement::CreateBookDatabase(admin, tpl, error, script)) {

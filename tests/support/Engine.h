@@ -14,6 +14,9 @@ enum class Engine { Sqlite, Postgres };
 std::string EngineName(const testing::TestParamInfo<Engine> &info);
 std::string BookKindName(const testing::TestParamInfo<Engine> &info);
 
-inline auto BothEngines() { return testing::Values(Engine::Sqlite, Engine::Postgres); }
+inline auto BothEngines()
+{
+    return testing::Values(Engine::Sqlite, Engine::Postgres);
+}
 
 } // namespace zq::test

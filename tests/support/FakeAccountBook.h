@@ -27,7 +27,7 @@ public:
     QString GetVersion() override { return {}; }
     QString GetAccountBookAddress() override { return {}; }
     bool Connect(IProgressTaskCallback *progress) override { return false; }
-    void WriteVisitRecord() override {  }
+    void WriteVisitRecord() override {}
     TDateTime GetBusinessDate() override { return {}; }
     Ref<ISqlDataConn> GetSqlDataConn() override { return {}; }
     TSqlEngine GetSqlEngine() override { return TSqlEngine::File; }
@@ -45,11 +45,14 @@ public:
     QString GetNewLogSQL(const Guid &documentId) override { return {}; }
     QString GetRecheckLogSQL(const Guid &documentId) override { return {}; }
     QString GetInvalidLogSQL(const Guid &documentId, int unused) override { return {}; }
-    void UpdateOnlineStatus() override {  }
-    void Close() override {  }
-    HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) override { return E_NOTIMPL; }
-    void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override {  }
-    void Logout() override {  }
+    void UpdateOnlineStatus() override {}
+    void Close() override {}
+    HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) override
+    {
+        return E_NOTIMPL;
+    }
+    void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override {}
+    void Logout() override {}
     Guid GetSessionID() override { return {}; }
     Ref<IInterface> CreateAuthoritySet(const QString &rightsXml) override { return {}; }
     Ref<IInterface> LoadMyCompany() override { return {}; }
@@ -68,8 +71,13 @@ public:
     int GetPrintHeaderHeight() override { return 0; }
     bool IsSessionMarked(const Guid &guid) override { return false; }
     bool AddSessionMark(const Guid &guid, bool value) override { return false; }
-    void RemoveSessionMark(const Guid &guid) override {  }
-    Ref<IInterfaceList> GetAttachedList() override { if (!attached) attached = newInterfaceList(); return attached; }
+    void RemoveSessionMark(const Guid &guid) override {}
+    Ref<IInterfaceList> GetAttachedList() override
+    {
+        if (!attached)
+            attached = newInterfaceList();
+        return attached;
+    }
 
     Guid id = Guid::create();
     Ref<IDbConnection> connection = make<FakeConnection>();

@@ -1,8 +1,8 @@
 #pragma once
 // The fakes the tests share: users (fixed, scripted, with a rights list), the own company, the
 // program and account-book host that record what they are asked, a progress callback and a
-// list view that record their calls, a list row of fixed texts. Parts and business units held in memory are with the
-// document-line fixture; a book that answers nothing is FakeAccountBook.h.
+// list view that record their calls, a list row of fixed texts. Parts and business units held in memory are
+// with the document-line fixture; a book that answers nothing is FakeAccountBook.h.
 #include <deque>
 #include <optional>
 
@@ -288,7 +288,9 @@ class FakeRow : public TInterfacedObject, public IListItemEx
 {
     ZQ_INTERFACES(TInterfacedObject, IListItemEx)
 public:
-    FakeRow(QStringList captions, QVariantList values) : captions(std::move(captions)), values(std::move(values)) {}
+    FakeRow(QStringList captions, QVariantList values)
+        : captions(std::move(captions)), values(std::move(values))
+    {}
     Guid GetID() override { return id; }
     int GetColCount() override { return int(captions.size()); }
     QString GetColCaption(int c) override { return captions.value(c); }

@@ -13,7 +13,8 @@
 
 namespace input {
 
-inline void keyClick(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = {})
+inline void keyClick(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                     const QString &text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(w, &press);
@@ -32,7 +33,8 @@ inline void keyClicks(QWidget *w, const QString &text)
     }
 }
 
-inline void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at)
+inline void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers mods,
+                  QPoint at)
 {
     const QPointF local(at);
     QMouseEvent e(type, local, w->mapToGlobal(local), button,

@@ -16,7 +16,8 @@ void LinesTest::TearDown()
     SetWareSetServices({});
 }
 
-Ref<TTestWare> LinesTest::newWare(const QString &code, Currency inPrice, Currency outPrice, const QString &barCode)
+Ref<TTestWare> LinesTest::newWare(const QString &code, Currency inPrice, Currency outPrice,
+                                  const QString &barCode)
 {
     auto w = make<TTestWare>();
     w->SetAccountBook(book.get());
@@ -53,14 +54,16 @@ void TradeBookTest::SetUp()
     partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
     partC = newWare(QStringLiteral("C-3"), Currency(6), Currency(11));
     room = newRoom(QStringLiteral("一号库"));
-    saveTradeDoc<TInStoreRoomElement>(vsPosted, room, partner,
-                                      {{partA->GetID(), Currency(2), Currency(8)},
-                                       {partB->GetID(), Currency(3), *Currency::parse(QStringLiteral("4.5"))}});
+    saveTradeDoc<TInStoreRoomElement>(
+        vsPosted, room, partner,
+        {{partA->GetID(), Currency(2), Currency(8)},
+         {partB->GetID(), Currency(3), *Currency::parse(QStringLiteral("4.5"))}});
     saveTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, {{partA->GetID(), Currency(2), Currency(11)}});
-    issuePath =
-        saveTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner, {{partA->GetID(), Currency(1), Currency(15)}});
+    issuePath = saveTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner,
+                                                   {{partA->GetID(), Currency(1), Currency(15)}});
     saveTradeDoc<TInStoreRoomElement>(vsDraft, room, partner, {{partA->GetID(), Currency(50), Currency(1)}});
-    saveTradeDoc<TOutStoreRoomElement>(vsInvalidPosted, room, partner, {{partB->GetID(), Currency(3), Currency(9)}});
+    saveTradeDoc<TOutStoreRoomElement>(vsInvalidPosted, room, partner,
+                                       {{partB->GetID(), Currency(3), Currency(9)}});
 }
 
 } // namespace zq::test

@@ -131,7 +131,9 @@ class FakeOrgan : public TInterfacedObject, public IOrganElement
 {
     ZQ_INTERFACES(TInterfacedObject, IOrganElement)
 public:
-    explicit FakeOrgan(int type, const QString &caption = QStringLiteral("东风车队")) : type(type), caption(caption) {}
+    explicit FakeOrgan(int type, const QString &caption = QStringLiteral("东风车队"))
+        : type(type), caption(caption)
+    {}
     Guid GetID() override { return id; }
     QString GetCaption() override { return caption; }
     QString GetHint() override { return {}; }
@@ -174,7 +176,10 @@ public:
         wares.insert(id, ware);
         return ware;
     }
-    Ref<IWareElement> GetWareBySerialCode(const QString &code) override { return byColumn("SerialCode", code); }
+    Ref<IWareElement> GetWareBySerialCode(const QString &code) override
+    {
+        return byColumn("SerialCode", code);
+    }
     Ref<IWareElement> GetWareByBarCode(const QString &code) override { return byColumn("BarCode", code); }
     void Logout() override
     {
@@ -201,10 +206,14 @@ protected:
     LinesTest() { fileName = QStringLiteral("lines.zdb"); }
     void SetUp() override;
     void TearDown() override;
-    Ref<IAdoAccountBookElement> openBook() override { return OpenProductBook<LinesBook>(GetParam(), dataFile, database); }
+    Ref<IAdoAccountBookElement> openBook() override
+    {
+        return OpenProductBook<LinesBook>(GetParam(), dataFile, database);
+    }
 
     IZqAccountBookElement *zq() { return query<IZqAccountBookElement>(book).get(); }
-    Ref<TTestWare> newWare(const QString &code, Currency inPrice, Currency outPrice, const QString &barCode = {});
+    Ref<TTestWare> newWare(const QString &code, Currency inPrice, Currency outPrice,
+                           const QString &barCode = {});
     void run(const QString &batch) { ASSERT_EQ(conn->ExecuteBatch(batch), S_OK) << batch.toStdString(); }
     using Entries = QList<std::tuple<Guid, Currency, Currency>>;
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
@@ -240,13 +249,15 @@ protected:
         return d;
     }
     // The same; returns the document's path.
-    template <class T> QString saveTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries)
+    template <class T>
+    QString saveTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries)
     {
         return newTradeDoc<T>(status, room, partner, entries)->GetHref();
     }
 
     // The list loaded from the book; its rows by the text in keyColumn, and the IDs of all rows.
-    template <class L> QHash<QString, Ref<IListItemEx>> loadRows(L *list, int keyColumn, QSet<Guid> *ids = nullptr)
+    template <class L>
+    QHash<QString, Ref<IListItemEx>> loadRows(L *list, int keyColumn, QSet<Guid> *ids = nullptr)
     {
         list->SetAccountBook(book.get());
         EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);

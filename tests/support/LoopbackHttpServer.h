@@ -33,7 +33,7 @@ public:
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;         // wait this long before answering
+        int delayMs = 0;          // wait this long before answering
         bool neverAnswer = false; // keep the connection open without a word
         int chunkSize = 0;        // > 0: send the body in pieces of this size ...
         int chunkDelayMs = 0;     // ... this far apart

@@ -42,19 +42,21 @@ Ref<TWareElement> MasterDataTest::newWare(const QString &name, Currency inPrice,
 void MasterDataTest::stockIn(const Guid &ware, const Guid &room, double amount, Currency price,
                              const TDateTime &d, int seconds, const Guid &provider)
 {
-    exec(QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,"
-                        "EstablishTime) values (%1,'',%2,%3,%4,%5,%6,%7,%8)")
-             .arg(lit(Guid::create()), lit(ware), QString::number(amount), CurrToStr(price), lit(room), lit(provider),
-                  dt(d), dt(d.addDays(seconds / 86400.0))));
+    exec(QStringLiteral(
+             "insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,"
+             "EstablishTime) values (%1,'',%2,%3,%4,%5,%6,%7,%8)")
+             .arg(lit(Guid::create()), lit(ware), QString::number(amount), CurrToStr(price), lit(room),
+                  lit(provider), dt(d), dt(d.addDays(seconds / 86400.0))));
 }
 
 void MasterDataTest::stockOut(const Guid &ware, const Guid &room, double amount, Currency price,
                               const TDateTime &d, int seconds, const Guid &customer)
 {
-    exec(QStringLiteral("insert into RWareOut(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,"
-                        "EstablishTime) values (%1,'',%2,%3,%4,%5,%6,%7,%8)")
-             .arg(lit(Guid::create()), lit(ware), QString::number(amount), CurrToStr(price), lit(room), lit(customer),
-                  dt(d), dt(d.addDays(seconds / 86400.0))));
+    exec(QStringLiteral(
+             "insert into RWareOut(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,"
+             "EstablishTime) values (%1,'',%2,%3,%4,%5,%6,%7,%8)")
+             .arg(lit(Guid::create()), lit(ware), QString::number(amount), CurrToStr(price), lit(room),
+                  lit(customer), dt(d), dt(d.addDays(seconds / 86400.0))));
 }
 
 } // namespace zq::test

@@ -31,7 +31,10 @@ class MasterDataTest : public ProductBookTest
 protected:
     void SetUp() override;
     void TearDown() override;
-    Ref<IAdoAccountBookElement> openBook() override { return OpenProductBook<MdBook>(GetParam(), dataFile, database); }
+    Ref<IAdoAccountBookElement> openBook() override
+    {
+        return OpenProductBook<MdBook>(GetParam(), dataFile, database);
+    }
 
     void setBusinessDate(const TDateTime &date);
 

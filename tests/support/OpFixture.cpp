@@ -45,10 +45,11 @@ void TSampleRecord::SetFieldValue(int column, const QVariant &v)
 
 QString TSampleRecord::GetInsertSQL()
 {
-    return Format(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
-                                 "SerialCode) values (%s,%d,%s,%s,%s,%s,%s);"),
-                  {GuidToSQL(GetID()), Status, QuoteStr(Comments), DateTimeToSQL(EstablishTime),
-                   DateTimeToSQL(TDateTime::now()), QuoteStr(Name), QuoteStr(Code)});
+    return Format(
+        QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
+                       "SerialCode) values (%s,%d,%s,%s,%s,%s,%s);"),
+        {GuidToSQL(GetID()), Status, QuoteStr(Comments), DateTimeToSQL(EstablishTime),
+         DateTimeToSQL(TDateTime::now()), QuoteStr(Name), QuoteStr(Code)});
 }
 
 QString TSampleRecord::GetUpdateSQL()
@@ -61,9 +62,10 @@ QString TSampleRecord::GetUpdateSQL()
 
 QString TSampleRecord::GetSelectSQL()
 {
-    return Format(QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
-                                 "from ESample where IID=%s"),
-                  {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                       "from ESample where IID=%s"),
+        {GuidToSQL(GetID())});
 }
 
 QString TSampleRecord::GetUnchangedCountSQL()
@@ -126,31 +128,36 @@ void TSampleDoc::SetFieldValue(int column, const QVariant &value)
 
 QString TSampleDoc::GetInsertSQL()
 {
-    return Format(QStringLiteral("insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,"
-                                 "Amount) values (%s,%d,%s,%s,%s,%s,%s,%d);"),
-                  {GuidToSQL(GetID()), Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-                   DateTimeToSQL(EstablishTime), now(), Amount});
+    return Format(
+        QStringLiteral("insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,"
+                       "Amount) values (%s,%d,%s,%s,%s,%s,%s,%d);"),
+        {GuidToSQL(GetID()), Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
+         DateTimeToSQL(EstablishTime), now(), Amount});
 }
 
 QString TSampleDoc::GetUpdateSQL()
 {
     if (breakUpdate)
-        return Format(QStringLiteral("update VSample set NoSuchColumn=1 where IID=%s;"), {GuidToSQL(GetID())});
-    return Format(QStringLiteral("update VSample set Status=%d,Comments=%s,SN=%s,VrDate=%s,Amount=%d,ModifiedTime=%s "
-                                 "where IID=%s;"),
-                  {Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), Amount, now(),
-                   GuidToSQL(GetID())});
+        return Format(QStringLiteral("update VSample set NoSuchColumn=1 where IID=%s;"),
+                      {GuidToSQL(GetID())});
+    return Format(
+        QStringLiteral("update VSample set Status=%d,Comments=%s,SN=%s,VrDate=%s,Amount=%d,ModifiedTime=%s "
+                       "where IID=%s;"),
+        {Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), Amount, now(), GuidToSQL(GetID())});
 }
 
 QString TSampleDoc::GetRedSQL()
 {
     const Guid copy = Guid::create();
     return JoinStatements(
-        {Format(QStringLiteral("update VSample set ModifiedTime=%s,Status=-3 where IID=%s and Status in (0,1);"),
-                {now(), GuidToSQL(GetID())}),
-         Format(QStringLiteral("insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount) "
-                               "values (%s,-4,%s,%s,%s,%s,%s,%d);"),
-                {GuidToSQL(copy), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), now(), now(), -Amount}),
+        {Format(
+             QStringLiteral("update VSample set ModifiedTime=%s,Status=-3 where IID=%s and Status in (0,1);"),
+             {now(), GuidToSQL(GetID())}),
+         Format(QStringLiteral(
+                    "insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount) "
+                    "values (%s,-4,%s,%s,%s,%s,%s,%d);"),
+                {GuidToSQL(copy), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), now(), now(),
+                 -Amount}),
          GetAccountBook()->GetNewLogSQL(copy)});
 }
 
@@ -178,16 +185,18 @@ QString TSampleDoc::GetRecheckSQL()
 {
     if (Status != 0)
         return {};
-    return Format(QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
-                  {GuidToSQL(GetID()), 1, now(), 0});
+    return Format(
+        QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
+        {GuidToSQL(GetID()), 1, now(), 0});
 }
 
 QString TSampleDoc::GetUncheckSQL()
 {
     if (Status != 1)
         return {};
-    return Format(QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
-                  {GuidToSQL(GetID()), 0, now(), 1});
+    return Format(
+        QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
+        {GuidToSQL(GetID()), 0, now(), 1});
 }
 
 QString TSampleDoc::GetUnchangedCountSQL()
@@ -203,7 +212,8 @@ const char *kSampleTables[] = {
     "CREATE TABLE ESample (IID CHAR(38) NOT NULL PRIMARY KEY, Status INTEGER DEFAULT 0, Comments TEXT, "
     "EstablishTime DATETIME, ModifiedTime DATETIME, SampleName TEXT, SerialCode TEXT)",
     "CREATE TABLE RSampleUse (SampleIID CHAR(38))",
-    "CREATE TABLE VSample (IID CHAR(38) NOT NULL PRIMARY KEY, Status INTEGER NOT NULL DEFAULT 0, Comments TEXT, "
+    "CREATE TABLE VSample (IID CHAR(38) NOT NULL PRIMARY KEY, Status INTEGER NOT NULL DEFAULT 0, Comments "
+    "TEXT, "
     "SN TEXT, VrDate DATETIME, EstablishTime DATETIME, ModifiedTime DATETIME, Amount INTEGER DEFAULT 0)",
 };
 
@@ -213,7 +223,8 @@ const char *kSampleTablesPg[] = {
     "EstablishTime timestamp(3) DEFAULT LOCALTIMESTAMP, ModifiedTime timestamp(3) DEFAULT LOCALTIMESTAMP, "
     "SampleName text, SerialCode text)",
     "CREATE TABLE RSampleUse (SampleIID CHAR(38))",
-    "CREATE TABLE VSample (IID CHAR(38) NOT NULL PRIMARY KEY, Status integer NOT NULL DEFAULT 0, Comments text, "
+    "CREATE TABLE VSample (IID CHAR(38) NOT NULL PRIMARY KEY, Status integer NOT NULL DEFAULT 0, Comments "
+    "text, "
     "SN text, VrDate timestamp(3), EstablishTime timestamp(3) DEFAULT LOCALTIMESTAMP, "
     "ModifiedTime timestamp(3) DEFAULT LOCALTIMESTAMP, Amount integer DEFAULT 0)",
 };

@@ -45,7 +45,8 @@ static QString foldRadicals(QString text)
 QStringList PdfPageTexts(const QString &file)
 {
     QStringList pages =
-        foldRadicals(QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})))
+        foldRadicals(QString::fromUtf8(run(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-layout"), file, QStringLiteral("-")})))
             .split(QChar(u'\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
@@ -54,9 +55,9 @@ QStringList PdfPageTexts(const QString &file)
 
 QList<PdfWord> PdfWords(const QString &file, int page)
 {
-    const QByteArray xml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                                            QStringLiteral("-l"), QString::number(page), file,
-                                                            QStringLiteral("-")});
+    const QByteArray xml = run(QStringLiteral("pdftotext"),
+                               {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
     QList<PdfWord> words;
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
@@ -72,9 +73,9 @@ QList<PdfWord> PdfWords(const QString &file, int page)
 
 QString PdfPagePng(const QString &file, int page, const QString &pngBase, int dpi)
 {
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-singlefile"), file, pngBase});
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                     QString::number(page), QStringLiteral("-singlefile"), file, pngBase});
     const QString png = pngBase + QStringLiteral(".png");
     return QFile::exists(png) ? png : QString();
 }

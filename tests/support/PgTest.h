@@ -12,11 +12,11 @@ QString pgConnInfo();
 
 // Skips the current test when no server runs outside CTest and CI; fails it under either,
 // since there the run starts the server itself.
-#define ZQ_REQUIRE_PG()                                                                          \
-    do {                                                                                         \
-        if (::zq::test::pgConnInfo().isEmpty()) {                                                \
-            if (qEnvironmentVariableIsSet("CI") || qEnvironmentVariableIsSet("ZQ_PG_INFO"))      \
-                FAIL() << "no PostgreSQL test server (ZQ_PG_INFO)";                              \
-            GTEST_SKIP() << "no PostgreSQL test server; run through ctest";                      \
-        }                                                                                        \
+#define ZQ_REQUIRE_PG()                                                                                      \
+    do {                                                                                                     \
+        if (::zq::test::pgConnInfo().isEmpty()) {                                                            \
+            if (qEnvironmentVariableIsSet("CI") || qEnvironmentVariableIsSet("ZQ_PG_INFO"))                  \
+                FAIL() << "no PostgreSQL test server (ZQ_PG_INFO)";                                          \
+            GTEST_SKIP() << "no PostgreSQL test server; run through ctest";                                  \
+        }                                                                                                    \
     } while (0)

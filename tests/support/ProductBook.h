@@ -40,7 +40,10 @@ protected:
     void TearDown() override;
 
     // A new book object over this test's data; the fixtures answer books of their own class.
-    virtual Ref<IAdoAccountBookElement> openBook() { return OpenProductBook<PlainBook>(GetParam(), dataFile, database); }
+    virtual Ref<IAdoAccountBookElement> openBook()
+    {
+        return OpenProductBook<PlainBook>(GetParam(), dataFile, database);
+    }
     // A second session on the same data (another operator), logged in as the same user.
     Ref<IAdoAccountBookElement> openAnother();
 
@@ -60,7 +63,7 @@ protected:
     QTemporaryDir dir;
     QString fileName = QStringLiteral("配件 book.zdb"); // of the file engine's data, in dir
     QString dataFile;                                   // the file engine's data
-    QString database; // the server engine's database
+    QString database;                                   // the server engine's database
     Ref<IAdoAccountBookElement> book;
     Ref<ISqlDataConn> conn;
     Ref<ScriptedUser> user;

@@ -9,15 +9,14 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-
 namespace zq::test {
 
 namespace {
 
 [[noreturn]] void fail(const QString &what, const QString &sql = {})
 {
-    throw std::runtime_error((what + (sql.isEmpty() ? QString() : QStringLiteral("\n-- in: ") + sql.left(300)))
-                                 .toStdString());
+    throw std::runtime_error(
+        (what + (sql.isEmpty() ? QString() : QStringLiteral("\n-- in: ") + sql.left(300))).toStdString());
 }
 
 PGconn *pgConnect(const QString &connInfo)
@@ -87,7 +86,9 @@ SchemaDb::~SchemaDb()
         try {
             PGconn *admin = pgConnect(m_adminConnInfo);
             PQclear(PQexec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                                      .arg(m_dbName).toUtf8().constData()));
+                                      .arg(m_dbName)
+                                      .toUtf8()
+                                      .constData()));
             PQfinish(admin);
         } catch (...) {
         }

@@ -27,7 +27,10 @@ public:
     ~SchemaDb();
 
     Engine engine() const { return m_engine; }
-    QString name() const { return m_engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg"); }
+    QString name() const
+    {
+        return m_engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg");
+    }
 
     // The template script of this engine, read from kestromaui.rcc.
     static QString templateScript(Engine engine);

@@ -27,7 +27,10 @@ protected:
     // A new user saved through its element; rights as a mask of the users item (others 0).
     Ref<TAccountElement> addUser(const QString &name, const QString &password, uint32_t usersMask = 0,
                                  int status = 0);
-    Ref<TAccountElement> element(IAccountElement *user) { return Ref<TAccountElement>(static_cast<TAccountElement *>(user)); }
+    Ref<TAccountElement> element(IAccountElement *user)
+    {
+        return Ref<TAccountElement>(static_cast<TAccountElement *>(user));
+    }
 
     QVariant value(const QString &sql);
     void exec(const QString &sql);

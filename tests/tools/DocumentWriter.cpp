@@ -2,7 +2,8 @@
 // rows and a generated payment, half of them saved as drafts first, as a user at another desk
 // would. Prints the failure and exits non-zero when any posting fails.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
-//   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in ZQ_WRITER_PASSWORD)
+//   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
+//   ZQ_WRITER_PASSWORD)
 #include <cstdio>
 
 #include <QCoreApplication>

@@ -69,12 +69,14 @@ struct ISqlDataConn : IDataConn
     virtual QString DateTimeToSQL(const TDateTime &value) = 0;
     virtual QString BoolToSQL(bool value) = 0;
     // The earlier of the two dates always comes first.
-    virtual QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second) = 0;
+    virtual QString BetweenDatesSQL(const QString &column, const TDateTime &first,
+                                    const TDateTime &second) = 0;
     virtual QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                                 const QString &elseText) = 0;
     // One GUID a line; lines that are no GUID are skipped. Answers the number written.
     virtual int GuidListToSQL(const QString &lines, QString &list) = 0;
-    virtual QString BuildInsertSQL(const QString &table, const QStringList &names, const QStringList &values) = 0;
+    virtual QString BuildInsertSQL(const QString &table, const QStringList &names,
+                                   const QStringList &values) = 0;
     virtual QString BuildUpdateSQL(const QString &table, const QStringList &names, const QStringList &values,
                                    const QString &condition) = 0;
     // Throws SqlError.
@@ -121,7 +123,8 @@ struct IAdoAccountBookElement : IAccountBookElement
     virtual void UpdateOnlineStatus() = 0;
     virtual void Close() = 0;
     // 0 and the user when name and password are accepted; non-zero and null otherwise.
-    virtual HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) = 0;
+    virtual HResult CheckLogin(const QString &userName, const QString &password,
+                               Ref<IAccountElement> &user) = 0;
     virtual void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) = 0;
     virtual void Logout() = 0;
     virtual Guid GetSessionID() = 0;

@@ -17,16 +17,16 @@ bool isDigitOrPoint(QChar c)
 }
 
 enum OpClass {
-    OpAdd,    // + -
-    OpMul,    // * /
-    OpOpen,   // (
-    OpClose,  // )
-    OpEnd,    // #
-    OpCmp,    // > < >= <= = <>
-    OpAnd,    // &
-    OpColon,  // :
-    OpComma,  // ,
-    OpMax,    // max(
+    OpAdd,   // + -
+    OpMul,   // * /
+    OpOpen,  // (
+    OpClose, // )
+    OpEnd,   // #
+    OpCmp,   // > < >= <= = <>
+    OpAnd,   // &
+    OpColon, // :
+    OpComma, // ,
+    OpMax,   // max(
     OpNone
 };
 

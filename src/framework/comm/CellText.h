@@ -7,10 +7,10 @@ namespace zq {
 // Display flags that every row, cell set and grid gives per cell, combined by OR.
 using CellFlags = int;
 
-inline constexpr CellFlags cfFixedWidth = 0x1;       // printing keeps the measured width
+inline constexpr CellFlags cfFixedWidth = 0x1; // printing keeps the measured width
 inline constexpr CellFlags cfRedText = 0x10;
-inline constexpr CellFlags cfGrayText = 0x20;        // rows of disabled records
-inline constexpr CellFlags cfAlignLeft = 0x100;      // alignment when printed
+inline constexpr CellFlags cfGrayText = 0x20;   // rows of disabled records
+inline constexpr CellFlags cfAlignLeft = 0x100; // alignment when printed
 inline constexpr CellFlags cfAlignCenter = 0x200;
 inline constexpr CellFlags cfAlignRight = 0x400;
 inline constexpr CellFlags cfMarked = 0x1000;        // highlight zigzag under the text (grid)

@@ -12,12 +12,28 @@ struct FormatNames
     FormatNames()
     {
         static const QPair<const char *, int> fixed[] = {
-            {"Text", 1},           {"Bitmap", 2},        {"MetafilePict", 3},   {"Sylk", 4},
-            {"Dif", 5},            {"Tiff", 6},          {"OemText", 7},        {"DIB", 8},
-            {"Palette", 9},        {"PenData", 10},      {"Riff", 11},          {"Wave", 12},
-            {"UnicodeText", 13},   {"EnhMetafile", 14},  {"HDrop", 15},         {"Locale", 16},
-            {"Max", 17},           {"OwnerDisplay", 128}, {"DspText", 129},     {"DspBitmap", 130},
-            {"DspMetafilePict", 131}, {"DspEnhMetafile", 142},
+            {"Text", 1},
+            {"Bitmap", 2},
+            {"MetafilePict", 3},
+            {"Sylk", 4},
+            {"Dif", 5},
+            {"Tiff", 6},
+            {"OemText", 7},
+            {"DIB", 8},
+            {"Palette", 9},
+            {"PenData", 10},
+            {"Riff", 11},
+            {"Wave", 12},
+            {"UnicodeText", 13},
+            {"EnhMetafile", 14},
+            {"HDrop", 15},
+            {"Locale", 16},
+            {"Max", 17},
+            {"OwnerDisplay", 128},
+            {"DspText", 129},
+            {"DspBitmap", 130},
+            {"DspMetafilePict", 131},
+            {"DspEnhMetafile", 142},
         };
         for (const auto &f : fixed)
             names.append({QString::fromLatin1(f.first), f.second});
@@ -47,11 +63,28 @@ int RegisterClipFormat(const QString &name)
 void RegisterClipboardFormats()
 {
     static const char *const names[] = {
-        kHtmlFormat, "Screen Picture EMF", "Rich Text Format", "Rich Text Format Without Objects",
-        "RichEdit Text and Objects", kCsvFormat, "UniformResourceLocator", "Netscape Bookmark",
-        "FileName", "PrinterFriendlyName", "FileNameMap", "Object Descriptor", "Embedded Object",
-        "Link Source Descriptor", "Link Source", "Shell scrap object", "Preferred DropEffect",
-        "Shell IDList Array", "Shell Object Offsets", "FileGroupDescriptor", "FileContents", "Icon",
+        kHtmlFormat,
+        "Screen Picture EMF",
+        "Rich Text Format",
+        "Rich Text Format Without Objects",
+        "RichEdit Text and Objects",
+        kCsvFormat,
+        "UniformResourceLocator",
+        "Netscape Bookmark",
+        "FileName",
+        "PrinterFriendlyName",
+        "FileNameMap",
+        "Object Descriptor",
+        "Embedded Object",
+        "Link Source Descriptor",
+        "Link Source",
+        "Shell scrap object",
+        "Preferred DropEffect",
+        "Shell IDList Array",
+        "Shell Object Offsets",
+        "FileGroupDescriptor",
+        "FileContents",
+        "Icon",
         kInterfaceListFormat,
     };
     for (const char *n : names)

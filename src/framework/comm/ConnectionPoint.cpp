@@ -4,8 +4,7 @@ namespace zq {
 
 TUIConnectionPoint::TUIConnectionPoint(TGUIDs accepted)
     : accepted_(std::move(accepted)), sinks_(newInterfaceList())
-{
-}
+{}
 
 HResult TUIConnectionPoint::Unadvise(IInterface *sink)
 {

@@ -42,8 +42,8 @@ QString DbErrorReason(TDbErrorKind kind);
 QString LastDbErrorDetails();
 
 // The wait behind another writer or a locked row: called now and then with the milliseconds waited
-// so far (the caller sleeps or polls in between), answers false to give up. The default shows the program's progress window with its
-// cancel button after a short while.
+// so far (the caller sleeps or polls in between), answers false to give up. The default shows the program's
+// progress window with its cancel button after a short while.
 struct TDbWait
 {
     virtual ~TDbWait() = default;

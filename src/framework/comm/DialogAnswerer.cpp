@@ -44,8 +44,8 @@ bool TScriptedAnswerer::AnswerInputQuery(const QString &caption, const QString &
     return true;
 }
 
-bool TScriptedAnswerer::AnswerSelection(IInterface *, const QString &searchText, bool multiple, IInterfaceList *,
-                                        Ref<IInterfaceList> &chosen)
+bool TScriptedAnswerer::AnswerSelection(IInterface *, const QString &searchText, bool multiple,
+                                        IInterfaceList *, Ref<IInterfaceList> &chosen)
 {
     Asked.append({QStringLiteral("Select"), searchText, QString(), 0, multiple});
     chosen = nullptr;

@@ -54,7 +54,8 @@ public:
     void QueueSelection(const Ref<IInterfaceList> &chosen) { selections_.push_back(chosen); }
 
     bool AnswerMessageBox(const QString &text, const QString &caption, int flags, int &result) override;
-    bool AnswerInputQuery(const QString &caption, const QString &prompt, QString &value, bool &accepted) override;
+    bool AnswerInputQuery(const QString &caption, const QString &prompt, QString &value,
+                          bool &accepted) override;
     bool AnswerSelection(IInterface *source, const QString &searchText, bool multiple, IInterfaceList *hits,
                          Ref<IInterfaceList> &chosen) override;
 

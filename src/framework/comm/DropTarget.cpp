@@ -10,7 +10,8 @@
 
 namespace zq {
 
-TControlDropTargetBase::TControlDropTargetBase(QAbstractItemView *view, TElementOfIndex elementOf, TTickSource ticks)
+TControlDropTargetBase::TControlDropTargetBase(QAbstractItemView *view, TElementOfIndex elementOf,
+                                               TTickSource ticks)
     : QObject(view), view_(view), elementOf_(std::move(elementOf)),
       ticks_(ticks ? std::move(ticks) : TTickSource(&GetTickCount))
 {
@@ -84,18 +85,18 @@ Ref<IDropAble> TControlDropTargetBase::dropAbleAt(const QModelIndex &index) cons
 
 // ---- Tree -------------------------------------------------------------------------------------
 
-TTreeViewControlDropTarget::TTreeViewControlDropTarget(QTreeView *tree, TElementOfIndex elementOf, TTickSource ticks)
+TTreeViewControlDropTarget::TTreeViewControlDropTarget(QTreeView *tree, TElementOfIndex elementOf,
+                                                       TTickSource ticks)
     : TControlDropTargetBase(tree, std::move(elementOf), std::move(ticks)), tree_(tree)
-{
-}
+{}
 
 int TTreeViewControlDropTarget::dragOver(QDragMoveEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = tree_->indexAt(pos);
     const uint32_t now = ticks_();
-    if (index.isValid() && index == QModelIndex(dropTarget_) && tree_->model()->hasChildren(index)
-        && !tree_->isExpanded(index)) {
+    if (index.isValid() && index == QModelIndex(dropTarget_) && tree_->model()->hasChildren(index) &&
+        !tree_->isExpanded(index)) {
         if (now - expandTick_ > ExpandDelay) {
             tree_->expand(index);
             expandTick_ = now;
@@ -133,8 +134,7 @@ HResult TTreeViewControlDropTarget::drop(QDropEvent *event)
 TListViewControlDropTarget::TListViewControlDropTarget(QAbstractItemView *list, TElementOfIndex elementOf,
                                                        TTickSource ticks)
     : TControlDropTargetBase(list, std::move(elementOf), std::move(ticks))
-{
-}
+{}
 
 void TListViewControlDropTarget::setHighlighted(int row)
 {
@@ -158,7 +158,10 @@ int TListViewControlDropTarget::dragOver(QDragMoveEvent *event)
     return effect;
 }
 
-void TListViewControlDropTarget::dragLeave() { setHighlighted(-1); }
+void TListViewControlDropTarget::dragLeave()
+{
+    setHighlighted(-1);
+}
 
 HResult TListViewControlDropTarget::drop(QDropEvent *event)
 {

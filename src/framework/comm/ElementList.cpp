@@ -6,8 +6,8 @@
 
 namespace zq {
 
-HResult SearchDocuments(IInterfaceList *managers, const QString &text, bool fuzzy, IProgressTaskCallback *progress,
-                        Ref<IInterfaceList> &results)
+HResult SearchDocuments(IInterfaceList *managers, const QString &text, bool fuzzy,
+                        IProgressTaskCallback *progress, Ref<IInterfaceList> &results)
 {
     results = newInterfaceList();
     if (progress)
@@ -68,11 +68,12 @@ HResult ElementListToHtmlTable(IInterfaceList *list, QString &html)
         if (!child)
             continue;
         // Captions and hints may be record data.
-        rows += QStringLiteral("<TR>                    <TD><A title=\"%1\" href=\"Vantis:%2\"><img border=\"0\" "
-                               "src=\"%3\">%4</A></TD>             <TD>%5</TD>           ")
-                    .arg(child->GetHint().toHtmlEscaped(), child->GetHref().toHtmlEscaped(),
-                         child->GetImageURL().toHtmlEscaped(), child->GetCaption().toHtmlEscaped(),
-                         child->GetTypeCaption().toHtmlEscaped());
+        rows +=
+            QStringLiteral("<TR>                    <TD><A title=\"%1\" href=\"Vantis:%2\"><img border=\"0\" "
+                           "src=\"%3\">%4</A></TD>             <TD>%5</TD>           ")
+                .arg(child->GetHint().toHtmlEscaped(), child->GetHref().toHtmlEscaped(),
+                     child->GetImageURL().toHtmlEscaped(), child->GetCaption().toHtmlEscaped(),
+                     child->GetTypeCaption().toHtmlEscaped());
     }
     html = QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
                           "width=\"100%\"><TR>                    <td class=\"th\">标题</td>     <td "

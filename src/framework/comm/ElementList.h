@@ -14,8 +14,8 @@ struct TStringObject
 // Searches every manager that offers ISearchAble and appends the hits in order; managers without
 // it are skipped. The progress task ("搜索单据") is reported at most every 100 ms; a cancel stops
 // the search with the hits found so far. Answers 0.
-HResult SearchDocuments(IInterfaceList *managers, const QString &text, bool fuzzy, IProgressTaskCallback *progress,
-                        Ref<IInterfaceList> &results);
+HResult SearchDocuments(IInterfaceList *managers, const QString &text, bool fuzzy,
+                        IProgressTaskCallback *progress, Ref<IInterfaceList> &results);
 
 // One line per child: its caption with its IElement, or "未知" with the child itself.
 void CollectionToStrings(ICollection *collection, QList<TStringObject> &strings);

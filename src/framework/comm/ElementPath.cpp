@@ -16,7 +16,10 @@ QString FoldersPath(const QString &parentPath, const Guid &child)
     return QStringLiteral("%1.folders[%2]").arg(parentPath, child.toString());
 }
 
-QString ElementLink(const QString &path) { return ElementLinkScheme + path; }
+QString ElementLink(const QString &path)
+{
+    return ElementLinkScheme + path;
+}
 
 std::optional<QString> PathFromElementLink(const QString &url)
 {

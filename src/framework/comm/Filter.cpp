@@ -82,7 +82,8 @@ std::optional<int> variantCompare(const QVariant &a, const QVariant &b)
         nb = tmp;
     if (na && nb) {
         // Money against money stays exact.
-        if (a.metaType() == QMetaType::fromType<Currency>() && b.metaType() == QMetaType::fromType<Currency>())
+        if (a.metaType() == QMetaType::fromType<Currency>() &&
+            b.metaType() == QMetaType::fromType<Currency>())
             return order(a.value<Currency>(), b.value<Currency>());
         return order(*na, *nb);
     }

@@ -99,7 +99,8 @@ Decimal decimalOf(double v, int precision = 15)
     Decimal d;
     if (std::isnan(v) || std::isinf(v)) {
         d.special = true;
-        d.specialText = std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
+        d.specialText =
+            std::isnan(v) ? QStringLiteral("NAN") : (v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF"));
         return d;
     }
     d.negative = std::signbit(v) && v != 0;
@@ -354,7 +355,7 @@ QString VarToStr(const QVariant &v)
         // A plain date (midnight) is written without its time, as the desktop does.
         const QDateTime dt = v.value<TDateTime>().toQDateTime();
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                       : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     if (isFloatType(v))
         return FloatToStr(v.toDouble());
@@ -364,7 +365,7 @@ QString VarToStr(const QVariant &v)
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                       : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -490,7 +491,8 @@ QString Format(const QString &format, const QVariantList &args, bool *ok)
                 bool negative = false;
                 if (type == u'd') {
                     negative = value < 0;
-                    digits = QString::number(negative ? qulonglong(0) - qulonglong(value) : qulonglong(value));
+                    digits =
+                        QString::number(negative ? qulonglong(0) - qulonglong(value) : qulonglong(value));
                     if (arg.typeId() == QMetaType::ULongLong || arg.typeId() == QMetaType::ULong)
                         digits = QString::number(arg.toULongLong()), negative = false;
                 } else {
@@ -649,8 +651,8 @@ QString layout(const QString &section, const Picture &p, const Decimal &d)
         fp.chop(1);
 
     const int intCount = int(ip.size());
-    int intEmitted = 0;      // digits of ip written so far
-    int intSeen = 0;         // integer placeholders passed
+    int intEmitted = 0; // digits of ip written so far
+    int intSeen = 0;    // integer placeholders passed
     int fracSeen = 0;
     bool point = false;
     QString out;

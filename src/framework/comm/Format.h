@@ -36,7 +36,10 @@ QString FormatCurr(const QString &format, Currency value);
 // Shortest text of a number with up to 15 significant digits ("42", "0.1", "1E20").
 QString FloatToStr(double value);
 // Exact decimal text of money ("12.5").
-inline QString CurrToStr(Currency value) { return value.toString(); }
+inline QString CurrToStr(Currency value)
+{
+    return value.toString();
+}
 
 // Reads a plain number: optional blanks around, sign, digits with one optional ".", optional
 // exponent. No thousands separators, no hexadecimal, no "inf"/"nan".

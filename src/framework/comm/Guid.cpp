@@ -44,9 +44,12 @@ std::optional<Guid> Guid::fromString(const QString &text)
     bool bad = false;
     auto hex = [&](int i) -> uint32_t {
         const char16_t ch = c[i];
-        if (ch >= u'0' && ch <= u'9') return ch - u'0';
-        if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
-        if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+        if (ch >= u'0' && ch <= u'9')
+            return ch - u'0';
+        if (ch >= u'A' && ch <= u'F')
+            return ch - u'A' + 10;
+        if (ch >= u'a' && ch <= u'f')
+            return ch - u'a' + 10;
         bad = true;
         return 0;
     };
@@ -91,8 +94,8 @@ size_t qHash(const Guid &g, size_t seed) noexcept
     uint64_t a, b;
     std::memcpy(&a, &g, 8);
     std::memcpy(&b, reinterpret_cast<const char *>(&g) + 8, 8);
-    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ ((b * 0xC2B2AE3D27D4EB4Full) >> 7 | (b * 0xC2B2AE3D27D4EB4Full) << 57) ^
-                 uint64_t(seed);
+    uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^
+                 ((b * 0xC2B2AE3D27D4EB4Full) >> 7 | (b * 0xC2B2AE3D27D4EB4Full) << 57) ^ uint64_t(seed);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;

@@ -36,15 +36,22 @@ struct Guid
     // Compile-time parse of a literal; a malformed literal fails to compile.
     static consteval Guid literal(const char (&s)[39])
     {
-        auto hex = [](char c) consteval -> uint8_t {
-            if (c >= '0' && c <= '9') return uint8_t(c - '0');
-            if (c >= 'A' && c <= 'F') return uint8_t(c - 'A' + 10);
-            if (c >= 'a' && c <= 'f') return uint8_t(c - 'a' + 10);
+        auto hex = [](char c) consteval->uint8_t
+        {
+            if (c >= '0' && c <= '9')
+                return uint8_t(c - '0');
+            if (c >= 'A' && c <= 'F')
+                return uint8_t(c - 'A' + 10);
+            if (c >= 'a' && c <= 'f')
+                return uint8_t(c - 'a' + 10);
             throw "bad hex digit in GUID literal";
         };
         if (s[0] != '{' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-' || s[37] != '}')
             throw "bad GUID literal";
-        auto byteAt = [&](int i) consteval { return uint8_t(hex(s[i]) << 4 | hex(s[i + 1])); };
+        auto byteAt = [&](int i) consteval
+        {
+            return uint8_t(hex(s[i]) << 4 | hex(s[i + 1]));
+        };
         Guid g;
         for (int i = 1; i < 9; ++i)
             g.data1 = g.data1 << 4 | hex(s[i]);

@@ -16,7 +16,13 @@ inline constexpr HResult E_FAIL = int32_t(0x80004005u);
 inline constexpr HResult E_UNEXPECTED = int32_t(0x8000FFFFu);
 inline constexpr HResult E_INVALIDARG = int32_t(0x80070057u);
 
-constexpr bool Succeeded(HResult hr) { return hr >= 0; }
-constexpr bool Failed(HResult hr) { return hr < 0; }
+constexpr bool Succeeded(HResult hr)
+{
+    return hr >= 0;
+}
+constexpr bool Failed(HResult hr)
+{
+    return hr < 0;
+}
 
 } // namespace zq

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-
 #include "ResourceLibrary.h"
 
 namespace zq {
@@ -26,8 +25,8 @@ const QString kContents = QStringLiteral("index.htm");
 QString cleanPage(const QString &page)
 {
     const QString clean = QDir::cleanPath(QString(page).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    if (clean.isEmpty() || clean == QLatin1String(".") || clean.startsWith(QLatin1String(".."))
-        || QDir::isAbsolutePath(clean) || clean.contains(QLatin1Char(':')))
+    if (clean.isEmpty() || clean == QLatin1String(".") || clean.startsWith(QLatin1String("..")) ||
+        QDir::isAbsolutePath(clean) || clean.contains(QLatin1Char(':')))
         return {};
     return clean;
 }

@@ -28,7 +28,7 @@ public:
     bool CanShowTableOfContents() const { return true; }
 
     bool ShowTableOfContents();
-    bool ShowHelp(const QString &keyword);  // the topic page of that name
+    bool ShowHelp(const QString &keyword);   // the topic page of that name
     bool DisplayTopic(const QString &topic); // same as ShowHelp
     bool DisplayHelpContext(int context, const QString &helpFile = {});
     void SoftShutDown();

@@ -69,16 +69,17 @@ QString MakeHtmlPage(const QString &body)
 QString MakeHtmlClipboardData(const QString &fragment, const QString &head)
 {
     // Built piece by piece so that the fragment's own text can never be mistaken for a marker.
-    const QString beforeFragment = QStringLiteral("<HTML>\r\n<head>\r\n") + head
-        + QStringLiteral("</head>\r\n<body>\r\n<!--StartFragment-->");
+    const QString beforeFragment = QStringLiteral("<HTML>\r\n<head>\r\n") + head +
+                                   QStringLiteral("</head>\r\n<body>\r\n<!--StartFragment-->");
     const QString fragmentPart = QStringLiteral("\r\n") + fragment;
     const QString afterFragment = QStringLiteral("<!--EndFragment-->\r\n</body>\r\n</html>");
     const QString page = beforeFragment + fragmentPart + afterFragment;
 
     const auto header = [](qsizetype a, qsizetype b, qsizetype c, qsizetype d) {
-        return QStringLiteral("Version:1.2\r\nStartHTML:") + tenDigits(a) + QStringLiteral("\r\nEndHTML:")
-            + tenDigits(b) + QStringLiteral("\r\nStartFragment:") + tenDigits(c)
-            + QStringLiteral("\r\nEndFragment:") + tenDigits(d) + QStringLiteral("\r\nSourceURL:about:blank\r\n");
+        return QStringLiteral("Version:1.2\r\nStartHTML:") + tenDigits(a) + QStringLiteral("\r\nEndHTML:") +
+               tenDigits(b) + QStringLiteral("\r\nStartFragment:") + tenDigits(c) +
+               QStringLiteral("\r\nEndFragment:") + tenDigits(d) +
+               QStringLiteral("\r\nSourceURL:about:blank\r\n");
     };
     const qsizetype headerLen = utf8Length(header(0, 0, 0, 0));
     const qsizetype startFragment = headerLen + utf8Length(beforeFragment);
@@ -105,11 +106,12 @@ QString FormatCellExcelHtml(int cellFlags, const QVariant &value)
         if (!VarIsNumeric(value))
             return plain(QStringLiteral("'text-align: right'"), text);
         const double v = VarToDouble(value);
-        const QString style = v >= 0 ? QStringLiteral("'text-align: right;mso-number-format:Standard'")
-                                     : QStringLiteral("'color: Red;text-align: right;mso-number-format:Standard'");
+        const QString style =
+            v >= 0 ? QStringLiteral("'text-align: right;mso-number-format:Standard'")
+                   : QStringLiteral("'color: Red;text-align: right;mso-number-format:Standard'");
         const QString shown = value.metaType() == QMetaType::fromType<Currency>()
-            ? FormatCurr(QStringLiteral(",0.00"), value.value<Currency>())
-            : FormatFloat(QStringLiteral(",0.00"), v);
+                                  ? FormatCurr(QStringLiteral(",0.00"), value.value<Currency>())
+                                  : FormatFloat(QStringLiteral(",0.00"), v);
         return number(style, text, shown);
     }
     if (!(cellFlags & cfNumber)) {

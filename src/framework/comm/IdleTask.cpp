@@ -7,8 +7,7 @@ namespace zq {
 
 TIdleAdviseSink::TIdleAdviseSink(IInterface *controller, TTickSource ticks)
     : TContainedObject(controller), ticks_(ticks ? std::move(ticks) : TTickSource(&GetTickCount))
-{
-}
+{}
 
 bool TIdleAdviseSink::getInterface(const Guid &iid, void **out)
 {

@@ -16,7 +16,10 @@ class TIdleAdviseSink : public TContainedObject, public IIdleAdviseSink
 {
 public:
     explicit TIdleAdviseSink(IInterface *controller, TTickSource ticks = {});
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -60,7 +63,10 @@ public:
     using TIdleAdviseSink::TIdleAdviseSink;
     int DoStep(int state) override;
     QString GetName() override { return QStringLiteral("正在刷新FocuseELement"); }
-    QString className() const override { return QStringLiteral("TViewWindow_FocuseElements_IdleAdviseSink_AD"); }
+    QString className() const override
+    {
+        return QStringLiteral("TViewWindow_FocuseElements_IdleAdviseSink_AD");
+    }
 };
 
 // Reloads element (no progress) when it is attached to a book whose connection reports no

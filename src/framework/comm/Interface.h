@@ -12,8 +12,8 @@
 namespace zq {
 
 // Declares an interface's identity inside its struct body.
-#define ZQ_IID(ParentType, guidText)                                                                 \
-    static constexpr ::zq::Guid IID = ::zq::Guid::literal(guidText);                                 \
+#define ZQ_IID(ParentType, guidText)                                                                         \
+    static constexpr ::zq::Guid IID = ::zq::Guid::literal(guidText);                                         \
     using Parent = ParentType;
 
 struct IInterface
@@ -45,12 +45,10 @@ public:
     Ref(Ref &&o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class J, class = std::enable_if_t<std::is_convertible_v<J *, I *>>>
     Ref(const Ref<J> &o) noexcept : Ref(static_cast<I *>(o.get()))
-    {
-    }
+    {}
     template <class J, class = std::enable_if_t<std::is_convertible_v<J *, I *>>>
     Ref(Ref<J> &&o) noexcept : p_(static_cast<I *>(o.detach()))
-    {
-    }
+    {}
     ~Ref() { reset(); }
 
     Ref &operator=(const Ref &o) noexcept
@@ -106,10 +104,16 @@ template <class I, class T> Ref<I> query(T *obj)
         return Ref<I>::adopt(static_cast<I *>(p));
     return {};
 }
-template <class I, class J> Ref<I> query(const Ref<J> &obj) { return query<I>(obj.get()); }
+template <class I, class J> Ref<I> query(const Ref<J> &obj)
+{
+    return query<I>(obj.get());
+}
 
 // The object's identity: its IInterface as answered by queryInterface.
-template <class T> Ref<IInterface> identity(T *obj) { return query<IInterface>(obj); }
+template <class T> Ref<IInterface> identity(T *obj)
+{
+    return query<IInterface>(obj);
+}
 
 namespace detail {
 // Answers iid from I and, walking up, from every ancestor interface of I except IInterface
@@ -191,23 +195,30 @@ private:
 
 // Re-routes the IInterface slots of interfaces a class adds to those of its base.
 // Leaves the class in the public section.
-#define ZQ_FORWARD_IINTERFACE(Base)                                                                  \
-public:                                                                                              \
-    ::zq::HResult queryInterface(const ::zq::Guid &iid, void **out) override                        \
-    {                                                                                                \
-        return Base::queryInterface(iid, out);                                                       \
-    }                                                                                                \
-    uint32_t addRef() override { return Base::addRef(); }                                           \
-    uint32_t release() override { return Base::release(); }
+#define ZQ_FORWARD_IINTERFACE(Base)                                                                          \
+public:                                                                                                      \
+    ::zq::HResult queryInterface(const ::zq::Guid &iid, void **out) override                                 \
+    {                                                                                                        \
+        return Base::queryInterface(iid, out);                                                               \
+    }                                                                                                        \
+    uint32_t addRef() override                                                                               \
+    {                                                                                                        \
+        return Base::addRef();                                                                               \
+    }                                                                                                        \
+    uint32_t release() override                                                                              \
+    {                                                                                                        \
+        return Base::release();                                                                              \
+    }
 
 // Declares a class's own interfaces on top of its base's table.
-#define ZQ_INTERFACES(Base, ...)                                                                     \
-    ZQ_FORWARD_IINTERFACE(Base)                                                                      \
-protected:                                                                                           \
-    bool getInterface(const ::zq::Guid &iid, void **out) override                                   \
-    {                                                                                                \
-        return ::zq::answerInterfaces<__VA_ARGS__>(this, iid, out) || Base::getInterface(iid, out);  \
-    }                                                                                                \
+#define ZQ_INTERFACES(Base, ...)                                                                             \
+    ZQ_FORWARD_IINTERFACE(Base)                                                                              \
+protected:                                                                                                   \
+    bool getInterface(const ::zq::Guid &iid, void **out) override                                            \
+    {                                                                                                        \
+        return ::zq::answerInterfaces<__VA_ARGS__>(this, iid, out) || Base::getInterface(iid, out);          \
+    }                                                                                                        \
+                                                                                                             \
 public:
 
 // Creates an object of a TInterfacedObject class and hands out its first reference (the one it
@@ -230,7 +241,10 @@ public:
     TAggregatedObject &operator=(const TAggregatedObject &) = delete;
     virtual ~TAggregatedObject() = default;
 
-    HResult queryInterface(const Guid &iid, void **out) override { return controller_->queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return controller_->queryInterface(iid, out);
+    }
     uint32_t addRef() override { return controller_->addRef(); }
     uint32_t release() override { return controller_->release(); }
 

@@ -237,7 +237,8 @@ struct IContextMenuAble : IInterface
 struct IFilterAble : IInterface
 {
     ZQ_IID(IInterface, "{AE6ADE05-7DAA-4997-B6C6-CD59DBCC51FA}")
-    virtual HResult Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list) = 0;
+    virtual HResult Filter(const QString &text, IProgressTaskCallback *progress,
+                           Ref<IInterfaceList> &list) = 0;
     virtual HResult Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element) = 0;
     virtual HResult FindLoaded(const Guid &id, Ref<IInterface> &element) = 0;
 };
@@ -700,13 +701,15 @@ struct ICellsetFunc : IInterface
     ZQ_IID(IInterface, "{7E78071A-1776-4071-9074-6905D152F672}")
     virtual int MeasureColumnWidth(const QFontMetrics &metrics, int displayCol) = 0;
     // True when the user cancelled.
-    virtual bool SumColumn(int reserved, int displayCol, QVariant &total, IProgressTaskCallback *progress) = 0;
+    virtual bool SumColumn(int reserved, int displayCol, QVariant &total,
+                           IProgressTaskCallback *progress) = 0;
     virtual bool SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total) = 0;
     // left = display column, top..bottom = rows
     virtual void SumRange(const QRect &range, QVariant &total) = 0;
     virtual int GetCellFlags(const QPoint &cell) = 0; // x = display column, y = row
     // 0 done, 1 cancelled
-    virtual HResult Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress) = 0;
+    virtual HResult Sort(const TIntegerDynArray &columns, bool descending,
+                         IProgressTaskCallback *progress) = 0;
     virtual HResult SortBySortColumns(IProgressTaskCallback *progress) = 0;
     // A new list of the rows that pass the condition.
     virtual HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress,
@@ -724,8 +727,8 @@ struct IDesignAbleCellset : IUniqueObject
     virtual Ref<IInterfaceList> GetRows() = 0;
     virtual QVariant GetValue(int absCol, int row) = 0;
     virtual int GetFlags(int absCol, int row) = 0;
-    virtual int GetDefaultSortColumn() = 0;     // -1 none
-    virtual uint8_t GetDefaultSortState() = 0;  // 0 none, 1 ascending, 2 descending
+    virtual int GetDefaultSortColumn() = 0;    // -1 none
+    virtual uint8_t GetDefaultSortState() = 0; // 0 none, 1 ascending, 2 descending
     virtual Ref<ISynchronizationAble> GetSynchronization() = 0;
 };
 
@@ -754,7 +757,7 @@ struct IColumnsAble : IInterface
     virtual int GetSortColumn() = 0;
     virtual int GetSortDisplayIndex() = 0; // -1 when the sort column is not shown
     virtual void SortByDisplayColumn(int displayIndex) = 0;
-    virtual uint8_t GetSortState() = 0; // 0 unsorted, 1 ascending, 2 descending
+    virtual uint8_t GetSortState() = 0;            // 0 unsorted, 1 ascending, 2 descending
     virtual TIntegerDynArray GetSortHistory() = 0; // most recent first
     virtual int GetPrintSumColumn() = 0;           // -1: the rows' own amounts
     virtual void SetPrintSumColumn(int absIndex) = 0;
@@ -780,17 +783,34 @@ struct IPrintDocument;
 
 // Text format flags of the page surface (the classic DT_ values).
 enum TDrawTextFlags : int {
-    DT_LEFT = 0x0, DT_TOP = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
-    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+    DT_LEFT = 0x0,
+    DT_TOP = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
     DT_END_ELLIPSIS = 0x8000
 };
 // Table flags of IPagePaper::DrawCellset.
 enum TCellsetPrintFlags : int {
-    cpSerial = 0x1, cpPageSums = 0x10, cpReturnBottom = 0x100, cpRuleLines = 0x1000, cpRuleLines2 = 0x2000
+    cpSerial = 0x1,
+    cpPageSums = 0x10,
+    cpReturnBottom = 0x100,
+    cpRuleLines = 0x1000,
+    cpRuleLines2 = 0x2000
 };
 // Page font kinds of IPagePaper::SelectFont.
 enum TPageFontKind : int {
-    pfTitle = 1, pfBody = 2, pfBodyBold = 3, pfLargeBold = 4, pfLarge = 5, pfLargeBold1 = 6
+    pfTitle = 1,
+    pfBody = 2,
+    pfBodyBold = 3,
+    pfLargeBold = 4,
+    pfLarge = 5,
+    pfLargeBold1 = 6
 };
 
 // The columns a table prints: display columns in print order with their relative widths (the
@@ -829,7 +849,8 @@ struct IPagePaper : IInterface
     // The drawn height in units.
     virtual int DrawText(const QString &text, QRect &rectMM, int format) = 0;
     virtual int DrawTextInFont(const QString &text, QRect &rectMM, int fontKind, int format) = 0;
-    virtual int DrawTextRuns(const QRect &rectMM, const QStringList &texts, const TIntegerDynArray &fontKinds) = 0;
+    virtual int DrawTextRuns(const QRect &rectMM, const QStringList &texts,
+                             const TIntegerDynArray &fontKinds) = 0;
     // The text's box filled with the canvas brush, then the text.
     virtual int DrawTextOnFill(const QString &text, QRect &rectMM, int format) = 0;
     virtual int TextHeightMM(const QString &text) = 0;
@@ -1160,11 +1181,28 @@ struct TNewVersionInfo
 
 // Message-box flags and results of the classic desktop API, which every caller passes.
 enum TMessageBoxFlags : int {
-    MB_OK = 0x00, MB_OKCANCEL = 0x01, MB_ABORTRETRYIGNORE = 0x02, MB_YESNOCANCEL = 0x03, MB_YESNO = 0x04,
-    MB_RETRYCANCEL = 0x05, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200
+    MB_OK = 0x00,
+    MB_OKCANCEL = 0x01,
+    MB_ABORTRETRYIGNORE = 0x02,
+    MB_YESNOCANCEL = 0x03,
+    MB_YESNO = 0x04,
+    MB_RETRYCANCEL = 0x05,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200
 };
-enum TMessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+enum TMessageBoxResult : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7
+};
 
 // The process-wide service object that every part calls (through GlobalProgram).
 struct IProgram : IElement
@@ -1177,7 +1215,8 @@ struct IProgram : IElement
     // Icon kinds: 0 none, 1 information, 2 warning, 3 error; anything else information.
     virtual void ShowTrayBalloon(const QString &title, const QString &text, int iconKind) = 0;
     virtual void ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind) = 0;
-    virtual int ShowPopupNotice(const QString &title, const QString &text, const QString &url, int reserved) = 0;
+    virtual int ShowPopupNotice(const QString &title, const QString &text, const QString &url,
+                                int reserved) = 0;
     // 0 a setting is to be used, 1 cancelled.
     virtual int EditPageSetup(TPaperSetting &setting) = 0;
     virtual void ShowSmartTag(const QPoint &screenPoint) = 0;
@@ -1217,7 +1256,7 @@ struct IProgram : IElement
     virtual int NotifyNewVersion(const TNewVersionInfo &info) = 0;
     virtual Ref<IInterfaceList> GetRecentAccountBooks() = 0;
     virtual Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
-                                                       IProgressTaskCallback *progress) = 0;
+                                                        IProgressTaskCallback *progress) = 0;
     virtual AccountBookAddress GetDefaultAccountBook() = 0;
     virtual Ref<IAccountBookWindow> GetMainWindow() = 0;
     virtual void SetMainWindow(IAccountBookWindow *window) = 0;

@@ -111,10 +111,10 @@ struct IWareElement : IHrefElement
     virtual TDateTime GetStoreRoomLastInDate(const Guid &storeRoom) = 0;
     virtual TDateTime GetStoreRoomFirstInDate(const Guid &storeRoom) = 0;
     // Quantities of a date range (both ends included); the result is the query's.
-    virtual HResult GetStoreRoomInQuantity(const TDateTime &first, const TDateTime &last, const Guid &storeRoom,
-                                           int &quantity) = 0;
-    virtual HResult GetStoreRoomOutQuantity(const TDateTime &first, const TDateTime &last, const Guid &storeRoom,
-                                            int &quantity) = 0;
+    virtual HResult GetStoreRoomInQuantity(const TDateTime &first, const TDateTime &last,
+                                           const Guid &storeRoom, int &quantity) = 0;
+    virtual HResult GetStoreRoomOutQuantity(const TDateTime &first, const TDateTime &last,
+                                            const Guid &storeRoom, int &quantity) = 0;
     virtual HResult GetInQuantity(const TDateTime &first, const TDateTime &last, int &quantity) = 0;
     virtual HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) = 0;
     virtual int GetStock() = 0;

@@ -8,14 +8,73 @@ namespace zq {
 
 // Paper kinds in the order of the printer paper codes.
 enum TPaperType : int {
-    pLetter, pLetterSmall, pTabloid, pLedger, pLegal, pStatement, pExecutive, pA3, pA4, pA4Small,
-    pA5, pB4, pB5, pFolio, pQuatro, p10x14, p11x17, pNote, pEnv9, pEnv10, pEnv11, pEnv12, pEnv14,
-    pCSheet, pDSheet, pESheet, pEnvDL, pEnvC5, pEnvC3, pEnvC4, pEnvC6, pEnvC65, pEnvB4, pEnvB5,
-    pEnvB6, pEnvItaly, pEnvMonarch, pEnvPersonal, pFanfoldUSStd, pFanfoldGermanStd,
-    pFanfoldGermanLegal, pB4ISO, pJapanesePostcard, p9x11, p10x11, p15x11, pEnvInvite,
-    pLetterExtra, pLegalExtra, pTabloidExtra, pA4Extra, pLetterTransverse, pA4Transverse,
-    pLetterExtraTransverse, pSuperASuperAA4, pSuperBSuperBA3, pLetterPlus, pA4Plus, pA5Transverse,
-    pB5Transverse, pA3Extra, pA5Extra, pB5Extra, pA2, pA3Transverse, pA3ExtraTransverse, pCustom,
+    pLetter,
+    pLetterSmall,
+    pTabloid,
+    pLedger,
+    pLegal,
+    pStatement,
+    pExecutive,
+    pA3,
+    pA4,
+    pA4Small,
+    pA5,
+    pB4,
+    pB5,
+    pFolio,
+    pQuatro,
+    p10x14,
+    p11x17,
+    pNote,
+    pEnv9,
+    pEnv10,
+    pEnv11,
+    pEnv12,
+    pEnv14,
+    pCSheet,
+    pDSheet,
+    pESheet,
+    pEnvDL,
+    pEnvC5,
+    pEnvC3,
+    pEnvC4,
+    pEnvC6,
+    pEnvC65,
+    pEnvB4,
+    pEnvB5,
+    pEnvB6,
+    pEnvItaly,
+    pEnvMonarch,
+    pEnvPersonal,
+    pFanfoldUSStd,
+    pFanfoldGermanStd,
+    pFanfoldGermanLegal,
+    pB4ISO,
+    pJapanesePostcard,
+    p9x11,
+    p10x11,
+    p15x11,
+    pEnvInvite,
+    pLetterExtra,
+    pLegalExtra,
+    pTabloidExtra,
+    pA4Extra,
+    pLetterTransverse,
+    pA4Transverse,
+    pLetterExtraTransverse,
+    pSuperASuperAA4,
+    pSuperBSuperBA3,
+    pLetterPlus,
+    pA4Plus,
+    pA5Transverse,
+    pB5Transverse,
+    pA3Extra,
+    pA5Extra,
+    pB5Extra,
+    pA2,
+    pA3Transverse,
+    pA3ExtraTransverse,
+    pCustom,
 };
 inline constexpr int PaperTypeCount = pCustom + 1; // 67
 
@@ -24,8 +83,8 @@ enum TUnits : int { mmPixel, mmLoMetric, mmHiMetric, mmLoEnglish, mmHiEnglish, m
 
 struct TPaperSize
 {
-    int Code;   // printer paper code
-    int Width;  // in Units
+    int Code;  // printer paper code
+    int Width; // in Units
     int Height;
     TUnits Units;
 };

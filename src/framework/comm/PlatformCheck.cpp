@@ -18,8 +18,8 @@
 
 namespace zq {
 
-const QString PlatformCheckFailedText = QStringLiteral(
-    "IE版本太低或没有安装ADO数据驱动\r\n本系统运行需要IE5.0或以上浏览器的支持和ADO数据驱动的支持,程序将退出。");
+const QString PlatformCheckFailedText = QStringLiteral("IE版本太低或没有安装ADO数据驱动\r\n本系统运行需要IE5."
+                                                       "0或以上浏览器的支持和ADO数据驱动的支持,程序将退出。");
 
 bool VersionAtLeast(const QString &version, int major, int minor)
 {
@@ -41,7 +41,7 @@ void GetPageViewVersion(QString &version)
 {
     // The page view is a widget: without a widget application no page can be shown.
     version = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QString::fromLatin1(qVersion())
-                                                                       : QString();
+                                                                         : QString();
 }
 
 namespace {

@@ -18,7 +18,8 @@ using IChartSeriesSource = IChartSource;
 
 // Report folders: top elements of a session.
 inline constexpr Guid GUID_WareStoreManager = Guid::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}");
-inline constexpr Guid GUID_BusinessperformanceManager = Guid::literal("{F704F507-94CD-418B-AA42-C86191F68DAA}");
+inline constexpr Guid GUID_BusinessperformanceManager =
+    Guid::literal("{F704F507-94CD-418B-AA42-C86191F68DAA}");
 
 // Image kinds.
 inline constexpr Guid GUID_KindYMMoney = Guid::literal("{5CE937FD-0880-4003-B248-6A19A7134C15}");

@@ -17,8 +17,8 @@ namespace {
 bool isInsideFolder(const QString &name)
 {
     const QString clean = QDir::cleanPath(name);
-    return !name.isEmpty() && clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"))
-        && !QDir::isAbsolutePath(clean);
+    return !name.isEmpty() && clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../")) &&
+           !QDir::isAbsolutePath(clean);
 }
 
 } // namespace
@@ -135,8 +135,8 @@ bool IsResourceLibraryUrl(const QUrl &url)
     if (url.scheme().compare(QLatin1String("res"), Qt::CaseInsensitive) != 0)
         return false;
     const QString host = url.host();
-    return host.compare(QLatin1String(kResourceLibraryUrlHost), Qt::CaseInsensitive) == 0
-        || host.compare(ResourceLibraryFileName(), Qt::CaseInsensitive) == 0;
+    return host.compare(QLatin1String(kResourceLibraryUrlHost), Qt::CaseInsensitive) == 0 ||
+           host.compare(ResourceLibraryFileName(), Qt::CaseInsensitive) == 0;
 }
 
 QByteArray LoadResourceLibraryUrl(const QUrl &url, const QString &modulePath)
@@ -158,12 +158,23 @@ QString HtmlEscape(const QString &text)
     out.reserve(text.size() + text.size() / 8);
     for (const QChar ch : text) {
         switch (ch.unicode()) {
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += ch;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += ch;
         }
     }
     return out;

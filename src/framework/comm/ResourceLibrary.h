@@ -13,7 +13,7 @@ namespace zq {
 // (help/) and account-book schema scripts (schema/), compiled into one file that lies beside
 // the executable. The program runs without it: pages come out empty and pictures blank.
 // Names inside the library are the paths below resources/, e.g. "html/Ware.htm".
-QString ResourceLibraryFileName(); // "kestromaui.rcc"
+QString ResourceLibraryFileName();    // "kestromaui.rcc"
 QString DefaultResourceLibraryPath(); // in the executable's folder
 
 // The host name by which pages address the library's pictures: "res://kestromaui.dll/NAME".

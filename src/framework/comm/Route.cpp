@@ -6,7 +6,10 @@ namespace zq {
 
 THistory::THistory() : entries_(newInterfaceList()) {}
 
-THistory::~THistory() { entries_->Clear(); }
+THistory::~THistory()
+{
+    entries_->Clear();
+}
 
 void THistory::changing()
 {

@@ -14,11 +14,12 @@ QString HrefElementRows(IInterfaceList *items)
         auto child = query<IHrefElement>(items->Get(i));
         if (!child)
             continue;
-        rows += QStringLiteral("<TR>                    <TD><A title=\"%1\" href=\"Vantis:%2\"><img border=\"0\" "
-                               "src=\"%3\">%4</A></TD>             <TD>%5</TD></TR>")
-                    .arg(child->GetHint().toHtmlEscaped(), child->GetHref().toHtmlEscaped(),
-                         child->GetImageURL().toHtmlEscaped(), child->GetCaption().toHtmlEscaped(),
-                         child->GetTypeCaption().toHtmlEscaped());
+        rows +=
+            QStringLiteral("<TR>                    <TD><A title=\"%1\" href=\"Vantis:%2\"><img border=\"0\" "
+                           "src=\"%3\">%4</A></TD>             <TD>%5</TD></TR>")
+                .arg(child->GetHint().toHtmlEscaped(), child->GetHref().toHtmlEscaped(),
+                     child->GetImageURL().toHtmlEscaped(), child->GetCaption().toHtmlEscaped(),
+                     child->GetTypeCaption().toHtmlEscaped());
     }
     return rows;
 }
@@ -46,9 +47,10 @@ HResult TVisualSimpleFolder::Resolve(const QString &component, Ref<IInterface> &
 
 QVariant TVisualSimpleFolder::GetViewContent()
 {
-    return QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
-                          "width=\"98%\"><TR>                    <td class=\"th\" colspan=\"2\"><font size=+2> "
-                          "%1</Font></td>    </TR> %2</TABLE>")
+    return QStringLiteral(
+               "<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
+               "width=\"98%\"><TR>                    <td class=\"th\" colspan=\"2\"><font size=+2> "
+               "%1</Font></td>    </TR> %2</TABLE>")
         .arg(GetPageTitle().toHtmlEscaped(), HrefElementRows(GetItems().get()));
 }
 

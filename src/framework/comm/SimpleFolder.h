@@ -58,7 +58,8 @@ protected:
     // IElement, IHrefElement, ISimpleFolder, ISyntax, IViewElement and ICollection.
     bool AnswerFolderInterfaces(const Guid &iid, void **out)
     {
-        return answerInterfaces<IHrefElement, ISimpleFolder, ISyntax, IViewElement, ICollection>(this, iid, out);
+        return answerInterfaces<IHrefElement, ISimpleFolder, ISyntax, IViewElement, ICollection>(this, iid,
+                                                                                                 out);
     }
 
 private:

@@ -38,7 +38,10 @@ TSmartTagButton::TSmartTagButton() : QWidget(nullptr)
     updateSize();
 }
 
-TSmartTagButton::~TSmartTagButton() { std::erase(liveButtons(), this); }
+TSmartTagButton::~TSmartTagButton()
+{
+    std::erase(liveButtons(), this);
+}
 
 int TSmartTagButton::State() const
 {
@@ -99,10 +102,13 @@ void TSmartTagButton::Popup()
         return;
     SetDown(true);
     // When the menu closes, no button stays down.
-    QObject::connect(menu_.data(), &QMenu::aboutToHide, this, [] {
-        for (TSmartTagButton *b : liveButtons())
-            b->SetDown(false);
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        menu_.data(), &QMenu::aboutToHide, this,
+        [] {
+            for (TSmartTagButton *b : liveButtons())
+                b->SetDown(false);
+        },
+        Qt::SingleShotConnection);
     menu_->popup(mapToGlobal(rect().bottomLeft()));
 }
 
@@ -125,9 +131,15 @@ void TSmartTagButton::paintEvent(QPaintEvent *)
     }
 }
 
-void TSmartTagButton::enterEvent(QEnterEvent *) { SetHot(true); }
+void TSmartTagButton::enterEvent(QEnterEvent *)
+{
+    SetHot(true);
+}
 
-void TSmartTagButton::leaveEvent(QEvent *) { SetHot(false); }
+void TSmartTagButton::leaveEvent(QEvent *)
+{
+    SetHot(false);
+}
 
 void TSmartTagButton::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -135,8 +147,14 @@ void TSmartTagButton::mouseReleaseEvent(QMouseEvent *event)
         Popup();
 }
 
-void TSmartTagButton::showEvent(QShowEvent *) { updateSize(); }
+void TSmartTagButton::showEvent(QShowEvent *)
+{
+    updateSize();
+}
 
-void TSmartTagButton::hideEvent(QHideEvent *) { updateSize(); }
+void TSmartTagButton::hideEvent(QHideEvent *)
+{
+    updateSize();
+}
 
 } // namespace zq

@@ -92,7 +92,10 @@ class TAccountBookSyntax : public TContainedObject, public IAccountBookSyntax
 {
 public:
     explicit TAccountBookSyntax(IInterface *controller) : TContainedObject(controller) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

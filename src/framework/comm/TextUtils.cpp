@@ -242,7 +242,8 @@ QString FourWordsToHex(const Guid &g)
         return uint32_t(g.data4[i]) | uint32_t(g.data4[i + 1]) << 8 | uint32_t(g.data4[i + 2]) << 16 |
                uint32_t(g.data4[i + 3]) << 24;
     };
-    return FourWordsToHex(std::array<uint32_t, 4>{g.data1, uint32_t(g.data2) | uint32_t(g.data3) << 16, le(0), le(4)});
+    return FourWordsToHex(
+        std::array<uint32_t, 4>{g.data1, uint32_t(g.data2) | uint32_t(g.data3) << 16, le(0), le(4)});
 }
 
 } // namespace zq

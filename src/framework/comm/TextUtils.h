@@ -44,13 +44,19 @@ int MaxIntValue(const QList<int> &values);
 // A braced GUID text ("{xxxxxxxx-xxxx-...}", either case).
 bool TryStringToGUID(const QString &text, Guid &out);
 void NewGUID(Guid &out);
-inline bool IsNullGUID(const Guid &g) { return g.isNull(); }
+inline bool IsNullGUID(const Guid &g)
+{
+    return g.isNull();
+}
 
 template <class I, class J> void AssignIntf(const Ref<J> &source, Ref<I> &target)
 {
     target = query<I>(source);
 }
-inline void AssignString(const QString &text, QString &target) { target = text; }
+inline void AssignString(const QString &text, QString &target)
+{
+    target = text;
+}
 
 // Prefix followed by today's date as "%d-%d-%d" without leading zeros ("bj2024-3-5").
 QString AppendTodayDate(const QString &prefix);

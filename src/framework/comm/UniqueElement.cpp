@@ -147,8 +147,7 @@ bool TContainedUniqueElement::getInterface(const Guid &iid, void **out)
 
 TContainedInterfacedList::TContainedInterfacedList(IInterface *controller)
     : TContainedObject(controller), items_(newInterfaceList())
-{
-}
+{}
 
 TContainedInterfacedList::~TContainedInterfacedList()
 {

@@ -50,7 +50,10 @@ class TSmartBuff
 {
 public:
     template <class T> int GetInteger(T *obj, int (T::*getter)()) { return get(obj, getter).toInt(); }
-    template <class T> QString GetString(T *obj, QString (T::*getter)()) { return get(obj, getter).toString(); }
+    template <class T> QString GetString(T *obj, QString (T::*getter)())
+    {
+        return get(obj, getter).toString();
+    }
     template <class T> Currency GetCurrency(T *obj, Currency (T::*getter)())
     {
         return get(obj, getter).template value<Currency>();
@@ -73,7 +76,10 @@ public:
         Values[at].ElapsedTicks = GetTickCount() - Values[at].StartTick;
     }
 
-    template <class T, class R> void Invalidate(T *obj, R (T::*getter)()) { blank(TSmartKey::of(obj, getter)); }
+    template <class T, class R> void Invalidate(T *obj, R (T::*getter)())
+    {
+        blank(TSmartKey::of(obj, getter));
+    }
     template <class T> void InvalidateInteger(T *obj, int (T::*g)()) { Invalidate(obj, g); }
     template <class T> void InvalidateString(T *obj, QString (T::*g)()) { Invalidate(obj, g); }
     template <class T> void InvalidateCurrency(T *obj, Currency (T::*g)()) { Invalidate(obj, g); }
@@ -187,7 +193,10 @@ class TAggregatedUniqueElement : public TAggregatedObject, public IUniqueObject
 {
 public:
     explicit TAggregatedUniqueElement(IInterface *controller) : TAggregatedObject(controller) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
 
@@ -203,7 +212,10 @@ class TContainedUniqueElement : public TContainedObject, public IParentUniqueEle
 {
 public:
     explicit TContainedUniqueElement(IInterface *controller) : TContainedObject(controller) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
 
@@ -220,7 +232,10 @@ class TContainedInterfacedList : public TContainedObject, public IInterfaceList
 public:
     explicit TContainedInterfacedList(IInterface *controller);
     ~TContainedInterfacedList() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

@@ -8,8 +8,14 @@ static TWareSetServices &services()
     return s;
 }
 
-const TWareSetServices &WareSetServices() { return services(); }
+const TWareSetServices &WareSetServices()
+{
+    return services();
+}
 
-void SetWareSetServices(const TWareSetServices &s) { services() = s; }
+void SetWareSetServices(const TWareSetServices &s)
+{
+    services() = s;
+}
 
 } // namespace zq

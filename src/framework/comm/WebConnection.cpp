@@ -75,7 +75,8 @@ public:
         QObject::connect(reply, &QNetworkReply::finished, reply, [this] { takeResult(); });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                          [this] { readyState_ = std::max(readyState_, 2); });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { readyState_ = std::max(readyState_, 3); });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [this] { readyState_ = std::max(readyState_, 3); });
     }
     QString className() const override { return QStringLiteral("THttpRequest"); }
 
@@ -97,7 +98,11 @@ public:
         const QString type = GetResponseHeader(QStringLiteral("Content-Type"));
         const int at = type.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
         if (at >= 0)
-            charset = type.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed().remove(QLatin1Char('"')).toLatin1();
+            charset = type.mid(at + 8)
+                          .section(QLatin1Char(';'), 0, 0)
+                          .trimmed()
+                          .remove(QLatin1Char('"'))
+                          .toLatin1();
         QStringDecoder decoder(charset.constData());
         if (!decoder.isValid())
             decoder = QStringDecoder(QStringDecoder::Utf8);
@@ -109,8 +114,9 @@ public:
         if (doc.setContent(body_))
             return doc;
         // A body in the charset its content type names, without a declaration of its own.
-        if (!GetResponseHeader(QStringLiteral("Content-Type")).contains(QLatin1String("charset="), Qt::CaseInsensitive)
-            || !doc.setContent(GetResponseText()))
+        if (!GetResponseHeader(QStringLiteral("Content-Type"))
+                 .contains(QLatin1String("charset="), Qt::CaseInsensitive) ||
+            !doc.setContent(GetResponseText()))
             return QDomDocument();
         return doc;
     }
@@ -340,8 +346,8 @@ bool TWebSVRConnection::waitFor(QNetworkReply *reply, Kind kind, IProgressTaskCa
             else
                 progress->Step(QStringLiteral("下载中...%1秒").arg(start.elapsed() / 1000));
         }
-        if (watched && !watched->isFinished()
-            && (start.elapsed() > timeLimitMs_ || (progress && progress->IsCancelled()))) {
+        if (watched && !watched->isFinished() &&
+            (start.elapsed() > timeLimitMs_ || (progress && progress->IsCancelled()))) {
             cancelled = true;
             watched->abort();
         }
@@ -354,7 +360,8 @@ bool TWebSVRConnection::waitFor(QNetworkReply *reply, Kind kind, IProgressTaskCa
     return cancelled;
 }
 
-HResult TWebSVRConnection::Get(const QString &url, IProgressTaskCallback *progress, Ref<IHttpRequest> &request)
+HResult TWebSVRConnection::Get(const QString &url, IProgressTaskCallback *progress,
+                               Ref<IHttpRequest> &request)
 {
     request = nullptr;
     if (!isOnline()) {
@@ -418,9 +425,9 @@ HResult TWebSVRConnection::startAsync(Kind kind, const QString &url, const QStri
 {
     jobId = Guid::create();
     const Guid id = jobId;
-    QNetworkReply *reply = isOnline() ? send(kind, url, body, priority,
-                                             kind == KindPost ? kFormContentType : QString())
-                                      : nullptr;
+    QNetworkReply *reply =
+        isOnline() ? send(kind, url, body, priority, kind == KindPost ? kFormContentType : QString())
+                   : nullptr;
     if (!reply) {
         // Offline or not an HTTP address: the caller hears "nil" after the JobID came back.
         QTimer::singleShot(0, nam_.get(), [callback = std::move(callback), id] {
@@ -492,7 +499,8 @@ HResult TWebSVRConnection::PostAsync(const QString &url, const QString &body, TX
 Ref<TInternetCheckConnect> TWebSVRConnection::newCheck(const QString &url, TConnectionCheckCallback callback)
 {
     checks_.removeIf([](const Ref<TInternetCheckConnect> &c) { return c->IsTerminated(); });
-    auto check = make<TInternetCheckConnect>(nam_.get(), [this] { return isOnline(); }, url, std::move(callback));
+    auto check = make<TInternetCheckConnect>(
+        nam_.get(), [this] { return isOnline(); }, url, std::move(callback));
     checks_.append(check);
     check->start();
     return check;
@@ -555,17 +563,18 @@ HResult TWebSVRConnection::DownloadFile(const QString &url, const QString &fileN
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, nam_.get(), [raw, reply](qint64 got, qint64 total) {
-        if (raw->ended)
-            return;
-        if (raw->status->Done) {
-            raw->failed = true;
-            reply->abort();
-            return;
-        }
-        raw->status->Position = got;
-        raw->status->Max = total < 0 ? 0 : total;
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, nam_.get(),
+                     [raw, reply](qint64 got, qint64 total) {
+                         if (raw->ended)
+                             return;
+                         if (raw->status->Done) {
+                             raw->failed = true;
+                             reply->abort();
+                             return;
+                         }
+                         raw->status->Position = got;
+                         raw->status->Max = total < 0 ? 0 : total;
+                     });
     QObject::connect(reply, &QNetworkReply::finished, nam_.get(), [this, raw] { finishDownload(raw); });
     // A stalled transfer sends no progress, so the cancel flag is also polled.
     QObject::connect(&raw->poll, &QTimer::timeout, nam_.get(), [raw] {
@@ -612,9 +621,7 @@ void TWebSVRConnection::finishDownload(Download *d)
     // Dropped later: this may run inside the reply's or the timer's own signal.
     QMetaObject::invokeMethod(
         nam_.get(),
-        [this, d] {
-            downloads_.remove_if([d](const std::unique_ptr<Download> &x) { return x.get() == d; });
-        },
+        [this, d] { downloads_.remove_if([d](const std::unique_ptr<Download> &x) { return x.get() == d; }); },
         Qt::QueuedConnection);
 }
 

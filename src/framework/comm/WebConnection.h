@@ -82,9 +82,10 @@ struct IWebSVRConnection : IInterface
     virtual HResult PostAsyncAs(const QString &url, const QString &body, const QString &user,
                                 const QString &password, TXmlHttpCallback callback, int priority,
                                 Guid &jobId) = 0;
-    virtual HResult PostAsync(const QString &url, const QString &body, TXmlHttpCallback callback, int priority,
-                              Guid &jobId) = 0;
-    virtual HResult StartConnectionCheck(const QString &url, TConnectionCheckCallback callback, int priority) = 0;
+    virtual HResult PostAsync(const QString &url, const QString &body, TXmlHttpCallback callback,
+                              int priority, Guid &jobId) = 0;
+    virtual HResult StartConnectionCheck(const QString &url, TConnectionCheckCallback callback,
+                                         int priority) = 0;
     virtual HResult CreateConnectionCheck(const QString &url, TConnectionCheckCallback callback, int priority,
                                           Ref<IConnectionCheck> &check) = 0;
     virtual HResult DownloadFile(const QString &url, const QString &fileName,
@@ -116,7 +117,8 @@ public:
                         TXmlHttpCallback callback, int priority, Guid &jobId) override;
     HResult PostAsync(const QString &url, const QString &body, TXmlHttpCallback callback, int priority,
                       Guid &jobId) override;
-    HResult StartConnectionCheck(const QString &url, TConnectionCheckCallback callback, int priority) override;
+    HResult StartConnectionCheck(const QString &url, TConnectionCheckCallback callback,
+                                 int priority) override;
     HResult CreateConnectionCheck(const QString &url, TConnectionCheckCallback callback, int priority,
                                   Ref<IConnectionCheck> &check) override;
     HResult DownloadFile(const QString &url, const QString &fileName, std::shared_ptr<TDownloadStatus> status,

@@ -92,7 +92,8 @@ void GradientFillRect(QPainter &painter, const QColor &start, const QColor &end,
                       const QRect &rect)
 {
     const QPointF from = rect.topLeft();
-    const QPointF to = direction == 0 ? QPointF(rect.right() + 1, rect.top()) : QPointF(rect.left(), rect.bottom() + 1);
+    const QPointF to =
+        direction == 0 ? QPointF(rect.right() + 1, rect.top()) : QPointF(rect.left(), rect.bottom() + 1);
     QLinearGradient gradient(from, to);
     gradient.setColorAt(0, start);
     gradient.setColorAt(1, end);

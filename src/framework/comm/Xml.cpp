@@ -10,8 +10,14 @@ namespace zq {
 
 namespace {
 
-QString openTag(const QString &name) { return QLatin1Char('<') + name + QLatin1Char('>'); }
-QString closeTag(const QString &name) { return QStringLiteral("</") + name + QLatin1Char('>'); }
+QString openTag(const QString &name)
+{
+    return QLatin1Char('<') + name + QLatin1Char('>');
+}
+QString closeTag(const QString &name)
+{
+    return QStringLiteral("</") + name + QLatin1Char('>');
+}
 
 // Properties with the prefix, events and the like excluded: only readable, stored values.
 template <class F> void forPublished(const QMetaObject *meta, const QString &prefix, F f)

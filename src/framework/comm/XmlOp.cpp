@@ -22,10 +22,14 @@ QString XmlValueText(const QVariant &value)
 
 bool TXmlOpBase::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<IXmlNodeAble, IXmlTextAble>(this, iid, out) || TContainedObject::getInterface(iid, out);
+    return answerInterfaces<IXmlNodeAble, IXmlTextAble>(this, iid, out) ||
+           TContainedObject::getInterface(iid, out);
 }
 
-Ref<IXmlAttrObject> TXmlOpBase::record() { return query<IXmlAttrObject>(controller()); }
+Ref<IXmlAttrObject> TXmlOpBase::record()
+{
+    return query<IXmlAttrObject>(controller());
+}
 
 // ---- Attribute form -------------------------------------------------------------------------
 

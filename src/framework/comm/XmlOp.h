@@ -12,7 +12,10 @@ class TXmlOpBase : public TContainedObject, public IXmlNodeAble, public IXmlText
 {
 public:
     explicit TXmlOpBase(IInterface *controller) : TContainedObject(controller) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

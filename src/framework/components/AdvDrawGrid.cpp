@@ -80,14 +80,16 @@ public:
         if (!grid_->rowSet_)
             return {};
         if (role == Qt::DisplayRole)
-            return o == Qt::Horizontal ? QVariant(grid_->rowSet_->GetColCaption(section)) : QVariant(section + 1);
+            return o == Qt::Horizontal ? QVariant(grid_->rowSet_->GetColCaption(section))
+                                       : QVariant(section + 1);
         if (role == Qt::ToolTipRole && o == Qt::Vertical)
             return grid_->CellHint(0, section + 1);
         return {};
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                               : Qt::NoItemFlags;
     }
 
     void sync(int rows, int cols)
@@ -205,7 +207,7 @@ public:
         p->save();
         p->setFont(grid_->font());
         p->fillRect(option.rect, grid_->IsRowSelected(index.row() + 1) ? TAdvDrawGrid::SelectedRowColor()
-                                                                        : QColor(Qt::white));
+                                                                       : QColor(Qt::white));
         if (Ref<ICellPainter> painter = query<ICellPainter>(grid_->rowSet_))
             painter->DrawCell(*p, index.column(), option.rect, index.row());
         p->restore();
@@ -241,7 +243,8 @@ public:
             grid_->SetEditText(index.column() + 1, index.row() + 1, line->text());
     }
 
-    void updateEditorGeometry(QWidget *w, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    void updateEditorGeometry(QWidget *w, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
     {
         w->setGeometry(option.rect);
     }
@@ -331,7 +334,8 @@ private:
 
 TAdvPopupListbox::TAdvPopupListbox(TAdvInplaceEdit *editor) : QListWidget(nullptr), editor_(editor)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setUniformItemSizes(true);
@@ -557,7 +561,8 @@ void TAdvInplaceEdit::keyPressEvent(QKeyEvent *event)
 bool TAdvInplaceEdit::event(QEvent *event)
 {
     // Ctrl+V reaches the grid's paste even when a shortcut of the form would take it.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
         event->accept();
         return true;
     }
@@ -610,7 +615,8 @@ void TAdvInplaceEdit::paintEvent(QPaintEvent *event)
     const QRect area = rect().adjusted(3, 3, -3, -3);
     const int side = std::min(area.width(), area.height());
     if (editKind_ == ekCheckBox) {
-        box.rect = QRect(area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2, side, side);
+        box.rect = QRect(area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2,
+                         side, side);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
     } else {
         box.rect = QRect(area.left(), area.top(), side, side);
@@ -873,7 +879,8 @@ QModelIndex TAdvDrawGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     }
     int col = Col(), row = Row();
     const int lastCol = ColCount() - 1;
-    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
+    const int page =
+        std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
     switch (action) {
     case MoveUp:
         --row;
@@ -981,7 +988,8 @@ void TAdvDrawGrid::SetEditText(int col, int row, const QString &text)
         return;
     rowSet_->SetCellValue(col - 1, row - 1, QVariant(text));
     if (row - 1 < model_->rowCount({}))
-        emit model_->dataChanged(model_->index(row - 1, 0), model_->index(row - 1, model_->columnCount({}) - 1));
+        emit model_->dataChanged(model_->index(row - 1, 0),
+                                 model_->index(row - 1, model_->columnCount({}) - 1));
     if (foot_)
         foot_->update();
 }
@@ -1495,7 +1503,8 @@ void TAdvDrawGrid::PaintFoot(QPainter &p, const QRect &rect)
         QString text;
         int align = Qt::AlignHCenter;
         if (flags & cfCurrency) {
-            const auto money = value.typeId() == QMetaType::QString ? std::nullopt : currencyFromVariant(value);
+            const auto money =
+                value.typeId() == QMetaType::QString ? std::nullopt : currencyFromVariant(value);
             text = money ? FormatCurr(QStringLiteral(",.00"), *money) : value.toString();
             align = Qt::AlignRight;
         } else {

@@ -22,14 +22,73 @@ namespace zq {
 const QStringList &PaperTypeNames()
 {
     static const QStringList names = {
-        "Letter", "LetterSmall", "Tabloid", "Ledger", "Legal", "Statement", "Executive", "A3", "A4", "A4Small",
-        "A5", "B4", "B5", "Folio", "Quatro", "10x14", "11x17", "Note", "Env9", "Env10", "Env11", "Env12", "Env14",
-        "CSheet", "DSheet", "ESheet", "EnvDL", "EnvC5", "EnvC3", "EnvC4", "EnvC6", "EnvC65", "EnvB4", "EnvB5",
-        "EnvB6", "EnvItaly", "EnvMonarch", "EnvPersonal", "FanfoldUSStd", "FanfoldGermanStd",
-        "FanfoldGermanLegal", "B4ISO", "JapanesePostcard", "9x11", "10x11", "15x11", "EnvInvite",
-        "LetterExtra", "LegalExtra", "TabloidExtra", "A4Extra", "LetterTransverse", "A4Transverse",
-        "LetterExtraTransverse", "SuperASuperAA4", "SuperBSuperBA3", "LetterPlus", "A4Plus", "A5Transverse",
-        "B5Transverse", "A3Extra", "A5Extra", "B5Extra", "A2", "A3Transverse", "A3ExtraTransverse", "Custom",
+        "Letter",
+        "LetterSmall",
+        "Tabloid",
+        "Ledger",
+        "Legal",
+        "Statement",
+        "Executive",
+        "A3",
+        "A4",
+        "A4Small",
+        "A5",
+        "B4",
+        "B5",
+        "Folio",
+        "Quatro",
+        "10x14",
+        "11x17",
+        "Note",
+        "Env9",
+        "Env10",
+        "Env11",
+        "Env12",
+        "Env14",
+        "CSheet",
+        "DSheet",
+        "ESheet",
+        "EnvDL",
+        "EnvC5",
+        "EnvC3",
+        "EnvC4",
+        "EnvC6",
+        "EnvC65",
+        "EnvB4",
+        "EnvB5",
+        "EnvB6",
+        "EnvItaly",
+        "EnvMonarch",
+        "EnvPersonal",
+        "FanfoldUSStd",
+        "FanfoldGermanStd",
+        "FanfoldGermanLegal",
+        "B4ISO",
+        "JapanesePostcard",
+        "9x11",
+        "10x11",
+        "15x11",
+        "EnvInvite",
+        "LetterExtra",
+        "LegalExtra",
+        "TabloidExtra",
+        "A4Extra",
+        "LetterTransverse",
+        "A4Transverse",
+        "LetterExtraTransverse",
+        "SuperASuperAA4",
+        "SuperBSuperBA3",
+        "LetterPlus",
+        "A4Plus",
+        "A5Transverse",
+        "B5Transverse",
+        "A3Extra",
+        "A5Extra",
+        "B5Extra",
+        "A2",
+        "A3Transverse",
+        "A3ExtraTransverse",
+        "Custom",
     };
     Q_ASSERT(names.size() == PaperTypeCount);
     return names;
@@ -95,7 +154,8 @@ int CentimetreTextToMM(const QString &text)
 TFmPageSetup::TFmPageSetup(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("页面设置"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(457, 456);
 
     auto *outer = new QVBoxLayout(this);
@@ -185,22 +245,67 @@ int marginMM(const TMoneyEdit *edit)
 }
 } // namespace
 
-int TFmPageSetup::MarginTopMM() const { return marginMM(EMarginTop); }
-int TFmPageSetup::MarginLeftMM() const { return marginMM(EMarginLeft); }
-int TFmPageSetup::MarginBottomMM() const { return marginMM(EMarginBottom); }
-int TFmPageSetup::MarginRightMM() const { return marginMM(EMarginRight); }
-void TFmPageSetup::SetMarginTopMM(int mm) { EMarginTop->SetValue(Currency::fromRaw(int64_t(mm) * 1000)); }
-void TFmPageSetup::SetMarginLeftMM(int mm) { EMarginLeft->SetValue(Currency::fromRaw(int64_t(mm) * 1000)); }
-void TFmPageSetup::SetMarginBottomMM(int mm) { EMarginBottom->SetValue(Currency::fromRaw(int64_t(mm) * 1000)); }
-void TFmPageSetup::SetMarginRightMM(int mm) { EMarginRight->SetValue(Currency::fromRaw(int64_t(mm) * 1000)); }
+int TFmPageSetup::MarginTopMM() const
+{
+    return marginMM(EMarginTop);
+}
+int TFmPageSetup::MarginLeftMM() const
+{
+    return marginMM(EMarginLeft);
+}
+int TFmPageSetup::MarginBottomMM() const
+{
+    return marginMM(EMarginBottom);
+}
+int TFmPageSetup::MarginRightMM() const
+{
+    return marginMM(EMarginRight);
+}
+void TFmPageSetup::SetMarginTopMM(int mm)
+{
+    EMarginTop->SetValue(Currency::fromRaw(int64_t(mm) * 1000));
+}
+void TFmPageSetup::SetMarginLeftMM(int mm)
+{
+    EMarginLeft->SetValue(Currency::fromRaw(int64_t(mm) * 1000));
+}
+void TFmPageSetup::SetMarginBottomMM(int mm)
+{
+    EMarginBottom->SetValue(Currency::fromRaw(int64_t(mm) * 1000));
+}
+void TFmPageSetup::SetMarginRightMM(int mm)
+{
+    EMarginRight->SetValue(Currency::fromRaw(int64_t(mm) * 1000));
+}
 
-bool TFmPageSetup::Landscape() const { return ELandscape->isChecked(); }
-void TFmPageSetup::SetLandscape(bool landscape) { (landscape ? ELandscape : EPortrait)->setChecked(true); }
-int TFmPageSetup::PaperType() const { return EPageSize->currentIndex(); }
-void TFmPageSetup::SetPaperType(int type) { EPageSize->setCurrentIndex(type); }
-int TFmPageSetup::PaperWidthMM() const { return CentimetreTextToMM(EPaperWidth->text()); }
-int TFmPageSetup::PaperHeightMM() const { return CentimetreTextToMM(EPaperHight->text()); }
-bool TFmPageSetup::AutoHeight() const { return EIsAutoHeight->isChecked(); }
+bool TFmPageSetup::Landscape() const
+{
+    return ELandscape->isChecked();
+}
+void TFmPageSetup::SetLandscape(bool landscape)
+{
+    (landscape ? ELandscape : EPortrait)->setChecked(true);
+}
+int TFmPageSetup::PaperType() const
+{
+    return EPageSize->currentIndex();
+}
+void TFmPageSetup::SetPaperType(int type)
+{
+    EPageSize->setCurrentIndex(type);
+}
+int TFmPageSetup::PaperWidthMM() const
+{
+    return CentimetreTextToMM(EPaperWidth->text());
+}
+int TFmPageSetup::PaperHeightMM() const
+{
+    return CentimetreTextToMM(EPaperHight->text());
+}
+bool TFmPageSetup::AutoHeight() const
+{
+    return EIsAutoHeight->isChecked();
+}
 
 void TFmPageSetup::SetAutoHeight(bool on)
 {

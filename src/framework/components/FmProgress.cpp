@@ -19,7 +19,8 @@ constexpr int kHeight = 120;
 constexpr int kCorner = 26;
 } // namespace
 
-TFmProgress::TFmProgress(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TFmProgress::TFmProgress(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(kWidth, kHeight);

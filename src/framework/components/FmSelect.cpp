@@ -191,7 +191,8 @@ public:
             if (d->position_ == 0)
                 return d->caption_ + u' ';
             return d->caption_ + u' ' +
-                   Format(QStringLiteral("%d(%2.0f%%)"), {qlonglong(d->position_), double(d->position_) / d->max_ * 100});
+                   Format(QStringLiteral("%d(%2.0f%%)"),
+                          {qlonglong(d->position_), double(d->position_) / d->max_ * 100});
         }
         if (d->max_ == -1)
             return Format(QStringLiteral("%s %d"), {d->caption_, qlonglong(d->position_)});
@@ -341,11 +342,13 @@ TFmSelect::TFmSelect(QWidget *parent) : QDialog(parent)
     connect(ESearch, &QComboBox::editTextChanged, this, [this](const QString &t) { searchEdited(t); });
     connect(ESearch, &QComboBox::activated, this, [this](int i) { comboActivated(i); });
     connect(LView, &QTableView::doubleClicked, this, [this] { DoSelect(); });
-    connect(LView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateActions(); });
-    connect(LView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (Ref<IInterface> e = model_->RowElement(i.row()))
-            focusRoute_->Go(e);
-    });
+    connect(LView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { updateActions(); });
+    connect(LView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (Ref<IInterface> e = model_->RowElement(i.row()))
+                    focusRoute_->Go(e);
+            });
     ESearch->lineEdit()->installEventFilter(this);
     LView->installEventFilter(this);
     SetMultiSelect(false);
@@ -388,7 +391,8 @@ void TFmSelect::SetProgram(IProgram *program)
 void TFmSelect::SetMultiSelect(bool multiple)
 {
     multiple_ = multiple;
-    LView->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    LView->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                     : QAbstractItemView::SingleSelection);
     ActSelectAll->setEnabled(multiple);
     ActSelectAll->setVisible(multiple);
 }
@@ -546,8 +550,8 @@ int TFmSelect::SearchIncrementally(const QString &text)
     const int row = FindFirstMatch(cellSet->GetRows().get(), text, Clock);
     if (row >= 0) {
         const QModelIndex i = model_->index(row, 0);
-        LView->selectionModel()->setCurrentIndex(
-            i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        LView->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
         LView->scrollTo(i);
     }
     return row;
@@ -571,8 +575,8 @@ void TFmSelect::comboActivated(int index)
 
 void TFmSelect::DoSelect()
 {
-    const QModelIndex i = LView->currentIndex().isValid() && LView->selectionModel()->isRowSelected(
-                                                                  LView->currentIndex().row(), {})
+    const QModelIndex i = LView->currentIndex().isValid() &&
+                                  LView->selectionModel()->isRowSelected(LView->currentIndex().row(), {})
                               ? LView->currentIndex()
                               : firstSelected();
     if (!i.isValid())
@@ -666,7 +670,8 @@ Ref<IInterfaceList> TFmSelect::GetSelectedElements()
     QModelIndexList rows = LView->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return {};
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     Ref<IInterfaceList> list = newInterfaceList();
     for (const QModelIndex &i : rows)
         if (Ref<IInterface> e = model_->RowElement(i.row()))
@@ -769,9 +774,9 @@ void TFmSelect::SetStatusText(const QString &text)
 
 // ---- The program's selection call
 
-Ref<IInterfaceList> RunSelectDialog(IProgram *program, IInterface *source, const QString &searchText, bool multiple,
-                                    IInterfaceList *hits, IProgressTaskCallback *progress, QWidget *parent,
-                                    const std::function<bool(TFmSelect &)> &run)
+Ref<IInterfaceList> RunSelectDialog(IProgram *program, IInterface *source, const QString &searchText,
+                                    bool multiple, IInterfaceList *hits, IProgressTaskCallback *progress,
+                                    QWidget *parent, const std::function<bool(TFmSelect &)> &run)
 {
     TFmSelect dialog(parent);
     dialog.SetProgram(program);

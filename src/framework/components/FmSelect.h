@@ -130,6 +130,7 @@ private:
 // run shows the prepared dialog and answers whether it was accepted (exec() when not given).
 Ref<IInterfaceList> RunSelectDialog(IProgram *program, IInterface *source, const QString &searchText,
                                     bool multiple, IInterfaceList *hits, IProgressTaskCallback *progress,
-                                    QWidget *parent = nullptr, const std::function<bool(TFmSelect &)> &run = {});
+                                    QWidget *parent = nullptr,
+                                    const std::function<bool(TFmSelect &)> &run = {});
 
 } // namespace zq

@@ -23,7 +23,10 @@ class TFolderTreeSink : public TInterfacedObject, public ITreeNodeSink
     ZQ_INTERFACES(TInterfacedObject, ITreeNodeSink)
 public:
     explicit TFolderTreeSink(TFolderView *view) : view_(view) {}
-    QTreeWidgetItem *FindNode(IInterface *element) override { return view_ ? view_->FindNode(element) : nullptr; }
+    QTreeWidgetItem *FindNode(IInterface *element) override
+    {
+        return view_ ? view_->FindNode(element) : nullptr;
+    }
     Ref<IImageListManager> GetImageListManager() override
     {
         return view_ ? view_->GetImageListManager() : nullptr;

@@ -211,7 +211,8 @@ QSize TIntEdit::minimumSizeHint() const
 {
     QSize s = QLineEdit::minimumSizeHint();
     const QFontMetrics fm(font());
-    const int minHeight = 4 + fm.height() + std::min(fm.height(), QFontMetrics(QApplication::font()).height()) / 4 + 2;
+    const int minHeight =
+        4 + fm.height() + std::min(fm.height(), QFontMetrics(QApplication::font()).height()) / 4 + 2;
     s.setHeight(std::max(s.height(), minHeight));
     return s;
 }

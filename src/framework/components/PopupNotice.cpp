@@ -17,8 +17,7 @@ constexpr int kTitleHeight = 24;
 constexpr int kSlideMs = 400;
 } // namespace
 
-TPopupNotice::TPopupNotice()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TPopupNotice::TPopupNotice() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -38,7 +37,8 @@ TPopupNotice::TPopupNotice()
     closeButton_->setText(QStringLiteral("X"));
     closeButton_->setAutoRaise(true);
     closeButton_->setGeometry(kWidth - 24, 3, 18, 18);
-    closeButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"));
+    closeButton_->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"));
     connect(closeButton_, &QToolButton::clicked, this, [this] { ClosePopUp(); });
 
     textLabel_ = new QLabel(this);
@@ -71,11 +71,12 @@ void TPopupNotice::applyContent()
 {
     titleLabel_->setText(title_);
     closeButton_->setVisible(options_ & msnCloseButton);
-    const QString body = text_.toHtmlEscaped().replace(QLatin1String("\r\n"), QLatin1String("<br>"))
+    const QString body = text_.toHtmlEscaped()
+                             .replace(QLatin1String("\r\n"), QLatin1String("<br>"))
                              .replace(QLatin1Char('\n'), QLatin1String("<br>"));
     if ((options_ & msnAllowHyperlink) && !url_.isEmpty()) {
-        textLabel_->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0033cc\">%2</a>")
-                                .arg(url_.toHtmlEscaped(), body));
+        textLabel_->setText(
+            QStringLiteral("<a href=\"%1\" style=\"color:#0033cc\">%2</a>").arg(url_.toHtmlEscaped(), body));
         textLabel_->setCursor(Qt::PointingHandCursor);
     } else {
         textLabel_->setText(body);

@@ -14,8 +14,7 @@ namespace zq {
 
 TProgressTaskCallback::TProgressTaskCallback(std::function<uint32_t()> ticks)
     : ticks_(ticks ? std::move(ticks) : std::function<uint32_t()>(&GetTickCount))
-{
-}
+{}
 
 TProgressTaskCallback::~TProgressTaskCallback()
 {

@@ -323,7 +323,8 @@ bool TReBar::ChevronPushed(int index, bool show)
     }
     buildingChevron_ = false;
     if (show) {
-        const QRect r = band.ChevronRect().isValid() ? band.ChevronRect() : QRect(band.Geometry().width() - 1, 0, 1, 1);
+        const QRect r =
+            band.ChevronRect().isValid() ? band.ChevronRect() : QRect(band.Geometry().width() - 1, 0, 1, 1);
         const QPoint corner = Vertical ? r.bottomRight() : r.bottomLeft();
         chevronMenu_->popup(band.frame_->mapToGlobal(corner));
     }

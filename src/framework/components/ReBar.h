@@ -81,7 +81,8 @@ public:
 
     // The menu items of the buttons of a tool bar that lie at or beyond width: fresh items
     // that the caller takes over, in button order.
-    static void BuildChevronItems(int width, QWidget *control, QList<QAction *> &items, bool vertical = false);
+    static void BuildChevronItems(int width, QWidget *control, QList<QAction *> &items,
+                                  bool vertical = false);
     // A menu item standing for a tool button: "-" for a separator, else its caption, icon,
     // enabled state and action, with the entries of its drop-down menu below it.
     static QAction *ButtonToMenuItem(QAction *button, QObject *owner);

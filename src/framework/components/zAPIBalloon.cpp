@@ -43,7 +43,8 @@ QIcon iconFor(TBalloonIconType type)
 
 // ---- TBalloonWindow
 
-TBalloonWindow::TBalloonWindow() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TBalloonWindow::TBalloonWindow()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -117,10 +118,12 @@ void TBalloonWindow::paintEvent(QPaintEvent *)
     QPolygonF stem;
     if (stemDown_) {
         const qreal y = body_.bottom();
-        stem << QPointF(stemX_ + 2, y - 1) << QPointF(stemX_, y + kStemHeight) << QPointF(stemX_ + kStemWidth, y - 1);
+        stem << QPointF(stemX_ + 2, y - 1) << QPointF(stemX_, y + kStemHeight)
+             << QPointF(stemX_ + kStemWidth, y - 1);
     } else {
         const qreal y = body_.top();
-        stem << QPointF(stemX_ + 2, y + 1) << QPointF(stemX_, y - kStemHeight) << QPointF(stemX_ + kStemWidth, y + 1);
+        stem << QPointF(stemX_ + 2, y + 1) << QPointF(stemX_, y - kStemHeight)
+             << QPointF(stemX_ + kStemWidth, y + 1);
     }
     QPainterPath stemPath;
     stemPath.addPolygon(stem);

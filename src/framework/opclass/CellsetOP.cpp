@@ -34,8 +34,7 @@ class TCellsetMimeData : public TElementListMimeData
 public:
     TCellsetMimeData(Ref<IInterface> rows, Ref<IInterface> owner, TCellsetOP *op)
         : TElementListMimeData(std::move(rows)), owner_(std::move(owner)), op_(op)
-    {
-    }
+    {}
 
     QStringList formats() const override
     {
@@ -121,7 +120,8 @@ int TCellsetOP::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
         return 0;
     return MeasureCellColumn(
         metrics, l ? l->GetDisplayCaption(displayCol) : QString(), rowCount(), displayCol,
-        [&cs](int c, int r) { return cs->GetValue(c, r); }, [&cs](int c, int r) { return cs->GetFlags(c, r); });
+        [&cs](int c, int r) { return cs->GetValue(c, r); },
+        [&cs](int c, int r) { return cs->GetFlags(c, r); });
 }
 
 bool TCellsetOP::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCallback *progress)
@@ -131,8 +131,8 @@ bool TCellsetOP::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCa
         total = QVariant(0);
         return false;
     }
-    return SumCellColumn(rowCount(), displayCol, [&cs](int c, int r) { return cs->GetValue(c, r); }, total,
-                         progress);
+    return SumCellColumn(
+        rowCount(), displayCol, [&cs](int c, int r) { return cs->GetValue(c, r); }, total, progress);
 }
 
 bool TCellsetOP::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total)
@@ -148,8 +148,8 @@ void TCellsetOP::SumRange(const QRect &range, QVariant &total)
         total = QString();
         return;
     }
-    SumCellRange(range.left(), range.top(), range.bottom(), [&cs](int c, int r) { return cs->GetValue(c, r); },
-                 total);
+    SumCellRange(
+        range.left(), range.top(), range.bottom(), [&cs](int c, int r) { return cs->GetValue(c, r); }, total);
 }
 
 int TCellsetOP::GetCellFlags(const QPoint &cell)
@@ -165,8 +165,9 @@ HResult TCellsetOP::Sort(const TIntegerDynArray &columns, bool descending, IProg
         return S_OK;
     if (progress)
         progress->BeginTask(QStringLiteral("数据排序"));
-    const HResult r = SortCellRows(cs->GetRows().get(), columns, descending,
-                                   [&cs](int c, int row) { return cs->GetValue(c, row); }, progress, true);
+    const HResult r = SortCellRows(
+        cs->GetRows().get(), columns, descending, [&cs](int c, int row) { return cs->GetValue(c, row); },
+        progress, true);
     if (progress)
         progress->EndTask();
     ResyncCellViews(controller());
@@ -181,7 +182,8 @@ HResult TCellsetOP::SortBySortColumns(IProgressTaskCallback *progress)
     return Sort({l->GetSortDisplayIndex()}, l->GetSortState() == 2, progress);
 }
 
-HResult TCellsetOP::Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result)
+HResult TCellsetOP::Filter(const TFilterListItem &condition, IProgressTaskCallback *progress,
+                           Ref<IInterface> &result)
 {
     auto cs = cellSet();
     auto l = layout();
@@ -293,14 +295,16 @@ HResult TCellsetOP::GetHtmlTable(IProgressTaskCallback *progress, QString &html)
     if (rows > 0) {
         cells = Format(QStringLiteral("<td>计%d项</td> "), {rows});
         for (int c = 1; c < columns; ++c) {
-            const QString text = (totalFlags[c] & cfSummable) ? FormatCellExcelHtml(totalFlags[c], totals[c]) : QString();
+            const QString text =
+                (totalFlags[c] & cfSummable) ? FormatCellExcelHtml(totalFlags[c], totals[c]) : QString();
             cells += Format(QStringLiteral("<td>%0:s</td> "), {text});
         }
         footer = Format(QStringLiteral("<TR class=\"th\">%s</TR>"), {cells});
     }
-    html = Format(QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
-                                 "width=\"98%%\">%s%s%s</TABLE>"),
-                  {header, body, footer});
+    html = Format(
+        QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
+                       "width=\"98%%\">%s%s%s</TABLE>"),
+        {header, body, footer});
     if (progress)
         progress->EndTask();
     return S_OK;
@@ -364,7 +368,8 @@ void SetDragLoop(TDragLoop loop)
     dragLoop() = std::move(loop);
 }
 
-HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject, int &effect)
+HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject,
+                   int &effect)
 {
     effect = 0;
     if (!data || !source || !dragObject)
@@ -409,7 +414,8 @@ HResult DragSelectedRows(ICellView *view, QObject *dragObject, const std::functi
     Ref<IDropSource> source = query<IDropSource>(range);
     if (!data || !source)
         return S_FALSE;
-    const HResult hr = DoDragDrop(data.get(), source.get(), Qt::CopyAction | Qt::MoveAction, dragObject, effect);
+    const HResult hr =
+        DoDragDrop(data.get(), source.get(), Qt::CopyAction | Qt::MoveAction, dragObject, effect);
     if (hr != DRAGDROP_S_DROP)
         return hr;
     // The rows moved elsewhere are no longer this list's selection.
@@ -515,9 +521,10 @@ int TCellsetOP::PreparePage(IPrintDocument *doc, int reserved)
     TPaperSetting paper = PaperSetting();
     if (paper.AutoHeight) {
         auto cs = cellSet();
-        paper.PaperHeightMM = ContinuousTableHeightMM(rowCount(), PrintOptions().GridFontIndex,
-                                                      PrintOptions().PrintFoot && PrintBookOf(controller(), cs.get())) +
-                              paper.MarginTopMM + paper.MarginBottomMM;
+        paper.PaperHeightMM =
+            ContinuousTableHeightMM(rowCount(), PrintOptions().GridFontIndex,
+                                    PrintOptions().PrintFoot && PrintBookOf(controller(), cs.get())) +
+            paper.MarginTopMM + paper.MarginBottomMM;
     }
     if (doc)
         doc->ApplyPaperSetting(paper);
@@ -535,11 +542,13 @@ HResult TCellsetOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
     if (!cs || !doc)
         return E_INVALIDARG;
     Ref<IAdoAccountBookElement> book = PrintBookOf(controller(), cs.get());
-    const HResult result =
-        PrintCellsetJob(cs.get(), doc, PrintOptions(), PaperSetting(), book.get(), ViewPrintColumns(controller()));
+    const HResult result = PrintCellsetJob(cs.get(), doc, PrintOptions(), PaperSetting(), book.get(),
+                                           ViewPrintColumns(controller()));
     if (result == S_FALSE && GlobalProgram)
-        GlobalProgram->MessageBox(QStringLiteral("纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
-                                  GetPrintTitle(), MB_ICONWARNING);
+        GlobalProgram->MessageBox(
+            QStringLiteral(
+                "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
+            GetPrintTitle(), MB_ICONWARNING);
     else if (Failed(result) && GlobalProgram)
         GlobalProgram->MessageBox(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), GetPrintTitle(),
                                   MB_ICONERROR);

@@ -47,7 +47,8 @@ void SetDragLoop(TDragLoop loop);
 // Drags the data out of the source object with the allowed effects. The drag source hears every
 // effect offered on the way; effect is the one the drop happened with, 0 when cancelled.
 // DRAGDROP_S_DROP or DRAGDROP_S_CANCEL; E_INVALIDARG without data, source or source object.
-HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject, int &effect);
+HResult DoDragDrop(IDataObject *data, IDropSource *source, int allowedEffects, QObject *dragObject,
+                   int &effect);
 
 // Drags the selected rows of a list view out as a selected range, copy and move allowed. After a
 // move the selection is cleared (clearSelection); after any drop the view re-reads its rows.
@@ -72,7 +73,10 @@ class TCellsetOP : public TContainedObject,
 public:
     explicit TCellsetOP(IInterface *controller);
     ~TCellsetOP() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -86,7 +90,8 @@ public:
     HResult Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress) override;
     // The layout's current sort column only.
     HResult SortBySortColumns(IProgressTaskCallback *progress) override;
-    HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result) override;
+    HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress,
+                   Ref<IInterface> &result) override;
 
     // IContextMenuAble: the list-operation menu.
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
@@ -100,7 +105,10 @@ public:
     // No quoting and no escaping: a value holding the separator splits the line there.
     HResult GetCsvText(int reserved, QString &text) override;
     HResult GetTabText(IProgressTaskCallback *progress, QString &text) override;
-    HResult GetHtml(IProgressTaskCallback *progress, QString &html) override { return GetHtmlTable(progress, html); }
+    HResult GetHtml(IProgressTaskCallback *progress, QString &html) override
+    {
+        return GetHtmlTable(progress, html);
+    }
     // Cell texts and captions are escaped for HTML.
     HResult GetHtmlTable(IProgressTaskCallback *progress, QString &html);
     // The HTML table as a page of its own, the form the clipboard and the documents get.

@@ -87,14 +87,15 @@ HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPr
     const int rowCount = rows ? rows->GetCount() : 0;
     const bool foot = options.PrintFoot && book;
     if (paper.AutoHeight)
-        paper.PaperHeightMM = ContinuousTableHeightMM(rowCount, options.GridFontIndex, foot) + paper.MarginTopMM +
-                              paper.MarginBottomMM;
+        paper.PaperHeightMM = ContinuousTableHeightMM(rowCount, options.GridFontIndex, foot) +
+                              paper.MarginTopMM + paper.MarginBottomMM;
     doc->ApplyPaperSetting(paper);
     if (Failed(doc->BeginDoc()))
         return E_FAIL;
     const QString title = options.Caption.isEmpty() ? cellSet->GetCaption() : options.Caption;
     const int points = GridFontPoints(options.GridFontIndex);
-    const int flags = cpSerial | cpReturnBottom | cpRuleLines | cpRuleLines2 | (options.PrintSumPerPage ? cpPageSums : 0);
+    const int flags =
+        cpSerial | cpReturnBottom | cpRuleLines | cpRuleLines2 | (options.PrintSumPerPage ? cpPageSums : 0);
     HResult result = S_OK;
     int next = 0;
     QRect r;

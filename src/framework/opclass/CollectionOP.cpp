@@ -124,7 +124,8 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
             items_->Add(item);
         Count = oldCount;
         State = 1;
-        ShowMessageBox(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"), {o->GetCaption(), why}),
+        ShowMessageBox(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"),
+                              {o->GetCaption(), why}),
                        QStringLiteral("刷新失败"), MB_ICONWARNING);
     }
     return r;
@@ -238,9 +239,9 @@ HResult TCollectoinOp::Delete(bool silent)
     QList<Ref<IInterface>> snapshot;
     for (int i = 0; i < list->GetCount(); ++i)
         snapshot << list->Get(i);
-    if (!silent &&
-        ShowMessageBox(Format(QStringLiteral("确认要删除这 %d 项\r\n警告:该操作不可恢复!"), {int(snapshot.size())}),
-                       QStringLiteral("确认删除多项"), 52) != IDYES)
+    if (!silent && ShowMessageBox(Format(QStringLiteral("确认要删除这 %d 项\r\n警告:该操作不可恢复!"),
+                                         {int(snapshot.size())}),
+                                  QStringLiteral("确认删除多项"), 52) != IDYES)
         return S_FALSE;
     for (qsizetype i = snapshot.size() - 1; i >= 0; --i) {
         auto del = query<IDelAble>(snapshot[i]);
@@ -249,7 +250,8 @@ HResult TCollectoinOp::Delete(bool silent)
         QString reason;
         if (!del->CanDelete(reason)) {
             if (!silent)
-                ShowMessageBox(Format(QStringLiteral("删除中断:%s"), {reason}), QStringLiteral("删除提示"), 16);
+                ShowMessageBox(Format(QStringLiteral("删除中断:%s"), {reason}), QStringLiteral("删除提示"),
+                               16);
             break;
         }
         del->Delete(true);

@@ -19,7 +19,10 @@ class TSqlCollectionOP : public TAggregatedUniqueElement,
 public:
     explicit TSqlCollectionOP(IInterface *controller);
     ~TSqlCollectionOP() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -60,11 +63,18 @@ private:
 
 // Operations over all loaded items of a collection: delete all, total, keyword filter, look-up
 // and the page made of the items' pages.
-class TCollectoinOp : public TAggregatedObject, public IDelAble, public IHtmlAble, public ISumAble, public IFilterAble
+class TCollectoinOp : public TAggregatedObject,
+                      public IDelAble,
+                      public IHtmlAble,
+                      public ISumAble,
+                      public IFilterAble
 {
 public:
     using TAggregatedObject::TAggregatedObject;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -88,7 +98,10 @@ class TLIstItemCollectionOP : public TAggregatedObject, public IDesignAbleCellse
 {
 public:
     using TAggregatedObject::TAggregatedObject;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -118,7 +131,10 @@ class TChildFolderCollectionOP : public TAggregatedObject, public IDesignAbleCel
 {
 public:
     using TAggregatedObject::TAggregatedObject;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

@@ -121,8 +121,8 @@ TColumnsAbleOp::TColumnsAbleOp(IInterface *controller) : TContainedObject(contro
 
 bool TColumnsAbleOp::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<IColumnsAble, IContextMenuAble, ISynchronizationAble, IXmlAttrObject, IXmlTextAble>(
-               this, iid, out) ||
+    return answerInterfaces<IColumnsAble, IContextMenuAble, ISynchronizationAble, IXmlAttrObject,
+                            IXmlTextAble>(this, iid, out) ||
            TContainedObject::getInterface(iid, out);
 }
 

@@ -57,8 +57,8 @@ bool TDBBaseElement::getInterface(const Guid &iid, void **out)
         return gate(raEnable, GetActionRightBit(eaEdit), iid, out);
     if (iid == IInnerELement::IID)
         return inner()->getInterface(iid, out);
-    return answerInterfaces<IViewElement, IDelAble, IContextMenuAble, IAccountBookSyntax, IImageAble, ISqlBaseElement,
-                            IFormEditAble>(this, iid, out) ||
+    return answerInterfaces<IViewElement, IDelAble, IContextMenuAble, IAccountBookSyntax, IImageAble,
+                            ISqlBaseElement, IFormEditAble>(this, iid, out) ||
            TBaseElement::getInterface(iid, out);
 }
 
@@ -130,13 +130,13 @@ bool TDBBaseElement::ConfirmInvalidate()
 {
     switch (Status) {
     case -2:
-        ShowMessageBox(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}), QStringLiteral("确认作废"),
-                       MB_ICONINFORMATION);
+        ShowMessageBox(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}),
+                       QStringLiteral("确认作废"), MB_ICONINFORMATION);
         return false;
     case 0:
     case -1:
-        return ShowMessageBox(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}), QStringLiteral("确认作废"),
-                              MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        return ShowMessageBox(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}),
+                              QStringLiteral("确认作废"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     default:
         return false;
     }
@@ -390,8 +390,9 @@ bool TDBBaseElement::IsTableTextTaken(const QString &table, const QString &colum
     if (!c)
         return true;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(Format(QStringLiteral("Select Count(*) From %2:s Where %3:s=%0:s  and IID<>%1:s;"),
-                                                     {QuoteStr(text), GuidToSQL(GetID()), table, column}));
+        Ref<IRecordset> rs = c->OpenRecordset(
+            Format(QStringLiteral("Select Count(*) From %2:s Where %3:s=%0:s  and IID<>%1:s;"),
+                   {QuoteStr(text), GuidToSQL(GetID()), table, column}));
         if (!rs || rs->Eof())
             return true;
         return rs->Value(0).toDouble() > 0;
@@ -424,7 +425,8 @@ QString TDBBaseElement::QuoteStr(const QString &text)
     return c ? c->QuoteStr(text) : QString();
 }
 
-QString TDBBaseElement::BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second)
+QString TDBBaseElement::BetweenDatesSQL(const QString &column, const TDateTime &first,
+                                        const TDateTime &second)
 {
     auto c = GetSqlDataConn();
     return c ? c->BetweenDatesSQL(column, first, second) : QString();
@@ -457,9 +459,11 @@ QString TDBBaseElement::SelectDialectSQL(const QString &fileText, const QString 
 bool TDBBaseElement::NewCode(const QString &table, QString &code, const QString &column)
 {
     // Longest codes first, so the all-digit codes that matter come early in a large table.
-    const auto highest = HighestNumber(
-        GetSqlDataConn().get(),
-        Format(QStringLiteral("select %1:s From %0:s order by length(%1:s) desc, %1:s desc;"), {table, column}), {});
+    const auto highest =
+        HighestNumber(GetSqlDataConn().get(),
+                      Format(QStringLiteral("select %1:s From %0:s order by length(%1:s) desc, %1:s desc;"),
+                             {table, column}),
+                      {});
     if (!highest)
         return false;
     code = FormatZeroPadded(*highest + 1, 5);

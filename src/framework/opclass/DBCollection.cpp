@@ -68,8 +68,8 @@ bool TDBCollection::getInterface(const Guid &iid, void **out)
     }
     if (iid == IInnerELement::IID)
         return inner()->getInterface(iid, out);
-    return answerInterfaces<IViewElement, ICellsetConnectionPoint, IContextMenuAble, IAccountBookSyntax, IImageAble,
-                            ISqlCollection>(this, iid, out) ||
+    return answerInterfaces<IViewElement, ICellsetConnectionPoint, IContextMenuAble, IAccountBookSyntax,
+                            IImageAble, ISqlCollection>(this, iid, out) ||
            TAggregateParentUniqueElement::getInterface(iid, out);
 }
 

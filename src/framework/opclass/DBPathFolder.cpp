@@ -120,8 +120,8 @@ bool TDBPathFolder::getInterface(const Guid &iid, void **out)
         return pathOp()->getInterface(iid, out);
     if (iid == IInnerELement::IID)
         return inner()->getInterface(iid, out);
-    return answerInterfaces<IViewElement, IDelAble, IContextMenuAble, IAccountBookSyntax, IImageAble, ISqlPathFolder>(
-               this, iid, out) ||
+    return answerInterfaces<IViewElement, IDelAble, IContextMenuAble, IAccountBookSyntax, IImageAble,
+                            ISqlPathFolder>(this, iid, out) ||
            TAggregateParentUniqueElement::getInterface(iid, out);
 }
 
@@ -240,8 +240,8 @@ HResult TDBPathFolder::SetFieldValues(IRecordset *fields)
 
 bool TDBPathFolder::ConfirmDelete()
 {
-    return ShowMessageBox(Format(QStringLiteral("确实要删除文件夹%s吗!"), {FolderName}), QStringLiteral("确认删除"),
-                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return ShowMessageBox(Format(QStringLiteral("确实要删除文件夹%s吗!"), {FolderName}),
+                          QStringLiteral("确认删除"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 bool TDBPathFolder::CanDelete(QString &reason)
@@ -407,9 +407,9 @@ HResult TDBPathFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         items.append(separator());
     Ref<IInterface> blank;
     CreateNewChildItem(blank);
-    add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}),
-        [](TDBPathFolder *f) { return bool(f->NewRecordCommand()); })
-        ->setEnabled(HasEditForm(blank.get()));
+    add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}), [](TDBPathFolder *f) {
+        return bool(f->NewRecordCommand());
+    })->setEnabled(HasEditForm(blank.get()));
     add(QStringLiteral("新建 文件夹 (&F)"), [](TDBPathFolder *f) { return bool(f->NewFolderCommand()); });
     items.append(separator());
     CellsetOp()->GetMenuItems(items, Guid(), menuNotify_);
@@ -477,8 +477,9 @@ int TSpecificDBPathFolder::GetActionRightBit(int action)
 
 QString TSpecificDBPathFolder::GetSelectSQL()
 {
-    return Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %1:s Where IID=%0:s "),
-                  {GuidToSQL(GetID()), TableName});
+    return Format(
+        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %1:s Where IID=%0:s "),
+        {GuidToSQL(GetID()), TableName});
 }
 
 QString TSpecificDBPathFolder::GetDeleteSQL()
@@ -494,14 +495,16 @@ QString TSpecificDBPathFolder::GetRenameSQL(const QString &name)
 
 QString TSpecificDBPathFolder::GetNewChildFolderSQL(const Guid &id, const QString &name)
 {
-    return Format(QStringLiteral("insert into %4:s (IID,PathIID,FolderName,Comments) values (%0:s,%1:s,%2:s,%3:s);"),
-                  {GuidToSQL(id), GuidToSQL(GetID()), QuoteStr(name), QuoteStr(QString()), TableName});
+    return Format(
+        QStringLiteral("insert into %4:s (IID,PathIID,FolderName,Comments) values (%0:s,%1:s,%2:s,%3:s);"),
+        {GuidToSQL(id), GuidToSQL(GetID()), QuoteStr(name), QuoteStr(QString()), TableName});
 }
 
 QString TSpecificDBPathFolder::GetInsertSQL()
 {
-    return Format(QStringLiteral("insert into %4:s (IID,PathIID,FolderName,Comments) values (%0:s,%1:s,%2:s,%3:s);"),
-                  {GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(FolderName), QuoteStr(Comments), TableName});
+    return Format(
+        QStringLiteral("insert into %4:s (IID,PathIID,FolderName,Comments) values (%0:s,%1:s,%2:s,%3:s);"),
+        {GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(FolderName), QuoteStr(Comments), TableName});
 }
 
 HResult TSpecificDBPathFolder::Resolve(const QString &component, Ref<IInterface> &element)

@@ -18,8 +18,13 @@ class TDBPathFolder;
 class TPathFolderTreeOp : public TAggregatedObject, public ISimpleFolder
 {
 public:
-    TPathFolderTreeOp(IInterface *controller, TDBPathFolder *folder) : TAggregatedObject(controller), folder_(folder) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    TPathFolderTreeOp(IInterface *controller, TDBPathFolder *folder)
+        : TAggregatedObject(controller), folder_(folder)
+    {}
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

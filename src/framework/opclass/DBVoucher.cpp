@@ -37,8 +37,9 @@ bool TDBVoucher::getInterface(const Guid &iid, void **out)
         return (GetAllowedActions() & vaUncheck) && gate(vaUncheck, uncheckRightBit(), iid, out);
     if (iid == IInnerELement::IID)
         return inner()->getInterface(iid, out);
-    return answerInterfaces<IViewElement, IDelAble, IListItemEx, IContextMenuAble, IImageAble, IAccountBookSyntax,
-                            ISQLVoucherElement, IFormEditAble, IVoucherStatusGuard, IVoucherOpHooks>(this, iid, out) ||
+    return answerInterfaces<IViewElement, IDelAble, IListItemEx, IContextMenuAble, IImageAble,
+                            IAccountBookSyntax, ISQLVoucherElement, IFormEditAble, IVoucherStatusGuard,
+                            IVoucherOpHooks>(this, iid, out) ||
            TVoucher::getInterface(iid, out);
 }
 
@@ -302,7 +303,9 @@ bool TDBVoucher::CanDelete(QString &reason)
 bool TDBVoucher::CanInvalidate(QString &reason)
 {
     if (GetAllowedActions() & vaInvalidate) {
-        reason = fill(Status == vsDraft ? "确实要作废草稿%s吗!" : Status == vsPosted ? "确实要作废%s吗!" : "确实要作废%s吗",
+        reason = fill(Status == vsDraft    ? "确实要作废草稿%s吗!"
+                      : Status == vsPosted ? "确实要作废%s吗!"
+                                           : "确实要作废%s吗",
                       SN);
         return true;
     }
@@ -423,12 +426,30 @@ template <class I> static Ref<I> askSelf(IInterface *self)
     return query<I>(self);
 }
 
-Ref<IEditable> TDBVoucher::GetEditOp() { return askSelf<IEditable>(self()); }
-Ref<IPostAble> TDBVoucher::GetPostOp() { return askSelf<IPostAble>(self()); }
-Ref<IRedable> TDBVoucher::GetRedOp() { return askSelf<IRedable>(self()); }
-Ref<IRecheckAble> TDBVoucher::GetRecheckOp() { return askSelf<IRecheckAble>(self()); }
-Ref<IInValidAble> TDBVoucher::GetInvalidateOp() { return askSelf<IInValidAble>(self()); }
-Ref<IUnCheckAble> TDBVoucher::GetUncheckOp() { return askSelf<IUnCheckAble>(self()); }
+Ref<IEditable> TDBVoucher::GetEditOp()
+{
+    return askSelf<IEditable>(self());
+}
+Ref<IPostAble> TDBVoucher::GetPostOp()
+{
+    return askSelf<IPostAble>(self());
+}
+Ref<IRedable> TDBVoucher::GetRedOp()
+{
+    return askSelf<IRedable>(self());
+}
+Ref<IRecheckAble> TDBVoucher::GetRecheckOp()
+{
+    return askSelf<IRecheckAble>(self());
+}
+Ref<IInValidAble> TDBVoucher::GetInvalidateOp()
+{
+    return askSelf<IInValidAble>(self());
+}
+Ref<IUnCheckAble> TDBVoucher::GetUncheckOp()
+{
+    return askSelf<IUnCheckAble>(self());
+}
 
 Ref<IDelAble> TDBVoucher::GetDeleteOp()
 {

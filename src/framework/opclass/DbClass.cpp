@@ -120,9 +120,10 @@ HResult TVrManager::Synchronize(int direction, IProgressTaskCallback *)
 
 QVariant TVrManager::GetViewContent()
 {
-    return QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
-                          "width=\"98%\"><TR>                    <td class=\"th\" colspan=\"2\"><font size=+2> "
-                          "%1</Font></td>    </TR> %2</TABLE>")
+    return QStringLiteral(
+               "<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
+               "width=\"98%\"><TR>                    <td class=\"th\" colspan=\"2\"><font size=+2> "
+               "%1</Font></td>    </TR> %2</TABLE>")
         .arg(GetCaption().toHtmlEscaped(), HrefElementRows(items_.get()));
 }
 
@@ -183,7 +184,8 @@ HResult TVrManager::NewDocument()
 
 bool TDBSimpleFolder::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<IAccountBookSyntax>(this, iid, out) || TVisualSimpleFolder::getInterface(iid, out);
+    return answerInterfaces<IAccountBookSyntax>(this, iid, out) ||
+           TVisualSimpleFolder::getInterface(iid, out);
 }
 
 bool TDBPageFolder::getInterface(const Guid &iid, void **out)

@@ -68,7 +68,8 @@ struct SortKey
 // CompareFilterValues, with its common cases taken directly.
 int compareKeys(const SortKey &a, const SortKey &b)
 {
-    if ((a.kind == SortKey::NumberText && b.kind == SortKey::NumberText) || (a.kind == SortKey::Number && b.kind == SortKey::Number))
+    if ((a.kind == SortKey::NumberText && b.kind == SortKey::NumberText) ||
+        (a.kind == SortKey::Number && b.kind == SortKey::Number))
         return a.number == b.number ? 0 : (a.number < b.number ? 1 : 2);
     if (a.kind == SortKey::PlainText && b.kind == SortKey::PlainText) {
         const int c = a.text.compare(b.text);
@@ -195,8 +196,7 @@ void SetProgressClock(std::function<int64_t()> clock)
 
 TProgressThrottle::TProgressThrottle(IProgressTaskCallback *progress, int intervalMs)
     : progress_(progress), interval_(intervalMs), last_(nowMs())
-{
-}
+{}
 
 bool TProgressThrottle::Due()
 {
@@ -280,8 +280,8 @@ int MeasureCellColumn(const QFontMetrics &metrics, const QString &header, int ro
     return metrics.horizontalAdvance(sample);
 }
 
-bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total, IProgressTaskCallback *progress,
-                   const QString &caption, const QString &text)
+bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total,
+                   IProgressTaskCallback *progress, const QString &caption, const QString &text)
 {
     total = QVariant(0);
     TProgressThrottle throttle(progress);
@@ -314,8 +314,9 @@ void SumCellRange(int column, int top, int bottom, const TCellValueFn &value, QV
         if (!VarIsNumeric(v))
             continue;
         any = true;
-        const Currency add = v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>()
-                                                                              : Currency::fromDouble(VarToDouble(v));
+        const Currency add = v.metaType() == QMetaType::fromType<Currency>()
+                                 ? v.value<Currency>()
+                                 : Currency::fromDouble(VarToDouble(v));
         sum += add;
     }
     total = any ? QVariant::fromValue(sum) : QVariant(QString());
@@ -495,8 +496,9 @@ bool TDesignAbleCellsetOP::SumColumn(int, int displayCol, QVariant &total, IProg
         total = QVariant(0);
         return false;
     }
-    return SumCellColumn(rows->GetCount(), Layout()->DisplayToAbsolute(displayCol),
-                         [&s](int c, int r) { return s->GetValue(c, r); }, total, progress);
+    return SumCellColumn(
+        rows->GetCount(), Layout()->DisplayToAbsolute(displayCol),
+        [&s](int c, int r) { return s->GetValue(c, r); }, total, progress);
 }
 
 bool TDesignAbleCellsetOP::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total)
@@ -511,8 +513,9 @@ void TDesignAbleCellsetOP::SumRange(const QRect &range, QVariant &total)
         total = QString();
         return;
     }
-    SumCellRange(Layout()->DisplayToAbsolute(range.left()), range.top(), range.bottom(),
-                 [&s](int c, int r) { return s->GetValue(c, r); }, total);
+    SumCellRange(
+        Layout()->DisplayToAbsolute(range.left()), range.top(), range.bottom(),
+        [&s](int c, int r) { return s->GetValue(c, r); }, total);
 }
 
 int TDesignAbleCellsetOP::GetCellFlags(const QPoint &cell)
@@ -520,13 +523,15 @@ int TDesignAbleCellsetOP::GetCellFlags(const QPoint &cell)
     return GetFlags(cell.x(), cell.y());
 }
 
-HResult TDesignAbleCellsetOP::Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress)
+HResult TDesignAbleCellsetOP::Sort(const TIntegerDynArray &columns, bool descending,
+                                   IProgressTaskCallback *progress)
 {
     auto s = source();
     if (!s)
         return S_OK;
-    const HResult r = SortCellRows(s->GetRows().get(), columns, descending,
-                                   [&s](int c, int row) { return s->GetValue(c, row); }, progress, false);
+    const HResult r = SortCellRows(
+        s->GetRows().get(), columns, descending, [&s](int c, int row) { return s->GetValue(c, row); },
+        progress, false);
     ResyncCellViews(controller());
     return r;
 }

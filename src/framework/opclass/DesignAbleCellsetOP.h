@@ -40,8 +40,8 @@ QVariant VarAdd(const QVariant &a, const QVariant &b);
 int MeasureCellColumn(const QFontMetrics &metrics, const QString &header, int rows, int column,
                       const TCellValueFn &value, const TCellFlagsFn &flags);
 // Totals the numeric values of a column; true when cancelled.
-bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total, IProgressTaskCallback *progress,
-                   const QString &caption = QStringLiteral("开始读取数据"),
+bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total,
+                   IProgressTaskCallback *progress, const QString &caption = QStringLiteral("开始读取数据"),
                    const QString &text = QStringLiteral("读取数据中"));
 // Money total of rows top..bottom of a column; an empty text when no value was a number.
 void SumCellRange(int column, int top, int bottom, const TCellValueFn &value, QVariant &total);
@@ -58,7 +58,10 @@ class TDesignAbleCellsetOP : public TAggregatedObject, public ICellSet, public I
 public:
     explicit TDesignAbleCellsetOP(IInterface *controller);
     ~TDesignAbleCellsetOP() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -84,7 +87,8 @@ public:
     int GetCellFlags(const QPoint &cell) override;
     HResult Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress) override;
     HResult SortBySortColumns(IProgressTaskCallback *progress) override;
-    HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result) override;
+    HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress,
+                   Ref<IInterface> &result) override;
 
     // The sinks of the list's ICellsetConnectionPoint.
     HResult AddAdviseSink(ICellsetAdviseSink *sink);

@@ -25,7 +25,8 @@ int drawFields(IPagePaper *paper, const QList<TPrintField> &fields, int columns,
             continue;
         const QRect cell(QPoint(area.left() + (i % columns) * width, area.top() + line * lineMM),
                          QSize(width, lineMM));
-        paper->DrawTextRuns(cell, {fields[i].Label + QStringLiteral(":"), fields[i].Value}, {pfBodyBold, pfBody});
+        paper->DrawTextRuns(cell, {fields[i].Label + QStringLiteral(":"), fields[i].Value},
+                            {pfBodyBold, pfBody});
     }
     paper->SelectFont(pfBody);
     return lines * lineMM;

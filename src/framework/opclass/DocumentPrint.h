@@ -35,8 +35,8 @@ struct TDocumentPrintPage
     TPrintColumns Columns; // empty: the lines' visible columns, measured
     QList<TPrintField> FootFields;
     int FootColumns = 3;
-    QString Comments;  // after the table on the last page, word-wrapped
-    int FontSize = 11; // body points
+    QString Comments;                 // after the table on the last page, word-wrapped
+    int FontSize = 11;                // body points
     Ref<IAdoAccountBookElement> Book; // null: no header band
     int BandStyle = 1;                // DrawPrintHeader's style
 };

@@ -204,7 +204,8 @@ int TFolderOp::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
     const int abs = absoluteColumn(displayCol);
     return MeasureCellColumn(
         metrics, Layout()->GetDisplayCaption(displayCol), Rows->GetCount(), abs,
-        [this](int c, int r) { return AbsoluteValue(c, r); }, [this](int c, int r) { return AbsoluteFlags(c, r); });
+        [this](int c, int r) { return AbsoluteValue(c, r); },
+        [this](int c, int r) { return AbsoluteFlags(c, r); });
 }
 
 bool TFolderOp::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCallback *progress)
@@ -230,7 +231,8 @@ bool TFolderOp::SumSortColumn(int reserved, IProgressTaskCallback *progress, QVa
 void TFolderOp::SumRange(const QRect &range, QVariant &total)
 {
     const int abs = absoluteColumn(range.left());
-    SumCellRange(abs, range.top(), range.bottom(), [this](int c, int r) { return AbsoluteValue(c, r); }, total);
+    SumCellRange(
+        abs, range.top(), range.bottom(), [this](int c, int r) { return AbsoluteValue(c, r); }, total);
 }
 
 int TFolderOp::GetCellFlags(const QPoint &cell)
@@ -244,7 +246,8 @@ HResult TFolderOp::Sort(const TIntegerDynArray &columns, bool descending, IProgr
     if (progress)
         progress->BeginTask(QStringLiteral("数据排序"));
     const HResult r = SortCellRows(
-        Rows.get(), columns, descending, [this](int c, int row) { return AbsoluteValue(c, row); }, progress, false);
+        Rows.get(), columns, descending, [this](int c, int row) { return AbsoluteValue(c, row); }, progress,
+        false);
     if (progress)
         progress->EndTask();
     ResyncCellViews(controller());
@@ -258,7 +261,8 @@ HResult TFolderOp::SortBySortColumns(IProgressTaskCallback *progress)
     return Sort(Layout()->GetSortHistory(), Layout()->GetSortState() == 2, progress);
 }
 
-HResult TFolderOp::Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result)
+HResult TFolderOp::Filter(const TFilterListItem &condition, IProgressTaskCallback *progress,
+                          Ref<IInterface> &result)
 {
     CurrentMode();
     Layout()->EnsureColumns();
@@ -340,7 +344,8 @@ HResult TFolderOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
     auto f = folder();
     if (!f)
         return S_FALSE;
-    if (auto filter = filterOf(f->GetChildItems()); filter && filter->FindLoaded(id, element) == S_OK && element)
+    if (auto filter = filterOf(f->GetChildItems());
+        filter && filter->FindLoaded(id, element) == S_OK && element)
         return S_OK;
     if (Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders()))
         for (int i = 0; i < subs->GetCount(); ++i)

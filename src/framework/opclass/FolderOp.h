@@ -32,7 +32,10 @@ class TFolderOp : public TAggregatedObject,
 public:
     explicit TFolderOp(IInterface *folder);
     ~TFolderOp() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -64,7 +67,8 @@ public:
     int GetCellFlags(const QPoint &cell) override;
     HResult Sort(const TIntegerDynArray &columns, bool descending, IProgressTaskCallback *progress) override;
     HResult SortBySortColumns(IProgressTaskCallback *progress) override;
-    HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress, Ref<IInterface> &result) override;
+    HResult Filter(const TFilterListItem &condition, IProgressTaskCallback *progress,
+                   Ref<IInterface> &result) override;
 
     // IFilterAble: the whole sub-tree.
     HResult Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list) override;

@@ -65,7 +65,7 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build)
         return rollback(TBatchOutcome::Empty);
     auto failed = [&]() {
         return rollback(LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate
-                                                                       : TBatchOutcome::Failed);
+                                                                      : TBatchOutcome::Failed);
     };
     for (const TBatchStep &s : steps) {
         if (s.sql.trimmed().isEmpty())

@@ -22,9 +22,9 @@ struct TBatchStep
 };
 
 enum class TBatchOutcome {
-    Done,    // committed
-    Empty,   // nothing to run; nothing happened
-    Changed, // a guard found the record changed by someone else; rolled back
+    Done,      // committed
+    Empty,     // nothing to run; nothing happened
+    Changed,   // a guard found the record changed by someone else; rolled back
     Failed,    // a statement or the check query failed; rolled back (LastDbError says why)
     Duplicate, // a unique index refused a row; rolled back
 };

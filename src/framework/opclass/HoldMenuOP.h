@@ -30,7 +30,10 @@ class THoldMenuOP : public TContainedObject, public IContextMenuAble
 {
 public:
     explicit THoldMenuOP(IInterface *controller) : TContainedObject(controller) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

@@ -4,8 +4,7 @@ namespace zq {
 
 TInnerElementOp::TInnerElementOp(IInterface *controller)
     : TAggregatedObject(controller), owners_(make<TWeakInterfaceList>())
-{
-}
+{}
 
 bool TInnerElementOp::getInterface(const Guid &iid, void **out)
 {

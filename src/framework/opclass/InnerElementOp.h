@@ -9,7 +9,10 @@ class TInnerElementOp : public TAggregatedObject, public IInnerELement
 {
 public:
     explicit TInnerElementOp(IInterface *controller);
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

@@ -72,7 +72,8 @@ bool TLIstItemCollection::getInterface(const Guid &iid, void **out)
             return false;
         return CollectionOp()->getInterface(iid, out);
     }
-    if (iid == IDataObject::IID || iid == IPrintAble::IID || iid == IPrintLayerAble::IID || iid == IDropSource::IID)
+    if (iid == IDataObject::IID || iid == IPrintAble::IID || iid == IPrintLayerAble::IID ||
+        iid == IDropSource::IID)
         return CellsetOp()->getInterface(iid, out);
     return TAggregateParentUniqueElement::getInterface(iid, out);
 }
@@ -166,7 +167,8 @@ int TLIstItemCollection::GetFlags(int absCol, int row)
     return ex ? ex->GetColFlags(absCol) : cfText;
 }
 
-HResult TLIstItemCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+HResult TLIstItemCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &context,
+                                          TNotifyEvent onChanged)
 {
     if (context == ICellView::IID) {
         OnChanged = onChanged;

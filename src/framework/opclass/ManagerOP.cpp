@@ -11,7 +11,8 @@ TManagerOP::TManagerOP(IInterface *controller) : TAggregatedUniqueElement(contro
 
 bool TManagerOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ISyntax, ISearchAble>(this, iid, out) || TAggregatedUniqueElement::getInterface(iid, out);
+    return answerInterfaces<ISyntax, ISearchAble>(this, iid, out) ||
+           TAggregatedUniqueElement::getInterface(iid, out);
 }
 
 Ref<IVoucherManager> TManagerOP::manager()

@@ -109,4 +109,3 @@ HResult TNoPowerBaseElementOP::Edit()
 }
 
 } // namespace zq
-

@@ -67,9 +67,12 @@ void NoPowerMessage(IInterface *controller, const QString &actionWord)
 {
     auto user = LoginUserOf(controller);
     const QString name = user ? user->GetWideUserName() : QString();
-    ShowMessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),
-                          {name, actionWord}),
-                   ApplicationTitle(), MB_ICONINFORMATION);
+    ShowMessageBox(
+        Format(
+            QStringLiteral(
+                "用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),
+            {name, actionWord}),
+        ApplicationTitle(), MB_ICONINFORMATION);
 }
 
 } // namespace zq

@@ -121,7 +121,8 @@ void RemoveFromOwners(IInterface *element)
 
 TSqlPathFolderChildList::TSqlPathFolderChildList(IInterface *folder) : TContainedUniqueElement(folder)
 {
-    Q_ASSERT_X(query<ISqlPathFolder>(folder), "TSqlPathFolderChildList", "the folder must support ISqlPathFolder");
+    Q_ASSERT_X(query<ISqlPathFolder>(folder), "TSqlPathFolderChildList",
+               "the folder must support ISqlPathFolder");
 }
 
 TSqlPathFolderChildList::~TSqlPathFolderChildList()
@@ -679,13 +680,14 @@ HResult TSQLPathFolderOP::Delete(bool silent)
                            boxCaption, MB_ICONERROR);
         return S_FALSE;
     }
-    if (!silent && ShowMessageBox(Format(QStringLiteral("确认删除%s"), {caption}),
-                                  Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!silent &&
+        ShowMessageBox(Format(QStringLiteral("确认删除%s"), {caption}),
+                       Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return S_FALSE;
     auto fail = [&](HResult r, const QString &why) {
         if (!silent)
-            ShowMessageBox(Format(QStringLiteral("系统发现%s\r\n\r\n%s"), {why, QStringLiteral("删除中断")}), boxCaption,
-                           MB_ICONERROR);
+            ShowMessageBox(Format(QStringLiteral("系统发现%s\r\n\r\n%s"), {why, QStringLiteral("删除中断")}),
+                           boxCaption, MB_ICONERROR);
         return r;
     };
     if (const HResult r = deleteOtherItems(controller(), reason); r != S_OK)
@@ -815,7 +817,8 @@ void TSQLPathFolderOP::detachFromOwners()
 
 bool TPathFolderOp::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<IPathTextAble>(this, iid, out) || TAggregatedUniqueElement::getInterface(iid, out);
+    return answerInterfaces<IPathTextAble>(this, iid, out) ||
+           TAggregatedUniqueElement::getInterface(iid, out);
 }
 
 QString TPathFolderOp::GetCaption()

@@ -30,7 +30,10 @@ class TSqlPathFolderChildList : public TContainedUniqueElement,
 public:
     explicit TSqlPathFolderChildList(IInterface *folder);
     ~TSqlPathFolderChildList() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -119,12 +122,18 @@ protected:
 };
 
 // The folder as IFolder: its row, rename, the list-row columns, the child lists and the delete.
-class TSQLPathFolderOP : public TAggregatedUniqueElement, public ISynchronizationAble, public IDelAble, public IFolder
+class TSQLPathFolderOP : public TAggregatedUniqueElement,
+                         public ISynchronizationAble,
+                         public IDelAble,
+                         public IFolder
 {
 public:
     explicit TSQLPathFolderOP(IInterface *folder);
     ~TSQLPathFolderOP() override;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
@@ -180,7 +189,10 @@ class TPathFolderOp : public TAggregatedUniqueElement, public IPathTextAble
 {
 public:
     using TAggregatedUniqueElement::TAggregatedUniqueElement;
-    HResult queryInterface(const Guid &iid, void **out) override { return TAggregatedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TAggregatedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TAggregatedObject::addRef(); }
     uint32_t release() override { return TAggregatedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

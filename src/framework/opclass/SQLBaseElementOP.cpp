@@ -137,8 +137,9 @@ HResult TSQLBaseElementOP::Save()
             hr = S_FALSE;
             break;
         case TBatchOutcome::Changed:
-            ShowMessageBox(Format(QStringLiteral("该基本信息%s已被其它操作员更改\r\n操作已被中止!"), {e->GetCaption()}),
-                           QStringLiteral("操作被中止"), MB_ICONWARNING);
+            ShowMessageBox(
+                Format(QStringLiteral("该基本信息%s已被其它操作员更改\r\n操作已被中止!"), {e->GetCaption()}),
+                QStringLiteral("操作被中止"), MB_ICONWARNING);
             return E_ABORT;
         case TBatchOutcome::Failed:
         case TBatchOutcome::Duplicate:

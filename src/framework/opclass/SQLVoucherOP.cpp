@@ -12,8 +12,8 @@ namespace zq {
 
 bool TSQLVoucherOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ISynchronizationAble, IAddCommentAble, IDelAble, IElement, IUnCheckAble, IRecheckAble,
-                            IInValidAble, IRedable, IPostAble, IEditable>(this, iid, out);
+    return answerInterfaces<ISynchronizationAble, IAddCommentAble, IDelAble, IElement, IUnCheckAble,
+                            IRecheckAble, IInValidAble, IRedable, IPostAble, IEditable>(this, iid, out);
 }
 
 Ref<ISQLVoucherElement> TSQLVoucherOP::element()
@@ -110,8 +110,8 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, bool &isUpdate)
 void TSQLVoucherOP::showChanged(bool silent)
 {
     if (!silent)
-        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
-                       MB_ICONWARNING);
+        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"),
+                       QStringLiteral("操作被中止"), MB_ICONWARNING);
 }
 
 bool TSQLVoucherOP::mayDo(int action, const char *word, bool silent)
@@ -231,8 +231,8 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     return S_OK;
 }
 
-HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus,
-                                     bool silent, const char *actionWord)
+HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, const QString &log,
+                                     int newStatus, bool silent, const char *actionWord)
 {
     auto e = element();
     auto c = conn();
@@ -382,7 +382,8 @@ HResult TSQLVoucherOP::UnCheck(bool silent)
     e->CanDoAction(vcUncheck, reason);
     if (!confirm(Format(QStringLiteral("确认%s反核"), {e->GetTypeCaption()}), reason, silent))
         return S_FALSE;
-    const QString undoLog = Format(QStringLiteral("delete From LRecheckLog Where VIID=%0:s;"), {c->GuidToSQL(e->GetID())});
+    const QString undoLog =
+        Format(QStringLiteral("delete From LRecheckLog Where VIID=%0:s;"), {c->GuidToSQL(e->GetID())});
     return runTransition({e->GetUncheckSQL()}, false, undoLog, vsPosted, silent, "反核");
 }
 
@@ -402,8 +403,8 @@ HResult TSQLVoucherOP::InValid(bool silent)
         return S_FALSE;
     const int voided = VoidedStatusOf(e->GetStatus());
     const int newStatus = voided ? voided : e->GetStatus();
-    return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus, silent,
-                         "作废");
+    return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus,
+                         silent, "作废");
 }
 
 HResult TSQLVoucherOP::Red(bool silent)
@@ -431,7 +432,8 @@ HResult TSQLVoucherOP::Delete(bool silent)
     if (refuse(vcDelete, "删除%s提示", "无法删除%s:%s\r\n\r\n请检查是否可删除", silent))
         return S_FALSE;
     if (!confirm(Format(QStringLiteral("确认%s删除"), {e->GetTypeCaption()}),
-                 Format(QStringLiteral("确认要删除%s\r\n警告:该删除操作将不可恢复!"), {e->GetCaption()}), silent))
+                 Format(QStringLiteral("确认要删除%s\r\n警告:该删除操作将不可恢复!"), {e->GetCaption()}),
+                 silent))
         return S_FALSE;
     return runTransition({e->GetDeleteSQL()}, false, {}, vsDeleted, silent, "删除");
 }
@@ -482,11 +484,12 @@ HResult TSQLVoucherOP::AddComment()
     auto user = LoginUserOf(controller());
     if (!e || !c || !user)
         return E_FAIL;
-    const QString sql = Format(
-        QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
-                       "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-        {c->GuidToSQL(Guid::create()), c->GuidToSQL(e->GetID()), c->QuoteStr(QString()),
-         c->QuoteStr(user->GetWideUserName()), c->GuidToSQL(user->GetID()), c->GuidToSQL(e->GetVoucherTypeID())});
+    const QString sql =
+        Format(QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
+                              "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
+               {c->GuidToSQL(Guid::create()), c->GuidToSQL(e->GetID()), c->QuoteStr(QString()),
+                c->QuoteStr(user->GetWideUserName()), c->GuidToSQL(user->GetID()),
+                c->GuidToSQL(e->GetVoucherTypeID())});
     return c->ExecuteBatch(c->JoinStatements({sql}));
 }
 

@@ -96,8 +96,8 @@ private:
     Ref<ISqlDataConn> conn();
     // Runs body with its log, guarded by the document's current status and ModifiedTime;
     // on success sets newStatus. The action's result.
-    HResult runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus, bool silent,
-                          const char *actionWord);
+    HResult runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus,
+                          bool silent, const char *actionWord);
     bool refuse(int check, const char *captionFormat, const char *textFormat, bool silent);
     bool confirm(const QString &caption, const QString &text, bool silent);
     void showChanged(bool silent);

@@ -157,7 +157,8 @@ Ref<ICollection> NewSelectedRange(IInterfaceList *rows, IInterface *cellSet, ILi
 
 bool TRowsetOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<IDesignAbleCellset>(this, iid, out) || TContainedUniqueElement::getInterface(iid, out);
+    return answerInterfaces<IDesignAbleCellset>(this, iid, out) ||
+           TContainedUniqueElement::getInterface(iid, out);
 }
 
 QString TRowsetOP::GetCaption()

@@ -20,7 +20,10 @@ public:
 
     // ILifeManaged
     Ref<IInterface> GetInstance() override { return TAggregateParentUniqueElement::GetInstance(); }
-    HResult AttachTo(ILifeManager *manager) override { return TAggregateParentUniqueElement::AttachTo(manager); }
+    HResult AttachTo(ILifeManager *manager) override
+    {
+        return TAggregateParentUniqueElement::AttachTo(manager);
+    }
     HResult Close() override { return TLIstItemCollection::Close(); }
 
     // The single row's interface when the range holds exactly one row that has it.
@@ -47,7 +50,10 @@ class TRowsetOP : public TContainedUniqueElement, public IDesignAbleCellset
 {
 public:
     explicit TRowsetOP(IInterface *controller) : TContainedUniqueElement(controller) {}
-    HResult queryInterface(const Guid &iid, void **out) override { return TContainedObject::queryInterface(iid, out); }
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
     uint32_t addRef() override { return TContainedObject::addRef(); }
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;

@@ -68,8 +68,8 @@ namespace {
 // Dates as typed in a filter: year-month-day with "-" or "/", optionally a time.
 QVariant dateTimeOf(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return {};
@@ -149,8 +149,14 @@ class TCellViewSink : public TInterfacedObject, public ICellView, public ICellse
 public:
     explicit TCellViewSink(TCellView *view) : view_(view) {}
 
-    Ref<IImageListManager> GetImageListManager() override { return view_ ? view_->GetImageListManager() : nullptr; }
-    Ref<IInterfaceList> GetSelectedRows() override { return view_ ? view_->GetSelectedRows() : newInterfaceList(); }
+    Ref<IImageListManager> GetImageListManager() override
+    {
+        return view_ ? view_->GetImageListManager() : nullptr;
+    }
+    Ref<IInterfaceList> GetSelectedRows() override
+    {
+        return view_ ? view_->GetSelectedRows() : newInterfaceList();
+    }
     Ref<IInterfaceList> GetUnselectedRows() override
     {
         return view_ ? view_->GetUnselectedRows() : newInterfaceList();
@@ -161,8 +167,14 @@ public:
         if (view_)
             view_->RebuildColumns();
     }
-    TIntegerDynArray GetColumnWidths() override { return view_ ? view_->GetColumnWidths() : TIntegerDynArray(); }
-    TIntegerDynArray GetColumnOrder() override { return view_ ? view_->GetColumnOrder() : TIntegerDynArray(); }
+    TIntegerDynArray GetColumnWidths() override
+    {
+        return view_ ? view_->GetColumnWidths() : TIntegerDynArray();
+    }
+    TIntegerDynArray GetColumnOrder() override
+    {
+        return view_ ? view_->GetColumnOrder() : TIntegerDynArray();
+    }
     void SetItemCount(int count) override
     {
         if (view_)
@@ -242,8 +254,9 @@ void TCellViewModel::ResetColumns()
         }
         for (int c = 0; c < captions.size(); ++c) {
             const int f = cellSet_->GetFlags(c, 0);
-            alignments << ((f & cfAlignRight) ? int(Qt::AlignRight) : (f & cfAlignCenter) ? int(Qt::AlignHCenter)
-                                                                                       : int(Qt::AlignLeft));
+            alignments << ((f & cfAlignRight)    ? int(Qt::AlignRight)
+                           : (f & cfAlignCenter) ? int(Qt::AlignHCenter)
+                                                 : int(Qt::AlignLeft));
         }
     }
     if (captions.size() != captions_.size()) {
@@ -314,8 +327,8 @@ QVariant TCellViewModel::headerData(int section, Qt::Orientation orientation, in
 
 TCellViewDelegate::TCellViewDelegate(TCellView *view) : QStyledItemDelegate(view), view_(view) {}
 
-void TCellViewDelegate::DrawPercentBar(QPainter &painter, const QRect &cell, const QColor &background, double value,
-                                       const QString &text, const QColor &textColor)
+void TCellViewDelegate::DrawPercentBar(QPainter &painter, const QRect &cell, const QColor &background,
+                                       double value, const QString &text, const QColor &textColor)
 {
     const int w = cell.width(), h = cell.height();
     if (w <= 2 || h <= 2)
@@ -381,7 +394,8 @@ int textAlignment(int flags)
 
 } // namespace
 
-void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     const QVariant value = index.data(CellValueRole);
     const int flags = index.data(CellFlagsRole).toInt();
@@ -407,7 +421,8 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     QColor back;
     if (selected)
-        back = focused ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Active, QPalette::Button);
+        back = focused ? pal.color(QPalette::Active, QPalette::Highlight)
+                       : pal.color(QPalette::Active, QPalette::Button);
     else if (sortColumn)
         back = QColor(247, 247, 247);
     else
@@ -447,8 +462,8 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QRect box = r.adjusted(0, 1, 0, -1);
         const QString s = value.typeId() == QMetaType::QString ? value.toString() : QString();
         if (value.typeId() == QMetaType::Bool || VarIsNumeric(value))
-            drawCheckBox(*painter, box, value.typeId() == QMetaType::Bool ? value.toBool() : VarToDouble(value) != 0,
-                         false);
+            drawCheckBox(*painter, box,
+                         value.typeId() == QMetaType::Bool ? value.toBool() : VarToDouble(value) != 0, false);
         else if (s == QLatin1String("gray_true") || s == QLatin1String("gray"))
             drawCheckBox(*painter, box, true, true);
         else if (s == QLatin1String("gray_false"))
@@ -487,7 +502,8 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     setMouseTracking(false);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) { ColumnClick(logical); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int logical) { ColumnClick(logical); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { drawSortMarker(); });
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &p) {
         TMenuItemDynArray items;
@@ -664,7 +680,8 @@ void TCellView::selectRows(IInterfaceList *saved)
             if (Ref<IUniqueObject> u = query<IUniqueObject>(row))
                 same = guids.contains(u->GetID().toString());
         if (same) {
-            selection.merge(QItemSelection(model_->index(r, 0), model_->index(r, lastCol)), QItemSelectionModel::Select);
+            selection.merge(QItemSelection(model_->index(r, 0), model_->index(r, lastCol)),
+                            QItemSelectionModel::Select);
             ++found;
         }
     }
@@ -1001,8 +1018,9 @@ void TCellView::ColumnClick(int displayColumn)
         if (VarIsNumeric(total) && window) {
             const int sortColumn = layout->GetSortDisplayIndex();
             const int flags = source->GetFlags(sortColumn >= 0 ? sortColumn : displayColumn, 0);
-            window->SetSummaryText(Format(QStringLiteral("求和(%s)=%s|共%d条"),
-                                          {layout->GetDisplayCaption(displayColumn), CellViewText(flags, total), count}));
+            window->SetSummaryText(
+                Format(QStringLiteral("求和(%s)=%s|共%d条"),
+                       {layout->GetDisplayCaption(displayColumn), CellViewText(flags, total), count}));
         }
         func->SortBySortColumns(progress.get());
         // Views that are not advised at the source are resynchronised here.
@@ -1078,7 +1096,8 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
     // 3. Several rows selected.
     if (selectedCount() >= 2) {
         Ref<IInterfaceList> selected = GetSelectedRows();
-        Ref<ICollection> range = program_ ? program_->NewSelectedRange(selected.get(), source.get()) : nullptr;
+        Ref<ICollection> range =
+            program_ ? program_->NewSelectedRange(selected.get(), source.get()) : nullptr;
         Ref<IContextMenuAble> menu = query<IContextMenuAble>(range);
         TMenuItemDynArray rangeItems;
         if (!menu || menu->GetMenuItems(rangeItems, GUID_NULL, {}) != S_OK)
@@ -1209,7 +1228,8 @@ void TCellView::paintEvent(QPaintEvent *event)
         const QSize free = viewport()->size() - bkImage_.size();
         int yPercent = 95;
         if (GetItemCount() > 0) {
-            const int visible = qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
+            const int visible =
+                qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
             yPercent = verticalScrollBar()->value() * 100 / visible + 90;
         }
         p.drawPixmap(free.width() * 95 / 100, free.height() * qMin(yPercent, 100) / 100, bkImage_);
@@ -1220,7 +1240,8 @@ void TCellView::paintEvent(QPaintEvent *event)
         p.setPen(palette().color(QPalette::Text));
         const QString text = QStringLiteral("该处内容为空");
         const int h = fontMetrics().height();
-        p.drawText(QRect(0, 20, viewport()->width(), h), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
+        p.drawText(QRect(0, 20, viewport()->width(), h), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                   text);
     }
 }
 

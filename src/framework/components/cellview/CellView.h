@@ -47,7 +47,10 @@ public:
     void Repaint();
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : captions_.size(); }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : captions_.size();
+    }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -65,7 +68,8 @@ class TCellViewDelegate : public QStyledItemDelegate
 {
 public:
     explicit TCellViewDelegate(TCellView *view);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
     static void DrawPercentBar(QPainter &painter, const QRect &cell, const QColor &background, double value,
                                const QString &text, const QColor &textColor);

@@ -92,7 +92,8 @@ QRect TPageSurface::GetPrintAreaMM() const
 // Rectangles keep their edges: left/top and right/bottom are the coordinates themselves.
 QRect TPageSurface::MMRectToUnits(const QRect &mm)
 {
-    return QRect(QPoint(MMToUnits(mm.left()), MMToUnits(mm.top())), QPoint(MMToUnits(mm.right()), MMToUnits(mm.bottom())));
+    return QRect(QPoint(MMToUnits(mm.left()), MMToUnits(mm.top())),
+                 QPoint(MMToUnits(mm.right()), MMToUnits(mm.bottom())));
 }
 
 int TPageSurface::UnitsToMM(int units)
@@ -118,13 +119,30 @@ void TPageSurface::SelectFont(int kind)
     int points = 0;
     bool bold = false;
     switch (kind) {
-    case pfTitle: points = kTitlePoints; bold = true; break;
-    case pfBody: points = BaseFontSize; break;
-    case pfBodyBold: points = BaseFontSize; bold = true; break;
-    case pfLargeBold: points = BaseFontSize + 3; bold = true; break;
-    case pfLarge: points = BaseFontSize + 1; break;
-    case pfLargeBold1: points = BaseFontSize + 1; bold = true; break;
-    default: return;
+    case pfTitle:
+        points = kTitlePoints;
+        bold = true;
+        break;
+    case pfBody:
+        points = BaseFontSize;
+        break;
+    case pfBodyBold:
+        points = BaseFontSize;
+        bold = true;
+        break;
+    case pfLargeBold:
+        points = BaseFontSize + 3;
+        bold = true;
+        break;
+    case pfLarge:
+        points = BaseFontSize + 1;
+        break;
+    case pfLargeBold1:
+        points = BaseFontSize + 1;
+        bold = true;
+        break;
+    default:
+        return;
     }
     QFont font = Canvas->font();
     font.setPixelSize(std::max(1, PointsToUnits(points)));
@@ -152,8 +170,9 @@ QRect TPageSurface::drawUnits(const QString &text, const QRect &rect, int format
     if (!draw) {
         // Measured from the rectangle's top left; a word-wrapped text keeps its width.
         const QRect limit(rect.topLeft(), QSize((format & DT_WORDBREAK) ? rect.width() : 1 << 24, 1 << 24));
-        QRect r = fm.boundingRect(limit, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter |
-                                                   Qt::AlignBottom), shown.isEmpty() ? QStringLiteral(" ") : shown);
+        QRect r = fm.boundingRect(
+            limit, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),
+            shown.isEmpty() ? QStringLiteral(" ") : shown);
         r.moveTopLeft(rect.topLeft());
         return r;
     }
@@ -183,7 +202,8 @@ int TPageSurface::DrawTextInFont(const QString &text, QRect &rectMM, int fontKin
     return 0;
 }
 
-int TPageSurface::DrawTextRuns(const QRect &rectMM, const QStringList &texts, const TIntegerDynArray &fontKinds)
+int TPageSurface::DrawTextRuns(const QRect &rectMM, const QStringList &texts,
+                               const TIntegerDynArray &fontKinds)
 {
     if (!Canvas)
         return 0;
@@ -203,7 +223,8 @@ int TPageSurface::DrawTextOnFill(const QString &text, QRect &rectMM, int format)
     if (!Canvas)
         return 0;
     const QRect r = MMRectToUnits(rectMM);
-    QRect box = drawUnits(text + QLatin1Char(' '), r, format & ~(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM), false);
+    QRect box = drawUnits(text + QLatin1Char(' '), r,
+                          format & ~(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM), false);
     if (format & DT_RIGHT)
         box.moveRight(r.right());
     else if (format & DT_CENTER)
@@ -226,7 +247,8 @@ int TPageSurface::TextHeightMM(const QString &text)
         return 0;
     const QFontMetrics fm(Canvas->font());
     return UnitsToMM(fm.boundingRect(QRect(0, 0, 1 << 24, 1 << 24), Qt::AlignLeft | Qt::AlignTop,
-                                     text.isEmpty() ? QStringLiteral(" ") : text).height());
+                                     text.isEmpty() ? QStringLiteral(" ") : text)
+                         .height());
 }
 
 int TPageSurface::CellsetHeightMM(ICellSet *cellSet)
@@ -261,7 +283,8 @@ TIntegerDynArray FitColumnWidths(const TIntegerDynArray &widths, const QList<boo
     return result;
 }
 
-int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows, const TPrintColumns *columns)
+int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows,
+                              const TPrintColumns *columns)
 {
     if (!Canvas || !cellSet)
         return 0;
@@ -343,7 +366,8 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
         if (order.at(i) < 0)
             drawUnits(QStringLiteral("序号"), cell(0, i), oneLine | DT_CENTER, true);
         else
-            drawUnits(layout ? layout->GetDisplayCaption(order.at(i)) : QString(), cell(0, i), oneLine | DT_LEFT, true);
+            drawUnits(layout ? layout->GetDisplayCaption(order.at(i)) : QString(), cell(0, i),
+                      oneLine | DT_LEFT, true);
     }
     // Data lines.
     Canvas->setFont(regular);
@@ -377,7 +401,8 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
                 drawUnits(cellText(cf, total), cell(line, i), cellFormat(cf), true);
             } else if (!countShown) {
                 countShown = true;
-                drawUnits(Format(QStringLiteral("%d 项"), {dataLines}), cell(line, i), oneLine | DT_CENTER, true);
+                drawUnits(Format(QStringLiteral("%d 项"), {dataLines}), cell(line, i), oneLine | DT_CENTER,
+                          true);
             }
         }
     }

@@ -23,10 +23,10 @@ namespace zq {
 class TPageSurface
 {
 public:
-    QPainter *Canvas = nullptr;  // in units; null outside a page
+    QPainter *Canvas = nullptr;   // in units; null outside a page
     QSize PaperUnits{2100, 2970}; // paper as oriented, in units
     QMargins MarginsMM{15, 15, 15, 15};
-    int BaseFontSize = 0;          // points
+    int BaseFontSize = 0;           // points
     std::function<int()> PageCount; // pages finished before the open one
 
     // Puts the page font (kind 2 at the base size) and the rule pen on a fresh page canvas.
@@ -61,6 +61,9 @@ private:
 TIntegerDynArray FitColumnWidths(const TIntegerDynArray &widths, const QList<bool> &fixed, int width);
 
 // Grey of a colour as the page rendering computes it: (30 R + 59 G + 11 B) / 100.
-inline int GrayOf(int red, int green, int blue) { return (30 * red + 59 * green + 11 * blue) / 100; }
+inline int GrayOf(int red, int green, int blue)
+{
+    return (30 * red + 59 * green + 11 * blue) / 100;
+}
 
 } // namespace zq

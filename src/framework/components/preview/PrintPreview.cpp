@@ -66,7 +66,8 @@ void DrawPage(QPainter &painter, const QRect &target, const QPicture &page, QSiz
         const QPaintDevice *device = painter.device();
         const double dpiX = device ? double(page.logicalDpiX()) / device->logicalDpiX() : 1.0;
         const double dpiY = device ? double(page.logicalDpiY()) / device->logicalDpiY() : 1.0;
-        painter.scale(dpiX * target.width() / paperUnits.width(), dpiY * target.height() / paperUnits.height());
+        painter.scale(dpiX * target.width() / paperUnits.width(),
+                      dpiY * target.height() / paperUnits.height());
         painter.drawPicture(0, 0, page);
         painter.restore();
         return;
@@ -111,7 +112,8 @@ void TPaperPreview::paintEvent(QPaintEvent *)
     painter.fillRect(frame, BorderColor);
     const QRect paper = GetPaperRect();
     painter.fillRect(paper, PaperColor);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     painter.setClipRect(paper);
     preview_->paintPage(painter, paper);
 }
@@ -121,7 +123,8 @@ void TPaperPreview::mousePressEvent(QMouseEvent *event)
     preview_->setFocus();
     if (event->button() == Qt::LeftButton) {
         press_ = event->globalPosition().toPoint();
-        pressScroll_ = QPoint(preview_->horizontalScrollBar()->value(), preview_->verticalScrollBar()->value());
+        pressScroll_ =
+            QPoint(preview_->horizontalScrollBar()->value(), preview_->verticalScrollBar()->value());
         panning_ = true;
         setCursor(Qt::ClosedHandCursor);
     }
@@ -307,7 +310,8 @@ int TPrintPreview::PageSetupDialog(const std::function<bool(QDialog &)> &run)
     if (!accepted)
         return 1;
     autoPaperHeight_ = form.AutoHeight();
-    surface_.MarginsMM = QMargins(form.MarginLeftMM(), form.MarginTopMM(), form.MarginRightMM(), form.MarginBottomMM());
+    surface_.MarginsMM =
+        QMargins(form.MarginLeftMM(), form.MarginTopMM(), form.MarginRightMM(), form.MarginBottomMM());
     if (autoPaperHeight_) {
         SetLandscape(false);
         SetPaperSize(MMToUnits(std::max(1, form.PaperWidthMM())), MMToUnits(kFeedPageMM));
@@ -316,7 +320,8 @@ int TPrintPreview::PageSetupDialog(const std::function<bool(QDialog &)> &run)
         SetLandscape(form.Landscape());
         if (form.PaperType() == pCustom) {
             QSize size(MMToUnits(form.PaperWidthMM()), MMToUnits(form.PaperHeightMM()));
-            SetPaperSize(landscape_ ? size.height() : size.width(), landscape_ ? size.width() : size.height());
+            SetPaperSize(landscape_ ? size.height() : size.width(),
+                         landscape_ ? size.width() : size.height());
             paperType_ = pCustom;
         } else {
             SetPaperType(form.PaperType());
@@ -353,8 +358,12 @@ void TPrintPreview::UpdateExtends()
     case zsZoomOther:
         size = QSize(frame + extent.width() * zoom_ / 100, frame + extent.height() * zoom_ / 100);
         break;
-    case zsZoomToWidth: size = toWidth(); break;
-    case zsZoomToHeight: size = toHeight(); break;
+    case zsZoomToWidth:
+        size = toWidth();
+        break;
+    case zsZoomToHeight:
+        size = toHeight();
+        break;
     case zsZoomToFit:
         size = double(avail.height()) / std::max(1, avail.width()) > double(extent.height()) / extent.width()
                    ? toWidth()
@@ -443,14 +452,18 @@ void TPrintPreview::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_PageDown: SetCurrentPage(ctrl ? pages_.Count() : currentPage_ + 1); return;
-    case Qt::Key_PageUp: SetCurrentPage(ctrl ? 1 : currentPage_ - 1); return;
+    case Qt::Key_PageDown:
+        SetCurrentPage(ctrl ? pages_.Count() : currentPage_ + 1);
+        return;
+    case Qt::Key_PageUp:
+        SetCurrentPage(ctrl ? 1 : currentPage_ - 1);
+        return;
     case Qt::Key_Home:
         (ctrl ? verticalScrollBar() : horizontalScrollBar())->setValue(0);
         return;
     case Qt::Key_End:
-        (ctrl ? verticalScrollBar() : horizontalScrollBar())->setValue(ctrl ? verticalScrollBar()->maximum()
-                                                                             : horizontalScrollBar()->maximum());
+        (ctrl ? verticalScrollBar() : horizontalScrollBar())
+            ->setValue(ctrl ? verticalScrollBar()->maximum() : horizontalScrollBar()->maximum());
         return;
     case Qt::Key_Plus:
         if (event->modifiers() & Qt::KeypadModifier) {
@@ -464,7 +477,8 @@ void TPrintPreview::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     QScrollArea::keyPressEvent(event);
 }
@@ -522,8 +536,8 @@ void TPrintPreview::ApplyPaperToPrinter()
     QPagedPaintDevice *device = Printer();
     if (auto *printer = dynamic_cast<QPrinter *>(device))
         printer->setFullPage(true);
-    QPageLayout layout(PaperPageSize(PaperSetting()), landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    QPageLayout layout(PaperPageSize(PaperSetting()),
+                       landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
     layout.setMode(QPageLayout::FullPageMode);
     device->setPageLayout(layout);
 }
@@ -535,7 +549,8 @@ void TPrintPreview::ReadPaperFromPrinter()
     const bool landscape = layout.orientation() == QPageLayout::Landscape;
     landscape_ = landscape;
     const QSize portrait(int(std::lround(mm.width() * 10)), int(std::lround(mm.height() * 10)));
-    SetPaperSize(landscape ? portrait.height() : portrait.width(), landscape ? portrait.width() : portrait.height());
+    SetPaperSize(landscape ? portrait.height() : portrait.width(),
+                 landscape ? portrait.width() : portrait.height());
 }
 
 static void setJobTitle(QPagedPaintDevice *device, const QString &title)
@@ -654,7 +669,8 @@ void TPrintPreview::Abort()
         closeOpenPage(false);
         pages_.Clear();
     } else if (jobState_ == 2) {
-        if (auto *printer = dynamic_cast<QPrinter *>(Printer()); printer && printer->printerState() == QPrinter::Active)
+        if (auto *printer = dynamic_cast<QPrinter *>(Printer());
+            printer && printer->printerState() == QPrinter::Active)
             printer->abort();
     }
 }

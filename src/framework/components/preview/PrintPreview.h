@@ -102,12 +102,16 @@ public:
     {
         return surface_.DrawCellset(cellSet, rectMM, flags, rows, columns);
     }
-    int DrawText(const QString &text, QRect &rectMM, int format) override { return surface_.DrawText(text, rectMM, format); }
+    int DrawText(const QString &text, QRect &rectMM, int format) override
+    {
+        return surface_.DrawText(text, rectMM, format);
+    }
     int DrawTextInFont(const QString &text, QRect &rectMM, int fontKind, int format) override
     {
         return surface_.DrawTextInFont(text, rectMM, fontKind, format);
     }
-    int DrawTextRuns(const QRect &rectMM, const QStringList &texts, const TIntegerDynArray &fontKinds) override
+    int DrawTextRuns(const QRect &rectMM, const QStringList &texts,
+                     const TIntegerDynArray &fontKinds) override
     {
         return surface_.DrawTextRuns(rectMM, texts, fontKinds);
     }
