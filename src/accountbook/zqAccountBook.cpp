@@ -184,6 +184,8 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     Ref<TDraftManager> drafts = make<TDraftManager>();
     resolver->Register(Ref<IInterface>(static_cast<IViewElement *>(drafts.get())), true);
     registerModule(GUID_ModuleStoreRoom);
+    if (Ref<IInterface> today = reports ? reports(book, GUID_TodayCheckAuthority) : Ref<IInterface>())
+        resolver->Register(today, true);
     return S_OK;
 }
 

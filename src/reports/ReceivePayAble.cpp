@@ -1,6 +1,11 @@
 #include "ReceivePayAble.h"
 
+#include "BestSeller.h"
 #include "ProfitPage.h"
+#include "WareLedger.h"
+#include "YMMoney.h"
+#include "documents/TradeLists.h"
+#include "money/MoneyLists.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -93,8 +98,24 @@ HResult TBusinessperformanceManager::DoLoad()
 {
     GetItems()->Clear();
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TProfitPageElement>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TAllYMMoney>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TChartHttpPageElement>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TBestSellerWare>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TReceiveAbleCustomer>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TPayAbleProvider>().get())));
+    return S_OK;
+}
+
+HResult TTodayCheckManager::DoLoad()
+{
+    // Transfers and assemblies have no lists of their own yet.
+    GetItems()->Clear();
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayOutWare>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayInWare>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayInStoreRoom>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayOutStoreRoom>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayPayMoney>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TToDayReceiveMoney>().get())));
     return S_OK;
 }
 

@@ -69,6 +69,8 @@ void InstallReports(bool install)
                 folder = Ref<TDBSimpleFolder>(make<TWareStoreManager>().get());
             else if (id == GUID_BusinessperformanceManager)
                 folder = Ref<TDBSimpleFolder>(make<TBusinessperformanceManager>().get());
+            else if (id == GUID_TodayCheckFolder)
+                folder = Ref<TDBSimpleFolder>(make<TTodayCheckManager>().get());
             if (!folder)
                 return {};
             folder->SetAccountBook(book);

@@ -3,7 +3,10 @@
 // record that a document names is kept, and a posting never leaves a line out.
 #include "support/LinesFixture.h"
 
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCoreApplication>
+#include <QImage>
 
 #include "documents/TradeLists.h"
 #include "masterdata/Customer.h"
@@ -18,7 +21,9 @@
 #include "reports/C_A.h"
 #include "reports/ProfitPage.h"
 #include "reports/ReceivePayAble.h"
+#include "reports/BestSeller.h"
 #include "reports/ReportsInstall.h"
+#include "reports/YMMoney.h"
 
 namespace zq::test {
 namespace {
@@ -404,6 +409,223 @@ TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+// Two months of business: the fixture's documents moved to November 2025, and in the business
+// day's month a receipt, an issue with a discount and an issue of a part bought at no cost.
+class AnalysisTest : public FiguresTest
+{
+protected:
+    void SetUp() override
+    {
+        FiguresTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        const QString past = dt(TDateTime::encode(2025, 11, 20).value());
+        for (const char *table :
+             {"VInStoreRoom", "VOutStoreRoom", "VPayMoney", "VReceiveMoney", "RWareIn", "RWareOut"})
+            run(QStringLiteral("update %1 set VrDate=%2;").arg(QLatin1String(table), past));
+        free = newWare(QStringLiteral("P-2"), Currency(0), Currency(60));
+        newTradeDoc<TInStoreRoomElement>(
+            vsPosted, room, provider,
+            {{part->GetID(), Currency(1), Currency(100)}, {free->GetID(), Currency(10), Currency(0)}});
+        auto discounted = post<TOutStoreRoomElement>(customer, vsPosted, Currency(1), Currency(130));
+        // Sold at 130 after a discount of 10.
+        run(QStringLiteral("update VOutStoreRoom set WareAmountbeforeDiscount=140 where IID=%1;")
+                .arg(lit(discounted->GetID())));
+        post<TOutStoreRoomElement>(settled, vsPosted, Currency(6), Currency(50), {}, {free->GetID()});
+        thisYear = book->GetBusinessDate().toQDateTime().date().year();
+        thisMonth = book->GetBusinessDate().toQDateTime().date().month();
+    }
+
+    // The monthly list loaded from the book, newest month first.
+    QList<Ref<TAdvYMMoneyElement>> months(TAllYMMoney *list)
+    {
+        list->SetAccountBook(book.get());
+        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+        return list->Months();
+    }
+
+    Ref<TTestWare> free;
+    int thisYear = 0, thisMonth = 0;
+};
+
+// Each month's figures, the balances carried from month to month with the opening amounts and the
+// cash, the gross profit, and the month page with its best sellers and best payers.
+TEST_P(AnalysisTest, MonthlyFiguresAgreeWithTheDocumentsOfEachMonth)
+{
+    ASSERT_EQ(zq()->SetCashBalance(Currency(1000)), S_OK);
+    auto list = make<TAllYMMoney>();
+    const auto rows = months(list.get());
+    ASSERT_EQ(rows.size(), 2);
+    struct Month
+    {
+        int year, month;
+        Currency in, out, paid, received, recv, pay, funds, salesDiscount, profit;
+        const char *profitText, *discountText;
+    };
+    const Month expected[] = {
+        {thisYear, thisMonth, Currency(100), Currency(430), Currency(0), Currency(0), Currency(1030),
+         Currency(450), Currency(1150), Currency(10), Currency(330), "320/291%", "10/2%"},
+        {2025, 11, Currency(400), Currency(400), Currency(150), Currency(300), Currency(600), Currency(350),
+         Currency(1150), Currency(0), Currency(0), "0/0%", "0/0%"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const Month &m = expected[i];
+        TAdvYMMoneyElement *r = rows[i].get();
+        SCOPED_TRACE(m.month);
+        EXPECT_EQ(r->GetColValue(0).toString(), QStringLiteral("%1-%2").arg(m.year).arg(m.month));
+        const std::pair<int, Currency> cells[] = {
+            {7, m.in},     {6, m.out},        {8, m.paid},      {9, m.received},
+            {4, m.recv},   {5, m.pay},        {2, m.funds},     {12, m.salesDiscount},
+            {1, m.profit}, {10, Currency(0)}, {11, Currency(0)}};
+        for (const auto &[column, value] : cells)
+            EXPECT_EQ(cur(r->GetColValue(column)), value) << r->GetColCaption(column).toStdString();
+        EXPECT_EQ(r->GetColValue(3).toString(), QStringLiteral("未计算"));
+        EXPECT_EQ(r->ProfitText(), QString::fromUtf8(m.profitText));
+        EXPECT_EQ(r->SalesDiscountText(), QString::fromUtf8(m.discountText));
+        EXPECT_EQ(r->GetCaption(), QStringLiteral("%1-%2经营状况").arg(m.year).arg(m.month));
+    }
+    // The month page: its figures, the parts sold most (by quantity) and the customers who paid most.
+    const QString page = rows[0]->GetPageHtml();
+    EXPECT_TRUE(page.contains(QStringLiteral("<th>当月销售额</th><td>430</td>"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<th>当月利润</th><td>320/291%</td>"))) << page.toStdString();
+    EXPECT_LT(page.indexOf(QStringLiteral("P-2")), page.indexOf(QStringLiteral("F-1")));
+    EXPECT_NE(page.indexOf(QStringLiteral("F-1")), -1);
+    const QString november = rows[1]->GetPageHtml();
+    EXPECT_NE(november.indexOf(QStringLiteral("甲公司")), -1) << november.toStdString();
+    EXPECT_LT(november.indexOf(QStringLiteral("甲公司")), november.indexOf(QStringLiteral("乙公司")));
+    EXPECT_EQ(november.indexOf(QStringLiteral("丙公司")), -1);
+
+    // The first month's sales discounts over sales of 0 give 0%, not a division by zero.
+    TAdvYMMoneyElement bare(nullptr);
+    bare.ODisAmount = Currency(5);
+    EXPECT_EQ(bare.SalesDiscountText(), QStringLiteral("5/0%"));
+    EXPECT_EQ(bare.ProfitText(), QStringLiteral("-5/-100%"));
+}
+
+// The charts take the month rows oldest at the left; only indexes 1 to 10 exist.
+TEST_P(AnalysisTest, ChartPageDrawsTheMonthsAsBars)
+{
+    auto list = make<TAllYMMoney>();
+    months(list.get());
+    QBarSeries series;
+    auto *set = new QBarSet(QString());
+    series.append(set);
+    EXPECT_EQ(list->FillSeries(&series, 6), S_OK);
+    ASSERT_EQ(set->count(), 2);
+    EXPECT_EQ(set->at(0), 400.0);
+    EXPECT_EQ(set->at(1), 430.0);
+    EXPECT_EQ(list->FillSeries(&series, 1), S_OK);
+    EXPECT_EQ(set->at(1), 320.0); // profit after the sales discount
+    EXPECT_EQ(list->FillSeries(&series, 11), S_FALSE);
+    EXPECT_EQ(list->GetSeriesTitle(11), QStringLiteral("无效"));
+
+    // The page, through the business folder, draws all ten even before the list was shown.
+    Ref<IInterface> element = book->ResolvePath(QStringLiteral(
+        "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{7076E435-FD84-4ECF-8CA2-C818B8BD23E3}]"));
+    Ref<IViewElement> view = query<IViewElement>(element);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetSynchronization()->Synchronize(0, nullptr), S_OK);
+    const QString page = view->GetViewContent().toString();
+    EXPECT_EQ(page.count(QStringLiteral("<img ")), 10);
+    EXPECT_EQ(page.count(QStringLiteral("src=\"data:image/png;base64,")), 10);
+    EXPECT_LT(page.indexOf(QStringLiteral("各月利润")), page.indexOf(QStringLiteral("各月费用")));
+    auto *chartPage = dynamic_cast<TChartHttpPageElement *>(view.get());
+    ASSERT_TRUE(chartPage);
+    QImage sales(chartPage->ChartFile(6), "PNG");
+    ASSERT_FALSE(sales.isNull());
+    if (const QString out = qEnvironmentVariable("ZQ_CHART_PNG"); !out.isEmpty())
+        sales.save(out);
+}
+
+// Parts ranked by the quantity sold through posted issues, with purchase price, profit, margin and
+// the quantities of the business day's month.
+TEST_P(AnalysisTest, BestSellersRankThePartsSold)
+{
+    auto list = make<TBestSellerWare>();
+    auto rows = loadRows(list.get(), 1);
+    ASSERT_EQ(rows.keys().size(), 2);
+    Ref<IListItemEx> p2 = rows.value(QStringLiteral("P-2")), f1 = rows.value(QStringLiteral("F-1"));
+    ASSERT_TRUE(p2 && f1);
+    struct Cell
+    {
+        int column;
+        QVariant p2, f1;
+    };
+    const Cell cells[] = {
+        {0, 1, 2},
+        {6, QVariant::fromValue(Currency(6)), QVariant::fromValue(Currency(5))},
+        {7, QVariant::fromValue(Currency(0)), QVariant::fromValue(Currency(100))},
+        {8, QVariant::fromValue(Currency(50)), QVariant::fromValue(Currency(106))},
+        {9, QVariant::fromValue(Currency(300)), QVariant::fromValue(Currency(530))},
+        {11, QVariant::fromValue(Currency(300)), QVariant::fromValue(Currency(30))},
+        {12, QStringLiteral("DIV0"), 0.06},
+        {16, 10, 1},
+        {17, 6, 1},
+        {21, 6, 1},
+        {22, 4, 0},
+    };
+    for (const Cell &c : cells) {
+        EXPECT_EQ(p2->GetColValue(c.column), c.p2) << p2->GetColCaption(c.column).toStdString();
+        EXPECT_EQ(f1->GetColValue(c.column), c.f1) << f1->GetColCaption(c.column).toStdString();
+    }
+    EXPECT_NEAR(p2->GetColValue(13).toDouble(), 50.0 / 60.0, 1e-9);
+    // Last month is the one before the business day's month, whatever the year.
+    EXPECT_EQ(f1->GetColValue(19).toInt(), thisMonth == 12 && thisYear == 2025 ? 4 : 0);
+    EXPECT_EQ(query<ISumAble>(static_cast<IViewElement *>(list.get()))->GetSum(), Currency(830));
+    // A double-click opens the part.
+    EXPECT_EQ(query<ILinkedRow>(p2)->GetTargetPath(), free->GetHref());
+}
+
+// The two folders of the analysis hold their reports in order; the overview's profit opens the
+// best sellers.
+TEST_P(AnalysisTest, AnalysisAndTodayFoldersHoldTheirReports)
+{
+    const struct
+    {
+        const char *folder;
+        QStringList captions;
+    } folders[] = {
+        {"{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}",
+         {"经营状况一览", "月度经营历程", "月度经营图表", "配件销售分析", "应收账款分析", "应付账款分析"}},
+        {"{403ADA50-0EF0-4537-97E8-240C5FB497DE}",
+         {"本日出库配件清单", "本日入库配件清单", "本日入库单", "本日出库单", "本日付款单", "本日收款单"}},
+    };
+    for (const auto &f : folders) {
+        Ref<IViewElement> folder = query<IViewElement>(book->ResolvePath(QString::fromLatin1(f.folder)));
+        ASSERT_TRUE(folder) << f.folder;
+        ASSERT_EQ(folder->GetSynchronization()->Synchronize(0, nullptr), S_OK);
+        Ref<ICollection> children = query<ICollection>(folder);
+        ASSERT_TRUE(children);
+        QStringList captions;
+        for (int i = 0; i < children->GetItems()->GetCount(); ++i) {
+            Ref<IHrefElement> child = query<IHrefElement>(children->GetItems()->Get(i));
+            ASSERT_TRUE(child);
+            captions << child->GetCaption();
+            // Each child is reached by its path, as the same instance.
+            EXPECT_EQ(identity(book->ResolvePath(child->GetHref()).get()), identity(child.get()))
+                << child->GetHref().toStdString();
+        }
+        EXPECT_EQ(captions, f.captions);
+    }
+    // The today lists show the business day's documents: the two issues of this month's setup.
+    Ref<IViewElement> issues = query<IViewElement>(book->ResolvePath(QStringLiteral(
+        "{403ADA50-0EF0-4537-97E8-240C5FB497DE}.folders[{FA05D9C3-45FA-47CB-9FB3-CEAF26DADE9C}]")));
+    ASSERT_TRUE(issues);
+    ASSERT_EQ(issues->GetSynchronization()->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(query<ISumAble>(issues)->GetSum(), Currency(430));
+
+    auto page = make<TProfitPageElement>();
+    query<IAccountBookSyntax>(static_cast<IViewElement *>(page.get()))->SetAccountBook(book.get());
+    QString text;
+    page->TransformHtml(QStringLiteral("%11:s"), text);
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "vantis:{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{75EF5392-4ACB-47A5-A91F-8205CE421F04}]")))
+        << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AnalysisTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
 
 } // namespace
 } // namespace zq::test

@@ -1,0 +1,456 @@
+#include "YMMoney.h"
+
+#include <cmath>
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QFile>
+
+#include "ReceivePayAble.h"
+#include "framework/comm/BarChart.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/DateRange.h"
+#include "framework/comm/ElementList.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "masterdata/RecordHelpers.h"
+
+namespace zq {
+
+namespace {
+
+QVariant cur(const Currency &c)
+{
+    return QVariant::fromValue(c);
+}
+
+int monthKey(int year, int month)
+{
+    return year * 100 + month;
+}
+
+// Whole percent, halves to even; 0 for a zero divisor.
+int percentOf(Currency part, Currency whole)
+{
+    if (whole.isZero())
+        return 0;
+    return int(std::nearbyint(part.toDouble() * 100.0 / whole.toDouble()));
+}
+
+const char *const SeriesTitles[MonthChartCount] = {
+    "各月利润",   "各月流动资金", "各月库存量", "各月应收资金", "各月应付资金",
+    "各月出货量", "各月进货量",   "各月付款",   "各月收款",     "各月费用"};
+
+// Only sales issues count as sales: their stock rows name the issue manager in ComeFrom.
+const QString SalesRows = QStringLiteral("substr(ComeFrom,1,38)='{3E165566-9713-429F-A1A0-CC6BB7FDC105}'");
+
+} // namespace
+
+// ---- TMonthProfits ------------------------------------------------------------------------------
+
+std::optional<Currency> TMonthProfits::Of(int year, int month)
+{
+    if (!values_) {
+        Ref<IAdoAccountBookElement> book = book_.lock();
+        Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+        if (!conn)
+            return std::nullopt;
+        // The profit of every sales issue row (sale price less weighted purchase price), by month.
+        const QString sql = book->SelectSQL(
+            QStringLiteral("select CAST(substr(VrDate,1,4) AS INTEGER), CAST(substr(VrDate,6,2) AS INTEGER), "
+                           "sum(round(Profit*10000))/10000 From Fn_SaleProfit group by 1,2;"),
+            QStringLiteral(
+                "select extract(year from VrDate)::int, extract(month from VrDate)::int, sum(Profit) "
+                "From Fn_SaleProfit group by 1,2;"));
+        QHash<int, Currency> values;
+        try {
+            Ref<IRecordset> rs = conn->OpenRecordset(sql);
+            if (!rs)
+                return std::nullopt;
+            for (; !rs->Eof(); rs->Next())
+                values.insert(monthKey(rs->Value(0).toInt(), rs->Value(1).toInt()),
+                              currencyFromVariant(rs->Value(2)).value_or(Currency()));
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+        values_ = std::move(values);
+    }
+    return values_->value(monthKey(year, month));
+}
+
+// ---- TAdvYMMoneyElement -------------------------------------------------------------------------
+
+QString TAdvYMMoneyElement::GetCaption()
+{
+    return Format(QStringLiteral("%d-%d"), {Year, Month}) + QStringLiteral("经营状况");
+}
+
+QString TAdvYMMoneyElement::GetHint()
+{
+    return Format(QStringLiteral("%1:d月畅销品:\r\n%0:s"), {BS, Month});
+}
+
+QString TAdvYMMoneyElement::GetColCaption(int column)
+{
+    static const char *const captions[13] = {
+        "月",         "当月毛利", "流动资金", "库存价值", "截至月底应收", "截至月底应付", "当月销售额",
+        "当月订购额", "当月付款", "当月收款", "当月费用", "定购优惠",     "销售优惠"};
+    return column >= 0 && column < 13 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAdvYMMoneyElement::GetColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return Format(QStringLiteral("%d-%d"), {Year, Month});
+    case 1:
+        return cur(GrossProfit());
+    case 2:
+        return cur(FUNDS);
+    case 3:
+        return QStringLiteral("未计算");
+    case 4:
+        return cur(RECV);
+    case 5:
+        return cur(PAY);
+    case 6:
+        return cur(OAmount);
+    case 7:
+        return cur(IAmount);
+    case 8:
+        return cur(PAmount);
+    case 9:
+        return cur(RAmount);
+    case 10:
+        return cur(CAmount);
+    case 11:
+        return cur(IDisAmount);
+    case 12:
+        return cur(ODisAmount);
+    }
+    return QString();
+}
+
+int TAdvYMMoneyElement::GetColFlags(int column)
+{
+    if (column == 0)
+        return int(cfText);
+    return column > 0 && column < 13 ? int(cfCurrency) : 0;
+}
+
+Currency TAdvYMMoneyElement::GrossProfit()
+{
+    return profits_ ? profits_->Of(Year, Month).value_or(Currency()) : Currency();
+}
+
+double TAdvYMMoneyElement::GetPointValue(int k)
+{
+    switch (k) {
+    case 1:
+        return (GrossProfit() - ODisAmount).toDouble();
+    case 2:
+        return FUNDS.toDouble();
+    case 3:
+        return V.toDouble();
+    case 4:
+        return RECV.toDouble();
+    case 5:
+        return PAY.toDouble();
+    case 6:
+        return OAmount.toDouble();
+    case 7:
+        return IAmount.toDouble();
+    case 8:
+        return PAmount.toDouble();
+    case 9:
+        return RAmount.toDouble();
+    case 10:
+        return CAmount.toDouble();
+    }
+    return 0;
+}
+
+QString TAdvYMMoneyElement::GetPointLabel()
+{
+    return Format(QStringLiteral("%d-%d"), {Year, Month});
+}
+
+QString TAdvYMMoneyElement::ProfitText()
+{
+    const Currency profit = GrossProfit() - ODisAmount;
+    return Format(QStringLiteral("%s/%d%%"), {CurrToStr(profit), percentOf(profit, OAmount - profit)});
+}
+
+QString TAdvYMMoneyElement::SalesDiscountText()
+{
+    // The share of the month's sales; a month without sales has none.
+    return Format(QStringLiteral("%s/%d%%"), {CurrToStr(ODisAmount), percentOf(ODisAmount, OAmount)});
+}
+
+QString TAdvYMMoneyElement::monthCondition(ISqlDataConn *conn, const QString &column)
+{
+    TDateRange range;
+    MonthRange(TDateTime::encode(Year, Month, 1).value_or(TDateTime()), range);
+    return conn->BetweenDatesSQL(column, range.Start, range.End - 1.0 / 86400);
+}
+
+QString TAdvYMMoneyElement::BestSellersTable()
+{
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book);
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!zq || !conn)
+        return QStringLiteral("Err");
+    // Sales issue rows by business date, as the monthly figures count them.
+    const QString sql = Format(
+        QStringLiteral("SELECT WareIID, Sum(Amount) AS Amount\r\nFROM RWareOut\r\n"
+                       "WHERE (%0:s) AND %1:s\r\nGROUP BY WareIID\r\n"
+                       "ORDER BY Sum(Amount) DESC, WareIID %2:s;"),
+        {monthCondition(conn.get(), QStringLiteral("VrDate")), SalesRows, conn->GetDialect().LimitSQL(3)});
+    Ref<IInterfaceList> parts = newInterfaceList();
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        if (!rs)
+            return QStringLiteral("Err");
+        for (; !rs->Eof() && parts->GetCount() < 3; rs->Next())
+            if (Ref<IWareElement> w = zq->GetWare(VariantToGuid(rs->Value(0))))
+                parts->Add(identity(w.get()));
+    } catch (const std::exception &) {
+        return QStringLiteral("Err");
+    }
+    QString html;
+    ElementListToHtmlTable(parts.get(), html);
+    return html;
+}
+
+QString TAdvYMMoneyElement::BestPayersTable()
+{
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book);
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!zq || !conn)
+        return QStringLiteral("Err");
+    const QString sql =
+        Format(QStringLiteral("SELECT Customer_IID\r\nFROM %0:s\r\nWHERE (%1:s)\r\nGROUP BY Customer_IID\r\n"
+                              "ORDER BY Sum(Amount) DESC, Customer_IID %2:s;"),
+               {conn->GetDialect().SavedQuerySQL(QStringLiteral("Fn_AllReceiveMoney")),
+                monthCondition(conn.get(), QStringLiteral("VrDate")), conn->GetDialect().LimitSQL(3)});
+    Ref<IInterfaceList> customers = newInterfaceList();
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        if (!rs)
+            return QStringLiteral("Err");
+        for (; !rs->Eof(); rs->Next())
+            if (Ref<ICustomerElement> c = zq->GetCustomer(VariantToGuid(rs->Value(0))))
+                customers->Add(identity(c.get()));
+    } catch (const std::exception &) {
+        return QStringLiteral("Err");
+    }
+    QString html;
+    ElementListToHtmlTable(customers.get(), html);
+    return html;
+}
+
+QString TAdvYMMoneyElement::GetPageHtml()
+{
+    const QString text = LoadHtmlResource(QStringLiteral("Ymrep.htm"));
+    const QString program = GlobalProgram ? GlobalProgram->GetCaption() : QString();
+    return Format(text, {Month, ProfitText(), CurrToStr(FUNDS), QStringLiteral("未计算"), CurrToStr(RECV),
+                         CurrToStr(PAY), CurrToStr(OAmount), CurrToStr(IAmount), CurrToStr(PAmount),
+                         CurrToStr(RAmount), program.toHtmlEscaped(), Year, BestSellersTable(),
+                         BestPayersTable(), CurrToStr(CAmount), CurrToStr(IDisAmount), SalesDiscountText()});
+}
+
+// ---- TAllYMMoney --------------------------------------------------------------------------------
+
+QString TAllYMMoney::GetHref()
+{
+    return Format(QStringLiteral("%s.folders[%s]"),
+                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+}
+
+QString TAllYMMoney::GetListSQL()
+{
+    // A load starts here: the opening amounts and the profits are read again.
+    openings_.reset();
+    profits_ = std::make_shared<TMonthProfits>(GetAccountBook().get());
+    const QString from = SavedQuerySQL(QStringLiteral("Fn_YMMoney"));
+    if (from.isEmpty())
+        return {};
+    return QStringLiteral(
+               "SELECT Y, M,IAmount, OAmount, PAmount, RAmount,ReceiveAble,PayAble,HAmount,CAmount,"
+               "IDisAmount,ODisAmount FROM ") +
+           from + QStringLiteral(" ORDER BY Y DESC , M DESC;");
+}
+
+HResult TAllYMMoney::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
+{
+    element = nullptr;
+    if (!fields)
+        return E_FAIL;
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    if (!openings_) {
+        Openings o;
+        if (Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book)) {
+            o.receivable = zq->GetOpeningReceivable();
+            o.payable = zq->GetOpeningPayable();
+            o.cash = zq->GetCashBalance();
+        }
+        openings_ = o;
+    }
+    if (!profits_)
+        profits_ = std::make_shared<TMonthProfits>(book.get());
+    auto row = make<TAdvYMMoneyElement>(profits_);
+    row->SetAccountBook(book.get());
+    const auto money = [&](int i, Currency &out) {
+        const QVariant v = fields->Value(i);
+        if (!v.isNull())
+            out = currencyFromVariant(v).value_or(Currency());
+    };
+    if (const QVariant y = fields->Value(0); !y.isNull())
+        row->Year = y.toInt();
+    if (const QVariant m = fields->Value(1); !m.isNull())
+        row->Month = m.toInt();
+    money(2, row->IAmount);
+    money(3, row->OAmount);
+    money(4, row->PAmount);
+    money(5, row->RAmount);
+    money(6, row->RECV);
+    money(7, row->PAY);
+    money(8, row->FUNDS);
+    money(9, row->CAmount);
+    money(10, row->IDisAmount);
+    money(11, row->ODisAmount);
+    row->RECV += openings_->receivable;
+    row->PAY += openings_->payable;
+    row->FUNDS += openings_->cash;
+    element = identity(static_cast<IListItemEx *>(row.get()));
+    return S_OK;
+}
+
+HResult TAllYMMoney::SetAccountBook(IAdoAccountBookElement *book)
+{
+    // The statement lists the newest month first. No sort on the month column: as text it would
+    // put 2026-9 before 2026-12.
+    profits_.reset();
+    return TDBCollection::SetAccountBook(book);
+}
+
+QList<Ref<TAdvYMMoneyElement>> TAllYMMoney::Months()
+{
+    QList<Ref<TAdvYMMoneyElement>> months;
+    Ref<IInterfaceList> items = SqlOp()->GetItems();
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        if (Ref<IListItemEx> row = query<IListItemEx>(items->Get(i)))
+            months.append(Ref<TAdvYMMoneyElement>(static_cast<TAdvYMMoneyElement *>(row.get())));
+    return months;
+}
+
+QString TAllYMMoney::GetSeriesTitle(int index)
+{
+    return index >= 1 && index <= MonthChartCount ? QString::fromUtf8(SeriesTitles[index - 1])
+                                                  : QStringLiteral("无效");
+}
+
+HResult TAllYMMoney::FillSeries(QAbstractBarSeries *series, int index)
+{
+    if (index < 1 || index > MonthChartCount)
+        return S_FALSE;
+    if (!series)
+        return E_POINTER;
+    QBarSet *set = series->barSets().value(0);
+    QBarCategoryAxis *axis = nullptr;
+    for (QAbstractAxis *a : series->attachedAxes())
+        if (!axis)
+            axis = qobject_cast<QBarCategoryAxis *>(a);
+    if (!set)
+        return E_FAIL;
+    set->remove(0, set->count());
+    if (axis)
+        axis->clear();
+    set->setLabel(GetSeriesTitle(index));
+    series->setName(GetSeriesTitle(index));
+    // The newest months, oldest at the left.
+    const QList<Ref<TAdvYMMoneyElement>> months = Months();
+    const int shown = std::min<int>(months.size(), MonthChartBars);
+    for (int i = shown - 1; i >= 0; --i) {
+        set->append(months[i]->GetPointValue(index));
+        if (axis)
+            axis->append(months[i]->GetPointLabel());
+    }
+    return S_OK;
+}
+
+// ---- TChartHttpPageElement ----------------------------------------------------------------------
+
+TChartHttpPageElement::TChartHttpPageElement() : TDBDynHtmlPageELement(QString())
+{
+    SetID(GUID_ChartHttpPage);
+}
+
+QString TChartHttpPageElement::GetHref()
+{
+    return Format(QStringLiteral("%s.folders[%s]"),
+                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+}
+
+HResult TChartHttpPageElement::DoLoad()
+{
+    TransformHtml(QString(), PageText);
+    return S_OK;
+}
+
+HResult TChartHttpPageElement::Refresh()
+{
+    SetState(ssNotLoaded);
+    return S_OK;
+}
+
+QString TChartHttpPageElement::ChartFile(int k) const
+{
+    return dir_ && dir_->isValid()
+               ? dir_->filePath(Format(QStringLiteral("%s%d.png"), {QStringLiteral("chart"), k}))
+               : QString();
+}
+
+void TChartHttpPageElement::TransformHtml(const QString &, QString &page)
+{
+    page.clear();
+    Ref<IAccountBookSyntax> syntax = GetAccountBookSyntax();
+    Ref<IAdoAccountBookElement> book = syntax ? syntax->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    if (!book)
+        return;
+    const QString path = Format(QStringLiteral("%s.folders[%s]"),
+                                {GUID_BusinessperformanceManager.toString(), GUID_AllYMMoney.toString()});
+    Ref<IInterface> element = book->ResolvePath(path);
+    Ref<IChartSource> source = query<IChartSource>(element);
+    if (!source)
+        return;
+    // The months must be read before they can be drawn.
+    if (Ref<IRefreshElement> list = query<IRefreshElement>(element))
+        if (Ref<ISynchronizationAble> sync = list->GetSynchronization(); sync && sync->GetState() != ssLoaded)
+            sync->Synchronize(0, nullptr);
+    // The pictures go to a folder of this page alone, made when first needed.
+    if (!dir_ || !dir_->isValid())
+        dir_ = std::make_unique<QTemporaryDir>();
+    if (!dir_->isValid())
+        return;
+    for (int k = 1; k <= MonthChartCount; ++k) {
+        const QString file = ChartFile(k);
+        if (DrawBarChartToFile(source.get(), k, file) != S_OK)
+            continue;
+        QFile picture(file);
+        if (!picture.open(QIODevice::ReadOnly))
+            continue;
+        const QString data =
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(picture.readAll().toBase64());
+        page +=
+            Format(QStringLiteral("<h2 align=\"center\">%1:s</h2><p align=\"center\"> <img align=\"center\" "
+                                  "border=\"1\" src=\"%0:s\"></p>"),
+                   {data, source->GetSeriesTitle(k).toHtmlEscaped()});
+    }
+}
+
+} // namespace zq
