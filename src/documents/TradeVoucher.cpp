@@ -1,4 +1,5 @@
 #include "TradeVoucher.h"
+#include "TradeForm.h"
 
 #include <cmath>
 
@@ -254,7 +255,7 @@ QString TTradeVoucher::GetTypeCaption()
 
 Ref<IEditDialog> TTradeVoucher::CreateEditor()
 {
-    return {};
+    return NewTradeForm(kind_, GetAccountBook().get());
 }
 
 // ---- Statements ---------------------------------------------------------------------------------

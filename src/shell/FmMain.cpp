@@ -40,6 +40,7 @@
 #include "framework/comm/IdleTask.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Route.h"
+#include "framework/opclass/OpHelpers.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/UniqueElement.h"
 #include "framework/comm/zqdef.h"
@@ -1202,6 +1203,13 @@ void TFmMain::OpenListRow()
     Ref<IInterface> row = lview_->GetCurrentRow();
     if (!row)
         return;
+    // A draft opens in its entry form; a posted document shows its page.
+    if (Ref<IVoucherElement> doc = query<IVoucherElement>(row); doc && doc->GetStatus() == vsDraft)
+        if (Ref<IEditable> edit = query<IEditable>(row); edit && HasEditForm(row.get())) {
+            if (edit->Edit() == S_OK)
+                route_->RefreshAll();
+            return;
+        }
     if (query<IViewElement>(row)) {
         route_->Go(row);
         return;

@@ -151,7 +151,11 @@ HResult TSQLVoucherOP::Save(bool silent)
     }
     if (!mayDo(stored ? eaEdit : eaNew, stored ? "编辑" : "新建", silent))
         return S_FALSE;
-    return SaveAs(e->GetStatus(), silent);
+    // A form that stores a document as posted posts it: that needs the posting right as well.
+    if (e->GetStatus() == vsPosted && !mayDo(eaPost, "过账", silent))
+        return S_FALSE;
+    // Only drafts are edited: a stored document saved as posted is a draft being posted.
+    return SaveAs(stored && e->GetStatus() == vsPosted ? int(vsDraft) : e->GetStatus(), silent);
 }
 
 HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionWord)

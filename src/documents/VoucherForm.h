@@ -1,0 +1,124 @@
+#pragma once
+// The entry form every document shares: the title and the draft box, the number with its
+// "单据编号>>" button, the date, the counterpart chosen from its folder, the employee, the
+// remarks, and "确定" with its drop-down (存为草稿 / 单据过帐), "取消" and "continue with a new
+// one" with its keep menu. A kind adds its own controls below the header. The form never writes
+// to the book: the document and its operation object do.
+#include <functional>
+
+#include <QDialog>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/Interfaces.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace zq {
+
+class TElementEdit;
+
+inline constexpr Guid GUID_DialogGroupStock = Guid::literal("{5B0E3D1A-7C62-4E0B-9A51-2F8D6C4E1B73}");
+
+// The texts and the counterpart folder of one kind's form.
+struct TVoucherFormText
+{
+    QString Caption;        // 入库单
+    QString DateLabel;      // 入库日期
+    QString PartnerName;    // 供货商 (balloons)
+    QString PartnerButton;  // 供货商...
+    Guid PartnerFolder;     // the folder the counterpart is chosen from
+    QString ContinueText;   // 保存后,继续新增入库单
+    QString ConfirmText;    // the posting question
+    QString ConfirmCaption; // 入库录入
+};
+
+class TFmVoucher : public QDialog, public IEditDialog, public IAccountBookSyntax
+{
+public:
+    explicit TFmVoucher(const TVoucherFormText &text, QWidget *parent = nullptr);
+    ~TFmVoucher() override;
+
+    HResult queryInterface(const Guid &iid, void **out) override;
+    uint32_t addRef() override { return ++refs_; }
+    uint32_t release() override;
+
+    Guid GetDialogGroupID() override { return GUID_DialogGroupStock; }
+    int ShowForEdit() override;
+    int ShowForNew() override;
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+
+    // How a shown form is run until it closes: tests drive it with keys and clicks and close it
+    // through its own buttons. Without a runner the form runs modally.
+    using Runner = std::function<void(TFmVoucher &)>;
+    static void SetRunner(Runner runner);
+
+    // ---- What the buttons do
+    void OkClicked();
+    void OkAsDraft();
+    void OkAsPost();
+    void SetNumber();
+    // Chooses the counterpart through the selection dialog; search: the typed text or empty.
+    bool ChoosePartner(const QString &search);
+
+    // The last balloon the checks showed (title, text), for the status line and the tests.
+    QString BalloonTitle, BalloonText;
+    void ShowBalloon(QWidget *control, const QString &title, const QString &text);
+
+    QLabel *Title;
+    QCheckBox *EIsDraft;
+    QPushButton *LSn;
+    QLineEdit *ESN;
+    QPushButton *BSelectPartner;
+    TElementEdit *EPartner;
+    QLabel *LDate;
+    QDateEdit *EVrDate;
+    QComboBox *EEmployee;
+    QPlainTextEdit *EComments;
+    QCheckBox *CbContinue;
+    QToolButton *BOption;
+    QPushButton *BtOK;
+    QToolButton *SbSave;
+    QPushButton *BtCancel;
+    QMenu *SaveMenu;
+
+protected:
+    // ---- What a kind tells
+    virtual QString NewNumber() = 0;
+    // The keep menu of the working copy (null: none).
+    virtual Ref<IContextMenuAble> HoldMenu() { return {}; }
+    // The counterpart changed through the dialog or the Enter key.
+    virtual void PartnerChosen() {}
+    // The kind's own checks after the number and the counterpart; false leaves the form open.
+    virtual bool ValidateContent() { return true; }
+
+    // Number, counterpart, the kind's checks, then the posting question.
+    bool Validate();
+    // A money, date or text box moves on with Enter and the arrows; the memo and the grid keep
+    // their keys, and a box with its own Enter handling keeps Enter.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Boxes whose Enter is their own.
+    QList<QWidget *> OwnEnter;
+    // Places the bottom strip and the memo; y: top of the memo.
+    void placeFoot(int memoTop, int memoHeight);
+
+    TVoucherFormText text_;
+    WeakRef<IAdoAccountBookElement> book_;
+
+private:
+    int run(bool isNew);
+    bool confirmPost_ = false;
+    bool partnerEdited_ = false;
+    uint32_t refs_ = 0;
+};
+
+} // namespace zq

@@ -1,0 +1,253 @@
+// Receipts and issues entered as a dealer enters them in the main window: the "制单" button opens
+// the form, the counterpart is typed and taken with Enter, parts go on the lines by their number
+// and through the selection dialog, the document is saved as a draft, reopened from its list with
+// a double-click and posted; stock and the lists follow.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "documents/TradeForm.h"
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "framework/components/AdvDrawGrid.h"
+#include "framework/components/ElementEdit.h"
+#include "framework/components/IntEdit.h"
+#include "framework/components/MoneyEdit.h"
+#include "framework/components/cellview/CellView.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
+
+using namespace zq;
+
+namespace {
+
+const Guid AllList = Guid::literal("{B725B107-6489-41CE-BDED-604ED0F9ADF4}");
+const Guid DraftList = Guid::literal("{82A49161-6C6A-47FE-82E4-571C5A40CD8D}"); // receipts
+
+class DocumentFormTest : public zq::test::MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        TFmVoucher::SetRunner({});
+        MainWindowFixture::TearDown();
+    }
+
+    QVariant value(const QString &sql)
+    {
+        QVariant v;
+        window->GetAccountBook()->GetSqlDataConn()->QueryValueOrNull(sql, v);
+        return v;
+    }
+    void exec(const QString &sql)
+    {
+        int rows = 0;
+        ASSERT_EQ(window->GetAccountBook()->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK)
+            << sql.toStdString();
+    }
+    // A provider, a customer and two parts (A-1 in 8 out 15, B-2 in 4 out 9 with a bar code).
+    void fillBook()
+    {
+        exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values ('%1','%2',"
+                            "'株洲配件厂','P-01')")
+                 .arg(Guid::create().toString(), GUID_ModuleProvider.toString()));
+        exec(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values ('%1','%2',"
+                            "'湘江机械','C-01')")
+                 .arg(Guid::create().toString(), GUID_ModuleCustomer.toString()));
+        exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                            "values ('%1','%2','A-1','机油滤清器','个',8,15)")
+                 .arg(Guid::create().toString(), GUID_ModuleWare.toString()));
+        exec(QStringLiteral(
+                 "insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice,BarCode) "
+                 "values ('%1','%2','B-2','液压泵','台',4,9,'6901234567892')")
+                 .arg(Guid::create().toString(), GUID_ModuleWare.toString()));
+    }
+    Ref<IInterfaceList> part(const QString &code)
+    {
+        auto zq = query<IZqAccountBookElement>(window->GetAccountBook());
+        auto list = newInterfaceList();
+        list->Add(identity(zq->GetWareBySerialCode(code).get()));
+        return list;
+    }
+    QPushButton *newButton(const char *name)
+    {
+        window->SetActivePage(2);
+        QApplication::processEvents();
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    // Types text into the grid cell and presses Enter.
+    static void typeInCell(TAdvDrawGrid *grid, int col, int row, const QString &text)
+    {
+        grid->setFocus();
+        ASSERT_TRUE(grid->MoveTo(col, row));
+        grid->ShowEditor();
+        QLineEdit *editor = grid->InplaceEditor();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        input::keyClicks(editor, text);
+        input::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static void chooseMenu(TFmVoucher &f, const QString &caption)
+    {
+        for (QAction *a : f.SaveMenu->actions())
+            if (a->text() == caption)
+                a->trigger();
+    }
+    void openList(const Guid &manager, const Guid &list = AllList)
+    {
+        ASSERT_TRUE(window->BeforeNavigate(
+            QStringLiteral("vantis:%1.folders[%2]").arg(manager.toString(), list.toString())));
+        QApplication::processEvents();
+    }
+    void doubleClickRow(int row)
+    {
+        auto *cells = dynamic_cast<TCellView *>(window->LView()->Widget());
+        ASSERT_TRUE(cells);
+        const QRect r = cells->visualRect(cells->model()->index(row, 0));
+        input::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        input::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    QPushButton *button = newButton("acInStoreRoom");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+
+    int shown = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("入库单"));
+        EXPECT_FALSE(f.ESN->text().isEmpty()) << "a new receipt takes the next number";
+        EXPECT_EQ(f.EPartner->text(), QStringLiteral("株洲配件厂")) << "the only provider is the default";
+        // The checks stop at the first failure: the number before the provider.
+        const QString number = f.ESN->text();
+        f.ESN->clear();
+        f.EPartner->SetElement({});
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonText,
+                  QStringLiteral("[单据编号]不能为空。\r\n点击 单据编号>> 标签按钮可自动生成编号。"));
+        f.LSn->click();
+        EXPECT_EQ(f.ESN->text(), number);
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonText,
+                  QStringLiteral("[供货商]不能为空。\r\n点击 供货商... 标签按钮可进行选择输入。"));
+        // The provider typed and taken with Enter.
+        f.EPartner->setFocus();
+        f.EPartner->clear();
+        input::keyClicks(f.EPartner, QStringLiteral("株洲"));
+        input::keyClick(f.EPartner, Qt::Key_Return);
+        EXPECT_EQ(f.EPartner->text(), QStringLiteral("株洲配件厂"));
+        EXPECT_EQ(f.LbPriceRate->text(), QStringLiteral("单价=最新进价"));
+        // Without lines the grid is refused.
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonTitle, QStringLiteral("数据无效"));
+        // A part by its number, three of them; a second through the selection dialog.
+        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        EXPECT_EQ(f.Grid->Col(), 5) << "the quantity is next";
+        typeInCell(f.Grid, 5, 1, QStringLiteral("3"));
+        answerer->QueueSelection(part(QStringLiteral("B-2")));
+        ASSERT_TRUE(f.Grid->MoveTo(1, 2));
+        f.Grid->ShowEditor();
+        static_cast<TAdvInplaceEdit *>(f.Grid->InplaceEditor())->EditButtonClick();
+        QApplication::processEvents();
+        f.UpdateMoney();
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("28")) << "3 x 8 + 1 x 4";
+        f.EFreight->setText(QStringLiteral("12.8"));
+        f.UpdateMoney();
+        EXPECT_EQ(f.EPayAble->text(), QStringLiteral("40.8"));
+        input::grabToPng(&f, QStringLiteral("receipt-form.png"));
+        chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+    });
+    input::click(button);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VInStoreRoom where Status=-1")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VInStoreRoom")).toDouble(), 28);
+    EXPECT_EQ(value(QStringLiteral("select Freight from VInStoreRoom")).toDouble(), 12.8);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RWareIn")).toInt(), 0) << "a draft moves no stock";
+
+    // Reopened from the list with a double-click, it shows what was stored, and OK posts it after
+    // the question.
+    ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
+    ASSERT_EQ(window->LView()->GetItemCount(), 1);
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        EXPECT_FALSE(f.CbContinue->isVisible());
+        EXPECT_EQ(f.EPartner->text(), QStringLiteral("株洲配件厂"));
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("28"));
+        EXPECT_EQ(f.EPercent->Value(), 100);
+        answerer->QueueMessageBox(IDOK);
+        f.OkClicked();
+    });
+    ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(value(QStringLiteral("select Status from VInStoreRoom")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RWareIn")).toInt(), 2);
+    ASSERT_FALSE(answerer->Asked.isEmpty());
+    EXPECT_EQ(answerer->Asked.back().Caption, QStringLiteral("入库录入"));
+    // A posted receipt opens as its page.
+    ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager));
+    ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(window->IsListPageShown());
+}
+
+TEST_F(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    int shown = 0;
+    // Five of A-1 received first.
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    EXPECT_TRUE(answerer->Asked.isEmpty()) << "the drop-down posts without the question";
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RWareIn")).toInt(), 1);
+
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("出库单"));
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
+        // A bar code scanned: the part on the line, the cursor on the next line's number.
+        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        typeInCell(f.Grid, 5, 1, QStringLiteral("2"));
+        EXPECT_EQ(f.StockHintOf(0), f.EStoreRoom->currentText() + QStringLiteral(" 存量 5"));
+        typeInCell(f.Grid, 1, 2, QStringLiteral("6901234567892"));
+        EXPECT_EQ(f.Grid->Row(), 3);
+        EXPECT_EQ(f.Grid->Col(), 1);
+        f.EPercent->SetValue(90);
+        f.UpdateMoney();
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("39")) << "2 x 15 + 1 x 9";
+        EXPECT_EQ(f.EPayAble->text(), QStringLiteral("35.1"));
+        input::grabToPng(&f, QStringLiteral("issue-form.png"));
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acOutStoreRoom"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RWareOut")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VOutStoreRoom")).toDouble(), 35.1);
+    EXPECT_EQ(value(QStringLiteral("select WareAmountbeforeDiscount from VOutStoreRoom")).toDouble(), 39);
+}
+
+} // namespace
