@@ -224,14 +224,15 @@ TEST_F(FirstUseTest, RightClickOnRowsEmptySpaceAndHeaderOpensTheListMenus)
 TEST_F(FirstUseTest, TheTreeShowsEveryFolderTheRightsAllowAndTheyOpen)
 {
     login();
-    // The new-document page: kinds without their entry form yet are disabled, users have one.
+    // The new-document page: kinds without their entry form yet are disabled, receipts and users
+    // have one.
     window->SetActivePage(2);
     QApplication::processEvents();
     auto *receipt = window->findChild<QPushButton *>(QStringLiteral("acInStoreRoom"));
     auto *account = window->findChild<QPushButton *>(QStringLiteral("AcAccount"));
     ASSERT_TRUE(receipt);
     ASSERT_TRUE(account);
-    EXPECT_FALSE(receipt->isEnabled());
+    EXPECT_TRUE(receipt->isEnabled());
     EXPECT_TRUE(account->isEnabled());
     window->SetActivePage(0);
 
