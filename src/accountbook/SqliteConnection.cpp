@@ -542,6 +542,12 @@ bool CreateSqliteDatabase(const QString &path, const QByteArray &script, QString
         error = QStringLiteral("file exists: ") + path;
         return false;
     }
+    return BuildSqliteDatabase(path, script, error);
+}
+
+bool BuildSqliteDatabase(const QString &path, const QByteArray &script, QString &error)
+{
+    error.clear();
     if (script.isEmpty()) {
         error = QStringLiteral("no template script");
         return false;

@@ -74,5 +74,7 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
 // Builds a new database file by running script (all of it, in order) on it. Refuses to
 // touch an existing file; on failure the half-built file is removed and error says why.
 bool CreateSqliteDatabase(const QString &path, const QByteArray &script, QString &error);
+// The same on a missing or empty file (a temporary file made beforehand).
+bool BuildSqliteDatabase(const QString &path, const QByteArray &script, QString &error);
 
 } // namespace zq

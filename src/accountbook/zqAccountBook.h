@@ -296,6 +296,17 @@ public:
     Guid GetAuthorityID() override;
     int GetActionRightBit(int action) override;
 
+    // The tools menu: compaction, backup, restore, rebuild, the book's folder, set as default.
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    void CompactDatabase();
+    void BackupCommand();
+    void RestoreCommand();
+    void RebuildAccountBook();
+    void LocateBookFolder();
+    // 0 done, 1 cancelled or declined, E_FAIL failed with error saying why.
+    HResult Backup(QString &error);
+    HResult Restore(QString &error);
+
     QString className() const override { return QStringLiteral("TMdbzqAccountBookElement"); }
 };
 

@@ -1,0 +1,775 @@
+#include "BookFileTools.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include "Account.h"
+#include "SchemaMend.h"
+#include "SqliteConnection.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/SqlDialect.h"
+
+namespace zq {
+
+namespace {
+
+constexpr int kBusyMs = 5000;
+// Pages copied between two progress reports of an online copy.
+constexpr int kCopyPages = 1024;
+
+QString sqliteMessage(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool fsyncPath(const QString &path, bool folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool cancelled(IProgressTaskCallback *progress)
+{
+    return progress && progress->IsCancelled();
+}
+
+// One SQLite connection closed with its scope.
+struct TDb
+{
+    sqlite3 *db = nullptr;
+    ~TDb() { sqlite3_close_v2(db); }
+    bool open(const QString &path, int flags, QString &error)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, kBusyMs);
+            return true;
+        }
+        error = sqliteMessage(db);
+        return false;
+    }
+    bool exec(const QString &sql, QString &error)
+    {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK)
+            error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return rc == SQLITE_OK;
+    }
+    // The first row's columns as texts; empty when there is none.
+    QStringList row(const QString &sql, QString &error)
+    {
+        QStringList values;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            error = sqliteMessage(db);
+            return values;
+        }
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+        } else if (rc != SQLITE_DONE) {
+            error = sqliteMessage(db);
+        }
+        sqlite3_finalize(stmt);
+        return values;
+    }
+    QStringList column(const QString &sql, int index, QString &error)
+    {
+        QStringList values;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            error = sqliteMessage(db);
+            return values;
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, index)));
+        if (rc != SQLITE_DONE)
+            error = sqliteMessage(db);
+        sqlite3_finalize(stmt);
+        return values;
+    }
+};
+
+// The engine's online copy of the main database of source into destination, page by page
+// with progress; another writer between two steps makes the engine start again.
+bool onlineCopy(sqlite3 *destination, sqlite3 *source, const QString &caption, QString &error,
+                IProgressTaskCallback *progress)
+{
+    sqlite3_backup *copy = sqlite3_backup_init(destination, "main", source, "main");
+    if (!copy) {
+        error = sqliteMessage(destination);
+        return false;
+    }
+    if (progress)
+        progress->BeginTask(caption);
+    int rc = SQLITE_OK;
+    int busyWaits = 0;
+    while (true) {
+        rc = sqlite3_backup_step(copy, kCopyPages);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busyWaits * 50 > kBusyMs)
+                break;
+            sqlite3_sleep(50);
+            continue;
+        }
+        if (rc != SQLITE_OK)
+            break;
+        busyWaits = 0;
+        const int total = sqlite3_backup_pagecount(copy);
+        if (progress)
+            progress->SetProgress(total - sqlite3_backup_remaining(copy), total, caption);
+        if (cancelled(progress)) {
+            rc = SQLITE_INTERRUPT;
+            break;
+        }
+    }
+    sqlite3_backup_finish(copy);
+    if (progress)
+        progress->EndTask();
+    if (rc == SQLITE_DONE)
+        return true;
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
+    else if (rc == SQLITE_INTERRUPT)
+        error = QStringLiteral("操作已取消。");
+    else
+        error = QString::fromUtf8(sqlite3_errstr(rc));
+    return false;
+}
+
+bool deflateInto(QIODevice &in, qint64 total, QIODevice &out, QString &error, IProgressTaskCallback *progress)
+{
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+        error = QStringLiteral("无法初始化压缩。");
+        return false;
+    }
+    QByteArray input(kBackupChunk, Qt::Uninitialized);
+    QByteArray output(int(deflateBound(&z, kBackupChunk)) + 64, Qt::Uninitialized);
+    qint64 done = 0;
+    bool ok = true;
+    int flush = Z_NO_FLUSH;
+    while (ok && flush != Z_FINISH) {
+        const qint64 n = in.read(input.data(), kBackupChunk);
+        if (n < 0) {
+            error = in.errorString();
+            ok = false;
+            break;
+        }
+        done += n;
+        flush = n == 0 || in.atEnd() ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef *>(input.data());
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(output.data());
+            z.avail_out = uInt(output.size());
+            deflate(&z, flush);
+            const qint64 have = output.size() - z.avail_out;
+            if (have > 0 && out.write(output.constData(), have) != have) {
+                error = out.errorString();
+                ok = false;
+            }
+        } while (ok && z.avail_out == 0);
+        if (progress) {
+            progress->SetProgress(done, total, QStringLiteral("压缩数据"));
+            if (cancelled(progress)) {
+                error = QStringLiteral("操作已取消。");
+                ok = false;
+            }
+        }
+    }
+    deflateEnd(&z);
+    return ok;
+}
+
+// A new empty 0600 file in the system's temporary folder, closed, removed with the object.
+std::unique_ptr<QTemporaryFile> newTempFile(QString &error)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("zqXXXXXX")));
+    if (!file->open()) {
+        error = Format(QStringLiteral("无法在临时文件夹 %s 中建立文件:%s"),
+                       {QDir::tempPath(), file->errorString()});
+        return {};
+    }
+    file->close();
+    return file;
+}
+
+// ---- Rebuild --------------------------------------------------------------------------------
+
+// Documents, stock rows and document logs: never kept.
+const char *const kDocumentTables[] = {
+    "VInStoreRoom", "VOutStoreRoom", "VAssembly",   "VMoveWare",  "VJournalAccount",
+    "VQuotation",   "VReceiveMoney", "VPayMoney",   "VInInVoice", "VOutInVoice",
+    "RWareOut",     "RWareIn",       "LRecheckLog", "LNewlog",    "LInValidLog",
+};
+// Kept by a flag; without it only the rows of keepWhere survive (none when it is empty).
+struct TKeepRule
+{
+    int flag;
+    const char *table;
+    const char *keepWhere; // %0:s: the GUID literal below
+    Guid guid;
+};
+const TKeepRule kKeepRules[] = {
+    {rkUsers, "Audit", "IID=%0:s", GUID_AdministratorAccount},
+    {rkParts, "EWare", "", {}},
+    {rkParts, "EWareFolder", "PathIID=%0:s", GUID_NULL},
+    {rkCustomers, "ECustomer", "", {}},
+    {rkCustomers, "ECustomerFolder", "PathIID=%0:s", GUID_NULL},
+    {rkProviders, "EProvider", "", {}},
+    {rkProviders, "EProviderFolder", "PathIID=%0:s", GUID_NULL},
+    {rkOtherUnits, "ERefOrgan", "", {}},
+    {rkOtherUnits, "ERefOrganFolder", "PathIID=%0:s", GUID_NULL},
+    {rkStoreRooms, "EStoreRoom", "IID=%0:s", GUID_DefaultStoreRoom},
+    {rkHeadings, "EAccountHeading", "", {}},
+    {rkHeadings, "EChargeHeadingFolder", "PathIID=%0:s", GUID_NULL},
+    {rkHeadings, "EIncomeHeardingFolder", "PathIID=%0:s", GUID_NULL},
+};
+// Never copied: the template's own procedure bodies and the stock balances its triggers keep.
+const char *const kTemplateTables[] = {"SysProcedure", "RWareStock", "sqlite_sequence"};
+
+QString quoteName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The condition of the rows of table copied into the new book; empty: none.
+QString keepCondition(const QString &table, int keepFlags)
+{
+    const TSqlDialect &sql = TSqlDialect::Of(TSqlEngine::File);
+    for (const char *name : kDocumentTables)
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return {};
+    for (const TKeepRule &rule : kKeepRules) {
+        if (table.compare(QLatin1String(rule.table), Qt::CaseInsensitive) != 0 || (keepFlags & rule.flag))
+            continue;
+        return *rule.keepWhere ? Format(QString::fromLatin1(rule.keepWhere), {sql.GuidToSQL(rule.guid)})
+                               : QString();
+    }
+    // The new book keeps the revision of its own views.
+    if (table.compare(QLatin1String("DbOption"), Qt::CaseInsensitive) == 0)
+        return Format(QStringLiteral("IID<>%0:s"), {sql.GuidToSQL(GUID_DbOptionViewsRevision)});
+    return QStringLiteral("1=1");
+}
+
+struct TCopiedTable
+{
+    QString name, keep;
+    QStringList columns, numeric;
+};
+
+// Numeric affinity by the engine's rules on the declared type.
+bool numericType(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return true;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("BLOB")) || t.isEmpty())
+        return false;
+    return true;
+}
+
+QList<TCopiedTable> tablesToCopy(TDb &db, int keepFlags, QString &error)
+{
+    QList<TCopiedTable> tables;
+    const QStringList names = db.column(
+        QStringLiteral("select name from main.sqlite_master where type='table' order by name"), 0, error);
+    const QStringList old =
+        db.column(QStringLiteral("select name from cur.sqlite_master where type='table'"), 0, error);
+    for (const QString &name : names) {
+        bool skip = !old.contains(name, Qt::CaseInsensitive);
+        for (const char *t : kTemplateTables)
+            skip = skip || name.compare(QLatin1String(t), Qt::CaseInsensitive) == 0;
+        if (skip)
+            continue;
+        TCopiedTable table{name, keepCondition(name, keepFlags), {}, {}};
+        const QStringList oldColumns =
+            db.column(Format(QStringLiteral("select name from pragma_table_info(%s,'cur')"),
+                             {TSqlDialect::QuoteStr(name)}),
+                      0, error);
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray info = Format(QStringLiteral("select name,type from pragma_table_info(%s,'main')"),
+                                       {TSqlDialect::QuoteStr(name)})
+                                    .toUtf8();
+        if (sqlite3_prepare_v2(db.db, info.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const QString column =
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+                if (!oldColumns.contains(column, Qt::CaseInsensitive))
+                    continue;
+                table.columns << quoteName(column);
+                if (numericType(
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))))
+                    table.numeric << quoteName(column);
+            }
+        }
+        sqlite3_finalize(stmt);
+        tables << table;
+    }
+    return tables;
+}
+
+// Count and sums of the rows of a table that meet where (all when empty).
+QString tallySQL(const TCopiedTable &table, const QString &schema, const QString &where)
+{
+    QStringList terms{QStringLiteral("count(*)")};
+    for (const QString &column : table.numeric)
+        terms << QStringLiteral("total(%1)").arg(column);
+    QString sql = QStringLiteral("select %1 from %2.%3")
+                      .arg(terms.join(QLatin1Char(',')), schema, quoteName(table.name));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    return sql;
+}
+
+// A connection to the new book with the current one attached read-only as "cur" (a damaged book
+// is read, never written).
+bool openBoth(TDb &db, const QString &newFile, const QString &dataFile, QString &error)
+{
+    if (!db.open(newFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, error))
+        return false;
+    sqlite3_stmt *attach = nullptr;
+    sqlite3_prepare_v2(db.db, "attach database ?1 as cur", -1, &attach, nullptr);
+    const QByteArray path =
+        (QUrl::fromLocalFile(QFileInfo(dataFile).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+         QStringLiteral("?mode=ro"))
+            .toUtf8();
+    sqlite3_bind_text(attach, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(attach);
+    sqlite3_finalize(attach);
+    if (rc != SQLITE_DONE)
+        error = sqliteMessage(db.db);
+    return rc == SQLITE_DONE;
+}
+
+bool copyRows(const QString &dataFile, const QString &newFile, int keepFlags, QString &error,
+              IProgressTaskCallback *progress)
+{
+    TDb db;
+    if (!openBoth(db, newFile, dataFile, error))
+        return false;
+    const QList<TCopiedTable> tables = tablesToCopy(db, keepFlags, error);
+    if (!error.isEmpty())
+        return false;
+    if (progress)
+        progress->BeginTask(QStringLiteral("复制帐套数据"));
+    bool ok = db.exec(QStringLiteral("begin"), error);
+    for (qsizetype i = 0; ok && i < tables.size(); ++i) {
+        const TCopiedTable &t = tables[i];
+        const QString target = QStringLiteral("main.") + quoteName(t.name);
+        // Template rows give way to the current book's rows (DbOption keeps its views revision).
+        const bool option = t.name.compare(QLatin1String("DbOption"), Qt::CaseInsensitive) == 0;
+        ok = db.exec(QStringLiteral("delete from ") + target +
+                         (option ? QStringLiteral(" where ") + t.keep : QString()),
+                     error);
+        if (ok && !t.keep.isEmpty() && !t.columns.isEmpty()) {
+            const QString columns = t.columns.join(QLatin1Char(','));
+            ok = db.exec(QStringLiteral("insert into %1 (%2) select %2 from cur.%3 where %4")
+                             .arg(target, columns, quoteName(t.name), t.keep),
+                         error);
+            if (!ok)
+                error = Format(QStringLiteral("表 %s:%s"), {t.name, error});
+        }
+        if (progress)
+            progress->SetProgress(i + 1, tables.size(), t.name);
+    }
+    ok = ok ? db.exec(QStringLiteral("commit"), error) : (db.exec(QStringLiteral("rollback"), error), false);
+    if (progress)
+        progress->EndTask();
+    return ok;
+}
+
+// Reads the new book back from disk and tallies every copied table against the current book.
+bool checkCopiedRows(const QString &dataFile, const QString &newFile, int keepFlags, QString &error)
+{
+    TDb db;
+    if (!openBoth(db, newFile, dataFile, error))
+        return false;
+    const QList<TCopiedTable> tables = tablesToCopy(db, keepFlags, error);
+    for (const TCopiedTable &t : tables) {
+        if (!error.isEmpty())
+            return false;
+        QStringList expected{QStringLiteral("0")}, written;
+        if (t.keep.isEmpty()) {
+            written = db.row(QStringLiteral("select count(*) from main.") + quoteName(t.name), error);
+        } else {
+            expected = db.row(tallySQL(t, QStringLiteral("cur"), t.keep), error);
+            // The new book holds exactly the kept rows (DbOption: beside its views revision).
+            const bool option = t.name.compare(QLatin1String("DbOption"), Qt::CaseInsensitive) == 0;
+            written = db.row(tallySQL(t, QStringLiteral("main"), option ? t.keep : QString()), error);
+        }
+        if (error.isEmpty() && written != expected) {
+            error = Format(QStringLiteral("表 %s 的行数或合计与原帐套不符(原帐套 %s,新帐套 %s)。"),
+                           {t.name, expected.join(QLatin1Char('/')), written.join(QLatin1Char('/'))});
+            return false;
+        }
+    }
+    return error.isEmpty();
+}
+
+} // namespace
+
+// ---- TAtomicFile -------------------------------------------------------------------------------
+
+TAtomicFile::TAtomicFile(const QString &target) : target_(QFileInfo(target).absoluteFilePath()) {}
+
+TAtomicFile::~TAtomicFile() = default;
+
+bool TAtomicFile::Open(QString &error)
+{
+    const QFileInfo info(target_);
+    temp_ = std::make_unique<QTemporaryFile>(
+        info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+    if (temp_->open())
+        return true;
+    error =
+        Format(QStringLiteral("无法在文件夹 %s 中写入文件:%s"), {info.absolutePath(), temp_->errorString()});
+    temp_.reset();
+    return false;
+}
+
+QFileDevice *TAtomicFile::Device() const
+{
+    return temp_.get();
+}
+
+QString TAtomicFile::TempPath() const
+{
+    return temp_ ? temp_->fileName() : QString();
+}
+
+void TAtomicFile::CloseDevice()
+{
+    if (temp_)
+        temp_->close();
+}
+
+bool TAtomicFile::Commit(QString &error, bool replace, QFileDevice::Permissions permissions)
+{
+    if (!temp_) {
+        error = QStringLiteral("没有可写入的文件。");
+        return false;
+    }
+    const QString temp = temp_->fileName();
+    bool ok = true;
+    if (temp_->isOpen()) {
+        ok = temp_->flush() && ::fsync(temp_->handle()) == 0;
+        temp_->close();
+    } else {
+        ok = fsyncPath(temp, false);
+    }
+    ok = ok && QFile::setPermissions(temp, permissions);
+    if (!ok) {
+        error =
+            Format(QStringLiteral("无法写入文件 %s:%s"), {target_, QString::fromLocal8Bit(strerror(errno))});
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target_);
+    const int rc = replace
+                       ? ::rename(from.constData(), to.constData())
+                       : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc != 0) {
+        error = errno == EEXIST ? Format(QStringLiteral("文件 %s 已经存在。"), {target_})
+                                : Format(QStringLiteral("无法写入文件 %s:%s"),
+                                         {target_, QString::fromLocal8Bit(strerror(errno))});
+        return false;
+    }
+    temp_->setAutoRemove(false);
+    temp_.reset();
+    fsyncPath(QFileInfo(target_).absolutePath(), true);
+    return true;
+}
+
+// ---- Backup stream -----------------------------------------------------------------------------
+
+bool PackFile(const QString &source, const QString &target, QString &error, IProgressTaskCallback *progress)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = Format(QStringLiteral("无法读取文件 %s:%s"), {source, in.errorString()});
+        return false;
+    }
+    TAtomicFile out(target);
+    if (!out.Open(error))
+        return false;
+    if (progress)
+        progress->BeginTask(QStringLiteral("压缩数据"));
+    bool ok = deflateInto(in, in.size(), *out.Device(), error, progress);
+    if (progress)
+        progress->EndTask();
+    return ok && out.Commit(error);
+}
+
+bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgressTaskCallback *progress)
+{
+    QFile in(packed);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = Format(QStringLiteral("无法读取文件 %s:%s"), {packed, in.errorString()});
+        return false;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        error = QStringLiteral("无法初始化解压缩。");
+        return false;
+    }
+    if (progress)
+        progress->BeginTask(QStringLiteral("解压数据"));
+    QByteArray input(kBackupChunk, Qt::Uninitialized), output(kBackupChunk, Qt::Uninitialized);
+    int rc = Z_OK;
+    bool ok = true;
+    while (ok && rc != Z_STREAM_END) {
+        const qint64 n = in.read(input.data(), kBackupChunk);
+        if (n <= 0)
+            break; // the stream ends before its end mark
+        z.next_in = reinterpret_cast<Bytef *>(input.data());
+        z.avail_in = uInt(n);
+        while (ok && z.avail_in > 0 && rc != Z_STREAM_END) {
+            z.next_out = reinterpret_cast<Bytef *>(output.data());
+            z.avail_out = uInt(output.size());
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            const qint64 have = output.size() - z.avail_out;
+            if (have > 0 && target.write(output.constData(), have) != have) {
+                error = target.errorString();
+                ok = false;
+            }
+            if (rc == Z_BUF_ERROR && z.avail_out != 0)
+                break;
+        }
+        if (progress) {
+            progress->SetProgress(in.pos(), in.size(), QStringLiteral("解压数据"));
+            if (cancelled(progress)) {
+                error = QStringLiteral("操作已取消。");
+                ok = false;
+            }
+        }
+    }
+    inflateEnd(&z);
+    if (progress)
+        progress->EndTask();
+    if (ok && rc != Z_STREAM_END)
+        ok = false;
+    if (!ok && error.isEmpty())
+        error = QStringLiteral("该文件不是数据备份文件,或文件不完整。");
+    return ok;
+}
+
+// ---- Book files --------------------------------------------------------------------------------
+
+QString BookBackupFolder(const QString &dataFile)
+{
+    return QFileInfo(dataFile).absoluteDir().filePath(QStringLiteral("backup"));
+}
+
+bool CopyBookFile(const QString &dataFile, const QString &target, QString &error,
+                  IProgressTaskCallback *progress)
+{
+    TAtomicFile out(target);
+    if (!out.Open(error))
+        return false;
+    out.CloseDevice();
+    TDb source, copy;
+    if (!source.open(dataFile, SQLITE_OPEN_READONLY, error) ||
+        !copy.open(out.TempPath(), SQLITE_OPEN_READWRITE, error))
+        return false;
+    if (!onlineCopy(copy.db, source.db, QStringLiteral("复制帐套文件"), error, progress))
+        return false;
+    sqlite3_close_v2(copy.db);
+    copy.db = nullptr;
+    return out.Commit(error);
+}
+
+bool BackupBookFile(const QString &dataFile, const QString &target, QString &error,
+                    IProgressTaskCallback *progress)
+{
+    std::unique_ptr<QTemporaryFile> copy = newTempFile(error);
+    if (!copy)
+        return false;
+    {
+        TDb source, snapshot;
+        if (!source.open(dataFile, SQLITE_OPEN_READONLY, error) ||
+            !snapshot.open(copy->fileName(), SQLITE_OPEN_READWRITE, error))
+            return false;
+        if (!onlineCopy(snapshot.db, source.db, QStringLiteral("复制帐套文件"), error, progress))
+            return false;
+    }
+    return PackFile(copy->fileName(), target, error, progress);
+}
+
+bool CheckBookForRestore(const QString &path, QString &error)
+{
+    const TBookFileCheck check = CheckBookFile(path);
+    if (!check.text.isEmpty()) {
+        error = check.damaged ? QStringLiteral("备份中的帐套已损坏。")
+                              : QStringLiteral("备份中的文件不是帐套文件。");
+        return false;
+    }
+    TDb db;
+    if (!db.open(path, SQLITE_OPEN_READONLY, error))
+        return false;
+    // The tables every book of this program has since its first version.
+    const QStringList tables =
+        db.column(QStringLiteral("select name from sqlite_master where type='table'"), 0, error);
+    for (const char *name : {"DbOption", "Audit", "EWare", "EStoreRoom", "VInStoreRoom", "VOutStoreRoom",
+                             "RWareIn", "RWareOut"}) {
+        if (!tables.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+            error = QStringLiteral("备份中的文件不是本系统的帐套。");
+            return false;
+        }
+    }
+    const QStringList revision =
+        db.row(Format(QStringLiteral("select TxtValue from DbOption where IID=%0:s"),
+                      {TSqlDialect::Of(TSqlEngine::File).GuidToSQL(GUID_DbOptionViewsRevision)}),
+               error);
+    bool numeric = true;
+    const int value = revision.isEmpty() ? 1 : revision.first().trimmed().toInt(&numeric);
+    if (!error.isEmpty())
+        return false;
+    if (!numeric || value < 1 || value > kBookViewsRevision) {
+        error = QStringLiteral("备份中的帐套由更新版本的程序建立,本程序无法使用,请先升级程序。");
+        return false;
+    }
+    return true;
+}
+
+// ---- Restore -----------------------------------------------------------------------------------
+
+TBookRestore::TBookRestore(const QString &dataFile) : dataFile_(dataFile) {}
+
+TBookRestore::~TBookRestore() = default;
+
+bool TBookRestore::Prepare(const QString &backupFile, QString &error, IProgressTaskCallback *progress)
+{
+    expanded_ = newTempFile(error);
+    if (!expanded_)
+        return false;
+    if (!expanded_->open()) {
+        error = expanded_->errorString();
+        return false;
+    }
+    const bool unpacked = UnpackFile(backupFile, *expanded_, error, progress);
+    expanded_->close();
+    if (!unpacked || !CheckBookForRestore(expanded_->fileName(), error)) {
+        expanded_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTaskCallback *progress)
+{
+    if (!expanded_) {
+        error = QStringLiteral("没有可恢复的数据。");
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(safetyCopy).absolutePath())) {
+        error = Format(QStringLiteral("无法建立文件夹 %s。"), {QFileInfo(safetyCopy).absolutePath()});
+        return false;
+    }
+    if (!CopyBookFile(dataFile_, safetyCopy, error, progress)) {
+        error = Format(QStringLiteral("无法保存现有帐套的安全副本 %s:%s"), {safetyCopy, error});
+        return false;
+    }
+    // Written through the book's own journal: a kill in between leaves the former book, rolled
+    // back when the book is next opened.
+    TDb book, backup;
+    if (!book.open(dataFile_, SQLITE_OPEN_READWRITE, error) ||
+        !backup.open(expanded_->fileName(), SQLITE_OPEN_READONLY, error))
+        return false;
+    if (!onlineCopy(book.db, backup.db, QStringLiteral("恢复帐套数据"), error, progress))
+        return false;
+    expanded_.reset();
+    return true;
+}
+
+// ---- Compaction --------------------------------------------------------------------------------
+
+bool CompactBookFile(const QString &dataFile, const QString &safetyCopy, QString &error,
+                     IProgressTaskCallback *progress)
+{
+    if (!QDir().mkpath(QFileInfo(safetyCopy).absolutePath())) {
+        error = Format(QStringLiteral("无法建立文件夹 %s。"), {QFileInfo(safetyCopy).absolutePath()});
+        return false;
+    }
+    if (!CopyBookFile(dataFile, safetyCopy, error, progress)) {
+        error = Format(QStringLiteral("无法保存现有帐套的安全副本 %s:%s"), {safetyCopy, error});
+        return false;
+    }
+    TDb book;
+    if (!book.open(dataFile, SQLITE_OPEN_READWRITE, error))
+        return false;
+    if (progress)
+        progress->BeginTask(QStringLiteral("压缩和修复数据库"));
+    // The engine rebuilds the file in one transaction; its temporary copy is its own, unnamed.
+    const bool ok = book.exec(QStringLiteral("VACUUM"), error);
+    if (progress)
+        progress->EndTask();
+    if (!ok && (sqlite3_extended_errcode(book.db) & 0xff) == SQLITE_BUSY)
+        error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
+    return ok;
+}
+
+// ---- Rebuild -----------------------------------------------------------------------------------
+
+bool RebuildBookFile(const QString &dataFile, const QString &target, TRebuildKind kind, int keepFlags,
+                     QString &error, IProgressTaskCallback *progress, const QByteArray &script)
+{
+    error.clear();
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        error = Format(QStringLiteral("文件 %s 已经存在,请另选文件名称。"), {target});
+        return false;
+    }
+    const QByteArray text = script.isEmpty() ? LoadResourceData(QStringLiteral("schema/sqlite.sql")) : script;
+    TAtomicFile out(target);
+    if (!out.Open(error))
+        return false;
+    out.CloseDevice();
+    if (!BuildSqliteDatabase(out.TempPath(), text, error)) {
+        error = Format(QStringLiteral("无法从模板建立帐套:%s"), {error});
+        return false;
+    }
+    // The balances come from the blank book's empty stock rows either way.
+    if (kind != TRebuildKind::Blank) {
+        const int flags = kind == TRebuildKind::FromBalances ? int(rkAll) : keepFlags;
+        if (!copyRows(dataFile, out.TempPath(), flags, error, progress) ||
+            !checkCopiedRows(dataFile, out.TempPath(), flags, error))
+            return false;
+    }
+    const QFileDevice::Permissions permissions =
+        QFileInfo::exists(dataFile)
+            ? QFile::permissions(dataFile)
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    return out.Commit(error, false, permissions);
+}
+
+} // namespace zq

@@ -1,0 +1,111 @@
+#pragma once
+// The file book's tools without any window: the backup file (the whole data file as one zlib
+// stream), restore, compaction and rebuild. Each writes its result whole or not at all and says
+// in error, in the user's words, what failed. The menu commands ask and report around them.
+#include <memory>
+
+#include <QFileDevice>
+#include <QString>
+
+#include "framework/comm/Interfaces.h"
+
+class QTemporaryFile;
+
+namespace zq {
+
+// Chunk of the backup stream: the expanded data is read and written in pieces of this size.
+inline constexpr int kBackupChunk = 61440;
+
+// A file written whole or not at all: a temporary file (0600) in the target's folder, flushed to
+// disk and renamed over the target by Commit. Dropped unless committed.
+class TAtomicFile
+{
+public:
+    explicit TAtomicFile(const QString &target);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile &) = delete;
+    TAtomicFile &operator=(const TAtomicFile &) = delete;
+
+    // Creates the temporary file, open for writing.
+    bool Open(QString &error);
+    QFileDevice *Device() const;
+    // The temporary file's path; close it (CloseDevice) before another program writes there.
+    QString TempPath() const;
+    void CloseDevice();
+    // replace false refuses an existing target and keeps it unchanged.
+    bool Commit(QString &error, bool replace = true,
+                QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+private:
+    QString target_;
+    std::unique_ptr<QTemporaryFile> temp_;
+};
+
+// The whole source as one zlib stream (default level) into target, whole or not at all.
+bool PackFile(const QString &source, const QString &target, QString &error,
+              IProgressTaskCallback *progress = nullptr);
+// Expands a backup stream into an open device; fails for anything but one complete zlib stream.
+bool UnpackFile(const QString &packed, QIODevice &target, QString &error,
+                IProgressTaskCallback *progress = nullptr);
+
+// A consistent copy of a book file while it may be in use (the engine's online copy), written
+// whole or not at all.
+bool CopyBookFile(const QString &dataFile, const QString &target, QString &error,
+                  IProgressTaskCallback *progress = nullptr);
+
+// Backup: a consistent copy of the book packed into target.
+bool BackupBookFile(const QString &dataFile, const QString &target, QString &error,
+                    IProgressTaskCallback *progress = nullptr);
+
+// Whether a file can take the place of a book: it opens, it is undamaged, it is a book of this
+// program and its version is one this build knows.
+bool CheckBookForRestore(const QString &path, QString &error);
+
+// Restore in two steps, so that the user is asked in between: Prepare expands and checks the
+// backup without touching the book; Commit keeps a safety copy of the book and writes the
+// expanded book over it in one transaction of the book file (a kill leaves the former book).
+class TBookRestore
+{
+public:
+    explicit TBookRestore(const QString &dataFile);
+    ~TBookRestore();
+
+    bool Prepare(const QString &backupFile, QString &error, IProgressTaskCallback *progress = nullptr);
+    // The book's own connection must be closed before.
+    bool Commit(const QString &safetyCopy, QString &error, IProgressTaskCallback *progress = nullptr);
+
+private:
+    QString dataFile_;
+    std::unique_ptr<QTemporaryFile> expanded_;
+};
+
+// Compaction: a safety copy, then the engine's compaction of the book in one transaction. The
+// book's own connection must be closed before.
+bool CompactBookFile(const QString &dataFile, const QString &safetyCopy, QString &error,
+                     IProgressTaskCallback *progress = nullptr);
+
+// What a rebuild keeps of the current book (a set bit keeps that data).
+enum TRebuildKeepFlag : int {
+    rkUsers = 1,
+    rkParts = 2,
+    rkCustomers = 4,
+    rkProviders = 8,
+    rkOtherUnits = 16,
+    rkStoreRooms = 32,
+    rkHeadings = 64,
+    rkAll = 127,
+};
+enum class TRebuildKind { Blank = 0, FromCurrent = 1, FromBalances = 2 };
+
+// Writes a new book at target from the template (script; empty reads it from the resource
+// library): blank, or with the current book's rows without its documents and without the master
+// data not kept. The copied rows are counted and summed against the current book afterwards.
+// An existing target is refused and left unchanged.
+bool RebuildBookFile(const QString &dataFile, const QString &target, TRebuildKind kind, int keepFlags,
+                     QString &error, IProgressTaskCallback *progress = nullptr,
+                     const QByteArray &script = {});
+
+// Where the safety copies of a book go: the folder "backup" beside the data file.
+QString BookBackupFolder(const QString &dataFile);
+
+} // namespace zq

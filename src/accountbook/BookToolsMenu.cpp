@@ -1,0 +1,264 @@
+// The file book's tools menu and its commands.
+#include "BookToolsMenu.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "FmNewAccountBookWizard.h"
+#include "zqAccountBook.h"
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/zqdef.h"
+#include "framework/opclass/OpHelpers.h"
+
+namespace zq {
+
+TBookToolDialogs &BookToolDialogs()
+{
+    static TBookToolDialogs dialogs;
+    return dialogs;
+}
+
+namespace {
+
+const QString kBackupSuffix = QStringLiteral("zqbk");
+
+enum TToolRight { trBackup = 0, trRestore = 1, trRebuild = 3 };
+
+QWidget *dialogParent(IAdoAccountBookElement *book)
+{
+    Ref<IAccountBookWindow> window = book->GetAccountBookWindow();
+    return window ? window->GetForm() : nullptr;
+}
+
+// The user's right to a bit of the "帐套管理" item; says so when it is missing.
+bool hasToolRight(TMdbzqAccountBookElement *book, int bit, const QString &word)
+{
+    Ref<IAccountElement> user = book->GetLoginUser();
+    if (user && user->HasRight(book->GetAuthorityID(), bit))
+        return true;
+    ShowMessageBox(
+        Format(
+            QStringLiteral(
+                "用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),
+            {user ? user->GetWideUserName() : QString(), word}),
+        ApplicationTitle(), MB_ICONINFORMATION);
+    return false;
+}
+
+void report(const QString &text, const QString &error, int icon)
+{
+    ShowMessageBox(error.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + error, ApplicationTitle(),
+                   icon);
+}
+
+// The user logs in again to the book (or to another one) in the same window.
+void loginAgain(Ref<IAccountBookWindow> window, Ref<IAdoAccountBookElement> book)
+{
+    if (!window || !book)
+        return;
+    window->Logout();
+    window->Login(book);
+}
+
+} // namespace
+
+HResult TMdbzqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
+{
+    const bool loggedIn = bool(GetLoginUser());
+    WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
+    auto add = [&](const QString &caption, void (TMdbzqAccountBookElement::*command)(), bool enabled) {
+        auto *item = new QAction(caption);
+        if (caption == QLatin1String("-")) {
+            item->setSeparator(true);
+        } else {
+            item->setEnabled(enabled);
+            QObject::connect(item, &QAction::triggered, [weak, command] {
+                if (Ref<IAdoAccountBookElement> book = weak.lock())
+                    if (auto *self = dynamic_cast<TMdbzqAccountBookElement *>(book.get()))
+                        (self->*command)();
+            });
+        }
+        items.append(item);
+    };
+    // Compaction rewrites the whole file: it needs a user with the right, as the others do.
+    add(QStringLiteral("压缩和修复数据库(&C)"), &TMdbzqAccountBookElement::CompactDatabase, loggedIn);
+    add(QStringLiteral("-"), nullptr, true);
+    add(QStringLiteral("备份数据库(&B)..."), &TMdbzqAccountBookElement::BackupCommand, loggedIn);
+    add(QStringLiteral("恢复数据库(&R)..."), &TMdbzqAccountBookElement::RestoreCommand, loggedIn);
+    add(QStringLiteral("-"), nullptr, true);
+    add(QStringLiteral("帐套重建(&N)..."), &TMdbzqAccountBookElement::RebuildAccountBook, loggedIn);
+    add(QStringLiteral("-"), nullptr, true);
+    add(QStringLiteral("定位帐套所在文件夹(&L)"), &TMdbzqAccountBookElement::LocateBookFolder, true);
+    add(QStringLiteral("-"), nullptr, true);
+    add(QStringLiteral("设置为默认帐套(&D)..."), nullptr, true);
+    QObject::connect(items.last(), &QAction::triggered, [weak] {
+        if (Ref<IAdoAccountBookElement> book = weak.lock())
+            if (auto *self = dynamic_cast<TAdoAccountBookElement *>(book.get()))
+                self->SetAsDefault();
+    });
+    return S_OK;
+}
+
+HResult TMdbzqAccountBookElement::Backup(QString &error)
+{
+    const QString title = QStringLiteral("数据备份");
+    const QString filter = QStringLiteral("Quendrix 数据备份文件(*.zqbk) (*.zqbk)");
+    TBookToolDialogs &dialogs = BookToolDialogs();
+    QString file;
+    if (dialogs.SaveFile) {
+        file = dialogs.SaveFile(title, filter);
+    } else {
+        QFileDialog dialog(dialogParent(this), title, {}, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(kBackupSuffix);
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (dialog.exec() == QDialog::Accepted)
+            file = dialog.selectedFiles().value(0);
+    }
+    if (file.isEmpty())
+        return S_FALSE;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + kBackupSuffix;
+    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
+    return BackupBookFile(DataFile(), file, error, progress.get()) ? S_OK : E_FAIL;
+}
+
+void TMdbzqAccountBookElement::BackupCommand()
+{
+    if (!hasToolRight(this, GetActionRightBit(17), QStringLiteral("备份数据")))
+        return;
+    QString error;
+    const HResult result = Backup(error);
+    if (result == S_OK)
+        report(QStringLiteral("数据库备份成功"), {}, MB_ICONINFORMATION);
+    else if (result != S_FALSE)
+        report(QStringLiteral("数据库备份失败"), error, MB_ICONINFORMATION);
+}
+
+HResult TMdbzqAccountBookElement::Restore(QString &error)
+{
+    const QString title = QStringLiteral("数据恢复(数据恢复后需要重新登陆)");
+    const QString filter = QStringLiteral("Quendrix 数据备份文件(配件销售)(*.zqbk) (*.zqbk)");
+    TBookToolDialogs &dialogs = BookToolDialogs();
+    QString file;
+    if (dialogs.OpenFile) {
+        file = dialogs.OpenFile(title, filter);
+    } else {
+        QFileDialog dialog(dialogParent(this), title, {}, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        if (dialog.exec() == QDialog::Accepted)
+            file = dialog.selectedFiles().value(0);
+    }
+    if (file.isEmpty())
+        return S_FALSE;
+    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
+    TBookRestore restore(DataFile());
+    // Nothing of the book is touched before the backup proved to be a book this program can use.
+    if (!restore.Prepare(file, error, progress.get())) {
+        error =
+            Format(QStringLiteral("文件 %s 不能用于恢复:%s\r\n现有帐套数据未作任何改动。"), {file, error});
+        return E_FAIL;
+    }
+    if (ShowMessageBox(QStringLiteral("恢复数据为重要操作,建议在进行该操作前先备份帐套数据。\r\n"
+                                      "提示:该操作将完全覆盖现有的账本数据,并且要求您重新登陆。\r\n"
+                                      "你明白以上说明，并且还要继续进行数据恢复?"),
+                       ApplicationTitle(), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return S_FALSE;
+    if (TDbConnection *connection = SqlConnection())
+        connection->Close();
+    const QString safety = QDir(BookBackupFolder(DataFile())).filePath(QStringLiteral("Restore.wdb"));
+    if (!restore.Commit(safety, error, progress.get())) {
+        error += QStringLiteral("\r\n现有帐套数据未作任何改动。");
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+void TMdbzqAccountBookElement::RestoreCommand()
+{
+    if (!hasToolRight(this, GetActionRightBit(18), QStringLiteral("恢复数据")))
+        return;
+    Ref<IAccountBookWindow> window = GetAccountBookWindow();
+    Ref<IAdoAccountBookElement> self(static_cast<IAdoAccountBookElement *>(this));
+    QString error;
+    const HResult result = Restore(error);
+    if (result == S_OK) {
+        report(QStringLiteral("数据库恢复成功"), {}, MB_ICONINFORMATION);
+        loginAgain(window, self);
+    } else if (result != S_FALSE) {
+        report(QStringLiteral("数据库恢复失败"), error, MB_ICONINFORMATION);
+    }
+}
+
+void TMdbzqAccountBookElement::CompactDatabase()
+{
+    if (!hasToolRight(this, trRebuild, QStringLiteral("压缩和修复数据库")))
+        return;
+    const QString safety = QDir(BookBackupFolder(DataFile()))
+                               .filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                         QStringLiteral("back.wdb"));
+    if (ShowMessageBox(
+            Format(QStringLiteral("压缩和修复数据库将重写整个帐套文件,压缩前先保存一份安全副本:\r\n%s"
+                                  "\r\n\r\n确认现在压缩和修复数据库?"),
+                   {safety}),
+            ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (TDbConnection *connection = SqlConnection())
+        connection->Close();
+    QString error;
+    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
+    if (CompactBookFile(DataFile(), safety, error, progress.get()))
+        report(QStringLiteral("数据库压缩成功"), {}, MB_ICONWARNING);
+    else
+        report(QStringLiteral("数据库压缩失败"), error, MB_ICONWARNING);
+}
+
+void TMdbzqAccountBookElement::RebuildAccountBook()
+{
+    if (!hasToolRight(this, trRebuild, QStringLiteral("帐套重建")))
+        return;
+    TRebuildChoice choice;
+    TBookToolDialogs &dialogs = BookToolDialogs();
+    const bool chosen = dialogs.RebuildWizard
+                            ? dialogs.RebuildWizard(DataFile(), choice)
+                            : TFmNewAccountBookWizard::Run(dialogParent(this), DataFile(), choice);
+    if (!chosen)
+        return;
+    QString error;
+    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
+    if (!RebuildBookFile(DataFile(), choice.TargetFile, choice.Kind, choice.KeepFlags, error,
+                         progress.get())) {
+        report(QStringLiteral("帐套重建失败"), error, MB_ICONERROR);
+        return;
+    }
+    const QString address = Format(QStringLiteral("JET4:%s"), {choice.TargetFile});
+    if (choice.SetDefault)
+        AccountBookHost().SetDefaultUNC(address);
+    Ref<IAccountBookWindow> window = GetAccountBookWindow();
+    Ref<IZqProgram> program;
+    if (!choice.AutoOpen || !window || !GetZqProgram(program)) {
+        report(Format(QStringLiteral("新帐套已建立:\r\n%s"), {choice.TargetFile}), {}, MB_ICONINFORMATION);
+        return;
+    }
+    Ref<IAdoAccountBookElement> self(static_cast<IAdoAccountBookElement *>(this)); // alive past the logout
+    loginAgain(window, program->OpenJetAccountBook(choice.TargetFile));
+}
+
+void TMdbzqAccountBookElement::LocateBookFolder()
+{
+    const QString folder = QFileInfo(DataFile()).absolutePath();
+    if (BookToolDialogs().OpenFolder)
+        BookToolDialogs().OpenFolder(folder);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace zq

@@ -1,0 +1,35 @@
+#pragma once
+// The windows the file book's tools open: the two file dialogs, the rebuild wizard and the
+// book's folder. Tests set the hooks to answer in place of a person.
+#include <functional>
+
+#include <QString>
+
+#include "BookFileTools.h"
+
+namespace zq {
+
+// What the rebuild wizard was told.
+struct TRebuildChoice
+{
+    TRebuildKind Kind = TRebuildKind::Blank;
+    int KeepFlags = 0;
+    QString TargetFile;
+    bool SetDefault = true;
+    bool AutoOpen = true;
+};
+
+struct TBookToolDialogs
+{
+    // The chosen file, empty when cancelled.
+    std::function<QString(const QString &title, const QString &filter)> SaveFile;
+    std::function<QString(const QString &title, const QString &filter)> OpenFile;
+    // false when cancelled; current: the book's data file.
+    std::function<bool(const QString &current, TRebuildChoice &choice)> RebuildWizard;
+    std::function<void(const QString &folder)> OpenFolder;
+};
+
+// The installed hooks; an empty hook shows the real window.
+TBookToolDialogs &BookToolDialogs();
+
+} // namespace zq

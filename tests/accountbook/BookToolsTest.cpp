@@ -1,0 +1,500 @@
+// The file book's tools: the backup stream, backup and restore through the tools menu with their
+// refusals, compaction, rebuild, and a process killed in the middle of a backup or a restore.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include "accountbook/Account.h"
+#include "accountbook/BookFileTools.h"
+#include "accountbook/BookToolsMenu.h"
+#include "accountbook/SchemaMend.h"
+#include "accountbook/SqliteConnection.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "support/ProductBook.h"
+
+namespace zq::test {
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Backups and safety copies hold every figure of the dealer: readable by the owner alone.
+bool ownerOnly(const QString &path)
+{
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return (QFile::permissions(path) & others) == 0 && (QFile::permissions(path) & QFile::ReadOwner);
+}
+
+// One value of a file by a connection of its own (the book's session is not asked).
+QString fileValue(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return value;
+}
+
+class BookToolsTest : public ProductBookTest
+{
+protected:
+    void SetUp() override
+    {
+        ProductBookTest::SetUp();
+        BookToolDialogs() = {};
+        BookToolDialogs().SaveFile = [this](const QString &title, const QString &) {
+            dialogTitles << title;
+            return saveAnswer;
+        };
+        BookToolDialogs().OpenFile = [this](const QString &title, const QString &) {
+            dialogTitles << title;
+            return openAnswer;
+        };
+    }
+    void TearDown() override
+    {
+        BookToolDialogs() = {};
+        ProductBookTest::TearDown();
+    }
+    TMdbzqAccountBookElement &fileBook() { return *dynamic_cast<TMdbzqAccountBookElement *>(book.get()); }
+
+    void addPart(const QString &code)
+    {
+        exec(Format(
+            QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,InPrice,OutPrice) values "
+                           "(%s,%s,'%s','配件%s',12.5,20)"),
+            {lit(Guid::create()), lit(GUID_ModuleWare), code, code}));
+    }
+    // A receipt with one stock row, its log row and a user, a customer and a store room.
+    void addBusiness()
+    {
+        const Guid ware = Guid::create(), doc = Guid::create();
+        exec(Format(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,InPrice) values "
+                                   "(%s,%s,'P-1','滤清器',8)"),
+                    {lit(ware), lit(GUID_ModuleWare)}));
+        exec(
+            Format(QStringLiteral("insert into EWareFolder (IID,PathIID,FolderName) values (%s,%s,'发动机')"),
+                   {lit(Guid::create()), lit(GUID_ModuleWare)}));
+        exec(
+            Format(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName) values (%s,%s,'客户甲')"),
+                   {lit(Guid::create()), lit(Guid::create())}));
+        exec(Format(QStringLiteral("insert into EStoreRoom (IID,StoreRoomName) values (%s,'二号库')"),
+                    {lit(Guid::create())}));
+        exec(Format(QStringLiteral("insert into Audit (IID,UserName) values (%s,'李四')"),
+                    {lit(Guid::create())}));
+        exec(Format(QStringLiteral("insert into VInStoreRoom (IID,SN,WareAmount) values (%s,'JH-1',80)"),
+                    {lit(doc)}));
+        exec(Format(QStringLiteral("insert into RWareIn (IID,WareIID,Amount,PerPrice,StoreRoomIID) values "
+                                   "(%s,%s,10,8,%s)"),
+                    {lit(Guid::create()), lit(ware), lit(GUID_DefaultStoreRoom)}));
+        exec(Format(QStringLiteral("insert into LNewlog (VIID,UserName) values (%s,'张三')"), {lit(doc)}));
+    }
+    QString tool() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/zq_book_tool"); }
+    QAction *item(TMenuItemDynArray &items, const QString &caption)
+    {
+        for (QAction *a : items)
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+    void run(const QString &caption)
+    {
+        TMenuItemDynArray items;
+        ASSERT_EQ(fileBook().GetMenuItems(items, GUID_NULL, {}), S_OK);
+        QAction *a = item(items, caption);
+        ASSERT_TRUE(a) << caption.toStdString();
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        qDeleteAll(items);
+    }
+    QString backupFile() const { return dir.filePath(QStringLiteral("备份 1.zqbk")); }
+
+    QString saveAnswer, openAnswer;
+    QStringList dialogTitles;
+};
+
+TEST_P(BookToolsTest, TheMenuListsTheToolsInOrderAndNeedsALoginForTheDataCommands)
+{
+    const QStringList captions{
+        QStringLiteral("压缩和修复数据库(&C)"),   QStringLiteral("备份数据库(&B)..."),
+        QStringLiteral("恢复数据库(&R)..."),      QStringLiteral("帐套重建(&N)..."),
+        QStringLiteral("定位帐套所在文件夹(&L)"), QStringLiteral("设置为默认帐套(&D)...")};
+    for (bool loggedIn : {true, false}) {
+        if (!loggedIn)
+            book->Logout();
+        TMenuItemDynArray items;
+        ASSERT_EQ(fileBook().GetMenuItems(items, GUID_NULL, {}), S_OK);
+        ASSERT_EQ(items.size(), 10);
+        QStringList shown;
+        for (QAction *a : items)
+            if (!a->isSeparator())
+                shown << a->text();
+        EXPECT_EQ(shown, captions);
+        for (int i : {1, 4, 6, 8})
+            EXPECT_TRUE(items[i]->isSeparator()) << i;
+        for (int i : {0, 2, 3, 5})
+            EXPECT_EQ(items[i]->isEnabled(), loggedIn) << i;
+        EXPECT_TRUE(items[7]->isEnabled());
+        EXPECT_TRUE(items[9]->isEnabled());
+        qDeleteAll(items);
+    }
+}
+
+// The backup file is one plain zlib stream of the data: any zlib expands it, also at the edges
+// of the 61,440-byte pieces.
+TEST_P(BookToolsTest, TheStreamExpandsWithAnyZlibAndRoundTripsAtThePieceEdges)
+{
+    for (qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(kBackupChunk - 1), qsizetype(kBackupChunk),
+                           qsizetype(kBackupChunk + 1), qsizetype(3 * kBackupChunk)}) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            data[i] = char((i * 7919) >> 3);
+        const QString source = dir.filePath(QStringLiteral("plain")),
+                      packed = dir.filePath(QStringLiteral("packed"));
+        ASSERT_TRUE(writeAll(source, data));
+        QString error;
+        ASSERT_TRUE(PackFile(source, packed, error)) << error.toStdString();
+        const QByteArray stream = readAll(packed);
+        QByteArray expanded(size + 1, Qt::Uninitialized);
+        uLongf length = uLongf(expanded.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(expanded.data()), &length,
+                             reinterpret_cast<const Bytef *>(stream.constData()), uLong(stream.size())),
+                  Z_OK)
+            << size;
+        EXPECT_EQ(expanded.left(qsizetype(length)), data) << size;
+        QFile back(dir.filePath(QStringLiteral("back")));
+        ASSERT_TRUE(back.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(UnpackFile(packed, back, error)) << size << error.toStdString();
+        back.close();
+        EXPECT_EQ(readAll(back.fileName()), data) << size;
+        EXPECT_TRUE(ownerOnly(packed));
+    }
+}
+
+TEST_P(BookToolsTest, BackupAndRestoreThroughTheMenuBringBackTheSavedDataAndKeepASafetyCopy)
+{
+    addPart(QStringLiteral("A-1"));
+    saveAnswer = dir.filePath(QStringLiteral("备份 1")); // the suffix is added
+    run(QStringLiteral("备份数据库(&B)..."));
+    EXPECT_EQ(lastText(), QStringLiteral("数据库备份成功"));
+    ASSERT_TRUE(QFileInfo::exists(backupFile()));
+    EXPECT_EQ(dialogTitles.value(0), QStringLiteral("数据备份"));
+
+    addPart(QStringLiteral("A-2"));
+    // No to the warning: nothing changes.
+    openAnswer = backupFile();
+    program->answers = {IDNO};
+    run(QStringLiteral("恢复数据库(&R)..."));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
+    EXPECT_TRUE(program->boxes.back().text.contains(QStringLiteral("恢复数据为重要操作")));
+
+    program->answers = {IDYES};
+    run(QStringLiteral("恢复数据库(&R)..."));
+    EXPECT_EQ(lastText(), QStringLiteral("数据库恢复成功"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 1);
+    const QString safety = QDir(BookBackupFolder(dataFile)).filePath(QStringLiteral("Restore.wdb"));
+    EXPECT_EQ(fileValue(safety, QStringLiteral("select count(*) from EWare")), QStringLiteral("2"));
+    // No expanded copy stays behind in the temporary folder or beside the book.
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+}
+
+// A file that is not a whole backup of a book this program knows is refused before anything is
+// touched, and the user is told why.
+TEST_P(BookToolsTest, ARestoreOfAForeignOrDamagedFileIsRefusedWithTheBookUnchanged)
+{
+    addPart(QStringLiteral("A-1"));
+    QString error;
+    const QString good = dir.filePath(QStringLiteral("good.zqbk"));
+    ASSERT_TRUE(BackupBookFile(dataFile, good, error)) << error.toStdString();
+    const QByteArray stream = readAll(good);
+    auto packed = [&](const QString &name, const QByteArray &content) {
+        const QString plain = dir.filePath(name + QStringLiteral(".raw")), file = dir.filePath(name);
+        writeAll(plain, content);
+        PackFile(plain, file, error);
+        return file;
+    };
+    // A book of a newer program: a views revision this build does not know.
+    const QString newer = dir.filePath(QStringLiteral("newer.wdb"));
+    ASSERT_TRUE(CopyBookFile(dataFile, newer, error));
+    fileValue(newer, Format(QStringLiteral("update DbOption set TxtValue='99' where IID=%s"),
+                            {lit(GUID_DbOptionViewsRevision)}));
+    // A database that is no book.
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    fileValue(other, QStringLiteral("create table T (a)"));
+    // A book with a damaged page.
+    const QString damaged = dir.filePath(QStringLiteral("damaged.wdb"));
+    ASSERT_TRUE(CopyBookFile(dataFile, damaged, error));
+    {
+        QByteArray bytes = readAll(damaged);
+        const int pageSize = 4096;
+        for (qsizetype i = 2 * pageSize; i < 3 * pageSize; ++i)
+            bytes[i] = char(0x5a);
+        writeAll(damaged, bytes);
+    }
+    struct Case
+    {
+        const char *what;
+        QString file;
+    } cases[] = {
+        {"not a zlib stream", other},
+        {"a cut stream",
+         [&] {
+             const QString f = dir.filePath(QStringLiteral("cut.zqbk"));
+             writeAll(f, stream.left(stream.size() / 2));
+             return f;
+         }()},
+        {"a stream of no database", packed(QStringLiteral("text.zqbk"), QByteArray("配件 list\n"))},
+        {"a stream of another database", packed(QStringLiteral("other.zqbk"), readAll(other))},
+        {"a book of a newer program", packed(QStringLiteral("newer.zqbk"), readAll(newer))},
+        {"a damaged book", packed(QStringLiteral("damaged.zqbk"), readAll(damaged))},
+    };
+    addPart(QStringLiteral("A-2"));
+    book->GetSqlDataConn(); // the session stays as it is
+    const QByteArray before = fileHash(dataFile);
+    for (const Case &c : cases) {
+        openAnswer = c.file;
+        program->boxes.clear();
+        run(QStringLiteral("恢复数据库(&R)..."));
+        ASSERT_EQ(program->boxes.size(), 1u) << c.what;
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("数据库恢复失败")))
+            << c.what << lastText().toStdString();
+        EXPECT_TRUE(lastText().contains(QStringLiteral("现有帐套数据未作任何改动"))) << c.what;
+        EXPECT_EQ(fileHash(dataFile), before) << c.what;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
+    // The good backup still restores.
+    openAnswer = good;
+    program->answers = {IDYES};
+    run(QStringLiteral("恢复数据库(&R)..."));
+    EXPECT_EQ(lastText(), QStringLiteral("数据库恢复成功"));
+}
+
+TEST_P(BookToolsTest, EachToolAsksForItsRightAndOpensNoDialogWithoutIt)
+{
+    const struct
+    {
+        const char *caption;
+        uint32_t missing;
+        const char *word;
+    } cases[] = {{"备份数据库(&B)...", 1u << 0, "备份数据"},
+                 {"恢复数据库(&R)...", 1u << 1, "恢复数据"},
+                 {"压缩和修复数据库(&C)", 1u << 3, "压缩和修复数据库"},
+                 {"帐套重建(&N)...", 1u << 3, "帐套重建"}};
+    bool wizard = false;
+    BookToolDialogs().RebuildWizard = [&](const QString &, TRebuildChoice &) { return wizard = true; };
+    const QByteArray before = fileHash(dataFile);
+    for (const auto &c : cases) {
+        user->masks[GUID_zqProgramAuthority] = 0xF & ~c.missing;
+        program->boxes.clear();
+        run(QString::fromUtf8(c.caption));
+        ASSERT_EQ(program->boxes.size(), 1u) << c.caption;
+        EXPECT_EQ(lastText(), Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
+                                                    "请联系管理员调整权限或以其他用户登陆。"),
+                                     {user->userName, QString::fromUtf8(c.word)}));
+    }
+    EXPECT_TRUE(dialogTitles.isEmpty());
+    EXPECT_FALSE(wizard);
+    EXPECT_EQ(fileHash(dataFile), before);
+}
+
+TEST_P(BookToolsTest, CompactionIsConfirmedKeepsASafetyCopyAndShrinksTheFile)
+{
+    exec(Format(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                               "insert into EWare (IID,PathIID,SerialCode,WareName,Comments) select "
+                               "'{'||hex(randomblob(16))||'}',%s,'C-'||i,'配件',hex(randomblob(300)) from n"),
+                {lit(GUID_ModuleWare)}));
+    exec(QStringLiteral("delete from EWare where SerialCode<>'C-7'"));
+    const qint64 before = QFileInfo(dataFile).size();
+    program->answers = {IDNO};
+    run(QStringLiteral("压缩和修复数据库(&C)"));
+    EXPECT_EQ(program->boxes.size(), 1u);
+    EXPECT_EQ(QFileInfo(dataFile).size(), before);
+
+    program->answers = {IDYES};
+    run(QStringLiteral("压缩和修复数据库(&C)"));
+    EXPECT_EQ(lastText(), QStringLiteral("数据库压缩成功"));
+    EXPECT_LT(QFileInfo(dataFile).size(), before / 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 1); // the session reopens
+    const QString safety = QDir(BookBackupFolder(dataFile))
+                               .filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                         QStringLiteral("back.wdb"));
+    EXPECT_EQ(QFileInfo(safety).size(), before);
+    EXPECT_TRUE(ownerOnly(safety));
+}
+
+// What a rebuilt book holds, by the boxes ticked in the wizard.
+TEST_P(BookToolsTest, RebuildKeepsTheChosenMasterDataAndNoDocuments)
+{
+    addBusiness();
+    const Guid admin = GUID_AdministratorAccount;
+    struct Case
+    {
+        const char *what;
+        TRebuildKind kind;
+        int flags;
+        int users, parts, partFolders, customers, rooms;
+    } cases[] = {
+        {"blank", TRebuildKind::Blank, rkAll, 1, 0, 1, 0, 1},
+        {"nothing kept", TRebuildKind::FromCurrent, 0, 1, 0, 1, 0, 1},
+        {"everything kept", TRebuildKind::FromCurrent, rkAll, 2, 1, 2, 1, 2},
+        {"parts only", TRebuildKind::FromCurrent, rkParts, 1, 1, 2, 0, 1},
+    };
+    const qlonglong templateFolders = count(QStringLiteral("select count(*) from EWareFolder")) - 1;
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString target = dir.filePath(QStringLiteral("new %1.wdb").arg(++n));
+        QString error;
+        ASSERT_TRUE(RebuildBookFile(dataFile, target, c.kind, c.flags, error))
+            << c.what << error.toStdString();
+        auto v = [&](const QString &sql) { return fileValue(target, sql).toLongLong(); };
+        EXPECT_EQ(v(QStringLiteral("select count(*) from Audit")), c.users) << c.what;
+        EXPECT_EQ(v(Format(QStringLiteral("select count(*) from Audit where IID=%s"), {lit(admin)})), 1)
+            << c.what;
+        EXPECT_EQ(v(QStringLiteral("select count(*) from EWare")), c.parts) << c.what;
+        EXPECT_EQ(v(QStringLiteral("select count(*) from EWareFolder")), templateFolders + c.partFolders - 1)
+            << c.what;
+        EXPECT_EQ(v(QStringLiteral("select count(*) from ECustomer")), c.customers) << c.what;
+        EXPECT_EQ(v(QStringLiteral("select count(*) from EStoreRoom")), c.rooms) << c.what;
+        for (const char *table : {"VInStoreRoom", "RWareIn", "RWareStock", "LNewlog"})
+            EXPECT_EQ(v(QStringLiteral("select count(*) from ") + QLatin1String(table)), 0)
+                << c.what << table;
+        EXPECT_EQ(v(Format(QStringLiteral("select TxtValue from DbOption where IID=%s"),
+                           {lit(GUID_DbOptionViewsRevision)})),
+                  kBookViewsRevision)
+            << c.what;
+        EXPECT_TRUE(CheckBookFile(target).ok() && CheckBookFile(target).text.isEmpty()) << c.what;
+    }
+    // An existing target is refused and left as it was.
+    const QString existing = dir.filePath(QStringLiteral("new 1.wdb"));
+    const QByteArray before = fileHash(existing);
+    QString error;
+    EXPECT_FALSE(RebuildBookFile(dataFile, existing, TRebuildKind::FromCurrent, rkAll, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("已经存在")));
+    EXPECT_EQ(fileHash(existing), before);
+}
+
+// The wizard's answers through the menu: the new book becomes the default one.
+TEST_P(BookToolsTest, RebuildFromTheMenuWritesTheBookAndSetsItAsDefault)
+{
+    addBusiness();
+    const QString target = dir.filePath(QStringLiteral("重建.wdb"));
+    BookToolDialogs().RebuildWizard = [&](const QString &current, TRebuildChoice &choice) {
+        EXPECT_EQ(current, dataFile);
+        choice.Kind = TRebuildKind::FromCurrent;
+        choice.KeepFlags = rkParts | rkUsers;
+        choice.TargetFile = target;
+        choice.AutoOpen = false;
+        return true;
+    };
+    run(QStringLiteral("帐套重建(&N)..."));
+    EXPECT_EQ(fileValue(target, QStringLiteral("select count(*) from EWare")), QStringLiteral("1"));
+    EXPECT_EQ(host.defaultUNC, QStringLiteral("JET4:") + target);
+    EXPECT_TRUE(lastText().contains(target));
+    // Again onto the same file: refused, the file stays.
+    const QByteArray before = fileHash(target);
+    run(QStringLiteral("帐套重建(&N)..."));
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("帐套重建失败")));
+    EXPECT_EQ(fileHash(target), before);
+}
+
+// A backup or a restore killed at any point leaves the book whole: the former data, or after
+// the restore's last step the restored data; a killed backup leaves no backup file.
+TEST_P(BookToolsTest, AKillDuringBackupOrRestoreLeavesTheBookWhole)
+{
+    // Enough data for several progress reports in every step.
+    exec(QStringLiteral("create table Filler (a)"));
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                        "insert into Filler select randomblob(4000) from n"));
+    addPart(QStringLiteral("OLD"));
+    QString error;
+    const QString backup = dir.filePath(QStringLiteral("k.zqbk"));
+    ASSERT_TRUE(BackupBookFile(dataFile, backup, error)) << error.toStdString();
+    exec(QStringLiteral("update EWare set SerialCode='NEW'"));
+    book->Close();
+    const QByteArray current = fileHash(dataFile);
+    const QString target = dir.filePath(QStringLiteral("killed.zqbk"));
+    const struct
+    {
+        const char *mode, *step;
+        int n;
+    } cases[] = {
+        {"backup", "复制帐套文件", 1},
+        {"backup", "压缩数据", 1},
+        {"backup", "压缩数据", 100},
+        {"restore", "解压数据", 1},
+        {"restore", "解压数据", 100},
+        {"restore", "复制帐套文件", 2},
+        {"restore", "恢复帐套数据", 1},
+        {"restore", "恢复帐套数据", 2},
+        {"backup", "", 0},
+        {"restore", "", 0},
+    };
+    for (const auto &c : cases) {
+        const QString mode = QString::fromLatin1(c.mode),
+                      what = mode + QString::fromUtf8(c.step) + QString::number(c.n);
+        QProcess p;
+        p.start(tool(), {mode, dataFile, mode == QLatin1String("backup") ? target : backup,
+                         QString::fromUtf8(c.step), QString::number(c.n)});
+        ASSERT_TRUE(p.waitForFinished(60000)) << what.toStdString();
+        const bool killed = p.exitStatus() == QProcess::CrashExit;
+        EXPECT_EQ(killed, c.n > 0) << what.toStdString() << p.readAllStandardError().toStdString();
+        if (mode == QLatin1String("backup")) {
+            EXPECT_EQ(QFileInfo::exists(target), !killed) << what.toStdString();
+            EXPECT_EQ(fileHash(dataFile), current) << what.toStdString();
+            continue;
+        }
+        // Opening the book undoes an unfinished write: the former data, or the restored data once
+        // the restore has ended.
+        EXPECT_EQ(fileValue(dataFile, QStringLiteral("select SerialCode from EWare")),
+                  killed ? QStringLiteral("NEW") : QStringLiteral("OLD"))
+            << what.toStdString();
+        EXPECT_EQ(fileValue(dataFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"))
+            << what.toStdString();
+        EXPECT_TRUE(CheckBookFile(dataFile).text.isEmpty()) << what.toStdString();
+    }
+    // The finished backup restores like the first one.
+    TBookRestore restore(dataFile);
+    EXPECT_TRUE(restore.Prepare(target, error)) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(File, BookToolsTest, testing::Values(Engine::Sqlite), EngineName);
+
+} // namespace
+} // namespace zq::test

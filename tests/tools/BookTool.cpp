@@ -1,0 +1,67 @@
+// Runs one book tool in a process of its own and kills itself at the Nth progress report of the
+// step with the caption STEP, as a power cut or a killed program would end it:
+//   zq_book_tool backup DATA TARGET STEP N
+//   zq_book_tool restore DATA BACKUP STEP N   (the safety copy goes to the book's backup folder)
+// Exits 0 when the tool ran to its end before that report, 2 when it failed.
+#include <csignal>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "accountbook/BookFileTools.h"
+
+using namespace zq;
+
+namespace {
+
+class KillAt : public TInterfacedObject, public IProgressTaskCallback
+{
+    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
+public:
+    KillAt(const QString &step, int n) : step_(step), left_(n) {}
+    HResult BeginTask(const QString &caption) override
+    {
+        task_ = caption;
+        return S_OK;
+    }
+    HResult SetProgress(int64_t, int64_t, const QString &) override
+    {
+        if (task_ == step_ && --left_ == 0)
+            std::raise(SIGKILL);
+        return S_OK;
+    }
+    HResult SetCount(int64_t, const QString &) override { return S_OK; }
+    HResult Step(const QString &) override { return S_OK; }
+    bool IsCancelled() override { return false; }
+    bool IsAvailable() override { return true; }
+    HResult EndTask() override { return S_OK; }
+
+private:
+    QString step_, task_;
+    int left_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 5)
+        return 3;
+    Ref<KillAt> progress = make<KillAt>(args[3], args[4].toInt());
+    QString error;
+    bool ok = false;
+    if (args[0] == QLatin1String("backup")) {
+        ok = BackupBookFile(args[1], args[2], error, progress.get());
+    } else {
+        TBookRestore restore(args[1]);
+        ok = restore.Prepare(args[2], error, progress.get()) &&
+             restore.Commit(QDir(BookBackupFolder(args[1])).filePath(QStringLiteral("Restore.wdb")), error,
+                            progress.get());
+    }
+    if (!ok)
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    return ok ? 0 : 2;
+}
