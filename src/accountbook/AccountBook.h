@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "framework/comm/CellText.h"
 #include "DataConn.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/IdleTask.h"
@@ -120,7 +121,7 @@ public:
     QString GetColCaption(int column) override;
     QVariant GetColValue(int column) override { return GetColumnValue(column); }
     int GetColumnHidden(int column) override { return column == 1 ? -1 : 0; }
-    int GetColFlags(int column) override { return 0x1000000; }
+    int GetColFlags(int column) override { return cfText; }
 
     // ---- IImageAble ---------------------------------------------------------------------------
     Guid GetImageKindID() override { return GUID_KindAccountBook; }

@@ -226,11 +226,11 @@ Guid TMdbzqAccountBookElement::GetAuthorityID()
 int TMdbzqAccountBookElement::GetActionRightBit(int action)
 {
     switch (action) {
-    case 17: // backup
+    case eaBackup:
         return 0;
-    case 18: // restore
+    case eaRestore:
         return 1;
-    case 16: // carry-over
+    case eaCarryOver:
         return 2;
     default:
         return -1;

@@ -3,6 +3,7 @@
 // writes at every login, which the login dialog offers for choosing, testing and opening.
 #include <QDateTime>
 
+#include "framework/comm/CellText.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Interfaces.h"
 
@@ -38,7 +39,7 @@ public:
     QString GetColCaption(int column) override;
     QVariant GetColValue(int column) override;
     int GetColumnHidden(int) override { return 0; }
-    int GetColFlags(int) override { return 0x1000000; } // plain text
+    int GetColFlags(int) override { return cfText; } // plain text
 
     // ---- IImageAble
     Guid GetImageKindID() override;

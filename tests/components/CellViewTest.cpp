@@ -19,8 +19,10 @@
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/ListItemCollection.h"
+#include "support/Fakes.h"
 
 using namespace zq;
+using zq::test::FastProgressClock;
 
 namespace {
 
@@ -178,18 +180,6 @@ public:
     QString status, summary;
 };
 
-// Each reading of the progress clock is 60 ms on: reports become due at once.
-class FastClock
-{
-public:
-    FastClock()
-    {
-        SetProgressClock([this] { return now += 60; });
-    }
-    ~FastClock() { SetProgressClock(nullptr); }
-    int64_t now = 0;
-};
-
 class CellViewTest : public testing::Test
 {
 protected:
@@ -296,7 +286,7 @@ TEST_F(CellViewTest, HeaderClickSortsTotalsAndTogglesWithTheMarker)
 
 TEST_F(CellViewTest, CancelledTotalLeavesTheRowsUnsortedAndShowsOnlyTheCount)
 {
-    FastClock clock;
+    FastProgressClock clock;
     view.SetCellSet(cells);
     window->progress->cancelAfter = 0;
     view.ColumnClick(1);

@@ -322,6 +322,7 @@ TEST_F(FolderViewTest, AFolderTableThatPointsIntoItselfIsShownOnce)
     ASSERT_TRUE(pistonNode);
     EXPECT_EQ(pistonNode->childCount(), 0);
     tree.SetRootNode(nullptr);
+    piston->items->Clear(); // the fixture's own cycle, which would keep both folders alive
 }
 
 TEST_F(FolderViewTest, TreeIsRenderedWithChineseGlyphs)

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include "support/Fakes.h"
 #include "support/InputHelpers.h"
 #include <gtest/gtest.h>
 
@@ -21,23 +22,7 @@ using namespace zq::test;
 
 namespace {
 
-class Part : public TInterfacedObject, public IListItemEx
-{
-    ZQ_INTERFACES(TInterfacedObject, IListItemEx)
-public:
-    Guid GetID() override { return id; }
-    int GetColCount() override { return 3; }
-    QString GetColCaption(int c) override { return QStringList{"编号", "名称", "金额"}.value(c); }
-    QVariant GetColValue(int c) override
-    {
-        return c == 0 ? QVariant(code) : c == 1 ? QVariant(name) : QVariant::fromValue(amount);
-    }
-    int GetColumnHidden(int) override { return 0; }
-    int GetColFlags(int c) override { return c == 2 ? (cfCurrency | cfSummable) : cfText; }
-    Guid id = Guid::create();
-    QString code, name;
-    Currency amount;
-};
+using Part = FakePartRow;
 
 Ref<TFilterCollection> partList(int count)
 {

@@ -16,17 +16,14 @@
 namespace zq::test {
 namespace {
 
-class NumbersTest : public LinesTest
+class NumbersTest : public TwoPartsTest
 {
 protected:
     void SetUp() override
     {
-        LinesTest::SetUp();
+        TwoPartsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        partA = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
-        partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
-        room = newRoom(QStringLiteral("一号库"));
         SetDbBusyLimitMs(300);
     }
     void TearDown() override
@@ -79,10 +76,6 @@ protected:
         b->Password = login.password;
         return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     }
-
-    Ref<TTestWare> partA, partB;
-    Guid room;
-    Guid partner = Guid::create();
 };
 
 TEST_P(NumbersTest, WritersAtOnceGetUniqueNumbersAndEveryStockRowIsAccountedFor)

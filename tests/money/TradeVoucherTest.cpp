@@ -16,17 +16,14 @@ Currency money(const char *text)
     return *Currency::parse(QString::fromLatin1(text));
 }
 
-class TradeTest : public LinesTest
+class TradeTest : public TwoPartsTest
 {
 protected:
     void SetUp() override
     {
-        LinesTest::SetUp();
+        TwoPartsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        partA = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
-        partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
-        room = newRoom(QStringLiteral("一号库"));
     }
     void TearDown() override
     {
@@ -65,10 +62,6 @@ protected:
         return count(
             QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
     }
-
-    Ref<TTestWare> partA, partB;
-    Guid room;
-    Guid partner = Guid::create();
 };
 
 TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "support/Fakes.h"
 #include "support/OpFixture.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
@@ -112,18 +113,6 @@ public:
     void SetDialogAnswerer(IDialogAnswerer *a) override { answerer = a; }
     Ref<IDialogAnswerer> GetDialogAnswerer() override { return answerer; }
     Ref<IDialogAnswerer> answerer;
-};
-
-// Each reading of the clock is 60 ms later: every second look is a due report.
-class FakeClock
-{
-public:
-    FakeClock()
-    {
-        SetProgressClock([this] { return now += 60; });
-    }
-    ~FakeClock() { SetProgressClock(nullptr); }
-    int64_t now = 0;
 };
 
 class CellsetTest : public testing::Test
@@ -398,7 +387,7 @@ TEST_F(CellsetTest, SortComparesNumberTextsAsNumbersAndByEveryKey)
 
 TEST_F(CellsetTest, CancelledSortAnswersOneAndStillResyncsTheViews)
 {
-    FakeClock clock;
+    FastProgressClock clock;
     QList<Ref<TRow>> many;
     for (int i = 0; i < 5000; ++i)
         many << row(QString::number((i * 7919) % 5000), i);
@@ -476,7 +465,7 @@ TEST_F(CellsetTest, FilterKeepsTheLayoutAndACancelKeepsWhatWasExamined)
     EXPECT_EQ(filtered->GetColumnsAble()->GetDisplayCaption(1), "品名");
     EXPECT_EQ(filtered->GetValue(1, 1).toString(), "甲二");
 
-    FakeClock clock;
+    FastProgressClock clock;
     auto progress = make<RecordingProgress>();
     progress->cancelAfter = 1;
     QList<Ref<TRow>> many;
@@ -770,7 +759,7 @@ TEST_P(SqlListTest, ReadsWithCountProgressAndCancel)
     EXPECT_EQ(query<IListItem>(items->Get(999))->GetColValue(1).toString(), "00999");
 
     // Stop after the first report: a partial list, result 1, and the list reads again next time.
-    FakeClock clock;
+    FastProgressClock clock;
     auto progress = make<RecordingProgress>();
     progress->cancelAfter = 1;
     sync->SetState(0);

@@ -25,6 +25,7 @@
 #include "shell/KestromaProgam.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
+#include "support/Fakes.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
 
@@ -32,23 +33,11 @@ using namespace zq;
 
 namespace {
 
-class Part : public TInterfacedObject, public IListItemEx, public ISumAble
+class Part : public zq::test::FakePartRow, public ISumAble
 {
-    ZQ_INTERFACES(TInterfacedObject, IListItemEx, ISumAble)
+    ZQ_INTERFACES(FakePartRow, ISumAble)
 public:
-    Guid GetID() override { return id; }
-    int GetColCount() override { return 3; }
-    QString GetColCaption(int c) override { return QStringList{"编号", "名称", "金额"}.value(c); }
-    QVariant GetColValue(int c) override
-    {
-        return c == 0 ? QVariant(code) : c == 1 ? QVariant(name) : QVariant::fromValue(amount);
-    }
-    int GetColumnHidden(int) override { return 0; }
-    int GetColFlags(int c) override { return c == 2 ? (cfCurrency | cfSummable) : cfText; }
     Currency GetSum() override { return amount; }
-    Guid id = Guid::create();
-    QString code, name;
-    Currency amount;
 };
 
 // A ledger-like row that stands for another element, named by its path.

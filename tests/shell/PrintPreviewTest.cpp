@@ -23,6 +23,7 @@
 #include "framework/opclass/CellsetPrint.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "shell/PreviewPage.h"
+#include "support/Fakes.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
 #include "support/PdfOutput.h"
@@ -33,28 +34,16 @@ using namespace zq::test;
 namespace {
 
 // A part row of the book's stock list.
-class Part : public TInterfacedObject, public IListItemEx, public IAccountBookSyntax
+class Part : public FakePartRow, public IAccountBookSyntax
 {
-    ZQ_INTERFACES(TInterfacedObject, IListItemEx, IAccountBookSyntax)
+    ZQ_INTERFACES(FakePartRow, IAccountBookSyntax)
 public:
-    Guid GetID() override { return id; }
-    int GetColCount() override { return 3; }
-    QString GetColCaption(int c) override { return QStringList{"编号", "名称", "金额"}.value(c); }
-    QVariant GetColValue(int c) override
-    {
-        return c == 0 ? QVariant(code) : c == 1 ? QVariant(name) : QVariant::fromValue(amount);
-    }
-    int GetColumnHidden(int) override { return 0; }
-    int GetColFlags(int c) override { return c == 2 ? (cfCurrency | cfSummable) : cfText; }
     Ref<IAdoAccountBookElement> GetAccountBook() override { return book; }
     HResult SetAccountBook(IAdoAccountBookElement *b) override
     {
         book = b;
         return S_OK;
     }
-    Guid id = Guid::create();
-    QString code, name;
-    Currency amount;
     Ref<IAdoAccountBookElement> book;
 };
 

@@ -13,6 +13,7 @@
 #include "framework/comm/InterfaceList.h"
 #include "framework/comm/Interfaces.h"
 #include "framework/comm/WebConnection.h"
+#include "framework/opclass/DesignAbleCellsetOP.h"
 
 namespace zq::test {
 
@@ -304,6 +305,39 @@ public:
     QStringList captions;
     QVariantList values;
     QList<int> hidden, flags;
+};
+
+// While it lives, each reading of the progress clock is 60 ms later than the last: every
+// second look is a due progress report.
+class FastProgressClock
+{
+public:
+    FastProgressClock()
+    {
+        SetProgressClock([this] { return now += 60; });
+    }
+    ~FastProgressClock() { SetProgressClock(nullptr); }
+    int64_t now = 0;
+};
+
+// A part row of a stock list: 编号, 名称 and a summable 金额.
+class FakePartRow : public TInterfacedObject, public IListItemEx
+{
+    ZQ_INTERFACES(TInterfacedObject, IListItemEx)
+public:
+    Guid GetID() override { return id; }
+    int GetColCount() override { return 3; }
+    QString GetColCaption(int c) override { return QStringList{"编号", "名称", "金额"}.value(c); }
+    QVariant GetColValue(int c) override
+    {
+        return c == 0 ? QVariant(code) : c == 1 ? QVariant(name) : QVariant::fromValue(amount);
+    }
+    int GetColumnHidden(int) override { return 0; }
+    int GetColFlags(int c) override { return c == 2 ? (cfCurrency | cfSummable) : cfText; }
+
+    Guid id = Guid::create();
+    QString code, name;
+    Currency amount;
 };
 
 } // namespace zq::test

@@ -45,15 +45,22 @@ QString LinesTest::lines(const Guid &kind, const Entries &entries)
     return set->SaveToXmlText();
 }
 
-void TradeBookTest::SetUp()
+void TwoPartsTest::SetUp()
 {
     LinesTest::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
     partA = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
     partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
-    partC = newWare(QStringLiteral("C-3"), Currency(6), Currency(11));
     room = newRoom(QStringLiteral("一号库"));
+}
+
+void TradeBookTest::SetUp()
+{
+    TwoPartsTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    partC = newWare(QStringLiteral("C-3"), Currency(6), Currency(11));
     saveTradeDoc<TInStoreRoomElement>(
         vsPosted, room, partner,
         {{partA->GetID(), Currency(2), Currency(8)},

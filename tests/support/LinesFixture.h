@@ -275,18 +275,27 @@ protected:
     static Currency cur(const QVariant &v) { return v.value<Currency>(); }
 };
 
-// A small book of receipts and issues in one store room: parts A-1 (in 8, out 15), B-2 (in 4,
-// out 9) and C-3 (in 6, out 11, never received); posted receipts of 2 A at 8 with 3 B at 4.5 and
-// of 2 A at 11, a posted issue of 1 A at 15 (issuePath); a draft receipt of 50 A at 1 and a
-// voided issue of 3 B at 9, which move no stock.
-class TradeBookTest : public LinesTest
+// Parts A-1 (in 8, out 15) and B-2 (in 4, out 9) and the store room 一号库, stored; a partner id.
+class TwoPartsTest : public LinesTest
 {
 protected:
     void SetUp() override;
 
-    Ref<TTestWare> partA, partB, partC;
+    Ref<TTestWare> partA, partB;
     Guid room;
     Guid partner = Guid::create();
+};
+
+// A small book of receipts and issues in one store room: parts A-1 (in 8, out 15), B-2 (in 4,
+// out 9) and C-3 (in 6, out 11, never received); posted receipts of 2 A at 8 with 3 B at 4.5 and
+// of 2 A at 11, a posted issue of 1 A at 15 (issuePath); a draft receipt of 50 A at 1 and a
+// voided issue of 3 B at 9, which move no stock.
+class TradeBookTest : public TwoPartsTest
+{
+protected:
+    void SetUp() override;
+
+    Ref<TTestWare> partC;
     QString issuePath;
 };
 

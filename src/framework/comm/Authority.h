@@ -1,6 +1,7 @@
 #pragma once
 // A rights item: one right (a GUID with up to 32 named actions) and the actions granted to one
 // user as a bit mask, shown as one editable row of the rights grid.
+#include "CellText.h"
 #include "UniqueElement.h"
 
 namespace zq {
@@ -14,7 +15,7 @@ class TAuthorityElement : public TAggregateParentUniqueElement,
 public:
     // Cell flags and editor kinds of the rights grid.
     static constexpr int CheckCellFlags = 0x8010000; // check box with its caption
-    static constexpr int TextCellFlags = 0x1000000;
+    static constexpr int TextCellFlags = cfText;
     static constexpr int CheckBoxEditStyle = 4;
     // Column 0 value when some but not all actions are granted (drawn greyed).
     static inline const QString PartlyGranted = QStringLiteral("Graped");

@@ -3,6 +3,7 @@
 // over all loaded items, and the items as a designable cell set.
 #include <memory>
 
+#include "framework/comm/CellText.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/UniqueElement.h"
 
@@ -146,7 +147,7 @@ public:
     bool IsColumnHidden(int absCol) override;
     Ref<IInterfaceList> GetRows() override;
     QVariant GetValue(int absCol, int row) override;
-    int GetFlags(int, int) override { return 0x1000000; }
+    int GetFlags(int, int) override { return cfText; }
     int GetDefaultSortColumn() override { return -1; }
     uint8_t GetDefaultSortState() override { return 0; }
     Ref<ISynchronizationAble> GetSynchronization() override;

@@ -25,6 +25,9 @@ enum TElementAction : int {
     eaRed = 8,
     eaDelete = 9,
     eaImport = 15,
+    eaCarryOver = 16, // the book's own actions
+    eaBackup = 17,
+    eaRestore = 18,
 };
 
 // What the state of a master-data record allows.

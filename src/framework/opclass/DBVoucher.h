@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "framework/comm/CellText.h"
 #include "BaseElement.h"
 #include "DBBaseElement.h"
 #include "SQLVoucherOP.h"
@@ -73,7 +74,7 @@ public:
     virtual QString GetOwnColCaption(int column) { return {}; }
     virtual QVariant GetOwnColValue(int column) { return {}; }
     virtual int GetOwnColumnHidden(int column) { return 0; }
-    virtual int GetOwnColFlags(int column) { return 0x1000000; }
+    virtual int GetOwnColFlags(int column) { return cfText; }
     bool CanDelete(QString &reason) override;
     virtual bool CanInvalidate(QString &reason);
     virtual bool CanRecheck(QString &reason);
