@@ -9,6 +9,8 @@
 
 #include "support/SchemaDb.h"
 
+#include "ServerBook.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -339,14 +341,6 @@ QTemporaryDir &tempDir()
     return dir;
 }
 
-QString pgConnInfo()
-{
-    QFile f(qEnvironmentVariable("ZQ_PG_INFO"));
-    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
-
 std::map<SchemaDb::Engine, std::unique_ptr<Book>> &books()
 {
     static std::map<SchemaDb::Engine, std::unique_ptr<Book>> all;
@@ -365,7 +359,7 @@ Book *book(SchemaDb::Engine engine)
         b->db->exec(
             QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA cache_size=-200000;"));
     } else {
-        const QString info = pgConnInfo();
+        const QString info = zq::bench::PgConnInfo();
         if (info.isEmpty())
             return nullptr;
         b->db = SchemaDb::createPostgres(info);

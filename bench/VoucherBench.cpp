@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "LargeBook.h"
+#include "ServerBook.h"
 #include <sqlite3.h>
 #include <cstdio>
 #include <random>
@@ -53,14 +54,6 @@ struct OpenBook
 OpenBook g_file, g_server;
 std::unique_ptr<SchemaDb> g_serverDb; // owns the server database; dropped at the end
 
-QString pgConnInfo()
-{
-    QFile f(qEnvironmentVariable("ZQ_PG_INFO"));
-    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
-
 template <class B> void login(Ref<B> b, OpenBook &into)
 {
     b->SetID(GUID_AccountBookElement);
@@ -80,112 +73,17 @@ template <class B> void login(Ref<B> b, OpenBook &into)
     ids("select IID from EStoreRoom order by IID", into.rooms);
 }
 
-QString sqlText(sqlite3_stmt *st, int col)
-{
-    if (sqlite3_column_type(st, col) == SQLITE_NULL)
-        return QStringLiteral("NULL");
-    QString v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)));
-    return QLatin1Char('\'') + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-// Every row of the file book's tables into the server book, column by column as both name them.
-// The stock balance is left to the server's own triggers.
-bool copyToServer(const QString &file, SchemaDb &db)
-{
-    sqlite3 *lite = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &lite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return false;
-    QStringList tables;
-    {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(lite,
-                           "select name from sqlite_master where type='table' and name not like 'sqlite%'",
-                           -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    }
-    db.exec(QStringLiteral("BEGIN"));
-    for (const QString &table : tables) {
-        if (table.compare(QLatin1String("RWareStock"), Qt::CaseInsensitive) == 0)
-            continue;
-        QStringList serverCols;
-        for (const auto &row :
-             db.query(QStringLiteral("select column_name from information_schema.columns where "
-                                     "table_schema='public' and table_name='%1'")
-                          .arg(table.toLower())))
-            serverCols << row[0].toLower();
-        if (serverCols.isEmpty())
-            continue;
-        QStringList cols;
-        {
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(lite, QStringLiteral("pragma table_info(%1)").arg(table).toUtf8().constData(),
-                               -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const QString c =
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
-                if (serverCols.contains(c.toLower()))
-                    cols << c;
-            }
-            sqlite3_finalize(st);
-        }
-        // The template's own rows (default folders, rooms, users) are already there.
-        db.exec(QStringLiteral("delete from %1").arg(table));
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(
-            lite,
-            QStringLiteral("select %1 from %2").arg(cols.join(QLatin1Char(',')), table).toUtf8().constData(),
-            -1, &st, nullptr);
-        QStringList rows;
-        auto flush = [&] {
-            if (!rows.isEmpty())
-                db.exec(QStringLiteral("insert into %1(%2) values %3")
-                            .arg(table, cols.join(QLatin1Char(',')), rows.join(QLatin1Char(','))));
-            rows.clear();
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList values;
-            for (int c = 0; c < cols.size(); ++c)
-                values << sqlText(st, c);
-            rows << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
-            if (rows.size() >= 500)
-                flush();
-        }
-        flush();
-        sqlite3_finalize(st);
-    }
-    db.exec(QStringLiteral("COMMIT"));
-    db.exec(QStringLiteral("ANALYZE"));
-    sqlite3_close_v2(lite);
-    return true;
-}
-
 bool openServerBook(const QString &file)
 {
-    const QString info = pgConnInfo();
+    const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
     g_serverDb = SchemaDb::createPostgres(info);
     g_serverDb->createBook();
-    if (!copyToServer(file, *g_serverDb))
+    if (!bench::CopyToServer(file, *g_serverDb))
         return false;
     auto b = make<DatedBook<TMsSqlzqAccountBookElement>>();
-    QString host, port;
-    for (const QString &pair : info.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = int(pair.indexOf(QLatin1Char('=')));
-        const QString key = pair.left(eq), value = pair.mid(eq + 1);
-        if (key == QLatin1String("host"))
-            host = value;
-        else if (key == QLatin1String("port"))
-            port = value;
-        else if (key == QLatin1String("user"))
-            b->UserID = value;
-        else if (key == QLatin1String("password"))
-            b->Password = value;
-    }
-    b->Server = port.isEmpty() ? host : host + QLatin1Char(':') + port;
-    b->Database = g_serverDb->value(QStringLiteral("select current_database()"));
+    bench::PointAtServer(*b, info, *g_serverDb);
     login(b, g_server);
     return g_server.book->GetSqlDataConn() != nullptr;
 }

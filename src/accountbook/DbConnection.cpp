@@ -5,7 +5,18 @@ namespace zq {
 namespace {
 // Shortest statement worth running: "select From a".
 constexpr int MinStatementLength = 13;
+
+TStatementObserver &statementObserver()
+{
+    static TStatementObserver observer;
+    return observer;
+}
 } // namespace
+
+void SetStatementObserver(TStatementObserver observer)
+{
+    statementObserver() = std::move(observer);
+}
 
 void TDbConnection::SetConnectionString(const QString &text)
 {
@@ -18,6 +29,8 @@ void TDbConnection::checkText(const QString &sql)
 {
     if (sql.contains(QChar(0)))
         throw SqlError("SQL text contains a NUL character");
+    if (const TStatementObserver &observe = statementObserver())
+        observe(sql);
 }
 
 QStringList SplitBatch(const QString &text, const QString &separator)

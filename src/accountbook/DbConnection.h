@@ -4,6 +4,7 @@
 // at a time. Engines derive from TDbConnection.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "framework/comm/AccountBookIntf.h"
 
@@ -53,6 +54,11 @@ private:
     QString connectionString_;
     QStringList errors_;
 };
+
+// Sees the text of every statement before an engine runs it, on every connection of the process;
+// the benchmarks record what a page asked and replay it on the raw engine. None by default.
+using TStatementObserver = std::function<void(const QString &sql)>;
+void SetStatementObserver(TStatementObserver observer);
 
 // The statements of a batch text: pieces ended by the separator, found only outside quoted
 // text and comments, so a value that contains the separator stays in its statement. Pieces

@@ -1,0 +1,37 @@
+#pragma once
+// The server side of the large-book benchmarks: the generated file book's rows copied into a new
+// database of the server that ZQ_PG_INFO names, and a product book pointed at it.
+#include <QString>
+
+#include "support/SchemaDb.h"
+
+namespace zq::bench {
+
+// The connection text of the test server (the file ZQ_PG_INFO names); empty without one.
+QString PgConnInfo();
+
+// Every row of the file book's tables into db (a new book), column by column as both name them.
+// The stock balance is left to the server's own triggers. False when the file cannot be read.
+bool CopyToServer(const QString &file, test::SchemaDb &db);
+
+// Points a server book at db on the server of info (host, port, user and password).
+template <class B> void PointAtServer(B &book, const QString &info, test::SchemaDb &db)
+{
+    QString host, port;
+    for (const QString &pair : info.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = int(pair.indexOf(QLatin1Char('=')));
+        const QString key = pair.left(eq), value = pair.mid(eq + 1);
+        if (key == QLatin1String("host"))
+            host = value;
+        else if (key == QLatin1String("port"))
+            port = value;
+        else if (key == QLatin1String("user"))
+            book.UserID = value;
+        else if (key == QLatin1String("password"))
+            book.Password = value;
+    }
+    book.Server = port.isEmpty() ? host : host + QLatin1Char(':') + port;
+    book.Database = db.value(QStringLiteral("select current_database()"));
+}
+
+} // namespace zq::bench
