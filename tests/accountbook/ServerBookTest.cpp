@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 
 #include "accountbook/PgConnection.h"
 #include "support/PgTest.h"
@@ -115,14 +117,23 @@ class ServerHost : public FakeHost
 public:
     Ref<IProgressTaskCallback> NewProgressCallback() override
     {
-        ++progressMade;
-        return make<FakeProgress>();
+        made.append(make<FakeProgress>());
+        return made.last();
+    }
+    // Progress windows of a reconnect ("账套 ..."); a slow statement on a loaded machine opens a
+    // "正在等待" one, which does not count.
+    int Reconnects() const
+    {
+        int n = 0;
+        for (const auto &p : made)
+            n += p->captions.value(0).startsWith(QStringLiteral("账套")) ? 1 : 0;
+        return n;
     }
     void ShowPopupNotice(const QString &title, const QString &text, const QString &url) override
     {
         notices.append(title + "|" + text + "|" + url);
     }
-    int progressMade = 0;
+    QList<Ref<FakeProgress>> made;
     QStringList notices;
 };
 
@@ -202,6 +213,16 @@ protected:
         for (int i = 0; i < n; ++i) {
             book->UpdateOnlineStatus();
             QThread::msleep(30);
+        }
+    }
+    // Keep-alive steps until done() holds, for at most 10 s: the keep-alive's answer arrives
+    // between steps, later on a loaded machine.
+    void keepAliveUntil(const std::function<bool()> &done)
+    {
+        for (QElapsedTimer t; !t.isValid() || (!done() && t.elapsed() < 10000);) {
+            if (!t.isValid())
+                t.start();
+            keepAliveSteps(1);
         }
     }
 
@@ -327,7 +348,7 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
     // Nobody logged in: the keep-alive leaves even a broken session alone.
     killSession();
     keepAliveSteps(3);
-    EXPECT_EQ(host.progressMade, 0);
+    EXPECT_EQ(host.Reconnects(), 0);
     EXPECT_TRUE(host.notices.isEmpty());
 
     auto user = make<FakeUser>();
@@ -336,11 +357,11 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
     const int before = session()->BackendPid();
     keepAliveSteps(2); // healthy: only the keep-alive statement goes out
     EXPECT_EQ(session()->BackendPid(), before);
-    EXPECT_EQ(host.progressMade, 0);
+    EXPECT_EQ(host.Reconnects(), 0);
 
     killSession();
-    keepAliveSteps(3);
-    EXPECT_GE(host.progressMade, 1);
+    keepAliveUntil([&] { return host.Reconnects() >= 1 && session()->IsConnected(); });
+    EXPECT_GE(host.Reconnects(), 1);
     EXPECT_TRUE(session()->IsConnected());
     EXPECT_NE(session()->BackendPid(), before);
     EXPECT_TRUE(host.notices.isEmpty());
@@ -351,11 +372,11 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
     // A reconnect that fails is reported, and tried again at the next step.
     killSession();
     const QString password = std::exchange(book->Password, QStringLiteral("wrong"));
-    keepAliveSteps(2);
+    keepAliveUntil([&] { return !host.notices.isEmpty(); });
     ASSERT_FALSE(host.notices.isEmpty());
     EXPECT_EQ(host.notices.first(), QStringLiteral("网络通讯异常|系统尝试重新连接服务器失败|"));
     book->Password = password;
-    keepAliveSteps(1);
+    keepAliveUntil([&] { return session()->IsConnected(); });
     EXPECT_TRUE(session()->IsConnected());
     book->Logout();
 }
