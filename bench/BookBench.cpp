@@ -3,7 +3,9 @@
 //
 //   bench_book                                 build both books, then run every read
 //   bench_book --benchmark_filter=Stock        only some benchmarks (the books are built first)
-//   bench_book --generate-sqlite FILE [--seed N] [--scale X]   only write a large SQLite book to FILE
+//   bench_book --generate-sqlite FILE [--seed N] [--scale X] [--negative-stock]
+//                                              only write a large SQLite book to FILE; issues take
+//                                              only the stock a room holds unless --negative-stock
 // Environment: ZQ_PG_INFO names a file with the PostgreSQL conninfo (as in the tests; without it the
 // PostgreSQL side is skipped), ZQ_BENCH_SEED and ZQ_BENCH_SCALE (1 = the full size) as the options.
 
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -39,6 +42,8 @@ const char *kMoveMgr = "{B1A89666-FB75-4804-A405-1D70A556A902}";
 const char *kAsmMgr = "{F8248F31-1652-4DD5-A196-62A68C26D063}";
 const char *kNull = "{00000000-0000-0000-0000-000000000000}";
 
+bool g_negativeStock = false; // issues may take more than a room holds
+
 class Generator
 {
 public:
@@ -55,7 +60,7 @@ public:
         sc(m_n.assemblies);
     }
 
-    std::vector<QString> parts, customers, providers, rooms;
+    std::vector<QString> parts, partNames, customers, providers, rooms;
 
     void run()
     {
@@ -138,6 +143,7 @@ private:
         }
         for (int i = 0; i < m_n.parts; ++i) {
             parts.push_back(guid());
+            partNames.push_back(QStringLiteral("配件%1").arg(i, 6, 10, QLatin1Char('0')));
             const qint64 in = 10000 * (1 + pick(500));
             add("EWare",
                 "IID,PathIID,Comments,SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,"
@@ -179,137 +185,238 @@ private:
         return r < 95 ? 0 : r < 98 ? -1 : -5;
     }
 
+    struct Line
+    {
+        int part;
+        int qty;
+        qint64 price; // money, times 10000
+    };
+    struct Lines
+    {
+        std::vector<Line> lines;
+        qint64 amount = 0, number = 0;
+        QString xml, summary;
+    };
+
+    // The line set as the program stores it, with its summary: the first four part names.
+    void finish(Lines &l)
+    {
+        QString xml = QStringLiteral("<Wareset>");
+        QStringList names;
+        for (const Line &line : l.lines) {
+            l.amount += line.qty * line.price;
+            l.number += line.qty;
+            xml += QStringLiteral("<WareRow IID=\"%1\" WareIID=\"%2\" Number=\"%3\" PerPrice=\"%4\" "
+                                  "UnitName=\"个\" Comments=\"\"/>")
+                       .arg(guid(), parts[size_t(line.part)])
+                       .arg(line.qty)
+                       .arg(money(line.price));
+            if (names.size() < 4)
+                names << partNames[size_t(line.part)];
+        }
+        l.xml = xml + QStringLiteral("</Wareset>");
+        l.summary = names.join(QLatin1Char(',')) + (l.lines.size() > 3 ? QStringLiteral("...") : QString());
+    }
+
+    // Lines that add stock: any parts.
+    Lines incoming(int count, int room, bool posted)
+    {
+        Lines l;
+        for (int i = 0; i < count; ++i) {
+            const Line line{pick(int(parts.size())), 1 + pick(5), 10000 * (1 + pick(500))};
+            l.lines.push_back(line);
+            if (posted)
+                move(room, line.part, line.qty);
+        }
+        finish(l);
+        return l;
+    }
+
+    // Lines that take stock: only what the room holds at the time, unless negative stock is asked
+    // for; a room with too little gives fewer lines.
+    Lines outgoing(int count, int room, bool posted)
+    {
+        Lines l;
+        for (int i = 0; i < count; ++i) {
+            Line line{pick(int(parts.size())), 1 + pick(5), 10000 * (1 + pick(500))};
+            if (posted && !g_negativeStock) {
+                auto &held = m_held[size_t(room)];
+                if (held.empty())
+                    break;
+                line.part = held[size_t(pick(int(held.size())))];
+                line.qty = std::min(line.qty, m_stock[size_t(room)][size_t(line.part)]);
+            }
+            l.lines.push_back(line);
+            if (posted)
+                move(room, line.part, -line.qty);
+        }
+        finish(l);
+        return l;
+    }
+
+    void move(int room, int part, int qty)
+    {
+        int &held = m_stock[size_t(room)][size_t(part)];
+        auto &list = m_held[size_t(room)];
+        auto &at = m_heldAt[size_t(room)];
+        const bool had = held > 0;
+        held += qty;
+        if (!had && held > 0) {
+            at[size_t(part)] = int(list.size());
+            list.push_back(part);
+        } else if (had && held <= 0) {
+            const int i = at[size_t(part)];
+            list[size_t(i)] = list.back();
+            at[size_t(list.back())] = i;
+            list.pop_back();
+        }
+    }
+
     void stockRows(const char *table, const QString &from, const QString &room, const QString &who,
-                   const QString &day, int lines, qint64 &amount)
+                   const QString &day, const Lines &l)
     {
         const bool in = qstrcmp(table, "RWareIn") == 0;
-        for (int l = 0; l < lines; ++l) {
-            const qint64 qty = 1 + pick(5), price = 10000 * (1 + pick(500));
-            amount += qty * price;
+        for (const Line &line : l.lines)
             add(table,
                 in ? "IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate"
                    : "IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate",
                 QStringLiteral("'%1','%2','%3',%4,%5,'%6','%7',%8")
-                    .arg(guid(), from, parts[size_t(pick(int(parts.size())))])
-                    .arg(qty)
-                    .arg(money(price))
+                    .arg(guid(), from, parts[size_t(line.part)])
+                    .arg(line.qty)
+                    .arg(money(line.price))
                     .arg(room, who, day));
-        }
     }
 
+    static QString text(const QString &s) { return QLatin1Char('\'') + s + QLatin1Char('\''); }
+
+    // Documents are written in the order of their dates, so that the stock an issue takes is
+    // there on its date.
     void documents()
     {
         const int days = 730;
+        std::vector<std::pair<int, int>> events; // day, kind
+        const int counts[] = {m_n.receipts, m_n.issues, m_n.transfers, m_n.assemblies};
+        for (int kind = 0; kind < 4; ++kind)
+            for (int i = 0; i < counts[kind]; ++i)
+                events.emplace_back(pick(days), kind);
+        std::stable_sort(events.begin(), events.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        m_stock.assign(rooms.size(), std::vector<int>(parts.size(), 0));
+        m_held.assign(rooms.size(), {});
+        m_heldAt.assign(rooms.size(), std::vector<int>(parts.size(), -1));
         int sn = 0;
-        for (int i = 0; i < m_n.receipts; ++i) {
-            const QString iid = guid(), path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kInMgr), iid);
-            const QString day = date(pick(days)), prov = providers[size_t(pick(m_n.providers))];
-            const QString room = rooms[size_t(pick(m_n.rooms))];
+        for (const auto &[dayNumber, kind] : events) {
+            const QString day = date(dayNumber);
             const int st = status();
-            qint64 amount = 0;
-            if (st == 0)
-                stockRows("RWareIn", path, room, prov, day, 6, amount);
-            else
-                amount = 10000 * (1 + pick(1000));
-            const qint64 paid = pick(2) ? amount / 2 : 0;
-            add("VInStoreRoom",
-                "IID,Comments,SN,VrDate,Status,Provider_IID,StoreRoomIID,EmployeeName,WareSetXML,"
-                "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstPayed",
-                QStringLiteral("'%1','','RK%2',%3,%4,'%5','%6','张','<Wareset/>','',%7,%8,6,0,%9")
-                    .arg(iid)
-                    .arg(++sn)
-                    .arg(day)
-                    .arg(st)
-                    .arg(prov, room)
-                    .arg(money(amount * 95 / 100), money(amount), money(paid)));
-            if (st == 0 && paid)
-                add("VPayMoney", "IID,Comments,SN,VrDate,Status,Provider_IID,PayStyle,Amount,UseFor,ComeFrom",
-                    QStringLiteral("'%1','','FK%2',%3,0,'%4','现金',%5,'配件款','%6'")
-                        .arg(guid())
-                        .arg(sn)
+            const bool posted = st == 0;
+            const int roomIndex = pick(int(rooms.size()));
+            const QString room = rooms[size_t(roomIndex)];
+            const QString iid = guid();
+            switch (kind) {
+            case 0: {
+                const QString path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kInMgr), iid);
+                const QString prov = providers[size_t(pick(m_n.providers))];
+                const Lines l = incoming(6, roomIndex, posted);
+                if (posted)
+                    stockRows("RWareIn", path, room, prov, day, l);
+                const qint64 paid = pick(2) ? l.amount / 2 : 0;
+                add("VInStoreRoom",
+                    "IID,Comments,SN,VrDate,Status,Provider_IID,StoreRoomIID,EmployeeName,WareSetXML,"
+                    "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstPayed",
+                    QStringLiteral("'%1','','RK%2',%3,%4,'%5','%6','张',%7,%8,%9,%10,%11,0,%12")
+                        .arg(iid)
+                        .arg(++sn)
                         .arg(day)
-                        .arg(prov, money(paid), path));
-        }
-        for (int i = 0; i < m_n.issues; ++i) {
-            const QString iid = guid(),
-                          path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kOutMgr), iid);
-            const QString day = date(pick(days)), cust = customers[size_t(pick(m_n.customers))];
-            const QString room = rooms[size_t(pick(m_n.rooms))];
-            const int st = status();
-            qint64 amount = 0;
-            if (st == 0)
-                stockRows("RWareOut", path, room, cust, day, 4, amount);
-            else
-                amount = 10000 * (1 + pick(1000));
-            const qint64 got = pick(2) ? amount : 0;
-            add("VOutStoreRoom",
-                "IID,Comments,SN,VrDate,Status,Customer_IID,StoreRoomIID,EmployeeName,WareSetXML,"
-                "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstReceived",
-                QStringLiteral("'%1','','CK%2',%3,%4,'%5','%6','李','<Wareset/>','',%7,%8,4,0,%9")
-                    .arg(iid)
-                    .arg(++sn)
-                    .arg(day)
-                    .arg(st)
-                    .arg(cust, room)
-                    .arg(money(amount * 98 / 100), money(amount), money(got)));
-            if (st == 0 && got)
-                add("VReceiveMoney",
-                    "IID,Comments,SN,VrDate,Status,Customer_IID,PayStyle,Amount,UseFor,ComeFrom",
-                    QStringLiteral("'%1','','SK%2',%3,0,'%4','现金',%5,'配件款','%6'")
-                        .arg(guid())
-                        .arg(sn)
+                        .arg(st)
+                        .arg(prov, room, text(l.xml), text(l.summary), money(l.amount * 95 / 100),
+                             money(l.amount), QString::number(l.number), money(paid)));
+                if (posted && paid)
+                    add("VPayMoney",
+                        "IID,Comments,SN,VrDate,Status,Provider_IID,PayStyle,Amount,UseFor,ComeFrom",
+                        QStringLiteral("'%1','','FK%2',%3,0,'%4','现金',%5,'配件款','%6'")
+                            .arg(guid())
+                            .arg(sn)
+                            .arg(day)
+                            .arg(prov, money(paid), path));
+                break;
+            }
+            case 1: {
+                const QString path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kOutMgr), iid);
+                const QString cust = customers[size_t(pick(m_n.customers))];
+                const Lines l = outgoing(4, roomIndex, posted);
+                if (posted)
+                    stockRows("RWareOut", path, room, cust, day, l);
+                const qint64 got = pick(2) ? l.amount : 0;
+                add("VOutStoreRoom",
+                    "IID,Comments,SN,VrDate,Status,Customer_IID,StoreRoomIID,EmployeeName,WareSetXML,"
+                    "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,FirstReceived",
+                    QStringLiteral("'%1','','CK%2',%3,%4,'%5','%6','李',%7,%8,%9,%10,%11,0,%12")
+                        .arg(iid)
+                        .arg(++sn)
                         .arg(day)
-                        .arg(cust, money(got), path));
-        }
-        for (int i = 0; i < m_n.transfers; ++i) {
-            const QString iid = guid(),
-                          path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kMoveMgr), iid);
-            const QString day = date(pick(days));
-            const QString from = rooms[size_t(pick(m_n.rooms))], to = rooms[size_t(pick(m_n.rooms))];
-            const int st = status();
-            qint64 amount = 0;
-            if (st == 0) {
+                        .arg(st)
+                        .arg(cust, room, text(l.xml), text(l.summary), money(l.amount * 98 / 100),
+                             money(l.amount), QString::number(l.number), money(got)));
+                if (posted && got)
+                    add("VReceiveMoney",
+                        "IID,Comments,SN,VrDate,Status,Customer_IID,PayStyle,Amount,UseFor,ComeFrom",
+                        QStringLiteral("'%1','','SK%2',%3,0,'%4','现金',%5,'配件款','%6'")
+                            .arg(guid())
+                            .arg(sn)
+                            .arg(day)
+                            .arg(cust, money(got), path));
+                break;
+            }
+            case 2: {
                 // The same lines leave one room and enter the other.
-                const auto state = m_rng;
-                stockRows("RWareIn", path, to, kNull, day, 4, amount);
-                m_rng = state;
-                amount = 0;
-                stockRows("RWareOut", path, from, kNull, day, 4, amount);
+                const QString path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kMoveMgr), iid);
+                const int toIndex = pick(int(rooms.size()));
+                const QString to = rooms[size_t(toIndex)];
+                const Lines l = outgoing(4, roomIndex, posted);
+                if (posted) {
+                    for (const Line &line : l.lines)
+                        move(toIndex, line.part, line.qty);
+                    stockRows("RWareOut", path, room, kNull, day, l);
+                    stockRows("RWareIn", path, to, kNull, day, l);
+                }
+                add("VMoveWare",
+                    "IID,Comments,SN,VrDate,Status,WareSetXML,WareSetSummary,WareAmount,WareNumber,"
+                    "EmployeeName,FromStoreRoomIID,ToStoreRoomIID",
+                    QStringLiteral("'%1','','DB%2',%3,%4,%5,%6,%7,%8,'','%9','%10'")
+                        .arg(iid)
+                        .arg(++sn)
+                        .arg(day)
+                        .arg(st)
+                        .arg(text(l.xml), text(l.summary), money(l.amount), QString::number(l.number), room,
+                             to));
+                break;
             }
-            add("VMoveWare",
-                "IID,Comments,SN,VrDate,Status,WareSetXML,WareSetSummary,WareAmount,WareNumber,EmployeeName,"
-                "FromStoreRoomIID,ToStoreRoomIID",
-                QStringLiteral("'%1','','DB%2',%3,%4,'<Wareset/>','',%5,4,'','%6','%7'")
-                    .arg(iid)
-                    .arg(++sn)
-                    .arg(day)
-                    .arg(st)
-                    .arg(money(amount), from, to));
-        }
-        for (int i = 0; i < m_n.assemblies; ++i) {
-            const QString iid = guid(),
-                          path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kAsmMgr), iid);
-            const QString day = date(pick(days)), room = rooms[size_t(pick(m_n.rooms))];
-            const int st = status();
-            qint64 amount = 0;
-            if (st == 0) {
-                stockRows("RWareOut", path, room, kNull, day, 3, amount);
-                stockRows("RWareIn", path, room, kNull, day, 1, amount);
-                add("VCharge", "IID,Comments,SN,VrDate,PayStyle,Amount,UseFor,ComeFrom,Status",
-                    QStringLiteral("'%1','','FY%2',%3,'现金',20,'生产费用','%4',0")
-                        .arg(guid())
-                        .arg(sn + 1)
-                        .arg(day, path));
+            default: {
+                // Three parts taken from the room make one part put into it.
+                const QString path = QStringLiteral("%1.items[%2]").arg(QLatin1String(kAsmMgr), iid);
+                const Lines from = outgoing(3, roomIndex, posted);
+                const Lines made = incoming(1, roomIndex, posted);
+                if (posted) {
+                    stockRows("RWareOut", path, room, kNull, day, from);
+                    stockRows("RWareIn", path, room, kNull, day, made);
+                    add("VCharge", "IID,Comments,SN,VrDate,PayStyle,Amount,UseFor,ComeFrom,Status",
+                        QStringLiteral("'%1','','FY%2',%3,'现金',20,'生产费用','%4',0")
+                            .arg(guid())
+                            .arg(sn + 1)
+                            .arg(day, path));
+                }
+                add("VAssembly",
+                    "IID,Comments,SN,VrDate,Status,FromWareSetXML,FromWareSetSummary,ToWareSetXML,"
+                    "ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,AssemblyCharge",
+                    QStringLiteral("'%1','','ZZ%2',%3,%4,%5,%6,%7,%8,'','%9','%9',20")
+                        .arg(iid)
+                        .arg(++sn)
+                        .arg(day)
+                        .arg(st)
+                        .arg(text(from.xml), text(from.summary), text(made.xml), text(made.summary), room));
+                break;
             }
-            add("VAssembly",
-                "IID,Comments,SN,VrDate,Status,FromWareSetXML,FromWareSetSummary,ToWareSetXML,"
-                "ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,AssemblyCharge",
-                QStringLiteral("'%1','','ZZ%2',%3,%4,'','','','','','%5','%5',20")
-                    .arg(iid)
-                    .arg(++sn)
-                    .arg(day)
-                    .arg(st)
-                    .arg(room));
+            }
         }
     }
 
@@ -320,6 +427,8 @@ private:
     };
     SchemaDb &m_db;
     std::mt19937_64 m_rng;
+    std::vector<std::vector<int>> m_stock, m_heldAt; // per room and part: quantity, place in m_held
+    std::vector<std::vector<int>> m_held;            // per room: the parts it holds
     Sizes m_n;
     std::map<QString, Batch> m_batches;
 };
@@ -540,6 +649,8 @@ int main(int argc, char **argv)
             g_seed = QByteArray(argv[++i]).toULongLong();
         else if (a == "--scale" && i + 1 < argc)
             g_scale = QByteArray(argv[++i]).toDouble();
+        else if (a == "--negative-stock")
+            g_negativeStock = true;
         else
             rest.push_back(argv[i]);
     }

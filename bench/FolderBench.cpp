@@ -1,11 +1,12 @@
 // The parts tree on the large book: listing one folder that holds every part (a copy of the book
-// with all parts filed at the root), and the session look-ups of a part by number and bar code.
+// with all parts filed at the root), its first screen in the list view on the large and on a small
+// book (it must not grow with the book), and the session look-ups of a part by number and bar code.
 //
-//   bench_folders [--scale X] [--book FILE] [benchmark options]
+//   bench_folders [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
 // Without --book the large file book is written first by bench_book's generator (beside this
-// program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size).
+// program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size), and a small one of a tenth.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookHost.h"
+#include "framework/components/cellview/CellView.h"
 #include "framework/comm/MasterDataServices.h"
 #include "masterdata/MasterDataInstall.h"
 
@@ -25,24 +27,38 @@ using namespace zq;
 
 namespace {
 
-QString g_book;
-Ref<IAdoAccountBookElement> g_open;
+QString g_book, g_copyDir;
+Ref<IAdoAccountBookElement> g_open, g_small;
 Guid g_biggest;
 QStringList g_codes, g_barCodes;
 
-bool openBook()
+// A copy of the book with every part in the root folder, logged in.
+Ref<IAdoAccountBookElement> openCopy(const QString &file, const QString &copy)
 {
-    auto b = make<TMdbzqAccountBookElement>(g_book);
+    if (!QFile::copy(file, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
+        return {};
+    }
+    auto b = make<TMdbzqAccountBookElement>(copy);
     b->SetID(GUID_AccountBookElement);
-    g_open = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    auto conn = g_open->GetSqlDataConn();
+    Ref<IAdoAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
+    auto conn = open->GetSqlDataConn();
     if (!conn)
-        return false;
+        return {};
     // The copy is ours: every part goes to the root folder.
     if (conn->ExecuteBatch(conn->JoinStatements(
             {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
+        return {};
+    open->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+    return open;
+}
+
+bool openBook()
+{
+    g_open = openCopy(g_book, g_copyDir + QStringLiteral("/parts at the root.zdb"));
+    if (!g_open)
         return false;
-    g_open->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+    auto conn = g_open->GetSqlDataConn();
     g_biggest = GUID_ModuleWare;
     conn->QueryStrings(
         QStringLiteral("select SerialCode from EWare where SerialCode<>'' order by IID limit 5000"), g_codes);
@@ -64,6 +80,36 @@ void BM_ListBiggestFolder(benchmark::State &state)
         EnsureElementLoaded(folder.get(), nullptr);
         rows = query<ICellSet>(folder)->GetRows()->GetCount();
         benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// From asking for the folder of every part to its first screen drawn in the list view.
+void BM_FirstScreen(benchmark::State &state, const Ref<IAdoAccountBookElement> &book)
+{
+    int64_t rows = 0;
+    for (auto _ : state) {
+        Ref<IInterface> folder = MasterDataServices().NewTopElement(book.get(), GUID_ModuleWare);
+        query<IAccountBookSyntax>(folder)->SetAccountBook(book.get());
+        EnsureElementLoaded(folder.get(), nullptr);
+        TCellView view;
+        view.resize(1000, 700);
+        view.show();
+        // What the main window shows: the element's view content.
+        const Ref<IInterface> content = query<IViewElement>(folder)->GetViewContent().value<Ref<IInterface>>();
+        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
+            EnsureSynchronized(sync.get(), nullptr);
+        view.SetCellSet(query<ICellSet>(content));
+        QApplication::processEvents();
+        QImage image(view.viewport()->size(), QImage::Format_RGB32);
+        view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        rows = view.model() ? view.model()->rowCount() : 0;
+        state.PauseTiming();
+        view.SetCellSet(nullptr);
+        view.ClearSavedState();
+        folder = nullptr;
+        state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);
 }
@@ -95,26 +141,29 @@ void BM_WareByBarCode(benchmark::State &s)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     bench::TLargeBook large;
-    if (!bench::PrepareLargeBook(argc, argv, large))
+    if (!bench::PrepareLargeBook(argc, argv, large, true))
         return 1;
     g_book = large.file;
     TAccountBookHost host;
     SetAccountBookHost(&host);
     InstallMasterData();
     QTemporaryDir &dir = large.dir;
-    const QString copy = dir.filePath(QStringLiteral("parts at the root.zdb"));
-    if (!QFile::copy(g_book, copy)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(g_book));
-        return 1;
-    }
-    g_book = copy;
-    if (!openBook()) {
+    g_copyDir = dir.path();
+    g_small = openCopy(large.smallFile, dir.filePath(QStringLiteral("small parts at the root.zdb")));
+    if (!g_small || !openBook()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(g_book));
         return 1;
     }
     benchmark::RegisterBenchmark("Folders/ListAllPartsInOneFolder", BM_ListBiggestFolder)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Folders/FirstScreen/large",
+                                 [](benchmark::State &st) { BM_FirstScreen(st, g_open); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Folders/FirstScreen/small",
+                                 [](benchmark::State &st) { BM_FirstScreen(st, g_small); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Folders/WareBySerialCode", BM_WareBySerialCode)
         ->Unit(benchmark::kMicrosecond);
@@ -123,9 +172,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_open->Logout();
-    g_open->Close();
-    g_open = nullptr;
+    for (Ref<IAdoAccountBookElement> *b : {&g_open, &g_small}) {
+        (*b)->Logout();
+        (*b)->Close();
+        *b = nullptr;
+    }
     SetAccountBookHost(nullptr);
     return 0;
 }

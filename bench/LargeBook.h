@@ -2,7 +2,9 @@
 // What the benchmarks on the large account book share: a user holding every right, and the
 // book itself, written by bench_book's generator (beside the benchmark) unless one is named.
 //
-//   bench_X [--scale X] [--book FILE] [benchmark options]   (ZQ_BENCH_SCALE, 1 = the full size)
+//   bench_X [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
+// (ZQ_BENCH_SCALE, 1 = the full size). Benchmarks of how a list grows with the book also use a
+// small book, a tenth of the size unless one is named.
 #include <cstdio>
 #include <vector>
 
@@ -37,13 +39,25 @@ public:
 struct TLargeBook
 {
     QString file;             // the book to open
+    QString smallFile;        // the small book, when asked for
     std::vector<char *> rest; // the arguments left for the benchmark library
     QTemporaryDir dir;        // holds a generated book for the run
 };
 
-// Reads --scale and --book out of argv and, when no book is named, writes one into book.dir.
-// False (with a message) when the generator fails.
-inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book)
+inline bool GenerateBook(const QString &file, const QString &scale)
+{
+    const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
+    if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), file, QStringLiteral("--scale"), scale}) !=
+        0) {
+        std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
+        return false;
+    }
+    return true;
+}
+
+// Reads --scale, --book and --small-book out of argv and writes the books not named into book.dir
+// (the small one only when alsoSmall). False (with a message) when the generator fails.
+inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book, bool alsoSmall = false)
 {
     QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
     book.rest = {argv[0]};
@@ -53,17 +67,20 @@ inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book)
             scale = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--book" && i + 1 < argc)
             book.file = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--small-book" && i + 1 < argc)
+            book.smallFile = QString::fromLocal8Bit(argv[++i]);
         else
             book.rest.push_back(argv[i]);
     }
-    if (!book.file.isEmpty())
-        return true;
-    book.file = book.dir.filePath(QStringLiteral("large.zdb"));
-    const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
-    if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), book.file,
-                                      QStringLiteral("--scale"), scale}) != 0) {
-        std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
-        return false;
+    if (book.file.isEmpty()) {
+        book.file = book.dir.filePath(QStringLiteral("large.zdb"));
+        if (!GenerateBook(book.file, scale))
+            return false;
+    }
+    if (alsoSmall && book.smallFile.isEmpty()) {
+        book.smallFile = book.dir.filePath(QStringLiteral("small.zdb"));
+        if (!GenerateBook(book.smallFile, QString::number(scale.toDouble() / 10)))
+            return false;
     }
     return true;
 }

@@ -2,11 +2,14 @@
 // read (as a sort, total or export does), one store room's stock with its evaluation, and the
 // statement of the customer with the most dealings.
 //
-//   bench_reports [--scale X] [--book FILE] [benchmark options]
+// The first screen of the stock of all parts in the list view is timed on the large and on a
+// small book (it must not grow with the book).
+//
+//   bench_reports [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
 // Without --book the large file book is written first by bench_book's generator (beside this
-// program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size).
+// program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size), and a small one of a tenth.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,6 +20,7 @@
 
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookHost.h"
+#include "framework/components/cellview/CellView.h"
 #include "masterdata/MasterDataInstall.h"
 #include "masterdata/StoreRoom.h"
 #include "reports/C_A.h"
@@ -28,19 +32,27 @@ using namespace zq;
 namespace {
 
 QString g_book;
-Ref<IAdoAccountBookElement> g_open;
+Ref<IAdoAccountBookElement> g_open, g_small;
 Guid g_room;
 Guid g_customer;
 
+Ref<IAdoAccountBookElement> openFile(const QString &file)
+{
+    auto b = make<TMdbzqAccountBookElement>(file);
+    b->SetID(GUID_AccountBookElement);
+    Ref<IAdoAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
+    if (!open->GetSqlDataConn())
+        return {};
+    open->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
+    return open;
+}
+
 bool openBook()
 {
-    auto b = make<TMdbzqAccountBookElement>(g_book);
-    b->SetID(GUID_AccountBookElement);
-    g_open = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    auto conn = g_open->GetSqlDataConn();
-    if (!conn)
+    g_open = openFile(g_book);
+    if (!g_open)
         return false;
-    g_open->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
+    auto conn = g_open->GetSqlDataConn();
     QVariant v;
     conn->QueryValueOrNull(
         QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
@@ -75,6 +87,35 @@ template <class L> void readAll(benchmark::State &state, const std::function<Ref
     state.counters["rows"] = double(rows);
 }
 
+// From asking for the list to its first screen drawn in the list view.
+void BM_AllStockFirstScreen(benchmark::State &state, const Ref<IAdoAccountBookElement> &book)
+{
+    int64_t rows = 0;
+    for (auto _ : state) {
+        Ref<TAllStoreWare> list = make<TAllStoreWare>();
+        list->SetAccountBook(book.get());
+        TCellView view;
+        view.resize(1000, 700);
+        view.show();
+        // What the main window shows: the element's view content.
+        const Ref<IInterface> content = query<IViewElement>(static_cast<IViewElement *>(list.get()))->GetViewContent().value<Ref<IInterface>>();
+        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
+            EnsureSynchronized(sync.get(), nullptr);
+        view.SetCellSet(query<ICellSet>(content));
+        QApplication::processEvents();
+        QImage image(view.viewport()->size(), QImage::Format_RGB32);
+        view.viewport()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        rows = view.model() ? view.model()->rowCount() : 0;
+        state.PauseTiming();
+        view.SetCellSet(nullptr);
+        view.ClearSavedState();
+        list = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void BM_AllStock(benchmark::State &s)
 {
     readAll<TAllStoreWare>(s, [] { return make<TAllStoreWare>(); });
@@ -96,16 +137,18 @@ void BM_CustomerStatement(benchmark::State &s)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     bench::TLargeBook large;
-    if (!bench::PrepareLargeBook(argc, argv, large))
+    if (!bench::PrepareLargeBook(argc, argv, large, true))
         return 1;
     g_book = large.file;
     TAccountBookHost host;
     SetAccountBookHost(&host);
     InstallMasterData();
     InstallReports();
-    if (!openBook()) {
+    g_small = openFile(large.smallFile);
+    if (!g_small || !openBook()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(g_book));
         return 1;
     }
@@ -113,6 +156,14 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Reports/AllPartsStock", BM_AllStock)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
+    benchmark::RegisterBenchmark("Reports/AllPartsStockFirstScreen/large",
+                                 [](benchmark::State &st) { BM_AllStockFirstScreen(st, g_open); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("Reports/AllPartsStockFirstScreen/small",
+                                 [](benchmark::State &st) { BM_AllStockFirstScreen(st, g_small); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("Reports/RoomStockEvaluation", BM_RoomStock)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
@@ -122,9 +173,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_open->Logout();
-    g_open->Close();
-    g_open = nullptr;
+    for (Ref<IAdoAccountBookElement> *b : {&g_open, &g_small}) {
+        (*b)->Logout();
+        (*b)->Close();
+        *b = nullptr;
+    }
     InstallReports(false);
     SetAccountBookHost(nullptr);
     return 0;

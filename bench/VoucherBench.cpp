@@ -6,7 +6,15 @@
 // Without --book the large file book is written first by bench_book's generator (beside this
 // program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size). The server book is a copy of
 // the same rows in a new database of the server ZQ_PG_INFO names; without it that side is skipped.
+// Start that server durable (scripts/pg-test start DIR durable): the test server's fsync-off
+// settings make commits free, and the run says so ("durable" 0) when it meets them.
 // The business date is the last month of the generated two years, so "this month" has rows.
+//
+// Posting is timed in alternated rounds: a cold posting (parts the session has not read yet), a
+// warm one (the same parts again) and the raw engine's posting of the same shape into plain
+// tables of the same book (a header with the line text, 100 stock rows, a money document and a
+// log row in one durable transaction, through the SQLite C API or one libpq round trip). The
+// counters are the medians in milliseconds and the ratios to the raw posting.
 
 #include "support/SchemaDb.h"
 
@@ -19,7 +27,10 @@
 
 #include "LargeBook.h"
 #include "ServerBook.h"
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -54,6 +65,237 @@ struct OpenBook
 OpenBook g_file, g_server;
 std::unique_ptr<SchemaDb> g_serverDb; // owns the server database; dropped at the end
 
+// What the raw posting writes: the rows of one document.
+struct RawDocument
+{
+    QString iid, sn, date, partner, room, xml, moneyIid, logIid;
+    struct Line
+    {
+        QString iid, ware;
+        int qty;
+        double price;
+    };
+    std::vector<Line> lines;
+};
+
+RawDocument rawDocument(const OpenBook &b, std::mt19937 &rng, const QString &xml, int serial)
+{
+    RawDocument d;
+    d.iid = Guid::create().toString();
+    d.sn = QStringLiteral("RAW%1").arg(serial);
+    d.date = QStringLiteral("2024-12-20 00:00:00.000");
+    d.partner = b.customers[rng() % b.customers.size()].toString();
+    d.room = b.rooms[rng() % b.rooms.size()].toString();
+    d.xml = xml;
+    d.moneyIid = Guid::create().toString();
+    d.logIid = Guid::create().toString();
+    for (int i = 0; i < 100; ++i)
+        d.lines.push_back({Guid::create().toString(), b.parts[rng() % b.parts.size()].toString(),
+                           1 + int(rng() % 5), double(1 + rng() % 300)});
+    return d;
+}
+
+// Plain tables beside the book's own, with only their keys, filled with the book's rows so that
+// the raw posting writes into tables of the same size.
+QStringList anchorTables(bool server)
+{
+    const QString ts = server ? QStringLiteral("timestamp(3)") : QStringLiteral("DATETIME");
+    const QString money = server ? QStringLiteral("numeric(19,4)") : QStringLiteral("REAL");
+    return {
+        QStringLiteral("CREATE TABLE AnchorHeader (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
+                       "PartnerIID varchar(38), StoreRoomIID varchar(38), WareSetXML text, WareAmount %2, "
+                       "EstablishTime %1)")
+            .arg(ts, money),
+        QStringLiteral("INSERT INTO AnchorHeader SELECT IID,SN,VrDate,Status,Provider_IID,StoreRoomIID,WareSetXML,"
+                       "WareAmount,EstablishTime FROM VInStoreRoom UNION ALL SELECT IID,SN,VrDate,Status,"
+                       "Customer_IID,StoreRoomIID,WareSetXML,WareAmount,EstablishTime FROM VOutStoreRoom"),
+        QStringLiteral("CREATE UNIQUE INDEX AX_Header ON AnchorHeader (IID)"),
+        QStringLiteral("CREATE TABLE AnchorStock (IID varchar(38) NOT NULL, ComeFrom text, WareIID varchar(38), "
+                       "Amount %2, PerPrice %2, StoreRoomIID varchar(38), PartnerIID varchar(38), VrDate %1, "
+                       "EstablishTime %1)")
+            .arg(ts, money),
+        QStringLiteral("INSERT INTO AnchorStock SELECT IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,"
+                       "ProviderIID,VrDate,EstablishTime FROM RWareIn UNION ALL SELECT IID,ComeFrom,WareIID,"
+                       "Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,EstablishTime FROM RWareOut"),
+        QStringLiteral("CREATE UNIQUE INDEX AX_Stock ON AnchorStock (IID)"),
+        QStringLiteral("CREATE TABLE AnchorMoney (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
+                       "PartnerIID varchar(38), Amount %2, ComeFrom text)")
+            .arg(ts, money),
+        QStringLiteral("INSERT INTO AnchorMoney SELECT IID,SN,VrDate,Status,Customer_IID,Amount,ComeFrom FROM "
+                       "VReceiveMoney UNION ALL SELECT IID,SN,VrDate,Status,Provider_IID,Amount,ComeFrom FROM "
+                       "VPayMoney"),
+        QStringLiteral("CREATE UNIQUE INDEX AX_Money ON AnchorMoney (IID)"),
+        QStringLiteral("CREATE TABLE AnchorLog (IID varchar(38) NOT NULL, VIID varchar(38), UserName text, "
+                       "EstablishTime %1)")
+            .arg(ts),
+        QStringLiteral("CREATE UNIQUE INDEX AX_Log ON AnchorLog (IID)"),
+    };
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The raw posting through the SQLite C API: prepared statements, values bound, one transaction
+// with the book's own durability (rollback journal, full sync).
+class SqliteAnchor
+{
+public:
+    explicit SqliteAnchor(const QString &file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the book for the raw posting");
+        sqlite3_busy_timeout(db_, 5000);
+        exec("BEGIN");
+        for (const QString &sql : anchorTables(false))
+            exec(sql.toUtf8().constData());
+        exec("COMMIT");
+        QByteArray stock = "insert into AnchorStock values ";
+        for (int i = 0; i < 100; ++i)
+            stock += i ? ",(?,?,?,?,?,?,?,?,strftime('%Y-%m-%d %H:%M:%f','now','localtime'))"
+                       : "(?,?,?,?,?,?,?,?,strftime('%Y-%m-%d %H:%M:%f','now','localtime'))";
+        header_ = prepare("insert into AnchorHeader values (?,?,?,0,?,?,?,?,"
+                          "strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
+        stock_ = prepare(stock.constData());
+        money_ = prepare("insert into AnchorMoney values (?,?,?,0,?,100,?)");
+        log_ = prepare("insert into AnchorLog values (?,?,'bench',strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
+    }
+    ~SqliteAnchor()
+    {
+        for (sqlite3_stmt *st : {header_, stock_, money_, log_})
+            sqlite3_finalize(st);
+        sqlite3_close_v2(db_);
+    }
+
+    void post(const RawDocument &d)
+    {
+        exec("BEGIN");
+        const QString path = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid);
+        bind(header_, {d.iid, d.sn, d.date, d.partner, d.room, d.xml});
+        sqlite3_bind_double(header_, 7, 1000);
+        step(header_);
+        int n = 1;
+        for (const RawDocument::Line &l : d.lines) {
+            bindText(stock_, n++, l.iid);
+            bindText(stock_, n++, path);
+            bindText(stock_, n++, l.ware);
+            sqlite3_bind_int(stock_, n++, l.qty);
+            sqlite3_bind_double(stock_, n++, l.price);
+            bindText(stock_, n++, d.room);
+            bindText(stock_, n++, d.partner);
+            bindText(stock_, n++, d.date);
+        }
+        step(stock_);
+        bind(money_, {d.moneyIid, d.sn, d.date, d.partner, path});
+        step(money_);
+        bind(log_, {d.logIid, d.moneyIid});
+        step(log_);
+        exec("COMMIT");
+    }
+
+private:
+    void exec(const char *sql)
+    {
+        char *error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string text = error ? error : "?";
+            sqlite3_free(error);
+            throw std::runtime_error("raw posting: " + text);
+        }
+    }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("raw posting: ") + sqlite3_errmsg(db_));
+        return st;
+    }
+    void bindText(sqlite3_stmt *st, int i, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bind(sqlite3_stmt *st, std::initializer_list<QString> texts)
+    {
+        int i = 1;
+        for (const QString &t : texts)
+            bindText(st, i++, t);
+    }
+    void step(sqlite3_stmt *st)
+    {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("raw posting: ") + sqlite3_errmsg(db_));
+    }
+
+    sqlite3 *db_ = nullptr;
+    sqlite3_stmt *header_ = nullptr, *stock_ = nullptr, *money_ = nullptr, *log_ = nullptr;
+};
+
+// The raw posting through libpq: the whole transaction as one text in one round trip.
+class PgAnchor
+{
+public:
+    explicit PgAnchor(const QString &conninfo)
+    {
+        conn_ = PQconnectdb(conninfo.toUtf8().constData());
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw std::runtime_error("cannot connect for the raw posting");
+        exec(QStringLiteral("BEGIN;") + anchorTables(true).join(QLatin1Char(';')) +
+             QStringLiteral(";COMMIT;ANALYZE AnchorStock;"));
+        durable = value("show fsync") == "on" && value("show synchronous_commit") != "off";
+    }
+    ~PgAnchor() { PQfinish(conn_); }
+
+    void post(const RawDocument &d)
+    {
+        const QString path =
+            quoted(QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid));
+        const QString date = quoted(d.date), room = quoted(d.room), partner = quoted(d.partner);
+        QString sql = QStringLiteral("BEGIN;insert into AnchorHeader values (%1,%2,%3,0,%4,%5,%6,1000,"
+                                     "clock_timestamp());")
+                          .arg(quoted(d.iid), quoted(d.sn), date, partner, room, quoted(d.xml));
+        sql += QStringLiteral("insert into AnchorStock values ");
+        bool first = true;
+        for (const RawDocument::Line &l : d.lines) {
+            sql += QStringLiteral("%1(%2,%3,%4,%5,%6,%7,%8,%9,clock_timestamp())")
+                       .arg(first ? QString() : QStringLiteral(","), quoted(l.iid), path, quoted(l.ware))
+                       .arg(l.qty)
+                       .arg(l.price)
+                       .arg(room, partner, date);
+            first = false;
+        }
+        sql += QStringLiteral(";insert into AnchorMoney values (%1,%2,%3,0,%4,100,%5);"
+                              "insert into AnchorLog values (%6,%1,'bench',clock_timestamp());COMMIT;")
+                   .arg(quoted(d.moneyIid), quoted(d.sn), date, partner, path, quoted(d.logIid));
+        exec(sql);
+    }
+    bool durable = false;
+
+private:
+    void exec(const QString &sql)
+    {
+        PGresult *r = PQexec(conn_, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(std::string("raw posting: ") + PQerrorMessage(conn_));
+    }
+    QByteArray value(const char *sql)
+    {
+        PGresult *r = PQexec(conn_, sql);
+        const QByteArray v = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        PQclear(r);
+        return v;
+    }
+    pg_conn *conn_ = nullptr;
+};
+
+std::unique_ptr<SqliteAnchor> g_fileAnchor;
+std::unique_ptr<PgAnchor> g_serverAnchor;
+
 template <class B> void login(Ref<B> b, OpenBook &into)
 {
     b->SetID(GUID_AccountBookElement);
@@ -84,6 +326,15 @@ bool openServerBook(const QString &file)
         return false;
     auto b = make<DatedBook<TMsSqlzqAccountBookElement>>();
     bench::PointAtServer(*b, info, *g_serverDb);
+    QStringList pairs;
+    for (const QString &pair : info.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!pair.startsWith(QLatin1String("dbname=")))
+            pairs << pair;
+    pairs << QStringLiteral("dbname=") + b->Database;
+    g_serverAnchor = std::make_unique<PgAnchor>(pairs.join(QLatin1Char(' ')));
+    if (!g_serverAnchor->durable)
+        std::fprintf(stderr, "the server runs without fsync: its postings are not durable and the figures "
+                             "do not count (start it with scripts/pg-test start DIR durable)\n");
     login(b, g_server);
     return g_server.book->GetSqlDataConn() != nullptr;
 }
@@ -98,8 +349,8 @@ OpenBook *bookOf(benchmark::State &state, bool server)
     return b;
 }
 
-// A saved draft of 100 lines of random parts.
-template <class T> Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial)
+// A saved draft of 100 lines of the parts given.
+template <class T> Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<Guid> &parts)
 {
     auto d = make<T>();
     d->SetAccountBook(b.book.get());
@@ -113,9 +364,9 @@ template <class T> Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial)
     d->EmployeeName = QStringLiteral("张");
     Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(d->Kind().LineKind)).get();
     Currency total;
-    for (int i = 0; i < 100; ++i) {
+    for (const Guid &part : parts) {
         Ref<TWareRow> line = set->NewLine();
-        line->WareIID = b.parts[rng() % b.parts.size()];
+        line->WareIID = part;
         line->Number = Currency(1 + int(rng() % 5));
         line->PerPrice = Currency(1 + int(rng() % 300));
         total = total + line->Number * line->PerPrice;
@@ -124,33 +375,79 @@ template <class T> Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial)
     d->WareSetXML = set->SaveToXmlText();
     d->WareAmountbeforeDiscount = total;
     d->WareAmount = total;
-    d->WareNumber = Currency(100);
+    d->WareNumber = Currency(double(parts.size()));
     d->FirstMoney = Currency(100);
     if (d->VoucherOp()->Save() != S_OK)
         return {};
     return d;
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <class F> double msOf(F &&f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Rounds of: a cold posting, a warm posting of the same parts, the raw posting.
 template <class T> void BM_Post(benchmark::State &state, bool server)
 {
     OpenBook *b = bookOf(state, server);
     if (!b)
         return;
-    std::mt19937 rng(7);
-    int serial = 0;
+    const int rounds = int(state.range(0));
+    static std::mt19937 rng(7); // shared by the kinds: every cold round takes parts not read before
+    static size_t nextPart = 0;
+    int serial = server ? 5000 : 0;
+    std::vector<double> cold, warm, raw;
+    QString lastXml;
     for (auto _ : state) {
-        state.PauseTiming();
-        Ref<T> draft = newDraft<T>(*b, rng, serial);
-        if (!draft) {
-            state.SkipWithError("the draft was not saved");
-            break;
+        for (int round = 0; round < rounds; ++round) {
+            if (nextPart + 100 > b->parts.size())
+                nextPart = 0;
+            const std::vector<Guid> parts(b->parts.begin() + long(nextPart), b->parts.begin() + long(nextPart + 100));
+            nextPart += 100;
+            for (std::vector<double> *into : {&cold, &warm}) {
+                Ref<T> draft = newDraft<T>(*b, rng, serial, parts);
+                if (!draft) {
+                    state.SkipWithError("the draft was not saved");
+                    return;
+                }
+                lastXml = draft->WareSetXML;
+                HResult hr = S_OK;
+                into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
+                if (hr != S_OK) {
+                    state.SkipWithError("posting failed");
+                    return;
+                }
+            }
+            const RawDocument d = rawDocument(*b, rng, lastXml, serial);
+            raw.push_back(msOf([&] {
+                if (server)
+                    g_serverAnchor->post(d);
+                else
+                    g_fileAnchor->post(d);
+            }));
         }
-        state.ResumeTiming();
-        if (draft->GetPostOp()->Post(true) != S_OK) {
-            state.SkipWithError("posting failed");
-            break;
-        }
+        state.SetIterationTime(median(warm) / 1000);
     }
+    const double r = median(raw);
+    state.counters["cold_ms"] = median(cold);
+    state.counters["warm_ms"] = median(warm);
+    state.counters["raw_ms"] = r;
+    state.counters["cold_x_raw"] = r > 0 ? median(cold) / r : 0;
+    state.counters["warm_x_raw"] = r > 0 ? median(warm) / r : 0;
+    if (server)
+        state.counters["durable"] = g_serverAnchor->durable ? 1 : 0;
 }
 
 template <class L> void BM_ThisMonth(benchmark::State &state, bool server)
@@ -196,6 +493,12 @@ int main(int argc, char **argv)
         return 1;
     }
     login(make<DatedBook<TMdbzqAccountBookElement>>(copy), g_file);
+    try {
+        g_fileAnchor = std::make_unique<SqliteAnchor>(copy);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     if (!g_file.book->GetSqlDataConn() || g_file.parts.empty()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(copy));
         return 1;
@@ -212,16 +515,16 @@ int main(int argc, char **argv)
         const bool s = server;
         benchmark::RegisterBenchmark(("Post/Receipt100Lines/" + n).c_str(),
                                      [s](benchmark::State &st) { BM_Post<TInStoreRoomElement>(st, s); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(50)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+            ->Arg(15)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Post/Issue100Lines/" + n).c_str(),
                                      [s](benchmark::State &st) { BM_Post<TOutStoreRoomElement>(st, s); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(50)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true);
+            ->Arg(15)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("List/ThisMonthReceipts/" + n).c_str(), [s](benchmark::State &st) {
             BM_ThisMonth<TThisMonthInStoreRoom>(st, s);
         })->Unit(benchmark::kMillisecond);
@@ -239,6 +542,8 @@ int main(int argc, char **argv)
             b->book->Close();
             b->book = nullptr;
         }
+    g_fileAnchor.reset();
+    g_serverAnchor.reset();
     g_serverDb.reset();
     SetAccountBookHost(nullptr);
     return 0;
