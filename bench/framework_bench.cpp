@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "framework/comm/DateTime.h"
 #include "framework/comm/UniqueElement.h"
 
 static std::atomic<long> g_allocations{0};
@@ -68,5 +69,26 @@ static void BM_RefCopy(benchmark::State &state)
         benchmark::Counter(double(g_allocations - before) / double(state.iterations()));
 }
 BENCHMARK(BM_RefCopy);
+
+// A stored date read as a list reads it: text to the local date-time the cells show, and back.
+static void BM_StoredDateRead(benchmark::State &state)
+{
+    const QString texts[] = {QStringLiteral("2024-03-05 00:00:00.000"), QStringLiteral("2023-11-30 14:25:01.250"),
+                             QStringLiteral("2024-12-20 08:00:00.000")};
+    size_t i = 0;
+    for (auto _ : state) {
+        const QDateTime shown = TDateTime::fromStorageText(texts[i++ % 3])->toQDateTime();
+        benchmark::DoNotOptimize(TDateTime::fromQDateTime(shown)->value);
+    }
+}
+BENCHMARK(BM_StoredDateRead);
+
+// A new key for every row a posting writes.
+static void BM_NewGuid(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Guid::create());
+}
+BENCHMARK(BM_NewGuid);
 
 BENCHMARK_MAIN();
