@@ -589,7 +589,6 @@ CREATE TABLE RWareIn (
     EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     Comments TEXT
 );
-CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);
 CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
 CREATE INDEX IX_RWareIn_Provider ON RWareIn (ProviderIID, VrDate);
 CREATE INDEX IX_RWareIn_Time ON RWareIn (EstablishTime);
@@ -609,7 +608,6 @@ CREATE TABLE RWareOut (
     VrDate DATETIME,
     EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))
 );
-CREATE INDEX IX_RWareOut_Ware ON RWareOut (WareIID, EstablishTime);
 CREATE INDEX IX_RWareOut_ComeFrom ON RWareOut (ComeFrom);
 CREATE INDEX IX_RWareOut_Customer ON RWareOut (CustomerIID, EstablishTime);
 CREATE INDEX IX_RWareOut_Time ON RWareOut (EstablishTime);
@@ -1005,7 +1003,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '2', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '3', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -20,6 +20,19 @@ constexpr TViewMend kViewMends[] = {
     {2, "QCustomerInUse"},         {2, "QProviderInUse"},     {2, "QStoreRoomInUse"},
 };
 
+// Statements run once on books of an earlier revision (indexes the template no longer has).
+struct TStatementMend
+{
+    int revision;
+    const char *sql;
+};
+
+// Revision 3: the stock rows keep one index led by the part (the covering one of the figures).
+constexpr TStatementMend kStatementMends[] = {
+    {3, "DROP INDEX IF EXISTS IX_RWareIn_Ware;"},
+    {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
+};
+
 int bookRevision(ISqlDataConn *conn)
 {
     QVariant v;
@@ -75,6 +88,9 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
             statements << Format(QStringLiteral("DROP VIEW IF EXISTS %0:s;"), {name});
         statements << create;
     }
+    for (const TStatementMend &m : kStatementMends)
+        if (m.revision > revision)
+            statements << QString::fromLatin1(m.sql);
     const QString id = conn->GuidToSQL(GUID_DbOptionViewsRevision);
     statements << Format(QStringLiteral("delete From DbOption where IID=%0:s;"), {id});
     statements << Format(QStringLiteral("insert into DbOption (IID,TxtValue) values (%0:s,%1:s);"),

@@ -1,7 +1,8 @@
 #pragma once
 // Books made by an older template keep the views they were made with. Views whose text was
 // mended since are read again from this build's template and replaced when the book is opened,
-// once per book: a revision number in DbOption says which views a book already has.
+// and indexes the template changed since are changed in them too, once per book: a revision
+// number in DbOption says what a book already has.
 #include <QByteArray>
 
 #include "framework/comm/AccountBookIntf.h"
@@ -10,7 +11,7 @@ namespace zq {
 
 inline constexpr Guid GUID_DbOptionViewsRevision = Guid::literal("{21C25141-840F-4F90-A87F-8AFF77BD3BA7}");
 // The revision the template writes; books without the row count as revision 1.
-inline constexpr int kBookViewsRevision = 2;
+inline constexpr int kBookViewsRevision = 3;
 
 // The statement that creates the view name in a template script; empty when it has none.
 QString TemplateViewStatement(const QByteArray &script, const QString &name);

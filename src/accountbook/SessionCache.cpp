@@ -94,6 +94,68 @@ Ref<IInterface> TSessionCaches::Element(int kind, const Guid &id)
     return kind == sckCustomer || kind == sckStoreRoom ? record : Ref<IInterface>();
 }
 
+void TSessionCaches::Preload(int kind, const QList<Guid> &ids)
+{
+    if (kind < sckProvider || kind > sckAccountHeading)
+        return;
+    auto &pool = pools_[kind];
+    const RecordKind k = recordKind(kind);
+    Ref<IFilterAble> manager = query<IFilterAble>(book_->ResolvePath(k.module.toString()));
+    const auto &create = MasterDataServices().NewRecord;
+    Ref<ISqlDataConn> conn = book_->GetSqlDataConn();
+    if (!create || !conn)
+        return;
+    QHash<Guid, Ref<ISqlBaseElement>> wanted;
+    QStringList literals;
+    for (const Guid &id : ids) {
+        if (id.isNull() || wanted.contains(id) || pool.contains(id))
+            continue;
+        // What the manager has read already is shared, not read again.
+        Ref<IInterface> loaded;
+        if (manager)
+            manager->FindLoaded(id, loaded);
+        if (answers(loaded.get(), k.kindIID)) {
+            pool.insert(id, loaded);
+            continue;
+        }
+        Ref<ISqlBaseElement> record = query<ISqlBaseElement>(create(book_, k.module));
+        if (!record)
+            return;
+        record->SetID(id);
+        wanted.insert(id, record);
+        literals << conn->GuidToSQL(id);
+    }
+    if (wanted.isEmpty())
+        return;
+    // The record's own statement for one row, asked for all of them: "IID= <literal>" becomes
+    // "IID in (...)". A statement of another shape is left to the one-row look-ups.
+    const Guid first = wanted.constBegin().key();
+    QString sql = wanted.constBegin().value()->GetSelectSQL();
+    const QString literal = conn->GuidToSQL(first);
+    const qsizetype at = sql.indexOf(literal);
+    qsizetype eq = at - 1;
+    while (eq > 0 && sql[eq] == u' ')
+        --eq;
+    if (at < 0 || eq <= 0 || sql[eq] != u'=' || sql.indexOf(literal, at + 1) >= 0)
+        return;
+    sql = sql.left(eq) + QStringLiteral(" in (") + literals.join(u',') + u')' + sql.mid(at + literal.size());
+    try {
+        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        for (; rs && !rs->Eof(); rs->Next()) {
+            const auto id = Guid::fromString(rs->Value(0).toString().trimmed());
+            Ref<ISqlBaseElement> record = id ? wanted.value(*id) : Ref<ISqlBaseElement>();
+            if (!record)
+                continue;
+            const int n = rs->FieldCount();
+            for (int i = 1; i < n; ++i)
+                record->SetFieldValue(i, rs->Value(i));
+            pool.insert(*id, identity(record.get()));
+        }
+    } catch (const std::exception &) {
+        // The one-row look-ups still answer.
+    }
+}
+
 Ref<IInterface> TSessionCaches::Folder(int kind, const Guid &id, IInterface *parent)
 {
     if (id.isNull() || kind < sckWareFolder || kind >= sckCount)

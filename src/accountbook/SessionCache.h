@@ -35,6 +35,9 @@ public:
     // kind's manager has loaded, then its row. Customers and store rooms without a row come
     // back unloaded (and uncached); the others give null.
     Ref<IInterface> Element(int kind, const Guid &id);
+    // Reads the records of the kind not cached yet in one statement (a document's parts before
+    // its stock rows are built); those without a row stay out, as Element would leave them.
+    void Preload(int kind, const QList<Guid> &ids);
     // A folder of a folder kind (sckWareFolder ..); the module GUID gives the tree's root.
     Ref<IInterface> Folder(int kind, const Guid &id, IInterface *parent);
 

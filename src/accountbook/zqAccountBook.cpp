@@ -280,14 +280,22 @@ Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what
     return total;
 }
 
-bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml, const QString &comeFrom,
-                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql)
+bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, const QString &xml,
+                       const QString &comeFrom, const Guid &storeRoom, const Guid &partner,
+                       const TDateTime &vrDate, QString &sql)
 {
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
     Ref<IWareSet> set = book->LoadWareRowset(xml, GUID_NULL);
     Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
     if (!conn || !lines || lines->GetCount() == 0)
         return false;
+    if (caches) {
+        QList<Guid> parts;
+        for (int i = 0; i < lines->GetCount(); ++i)
+            if (Ref<IWareRow> line = query<IWareRow>(lines->Get(i)))
+                parts << line->GetWareIID();
+        caches->Preload(sckWare, parts);
+    }
     // One statement for all the document's lines: the stock balance triggers then run once per
     // document, not once per line. Very long documents are cut into statements of a bounded size.
     constexpr int kRowsPerStatement = 500;
@@ -332,13 +340,14 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml,
     return true;
 }
 
-bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, const QString &xml, const QString &comeFrom,
-                           const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql)
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, const QString &xml,
+                           const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
+                           const TDateTime &vrDate, QString &sql)
 {
     QString receipts, issues;
-    if (!BuildStockRowsSQL(book, true, xml, comeFrom, toRoom, GUID_NULL, vrDate, receipts))
+    if (!BuildStockRowsSQL(book, caches, true, xml, comeFrom, toRoom, GUID_NULL, vrDate, receipts))
         return false;
-    if (!BuildStockRowsSQL(book, false, xml, comeFrom, fromRoom, GUID_NULL, vrDate, issues))
+    if (!BuildStockRowsSQL(book, caches, false, xml, comeFrom, fromRoom, GUID_NULL, vrDate, issues))
         return false;
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
     sql = conn->JoinStatements({receipts, issues});

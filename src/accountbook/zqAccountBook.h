@@ -23,11 +23,14 @@ Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rig
 
 // Stock rows of a line set: one insert per line with a part (in: RWareIn with the provider,
 // out: RWareOut with the customer). False, with sql untouched, when the set has no line.
-bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, const QString &xml, const QString &comeFrom,
-                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql);
+// The parts of the lines are read into the session's look-up in one statement (caches may be null).
+bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, const QString &xml,
+                       const QString &comeFrom, const Guid &storeRoom, const Guid &partner,
+                       const TDateTime &vrDate, QString &sql);
 // All receipt rows into toRoom, then all issue rows out of fromRoom, without partner.
-bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, const QString &xml, const QString &comeFrom,
-                           const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql);
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, const QString &xml,
+                           const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
+                           const TDateTime &vrDate, QString &sql);
 // Line sets through the services the documents install; empty sets without them.
 Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, const Guid &kind,
                               bool cellSet);
@@ -129,17 +132,17 @@ public:
     bool BuildStockInSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom,
                          const Guid &provider, const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockRowsSQL(this, true, xml, comeFrom, storeRoom, provider, vrDate, sql);
+        return BuildStockRowsSQL(this, caches_.get(), true, xml, comeFrom, storeRoom, provider, vrDate, sql);
     }
     bool BuildStockOutSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom,
                           const Guid &customer, const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockRowsSQL(this, false, xml, comeFrom, storeRoom, customer, vrDate, sql);
+        return BuildStockRowsSQL(this, caches_.get(), false, xml, comeFrom, storeRoom, customer, vrDate, sql);
     }
     bool BuildStockMoveSQL(const QString &xml, const QString &comeFrom, const Guid &fromRoom,
                            const Guid &toRoom, const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockMoveRowsSQL(this, xml, comeFrom, fromRoom, toRoom, vrDate, sql);
+        return BuildStockMoveRowsSQL(this, caches_.get(), xml, comeFrom, fromRoom, toRoom, vrDate, sql);
     }
     Ref<IWareSet> LoadWareRowset(const QString &xml, const Guid &kind) override
     {

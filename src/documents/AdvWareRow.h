@@ -172,6 +172,7 @@ public:
     Guid GetID() override { return TWareRow::GetID(); }
     // IWareRow through the car interface: the same line.
     Ref<IWareElement> GetWare() override { return TWareRow::GetWare(); }
+    Guid GetWareIID() override { return WareIID; }
     void SetWare(IWareElement *ware) override { TWareRow::SetWare(ware); }
     QString GetUnitName() override { return UnitName; }
     Currency GetNumber() override { return Number; }

@@ -32,6 +32,7 @@ public:
     // ---- IWareRow -----------------------------------------------------------------------------
     Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
     Ref<IWareElement> GetWare() override;
+    Guid GetWareIID() override { return WareIID; }
     void SetWare(IWareElement *ware) override;
     QString GetUnitName() override { return UnitName; }
     Currency GetNumber() override { return Number; }

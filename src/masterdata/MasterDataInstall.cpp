@@ -104,6 +104,14 @@ void InstallMasterData()
         const TModuleEntry *e = entryOf(module);
         return e && e->NewRecord ? loadRecord(e->NewRecord(), book, id, loaded) : Ref<IInterface>();
     };
+    s.NewRecord = [](IAdoAccountBookElement *book, const Guid &module) -> Ref<IInterface> {
+        const TModuleEntry *e = entryOf(module);
+        if (!e || !e->NewRecord)
+            return {};
+        Ref<TDBBaseElement> record = e->NewRecord();
+        record->SetAccountBook(book);
+        return identity(static_cast<IViewElement *>(record.get()));
+    };
     s.LoadFolder = [](IAdoAccountBookElement *book, const Guid &module, const Guid &id,
                       IInterface *) -> Ref<IInterface> {
         const TModuleEntry *e = entryOf(module);

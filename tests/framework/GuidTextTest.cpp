@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include "framework/comm/Guid.h"
 
@@ -50,4 +51,21 @@ TEST(GuidText, KeysThatDifferInAnyByteHashApartAndEqualKeysAlike)
     for (int i = 0; i < 1000; ++i)
         table.insert(Guid::create(), i);
     EXPECT_EQ(table.size(), 1000);
+}
+
+TEST(GuidText, NewKeysSortByTheTimeTheyWereMadeAndStayApartWithinAMillisecond)
+{
+    // Text order is what the book's key indexes use.
+    const Guid first = Guid::create();
+    QThread::msleep(2);
+    const Guid later = Guid::create();
+    EXPECT_LT(first.toString(), later.toString());
+    QSet<QString> texts;
+    for (int i = 0; i < 5000; ++i) {
+        const QString t = Guid::create().toString();
+        EXPECT_EQ(t, t.toUpper());
+        EXPECT_EQ(Guid::fromString(t).value_or(Guid{}).toString(), t);
+        texts.insert(t);
+    }
+    EXPECT_EQ(texts.size(), 5000);
 }

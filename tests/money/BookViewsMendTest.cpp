@@ -30,9 +30,19 @@ protected:
             batch << QStringLiteral("DROP VIEW Fn_ReceiveAbleCustomer;") << old;
         else
             batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"));
-        batch << QStringLiteral("DROP VIEW QWareInUse;")
+        batch << QStringLiteral("CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);")
+              << QStringLiteral("CREATE INDEX IX_RWareOut_Ware ON RWareOut (WareIID, EstablishTime);")
+              << QStringLiteral("DROP VIEW QWareInUse;")
               << QStringLiteral("delete from DbOption where IID=%1;").arg(lit(GUID_DbOptionViewsRevision));
         run(conn->JoinStatements(batch));
+    }
+    int partIndexes()
+    {
+        return int(count(GetParam() == Engine::Sqlite
+                         ? QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
+                                          "('IX_RWareIn_Ware','IX_RWareOut_Ware')")
+                         : QStringLiteral("select count(*) from pg_indexes where indexname in "
+                                          "('ix_rwarein_ware','ix_rwareout_ware')")));
     }
     QVariant opening(const Guid &customer)
     {
@@ -56,14 +66,19 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
             .toString(),
         QString::number(kBookViewsRevision));
 
+    EXPECT_EQ(partIndexes(), 0);
+
     makeOld();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(VarToDouble(opening(customer)), 800);
+    EXPECT_EQ(partIndexes(), 2);
 
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
+    // The stock rows lose the index that only repeated the leading column of another.
+    EXPECT_EQ(partIndexes(), 0);
     EXPECT_EQ(
         value(
             QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))

@@ -24,6 +24,8 @@ struct IWareRow : IUniqueObject
     ZQ_IID(IUniqueObject, "{2743B03A-1CE4-488D-9EC5-DB0F088F98D5}")
     // Null when the line has no part.
     virtual Ref<IWareElement> GetWare() = 0;
+    // The part the line names, without reading it; null when none.
+    virtual Guid GetWareIID() = 0;
     virtual void SetWare(IWareElement *ware) = 0;
     virtual QString GetUnitName() = 0;
     virtual Currency GetNumber() = 0;

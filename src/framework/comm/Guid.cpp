@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <QDateTime>
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
@@ -72,14 +73,19 @@ std::optional<Guid> Guid::fromString(const QString &text)
 
 Guid Guid::create()
 {
+    // Time first (milliseconds since 1970 in the leading 48 bits), so that the rows a book adds
+    // land at the end of its key indexes instead of on a random page of each; 74 random bits
+    // keep keys made in the same millisecond apart. The shared generator was seeded from the
+    // system once: no entropy read per key.
+    auto *rng = QRandomGenerator::global();
+    const quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch());
+    const quint64 r = rng->generate64();
     Guid g;
-    auto *rng = QRandomGenerator::system();
-    g.data1 = rng->generate();
-    const quint32 w = rng->generate();
-    g.data2 = uint16_t(w);
-    g.data3 = uint16_t((w >> 16 & 0x0FFF) | 0x4000);
-    quint32 rest[2] = {rng->generate(), rng->generate()};
-    std::memcpy(g.data4.data(), rest, 8);
+    g.data1 = uint32_t(ms >> 16);
+    g.data2 = uint16_t(ms);
+    g.data3 = uint16_t(0x7000 | (r & 0x0FFF));
+    const quint64 rest = rng->generate64();
+    std::memcpy(g.data4.data(), &rest, 8);
     g.data4[0] = uint8_t((g.data4[0] & 0x3F) | 0x80);
     if (g.isNull())
         g.data1 = 1;

@@ -30,7 +30,7 @@ struct Guid
     // As fromString, null GUID for bad text.
     static Guid fromStringOrNull(const QString &text) { return fromString(text).value_or(Guid{}); }
 
-    // A fresh random (version 4) GUID.
+    // A fresh GUID that sorts by the time it was made (version 7 layout), same text form.
     static Guid create();
 
     // Compile-time parse of a literal; a malformed literal fails to compile.

@@ -21,6 +21,9 @@ struct TMasterDataServices
     std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &module, const Guid &id,
                                   bool &loaded)>
         LoadRecord;
+    // A new record of the module's look-up class attached to the book, its row not read (the
+    // caller reads many rows at once); null for a module without records here.
+    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &module)> NewRecord;
     // A folder of the module's tree read from its row; null when it has none. parent is kept
     // as the folder's parent when it is the one its row names.
     std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &module, const Guid &id,
