@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QFileInfo>
+
 namespace zq {
 
 namespace {
@@ -39,6 +41,15 @@ std::optional<TDateTime> fromParts(const QDate &d, const QTime &t)
     const double frac = double(t.msecsSinceStartOfDay()) / MSecsPerDay;
     return TDateTime(day >= 0 ? day + frac : day - frac);
 }
+
+// With TZ unset, the C library looks the zone file up again (a file-system call) on every
+// conversion of a local time, that is for every stored date a list reads. Naming the system's
+// zone file once keeps the same zone and lets it be read once per process.
+const bool g_zoneNamed = [] {
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+    return true;
+}();
 
 const bool g_convertersRegistered = [] {
     QMetaType::registerConverter<TDateTime, QDateTime>(&TDateTime::toQDateTime);
