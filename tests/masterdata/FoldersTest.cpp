@@ -345,6 +345,31 @@ TEST_P(FoldersTest, SessionLookUpsShareOneObjectPerRecord)
     EXPECT_NE(identity(z->GetWare(a->GetID()).get()), identity(w.get()));
 }
 
+TEST_P(FoldersTest, ADocumentsPartsAreReadTogetherIntoTheSessionLookUp)
+{
+    Ref<IZqAccountBookElement> z = zq();
+    ASSERT_TRUE(z);
+    Ref<TWareElement> a = part(QStringLiteral("机油"), QStringLiteral("A1"));
+    Ref<TWareElement> b = part(QStringLiteral("滤芯"), QStringLiteral("B2"));
+    Ref<IWareElement> shared = z->GetWare(b->GetID()); // one the session has read already
+    TSessionCaches *caches = nullptr;
+    if (auto *file = dynamic_cast<TMdbzqAccountBookElement *>(book.get()))
+        caches = file->SessionCaches();
+    else if (auto *server = dynamic_cast<TMsSqlzqAccountBookElement *>(book.get()))
+        caches = server->SessionCaches();
+    ASSERT_TRUE(caches);
+    const Guid unknown = Guid::create();
+    caches->Preload(sckWare, {a->GetID(), b->GetID(), unknown, GUID_NULL, a->GetID()});
+    // Read then: the rows are gone now and the look-up still answers, with the fields of the row.
+    exec(QStringLiteral("delete from EWare where IID in (%1,%2)").arg(lit(a->GetID()), lit(b->GetID())));
+    Ref<IWareElement> w = z->GetWare(a->GetID());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->GetWareName(), QStringLiteral("机油"));
+    EXPECT_EQ(w->GetSerialCode(), QStringLiteral("A1"));
+    EXPECT_EQ(identity(z->GetWare(b->GetID()).get()), identity(shared.get()));
+    EXPECT_FALSE(z->GetWare(unknown));
+}
+
 TEST_P(FoldersTest, StoreRoomComboSelectsTheRoomOrTheFirst)
 {
     Ref<IZqAccountBookElement> z = zq();
