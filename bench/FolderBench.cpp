@@ -96,7 +96,8 @@ void BM_FirstScreen(benchmark::State &state, const Ref<IAdoAccountBookElement> &
         view.resize(1000, 700);
         view.show();
         // What the main window shows: the element's view content.
-        const Ref<IInterface> content = query<IViewElement>(folder)->GetViewContent().value<Ref<IInterface>>();
+        const Ref<IInterface> content =
+            query<IViewElement>(folder)->GetViewContent().value<Ref<IInterface>>();
         if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
             EnsureSynchronized(sync.get(), nullptr);
         view.SetCellSet(query<ICellSet>(content));
@@ -159,12 +160,12 @@ int main(int argc, char **argv)
     }
     benchmark::RegisterBenchmark("Folders/ListAllPartsInOneFolder", BM_ListBiggestFolder)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Folders/FirstScreen/large",
-                                 [](benchmark::State &st) { BM_FirstScreen(st, g_open); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Folders/FirstScreen/small",
-                                 [](benchmark::State &st) { BM_FirstScreen(st, g_small); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Folders/FirstScreen/large", [](benchmark::State &st) {
+        BM_FirstScreen(st, g_open);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Folders/FirstScreen/small", [](benchmark::State &st) {
+        BM_FirstScreen(st, g_small);
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Folders/WareBySerialCode", BM_WareBySerialCode)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Folders/WareByBarCode", BM_WareByBarCode)->Unit(benchmark::kMicrosecond);

@@ -47,8 +47,8 @@ struct TLargeBook
 inline bool GenerateBook(const QString &file, const QString &scale)
 {
     const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_book");
-    if (QProcess::execute(generator, {QStringLiteral("--generate-sqlite"), file, QStringLiteral("--scale"), scale}) !=
-        0) {
+    if (QProcess::execute(
+            generator, {QStringLiteral("--generate-sqlite"), file, QStringLiteral("--scale"), scale}) != 0) {
         std::fprintf(stderr, "cannot write the large book with %s\n", qPrintable(generator));
         return false;
     }

@@ -98,7 +98,9 @@ void BM_AllStockFirstScreen(benchmark::State &state, const Ref<IAdoAccountBookEl
         view.resize(1000, 700);
         view.show();
         // What the main window shows: the element's view content.
-        const Ref<IInterface> content = query<IViewElement>(static_cast<IViewElement *>(list.get()))->GetViewContent().value<Ref<IInterface>>();
+        const Ref<IInterface> content = query<IViewElement>(static_cast<IViewElement *>(list.get()))
+                                            ->GetViewContent()
+                                            .value<Ref<IInterface>>();
         if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
             EnsureSynchronized(sync.get(), nullptr);
         view.SetCellSet(query<ICellSet>(content));

@@ -102,28 +102,33 @@ QStringList anchorTables(bool server)
     const QString ts = server ? QStringLiteral("timestamp(3)") : QStringLiteral("DATETIME");
     const QString money = server ? QStringLiteral("numeric(19,4)") : QStringLiteral("REAL");
     return {
-        QStringLiteral("CREATE TABLE AnchorHeader (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
-                       "PartnerIID varchar(38), StoreRoomIID varchar(38), WareSetXML text, WareAmount %2, "
-                       "EstablishTime %1)")
+        QStringLiteral(
+            "CREATE TABLE AnchorHeader (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
+            "PartnerIID varchar(38), StoreRoomIID varchar(38), WareSetXML text, WareAmount %2, "
+            "EstablishTime %1)")
             .arg(ts, money),
-        QStringLiteral("INSERT INTO AnchorHeader SELECT IID,SN,VrDate,Status,Provider_IID,StoreRoomIID,WareSetXML,"
-                       "WareAmount,EstablishTime FROM VInStoreRoom UNION ALL SELECT IID,SN,VrDate,Status,"
-                       "Customer_IID,StoreRoomIID,WareSetXML,WareAmount,EstablishTime FROM VOutStoreRoom"),
+        QStringLiteral(
+            "INSERT INTO AnchorHeader SELECT IID,SN,VrDate,Status,Provider_IID,StoreRoomIID,WareSetXML,"
+            "WareAmount,EstablishTime FROM VInStoreRoom UNION ALL SELECT IID,SN,VrDate,Status,"
+            "Customer_IID,StoreRoomIID,WareSetXML,WareAmount,EstablishTime FROM VOutStoreRoom"),
         QStringLiteral("CREATE UNIQUE INDEX AX_Header ON AnchorHeader (IID)"),
-        QStringLiteral("CREATE TABLE AnchorStock (IID varchar(38) NOT NULL, ComeFrom text, WareIID varchar(38), "
-                       "Amount %2, PerPrice %2, StoreRoomIID varchar(38), PartnerIID varchar(38), VrDate %1, "
-                       "EstablishTime %1)")
+        QStringLiteral(
+            "CREATE TABLE AnchorStock (IID varchar(38) NOT NULL, ComeFrom text, WareIID varchar(38), "
+            "Amount %2, PerPrice %2, StoreRoomIID varchar(38), PartnerIID varchar(38), VrDate %1, "
+            "EstablishTime %1)")
             .arg(ts, money),
         QStringLiteral("INSERT INTO AnchorStock SELECT IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,"
                        "ProviderIID,VrDate,EstablishTime FROM RWareIn UNION ALL SELECT IID,ComeFrom,WareIID,"
                        "Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,EstablishTime FROM RWareOut"),
         QStringLiteral("CREATE UNIQUE INDEX AX_Stock ON AnchorStock (IID)"),
-        QStringLiteral("CREATE TABLE AnchorMoney (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
-                       "PartnerIID varchar(38), Amount %2, ComeFrom text)")
+        QStringLiteral(
+            "CREATE TABLE AnchorMoney (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
+            "PartnerIID varchar(38), Amount %2, ComeFrom text)")
             .arg(ts, money),
-        QStringLiteral("INSERT INTO AnchorMoney SELECT IID,SN,VrDate,Status,Customer_IID,Amount,ComeFrom FROM "
-                       "VReceiveMoney UNION ALL SELECT IID,SN,VrDate,Status,Provider_IID,Amount,ComeFrom FROM "
-                       "VPayMoney"),
+        QStringLiteral(
+            "INSERT INTO AnchorMoney SELECT IID,SN,VrDate,Status,Customer_IID,Amount,ComeFrom FROM "
+            "VReceiveMoney UNION ALL SELECT IID,SN,VrDate,Status,Provider_IID,Amount,ComeFrom FROM "
+            "VPayMoney"),
         QStringLiteral("CREATE UNIQUE INDEX AX_Money ON AnchorMoney (IID)"),
         QStringLiteral("CREATE TABLE AnchorLog (IID varchar(38) NOT NULL, VIID varchar(38), UserName text, "
                        "EstablishTime %1)")
@@ -134,7 +139,8 @@ QStringList anchorTables(bool server)
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
 }
 
 // The raw posting through the SQLite C API: prepared statements, values bound, one transaction
@@ -159,7 +165,8 @@ public:
                           "strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
         stock_ = prepare(stock.constData());
         money_ = prepare("insert into AnchorMoney values (?,?,?,0,?,100,?)");
-        log_ = prepare("insert into AnchorLog values (?,?,'bench',strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
+        log_ = prepare(
+            "insert into AnchorLog values (?,?,'bench',strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
     }
     ~SqliteAnchor()
     {
@@ -286,7 +293,8 @@ private:
     QByteArray value(const char *sql)
     {
         PGresult *r = PQexec(conn_, sql);
-        const QByteArray v = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        const QByteArray v =
+            PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
         PQclear(r);
         return v;
     }
@@ -350,7 +358,8 @@ OpenBook *bookOf(benchmark::State &state, bool server)
 }
 
 // A saved draft of 100 lines of the parts given.
-template <class T> Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<Guid> &parts)
+template <class T>
+Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<Guid> &parts)
 {
     auto d = make<T>();
     d->SetAccountBook(b.book.get());
@@ -414,7 +423,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
         for (int round = 0; round < rounds; ++round) {
             if (nextPart + 100 > b->parts.size())
                 nextPart = 0;
-            const std::vector<Guid> parts(b->parts.begin() + long(nextPart), b->parts.begin() + long(nextPart + 100));
+            const std::vector<Guid> parts(b->parts.begin() + long(nextPart),
+                                          b->parts.begin() + long(nextPart + 100));
             nextPart += 100;
             for (std::vector<double> *into : {&cold, &warm}) {
                 Ref<T> draft = newDraft<T>(*b, rng, serial, parts);

@@ -73,7 +73,8 @@ BENCHMARK(BM_RefCopy);
 // A stored date read as a list reads it: text to the local date-time the cells show, and back.
 static void BM_StoredDateRead(benchmark::State &state)
 {
-    const QString texts[] = {QStringLiteral("2024-03-05 00:00:00.000"), QStringLiteral("2023-11-30 14:25:01.250"),
+    const QString texts[] = {QStringLiteral("2024-03-05 00:00:00.000"),
+                             QStringLiteral("2023-11-30 14:25:01.250"),
                              QStringLiteral("2024-12-20 08:00:00.000")};
     size_t i = 0;
     for (auto _ : state) {

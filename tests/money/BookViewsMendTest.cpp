@@ -38,11 +38,12 @@ protected:
     }
     int partIndexes()
     {
-        return int(count(GetParam() == Engine::Sqlite
-                         ? QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
-                                          "('IX_RWareIn_Ware','IX_RWareOut_Ware')")
-                         : QStringLiteral("select count(*) from pg_indexes where indexname in "
-                                          "('ix_rwarein_ware','ix_rwareout_ware')")));
+        return int(
+            count(GetParam() == Engine::Sqlite
+                      ? QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
+                                       "('IX_RWareIn_Ware','IX_RWareOut_Ware')")
+                      : QStringLiteral("select count(*) from pg_indexes where indexname in "
+                                       "('ix_rwarein_ware','ix_rwareout_ware')")));
     }
     QVariant opening(const Guid &customer)
     {
