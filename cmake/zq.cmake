@@ -28,6 +28,12 @@ function(zq_library name folder)
     zq_use_pch(${name})
 endfunction()
 
+# The include paths of the zip library (and of the Qt module its headers use) on one source file.
+function(zq_quazip_source file)
+    set_source_files_properties(${file} PROPERTIES INCLUDE_DIRECTORIES
+        "$<TARGET_PROPERTY:QuaZip::QuaZip,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:Qt6::Core5Compat,INTERFACE_INCLUDE_DIRECTORIES>")
+endfunction()
+
 # zq_test(<name> <folder> [DEPS libs...]) – one GoogleTest executable per area.
 function(zq_test name folder)
     cmake_parse_arguments(ARG "" "" "DEPS;PROPS" ${ARGN})

@@ -1,6 +1,7 @@
 #include "MasterDataInstall.h"
 
 #include "Customer.h"
+#include "ImportWizard.h"
 #include "MyCompany.h"
 #include "OrganManager.h"
 #include "Provider.h"
@@ -118,6 +119,7 @@ void InstallMasterData()
         return e && e->NewFolder ? loadFolder(e->NewFolder(), book, id) : Ref<IInterface>();
     };
     SetMasterDataServices(s);
+    InstallBatchImport();
 }
 
 } // namespace zq

@@ -1,0 +1,601 @@
+#include "Import.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include "Customer.h"
+#include "MasterRecord.h"
+#include "Provider.h"
+#include "Ware.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/comm/Workbook.h"
+#include "framework/opclass/DesignAbleCellsetOP.h"
+#include "framework/opclass/OpHelpers.h"
+#include "framework/opclass/SQLBaseElementOP.h"
+
+namespace zq {
+
+namespace {
+
+// The opening stock that the import writes is marked as such in the stock rows.
+constexpr Guid kInitStockComeFrom = Guid::literal("{96FB4196-949F-403E-BC85-8BEACA448AA6}");
+
+TImportColumn text(const char *caption, const char *field)
+{
+    return {QString::fromUtf8(caption),
+            QString::fromUtf8(caption),
+            QString::fromUtf8(field),
+            TImportTarget::Text,
+            {}};
+}
+
+TImportColumn money(const char *caption, const char *field)
+{
+    TImportColumn c = text(caption, field);
+    c.Target = TImportTarget::Money;
+    return c;
+}
+
+TImportKind wareKind()
+{
+    TImportKind k;
+    k.Module = GUID_ModuleWare;
+    k.SourceHeader = QStringLiteral("选择配件目录数据源");
+    k.TaskCaption = QStringLiteral("导入配件目录");
+    k.StepText = QStringLiteral("导入目录...");
+    k.NameField = QStringLiteral("WareName");
+    k.Columns = {
+        text("编号", "SerialCode"),      text("原厂编号", "FactorySN"), text("配件名称", "WareName"),
+        text("规格型号", "OtherDeploy"), text("车型", "ApplyFor"),      text("产地", "Manufacturer_Name"),
+        text("单位", "UnitName"),        money("参考购价", "InPrice"),  money("参考销价", "OutPrice"),
+        text("条码", "BarCode"),         text("图释路径", "ImgURL"),    text("备注", "Comments")};
+    k.Checks = {
+        {QStringLiteral("WareName"), QStringLiteral("配件名称不能为空"), {}},
+        {QStringLiteral("SerialCode"), QStringLiteral("配件编号为空"), QStringLiteral("配件编号重复")}};
+    k.WithStock = true;
+    return k;
+}
+
+// Customers and providers share the contact and bank columns; they differ in the name, the
+// opening amount and whether a picture path comes along.
+TImportKind counterpartKind(const Guid &module, const char *item, const char *nameCaption,
+                            const char *nameField, const char *amountCaption, const char *amountField,
+                            bool withImage)
+{
+    TImportKind k;
+    k.Module = module;
+    const QString itemText = QString::fromUtf8(item);
+    k.SourceHeader = QStringLiteral("选择%1信息数据源").arg(itemText);
+    k.TaskCaption = QStringLiteral("导入%1目录").arg(itemText);
+    k.StepText = QStringLiteral("正在导入%1目录...").arg(itemText);
+    k.NameField = QString::fromUtf8(nameField);
+    k.Columns = {text("编号", "SerialCode"),
+                 text(nameCaption, nameField),
+                 text("联系人", "Spokesman_Name"),
+                 text("电话", "Phone"),
+                 text("地址", "Address"),
+                 text("邮编", "ZIP"),
+                 text("传真", "Fax"),
+                 text("邮件", "Email"),
+                 money(amountCaption, amountField),
+                 text("开户行", "Bankofdeposit"),
+                 text("账号", "Acount"),
+                 text("税号", "TaxCode")};
+    if (withImage)
+        k.Columns << text("图释路径", "ImgURL");
+    k.Columns << text("备注", "Comments");
+    k.Checks = {
+        {QStringLiteral("SerialCode"), itemText + QStringLiteral("编号为空"), {}},
+        {k.NameField, itemText + QStringLiteral("名称不能为空"), itemText + QStringLiteral("名称重复")}};
+    return k;
+}
+
+// ---- Fields of the records by name ---------------------------------------------------------------
+
+QString *wareText(TWareElement *w, const QString &field)
+{
+    static const QList<std::pair<QString, QString TWareElement::*>> fields{
+        {QStringLiteral("SerialCode"), &TWareElement::SerialCode},
+        {QStringLiteral("FactorySN"), &TWareElement::FactorySN},
+        {QStringLiteral("WareName"), &TWareElement::WareName},
+        {QStringLiteral("OtherDeploy"), &TWareElement::OtherDeploy},
+        {QStringLiteral("ApplyFor"), &TWareElement::ApplyFor},
+        {QStringLiteral("Manufacturer_Name"), &TWareElement::Manufacturer_Name},
+        {QStringLiteral("UnitName"), &TWareElement::UnitName},
+        {QStringLiteral("BarCode"), &TWareElement::BarCode},
+        {QStringLiteral("ImgURL"), &TWareElement::ImgURL}};
+    for (const auto &[name, member] : fields)
+        if (name == field)
+            return &(w->*member);
+    return nullptr;
+}
+
+void setField(TDBBaseElement *r, const QString &field, const QVariant &value)
+{
+    if (field == QLatin1String("Comments")) {
+        r->Comments = value.toString();
+    } else if (auto *m = dynamic_cast<TMasterRecord *>(r)) {
+        m->SetValue(field, value);
+    } else if (auto *w = dynamic_cast<TWareElement *>(r)) {
+        if (field == QLatin1String("InPrice"))
+            w->InPrice = value.value<Currency>();
+        else if (field == QLatin1String("OutPrice"))
+            w->OutPrice = value.value<Currency>();
+        else if (QString *t = wareText(w, field))
+            *t = value.toString();
+    }
+}
+
+QString fieldText(TDBBaseElement *r, const QString &field)
+{
+    if (auto *m = dynamic_cast<TMasterRecord *>(r))
+        return m->Text(field);
+    if (auto *w = dynamic_cast<TWareElement *>(r))
+        if (QString *t = wareText(w, field))
+            return *t;
+    return {};
+}
+
+bool isTaken(TDBBaseElement *r, const QString &field, const QString &value)
+{
+    if (auto *m = dynamic_cast<TMasterRecord *>(r))
+        return m->IsNameTaken(value);
+    if (auto *w = dynamic_cast<TWareElement *>(r))
+        return w->IsSerialCodeTaken(value);
+    Q_UNUSED(field);
+    return true;
+}
+
+Ref<TDBBaseElement> newRecordOf(const Guid &module)
+{
+    if (module == GUID_ModuleWare)
+        return Ref<TDBBaseElement>(make<TWareElement>().get());
+    if (module == GUID_ModuleCustomer)
+        return Ref<TDBBaseElement>(make<TCustomerElement>().get());
+    return Ref<TDBBaseElement>(make<TProviderElement>().get());
+}
+
+// A cell as text: numbers without a needless ".0", texts trimmed.
+QString cellText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString().trimmed();
+}
+
+// Money or a quantity from a cell; nullopt when the cell holds something that is no number.
+std::optional<Currency> cellMoney(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return Currency::tryFromDouble(v.toDouble());
+    QString t = cellText(v);
+    t.remove(QLatin1Char(','));
+    return Currency::parse(t);
+}
+
+} // namespace
+
+const TImportKind *ImportKindOf(const Guid &module)
+{
+    static const TImportKind ware = wareKind();
+    static const TImportKind customer = counterpartKind(GUID_ModuleCustomer, "客户", "客户名称",
+                                                        "CustomerName", "期初应收", "ReceiveAble", true);
+    static const TImportKind provider = counterpartKind(GUID_ModuleProvider, "供货商", "供货商名称",
+                                                        "ProviderName", "期初应付", "PayAble", false);
+    if (module == GUID_ModuleWare)
+        return &ware;
+    if (module == GUID_ModuleCustomer)
+        return &customer;
+    if (module == GUID_ModuleProvider)
+        return &provider;
+    return nullptr;
+}
+
+// ---- TImportCollection ---------------------------------------------------------------------------
+
+TImportCollection::TImportCollection(const TImportKind &kind, IAdoAccountBookElement *book,
+                                     const Guid &folder)
+    : kind_(kind), book_(book), folder_(folder), columns_(kind.Columns)
+{
+    if (!kind.WithStock || !book)
+        return;
+    Ref<IStoreRoomList> rooms = query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString()));
+    for (int i = 0; rooms && i < rooms->GetCount(); ++i) {
+        Ref<IStoreRoomElement> room;
+        if (rooms->GetItem(i, room) != S_OK || !room)
+            continue;
+        const QString name = room->GetCaption();
+        columns_ << TImportColumn{name + QStringLiteral("库存"),
+                                  name + QStringLiteral("期初库存"),
+                                  {},
+                                  TImportTarget::Stock,
+                                  room->GetID()}
+                 << TImportColumn{name + QStringLiteral("仓位"),
+                                  name + QStringLiteral("仓位"),
+                                  {},
+                                  TImportTarget::Position,
+                                  room->GetID()};
+    }
+}
+
+QList<int> TImportCollection::MapByCaption(const QStringList &sheetColumns) const
+{
+    QList<int> map;
+    for (const TImportColumn &c : columns_) {
+        int at = -1;
+        for (int k = 0; k < sheetColumns.size() && at < 0; ++k)
+            if (sheetColumns[k].compare(c.Caption, Qt::CaseInsensitive) == 0)
+                at = k;
+        map << at;
+    }
+    return map;
+}
+
+int TImportCollection::IIDColumnOf(const QStringList &sheetColumns)
+{
+    for (int i = 0; i < sheetColumns.size(); ++i)
+        if (sheetColumns[i].compare(QLatin1String("IID"), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TImportCollection::LoadFromSheet(const TSheetData &sheet, const QList<int> &map, int iidColumn)
+{
+    Clear();
+    int line = 1;
+    for (const QVariantList &record : sheet.Rows) {
+        TImportRow row;
+        row.Line = ++line;
+        if (iidColumn >= 0 && iidColumn < record.size())
+            if (auto id = Guid::fromString(cellText(record[iidColumn])))
+                row.ID = *id;
+        for (int i = 0; i < columns_.size(); ++i) {
+            const int at = i < map.size() ? map[i] : -1;
+            row.Values << (at >= 0 && at < record.size() ? record[at] : QVariant());
+            // An empty cell leaves the field as it is.
+            if (at >= 0 && at < record.size() && !cellText(record[at]).isEmpty())
+                row.Mapped.insert(i);
+        }
+        rows_ << row;
+    }
+}
+
+bool TImportCollection::LoadFromXml(const QByteArray &data, QString &error)
+{
+    Clear();
+    // The XML form of a part: attribute -> import column.
+    static const QList<std::pair<QString, QString>> attributes{
+        {QStringLiteral("SerialCode"), QStringLiteral("SerialCode")},
+        {QStringLiteral("FactorySN"), QStringLiteral("FactorySN")},
+        {QStringLiteral("WareName"), QStringLiteral("WareName")},
+        {QStringLiteral("OtherDeploy"), QStringLiteral("OtherDeploy")},
+        {QStringLiteral("ApplyFor"), QStringLiteral("ApplyFor")},
+        {QStringLiteral("Manufacturer_Name"), QStringLiteral("Manufacturer_Name")},
+        {QStringLiteral("UnitName"), QStringLiteral("UnitName")},
+        {QStringLiteral("InPrice"), QStringLiteral("InPrice")},
+        {QStringLiteral("OutPrice"), QStringLiteral("OutPrice")},
+        {QStringLiteral("BarCode"), QStringLiteral("BarCode")},
+        {QStringLiteral("Comments"), QStringLiteral("Comments")}};
+    QList<TImportRow> rows;
+    QXmlStreamReader xml(data);
+    int depth = 0;
+    bool rooted = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.tokenType() == QXmlStreamReader::DTD ||
+            xml.tokenType() == QXmlStreamReader::EntityReference) {
+            error = QStringLiteral("配件目录不接受含 DTD 的文档。");
+            return false;
+        }
+        if (xml.isEndElement())
+            --depth;
+        if (!xml.isStartElement())
+            continue;
+        ++depth;
+        rooted = true;
+        if (depth != 2)
+            continue;
+        TImportRow row;
+        row.Line = int(rows.size()) + 1;
+        for (int i = 0; i < columns_.size(); ++i)
+            row.Values << QVariant();
+        const QXmlStreamAttributes a = xml.attributes();
+        if (a.hasAttribute(QLatin1String("IID"))) {
+            const QString text = a.value(QLatin1String("IID")).toString();
+            auto id = Guid::fromString(QLatin1Char('{') + text + QLatin1Char('}'));
+            if (!id) {
+                error = QStringLiteral("配件目录中的识别码(IID)无效：%1").arg(text);
+                return false;
+            }
+            row.ID = *id;
+        }
+        for (const auto &[attribute, field] : attributes) {
+            if (!a.hasAttribute(attribute))
+                continue;
+            for (int i = 0; i < columns_.size(); ++i)
+                if (columns_[i].Field == field) {
+                    row.Values[i] = a.value(attribute).toString();
+                    if (!row.Values[i].toString().isEmpty())
+                        row.Mapped.insert(i);
+                }
+        }
+        rows << row;
+    }
+    if (xml.hasError() || !rooted) {
+        error = QStringLiteral("配件目录不是有效的 XML 文档：%1").arg(xml.errorString());
+        return false;
+    }
+    rows_ = rows;
+    return true;
+}
+
+QString TImportCollection::Caption(int row) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].Field == kind_.NameField)
+            return cellText(rows_[row].Values.value(i));
+    return {};
+}
+
+QVariant TImportCollection::DisplayValue(int row, int column) const
+{
+    const QVariant v = rows_[row].Values.value(column);
+    const TImportTarget t = columns_[column].Target;
+    if (t == TImportTarget::Money || t == TImportTarget::Stock) {
+        if (!rows_[row].Mapped.contains(column))
+            return {};
+        auto m = cellMoney(v);
+        return m ? QVariant(m->toString()) : QVariant(cellText(v));
+    }
+    return cellText(v);
+}
+
+Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QStringList &reasons)
+{
+    const TImportRow &row = rows_[index];
+    existing = false;
+    Ref<TDBBaseElement> r = newRecordOf(kind_.Module);
+    r->SetAccountBook(book_.get());
+    if (!row.ID.isNull()) {
+        r->SetID(row.ID);
+        existing = r->SqlOp()->Load() == S_OK;
+        if (!existing) {
+            // Not stored: a new record with that GUID.
+            r = newRecordOf(kind_.Module);
+            r->SetAccountBook(book_.get());
+            r->SetID(row.ID);
+        }
+    }
+    if (!existing)
+        r->PathIID = folder_;
+    auto *ware = dynamic_cast<TWareElement *>(r.get());
+    for (int i : row.Mapped) {
+        const TImportColumn &c = columns_[i];
+        const QVariant &v = row.Values[i];
+        switch (c.Target) {
+        case TImportTarget::Text:
+            setField(r.get(), c.Field, cellText(v));
+            break;
+        case TImportTarget::Money:
+        case TImportTarget::Stock:
+            if (auto m = cellMoney(v)) {
+                if (c.Target == TImportTarget::Money)
+                    setField(r.get(), c.Field, QVariant::fromValue(*m));
+            } else {
+                reasons << Format(QStringLiteral("%s不是数字(%s)"), {c.Caption, cellText(v)});
+            }
+            break;
+        case TImportTarget::Position:
+            if (ware && !existing)
+                ware->SetStockPosition(c.Room, cellText(v));
+            break;
+        }
+    }
+    return r;
+}
+
+QStringList TImportCollection::check(int, TDBBaseElement *record, const QStringList &valueReasons)
+{
+    QStringList reasons;
+    for (const TImportCheck &c : kind_.Checks) {
+        const QString value = fieldText(record, c.Field).trimmed();
+        if (value.isEmpty())
+            reasons << c.EmptyReason;
+        else if (!c.TakenReason.isEmpty() && isTaken(record, c.Field, value))
+            reasons << c.TakenReason;
+    }
+    return reasons + valueReasons;
+}
+
+QStringList TImportCollection::Reasons(int row)
+{
+    if (auto it = reasons_.constFind(row); it != reasons_.constEnd())
+        return *it;
+    bool existing = false;
+    QStringList valueReasons;
+    Ref<TDBBaseElement> r = BuildRecord(row, existing, valueReasons);
+    const QStringList reasons = check(row, r.get(), valueReasons);
+    reasons_.insert(row, reasons);
+    return reasons;
+}
+
+HResult TImportCollection::insert(int index, TDBBaseElement *record)
+{
+    Ref<ISqlDataConn> conn = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!conn)
+        return E_FAIL;
+    if (record->GetID().isNull())
+        record->SetID(Guid::create());
+    record->BeforeSave();
+    QStringList statements{record->GetInsertSQL()};
+    if (auto *ware = dynamic_cast<TWareElement *>(record)) {
+        if (!ware->StockPostionXml.isEmpty())
+            statements << Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s;"),
+                                 {conn->GuidToSQL(ware->GetID()), conn->QuoteStr(ware->StockPostionXml)});
+        // Opening stock: one receipt row per room with a quantity, at the business date.
+        const TImportRow &row = rows_[index];
+        const QString head = QStringLiteral(
+            "insert into "
+            "RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,Comments) "
+            "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s);");
+        const QString from = conn->QuoteStr(kInitStockComeFrom.toString());
+        const QString date = conn->DateTimeToSQL(book_->GetBusinessDate());
+        const QString note = conn->QuoteStr(QStringLiteral("批量导入生成期初库存"));
+        for (int i : row.Mapped) {
+            if (columns_[i].Target != TImportTarget::Stock)
+                continue;
+            const auto amount = cellMoney(row.Values[i]);
+            if (!amount || amount->raw() == 0)
+                continue;
+            statements << Format(head,
+                                 {conn->GuidToSQL(Guid::create()), from, conn->GuidToSQL(ware->GetID()),
+                                  amount->toString(), ware->InPrice.toString(),
+                                  conn->GuidToSQL(columns_[i].Room), conn->GuidToSQL(GUID_NULL), date, note});
+        }
+    }
+    return conn->ExecuteBatch(conn->JoinStatements(statements)) == S_OK ? S_OK : E_FAIL;
+}
+
+TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *progress)
+{
+    Outcome out;
+    reasons_.clear();
+    if (progress)
+        progress->BeginTask(kind_.TaskCaption);
+    TProgressThrottle throttle(progress);
+    const int n = int(rows_.size());
+    for (int i = 0; i < n; ++i) {
+        bool existing = false;
+        QStringList reasons;
+        Ref<TDBBaseElement> r = BuildRecord(i, existing, reasons);
+        IInterface *self = static_cast<IViewElement *>(r.get());
+        if (existing && !UserHoldsActionRight(self, r->GetActionRightBit(eaEdit)))
+            reasons.prepend(QStringLiteral("没有编辑权限,不能更新已有的记录"));
+        else
+            reasons = check(i, r.get(), reasons);
+        if (reasons.isEmpty()) {
+            const HResult hr = existing ? r->SqlOp()->Save() : insert(i, r.get());
+            if (hr == S_OK) {
+                existing ? ++out.Updated : ++out.Saved;
+                out.Stored << r->GetID();
+            } else {
+                reasons << QStringLiteral("保存失败");
+            }
+        }
+        if (!reasons.isEmpty())
+            out.Skipped.append({rows_[i].Line, reasons.join(QStringLiteral(","))});
+        if (progress && throttle.Due())
+            progress->SetProgress(i + 1, n, kind_.StepText + Caption(i));
+        if (progress && progress->IsCancelled() && i + 1 < n) {
+            out.Cancelled = true;
+            break;
+        }
+    }
+    if (progress)
+        progress->EndTask();
+    return out;
+}
+
+QString TImportCollection::Summary(const Outcome &o)
+{
+    QString text;
+    if (o.Cancelled)
+        text = Format(QStringLiteral("导入已取消，已保存的 %d 条记录保留。\r\n"), {o.Saved + o.Updated});
+    text += Format(QStringLiteral("新增 %d 条，更新 %d 条，跳过 %d 条。"),
+                   {o.Saved, o.Updated, int(o.Skipped.size())});
+    constexpr int kShown = 30;
+    for (int i = 0; i < o.Skipped.size() && i < kShown; ++i)
+        text += Format(QStringLiteral("\r\n第 %d 行：%s"), {o.Skipped[i].first, o.Skipped[i].second});
+    if (o.Skipped.size() > kShown)
+        text += Format(QStringLiteral("\r\n……另有 %d 行被跳过。"), {int(o.Skipped.size()) - kShown});
+    return text;
+}
+
+// ---- The parts-catalogue server -------------------------------------------------------------------
+
+HResult FetchCatalogue(const QString &server, const Guid &folder, const TCatalogueLimits &limits,
+                       IProgressTaskCallback *progress, QByteArray &body, QString &error)
+{
+    body.clear();
+    error.clear();
+    const QUrl url(Format(QStringLiteral("%s/WareList/WareList.Xml"), {server.trimmed()}));
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        error = QStringLiteral("配件目录服务器的地址必须以 http:// 或 https:// 开头。");
+        return E_FAIL;
+    }
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply =
+        nam.post(request, QStringLiteral("PathIID=%1").arg(UrlEncode(folder.toString())).toUtf8());
+    QEventLoop loop;
+    bool tooLarge = false, stopped = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->readAll();
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (body.size() > limits.MaxBytes || declared > limits.MaxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (progress)
+            progress->Step(QStringLiteral("下载中...%1秒").arg(clock.elapsed() / 1000));
+        if (clock.elapsed() > limits.TimeLimitMs || (progress && progress->IsCancelled())) {
+            stopped = true;
+            reply->abort();
+        }
+    });
+    if (progress)
+        progress->BeginTask(QStringLiteral("远程数据"));
+    tick.start();
+    if (!reply->isFinished())
+        loop.exec();
+    tick.stop();
+    if (progress)
+        progress->EndTask();
+    if (!tooLarge)
+        body += reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError failure = reply->error();
+    reply->deleteLater();
+    if (tooLarge) {
+        body.clear();
+        error =
+            Format(QStringLiteral("配件目录超过 %d MB，未被接收。"), {int(limits.MaxBytes / (1024 * 1024))});
+        return E_FAIL;
+    }
+    if (stopped || (status == 0 && failure != QNetworkReply::NoError)) {
+        body.clear();
+        error = stopped ? QStringLiteral("配件目录服务器没有及时应答。")
+                        : QStringLiteral("无法连接配件目录服务器：%1").arg(url.host());
+        return S_FALSE;
+    }
+    if (status < 200 || status > 299) {
+        body.clear();
+        error = Format(QStringLiteral("配件目录服务器应答错误(%d)。"), {status});
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+} // namespace zq

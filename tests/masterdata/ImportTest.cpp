@@ -1,0 +1,281 @@
+// The batch import of parts, customers and providers: rows from .xlsx and .xls workbooks and from
+// a catalogue server on loopback, checked and saved one by one, on both engines.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "support/MasterFixture.h"
+
+#include "framework/comm/Workbook.h"
+#include "masterdata/Import.h"
+#include "masterdata/ImportWizard.h"
+#include "masterdata/MasterFolder.h"
+#include "support/Fakes.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/XlsxWriter.h"
+
+namespace zq::test {
+
+namespace {
+
+QVariant s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QVariant n(double d)
+{
+    return d;
+}
+
+const Guid kInitStock = Guid::literal("{96FB4196-949F-403E-BC85-8BEACA448AA6}");
+
+} // namespace
+
+class ImportTest : public MasterDataTest
+{
+protected:
+    // Rows of one sheet, mapped by caption as the wizard maps them, with the IID column when
+    // the sheet has one.
+    std::unique_ptr<TImportCollection> sheetRows(const Guid &module, const QList<QVariantList> &rows,
+                                                 const Guid &folder = {})
+    {
+        const QString path = dir.filePath(QStringLiteral("导入.xlsx"));
+        EXPECT_TRUE(WriteXlsx(path, {{QStringLiteral("Sheet1"), rows, false}}));
+        return loadFile(module, path, QStringLiteral("Sheet1"), folder);
+    }
+    std::unique_ptr<TImportCollection> loadFile(const Guid &module, const QString &path, const QString &sheet,
+                                                const Guid &folder = {})
+    {
+        TWorkbook workbook;
+        EXPECT_TRUE(workbook.Open(path)) << workbook.ErrorText().toStdString();
+        TSheetData data;
+        EXPECT_TRUE(workbook.ReadSheet(sheet, data));
+        auto c = std::make_unique<TImportCollection>(*ImportKindOf(module), book.get(),
+                                                     folder.isNull() ? module : folder);
+        c->LoadFromSheet(data, c->MapByCaption(data.Columns), TImportCollection::IIDColumnOf(data.Columns));
+        return c;
+    }
+    Guid idOf(const QString &table, const QString &column, const QString &text)
+    {
+        return Guid::fromStringOrNull(
+            value(QStringLiteral("select IID from %1 where %2=%3").arg(table, column, conn->QuoteStr(text)))
+                .toString());
+    }
+    using Skips = QList<std::pair<int, QString>>;
+};
+
+TEST_P(ImportTest, PartsGoInWithOpeningStockPerRoomAndBadRowsAreSkippedWithTheirReasons)
+{
+    const Guid main = newRoom(QStringLiteral("主库")), second = newRoom(QStringLiteral("二库"));
+    setBusinessDate(date(2026, 3, 1));
+    auto rows = sheetRows(
+        GUID_ModuleWare,
+        {{s("编号"), s("配件名称"), s("参考购价"), s("参考销价"), s("单位"), s("主库库存"), s("二库库存"),
+          s("主库仓位"), s("备注")},
+         {s("P-1"), s("液压泵"), s("1,250.50"), n(1500), s("台"), n(10), QVariant(), s("A-01"), s("进口")},
+         {n(1002), s("滤芯"), n(36.8), QVariant(), QVariant(), n(0), s("5"), QVariant(), QVariant()},
+         {s("P-3"), QVariant(), n(1)},
+         {QVariant(), QVariant(), n(1)},
+         {s("P-1"), s("同号的件"), n(2)},
+         {s("P-6"), s("价格错"), s("abc")}});
+    // 12 columns and two per room; the preview captions name the opening stock.
+    ASSERT_EQ(rows->Columns().size(), 12 + 2 * count(QStringLiteral("select count(*) from EStoreRoom")));
+    QStringList captions, listCaptions;
+    for (const TImportColumn &c : rows->Columns())
+        captions << c.Caption, listCaptions << c.ListCaption;
+    const auto room = captions.indexOf(QStringLiteral("主库库存"));
+    ASSERT_GE(room, 12);
+    EXPECT_EQ(listCaptions[room], QStringLiteral("主库期初库存"));
+    EXPECT_EQ(captions[room + 1], QStringLiteral("主库仓位"));
+    // The preview: both rows numbered P-1 look valid until the first is stored.
+    EXPECT_TRUE(rows->Reasons(0).isEmpty());
+    EXPECT_TRUE(rows->Reasons(4).isEmpty());
+    EXPECT_EQ(rows->Reasons(3),
+              (QStringList{QStringLiteral("配件名称不能为空"), QStringLiteral("配件编号为空")}));
+
+    auto progress = make<RecordingProgress>();
+    const auto out = rows->SaveAll(progress.get());
+    EXPECT_EQ(progress->captions.value(0), QStringLiteral("导入配件目录"));
+    EXPECT_EQ(out.Saved, 2);
+    EXPECT_EQ(out.Updated, 0);
+    EXPECT_FALSE(out.Cancelled);
+    EXPECT_EQ(out.Skipped, (Skips{{4, QStringLiteral("配件名称不能为空")},
+                                  {5, QStringLiteral("配件名称不能为空,配件编号为空")},
+                                  {6, QStringLiteral("配件编号重复")},
+                                  {7, QStringLiteral("参考购价不是数字(abc)")}}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
+
+    Ref<TWareElement> pump =
+        load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "P-1"));
+    EXPECT_EQ(pump->WareName, QStringLiteral("液压泵"));
+    EXPECT_EQ(pump->InPrice, Currency::parse(QStringLiteral("1250.5")).value());
+    EXPECT_EQ(pump->OutPrice, Currency::fromUnits(1500));
+    EXPECT_EQ(pump->UnitName, QStringLiteral("台"));
+    EXPECT_EQ(pump->Comments, QStringLiteral("进口"));
+    EXPECT_EQ(pump->PathIID, GUID_ModuleWare);
+    EXPECT_EQ(pump->GetStockPosition(main), QStringLiteral("A-01"));
+    EXPECT_EQ(pump->GetStoreRoomStock(main), 10);
+    EXPECT_EQ(pump->GetStoreRoomStock(second), 0);
+    // A number in the number column is the number's text; a quantity stored as text counts.
+    Ref<TWareElement> filter =
+        load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "1002"));
+    EXPECT_EQ(filter->WareName, QStringLiteral("滤芯"));
+    EXPECT_EQ(filter->UnitName, QString());
+    EXPECT_EQ(filter->GetStoreRoomStock(second), 5);
+    EXPECT_EQ(filter->GetStoreRoomStock(main), 0);
+
+    // One stock row per room with a quantity, marked as opening stock at the business date and
+    // priced at the purchase price.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom=%1 and Comments=%2")
+                        .arg(conn->QuoteStr(kInitStock.toString()),
+                             conn->QuoteStr(QStringLiteral("批量导入生成期初库存")))),
+              2);
+    EXPECT_EQ(count(QStringLiteral(
+                        "select count(*) from RWareIn where WareIID=%1 and PerPrice=1250.5 and VrDate=%2")
+                        .arg(lit(pump->GetID()), dt(date(2026, 3, 1)))),
+              1);
+
+    const QString summary = TImportCollection::Summary(out);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("新增 2 条，更新 0 条，跳过 4 条。")));
+    EXPECT_TRUE(summary.contains(QStringLiteral("第 6 行：配件编号重复")));
+}
+
+TEST_P(ImportTest, CustomersAndProvidersAreOneShapeWithTheirOwnChecks)
+{
+    const struct
+    {
+        Guid module;
+        const char *name, *amount, *table, *nameColumn, *amountColumn, *task;
+        QStringList emptyReasons, taken;
+    } kinds[] = {
+        {GUID_ModuleCustomer,
+         "客户名称",
+         "期初应收",
+         "ECustomer",
+         "CustomerName",
+         "ReceiveAble",
+         "导入客户目录",
+         {"客户编号为空", "客户名称不能为空"},
+         {"客户名称重复"}},
+        {GUID_ModuleProvider,
+         "供货商名称",
+         "期初应付",
+         "EProvider",
+         "ProviderName",
+         "PayAble",
+         "导入供货商目录",
+         {"供货商编号为空", "供货商名称不能为空"},
+         {"供货商名称重复"}},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.table);
+        auto rows = sheetRows(k.module, {{s("编号"), s(k.name), s("电话"), s(k.amount), s("地址")},
+                                         {s("C-1"), s("东方机械"), s("010-1234"), s("2,000.5"), s("北京")},
+                                         {s("C-2"), s("东方机械"), QVariant(), n(1)},
+                                         {QVariant(), QVariant(), s("空行之外")},
+                                         {s("C-4"), s("西部配件"), QVariant(), s("十元")},
+                                         {s("C-5"), s("南方"), QVariant(), QVariant()}});
+        auto progress = make<RecordingProgress>();
+        const auto out = rows->SaveAll(progress.get());
+        EXPECT_EQ(progress->captions.value(0), QString::fromUtf8(k.task));
+        EXPECT_EQ(out.Saved, 2);
+        ASSERT_EQ(out.Skipped.size(), 3);
+        EXPECT_EQ(out.Skipped[0], std::make_pair(3, k.taken.join(",")));
+        EXPECT_EQ(out.Skipped[1], std::make_pair(4, k.emptyReasons.join(",")));
+        EXPECT_EQ(out.Skipped[2].first, 5);
+        EXPECT_TRUE(out.Skipped[2].second.contains(QStringLiteral("不是数字(十元)")));
+        const QString where = QStringLiteral(" from %1 where %2='东方机械'").arg(k.table, k.nameColumn);
+        EXPECT_EQ(value(QStringLiteral("select Phone") + where).toString(), QStringLiteral("010-1234"));
+        EXPECT_EQ(value(QStringLiteral("select Address") + where).toString(), QStringLiteral("北京"));
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("select %1").arg(k.amountColumn) + where).toDouble(), 2000.5);
+        // An empty amount cell leaves the amount at 0.
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select %1 from %2 where SerialCode='C-5'").arg(k.amountColumn, k.table))
+                .toDouble(),
+            0);
+    }
+    // Imported customers quote by the last sale price and have no credit limit.
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from ECustomer where PriceStyle=0 and PriceRate=0 and MaxReceiveAble=0")),
+              2);
+}
+
+TEST_P(ImportTest, ARowNamingAStoredRecordUpdatesOnlyItsMappedColumnsAndNeedsTheEditRight)
+{
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    c->SetValue(QStringLiteral("SerialCode"), QStringLiteral("K-1"));
+    c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("老客户"));
+    c->SetValue(QStringLiteral("Address"), QStringLiteral("上海"));
+    c->SetValue(QStringLiteral("Phone"), QStringLiteral("111"));
+    c->SetValue(QStringLiteral("PriceRate"), 90);
+    const Guid elsewhere = Guid::create();
+    c->PathIID = elsewhere;
+    ASSERT_EQ(c->Save(), S_OK);
+    const QList<QVariantList> sheet{{s("iid"), s("客户名称"), s("电话")},
+                                    {c->GetID().toString(), s("老客户(改名)"), s("222")},
+                                    {Guid::create().toString(), s("新客户"), s("333")}};
+    auto read = [&](const char *column) {
+        return value(QStringLiteral("select %1 from ECustomer where IID=%2").arg(column, lit(c->GetID())))
+            .toString();
+    };
+
+    // Without the edit right of customers the stored one is left alone; new rows still need a number.
+    user->masks[GUID_ModuleCustomer] = ~(1u << 1);
+    auto refused = sheetRows(GUID_ModuleCustomer, sheet)->SaveAll(nullptr);
+    EXPECT_EQ(refused.Updated, 0);
+    ASSERT_EQ(refused.Skipped.size(), 2);
+    EXPECT_EQ(refused.Skipped[0].first, 2);
+    EXPECT_TRUE(refused.Skipped[0].second.startsWith(QStringLiteral("没有编辑权限")));
+    EXPECT_EQ(refused.Skipped[1].second, QStringLiteral("客户编号为空"));
+    EXPECT_EQ(read("CustomerName"), QStringLiteral("老客户"));
+
+    user->masks.clear();
+    auto rows = sheetRows(GUID_ModuleCustomer, sheet);
+    const auto out = rows->SaveAll(nullptr);
+    EXPECT_EQ(out.Updated, 1);
+    EXPECT_EQ(read("CustomerName"), QStringLiteral("老客户(改名)"));
+    EXPECT_EQ(read("Phone"), QStringLiteral("222"));
+    // What the sheet does not map keeps its value, and the record stays in its folder.
+    EXPECT_EQ(read("Address"), QStringLiteral("上海"));
+    EXPECT_EQ(read("SerialCode"), QStringLiteral("K-1"));
+    EXPECT_EQ(read("PriceRate").toInt(), 90);
+    EXPECT_EQ(Guid::fromStringOrNull(read("PathIID")), elsewhere);
+}
+
+TEST_P(ImportTest, TheExcel97FixtureImportsAndACancelledSaveKeepsWhatWasSaved)
+{
+    auto rows =
+        loadFile(GUID_ModuleWare, QCoreApplication::applicationDirPath() + QStringLiteral("/parts.xls"),
+                 QStringLiteral("配件"));
+    ASSERT_EQ(rows->Rows().size(), 3);
+    // The GUID column gives the first part its identity.
+    EXPECT_EQ(rows->Rows()[0].ID, Guid::literal("{5A3C1E2B-0D4F-4A6B-9C8D-7E6F5A4B3C2D}"));
+    // The user cancels at the first report (after the second row); the last row is left.
+    FastProgressClock clock;
+    auto progress = make<RecordingProgress>();
+    progress->cancelAfter = 1;
+    const auto out = rows->SaveAll(progress.get());
+    EXPECT_TRUE(out.Cancelled);
+    EXPECT_EQ(out.Saved, 2);
+    EXPECT_TRUE(out.Skipped.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
+    EXPECT_EQ(value(QStringLiteral("select WareName from EWare where IID=%1")
+                        .arg(lit(Guid::literal("{5A3C1E2B-0D4F-4A6B-9C8D-7E6F5A4B3C2D}"))))
+                  .toString(),
+              QStringLiteral("液压泵"));
+    EXPECT_TRUE(
+        TImportCollection::Summary(out).startsWith(QStringLiteral("导入已取消，已保存的 2 条记录保留。")));
+    EXPECT_EQ(progress->ended, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportTest, BothEngines(), BookKindName);
+
+} // namespace zq::test
