@@ -1,15 +1,14 @@
 #include "Account.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include "AccountElementOP.h"
 #include "AuthoritySet.h"
 #include "zqAuthority.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/Html.h"
+#include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
 
 namespace zq {
@@ -271,10 +270,10 @@ int TAccountElement::GetColFlags(int column)
 
 QString TAccountElement::GetPageHtml()
 {
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Account.htm")));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString html = LoadProgramFolderPage(QStringLiteral("Account.htm"));
+    if (html.isEmpty())
         return {};
-    return Format(QString::fromUtf8(file.readAll()), {UserName, NikeName});
+    return FillHtmlTemplate(html, {UserName, NikeName});
 }
 
 HResult TAccountElement::EditWith(bool &again, IEditDialog *editor)

@@ -94,7 +94,8 @@ public:
     int GetColFlags(int column) override;
 
     // ---- IHtmlPage / IViewElement -------------------------------------------------------------
-    // "Account.htm" beside the program, formatted with UserName and NikeName; empty when missing.
+    // "Account.htm" beside the program (else the library's), filled with UserName and NikeName;
+    // empty when neither exists.
     QString GetPageHtml() override;
     int GetViewKind() override { return vkHtml; }
     QVariant GetViewContent() override { return GetPageHtml(); }

@@ -186,11 +186,7 @@ QString TMyCompanyElement::GetBankLine()
 
 QString TMyCompanyElement::BuildPage()
 {
-    QString html;
-    // The page file beside the program comes first; the library's copy stands in without it.
-    if (LoadFileToString(QCoreApplication::applicationDirPath() + QStringLiteral("/MyCompany.htm"), html) !=
-        S_OK)
-        html = LoadHtmlResource(QStringLiteral("MyCompany.htm"));
+    const QString html = LoadProgramFolderPage(QStringLiteral("MyCompany.htm"));
     if (html.isEmpty())
         return {};
     return FillHtmlTemplate(html, {fields_[CompanyName], fields_[Spokesman_Name], fields_[Address],

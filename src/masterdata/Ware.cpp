@@ -212,7 +212,7 @@ QVariant TWareElement::GetViewContent()
     return FillPageTemplate(
         QStringLiteral("Ware.htm"),
         {SerialCode, WareName, Manufacturer_Name, FormatAmountInWan(OutPrice), OtherDeploy,
-         QVariant::fromValue(HtmlMarkup{barCodeTag()}), Comments,
+         QVariant::fromValue(HtmlMarkup{HtmlEscape(BarCode) + barCodeTag()}), Comments,
          PageLink(Format(QStringLiteral("vantis:%s.folders[%s]"), {path, GUID_WareStockLedger.toString()})),
          PageLink(Format(QStringLiteral("vantis:%s.%s"), {path, QStringLiteral("PRICEGUIDE")}))});
 }

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+
+#include <optional>
 
 #include "FmPassword.h"
 #include "accountbook/Account.h"
@@ -15,6 +18,7 @@
 #include "accountbook/AuthoritySet.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/AccountBookHost.h"
+#include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/components/AdvDrawGrid.h"
 
@@ -53,6 +57,39 @@ bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
             return (item->GetMask() >> bit & 1u) != 0;
     }
     return false;
+}
+
+// What a role line of the combo grants each rights item: a mask, or nothing to leave the
+// item as it is ("自定义权限": the user ticks the boxes himself).
+struct TRolePreset
+{
+    const char16_t *caption;
+    std::function<std::optional<uint32_t>(IAuthorityELement *item)> mask;
+};
+
+const QList<TRolePreset> &rolePresets()
+{
+    // A sales clerk quotes, issues parts, takes the money, writes the sales invoice, keeps the
+    // customers and sees sale prices and the stock.
+    static const QMap<Guid, uint32_t> sales = {
+        {GUID_OutPriceAuthority, ~0u},     {GUID_QuotationAuthority, ~0u},  {GUID_OutStoreRoomAuthority, ~0u},
+        {GUID_ReceiveMoneyAuthority, ~0u}, {GUID_OutInVoiceAuthority, ~0u}, {GUID_CustomerAuthority, ~0u},
+        {GUID_WareStoreageAuthority, 0x1}, // 查阅 only: no stock adjustments
+    };
+    static const QList<TRolePreset> presets = {
+        {u"超级管理员", [](IAuthorityELement *item) -> std::optional<uint32_t> { return fullMask(item); }},
+        // Logistics is the catalogue's own group of that name: receipts, issues, transfers, assembly.
+        {u"物流管理",
+         [](IAuthorityELement *item) -> std::optional<uint32_t> {
+             return item->GetGroupCaption() == QStringLiteral("物流管理") ? fullMask(item) : 0u;
+         }},
+        {u"销售管理",
+         [](IAuthorityELement *item) -> std::optional<uint32_t> {
+             return sales.value(item->GetID(), 0u) & fullMask(item);
+         }},
+        {u"自定义权限", [](IAuthorityELement *) -> std::optional<uint32_t> { return std::nullopt; }},
+    };
+    return presets;
 }
 
 } // namespace
@@ -100,10 +137,15 @@ TFmAccount::TFmAccount()
         combo_->addItem(icon, indented ? QStringLiteral("    ") + text : text);
         combo_->setItemData(combo_->count() - 1, text, kRoleTextRole);
     };
-    addRole(admin, QStringLiteral("超级管理员"), false);
-    addRole({}, QStringLiteral("物流管理"), true);
-    addRole({}, QStringLiteral("销售管理"), true);
-    addRole(custom, QStringLiteral("自定义权限"), false);
+    const QList<TRolePreset> &presets = rolePresets();
+    for (int i = 0; i < presets.size(); ++i) {
+        const bool first = i == 0;
+        const bool last = i == presets.size() - 1;
+        addRole(first  ? admin
+                : last ? custom
+                       : QIcon(),
+                QString::fromUtf16(presets[i].caption), !first && !last);
+    }
     // The last line is chosen without being applied: a form opens with the user's own rights.
     combo_->setCurrentIndex(combo_->count() - 1);
     connect(combo_, &QComboBox::activated, this, [this](int line) { ApplyRoleTemplate(line); });
@@ -165,10 +207,48 @@ TAccountElement *TFmAccount::accepted(IInterface *element) const
 
 void TFmAccount::applyColumnWidths()
 {
-    // Grid column 0 is the row-number column; the row set's columns follow.
+    // Grid column 0 is the row-number column; the row set's columns follow. The given widths are
+    // the least; a column widens until its header and every cell (box and action name) show whole.
     const QList<int> widths = ColumnWidths();
-    for (int i = 1; i < widths.size(); ++i)
-        grid_->setColumnWidth(i - 1, widths[i]);
+    Ref<IRowSet> set = query<IRowSet>(rights_);
+    const QFontMetrics cells(grid_->font());
+    const QFontMetrics header(grid_->horizontalHeader()->font());
+    const int box = grid_->verticalHeader()->defaultSectionSize() - 6;
+    int total = 0;
+    for (int i = 1; i < widths.size(); ++i) {
+        const int column = i - 1;
+        int width = widths[i];
+        if (set && column < set->GetColCount()) {
+            width = std::max(width, header.horizontalAdvance(set->GetColCaption(column)) + 12);
+            for (int r = 0; r < set->GetCount(); ++r) {
+                Ref<IRow> row;
+                if (set->GetRow(r, row) != S_OK || !row)
+                    continue;
+                const int flags = row->GetColFlags(column);
+                int need = 0;
+                if ((flags & cfCheckBox) && (flags & cfCheckText))
+                    need = 3 + box + 4 + cells.horizontalAdvance(row->GetColCaption(column)) + 6;
+                else if (flags & cfCheckBox)
+                    need = box + 6;
+                else
+                    need = cells.horizontalAdvance(FormatCellText(flags, row->GetColValue(column))) + 10;
+                width = std::max(width, need);
+            }
+        }
+        grid_->setColumnWidth(column, width);
+        total += width;
+    }
+    // The form grows with the grid rather than hiding columns behind a scroll bar.
+    const int gridWidth =
+        std::max(646, total + std::max(widths.value(0), grid_->RowNumberColumnWidth()) +
+                          grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth());
+    const int grow = gridWidth - grid_->width();
+    if (grow != 0) {
+        grid_->resize(gridWidth, grid_->height());
+        setFixedSize(width() + grow, height());
+        for (QWidget *w : std::initializer_list<QWidget *>{btOk_, btCancel_})
+            w->move(w->x() + grow, w->y());
+    }
 }
 
 HResult TFmAccount::LoadFromElement(IInterface *element)
@@ -251,11 +331,10 @@ void TFmAccount::ApplyRoleTemplate(int line)
 {
     if (line < 0 || line >= combo_->count())
         return;
-    const QString role = combo_->itemData(line, kRoleTextRole).toString();
+    const TRolePreset &preset = rolePresets().at(line);
     for (const auto &item : rightsItems(rights_)) {
-        const QString group = item->GetGroupCaption();
-        const bool grant = line == 0 || group == QStringLiteral("公用") || group == role;
-        item->SetMask(grant ? fullMask(item.get()) : 0);
+        if (const std::optional<uint32_t> mask = preset.mask(item.get()))
+            item->SetMask(*mask);
     }
     grid_->viewport()->update();
     if (QLineEdit *editor = grid_->InplaceEditor()) {

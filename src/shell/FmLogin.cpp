@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,8 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 
+#include "AccountBookElementShortCut.h"
 #include "KestromaProgam.h"
 #include "accountbook/AccountBook.h"
 #include "accountbook/SqliteConnection.h"
@@ -115,13 +118,22 @@ TFmLogin::TFmLogin(QWidget *parent) : QDialog(parent)
     selectButton_->setGeometry(20, 6, 100, 24);
     bookEdit_ = new QLineEdit(more_);
     bookEdit_->setReadOnly(true);
-    bookEdit_->setGeometry(124, 6, 266, 24);
+    bookEdit_->setGeometry(124, 6, 238, 24);
+    browse_ = new QToolButton(more_);
+    browse_->setText(QStringLiteral("..."));
+    browse_->setToolTip(QStringLiteral("浏览帐套文件"));
+    browse_->setGeometry(364, 6, 26, 24);
     fromList_ = new QRadioButton(QStringLiteral("从帐套目录中选择"), more_);
     fromList_->setGeometry(124, 38, 200, 22);
     fromList_->setChecked(true);
     fromFolder_ = new QRadioButton(QStringLiteral("从文件夹中选择"), more_);
     fromFolder_->setGeometry(124, 62, 200, 22);
     more_->hide();
+    ChooseFolder = [](QWidget *parent) {
+        return QFileDialog::getExistingDirectory(parent, QStringLiteral("选择帐套所在的文件夹"), QString(),
+                                                 QFileDialog::ShowDirsOnly |
+                                                     QFileDialog::DontUseNativeDialog);
+    };
 
     acOption_ = new QAction(QStringLiteral("选项(&O)>>"), this);
     acOption_->setCheckable(true);
@@ -134,6 +146,13 @@ TFmLogin::TFmLogin(QWidget *parent) : QDialog(parent)
     connect(optionButton_, &QPushButton::clicked, acOption_, &QAction::trigger);
     connect(acOption_, &QAction::triggered, this, [this] { optionExecuted(); });
     connect(acSelect_, &QAction::triggered, this, [this] { selectExecuted(); });
+    connect(browse_, &QToolButton::clicked, this, [this] { BrowseFile(); });
+    // Choosing the folder way asks for the folder at once and lists the books found in it.
+    connect(fromFolder_, &QRadioButton::clicked, this, [this] {
+        const QString folder = ChooseFolder ? ChooseFolder(this) : QString();
+        if (!folder.isEmpty())
+            SelectFromFolder(folder);
+    });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -192,14 +211,30 @@ void TFmLogin::SetAccountBook(const Ref<IAdoAccountBookElement> &book)
     book_ = identity(book.get());
     if (book) {
         const QString caption = book->GetCaption();
-        bookEdit_->setText(caption.isEmpty() ? book->GetAccountBookAddress() : caption);
+        bookText_ = caption.isEmpty() ? book->GetAccountBookAddress() : caption;
         bookEdit_->setToolTip(book->GetAccountBookAddress());
         SetUserNames(book->GetUserNames());
     } else {
-        bookEdit_->clear();
+        bookText_.clear();
         bookEdit_->setToolTip({});
     }
+    showBookText();
     updateOk();
+}
+
+void TFmLogin::showBookText()
+{
+    // A long path keeps its end, the file name, in view; the tool tip has all of it.
+    const int room =
+        bookEdit_->width() - 2 * bookEdit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 6;
+    bookEdit_->setText(bookEdit_->fontMetrics().elidedText(bookText_, Qt::ElideLeft, std::max(room, 0)));
+    bookEdit_->setCursorPosition(0);
+}
+
+void TFmLogin::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    showBookText();
 }
 
 void TFmLogin::SetUserNames(const QString &lines)
@@ -277,21 +312,60 @@ void TFmLogin::SelectFromRecent()
 {
     if (!GlobalProgram)
         return;
-    Ref<IInterfaceList> recent = GlobalProgram->GetRecentAccountBooks();
-    if (!recent)
+    takeShortcut(GlobalProgram->GetRecentAccountBooks().get());
+}
+
+bool TFmLogin::SelectFromFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.wdb")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    if (files.isEmpty()) {
+        showMessage(Format(QStringLiteral("文件夹 %s 中没有找到帐套文件(*.wdb)。"),
+                           {QDir::toNativeSeparators(folder)}),
+                    QStringLiteral("从文件夹中选择"), MB_ICONINFORMATION);
+        return false;
+    }
+    if (files.size() == 1)
+        return SelectFromFile(dir.filePath(files.constFirst()));
+    Ref<IInterfaceList> books = newInterfaceList();
+    for (const QString &file : files) {
+        auto shortcut = make<TAccountBookElementShortCut>(GlobalProgram.get(), Guid::create(),
+                                                          QStringLiteral("JET4:") + dir.filePath(file));
+        shortcut->LoadFromRegistry();
+        books->Add(Ref<IInterface>(static_cast<IShortCutElement *>(shortcut.get())));
+    }
+    return takeShortcut(books.get());
+}
+
+void TFmLogin::BrowseFile()
+{
+    TAccountBookFileDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    Ref<ICollection> range = GlobalProgram->NewSelectedRange(recent.get(), nullptr);
+    SelectFromFile(dialog.selectedFiles().constFirst());
+}
+
+bool TFmLogin::takeShortcut(IInterfaceList *shortcuts)
+{
+    if (!GlobalProgram || !shortcuts)
+        return false;
+    Ref<ICollection> range = GlobalProgram->NewSelectedRange(shortcuts, nullptr);
     if (!range)
-        return;
+        return false;
     Ref<IInterface> chosen = GlobalProgram->SelectElement(range.get(), QString());
     Ref<IShortCutElement> shortcut = query<IShortCutElement>(chosen);
     if (!shortcut)
-        return;
+        return false;
+    // A file book is opened with the file's own checks, which say why it cannot be opened.
+    if (auto *book = dynamic_cast<TAccountBookElementShortCut *>(shortcut.get());
+        book && book->Address().startsWith(QLatin1String("JET4:")))
+        return SelectFromFile(book->Address().mid(5));
     Ref<IInterface> target;
     shortcut->OpenTarget(target);
     if (Ref<IAdoAccountBookElement> book = query<IAdoAccountBookElement>(target)) {
         takeBook(book);
-        return;
+        return true;
     }
     SetAccountBook(nullptr);
     QString text = Format(QStringLiteral("无法连接到该帐套 %s"), {shortcut->GetCaption()});
@@ -299,19 +373,15 @@ void TFmLogin::SelectFromRecent()
         program && !program->LastOpenError().isEmpty())
         text += QStringLiteral("\r\n\r\n") + program->LastOpenError();
     showMessage(text, QStringLiteral("帐套错误"), MB_ICONERROR);
+    return false;
 }
 
 void TFmLogin::selectExecuted()
 {
-    if (!fromFolder_->isChecked()) {
+    if (fromFolder_->isChecked())
+        BrowseFile();
+    else
         SelectFromRecent();
-        return;
-    }
-    TAccountBookFileDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    // The dialog has checked the file; it is opened again for this dialog's use.
-    SelectFromFile(dialog.selectedFiles().constFirst());
 }
 
 // ---- TAccountBookFileDialog ------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 // The login dialog (account book, user name, password) and the splash window of start-up.
+#include <functional>
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QWidget>
@@ -39,12 +41,22 @@ public:
     bool SelectFromFile(const QString &path);
     // The recent-list choice through the program's selection.
     void SelectFromRecent();
+    // The books (*.wdb) in a folder: none is said, one is taken, several are offered through the
+    // program's selection. False when no book was taken.
+    bool SelectFromFolder(const QString &folder);
+    // The file dialog of the browse button; cancelling it changes nothing.
+    void BrowseFile();
+    // Asks for the folder of "从文件夹中选择"; empty when cancelled. A folder dialog unless replaced.
+    std::function<QString(QWidget *parent)> ChooseFolder;
+    // The book's whole address or caption as chosen (the box may show it shortened).
+    QString AccountBookText() const { return bookText_; }
 
     QComboBox *EUserName() const { return userName_; }
     QLineEdit *EPassWrd() const { return password_; }
     QLineEdit *EAccoutBook() const { return bookEdit_; }
     QPushButton *BtOk() const { return ok_; }
     QPushButton *BtCancel() const { return cancel_; }
+    QToolButton *BtBrowse() const { return browse_; }
     QAction *AcOption() const { return acOption_; }
     QAction *AcSelectAccountBook() const { return acSelect_; }
     QRadioButton *RFromFolder() const { return fromFolder_; }
@@ -55,6 +67,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void optionExecuted();
@@ -62,6 +75,9 @@ private:
     void updateOk();
     void takeBook(const Ref<IAdoAccountBookElement> &book);
     void layoutButtons();
+    void showBookText();
+    // Takes the book of the chosen shortcut; false when none was chosen or it did not open.
+    bool takeShortcut(IInterfaceList *shortcuts);
 
     Ref<IInterface> book_;
     QWidget *banner_;
@@ -70,6 +86,8 @@ private:
     QWidget *more_;
     QToolButton *selectButton_;
     QLineEdit *bookEdit_;
+    QToolButton *browse_;
+    QString bookText_;
     QRadioButton *fromList_;
     QRadioButton *fromFolder_;
     QPushButton *ok_;

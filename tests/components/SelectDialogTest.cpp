@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableView>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "framework/comm/InterfaceList.h"
 #include "framework/components/FmSelect.h"
 #include "framework/components/ReBar.h"
+#include "framework/components/cellview/CellView.h"
 #include "framework/opclass/BaseElement.h"
 #include "framework/opclass/ListItemCollection.h"
 
@@ -110,6 +113,46 @@ TEST_F(SelectDialogTest, PinyinInitialsSelectTheFirstMatchingPart)
     dialog.resize(640, 420);
     QApplication::processEvents();
     EXPECT_TRUE(dialog.grab().save(input::shotPath("selectdialog.png")));
+}
+
+TEST_F(SelectDialogTest, TheListIsTheProgramsListView)
+{
+    open();
+    TCellView *view = dialog.LView;
+    QHeaderView *header = view->horizontalHeader();
+    ASSERT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), "名称");
+    // Columns measured to their longest text.
+    EXPECT_GE(view->columnWidth(1), view->fontMetrics().horizontalAdvance(QStringLiteral("发动机皮带")));
+
+    // The record-count texts of the status bar.
+    view->selectRow(2);
+    EXPECT_EQ(dialog.StatusPanel0->StatusText, QStringLiteral("第3条/共10条"));
+
+    // A header click sorts (pinyin order) and totals the column in the status bar.
+    input::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QApplication::processEvents();
+    QStringList shown;
+    for (int r = 0; r < rows(); ++r)
+        shown << view->model()->index(r, 1).data().toString();
+    EXPECT_EQ(shown, (QStringList{"齿轮", "齿轮泵", "发动机皮带", "活塞环", "滤芯", "喷油嘴", "刹车片",
+                                  "液压油管", "油封", "轴承"}));
+    EXPECT_TRUE(dialog.SummaryText().contains(QStringLiteral("10"))) << dialog.SummaryText().toStdString();
+
+    // A right click on a row opens the list's menu.
+    QStringList menu;
+    QTimer::singleShot(0, [&] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : popup->actions())
+                menu << a->text();
+            popup->close();
+        }
+    });
+    const QPoint at = view->visualRect(view->model()->index(0, 1)).center();
+    QContextMenuEvent context(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &context);
+    QApplication::processEvents();
+    EXPECT_TRUE(menu.contains(QStringLiteral("按选定内容筛选(&S)"))) << menu.join(',').toStdString();
 }
 
 TEST_F(SelectDialogTest, SearchStopsWhenItsTimeIsUp)

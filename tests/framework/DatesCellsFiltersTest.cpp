@@ -178,6 +178,11 @@ TEST(Filter, Kinds)
         {10, item(fkBetween, {}, 1, 10), true},
         {11, item(fkBetween, {}, 1, 10), false},
         {"abc", item(fkBetween, {}, 1, 10), false}, // not comparable counts as no match
+        // Text ranges in the sort order: pinyin for Chinese, ASCII case aside.
+        {QStringLiteral("上海"), item(fkBetween, {}, QStringLiteral("北京"), QStringLiteral("重庆")), true},
+        {QStringLiteral("阿里"), item(fkBetween, {}, QStringLiteral("北京"), QStringLiteral("重庆")), false},
+        {"b-2", item(fkBetween, {}, "A-1", "B-3"), true},
+        {"B-2", item(fkBetween, {}, "a-1", "b-1"), false},
         {5, item(fkBetween, {}, QVariant(), 10), false},
         {5, item(99, 5), false},
     };

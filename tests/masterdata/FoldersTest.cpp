@@ -232,6 +232,42 @@ TEST_P(FoldersTest, SavingTheOrderWeighsTheShownRecordsAndNeedsTheRights)
     EXPECT_EQ(value(QStringLiteral("select Frequency from EWare where WareName='甲'")).toInt(), 1);
 }
 
+TEST_P(FoldersTest, SubFoldersComeByNameAndCountTheirRecordsUnopened)
+{
+    // Stored in another order than their names: ASCII case aside, then Chinese in pinyin order.
+    const Guid hydraulic = wareFolder(QStringLiteral("液压件"));
+    for (const char *n : {"重庆件", "b-件", "北京件", "A-件", "上海件", "阿里件"})
+        wareFolder(QString::fromUtf8(n));
+    part(QStringLiteral("液压泵"), QStringLiteral("Y1"), hydraulic);
+    part(QStringLiteral("液压阀"), QStringLiteral("Y2"), hydraulic);
+    for (const char *n : {"重庆客户", "北京客户", "阿里客户"})
+        exec(QStringLiteral("insert into ECustomerFolder (IID,PathIID,FolderName) values (%1,%2,'%3')")
+                 .arg(lit(Guid::create()), lit(GUID_ModuleCustomer), QString::fromUtf8(n)));
+
+    Ref<IInterfaceList> rows = rowsOf(resolve(GUID_ModuleWare.toString()).get());
+    QStringList shown;
+    for (int i = 0; rows && i < rows->GetCount(); ++i)
+        if (Ref<IFolder> f = query<IFolder>(rows->Get(i)))
+            shown << f->GetCaption();
+    EXPECT_EQ(shown, (QStringList{"A-件", "b-件", "阿里件", "北京件", "上海件", "液压件", "重庆件"}));
+    // The record-count column reads the stored count while the folder's parts are unread.
+    Ref<IFolder> filled = query<IFolder>(rows->Get(5));
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->GetColCaption(3), QStringLiteral("子配件"));
+    EXPECT_EQ(filled->GetColValue(3).toInt(), 2);
+    EXPECT_FALSE(query<IFolder>(rows->Get(0))->GetColValue(3).isValid()) << "an empty folder shows nothing";
+
+    Ref<ISimpleFolder> customers = query<ISimpleFolder>(resolve(GUID_ModuleCustomer.toString()));
+    ASSERT_TRUE(customers);
+    EXPECT_EQ(EnsureElementLoaded(customers.get(), nullptr), S_OK);
+    QStringList tree;
+    Ref<IInterfaceList> items = customers->GetItems();
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        if (Ref<IFolder> f = query<IFolder>(items->Get(i)))
+            tree << f->GetCaption();
+    EXPECT_EQ(tree, (QStringList{"阿里客户", "北京客户", "重庆客户"}));
+}
+
 TEST_P(FoldersTest, CustomerAndProviderRowsAndTheirLinks)
 {
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();

@@ -11,12 +11,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "accountbook/Account.h"
 #include "accountbook/AccountBook.h"
 #include "accountbook/FmChangeOpNow.h"
 #include "framework/opclass/OpHelpers.h"
@@ -24,6 +28,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Route.h"
+#include "framework/components/FmSelect.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "shell/FmLogin.h"
@@ -457,6 +462,144 @@ TEST_F(FirstUseTest, BestWidthsFromTheStatusBarAndNoPostingCommandAfterLogout)
     window->Logout();
     QApplication::processEvents();
     EXPECT_FALSE(window->Action(QStringLiteral("acPost"))->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FirstUseTest, FoldersInPinyinOrderWithTheirPartCountsAndThePagesOfAPartAndAUser)
+{
+    login();
+    const QString root = QStringLiteral("{406664D3-0A68-4747-8341-D719F84F29E9}");
+    const auto folder = [&](const QString &name) {
+        const QString id = Guid::create().toString();
+        exec(QStringLiteral("insert into EWareFolder (IID, PathIID, FolderName, Comments) values "
+                            "('%1', '%2', '%3', '')")
+                 .arg(id, root, name));
+        return id;
+    };
+    const QString hydraulic = folder(QStringLiteral("液压件"));
+    for (const QString &name : {QStringLiteral("重庆件"), QStringLiteral("b-件"), QStringLiteral("北京件"),
+                                QStringLiteral("A-件"), QStringLiteral("上海件"), QStringLiteral("阿里件")})
+        folder(name);
+    const QString pump = Guid::create().toString();
+    exec(QStringLiteral("insert into EWare (IID, PathIID, SerialCode, WareName, BarCode, UnitName) values "
+                        "('%1', '%2', 'YY-1', '液压泵', 'BC-77', '个'), "
+                        "('%3', '%2', 'YY-2', '液压阀', '6901234567892', '个')")
+             .arg(pump, hydraulic, Guid::create().toString()));
+    exec(QStringLiteral("update Audit set NikeName='王小明' where UserName='Administrator'"));
+
+    // The tree and the catalogue's list show the folders by name: ASCII case aside, then pinyin.
+    const QStringList byName = {"A-件", "b-件", "阿里件", "北京件", "上海件", "液压件", "重庆件"};
+    QTreeWidgetItem *catalogue = node({QStringLiteral("基本信息"), QStringLiteral("配件目录")});
+    ASSERT_TRUE(catalogue);
+    QStringList inTree;
+    for (int i = 0; i < catalogue->childCount(); ++i)
+        inTree << catalogue->child(i)->text(0);
+    EXPECT_EQ(inTree, byName);
+    click(catalogue);
+    TCellView *view = listView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetItemCount(), byName.size());
+    int count = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("子配件"))
+            count = c;
+    ASSERT_GE(count, 0);
+    QStringList inList;
+    for (int r = 0; r < view->GetItemCount(); ++r)
+        inList << view->model()->index(r, 0).data().toString();
+    EXPECT_EQ(inList, byName);
+    // The parts of a folder are counted before the folder was ever opened.
+    EXPECT_EQ(view->model()->index(byName.indexOf(QStringLiteral("液压件")), count).data().toString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(view->model()->index(0, count).data().toString(), QString());
+
+    auto *page = window->findChild<QTextBrowser *>();
+    ASSERT_TRUE(page);
+    window->GoToPath(root + QStringLiteral(".items[%1]").arg(pump));
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("液压泵"));
+    EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("BC-77"))) << page->toPlainText().toStdString();
+
+    window->GoToPath(GUID_AllAccount.toString() +
+                     QStringLiteral(".items[%1]").arg(GUID_AdministratorAccount.toString()));
+    QApplication::processEvents();
+    const QString user = page->toPlainText();
+    EXPECT_TRUE(user.contains(QStringLiteral("Administrator"))) << user.toStdString();
+    EXPECT_TRUE(user.contains(QStringLiteral("王小明"))) << user.toStdString();
+    window->grab().save(input::shotPath(QStringLiteral("user-page.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FirstUseTest, TheLoginDialogShowsThePathsEndBrowsesAndListsTheBooksOfAFolder)
+{
+    QDir deep(dir.path());
+    const QString sub = QStringLiteral("配件公司的帐套文件夹/二零二六年度/门市部/备份与日常使用的全部帐套");
+    ASSERT_TRUE(deep.mkpath(sub));
+    deep.cd(sub);
+    const QString chosen = deep.filePath(QStringLiteral("东城门市部.wdb"));
+    ASSERT_TRUE(QFile::copy(newBook(QStringLiteral("b1.wdb")), chosen));
+    ASSERT_TRUE(
+        QFile::copy(newBook(QStringLiteral("b2.wdb")), deep.filePath(QStringLiteral("西城门市部.wdb"))));
+
+    TFmLogin dialog;
+    dialog.InitOptionsPanel(false);
+    dialog.show();
+    QApplication::processEvents();
+    // No grey hint in the empty password box.
+    EXPECT_TRUE(dialog.EPassWrd()->placeholderText().isEmpty());
+    ASSERT_TRUE(dialog.BtBrowse());
+    EXPECT_TRUE(dialog.BtBrowse()->isVisible());
+
+    // "从文件夹中选择" asks for a folder at once; an empty folder is told, several books are
+    // offered in the selection dialog.
+    QString asked = dir.path();
+    dialog.ChooseFolder = [&](QWidget *) { return asked; };
+    input::mouseClick(dialog.RFromFolder(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ASSERT_FALSE(answerer->Asked.isEmpty());
+    EXPECT_TRUE(answerer->Asked.last().Text.contains(QStringLiteral("没有找到帐套文件")))
+        << answerer->Asked.last().Text.toStdString();
+    EXPECT_FALSE(dialog.AccountBookElement());
+
+    asked = deep.path();
+    units->Program()->SetDialogAnswerer(nullptr);
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto *select = dynamic_cast<TFmSelect *>(QApplication::activeModalWidget());
+        if (!select)
+            return;
+        select->resize(760, 360);
+        QApplication::processEvents();
+        for (int r = 0; r < select->LView->GetItemCount(); ++r)
+            listed << select->LView->model()->index(r, 0).data().toString();
+        select->grab().save(input::shotPath(QStringLiteral("select-books.png")));
+        const int row = listed.indexOf(QStringLiteral("JET4:") + chosen);
+        if (row >= 0) {
+            select->LView->selectRow(row);
+            select->DoSelect();
+        } else {
+            select->reject();
+        }
+    });
+    dialog.RFromFolder()->click();
+    units->Program()->SetDialogAnswerer(answerer.get());
+    EXPECT_EQ(listed.size(), 2) << listed.join(',').toStdString();
+    ASSERT_TRUE(dialog.AccountBookElement());
+    EXPECT_EQ(query<IAdoAccountBookElement>(dialog.AccountBookElement())->GetAccountBookAddress(),
+              QStringLiteral("JET4:") + chosen);
+
+    // The box keeps the path's end in view, the tool tip holds all of it.
+    const QString shown = dialog.EAccoutBook()->text();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("东城门市部.wdb"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(dialog.EAccoutBook()->fontMetrics().horizontalAdvance(shown), dialog.EAccoutBook()->width());
+    EXPECT_TRUE(dialog.EAccoutBook()->toolTip().endsWith(chosen));
+    dialog.grab().save(input::shotPath(QStringLiteral("login-dialog.png")));
 }
 
 } // namespace

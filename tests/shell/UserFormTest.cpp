@@ -20,6 +20,7 @@
 #include "accountbook/AuthoritySet.h"
 #include "support/UserBook.h"
 #include "accountbook/zqAuthority.h"
+#include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/components/AdvDrawGrid.h"
@@ -162,7 +163,20 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
             EXPECT_EQ(form.ComboBoxEx1()->currentIndex(), 3);
             EXPECT_EQ(form.ComboBoxEx1()->count(), 4);
             EXPECT_EQ(form.DrawGrid1()->RowCount(), expectedRows + 1);
-            EXPECT_EQ(form.DrawGrid1()->columnWidth(0), serverBook() ? 96 : 104);
+            // At least the given widths; every action's name shows whole in its cell.
+            EXPECT_GE(form.DrawGrid1()->columnWidth(0), serverBook() ? 96 : 104);
+            const QFontMetrics metrics(form.DrawGrid1()->font());
+            Ref<IRowSet> set = query<IRowSet>(form.RightsSet());
+            EXPECT_TRUE(set);
+            for (int c = 0; set && c < set->GetColCount(); ++c)
+                for (int r = 0; r < set->GetCount(); ++r) {
+                    Ref<IRow> row;
+                    if (set->GetRow(r, row) != S_OK || !row || !(row->GetColFlags(c) & cfCheckText))
+                        continue;
+                    EXPECT_GT(form.DrawGrid1()->columnWidth(c),
+                              metrics.horizontalAdvance(row->GetColCaption(c)) + 20)
+                        << row->GetColCaption(c).toStdString();
+                }
             for (uint32_t m : gridMasks(form))
                 EXPECT_EQ(m, 0u);
             EXPECT_EQ(gridRowOf(form, GUID_zqProgramAuthority) > 0, !serverBook());
@@ -300,7 +314,10 @@ TEST_P(UserFormTest, EditingChangesNameAndRightsOnlyAndShowsNoPassword)
         EXPECT_EQ(form.EUserName()->text(), QStringLiteral("zhang"));
         EXPECT_EQ(gridMasks(form).value(GUID_AccountAuthority), 0x1u);
         form.ENikeNane()->setText(QStringLiteral("张三丰"));
-        // "销售管理" matches no group: every right is taken.
+        // "自定义权限" leaves the boxes as they are; "销售管理" grants the sales side: quotations,
+        // issues, money received, sales invoices, customers, sale prices, and a look at the stock.
+        emit form.ComboBoxEx1()->activated(3);
+        EXPECT_EQ(gridMasks(form).value(GUID_AccountAuthority), 0x1u);
         emit form.ComboBoxEx1()->activated(2);
         form.BtOK()->click();
         return form.result();
@@ -314,8 +331,15 @@ TEST_P(UserFormTest, EditingChangesNameAndRightsOnlyAndShowsNoPassword)
     Ref<IAccountElement> again = login(QStringLiteral("zhang"), QStringLiteral("Pw-1"));
     ASSERT_TRUE(again) << "the password is left as it was";
     EXPECT_EQ(again->GetNikeName(), QStringLiteral("张三丰"));
-    for (uint32_t m : masksOf(again->GetAuthorityList().get()))
-        EXPECT_EQ(m, 0u);
+    const QMap<Guid, uint32_t> sales = {
+        {GUID_OutPriceAuthority, 0x7},      {GUID_QuotationAuthority, 0x3F},
+        {GUID_OutStoreRoomAuthority, 0x3F}, {GUID_ReceiveMoneyAuthority, 0x3F},
+        {GUID_OutInVoiceAuthority, 0x3F},   {GUID_CustomerAuthority, 0xF},
+        {GUID_WareStoreageAuthority, 0x1}};
+    const QMap<Guid, uint32_t> stored = masksOf(again->GetAuthorityList().get());
+    ASSERT_FALSE(stored.isEmpty());
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        EXPECT_EQ(it.value(), sales.value(it.key(), 0u)) << it.key().toString().toStdString();
 
     // An element of the other twin is not this form's.
     Ref<TFmAccount> other(serverBook() ? new TFmAccount : static_cast<TFmAccount *>(new TFmMD5Account));

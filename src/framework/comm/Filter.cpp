@@ -69,7 +69,8 @@ std::optional<int> variantCompare(const QVariant &a, const QVariant &b)
         return std::nullopt;
     }
     if (isText(a) && isText(b)) {
-        const int c = a.toString().compare(b.toString(), Qt::CaseSensitive);
+        // Texts in the program's text order, as sorts see them (ASCII case aside, Chinese by pinyin).
+        const int c = CompareText(a.toString(), b.toString());
         return c == 0 ? 0 : (c < 0 ? 1 : 2);
     }
     // A number against a text: the text must read as a number.

@@ -122,6 +122,14 @@ QString LoadHtmlResource(const QString &name)
     return text;
 }
 
+QString LoadProgramFolderPage(const QString &name)
+{
+    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    if (file.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(file.readAll());
+    return LoadHtmlResource(name);
+}
+
 QByteArray LoadResourceData(const QString &name, const QString &modulePath)
 {
     TResourceLibrary lib(modulePath);

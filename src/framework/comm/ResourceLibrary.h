@@ -50,6 +50,9 @@ private:
 HResult LoadHtmlResource(const QString &modulePath, const QString &name, QString &text);
 // The template from the library beside the executable; empty when the library or template is missing.
 QString LoadHtmlResource(const QString &name);
+// A page that a dealer may replace: the file of that name in the executable's folder when it
+// can be read, else the library's template of that name; empty when neither exists.
+QString LoadProgramFolderPage(const QString &name);
 
 // Bytes of any library entry ("images/FOLDER.BMP", "schema/sqlite.sql"); empty when missing.
 QByteArray LoadResourceData(const QString &name, const QString &modulePath = DefaultResourceLibraryPath());

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -19,11 +18,13 @@
 #include <QVBoxLayout>
 
 #include "ReBar.h"
+#include "cellview/CellView.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Route.h"
 #include "framework/comm/UniqueElement.h"
 #include "framework/comm/WidgetHelpers.h"
+#include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ListItemCollection.h"
 
 namespace zq {
@@ -88,88 +89,15 @@ public:
         if (dialog_)
             dialog_->SetStatusText(text);
     }
-    void SetSummaryText(const QString &) override {}
+    void SetSummaryText(const QString &text) override
+    {
+        if (dialog_)
+            dialog_->SetSummaryText(text);
+    }
     QString className() const override { return QStringLiteral("TFmSelectSite"); }
 
 private:
     TFmSelect *dialog_;
-};
-
-// ---- The list: the rows of a cell set through its visible columns
-
-class TCellSetModel : public QAbstractTableModel
-{
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void SetCellSet(const Ref<ICellSet> &cellSet, const Ref<IProgram> &program)
-    {
-        beginResetModel();
-        cellSet_ = cellSet;
-        program_ = program;
-        rows_ = cellSet_ ? cellSet_->GetRows() : Ref<IInterfaceList>();
-        columns_ = cellSet_ ? cellSet_->GetColumnsAble() : Ref<IColumnsAble>();
-        endResetModel();
-    }
-    Ref<ICellSet> CellSet() const { return cellSet_; }
-    Ref<IInterface> RowElement(int row) const
-    {
-        return rows_ && row >= 0 && row < rows_->GetCount() ? rows_->Get(row) : Ref<IInterface>();
-    }
-
-    int rowCount(const QModelIndex &parent) const override
-    {
-        return parent.isValid() || !rows_ ? 0 : rows_->GetCount();
-    }
-    int columnCount(const QModelIndex &parent) const override
-    {
-        if (parent.isValid())
-            return 0;
-        return columns_ ? columns_->GetVisibleCount() : 2;
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole)
-            return {};
-        if (columns_)
-            return columns_->GetDisplayCaption(section);
-        return section == 0 ? QStringLiteral("标题") : QStringLiteral("类型");
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || !cellSet_)
-            return {};
-        if (role == Qt::DisplayRole) {
-            if (columns_)
-                return FormatCellText(cellSet_->GetFlags(index.column(), index.row()),
-                                      cellSet_->GetValue(index.column(), index.row()));
-            Ref<IElement> e = query<IElement>(RowElement(index.row()));
-            if (!e)
-                return {};
-            return index.column() == 0 ? e->GetCaption() : e->GetTypeCaption();
-        }
-        if (role == Qt::TextAlignmentRole && columns_) {
-            const int flags = cellSet_->GetFlags(index.column(), index.row());
-            if (flags & (cfNumber | cfCurrency))
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return {};
-        }
-        if (role == Qt::DecorationRole && index.column() == 0 && program_) {
-            if (Ref<IImageListManager> images = program_->GetImageListManager()) {
-                const int i = images->GetImageIndex(RowElement(index.row()).get());
-                const QList<QPixmap> list = images->GetImageList();
-                if (i >= 0 && i < list.size())
-                    return list[i];
-            }
-        }
-        return {};
-    }
-
-private:
-    Ref<ICellSet> cellSet_;
-    Ref<IProgram> program_;
-    Ref<IInterfaceList> rows_;
-    Ref<IColumnsAble> columns_;
 };
 
 // ---- Status panel 0: status text, or the progress of the running task
@@ -313,44 +241,45 @@ TFmSelect::TFmSelect(QWidget *parent) : QDialog(parent)
     index.Break = true;
     outer->addWidget(ReBar);
 
-    LView = new QTableView(this);
-    model_ = new TCellSetModel(this);
-    LView->setModel(model_);
+    LView = new TCellView(this);
+    LView->setObjectName(QStringLiteral("LView"));
+    LView->SetViewWindow(ViewWindow());
     LView->setSelectionBehavior(QAbstractItemView::SelectRows);
     LView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LView->setShowGrid(false);
     LView->verticalHeader()->hide();
     LView->verticalHeader()->setDefaultSectionSize(20);
-    LView->horizontalHeader()->setDefaultSectionSize(100);
-    LView->horizontalHeader()->setStretchLastSection(true);
     LView->setWordWrap(false);
+    LView->OnActivateRow = [this] { DoSelect(); };
+    // A left-button drag carries the selected rows (copy or move) to a folder or form.
+    LView->OnMouseDropDrag = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button != Qt::LeftButton)
+            return;
+        Ref<ICellView> view = query<ICellView>(LView->Sink());
+        int effect = 0;
+        DragSelectedRows(
+            view.get(), LView, [this] { LView->clearSelection(); }, effect);
+    };
     outer->addWidget(LView, 1);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
     StatusPanel0 = new TSelectStatusPanel(this);
     StatusBar->addWidget(StatusPanel0, 1);
-    auto *panel1 = new QLabel(StatusBar);
-    panel1->setFixedWidth(100);
+    summary_ = new QLabel(StatusBar);
+    summary_->setMinimumWidth(100);
     auto *panel2 = new QLabel(StatusBar);
     panel2->setFixedWidth(50);
-    StatusBar->addPermanentWidget(panel1);
+    StatusBar->addPermanentWidget(summary_);
     StatusBar->addPermanentWidget(panel2);
     outer->addWidget(StatusBar);
 
     connect(BtFilter, &QPushButton::clicked, this, [this] { DoFilter(); });
     connect(ESearch, &QComboBox::editTextChanged, this, [this](const QString &t) { searchEdited(t); });
     connect(ESearch, &QComboBox::activated, this, [this](int i) { comboActivated(i); });
-    connect(LView, &QTableView::doubleClicked, this, [this] { DoSelect(); });
     connect(LView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { updateActions(); });
-    connect(LView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (Ref<IInterface> e = model_->RowElement(i.row()))
-                    focusRoute_->Go(e);
-            });
     ESearch->lineEdit()->installEventFilter(this);
-    LView->installEventFilter(this);
     SetMultiSelect(false);
     ActStop->setEnabled(false);
     ActPicture->setEnabled(false); // no element here offers a picture
@@ -361,6 +290,9 @@ TFmSelect::~TFmSelect()
 {
     route_->SetOnChange(TNotifyEvent());
     site_->Detach();
+    // The list goes first: its last selection signals must not reach a half-destroyed dialog.
+    LView->selectionModel()->disconnect(this);
+    delete LView;
 }
 
 IProgressTaskCallback *TFmSelect::Progress() const
@@ -378,6 +310,8 @@ void TFmSelect::SetProgram(IProgram *program)
     program_ = program;
     if (!program_)
         return;
+    LView->SetProgram(program_);
+    LView->SetImageListManager(program_->GetImageListManager());
     if (Ref<IImageListManager> images = program_->GetImageListManager()) {
         const QList<QPixmap> list = images->GetImageList();
         for (int i = 0; i < ESearch->count(); ++i) {
@@ -491,26 +425,21 @@ void TFmSelect::routeChanged()
 void TFmSelect::RefreshView()
 {
     Ref<ICellSet> cellSet = CurrentCellSet();
-    if (cellSet) {
+    if (cellSet)
         if (Ref<ISynchronizationAble> sync = cellSet->GetSynchronization())
             EnsureSynchronized(sync.get(), Progress());
-        model_->SetCellSet(cellSet, program_);
-        LView->setColumnWidth(0, model_->columnCount({}) == 2 && !cellSet->GetColumnsAble() ? 389 : 150);
-    } else {
-        model_->SetCellSet({}, program_);
-    }
+    SetSummaryText(QString());
+    LView->SetCellSet(cellSet);
     updateActions();
 }
 
-QModelIndex TFmSelect::firstSelected() const
+int TFmSelect::firstSelected() const
 {
     const QModelIndexList rows = LView->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return {};
-    QModelIndex first = rows.first();
+    int first = -1;
     for (const QModelIndex &i : rows)
-        if (i.row() < first.row())
-            first = i;
+        if (first < 0 || i.row() < first)
+            first = i.row();
     return first;
 }
 
@@ -549,7 +478,7 @@ int TFmSelect::SearchIncrementally(const QString &text)
         return -1;
     const int row = FindFirstMatch(cellSet->GetRows().get(), text, Clock);
     if (row >= 0) {
-        const QModelIndex i = model_->index(row, 0);
+        const QModelIndex i = LView->model()->index(row, 0);
         LView->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
                                                         QItemSelectionModel::Rows);
         LView->scrollTo(i);
@@ -575,15 +504,15 @@ void TFmSelect::comboActivated(int index)
 
 void TFmSelect::DoSelect()
 {
-    const QModelIndex i = LView->currentIndex().isValid() &&
-                                  LView->selectionModel()->isRowSelected(LView->currentIndex().row(), {})
-                              ? LView->currentIndex()
-                              : firstSelected();
-    if (!i.isValid())
+    const QModelIndex current = LView->currentIndex();
+    const int row = current.isValid() && LView->selectionModel()->isRowSelected(current.row(), {})
+                        ? current.row()
+                        : firstSelected();
+    if (row < 0)
         return;
-    Ref<IInterface> row = model_->RowElement(i.row());
-    if (query<ICellSet>(row)) {
-        Open(row);
+    Ref<IInterface> element = LView->GetRow(row);
+    if (query<ICellSet>(element)) {
+        Open(element);
         return;
     }
     accept();
@@ -645,7 +574,7 @@ void TFmSelect::DoSelectAll()
     if (!multiple_)
         return;
     BeginTask(QStringLiteral("全选"));
-    LView->selectAll();
+    LView->SelectAllRows(Progress());
     EndTask();
 }
 
@@ -656,7 +585,7 @@ void TFmSelect::buildOperationsMenu()
     if (!menu)
         return;
     TMenuItemDynArray items;
-    menu->GetMenuItems(items, Guid(), [this] { RefreshView(); });
+    menu->GetMenuItems(items, Guid(), [this] { LView->Reload(); });
     for (QAction *a : items) {
         if (a->text() == QLatin1String("-"))
             a->setSeparator(true);
@@ -667,22 +596,14 @@ void TFmSelect::buildOperationsMenu()
 
 Ref<IInterfaceList> TFmSelect::GetSelectedElements()
 {
-    QModelIndexList rows = LView->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return {};
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    Ref<IInterfaceList> list = newInterfaceList();
-    for (const QModelIndex &i : rows)
-        if (Ref<IInterface> e = model_->RowElement(i.row()))
-            list->Add(e);
-    return list;
+    Ref<IInterfaceList> rows = LView->GetSelectedRows();
+    return rows && rows->GetCount() > 0 ? rows : Ref<IInterfaceList>();
 }
 
 Ref<IInterface> TFmSelect::GetFocusedElement()
 {
-    const QModelIndex i = firstSelected();
-    return i.isValid() ? model_->RowElement(i.row()) : Ref<IInterface>();
+    const int row = firstSelected();
+    return row >= 0 ? LView->GetRow(row) : Ref<IInterface>();
 }
 
 bool TFmSelect::eventFilter(QObject *watched, QEvent *event)
@@ -702,9 +623,6 @@ bool TFmSelect::eventFilter(QObject *watched, QEvent *event)
         }
         if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & Qt::AltModifier))
             return true; // the closed drop-down does not step through the folders
-    } else if (watched == LView && enter) {
-        DoSelect();
-        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -770,6 +688,17 @@ void TFmSelect::SetStatusText(const QString &text)
 {
     StatusPanel0->StatusText = text;
     StatusPanel0->update();
+}
+
+void TFmSelect::SetSummaryText(const QString &text)
+{
+    summary_->setText(text);
+    summary_->setToolTip(text);
+}
+
+QString TFmSelect::SummaryText() const
+{
+    return summary_->text();
 }
 
 // ---- The program's selection call

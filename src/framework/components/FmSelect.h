@@ -5,7 +5,6 @@
 #include <functional>
 
 #include <QDialog>
-#include <QTableView>
 
 #include "framework/comm/Interfaces.h"
 
@@ -20,7 +19,7 @@ class QToolBar;
 namespace zq {
 
 class TReBar;
-class TCellSetModel;
+class TCellView;
 class TSelectStatusPanel;
 class TFmSelectSite;
 
@@ -70,7 +69,9 @@ public:
     IViewWindow *ViewWindow() const;
 
     QComboBox *ESearch;
-    QTableView *LView;
+    // The program's list view: header sorts with totals, its context menu, dragging rows,
+    // record-count texts in the status bar and measured column widths.
+    TCellView *LView;
     TReBar *ReBar;
     QToolBar *ToolBar;
     QStatusBar *StatusBar;
@@ -90,6 +91,9 @@ public:
     bool IsCancelled() const { return cancelled_; }
     void EndTask();
     void SetStatusText(const QString &text);
+    // The total of a header click, in status panel 1.
+    void SetSummaryText(const QString &text);
+    QString SummaryText() const;
     int TaskDepth() const { return depth_; }
     QString ProgressCaption() const { return caption_; }
 
@@ -104,13 +108,14 @@ private:
     void comboActivated(int index);
     void buildOperationsMenu();
     void reportProgress();
-    QModelIndex firstSelected() const;
+    // The first selected row in list order, -1 when none.
+    int firstSelected() const;
 
     Ref<IProgram> program_;
     Ref<IRoute> route_;
     Ref<IRoute> focusRoute_;
     Ref<TFmSelectSite> site_;
-    TCellSetModel *model_;
+    QLabel *summary_;
     QMenu *operationsMenu_;
     bool multiple_ = false;
     bool filling_ = false;

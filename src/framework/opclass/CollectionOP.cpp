@@ -115,6 +115,8 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     }
     if (r == S_OK) {
         State = 1;
+        if (OrderItems)
+            OrderItems(items_.get());
         if (auto columns = query<IColumnsAble>(controller()))
             columns->EnsureColumns();
     } else if (wasLoaded && r == E_FAIL) {

@@ -1,6 +1,7 @@
 #pragma once
 // The common behaviour of collections: reading an SQL list with progress and cancel, operations
 // over all loaded items, and the items as a designable cell set.
+#include <functional>
 #include <memory>
 
 #include "framework/comm/CellText.h"
@@ -54,6 +55,8 @@ public:
     // -1 when the list has no count.
     int Count = -1;
     int State = 0;
+    // Puts the items of a complete read in the list's order, when the statement gives none.
+    std::function<void(IInterfaceList *items)> OrderItems;
     QString className() const override { return QStringLiteral("TSqlCollectionOP"); }
 
 private:

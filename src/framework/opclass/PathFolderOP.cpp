@@ -1,5 +1,8 @@
 #include "PathFolderOP.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "DBBaseElement.h"
 #include "GuardedBatch.h"
 #include "ListItemCollection.h"
@@ -7,6 +10,7 @@
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/Pinyin.h"
 
 namespace zq {
 
@@ -49,6 +53,25 @@ QString bare(QString sql)
     while (sql.endsWith(u';'))
         sql = sql.left(sql.size() - 1).trimmed();
     return sql;
+}
+
+// Folders by name as the tree and the lists show them: Chinese in pinyin order, ASCII case aside;
+// equal names keep their stored order.
+void SortByCaption(IInterfaceList *items)
+{
+    QList<Ref<IInterface>> sorted;
+    QList<QByteArray> keys;
+    for (int i = 0; i < items->GetCount(); ++i) {
+        Ref<IElement> e = query<IElement>(items->Get(i));
+        keys.append(TextSortKey(e ? e->GetCaption() : QString()));
+        sorted.append(items->Get(i));
+    }
+    QList<int> order(sorted.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    items->Clear();
+    for (int i : order)
+        items->Add(sorted[i]);
 }
 
 // A check that answers 1 when the select finds no row and 0 otherwise.
@@ -176,8 +199,11 @@ QString TSqlPathFolderChildList::GetCaption()
 
 TSqlCollectionOP *TSqlPathFolderChildList::SqlOp()
 {
-    if (!sqlOp_)
+    if (!sqlOp_) {
         sqlOp_ = std::make_unique<TSqlCollectionOP>(self());
+        if (ordersByName())
+            sqlOp_->OrderItems = [](IInterfaceList *items) { SortByCaption(items); };
+    }
     return sqlOp_.get();
 }
 
@@ -501,6 +527,7 @@ HResult TSQLPathFolderOP::Synchronize(int direction, IProgressTaskCallback *)
     if (direction != 0)
         return S_FALSE;
     const HResult r = Load();
+    storedCount_.reset();
     // Loaded only when the row was read: a missing or unreadable row loads again next time.
     State = r == S_OK ? ssLoaded : ssNotLoaded;
     return r;
@@ -568,7 +595,7 @@ QVariant TSQLPathFolderOP::GetColValue(int column)
     case 2:
         return countOf(GetChildFolders());
     case 3: {
-        const int n = countOf(GetChildItems());
+        const int n = recordCount();
         return n > 0 ? QVariant(n) : QVariant();
     }
     case 4: {
@@ -578,6 +605,24 @@ QVariant TSQLPathFolderOP::GetColValue(int column)
     default:
         return {};
     }
+}
+
+int TSQLPathFolderOP::recordCount()
+{
+    TSqlPathFolderChildDocumentOP *list = ItemList();
+    if (list->SqlOp()->State == ssLoaded)
+        return countOf(GetChildItems());
+    // A folder row listed before its records were read still tells how many it holds.
+    if (!storedCount_) {
+        storedCount_ = 0;
+        auto f = folder();
+        auto conn = SqlDataConnOf(controller());
+        const QString sql = f ? f->GetChildItemCountSQL() : QString();
+        QVariant v;
+        if (conn && !bare(sql).isEmpty() && conn->QueryValueOrNull(sql, v) == S_OK && !v.isNull())
+            storedCount_ = v.toInt();
+    }
+    return *storedCount_;
 }
 
 bool TSQLPathFolderOP::CanDelete(QString &reason)

@@ -3,6 +3,7 @@
 // two child lists (sub-folders, records filed in it), the recursive delete, and its path text.
 // Every statement comes from the folder through ISqlPathFolder.
 #include <memory>
+#include <optional>
 
 #include "CollectionOP.h"
 #include "DesignAbleCellsetOP.h"
@@ -64,6 +65,8 @@ protected:
     Ref<ISqlPathFolder> folder();
     IInterface *self() { return static_cast<IFolderChildList *>(this); }
     virtual std::unique_ptr<TAggregatedObject> createCellsetSource() = 0;
+    // Whether the list is shown in name order rather than as the statement reads it.
+    virtual bool ordersByName() const { return false; }
 
 private:
     TCollectoinOp *collectionOp();
@@ -96,6 +99,8 @@ public:
 
 protected:
     std::unique_ptr<TAggregatedObject> createCellsetSource() override;
+    // Sub-folders are found by name: the tree and the folder lists show them in name order.
+    bool ordersByName() const override { return true; }
 };
 
 // The records filed directly in the folder.
@@ -180,8 +185,13 @@ private:
     bool hasContents();
     void detachFromOwners();
 
+    // The number of records filed in the folder: the loaded list's count, else the stored
+    // count (read once until the folder's row is read again).
+    int recordCount();
+
     std::unique_ptr<TSqlPathFolderChildFolderOP> folders_;
     std::unique_ptr<TSqlPathFolderChildDocumentOP> items_;
+    std::optional<int> storedCount_;
 };
 
 // The folder's path text: the captions from the top folder down joined by "\".
