@@ -220,7 +220,8 @@ void TFmAccount::applyColumnWidths()
         int width = widths[i];
         if (set && column < set->GetColCount()) {
             width = std::max(width, header.horizontalAdvance(set->GetColCaption(column)) + 12);
-            for (int r = 0; r < set->GetCount(); ++r) {
+            Ref<IInterfaceList> items = set->GetItems();
+            for (int r = 0; items && r < items->GetCount(); ++r) {
                 Ref<IRow> row;
                 if (set->GetRow(r, row) != S_OK || !row)
                     continue;

@@ -126,7 +126,7 @@ TEST_F(SelectDialogTest, TheListIsTheProgramsListView)
 
     // The record-count texts of the status bar.
     view->selectRow(2);
-    EXPECT_EQ(dialog.StatusPanel0->StatusText, QStringLiteral("第3条/共10条"));
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("第3条/共10条"));
 
     // A header click sorts (pinyin order) and totals the column in the status bar.
     input::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,

@@ -169,7 +169,7 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
             Ref<IRowSet> set = query<IRowSet>(form.RightsSet());
             EXPECT_TRUE(set);
             for (int c = 0; set && c < set->GetColCount(); ++c)
-                for (int r = 0; r < set->GetCount(); ++r) {
+                for (int r = 0; r < set->GetItems()->GetCount(); ++r) {
                     Ref<IRow> row;
                     if (set->GetRow(r, row) != S_OK || !row || !(row->GetColFlags(c) & cfCheckText))
                         continue;

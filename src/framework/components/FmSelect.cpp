@@ -690,6 +690,11 @@ void TFmSelect::SetStatusText(const QString &text)
     StatusPanel0->update();
 }
 
+QString TFmSelect::StatusText() const
+{
+    return StatusPanel0->StatusText;
+}
+
 void TFmSelect::SetSummaryText(const QString &text)
 {
     summary_->setText(text);

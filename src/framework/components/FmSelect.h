@@ -91,6 +91,7 @@ public:
     bool IsCancelled() const { return cancelled_; }
     void EndTask();
     void SetStatusText(const QString &text);
+    QString StatusText() const;
     // The total of a header click, in status panel 1.
     void SetSummaryText(const QString &text);
     QString SummaryText() const;
