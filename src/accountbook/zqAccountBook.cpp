@@ -354,4 +354,18 @@ bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, 
     return true;
 }
 
+Ref<IInterface> QuotationBySN(IAdoAccountBookElement *book, const QString &number)
+{
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    const auto &load = DocumentManagerServices().LoadDocument;
+    if (!conn || !load)
+        return {};
+    QVariant v;
+    conn->QueryValueOrNull(Format(QStringLiteral("select IID From VQuotation Where SN=%0:s and Status>=0;"),
+                                  {conn->QuoteStr(number)}),
+                           v);
+    const Guid id = v.isNull() ? GUID_NULL : Guid::fromStringOrNull(v.toString());
+    return id.isNull() ? Ref<IInterface>() : load(book, GUID_QuotationManager, id);
+}
+
 } // namespace zq

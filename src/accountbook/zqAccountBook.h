@@ -40,6 +40,8 @@ int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, co
 Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what, const TDateTime &date);
 Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *ware, IOrganElement *organ,
                                   const Guid &kind);
+// The stored, rechecked quotation of that exact number, read fresh; null when there is none.
+Ref<IInterface> QuotationBySN(IAdoAccountBookElement *book, const QString &number);
 
 // The book's business totals, each one statement of the template; a total that cannot be read
 // is 0 (the server book's current assets excepted, whose failure passes to the caller).
@@ -227,7 +229,7 @@ public:
     {
         return cached<IAccountHeadingElement>(sckAccountHeading, id);
     }
-    Ref<IInterface> GetQuotationBySN(const QString &) override { return {}; }
+    Ref<IInterface> GetQuotationBySN(const QString &number) override { return QuotationBySN(this, number); }
     Ref<IWareElement> GetWareBySerialCode(const QString &code) override
     {
         return caches_ ? query<IWareElement>(caches_->WareBySerialCode(code)) : Ref<IWareElement>();

@@ -5,6 +5,7 @@
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
+#include "LineParts.h"
 
 namespace zq {
 
@@ -70,6 +71,16 @@ HResult TKindVoucher::CheckExists(ISqlDataConn *conn, bool &exists)
     return S_OK;
 }
 
+void TKindVoucher::ResetForNew(int holdFlags)
+{
+    const TDateTime date = VrDate;
+    ClearFields();
+    if (holdFlags & 1)
+        SN = NewSN();
+    if (holdFlags & 2)
+        VrDate = date;
+}
+
 QString TKindVoucher::NextNumberIn(const QString &table)
 {
     auto book = GetAccountBook();
@@ -87,6 +98,140 @@ QString TKindVoucher::NewLogSQLFor(const Guid &id)
     return Format(QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (%0:s,%1:s,%2:s);"),
                   {GuidToSQL(id), QuoteStr(user ? user->GetWideUserName() : QString()),
                    GuidToSQL(user ? user->GetID() : GUID_NULL)});
+}
+
+QString SearchColCaption(int column)
+{
+    static const char *captions[] = {"单据号", "公司名称", "经办人", "内容", "金额", "单据日期", "单据类型"};
+    return column >= 0 && column < 7 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+int SearchColFlags(int column)
+{
+    return column == 4 ? cfCurrency : cfText;
+}
+
+QVariant SearchColValue(TKindVoucher *d, const QString &company, const QString &employee,
+                        const QString &content, const Currency &amount, int column)
+{
+    switch (column) {
+    case 0:
+        return d->SN;
+    case 1:
+        return company;
+    case 2:
+        return employee;
+    case 3:
+        return content;
+    case 4:
+        return QVariant::fromValue(amount);
+    case 5:
+        return QVariant::fromValue(d->VrDate);
+    case 6:
+        return d->GetTypeCaption();
+    default:
+        return QString();
+    }
+}
+
+Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKind)
+{
+    if (lines_ && linesText_ == xml)
+        return lines_;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    if (!zq)
+        return {};
+    Ref<IWareSet> fresh = zq->LoadWareCellset(xml, lineKind);
+    auto oldColumns = query<IColumnsAble>(lines_);
+    auto newColumns = query<IColumnsAble>(fresh);
+    if (newColumns) {
+        if (oldColumns) {
+            newColumns->SetColumns(oldColumns->GetColumns());
+            newColumns->SetPrintSumColumn(oldColumns->GetPrintSumColumn());
+        } else {
+            newColumns->EnsureColumns();
+        }
+    }
+    lines_ = fresh;
+    linesText_ = xml;
+    return lines_;
+}
+
+Ref<IStoreRoomElement> TKindVoucher::StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache)
+{
+    if (cache && cache->GetID() == id)
+        return cache;
+    cache = nullptr;
+    if (id.isNull())
+        return {};
+    if (auto zq = query<IZqAccountBookElement>(GetAccountBook()))
+        cache = zq->GetStoreRoom(id);
+    return cache;
+}
+
+QString TKindVoucher::StockTypeCaption(const QString &word)
+{
+    switch (Status) {
+    case vsInvalidDraft:
+    case vsInvalidPosted:
+    case vsInvalidRechecked:
+        return QStringLiteral("作废的") + word + QStringLiteral("单");
+    case vsRedSource:
+    case vsRedCopy:
+        return word + QStringLiteral("红单");
+    case vsDraft:
+        return word + QStringLiteral("草稿");
+    default:
+        return word + QStringLiteral("单");
+    }
+}
+
+int TKindVoucher::GetActionsForStatus(int status)
+{
+    switch (status) {
+    case vsDraft:
+        return vaEdit | vaInvalidate | vaPost | vaDelete;
+    case vsPosted:
+        return vaInvalidate | vaRecheck;
+    case vsRechecked:
+        return vaUncheck;
+    case vsInvalidDraft:
+        return vaDelete;
+    default:
+        return 0;
+    }
+}
+
+bool TKindVoucher::TakeHeaderField(int column, const QVariant &value)
+{
+    if (column == 0) {
+        if (!value.isNull())
+            SetID(Guid::fromStringOrNull(value.toString()));
+        return true;
+    }
+    return SetCommonFieldValue(column, value) || value.isNull() || !value.isValid();
+}
+
+bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind)
+{
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    bool ok = false;
+    const QList<int> missing = LinesWithMissingParts(zq.get(), xml, lineKind, ok);
+    if (!ok) {
+        ShowMessageBox(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
+                       Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        return false;
+    }
+    if (missing.isEmpty())
+        return true;
+    QStringList lines;
+    for (int line : missing)
+        lines << QString::number(line);
+    ShowMessageBox(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
+                                         "请修改该单据,删除这些行或重新选择配件后再过账。"),
+                          {GetCaption(), lines.join(QStringLiteral("、"))}),
+                   Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+    return false;
 }
 
 } // namespace zq

@@ -2,13 +2,21 @@
 // A stored document of one kind in its own table: its path, page, sum, rights item and the
 // statements every kind builds the same way on its table (existence, optimistic check, recheck,
 // uncheck, delete).
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBVoucher.h"
 
 namespace zq {
 
 // The short date text of a date (the lists' and pages' date form).
 QString DateText(const TDateTime &value);
+// The caption of an element a document names; empty when there is none.
+inline QString CaptionOf(IElement *e)
+{
+    return e ? e->GetCaption() : QString();
+}
 // Markup that goes into a page as it is (links and tables built by the program itself).
 QVariant PageMarkup(const QString &html);
 
@@ -57,7 +65,15 @@ public:
     QString GetRecheckSQL() override;
     QString GetUncheckSQL() override;
     HResult CheckExists(ISqlDataConn *conn, bool &exists) override;
+    // A draft is edited, posted, voided or deleted; a posted one voided or rechecked; a rechecked
+    // one unchecked; a voided draft deleted; nothing else.
+    int GetActionsForStatus(int status) override;
 
+    // The next number of the business day in the kind's table.
+    QString NewSN() { return NewDocumentNumber(GetTableName()); }
+    // A new entry after a saved one: the fields cleared, then bit 0 a new number and bit 1 the
+    // date kept; a kind keeps more with further bits.
+    virtual void ResetForNew(int holdFlags);
     // The next number of the business day in another table, without touching this document's
     // own automatic number.
     QString NextNumberIn(const QString &table);
@@ -68,6 +84,33 @@ public:
 
 protected:
     QString statusUpdate(int to, int from);
+
+    // ---- What the kinds with lines share ----------------------------------------------------------
+    // The lines of xml as the cell set of the page and the printout; read again only when the text
+    // changed, and a set read again keeps the column layout the user gave the one before.
+    Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind);
+    // The store room of id from the session's look-up; cache keeps it while the id stays.
+    Ref<IStoreRoomElement> StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache);
+    // The type caption of a stock document: "<word>单", "<word>草稿", "<word>红单", "作废的<word>单".
+    QString StockTypeCaption(const QString &word);
+    // Stores the identity (column 0) and the common columns; true also for a Null or empty
+    // value, which leaves its field alone: the caller stores the rest.
+    bool TakeHeaderField(int column, const QVariant &value);
+    // False, after telling the user, when a line names a part that has no row any more: a posting
+    // would leave the line out of the stock rows while the amount still counts it.
+    bool CheckLinePartsExist(const QString &xml, const Guid &lineKind);
+
+private:
+    Ref<IWareSet> lines_;
+    QString linesText_;
 };
+
+// The common 11 search columns: number, company, handler, content, amount, date, type and the
+// framework's four.
+QString SearchColCaption(int column);
+int SearchColFlags(int column);
+// The value of an own search column of d.
+QVariant SearchColValue(TKindVoucher *d, const QString &company, const QString &employee,
+                        const QString &content, const Currency &amount, int column);
 
 } // namespace zq

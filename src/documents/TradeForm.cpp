@@ -22,6 +22,7 @@
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
+#include "Quotation.h"
 
 namespace zq {
 
@@ -34,40 +35,6 @@ template <class T> Ref<TTradeVoucher> newCopy()
 
 const QString ConfirmTail = QStringLiteral(
     "\r\n\r\n提示:在本系统中,单据一旦过账将不能再编辑\r\n若不能确定该单据的准确性，建议将其保存为草稿");
-
-// The grid's Enter on a part-number or name cell of a line without a part runs the selection
-// with the typed text instead of leaving the cell.
-class TLineEditor : public TAdvInplaceEdit
-{
-public:
-    using TAdvInplaceEdit::TAdvInplaceEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && EditStyle() == 1) {
-            EditButtonClick();
-            return;
-        }
-        TAdvInplaceEdit::keyPressEvent(event);
-    }
-};
-
-int columnCaptioned(IRowSet *rows, const QString &caption)
-{
-    for (int c = 0; rows && c < rows->GetColCount(); ++c)
-        if (rows->GetColCaption(c) == caption)
-            return c;
-    return -1;
-}
-
-Ref<IWareRow> lineAt(IWareSet *set, int index)
-{
-    Ref<IInterfaceList> items = set ? set->GetItems() : Ref<IInterfaceList>();
-    if (!items || index < 0 || index >= items->GetCount())
-        return {};
-    return query<IWareRow>(items->Get(index));
-}
 
 Currency floorUnits(Currency value)
 {
@@ -111,7 +78,7 @@ const TTradeFormKind &OutStoreRoomFormKind()
 }
 
 TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
-    : TFmVoucher(kind.Text, parent), kind_(kind), copy_(kind.NewCopy())
+    : TFmLinesVoucher(kind.Text, kind.Kind().LineKind, parent), kind_(kind), copy_(kind.NewCopy())
 {
     setObjectName(kind.Kind().In ? QStringLiteral("FmInStoreRoom") : QStringLiteral("FmOutStoreRoom"));
     // The keep flags of the working copy, stored under its class name.
@@ -131,42 +98,25 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     BVerifyQuotation = new QPushButton(QStringLiteral("验证报价单(&V)"), this);
     BVerifyQuotation->setAutoDefault(false);
     BVerifyQuotation->setGeometry(244, 100, 110, 22);
-    // Quotations are not kept in this program yet: their take-over stays disabled.
-    EQuotation->setEnabled(false);
+    // A quotation's number takes its lines over: with Enter or the button, enabled while a
+    // number is typed; the number is blue until it was taken.
     BVerifyQuotation->setEnabled(false);
+    OwnEnter << EQuotation;
+    connect(EQuotation, &QLineEdit::textChanged, this, [this](const QString &text) {
+        BVerifyQuotation->setEnabled(!text.trimmed().isEmpty());
+        QPalette p = EQuotation->palette();
+        p.setColor(QPalette::Text, Qt::blue);
+        EQuotation->setPalette(p);
+    });
+    connect(EQuotation, &QLineEdit::returnPressed, this, [this] { TakeOverQuotation(); });
+    connect(BVerifyQuotation, &QPushButton::clicked, this, [this] { TakeOverQuotation(); });
     LbPriceRate = new QLabel(kind.DefaultRule, this);
     LbPriceRate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LbPriceRate->setGeometry(440, 100, 212, 22);
 
-    Grid = new TAdvDrawGrid(this);
-    Grid->setGeometry(8, 126, 644, 196);
-    QFont gridFont = font();
-    gridFont.setPixelSize(12);
-    Grid->setFont(gridFont);
-    Grid->verticalHeader()->setDefaultSectionSize(20);
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->SetShowFoot(true);
-    Grid->OnCreateEditorEvent = [this](TAdvDrawGrid *grid, QWidget *parent) -> QLineEdit * {
-        auto *e = new TLineEditor(grid, parent);
-        e->setFont(grid->font());
-        e->OnEditButtonClick = [this](TAdvDrawGrid *) { selectOnGrid(); };
-        e->OnGetPickListItems = [this](int col, int row, QStringList &items) {
-            items = PickListOf(col, row);
-        };
-        return e;
-    };
-    Grid->OnBuildSelectionEvent = [this](TAdvDrawGrid *, IInterfaceList *rows) -> Ref<IInterface> {
-        if (!lines_)
-            return {};
-        Ref<IWareSet> set = lines_->NewEmptySet();
-        for (int i = 0; set && rows && i < rows->GetCount(); ++i)
-            if (Ref<IWareRow> line = query<IWareRow>(rows->Get(i)))
-                set->NewRowFrom(line.get());
-        return set;
-    };
     if (kind.StockHint)
-        Grid->OnCalcCellHintEvent = [this](TAdvDrawGrid *, int x, int y, IRowSet *rows, QString &hint) {
-            if (x == columnCaptioned(rows, QStringLiteral("数量")))
+        Grid->OnCalcCellHintEvent = [this](TAdvDrawGrid *, int x, int y, IRowSet *, QString &hint) {
+            if (x == ColumnCaptioned(QStringLiteral("数量")))
                 if (const QString h = StockHintOf(y); !h.isEmpty())
                     hint = h;
         };
@@ -188,33 +138,16 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     BtInt->setText(kind.DueCaption + QStringLiteral(">>"));
     BtInt->setToolTip(QStringLiteral("点击取整"));
     BtInt->setGeometry(144, y, 90, 22);
-    EPayAble = new QLineEdit(this);
-    EPayAble->setReadOnly(true);
-    EPayAble->setFocusPolicy(Qt::NoFocus);
-    EPayAble->setAlignment(Qt::AlignRight);
-    EPayAble->setGeometry(236, y, 96, 22);
+    EPayAble = NewAmountBox(236, y, 96);
     auto *lEq = new QLabel(QStringLiteral("=  运费"), this);
     lEq->setGeometry(338, y, 44, 22);
     EFreight = new TMoneyEdit(this);
     EFreight->setGeometry(384, y, 70, 22);
     auto *lPlus = new QLabel(QStringLiteral("+"), this);
     lPlus->setGeometry(458, y, 10, 22);
-    EPercent = new TIntEdit(this);
-    EPercent->setMaxLength(3);
-    EPercent->SetMinValue(0);
-    EPercent->SetMaxValue(120);
-    EPercent->SetValue(100);
-    EPercent->setToolTip(QStringLiteral("折扣数"));
-    EPercent->setGeometry(470, y, 48, 22);
+    EPercent = NewPercentEdit(470, y);
     auto *lTimes = new QLabel(QStringLiteral("% *"), this);
     lTimes->setGeometry(522, y, 24, 22);
-    LbSum = new QLabel(this);
-    QFont sumFont = font();
-    sumFont.setBold(true);
-    LbSum->setFont(sumFont);
-    QPalette sp = LbSum->palette();
-    sp.setColor(QPalette::WindowText, QColor(0, 128, 128));
-    LbSum->setPalette(sp);
     LbSum->setGeometry(548, y, 104, 22);
     placeFoot(358, 44);
 
@@ -239,10 +172,7 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     update_->start();
 }
 
-TFmTradeVoucher::~TFmTradeVoucher()
-{
-    Grid->SetRowSet({});
-}
+TFmTradeVoucher::~TFmTradeVoucher() = default;
 
 HResult TFmTradeVoucher::SetAccountBook(IAdoAccountBookElement *book)
 {
@@ -270,24 +200,7 @@ TTradeVoucher *TFmTradeVoucher::tradeOf(IInterface *element) const
 
 Guid TFmTradeVoucher::StoreRoomID() const
 {
-    return Guid::fromStringOrNull(EStoreRoom->currentData().toString());
-}
-
-void TFmTradeVoucher::fillRooms(const Guid &selected)
-{
-    EStoreRoom->clear();
-    auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    Ref<IInterfaceList> rooms = zq ? zq->GetStoreRooms() : Ref<IInterfaceList>();
-    int at = -1;
-    for (int i = 0; rooms && i < rooms->GetCount(); ++i) {
-        Ref<IStoreRoomElement> room = query<IStoreRoomElement>(rooms->Get(i));
-        if (!room)
-            continue;
-        EStoreRoom->addItem(room->GetCaption(), room->GetID().toString());
-        if (room->GetID() == selected)
-            at = EStoreRoom->count() - 1;
-    }
-    EStoreRoom->setCurrentIndex(at >= 0 ? at : (EStoreRoom->count() ? 0 : -1));
+    return RoomOf(EStoreRoom);
 }
 
 HResult TFmTradeVoucher::LoadFromElement(IInterface *element)
@@ -313,9 +226,7 @@ HResult TFmTradeVoucher::LoadFromElement(IInterface *element)
         partner = query<IOrganise>(zq->GetDefaultProvider());
     EPartner->SetElement(partner ? identity(partner.get()) : Ref<IInterface>());
     priceRuleText();
-    fillRooms(doc->StoreRoomIID);
-    if (StoreRoomID() != doc->StoreRoomIID && !StoreRoomID().isNull())
-        doc->StoreRoomIID = StoreRoomID();
+    FillRooms(EStoreRoom, doc->StoreRoomIID);
     EEmployee->setCurrentText(doc->EmployeeName);
     // A stored document shows the percentage its amounts carry; a new one keeps the form's.
     if (!isNew && !doc->WareAmountbeforeDiscount.isZero())
@@ -323,19 +234,7 @@ HResult TFmTradeVoucher::LoadFromElement(IInterface *element)
     else if (isNew && hold && (hold->HoldFlags & 32))
         EPercent->SetValue(doc->DiscountPercent);
 
-    lines_ = zq ? zq->LoadWareRowset(doc->WareSetXML, kind_.Kind().LineKind) : Ref<IWareSet>();
-    Ref<IRowSet> rows = query<IRowSet>(lines_);
-    if (lines_)
-        lines_->SetPriceEvent([this](IWareElement *ware, Currency &price) { PriceOf(ware, price); });
-    if (rows) {
-        Ref<IRow> added;
-        rows->AddRow(added);
-    }
-    Grid->SetRowSet(rows);
-    const int widths[] = {104, 120, 80, 42, 52, 64, 96};
-    for (int c = 0; c < Grid->ColCount() - 1 && c < 7; ++c)
-        Grid->setColumnWidth(c, widths[c]);
-
+    LoadLines(doc->WareSetXML);
     copy_->SetID(doc->GetID());
     copy_->StoreRoomIID = doc->StoreRoomIID;
     UpdateMoney();
@@ -347,18 +246,13 @@ HResult TFmTradeVoucher::SaveToElement(IInterface *element)
     TTradeVoucher *doc = tradeOf(element);
     if (!doc)
         return E_FAIL;
-    Grid->HideEditor(); // the cell being typed goes into its line first
+    SaveLines(doc->WareSetXML, doc->WareSetSummary, doc->WareAmountbeforeDiscount, doc->WareNumber);
     doc->Status = EIsDraft->isChecked() ? vsDraft : vsPosted;
     doc->Comments = EComments->toPlainText();
     doc->SN = ESN->text().trimmed();
     doc->VrDate = TDateTime::fromQDate(EVrDate->date()).value_or(doc->VrDate);
     doc->EmployeeName = EEmployee->currentText();
     doc->PartnerIID = EPartner->GetElementID();
-    if (auto xml = query<IXmlTextAble>(lines_))
-        doc->WareSetXML = xml->SaveToXmlText();
-    doc->WareSetSummary = lines_ ? lines_->GetHint() : QString();
-    doc->WareAmountbeforeDiscount = lines_ ? lines_->GetTotalAmount() : Currency();
-    doc->WareNumber = Currency::fromDouble(lines_ ? lines_->GetTotalNumber() : 0);
     doc->DiscountPercent = uint8_t(std::clamp(EPercent->Value(), 0, 255));
     const Currency freight = EFreight->Value();
     const Currency discounted =
@@ -430,131 +324,59 @@ void TFmTradeVoucher::UpdateMoney()
         AddPercentage(EPercent->Value(), BtInt->isChecked(), total, EFreight->Value()).toString());
 }
 
+bool TFmTradeVoucher::TakeOverQuotation()
+{
+    const QString number = EQuotation->text().trimmed();
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    if (number.isEmpty() || !zq)
+        return false;
+    Ref<IQuotationElement> quotation = query<IQuotationElement>(zq->GetQuotationBySN(number));
+    if (!quotation) {
+        ShowBalloon(EQuotation, QStringLiteral("数据无效"),
+                    Format(QStringLiteral("找不到报价单%s,或该报价单已作废。"), {number}));
+        return false;
+    }
+    AppendLines(quotation->GetWareSetXmlNode());
+    if (!EPartner->HasElement()) {
+        Ref<IInterface> partner = kind_.Kind().In ? identity(quotation->GetProvider().get())
+                                                  : identity(quotation->GetCustomer().get());
+        EPartner->SetElement(partner);
+        priceRuleText();
+        const Currency total = lines_ ? lines_->GetTotalAmount() : Currency();
+        EPercent->SetValue(total > Currency() ? int(std::floor(quotation->GetWareAmount().toDouble() /
+                                                               total.toDouble() * 100))
+                                              : 100);
+    }
+    QPalette p = EQuotation->palette();
+    p.setColor(QPalette::Text, Qt::black);
+    EQuotation->setPalette(p);
+    UpdateMoney();
+    return true;
+}
+
 bool TFmTradeVoucher::ValidateContent()
 {
-    int column = 0, row = 0;
-    if (lines_ && lines_->ValidateRows(column, row))
-        return true;
-    Grid->setFocus();
-    Grid->SelectCell(column + 1, row + 1);
-    QWidget *at = Grid->InplaceEditor() ? static_cast<QWidget *>(Grid->InplaceEditor()) : Grid;
-    ShowBalloon(at, QStringLiteral("数据无效"), kind_.LinesInvalid);
-    return false;
+    return ValidateLines(kind_.LinesInvalid);
 }
 
-void TFmTradeVoucher::selectOnGrid()
+Ref<IOrganElement> TFmTradeVoucher::GuideOrgan()
 {
-    QLineEdit *editor = Grid->InplaceEditor();
-    SelectWares(editor ? editor->text().trimmed() : QString());
-}
-
-bool TFmTradeVoucher::SelectWares(const QString &text)
-{
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
-    if (!book || !GlobalProgram || !lines_)
-        return false;
-    // A part number or a bar code typed in full is taken at once; anything else (a part of the
-    // number or name, pinyin initials) goes to the part folder's search and its dialog.
-    Ref<IInterfaceList> chosen;
-    if (auto zq = query<IZqAccountBookElement>(book); zq && !text.isEmpty()) {
-        Ref<IWareElement> exact = ToGbk(text).size() == 13 ? zq->GetWareByBarCode(text) : Ref<IWareElement>();
-        if (!exact)
-            exact = zq->GetWareBySerialCode(text);
-        if (exact) {
-            chosen = newInterfaceList();
-            chosen->Add(identity(exact.get()));
-        }
-    }
-    if (!chosen) {
-        Ref<IInterface> folder = book->ResolvePath(GUID_ModuleWare.toString());
-        chosen = GlobalProgram->SelectElements(folder.get(), text);
-    }
-    if (!chosen || chosen->GetCount() == 0)
-        return false;
-    Ref<IRowSet> rows = query<IRowSet>(lines_);
-    const int first = std::max(Grid->Row(), 1) - 1;
-    const int count = chosen->GetCount();
-    Ref<IProgressTaskCallback> progress;
-    if (count > 10) {
-        progress = GlobalProgram->NewProgressCallback();
-        if (progress)
-            progress->BeginTask(QStringLiteral("导入数据"));
-    }
-    Grid->HideEditor();
-    int placed = 0;
-    for (int i = 0; i < count; ++i) {
-        Ref<IWareElement> ware = query<IWareElement>(chosen->Get(i));
-        if (ware) {
-            Ref<IWareRow> line = lineAt(lines_.get(), first + placed);
-            if (!line && rows) {
-                Ref<IRow> added;
-                rows->AddRow(added);
-                line = query<IWareRow>(added);
-            }
-            if (line)
-                line->SetWare(ware.get());
-            ++placed;
-        }
-        if (progress) {
-            progress->SetProgress(i, count - 1, QStringLiteral("正在填充数据"));
-            if (progress->IsCancelled())
-                break;
-        }
-    }
-    if (progress)
-        progress->EndTask();
-    // One empty line stays below the filled ones for the next part.
-    if (rows) {
-        Ref<IInterfaceList> items = lines_->GetItems();
-        Ref<IWareRow> last =
-            items && items->GetCount() ? query<IWareRow>(items->Get(items->GetCount() - 1)) : Ref<IWareRow>();
-        if (!last || last->GetWare()) {
-            Ref<IRow> added;
-            rows->AddRow(added);
-        }
-    }
-    Grid->SetRowSet(rows);
-    Grid->UpdateTopLeft();
-    const int number = columnCaptioned(rows.get(), QStringLiteral("数量")) + 1;
-    if (placed == 1 && ToGbk(text).size() == 13) {
-        // A scanned bar code: ready for the next one on the next line.
-        Grid->MoveTo(1, first + 2);
-    } else {
-        Grid->MoveTo(number, first + 1);
-        Grid->ShowEditor();
-        if (QLineEdit *editor = Grid->InplaceEditor())
-            editor->selectAll();
-    }
-    UpdateMoney();
-    return placed > 0;
+    return query<IOrganElement>(EPartner->Element());
 }
 
 QStringList TFmTradeVoucher::PickListOf(int col, int row)
 {
-    Ref<IWareRow> line = lineAt(lines_.get(), row - 1);
+    // The quantity cell lists the part's stock per room.
+    Ref<IWareRow> line = LineAt(row - 1);
     Ref<IWareElement> ware = line ? line->GetWare() : Ref<IWareElement>();
-    if (!ware)
-        return {};
-    Ref<IRowSet> rows = query<IRowSet>(lines_);
-    const int column = col - 1;
-    if (kind_.StockHint && column == columnCaptioned(rows.get(), QStringLiteral("数量")))
+    if (ware && kind_.StockHint && col - 1 == ColumnCaptioned(QStringLiteral("数量")))
         return ware->GetStockText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (column != columnCaptioned(rows.get(), QStringLiteral("单价")))
-        return {};
-    auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    Ref<IOrganElement> organ = query<IOrganElement>(EPartner->Element());
-    Ref<ITabTextAble> guide =
-        zq ? query<ITabTextAble>(zq->CreatePriceGuide(ware.get(), organ.get(), kind_.Kind().LineKind))
-           : Ref<ITabTextAble>();
-    QString text;
-    if (guide)
-        guide->GetTabText(nullptr, text);
-    return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return TFmLinesVoucher::PickListOf(col, row);
 }
 
 QString TFmTradeVoucher::StockHintOf(int line)
 {
-    Ref<IWareRow> row = lineAt(lines_.get(), line);
+    Ref<IWareRow> row = LineAt(line);
     Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
     if (!ware)
         return {};

@@ -4,7 +4,7 @@
 // initials or the selection dialog, the price guide and (issue) the stock hint, and the money
 // line: paid or received, payable or receivable = freight + percentage * line total.
 #include "TradeVoucher.h"
-#include "VoucherForm.h"
+#include "LinesForm.h"
 
 class QTimer;
 
@@ -30,7 +30,7 @@ struct TTradeFormKind
 const TTradeFormKind &InStoreRoomFormKind();
 const TTradeFormKind &OutStoreRoomFormKind();
 
-class TFmTradeVoucher : public TFmVoucher
+class TFmTradeVoucher : public TFmLinesVoucher
 {
 public:
     explicit TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent = nullptr);
@@ -40,20 +40,19 @@ public:
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
 
-    // The parts chosen for text (one hit is taken without the dialog) go on the lines from the
-    // current one; false when nothing was chosen.
-    bool SelectWares(const QString &text);
+    // The lines of the quotation numbered in EQuotation after the lines typed; its counterpart and
+    // discount when none is chosen yet. False, with a balloon, when there is no such quotation.
+    bool TakeOverQuotation();
     // Round-off mode: the payable in whole yuan, freight cut down.
     void SetRoundOff(bool on);
     // Line total and payable from the lines, the percentage and the freight.
     void UpdateMoney();
     // The unit price a part gets when it is put on a line.
-    void PriceOf(IWareElement *ware, Currency &price);
+    void PriceOf(IWareElement *ware, Currency &price) override;
     // The pick list of a cell (grid coordinates): the price guide, or the part's stock.
-    QStringList PickListOf(int col, int row);
+    QStringList PickListOf(int col, int row) override;
     // The quantity cell's hint of a line (0-based): the stock in the chosen room.
     QString StockHintOf(int line);
-    Ref<IWareSet> Lines() const { return lines_; }
     Guid StoreRoomID() const;
 
     QLabel *LRoom;
@@ -61,28 +60,24 @@ public:
     QLineEdit *EQuotation;
     QPushButton *BVerifyQuotation;
     QLabel *LbPriceRate;
-    TAdvDrawGrid *Grid;
     TMoneyEdit *EFirst;
     QToolButton *BtInt;
     QLineEdit *EPayAble;
     TMoneyEdit *EFreight;
     TIntEdit *EPercent;
-    QLabel *LbSum;
 
 protected:
     QString NewNumber() override;
     Ref<IContextMenuAble> HoldMenu() override;
     void PartnerChosen() override;
     bool ValidateContent() override;
+    Ref<IOrganElement> GuideOrgan() override;
 
 private:
     TTradeVoucher *tradeOf(IInterface *element) const;
-    void fillRooms(const Guid &selected);
     void priceRuleText();
-    void selectOnGrid();
     const TTradeFormKind &kind_;
     Ref<TTradeVoucher> copy_;
-    Ref<IWareSet> lines_;
     QTimer *update_;
 };
 

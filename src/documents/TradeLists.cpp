@@ -42,24 +42,17 @@ const TVoucherListKind &OutStoreRoomListKind()
     return k;
 }
 
-namespace {
-template <class... L> QList<Ref<TKindFolderList>> lists()
-{
-    return {Ref<TKindFolderList>(make<L>().get())...};
-}
-} // namespace
-
 TInStoreRoomManager::TInStoreRoomManager()
     : TKindManager(InStoreRoomListKind(), [] {
-          return lists<TThisWeekInStoreRoom, TThisMonthInStoreRoom, TPriorMonthInStoreRoom,
-                       TThisYearInStoreRoom, TAllInStoreRoom, TDraftInStoreRoom>();
+          return KindLists<TThisWeekInStoreRoom, TThisMonthInStoreRoom, TPriorMonthInStoreRoom,
+                           TThisYearInStoreRoom, TAllInStoreRoom, TDraftInStoreRoom>();
       })
 {}
 
 TOutStoreRoomManager::TOutStoreRoomManager()
     : TKindManager(OutStoreRoomListKind(), [] {
-          return lists<TThisWeekOutStoreRoom, TThisMonthOutStoreRoom, TPriorMonthOutStoreRoom,
-                       TThisYearOutStoreRoom, TAllOutStoreRoom, TDraftOutStoreRoom>();
+          return KindLists<TThisWeekOutStoreRoom, TThisMonthOutStoreRoom, TPriorMonthOutStoreRoom,
+                           TThisYearOutStoreRoom, TAllOutStoreRoom, TDraftOutStoreRoom>();
       })
 {}
 

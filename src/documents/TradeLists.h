@@ -8,17 +8,6 @@ namespace zq {
 const TVoucherListKind &InStoreRoomListKind();
 const TVoucherListKind &OutStoreRoomListKind();
 
-#define ZQ_KIND_LIST(Name, Kind, Mode, Period, Id, Caption, Hint, Folder)                                    \
-    class Name : public TKindFolderList                                                                      \
-    {                                                                                                        \
-    public:                                                                                                  \
-        Name()                                                                                               \
-            : TKindFolderList(Kind(), TKindFolderList::Mode, TPeriod::Period, Guid::literal(Id),             \
-                              QStringLiteral(Caption), QStringLiteral(Hint), Folder)                         \
-        {}                                                                                                   \
-        QString className() const override { return QStringLiteral(#Name); }                                 \
-    };
-
 ZQ_KIND_LIST(TTodayInStoreRoom, InStoreRoomListKind, Period, Day, "{98655404-56C8-4902-8CD8-C823ABAD4EC6}",
              "本日入库单", "", GUID_TodayCheckManager)
 ZQ_KIND_LIST(TThisWeekInStoreRoom, InStoreRoomListKind, Period, Week,

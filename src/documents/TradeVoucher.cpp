@@ -181,53 +181,15 @@ HResult TTradeVoucher::BeforeSave()
     EmployeeName = EmployeeName.left(50);
     // Only a posting writes stock rows; a line whose part is gone would be left out of them while
     // the document's amount still counts it, so the posting stops instead.
-    if (Status == vsPosted && !checkLinePartsExist())
+    if (Status == vsPosted && !CheckLinePartsExist(WareSetXML, kind_.LineKind))
         return E_ABORT;
     return hr;
-}
-
-bool TTradeVoucher::checkLinePartsExist()
-{
-    auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    bool ok = false;
-    const QList<int> missing = LinesWithMissingParts(zq.get(), WareSetXML, kind_.LineKind, ok);
-    if (!ok) {
-        ShowMessageBox(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
-                       Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
-        return false;
-    }
-    if (missing.isEmpty())
-        return true;
-    QStringList lines;
-    for (int line : missing)
-        lines << QString::number(line);
-    ShowMessageBox(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
-                                         "请修改该单据,删除这些行或重新选择配件后再过账。"),
-                          {GetCaption(), lines.join(QStringLiteral("、"))}),
-                   Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
-    return false;
 }
 
 void TTradeVoucher::SetStatus(int status)
 {
     TKindVoucher::SetStatus(status);
     DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), WareSetXML, kind_.LineKind);
-}
-
-int TTradeVoucher::GetActionsForStatus(int status)
-{
-    switch (status) {
-    case vsDraft:
-        return vaEdit | vaInvalidate | vaPost | vaDelete;
-    case vsPosted:
-        return vaInvalidate | vaRecheck;
-    case vsRechecked:
-        return vaUncheck;
-    case vsInvalidDraft:
-        return vaDelete;
-    default:
-        return 0;
-    }
 }
 
 bool TTradeVoucher::CanDelete(QString &reason)
@@ -238,19 +200,7 @@ bool TTradeVoucher::CanDelete(QString &reason)
 
 QString TTradeVoucher::GetTypeCaption()
 {
-    switch (Status) {
-    case vsInvalidDraft:
-    case vsInvalidPosted:
-    case vsInvalidRechecked:
-        return QStringLiteral("作废的") + kind_.Word + QStringLiteral("单");
-    case vsRedSource:
-    case vsRedCopy:
-        return kind_.Word + QStringLiteral("红单");
-    case vsDraft:
-        return kind_.Word + QStringLiteral("草稿");
-    default:
-        return kind_.Word + QStringLiteral("单");
-    }
+    return StockTypeCaption(kind_.Word);
 }
 
 Ref<IEditDialog> TTradeVoucher::CreateEditor()
@@ -408,52 +358,21 @@ Ref<IOrganise> TTradeVoucher::GetPartner()
 
 Ref<IStoreRoomElement> TTradeVoucher::GetStoreRoom()
 {
-    if (room_ && room_->GetID() == StoreRoomIID)
-        return room_;
-    room_ = nullptr;
-    if (StoreRoomIID.isNull())
-        return {};
-    if (auto zq = query<IZqAccountBookElement>(GetAccountBook()))
-        room_ = zq->GetStoreRoom(StoreRoomIID);
-    return room_;
+    return StoreRoomOf(StoreRoomIID, room_);
 }
 
 Ref<IWareSet> TTradeVoucher::GetWareSet()
 {
-    if (wareSet_ && wareSetText_ == WareSetXML)
-        return wareSet_;
-    auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    if (!zq)
-        return {};
-    Ref<IWareSet> fresh = zq->LoadWareCellset(WareSetXML, kind_.LineKind);
-    // A set shown before keeps the column layout the user gave it.
-    auto oldColumns = query<IColumnsAble>(wareSet_);
-    auto newColumns = query<IColumnsAble>(fresh);
-    if (newColumns) {
-        if (oldColumns) {
-            newColumns->SetColumns(oldColumns->GetColumns());
-            newColumns->SetPrintSumColumn(oldColumns->GetPrintSumColumn());
-        } else {
-            newColumns->EnsureColumns();
-        }
-    }
-    wareSet_ = fresh;
-    wareSetText_ = WareSetXML;
-    return wareSet_;
+    return DisplayLines(WareSetXML, kind_.LineKind);
 }
 
 void TTradeVoucher::ResetForNew(int holdFlags)
 {
-    const TDateTime date = VrDate;
     const Guid partner = PartnerIID;
     const QString employee = EmployeeName;
     const Guid room = StoreRoomIID;
     const uint8_t discount = DiscountPercent;
-    ClearFields();
-    if (holdFlags & 1)
-        SN = NewSN();
-    if (holdFlags & 2)
-        VrDate = date;
+    TKindVoucher::ResetForNew(holdFlags);
     if (holdFlags & 4)
         PartnerIID = partner;
     if (holdFlags & 8)
@@ -700,11 +619,6 @@ namespace {
 const CellFlags kMoneySum = cfCurrency | cfSummable;
 const CellFlags kConcealed = cfConcealed | cfAlignRight;
 
-QString captionOf(IElement *e)
-{
-    return e ? e->GetCaption() : QString();
-}
-
 QVariant rateOrDiv0(const Currency &a, const Currency &b)
 {
     if (b.isZero())
@@ -727,9 +641,9 @@ QVariant TAdvInStoreRoomElement::GetOwnColValue(int column)
     case 0:
         return SN;
     case 1:
-        return captionOf(GetStoreRoom().get());
+        return CaptionOf(GetStoreRoom().get());
     case 2:
-        return captionOf(GetProvider().get());
+        return CaptionOf(GetProvider().get());
     case 3: {
         auto p = GetProvider();
         return p ? p->GetPhone() : QString();
@@ -796,9 +710,9 @@ QVariant TAdvOutStoreRoomElement::GetOwnColValue(int column)
     case 0:
         return SN;
     case 1:
-        return captionOf(GetStoreRoom().get());
+        return CaptionOf(GetStoreRoom().get());
     case 2:
-        return captionOf(GetCustomer().get());
+        return CaptionOf(GetCustomer().get());
     case 3: {
         auto c = GetCustomer();
         return c ? c->GetPhone() : QString();
@@ -882,49 +796,16 @@ int TAdvOutStoreRoomElement::GetOwnColFlags(int column)
     }
 }
 
-QString SearchColCaption(int column)
-{
-    static const char *captions[] = {"单据号", "公司名称", "经办人", "内容", "金额", "单据日期", "单据类型"};
-    return column >= 0 && column < 7 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-int SearchColFlags(int column)
-{
-    return column == 4 ? cfCurrency : cfText;
-}
-
-namespace {
-QVariant searchValue(TTradeVoucher *d, IElement *partner, int column)
-{
-    switch (column) {
-    case 0:
-        return d->SN;
-    case 1:
-        return captionOf(partner);
-    case 2:
-        return d->EmployeeName;
-    case 3:
-        return d->WareSetSummary;
-    case 4:
-        return QVariant::fromValue(d->WareAmount);
-    case 5:
-        return QVariant::fromValue(d->VrDate);
-    case 6:
-        return d->GetTypeCaption();
-    default:
-        return QString();
-    }
-}
-} // namespace
-
 QVariant TSrchInStoreRoomElement::GetOwnColValue(int column)
 {
-    return searchValue(this, column == 1 ? GetProvider().get() : nullptr, column);
+    return SearchColValue(this, column == 1 ? CaptionOf(GetProvider().get()) : QString(), EmployeeName,
+                          WareSetSummary, WareAmount, column);
 }
 
 QVariant TSrchOutStoreRoomElement::GetOwnColValue(int column)
 {
-    return searchValue(this, column == 1 ? GetCustomer().get() : nullptr, column);
+    return SearchColValue(this, column == 1 ? CaptionOf(GetCustomer().get()) : QString(), EmployeeName,
+                          WareSetSummary, WareAmount, column);
 }
 
 } // namespace zq

@@ -74,7 +74,6 @@ public:
     // ---- Virtual operations, in slot order ------------------------------------------------------
     void ClearFields() override;
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
-    int GetActionsForStatus(int status) override;
     void SetFieldValue(int column, const QVariant &value) override;
     HResult BeforeSave() override;
     // Every status change may add or take back stock rows: the parts' cached figures go with it.
@@ -103,8 +102,7 @@ public:
     Ref<IOrganise> GetPartner();
     Ref<IStoreRoomElement> GetStoreRoom();
     Ref<IWareSet> GetWareSet();
-    QString NewSN() { return NewDocumentNumber(kind_.Table); }
-    void ResetForNew(int holdFlags);
+    void ResetForNew(int holdFlags) override;
     int AbjustVrPrice() override;
     Currency GetCostAtDate();
     Currency GetCostNow();
@@ -143,13 +141,9 @@ private:
     const TTradeKind &kind_;
     Ref<IOrganise> partner_;
     Ref<IStoreRoomElement> room_;
-    Ref<IWareSet> wareSet_;
-    QString wareSetText_;
     std::optional<Currency> costAt_, costNow_;
     std::optional<bool> printReceived_;
     int storedStatus_ = vsDraft; // the status as last read from the book
-    // False, after telling the user, when a line names a part that has no row any more.
-    bool checkLinePartsExist();
 };
 
 const TTradeKind &InStoreRoomKind();
@@ -216,11 +210,6 @@ public:
     int GetOwnColFlags(int column) override;
     QString className() const override { return QStringLiteral("TAdvOutStoreRoomElement"); }
 };
-
-// The common 11 search columns: number, company, handler, content, amount, date, type and the
-// framework's four.
-QString SearchColCaption(int column);
-int SearchColFlags(int column);
 
 class TSrchInStoreRoomElement : public TInStoreRoomElement
 {

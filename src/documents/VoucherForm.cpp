@@ -76,8 +76,8 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
     EVrDate->setCalendarPopup(true);
     EVrDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     EVrDate->setGeometry(312, 44, 110, 22);
-    auto *lEmployee = new QLabel(QStringLiteral("经办人"), this);
-    lEmployee->setGeometry(436, 44, 44, 22);
+    LEmployee = new QLabel(QStringLiteral("经办人"), this);
+    LEmployee->setGeometry(436, 44, 44, 22);
     EEmployee = new QComboBox(this);
     EEmployee->setEditable(true);
     EEmployee->lineEdit()->setMaxLength(50);
@@ -89,6 +89,9 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
     EPartner = new TElementEdit(this);
     EPartner->setGeometry(90, 72, 332, 22);
     OwnEnter << EPartner;
+    // A kind without a counterpart (the transfer) shows neither the button nor the box.
+    BSelectPartner->setVisible(!text.PartnerFolder.isNull());
+    EPartner->setVisible(!text.PartnerFolder.isNull());
 
     EComments = new QPlainTextEdit(this);
     CbContinue = new QCheckBox(text.ContinueText, this);
@@ -199,6 +202,7 @@ int TFmVoucher::ShowForEdit()
 
 int TFmVoucher::run(bool isNew)
 {
+    isNew_ = isNew;
     setResult(QDialog::Rejected);
     ESN->setFocus();
     if (const Runner &r = runner()) {
@@ -242,12 +246,12 @@ void TFmVoucher::SetNumber()
     ESN->setText(NewNumber());
 }
 
-bool TFmVoucher::ChoosePartner(const QString &search)
+bool TFmVoucher::ChoosePartner(const QString &search, const Guid &in)
 {
     Ref<IAdoAccountBookElement> book = GetAccountBook();
     if (!book || !GlobalProgram)
         return false;
-    Ref<IInterface> folder = book->ResolvePath(text_.PartnerFolder.toString());
+    Ref<IInterface> folder = book->ResolvePath((in.isNull() ? text_.PartnerFolder : in).toString());
     Ref<IInterface> chosen = GlobalProgram->SelectElement(folder.get(), search);
     if (!chosen)
         return false;
@@ -278,7 +282,9 @@ bool TFmVoucher::Validate()
                            {QStringLiteral("单据编号")}));
         return false;
     }
-    if (!EPartner->HasElement()) {
+    if (!ValidateNumber())
+        return false;
+    if (!text_.PartnerFolder.isNull() && !EPartner->HasElement()) {
         ShowBalloon(EPartner, required,
                     Format(QStringLiteral("[%s]不能为空。\r\n点击 %s... 标签按钮可进行选择输入。"),
                            {text_.PartnerName, text_.PartnerName}));
@@ -286,7 +292,8 @@ bool TFmVoucher::Validate()
     }
     if (!ValidateContent())
         return false;
-    if (!EIsDraft->isChecked() && confirmPost_) {
+    // A kind without posting (the quotation) asks nothing.
+    if (!EIsDraft->isChecked() && confirmPost_ && !text_.ConfirmText.isEmpty()) {
         if (ShowMessageBox(text_.ConfirmText, text_.ConfirmCaption, MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
             EIsDraft->setFocus();
             return false;

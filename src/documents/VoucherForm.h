@@ -34,7 +34,7 @@ struct TVoucherFormText
     QString DateLabel;      // 入库日期
     QString PartnerName;    // 供货商 (balloons)
     QString PartnerButton;  // 供货商...
-    Guid PartnerFolder;     // the folder the counterpart is chosen from
+    Guid PartnerFolder;     // the folder the counterpart is chosen from; null: no counterpart
     QString ContinueText;   // 保存后,继续新增入库单
     QString ConfirmText;    // the posting question
     QString ConfirmCaption; // 入库录入
@@ -66,8 +66,9 @@ public:
     void OkAsDraft();
     void OkAsPost();
     void SetNumber();
-    // Chooses the counterpart through the selection dialog; search: the typed text or empty.
-    bool ChoosePartner(const QString &search);
+    // Chooses the counterpart through the selection dialog; search: the typed text or empty;
+    // folder: another folder than the kind's own.
+    bool ChoosePartner(const QString &search, const Guid &folder = GUID_NULL);
 
     // The last balloon the checks showed (title, text), for the status line and the tests.
     QString BalloonTitle, BalloonText;
@@ -80,6 +81,7 @@ public:
     QPushButton *BSelectPartner;
     TElementEdit *EPartner;
     QLabel *LDate;
+    QLabel *LEmployee;
     QDateEdit *EVrDate;
     QComboBox *EEmployee;
     QPlainTextEdit *EComments;
@@ -99,6 +101,10 @@ protected:
     virtual void PartnerChosen() {}
     // The kind's own checks after the number and the counterpart; false leaves the form open.
     virtual bool ValidateContent() { return true; }
+    // The kind's check of a typed number, before the counterpart's.
+    virtual bool ValidateNumber() { return true; }
+    // The form was shown for a new document.
+    bool IsNewEntry() const { return isNew_; }
 
     // Number, counterpart, the kind's checks, then the posting question.
     bool Validate();
@@ -117,6 +123,7 @@ protected:
 private:
     int run(bool isNew);
     bool confirmPost_ = false;
+    bool isNew_ = false;
     bool partnerEdited_ = false;
     uint32_t refs_ = 0;
 };

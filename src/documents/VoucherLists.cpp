@@ -145,7 +145,7 @@ QString TKindFolderList::GetHref()
 
 QString TKindFolderList::condition()
 {
-    static const QString listed = QStringLiteral("(status in (0,-3,-4,1))");
+    const QString &listed = Kind().Listed;
     switch (mode_) {
     case Drafts:
         return QStringLiteral("(status=-1)");

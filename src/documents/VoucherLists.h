@@ -24,6 +24,8 @@ struct TVoucherListKind
     int SortColumn = -1; // default sort of the folder lists, descending
     // A new row element: search rows for the number search, else the folder lists' rows.
     std::function<Ref<TDBVoucher>(bool search)> NewRow;
+    // The statuses the period and all lists show.
+    QString Listed = QStringLiteral("(status in (0,-3,-4,1))");
 };
 
 enum class TPeriod { Day, Week, Month, PriorMonth, Year };
@@ -151,5 +153,24 @@ private:
     ListFactory children_;
     Ref<TKindSearchList> search_;
 };
+
+// One folder list of a kind: a class named for the list (its column layout is stored under that
+// name) over the kind's lists.
+#define ZQ_KIND_LIST(Name, Kind, Mode, Period, Id, Caption, Hint, Folder)                                    \
+    class Name : public TKindFolderList                                                                      \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Name()                                                                                               \
+            : TKindFolderList(Kind(), TKindFolderList::Mode, TPeriod::Period, Guid::literal(Id),             \
+                              QStringLiteral(Caption), QStringLiteral(Hint), Folder)                         \
+        {}                                                                                                   \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
+    };
+
+// The manager's children, one of each list class.
+template <class... L> QList<Ref<TKindFolderList>> KindLists()
+{
+    return {Ref<TKindFolderList>(make<L>().get())...};
+}
 
 } // namespace zq

@@ -1,5 +1,8 @@
 #include "MoneyLists.h"
 
+#include "documents/MoveWare.h"
+#include "documents/Quotation.h"
+
 namespace zq {
 
 namespace {
@@ -9,11 +12,6 @@ QString columns(const char *name, const char *partner)
                "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%1,%2,EmployeeName, PayStyle,"
                "PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor")
         .arg(QLatin1String(name), QLatin1String(partner));
-}
-
-template <class... L> QList<Ref<TKindFolderList>> lists()
-{
-    return {Ref<TKindFolderList>(make<L>().get())...};
 }
 } // namespace
 
@@ -49,15 +47,15 @@ const TVoucherListKind &PayMoneyListKind()
 
 TReceiveMoneyManager::TReceiveMoneyManager()
     : TKindManager(ReceiveMoneyListKind(), [] {
-          return lists<TThisWeekReceiveMoney, TThisMonthReceiveMoney, TPriorMonthReceiveMoney,
-                       TThisYearReceiveMoney, TAllReceiveMoney>();
+          return KindLists<TThisWeekReceiveMoney, TThisMonthReceiveMoney, TPriorMonthReceiveMoney,
+                           TThisYearReceiveMoney, TAllReceiveMoney>();
       })
 {}
 
 TPayMoneyManager::TPayMoneyManager()
     : TKindManager(PayMoneyListKind(), [] {
-          return lists<TThisWeekPayMoney, TThisMonthPayMoney, TPriorMonthPayMoney, TThisYearPayMoney,
-                       TAllPayMoney>();
+          return KindLists<TThisWeekPayMoney, TThisMonthPayMoney, TPriorMonthPayMoney, TThisYearPayMoney,
+                           TAllPayMoney>();
       })
 {}
 
@@ -76,12 +74,37 @@ Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &mana
         m = Ref<TKindManager>(make<TReceiveMoneyManager>().get());
     else if (manager == GUID_PayMoneyKind)
         m = Ref<TKindManager>(make<TPayMoneyManager>().get());
+    else if (manager == GUID_MoveWareManager)
+        m = Ref<TKindManager>(make<TMoveWareManager>().get());
+    else if (manager == GUID_QuotationManager)
+        m = Ref<TKindManager>(make<TQuotationManager>().get());
     if (!m)
         return {};
     Ref<IInterface> element(static_cast<IVoucherManager *>(m.get()));
     if (auto syntax = query<IAccountBookSyntax>(element))
         syntax->SetAccountBook(book);
     return element;
+}
+
+} // namespace zq
+
+namespace zq {
+
+Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, const Guid &id)
+{
+    const TVoucherListKind *kind = nullptr;
+    for (const TVoucherListKind *k : {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(),
+                                      &QuotationListKind(), &ReceiveMoneyListKind(), &PayMoneyListKind()})
+        if (k->Manager == manager)
+            kind = k;
+    Ref<TDBVoucher> doc = kind && book && !id.isNull() ? kind->NewRow(false) : Ref<TDBVoucher>();
+    if (!doc)
+        return {};
+    doc->SetAccountBook(book);
+    doc->SetID(id);
+    if (doc->VoucherOp()->Synchronize(0, nullptr) != S_OK)
+        return {};
+    return identity(static_cast<IViewElement *>(doc.get()));
 }
 
 } // namespace zq

@@ -55,5 +55,7 @@ namespace zq {
 // The manager of a document kind by its GUID (receipts, issues, money received, money paid),
 // attached to the book; null for any other GUID. What the book's root registers.
 Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager);
+// The document id of the manager's kind, read from the book; null when it cannot be read.
+Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, const Guid &id);
 
 } // namespace zq

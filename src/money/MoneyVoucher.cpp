@@ -54,22 +54,6 @@ void TMoneyVoucher::ClearFields()
     Amount = Currency();
 }
 
-int TMoneyVoucher::GetActionsForStatus(int status)
-{
-    switch (status) {
-    case vsDraft:
-        return vaEdit | vaInvalidate | vaPost | vaDelete;
-    case vsPosted:
-        return vaInvalidate | vaRecheck;
-    case vsRechecked:
-        return vaUncheck;
-    case vsInvalidDraft:
-        return vaDelete;
-    default:
-        return 0;
-    }
-}
-
 void TMoneyVoucher::SetFieldValue(int column, const QVariant &value)
 {
     if (column == 0) {
@@ -164,16 +148,6 @@ QString TMoneyVoucher::GetTypeCaption()
 QString TMoneyVoucher::GetHoldItemCaption(int index)
 {
     return index == 0 ? QStringLiteral("自动编号") : index == 1 ? QStringLiteral("保持收款时间") : QString();
-}
-
-void TMoneyVoucher::ResetForNew(int holdFlags)
-{
-    const TDateTime date = VrDate;
-    ClearFields();
-    if (holdFlags & 1)
-        SN = NewSN();
-    if (holdFlags & 2)
-        VrDate = date;
 }
 
 void TMoneyVoucher::AssignTo(TMoneyVoucher *dest)

@@ -31,7 +31,6 @@ public:
     explicit TMoneyVoucher(const TMoneyKind &kind) : kind_(kind) {}
 
     void ClearFields() override;
-    int GetActionsForStatus(int status) override;
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override { return {}; }
@@ -49,8 +48,6 @@ public:
     bool GetHoldItemDefault(int index) override { return index == 0 || index == 1; }
     int GetHoldItemCount() override { return 2; }
 
-    QString NewSN() { return NewDocumentNumber(kind_.Table); }
-    void ResetForNew(int holdFlags);
     void AssignTo(TMoneyVoucher *dest);
     Ref<IOrganise> GetPartner();
     // The counterpart's caption, else the name stored with the document.

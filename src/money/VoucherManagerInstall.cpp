@@ -8,10 +8,14 @@ namespace zq {
 void InstallVoucherManagers(bool install)
 {
     TDocumentManagerServices s;
-    if (install)
+    if (install) {
         s.NewManager = [](IAdoAccountBookElement *book, const Guid &manager) {
             return NewVoucherManager(book, manager);
         };
+        s.LoadDocument = [](IAdoAccountBookElement *book, const Guid &manager, const Guid &id) {
+            return LoadVoucher(book, manager, id);
+        };
+    }
     SetDocumentManagerServices(s);
 }
 

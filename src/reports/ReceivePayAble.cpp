@@ -4,6 +4,7 @@
 #include "ProfitPage.h"
 #include "WareLedger.h"
 #include "YMMoney.h"
+#include "documents/MoveWare.h"
 #include "documents/TradeLists.h"
 #include "money/MoneyLists.h"
 #include "framework/comm/Format.h"
@@ -108,7 +109,7 @@ HResult TBusinessperformanceManager::DoLoad()
 
 HResult TTodayCheckManager::DoLoad()
 {
-    // Transfers and assemblies have no lists of their own yet.
+    // Assemblies have no list of their own yet.
     GetItems()->Clear();
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayOutWare>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayInWare>().get())));
@@ -116,6 +117,7 @@ HResult TTodayCheckManager::DoLoad()
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayOutStoreRoom>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayPayMoney>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TToDayReceiveMoney>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayMoveWare>().get())));
     return S_OK;
 }
 

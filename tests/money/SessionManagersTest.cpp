@@ -97,15 +97,16 @@ protected:
     Guid room;
 };
 
-const Guid kManagers[] = {GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_ReceiveMoneyManager,
-                          GUID_PayMoneyManager};
-const QStringList kCaptions{"入库单", "出库单", "收款单", "付款单"};
+// The documents group of the tree; quotations sit under the root itself.
+const Guid kManagers[] = {GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_MoveWareManager,
+                          GUID_ReceiveMoneyManager, GUID_PayMoneyManager};
+const QStringList kCaptions{"入库单", "出库单", "调拨单", "收款单", "付款单"};
 
 TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
 {
     // Each resolves by its GUID, addresses itself by it and is a document manager.
     QList<Ref<IInterface>> managers;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(kCaptions[i].toStdString());
         Ref<IInterface> m = resolve(kManagers[i]);
         ASSERT_TRUE(query<IVoucherManager>(m));
@@ -122,13 +123,18 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
         if (query<IVoucherManager>(tops->Get(i)) || id == GUID_zqLoginManager || id == GUID_DraftManager)
             order << id;
     }
-    EXPECT_EQ(order, (QList<Guid>{GUID_zqLoginManager, GUID_InStoreRoomManager, GUID_OutStoreRoomManager,
-                                  GUID_ReceiveMoneyManager, GUID_PayMoneyManager, GUID_DraftManager}));
+    EXPECT_EQ(order, (QList<Guid>{GUID_zqLoginManager, GUID_QuotationManager, GUID_InStoreRoomManager,
+                                  GUID_OutStoreRoomManager, GUID_MoveWareManager, GUID_ReceiveMoneyManager,
+                                  GUID_PayMoneyManager, GUID_DraftManager}));
+    Ref<IInterface> quotations = resolve(GUID_QuotationManager);
+    ASSERT_TRUE(query<IVoucherManager>(quotations));
+    EXPECT_EQ(query<IElement>(quotations)->GetCaption(), QStringLiteral("报价单"));
 
     // The root's first group holds the session's own managers, not copies.
     const auto root = itemsOf(resolve(GUID_RootTreeNode).get());
     ASSERT_FALSE(root.isEmpty());
     EXPECT_EQ(query<IElement>(root[0])->GetCaption(), QStringLiteral("凭证管理"));
+    EXPECT_EQ(captionsOf(root).mid(1, 2), (QStringList{"凭证草稿", "报价单"}));
     const auto group = itemsOf(root[0].get());
     EXPECT_EQ(captionsOf(group), kCaptions);
     for (int i = 0; i < group.size() && i < managers.size(); ++i)
@@ -142,7 +148,7 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     EXPECT_FALSE(resolve(GUID_OutStoreRoomManager));
     EXPECT_TRUE(resolve(GUID_InStoreRoomManager));
     const auto again = itemsOf(itemsOf(resolve(GUID_RootTreeNode).get()).value(0).get());
-    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "收款单", "付款单"}));
+    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "调拨单", "收款单", "付款单"}));
 
     // Without the service the book has no managers and the tree no documents group.
     InstallVoucherManagers(false);
@@ -179,7 +185,7 @@ TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
     Ref<IInterface> drafts = resolve(GUID_DraftManager);
     ASSERT_TRUE(drafts);
     const auto lists = itemsOf(drafts.get());
-    ASSERT_EQ(captionsOf(lists), (QStringList{"所有入库草稿", "所有出库草稿"}));
+    ASSERT_EQ(captionsOf(lists), (QStringList{"所有入库草稿", "所有出库草稿", "所有调拨草稿"}));
     ASSERT_EQ(query<ISynchronizationAble>(lists[0])->Synchronize(0, nullptr), S_OK);
     ASSERT_EQ(query<ISynchronizationAble>(lists[1])->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(numbersOf(lists[0].get()), QStringList{"RK-2"});

@@ -42,7 +42,7 @@ TEST_F(MainDocumentsTest, ManagersShowInTheTreeAndTheirListsOpenFromALink)
     QStringList children;
     for (int i = 0; i < groups[0]->childCount(); ++i)
         children << groups[0]->child(i)->text(0);
-    EXPECT_EQ(children, (QStringList{"入库单", "出库单", "收款单", "付款单"}));
+    EXPECT_EQ(children, (QStringList{"入库单", "出库单", "调拨单", "收款单", "付款单"}));
     EXPECT_EQ(tree->findItems(QStringLiteral("凭证草稿"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
 
     // A period list by its link shows in the list view.
@@ -60,6 +60,7 @@ TEST_F(MainDocumentsTest, ManagersShowInTheTreeAndTheirListsOpenFromALink)
     const QString page = window->EmbedWB()->toPlainText();
     EXPECT_TRUE(page.contains(QStringLiteral("所有入库草稿"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("所有出库草稿"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("所有调拨草稿"))) << page.toStdString();
 }
 
 } // namespace

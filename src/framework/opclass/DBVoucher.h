@@ -111,6 +111,8 @@ public:
     bool IsAutoNumbered() override { return autoNumbered_ && SN == autoNumber_; }
     bool NumbersRead() override { return !numberFailed_; }
     void RestoreNumber(const QString &number) override { SN = number; }
+    int VoidedStatus(int status) override { return VoidedStatusOf(status); }
+    bool IsPostingKind() override { return true; }
 
     // ---- Document operations ------------------------------------------------------------------
     QString GetSN() { return SN; }

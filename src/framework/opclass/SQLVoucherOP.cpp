@@ -152,10 +152,12 @@ HResult TSQLVoucherOP::Save(bool silent)
     if (!mayDo(stored ? eaEdit : eaNew, stored ? "编辑" : "新建", silent))
         return S_FALSE;
     // A form that stores a document as posted posts it: that needs the posting right as well.
-    if (e->GetStatus() == vsPosted && !mayDo(eaPost, "过账", silent))
+    auto hooks = query<IVoucherOpHooks>(controller());
+    const bool posting = e->GetStatus() == vsPosted && (!hooks || hooks->IsPostingKind());
+    if (posting && !mayDo(eaPost, "过账", silent))
         return S_FALSE;
     // Only drafts are edited: a stored document saved as posted is a draft being posted.
-    return SaveAs(stored && e->GetStatus() == vsPosted ? int(vsDraft) : e->GetStatus(), silent);
+    return SaveAs(stored && posting ? int(vsDraft) : e->GetStatus(), silent);
 }
 
 HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionWord)
@@ -405,7 +407,8 @@ HResult TSQLVoucherOP::InValid(bool silent)
     e->CanDoAction(vcInvalidate, reason);
     if (!confirm(Format(QStringLiteral("确认%s作废"), {e->GetTypeCaption()}), reason, silent))
         return S_FALSE;
-    const int voided = VoidedStatusOf(e->GetStatus());
+    auto hooks = query<IVoucherOpHooks>(controller());
+    const int voided = hooks ? hooks->VoidedStatus(e->GetStatus()) : VoidedStatusOf(e->GetStatus());
     const int newStatus = voided ? voided : e->GetStatus();
     return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus,
                          silent, "作废");

@@ -32,6 +32,11 @@ struct IVoucherOpHooks : IInterface
     virtual bool NumbersRead() = 0;
     // Puts back the number the document had before a save that stored nothing.
     virtual void RestoreNumber(const QString &number) = 0;
+    // The status a document of this status takes when it is voided; 0 when it cannot be.
+    virtual int VoidedStatus(int status) = 0;
+    // False for a kind that is stored as 0 without posting (the quotation): storing it asks no
+    // posting right, and a stored one saved again is not a draft being posted.
+    virtual bool IsPostingKind() = 0;
 };
 
 // Check codes of CanDoAction.

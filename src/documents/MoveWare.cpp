@@ -1,0 +1,360 @@
+#include "MoveWare.h"
+#include "MoveWareForm.h"
+
+#include <QAction>
+
+#include "LineParts.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/opclass/OpHelpers.h"
+#include "masterdata/RecordHelpers.h"
+
+namespace zq {
+
+namespace {
+const QString Columns =
+    QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,WareSetXML,WareSetSummary, "
+                   "WareAmount,WareNumber,EmployeeName,FromStoreRoomIID,ToStoreRoomIID");
+
+} // namespace
+
+void TMoveWareElement::ClearFields()
+{
+    TKindVoucher::ClearFields();
+    WareSetXML.clear();
+    WareSetSummary.clear();
+    EmployeeName.clear();
+    WareAmount = Currency();
+    WareNumber = Currency();
+    FromStoreRoomIID = GUID_NULL;
+    ToStoreRoomIID = GUID_NULL;
+    cost_.reset();
+    sale_.reset();
+}
+
+QString TMoveWareElement::GetHoldItemCaption(int index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral("自动编号");
+    case 1:
+        return QStringLiteral("保持收款时间");
+    default:
+        return {};
+    }
+}
+
+void TMoveWareElement::SetFieldValue(int column, const QVariant &value)
+{
+    if (TakeHeaderField(column, value))
+        return;
+    switch (column) {
+    case 7:
+        WareSetXML = value.toString();
+        cost_.reset();
+        sale_.reset();
+        break;
+    case 8:
+        WareSetSummary = value.toString();
+        break;
+    case 9:
+        WareAmount = VariantToCurrency(value);
+        break;
+    case 10:
+        WareNumber = VariantToCurrency(value);
+        break;
+    case 11:
+        EmployeeName = value.toString();
+        break;
+    case 12:
+        FromStoreRoomIID = VariantToGuid(value);
+        break;
+    case 13:
+        ToStoreRoomIID = VariantToGuid(value);
+        break;
+    }
+}
+
+HResult TMoveWareElement::BeforeSave()
+{
+    const HResult hr = TKindVoucher::BeforeSave();
+    WareSetSummary = WareSetSummary.left(100);
+    EmployeeName = EmployeeName.left(50);
+    if (Status != vsPosted)
+        return hr;
+    // A move into the room it leaves would write an in and an out row that cancel: refused, as
+    // the form refuses it, for a document stored by any other road.
+    if (FromStoreRoomIID == ToStoreRoomIID) {
+        ShowMessageBox(Format(QStringLiteral("无法过账%s:源库房和目标库房不能相同。"), {GetCaption()}),
+                       Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        return E_ABORT;
+    }
+    if (!CheckLinePartsExist(WareSetXML, IID_IMoveWareElement))
+        return E_ABORT;
+    return hr;
+}
+
+void TMoveWareElement::SetStatus(int status)
+{
+    TKindVoucher::SetStatus(status);
+    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), WareSetXML, IID_IMoveWareElement);
+}
+
+Ref<IEditDialog> TMoveWareElement::CreateEditor()
+{
+    return NewMoveWareForm(GetAccountBook().get());
+}
+
+// ---- Statements ---------------------------------------------------------------------------------
+
+QString TMoveWareElement::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %0:s From VMoveWare where IID= %1:s;"),
+                  {Columns, GuidToSQL(GetID())});
+}
+
+QStringList TMoveWareElement::stockRows()
+{
+    QString sql;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    if (zq && zq->BuildStockMoveSQL(WareSetXML, GetHref(), FromStoreRoomIID, ToStoreRoomIID, VrDate, sql) &&
+        !sql.isEmpty())
+        return {sql};
+    return {};
+}
+
+QString TMoveWareElement::GetInsertSQL()
+{
+    if (Status != vsDraft && Status != vsPosted)
+        return {};
+    const QString header = Format(
+        QStringLiteral(
+            "insert into VMoveWare(IID,Comments,SN,VrDate,Status,  WareSetXML,WareSetSummary, "
+            "WareAmount,WareNumber,EmployeeName,FromStoreRoomIID,ToStoreRoomIID) values (%0:s,%1:s,"
+            "%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s);"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
+         QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
+         QuoteStr(EmployeeName), GuidToSQL(FromStoreRoomIID), GuidToSQL(ToStoreRoomIID)});
+    return JoinStatements(QStringList{header} + (Status == vsPosted ? stockRows() : QStringList()));
+}
+
+QString TMoveWareElement::GetUpdateSQL()
+{
+    if (Status != vsDraft && Status != vsPosted)
+        return {};
+    const QString header = Format(
+        QStringLiteral(
+            "update VMoveWare set ModifiedTime=%12:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
+            "WareSetXML=%5:s,WareSetSummary=%6:s,WareAmount=%7:s,WareNumber=%8:s,EmployeeName=%9:s, "
+            "FromStoreRoomIID=%10:s, ToStoreRoomIID=%11:s  where IID= %0:s;"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
+         QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
+         QuoteStr(EmployeeName), GuidToSQL(FromStoreRoomIID), GuidToSQL(ToStoreRoomIID), NowSQL()});
+    // Posting a stored draft: the framework's status guard lets the update through only while the
+    // row is still a draft, so the stock rows are never written twice.
+    return JoinStatements(QStringList{header} + (Status == vsPosted ? stockRows() : QStringList()));
+}
+
+QString TMoveWareElement::GetInvalidateSQL()
+{
+    const int to = VoidedStatusOf(Status);
+    if (!to)
+        return {};
+    QStringList out;
+    out << Format(QStringLiteral("update  VMoveWare set Status=%1:d,ModifiedTime=%2:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), to, NowSQL()});
+    if (Status != vsDraft) {
+        const QString path = QuoteStr(GetHref());
+        out << Format(QStringLiteral("delete From RwareIn where ComeFrom=%0:s;"), {path});
+        out << Format(QStringLiteral("delete From RwareOut where ComeFrom=%0:s;"), {path});
+    }
+    return JoinStatements(out);
+}
+
+int TMoveWareElement::UpgradeWareSetXml()
+{
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    auto conn = GetSqlDataConn();
+    if (!zq || !conn)
+        return E_FAIL;
+    QString xml;
+    Currency number;
+    if (const int hr = zq->UpgradeWareSetXml(WareSetXML, IID_IMoveWareElement, number, xml); hr != S_OK)
+        return hr;
+    int rows = 0;
+    const QString sql =
+        Format(QStringLiteral("update VMoveWare set WareSetXML=%1:s,WareNumber=%2:s where IID=%0:s;"),
+               {GuidToSQL(GetID()), QuoteStr(xml), MoneyToSQL(number)});
+    if (conn->ExecuteSQL(sql, rows) != S_OK)
+        return E_FAIL;
+    WareSetXML = xml;
+    WareNumber = number;
+    return S_OK;
+}
+
+Currency TMoveWareElement::GetCostAmount()
+{
+    if (!cost_) {
+        auto zq = query<IZqAccountBookElement>(GetAccountBook());
+        cost_ = zq ? zq->GetWareSetCostAmount(WareSetXML) : Currency();
+    }
+    return *cost_;
+}
+
+Currency TMoveWareElement::GetSaleAmount()
+{
+    if (!sale_) {
+        auto zq = query<IZqAccountBookElement>(GetAccountBook());
+        sale_ = zq ? zq->GetWareSetSaleAmount(WareSetXML) : Currency();
+    }
+    return *sale_;
+}
+
+// ---- Menus and page -----------------------------------------------------------------------------
+
+HResult TMoveWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    if (context != IHtmlAble::IID && context != IListItem::IID)
+        return S_FALSE;
+    TKindVoucher::GetMenuItems(items, context, onChanged);
+    auto *separator = new QAction(QStringLiteral("-"));
+    separator->setSeparator(true);
+    items.append(separator);
+    // The cost of a transfer has no report of its own yet: the command is shown, not offered.
+    auto *cost = new QAction(QStringLiteral("成本核算(&R)"));
+    cost->setEnabled(false);
+    items.append(cost);
+    return S_OK;
+}
+
+QVariant TMoveWareElement::GetViewContent()
+{
+    QString name = QStringLiteral("MoveWare.htm");
+    if (Status == vsDraft)
+        name = QStringLiteral("MoveWare_Draft.htm");
+    else if (Status == vsInvalidDraft || Status == vsInvalidPosted || Status == vsInvalidRechecked)
+        name = QStringLiteral("MoveWare_InValid.htm");
+    Ref<IWareSet> set = GetWareSet();
+    auto html = query<IHtmlAble>(set);
+    if (!html)
+        return QString();
+    QString table;
+    html->GetHtml(nullptr, table);
+    auto from = GetFromStoreRoom();
+    auto to = GetToStoreRoom();
+    return FillPageTemplate(
+        name,
+        {SN, DateText(VrDate), Comments, EmployeeName, PageMarkup(from ? from->GetAnchorHtml() : QString()),
+         PageMarkup(to ? to->GetAnchorHtml() : QString()),
+         PageMarkup(table + HtmlEscape(Format(QStringLiteral("总金额%0:s"), {WareAmount.toString()}))),
+         PageMarkup(GetLogHtml())});
+}
+
+// ---- List rows ----------------------------------------------------------------------------------
+
+QString TAdvMoveWareElement::GetOwnColCaption(int column)
+{
+    static const char *captions[] = {"单号",     "源库房",   "目的库房", "经办人",   "总金额",
+                                     "成本金额", "成本差额", "销价金额", "配件数量", "配件清单",
+                                     "调库日期", "备注",     "类型"};
+    return column >= 0 && column < 13 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAdvMoveWareElement::GetOwnColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return SN;
+    case 1:
+        return CaptionOf(GetFromStoreRoom().get());
+    case 2:
+        return CaptionOf(GetToStoreRoom().get());
+    case 3:
+        return EmployeeName;
+    case 4:
+        return QVariant::fromValue(WareAmount);
+    case 5:
+        return QVariant::fromValue(GetCostAmount());
+    case 6:
+        return QVariant::fromValue(WareAmount - GetCostAmount());
+    case 7:
+        return QVariant::fromValue(GetSaleAmount());
+    case 8:
+        return QVariant::fromValue(WareNumber);
+    case 9:
+        return WareSetSummary;
+    case 10:
+        return QVariant::fromValue(VrDate);
+    case 11:
+        return Comments;
+    case 12:
+        return GetTypeCaption();
+    default:
+        return QString();
+    }
+}
+
+int TAdvMoveWareElement::GetOwnColumnHidden(int column)
+{
+    return column == 5 || column == 6 || column == 7 || column == 12 ? 1 : 0;
+}
+
+int TAdvMoveWareElement::GetOwnColFlags(int column)
+{
+    switch (column) {
+    case 4:
+        return 0x4100001;
+    case 5:
+    case 6:
+    case 7:
+        return cfCurrency | cfSummable;
+    case 8:
+        return cfNumber | cfSummable;
+    default:
+        return cfText;
+    }
+}
+
+QString TSrchMoveWareElement::GetOwnColCaption(int column)
+{
+    return SearchColCaption(column);
+}
+
+int TSrchMoveWareElement::GetOwnColFlags(int column)
+{
+    return SearchColFlags(column);
+}
+
+QVariant TSrchMoveWareElement::GetOwnColValue(int column)
+{
+    // A transfer has no counterpart: the company column stays empty.
+    return SearchColValue(this, QString(), EmployeeName, WareSetSummary, WareAmount, column);
+}
+
+// ---- Lists and manager --------------------------------------------------------------------------
+
+const TVoucherListKind &MoveWareListKind()
+{
+    static const TVoucherListKind k{
+        GUID_MoveWareManager,
+        QStringLiteral("VMoveWare"),
+        Columns,
+        QStringLiteral("调拨单"),
+        10,
+        [](bool search) -> Ref<TDBVoucher> {
+            if (search)
+                return Ref<TDBVoucher>(make<TSrchMoveWareElement>().get());
+            return Ref<TDBVoucher>(make<TAdvMoveWareElement>().get());
+        },
+    };
+    return k;
+}
+
+TMoveWareManager::TMoveWareManager()
+    : TKindManager(MoveWareListKind(), [] {
+          return KindLists<TThisWeekMoveWare, TThisMonthMoveWare, TPriorMonthMoveWare, TThisYearMoveWare,
+                           TAllMoveWare, TDraftMoveWare>();
+      })
+{}
+
+} // namespace zq

@@ -1,0 +1,162 @@
+#include "MoveWareForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "framework/comm/TextUtils.h"
+#include "framework/components/AdvDrawGrid.h"
+#include "framework/opclass/HoldMenuOP.h"
+
+namespace zq {
+
+namespace {
+
+const TVoucherFormText &moveWareText()
+{
+    static const TVoucherFormText t{
+        QStringLiteral("调拨单"),
+        QStringLiteral("入库日期"),
+        {},
+        {},
+        GUID_NULL,
+        QStringLiteral("保存后,继续新增调拨单"),
+        QStringLiteral("确认过账调拨单。\r\n\r\n提示:在本系统中,单据一旦过账将不能再编辑\r\n"
+                       "若不能确定该单据的准确性，建议将其保存为草稿"),
+        QStringLiteral("调拨单"),
+    };
+    return t;
+}
+
+TMoveWareElement *moveWareOf(IInterface *element)
+{
+    Ref<IMoveWareElement> m = query<IMoveWareElement>(element);
+    return dynamic_cast<TMoveWareElement *>(m.get());
+}
+
+THoldMenuOP *holdOf(TMoveWareElement *copy)
+{
+    return dynamic_cast<THoldMenuOP *>(copy->GetHoldMenu().get());
+}
+
+} // namespace
+
+TFmMoveWare::TFmMoveWare(QWidget *parent)
+    : TFmLinesVoucher(moveWareText(), IID_IMoveWareElement, parent), copy_(make<TMoveWareElement>())
+{
+    setObjectName(QStringLiteral("FmMoveWare"));
+    if (THoldMenuOP *hold = holdOf(copy_.get()))
+        hold->LoadFlags();
+
+    auto *lFrom = new QLabel(QStringLiteral("调出库房"), this);
+    lFrom->setGeometry(8, 72, 80, 22);
+    EFromStoreRoom = new QComboBox(this);
+    EFromStoreRoom->setGeometry(90, 72, 150, 22);
+    auto *lTo = new QLabel(QStringLiteral("调入库房"), this);
+    lTo->setGeometry(254, 72, 56, 22);
+    EToStoreRoom = new QComboBox(this);
+    EToStoreRoom->setGeometry(312, 72, 150, 22);
+
+    Grid->setGeometry(8, 100, 644, 222);
+    LbLine->setGeometry(8, 328, 120, 22);
+    LbLine->setVisible(true);
+    LbSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LbSum->setGeometry(452, 328, 200, 22);
+    placeFoot(356, 46);
+
+    setTabOrder(ESN, EVrDate);
+    setTabOrder(EVrDate, EEmployee);
+    setTabOrder(EEmployee, EFromStoreRoom);
+    setTabOrder(EFromStoreRoom, EToStoreRoom);
+    setTabOrder(EToStoreRoom, Grid);
+    setTabOrder(Grid, EComments);
+
+    connect(EFromStoreRoom, &QComboBox::activated, this,
+            [this] { copy_->FromStoreRoomIID = RoomOf(EFromStoreRoom); });
+    connect(EToStoreRoom, &QComboBox::activated, this,
+            [this] { copy_->ToStoreRoomIID = RoomOf(EToStoreRoom); });
+    update_ = new QTimer(this);
+    update_->setInterval(250);
+    connect(update_, &QTimer::timeout, this, [this] { UpdateLineTotals(); });
+    update_->start();
+}
+
+TFmMoveWare::~TFmMoveWare() = default;
+
+HResult TFmMoveWare::SetAccountBook(IAdoAccountBookElement *book)
+{
+    TFmVoucher::SetAccountBook(book);
+    copy_->SetAccountBook(book);
+    return S_OK;
+}
+
+HResult TFmMoveWare::LoadFromElement(IInterface *element)
+{
+    TMoveWareElement *doc = moveWareOf(element);
+    if (!doc)
+        return E_FAIL;
+    if (doc->IsNullID()) {
+        THoldMenuOP *hold = holdOf(copy_.get());
+        doc->ResetForNew(hold ? int(hold->HoldFlags) : 3);
+    }
+    ESN->setText(doc->SN);
+    EVrDate->setDate(doc->VrDate.toQDate().isValid() ? doc->VrDate.toQDate() : QDate::currentDate());
+    EComments->setPlainText(doc->Comments);
+    FillRooms(EFromStoreRoom, doc->FromStoreRoomIID);
+    FillRooms(EToStoreRoom, doc->ToStoreRoomIID);
+    EEmployee->setCurrentText(doc->EmployeeName);
+    LoadLines(doc->WareSetXML);
+    copy_->SetID(doc->GetID());
+    copy_->FromStoreRoomIID = doc->FromStoreRoomIID;
+    copy_->ToStoreRoomIID = doc->ToStoreRoomIID;
+    UpdateLineTotals();
+    return S_OK;
+}
+
+HResult TFmMoveWare::SaveToElement(IInterface *element)
+{
+    TMoveWareElement *doc = moveWareOf(element);
+    if (!doc)
+        return E_FAIL;
+    SaveLines(doc->WareSetXML, doc->WareSetSummary, doc->WareAmount, doc->WareNumber);
+    doc->Status = EIsDraft->isChecked() ? vsDraft : vsPosted;
+    doc->Comments = EComments->toPlainText();
+    doc->SN = ESN->text().trimmed();
+    doc->VrDate = TDateTime::fromQDate(EVrDate->date()).value_or(doc->VrDate);
+    doc->EmployeeName = EEmployee->currentText();
+    const Guid from = RoomOf(EFromStoreRoom), to = RoomOf(EToStoreRoom);
+    doc->FromStoreRoomIID = from.isNull() ? GUID_DefaultStoreRoom : from;
+    doc->ToStoreRoomIID = to.isNull() ? GUID_DefaultStoreRoom : to;
+    return S_OK;
+}
+
+void TFmMoveWare::PriceOf(IWareElement *ware, Currency &price)
+{
+    // Stock moves at what it cost.
+    if (ware)
+        price = RoundCurrency(2, ware->GetInPerPrice());
+}
+
+bool TFmMoveWare::ValidateContent()
+{
+    const Guid from = RoomOf(EFromStoreRoom), to = RoomOf(EToStoreRoom);
+    if ((from.isNull() ? GUID_DefaultStoreRoom : from) == (to.isNull() ? GUID_DefaultStoreRoom : to)) {
+        ShowBalloon(EToStoreRoom, QStringLiteral("数据无效"), QStringLiteral("源库房和目标库房不能相同。"));
+        return false;
+    }
+    return ValidateLines(QStringLiteral("配件清单无条目或配件数量为0。"));
+}
+
+Ref<IEditDialog> NewMoveWareForm(IAdoAccountBookElement *book)
+{
+    auto *f = new TFmMoveWare;
+    Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));
+    f->SetAccountBook(book);
+    return dialog;
+}
+
+} // namespace zq

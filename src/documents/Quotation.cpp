@@ -1,0 +1,335 @@
+#include "Quotation.h"
+#include "QuotationForm.h"
+
+#include <cmath>
+
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/opclass/OpHelpers.h"
+#include "masterdata/RecordHelpers.h"
+
+namespace zq {
+
+namespace {
+const QString Columns =
+    QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Organ_IID,Organ_Type, "
+                   "WareSetXML,WareSetSummary, WareAmount,WareNumber,EmployeeName");
+} // namespace
+
+void TQuotationElement::ClearFields()
+{
+    TKindVoucher::ClearFields();
+    Organ_IID = GUID_NULL;
+    Organ_Type = 0;
+    WareSetXML.clear();
+    WareSetSummary.clear();
+    EmployeeName.clear();
+    WareAmount = Currency();
+    WareNumber = Currency();
+}
+
+void TQuotationElement::ResetForNew(int holdFlags)
+{
+    const QString employee = EmployeeName;
+    TKindVoucher::ResetForNew(holdFlags);
+    if (holdFlags & 4)
+        EmployeeName = employee;
+}
+
+QString TQuotationElement::GetHoldItemCaption(int index)
+{
+    static const char *captions[] = {"自动编号", "保持报价时间", "保持报价人"};
+    return index >= 0 && index < 3 ? QString::fromUtf8(captions[index]) : QString();
+}
+
+void TQuotationElement::SetFieldValue(int column, const QVariant &value)
+{
+    if (TakeHeaderField(column, value))
+        return;
+    switch (column) {
+    case 7:
+        Organ_IID = VariantToGuid(value);
+        break;
+    case 8:
+        Organ_Type = value.toInt();
+        break;
+    case 9:
+        WareSetXML = value.toString();
+        break;
+    case 10:
+        WareSetSummary = value.toString();
+        break;
+    case 11:
+        WareAmount = VariantToCurrency(value);
+        break;
+    case 12:
+        WareNumber = VariantToCurrency(value);
+        break;
+    case 13:
+        EmployeeName = value.toString();
+        break;
+    }
+}
+
+HResult TQuotationElement::BeforeSave()
+{
+    const HResult hr = TKindVoucher::BeforeSave();
+    WareSetSummary = WareSetSummary.left(100);
+    EmployeeName = EmployeeName.left(50);
+    return hr;
+}
+
+int TQuotationElement::GetActionsForStatus(int status)
+{
+    switch (status) {
+    case vsPosted:
+        return vaEdit | vaInvalidate | vaRecheck | vaDelete;
+    case vsRechecked:
+        return vaUncheck;
+    case vsDraft:
+        return vaEdit | vaInvalidate | vaDelete;
+    case vsInvalidDraft:
+    case vsInvalidPosted:
+    case vsInvalidRechecked:
+        return vaDelete;
+    default:
+        return 0;
+    }
+}
+
+bool TQuotationElement::CanDelete(QString &reason)
+{
+    const char *text = nullptr;
+    switch (Status) {
+    case vsPosted:
+    case vsDraft:
+        reason = Format(QStringLiteral("确实要删除%s吗!"), {SN});
+        return true;
+    case vsRechecked:
+        text = "%s已经复核了,不能删除!";
+        break;
+    case vsRedSource:
+    case vsRedCopy:
+        text = "%s已经冲红,不能删除!";
+        break;
+    case vsInvalidDraft:
+    case vsInvalidPosted:
+    case vsInvalidRechecked:
+        text = "%s已经作废了,不能删除!";
+        break;
+    default:
+        text = "不能删除%s";
+        break;
+    }
+    reason = Format(QString::fromUtf8(text), {SN});
+    return false;
+}
+
+Ref<IEditDialog> TQuotationElement::CreateEditor()
+{
+    return NewQuotationForm(GetAccountBook().get());
+}
+
+// ---- Statements ---------------------------------------------------------------------------------
+
+QString TQuotationElement::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %0:s From VQuotation where IID= %1:s;"),
+                  {Columns, GuidToSQL(GetID())});
+}
+
+QString TQuotationElement::GetInsertSQL()
+{
+    // The status is the table's default, 0: a quotation is never a draft.
+    return Format(
+        QStringLiteral("insert into VQuotation(IID,Comments,SN,VrDate, Organ_IID,Organ_Type, "
+                       "WareSetXML,WareSetSummary, WareAmount,WareNumber,EmployeeName) values (%0:s,"
+                       "%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s);"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), GuidToSQL(Organ_IID),
+         QString::number(Organ_Type), QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
+         MoneyToSQL(WareNumber), QuoteStr(EmployeeName)});
+}
+
+QString TQuotationElement::GetUpdateSQL()
+{
+    // The number of a stored quotation never changes.
+    return Format(QStringLiteral("update VQuotation set ModifiedTime=%10:s,Comments=%1:s,VrDate=%2:s,"
+                                 "Organ_IID=%3:s,Organ_Type=%4:s, WareSetXML=%5:s,WareSetSummary=%6:s,"
+                                 "WareAmount=%7:s,WareNumber=%8:s,EmployeeName=%9:s where IID= %0:s;"),
+                  {GuidToSQL(GetID()), QuoteStr(Comments), DateTimeToSQL(VrDate), GuidToSQL(Organ_IID),
+                   QString::number(Organ_Type), QuoteStr(WareSetXML), QuoteStr(WareSetSummary),
+                   MoneyToSQL(WareAmount), MoneyToSQL(WareNumber), QuoteStr(EmployeeName), NowSQL()});
+}
+
+QString TQuotationElement::GetInvalidateSQL()
+{
+    return Format(QStringLiteral("update  VQuotation set Status=%1:d,ModifiedTime=%2:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), vsInvalidDraft, NowSQL()});
+}
+
+QString TQuotationElement::GetDeleteSQL()
+{
+    return Format(QStringLiteral("delete From VQuotation where IID=%0:s;"), {GuidToSQL(GetID())});
+}
+
+bool TQuotationElement::IsSNTaken(const QString &number)
+{
+    auto conn = GetSqlDataConn();
+    if (!conn)
+        return false;
+    QVariant v;
+    conn->QueryValueOrNull(
+        Format(QStringLiteral("select Count(*) From VQuotation where SN=%0:s and IID<>%1:s"),
+               {QuoteStr(number), GuidToSQL(GetID())}),
+        v);
+    return v.toLongLong() > 0;
+}
+
+// ---- Derived values -----------------------------------------------------------------------------
+
+QDomElement TQuotationElement::GetWareSetXmlNode()
+{
+    lineDoc_ = QDomDocument();
+    if (!lineDoc_.setContent(WareSetXML))
+        return {};
+    return lineDoc_.documentElement();
+}
+
+Ref<IOrganElement> TQuotationElement::GetOrganise()
+{
+    if (organ_ && organ_->GetID() == Organ_IID)
+        return organ_;
+    organ_ = nullptr;
+    if (Organ_IID.isNull())
+        return {};
+    if (auto zq = query<IZqAccountBookElement>(GetAccountBook()))
+        organ_ = zq->GetOrganise(Organ_IID, Organ_Type == 0 ? 0 : 1);
+    // A customer that has no row any more comes back empty: no counterpart.
+    if (organ_ && organ_->GetOrganName().isEmpty())
+        organ_ = nullptr;
+    return organ_;
+}
+
+int TQuotationElement::DiscountPercent()
+{
+    Ref<IWareSet> set = GetWareSet();
+    const Currency total = set ? set->GetTotalAmount() : Currency();
+    if (total.isZero())
+        return 100;
+    return int(std::lround(WareAmount.toDouble() / total.toDouble() * 100));
+}
+
+// ---- Menus and page -----------------------------------------------------------------------------
+
+HResult TQuotationElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    if (context != IHtmlAble::IID && context != IListItem::IID)
+        return S_FALSE;
+    return TKindVoucher::GetMenuItems(items, context, onChanged);
+}
+
+QVariant TQuotationElement::GetViewContent()
+{
+    const bool voided = Status == vsInvalidDraft || Status == vsInvalidPosted || Status == vsInvalidRechecked;
+    Ref<IWareSet> set = GetWareSet();
+    auto html = query<IHtmlAble>(set);
+    if (!html)
+        return QString();
+    QString table;
+    html->GetHtml(nullptr, table);
+    const Currency t = set->GetTotalAmount();
+    const double rate = t.isZero() ? 0 : WareAmount.toDouble() / t.toDouble();
+    auto organise = query<IOrganise>(GetOrganise());
+    return FillPageTemplate(
+        voided ? QStringLiteral("Quotation_Invalid.htm") : QStringLiteral("Quotation.htm"),
+        {SN, DateText(VrDate), Comments, EmployeeName, organise ? organise->GetOrganCaption() : QString(),
+         PageMarkup(table + HtmlEscape(Format(QStringLiteral("总金额%0:s =%1:f * %2:s"),
+                                              {WareAmount.toString(), rate, t.toString()}))),
+         PageMarkup(GetLogHtml()), Organ_Type == 0 ? QStringLiteral("客户") : QStringLiteral("供货商")});
+}
+
+// ---- List rows ----------------------------------------------------------------------------------
+
+QString TAdvQuotationElement::GetOwnColCaption(int column)
+{
+    static const char *captions[] = {"单号",     "单位路径", "单位名称", "经办人", "总金额",
+                                     "配件数量", "配件清单", "报价日期", "备注",   "类型"};
+    return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAdvQuotationElement::GetOwnColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return SN;
+    case 1: {
+        auto path = query<IPathTextAble>(GetOrganise());
+        return path ? path->GetPathText() : QString();
+    }
+    case 2:
+        return CaptionOf(GetOrganise().get());
+    case 3:
+        return EmployeeName;
+    case 4:
+        return QVariant::fromValue(WareAmount);
+    case 5:
+        return QVariant::fromValue(WareNumber);
+    case 6:
+        return WareSetSummary;
+    case 7:
+        return QVariant::fromValue(VrDate);
+    case 8:
+        return Comments;
+    case 9:
+        return GetTypeCaption();
+    default:
+        return QString();
+    }
+}
+
+int TAdvQuotationElement::GetOwnColFlags(int column)
+{
+    switch (column) {
+    case 4:
+        return 0x4100001;
+    case 5:
+        return 0x2100000;
+    default:
+        return cfText;
+    }
+}
+
+QVariant TSrchQuotationElement::GetOwnColValue(int column)
+{
+    return SearchColValue(this, column == 1 ? CaptionOf(GetOrganise().get()) : QString(), EmployeeName,
+                          WareSetSummary, WareAmount, column);
+}
+
+// ---- Lists and manager --------------------------------------------------------------------------
+
+const TVoucherListKind &QuotationListKind()
+{
+    static const TVoucherListKind k{
+        GUID_QuotationManager,
+        QStringLiteral("VQuotation"),
+        Columns,
+        QStringLiteral("报价单"),
+        7,
+        [](bool search) -> Ref<TDBVoucher> {
+            if (search)
+                return Ref<TDBVoucher>(make<TSrchQuotationElement>().get());
+            return Ref<TDBVoucher>(make<TAdvQuotationElement>().get());
+        },
+        QStringLiteral("(status>=0)"),
+    };
+    return k;
+}
+
+TQuotationManager::TQuotationManager()
+    : TKindManager(QuotationListKind(), [] {
+          return KindLists<TThisWeekQuotation, TThisMonthQuotation, TPriorMonthQuotation, TThisYearQuotation,
+                           TAllQuotation>();
+      })
+{}
+
+} // namespace zq

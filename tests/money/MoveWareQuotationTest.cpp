@@ -1,0 +1,306 @@
+// Transfers and quotations on both engines: a transfer moves stock room to room in one
+// transaction and voiding moves it back; a move into the room it leaves is refused; the lists and
+// the number search. A quotation is stored as 0 and never touches stock or money, is found by its
+// number until it is voided, keeps its number when edited, and refuses deletion once voided.
+#include "support/LinesFixture.h"
+
+#include "documents/MoveWare.h"
+#include "documents/Quotation.h"
+#include "framework/comm/MasterDataServices.h"
+#include "masterdata/MasterDataInstall.h"
+#include "money/MoneyLists.h"
+#include "money/VoucherManagerInstall.h"
+
+namespace zq::test {
+namespace {
+
+class MoveWareQuotationTest : public TwoPartsTest
+{
+protected:
+    void SetUp() override
+    {
+        // Installed before the login, as start-up does: the rooms and the quotations are looked up
+        // through them.
+        InstallMasterData();
+        InstallVoucherManagers();
+        TwoPartsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        room2 = newRoom(QStringLiteral("二号库"));
+        // Five of A and three of B received into the first room.
+        saveTradeDoc<TInStoreRoomElement>(
+            vsPosted, room, partner,
+            {{partA->GetID(), Currency(5), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
+    }
+    void TearDown() override
+    {
+        LinesTest::TearDown();
+        InstallVoucherManagers(false);
+        SetMasterDataServices({});
+    }
+
+    Ref<TMoveWareElement> newMove(int status, const Guid &from, const Guid &to)
+    {
+        auto d = make<TMoveWareElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Status = status;
+        d->FromStoreRoomIID = from;
+        d->ToStoreRoomIID = to;
+        d->EmployeeName = QStringLiteral("王五");
+        // Two lines with a part; a line without one is not stored.
+        d->WareSetXML = lines(IID_IMoveWareElement, {{partA->GetID(), Currency(2), Currency(8)},
+                                                     {partB->GetID(), Currency(1), Currency(4)}});
+        d->WareAmount = Currency(20);
+        d->WareNumber = Currency(3);
+        return d;
+    }
+    Ref<TQuotationElement> newQuote(const QString &sn)
+    {
+        auto q = make<TQuotationElement>();
+        q->SetAccountBook(book.get());
+        q->ClearFields();
+        q->SN = sn;
+        q->Organ_IID = partner;
+        q->Organ_Type = 0;
+        q->WareSetXML = lines(IID_IQuotationElement, {{partA->GetID(), Currency(10), Currency(100)}});
+        q->WareAmount = Currency(900);
+        q->WareNumber = Currency(10);
+        return q;
+    }
+    // The quantity of a part in a room: what came in less what went out.
+    double stock(const Ref<TTestWare> &part, const Guid &in)
+    {
+        const QString sql = QStringLiteral("select coalesce(sum(Amount),0) from %1 where WareIID=%2 and "
+                                           "StoreRoomIID=%3");
+        return value(sql.arg(QStringLiteral("RWareIn"), lit(part->GetID()), lit(in))).toDouble() -
+               value(sql.arg(QStringLiteral("RWareOut"), lit(part->GetID()), lit(in))).toDouble();
+    }
+    qlonglong rows(const QString &table, const QString &comeFrom)
+    {
+        return count(
+            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
+    }
+    qlonglong stockRowCount()
+    {
+        return count(QStringLiteral("select Count(*) from RWareIn")) +
+               count(QStringLiteral("select Count(*) from RWareOut"));
+    }
+
+    Guid room2;
+};
+
+TEST_P(MoveWareQuotationTest, TransferMovesStockBetweenRoomsAndVoidingMovesItBack)
+{
+    auto d = newMove(vsDraft, room, room2);
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    const QString path = d->GetHref();
+    EXPECT_EQ(path,
+              QStringLiteral("%1.items[%2]").arg(GUID_MoveWareManager.toString(), d->GetID().toString()));
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), path) + rows(QStringLiteral("RWareOut"), path), 0)
+        << "a draft moves nothing";
+    EXPECT_EQ(d->GetAllowedActions(), 71);
+    EXPECT_EQ(d->GetTypeCaption(), QStringLiteral("调拨草稿"));
+
+    ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(d->GetAllowedActions(), 10);
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), path), 2);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 2);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from RWareIn where ComeFrom=%1 and StoreRoomIID=%2")
+                        .arg(conn->QuoteStr(path), lit(room2))),
+              2);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(d->GetID()))), 1)
+        << "posting a stored draft logs no second creation";
+    EXPECT_EQ(stock(partA, room), 3);
+    EXPECT_EQ(stock(partA, room2), 2);
+    EXPECT_EQ(stock(partB, room), 2);
+    EXPECT_EQ(stock(partB, room2), 1);
+    EXPECT_EQ(stock(partA, room) + stock(partA, room2), 5) << "the part's total stays";
+
+    ASSERT_EQ(d->GetRecheckOp()->Recheck(true), S_OK);
+    EXPECT_EQ(d->GetAllowedActions(), 16);
+    EXPECT_FALSE(d->GetInvalidateOp()) << "a rechecked transfer is not voided";
+    ASSERT_EQ(d->GetUncheckOp()->UnCheck(true), S_OK);
+    ASSERT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(d->Status, -5);
+    EXPECT_EQ(value(QStringLiteral("select Status from VMoveWare where IID=%1").arg(lit(d->GetID()))).toInt(),
+              -5);
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), path) + rows(QStringLiteral("RWareOut"), path), 0);
+    EXPECT_EQ(stock(partA, room), 5);
+    EXPECT_EQ(stock(partA, room2), 0);
+    EXPECT_EQ(d->GetTypeCaption(), QStringLiteral("作废的调拨单"));
+
+    // Posted at once, a new transfer writes header, rows and its log in one go; a voided draft
+    // is -2 and deletes nothing.
+    auto direct = newMove(vsPosted, room, room2);
+    ASSERT_EQ(direct->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), direct->GetHref()), 2);
+    auto draft = newMove(vsDraft, room, room2);
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(draft->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(draft->Status, -2);
+    EXPECT_EQ(draft->GetAllowedActions(), 64);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), direct->GetHref()), 2);
+}
+
+TEST_P(MoveWareQuotationTest, TransferIntoTheRoomItLeavesOrWithAGonePartIsRefused)
+{
+    const qlonglong before = stockRowCount();
+    auto same = newMove(vsPosted, room, room);
+    EXPECT_NE(same->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from VMoveWare")), 0);
+    EXPECT_EQ(stockRowCount(), before);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("源库房和目标库房不能相同。")))
+        << lastText().toStdString();
+
+    // A draft may name one room twice (the form refuses it first), but it cannot be posted so.
+    auto draft = newMove(vsDraft, room, room);
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    EXPECT_NE(draft->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(draft->Status, vsDraft);
+    EXPECT_EQ(stockRowCount(), before);
+
+    exec(QStringLiteral("delete from EWare where IID=%1").arg(lit(partB->GetID())));
+    auto gone = newMove(vsPosted, room, room2);
+    EXPECT_NE(gone->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(stockRowCount(), before);
+}
+
+TEST_P(MoveWareQuotationTest, TransferListsAndNumberSearch)
+{
+    auto posted = newMove(vsPosted, room, room2);
+    ASSERT_EQ(posted->VoucherOp()->Save(), S_OK);
+    auto draft = newMove(vsDraft, room2, room);
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    auto voided = newMove(vsPosted, room, room2);
+    ASSERT_EQ(voided->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(voided->GetInvalidateOp()->InValid(true), S_OK);
+
+    auto all = make<TAllMoveWare>();
+    const auto listed = loadRows(all.get(), 0);
+    EXPECT_EQ(listed.keys(), QStringList{posted->SN});
+    const auto &row = listed.value(posted->SN);
+    EXPECT_EQ(row->GetColValue(1).toString(), QStringLiteral("一号库"));
+    EXPECT_EQ(row->GetColValue(2).toString(), QStringLiteral("二号库"));
+    EXPECT_EQ(row->GetColValue(4).value<Currency>(), Currency(20));
+    EXPECT_EQ(row->GetColValue(12).toString(), QStringLiteral("调拨单"));
+    EXPECT_EQ(row->GetColValue(16).toString(), QStringLiteral("过账"));
+    EXPECT_EQ(row->GetColCaption(10), QStringLiteral("调库日期"));
+
+    auto drafts = make<TDraftMoveWare>();
+    EXPECT_EQ(loadRows(drafts.get(), 0).keys(), QStringList{draft->SN});
+    auto month = make<TThisMonthMoveWare>();
+    EXPECT_EQ(loadRows(month.get(), 0).keys(), QStringList{posted->SN});
+
+    // The search finds every status, by the whole number or a part of it.
+    Ref<IInterface> manager = NewVoucherManager(book.get(), GUID_MoveWareManager);
+    auto search = query<ISrchSqlCollection>(query<IVoucherManager>(manager)->GetSearchCollection());
+    ASSERT_TRUE(search);
+    search->SetSearchText(voided->SN);
+    auto found = loadRows(dynamic_cast<TKindSearchList *>(search.get()), 0);
+    EXPECT_EQ(found.keys(), QStringList{voided->SN});
+    EXPECT_EQ(found.value(voided->SN)->GetColValue(6).toString(), QStringLiteral("作废的调拨单"));
+    search->SetFuzzy(true);
+    search->SetSearchText(posted->SN.left(10));
+    EXPECT_EQ(loadRows(dynamic_cast<TKindSearchList *>(search.get()), 0).size(), 3);
+}
+
+TEST_P(MoveWareQuotationTest, QuotationIsStoredFoundByNumberAndNeverTouchesStockOrMoney)
+{
+    const qlonglong stockRows = stockRowCount();
+    const qlonglong money = count(QStringLiteral("select Count(*) from VReceiveMoney")) +
+                            count(QStringLiteral("select Count(*) from VPayMoney"));
+    auto q = newQuote(QStringLiteral("BJ-1"));
+    ASSERT_EQ(q->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(
+        value(QStringLiteral("select Status from VQuotation where IID=%1").arg(lit(q->GetID()))).toInt(), 0);
+    EXPECT_EQ(q->GetAllowedActions(), 75);
+    EXPECT_EQ(q->DiscountPercent(), 90);
+    EXPECT_EQ(stockRowCount(), stockRows);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from VReceiveMoney")) +
+                  count(QStringLiteral("select Count(*) from VPayMoney")),
+              money);
+
+    Ref<IQuotationElement> found = query<IQuotationElement>(zq()->GetQuotationBySN(QStringLiteral("BJ-1")));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetWareAmount(), Currency(900));
+    EXPECT_EQ(found->GetWareSetXmlNode().tagName(), QStringLiteral("Wareset"));
+    EXPECT_FALSE(zq()->GetQuotationBySN(QStringLiteral("bj-9")));
+
+    // Edited: the number stays whatever the element holds, the time moves on.
+    const QString before =
+        value(QStringLiteral("select ModifiedTime from VQuotation where IID=%1").arg(lit(q->GetID())))
+            .toString();
+    ASSERT_EQ(q->VoucherOp()->Synchronize(0, nullptr), S_OK);
+    q->SN = QStringLiteral("BJ-X");
+    q->Comments = QStringLiteral("改价");
+    q->WareAmount = Currency(950);
+    ASSERT_EQ(q->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select SN from VQuotation where IID=%1").arg(lit(q->GetID()))).toString(),
+              QStringLiteral("BJ-1"));
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VQuotation where IID=%1").arg(lit(q->GetID())))
+                  .toDouble(),
+              950);
+    EXPECT_NE(value(QStringLiteral("select ModifiedTime from VQuotation where IID=%1").arg(lit(q->GetID())))
+                  .toString(),
+              before);
+
+    // Voided: -2 from a stored one, no longer found by number, listed only by the search, and
+    // not deleted although the command is there.
+    q->SN = QStringLiteral("BJ-1");
+    ASSERT_EQ(q->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(
+        value(QStringLiteral("select Status from VQuotation where IID=%1").arg(lit(q->GetID()))).toInt(), -2);
+    EXPECT_FALSE(zq()->GetQuotationBySN(QStringLiteral("BJ-1")));
+    EXPECT_EQ(q->GetAllowedActions(), 64);
+    QString reason;
+    EXPECT_FALSE(q->CanDelete(reason));
+    EXPECT_EQ(reason, QStringLiteral("BJ-1已经作废了,不能删除!"));
+    EXPECT_NE(q->GetDeleteOp()->Delete(true), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from VQuotation")), 1);
+    auto all = make<TAllQuotation>();
+    EXPECT_TRUE(loadRows(all.get(), 0).isEmpty());
+
+    // Its number stays taken for a new quotation; a stored one is deleted outright.
+    auto second = newQuote(QStringLiteral("BJ-2"));
+    EXPECT_TRUE(second->IsSNTaken(QStringLiteral("BJ-1")));
+    EXPECT_FALSE(second->IsSNTaken(QStringLiteral("BJ-2")));
+    ASSERT_EQ(second->VoucherOp()->Save(), S_OK);
+    const auto listed = loadRows(make<TAllQuotation>().get(), 0);
+    ASSERT_EQ(listed.keys(), QStringList{"BJ-2"});
+    EXPECT_EQ(listed.value("BJ-2")->GetColValue(4).value<Currency>(), Currency(900));
+    EXPECT_EQ(listed.value("BJ-2")->GetColValue(5).value<Currency>(), Currency(10));
+    ASSERT_EQ(second->GetRecheckOp()->Recheck(true), S_OK);
+    EXPECT_EQ(second->GetAllowedActions(), 16);
+    EXPECT_TRUE(zq()->GetQuotationBySN(QStringLiteral("BJ-2"))) << "a rechecked quotation is still found";
+    ASSERT_EQ(second->GetUncheckOp()->UnCheck(true), S_OK);
+    ASSERT_EQ(second->GetDeleteOp()->Delete(true), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from VQuotation")), 1);
+}
+
+// Two writers that took the same next number: the second one stored takes the one after it.
+TEST_P(MoveWareQuotationTest, AutomaticNumbersTakenMeanwhileMoveOn)
+{
+    auto first = newMove(vsPosted, room, room2), second = newMove(vsDraft, room, room2);
+    ASSERT_EQ(first->SN, second->SN);
+    ASSERT_EQ(first->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(second->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(second->SN.section(QLatin1Char('-'), -1).toInt(),
+              first->SN.section(QLatin1Char('-'), -1).toInt() + 1);
+
+    auto q1 = newQuote({}), q2 = newQuote({});
+    q1->SN = q1->NewSN();
+    q2->SN = q2->NewSN();
+    ASSERT_EQ(q1->SN, q2->SN);
+    ASSERT_EQ(q1->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(q2->VoucherOp()->Save(), S_OK);
+    EXPECT_NE(q1->SN, q2->SN);
+    EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from VQuotation")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MoveWareQuotationTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
+
+} // namespace
+} // namespace zq::test

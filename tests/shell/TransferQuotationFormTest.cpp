@@ -1,0 +1,317 @@
+// Transfers and quotations entered from the main window as a dealer enters them: the "调拨单" and
+// "报价单" buttons open the forms, the checks refuse what cannot be stored, a posted transfer
+// moves stock between the rooms' stock lists and voiding it from its page moves it back; a
+// quotation keeps its discount when reopened, and a sales issue takes its lines over by number.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "documents/MoveWareForm.h"
+#include "documents/QuotationForm.h"
+#include "documents/TradeForm.h"
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "framework/components/AdvDrawGrid.h"
+#include "framework/components/ElementEdit.h"
+#include "framework/components/IntEdit.h"
+#include "masterdata/StoreRoom.h"
+#include "shell/EmbedWeb.h"
+#include "support/InputHelpers.h"
+#include "support/MainWindowFixture.h"
+
+using namespace zq;
+
+namespace {
+
+class TransferQuotationFormTest : public zq::test::MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        TFmVoucher::SetRunner({});
+        MainWindowFixture::TearDown();
+    }
+    Ref<ISqlDataConn> conn() { return window->GetAccountBook()->GetSqlDataConn(); }
+    QVariant value(const QString &sql)
+    {
+        QVariant v;
+        conn()->QueryValueOrNull(sql, v);
+        return v;
+    }
+    void exec(const QString &sql)
+    {
+        int rows = 0;
+        ASSERT_EQ(conn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    }
+    // A customer, the part A-1 (in 8, out 15), a second store room, and five of A-1 received
+    // into the first room at 8.
+    void fillBook()
+    {
+        exec(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values ('%1','%2',"
+                            "'湘江机械','C-01')")
+                 .arg(Guid::create().toString(), GUID_ModuleCustomer.toString()));
+        ware = Guid::create();
+        exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                            "values ('%1','%2','A-1','机油滤清器','个',8,15)")
+                 .arg(ware.toString(), GUID_ModuleWare.toString()));
+        room2 = Guid::create();
+        exec(QStringLiteral("insert into EStoreRoom (IID,StoreRoomName) values ('%1','二号库')")
+                 .arg(room2.toString()));
+        auto zq = query<IZqAccountBookElement>(window->GetAccountBook());
+        Ref<IInterfaceList> rooms = zq->GetStoreRooms();
+        ASSERT_TRUE(rooms && rooms->GetCount() >= 2);
+        room1 = query<IStoreRoomElement>(rooms->Get(0))->GetID();
+        if (room1 == room2)
+            room1 = query<IStoreRoomElement>(rooms->Get(1))->GetID();
+        exec(QStringLiteral(
+                 "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,"
+                 "VrDate) values ('%1','%2','%3',5,8,'%4','%5','2024-01-01 00:00:00.000')")
+                 .arg(Guid::create().toString(), Guid::create().toString(), ware.toString(), room1.toString(),
+                      GUID_NULL.toString()));
+    }
+    QPushButton *newButton(const char *name)
+    {
+        window->SetActivePage(2);
+        QApplication::processEvents();
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    static int columnOf(TFmLinesVoucher &f, const QString &caption)
+    {
+        Ref<IRowSet> rows = query<IRowSet>(f.Lines());
+        for (int c = 0; rows && c < rows->GetColCount(); ++c)
+            if (rows->GetColCaption(c) == caption)
+                return c + 1;
+        return -1;
+    }
+    static void typeInCell(TAdvDrawGrid *grid, int col, int row, const QString &text)
+    {
+        grid->setFocus();
+        ASSERT_TRUE(grid->MoveTo(col, row));
+        grid->ShowEditor();
+        QLineEdit *editor = grid->InplaceEditor();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        input::keyClicks(editor, text);
+        input::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static void selectRoom(QComboBox *combo, const QString &caption)
+    {
+        combo->setCurrentIndex(combo->findText(caption));
+        emit combo->activated(combo->currentIndex());
+    }
+    bool navigate(const QString &path)
+    {
+        const bool ok = window->BeforeNavigate(QStringLiteral("vantis:") + path);
+        QApplication::processEvents();
+        return ok;
+    }
+    // The quantity of A-1 that the room's stock list shows, 0 when it lists no row of it.
+    double stockListed(const Guid &room)
+    {
+        const QString path =
+            QStringLiteral("%1.items[%2].folders[%3]")
+                .arg(GUID_ModuleStoreRoom.toString(), room.toString(), GUID_StoreRoomStockList.toString());
+        EXPECT_TRUE(navigate(path));
+        Ref<ICollection> list = query<ICollection>(current());
+        EXPECT_TRUE(list);
+        Ref<IInterfaceList> items = list ? list->GetItems() : Ref<IInterfaceList>();
+        for (int i = 0; items && i < items->GetCount(); ++i) {
+            Ref<IListItem> row = query<IListItem>(items->Get(i));
+            int code = -1, qty = -1;
+            for (int c = 0; row && c < row->GetColCount(); ++c) {
+                if (row->GetColCaption(c) == QStringLiteral("配件编号"))
+                    code = c;
+                if (row->GetColCaption(c) == QStringLiteral("存量"))
+                    qty = c;
+            }
+            if (row && code >= 0 && qty >= 0 && row->GetColValue(code).toString() == QStringLiteral("A-1"))
+                return row->GetColValue(qty).toDouble();
+        }
+        return 0;
+    }
+    // Runs the command captioned caption of the page's menu.
+    void pageCommand(const QString &caption)
+    {
+        auto menu = query<IContextMenuAble>(current());
+        ASSERT_TRUE(menu);
+        TMenuItemDynArray items;
+        menu->GetMenuItems(items, IHtmlAble::IID, {});
+        bool ran = false;
+        for (QAction *a : items) {
+            if (a->text() == caption && a->isEnabled()) {
+                a->trigger();
+                ran = true;
+            }
+        }
+        qDeleteAll(items);
+        EXPECT_TRUE(ran) << caption.toStdString();
+        QApplication::processEvents();
+    }
+
+    Guid ware, room1, room2;
+};
+
+TEST_F(TransferQuotationFormTest, TransferIsCheckedPostedShownInTheRoomsAndVoided)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    QPushButton *button = newButton("acMoveWare");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    const QString from =
+        query<IElement>(query<IZqAccountBookElement>(window->GetAccountBook())->GetStoreRoom(room1))
+            ->GetCaption();
+
+    int shown = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmMoveWare &>(form);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("调拨单"));
+        EXPECT_FALSE(f.EPartner->isVisible()) << "a transfer has no counterpart";
+        EXPECT_FALSE(f.ESN->text().isEmpty());
+        // Both rooms start on the first one: refused before anything else.
+        selectRoom(f.EFromStoreRoom, from);
+        selectRoom(f.EToStoreRoom, from);
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonText, QStringLiteral("源库房和目标库房不能相同。"));
+        selectRoom(f.EToStoreRoom, QStringLiteral("二号库"));
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonText, QStringLiteral("配件清单无条目或配件数量为0。"));
+        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        const int qty = columnOf(f, QStringLiteral("数量"));
+        EXPECT_EQ(f.Grid->Col(), qty) << "the quantity is next";
+        typeInCell(f.Grid, qty, 1, QStringLiteral("2"));
+        QApplication::processEvents();
+        f.UpdateLineTotals();
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("16")) << "2 at the weighted purchase price 8";
+        input::grabToPng(&f, QStringLiteral("transfer-form.png"));
+        // OK asks before posting; cancelled, the form stays.
+        answerer->QueueMessageBox(IDCANCEL);
+        f.OkClicked();
+        EXPECT_TRUE(f.isVisible());
+        answerer->QueueMessageBox(IDOK);
+        f.OkClicked();
+    });
+    input::click(button);
+    EXPECT_EQ(shown, 1);
+    ASSERT_FALSE(answerer->Asked.isEmpty());
+    EXPECT_EQ(answerer->Asked.back().Caption, QStringLiteral("调拨单"));
+    EXPECT_EQ(value(QStringLiteral("select Status from VMoveWare")).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from RWareIn where StoreRoomIID='%1'").arg(room2.toString()))
+            .toInt(),
+        1);
+    EXPECT_EQ(stockListed(room1), 3);
+    EXPECT_EQ(stockListed(room2), 2);
+
+    // Its page, then voided from it: the stock goes back.
+    const QString path = QStringLiteral("%1.items[%2]")
+                             .arg(GUID_MoveWareManager.toString(),
+                                  value(QStringLiteral("select IID from VMoveWare")).toString());
+    ASSERT_TRUE(navigate(path));
+    EXPECT_FALSE(window->IsListPageShown());
+    input::grabToPng(window.get(), QStringLiteral("transfer-page.png"));
+    const QString page = window->EmbedWB()->toPlainText();
+    EXPECT_TRUE(page.contains(QStringLiteral("总金额16"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("二号库"))) << page.toStdString();
+    answerer->QueueMessageBox(IDYES);
+    ASSERT_NO_FATAL_FAILURE(pageCommand(QStringLiteral("作废(&D)")));
+    EXPECT_EQ(value(QStringLiteral("select Status from VMoveWare")).toInt(), -5);
+    EXPECT_EQ(stockListed(room1), 5);
+    EXPECT_EQ(stockListed(room2), 0);
+}
+
+TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLinesOver)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    int shown = 0;
+    QString number;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmQuotation &>(form);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("报价单"));
+        EXPECT_FALSE(f.EIsDraft->isVisible()) << "no drafts";
+        number = f.ESN->text();
+        EXPECT_FALSE(number.isEmpty());
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonText, QStringLiteral("[客户]不能为空。\r\n点击 客户... 标签按钮可进行选择输入。"));
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
+        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        typeInCell(f.Grid, columnOf(f, QStringLiteral("数量")), 1, QStringLiteral("10"));
+        f.EPercent->SetValue(90);
+        f.UpdateMoney();
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("150")) << "10 at the reference sale price 15";
+        EXPECT_EQ(f.EPayAbleAmount->text(), QStringLiteral("135"));
+        input::grabToPng(&f, QStringLiteral("quotation-form.png"));
+        f.OkClicked();
+    });
+    input::click(newButton("AcQuotation"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(answerer->Asked.isEmpty()) << "a quotation is stored without a question";
+    EXPECT_EQ(value(QStringLiteral("select Status from VQuotation")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VQuotation")).toDouble(), 135);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RWareOut")).toInt(), 0);
+
+    // Reopened from its page, it shows the discount its amounts carry and keeps them.
+    const QString path = QStringLiteral("%1.items[%2]")
+                             .arg(GUID_QuotationManager.toString(),
+                                  value(QStringLiteral("select IID from VQuotation")).toString());
+    ASSERT_TRUE(navigate(path));
+    input::grabToPng(window.get(), QStringLiteral("quotation-page.png"));
+    const QString page = window->EmbedWB()->toPlainText();
+    EXPECT_TRUE(page.contains(QStringLiteral("总金额135 =0.90 * 150"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("客户:湘江机械"))) << page.toStdString();
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmQuotation &>(form);
+        EXPECT_EQ(f.EPercent->Value(), 90);
+        EXPECT_FALSE(f.ESN->isEnabled());
+        EXPECT_EQ(f.BtOK->text(), QStringLiteral("修改"));
+        EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
+        f.OkClicked();
+    });
+    ASSERT_NO_FATAL_FAILURE(pageCommand(QStringLiteral("编辑(&E)")));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VQuotation")).toDouble(), 135);
+    EXPECT_EQ(value(QStringLiteral("select SN from VQuotation")).toString(), number);
+
+    // A sales issue takes the quotation over by its number: lines, customer and discount.
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        EXPECT_FALSE(f.BVerifyQuotation->isEnabled());
+        f.EQuotation->setText(QStringLiteral("no-such"));
+        f.BVerifyQuotation->click();
+        EXPECT_EQ(f.BalloonTitle, QStringLiteral("数据无效"));
+        EXPECT_FALSE(f.EPartner->HasElement());
+        f.EQuotation->setText(number);
+        ASSERT_TRUE(f.BVerifyQuotation->isEnabled());
+        f.BVerifyQuotation->click();
+        EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
+        EXPECT_EQ(f.EPercent->Value(), 90);
+        f.UpdateMoney();
+        EXPECT_EQ(f.LbSum->text(), QStringLiteral("150"));
+        input::grabToPng(&f, QStringLiteral("issue-from-quotation.png"));
+        for (QAction *a : f.SaveMenu->actions())
+            if (a->text() == QStringLiteral("存为草稿(&D)"))
+                a->trigger();
+    });
+    input::click(newButton("acOutStoreRoom"));
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(value(QStringLiteral("select WareAmountbeforeDiscount from VOutStoreRoom")).toDouble(), 150);
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VOutStoreRoom")).toDouble(), 135);
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VQuotation")).toDouble(), 135)
+        << "the quotation is not changed by its use";
+}
+
+} // namespace
