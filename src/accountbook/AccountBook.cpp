@@ -678,6 +678,31 @@ void TJET4AccountBookElement::SetForceReadOnly(bool value)
     }
 }
 
+void TJET4AccountBookElement::StartFileCheck()
+{
+    fileCheck_ = std::make_unique<TBookFileCheckTask>(dataFile_);
+}
+
+void TJET4AccountBookElement::FinishOpening()
+{
+    if (!fileCheck_)
+        return;
+    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
+    const TBookFileCheck check = fileCheck_->Wait(progress.get());
+    fileCheck_.reset();
+    if (!check.damaged)
+        return;
+    SetForceReadOnly(true);
+    AccountBookHost().MessageBox(check.text, check.caption, MB_ICONWARNING);
+}
+
+void TJET4AccountBookElement::Close()
+{
+    // A check still running is stopped: the book is not opened after all.
+    fileCheck_.reset();
+    TAdoAccountBookElement::Close();
+}
+
 Ref<TDbConnection> TJET4AccountBookElement::NewConnectionObject()
 {
     return make<TSqliteConnection>();

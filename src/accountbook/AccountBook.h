@@ -7,6 +7,7 @@
 
 #include "framework/comm/CellText.h"
 #include "DataConn.h"
+#include "SqliteConnection.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/IdleTask.h"
 #include "framework/comm/UniqueElement.h"
@@ -65,6 +66,9 @@ public:
     virtual HResult Reserved() { return E_NOTIMPL; }
     Ref<IDbValue> GetDbValue(const QString &name, bool create) override { return {}; }
     bool IsReadOnly() override { return false; }
+    // Finishes what opening the book left running before a session reads its users or writes:
+    // the file book's check of its pages.
+    virtual void FinishOpening() {}
     // The engine's session object for the current settings; null when none can be built.
     virtual Ref<TDbConnection> CreateConnection() = 0;
     Ref<IDbConnection> GetConnection() override;
@@ -211,6 +215,12 @@ public:
     // A damaged book is read, never written: the session opens the file read-only.
     void SetForceReadOnly(bool value);
     void SetDataFile(const QString &path);
+    // Checks the file's pages on a worker thread from now on; FinishOpening waits for the
+    // rest of the check (with the progress window) and, on damage, tells the user and makes
+    // the book read-only.
+    void StartFileCheck();
+    void FinishOpening() override;
+    void Close() override;
 
     QString GetHint() override { return dataFile_; }
     QString GetFileName() override { return dataFile_; }
@@ -239,6 +249,7 @@ private:
     TNotifyEvent menuNotify_;
     QString dataFile_;
     bool forceReadOnly_ = false;
+    std::unique_ptr<TBookFileCheckTask> fileCheck_;
 };
 
 } // namespace zq

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <thread>
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -336,8 +337,102 @@ void TPgConnection::parameters(QList<QByteArray> &keys, QList<QByteArray> &value
     add("keepalives_idle", QStringLiteral("10"));
     add("keepalives_interval", QStringLiteral("3"));
     add("keepalives_count", QStringLiteral("3"));
-    add("tcp_user_timeout", QString::number(UnansweredMs));
+    add("tcp_user_timeout", QString::number(UnansweredLimitMs()));
 }
+
+namespace {
+int unansweredLimitMs = TPgConnection::UnansweredMs;
+} // namespace
+
+int TPgConnection::UnansweredLimitMs()
+{
+    return unansweredLimitMs;
+}
+
+void TPgConnection::SetUnansweredLimitMs(int ms)
+{
+    unansweredLimitMs = ms;
+}
+
+// The keyword and value arrays of a connect call, ending in nulls.
+struct TPgConnection::TParamArrays
+{
+    explicit TParamArrays(const TPgConnection &c)
+    {
+        c.parameters(keys, values);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+    }
+    QList<QByteArray> keys, values;
+    std::vector<const char *> k, v;
+};
+
+namespace {
+
+// A second connection to the server of a statement that gets no answer: a server that still
+// answers a new connection is busy with the statement; one that does not is gone (a route that
+// swallows packets keeps the statement's socket open, so nothing else tells).
+class TServerProbe
+{
+public:
+    enum Verdict { Pending, Answers, Gone };
+    explicit TServerProbe(pg_conn *conn) : conn_(conn), started_(QDateTime::currentMSecsSinceEpoch()) {}
+    ~TServerProbe()
+    {
+        if (conn_)
+            PQfinish(conn_);
+    }
+    TServerProbe(const TServerProbe &) = delete;
+    TServerProbe &operator=(const TServerProbe &) = delete;
+
+    Verdict Poll(qint64 now, int limitMs)
+    {
+        if (!conn_ || PQstatus(conn_) == CONNECTION_BAD)
+            return Gone;
+        pollfd fd{};
+        fd.fd = PQsocket(conn_);
+        fd.events = state_ == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 0) : -1;
+        if (ready < 0)
+            return Gone;
+        if (ready > 0) {
+            // Anything the server sends (its first reply, or even a refusal) shows it answers.
+            if (fd.revents & POLLIN)
+                return Answers;
+            state_ = PQconnectPoll(conn_);
+            if (state_ == PGRES_POLLING_OK)
+                return Answers;
+            if (state_ == PGRES_POLLING_FAILED)
+                return Gone;
+        }
+        return now - started_ > limitMs ? Gone : Pending;
+    }
+
+private:
+    pg_conn *conn_;
+    qint64 started_;
+    int state_ = PGRES_POLLING_WRITING;
+};
+
+// Sends a cancel request without waiting for it: the request makes a connection of its own,
+// which a server that stopped answering would hold without end.
+void sendCancel(pg_conn *conn)
+{
+    PGcancel *cancel = PQgetCancel(conn);
+    if (!cancel)
+        return;
+    std::thread([cancel] {
+        char buffer[256];
+        PQcancel(cancel, buffer, sizeof buffer);
+        PQfreeCancel(cancel);
+    }).detach();
+}
+
+} // namespace
 
 TDbErrorKind PgErrorKind(const QByteArray &state, bool connectionBad)
 {
@@ -438,45 +533,34 @@ void TPgConnection::Open()
 {
     if (IsConnected())
         return;
-    if (connecting_) {
-        const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 15000;
-        while (PollConnect(50) && QDateTime::currentMSecsSinceEpoch() < deadline) {
+    // The connect runs without blocking: after a short while the wait shows the progress window
+    // with its cancel, and a server that does not answer is given up at the connect limit.
+    if (!connecting_)
+        StartConnect();
+    std::unique_ptr<TDbWait> wait;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    bool cancelled = false;
+    while (PollConnect(20)) {
+        const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - start;
+        if (elapsed > ConnectLimitMs) {
+            CancelConnect(QStringLiteral("timeout expired"));
+            break;
         }
-        if (connecting_)
-            CancelConnect();
-        if (IsConnected())
-            return;
-        throw SqlError(("cannot connect: " + Errors().value(Errors().size() - 1)).toStdString());
+        if (elapsed < 200)
+            continue;
+        if (!wait)
+            wait = NewDbWait();
+        if (!wait->Waiting(int(elapsed), QStringLiteral("正在连接数据库服务器..."))) {
+            CancelConnect(QStringLiteral("connect cancelled"));
+            cancelled = true;
+            break;
+        }
     }
-    finish();
-    needsPassword_ = usedPassword_ = false;
-    QList<QByteArray> keys, values;
-    parameters(keys, values);
-    std::vector<const char *> k, v;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
-    }
-    k.push_back(nullptr);
-    v.push_back(nullptr);
-    conn_ = PQconnectdbParams(k.data(), v.data(), 0);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        notePasswordState();
-        const QString message = errorText(conn_);
-        finish();
-        addError(message);
-        SetLastDbError(TDbErrorKind::NoConnection, message);
-        throw SqlError(("cannot connect: " + message).toStdString());
-    }
-    try {
-        setUpSession();
-    } catch (const SqlError &e) {
-        finish();
-        addError(QString::fromStdString(e.what()));
-        throw;
-    }
-    ready_ = true;
-    ClearErrors();
+    if (IsConnected())
+        return;
+    const QString message = Errors().value(Errors().size() - 1);
+    SetLastDbError(cancelled ? TDbErrorKind::Cancelled : TDbErrorKind::NoConnection, message);
+    throw SqlError(("cannot connect: " + message).toStdString());
 }
 
 bool TPgConnection::IsConnected()
@@ -489,20 +573,17 @@ void TPgConnection::Close()
     finish();
 }
 
+pg_conn *TPgConnection::startConnection() const
+{
+    const TParamArrays p(*this);
+    return PQconnectStartParams(p.k.data(), p.v.data(), 0);
+}
+
 void TPgConnection::StartConnect()
 {
     finish();
-    QList<QByteArray> keys, values;
-    parameters(keys, values);
-    std::vector<const char *> k, v;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
-    }
-    k.push_back(nullptr);
-    v.push_back(nullptr);
     needsPassword_ = usedPassword_ = false;
-    conn_ = PQconnectStartParams(k.data(), v.data(), 0);
+    conn_ = startConnection();
     if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
         notePasswordState();
         const QString message = errorText(conn_);
@@ -569,8 +650,13 @@ void TPgConnection::CheckAlive()
         }
         PQclear(r);
     }
-    if (PQstatus(conn_) == CONNECTION_BAD)
+    if (PQstatus(conn_) == CONNECTION_BAD) {
         addError(errorText(conn_));
+        return;
+    }
+    // A route that swallows packets keeps the socket open: only the missing answer tells.
+    if (pending_ && QDateTime::currentMSecsSinceEpoch() - pendingSince_ > UnansweredLimitMs())
+        addError(QStringLiteral("the server does not answer"));
 }
 
 void TPgConnection::SendKeepAlive(const QString &sql)
@@ -584,6 +670,7 @@ void TPgConnection::SendKeepAlive(const QString &sql)
         return;
     }
     pending_ = true;
+    pendingSince_ = QDateTime::currentMSecsSinceEpoch();
 }
 
 void TPgConnection::collectPending()
@@ -610,11 +697,14 @@ PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
     running_ = true;
     cancelledByUser_ = false;
     std::unique_ptr<TDbWait> wait;
+    std::unique_ptr<TServerProbe> probe;
+    const int limit = UnansweredLimitMs();
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    qint64 heardAt = start; // when the server last showed that it answers
     qint64 cancelledAt = 0;
     PGresult *kept = nullptr;
     for (;;) {
-        bool lost = false;
+        QString lost;
         while (!PQisBusy(conn_)) {
             PGresult *r = PQgetResult(conn_);
             if (!r) {
@@ -632,38 +722,64 @@ PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
         pollfd fd{};
         fd.fd = PQsocket(conn_);
         fd.events = POLLIN;
-        if (fd.fd < 0 || ::poll(&fd, 1, 20) < 0)
-            lost = true;
-        if (!lost && !PQconsumeInput(conn_))
-            lost = true;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        // A cancel the server does not answer either, or no answer long after the server's own
-        // statement limit: the server is gone (a route that swallows packets looks like this).
-        if ((cancelledAt && now - cancelledAt > UnansweredMs) ||
-            now - start > StatementTimeoutMs + UnansweredMs)
-            lost = true;
-        if (lost) {
-            running_ = false;
-            PQclear(kept);
-            const QString message = errorText(conn_);
-            SetLastDbError(TDbErrorKind::ConnectionLost, message);
-            addError(message.isEmpty() ? QStringLiteral("the server does not answer") : message);
-            finish();
-            throw SqlError(("the server does not answer: " + message).toStdString());
+        if (fd.fd < 0 || ::poll(&fd, 1, 20) < 0 || !PQconsumeInput(conn_)) {
+            lost = errorText(conn_);
+            if (lost.isEmpty())
+                lost = QStringLiteral("与数据库服务器的连接已断开");
         }
-        if (now - start >= 200 && !cancelledAt) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (fd.revents & POLLIN)
+            heardAt = now;
+        // A long silence is put to the test with a second connection.
+        if (lost.isEmpty() && !cancelledAt && !probe && now - heardAt >= limit)
+            probe = std::make_unique<TServerProbe>(startConnection());
+        if (probe) {
+            switch (probe->Poll(now, limit)) {
+            case TServerProbe::Pending:
+                break;
+            case TServerProbe::Answers:
+                heardAt = now;
+                probe.reset();
+                break;
+            case TServerProbe::Gone:
+                lost =
+                    QStringLiteral("数据库服务器没有答复(%1 秒),也不接受新的连接").arg((now - start) / 1000);
+                break;
+            }
+        }
+        // A cancel the server does not answer either, or no answer long after the server's own
+        // statement limit: the server is gone.
+        if ((cancelledAt && now - cancelledAt > limit) || now - start > StatementTimeoutMs + limit)
+            lost = QStringLiteral("数据库服务器没有答复");
+        if (lost.isEmpty() && now - start >= 200) {
             if (!wait)
                 wait = NewDbWait();
-            if (!wait->Waiting(int(now - start), QStringLiteral("正在等待数据库服务器..."))) {
-                if (PGcancel *c = PQgetCancel(conn_)) {
-                    char buffer[256];
-                    PQcancel(c, buffer, sizeof buffer);
-                    PQfreeCancel(c);
+            const QString text = cancelledAt ? QStringLiteral("正在取消,等待数据库服务器答复...")
+                                 : probe ? QStringLiteral("数据库服务器没有答复,正在检查连接...")
+                                         : QStringLiteral("正在等待数据库服务器...");
+            // A server that answers a cancel does so at once: a second cancel in the first
+            // second is taken as the same one.
+            if (!wait->Waiting(int(now - start), text) && !(cancelledAt && now - cancelledAt < 1000)) {
+                if (cancelledAt) {
+                    // Cancelled again while the cancel waits for its answer: the user gives up
+                    // on the server.
+                    lost = QStringLiteral("取消后数据库服务器仍没有答复");
+                } else {
+                    sendCancel(conn_);
+                    cancelledByUser_ = true;
+                    cancelledAt = now;
+                    // A new wait: the window stays, for the cancel's answer.
+                    wait = NewDbWait();
                 }
-                cancelledByUser_ = true;
-                cancelledAt = now;
-                wait.reset();
             }
+        }
+        if (!lost.isEmpty()) {
+            running_ = false;
+            PQclear(kept);
+            SetLastDbError(TDbErrorKind::ConnectionLost, lost);
+            addError(lost);
+            finish();
+            throw SqlError(("the server does not answer: " + lost).toStdString());
         }
     }
 }

@@ -45,7 +45,8 @@ public:
     // Connection strings are compared exactly (database names may differ only in case).
     bool SameConnectionString(const QString &a, const QString &b) const override { return a == b; }
 
-    // Waits for the connection (at most connect_timeout); throws SqlError when it fails.
+    // Waits for the connection (at most ConnectLimitMs, with the wait's progress window and its
+    // cancel); throws SqlError when it fails.
     void Open() override;
     bool IsConnected() override;
     void Close() override;
@@ -85,10 +86,13 @@ public:
 
     // Limits every session works under: a row lock is waited for at most LockTimeoutMs, a
     // statement runs at most StatementTimeoutMs, and a server that stops answering is given up
-    // after about UnansweredMs.
+    // after about UnansweredMs (UnansweredLimitMs, which tests shorten).
     static constexpr int LockTimeoutMs = 15000;
     static constexpr int StatementTimeoutMs = 300000;
     static constexpr int UnansweredMs = 15000;
+    static constexpr int ConnectLimitMs = 10000;
+    static int UnansweredLimitMs();
+    static void SetUnansweredLimitMs(int ms);
 
 private:
     [[noreturn]] void fail(const QString &what, const QString &detail, const pg_result *r = nullptr);
@@ -100,6 +104,9 @@ private:
     void setUpSession();
     void collectPending();
     void parameters(QList<QByteArray> &keys, QList<QByteArray> &values) const;
+    // A new connection to the same server, started without waiting (null when it cannot start).
+    pg_conn *startConnection() const;
+    struct TParamArrays;
 
     PgLogin login_;
     pg_conn *conn_ = nullptr;
@@ -107,6 +114,7 @@ private:
     bool ready_ = false;
     int pollState_ = 0;
     bool pending_ = false;
+    qint64 pendingSince_ = 0; // when the keep-alive that is still unanswered went out
     bool running_ = false;
     bool cancelledByUser_ = false;
     bool needsPassword_ = false;

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -402,15 +405,26 @@ bool IsReadOnlyFile(const QString &path)
 }
 
 namespace {
+// The quick check's progress: the pages read so far against the pages of the file.
+struct TCheckProgress
+{
+    sqlite3 *db = nullptr;
+    qint64 pages = 1;
+    const TBookCheckProgress *goOn = nullptr;
+};
+
 int checkProgress(void *p)
 {
-    auto *progress = static_cast<IProgressTaskCallback *>(p);
-    progress->Step(QStringLiteral("正在检查帐套文件..."));
-    return progress->IsCancelled() ? 1 : 0;
+    auto *c = static_cast<TCheckProgress *>(p);
+    int read = 0, highest = 0;
+    sqlite3_db_status(c->db, SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
+    const int permille = int(std::min<qint64>(999, qint64(read) * 1000 / c->pages));
+    return (*c->goOn)(permille) ? 0 : 1;
 }
-} // namespace
 
-TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress)
+// structure: the pages are checked too (PRAGMA quick_check), with goOn (when given) told the
+// progress and asked whether to go on.
+TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookCheckProgress &goOn)
 {
     TBookFileCheck r;
     const QString shown = QDir::toNativeSeparators(path);
@@ -436,32 +450,17 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
     if (!info.isReadable() || !f.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("打开帐套失败"),
                       Format(QStringLiteral("没有读取帐套文件 %s 的权限。"), {shown}));
-    const QByteArray head = f.read(100);
-    f.close();
-    if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
+    if (!f.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
         return refuse(QStringLiteral("文件类型错误"),
                       QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"));
-    // A file cut short ends inside a page, or before the pages its header counts; the engine
-    // would read the missing bytes as zeros without a word.
-    QString cut;
-    if (head.size() == 100) {
-        auto byte = [&](int i) { return quint32(quint8(head[i])); };
-        const quint32 pageSize = (byte(16) << 8 | byte(17)) == 1 ? 65536 : (byte(16) << 8 | byte(17));
-        const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
-        const bool countValid =
-            pages != 0 && (byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27)) ==
-                              (byte(92) << 24 | byte(93) << 16 | byte(94) << 8 | byte(95));
-        if (pageSize >= 512 &&
-            (info.size() % pageSize != 0 || (countValid && info.size() < qint64(pages) * pageSize)))
-            cut = Format(QStringLiteral("文件长度 %d 字节不是完整的数据页(每页 %d 字节,应有 %d 页)"),
-                         {info.size(), qint64(pageSize), qint64(pages)});
-    } else {
-        cut = QStringLiteral("文件头不完整");
-    }
+    f.close();
 
+    // A book the user may write is opened for writing, as the session will: the engine then
+    // finishes a write that was cut off (it rolls back the journal left behind). Only reading
+    // statements run, and no file is created.
+    const int mode = IsReadOnlyFile(path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     auto message = [&] {
         return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     };
@@ -469,37 +468,61 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
         sqlite3_extended_result_codes(db, 1);
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
-    QString detail = rc == SQLITE_OK ? QString() : message();
+    const QString detail = rc == SQLITE_OK ? QString() : message();
     const int primary = rc & 0xff;
     if (rc == SQLITE_OK) {
-        // The quick check reads every page once; a progress window can stop it on a large book.
-        if (progress) {
-            progress->BeginTask(QStringLiteral("检查帐套文件"));
-            sqlite3_progress_handler(db, 20000, checkProgress, progress);
-        }
-        sqlite3_stmt *stmt = nullptr;
         QStringList problems;
-        if (!cut.isEmpty())
-            problems << cut;
-        int step = SQLITE_DONE;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &stmt, nullptr) == SQLITE_OK) {
-            while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-                const QString line = columnText(stmt, 0);
-                if (line != QLatin1String("ok"))
-                    problems << line;
-            }
+        // A file cut short ends inside a page, or before the pages its header counts; the engine
+        // would read the missing bytes as zeros without a word. The header is read once the
+        // engine has finished any write that was cut off.
+        QByteArray head;
+        qint64 size = 0;
+        if (f.open(QIODevice::ReadOnly)) {
+            head = f.read(100);
+            size = f.size();
+            f.close();
+        }
+        quint32 pageSize = 0;
+        if (head.size() == 100) {
+            auto byte = [&](int i) { return quint32(quint8(head[i])); };
+            pageSize = (byte(16) << 8 | byte(17)) == 1 ? 65536 : (byte(16) << 8 | byte(17));
+            const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+            const bool countValid =
+                pages != 0 && (byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27)) ==
+                                  (byte(92) << 24 | byte(93) << 16 | byte(94) << 8 | byte(95));
+            if (pageSize >= 512 && (size % pageSize != 0 || (countValid && size < qint64(pages) * pageSize)))
+                problems << Format(
+                    QStringLiteral("文件长度 %d 字节不是完整的数据页(每页 %d 字节,应有 %d 页)"),
+                    {size, qint64(pageSize), qint64(pages)});
         } else {
-            step = sqlite3_errcode(db);
+            problems << QStringLiteral("文件头不完整");
         }
-        sqlite3_finalize(stmt);
-        if (progress) {
+        bool stopped = false;
+        if (structure) {
+            // The quick check reads every page once; on a large book it reports its progress
+            // and may be stopped.
+            TCheckProgress state{db, std::max<qint64>(1, size / std::max<quint32>(512, pageSize)), &goOn};
+            if (goOn)
+                sqlite3_progress_handler(db, 20000, checkProgress, &state);
+            sqlite3_stmt *stmt = nullptr;
+            int step = SQLITE_DONE;
+            if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &stmt, nullptr) == SQLITE_OK) {
+                while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+                    const QString line = columnText(stmt, 0);
+                    if (line != QLatin1String("ok"))
+                        problems << line;
+                }
+            } else {
+                step = sqlite3_errcode(db);
+            }
+            sqlite3_finalize(stmt);
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
-            progress->EndTask();
+            stopped = (step & 0xff) == SQLITE_INTERRUPT;
+            if (!stopped && step != SQLITE_DONE && problems.isEmpty())
+                problems << message();
         }
-        const bool stopped = (step & 0xff) == SQLITE_INTERRUPT;
-        if (!stopped && step != SQLITE_DONE && problems.isEmpty())
-            problems << message();
         sqlite3_close_v2(db);
+        r.checked = structure && !stopped;
         if (problems.isEmpty())
             return r;
         r.damaged = true;
@@ -522,17 +545,68 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
             Format(QStringLiteral("帐套文件 %s 中有一次未完成的写入(%s-journal),而该文件或其文件夹是只读的,"
                                   "无法完成恢复。请让有写权限的用户打开一次该帐套。\r\n\r\n详细信息:%s"),
                    {shown, info.fileName(), detail}));
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-        r.damaged = false; // nothing can be read at all
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         return refuse(
             QStringLiteral("帐套文件已损坏"),
             Format(QStringLiteral(
                        "帐套文件 %s 已损坏,无法读取。\r\n请用帐套工具菜单中的\"帐套重建(&N)...\"重建帐套,"
                        "或从备份恢复。\r\n\r\n详细信息:%s"),
                    {shown, detail}));
-    }
     return refuse(QStringLiteral("打开帐套失败"),
                   Format(QStringLiteral("无法打开帐套文件 %s。\r\n\r\n详细信息:%s"), {shown, detail}));
+}
+} // namespace
+
+TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress, bool structure)
+{
+    if (!progress || !structure)
+        return checkBookFile(path, structure, {});
+    progress->BeginTask(QStringLiteral("检查帐套文件"));
+    const TBookFileCheck r = checkBookFile(path, true, [progress](int permille) {
+        progress->SetProgress(permille, 1000, QStringLiteral("正在检查帐套文件..."));
+        return !progress->IsCancelled();
+    });
+    progress->EndTask();
+    return r;
+}
+
+TBookFileCheckTask::TBookFileCheckTask(const QString &path)
+{
+    // The worker has a copy of the path and a session of its own; it reports through atomics.
+    thread_ = std::thread([this, path] {
+        result_ = checkBookFile(path, true, [this](int permille) {
+            permille_ = permille;
+            return !stop_.load();
+        });
+        done_ = true;
+    });
+}
+
+TBookFileCheckTask::~TBookFileCheckTask()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+TBookFileCheck TBookFileCheckTask::Wait(IProgressTaskCallback *progress)
+{
+    const bool shown = progress && !done_;
+    if (shown)
+        progress->BeginTask(QStringLiteral("检查帐套文件"));
+    while (!done_) {
+        if (shown) {
+            progress->SetProgress(permille_, 1000, QStringLiteral("正在检查帐套文件..."));
+            if (progress->IsCancelled())
+                stop_ = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (shown)
+        progress->EndTask();
+    if (thread_.joinable())
+        thread_.join();
+    return result_;
 }
 
 bool CreateSqliteDatabase(const QString &path, const QByteArray &script, QString &error)

@@ -1,6 +1,9 @@
 #pragma once
 // The file account book's session: one SQLite database file through the C API.
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "DbConnection.h"
 #include "framework/comm/DbError.h"
@@ -63,13 +66,44 @@ struct TBookFileCheck
 {
     QString caption, text; // empty when the file opens as a book
     bool damaged = false;  // a book file whose structure is damaged: open it read-only
+    bool checked = false;  // its pages were checked to the end (not stopped, not skipped)
     bool ok() const { return text.isEmpty() || damaged; }
 };
 // Looks at a file before it is opened as a book: missing, a folder, a dangling link, no right to
 // read it, no database, locked by another program, an unfinished write that a read-only file
-// cannot finish, or damaged pages (a quick structural check; progress, when given, can stop it,
-// which counts as undamaged). Opens nothing for writing and creates nothing.
-TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress = nullptr);
+// cannot finish, a file cut short, and (structure) damaged pages: a quick structural check that
+// progress, when given, shows and can stop (stopped counts as undamaged). Creates nothing; a
+// writable book's cut-off write is rolled back, as opening it for work would.
+TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress = nullptr,
+                             bool structure = true);
+
+// Told the progress of a check in thousandths; answers false to stop it.
+using TBookCheckProgress = std::function<bool(int permille)>;
+
+// The structural check of a large book on a worker thread with a session of its own, so that no
+// window waits for it until the book is about to be written.
+class TBookFileCheckTask
+{
+public:
+    explicit TBookFileCheckTask(const QString &path);
+    // Stops the check and waits for the worker.
+    ~TBookFileCheckTask();
+    TBookFileCheckTask(const TBookFileCheckTask &) = delete;
+    TBookFileCheckTask &operator=(const TBookFileCheckTask &) = delete;
+
+    bool Done() const { return done_; }
+    int Permille() const { return permille_; }
+    // The result; while the check runs, progress (when given) shows it, and its cancel stops
+    // the check (which then counts as undamaged, with checked false).
+    TBookFileCheck Wait(IProgressTaskCallback *progress);
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<int> permille_{0};
+    TBookFileCheck result_;
+};
 
 // Builds a new database file by running script (all of it, in order) on it. Refuses to
 // touch an existing file; on failure the half-built file is removed and error says why.

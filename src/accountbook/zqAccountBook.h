@@ -78,6 +78,8 @@ public:
     // ---- Book operations answered by the product --------------------------------------------
     HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) override
     {
+        // A login may write (an older password is stored again in the new form).
+        this->FinishOpening();
         return CheckAccountLogin(this, userName, password, user);
     }
     HResult RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver) override
@@ -88,6 +90,7 @@ public:
     void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override
     {
         caches_.reset();
+        this->FinishOpening();
         // A book made by an older template gets the views mended since, before anything reads them.
         if (!this->IsReadOnly())
             MendBookViews(this);

@@ -213,13 +213,9 @@ HResult TMasterDataFolder::MoveRecords(const QList<Ref<IInterface>> &records)
     if (records.isEmpty())
         return S_FALSE;
     // Moving a record changes it: the user needs the edit right of every record moved.
-    for (const Ref<IInterface> &r : records) {
-        Ref<IAuthorityAble> authority = query<IAuthorityAble>(r);
-        if (authority && !UserHoldsActionRight(r.get(), authority->GetActionRightBit(eaEdit))) {
-            NoPowerMessage(r.get(), QStringLiteral("编辑"));
+    for (const Ref<IInterface> &r : records)
+        if (!CheckActionRight(r.get(), eaEdit, QStringLiteral("编辑"), false))
             return S_FALSE;
-        }
-    }
     Ref<IInterface> keep(identityOf());
     QStringList ids;
     for (const Ref<IInterface> &r : records)

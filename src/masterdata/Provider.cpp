@@ -64,10 +64,8 @@ HResult TProviderElement::SetAsDefault()
 {
     IInterface *self = static_cast<IProviderElement *>(this);
     // The default provider fills every new purchase: choosing it is an edit of the provider.
-    if (!UserHoldsActionRight(self, GetActionRightBit(eaEdit))) {
-        NoPowerMessage(self, QStringLiteral("编辑"));
+    if (!CheckActionRight(self, eaEdit, QStringLiteral("编辑"), false))
         return S_FALSE;
-    }
     if (ShowMessageBox(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"),
                        QStringLiteral("确认调整"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return S_FALSE;

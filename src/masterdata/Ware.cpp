@@ -450,10 +450,8 @@ HResult TWareElement::ShowStockPositionDialog()
     if (!rooms)
         return S_FALSE;
     // Positions change what the stock-take and the lists show: the user must be allowed to edit.
-    if (!UserHoldsActionRight(static_cast<IWareElement *>(this), GetActionRightBit(eaEdit))) {
-        NoPowerMessage(static_cast<IWareElement *>(this), QStringLiteral("编辑"));
+    if (!CheckActionRight(static_cast<IWareElement *>(this), eaEdit, QStringLiteral("编辑"), false))
         return S_FALSE;
-    }
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("FmWareAbjustStockPos"));
     const QString title = Format(QStringLiteral("%s仓位设置"), {WareName});

@@ -272,12 +272,10 @@ void TFmLogin::takeBook(const Ref<IAdoAccountBookElement> &book)
 
 Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path)
 {
-    // A large book is checked with the progress window, which can stop the check.
-    constexpr qint64 kQuietCheckBytes = 32 * 1024 * 1024;
-    Ref<IProgressTaskCallback> progress;
-    if (QFileInfo(path).size() > kQuietCheckBytes && GlobalProgram)
-        progress = GlobalProgram->NewProgressCallback();
-    const TBookFileCheck check = CheckBookFile(path, progress.get());
+    // The pages of a large book are checked on a worker thread while the login dialog waits for
+    // the user; the login waits for what is left of the check. Everything else is looked at now.
+    const bool large = QFileInfo(path).size() > LargeBookBytes;
+    const TBookFileCheck check = CheckBookFile(path, nullptr, !large);
     if (!check.ok()) {
         showMessage(check.text, check.caption, MB_ICONERROR);
         return {};
@@ -291,10 +289,13 @@ Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path)
                     MB_OK);
         return {};
     }
+    auto *file = dynamic_cast<TJET4AccountBookElement *>(book.get());
     if (check.damaged) {
-        if (auto *file = dynamic_cast<TJET4AccountBookElement *>(book.get()))
+        if (file)
             file->SetForceReadOnly(true);
         showMessage(check.text, check.caption, MB_ICONWARNING);
+    } else if (large && file) {
+        file->StartFileCheck();
     }
     return book;
 }
@@ -402,8 +403,9 @@ void TAccountBookFileDialog::accept()
     const QStringList files = selectedFiles();
     if (files.isEmpty())
         return;
-    // The check tells why a file cannot be opened; SelectFromFile opens it for use afterwards.
-    const TBookFileCheck check = CheckBookFile(files.constFirst());
+    // The check tells why a file cannot be opened; SelectFromFile opens it for use afterwards
+    // and checks its pages.
+    const TBookFileCheck check = CheckBookFile(files.constFirst(), nullptr, false);
     if (!check.ok()) {
         showMessage(check.text, check.caption, MB_ICONERROR);
         return;

@@ -100,8 +100,10 @@ private:
 // The file dialog of the login: a file that is no book of the product keeps it open.
 // Opens a file book after looking at the file: each reason it cannot be opened is told in its
 // own words (nothing is created or changed on the way); a damaged book is told and opened
-// read-only. Null when it cannot be opened.
+// read-only. Null when it cannot be opened. The pages of a book larger than LargeBookBytes are
+// checked in the background until the first login.
 Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path);
+inline qint64 LargeBookBytes = 32 * 1024 * 1024;
 
 class TAccountBookFileDialog : public QFileDialog
 {

@@ -910,11 +910,10 @@ void TFmMain::WMStartup(const QString &commandLine)
         return;
     }
     Ref<IAdoAccountBookElement> book;
-    Ref<IZqProgram> program;
     QString error;
     const QString file = DefaultAccountBookFile(error);
-    if (!file.isEmpty() && GetZqProgram(program))
-        book = program->OpenJetAccountBook(file);
+    if (!file.isEmpty())
+        book = OpenCheckedBookFile(file);
     if (book && GlobalOption)
         GlobalOption->SetDefaultUNC(book->GetAccountBookAddress());
     LoginBook(book);
@@ -922,6 +921,12 @@ void TFmMain::WMStartup(const QString &commandLine)
 
 void TFmMain::OpenAccountBookAddress(const QString &address)
 {
+    // A file book is looked at before it is opened, as one named on the command line.
+    static const QString jet = QStringLiteral("JET4:");
+    if (address.startsWith(jet, Qt::CaseInsensitive)) {
+        OpenJetFileAndLogin(address.mid(jet.size()));
+        return;
+    }
     Ref<IAdoAccountBookElement> book;
     if (GlobalProgram) {
         Ref<IProgressTaskCallback> progress = GlobalProgram->NewProgressCallback();

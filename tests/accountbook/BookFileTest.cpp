@@ -14,6 +14,7 @@
 #include "accountbook/SqliteConnection.h"
 #include "framework/comm/DbError.h"
 #include "support/BookFixture.h"
+#include "support/Fakes.h"
 
 namespace zq::test {
 namespace {
@@ -131,6 +132,89 @@ TEST_F(BookFileTest, DamagedBooksAreFoundAndOpenedReadOnly)
         b->Close();
         EXPECT_EQ(bytes(book), c.data);
     }
+}
+
+TEST_F(BookFileTest, AWriteCutOffIsFinishedOnAWritableBookAndToldOnAReadOnlyOne)
+{
+    // A writer stopped in the middle of a transaction: its pages reached the file, its journal of
+    // the old pages lies beside it. Copies of both are what a crash leaves behind.
+    const QString hot = dir.path() + QStringLiteral("/hot.wdb");
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            writer,
+            "PRAGMA cache_size=2; BEGIN;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<400)"
+            " INSERT INTO DbValue(IID,FdName,StrValue) SELECT 'v'||i,'n'||i,hex(randomblob(300)) FROM n;",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(book, hot));
+    ASSERT_TRUE(QFile::copy(book + QStringLiteral("-journal"), hot + QStringLiteral("-journal")));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    const QByteArray file = bytes(hot), journal = bytes(hot + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty());
+
+    // Read-only: the write cannot be finished; the book is not opened and nothing changes.
+    ASSERT_TRUE(QFile::setPermissions(hot, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const TBookFileCheck readOnly = CheckBookFile(hot);
+    EXPECT_FALSE(readOnly.ok());
+    EXPECT_EQ(readOnly.caption, QStringLiteral("打开帐套失败"));
+    EXPECT_TRUE(readOnly.text.contains(QStringLiteral("有一次未完成的写入(hot.wdb-journal)")))
+        << readOnly.text.toStdString();
+    EXPECT_TRUE(readOnly.text.contains(QStringLiteral("请让有写权限的用户打开一次该帐套")));
+    EXPECT_EQ(bytes(hot), file);
+    EXPECT_EQ(bytes(hot + QStringLiteral("-journal")), journal);
+
+    // Writable: the check finishes the write as a session would, by rolling it back, and finds
+    // the book whole, without the rows of the transaction that never ended.
+    ASSERT_TRUE(QFile::setPermissions(hot, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const TBookFileCheck writable = CheckBookFile(hot);
+    EXPECT_TRUE(writable.text.isEmpty()) << writable.text.toStdString();
+    EXPECT_TRUE(writable.checked);
+    EXPECT_FALSE(QFileInfo(hot + QStringLiteral("-journal")).size() > 0);
+    auto b = make<TMdbzqAccountBookElement>(hot);
+    QVariant n;
+    EXPECT_EQ(b->QueryValue(QStringLiteral("select count(*) from DbValue where IID like 'v%'"), n), S_OK);
+    EXPECT_EQ(n.toInt(), 0);
+    b->Close();
+}
+
+TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundUntilTheLogin)
+{
+    // Only the file is looked at first: a damaged page is not seen yet.
+    QByteArray damaged = bytes(book);
+    for (int i = 4 * 4096; i < 5 * 4096; ++i)
+        damaged[i] = char(0x5A);
+    write(book, damaged);
+    const TBookFileCheck quick = CheckBookFile(book, nullptr, false);
+    EXPECT_TRUE(quick.text.isEmpty());
+    EXPECT_FALSE(quick.checked);
+
+    // The worker finds it; the session waits for it before the first write and opens read-only.
+    FakeHost host;
+    SetAccountBookHost(&host);
+    auto b = make<TMdbzqAccountBookElement>(book);
+    b->StartFileCheck();
+    EXPECT_FALSE(b->IsReadOnly());
+    b->FinishOpening();
+    EXPECT_TRUE(b->IsReadOnly());
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.front().contains(QStringLiteral("已损坏")));
+    EXPECT_TRUE(host.messages.front().contains(QStringLiteral("帐套重建(&N)...")));
+    b->Close();
+    EXPECT_EQ(bytes(book), damaged);
+
+    // A task stopped before it ends (the book closed at once) leaves nothing running.
+    {
+        TBookFileCheckTask stopped(book);
+    }
+    TBookFileCheckTask whole(book);
+    const TBookFileCheck found = whole.Wait(nullptr);
+    EXPECT_TRUE(found.damaged);
+    EXPECT_TRUE(found.checked);
+    SetAccountBookHost(nullptr);
 }
 
 } // namespace

@@ -11,6 +11,12 @@
 #include <QThread>
 #include <functional>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+
 #include "accountbook/PgConnection.h"
 #include "support/PgTest.h"
 
@@ -137,20 +143,34 @@ public:
     QStringList notices;
 };
 
+// A socket bound to a free loopback port (port: the one the system chose), or the address of
+// a loopback port to connect to.
+sockaddr_in loopback(int port = 0)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    return a;
+}
+int boundLoopbackSocket(int &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback();
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 // A loopback port that accepts connections and never answers, or that refuses them.
 class SilentPort
 {
 public:
     explicit SilentPort(bool listening)
     {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n);
-        port = ntohs(a.sin_port);
+        fd_ = boundLoopbackSocket(port);
         if (listening) {
             ::listen(fd_, 8);
         } else {
@@ -167,6 +187,89 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// A loopback proxy to the test server that forwards until it is told to stall; from then on it
+// keeps every connection open and lets new ones be made, but passes nothing on: packets are
+// swallowed, not refused, as on a route that went dead.
+class StallingProxy
+{
+public:
+    explicit StallingProxy(int targetPort) : target_(targetPort)
+    {
+        listen_ = boundLoopbackSocket(port);
+        ::listen(listen_, 16);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~StallingProxy()
+    {
+        stop_ = true;
+        thread_.join();
+        for (const auto &[a, b] : pairs_) {
+            ::close(a);
+            ::close(b);
+        }
+        ::close(listen_);
+    }
+    void Stall() { stalled_ = true; }
+    int port = 0;
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+            if (!stalled_)
+                for (const auto &[a, b] : pairs_) {
+                    fds.push_back({a, POLLIN, 0});
+                    fds.push_back({b, POLLIN, 0});
+                }
+            if (::poll(fds.data(), fds.size(), 20) <= 0 || stalled_)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept(listen_, nullptr, nullptr);
+                const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+                const sockaddr_in a = loopback(target_);
+                ::connect(server, reinterpret_cast<const sockaddr *>(&a), sizeof a);
+                pairs_.push_back({client, server});
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const auto &pair = pairs_[(i - 1) / 2];
+                const int from = fds[i].fd, to = from == pair.first ? pair.second : pair.first;
+                char buffer[16384];
+                const ssize_t got = ::read(from, buffer, sizeof buffer);
+                if (got > 0)
+                    ::send(to, buffer, size_t(got), MSG_NOSIGNAL);
+                else
+                    ::shutdown(to, SHUT_WR);
+            }
+        }
+    }
+    int target_;
+    int listen_ = -1;
+    std::vector<std::pair<int, int>> pairs_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false}, stalled_{false};
+};
+
+// The waits of the statements, with what they told; answers false (cancel) when told to.
+class RecordingWait : public TDbWait
+{
+public:
+    RecordingWait(QStringList &texts, bool cancel) : texts_(texts), cancel_(cancel) {}
+    bool Waiting(int, const QString &text) override
+    {
+        if (!texts_.contains(text))
+            texts_ << text;
+        return !cancel_;
+    }
+    void Done() override {}
+
+private:
+    QStringList &texts_;
+    bool cancel_;
 };
 
 class ServerBookTest : public testing::Test
@@ -423,6 +526,82 @@ TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)
     Ref<IRecordset> rs =
         c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(broken));
     EXPECT_EQ(rs->Value(0).toLongLong(), 0);
+}
+
+TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAndToldWithCancel)
+{
+    TPgConnection::SetUnansweredLimitMs(800);
+    PgLogin admin;
+    ASSERT_TRUE(TestServerLogin(admin));
+    QStringList texts;
+    bool cancel = false;
+    SetDbWaitFactory([&] { return std::make_unique<RecordingWait>(texts, cancel); });
+    auto user = make<FakeUser>();
+    auto through = [&](StallingProxy &proxy) {
+        auto b = NewServerBook(database);
+        b->Server = QStringLiteral("127.0.0.1:%1").arg(proxy.port);
+        b->ConnectTimeoutMs = 500;
+        EXPECT_TRUE(b->Connect(nullptr));
+        EXPECT_TRUE(b->IsOwnDatabase());
+        b->Login(Ref<IAccountElement>(user.get()), nullptr);
+        return b;
+    };
+    QElapsedTimer clock;
+
+    // Idle: the keep-alive goes unanswered, the session counts as lost (the status bar says so),
+    // and the reconnect that the keep-alive tries fails with the notice.
+    StallingProxy idleRoute(admin.port.toInt());
+    auto idle = through(idleRoute);
+    idleRoute.Stall();
+    clock.start();
+    auto *idleSession = static_cast<TPgConnection *>(idle->SqlConnection());
+    while (host.notices.isEmpty() && clock.elapsed() < 20000) {
+        idle->UpdateOnlineStatus();
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(host.notices.value(0), QStringLiteral("网络通讯异常|系统尝试重新连接服务器失败|"));
+    EXPECT_TRUE(idleSession->HasErrors());
+
+    // A statement: the silence is put to a second connection, which the dead route does not
+    // answer either; the statement fails as a lost connection, shown with its wait.
+    StallingProxy busyRoute(admin.port.toInt());
+    auto busy = through(busyRoute);
+    busyRoute.Stall();
+    QVariant v;
+    clock.restart();
+    EXPECT_EQ(busy->QueryValue(QStringLiteral("select 1"), v), E_FAIL);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
+    EXPECT_TRUE(LastDbErrorDetails().startsWith(QStringLiteral("与数据库服务器的连接已中断")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在等待数据库服务器...")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("数据库服务器没有答复,正在检查连接...")))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(static_cast<TPgConnection *>(busy->SqlConnection())->HasErrors());
+
+    // The user cancels; the cancel request (a connection of its own) hangs on the dead route
+    // without holding the window, and a second cancel gives up on the server at once.
+    StallingProxy cancelRoute(admin.port.toInt());
+    auto cancelled = through(cancelRoute);
+    cancelRoute.Stall();
+    texts.clear();
+    cancel = true;
+    TPgConnection::SetUnansweredLimitMs(60000);
+    clock.restart();
+    EXPECT_EQ(
+        cancelled->ExecuteBatch(cancelled->JoinStatements({QStringLiteral("update DbValue set FdName='x'")})),
+        E_FAIL);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
+    EXPECT_EQ(LastDbError().text, QStringLiteral("取消后数据库服务器仍没有答复"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("正在取消,等待数据库服务器答复...")));
+
+    // The dead routes are not waited for when the sessions end.
+    for (auto *b : {idle.get(), busy.get(), cancelled.get()}) {
+        b->Logout();
+        b->Close();
+    }
+    SetDbWaitFactory({});
+    TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // Loading, saving, status changes, deletion and pages of each master-data kind.
+#include <functional>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QThread>
@@ -146,6 +148,99 @@ TEST_P(MasterDataTest, DisableAndEnableAreStoredAndGateTheActions)
     ASSERT_TRUE(c->GetHideOp());
     c->GetHideOp()->Hide();
     EXPECT_EQ(load<TCustomerElement>(c->GetID())->Status, 0);
+}
+
+TEST_P(MasterDataTest, EveryKindsOwnOperationsAskTheUsersRight)
+{
+    // The operations are called as a form, an import or a script would, past the gate: each asks
+    // the right itself, and a refusal stores nothing.
+    auto named = [](TDBBaseElement *r, const QString &name) {
+        if (auto *w = dynamic_cast<TWareElement *>(r))
+            w->WareName = name;
+        else if (auto *m = dynamic_cast<TMasterRecord *>(r))
+            m->SetValue(m->Kind().NameColumn, name);
+    };
+    const struct
+    {
+        const char *kind;
+        Guid module;
+        QString table, nameColumn;
+        std::function<Ref<TDBBaseElement>()> make;
+    } kinds[] = {
+        {"part", GUID_ModuleWare, "EWare", "WareName",
+         [&] { return Ref<TDBBaseElement>(newRecord<TWareElement>()); }},
+        {"customer", GUID_ModuleCustomer, "ECustomer", "CustomerName",
+         [&] { return Ref<TDBBaseElement>(newRecord<TCustomerElement>()); }},
+        {"provider", GUID_ModuleProvider, "EProvider", "ProviderName",
+         [&] { return Ref<TDBBaseElement>(newRecord<TProviderElement>()); }},
+        {"other unit", GUID_ModuleRefOrgan, "ERefOrgan", "RefOrganName",
+         [&] { return Ref<TDBBaseElement>(newRecord<TRefOrganElement>()); }},
+        {"store room", GUID_ModuleStoreRoom, "EStoreRoom", "StoreRoomName",
+         [&] { return Ref<TDBBaseElement>(newRecord<TStoreRoomElement>()); }},
+    };
+    const QString refused = QStringLiteral("用户 张三 没有权限进行 %1 操作,操作取消!");
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        auto stored = [&](const QString &name) {
+            return count(
+                QStringLiteral("select count(*) from %1 where %2='%3'").arg(k.table, k.nameColumn, name));
+        };
+        // New: the "新增" bit.
+        user->masks[k.module] = 0b1110;
+        Ref<TDBBaseElement> r = k.make();
+        named(r.get(), QStringLiteral("旧名"));
+        EXPECT_EQ(r->SqlOp()->Save(), S_FALSE);
+        EXPECT_TRUE(lastText().startsWith(refused.arg(QStringLiteral("新建")))) << lastText().toStdString();
+        EXPECT_EQ(stored(QStringLiteral("旧名")), 0);
+        user->masks[k.module] = 0b0001;
+        ASSERT_EQ(r->SqlOp()->Save(), S_OK);
+
+        // Renaming, disabling and enabling: the "修改" bit.
+        named(r.get(), QStringLiteral("新名"));
+        EXPECT_EQ(r->SqlOp()->Save(), S_FALSE);
+        EXPECT_TRUE(lastText().startsWith(refused.arg(QStringLiteral("编辑"))));
+        EXPECT_EQ(stored(QStringLiteral("旧名")), 1);
+        EXPECT_EQ(stored(QStringLiteral("新名")), 0);
+        EXPECT_EQ(r->SqlOp()->Hide(), S_FALSE);
+        EXPECT_EQ(r->GetStatus(), 0);
+        EXPECT_EQ(count(QStringLiteral("select Status from %1 where IID=%2").arg(k.table, lit(r->GetID()))),
+                  0);
+
+        // Deleting: the "删除" bit, silent or not.
+        const qsizetype boxes = program->boxes.size();
+        EXPECT_EQ(r->SqlOp()->Delete(true), S_FALSE);
+        EXPECT_EQ(program->boxes.size(), boxes);
+        EXPECT_EQ(r->SqlOp()->Delete(false), S_FALSE);
+        EXPECT_TRUE(lastText().startsWith(refused.arg(QStringLiteral("删除"))));
+        EXPECT_EQ(stored(QStringLiteral("旧名")), 1);
+
+        user->masks[k.module] = 0b0111;
+        EXPECT_EQ(r->SqlOp()->Save(), S_OK);
+        EXPECT_EQ(stored(QStringLiteral("新名")), 1);
+        EXPECT_EQ(r->SqlOp()->Delete(true), S_OK);
+        EXPECT_EQ(stored(QStringLiteral("新名")), 0);
+        user->masks.erase(k.module);
+    }
+
+    // A folder of the kind: renaming is an edit, removing it a delete.
+    const Guid id = Guid::create();
+    exec(QStringLiteral("insert into EWareFolder (IID,PathIID,FolderName) values (%1,%2,'滤芯')")
+             .arg(lit(id), lit(GUID_ModuleWare)));
+    Ref<IFolder> folder = query<IFolder>(query<IZqAccountBookElement>(book)->GetWareFolder(id, nullptr));
+    ASSERT_TRUE(folder);
+    user->masks[GUID_ModuleWare] = 0b0101;
+    EXPECT_EQ(folder->Rename(QStringLiteral("机油滤芯")), S_FALSE);
+    EXPECT_TRUE(lastText().startsWith(refused.arg(QStringLiteral("重命名"))));
+    user->masks[GUID_ModuleWare] = 0b0011;
+    EXPECT_EQ(folder->DeleteFolder(true), S_FALSE);
+    EXPECT_EQ(query<IDelAble>(folder)->Delete(true), S_FALSE);
+    EXPECT_EQ(
+        value(QStringLiteral("select FolderName from EWareFolder where IID=%1").arg(lit(id))).toString(),
+        QStringLiteral("滤芯"));
+    EXPECT_EQ(folder->Rename(QStringLiteral("机油滤芯")), S_OK);
+    user->masks.erase(GUID_ModuleWare);
+    EXPECT_EQ(folder->DeleteFolder(true), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWareFolder where IID=%1").arg(lit(id))), 0);
 }
 
 TEST_P(MasterDataTest, AnotherOperatorsChangeStopsTheSave)

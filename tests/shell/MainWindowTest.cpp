@@ -514,6 +514,42 @@ TEST_F(MainWindowTest, ReadOnlyBookLogsInWithoutWritingTheLog)
     EXPECT_EQ(loginRows(file), 0);
 }
 
+TEST_F(MainWindowTest, ALargeBookShowsTheLoginAtOnceAndADamageFoundMeanwhileOpensItReadOnly)
+{
+    const QString file = newBook(QStringLiteral("large.wdb"));
+    QByteArray data;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        data = f.readAll();
+        for (qsizetype i = 4 * 4096; i < 5 * 4096 && i < data.size(); ++i)
+            data[i] = char(0x5A);
+        f.seek(0);
+        f.write(data);
+    }
+    // Every book counts as large here: its pages are checked in the background.
+    const qint64 large = std::exchange(LargeBookBytes, 0);
+    bool writableAtTheDialog = false;
+    window->RunLoginDialog = [&](TFmLogin &dialog) {
+        auto book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+        writableAtTheDialog = book && !book->IsReadOnly() && answerer->Asked.isEmpty();
+        return answer(dialog);
+    };
+    answers << LoginAnswer{};
+    window->OpenJetFileAndLogin(file);
+    LargeBookBytes = large;
+    EXPECT_TRUE(writableAtTheDialog) << "the dialog waited for the check";
+    ASSERT_TRUE(window->GetAccountBook());
+    EXPECT_TRUE(window->GetAccountBook()->IsReadOnly());
+    ASSERT_FALSE(answerer->Asked.isEmpty());
+    EXPECT_EQ(answerer->Asked.first().Caption, QStringLiteral("帐套文件已损坏"));
+    EXPECT_TRUE(answerer->Asked.first().Text.contains(QStringLiteral("帐套重建(&N)...")));
+    window->Logout();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == data) << "the damaged book was written";
+}
+
 TEST_F(MainWindowTest, LoginDialogPanelPasswordAndBookChoice)
 {
     TFmLogin dialog;

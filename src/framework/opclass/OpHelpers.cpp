@@ -75,4 +75,14 @@ void NoPowerMessage(IInterface *controller, const QString &actionWord)
         ApplicationTitle(), MB_ICONINFORMATION);
 }
 
+bool CheckActionRight(IInterface *element, int action, const QString &actionWord, bool silent)
+{
+    auto authority = query<IAuthorityAble>(element);
+    if (!authority || UserHoldsActionRight(element, authority->GetActionRightBit(action)))
+        return true;
+    if (!silent)
+        NoPowerMessage(element, actionWord);
+    return false;
+}
+
 } // namespace zq

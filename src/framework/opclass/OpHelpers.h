@@ -49,5 +49,9 @@ QString ApplicationTitle();
 
 // The message of a user without the right for an action.
 void NoPowerMessage(IInterface *controller, const QString &actionWord);
+// The check an operation makes itself, whoever calls it: whether the logged-in user holds the
+// right of action (an element action code) on the element's rights item, and when not, the
+// message (unless silent).
+bool CheckActionRight(IInterface *element, int action, const QString &actionWord, bool silent);
 
 } // namespace zq

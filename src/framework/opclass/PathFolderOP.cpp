@@ -398,13 +398,8 @@ Ref<IInterface> TSqlPathFolderChildDocumentOP::NewItems()
     auto f = folder();
     if (!f)
         return {};
-    if (auto authority = query<IAuthorityAble>(controller())) {
-        const int bit = authority->GetActionRightBit(eaNew);
-        if (!UserHoldsActionRight(controller(), bit)) {
-            NoPowerMessage(controller(), QStringLiteral("新建") + f->GetChildItemTypeCaption());
-            return {};
-        }
-    }
+    if (!CheckActionRight(controller(), eaNew, QStringLiteral("新建") + f->GetChildItemTypeCaption(), false))
+        return {};
     Ref<IInterfaceList> created = newInterfaceList();
     Ref<IInterface> item;
     f->CreateNewChildItem(item);
@@ -539,6 +534,8 @@ HResult TSQLPathFolderOP::Rename(const QString &name)
     auto conn = SqlDataConnOf(controller());
     if (!f || !conn)
         return E_FAIL;
+    if (!CheckActionRight(controller(), eaEdit, QStringLiteral("重命名"), false))
+        return S_FALSE;
     // The row must still be there: renaming a folder another operator deleted changes nothing.
     switch (RunGuardedBatch(conn.get(), {{TBatchStep::MustChange, f->GetRenameSQL(name)}})) {
     case TBatchOutcome::Done:
@@ -717,6 +714,8 @@ HResult TSQLPathFolderOP::Delete(bool silent)
     const QString caption = GetCaption();
     const QString type = GetTypeCaption();
     const QString boxCaption = Format(QStringLiteral("删除%s提示"), {type});
+    if (!CheckActionRight(controller(), eaDelete, QStringLiteral("删除"), silent))
+        return S_FALSE;
     QString reason;
     if (!CanDelete(reason)) {
         if (!silent)
@@ -793,6 +792,8 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
 {
     const QString caption = GetCaption();
     const QString type = GetTypeCaption();
+    if (!CheckActionRight(controller(), eaDelete, QStringLiteral("删除"), silent))
+        return S_FALSE;
     QString reason;
     if (query<IRootFolder>(controller()))
         reason = QStringLiteral("根目录不能删除");

@@ -116,6 +116,15 @@ HResult TSQLBaseElementOP::Save()
     auto c = conn();
     if (!e || !c)
         return E_FAIL;
+    // A form, an import or a script that stores the record without asking the gate meets the
+    // same rights: a stored record needs the edit right (renaming is an edit), a new one the new.
+    bool stored = false;
+    if (!e->GetID().isNull())
+        if (const HResult hr = IsStored(stored); Failed(hr))
+            return hr;
+    if (!CheckActionRight(controller(), stored ? eaEdit : eaNew,
+                          stored ? QStringLiteral("编辑") : QStringLiteral("新建"), false))
+        return S_FALSE;
     e->BeforeSave();
     QString sql;
     bool isUpdate = false;
@@ -162,20 +171,30 @@ HResult TSQLBaseElementOP::runStatusBatch(const QString &sql, int status)
     if (!e)
         return E_FAIL;
     const HResult hr = c ? c->ExecuteBatch(sql) : E_FAIL;
-    e->SetStatus(status);
+    // A change that was not stored leaves the record as it is stored.
+    if (hr == S_OK)
+        e->SetStatus(status);
     return hr;
 }
 
 HResult TSQLBaseElementOP::Hide()
 {
     auto e = element();
-    return e ? runStatusBatch(e->GetDisableSQL(), -1) : E_FAIL;
+    if (!e)
+        return E_FAIL;
+    if (!CheckActionRight(controller(), eaEdit, QStringLiteral("编辑 禁用"), false))
+        return S_FALSE;
+    return runStatusBatch(e->GetDisableSQL(), -1);
 }
 
 HResult TSQLBaseElementOP::DisHide()
 {
     auto e = element();
-    return e ? runStatusBatch(e->GetEnableSQL(), 0) : E_FAIL;
+    if (!e)
+        return E_FAIL;
+    if (!CheckActionRight(controller(), eaEdit, QStringLiteral("编辑 启用"), false))
+        return S_FALSE;
+    return runStatusBatch(e->GetEnableSQL(), 0);
 }
 
 HResult TSQLBaseElementOP::CanDeleteCheck(bool &canDelete)
@@ -217,6 +236,8 @@ HResult TSQLBaseElementOP::Delete(bool silent)
     auto e = element();
     if (!e)
         return E_FAIL;
+    if (!CheckActionRight(controller(), eaDelete, QStringLiteral("删除"), silent))
+        return S_FALSE;
     QString reason;
     if (CanDelete(reason)) {
         if (!silent) {
