@@ -18,6 +18,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/components/AdvDrawGrid.h"
+#include "framework/components/WareLineGrid.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
@@ -34,40 +35,6 @@ template <class T> Ref<TTradeVoucher> newCopy()
 
 const QString ConfirmTail = QStringLiteral(
     "\r\n\r\n提示:在本系统中,单据一旦过账将不能再编辑\r\n若不能确定该单据的准确性，建议将其保存为草稿");
-
-// The grid's Enter on a part-number or name cell of a line without a part runs the selection
-// with the typed text instead of leaving the cell.
-class TLineEditor : public TAdvInplaceEdit
-{
-public:
-    using TAdvInplaceEdit::TAdvInplaceEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && EditStyle() == 1) {
-            EditButtonClick();
-            return;
-        }
-        TAdvInplaceEdit::keyPressEvent(event);
-    }
-};
-
-int columnCaptioned(IRowSet *rows, const QString &caption)
-{
-    for (int c = 0; rows && c < rows->GetColCount(); ++c)
-        if (rows->GetColCaption(c) == caption)
-            return c;
-    return -1;
-}
-
-Ref<IWareRow> lineAt(IWareSet *set, int index)
-{
-    Ref<IInterfaceList> items = set ? set->GetItems() : Ref<IInterfaceList>();
-    if (!items || index < 0 || index >= items->GetCount())
-        return {};
-    return query<IWareRow>(items->Get(index));
-}
 
 Currency floorUnits(Currency value)
 {
@@ -147,7 +114,7 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->SetShowFoot(true);
     Grid->OnCreateEditorEvent = [this](TAdvDrawGrid *grid, QWidget *parent) -> QLineEdit * {
-        auto *e = new TLineEditor(grid, parent);
+        auto *e = new TWareLineEditor(grid, parent);
         e->setFont(grid->font());
         e->OnEditButtonClick = [this](TAdvDrawGrid *) { selectOnGrid(); };
         e->OnGetPickListItems = [this](int col, int row, QStringList &items) {
@@ -166,7 +133,7 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     };
     if (kind.StockHint)
         Grid->OnCalcCellHintEvent = [this](TAdvDrawGrid *, int x, int y, IRowSet *rows, QString &hint) {
-            if (x == columnCaptioned(rows, QStringLiteral("数量")))
+            if (x == ColumnCaptioned(rows, QStringLiteral("数量")))
                 if (const QString h = StockHintOf(y); !h.isEmpty())
                     hint = h;
         };
@@ -450,96 +417,25 @@ void TFmTradeVoucher::selectOnGrid()
 
 bool TFmTradeVoucher::SelectWares(const QString &text)
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
-    if (!book || !GlobalProgram || !lines_)
+    if (!lines_)
         return false;
-    // A part number or a bar code typed in full is taken at once; anything else (a part of the
-    // number or name, pinyin initials) goes to the part folder's search and its dialog.
-    Ref<IInterfaceList> chosen;
-    if (auto zq = query<IZqAccountBookElement>(book); zq && !text.isEmpty()) {
-        Ref<IWareElement> exact = ToGbk(text).size() == 13 ? zq->GetWareByBarCode(text) : Ref<IWareElement>();
-        if (!exact)
-            exact = zq->GetWareBySerialCode(text);
-        if (exact) {
-            chosen = newInterfaceList();
-            chosen->Add(identity(exact.get()));
-        }
-    }
-    if (!chosen) {
-        Ref<IInterface> folder = book->ResolvePath(GUID_ModuleWare.toString());
-        chosen = GlobalProgram->SelectElements(folder.get(), text);
-    }
-    if (!chosen || chosen->GetCount() == 0)
-        return false;
-    Ref<IRowSet> rows = query<IRowSet>(lines_);
-    const int first = std::max(Grid->Row(), 1) - 1;
-    const int count = chosen->GetCount();
-    Ref<IProgressTaskCallback> progress;
-    if (count > 10) {
-        progress = GlobalProgram->NewProgressCallback();
-        if (progress)
-            progress->BeginTask(QStringLiteral("导入数据"));
-    }
-    Grid->HideEditor();
-    int placed = 0;
-    for (int i = 0; i < count; ++i) {
-        Ref<IWareElement> ware = query<IWareElement>(chosen->Get(i));
-        if (ware) {
-            Ref<IWareRow> line = lineAt(lines_.get(), first + placed);
-            if (!line && rows) {
-                Ref<IRow> added;
-                rows->AddRow(added);
-                line = query<IWareRow>(added);
-            }
-            if (line)
-                line->SetWare(ware.get());
-            ++placed;
-        }
-        if (progress) {
-            progress->SetProgress(i, count - 1, QStringLiteral("正在填充数据"));
-            if (progress->IsCancelled())
-                break;
-        }
-    }
-    if (progress)
-        progress->EndTask();
-    // One empty line stays below the filled ones for the next part.
-    if (rows) {
-        Ref<IInterfaceList> items = lines_->GetItems();
-        Ref<IWareRow> last =
-            items && items->GetCount() ? query<IWareRow>(items->Get(items->GetCount() - 1)) : Ref<IWareRow>();
-        if (!last || last->GetWare()) {
-            Ref<IRow> added;
-            rows->AddRow(added);
-        }
-    }
-    Grid->SetRowSet(rows);
-    Grid->UpdateTopLeft();
-    const int number = columnCaptioned(rows.get(), QStringLiteral("数量")) + 1;
-    if (placed == 1 && ToGbk(text).size() == 13) {
-        // A scanned bar code: ready for the next one on the next line.
-        Grid->MoveTo(1, first + 2);
-    } else {
-        Grid->MoveTo(number, first + 1);
-        Grid->ShowEditor();
-        if (QLineEdit *editor = Grid->InplaceEditor())
-            editor->selectAll();
-    }
+    Ref<IInterfaceList> chosen = ChooseWares(GetAccountBook().get(), text);
+    const int placed = PlaceWares(Grid, lines_.get(), chosen.get(), text);
     UpdateMoney();
     return placed > 0;
 }
 
 QStringList TFmTradeVoucher::PickListOf(int col, int row)
 {
-    Ref<IWareRow> line = lineAt(lines_.get(), row - 1);
+    Ref<IWareRow> line = WareLineAt(lines_.get(), row - 1);
     Ref<IWareElement> ware = line ? line->GetWare() : Ref<IWareElement>();
     if (!ware)
         return {};
     Ref<IRowSet> rows = query<IRowSet>(lines_);
     const int column = col - 1;
-    if (kind_.StockHint && column == columnCaptioned(rows.get(), QStringLiteral("数量")))
+    if (kind_.StockHint && column == ColumnCaptioned(rows.get(), QStringLiteral("数量")))
         return ware->GetStockText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (column != columnCaptioned(rows.get(), QStringLiteral("单价")))
+    if (column != ColumnCaptioned(rows.get(), QStringLiteral("单价")))
         return {};
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
     Ref<IOrganElement> organ = query<IOrganElement>(EPartner->Element());
@@ -554,7 +450,7 @@ QStringList TFmTradeVoucher::PickListOf(int col, int row)
 
 QString TFmTradeVoucher::StockHintOf(int line)
 {
-    Ref<IWareRow> row = lineAt(lines_.get(), line);
+    Ref<IWareRow> row = WareLineAt(lines_.get(), line);
     Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
     if (!ware)
         return {};
