@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "MasterRecord.h"
 #include "MyCompany.h"
 #include "framework/comm/GlobalProgram.h"
 

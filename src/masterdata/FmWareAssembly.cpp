@@ -11,6 +11,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/MoneyEdit.h"

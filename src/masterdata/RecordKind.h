@@ -112,6 +112,8 @@ struct TFormField
     QString Suffix; // a text after the box
 };
 
+struct TRecordKind;
+
 // The edit form of a kind; a kind without a caption has none.
 struct TRecordForm
 {

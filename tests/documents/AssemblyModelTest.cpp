@@ -2,6 +2,7 @@
 // stored with its cost, read back multiplied by a factor; refused without lines, untouched by
 // a cancel, not shown for a part that is gone.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "framework/components/AdvDrawGrid.h"

@@ -3,6 +3,7 @@
 // numbering rule and its numbers under two writers; the stock-take of a part.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QToolButton>
 
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
@@ -299,15 +301,16 @@ TEST_P(MasterFormsTest, EachKindsFormRefusesEmptyAndTakenNamesAndStoresWhatWasTy
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.caption));
             f.OkClicked();
             EXPECT_EQ(f.BalloonTitle, QString::fromUtf8(c.emptyTitle));
-            if (!c.balloon)
+            if (!c.balloon) {
                 EXPECT_TRUE(lastText().startsWith(QString::fromUtf8(c.emptyTitle)));
+            }
             input::keyClicks(f.EName, QStringLiteral("老客户"));
             if (*c.takenTitle) {
                 f.OkClicked();
                 EXPECT_EQ(f.BalloonTitle, QString::fromUtf8(c.takenTitle));
                 EXPECT_EQ(f.BalloonText, QString::fromUtf8(c.takenText));
-                f.EName->clear();
             }
+            f.EName->clear();
             input::keyClicks(f.EName, QStringLiteral("新单位"));
             if (f.LNumber) {
                 f.LNumber->click();

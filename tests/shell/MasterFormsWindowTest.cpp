@@ -3,6 +3,7 @@
 // menu; what they store shows in the lists.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/IntEdit.h"
+#include "framework/components/MoneyEdit.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/FmMasterRecord.h"
 #include "masterdata/FmWare.h"
@@ -246,11 +248,12 @@ TEST_P(MasterFormsWindowTest, CustomersProvidersOtherUnitsAndStoreRoomsAreCreate
                             .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.nameColumn)))
                       .toInt(),
                   1);
-        if (c.contact)
+        if (c.contact) {
             EXPECT_EQ(value(QStringLiteral("select Spokesman_Name from %1 where %2='长沙一号'")
                                 .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.nameColumn)))
                           .toString(),
                       QStringLiteral("李工"));
+        }
     }
 }
 
