@@ -157,6 +157,8 @@ CREATE TABLE EWare (
 );
 CREATE INDEX IX_EWare_Path ON EWare (PathIID, Frequency DESC, EstablishTime);
 CREATE INDEX IX_EWare_SerialCode ON EWare (SerialCode);
+-- A part number names one part; parts may be stored without a number.
+CREATE UNIQUE INDEX UX_EWare_SerialCode ON EWare (SerialCode) WHERE SerialCode <> '';
 CREATE INDEX IX_EWare_BarCode ON EWare (BarCode);
 
 CREATE TABLE EWareFolder (

@@ -507,6 +507,12 @@ QStringList TAdoAccountBookElement::EnsureNumberIndexes()
             doubled.append(Format(QStringLiteral("%s: 有重复的单据号"), {table}));
         }
     }
+    // Part numbers the same way; a book whose parts already share numbers keeps them, and the
+    // part form's check still refuses a number in use.
+    int rows = 0;
+    ExecuteSQL(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_EWare_SerialCode ON EWare (SerialCode) "
+                              "WHERE SerialCode <> '';"),
+               rows);
     return doubled;
 }
 

@@ -10,6 +10,7 @@
 #include "zqLogin.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/ReportServices.h"
 #include "framework/comm/WareSetServices.h"
 #include "framework/opclass/ListItemCollection.h"
@@ -338,6 +339,23 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool
         statements << current + QLatin1Char(';');
     sql = conn->JoinStatements(statements);
     return true;
+}
+
+QString StockTakeRowSQL(IZqAccountBookElement *book, const Guid &ware, const Guid &storeRoom,
+                        const Currency &difference, const Currency &price, const TDateTime &date,
+                        const QString &userName)
+{
+    Ref<ISqlDataConn> conn = book->GetSqlDataConn();
+    if (!conn)
+        return {};
+    const QString day = conn->DateTimeToSQL(date);
+    return Format(
+        QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,"
+                       "VrDate,EstablishTime,Comments) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,"
+                       "%7:s,%8:s);"),
+        {conn->GuidToSQL(Guid::create()), conn->QuoteStr(GUID_PLWareComeFrom.toString()),
+         conn->GuidToSQL(ware), difference.toString(), price.toString(), conn->GuidToSQL(storeRoom),
+         conn->GuidToSQL(GUID_NULL), day, conn->QuoteStr(userName)});
 }
 
 bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, const QString &xml,

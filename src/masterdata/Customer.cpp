@@ -1,5 +1,6 @@
 #include "Customer.h"
 
+#include "FmMasterRecord.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
 
@@ -42,6 +43,21 @@ const TRecordKind &CustomerKind()
                       QStringLiteral("ReceiveAbleAmount")},
                      {QStringLiteral("QSum_ReceivedCustomer"), QStringLiteral("Fn_AllReceiveMoney")},
                      QStringLiteral("ReceiveAble"));
+        using F = TFormField;
+        k.Form = CounterpartForm(QStringLiteral("客户"), QStringLiteral("客户编号>>"),
+                                 QStringLiteral("客户名称"), QStringLiteral("ECustomerName"));
+        k.Form.Fields = ContactFormFields() + BankFormFields() +
+                        QList<F>{{QStringLiteral("MaxReceiveAble"), QStringLiteral("授信额度:"),
+                                  F::MoneyNoUnit, QStringLiteral("千元月")},
+                                 {QStringLiteral("ReceiveAble"), QStringLiteral("期初应收"), F::Money, {}},
+                                 {QStringLiteral("ImgURL"), {}, F::Picture, {}}};
+        k.Form.EmptyNameText = QStringLiteral("\r\n\r\n") + k.Form.EmptyNameText;
+        k.Form.TakenNameText = QStringLiteral("\r\n\r\n提示:系统发现该客户名称(%s)已存在");
+        k.Form.Create = [](const TRecordKind &kind) {
+            auto *form = new TFmCustomer(kind);
+            form->Build();
+            return Ref<IInterface>(static_cast<IEditDialog *>(form));
+        };
         MakeRecordsOf<TCustomerElement, TAdvCustomerElement>(k);
         k.FolderOf = &IZqAccountBookElement::GetCustomerFolder;
         k.Finish();

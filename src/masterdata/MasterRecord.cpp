@@ -1,5 +1,6 @@
 #include "MasterRecord.h"
 
+#include "FmMasterRecord.h"
 #include "RecordHelpers.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
@@ -185,6 +186,11 @@ void TMasterRecord::ResetForNew(int holdMask)
     }
     for (const auto &[column, value] : kept)
         SetValue(column, value);
+}
+
+Ref<IEditDialog> TMasterRecord::CreateEditor()
+{
+    return NewRecordForm(kind_);
 }
 
 bool TMasterRecord::IsNameTaken(const QString &name)

@@ -51,7 +51,8 @@ public:
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
     QString GetSelectSQL() override;
-    Ref<IEditDialog> CreateEditor() override { return {}; }
+    // The kind's form (RecordKind.h); null for a kind without one.
+    Ref<IEditDialog> CreateEditor() override;
     QString RecordTable() override { return kind_.Table; }
     // The kind's one in-use statement (TRecordKind::InUseCountSQL).
     QString GetInUseCountSQL() override;

@@ -35,6 +35,13 @@ const TRecordKind &ProviderKind()
                       QStringLiteral("PayAbleAmount")},
                      {QStringLiteral("QSum_PayProvider"), QStringLiteral("Fn_AllPayMoney")},
                      QStringLiteral("PayAble"));
+        k.Form = CounterpartForm(QStringLiteral("供货商"), QStringLiteral("编号>>"),
+                                 QStringLiteral("供货商名称"), QStringLiteral("EProviderName"));
+        k.Form.Fields = ContactFormFields() +
+                        QList<TFormField>{
+                            {QStringLiteral("PayAble"), QStringLiteral("期初应付"), TFormField::Money, {}}} +
+                        BankFormFields();
+        k.Form.TakenNameText = QStringLiteral("提示:系统发现该供货商名称(%s)已存在");
         MakeRecordsOf<TProviderElement, TAdvProviderElement>(k);
         k.FolderOf = &IZqAccountBookElement::GetProviderFolder;
         k.Finish();

@@ -236,6 +236,39 @@ QList<TRecordColumn> BankColumns()
             C::Text("Acount", "账号", 50).Listed(15)};
 }
 
+TRecordForm CounterpartForm(const QString &caption, const QString &numberButton, const QString &nameLabel,
+                            const QString &nameBox)
+{
+    TRecordForm f;
+    f.Caption = caption;
+    f.Name = QStringLiteral("Fm") + nameBox.mid(1).replace(QStringLiteral("Name"), QString());
+    f.NumberButton = numberButton;
+    f.NameLabel = nameLabel;
+    f.NameBox = nameBox;
+    f.ContinueText = QStringLiteral("保存后,继续新增") + caption;
+    f.EmptyNameText = QStringLiteral("提示:在本系统中,凡带*号的项为必填项");
+    return f;
+}
+
+QList<TFormField> ContactFormFields()
+{
+    using F = TFormField;
+    return {{QStringLiteral("Spokesman_Name"), QStringLiteral("代表人"), F::Text, {}},
+            {QStringLiteral("Address"), QStringLiteral("地址"), F::Text, {}},
+            {QStringLiteral("ZIP"), QStringLiteral("邮编"), F::Text, {}},
+            {QStringLiteral("Phone"), QStringLiteral("电话"), F::Text, {}},
+            {QStringLiteral("Fax"), QStringLiteral("传真"), F::Text, {}},
+            {QStringLiteral("Email"), QStringLiteral("邮件"), F::Text, {}}};
+}
+
+QList<TFormField> BankFormFields()
+{
+    using F = TFormField;
+    return {{QStringLiteral("Bankofdeposit"), QStringLiteral("开户行"), F::Text, {}},
+            {QStringLiteral("Acount"), QStringLiteral("账号"), F::Text, {}},
+            {QStringLiteral("TaxCode"), QStringLiteral("税号"), F::Text, {}}};
+}
+
 QList<std::pair<QString, QString>> CounterpartShortList(const char *nameCaption, const QStringList &extra)
 {
     QList<std::pair<QString, QString>> row{{QString::fromUtf8(nameCaption), QStringLiteral("@Name")},

@@ -97,6 +97,45 @@ struct THoldItem
     QStringList KeptColumns; // what a new entry keeps when the item is ticked (item 0 numbers)
 };
 
+// A box of a kind's edit form (between the name and the remarks, in tab order).
+struct TFormField
+{
+    enum Kind {
+        Text,        // a line of text, limited as the column
+        Money,       // an amount, its money unit shown
+        MoneyNoUnit, // an amount without its unit
+        Picture,     // a file name with the button "图释路径..."
+    };
+    QString Column;
+    QString Label; // the column's caption when empty
+    Kind Type = Text;
+    QString Suffix; // a text after the box
+};
+
+struct TRecordKind;
+
+// The edit form of a kind; a kind without a caption has none.
+struct TRecordForm
+{
+    QString Caption;      // the window's caption, "客户"
+    QString Name;         // the form's object name, "FmCustomer"
+    QString NumberButton; // the button that gives the next number; empty: NumberLabel
+    QString NumberLabel;
+    QString NameLabel; // "客户名称": the label of the name, also in the messages
+    QString NameBox;   // object name of the name box, "ECustomerName"
+    QString ContinueText;
+    QList<TFormField> Fields;
+    // An empty name is told by a balloon at the box (else by a message box) with this text.
+    bool EmptyNameBalloon = true;
+    QString EmptyNameText;
+    // Names are unique within the kind; the text of the refusal, %s the name (empty: not checked).
+    QString TakenNameText;
+    // Columns every save through the form writes, whatever the record held.
+    QList<std::pair<QString, QVariant>> Fixed;
+    // Makes the form; the shared one when empty (a kind with controls of its own sets it).
+    std::function<Ref<IInterface>(const TRecordKind &kind)> Create;
+};
+
 struct TRecordKind
 {
     QString Table;
@@ -136,6 +175,7 @@ struct TRecordKind
     std::pair<QString, QString> OwedSQL, SettledSQL;
     QString OpeningColumn;
     std::function<Ref<TMasterRecord>()> NewRecord, NewRow;
+    TRecordForm Form;
     Ref<IInterface> (IZqAccountBookElement::*FolderOf)(const Guid &id, IInterface *parent) = nullptr;
 
     // The names that follow the kind's stem: table E<stem>, classes T<stem>Element,
@@ -194,6 +234,14 @@ QList<TRecordColumn> ContactColumns(const char *nameColumn, const char *nameCapt
 // post code, then the links.
 TRecordPage ContactPage(const char *pageTemplate, const char *nameColumn, const char *zipColumn,
                         const QList<Guid> &links);
+// The form of a counterpart: its caption, the number button, the name's label and box; the
+// continue box "保存后,继续新增<caption>", the empty name told by a balloon.
+TRecordForm CounterpartForm(const QString &caption, const QString &numberButton, const QString &nameLabel,
+                            const QString &nameBox);
+// The contact boxes of the customer and provider forms: 代表人, 地址, 邮编, 电话, 传真, 邮件.
+QList<TFormField> ContactFormFields();
+// Their bank boxes: 开户行, 账号, 税号.
+QList<TFormField> BankFormFields();
 // Tax number, bank and account of customers and providers, in load order.
 QList<TRecordColumn> BankColumns();
 // The short row of a counterpart outside its folders: name, number, contact columns, the extra

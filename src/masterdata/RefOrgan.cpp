@@ -31,6 +31,17 @@ const TRecordKind &RefOrganKind()
         k.InUseCountSQL = {
             QStringLiteral("select Count(*) from \"Fn_C/ARefOrgan\" where RefOrgan_IID=%s "),
             QStringLiteral("select Count(*) from  Fn_RefOrganCA() Fn_RefOrganCA where RefOrgan_IID=%s ")};
+        k.Form = CounterpartForm(QStringLiteral("业务单位"), QStringLiteral("编号"),
+                                 QStringLiteral("单位名称"), QStringLiteral("EOrganName"));
+        k.Form.Name = QStringLiteral("FmRefOrgan");
+        k.Form.Fields = {
+            {QStringLiteral("OpeningReceivePayAble"), QStringLiteral("期初应收"), TFormField::Money, {}}};
+        k.Form.TakenNameText = QStringLiteral("提示:系统发现该单位名称(%s)已存在于其他往来单位中");
+        // The form keeps no other information of the unit.
+        k.Form.Fixed = {{QStringLiteral("RefOrganType"), 0},
+                        {QStringLiteral("RefOrganInfoVersion"), 0},
+                        {QStringLiteral("RefOrganInfoIndexword"), QString()},
+                        {QStringLiteral("RefOrganInfoXML"), QString()}};
         MakeRecordsOf<TRefOrganElement, TAdvRefOrganElement>(k);
         k.FolderOf = &IZqAccountBookElement::GetRefOrganFolder;
         k.Finish();

@@ -49,6 +49,21 @@ const TRecordKind &StoreRoomKind()
         // Stock rows and every document that names the room, drafts included.
         const QString inUse = QStringLiteral("select Count(*) from QStoreRoomInUse where StoreRoomIID=%s;");
         k.InUseCountSQL = {inUse, inUse};
+        k.Form.Caption = QStringLiteral("库房");
+        k.Form.Name = QStringLiteral("FmStoreRoom");
+        k.Form.NumberLabel = QStringLiteral("库房编号");
+        k.Form.NameLabel = QStringLiteral("库房名称");
+        k.Form.NameBox = QStringLiteral("EStoreRoomName");
+        k.Form.ContinueText = QStringLiteral("保存后,继续新增库房");
+        k.Form.Fields = {{QStringLiteral("Spokesman_Name"), QStringLiteral("联系人"), TFormField::Text, {}},
+                         {QStringLiteral("Address"), QStringLiteral("地址"), TFormField::Text, {}},
+                         {QStringLiteral("MailCode"), QStringLiteral("邮编"), TFormField::Text, {}},
+                         {QStringLiteral("Phone"), QStringLiteral("电话"), TFormField::Text, {}},
+                         {QStringLiteral("Fax"), QStringLiteral("传真"), TFormField::Text, {}},
+                         {QStringLiteral("Email"), QStringLiteral("邮件"), TFormField::Text, {}}};
+        // An empty name is told in a message box; names may repeat.
+        k.Form.EmptyNameBalloon = false;
+        k.Form.EmptyNameText = QStringLiteral("\r\n\r\n提示:在本系统中,凡带*号的项为必填项");
         MakeRecordsOf<TStoreRoomElement, TAdvStoreRoomElement>(k);
         k.Finish();
         return k;

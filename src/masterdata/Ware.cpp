@@ -10,15 +10,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "Customer.h"
+#include "FmWare.h"
+#include "FmWareAssembly.h"
+#include "FmWareInventory.h"
 #include "RecordHelpers.h"
+#include "accountbook/DbConnection.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/WareSetServices.h"
 #include "framework/comm/Xml.h"
+#include "framework/comm/DbError.h"
+#include "framework/opclass/GuardedBatch.h"
+#include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/OpHelpers.h"
 
 namespace zq {
@@ -171,7 +179,41 @@ void TWareElement::AssignTo(TWareElement *dest)
 bool TWareElement::NextPartNumber(QString &number)
 {
     number.clear();
+    QString prefix;
+    int style = 0; // a rule stored without its style numbers as "prefix.n"
+    if (!HoldParamStore().ReadAutoSNRule(className(), prefix, style) || prefix.isEmpty())
+        return NewCode(QStringLiteral("EWare"), number);
+    static const char *const formats[] = {"%0:s.%1:d", "%0:s%1:d", "%0:s-%1:d"};
+    if (style < 0 || style > 2)
+        return false;
+    qint64 n = QTime::currentTime().hour();
+    if (auto c = GetSqlDataConn()) {
+        QVariant v;
+        const QString sql =
+            Format(QStringLiteral("select Count(*) From EWare where SerialCode like %0:s ESCAPE '\\' ;"),
+                   {QuoteStr(EscapeLike(prefix) + QLatin1Char('%'))});
+        if (c->QueryValue(sql, v) == S_OK && VarIsNumeric(v))
+            n = v.toLongLong();
+    }
+    // The count is a proposal: after deleted or renumbered parts it may name a number in use.
+    for (int tries = 0; tries < 1000; ++tries) {
+        number = Format(QString::fromLatin1(formats[style]), {prefix, n + 1 + tries});
+        if (!IsSerialCodeTaken(number))
+            return true;
+    }
+    number.clear();
     return false;
+}
+
+bool TWareElement::TakeNumber()
+{
+    if (!SerialCode.isEmpty() && !IsSerialCodeTaken(SerialCode))
+        return true;
+    QString next;
+    if (!NextPartNumber(next))
+        return false;
+    SerialCode = next;
+    return true;
 }
 
 void TWareElement::ResetForNew(int holdMask)
@@ -237,16 +279,18 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
         return item;
     };
     add(QStringLiteral("-"), {});
-    // The assembly-model and stock-take dialogs are not built yet: their commands are disabled.
     add(QStringLiteral("设置装配模板(&M)"), [this, onChanged] {
         if (ShowAssemblyModelDialog() == S_OK && onChanged)
             onChanged();
-    })->setEnabled(false);
+    });
     add(QStringLiteral("设置仓位(&L)"), [this] {
         ShowStockPositionDialog();
         DropPositionText();
     });
-    add(QStringLiteral("调整库存数量(&A)"), [this] { ShowInventoryDialog(); })->setEnabled(false);
+    add(QStringLiteral("调整库存数量(&A)"), [this, onChanged] {
+        if (ShowInventoryDialog() == S_OK && onChanged)
+            onChanged();
+    });
     return S_OK;
 }
 
@@ -388,8 +432,7 @@ QString TWareElement::GetInUseCountSQL()
 
 Ref<IEditDialog> TWareElement::CreateEditor()
 {
-    // The part's edit form registers itself with the program's forms; none is built in yet.
-    return {};
+    return Ref<IEditDialog>(static_cast<IEditDialog *>(new TFmWare));
 }
 
 // ---- Record operations --------------------------------------------------------------------
@@ -543,13 +586,130 @@ void TWareElement::DropPositionText()
 
 HResult TWareElement::ShowInventoryDialog()
 {
-    // The stock-take dialog is not part of this build.
-    return S_FALSE;
+    Ref<IStoreRoomList> rooms = StoreRoomList();
+    auto book = GetAccountBook();
+    auto zq = ProductBookOf(book.get());
+    auto c = GetSqlDataConn();
+    if (!rooms || !zq || !c)
+        return S_FALSE;
+    IInterface *self = static_cast<IWareElement *>(this);
+    // A stock-take changes stock: the user must be allowed to edit the part.
+    if (!UserHoldsActionRight(self, GetActionRightBit(eaEdit))) {
+        NoPowerMessage(self, QStringLiteral("编辑"));
+        return S_FALSE;
+    }
+    TFmWareInventory dialog(WareName);
+    for (int i = 0; i < rooms->GetCount(); ++i) {
+        Ref<IStoreRoomElement> room;
+        rooms->GetItem(i, room);
+        if (room)
+            dialog.AddRow(room->GetID(),
+                          Format(QStringLiteral("%0:s(仓位:%1:s)"),
+                                 {room->GetCaption(), GetStockPosition(room->GetID())}),
+                          GetStoreRoomStock(room->GetID()));
+    }
+    if (!RunMasterDialog(dialog))
+        return S_FALSE;
+    const QList<std::pair<Guid, int>> counted = dialog.Counted();
+    const TDateTime date = book->GetBusinessDate();
+    const Currency price = GetInPerPriceAt(date);
+    auto user = LoginUserOf(self);
+    const QString userName = user ? user->GetWideUserName() : QString();
+    // The differences are read inside the transaction that writes them, so a count taken at
+    // the same time by someone else is not counted twice.
+    const TBatchOutcome outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
+        for (const auto &[room, quantity] : counted) {
+            QVariant v;
+            const QString sql =
+                Format(SelectDialectSQL(QStringLiteral("Select %2:d-Amount From QWareStoreByStoreRoom Where "
+                                                       "WareIID=%0:s  and StoreRoomIID=%1:s;"),
+                                        QStringLiteral("Select %2:d-Amount From Fn_WareStorageByStoreRoom() "
+                                                       "Fn_WareStorageByStoreRoom Where WareIID=%0:s  and "
+                                                       "StoreRoomIID=%1:s;")),
+                       {GuidToSQL(GetID()), GuidToSQL(room), quantity});
+            // No row: the room never held the part, and the whole count is the difference. A
+            // room whose query fails gets no row.
+            const HResult hr = c->QueryValue(sql, v);
+            if (Failed(hr))
+                continue;
+            const Currency difference =
+                hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : Currency(quantity);
+            if (difference.isZero())
+                continue;
+            // Each room's row goes in front of those before it.
+            steps.prepend(
+                {TBatchStep::Run, zq->BuildStockTakeSQL(GetID(), room, difference, price, date, userName)});
+        }
+        return true;
+    });
+    ClearCachedValues();
+    switch (outcome) {
+    case TBatchOutcome::Done:
+        return S_OK;
+    case TBatchOutcome::Empty:
+        return S_FALSE;
+    default:
+        ShowMessageBox(
+            Format(QStringLiteral("%s的库存盘点没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
+            QStringLiteral("库存盘点失败"), MB_ICONERROR);
+        return E_FAIL;
+    }
 }
 
 HResult TWareElement::ShowAssemblyModelDialog()
 {
-    return S_FALSE;
+    auto c = GetSqlDataConn();
+    if (!c)
+        return S_FALSE;
+    IInterface *self = static_cast<IWareElement *>(this);
+    // The model is part of the part: the user must be allowed to edit it.
+    if (!UserHoldsActionRight(self, GetActionRightBit(eaEdit))) {
+        NoPowerMessage(self, QStringLiteral("编辑"));
+        return S_FALSE;
+    }
+    // The stored model, as another operator may have left it.
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(Format(
+            QStringLiteral("select AssemblyFromXml,IsAssembly,AssemblyCostPrice From EWare where IID=%0:s;"),
+            {GuidToSQL(GetID())}));
+        if (!rs || rs->Eof())
+            return S_FALSE;
+        AssemblyFromXml = rs->Value(0).isNull() ? QString() : rs->Value(0).toString();
+        if (!rs->Value(1).isNull())
+            IsAssemblyFlag = rs->Value(1).toInt() != 0;
+        if (!rs->Value(2).isNull())
+            AssemblyCostPrice = VariantToCurrency(rs->Value(2));
+    } catch (const std::exception &) {
+        return S_FALSE;
+    }
+    Ref<IWareSet> lines;
+    if (GetAssemblyModel(lines, 1) != S_OK || !lines)
+        return S_FALSE;
+    // Each raw part costs what it was bought for on average.
+    lines->SetPriceEvent([](IWareElement *ware, Currency &price) {
+        if (ware)
+            price = ware->GetInPerPrice();
+    });
+    TFmWareAssemblymodel dialog(static_cast<IWareElement *>(this), lines, Comments, GetAccountBook().get());
+    if (!RunMasterDialog(dialog))
+        return S_FALSE;
+    auto xml = query<IXmlTextAble>(lines);
+    const QString text = xml ? xml->SaveToXmlText() : QString();
+    const Currency cost = dialog.Cost();
+    int rows = 0;
+    if (c->ExecuteSQL(Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
+                                            "AssemblyCostPrice=%2:s where IID=%0:s;"),
+                             {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true)}),
+                      rows) != S_OK) {
+        ShowMessageBox(
+            Format(QStringLiteral("%s的组装模板没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
+            QStringLiteral("组装模板"), MB_ICONERROR);
+        return E_FAIL;
+    }
+    AssemblyFromXml = text;
+    AssemblyCostPrice = cost;
+    IsAssemblyFlag = true;
+    return S_OK;
 }
 
 HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &set, float factor)

@@ -5,6 +5,7 @@
 
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBBaseElement.h"
+#include "framework/opclass/SQLBaseElementOP.h"
 
 class QDialog;
 
@@ -18,9 +19,11 @@ class TWareElement : public TDBBaseElement,
                      public IHoldMenuAble,
                      public IPictureElement,
                      public IPathTextAble,
-                     public IAuthorityAble
+                     public IAuthorityAble,
+                     public IRecordNumberHooks
 {
-    ZQ_INTERFACES(TDBBaseElement, IWareElement, IHoldMenuAble, IPictureElement, IPathTextAble, IAuthorityAble)
+    ZQ_INTERFACES(TDBBaseElement, IWareElement, IHoldMenuAble, IPictureElement, IPathTextAble, IAuthorityAble,
+                  IRecordNumberHooks)
 public:
     // ---- Virtual operations, in slot order ----------------------------------------------------
     QString GetName() override { return WareName; }
@@ -116,8 +119,13 @@ public:
     // True when another part holds the number; a query that cannot run counts as taken, so
     // a number is never handed out twice on a broken connection.
     bool IsSerialCodeTaken(const QString &code);
-    // The next number by the numbering rule; false while no rule can give one.
+    // The next number by the numbering rule (a prefix and a style, else five digits), passing
+    // over numbers other parts hold; false when no number can be given.
     virtual bool NextPartNumber(QString &number);
+    // The number was proposed by the program: a clash at saving takes the next one.
+    void SetAutoNumbered(bool on) { autoNumbered_ = on; }
+    bool IsAutoNumbered() override { return autoNumbered_; }
+    bool TakeNumber() override;
     // Resets for the next new entry, carrying the held fields over (bits as the hold items).
     void ResetForNew(int holdMask);
     // Writes StockPostionXml; 0 or E_FAIL.
@@ -170,6 +178,7 @@ private:
     HResult quantity(const QString &sql, int &out);
 
     Ref<IInterface> folder_;
+    bool autoNumbered_ = false;
 };
 
 } // namespace zq

@@ -147,16 +147,25 @@ HResult TStoreWareRow::AppendWareMenu(TMenuItemDynArray &items)
     Ref<IWareElement> w = GetWare();
     if (!w)
         return S_FALSE;
-    items.append(menuItem(QStringLiteral("编辑配件属性(&E)"), [w] {
-        if (auto edit = query<IEditable>(w))
-            edit->Edit();
+    // What the commands change shows in the lists at once: the lists are read again.
+    Ref<IAdoAccountBookElement> book = AccountBook();
+    auto refresh = [book] {
+        if (Ref<IAccountBookWindow> window = book ? book->GetAccountBookWindow() : Ref<IAccountBookWindow>())
+            if (Ref<IRoute> route = window->GetRoute())
+                route->RefreshAll();
+    };
+    items.append(menuItem(QStringLiteral("编辑配件属性(&E)"), [w, refresh] {
+        if (auto edit = query<IEditable>(w); edit && edit->Edit() == S_OK)
+            refresh();
     }));
     QAction *separator = menuItem(QStringLiteral("-"), {});
     separator->setSeparator(true);
     items.append(separator);
     items.append(menuItem(QStringLiteral("设置仓位(&L)"), [w] { w->ShowStockPositionDialog(); }));
-    items.append(menuItem(QStringLiteral("调整库存数量(&A)"), [w] { w->ShowInventoryDialog(); }));
-    items.last()->setEnabled(false); // the stock-take dialog is not built yet
+    items.append(menuItem(QStringLiteral("调整库存数量(&A)"), [w, refresh] {
+        if (w->ShowInventoryDialog() == S_OK)
+            refresh();
+    }));
     return S_OK;
 }
 

@@ -16,8 +16,6 @@ namespace zq {
 inline constexpr Guid GUID_WareStoreManager = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
 inline constexpr Guid GUID_AllStoreWare = Guid::literal("{2988930C-BBDE-4B46-B2EB-764F9C512BCA}");
 inline constexpr Guid GUID_StoreRoomStoreWare = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
-inline constexpr Guid GUID_InitStockComeFrom = Guid::literal("{96FB4196-949F-403E-BC85-8BEACA448AA6}");
-inline constexpr Guid GUID_PLWareComeFrom = Guid::literal("{8EF9C974-16BD-4BD8-B8E9-B9DB218F50CF}");
 
 // Rights of the price columns: (right, bit) of the logged-in user of the book.
 bool ReportUserHolds(IAdoAccountBookElement *book, const Guid &right, int bit);

@@ -54,6 +54,18 @@ void TOptionHoldParamStore::WriteHoldParam(const QString &key, int value)
         o->WriteHoldParam(key, value);
 }
 
+bool TOptionHoldParamStore::ReadAutoSNRule(const QString &name, QString &prefix, int &style)
+{
+    TOption *o = options_ ? options_ : GlobalOption.get();
+    return o && o->ReadAutoSNRule(name, prefix, style);
+}
+
+void TOptionHoldParamStore::WriteAutoSNRule(const QString &name, const QString &prefix, int style)
+{
+    if (TOption *o = options_ ? options_ : GlobalOption.get())
+        o->WriteAutoSNRule(name, prefix, style);
+}
+
 TOption *TOptionColumnLayoutStore::options() const
 {
     return options_ ? options_ : GlobalOption.get();

@@ -27,13 +27,16 @@ private:
     TOption *options_;
 };
 
-// Hold flags of records and documents, kept in the options' HoldParam section.
+// Hold flags of records and documents and the numbering rules of records, kept in the
+// options' HoldParam and AutoSNRule sections.
 class TOptionHoldParamStore : public THoldParamStore
 {
 public:
     explicit TOptionHoldParamStore(TOption *options = nullptr) : options_(options) {}
     bool ReadHoldParam(const QString &key, int &value) override;
     void WriteHoldParam(const QString &key, int value) override;
+    bool ReadAutoSNRule(const QString &name, QString &prefix, int &style) override;
+    void WriteAutoSNRule(const QString &name, const QString &prefix, int style) override;
 
 private:
     TOption *options_;

@@ -121,35 +121,9 @@ protected:
 
     TCellView *listView() { return dynamic_cast<TCellView *>(window->LView()->Widget()); }
 
-    // A right click as the mouse delivers it to w: press, release, then the context-menu event.
-    // The menu that opens is read, handed to inspect, and closed.
     QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {})
     {
-        QStringList texts;
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            seen = true;
-            for (QAction *a : menu->actions())
-                texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
-            if (inspect)
-                inspect(menu);
-            menu->close();
-        });
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)),
-                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-        QContextMenuEvent context(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-        QApplication::sendEvent(w, &context);
-        QApplication::processEvents();
-        if (!seen)
-            texts << QStringLiteral("<no menu>");
-        return texts;
+        return input::rightClickMenu(w, at, inspect);
     }
 
     QString bookFile;

@@ -1,14 +1,18 @@
 #pragma once
 // Typing and clicking into widgets by sending the events a person's input would produce, and
 // pictures of widgets to look at.
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace input {
@@ -72,6 +76,38 @@ inline void rightClick(QWidget *w, QPoint at, Qt::KeyboardModifiers mods = Qt::N
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->mapToGlobal(at), mods);
     QApplication::sendEvent(w, &menu);
     mouse(w, QEvent::MouseButtonRelease, Qt::RightButton, mods, at);
+}
+
+// A right click as the mouse delivers it to w (press, release, then the context-menu event). The
+// menu that opens is read (its texts, "|" for a separator), handed to inspect, and closed; the
+// texts are "<no menu>" when none opened.
+inline QStringList rightClickMenu(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {})
+{
+    QStringList texts;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        seen = true;
+        for (QAction *a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        if (inspect)
+            inspect(menu);
+        menu->close();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &context);
+    QApplication::processEvents();
+    if (!seen)
+        texts << QStringLiteral("<no menu>");
+    return texts;
 }
 
 // Where the tests leave their pictures: <temp>/zq-shots/name.

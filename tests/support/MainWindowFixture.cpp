@@ -8,7 +8,10 @@
 #include <QSettings>
 
 #include "accountbook/AccountBook.h"
+#include "accountbook/PgConnection.h"
 #include "framework/comm/Route.h"
+#include "shell/FmServerPassword.h"
+#include "shell/Option.h"
 #include "support/BookFixture.h"
 
 namespace zq::test {
@@ -40,6 +43,8 @@ void MainWindowFixture::SetUp()
 void MainWindowFixture::TearDown()
 {
     window.reset();
+    if (!serverDatabase.isEmpty())
+        DropBookDatabase(serverDatabase);
     units.reset();
     SetAccountBookTemplate({});
     if (oldDataHome.isNull())
@@ -61,6 +66,28 @@ bool MainWindowFixture::openNewBook(const QString &name)
 {
     window->OpenJetFileAndLogin(newBook(name));
     EXPECT_TRUE(window->GetAccountBook()) << "the new book did not open";
+    return bool(window->GetAccountBook());
+}
+
+bool MainWindowFixture::openNewServerBook()
+{
+    PgLogin admin;
+    if (!TestServerLogin(admin)) {
+        ADD_FAILURE() << "no PostgreSQL test server";
+        return false;
+    }
+    serverDatabase = NewBookDatabase();
+    if (serverDatabase.isEmpty())
+        return false;
+    GlobalOption->SetSqlUser(admin.user);
+    TFmServerPassword::Runner = [&admin](TFmServerPassword &dialog) {
+        dialog.EPassWrd()->setText(admin.password);
+        return int(QDialog::Accepted);
+    };
+    window->OpenAccountBookAddress(
+        QStringLiteral("SRV:%1:%2|%3").arg(admin.host, admin.port, serverDatabase));
+    TFmServerPassword::Runner = nullptr;
+    EXPECT_TRUE(window->GetAccountBook()) << "the new server book did not open";
     return bool(window->GetAccountBook());
 }
 

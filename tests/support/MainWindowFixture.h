@@ -28,6 +28,10 @@ protected:
     QString newBook(const QString &name);
     // A new book opened in the window and logged in to; false with a test failure when it fails.
     bool openNewBook(const QString &name = QStringLiteral("a.wdb"));
+    // A new book database on the test server opened in the window (the server's role and its
+    // password typed at the prompt) and logged in to; false with a test failure when it fails.
+    // The database is dropped when the test ends.
+    bool openNewServerBook();
     // What the window shows, and its caption.
     Ref<IInterface> current();
     QString currentCaption();
@@ -44,6 +48,7 @@ protected:
     // Who the default login dialog logs in as.
     QString userName = QStringLiteral("Administrator");
     QString password;
+    QString serverDatabase;
 };
 
 } // namespace zq::test

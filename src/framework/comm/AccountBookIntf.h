@@ -165,6 +165,12 @@ struct IZqAccountBookElement : virtual IAdoAccountBookElement
                                   const Guid &customer, const TDateTime &vrDate, QString &sql) = 0;
     virtual bool BuildStockMoveSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &fromRoom,
                                    const Guid &toRoom, const TDateTime &vrDate, QString &sql) = 0;
+    // The receipt row of a stock-take (ComeFrom PLWareComeFrom): the difference counted in the
+    // room (negative for a loss) at the price, dated with the business date, signed with the
+    // user's name.
+    virtual QString BuildStockTakeSQL(const Guid &ware, const Guid &storeRoom, const Currency &difference,
+                                      const Currency &price, const TDateTime &date,
+                                      const QString &userName) = 0;
     virtual Ref<IWareSet> LoadWareRowset(const QString &wareSetXml, const Guid &kind) = 0;
     virtual Ref<IWareSet> LoadWareCellset(const QString &wareSetXml, const Guid &kind) = 0;
     virtual int UpgradeWareSetXml(const QString &legacyXml, const Guid &kind, Currency &totalNumber,

@@ -159,6 +159,10 @@ struct IStoreRoomList : IInterface
 // Module GUIDs: element GUID of the top folder, first component of every path into it and
 // GUID of the right that guards it.
 inline constexpr Guid GUID_ModuleWare = Guid::literal("{406664D3-0A68-4747-8341-D719F84F29E9}");
+// ComeFrom of the stock rows no document made: the stock-take's gains and losses and the
+// opening stock of the part import.
+inline constexpr Guid GUID_PLWareComeFrom = Guid::literal("{8EF9C974-16BD-4BD8-B8E9-B9DB218F50CF}");
+inline constexpr Guid GUID_InitStockComeFrom = Guid::literal("{96FB4196-949F-403E-BC85-8BEACA448AA6}");
 inline constexpr Guid GUID_ModuleCustomer = Guid::literal("{081F642D-04CA-4E88-B823-EB12575174E5}");
 inline constexpr Guid GUID_ModuleProvider = Guid::literal("{21FAD026-D034-4604-A3A7-E3E6001BAD34}");
 inline constexpr Guid GUID_ModuleStoreRoom = Guid::literal("{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}");

@@ -298,9 +298,9 @@ HResult TDBBaseElement::SetAccountBook(IAdoAccountBookElement *book)
     return S_OK;
 }
 
-HResult TDBBaseElement::Save()
+HResult TDBBaseElement::Save(bool report)
 {
-    return SqlOp()->Save();
+    return SqlOp()->Save(report);
 }
 
 void TDBBaseElement::AssignTo(TDBBaseElement *dest)
@@ -332,7 +332,7 @@ HResult TDBBaseElement::EditWith(bool &again, IEditDialog *editor)
         SetID(NewID());
         quietIdChange_ = false;
     }
-    const HResult result = Save();
+    const HResult result = Save(true);
     again = (r & 1) != 0;
     return result;
 }

@@ -102,7 +102,8 @@ public:
     HResult EditWith(bool &again, IEditDialog *editor) override;
 
     // ---- Record operations --------------------------------------------------------------------
-    HResult Save();
+    // report: a failure is told to the user (saves from a form).
+    HResult Save(bool report = false);
     // Copies as TBaseElement does, then attaches the destination to this record's book.
     void AssignTo(TDBBaseElement *dest);
     // Bit of the user's mask for an action: new 0, edit 1, delete 2, import 3, others -1.

@@ -23,6 +23,21 @@ void THoldParamStore::WriteHoldParam(const QString &key, int value)
     values_.insert(key.toLower(), value);
 }
 
+bool THoldParamStore::ReadAutoSNRule(const QString &name, QString &prefix, int &style)
+{
+    auto it = rules_.constFind(name.toLower());
+    if (it == rules_.constEnd())
+        return false;
+    prefix = it->first;
+    style = it->second;
+    return true;
+}
+
+void THoldParamStore::WriteAutoSNRule(const QString &name, const QString &prefix, int style)
+{
+    rules_.insert(name.toLower(), {prefix, style});
+}
+
 THoldParamStore &HoldParamStore()
 {
     return installedStore ? *installedStore : defaultStore;

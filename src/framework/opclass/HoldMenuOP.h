@@ -7,8 +7,9 @@
 
 namespace zq {
 
-// Where the flags are stored. The shell installs one over its options (section HoldParam);
-// the default keeps them in memory for the run.
+// Where the flags and the numbering rules of entry forms are stored. The shell installs one
+// over its options (sections HoldParam and AutoSNRule); the default keeps them in memory for
+// the run.
 class THoldParamStore
 {
 public:
@@ -16,9 +17,14 @@ public:
     // False when nothing is stored under the key.
     virtual bool ReadHoldParam(const QString &key, int &value);
     virtual void WriteHoldParam(const QString &key, int value);
+    // The numbering rule of a record class: prefix and style. False when the class has none;
+    // a rule without one of its values leaves the caller's value.
+    virtual bool ReadAutoSNRule(const QString &name, QString &prefix, int &style);
+    virtual void WriteAutoSNRule(const QString &name, const QString &prefix, int style);
 
 private:
     QHash<QString, int> values_;
+    QHash<QString, std::pair<QString, int>> rules_;
 };
 
 THoldParamStore &HoldParamStore();

@@ -3,6 +3,7 @@
 #include "DBBaseElement.h"
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -110,7 +111,7 @@ HResult TSQLBaseElementOP::BuildSaveSQL(QString &sql, bool &isUpdate)
     return S_OK;
 }
 
-HResult TSQLBaseElementOP::Save()
+HResult TSQLBaseElementOP::Save(bool report)
 {
     auto e = element();
     auto c = conn();
@@ -126,35 +127,56 @@ HResult TSQLBaseElementOP::Save()
                           stored ? QStringLiteral("编辑") : QStringLiteral("新建"), false))
         return S_FALSE;
     e->BeforeSave();
-    QString sql;
-    bool isUpdate = false;
-    HResult hr = BuildSaveSQL(sql, isUpdate);
-    if (Failed(hr))
-        return hr;
-    const QString unchanged = isUpdate ? e->GetUnchangedCountSQL() : QString();
-    if (unchanged.size() < 6) {
-        hr = c->ExecuteBatch(sql);
-    } else {
-        // The check runs inside the transaction of the update, so nobody slips in between.
-        const TBatchOutcome outcome =
-            RunGuardedBatch(c.get(), {{TBatchStep::MustCount, unchanged}, {TBatchStep::Run, sql}});
-        switch (outcome) {
-        case TBatchOutcome::Done:
-            hr = S_OK;
+    auto hooks = query<IRecordNumberHooks>(controller());
+    // A number the program gave may be taken by another writer between the check and the
+    // insert: the unique index refuses it and the next number is tried. A typed number keeps
+    // its clash.
+    const int attempts = hooks && hooks->IsAutoNumbered() ? 20 : 1;
+    TBatchOutcome outcome = TBatchOutcome::Failed;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        // The check and the statement are built inside the transaction, so nobody slips in between.
+        outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
+            if (hooks && hooks->IsAutoNumbered() && !hooks->TakeNumber())
+                return false;
+            QString sql;
+            bool isUpdate = false;
+            if (Failed(BuildSaveSQL(sql, isUpdate)))
+                return false;
+            const QString unchanged = isUpdate ? e->GetUnchangedCountSQL() : QString();
+            if (unchanged.size() >= 6)
+                steps.append({TBatchStep::MustCount, unchanged});
+            steps.append({TBatchStep::Run, sql});
+            return true;
+        });
+        if (outcome != TBatchOutcome::Duplicate)
             break;
-        case TBatchOutcome::Empty:
-            hr = S_FALSE;
-            break;
-        case TBatchOutcome::Changed:
-            ShowMessageBox(
-                Format(QStringLiteral("该基本信息%s已被其它操作员更改\r\n操作已被中止!"), {e->GetCaption()}),
-                QStringLiteral("操作被中止"), MB_ICONWARNING);
-            return E_ABORT;
-        case TBatchOutcome::Failed:
-        case TBatchOutcome::Duplicate:
-            hr = E_FAIL;
-            break;
-        }
+    }
+    HResult hr = E_FAIL;
+    switch (outcome) {
+    case TBatchOutcome::Done:
+        hr = S_OK;
+        break;
+    case TBatchOutcome::Empty:
+        hr = S_FALSE;
+        break;
+    case TBatchOutcome::Changed:
+        ShowMessageBox(
+            Format(QStringLiteral("该基本信息%s已被其它操作员更改\r\n操作已被中止!"), {e->GetCaption()}),
+            QStringLiteral("操作被中止"), MB_ICONWARNING);
+        return E_ABORT;
+    case TBatchOutcome::Duplicate:
+        if (report)
+            ShowMessageBox(Format(QStringLiteral("该基本信息%s的编号已被其它记录使用,没有保存。\r\n"
+                                                 "请换一个编号后再保存。"),
+                                  {e->GetCaption()}),
+                           QStringLiteral("保存失败"), MB_ICONWARNING);
+        return E_FAIL;
+    case TBatchOutcome::Failed:
+        if (report)
+            ShowMessageBox(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
+                                  {e->GetCaption(), LastDbErrorDetails()}),
+                           QStringLiteral("保存失败"), MB_ICONERROR);
+        return E_FAIL;
     }
     // The stored ModifiedTime is new now: read it back so the next check compares with it.
     if (hr == S_OK) {
@@ -275,7 +297,7 @@ HResult TSQLBaseElementOP::Edit()
         if (!(form->ShowForEdit() & 2))
             return E_FAIL;
         form->SaveToElement(instance.get());
-        return Save();
+        return Save(true);
     }
     const char *text = "该基本信息%s不能编辑";
     switch (e->GetStatus()) {

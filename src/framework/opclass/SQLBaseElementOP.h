@@ -6,6 +6,19 @@
 
 namespace zq {
 
+// A record whose number the program may give (a part's number by its numbering rule): the
+// number is taken inside the transaction that stores the record, and a clash with a number
+// another writer took meanwhile is retried with the next one.
+struct IRecordNumberHooks : IInterface
+{
+    ZQ_IID(IInterface, "{6C1F0B7E-2D4A-4E59-9B83-5A7E1C0D3F26}")
+    // The number is the program's own proposal, not one the user typed.
+    virtual bool IsAutoNumbered() = 0;
+    // Inside the storing transaction: keeps the number while it is free, else takes the next
+    // one. False when the numbers cannot be read.
+    virtual bool TakeNumber() = 0;
+};
+
 class TSQLBaseElementOP : public TAggregatedUniqueElement,
                           public ISynchronizationAble,
                           public IElement,
@@ -40,8 +53,9 @@ public:
     // 0 loaded, 1 no row (fields untouched), E_FAIL.
     HResult Load();
     // 0 saved; E_ABORT when another operator changed the stored record since it was read
-    // (told to the user); otherwise the failing step's code.
-    HResult Save();
+    // (told to the user); otherwise the failing step's code. report: a failure is told to the
+    // user as well (saves from a form; batch imports report their rows themselves).
+    HResult Save(bool report = false);
     // 0 found, 1 no row, E_FAIL; stored: the exists count is not 0.
     HResult IsStored(bool &stored);
     // 0, or E_FAIL when the in-use query fails; canDelete: the in-use count is 0.

@@ -1,0 +1,202 @@
+#include "FmRecord.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "MasterRecord.h"
+#include "MyCompany.h"
+#include "framework/comm/GlobalProgram.h"
+
+namespace zq {
+
+namespace {
+
+TDialogRunner &runner()
+{
+    static TDialogRunner r;
+    return r;
+}
+
+} // namespace
+
+const char *const PictureFileFilter =
+    "All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.gif);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
+    "Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;gif (*.gif)";
+
+void SetMasterDialogRunner(TDialogRunner r)
+{
+    runner() = std::move(r);
+}
+
+bool RunMasterDialog(QDialog &dialog)
+{
+    dialog.setResult(QDialog::Rejected);
+    if (const TDialogRunner &r = runner()) {
+        dialog.show();
+        QApplication::processEvents();
+        r(dialog);
+        dialog.hide();
+    } else {
+        dialog.exec();
+    }
+    return dialog.result() == QDialog::Accepted;
+}
+
+TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    resize(660, 453);
+    auto *layout = new QVBoxLayout(this);
+    Body = new QVBoxLayout;
+    layout->addLayout(Body);
+    EComments = new QPlainTextEdit(this);
+    EComments->setObjectName(QStringLiteral("EComments"));
+    EComments->setTabChangesFocus(true);
+    layout->addWidget(EComments, 1);
+    auto *foot = new QHBoxLayout;
+    CbContinue = new QCheckBox(continueText, this);
+    CbContinue->setObjectName(QStringLiteral("cbContinue"));
+    BOption = new QToolButton(this);
+    BOption->setObjectName(QStringLiteral("BOption"));
+    BOption->setText(QStringLiteral(">>"));
+    BOption->setAutoRaise(true);
+    BOption->setVisible(false);
+    BtOK = new QPushButton(QStringLiteral("确定"), this);
+    BtOK->setObjectName(QStringLiteral("BtOK"));
+    BtCancel = new QPushButton(QStringLiteral("取消"), this);
+    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    for (QPushButton *b : {BtOK, BtCancel})
+        b->setAutoDefault(false);
+    foot->addWidget(CbContinue);
+    foot->addWidget(BOption);
+    foot->addStretch(1);
+    foot->addWidget(BtOK);
+    foot->addWidget(BtCancel);
+    layout->addLayout(foot);
+
+    connect(BtOK, &QPushButton::clicked, this, [this] { OkClicked(); });
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CbContinue, &QCheckBox::toggled, this,
+            [this](bool on) { BOption->setVisible(on && OffersHoldMenu); });
+    connect(BOption, &QToolButton::clicked, this, [this] {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("PpmHold"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        FillHoldMenu(menu);
+        menu->popup(BOption->mapToGlobal(QPoint(0, BOption->height())));
+    });
+}
+
+TFmRecord::~TFmRecord() = default;
+
+HResult TFmRecord::queryInterface(const Guid &iid, void **out)
+{
+    if (iid == IEditDialog::IID || iid == IInterface::IID) {
+        *out = static_cast<IEditDialog *>(this);
+        addRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+uint32_t TFmRecord::release()
+{
+    const uint32_t r = --refs_;
+    if (r == 0)
+        delete this;
+    return r;
+}
+
+Guid TFmRecord::GetDialogGroupID()
+{
+    return GUID_DialogGroupBaseInfo;
+}
+
+int TFmRecord::run(bool isNew)
+{
+    CbContinue->setVisible(isNew);
+    BOption->setVisible(isNew && CbContinue->isChecked() && OffersHoldMenu);
+    ModeChanged(isNew);
+    BalloonTitle.clear();
+    BalloonText.clear();
+    if (!RunMasterDialog(*this))
+        return erCancelled;
+    return isNew && CbContinue->isChecked() ? erSavedAndNew : erSaved;
+}
+
+void TFmRecord::OkClicked()
+{
+    BalloonTitle.clear();
+    BalloonText.clear();
+    if (Validate())
+        accept();
+}
+
+void TFmRecord::ShowBalloon(QWidget *control, const QString &title, const QString &text)
+{
+    BalloonTitle = title;
+    BalloonText = text;
+    if (control)
+        control->setFocus();
+    if (GlobalProgram)
+        GlobalProgram->ShowControlBalloon(control, title, text);
+}
+
+QPushButton *TFmRecord::FlatButton(const QString &caption)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setFlat(true);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void TFmRecord::ChoosePicture(QLineEdit *target)
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), target->text(), QString::fromLatin1(PictureFileFilter));
+    if (!file.isEmpty())
+        target->setText(file);
+}
+
+void TFmRecord::WatchKeys()
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        // Multi-line boxes keep Enter and the arrows; buttons keep Enter.
+        if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w->parentWidget()) ||
+            qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w))
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus)
+            w->installEventFilter(this);
+    }
+}
+
+bool TFmRecord::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int k = key->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Down || k == Qt::Key_Up) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (k == Qt::Key_Up)
+                focusPreviousChild();
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zq

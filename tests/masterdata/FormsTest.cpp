@@ -1,0 +1,476 @@
+// The master-data edit forms on both engines, filled as a user fills them and confirmed with
+// their own buttons: what they refuse, what they store, what a new entry keeps; the part
+// numbering rule and its numbers under two writers; the stock-take of a part.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QToolButton>
+
+#include "framework/components/IntEdit.h"
+#include "framework/components/MoneyEdit.h"
+#include "framework/opclass/HoldMenuOP.h"
+#include "masterdata/FmMasterRecord.h"
+#include "masterdata/FmWare.h"
+#include "masterdata/FmWareInventory.h"
+#include "masterdata/RecordHelpers.h"
+#include "support/InputHelpers.h"
+#include "support/MasterFixture.h"
+
+namespace zq::test {
+
+namespace {
+
+class MasterFormsTest : public MasterDataTest
+{
+protected:
+    void TearDown() override
+    {
+        SetMasterDialogRunner({});
+        HoldParamStore().WriteAutoSNRule(QStringLiteral("TWareElement"), QString(), 0);
+        for (const auto &[key, value] : heldBefore)
+            HoldParamStore().WriteHoldParam(key, value);
+        MasterDataTest::TearDown();
+    }
+    // Hold flags of a class for this test only.
+    void hold(const QString &key, int mask)
+    {
+        int old = 0;
+        if (!HoldParamStore().ReadHoldParam(key, old))
+            old = -1;
+        heldBefore.push_back({key, old});
+        HoldParamStore().WriteHoldParam(key, mask);
+    }
+    // Runs the forms shown next with script, once per form.
+    template <class Form> void onForm(std::function<void(Form &)> script)
+    {
+        SetMasterDialogRunner([this, script](QDialog &dialog) {
+            ++shown;
+            auto *form = dynamic_cast<Form *>(&dialog);
+            ASSERT_TRUE(form) << "another dialog was shown";
+            script(*form);
+        });
+    }
+    // The command of an element's menu with that caption, run as a click does.
+    bool runMenu(IInterface *element, const QString &caption, const Guid &context = ICellView::IID)
+    {
+        TMenuItemDynArray items;
+        auto menu = query<IContextMenuAble>(element);
+        if (!menu)
+            return false;
+        menu->GetMenuItems(items, context, {});
+        bool ran = false;
+        for (QAction *a : items) {
+            if (!ran && a->text() == caption && a->isEnabled()) {
+                a->trigger();
+                ran = true;
+            }
+            delete a;
+        }
+        return ran;
+    }
+    Ref<IInterface> module(const Guid &id) { return book->ResolvePath(id.toString()); }
+
+    int shown = 0;
+    std::vector<std::pair<QString, int>> heldBefore;
+};
+
+TEST_P(MasterFormsTest, PartNumberRuleFollowsThePrefixAndPassesNumbersInUse)
+{
+    struct Case
+    {
+        const char *prefix;
+        int style;
+        QStringList stored;
+        const char *next;
+    };
+    const Case cases[] = {
+        {"A", 0, {"A.1", "A.2", "AB7"}, "A.4"}, // three numbers begin with A
+        {"P", 2, {"Q-1"}, "P-1"},
+        {"K", 1, {"K1", "K3"}, "K4"},                 // the count proposes K3, which is in use
+        {"10%", 2, {"10%-1", "100", "10x"}, "10%-2"}, // the prefix is matched literally
+        {"", 0, {"00041", "X9"}, "00042"},            // no prefix: five digits
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.next);
+        exec(QStringLiteral("delete from EWare"));
+        for (const QString &code : c.stored)
+            exec(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName) values (%1,%2,%3,'x')")
+                     .arg(lit(Guid::create()), lit(GUID_ModuleWare), conn->QuoteStr(code)));
+        HoldParamStore().WriteAutoSNRule(QStringLiteral("TWareElement"), QString::fromUtf8(c.prefix),
+                                         c.style);
+        QString next;
+        EXPECT_TRUE(newRecord<TWareElement>()->NextPartNumber(next));
+        EXPECT_EQ(next, QString::fromUtf8(c.next));
+    }
+}
+
+TEST_P(MasterFormsTest, TheRuleDialogStoresThePrefixAndStyleOrNone)
+{
+    // No rule yet: "无编号前缀" ticked and the styles hidden; a prefix is then asked for.
+    onForm<TFmWareAutoSNRule>([](TFmWareAutoSNRule &d) {
+        EXPECT_TRUE(d.ENoPreSN->isChecked());
+        EXPECT_FALSE(d.EPreSN->isEnabled());
+        EXPECT_FALSE(d.ESNStyle[0]->isVisible());
+        input::click(d.ENoPreSN);
+        EXPECT_TRUE(d.ESNStyle[0]->isVisible());
+        d.OkClicked();
+        EXPECT_EQ(d.BalloonTitle, QStringLiteral("请输入编号前缀"));
+        input::keyClicks(d.EPreSN, QStringLiteral("HX"));
+        input::click(d.ESNStyle[2]);
+        input::grabToPng(&d, QStringLiteral("part-number-rule.png"));
+        d.OkClicked();
+    });
+    ASSERT_TRUE(TFmWareAutoSNRule::Edit());
+    QString prefix;
+    int style = -1;
+    ASSERT_TRUE(HoldParamStore().ReadAutoSNRule(QStringLiteral("TWareElement"), prefix, style));
+    EXPECT_EQ(prefix, QStringLiteral("HX"));
+    EXPECT_EQ(style, 2);
+    QString next;
+    newRecord<TWareElement>()->NextPartNumber(next);
+    EXPECT_EQ(next, QStringLiteral("HX-1"));
+
+    // Back to none: the numbers are five digits again.
+    onForm<TFmWareAutoSNRule>([](TFmWareAutoSNRule &d) {
+        EXPECT_EQ(d.EPreSN->text(), QStringLiteral("HX"));
+        EXPECT_TRUE(d.ESNStyle[2]->isChecked());
+        input::click(d.ENoPreSN);
+        d.OkClicked();
+    });
+    ASSERT_TRUE(TFmWareAutoSNRule::Edit());
+    newRecord<TWareElement>()->NextPartNumber(next);
+    EXPECT_EQ(next, QStringLiteral("00001"));
+}
+
+TEST_P(MasterFormsTest, TwoWritersOfOneProposedNumberStoreTwoNumbersAndATypedClashIsRefused)
+{
+    HoldParamStore().WriteAutoSNRule(QStringLiteral("TWareElement"), QStringLiteral("A"), 0);
+    Ref<IAdoAccountBookElement> other = openAnother();
+    ASSERT_TRUE(other);
+    Ref<TWareElement> mine = newRecord<TWareElement>(), theirs = newRecord<TWareElement>(other.get());
+    for (TWareElement *w : {mine.get(), theirs.get()}) {
+        ASSERT_TRUE(w->NextPartNumber(w->SerialCode));
+        EXPECT_EQ(w->SerialCode, QStringLiteral("A.1")) << "both see the same free number";
+        w->WareName = QStringLiteral("滤芯");
+        w->PathIID = GUID_ModuleWare;
+        w->SetAutoNumbered(true);
+    }
+    ASSERT_EQ(mine->Save(true), S_OK);
+    ASSERT_EQ(theirs->Save(true), S_OK);
+    EXPECT_EQ(theirs->SerialCode, QStringLiteral("A.2"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode in ('A.1','A.2')")), 2);
+
+    // A number the user typed is not changed: the book refuses the second holder.
+    Ref<TWareElement> typed = newRecord<TWareElement>(other.get());
+    typed->SerialCode = QStringLiteral("A.1");
+    typed->WareName = QStringLiteral("另一个");
+    EXPECT_EQ(typed->Save(true), E_FAIL);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("编号已被其它记录使用"))) << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
+}
+
+TEST_P(MasterFormsTest, PartFormRefusesBadInputKeepsHeldFieldsAndStoresFourDecimals)
+{
+    exec(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName) values (%1,%2,'00007','旧件')")
+             .arg(lit(Guid::create()), lit(GUID_ModuleWare)));
+    // 自动生成配件编号 and 保持单位.
+    hold(QStringLiteral("TWareElement"), 1 | 8);
+    Ref<IInterface> folder = module(GUID_ModuleWare);
+    int pass = 0;
+    onForm<TFmWare>([&](TFmWare &f) {
+        ++pass;
+        EXPECT_TRUE(f.CbContinue->isVisible());
+        EXPECT_EQ(f.BtOK->text(), QStringLiteral("确定"));
+        if (pass == 1) {
+            EXPECT_EQ(f.ESerialCode->text(), QStringLiteral("00008")) << "numbered at once";
+            f.OkClicked();
+            EXPECT_EQ(f.BalloonTitle, QStringLiteral("配件名称 不能为空。"));
+            f.EWareName->setFocus();
+            input::keyClicks(f.EWareName, QStringLiteral("机油滤清器"));
+            // Enter moves on to the next box; in the remarks it makes a new line.
+            input::keyClick(f.EWareName, Qt::Key_Return);
+            EXPECT_TRUE(f.EOtherDeploy->hasFocus());
+            f.ESerialCode->setText(QStringLiteral("00007"));
+            f.OkClicked();
+            EXPECT_EQ(f.BalloonTitle, QStringLiteral("配件编号>> 不能重复。"));
+            EXPECT_EQ(f.BalloonText, QStringLiteral("\r\n\r\n提示:系统发现该配件编号(00007)已存在"));
+            f.LSerialCode->click();
+            EXPECT_EQ(f.ESerialCode->text(), QStringLiteral("00008"));
+            f.EUnitName->setCurrentText(QStringLiteral("套"));
+            f.EInPrice->setText(QStringLiteral("12.3456"));
+            f.EComments->setFocus();
+            input::keyClicks(f.EComments, QStringLiteral("第一行"));
+            input::keyClick(f.EComments, Qt::Key_Return);
+            input::keyClicks(f.EComments, QStringLiteral("第二行"));
+            EXPECT_TRUE(f.EComments->hasFocus());
+            input::click(f.CbContinue);
+            input::grabToPng(&f, QStringLiteral("part-form.png"));
+        } else {
+            EXPECT_EQ(f.ESerialCode->text(), QStringLiteral("00009"));
+            EXPECT_EQ(f.EUnitName->currentText(), QStringLiteral("套")) << "the unit is kept";
+            EXPECT_TRUE(f.EWareName->text().isEmpty());
+            f.EWareName->setText(QStringLiteral("空气滤清器"));
+            input::click(f.CbContinue);
+        }
+        input::click(f.BtOK);
+    });
+    ASSERT_TRUE(runMenu(folder.get(), QStringLiteral("新建 配件 (&N)")));
+    EXPECT_EQ(pass, 2);
+    EXPECT_EQ(value(QStringLiteral("select WareName from EWare where SerialCode='00008'")).toString(),
+              QStringLiteral("机油滤清器"));
+    EXPECT_EQ(value(QStringLiteral("select UnitName from EWare where SerialCode='00009'")).toString(),
+              QStringLiteral("套"));
+    EXPECT_EQ(value(QStringLiteral("select Comments from EWare where SerialCode='00008'")).toString(),
+              QStringLiteral("第一行\n第二行"));
+    Ref<IWareElement> stored =
+        query<IZqAccountBookElement>(book)->GetWareBySerialCode(QStringLiteral("00008"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetInStandPrice(), Currency::fromRaw(123456));
+
+    // Edited under its own number it passes, and the OK button says "修改".
+    onForm<TFmWare>([&](TFmWare &f) {
+        EXPECT_FALSE(f.CbContinue->isVisible());
+        EXPECT_EQ(f.BtOK->text(), QStringLiteral("修改"));
+        EXPECT_EQ(f.EInPrice->Value(), Currency::fromRaw(123456));
+        f.EApplyFor->setText(QStringLiteral("解放J6"));
+        input::click(f.BtOK);
+        EXPECT_TRUE(f.BalloonTitle.isEmpty()) << f.BalloonTitle.toStdString();
+    });
+    ASSERT_EQ(query<IEditable>(stored)->Edit(), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select ApplyFor from EWare where SerialCode='00008'")).toString(),
+              QStringLiteral("解放J6"));
+}
+
+TEST_P(MasterFormsTest, ARecordChangedByAnotherOperatorIsNotOverwritten)
+{
+    Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+    c->PathIID = GUID_ModuleCustomer;
+    c->SetValue(QStringLiteral("CustomerName"), QVariant(QStringLiteral("湘江机械")));
+    ASSERT_EQ(c->Save(), S_OK);
+    onForm<TFmMasterRecord>([&](TFmMasterRecord &f) {
+        // Meanwhile another operator renames the customer.
+        Ref<TCustomerElement> theirs = load<TCustomerElement>(c->GetID(), openAnother().get());
+        QThread::msleep(5);
+        theirs->SetValue(QStringLiteral("Phone"), QVariant(QStringLiteral("0731-1")));
+        ASSERT_EQ(theirs->Save(), S_OK);
+        f.Box(QStringLiteral("Phone"))->setText(QStringLiteral("mine"));
+        input::click(f.BtOK);
+    });
+    EXPECT_EQ(query<IEditable>(c)->Edit(), E_ABORT);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(lastText(), QStringLiteral("该基本信息湘江机械已被其它操作员更改\r\n操作已被中止!"));
+    EXPECT_EQ(value(QStringLiteral("select Phone from ECustomer")).toString(), QStringLiteral("0731-1"));
+}
+
+// One form for every kind with contact data: the checks and texts of each kind, amounts with
+// all four decimals, and what each kind writes beside the boxes.
+TEST_P(MasterFormsTest, EachKindsFormRefusesEmptyAndTakenNamesAndStoresWhatWasTyped)
+{
+    struct Case
+    {
+        Guid module;
+        const char *table, *nameColumn, *caption, *item, *emptyTitle, *takenTitle, *takenText;
+        bool balloon;
+    };
+    const Case cases[] = {
+        {GUID_ModuleCustomer, "ECustomer", "CustomerName", "客户", "客户", "客户名称 不能为空。",
+         "客户名称 不能重复。", "\r\n\r\n提示:系统发现该客户名称(老客户)已存在", true},
+        {GUID_ModuleProvider, "EProvider", "ProviderName", "供货商", "供货商", "供货商名称 不能为空。",
+         "供货商名称 不能重复。", "提示:系统发现该供货商名称(老客户)已存在", true},
+        {GUID_ModuleRefOrgan, "ERefOrgan", "RefOrganName", "业务单位", "其他单位", "单位名称 不能为空。",
+         "单位名称 不能重复。", "提示:系统发现该单位名称(老客户)已存在于其他往来单位中", true},
+        {GUID_ModuleStoreRoom, "EStoreRoom", "StoreRoomName", "库房", "库房", "库房名称 不能为空。", "", "",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table), nameColumn = QString::fromLatin1(c.nameColumn);
+        exec(QStringLiteral("insert into %1(IID,PathIID,%2,SerialCode) values (%3,%4,'老客户','00003')")
+                 .arg(table, nameColumn, lit(Guid::create()), lit(c.module)));
+        program->boxes.clear();
+        int pass = 0;
+        onForm<TFmMasterRecord>([&](TFmMasterRecord &f) {
+            ++pass;
+            EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.caption));
+            f.OkClicked();
+            EXPECT_EQ(f.BalloonTitle, QString::fromUtf8(c.emptyTitle));
+            if (!c.balloon) {
+                EXPECT_TRUE(lastText().startsWith(QString::fromUtf8(c.emptyTitle)));
+            }
+            input::keyClicks(f.EName, QStringLiteral("老客户"));
+            if (*c.takenTitle) {
+                f.OkClicked();
+                EXPECT_EQ(f.BalloonTitle, QString::fromUtf8(c.takenTitle));
+                EXPECT_EQ(f.BalloonText, QString::fromUtf8(c.takenText));
+            }
+            f.EName->clear();
+            input::keyClicks(f.EName, QStringLiteral("新单位"));
+            if (f.LNumber) {
+                f.LNumber->click();
+                EXPECT_EQ(f.ESerialCode->text(), QStringLiteral("00004"));
+            }
+            // Enter and the arrows move between the boxes.
+            f.EName->setFocus();
+            input::keyClick(f.EName, Qt::Key_Down);
+            EXPECT_FALSE(f.EName->hasFocus());
+            input::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            EXPECT_TRUE(f.EName->hasFocus());
+            for (const char *money : {"ReceiveAble", "PayAble", "OpeningReceivePayAble", "MaxReceiveAble"})
+                if (TMoneyEdit *box = f.MoneyBox(QString::fromLatin1(money)))
+                    box->setText(QStringLiteral("1234.5678"));
+            if (auto *customer = dynamic_cast<TFmCustomer *>(&f)) {
+                input::click(customer->PriceStyleItem(2));
+                EXPECT_TRUE(customer->EPriceRate2->isVisible());
+                EXPECT_FALSE(customer->EPriceRate1->isVisible());
+                customer->EPriceRate2->SetValue(135);
+            }
+            input::grabToPng(&f, QStringLiteral("form-%1.png").arg(table));
+            input::click(f.BtOK);
+        });
+        Ref<IInterface> root = module(c.module);
+        if (c.module == GUID_ModuleStoreRoom) {
+            Ref<IInterface> made;
+            ASSERT_TRUE(query<INewable>(root));
+            query<INewable>(root)->New(made);
+        } else {
+            ASSERT_TRUE(runMenu(root.get(), QStringLiteral("新建 %1 (&N)").arg(QString::fromUtf8(c.item))));
+        }
+        EXPECT_EQ(pass, 1);
+        const QString where = QStringLiteral(" from %1 where %2='新单位'").arg(table, nameColumn);
+        ASSERT_EQ(count(QStringLiteral("select count(*)") + where), 1);
+        if (c.module == GUID_ModuleStoreRoom)
+            continue;
+        const QString money = c.module == GUID_ModuleCustomer   ? QStringLiteral("ReceiveAble")
+                              : c.module == GUID_ModuleProvider ? QStringLiteral("PayAble")
+                                                                : QStringLiteral("OpeningReceivePayAble");
+        EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select ") + money + where)),
+                  Currency::fromRaw(12345678));
+        EXPECT_EQ(value(QStringLiteral("select SerialCode") + where).toString(), QStringLiteral("00004"));
+        if (c.module == GUID_ModuleCustomer) {
+            EXPECT_EQ(count(QStringLiteral("select PriceStyle") + where), 2);
+            EXPECT_EQ(count(QStringLiteral("select PriceRate") + where), 135);
+        }
+    }
+}
+
+TEST_P(MasterFormsTest, CustomerPriceRuleAndItsKeepItemCarryOverToTheNextEntry)
+{
+    hold(QStringLiteral("TCustomerElement"), 1 | 2);
+    int pass = 0;
+    onForm<TFmMasterRecord>([&](TFmMasterRecord &form) {
+        auto &f = dynamic_cast<TFmCustomer &>(form);
+        ++pass;
+        f.EName->setText(QStringLiteral("客户%1").arg(pass));
+        if (pass == 1) {
+            input::click(f.PriceStyleItem(1));
+            f.EPriceRate1->SetValue(85);
+            input::click(f.CbContinue);
+            EXPECT_TRUE(f.BOption->isVisible());
+        } else if (pass == 2) {
+            EXPECT_TRUE(f.PriceStyleItem(1)->isChecked()) << "保持报价方式";
+            EXPECT_EQ(f.EPriceRate1->Value(), 85);
+            EXPECT_EQ(f.ESerialCode->text(), QStringLiteral("00002")) << "自动编号";
+            // Style 0 stores the rate 100 whatever the boxes show.
+            input::click(f.PriceStyleItem(0));
+            input::click(f.CbContinue);
+        }
+        input::click(f.BtOK);
+    });
+    ASSERT_TRUE(runMenu(module(GUID_ModuleCustomer).get(), QStringLiteral("新建 客户 (&N)")));
+    EXPECT_EQ(pass, 2);
+    EXPECT_EQ(count(QStringLiteral("select PriceRate from ECustomer where CustomerName='客户1'")), 85);
+    EXPECT_EQ(count(QStringLiteral("select PriceStyle from ECustomer where CustomerName='客户2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select PriceRate from ECustomer where CustomerName='客户2'")), 100);
+}
+
+TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
+{
+    setBusinessDate(date(2024, 3, 15));
+    const Guid a = GUID_DefaultStoreRoom, b = newRoom(QStringLiteral("二号库")),
+               c = newRoom(QStringLiteral("三号库"));
+    Ref<TWareElement> w = newWare(QStringLiteral("机油滤清器"), Currency(8));
+    stockIn(w->GetID(), a, 7, Currency(10), date(2024, 3, 1));
+    stockIn(w->GetID(), c, 4, Currency(10), date(2024, 3, 1));
+    w->SetStockPosition(a, QStringLiteral("A-01"));
+    ASSERT_EQ(w->SaveStockPositions(), S_OK);
+    auto rowOf = [](TFmWareInventory &d, const Guid &room) -> TFmWareInventory::Row & {
+        for (auto &row : d.Rows)
+            if (row.Room == room)
+                return row;
+        return d.Rows.front();
+    };
+    onForm<TFmWareInventory>([&](TFmWareInventory &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("机油滤清器盘盈盘亏"));
+        ASSERT_EQ(d.Rows.size(), 3);
+        EXPECT_EQ(rowOf(d, a).EOldStoreNum->text(), QStringLiteral("7"));
+        QStringList labels;
+        for (QLabel *label : d.findChildren<QLabel *>(QStringLiteral("LStoreRoom")))
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("二号库(仓位:)"))) << labels.join(' ').toStdString();
+        EXPECT_EQ(labels.filter(QStringLiteral("(仓位:A-01)")).size(), 1);
+        for (const auto &row : d.Rows) {
+            EXPECT_FALSE(row.ENewStoreNum->isVisible());
+            input::click(row.Adjust);
+            EXPECT_TRUE(row.ENewStoreNum->isVisible());
+            EXPECT_EQ(row.Adjust->text(), QStringLiteral("调整库存为<<"));
+            EXPECT_EQ(row.ENewStoreNum->text(), row.EOldStoreNum->text()) << "starts from the stock";
+        }
+        rowOf(d, a).ENewStoreNum->SetValue(5); // a loss of 2
+        rowOf(d, b).ENewStoreNum->SetValue(3); // no stock before: a gain of 3
+        // Room three counted as it stands: nothing for it.
+        input::grabToPng(&d, QStringLiteral("stock-take.png"));
+        d.accept();
+    });
+    ASSERT_EQ(w->ShowInventoryDialog(), S_OK);
+    const QString rows =
+        QStringLiteral("select %1 from RWareIn where ComeFrom=%2 %3")
+            .arg(QStringLiteral("%1"), conn->QuoteStr(GUID_PLWareComeFrom.toString()), QStringLiteral("%2"));
+    EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), QString())), 2);
+    EXPECT_EQ(
+        value(rows.arg(QStringLiteral("Amount"), QStringLiteral("and StoreRoomIID=") + lit(a))).toDouble(),
+        -2);
+    EXPECT_EQ(
+        value(rows.arg(QStringLiteral("Amount"), QStringLiteral("and StoreRoomIID=") + lit(b))).toDouble(),
+        3);
+    EXPECT_EQ(
+        value(rows.arg(QStringLiteral("Comments"), QStringLiteral("and StoreRoomIID=") + lit(b))).toString(),
+        QStringLiteral("张三"));
+    EXPECT_EQ(
+        value(rows.arg(QStringLiteral("PerPrice"), QStringLiteral("and StoreRoomIID=") + lit(b))).toDouble(),
+        10);
+    EXPECT_EQ(VariantToDateTime(value(rows.arg(QStringLiteral("EstablishTime"),
+                                               QStringLiteral("and StoreRoomIID=") + lit(b))))
+                  .toQDateTime()
+                  .date(),
+              QDate(2024, 3, 15));
+    EXPECT_EQ(w->GetStoreRoomStock(a), 5);
+    EXPECT_EQ(w->GetStoreRoomStock(b), 3);
+    EXPECT_EQ(w->GetStock(), 12) << "the remembered stock was dropped";
+
+    // Counting what the program computes, or cancelling, writes nothing.
+    onForm<TFmWareInventory>([&](TFmWareInventory &d) {
+        input::click(rowOf(d, a).Adjust);
+        d.accept();
+    });
+    EXPECT_EQ(w->ShowInventoryDialog(), S_FALSE);
+    onForm<TFmWareInventory>([&](TFmWareInventory &d) {
+        input::click(rowOf(d, b).Adjust);
+        rowOf(d, b).ENewStoreNum->SetValue(9);
+        d.reject();
+    });
+    EXPECT_EQ(w->ShowInventoryDialog(), S_FALSE);
+    EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), QString())), 2);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, MasterFormsTest, BothEngines(), BookKindName);
+
+} // namespace zq::test
