@@ -1,5 +1,7 @@
 #include "MoneyLists.h"
 
+#include "documents/Retail.h"
+
 namespace zq {
 
 namespace {
@@ -67,6 +69,8 @@ namespace zq {
 
 Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager)
 {
+    if (manager == GUID_RetailRecord)
+        return NewRetailRecord(book);
     Ref<TKindManager> m;
     if (manager == GUID_InStoreRoomManager)
         m = Ref<TKindManager>(make<TInStoreRoomManager>().get());
