@@ -1,6 +1,9 @@
 // Receipts and issues on the large book, SQLite and PostgreSQL side by side: posting a draft of
-// 100 lines (document row, stock rows, generated money document and log rows in one batch), and
-// reading this month's receipts and issues as their period lists do.
+// 100 lines (document row, stock rows, generated money document and log rows in one batch),
+// reading this month's receipts and issues as their period lists do, opening the entry form of a
+// 100-line draft (the document read from the book, the form filled and painted), and a part
+// number typed into a line of that form and the cell left with Enter. The forms are drawn off
+// screen unless QT_QPA_PLATFORM names another platform.
 //
 //   bench_vouchers [--scale X] [--book FILE] [benchmark options]
 // Without --book the large file book is written first by bench_book's generator (beside this
@@ -18,7 +21,9 @@
 
 #include "support/SchemaDb.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,9 +42,11 @@
 #include "accountbook/zqAccountBook.h"
 #include "documents/AdvWareRow.h"
 #include "documents/DocumentLines.h"
+#include "documents/TradeForm.h"
 #include "documents/TradeLists.h"
 #include "documents/WareSet.h"
 #include "framework/comm/AccountBookHost.h"
+#include "framework/components/AdvDrawGrid.h"
 #include "masterdata/MasterDataInstall.h"
 #include "money/VoucherManagerInstall.h"
 
@@ -60,6 +67,7 @@ struct OpenBook
 {
     Ref<IAdoAccountBookElement> book;
     std::vector<Guid> parts, customers, providers, rooms;
+    QStringList partCodes;
 };
 
 OpenBook g_file, g_server;
@@ -321,6 +329,9 @@ template <class B> void login(Ref<B> b, OpenBook &into)
     ids("select IID from ECustomer order by IID limit 500", into.customers);
     ids("select IID from EProvider order by IID limit 500", into.providers);
     ids("select IID from EStoreRoom order by IID", into.rooms);
+    conn->QueryStrings(QStringLiteral("select SerialCode from EWare where SerialCode is not null and "
+                                      "SerialCode<>'' order by IID limit 20000"),
+                       into.partCodes);
 }
 
 bool openServerBook(const QString &file)
@@ -481,11 +492,109 @@ template <class L> void BM_ThisMonth(benchmark::State &state, bool server)
     state.counters["rows"] = double(rows);
 }
 
+// The draft as a double-click opens it: read from the book, its form made, filled and painted.
+template <class T> std::unique_ptr<TFmTradeVoucher> openForm(OpenBook &b, const Guid &id)
+{
+    auto d = make<T>();
+    d->SetAccountBook(b.book.get());
+    d->SetID(id);
+    if (d->VoucherOp()->Synchronize(0, nullptr) != S_OK)
+        return {};
+    const bool in = std::is_same_v<T, TInStoreRoomElement>;
+    auto form = std::make_unique<TFmTradeVoucher>(in ? InStoreRoomFormKind() : OutStoreRoomFormKind());
+    form->SetAccountBook(b.book.get());
+    if (form->LoadFromElement(static_cast<IVoucherElement *>(d.get())) != S_OK)
+        return {};
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+template <class T> void BM_OpenForm(benchmark::State &state, bool server)
+{
+    OpenBook *b = bookOf(state, server);
+    if (!b)
+        return;
+    std::mt19937 rng(11);
+    int serial = 1000;
+    Ref<T> draft = newDraft<T>(*b, rng, serial);
+    if (!draft) {
+        state.SkipWithError("the draft was not saved");
+        return;
+    }
+    const Guid id = draft->GetID();
+    int lines = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TFmTradeVoucher> form = openForm<T>(*b, id);
+        if (!form) {
+            state.SkipWithError("the form was not filled");
+            break;
+        }
+        lines = form->Lines()->GetItems()->GetCount();
+        state.PauseTiming();
+        form.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines);
+}
+
+// A part number typed into the code cell of the next empty line and Enter: the part is looked up,
+// put on the line with its price, and the money line follows.
+template <class T> void BM_TypePartNumber(benchmark::State &state, bool server)
+{
+    OpenBook *b = bookOf(state, server);
+    if (!b || b->partCodes.isEmpty()) {
+        if (b)
+            state.SkipWithError("no part numbers");
+        return;
+    }
+    std::mt19937 rng(13);
+    int serial = 2000;
+    Ref<T> draft = newDraft<T>(*b, rng, serial);
+    std::unique_ptr<TFmTradeVoucher> form = draft ? openForm<T>(*b, draft->GetID()) : nullptr;
+    if (!form) {
+        state.SkipWithError("the form was not filled");
+        return;
+    }
+    TAdvDrawGrid *grid = form->Grid;
+    int placed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = b->partCodes[rng() % b->partCodes.size()];
+        const int row =
+            form->Lines()->GetItems()->GetCount(); // the empty last line, 1-based below the captions
+        grid->setFocus();
+        grid->MoveTo(1, row);
+        grid->ShowEditor();
+        QLineEdit *editor = grid->InplaceEditor();
+        if (!editor) {
+            state.SkipWithError("no cell editor");
+            break;
+        }
+        editor->setText(code);
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &release);
+        form->UpdateMoney();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (form->Lines()->GetItems()->GetCount() > row)
+            ++placed;
+        state.ResumeTiming();
+    }
+    state.counters["placed"] = double(placed);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     bench::TLargeBook large;
     if (!bench::PrepareLargeBook(argc, argv, large))
         return 1;
@@ -541,6 +650,22 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("List/ThisMonthIssues/" + n).c_str(), [s](benchmark::State &st) {
             BM_ThisMonth<TThisMonthOutStoreRoom>(st, s);
         })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Form/OpenReceiptDraft100Lines/" + n).c_str(),
+                                     [s](benchmark::State &st) { BM_OpenForm<TInStoreRoomElement>(st, s); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Form/OpenIssueDraft100Lines/" + n).c_str(), [s](benchmark::State &st) {
+            BM_OpenForm<TOutStoreRoomElement>(st, s);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("Form/TypeReceiptPartNumber/" + n).c_str(),
+            [s](benchmark::State &st) { BM_TypePartNumber<TInStoreRoomElement>(st, s); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
+        benchmark::RegisterBenchmark(
+            ("Form/TypeIssuePartNumber/" + n).c_str(),
+            [s](benchmark::State &st) { BM_TypePartNumber<TOutStoreRoomElement>(st, s); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
     }
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());

@@ -187,6 +187,8 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     registerModule(GUID_ModuleStoreRoom);
     if (Ref<IInterface> today = reports ? reports(book, GUID_TodayCheckAuthority) : Ref<IInterface>())
         resolver->Register(today, true);
+    if (Ref<IInterface> retail = documents ? documents(book, GUID_RetailRecord) : Ref<IInterface>())
+        resolver->Register(retail, true);
     return S_OK;
 }
 

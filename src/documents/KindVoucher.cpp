@@ -19,6 +19,33 @@ QVariant PageMarkup(const QString &html)
     return QVariant::fromValue(HtmlMarkup{html});
 }
 
+bool TKindVoucher::getInterface(const Guid &iid, void **out)
+{
+    if (answerInterfaces<IVoucherElement, IHrefElement, IHtmlPage, ISumAble, IAuthorityAble, IHoldMenuAble>(
+            this, iid, out))
+        return true;
+    if (iid == IPrintAble::IID || iid == IPrintLayerAble::IID) {
+        TVoucherPrintOP *op = PrintOp();
+        return op && op->getInterface(iid, out);
+    }
+    return TDBVoucher::getInterface(iid, out);
+}
+
+TVoucherPrintOP *TKindVoucher::PrintOp()
+{
+    if (!printOp_)
+        if (const TVoucherPrintKind *kind = PrintKind())
+            printOp_ = std::make_unique<TVoucherPrintOP>(static_cast<IVoucherElement *>(this), this, *kind);
+    return printOp_.get();
+}
+
+QString TKindVoucher::DefaultPrintTitle()
+{
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    auto company = query<IElement>(book ? book->GetMyCompany() : Ref<IInterface>());
+    return (company ? company->GetCaption() : QString()) + GetTypeCaption();
+}
+
 QString TKindVoucher::GetHref()
 {
     return ItemsPath(GetManagerID().toString(), GetID());

@@ -2,11 +2,14 @@
 // A stored document of one kind in its own table: its path, page, sum, rights item and the
 // statements every kind builds the same way on its table (existence, optimistic check, recheck,
 // uncheck, delete).
+#include <memory>
+
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBVoucher.h"
+#include "framework/opclass/DocumentPrint.h"
 
 namespace zq {
 
@@ -25,10 +28,15 @@ class TKindVoucher : public TDBVoucher,
                      public IHtmlPage,
                      public ISumAble,
                      public IAuthorityAble,
-                     public IHoldMenuAble
+                     public IHoldMenuAble,
+                     public IVoucherPrintSource
 {
-    ZQ_INTERFACES(TDBVoucher, IVoucherElement, IHrefElement, IHtmlPage, ISumAble, IAuthorityAble,
-                  IHoldMenuAble)
+    ZQ_FORWARD_IINTERFACE(TDBVoucher)
+protected:
+    // A kind that prints answers IPrintAble (and IPrintLayerAble with a frame) through its print
+    // operation object.
+    bool getInterface(const Guid &iid, void **out) override;
+
 public:
     Guid GetID() override { return TDBVoucher::GetID(); }
     void SetID(const Guid &id) override { TDBVoucher::SetID(id); }
@@ -41,6 +49,15 @@ public:
     // The kind's manager: rights item, document type and first component of the path.
     virtual Guid GetManagerID() = 0;
     QString GetTableName() override = 0;
+    // How the kind prints; null: it prints only as its page.
+    virtual const TVoucherPrintKind *PrintKind() { return nullptr; }
+
+    // ---- Printing --------------------------------------------------------------------------------
+    // The own company's caption followed by the type caption.
+    QString DefaultPrintTitle() override;
+    TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &) override { return {}; }
+    // Null for a kind that does not print.
+    TVoucherPrintOP *PrintOp();
 
     // ---- IVoucherElement / IHrefElement ---------------------------------------------------------
     QString GetHref() override;
@@ -103,6 +120,7 @@ protected:
 private:
     Ref<IWareSet> lines_;
     QString linesText_;
+    std::unique_ptr<TVoucherPrintOP> printOp_;
 };
 
 // The common 11 search columns: number, company, handler, content, amount, date, type and the

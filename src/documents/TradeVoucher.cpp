@@ -68,8 +68,15 @@ const TTradeKind &InStoreRoomKind()
         QStringLiteral("InStoreRoom.htm"),
         QStringLiteral("InStoreRoom_Draft.htm"),
         QStringLiteral("InStoreRoom_Invalid.htm"),
-        QStringLiteral("TInStoreRoomElement_PrintLayer"),
-        QStringLiteral("%s\\In"),
+        {QStringLiteral("TInStoreRoomElement_PrintLayer"),
+         QStringLiteral("%s\\In"),
+         QStringLiteral("设为入库单打印缺省值"),
+         {{kPrintComments, QStringLiteral("打印备注"), true},
+          {kPrintSumPerPage, QStringLiteral("表格分页打印该页合计数"), false},
+          {kPrintFoot, QStringLiteral("打印页脚"), true}},
+         0,
+         0,
+         1},
         {QStringLiteral("自动编号"), QStringLiteral("保持入库时间"), QStringLiteral("保持供货商"),
          QStringLiteral("保持经办人"), QStringLiteral("保持库房"), QStringLiteral("保持折扣")},
         GUID_InStoreRoomManager,
@@ -97,8 +104,17 @@ const TTradeKind &OutStoreRoomKind()
         QStringLiteral("OutStoreRoom.htm"),
         QStringLiteral("OutStoreRoom_draft.htm"),
         QStringLiteral("OutStoreRoom_Invalid.htm"),
-        QStringLiteral("TOutStoreRoomElement_PrintLayer"),
-        QStringLiteral("%s\\Out"),
+        {QStringLiteral("TOutStoreRoomElement_PrintLayer"),
+         QStringLiteral("%s\\Out"),
+         QStringLiteral("设为出库单打印缺省值"),
+         {{kPrintSumPerPage, QStringLiteral("表格分页打印该页合计数"), false},
+          {kPrintReceivedAmount, QStringLiteral("打印已收款"), true},
+          {kPrintComments, QStringLiteral("打印备注"), true},
+          {kPrintFoot, QStringLiteral("打印页脚"), true},
+          {kCompactFoot, QStringLiteral("紧凑页脚"), false}},
+         1,
+         1,
+         2},
         {QStringLiteral("自动编号"), QStringLiteral("保持出库时间"), QStringLiteral("保持客户"),
          QStringLiteral("保持经办人"), QStringLiteral("保持库房"), QStringLiteral("保持折扣")},
         GUID_OutStoreRoomManager,
@@ -559,26 +575,43 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
 
 bool TTradeVoucher::PrintReceivedAmount()
 {
-    if (printReceived_)
-        return *printReceived_;
-    bool on = true;
-    auto book = GetAccountBook();
-    auto user = LoginUserOf(static_cast<IViewElement *>(this));
-    if (book && user)
-        if (auto value =
-                book->GetDbValue(Format(kind_.PrintValueFormat, {user->GetID().toString()}), false)) {
-            QDomDocument doc;
-            if (doc.setContent(value->GetXmlValue())) {
-                const QString text = doc.documentElement().attribute(QStringLiteral("bPrintReceivedAmount"));
-                if (!text.isEmpty()) {
-                    bool number = false;
-                    const int n = text.toInt(&number);
-                    on = number ? n != 0 : text.compare(QStringLiteral("false"), Qt::CaseInsensitive) != 0;
-                }
-            }
-        }
-    printReceived_ = on;
-    return on;
+    TVoucherPrintOP *op = PrintOp();
+    return op && op->Options().Switch(kPrintReceivedAmount);
+}
+
+TVoucherPrintContent TTradeVoucher::GetPrintContent(const TVoucherPrintOptions &options)
+{
+    TVoucherPrintContent c;
+    Ref<IWareSet> set = GetWareSet();
+    c.Lines = query<ICellSet>(set);
+    if (auto partner = GetPartner()) {
+        c.HeaderLeft = partner->GetOrganCaption();
+        const QString phone = partner->GetPhone();
+        if (!phone.isEmpty())
+            c.HeaderLeft += QStringLiteral("  电话:") + phone;
+    }
+    auto room = GetStoreRoom();
+    c.HeaderRight = Format(QStringLiteral("仓位:%2:s 日期:%0:s 单号:%1:s"),
+                           {DateText(VrDate), SN, room ? room->GetCaption() : QString()});
+    const double ratio = GetDiscountRatio();
+    c.Discounted = std::fabs(ratio - 1) > 1e-9;
+    // The receipt names its discount whenever the ratio is off 1; the issue also wants a line total.
+    const bool percent = c.Discounted && (kind_.In || !WareAmountbeforeDiscount.isZero());
+    const QString pattern = Format(QStringLiteral("%0:s%1:s%2:s%3:s"),
+                                   {Freight.isZero() ? QString() : QStringLiteral("运费:%0:s  "),
+                                    percent ? QStringLiteral("本单折扣%1:d%%  ") : QString(),
+                                    c.Discounted ? QStringLiteral("优惠金额%2:s  ") : QString(),
+                                    c.Discounted ? QStringLiteral("折后金额%3:s") : QString()});
+    c.DiscountLine =
+        Format(pattern, {Freight.toString(), int(std::lround(ratio * 100)),
+                         (WareAmountbeforeDiscount - WareAmount).toString(), WareAmount.toString()});
+    const Currency total = WareAmount + Freight;
+    c.TotalLine = TotalInWordsLine(total);
+    if (!kind_.In && options.Switch(kPrintReceivedAmount))
+        c.TotalLine +=
+            Format(QStringLiteral("已收(金额小写):%s元"), {FormatCurr(QStringLiteral(",0.00"), FirstMoney)});
+    c.Comments = Comments;
+    return c;
 }
 
 QVariant TTradeVoucher::GetViewContent()

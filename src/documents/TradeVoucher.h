@@ -48,6 +48,9 @@ void SetAbjustPriceRunner(TAbjustPriceRunner runner);
 bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                           QString &note);
 
+// The issue's switch: the money received on its printout and its posted page.
+inline const QString kPrintReceivedAmount = QStringLiteral("bPrintReceivedAmount");
+
 // What receipt and issue tell apart.
 struct TTradeKind
 {
@@ -58,7 +61,7 @@ struct TTradeKind
     QString MoneyMadeText, MoneyVoidText;      // comments of the generated money document
     QString PaidView, PaidColumn, TipFormat;   // Fn_VInPayed, VPayedSum, " 金额%0:m ..."
     QString PageName, DraftPageName, VoidPageName;
-    QString PrintLayerName, PrintValueFormat; // TInStoreRoomElement_PrintLayer, "%s\In"
+    TVoucherPrintKind Print;
     QStringList HoldCaptions;
     Guid Manager, LineKind;
     bool ClearFreight; // the receipt's reset clears the freight, the issue's keeps it
@@ -91,6 +94,10 @@ public:
     // ---- Kind ------------------------------------------------------------------------------------
     Guid GetManagerID() override { return kind_.Manager; }
     QString GetTableName() override { return kind_.Table; }
+    const TVoucherPrintKind *PrintKind() override { return &kind_.Print; }
+    // Provider or customer with the telephone, room, date and number, the discount and the
+    // total in capitals.
+    TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) override;
     const TTradeKind &Kind() const { return kind_; }
 
     // ---- Derived values and own operations -------------------------------------------------------
@@ -142,7 +149,6 @@ private:
     Ref<IOrganise> partner_;
     Ref<IStoreRoomElement> room_;
     std::optional<Currency> costAt_, costNow_;
-    std::optional<bool> printReceived_;
     int storedStatus_ = vsDraft; // the status as last read from the book
 };
 

@@ -2,6 +2,7 @@
 
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
+#include "documents/Retail.h"
 
 namespace zq {
 
@@ -65,6 +66,8 @@ namespace zq {
 
 Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager)
 {
+    if (manager == GUID_RetailRecord)
+        return NewRetailRecord(book);
     Ref<TKindManager> m;
     if (manager == GUID_InStoreRoomManager)
         m = Ref<TKindManager>(make<TInStoreRoomManager>().get());

@@ -13,6 +13,7 @@
 #include "framework/comm/CellText.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "framework/opclass/CellsetOP.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/opclass/DocumentPrint.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "support/PdfOutput.h"
@@ -323,21 +324,25 @@ TEST(ListPrintTest, ListPrintsToPdfOnThePageOfItsSetting)
     EXPECT_LT(top, 28 * PointsPerMM);
 }
 
-TEST(DocumentPrintTest, EveryPageCarriesTheHeaderFieldsTheContinuedLinesAndTheFoot)
+TEST(DocumentPrintTest, EveryPageCarriesTitleAndHeaderLineAndTheLastOneTheTotalsAndRemarks)
 {
     QTemporaryDir dir;
     auto lines = partList(70);
-    TDocumentPrintPage doc;
-    doc.Title = QStringLiteral("采购入库单");
-    doc.HeaderFields = {{QStringLiteral("单号"), QStringLiteral("20261214-0001")},
-                        {QStringLiteral("日期"), QStringLiteral("2026-12-14")},
-                        {QStringLiteral("供应商"), QStringLiteral("徐工配件")}};
-    doc.Lines = cellsOf(lines);
-    doc.FootFields = {{QStringLiteral("制单人"), QStringLiteral("张三")}};
-    doc.Comments = QStringLiteral("货到验收");
+    TVoucherPrintKind kind;
+    kind.Switches = {{kPrintComments, QStringLiteral("打印备注"), true},
+                     {kPrintSumPerPage, QStringLiteral("表格分页打印该页合计数"), true}};
+    const TVoucherPrintOptions options = ReadVoucherPrintOptions(kind, QString());
+    TVoucherPrintContent content;
+    content.HeaderLeft = QStringLiteral("供货商:徐工配件  电话:0731-1234");
+    content.HeaderRight = QStringLiteral("仓位:总库 日期:2026-12-14 单号:2026-12-14-1");
+    content.Lines = cellsOf(lines);
+    content.TotalLine = TotalInWordsLine(Currency::fromUnits(2485));
+    content.Comments = QStringLiteral("货到验收");
 
     TPrintPreview preview;
-    ASSERT_EQ(PrintDocumentPages(&preview, doc, TPaperSetting{}), S_OK);
+    preview.ApplyPaperSetting(TPaperSetting{});
+    ASSERT_EQ(PrintVoucherJob(&preview, QStringLiteral("采购入库单"), content, options, kind, false, nullptr),
+              S_OK);
     const int pages = preview.GetTotalPages();
     ASSERT_GE(pages, 2);
     const QString file = dir.filePath("doc.pdf");
@@ -348,12 +353,28 @@ TEST(DocumentPrintTest, EveryPageCarriesTheHeaderFieldsTheContinuedLinesAndTheFo
     const QStringList texts = PdfPageTexts(file);
     ASSERT_EQ(texts.size(), pages);
     for (const QString &text : texts) {
-        EXPECT_TRUE(text.contains("采购入库单") && text.contains("20261214-0001") &&
+        EXPECT_TRUE(text.contains("采购入库单") && text.contains("2026-12-14-1") &&
                     text.contains("徐工配件"));
-        EXPECT_TRUE(text.contains("制单人") && text.contains("张三"));
         EXPECT_TRUE(text.contains("序号"));
     }
     EXPECT_TRUE(texts.last().contains("挖掘机滤芯70"));
+    EXPECT_TRUE(texts.last().contains("贰仟肆佰捌拾伍元整")) << texts.last().toStdString();
+    EXPECT_TRUE(texts.last().contains("2,485.00元"));
     EXPECT_TRUE(texts.last().contains("货到验收"));
-    EXPECT_FALSE(texts.first().contains("货到验收"));
+    EXPECT_FALSE(texts.first().contains("货到验收") || texts.first().contains("金额大写"));
+
+    // On a single page with per-page sums the table's totals row is the total: no amount line.
+    auto few = partList(3);
+    content.Lines = cellsOf(few);
+    TPrintPreview single;
+    single.ApplyPaperSetting(TPaperSetting{});
+    ASSERT_EQ(PrintVoucherJob(&single, QStringLiteral("采购入库单"), content, options, kind, false, nullptr),
+              S_OK);
+    ASSERT_EQ(single.GetTotalPages(), 1);
+    const QString one = dir.filePath("one.pdf");
+    QPdfWriter oneWriter(one);
+    single.SetPrinter(&oneWriter);
+    ASSERT_TRUE(single.PrintAll());
+    single.SetPrinter(nullptr);
+    EXPECT_FALSE(PdfPageTexts(one).value(0).contains("金额大写"));
 }

@@ -97,6 +97,8 @@ inline constexpr Guid GUID_JournalAccountManager = Guid::literal("{A67EAB1E-4D36
 inline constexpr Guid GUID_OutInVoiceManager = Guid::literal("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}");
 inline constexpr Guid GUID_InInVoiceManager = Guid::literal("{570AF632-963E-4217-A1B4-CFE843BFB0A1}");
 inline constexpr Guid GUID_AccountHeadingManager = Guid::literal("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}");
+// The book's retail record, the last top element (made by the same service as the managers).
+inline constexpr Guid GUID_RetailRecord = Guid::literal("{59F1040B-165D-4AE1-8703-689D122D5E07}");
 
 // Draft lists, child folders of their managers.
 inline constexpr Guid GUID_DraftInStoreRoom = Guid::literal("{82A49161-6C6A-47FE-82E4-571C5A40CD8D}");

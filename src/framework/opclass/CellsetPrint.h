@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QButtonGroup;
+class QLayout;
 class QLabel;
 
 namespace zq {
@@ -44,6 +45,24 @@ int ContinuousTableHeightMM(int rows, int gridFontIndex, bool foot);
 HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPrintOptions &options,
                         TPaperSetting paper, IAdoAccountBookElement *book, const TPrintColumns &columns);
 
+// What every print-options frame starts with: the title group ("默认标题" / "自定义" and the
+// title) and the body size group with its sample; the caption edit selects "自定义".
+struct TPrintTitleControls
+{
+    QRadioButton *EIsDefaultCaption = nullptr;
+    QRadioButton *EIsCustCaption = nullptr;
+    QLineEdit *EPrintCaption = nullptr;
+    QButtonGroup *EGridFontSize = nullptr;
+    QLabel *Sample = nullptr;
+
+    void Build(QWidget *frame, QLayout *layout);
+    // Options to controls: a caption selects "自定义"; a size outside 0..4 shows "中".
+    void Show(const QString &caption, int sizeIndex);
+    // Controls to options: the caption (empty for "默认标题") and the size index.
+    void Read(QString &caption, int &sizeIndex) const;
+    void ShowSample(int index);
+};
+
 // The print options beside the preview.
 class TFrmCellsetPrintLayer : public QWidget, public ISynchronizationAble
 {
@@ -70,7 +89,7 @@ public:
     QPlainTextEdit *EExtComments;
 
 private:
-    void showSample(int index);
+    TPrintTitleControls title_;
     TCellsetPrintOptions *options_;
 };
 

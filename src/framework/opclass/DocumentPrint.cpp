@@ -1,102 +1,462 @@
 #include "DocumentPrint.h"
 
-#include <QRect>
+#include <cmath>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDomDocument>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "CellsetPrint.h"
+#include "OpHelpers.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/TextUtils.h"
 
 namespace zq {
 
 namespace {
 
-constexpr int kGapMM = 2;
-constexpr int kBandGapMM = 3;
+constexpr int kTitleTopMM = 2;
+constexpr int kTitleMM = 10;
+constexpr int kLineGapMM = 2;
+constexpr int kAfterMM = 3;
+constexpr int kFootGapMM = 5;
+constexpr int kContinuousPlusMM = 45;
 
-// Fields in lines of `columns` label-value runs; returns the height used.
-int drawFields(IPagePaper *paper, const QList<TPrintField> &fields, int columns, const QRect &area, bool draw)
+bool readBoolean(const QString &text, bool fallback)
 {
-    if (fields.isEmpty())
-        return 0;
-    columns = std::max(1, columns);
-    const int lineMM = paper->TextHeightMM(QStringLiteral("Aa")) + 1;
-    const int width = area.width() / columns;
-    int lines = 0;
-    for (int i = 0; i < fields.size(); ++i) {
-        const int line = i / columns;
-        lines = line + 1;
-        if (!draw)
-            continue;
-        const QRect cell(QPoint(area.left() + (i % columns) * width, area.top() + line * lineMM),
-                         QSize(width, lineMM));
-        paper->DrawTextRuns(cell, {fields[i].Label + QStringLiteral(":"), fields[i].Value},
-                            {pfBodyBold, pfBody});
-    }
-    paper->SelectFont(pfBody);
-    return lines * lineMM;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return fallback;
+    bool number = false;
+    const double n = t.toDouble(&number);
+    if (number)
+        return n != 0;
+    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return fallback;
+}
+
+// Draws a centred line at r's top and moves r below it.
+void drawCentredLine(IPagePaper *paper, const QString &text, QRect &r)
+{
+    QRect line = r;
+    paper->DrawText(text, line, DT_CENTER | DT_NOPREFIX);
+    r.setTop(r.top() + paper->TextHeightMM(text) + kAfterMM);
 }
 
 } // namespace
 
-HResult PrintDocumentPages(IPrintDocument *doc, const TDocumentPrintPage &page, const TPaperSetting &paper)
+QString TotalInWordsLine(const Currency &total)
 {
-    if (!doc || !page.Lines)
+    return Format(QStringLiteral("合计(金额大写):%s  合计(金额小写):%s元  "),
+                  {AmountToChineseUpper(total), FormatCurr(QStringLiteral(",0.00"), total)});
+}
+
+TVoucherPrintOptions ReadVoucherPrintOptions(const TVoucherPrintKind &kind, const QString &xml)
+{
+    TVoucherPrintOptions o;
+    for (const TPrintSwitch &s : kind.Switches)
+        o.Switches.insert(s.Name, s.Default);
+    QDomDocument doc;
+    if (xml.isEmpty() || !doc.setContent(xml))
+        return o;
+    const QDomElement e = doc.documentElement();
+    if (e.hasAttribute(QStringLiteral("PrintCaption")))
+        o.PrintCaption = e.attribute(QStringLiteral("PrintCaption"));
+    bool ok = false;
+    const int size = e.attribute(QStringLiteral("GrideFontSize")).trimmed().toInt(&ok);
+    if (ok)
+        o.GrideFontSize = size;
+    for (const TPrintSwitch &s : kind.Switches)
+        if (e.hasAttribute(s.Name))
+            o.Switches[s.Name] = readBoolean(e.attribute(s.Name), s.Default);
+    return o;
+}
+
+QString WriteVoucherPrintOptions(const TVoucherPrintKind &kind, const TVoucherPrintOptions &options)
+{
+    QDomDocument doc;
+    QDomElement e = doc.createElement(kind.LayerName);
+    e.setAttribute(QStringLiteral("PrintCaption"), options.PrintCaption);
+    e.setAttribute(QStringLiteral("GrideFontSize"), options.GrideFontSize);
+    for (const TPrintSwitch &s : kind.Switches)
+        e.setAttribute(s.Name, options.Switch(s.Name) ? QStringLiteral("true") : QStringLiteral("false"));
+    doc.appendChild(e);
+    return doc.toString(-1);
+}
+
+int BodyLineHundredths(int points)
+{
+    QFont font = QGuiApplication::font();
+    font.setPointSize(points);
+    // The pixel height read as points, in hundredths of a millimetre (2540 per 72 points).
+    return QFontMetrics(font).height() * 2540 / 72;
+}
+
+int VoucherContinuousHeightMM(int rows, int lineHundredths, const TVoucherPrintOptions &options,
+                              bool discounted, int commentsLength, int footHeightMM)
+{
+    const double h = lineHundredths / 100.0;
+    int height =
+        int(std::lround(rows * (h + 1) + 1 + (options.Switch(kPrintSumPerPage) ? 1 : 0))) + kContinuousPlusMM;
+    if (discounted)
+        height += lineHundredths / 100;
+    if (options.Switch(kPrintComments) && commentsLength > 0)
+        height += int(std::lround((commentsLength / 100) * h));
+    if (options.Switch(kPrintFoot))
+        height += footHeightMM;
+    return height;
+}
+
+HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVoucherPrintContent &content,
+                        const TVoucherPrintOptions &options, const TVoucherPrintKind &kind, bool continuous,
+                        IAdoAccountBookElement *book)
+{
+    if (!doc || !content.Lines)
         return E_INVALIDARG;
-    Ref<IInterfaceList> rows = page.Lines->GetRows();
-    const int rowCount = rows ? rows->GetCount() : 0;
-    doc->ApplyPaperSetting(paper);
     if (Failed(doc->BeginDoc()))
         return E_FAIL;
+    Ref<IInterfaceList> rows = content.Lines->GetRows();
+    const int rowCount = rows ? rows->GetCount() : 0;
+    const bool foot = options.Switch(kPrintFoot) && book;
+    const int footHeight = foot ? book->GetPrintHeaderHeight() : 0;
+    const bool sumPerPage = options.Switch(kPrintSumPerPage);
+    const int flags = cpSerial | cpReturnBottom | cpRuleLines | cpRuleLines2 | (sumPerPage ? cpPageSums : 0);
+    // The page's title and header line; r is what is left below them.
+    auto pageHead = [&](IPagePaper *paper, QRect &area, QRect &r) {
+        paper->SetFontSize(GridFontPoints(options.GrideFontSize));
+        area = paper->GetPrintAreaMM();
+        r = area;
+        paper->SelectFont(pfTitle);
+        r.setTop(r.top() + kTitleTopMM);
+        QRect titleRect = r;
+        paper->DrawText(title, titleRect, DT_CENTER | DT_NOPREFIX);
+        r.setTop(r.top() + kTitleMM);
+        paper->SelectFont(pfBody);
+        QRect left = r;
+        paper->DrawText(content.HeaderLeft, left, DT_LEFT | DT_NOPREFIX);
+        QRect right = r;
+        paper->DrawTextOnFill(content.HeaderRight, right, DT_RIGHT | DT_NOPREFIX);
+        r.setTop(r.top() + paper->TextHeightMM(QStringLiteral("Aa")) + kLineGapMM);
+    };
+    auto pageFoot = [&](IPagePaper *paper, const QRect &area, int style) {
+        QRect band = area;
+        band.setTop(area.bottom() - footHeight);
+        book->DrawPrintHeader(paper, band, style);
+    };
     HResult result = S_OK;
     int next = 0;
+    Ref<IPagePaper> paper;
+    QRect area, r;
     for (;;) {
-        Ref<IPagePaper> p = doc->GetPagePaper();
-        if (!p)
+        paper = doc->GetPagePaper();
+        if (!paper)
             break;
-        p->SetFontSize(page.FontSize);
-        const QRect area = p->GetPrintAreaMM();
-        QRect r = area;
-        if (!page.Title.isEmpty()) {
-            p->SelectFont(pfTitle);
-            QRect title = r;
-            p->DrawText(page.Title, title, DT_CENTER | DT_NOPREFIX);
-            r.setTop(r.top() + p->TextHeightMM(page.Title) + kGapMM);
-        }
-        p->SelectFont(pfBody);
-        r.setTop(r.top() + drawFields(p.get(), page.HeaderFields, page.HeaderColumns, r, true) + kGapMM);
-
-        // Room below the table: the foot fields and the band.
-        const int band = page.Book ? page.Book->GetPrintHeaderHeight() : 0;
-        const int footHeight = drawFields(p.get(), page.FootFields, page.FootColumns, r, false);
+        pageHead(paper.get(), area, r);
         QRect table = r;
-        table.setBottom(area.bottom() - band - (band ? kBandGapMM : 0) - footHeight - kGapMM);
+        if (foot)
+            table.setBottom(table.bottom() - (footHeight + kFootGapMM));
         QRect printed(0, next, 0, 0);
         printed.setTop(next);
-        p->DrawCellset(page.Lines.get(), table, page.TableFlags | cpReturnBottom, printed,
-                       page.Columns.Order.isEmpty() ? nullptr : &page.Columns);
-        r.setTop(table.bottom() + kGapMM);
-        const bool noRoom = printed.bottom() < printed.top() && next < rowCount;
-        const bool last = noRoom || printed.bottom() + 1 >= rowCount;
-        if (last && !page.Comments.isEmpty()) {
-            QRect measured = r;
-            p->DrawText(page.Comments, measured, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
-            QRect drawn = r;
-            p->DrawText(page.Comments, drawn, DT_WORDBREAK | DT_NOPREFIX);
-            r.setTop(measured.bottom() + kGapMM);
-        }
-        drawFields(p.get(), page.FootFields, page.FootColumns, r, true);
-        if (page.Book) {
-            QRect f = area;
-            f.setTop(f.bottom() - band);
-            page.Book->DrawPrintHeader(p.get(), f, page.BandStyle);
-        }
-        if (noRoom) {
+        paper->DrawCellset(content.Lines.get(), table, flags, printed);
+        r.setTop(table.bottom() + kAfterMM);
+        if (rowCount > 0 && printed.bottom() < printed.top()) {
+            // Not a single line fits: stop rather than print empty pages without end.
             result = S_FALSE;
             break;
         }
-        if (last)
-            break;
         next = printed.bottom() + 1;
+        if (next >= rowCount)
+            break;
+        if (foot && !continuous)
+            pageFoot(paper.get(), area, kind.PageFootStyle);
         doc->NewPage();
+    }
+    if (paper && result == S_OK) {
+        // The totals: a chosen print-sum column gives the lines' own sum text; else the discount
+        // line with the total, or the total alone unless a single page already shows its sums.
+        const bool sumsShown = doc->GetPageCount() == 0 && sumPerPage;
+        auto layout = query<IColumnsAble>(content.Lines);
+        QStringList totals;
+        if (layout && layout->GetPrintSumColumn() != -1) {
+            if (!sumsShown)
+                totals << content.Lines->GetSumText();
+        } else if (!content.DiscountLine.isEmpty()) {
+            totals << content.DiscountLine << content.TotalLine;
+        } else if (!sumsShown) {
+            totals << content.TotalLine;
+        }
+        const bool remarks = options.Switch(kPrintComments) && !content.Comments.isEmpty();
+        // A full last page on cut sheets: the totals and remarks go onto a page of their own
+        // rather than over the foot or past the paper's edge.
+        if (!continuous) {
+            int needed = 0;
+            for (const QString &line : std::as_const(totals))
+                needed += paper->TextHeightMM(line) + kAfterMM;
+            if (remarks) {
+                QRect measured = r;
+                paper->DrawText(content.Comments, measured, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+                needed += measured.height() + kAfterMM;
+            }
+            const int bottom = area.bottom() - (foot ? footHeight + kFootGapMM : 0);
+            if (needed > 0 && r.top() + needed > bottom && r.top() > area.top() + kTitleMM * 3) {
+                if (foot)
+                    pageFoot(paper.get(), area, kind.PageFootStyle);
+                doc->NewPage();
+                if (Ref<IPagePaper> more = doc->GetPagePaper()) {
+                    paper = more;
+                    pageHead(paper.get(), area, r);
+                }
+            }
+        }
+        for (const QString &line : std::as_const(totals))
+            drawCentredLine(paper.get(), line, r);
+        if (remarks) {
+            QRect measured = r;
+            paper->DrawText(content.Comments, measured, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+            QRect drawn = r;
+            paper->DrawText(content.Comments, drawn, DT_WORDBREAK | DT_NOPREFIX);
+            r.setTop(measured.bottom() + kAfterMM);
+        }
+        if (foot) {
+            if (continuous || options.Switch(kCompactFoot)) {
+                QRect band = area;
+                band.setTop(r.top());
+                book->DrawPrintHeader(paper.get(), band,
+                                      continuous ? kind.ContinuousFootStyle : kind.LastFootStyle);
+            } else {
+                pageFoot(paper.get(), area, kind.LastFootStyle);
+            }
+        }
     }
     doc->EndDoc();
     return result;
+}
+
+// ---- The operation object ------------------------------------------------------------------------
+
+TVoucherPrintOP::TVoucherPrintOP(IInterface *controller, IVoucherPrintSource *source,
+                                 const TVoucherPrintKind &kind)
+    : TContainedObject(controller), source_(source), kind_(kind)
+{}
+
+TVoucherPrintOP::~TVoucherPrintOP()
+{
+    delete frame_.data();
+}
+
+bool TVoucherPrintOP::getInterface(const Guid &iid, void **out)
+{
+    // A kind without a frame only prints.
+    if (iid == IPrintLayerAble::IID && kind_.SaveCaption.isEmpty())
+        return false;
+    return answerInterfaces<IPrintAble, IPrintLayerAble>(this, iid, out) ||
+           TContainedObject::getInterface(iid, out);
+}
+
+Ref<IAdoAccountBookElement> TVoucherPrintOP::book()
+{
+    return AccountBookOf(controller());
+}
+
+TVoucherPrintOptions &TVoucherPrintOP::Options()
+{
+    if (!options_) {
+        QString xml;
+        auto b = book();
+        auto user = LoginUserOf(controller());
+        if (b && user)
+            if (auto value = b->GetDbValue(Format(kind_.ValueFormat, {user->GetID().toString()}), false))
+                xml = value->GetXmlValue();
+        options_ = ReadVoucherPrintOptions(kind_, xml);
+    }
+    return *options_;
+}
+
+TPaperSetting &TVoucherPrintOP::PaperSetting()
+{
+    if (!paper_) {
+        paper_.emplace();
+        if (GlobalProgram)
+            GlobalProgram->ReadPageSetup(*paper_);
+    }
+    return *paper_;
+}
+
+QString TVoucherPrintOP::GetPrintTitle()
+{
+    const QString caption = Options().PrintCaption;
+    return caption.isEmpty() ? source_->DefaultPrintTitle() : caption;
+}
+
+QString TVoucherPrintOP::GetCaption()
+{
+    auto e = query<IElement>(controller());
+    return e ? e->GetCaption() : QString();
+}
+
+int TVoucherPrintOP::preparePage(IPrintDocument *doc, const TVoucherPrintContent &content)
+{
+    TPaperSetting paper = PaperSetting();
+    if (paper.AutoHeight) {
+        Ref<IInterfaceList> rows = content.Lines ? content.Lines->GetRows() : Ref<IInterfaceList>();
+        auto b = book();
+        paper.PaperHeightMM =
+            VoucherContinuousHeightMM(rows ? rows->GetCount() : 0,
+                                      BodyLineHundredths(GridFontPoints(Options().GrideFontSize)), Options(),
+                                      content.Discounted, int(content.Comments.size()),
+                                      b ? b->GetPrintHeaderHeight() : 0) +
+            paper.MarginTopMM + paper.MarginBottomMM;
+    }
+    if (doc)
+        doc->ApplyPaperSetting(paper);
+    return 0;
+}
+
+int TVoucherPrintOP::PreparePage(IPrintDocument *doc, int reserved)
+{
+    preparePage(doc, source_->GetPrintContent(Options()));
+    return reserved;
+}
+
+HResult TVoucherPrintOP::Print(IPrintDocument *doc, int)
+{
+    return Print(doc, static_cast<IProgressTaskCallback *>(nullptr));
+}
+
+HResult TVoucherPrintOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
+{
+    if (!doc)
+        return E_INVALIDARG;
+    const TVoucherPrintContent content = source_->GetPrintContent(Options());
+    const QString title = GetPrintTitle();
+    if (!content.Lines) {
+        ShowMessageBox(Format(QStringLiteral("无法打印%s:读不出它的配件清单。"), {GetCaption()}), title,
+                       MB_ICONERROR);
+        return E_FAIL;
+    }
+    preparePage(doc, content);
+    const HResult result =
+        PrintVoucherJob(doc, title, content, Options(), kind_, PaperSetting().AutoHeight, book().get());
+    if (result == S_FALSE)
+        ShowMessageBox(
+            QStringLiteral(
+                "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
+            title, MB_ICONWARNING);
+    else if (Failed(result))
+        ShowMessageBox(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), title, MB_ICONERROR);
+    return result == S_FALSE ? S_OK : result;
+}
+
+QWidget *TVoucherPrintOP::GetPrintOptionsFrame()
+{
+    if (kind_.SaveCaption.isEmpty())
+        return nullptr;
+    if (!frame_)
+        frame_ = new TFrmVoucherPrintLayer(kind_, &Options(), [this] { SavePrintOptions(); });
+    return frame_;
+}
+
+Ref<ISynchronizationAble> TVoucherPrintOP::GetPrintOptionsSync()
+{
+    if (!GetPrintOptionsFrame())
+        return {};
+    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(frame_.data()));
+}
+
+HResult TVoucherPrintOP::SavePrintOptions()
+{
+    auto b = book();
+    auto user = LoginUserOf(controller());
+    Ref<IDbValue> value = b && user
+                              ? b->GetDbValue(Format(kind_.ValueFormat, {user->GetID().toString()}), true)
+                              : Ref<IDbValue>();
+    if (!value) {
+        ShowMessageBox(QStringLiteral("无法保存打印设置:帐套中没有可写的位置。"), kind_.SaveCaption,
+                       MB_ICONERROR);
+        return E_FAIL;
+    }
+    value->SetXmlValue(WriteVoucherPrintOptions(kind_, Options()));
+    return S_OK;
+}
+
+int TVoucherPrintOP::PageSetupDialog()
+{
+    return GlobalProgram ? GlobalProgram->EditPageSetup(PaperSetting()) : 1;
+}
+
+// ---- The frame ------------------------------------------------------------------------------------
+
+TFrmVoucherPrintLayer::TFrmVoucherPrintLayer(const TVoucherPrintKind &kind, TVoucherPrintOptions *options,
+                                             std::function<void()> save, QWidget *parent)
+    : QWidget(parent), options_(options)
+{
+    resize(248, 476);
+    auto *layout = new QVBoxLayout(this);
+    title_.Build(this, layout);
+    EIsDefaultCaption = title_.EIsDefaultCaption;
+    EIsCustCaption = title_.EIsCustCaption;
+    EPrintCaption = title_.EPrintCaption;
+    EGridFontSize = title_.EGridFontSize;
+    StaticText1 = title_.Sample;
+
+    for (const TPrintSwitch &s : kind.Switches) {
+        auto *box = new QCheckBox(s.Caption, this);
+        box->setChecked(true);
+        SwitchBoxes.insert(s.Name, box);
+        layout->addWidget(box);
+    }
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setText(kind.SaveCaption);
+    SpeedButton1->setAutoRaise(true);
+    layout->addWidget(SpeedButton1);
+    layout->addStretch();
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this, save] {
+        Synchronize(1, nullptr);
+        if (save)
+            save();
+    });
+}
+
+HResult TFrmVoucherPrintLayer::queryInterface(const Guid &iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid == IInterface::IID)
+        *out = static_cast<IInterface *>(this);
+    else if (!answerInterfaces<ISynchronizationAble>(this, iid, out))
+        return E_NOINTERFACE;
+    return S_OK;
+}
+
+HResult TFrmVoucherPrintLayer::Synchronize(int direction, IProgressTaskCallback *)
+{
+    if (direction == 0) {
+        title_.Show(options_->PrintCaption, options_->GrideFontSize);
+        for (auto it = SwitchBoxes.cbegin(); it != SwitchBoxes.cend(); ++it)
+            it.value()->setChecked(options_->Switch(it.key()));
+        return S_OK;
+    }
+    if (direction == 1) {
+        title_.Read(options_->PrintCaption, options_->GrideFontSize);
+        for (auto it = SwitchBoxes.cbegin(); it != SwitchBoxes.cend(); ++it)
+            options_->Switches[it.key()] = it.value()->isChecked();
+        return S_OK;
+    }
+    return S_FALSE;
 }
 
 } // namespace zq

@@ -1,48 +1,181 @@
 #pragma once
-// Printing a document (a receipt, an issue, an invoice): on every page the title, the header
-// fields, the lines as a ruled table continued from the page before, the foot fields and the
-// book's header band; on the last page the comments. All through the job's page surface, so
-// the document previews, prints and goes to PDF like a list.
+// Printing a stock document (a receipt, an issue, a transfer, a quotation): the title, a header
+// line with the counterpart on the left and room, date and number on the right, the lines as a
+// ruled table continued from page to page, on the last page the discount line and the total in
+// Chinese capitals, the remarks, and the book's page foot. The print options (title, table font
+// size and the kind's switches) are kept per user in the book's named values and edited in a
+// frame beside the preview.
 //
-//     TDocumentPrintPage page;
-//     page.Title = "采购入库单";
-//     page.HeaderFields = {{"单号", number}, {"日期", date}, {"供应商", provider}};
-//     page.Lines = query<ICellSet>(lines);
-//     page.FootFields = {{"合计金额(大写)", capitals}, {"制单人", user}};
-//     page.Book = book;
-//     PrintDocumentPages(doc, page, paper);   // doc: the IPrintDocument handed to Print
+// A document kind describes its options once (TVoucherPrintKind) and answers what it prints
+// (IVoucherPrintSource); the operation object does the rest:
+//
+//     TVoucherPrintKind k{"TInStoreRoomElement_PrintLayer", "%s\\In", "设为入库单打印缺省值",
+//                         {{kPrintComments, "打印备注", true}, ...}};
+//     op = std::make_unique<TVoucherPrintOP>(self, source, k);   // answers IPrintAble, IPrintLayerAble
 #include <QList>
+#include <QMap>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "CellsetPrint.h"
 #include "framework/comm/PaperSetting.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
 
 namespace zq {
 
-struct TPrintField
+// The switches every document kind knows by these names.
+inline const QString kPrintComments = QStringLiteral("bPrintComments");
+inline const QString kPrintSumPerPage = QStringLiteral("bPrintSumPerPage");
+inline const QString kPrintFoot = QStringLiteral("bPrintFoot");
+// Optional: the foot right under the content instead of at the page bottom.
+inline const QString kCompactFoot = QStringLiteral("bCompactFoot");
+
+struct TPrintSwitch
 {
-    QString Label;
-    QString Value;
+    QString Name;    // the stored attribute
+    QString Caption; // the frame's check box
+    bool Default = true;
 };
 
-struct TDocumentPrintPage
+// What a kind keeps and how its foot prints.
+struct TVoucherPrintKind
 {
-    QString Title;
-    QList<TPrintField> HeaderFields;
-    int HeaderColumns = 3; // fields per line
+    QString LayerName;   // the stored element, "TInStoreRoomElement_PrintLayer"
+    QString ValueFormat; // the named value, filled with the user's GUID: "%s\In"
+    QString SaveCaption; // "设为入库单打印缺省值"; empty: no frame, the options are only read
+    QList<TPrintSwitch> Switches; // in the frame's order
+    int PageFootStyle = 0;        // the foot of a page that more rows follow
+    int LastFootStyle = 0;        // the foot of the last page on cut sheets
+    int ContinuousFootStyle = 1;  // the foot under the content on continuous paper
+};
+
+struct TVoucherPrintOptions
+{
+    QString PrintCaption; // empty: the default title
+    int GrideFontSize = 2;
+    QMap<QString, bool> Switches;
+    bool Switch(const QString &name) const { return Switches.value(name, false); }
+};
+
+// What one printout shows, made by the document when it prints.
+struct TVoucherPrintContent
+{
+    QString HeaderLeft;  // "供货商:株洲配件厂  电话:..."
+    QString HeaderRight; // "仓位:总库 日期:... 单号:..."
     Ref<ICellSet> Lines;
-    int TableFlags = cpSerial | cpPageSums | cpRuleLines;
-    TPrintColumns Columns; // empty: the lines' visible columns, measured
-    QList<TPrintField> FootFields;
-    int FootColumns = 3;
-    QString Comments;                 // after the table on the last page, word-wrapped
-    int FontSize = 11;                // body points
-    Ref<IAdoAccountBookElement> Book; // null: no header band
-    int BandStyle = 1;                // DrawPrintHeader's style
+    QString DiscountLine; // freight and discount; printed with the total line on any page count
+    QString TotalLine;    // the total in capitals and in figures
+    bool Discounted = false;
+    QString Comments;
 };
 
-// Prints the document into the job (BeginDoc .. EndDoc) on the paper. S_OK; E_FAIL when the
-// job could not start; S_FALSE when a page has no room for a single line.
-HResult PrintDocumentPages(IPrintDocument *doc, const TDocumentPrintPage &page, const TPaperSetting &paper);
+class IVoucherPrintSource
+{
+public:
+    virtual ~IVoucherPrintSource() = default;
+    // The title when the user set none: the own company and the kind, for example.
+    virtual QString DefaultPrintTitle() = 0;
+    virtual TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) = 0;
+};
+
+// "合计(金额大写):%s  合计(金额小写):%s元  " and the like: the amount in capitals and figures.
+QString TotalInWordsLine(const Currency &total);
+// The kind's defaults with the stored element's attributes over them (any text that reads as a
+// Boolean: true/false or a number, non-zero meaning true).
+TVoucherPrintOptions ReadVoucherPrintOptions(const TVoucherPrintKind &kind, const QString &xml);
+QString WriteVoucherPrintOptions(const TVoucherPrintKind &kind, const TVoucherPrintOptions &options);
+// The height of a body line in hundredths of a millimetre: the screen font at the size, its
+// pixels taken as points.
+int BodyLineHundredths(int points);
+// Paper height of continuous feed without the margins, in mm.
+int VoucherContinuousHeightMM(int rows, int lineHundredths, const TVoucherPrintOptions &options,
+                              bool discounted, int commentsLength, int footHeightMM);
+// Prints the document into the job (BeginDoc .. EndDoc); the paper is already applied. S_OK;
+// E_FAIL when the job could not start; S_FALSE when a page has no room for a single line.
+HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVoucherPrintContent &content,
+                        const TVoucherPrintOptions &options, const TVoucherPrintKind &kind, bool continuous,
+                        IAdoAccountBookElement *book);
+
+class TFrmVoucherPrintLayer;
+
+// The printing of one document: options and page setting loaded once, the frame made on first use.
+class TVoucherPrintOP : public TContainedObject, public IPrintAble, public IPrintLayerAble
+{
+public:
+    TVoucherPrintOP(IInterface *controller, IVoucherPrintSource *source, const TVoucherPrintKind &kind);
+    ~TVoucherPrintOP() override;
+    HResult queryInterface(const Guid &iid, void **out) override
+    {
+        return TContainedObject::queryInterface(iid, out);
+    }
+    uint32_t addRef() override { return TContainedObject::addRef(); }
+    uint32_t release() override { return TContainedObject::release(); }
+    bool getInterface(const Guid &iid, void **out) override;
+
+    TVoucherPrintOptions &Options();
+    TPaperSetting &PaperSetting();
+    const TVoucherPrintKind &Kind() const { return kind_; }
+
+    bool CanPrint() override { return true; }
+    QString GetPrintTitle() override;
+    QString GetCaption() override;
+    HResult Print(IPrintDocument *doc, IProgressTaskCallback *progress) override;
+    HResult Print(IPrintDocument *doc, int reserved) override;
+    Ref<ISynchronizationAble> GetPrintOptionsSync() override;
+    QWidget *GetPrintOptionsFrame() override;
+    HResult SavePrintOptions() override;
+    int PageSetupDialog() override;
+    int PreparePage(IPrintDocument *doc, int reserved) override;
+
+private:
+    int preparePage(IPrintDocument *doc, const TVoucherPrintContent &content);
+    Ref<IAdoAccountBookElement> book();
+    IVoucherPrintSource *source_;
+    const TVoucherPrintKind &kind_;
+    std::optional<TVoucherPrintOptions> options_;
+    std::optional<TPaperSetting> paper_;
+    QPointer<TFrmVoucherPrintLayer> frame_;
+};
+
+// The print options beside the preview: title, table font size, the kind's switches and the
+// button that stores them as the user's defaults.
+class TFrmVoucherPrintLayer : public QWidget, public ISynchronizationAble
+{
+public:
+    TFrmVoucherPrintLayer(const TVoucherPrintKind &kind, TVoucherPrintOptions *options,
+                          std::function<void()> save, QWidget *parent = nullptr);
+
+    HResult queryInterface(const Guid &iid, void **out) override;
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    // 0 options to controls, 1 controls to options; 1 for anything else.
+    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
+    int GetState() override { return 0; }
+    void SetState(int) override {}
+    bool IsOutdated() override { return true; }
+
+    QRadioButton *EIsDefaultCaption;
+    QRadioButton *EIsCustCaption;
+    QLineEdit *EPrintCaption;
+    QButtonGroup *EGridFontSize;
+    QLabel *StaticText1;
+    QMap<QString, QCheckBox *> SwitchBoxes; // by switch name
+    QToolButton *SpeedButton1;
+
+private:
+    TPrintTitleControls title_;
+    TVoucherPrintOptions *options_;
+};
 
 } // namespace zq

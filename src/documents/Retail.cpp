@@ -1,0 +1,127 @@
+#include "Retail.h"
+
+namespace zq {
+
+using V = TAdvWareRowBase::V;
+using R = TAdvWareRowBase::R;
+
+const QList<TAdvWareRowBase::TListCol> *TRetailWareRow::ListColumns()
+{
+    static const QList<TListCol> cols = {
+        {u"配件编号", V::SerialCode, true, 0, R::None}, {u"工厂编码", V::FactorySN, false, 0, R::None},
+        {u"名称", V::WareName, true, 0, R::None},       {u"规格型号", V::OtherDeploy, false, 0, R::None},
+        {u"产地", V::Manufacturer, false, 0, R::None},  {u"车型", V::WareCar, false, 0, R::None},
+        {u"商品条码", V::BarCode, false, 0, R::None},   {u"库存数", V::Stock, false, 0, R::None},
+        {u"成本价", V::Cost, false, 0, R::None},        {u"单位", V::Unit, true, 0, R::None},
+        {u"数量", V::Number, true, 0, R::None},         {u"单价", V::Price, true, 0, R::None},
+        {u"合计", V::Amount, true, 0, R::None},         {u"备注", V::Blank, false, 0, R::None}};
+    return &cols;
+}
+
+// ---- Retail list ----------------------------------------------------------------------------------
+
+TRetailWareset::TRetailWareset()
+    : TWareCellset(&NewWareRowOf<TRetailWareRow>), point_(make<TUIConnectionPoint>(TGUIDs{ICellView::IID}))
+{}
+
+Ref<TWareSet> TRetailWareset::NewEmptySetOf()
+{
+    auto set = make<TRetailWareset>();
+    set->SetPriceEvent(PriceEvent);
+    return Ref<TWareSet>(set.get());
+}
+
+bool TRetailWareset::getInterface(const Guid &iid, void **out)
+{
+    if (answerInterfaces<IRetailBill, IViewElement, IRefreshElement, ISumAble>(this, iid, out))
+        return true;
+    if (iid == IPrintAble::IID)
+        return CellsetOp()->getInterface(iid, out);
+    return TWareCellset::getInterface(iid, out);
+}
+
+QVariant TRetailWareset::GetViewContent()
+{
+    Ref<IDesignAbleCellset> cells = query<IDesignAbleCellset>(static_cast<IWareSet *>(this));
+    return QVariant::fromValue(Ref<IInterface>(static_cast<IInterface *>(cells.get())));
+}
+
+// ---- Retail record --------------------------------------------------------------------------------
+
+TRetailElement::TRetailElement()
+    : history_(make<THistory>()), point_(make<TUIConnectionPoint>(TGUIDs{ICellView::IID}))
+{
+    SetID(GUID_RetailRecord);
+}
+
+TRetailElement::~TRetailElement() = default;
+
+Ref<IInterface> TRetailElement::current()
+{
+    Ref<IInterface> list;
+    history_->GetCurrent(list);
+    return list;
+}
+
+bool TRetailElement::getInterface(const Guid &iid, void **out)
+{
+    if (answerInterfaces<IElement, IRefreshElement, IViewElement, IRetailRecord, IAccountBookSyntax>(
+            this, iid, out))
+        return true;
+    // Printing goes through the record's own list operations, which need a current list.
+    if (iid == IPrintAble::IID)
+        return query<ICellSet>(current()) && cellsetOp()->getInterface(iid, out);
+    return TAggregateParentUniqueElement::getInterface(iid, out);
+}
+
+HResult TRetailElement::queryInterface(const Guid &iid, void **out)
+{
+    // The cell set is the current list's own.
+    if (iid == ICellSet::IID) {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        Ref<IInterface> list = current();
+        return list ? list->queryInterface(iid, out) : E_NOINTERFACE;
+    }
+    return TAggregateParentUniqueElement::queryInterface(iid, out);
+}
+
+TCellsetOP *TRetailElement::cellsetOp()
+{
+    if (!cellsetOp_)
+        cellsetOp_ = std::make_unique<TCellsetOP>(static_cast<IRetailRecord *>(this));
+    return cellsetOp_.get();
+}
+
+QVariant TRetailElement::GetViewContent()
+{
+    Ref<IInterface> list = current();
+    return list ? QVariant::fromValue(list) : QVariant();
+}
+
+HResult TRetailElement::NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEvent &priceEvent)
+{
+    auto set = make<TRetailWareset>();
+    if (Ref<IAdoAccountBookElement> book = GetAccountBook())
+        if (Ref<IAccountBookSyntax> syntax = set->GetAccountBookSyntax())
+            syntax->SetAccountBook(book.get());
+    set->SetPriceEvent(priceEvent);
+    list = Ref<IWareSet>(static_cast<IWareSet *>(set.get()));
+    history_->Go(identity(list.get()));
+    return S_OK;
+}
+
+Ref<IRetailBill> TRetailElement::GetCurrentBill()
+{
+    return query<IRetailBill>(current());
+}
+
+Ref<IInterface> NewRetailRecord(IAdoAccountBookElement *book)
+{
+    auto record = make<TRetailElement>();
+    record->SetAccountBook(book);
+    return identity(static_cast<IRetailRecord *>(record.get()));
+}
+
+} // namespace zq

@@ -1,0 +1,125 @@
+#pragma once
+// Counter sales: retail lists kept in memory only (nothing is written to the book, no stock or
+// money row is made) and the book's retail record, which keeps the lists made since the book was
+// opened as a history whose current entry it shows in the list view.
+#include "AdvWareRow.h"
+#include "WareSet.h"
+#include "framework/comm/ConnectionPoint.h"
+#include "framework/comm/Route.h"
+
+namespace zq {
+
+struct IRetailBill : IInterface
+{
+    ZQ_IID(IInterface, "{212B8610-243B-4A70-B309-EF7F0845B6EE}")
+    virtual bool IsClosed() = 0;
+    virtual HResult Close() = 0;
+};
+
+struct IRetailRecord : IInterface
+{
+    ZQ_IID(IInterface, "{1711CD3F-4FB0-4E7E-A87D-C3CD0D6029C9}")
+    // A new open list, made the current entry right after the current one.
+    virtual HResult NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEvent &priceEvent) = 0;
+    // Null when no list was made yet.
+    virtual Ref<IRetailBill> GetCurrentBill() = 0;
+};
+
+// A line of a retail list: 14 list columns, all with flags 0.
+class TRetailWareRow : public TAdvCommWareRow
+{
+public:
+    const QList<TListCol> *ListColumns() override;
+    int ListColFlags(int) override { return 0; }
+    QString className() const override { return QStringLiteral("TRetailWareRow"); }
+};
+
+class TRetailWareset : public TWareCellset, public IRetailBill, public IViewElement, public ISumAble
+{
+    ZQ_FORWARD_IINTERFACE(TWareCellset)
+public:
+    TRetailWareset();
+    Ref<TWareSet> NewEmptySetOf() override;
+    QString GetCaption() override { return QStringLiteral("零售单"); }
+
+    bool IsClosed() override { return closed_; }
+    HResult Close() override
+    {
+        closed_ = true;
+        return S_OK;
+    }
+
+    // IViewElement: the lines in the list view.
+    Guid GetID() override { return TWareCellset::GetID(); }
+    QString GetHint() override { return TWareCellset::GetHint(); }
+    QString GetTypeCaption() override { return TWareCellset::GetTypeCaption(); }
+    Ref<ISynchronizationAble> GetSynchronization() override { return {}; }
+    int GetViewKind() override { return vkCellSet; }
+    QVariant GetViewContent() override;
+    Guid GetKindID() override { return GUID_NULL; }
+    Ref<IUIConnectionPoint> GetConnectionPoint() override { return point_; }
+
+    Currency GetSum() override { return GetTotalAmount(); }
+    QString className() const override { return QStringLiteral("TRetailWareset"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+
+private:
+    bool closed_ = false;
+    Ref<IUIConnectionPoint> point_;
+};
+
+class TRetailElement : public TAggregateParentUniqueElement,
+                       public IViewElement,
+                       public IRetailRecord,
+                       public IAccountBookSyntax
+{
+public:
+    // ICellSet is the current list's own.
+    HResult queryInterface(const Guid &iid, void **out) override;
+    uint32_t addRef() override { return TAggregateParentUniqueElement::addRef(); }
+    uint32_t release() override { return TAggregateParentUniqueElement::release(); }
+
+    TRetailElement();
+    ~TRetailElement() override;
+
+    Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
+    QString GetCaption() override { return QStringLiteral("零售记录"); }
+    QString GetHint() override { return {}; }
+    QString GetTypeCaption() override { return {}; }
+    Ref<ISynchronizationAble> GetSynchronization() override { return {}; }
+    int GetViewKind() override { return vkCellSet; }
+    // The current retail list; empty when there is none.
+    QVariant GetViewContent() override;
+    Guid GetKindID() override { return GUID_NULL; }
+    Ref<IUIConnectionPoint> GetConnectionPoint() override { return point_; }
+
+    HResult NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEvent &priceEvent) override;
+    Ref<IRetailBill> GetCurrentBill() override;
+    Ref<IRoute> History() { return history_; }
+
+    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(IAdoAccountBookElement *book) override
+    {
+        book_ = book;
+        return S_OK;
+    }
+    QString className() const override { return QStringLiteral("TRetailElement"); }
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+
+private:
+    Ref<IInterface> current();
+    TCellsetOP *cellsetOp();
+    Ref<THistory> history_;
+    Ref<IUIConnectionPoint> point_;
+    WeakRef<IAdoAccountBookElement> book_;
+    std::unique_ptr<TCellsetOP> cellsetOp_;
+};
+
+// The book's retail record (a top element of the session).
+Ref<IInterface> NewRetailRecord(IAdoAccountBookElement *book);
+
+} // namespace zq
