@@ -1,5 +1,7 @@
 #include "Import.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -405,14 +407,17 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
     return r;
 }
 
-QStringList TImportCollection::check(int, TDBBaseElement *record, const QStringList &valueReasons)
+QStringList TImportCollection::check(TDBBaseElement *record, const QStringList &valueReasons,
+                                     const QSet<QString> *pendingValues)
 {
     QStringList reasons;
     for (const TImportCheck &c : kind_.Checks) {
         const QString value = fieldText(record, c.Field).trimmed();
         if (value.isEmpty())
             reasons << c.EmptyReason;
-        else if (!c.TakenReason.isEmpty() && isTaken(record, c.Field, value))
+        else if (!c.TakenReason.isEmpty() &&
+                 ((pendingValues && pendingValues->contains(c.Field + QChar(0x1f) + value)) ||
+                  isTaken(record, c.Field, value)))
             reasons << c.TakenReason;
     }
     return reasons + valueReasons;
@@ -425,54 +430,86 @@ QStringList TImportCollection::Reasons(int row)
     bool existing = false;
     QStringList valueReasons;
     Ref<TDBBaseElement> r = BuildRecord(row, existing, valueReasons);
-    const QStringList reasons = check(row, r.get(), valueReasons);
+    const QStringList reasons = check(r.get(), valueReasons);
     reasons_.insert(row, reasons);
     return reasons;
 }
 
-HResult TImportCollection::insert(int index, TDBBaseElement *record)
+QStringList TImportCollection::insertStatements(int index, TDBBaseElement *record)
 {
     Ref<ISqlDataConn> conn = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
-        return E_FAIL;
+        return {};
     if (record->GetID().isNull())
         record->SetID(Guid::create());
     record->BeforeSave();
     QStringList statements{record->GetInsertSQL()};
-    if (auto *ware = dynamic_cast<TWareElement *>(record)) {
-        if (!ware->StockPostionXml.isEmpty())
-            statements << Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s;"),
-                                 {conn->GuidToSQL(ware->GetID()), conn->QuoteStr(ware->StockPostionXml)});
-        // Opening stock: one receipt row per room with a quantity, at the business date.
-        const TImportRow &row = rows_[index];
-        const QString head = QStringLiteral(
-            "insert into "
-            "RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,Comments) "
-            "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s);");
-        const QString from = conn->QuoteStr(kInitStockComeFrom.toString());
-        const QString date = conn->DateTimeToSQL(book_->GetBusinessDate());
-        const QString note = conn->QuoteStr(QStringLiteral("批量导入生成期初库存"));
-        for (int i : row.Mapped) {
-            if (columns_[i].Target != TImportTarget::Stock)
-                continue;
-            const auto amount = cellMoney(row.Values[i]);
-            if (!amount || amount->raw() == 0)
-                continue;
-            statements << Format(head,
-                                 {conn->GuidToSQL(Guid::create()), from, conn->GuidToSQL(ware->GetID()),
-                                  amount->toString(), ware->InPrice.toString(),
-                                  conn->GuidToSQL(columns_[i].Room), conn->GuidToSQL(GUID_NULL), date, note});
-        }
+    auto *ware = dynamic_cast<TWareElement *>(record);
+    if (!ware)
+        return statements;
+    if (!ware->StockPostionXml.isEmpty())
+        statements << Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s;"),
+                             {conn->GuidToSQL(ware->GetID()), conn->QuoteStr(ware->StockPostionXml)});
+    // Opening stock: one receipt row per room with a quantity, at the business date.
+    const TImportRow &row = rows_[index];
+    const QString head = QStringLiteral(
+        "insert into "
+        "RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,Comments) "
+        "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s);");
+    const QString from = conn->QuoteStr(kInitStockComeFrom.toString());
+    const QString date = conn->DateTimeToSQL(book_->GetBusinessDate());
+    const QString note = conn->QuoteStr(QStringLiteral("批量导入生成期初库存"));
+    for (int i : row.Mapped) {
+        if (columns_[i].Target != TImportTarget::Stock)
+            continue;
+        const auto amount = cellMoney(row.Values[i]);
+        if (!amount || amount->raw() == 0)
+            continue;
+        statements << Format(head,
+                             {conn->GuidToSQL(Guid::create()), from, conn->GuidToSQL(ware->GetID()),
+                              amount->toString(), ware->InPrice.toString(), conn->GuidToSQL(columns_[i].Room),
+                              conn->GuidToSQL(GUID_NULL), date, note});
     }
-    return conn->ExecuteBatch(conn->JoinStatements(statements)) == S_OK ? S_OK : E_FAIL;
+    return statements;
 }
 
 TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *progress)
 {
     Outcome out;
     reasons_.clear();
+    Ref<ISqlDataConn> conn = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (progress)
         progress->BeginTask(kind_.TaskCaption);
+    // New records are written a few hundred to a transaction: one commit per row would spend
+    // the import on the disk's syncs. Each row stays whole: when a group fails, its rows are
+    // written again one by one, and only the failing row is skipped.
+    struct Pending
+    {
+        int Row;
+        Guid ID;
+        QStringList Statements;
+    };
+    constexpr int kRowsPerGroup = 200;
+    QList<Pending> pending;
+    QSet<QString> pendingValues; // the unique values of the rows not written yet
+    auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        QStringList all;
+        for (const Pending &p : pending)
+            all += p.Statements;
+        const bool together = conn && conn->ExecuteBatch(conn->JoinStatements(all)) == S_OK;
+        for (const Pending &p : pending) {
+            if (together || (conn && conn->ExecuteBatch(conn->JoinStatements(p.Statements)) == S_OK)) {
+                ++out.Saved;
+                out.Stored << p.ID;
+            } else {
+                out.Skipped.append({rows_[p.Row].Line, QStringLiteral("保存失败")});
+            }
+        }
+        pending.clear();
+        pendingValues.clear();
+    };
     TProgressThrottle throttle(progress);
     const int n = int(rows_.size());
     for (int i = 0; i < n; ++i) {
@@ -483,18 +520,32 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
         if (existing && !UserHoldsActionRight(self, r->GetActionRightBit(eaEdit)))
             reasons.prepend(QStringLiteral("没有编辑权限,不能更新已有的记录"));
         else
-            reasons = check(i, r.get(), reasons);
-        if (reasons.isEmpty()) {
-            const HResult hr = existing ? r->SqlOp()->Save() : insert(i, r.get());
-            if (hr == S_OK) {
-                existing ? ++out.Updated : ++out.Saved;
+            reasons = check(r.get(), reasons, &pendingValues);
+        if (reasons.isEmpty() && existing) {
+            // An update is checked against what is stored: the rows before it are written first.
+            flush();
+            reasons = check(r.get(), {});
+            if (reasons.isEmpty() && r->SqlOp()->Save() == S_OK) {
+                ++out.Updated;
                 out.Stored << r->GetID();
-            } else {
+            } else if (reasons.isEmpty()) {
                 reasons << QStringLiteral("保存失败");
+            }
+        } else if (reasons.isEmpty()) {
+            const QStringList statements = insertStatements(i, r.get());
+            if (statements.isEmpty()) {
+                reasons << QStringLiteral("保存失败");
+            } else {
+                pending.append({i, r->GetID(), statements});
+                for (const TImportCheck &c : kind_.Checks)
+                    if (!c.TakenReason.isEmpty())
+                        pendingValues.insert(c.Field + QChar(0x1f) + fieldText(r.get(), c.Field).trimmed());
             }
         }
         if (!reasons.isEmpty())
             out.Skipped.append({rows_[i].Line, reasons.join(QStringLiteral(","))});
+        if (pending.size() >= kRowsPerGroup)
+            flush();
         if (progress && throttle.Due())
             progress->SetProgress(i + 1, n, kind_.StepText + Caption(i));
         if (progress && progress->IsCancelled() && i + 1 < n) {
@@ -502,6 +553,9 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
             break;
         }
     }
+    flush();
+    std::stable_sort(out.Skipped.begin(), out.Skipped.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     if (progress)
         progress->EndTask();
     return out;

@@ -111,8 +111,8 @@ public:
         bool Cancelled = false;
         QList<Guid> Stored; // saved and updated records, in order
     };
-    // Checks each row again against the book and saves it; reports progress and stops when
-    // the user cancels (what was saved stays).
+    // Checks each row again against the book and saves it (a row is stored whole or not at all);
+    // reports progress and stops when the user cancels (what was saved stays).
     Outcome SaveAll(IProgressTaskCallback *progress);
     // The summary text of an outcome.
     static QString Summary(const Outcome &outcome);
@@ -122,8 +122,12 @@ public:
     Ref<TDBBaseElement> BuildRecord(int row, bool &existing, QStringList &reasons);
 
 private:
-    QStringList check(int row, TDBBaseElement *record, const QStringList &valueReasons);
-    HResult insert(int row, TDBBaseElement *record);
+    // The kind's checks, then the reasons of the values; pendingValues are unique values of rows
+    // accepted but not written yet.
+    QStringList check(TDBBaseElement *record, const QStringList &valueReasons,
+                      const QSet<QString> *pendingValues = nullptr);
+    // The new record's insert, its store positions and its opening stock.
+    QStringList insertStatements(int row, TDBBaseElement *record);
 
     const TImportKind &kind_;
     Ref<IAdoAccountBookElement> book_;
