@@ -609,6 +609,7 @@ CREATE TABLE RWareIn (
     EstablishTime timestamp(3) NOT NULL DEFAULT (clock_timestamp()::timestamp(3)),
     Comments text
 );
+CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);
 CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
 CREATE INDEX IX_RWareIn_Provider ON RWareIn (ProviderIID, VrDate);
 CREATE INDEX IX_RWareIn_Time ON RWareIn (EstablishTime);

@@ -591,6 +591,7 @@ CREATE TABLE RWareIn (
     EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     Comments TEXT
 );
+CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);
 CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
 CREATE INDEX IX_RWareIn_Provider ON RWareIn (ProviderIID, VrDate);
 CREATE INDEX IX_RWareIn_Time ON RWareIn (EstablishTime);

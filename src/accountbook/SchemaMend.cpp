@@ -27,10 +27,11 @@ struct TStatementMend
     const char *sql;
 };
 
-// Revision 3: the stock rows keep one index led by the part (the covering one of the figures).
+// Revision 3: the issue rows keep one index led by the part (the covering one of the figures).
+// Revision 4: the receipt rows keep (part, time), which the latest purchase price per part reads.
 constexpr TStatementMend kStatementMends[] = {
-    {3, "DROP INDEX IF EXISTS IX_RWareIn_Ware;"},
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
+    {4, "CREATE INDEX IF NOT EXISTS IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);"},
 };
 
 int bookRevision(ISqlDataConn *conn)

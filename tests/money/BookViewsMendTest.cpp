@@ -30,20 +30,24 @@ protected:
             batch << QStringLiteral("DROP VIEW Fn_ReceiveAbleCustomer;") << old;
         else
             batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"));
-        batch << QStringLiteral("CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);")
+        batch << QStringLiteral("DROP INDEX IX_RWareIn_Ware;")
               << QStringLiteral("CREATE INDEX IX_RWareOut_Ware ON RWareOut (WareIID, EstablishTime);")
               << QStringLiteral("DROP VIEW QWareInUse;")
               << QStringLiteral("delete from DbOption where IID=%1;").arg(lit(GUID_DbOptionViewsRevision));
         run(conn->JoinStatements(batch));
     }
-    int partIndexes()
+    // The (part, time) indexes of the receipt and the issue rows, as "in out" (1 present, 0 not).
+    QString partIndexes()
     {
-        return int(
-            count(GetParam() == Engine::Sqlite
-                      ? QStringLiteral("select count(*) from sqlite_master where type='index' and name in "
-                                       "('IX_RWareIn_Ware','IX_RWareOut_Ware')")
-                      : QStringLiteral("select count(*) from pg_indexes where indexname in "
-                                       "('ix_rwarein_ware','ix_rwareout_ware')")));
+        QStringList found;
+        for (const char *name : {"IX_RWareIn_Ware", "IX_RWareOut_Ware"})
+            found << QString::number(count(
+                GetParam() == Engine::Sqlite
+                    ? QStringLiteral("select count(*) from sqlite_master where type='index' and name='%1'")
+                          .arg(QLatin1String(name))
+                    : QStringLiteral("select count(*) from pg_indexes where indexname='%1'")
+                          .arg(QString::fromLatin1(name).toLower())));
+        return found.join(QLatin1Char(' '));
     }
     QVariant opening(const Guid &customer)
     {
@@ -67,19 +71,20 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
             .toString(),
         QString::number(kBookViewsRevision));
 
-    EXPECT_EQ(partIndexes(), 0);
+    EXPECT_EQ(partIndexes(), "1 0");
 
     makeOld();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(VarToDouble(opening(customer)), 800);
-    EXPECT_EQ(partIndexes(), 2);
+    EXPECT_EQ(partIndexes(), "0 1");
 
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
-    // The stock rows lose the index that only repeated the leading column of another.
-    EXPECT_EQ(partIndexes(), 0);
+    // The issue rows lose the index that only repeated the leading column of another; the receipt
+    // rows get back the one the latest purchase price reads.
+    EXPECT_EQ(partIndexes(), "1 0");
     EXPECT_EQ(
         value(
             QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
