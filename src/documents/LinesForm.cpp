@@ -12,30 +12,9 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/IntEdit.h"
+#include "framework/components/WareLineGrid.h"
 
 namespace zq {
-
-namespace {
-
-// The grid's Enter on a part-number or name cell of a line without a part runs the selection
-// with the typed text instead of leaving the cell.
-class TLineEditor : public TAdvInplaceEdit
-{
-public:
-    using TAdvInplaceEdit::TAdvInplaceEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && EditStyle() == 1) {
-            EditButtonClick();
-            return;
-        }
-        TAdvInplaceEdit::keyPressEvent(event);
-    }
-};
-
-} // namespace
 
 TFmLinesVoucher::TFmLinesVoucher(const TVoucherFormText &text, const Guid &lineKind, QWidget *parent)
     : TFmVoucher(text, parent), lineKind_(lineKind)
@@ -49,7 +28,7 @@ TFmLinesVoucher::TFmLinesVoucher(const TVoucherFormText &text, const Guid &lineK
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->SetShowFoot(true);
     Grid->OnCreateEditorEvent = [this](TAdvDrawGrid *grid, QWidget *parent) -> QLineEdit * {
-        auto *e = new TLineEditor(grid, parent);
+        auto *e = new TWareLineEditor(grid, parent);
         e->setFont(grid->font());
         e->OnEditButtonClick = [this](TAdvDrawGrid *) { selectOnGrid(); };
         e->OnGetPickListItems = [this](int col, int row, QStringList &items) {
@@ -136,19 +115,12 @@ void TFmLinesVoucher::UpdateLineTotals()
 
 Ref<IWareRow> TFmLinesVoucher::LineAt(int index) const
 {
-    Ref<IInterfaceList> items = lines_ ? lines_->GetItems() : Ref<IInterfaceList>();
-    if (!items || index < 0 || index >= items->GetCount())
-        return {};
-    return query<IWareRow>(items->Get(index));
+    return WareLineAt(lines_.get(), index);
 }
 
 int TFmLinesVoucher::ColumnCaptioned(const QString &caption) const
 {
-    Ref<IRowSet> rows = query<IRowSet>(lines_);
-    for (int c = 0; rows && c < rows->GetColCount(); ++c)
-        if (rows->GetColCaption(c) == caption)
-            return c;
-    return -1;
+    return zq::ColumnCaptioned(query<IRowSet>(lines_).get(), caption);
 }
 
 void TFmLinesVoucher::LoadLines(const QString &xml)
@@ -219,82 +191,10 @@ void TFmLinesVoucher::selectOnGrid()
 
 bool TFmLinesVoucher::SelectWares(const QString &text)
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
-    if (!book || !GlobalProgram || !lines_)
+    if (!lines_)
         return false;
-    // A part number or a bar code typed in full is taken at once; anything else (a part of the
-    // number or name, pinyin initials) goes to the part folder's search and its dialog.
-    Ref<IInterfaceList> chosen;
-    if (auto zq = query<IZqAccountBookElement>(book); zq && !text.isEmpty()) {
-        Ref<IWareElement> exact = ToGbk(text).size() == 13 ? zq->GetWareByBarCode(text) : Ref<IWareElement>();
-        if (!exact)
-            exact = zq->GetWareBySerialCode(text);
-        if (exact) {
-            chosen = newInterfaceList();
-            chosen->Add(identity(exact.get()));
-        }
-    }
-    if (!chosen) {
-        Ref<IInterface> folder = book->ResolvePath(GUID_ModuleWare.toString());
-        chosen = GlobalProgram->SelectElements(folder.get(), text);
-    }
-    if (!chosen || chosen->GetCount() == 0)
-        return false;
-    Ref<IRowSet> rows = query<IRowSet>(lines_);
-    const int first = std::max(Grid->Row(), 1) - 1;
-    const int count = chosen->GetCount();
-    Ref<IProgressTaskCallback> progress;
-    if (count > 10) {
-        progress = GlobalProgram->NewProgressCallback();
-        if (progress)
-            progress->BeginTask(QStringLiteral("导入数据"));
-    }
-    Grid->HideEditor();
-    int placed = 0;
-    for (int i = 0; i < count; ++i) {
-        Ref<IWareElement> ware = query<IWareElement>(chosen->Get(i));
-        if (ware) {
-            Ref<IWareRow> line = LineAt(first + placed);
-            if (!line && rows) {
-                Ref<IRow> added;
-                rows->AddRow(added);
-                line = query<IWareRow>(added);
-            }
-            if (line)
-                line->SetWare(ware.get());
-            ++placed;
-        }
-        if (progress) {
-            progress->SetProgress(i, count - 1, QStringLiteral("正在填充数据"));
-            if (progress->IsCancelled())
-                break;
-        }
-    }
-    if (progress)
-        progress->EndTask();
-    // One empty line stays below the filled ones for the next part.
-    if (rows) {
-        Ref<IInterfaceList> items = lines_->GetItems();
-        Ref<IWareRow> last =
-            items && items->GetCount() ? query<IWareRow>(items->Get(items->GetCount() - 1)) : Ref<IWareRow>();
-        if (!last || last->GetWare()) {
-            Ref<IRow> added;
-            rows->AddRow(added);
-        }
-    }
-    Grid->SetRowSet(rows);
-    Grid->UpdateTopLeft();
-    const int number = ColumnCaptioned(QStringLiteral("数量")) + 1;
-    if (placed == 1 && ToGbk(text).size() == 13) {
-        // A scanned bar code: ready for the next one on the next line.
-        Grid->MoveTo(1, first + 2);
-    } else {
-        Grid->MoveTo(number, first + 1);
-        Grid->ShowEditor();
-        if (QLineEdit *editor = Grid->InplaceEditor())
-            editor->selectAll();
-    }
-    return placed > 0;
+    Ref<IInterfaceList> chosen = ChooseWares(GetAccountBook().get(), text);
+    return chosen && PlaceWares(Grid, lines_.get(), chosen.get(), text) > 0;
 }
 
 QStringList TFmLinesVoucher::PickListOf(int col, int row)
