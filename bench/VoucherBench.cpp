@@ -517,7 +517,7 @@ template <class T> void BM_OpenForm(benchmark::State &state, bool server)
         return;
     std::mt19937 rng(11);
     int serial = 1000;
-    Ref<T> draft = newDraft<T>(*b, rng, serial);
+    Ref<T> draft = newDraft<T>(*b, rng, serial, b->parts);
     if (!draft) {
         state.SkipWithError("the draft was not saved");
         return;
@@ -551,7 +551,7 @@ template <class T> void BM_TypePartNumber(benchmark::State &state, bool server)
     }
     std::mt19937 rng(13);
     int serial = 2000;
-    Ref<T> draft = newDraft<T>(*b, rng, serial);
+    Ref<T> draft = newDraft<T>(*b, rng, serial, b->parts);
     std::unique_ptr<TFmTradeVoucher> form = draft ? openForm<T>(*b, draft->GetID()) : nullptr;
     if (!form) {
         state.SkipWithError("the form was not filled");
