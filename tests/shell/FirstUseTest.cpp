@@ -165,15 +165,15 @@ TEST_F(FirstUseTest, RightClickOnRowsEmptySpaceAndHeaderOpensTheListMenus)
     EXPECT_TRUE(columns.contains(QStringLiteral("自定义显示列(&O)"))) << columns.join(',').toStdString();
     EXPECT_TRUE(columns.contains(QStringLiteral("配件名称")));
 
-    // The entries act: a command without its form yet is disabled, the filter shows its result,
-    // the column layout dialog opens.
-    bool enabled = true;
+    // The entries act: the new command opens the part form, the filter shows its result, the
+    // column layout dialog opens.
+    bool enabled = false;
     rightClick(view->viewport(), below, [&](QMenu *menu) {
         for (QAction *a : menu->actions())
             if (a->text() == QStringLiteral("新建 配件 (&N)"))
                 enabled = a->isEnabled();
     });
-    EXPECT_FALSE(enabled) << "the part form does not exist yet";
+    EXPECT_TRUE(enabled);
 
     QString dialogTitle;
     rightClick(header->viewport(), onHeader, [&](QMenu *menu) {
