@@ -711,8 +711,7 @@ TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMe
     EXPECT_EQ(header(0), QStringLiteral("库房名称"));
     EXPECT_EQ(cells->model()->data(cells->model()->index(0, 0)).toString(), QStringLiteral("总库"));
     const QStringList roomMenu = menuOf();
-    EXPECT_TRUE(roomMenu.contains(QStringLiteral("新建 库房 (&N)")))
-        << roomMenu.join('|').toStdString();
+    EXPECT_TRUE(roomMenu.contains(QStringLiteral("新建 库房 (&N)"))) << roomMenu.join('|').toStdString();
     EXPECT_EQ(roomMenu.last(), QStringLiteral("保存当前目录顺序(&Q)"));
     int done = 0;
     ASSERT_EQ(
