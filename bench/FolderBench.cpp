@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FirstScreen.h"
 #include "LargeBook.h"
 #include <cstdio>
 #include <random>
@@ -92,23 +93,8 @@ void BM_FirstScreen(benchmark::State &state, const Ref<IAdoAccountBookElement> &
         Ref<IInterface> folder = MasterDataServices().NewTopElement(book.get(), GUID_ModuleWare);
         query<IAccountBookSyntax>(folder)->SetAccountBook(book.get());
         EnsureElementLoaded(folder.get(), nullptr);
-        TCellView view;
-        view.resize(1000, 700);
-        view.show();
-        // What the main window shows: the element's view content.
-        const Ref<IInterface> content =
-            query<IViewElement>(folder)->GetViewContent().value<Ref<IInterface>>();
-        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
-            EnsureSynchronized(sync.get(), nullptr);
-        view.SetCellSet(query<ICellSet>(content));
-        QApplication::processEvents();
-        QImage image(view.viewport()->size(), QImage::Format_RGB32);
-        view.viewport()->render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-        rows = view.model() ? view.model()->rowCount() : 0;
+        rows = bench::DrawFirstScreen(state, folder.get());
         state.PauseTiming();
-        view.SetCellSet(nullptr);
-        view.ClearSavedState();
         folder = nullptr;
         state.ResumeTiming();
     }

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "LargeBook.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -31,26 +33,6 @@ constexpr int kRooms = 5;
 QTemporaryDir *g_dir = nullptr;
 QString g_template, g_workbook;
 
-// Every right granted.
-class BenchUser : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return QStringLiteral("bench"); }
-    QString GetNikeName() override { return {}; }
-    QString GetUserName() override { return QStringLiteral("bench"); }
-    QString GetDisplayName() override { return QStringLiteral("bench"); }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
-    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-    Guid id = Guid::create();
-};
-
 Ref<IAdoAccountBookElement> openBook(const QString &file)
 {
     auto b = make<TMdbzqAccountBookElement>(file);
@@ -58,7 +40,7 @@ Ref<IAdoAccountBookElement> openBook(const QString &file)
     Ref<IAdoAccountBookElement> book(static_cast<IZqAccountBookElement *>(b.get()));
     if (!book->GetSqlDataConn())
         return {};
-    book->Login(Ref<IAccountElement>(make<BenchUser>().get()), nullptr);
+    book->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
     return book;
 }
 

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FirstScreen.h"
 #include "LargeBook.h"
 #include <cstdio>
 
@@ -94,24 +95,8 @@ void BM_AllStockFirstScreen(benchmark::State &state, const Ref<IAdoAccountBookEl
     for (auto _ : state) {
         Ref<TAllStoreWare> list = make<TAllStoreWare>();
         list->SetAccountBook(book.get());
-        TCellView view;
-        view.resize(1000, 700);
-        view.show();
-        // What the main window shows: the element's view content.
-        const Ref<IInterface> content = query<IViewElement>(static_cast<IViewElement *>(list.get()))
-                                            ->GetViewContent()
-                                            .value<Ref<IInterface>>();
-        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
-            EnsureSynchronized(sync.get(), nullptr);
-        view.SetCellSet(query<ICellSet>(content));
-        QApplication::processEvents();
-        QImage image(view.viewport()->size(), QImage::Format_RGB32);
-        view.viewport()->render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-        rows = view.model() ? view.model()->rowCount() : 0;
+        rows = bench::DrawFirstScreen(state, static_cast<IViewElement *>(list.get()));
         state.PauseTiming();
-        view.SetCellSet(nullptr);
-        view.ClearSavedState();
         list = nullptr;
         state.ResumeTiming();
     }
