@@ -263,6 +263,9 @@ void TSqliteConnection::Open()
     if (rc == SQLITE_OK) {
         sqlite3_busy_handler(db, sqliteBusy, this);
         sqlite3_extended_result_codes(db, 0);
+        // Statement journals and sort files in memory: they only serve a rollback inside the open
+        // transaction, and on disk each statement of a long batch rewrote its pages to a temp file.
+        sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
         // A file that is no database fails here rather than at the first real statement.
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
