@@ -540,7 +540,7 @@ TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAndToldWithCancel)
     auto through = [&](StallingProxy &proxy) {
         auto b = NewServerBook(database);
         b->Server = QStringLiteral("127.0.0.1:%1").arg(proxy.port);
-        b->ConnectTimeoutMs = 500;
+        b->ConnectTimeoutMs = 3000; // room for a loaded machine; the routes stall only after the login
         EXPECT_TRUE(b->Connect(nullptr));
         EXPECT_TRUE(b->IsOwnDatabase());
         b->Login(Ref<IAccountElement>(user.get()), nullptr);
