@@ -44,7 +44,11 @@ bool CopyToServer(const QString &file, test::SchemaDb &db)
     }
     db.exec(QStringLiteral("BEGIN"));
     for (const QString &table : tables) {
-        if (table.compare(QLatin1String("RWareStock"), Qt::CaseInsensitive) == 0)
+        // What the server's triggers keep is not copied: they fill it from the copied rows.
+        static const QStringList kept = {QStringLiteral("RWareStock"),       QStringLiteral("RWareFigure"),
+                                         QStringLiteral("RWareSaleMonth"),   QStringLiteral("RBookMonth"),
+                                         QStringLiteral("RCustomerBalance"), QStringLiteral("RProviderBalance")};
+        if (kept.contains(table, Qt::CaseInsensitive))
             continue;
         QStringList serverCols;
         for (const auto &row :

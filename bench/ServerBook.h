@@ -11,7 +11,8 @@ namespace zq::bench {
 QString PgConnInfo();
 
 // Every row of the file book's tables into db (a new book), column by column as both name them.
-// The stock balance is left to the server's own triggers. False when the file cannot be read.
+// The stock balances and the analysis figures are left to the server's own triggers. False when
+// the file cannot be read.
 bool CopyToServer(const QString &file, test::SchemaDb &db);
 
 // Points a server book at db on the server of info (host, port, user and password).

@@ -687,6 +687,298 @@ CREATE TRIGGER TR_RWareOut_Delete AFTER DELETE ON RWareOut
 CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE ON RWareOut
     REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
 
+-- Kept figures begin
+-- What the business analysis reads, kept up to date by triggers as stock rows and documents are
+-- written, posted, voided and deleted, so that no figure sums the whole history when it is shown.
+-- Books made before these tables get them, filled from their history, when they are opened. A month
+-- is year*100+month, 0 for what has no business date.
+
+-- Per part: quantity received with its price x quantity, quantity issued.
+CREATE TABLE IF NOT EXISTS RWareFigure (
+    WareIID varchar(38) NOT NULL PRIMARY KEY,
+    InQty numeric NOT NULL DEFAULT 0,
+    InAmount numeric NOT NULL DEFAULT 0,
+    OutQty numeric NOT NULL DEFAULT 0
+);
+
+-- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
+-- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts), and the gross profit
+-- of its sales issue rows, each row's quantity x (sale price - the part's present weighted purchase
+-- price) rounded to four decimals.
+CREATE TABLE IF NOT EXISTS RBookMonth (
+    Ym integer NOT NULL PRIMARY KEY,
+    Docs integer NOT NULL DEFAULT 0,
+    I numeric NOT NULL DEFAULT 0,
+    O numeric NOT NULL DEFAULT 0,
+    P numeric NOT NULL DEFAULT 0,
+    R numeric NOT NULL DEFAULT 0,
+    C numeric NOT NULL DEFAULT 0,
+    ID numeric NOT NULL DEFAULT 0,
+    OD numeric NOT NULL DEFAULT 0,
+    Profit numeric NOT NULL DEFAULT 0
+);
+
+-- The sales issue rows of a part, for the profit of its months when its price changes.
+CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
+WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
+
+-- Per customer and provider: the counted documents less the money (without the opening amount).
+CREATE TABLE IF NOT EXISTS RCustomerBalance (
+    Customer_IID varchar(38) NOT NULL PRIMARY KEY,
+    Amount numeric NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS RProviderBalance (
+    Provider_IID varchar(38) NOT NULL PRIMARY KEY,
+    Amount numeric NOT NULL DEFAULT 0
+);
+
+CREATE OR REPLACE FUNCTION Fn_Ym(d timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS
+$$ SELECT coalesce((extract(year FROM d) * 100 + extract(month FROM d))::integer, 0) $$;
+
+CREATE OR REPLACE FUNCTION Fn_WeightedPrice(qty numeric, amount numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN qty = 0 THEN 0 ELSE amount / qty END $$;
+
+-- Filled from the history (empty in a new book). The section may run again on a book that has the
+-- tables: it then rebuilds them.
+DELETE FROM RWareFigure;
+DELETE FROM RBookMonth;
+DELETE FROM RCustomerBalance;
+DELETE FROM RProviderBalance;
+
+INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty)
+SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty) FROM (
+    SELECT WareIID, Amount AS InQty, coalesce(PerPrice, 0) * Amount AS InAmount, 0 AS OutQty FROM RWareIn
+    UNION ALL
+    SELECT WareIID, 0, 0, Amount FROM RWareOut) u
+GROUP BY WareIID;
+
+INSERT INTO RBookMonth (Ym, Docs, I, O, P, R, C, ID, OD)
+SELECT Fn_Ym(VrDate), count(*), coalesce(sum(I), 0), coalesce(sum(O), 0), coalesce(sum(P), 0), coalesce(sum(R), 0),
+       coalesce(sum(C), 0), coalesce(sum(ID), 0), coalesce(sum(OD), 0) FROM (
+    SELECT VrDate, WareAmount + Freight AS I, 0 AS O, 0 AS P, 0 AS R, 0 AS C,
+           WareAmountbeforeDiscount - WareAmount AS ID, 0 AS OD FROM VInStoreRoom WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, WareAmount + Freight, 0, 0, 0, 0, WareAmountbeforeDiscount - WareAmount
+    FROM VOutStoreRoom WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, 0, Amount, 0, 0, 0, 0 FROM VPayMoney WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, 0, 0, Amount, 0, 0, 0 FROM VReceiveMoney WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, 0, 0, 0, Amount, 0, 0 FROM VCharge WHERE Status IN (0, 1, -3, -4)) d
+GROUP BY 1;
+
+INSERT INTO RBookMonth AS m (Ym, Profit)
+SELECT Fn_Ym(o.VrDate), coalesce(sum(round(o.Amount * (o.PerPrice - coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0)), 4)), 0)
+FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
+WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 1
+ON CONFLICT (Ym) DO UPDATE SET Profit = EXCLUDED.Profit;
+
+INSERT INTO RCustomerBalance (Customer_IID, Amount)
+SELECT Customer_IID, coalesce(sum(A), 0) FROM (
+    SELECT Customer_IID, WareAmount + Freight AS A FROM VOutStoreRoom
+    WHERE Status IN (0, 1, -3, -4) AND Customer_IID IS NOT NULL
+    UNION ALL
+    SELECT Customer_IID, -Amount FROM VReceiveMoney WHERE Status IN (0, 1, -3, -4) AND Customer_IID IS NOT NULL) b
+GROUP BY Customer_IID;
+
+INSERT INTO RProviderBalance (Provider_IID, Amount)
+SELECT Provider_IID, coalesce(sum(A), 0) FROM (
+    SELECT Provider_IID, WareAmount + Freight AS A FROM VInStoreRoom
+    WHERE Status IN (0, 1, -3, -4) AND Provider_IID IS NOT NULL
+    UNION ALL
+    SELECT Provider_IID, -Amount FROM VPayMoney WHERE Status IN (0, 1, -3, -4) AND Provider_IID IS NOT NULL) b
+GROUP BY Provider_IID;
+
+-- Receipt rows change their parts' weighted purchase price, so the profit of every sales row of such
+-- a part is taken off at the old price and added again at the new one, in the month of the row. One
+-- statement per change set: the prices are read before the parts' sums are written, keys in order so
+-- that two writers lock the same rows in the same order.
+CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE sql AS $$
+    WITH d AS (
+        SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
+        FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric)
+        GROUP BY c.WareIID),
+    w AS (SELECT d.WareIID, coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0) AS Old,
+                 Fn_WeightedPrice(coalesce(f.InQty, 0) + d.Qty, coalesce(f.InAmount, 0) + d.Amount) AS New
+          FROM d LEFT JOIN RWareFigure f ON f.WareIID = d.WareIID),
+    u AS (INSERT INTO RWareFigure AS f (WareIID, InQty, InAmount)
+          SELECT WareIID, Qty, Amount FROM d ORDER BY WareIID
+          ON CONFLICT (WareIID) DO UPDATE SET InQty = f.InQty + EXCLUDED.InQty, InAmount = f.InAmount + EXCLUDED.InAmount)
+    INSERT INTO RBookMonth AS m (Ym, Profit)
+    SELECT Fn_Ym(o.VrDate),
+           coalesce(sum(round(o.Amount * (o.PerPrice - w.New), 4) - round(o.Amount * (o.PerPrice - w.Old), 4)), 0)
+    FROM w JOIN RWareOut o ON o.WareIID = w.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+    WHERE w.New <> w.Old
+    GROUP BY 1 ORDER BY 1
+    ON CONFLICT (Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
+$$;
+
+CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE sql AS $$
+    INSERT INTO RWareFigure AS f (WareIID, OutQty)
+    SELECT c.WareIID, sum(c.Qty) FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric)
+    GROUP BY c.WareIID ORDER BY c.WareIID
+    ON CONFLICT (WareIID) DO UPDATE SET OutQty = f.OutQty + EXCLUDED.OutQty;
+    INSERT INTO RBookMonth AS m (Ym, Profit)
+    SELECT Fn_Ym(c.VrDate),
+           coalesce(sum(round(c.Qty * (c.PerPrice - coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0)), 4)), 0)
+    FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, VrDate timestamp,
+                                          ComeFrom text)
+    LEFT JOIN RWareFigure f ON f.WareIID = c.WareIID
+    WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 1 ORDER BY 1
+    ON CONFLICT (Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
+$$;
+
+-- The stock rows of one statement, taken away (old rows) and added (new rows) as one change set.
+CREATE OR REPLACE FUNCTION TRF_RWareFigure_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    changes jsonb := '[]';
+BEGIN
+    IF TG_OP IN ('DELETE', 'UPDATE') THEN
+        changes := changes || coalesce((SELECT jsonb_agg(jsonb_build_object('wareiid', WareIID, 'qty', -Amount,
+                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom)) FROM OldRows), '[]');
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') THEN
+        changes := changes || coalesce((SELECT jsonb_agg(jsonb_build_object('wareiid', WareIID, 'qty', Amount,
+                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom)) FROM NewRows), '[]');
+    END IF;
+    IF TG_TABLE_NAME = 'rwarein' THEN
+        PERFORM Fn_ApplyWareIn(changes);
+    ELSE
+        PERFORM Fn_ApplyWareOut(changes);
+    END IF;
+    RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS TR_RWareIn_FigureInsert ON RWareIn;
+CREATE TRIGGER TR_RWareIn_FigureInsert AFTER INSERT ON RWareIn
+    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
+DROP TRIGGER IF EXISTS TR_RWareIn_FigureDelete ON RWareIn;
+CREATE TRIGGER TR_RWareIn_FigureDelete AFTER DELETE ON RWareIn
+    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
+DROP TRIGGER IF EXISTS TR_RWareIn_FigureUpdate ON RWareIn;
+CREATE TRIGGER TR_RWareIn_FigureUpdate AFTER UPDATE ON RWareIn
+    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
+DROP TRIGGER IF EXISTS TR_RWareOut_FigureInsert ON RWareOut;
+CREATE TRIGGER TR_RWareOut_FigureInsert AFTER INSERT ON RWareOut
+    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
+DROP TRIGGER IF EXISTS TR_RWareOut_FigureDelete ON RWareOut;
+CREATE TRIGGER TR_RWareOut_FigureDelete AFTER DELETE ON RWareOut
+    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
+DROP TRIGGER IF EXISTS TR_RWareOut_FigureUpdate ON RWareOut;
+CREATE TRIGGER TR_RWareOut_FigureUpdate AFTER UPDATE ON RWareOut
+    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
+
+-- A counted document adds its sums to its month and its partner's balance; voided, deleted or
+-- changed, it takes the old ones away first.
+CREATE OR REPLACE FUNCTION Fn_ApplyBookChange(d timestamp, docs integer, i numeric, o numeric, p numeric, r numeric,
+                                   c numeric, id numeric, od numeric, customer varchar(38), provider varchar(38))
+RETURNS void LANGUAGE sql AS $$
+    INSERT INTO RBookMonth AS m (Ym, Docs, I, O, P, R, C, ID, OD)
+    VALUES (Fn_Ym(d), docs, docs * coalesce(i, 0), docs * coalesce(o, 0), docs * coalesce(p, 0), docs * coalesce(r, 0),
+            docs * coalesce(c, 0), docs * coalesce(id, 0), docs * coalesce(od, 0))
+    ON CONFLICT (Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
+        P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD;
+    INSERT INTO RCustomerBalance AS b (Customer_IID, Amount)
+    SELECT customer, docs * (coalesce(o, 0) - coalesce(r, 0)) WHERE customer IS NOT NULL
+    ON CONFLICT (Customer_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount;
+    INSERT INTO RProviderBalance AS b (Provider_IID, Amount)
+    SELECT provider, docs * (coalesce(i, 0) - coalesce(p, 0)) WHERE provider IS NOT NULL
+    ON CONFLICT (Provider_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount;
+$$;
+
+CREATE OR REPLACE FUNCTION TRF_RBookMonth_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    sign integer;
+    d record;
+BEGIN
+    FOREACH sign IN ARRAY ARRAY[-1, 1] LOOP
+        CONTINUE WHEN (sign < 0 AND TG_OP = 'INSERT') OR (sign > 0 AND TG_OP = 'DELETE');
+        IF sign < 0 THEN d := OLD; ELSE d := NEW; END IF;
+        CONTINUE WHEN d.Status IS NULL OR d.Status NOT IN (0, 1, -3, -4);
+        IF TG_TABLE_NAME = 'vinstoreroom' THEN
+            PERFORM Fn_ApplyBookChange(d.VrDate, sign, d.WareAmount + d.Freight, 0, 0, 0, 0,
+                                       d.WareAmountbeforeDiscount - d.WareAmount, 0, NULL, d.Provider_IID);
+        ELSIF TG_TABLE_NAME = 'voutstoreroom' THEN
+            PERFORM Fn_ApplyBookChange(d.VrDate, sign, 0, d.WareAmount + d.Freight, 0, 0, 0, 0,
+                                       d.WareAmountbeforeDiscount - d.WareAmount, d.Customer_IID, NULL);
+        ELSIF TG_TABLE_NAME = 'vpaymoney' THEN
+            PERFORM Fn_ApplyBookChange(d.VrDate, sign, 0, 0, d.Amount, 0, 0, 0, 0, NULL, d.Provider_IID);
+        ELSIF TG_TABLE_NAME = 'vreceivemoney' THEN
+            PERFORM Fn_ApplyBookChange(d.VrDate, sign, 0, 0, 0, d.Amount, 0, 0, 0, d.Customer_IID, NULL);
+        ELSE
+            PERFORM Fn_ApplyBookChange(d.VrDate, sign, 0, 0, 0, 0, d.Amount, 0, 0, NULL, NULL);
+        END IF;
+    END LOOP;
+    RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS TR_VInStoreRoom_Figure ON VInStoreRoom;
+CREATE TRIGGER TR_VInStoreRoom_Figure AFTER INSERT OR DELETE OR UPDATE OF Status, VrDate, WareAmount,
+    WareAmountbeforeDiscount, Freight, Provider_IID ON VInStoreRoom FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
+DROP TRIGGER IF EXISTS TR_VOutStoreRoom_Figure ON VOutStoreRoom;
+CREATE TRIGGER TR_VOutStoreRoom_Figure AFTER INSERT OR DELETE OR UPDATE OF Status, VrDate, WareAmount,
+    WareAmountbeforeDiscount, Freight, Customer_IID ON VOutStoreRoom FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
+DROP TRIGGER IF EXISTS TR_VPayMoney_Figure ON VPayMoney;
+CREATE TRIGGER TR_VPayMoney_Figure AFTER INSERT OR DELETE OR UPDATE OF Status, VrDate, Amount, Provider_IID
+    ON VPayMoney FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
+DROP TRIGGER IF EXISTS TR_VReceiveMoney_Figure ON VReceiveMoney;
+CREATE TRIGGER TR_VReceiveMoney_Figure AFTER INSERT OR DELETE OR UPDATE OF Status, VrDate, Amount, Customer_IID
+    ON VReceiveMoney FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
+DROP TRIGGER IF EXISTS TR_VCharge_Figure ON VCharge;
+CREATE TRIGGER TR_VCharge_Figure AFTER INSERT OR DELETE OR UPDATE OF Status, VrDate, Amount
+    ON VCharge FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
+
+-- Views over the kept figures.
+
+CREATE OR REPLACE VIEW QCustomerBalance AS
+SELECT c.IID AS Customer_IID, coalesce(c.ReceiveAble, 0) + coalesce(b.Amount, 0) AS Amount
+FROM ECustomer c LEFT JOIN RCustomerBalance b ON b.Customer_IID = c.IID;
+
+CREATE OR REPLACE VIEW QProviderBalance AS
+SELECT p.IID AS Provider_IID, coalesce(p.PayAble, 0) + coalesce(b.Amount, 0) AS Amount
+FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID;
+
+-- Weighted purchase price per part over all receipts.
+CREATE OR REPLACE VIEW QWareInPerPrice AS
+SELECT WareIID, Fn_WeightedPrice(InQty, InAmount) AS PerPrice FROM RWareFigure;
+
+CREATE OR REPLACE VIEW QTotalStockPrice AS
+SELECT coalesce(sum(round((InQty - OutQty) * Fn_WeightedPrice(InQty, InAmount), 4)), 0) AS Value FROM RWareFigure;
+
+-- Money that came in less money that went out: what the carry-over adds to the cash balance.
+CREATE OR REPLACE VIEW Fn_CurrentAssets AS
+SELECT coalesce(sum(R), 0) - coalesce(sum(P), 0) - coalesce(sum(C), 0) AS Amount FROM RBookMonth;
+
+-- One row per month with any counted document: figures of the month and balances at its end
+-- (without the opening amounts and the cash balance, which the program adds).
+CREATE OR REPLACE VIEW Fn_YMMoney AS
+SELECT Ym / 100 AS Y, Ym % 100 AS M, I AS IAmount, O AS OAmount, P AS PAmount, R AS RAmount,
+       sum(O - R) OVER w AS ReceiveAble, sum(I - P) OVER w AS PayAble, sum(R - P) OVER w AS HAmount,
+       C AS CAmount, ID AS IDisAmount, OD AS ODisAmount
+FROM RBookMonth WHERE Ym <> 0 AND Docs <> 0
+WINDOW w AS (ORDER BY Ym ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
+
+-- Gross profit of the sales issues per month.
+CREATE OR REPLACE VIEW QMonthProfit AS
+SELECT Ym / 100 AS Y, Ym % 100 AS M, Profit FROM RBookMonth WHERE Ym <> 0;
+
+-- The book's totals over every month (Null in a book without documents).
+CREATE OR REPLACE VIEW QBookTotal AS
+SELECT sum(I) AS IAmount, sum(O) AS OAmount, sum(P) AS PAmount, sum(R) AS RAmount, sum(C) AS CAmount,
+       sum(ID) AS IDisAmount, sum(OD) AS ODisAmount, sum(Profit) AS Profit
+FROM RBookMonth;
+
+-- The server's own totals read the kept figures too.
+CREATE OR REPLACE FUNCTION Fn_TotalOutProfit() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
+$$ SELECT coalesce(Profit, 0) FROM QBookTotal $$;
+CREATE OR REPLACE FUNCTION Fn_ODisCountAmount() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
+$$ SELECT coalesce(ODisAmount, 0) FROM QBookTotal $$;
+CREATE OR REPLACE FUNCTION Fn_IDisCountAmount() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
+$$ SELECT coalesce(IDisAmount, 0) FROM QBookTotal $$;
+-- Kept figures end
+
 -- Stock views -----------------------------------------------------------------------------------
 
 CREATE VIEW QWareStoreByStoreRoom AS
@@ -858,23 +1150,6 @@ SELECT ComeFrom, sum(Amount) AS VPayedSum FROM Fn_AllPayMoney GROUP BY ComeFrom;
 CREATE VIEW Fn_VOutReceived AS
 SELECT ComeFrom, sum(Amount) AS VReceivedSum FROM Fn_AllReceiveMoney GROUP BY ComeFrom;
 
--- Balances per customer and provider: opening + documents - money.
-CREATE VIEW QCustomerBalance AS
-SELECT c.IID AS Customer_IID, coalesce(c.ReceiveAble, 0) + coalesce(d.Amount, 0) - coalesce(m.Amount, 0) AS Amount
-FROM ECustomer c
-LEFT JOIN (SELECT Customer_IID, sum(WareAmount + Freight) AS Amount FROM Fn_AllOutStoreRoom
-           GROUP BY Customer_IID) d ON d.Customer_IID = c.IID
-LEFT JOIN (SELECT Customer_IID, sum(Amount) AS Amount FROM Fn_AllReceiveMoney
-           GROUP BY Customer_IID) m ON m.Customer_IID = c.IID;
-
-CREATE VIEW QProviderBalance AS
-SELECT p.IID AS Provider_IID, coalesce(p.PayAble, 0) + coalesce(d.Amount, 0) - coalesce(m.Amount, 0) AS Amount
-FROM EProvider p
-LEFT JOIN (SELECT Provider_IID, sum(WareAmount + Freight) AS Amount FROM Fn_AllInstoreRoom
-           GROUP BY Provider_IID) d ON d.Provider_IID = p.IID
-LEFT JOIN (SELECT Provider_IID, sum(Amount) AS Amount FROM Fn_AllPayMoney
-           GROUP BY Provider_IID) m ON m.Provider_IID = p.IID;
-
 -- Customers and providers with an open balance. ReceiveAble / PayAble hold the opening amount, as in
 -- the record: the list row adds the documents to it and shows what was settled.
 CREATE VIEW Fn_ReceiveAbleCustomer AS
@@ -899,51 +1174,12 @@ SELECT coalesce(sum(Amount), 0) AS FinalReceiveAble FROM QCustomerBalance;
 CREATE VIEW Fn_PayAble AS
 SELECT coalesce(sum(Amount), 0) AS FinalPayAble FROM QProviderBalance;
 
--- Weighted purchase price per part over all receipts.
-CREATE VIEW QWareInPerPrice AS
-SELECT WareIID, CASE WHEN sum(Amount) = 0 THEN 0 ELSE sum(PerPrice * Amount) / sum(Amount) END AS PerPrice
-FROM RWareIn GROUP BY WareIID;
-
 -- Gross profit per sales issue row: quantity x (sale price - weighted purchase price).
 CREATE VIEW Fn_SaleProfit AS
 SELECT o.IID, o.WareIID, o.VrDate,
        round(o.Amount * (o.PerPrice - coalesce(p.PerPrice, 0)), 4) AS Profit
 FROM RWareOut o LEFT JOIN QWareInPerPrice p ON p.WareIID = o.WareIID
 WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
-
-CREATE VIEW QTotalStockPrice AS
-SELECT coalesce(sum(round(s.Amount * coalesce(p.PerPrice, 0), 4)), 0) AS Value
-FROM QWareStoreAll s LEFT JOIN QWareInPerPrice p ON p.WareIID = s.WareIID;
-
--- Money that came in less money that went out: what the carry-over adds to the cash balance.
-CREATE VIEW Fn_CurrentAssets AS
-SELECT (SELECT coalesce(sum(Amount), 0) FROM Fn_AllReceiveMoney)
-     - (SELECT coalesce(sum(Amount), 0) FROM Fn_AllPayMoney)
-     - (SELECT coalesce(sum(Amount), 0) FROM Fn_AllCharge) AS Amount;
-
--- One row per month with any business: figures of the month and balances at its end (without the
--- opening amounts and the cash balance, which the program adds).
-CREATE VIEW Fn_YMMoney AS
-WITH Items AS (
-    SELECT VrDate, WareAmount + Freight AS I, 0 AS O, 0 AS P, 0 AS R, 0 AS C,
-           WareAmountbeforeDiscount - WareAmount AS ID, 0 AS OD FROM Fn_AllInstoreRoom
-    UNION ALL
-    SELECT VrDate, 0, WareAmount + Freight, 0, 0, 0, 0, WareAmountbeforeDiscount - WareAmount FROM Fn_AllOutStoreRoom
-    UNION ALL
-    SELECT VrDate, 0, 0, Amount, 0, 0, 0, 0 FROM Fn_AllPayMoney
-    UNION ALL
-    SELECT VrDate, 0, 0, 0, Amount, 0, 0, 0 FROM Fn_AllReceiveMoney
-    UNION ALL
-    SELECT VrDate, 0, 0, 0, 0, Amount, 0, 0 FROM Fn_AllCharge),
-Months AS (
-    SELECT extract(year FROM VrDate)::integer AS Y, extract(month FROM VrDate)::integer AS M,
-           sum(I) AS I, sum(O) AS O, sum(P) AS P, sum(R) AS R, sum(C) AS C, sum(ID) AS ID, sum(OD) AS OD
-    FROM Items WHERE VrDate IS NOT NULL GROUP BY 1, 2)
-SELECT Y, M, I AS IAmount, O AS OAmount, P AS PAmount, R AS RAmount,
-       sum(O - R) OVER w AS ReceiveAble, sum(I - P) OVER w AS PayAble,
-       sum(R - P) OVER w AS HAmount, C AS CAmount, ID AS IDisAmount, OD AS ODisAmount
-FROM Months
-WINDOW w AS (ORDER BY Y, M ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
 
 -- Parts sold through sales issues: quantity, average price, first and last sale.
 CREATE VIEW Fn_BestSeller AS
@@ -1008,16 +1244,10 @@ CREATE FUNCTION Fn_TotalNewPayAbleAmount() RETURNS TABLE (Value numeric) LANGUAG
 $$ SELECT FinalPayAble FROM Fn_PayAble $$;
 CREATE FUNCTION Fn_TotalStockPrice() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
 $$ SELECT Value FROM QTotalStockPrice $$;
-CREATE FUNCTION Fn_TotalOutProfit() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
-$$ SELECT coalesce(sum(Profit), 0) FROM Fn_SaleProfit $$;
 CREATE FUNCTION Fn_TotalInitPayAbleAmount() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
 $$ SELECT coalesce(sum(PayAble), 0) FROM EProvider $$;
 CREATE FUNCTION Fn_TotalInitReceiveAbleAmount() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
 $$ SELECT coalesce(sum(ReceiveAble), 0) FROM ECustomer $$;
-CREATE FUNCTION Fn_ODisCountAmount() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
-$$ SELECT coalesce(sum(WareAmountbeforeDiscount - WareAmount), 0) FROM Fn_AllOutStoreRoom $$;
-CREATE FUNCTION Fn_IDisCountAmount() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
-$$ SELECT coalesce(sum(WareAmountbeforeDiscount - WareAmount), 0) FROM Fn_AllInstoreRoom $$;
 
 -- Procedures of the carry-over and the balance rebuild -------------------------------------------
 
@@ -1094,7 +1324,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '4', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '5', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

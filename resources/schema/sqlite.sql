@@ -676,6 +676,368 @@ BEGIN
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
 END;
 
+-- Kept figures begin
+-- What the business analysis reads, kept up to date by triggers as stock rows and documents are
+-- written, posted, voided and deleted, so that no figure sums the whole history when it is shown.
+-- Books made before these tables get them, filled from their history, when they are opened. Money
+-- and quantities are kept times 10000 and price x quantity times 10^8, so that adding and taking
+-- away stays exact; a month is year*100+month, 0 for what has no business date.
+
+-- Per part: quantity received with its price x quantity, quantity issued.
+CREATE TABLE IF NOT EXISTS RWareFigure (
+    WareIID CHAR(38) NOT NULL PRIMARY KEY,
+    InQty INTEGER NOT NULL DEFAULT 0,
+    InAmount INTEGER NOT NULL DEFAULT 0,
+    OutQty INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+
+-- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
+-- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts), and the gross profit
+-- of its sales issue rows, each row's quantity x (sale price - the part's present weighted purchase
+-- price) rounded to four decimals.
+CREATE TABLE IF NOT EXISTS RBookMonth (
+    Ym INTEGER NOT NULL PRIMARY KEY,
+    Docs INTEGER NOT NULL DEFAULT 0,
+    I INTEGER NOT NULL DEFAULT 0,
+    O INTEGER NOT NULL DEFAULT 0,
+    P INTEGER NOT NULL DEFAULT 0,
+    R INTEGER NOT NULL DEFAULT 0,
+    C INTEGER NOT NULL DEFAULT 0,
+    ID INTEGER NOT NULL DEFAULT 0,
+    OD INTEGER NOT NULL DEFAULT 0,
+    Profit INTEGER NOT NULL DEFAULT 0
+);
+
+-- The sales issue rows of a part, for the profit of its months when its price changes.
+CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
+WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
+
+-- Per customer and provider: the counted documents less the money (without the opening amount).
+CREATE TABLE IF NOT EXISTS RCustomerBalance (
+    Customer_IID CHAR(38) NOT NULL PRIMARY KEY,
+    Amount INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+
+CREATE TABLE IF NOT EXISTS RProviderBalance (
+    Provider_IID CHAR(38) NOT NULL PRIMARY KEY,
+    Amount INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+
+-- Filled from the history (empty in a new book). The section may run again on a book that has the
+-- tables: it then rebuilds them.
+DELETE FROM RWareFigure;
+DELETE FROM RBookMonth;
+DELETE FROM RCustomerBalance;
+DELETE FROM RProviderBalance;
+
+INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty)
+SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty) FROM (
+    SELECT WareIID, CAST(round(Amount * 10000) AS INTEGER) AS InQty,
+           CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InAmount,
+           0 AS OutQty FROM RWareIn
+    UNION ALL
+    SELECT WareIID, 0, 0, CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut)
+GROUP BY WareIID;
+
+INSERT INTO RBookMonth (Ym, Docs, I, O, P, R, C, ID, OD)
+SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate, 6, 2) AS INTEGER), 0),
+       count(*), sum(I), sum(O), sum(P), sum(R), sum(C), sum(ID), sum(OD) FROM (
+    SELECT VrDate, CAST(round((WareAmount + Freight) * 10000) AS INTEGER) AS I, 0 AS O, 0 AS P, 0 AS R, 0 AS C,
+           CAST(round((WareAmountbeforeDiscount - WareAmount) * 10000) AS INTEGER) AS ID, 0 AS OD
+    FROM VInStoreRoom WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, CAST(round((WareAmount + Freight) * 10000) AS INTEGER), 0, 0, 0, 0,
+           CAST(round((WareAmountbeforeDiscount - WareAmount) * 10000) AS INTEGER)
+    FROM VOutStoreRoom WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, 0, 0, 0 FROM VPayMoney WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, 0, 0 FROM VReceiveMoney WHERE Status IN (0, 1, -3, -4)
+    UNION ALL
+    SELECT VrDate, 0, 0, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, 0 FROM VCharge WHERE Status IN (0, 1, -3, -4))
+GROUP BY 1;
+
+INSERT INTO RBookMonth (Ym, Profit)
+SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0),
+       coalesce(sum(CAST(round(round(o.Amount * (o.PerPrice - coalesce(CASE WHEN f.InQty = 0 THEN 0 ELSE f.InAmount * 1.0 / f.InQty / 10000 END, 0)), 4) * 10000) AS INTEGER)), 0)
+FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
+WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 1
+ON CONFLICT (Ym) DO UPDATE SET Profit = excluded.Profit;
+
+INSERT INTO RCustomerBalance (Customer_IID, Amount)
+SELECT Customer_IID, sum(A) FROM (
+    SELECT Customer_IID, CAST(round((WareAmount + Freight) * 10000) AS INTEGER) AS A FROM VOutStoreRoom
+    WHERE Status IN (0, 1, -3, -4) AND Customer_IID IS NOT NULL
+    UNION ALL
+    SELECT Customer_IID, -CAST(round(Amount * 10000) AS INTEGER) FROM VReceiveMoney
+    WHERE Status IN (0, 1, -3, -4) AND Customer_IID IS NOT NULL)
+GROUP BY Customer_IID;
+
+INSERT INTO RProviderBalance (Provider_IID, Amount)
+SELECT Provider_IID, sum(A) FROM (
+    SELECT Provider_IID, CAST(round((WareAmount + Freight) * 10000) AS INTEGER) AS A FROM VInStoreRoom
+    WHERE Status IN (0, 1, -3, -4) AND Provider_IID IS NOT NULL
+    UNION ALL
+    SELECT Provider_IID, -CAST(round(Amount * 10000) AS INTEGER) FROM VPayMoney
+    WHERE Status IN (0, 1, -3, -4) AND Provider_IID IS NOT NULL)
+GROUP BY Provider_IID;
+
+-- Changes are written into these views; their triggers apply them to the kept figures. Quantities
+-- and amounts come signed (a row taken away counts negative) and as the stock rows hold them.
+DROP VIEW IF EXISTS QWareInChange;
+CREATE VIEW QWareInChange AS SELECT WareIID, 0.0 AS Qty, 0.0 AS PerPrice FROM RWareFigure WHERE 0;
+DROP VIEW IF EXISTS QWareOutChange;
+CREATE VIEW QWareOutChange AS
+SELECT WareIID, 0.0 AS Qty, 0.0 AS PerPrice, NULL AS VrDate, '' AS ComeFrom FROM RWareFigure WHERE 0;
+DROP VIEW IF EXISTS QBookChange;
+CREATE VIEW QBookChange AS
+SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS I, 0.0 AS O, 0.0 AS P, 0.0 AS R, 0.0 AS C, 0.0 AS ID, 0.0 AS OD,
+       '' AS Customer_IID, '' AS Provider_IID FROM RBookMonth WHERE 0;
+
+-- A receipt row changes the part's weighted purchase price, so the profit of every sales row of the
+-- part is taken off at the old price and added again at the new one, in the month of the row.
+DROP TRIGGER IF EXISTS TR_QWareInChange;
+CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange
+BEGIN
+    INSERT INTO RBookMonth (Ym, Profit)
+    SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0),
+           coalesce(sum(CAST(round(round(o.Amount * (o.PerPrice - w.New), 4) * 10000) AS INTEGER)
+                        - CAST(round(round(o.Amount * (o.PerPrice - w.Old), 4) * 10000) AS INTEGER)), 0)
+    FROM (SELECT CASE WHEN Q = 0 THEN 0 ELSE A * 1.0 / Q / 10000 END AS Old,
+                 CASE WHEN Q + DQ = 0 THEN 0 ELSE (A + DA) * 1.0 / (Q + DQ) / 10000 END AS New
+          FROM (SELECT coalesce(sum(InQty), 0) AS Q, coalesce(sum(InAmount), 0) AS A,
+                       CAST(round(NEW.Qty * 10000) AS INTEGER) AS DQ,
+                       CAST(round(NEW.PerPrice * 10000) AS INTEGER) * CAST(round(NEW.Qty * 10000) AS INTEGER) AS DA
+                FROM RWareFigure WHERE WareIID = NEW.WareIID)) w
+    JOIN RWareOut o ON o.WareIID = NEW.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+    WHERE w.New <> w.Old GROUP BY 1
+    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+    INSERT INTO RWareFigure (WareIID, InQty, InAmount)
+    VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER),
+            CAST(round(NEW.PerPrice * 10000) AS INTEGER) * CAST(round(NEW.Qty * 10000) AS INTEGER))
+    ON CONFLICT (WareIID) DO UPDATE SET InQty = InQty + excluded.InQty, InAmount = InAmount + excluded.InAmount;
+END;
+
+DROP TRIGGER IF EXISTS TR_QWareOutChange;
+CREATE TRIGGER TR_QWareOutChange INSTEAD OF INSERT ON QWareOutChange
+BEGIN
+    INSERT INTO RWareFigure (WareIID, OutQty) VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER))
+    ON CONFLICT (WareIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
+    INSERT INTO RBookMonth (Ym, Profit)
+    SELECT coalesce(CAST(substr(NEW.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(NEW.VrDate, 6, 2) AS INTEGER), 0),
+           coalesce(CAST(round(round(NEW.Qty * (NEW.PerPrice - coalesce((SELECT CASE WHEN f.InQty = 0 THEN 0 ELSE f.InAmount * 1.0 / f.InQty / 10000 END FROM RWareFigure f
+                                                                           WHERE f.WareIID = NEW.WareIID), 0)), 4)
+                               * 10000) AS INTEGER), 0)
+    WHERE substr(NEW.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+END;
+
+DROP TRIGGER IF EXISTS TR_QBookChange;
+CREATE TRIGGER TR_QBookChange INSTEAD OF INSERT ON QBookChange
+BEGIN
+    INSERT INTO RBookMonth (Ym, Docs, I, O, P, R, C, ID, OD)
+    VALUES (coalesce(CAST(substr(NEW.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(NEW.VrDate, 6, 2) AS INTEGER), 0),
+            NEW.Docs, NEW.Docs * CAST(round(coalesce(NEW.I, 0) * 10000) AS INTEGER), NEW.Docs * CAST(round(coalesce(NEW.O, 0) * 10000) AS INTEGER),
+            NEW.Docs * CAST(round(coalesce(NEW.P, 0) * 10000) AS INTEGER), NEW.Docs * CAST(round(coalesce(NEW.R, 0) * 10000) AS INTEGER),
+            NEW.Docs * CAST(round(coalesce(NEW.C, 0) * 10000) AS INTEGER), NEW.Docs * CAST(round(coalesce(NEW.ID, 0) * 10000) AS INTEGER),
+            NEW.Docs * CAST(round(coalesce(NEW.OD, 0) * 10000) AS INTEGER))
+    ON CONFLICT (Ym) DO UPDATE SET Docs = Docs + excluded.Docs, I = I + excluded.I, O = O + excluded.O,
+        P = P + excluded.P, R = R + excluded.R, C = C + excluded.C, ID = ID + excluded.ID, OD = OD + excluded.OD;
+    INSERT INTO RCustomerBalance (Customer_IID, Amount)
+    SELECT NEW.Customer_IID, NEW.Docs * (CAST(round(coalesce(NEW.O, 0) * 10000) AS INTEGER) - CAST(round(coalesce(NEW.R, 0) * 10000) AS INTEGER))
+    WHERE NEW.Customer_IID IS NOT NULL
+    ON CONFLICT (Customer_IID) DO UPDATE SET Amount = Amount + excluded.Amount;
+    INSERT INTO RProviderBalance (Provider_IID, Amount)
+    SELECT NEW.Provider_IID, NEW.Docs * (CAST(round(coalesce(NEW.I, 0) * 10000) AS INTEGER) - CAST(round(coalesce(NEW.P, 0) * 10000) AS INTEGER))
+    WHERE NEW.Provider_IID IS NOT NULL
+    ON CONFLICT (Provider_IID) DO UPDATE SET Amount = Amount + excluded.Amount;
+END;
+
+DROP TRIGGER IF EXISTS TR_RWareIn_FigureInsert;
+CREATE TRIGGER TR_RWareIn_FigureInsert AFTER INSERT ON RWareIn
+BEGIN
+    INSERT INTO QWareInChange VALUES (NEW.WareIID, NEW.Amount, coalesce(NEW.PerPrice, 0));
+END;
+DROP TRIGGER IF EXISTS TR_RWareIn_FigureDelete;
+CREATE TRIGGER TR_RWareIn_FigureDelete AFTER DELETE ON RWareIn
+BEGIN
+    INSERT INTO QWareInChange VALUES (OLD.WareIID, -OLD.Amount, coalesce(OLD.PerPrice, 0));
+END;
+DROP TRIGGER IF EXISTS TR_RWareIn_FigureUpdate;
+CREATE TRIGGER TR_RWareIn_FigureUpdate AFTER UPDATE OF WareIID, Amount, PerPrice ON RWareIn
+BEGIN
+    INSERT INTO QWareInChange VALUES (OLD.WareIID, -OLD.Amount, coalesce(OLD.PerPrice, 0));
+    INSERT INTO QWareInChange VALUES (NEW.WareIID, NEW.Amount, coalesce(NEW.PerPrice, 0));
+END;
+
+DROP TRIGGER IF EXISTS TR_RWareOut_FigureInsert;
+CREATE TRIGGER TR_RWareOut_FigureInsert AFTER INSERT ON RWareOut
+BEGIN
+    INSERT INTO QWareOutChange VALUES (NEW.WareIID, NEW.Amount, NEW.PerPrice, NEW.VrDate, NEW.ComeFrom);
+END;
+DROP TRIGGER IF EXISTS TR_RWareOut_FigureDelete;
+CREATE TRIGGER TR_RWareOut_FigureDelete AFTER DELETE ON RWareOut
+BEGIN
+    INSERT INTO QWareOutChange VALUES (OLD.WareIID, -OLD.Amount, OLD.PerPrice, OLD.VrDate, OLD.ComeFrom);
+END;
+DROP TRIGGER IF EXISTS TR_RWareOut_FigureUpdate;
+CREATE TRIGGER TR_RWareOut_FigureUpdate AFTER UPDATE OF WareIID, Amount, PerPrice, VrDate, ComeFrom ON RWareOut
+BEGIN
+    INSERT INTO QWareOutChange VALUES (OLD.WareIID, -OLD.Amount, OLD.PerPrice, OLD.VrDate, OLD.ComeFrom);
+    INSERT INTO QWareOutChange VALUES (NEW.WareIID, NEW.Amount, NEW.PerPrice, NEW.VrDate, NEW.ComeFrom);
+END;
+
+-- A counted document adds its sums to its month and its partner's balance; voided, deleted or
+-- changed, it takes the old ones away first.
+
+DROP TRIGGER IF EXISTS TR_VInStoreRoom_Figure_Insert;
+CREATE TRIGGER TR_VInStoreRoom_Figure_Insert AFTER INSERT ON VInStoreRoom
+BEGIN
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, NEW.WareAmount + NEW.Freight, 0, 0, 0, 0, NEW.WareAmountbeforeDiscount - NEW.WareAmount, 0, NULL, NEW.Provider_IID WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VInStoreRoom_Figure_Delete;
+CREATE TRIGGER TR_VInStoreRoom_Figure_Delete AFTER DELETE ON VInStoreRoom
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, OLD.WareAmount + OLD.Freight, 0, 0, 0, 0, OLD.WareAmountbeforeDiscount - OLD.WareAmount, 0, NULL, OLD.Provider_IID WHERE OLD.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VInStoreRoom_Figure_Update;
+CREATE TRIGGER TR_VInStoreRoom_Figure_Update AFTER UPDATE OF Status, VrDate, WareAmount, WareAmountbeforeDiscount, Freight, Provider_IID ON VInStoreRoom
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, OLD.WareAmount + OLD.Freight, 0, 0, 0, 0, OLD.WareAmountbeforeDiscount - OLD.WareAmount, 0, NULL, OLD.Provider_IID WHERE OLD.Status IN (0, 1, -3, -4);
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, NEW.WareAmount + NEW.Freight, 0, 0, 0, 0, NEW.WareAmountbeforeDiscount - NEW.WareAmount, 0, NULL, NEW.Provider_IID WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VOutStoreRoom_Figure_Insert;
+CREATE TRIGGER TR_VOutStoreRoom_Figure_Insert AFTER INSERT ON VOutStoreRoom
+BEGIN
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, NEW.WareAmount + NEW.Freight, 0, 0, 0, 0, NEW.WareAmountbeforeDiscount - NEW.WareAmount, NEW.Customer_IID, NULL WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VOutStoreRoom_Figure_Delete;
+CREATE TRIGGER TR_VOutStoreRoom_Figure_Delete AFTER DELETE ON VOutStoreRoom
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, OLD.WareAmount + OLD.Freight, 0, 0, 0, 0, OLD.WareAmountbeforeDiscount - OLD.WareAmount, OLD.Customer_IID, NULL WHERE OLD.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VOutStoreRoom_Figure_Update;
+CREATE TRIGGER TR_VOutStoreRoom_Figure_Update AFTER UPDATE OF Status, VrDate, WareAmount, WareAmountbeforeDiscount, Freight, Customer_IID ON VOutStoreRoom
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, OLD.WareAmount + OLD.Freight, 0, 0, 0, 0, OLD.WareAmountbeforeDiscount - OLD.WareAmount, OLD.Customer_IID, NULL WHERE OLD.Status IN (0, 1, -3, -4);
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, NEW.WareAmount + NEW.Freight, 0, 0, 0, 0, NEW.WareAmountbeforeDiscount - NEW.WareAmount, NEW.Customer_IID, NULL WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VPayMoney_Figure_Insert;
+CREATE TRIGGER TR_VPayMoney_Figure_Insert AFTER INSERT ON VPayMoney
+BEGIN
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, 0, NEW.Amount, 0, 0, 0, 0, NULL, NEW.Provider_IID WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VPayMoney_Figure_Delete;
+CREATE TRIGGER TR_VPayMoney_Figure_Delete AFTER DELETE ON VPayMoney
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, 0, OLD.Amount, 0, 0, 0, 0, NULL, OLD.Provider_IID WHERE OLD.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VPayMoney_Figure_Update;
+CREATE TRIGGER TR_VPayMoney_Figure_Update AFTER UPDATE OF Status, VrDate, Amount, Provider_IID ON VPayMoney
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, 0, OLD.Amount, 0, 0, 0, 0, NULL, OLD.Provider_IID WHERE OLD.Status IN (0, 1, -3, -4);
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, 0, NEW.Amount, 0, 0, 0, 0, NULL, NEW.Provider_IID WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VReceiveMoney_Figure_Insert;
+CREATE TRIGGER TR_VReceiveMoney_Figure_Insert AFTER INSERT ON VReceiveMoney
+BEGIN
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, 0, 0, NEW.Amount, 0, 0, 0, NEW.Customer_IID, NULL WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VReceiveMoney_Figure_Delete;
+CREATE TRIGGER TR_VReceiveMoney_Figure_Delete AFTER DELETE ON VReceiveMoney
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, 0, 0, OLD.Amount, 0, 0, 0, OLD.Customer_IID, NULL WHERE OLD.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VReceiveMoney_Figure_Update;
+CREATE TRIGGER TR_VReceiveMoney_Figure_Update AFTER UPDATE OF Status, VrDate, Amount, Customer_IID ON VReceiveMoney
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, 0, 0, OLD.Amount, 0, 0, 0, OLD.Customer_IID, NULL WHERE OLD.Status IN (0, 1, -3, -4);
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, 0, 0, NEW.Amount, 0, 0, 0, NEW.Customer_IID, NULL WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VCharge_Figure_Insert;
+CREATE TRIGGER TR_VCharge_Figure_Insert AFTER INSERT ON VCharge
+BEGIN
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, 0, 0, 0, NEW.Amount, 0, 0, NULL, NULL WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VCharge_Figure_Delete;
+CREATE TRIGGER TR_VCharge_Figure_Delete AFTER DELETE ON VCharge
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, 0, 0, 0, OLD.Amount, 0, 0, NULL, NULL WHERE OLD.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VCharge_Figure_Update;
+CREATE TRIGGER TR_VCharge_Figure_Update AFTER UPDATE OF Status, VrDate, Amount ON VCharge
+BEGIN
+    INSERT INTO QBookChange SELECT OLD.VrDate, -1, 0, 0, 0, 0, OLD.Amount, 0, 0, NULL, NULL WHERE OLD.Status IN (0, 1, -3, -4);
+    INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, 0, 0, 0, NEW.Amount, 0, 0, NULL, NULL WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+-- Views over the kept figures.
+
+DROP VIEW IF EXISTS QCustomerBalance;
+CREATE VIEW QCustomerBalance AS
+SELECT c.IID AS Customer_IID, (round(coalesce(c.ReceiveAble, 0) * 10000) + coalesce(b.Amount, 0)) / 10000 AS Amount
+FROM ECustomer c LEFT JOIN RCustomerBalance b ON b.Customer_IID = c.IID;
+
+DROP VIEW IF EXISTS QProviderBalance;
+CREATE VIEW QProviderBalance AS
+SELECT p.IID AS Provider_IID, (round(coalesce(p.PayAble, 0) * 10000) + coalesce(b.Amount, 0)) / 10000 AS Amount
+FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID;
+
+-- Weighted purchase price per part over all receipts.
+DROP VIEW IF EXISTS QWareInPerPrice;
+CREATE VIEW QWareInPerPrice AS
+SELECT WareIID, CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END AS PerPrice FROM RWareFigure;
+
+DROP VIEW IF EXISTS QTotalStockPrice;
+CREATE VIEW QTotalStockPrice AS
+SELECT coalesce(sum(round((InQty - OutQty) / 10000.0 * CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END, 4)), 0)
+       AS Value
+FROM RWareFigure;
+
+-- Money that came in less money that went out: what the carry-over adds to the cash balance.
+DROP VIEW IF EXISTS Fn_CurrentAssets;
+CREATE VIEW Fn_CurrentAssets AS
+SELECT (coalesce(sum(R), 0) - coalesce(sum(P), 0) - coalesce(sum(C), 0)) / 10000.0 AS Amount FROM RBookMonth;
+
+-- One row per month with any counted document: figures of the month and balances at its end
+-- (without the opening amounts and the cash balance, which the program adds).
+DROP VIEW IF EXISTS Fn_YMMoney;
+CREATE VIEW Fn_YMMoney AS
+SELECT Ym / 100 AS Y, Ym % 100 AS M, I / 10000.0 AS IAmount, O / 10000.0 AS OAmount, P / 10000.0 AS PAmount,
+       R / 10000.0 AS RAmount, sum(O - R) OVER w / 10000.0 AS ReceiveAble, sum(I - P) OVER w / 10000.0 AS PayAble,
+       sum(R - P) OVER w / 10000.0 AS HAmount, C / 10000.0 AS CAmount, ID / 10000.0 AS IDisAmount,
+       OD / 10000.0 AS ODisAmount
+FROM RBookMonth WHERE Ym <> 0 AND Docs <> 0
+WINDOW w AS (ORDER BY Ym ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
+
+-- Gross profit of the sales issues per month.
+DROP VIEW IF EXISTS QMonthProfit;
+CREATE VIEW QMonthProfit AS
+SELECT Ym / 100 AS Y, Ym % 100 AS M, Profit / 10000.0 AS Profit FROM RBookMonth WHERE Ym <> 0;
+
+-- The book's totals over every month (Null in a book without documents).
+DROP VIEW IF EXISTS QBookTotal;
+CREATE VIEW QBookTotal AS
+SELECT sum(I) / 10000.0 AS IAmount, sum(O) / 10000.0 AS OAmount, sum(P) / 10000.0 AS PAmount,
+       sum(R) / 10000.0 AS RAmount, sum(C) / 10000.0 AS CAmount, sum(ID) / 10000.0 AS IDisAmount,
+       sum(OD) / 10000.0 AS ODisAmount, sum(Profit) / 10000.0 AS Profit
+FROM RBookMonth;
+-- Kept figures end
+
 -- Stock views -----------------------------------------------------------------------------------
 -- Quantities come back as INTEGER when whole, REAL otherwise.
 
@@ -847,25 +1209,6 @@ SELECT ComeFrom, sum(round(Amount * 10000)) / 10000 AS VPayedSum FROM Fn_AllPayM
 CREATE VIEW Fn_VOutReceived AS
 SELECT ComeFrom, sum(round(Amount * 10000)) / 10000 AS VReceivedSum FROM Fn_AllReceiveMoney GROUP BY ComeFrom;
 
--- Balances per customer and provider: opening + documents - money.
-CREATE VIEW QCustomerBalance AS
-SELECT c.IID AS Customer_IID,
-       (round(coalesce(c.ReceiveAble, 0) * 10000) + coalesce(d.Amount, 0) - coalesce(m.Amount, 0)) / 10000 AS Amount
-FROM ECustomer c
-LEFT JOIN (SELECT Customer_IID, sum(round((WareAmount + Freight) * 10000)) AS Amount FROM Fn_AllOutStoreRoom
-           GROUP BY Customer_IID) d ON d.Customer_IID = c.IID
-LEFT JOIN (SELECT Customer_IID, sum(round(Amount * 10000)) AS Amount FROM Fn_AllReceiveMoney
-           GROUP BY Customer_IID) m ON m.Customer_IID = c.IID;
-
-CREATE VIEW QProviderBalance AS
-SELECT p.IID AS Provider_IID,
-       (round(coalesce(p.PayAble, 0) * 10000) + coalesce(d.Amount, 0) - coalesce(m.Amount, 0)) / 10000 AS Amount
-FROM EProvider p
-LEFT JOIN (SELECT Provider_IID, sum(round((WareAmount + Freight) * 10000)) AS Amount FROM Fn_AllInstoreRoom
-           GROUP BY Provider_IID) d ON d.Provider_IID = p.IID
-LEFT JOIN (SELECT Provider_IID, sum(round(Amount * 10000)) AS Amount FROM Fn_AllPayMoney
-           GROUP BY Provider_IID) m ON m.Provider_IID = p.IID;
-
 -- Customers and providers with an open balance. ReceiveAble / PayAble hold the opening amount, as in
 -- the record: the list row adds the documents to it and shows what was settled.
 CREATE VIEW Fn_ReceiveAbleCustomer AS
@@ -890,53 +1233,12 @@ SELECT coalesce(sum(round(Amount * 10000)), 0) / 10000 AS FinalReceiveAble FROM 
 CREATE VIEW Fn_PayAble AS
 SELECT coalesce(sum(round(Amount * 10000)), 0) / 10000 AS FinalPayAble FROM QProviderBalance;
 
--- Weighted purchase price per part over all receipts.
-CREATE VIEW QWareInPerPrice AS
-SELECT WareIID, CASE WHEN sum(Amount) = 0 THEN 0 ELSE sum(PerPrice * Amount) / sum(Amount) END AS PerPrice
-FROM RWareIn GROUP BY WareIID;
-
 -- Gross profit per sales issue row: quantity x (sale price - weighted purchase price).
 CREATE VIEW Fn_SaleProfit AS
 SELECT o.IID, o.WareIID, o.VrDate,
        round(o.Amount * (o.PerPrice - coalesce(p.PerPrice, 0)), 4) AS Profit
 FROM RWareOut o LEFT JOIN QWareInPerPrice p ON p.WareIID = o.WareIID
 WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
-
-CREATE VIEW QTotalStockPrice AS
-SELECT coalesce(sum(round(s.Amount * coalesce(p.PerPrice, 0), 4)), 0) AS Value
-FROM QWareStoreAll s LEFT JOIN QWareInPerPrice p ON p.WareIID = s.WareIID;
-
--- Money that came in less money that went out: what the carry-over adds to the cash balance.
-CREATE VIEW Fn_CurrentAssets AS
-SELECT ((SELECT coalesce(sum(round(Amount * 10000)), 0) FROM Fn_AllReceiveMoney)
-      - (SELECT coalesce(sum(round(Amount * 10000)), 0) FROM Fn_AllPayMoney)
-      - (SELECT coalesce(sum(round(Amount * 10000)), 0) FROM Fn_AllCharge)) / 10000 AS Amount;
-
--- One row per month with any business: figures of the month and balances at its end (without the
--- opening amounts and the cash balance, which the program adds).
-CREATE VIEW Fn_YMMoney AS
-WITH Items AS (
-    SELECT VrDate, round(WareAmount * 10000 + Freight * 10000) AS I, 0 AS O, 0 AS P, 0 AS R, 0 AS C,
-           round((WareAmountbeforeDiscount - WareAmount) * 10000) AS ID, 0 AS OD FROM Fn_AllInstoreRoom
-    UNION ALL
-    SELECT VrDate, 0, round(WareAmount * 10000 + Freight * 10000), 0, 0, 0,
-           0, round((WareAmountbeforeDiscount - WareAmount) * 10000) FROM Fn_AllOutStoreRoom
-    UNION ALL
-    SELECT VrDate, 0, 0, round(Amount * 10000), 0, 0, 0, 0 FROM Fn_AllPayMoney
-    UNION ALL
-    SELECT VrDate, 0, 0, 0, round(Amount * 10000), 0, 0, 0 FROM Fn_AllReceiveMoney
-    UNION ALL
-    SELECT VrDate, 0, 0, 0, 0, round(Amount * 10000), 0, 0 FROM Fn_AllCharge),
-Months AS (
-    SELECT CAST(substr(VrDate, 1, 4) AS INTEGER) AS Y, CAST(substr(VrDate, 6, 2) AS INTEGER) AS M,
-           sum(I) AS I, sum(O) AS O, sum(P) AS P, sum(R) AS R, sum(C) AS C, sum(ID) AS ID, sum(OD) AS OD
-    FROM Items WHERE VrDate IS NOT NULL GROUP BY 1, 2)
-SELECT Y, M, I / 10000 AS IAmount, O / 10000 AS OAmount, P / 10000 AS PAmount, R / 10000 AS RAmount,
-       sum(O - R) OVER w / 10000 AS ReceiveAble, sum(I - P) OVER w / 10000 AS PayAble,
-       sum(R - P) OVER w / 10000 AS HAmount, C / 10000 AS CAmount,
-       ID / 10000 AS IDisAmount, OD / 10000 AS ODisAmount
-FROM Months
-WINDOW w AS (ORDER BY Y, M ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
 
 -- Parts sold through sales issues: quantity, average price, first and last sale.
 CREATE VIEW Fn_BestSeller AS
@@ -1006,7 +1308,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '4', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '5', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -250,8 +250,10 @@ const TKeepRule kKeepRules[] = {
     {rkHeadings, "EChargeHeadingFolder", "PathIID=%0:s", GUID_NULL},
     {rkHeadings, "EIncomeHeardingFolder", "PathIID=%0:s", GUID_NULL},
 };
-// Never copied: the template's own procedure bodies and the stock balances its triggers keep.
-const char *const kTemplateTables[] = {"SysProcedure", "RWareStock", "sqlite_sequence"};
+// Never copied: the template's own procedure bodies, and the stock balances and analysis figures its
+// triggers keep (they fill them from the copied rows).
+const char *const kTemplateTables[] = {"SysProcedure",     "RWareStock",       "RWareFigure",     "RBookMonth",
+                                       "RCustomerBalance", "RProviderBalance", "sqlite_sequence"};
 
 QString quoteName(const QString &name)
 {

@@ -34,6 +34,20 @@ constexpr TStatementMend kStatementMends[] = {
     {4, "CREATE INDEX IF NOT EXISTS IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);"},
 };
 
+// Sections of the template run whole on books of an earlier revision (tables with their triggers,
+// filled from the book's history, and what reads them).
+struct TSectionMend
+{
+    int revision;
+    const char *name;
+};
+
+// Revision 5: the figures of the business analysis are kept by triggers instead of summed from the
+// whole history.
+constexpr TSectionMend kSectionMends[] = {
+    {5, "Kept figures"},
+};
+
 int bookRevision(ISqlDataConn *conn)
 {
     QVariant v;
@@ -46,6 +60,19 @@ int bookRevision(ISqlDataConn *conn)
 }
 
 } // namespace
+
+QString TemplateSection(const QByteArray &script, const QString &name)
+{
+    const QString text = QString::fromUtf8(script);
+    const QString begin = QStringLiteral("\n-- ") + name + QStringLiteral(" begin\n");
+    const qsizetype from = text.indexOf(begin);
+    if (from < 0)
+        return {};
+    const qsizetype end = text.indexOf(QStringLiteral("\n-- ") + name + QStringLiteral(" end\n"), from);
+    if (end < 0)
+        return {};
+    return text.mid(from + 1, end + 1 - (from + 1));
+}
 
 QString TemplateViewStatement(const QByteArray &script, const QString &name)
 {
@@ -92,6 +119,14 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     for (const TStatementMend &m : kStatementMends)
         if (m.revision > revision)
             statements << QString::fromLatin1(m.sql);
+    for (const TSectionMend &m : kSectionMends) {
+        if (m.revision <= revision)
+            continue;
+        const QString section = TemplateSection(text, QString::fromLatin1(m.name));
+        if (section.isEmpty())
+            return E_FAIL;
+        statements << section;
+    }
     const QString id = conn->GuidToSQL(GUID_DbOptionViewsRevision);
     statements << Format(QStringLiteral("delete From DbOption where IID=%0:s;"), {id});
     statements << Format(QStringLiteral("insert into DbOption (IID,TxtValue) values (%0:s,%1:s);"),

@@ -1,8 +1,8 @@
 #pragma once
 // Books made by an older template keep the views they were made with. Views whose text was
 // mended since are read again from this build's template and replaced when the book is opened,
-// and indexes the template changed since are changed in them too, once per book: a revision
-// number in DbOption says what a book already has.
+// indexes the template changed since are changed in them too, and tables added since are made and
+// filled, once per book: a revision number in DbOption says what a book already has.
 #include <QByteArray>
 
 #include "framework/comm/AccountBookIntf.h"
@@ -11,8 +11,11 @@ namespace zq {
 
 inline constexpr Guid GUID_DbOptionViewsRevision = Guid::literal("{21C25141-840F-4F90-A87F-8AFF77BD3BA7}");
 // The revision the template writes; books without the row count as revision 1.
-inline constexpr int kBookViewsRevision = 4;
+inline constexpr int kBookViewsRevision = 5;
 
+// The statements of a template between the lines "-- <name> begin" and "-- <name> end"; empty when
+// it has no such section.
+QString TemplateSection(const QByteArray &script, const QString &name);
 // The statement that creates the view name in a template script; empty when it has none.
 QString TemplateViewStatement(const QByteArray &script, const QString &name);
 

@@ -25,27 +25,25 @@ struct TTotalStatement
     const char *server;
 };
 
-// By TBookTotal. The file book reads the stock value from the view the server's function reads.
+// By TBookTotal. The document and money sums come from the kept monthly figures (QBookTotal); the
+// file book reads the views the server's functions read.
 constexpr TTotalStatement TotalStatements[] = {
-    {"select Sum(Amount) From Fn_AllCharge", "select Sum(Amount) From Fn_AllCharge() Fn_AllCharge"},
-    {"select Sum(Amount) From Fn_AllPayMoney", "select Sum(Amount) From Fn_AllPayMoney() Fn_AllPayMoney"},
-    {"select Sum(Amount) From Fn_AllReceiveMoney",
-     "select Sum(Amount) From Fn_AllReceiveMoney() Fn_AllReceiveMoney"},
+    {"select CAmount From QBookTotal", "select CAmount From QBookTotal"},
+    {"select PAmount From QBookTotal", "select PAmount From QBookTotal"},
+    {"select RAmount From QBookTotal", "select RAmount From QBookTotal"},
     {"select FinalReceiveAble From Fn_ReceiveAble",
      "select Value From Fn_TotalNewReceiveAbleAmount() Fn_TotalNewReceiveAbleAmount"},
     {"select FinalPayAble From Fn_PayAble",
      "select Value From Fn_TotalNewPayAbleAmount() Fn_TotalNewPayAbleAmount"},
     {"select Value From QTotalStockPrice", "select Value From Fn_TotalStockPrice() Fn_TotalStockPrice"},
-    {"select sum(Profit) From Fn_SaleProfit", "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"},
+    {"select Profit From QBookTotal", "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"},
     {"select Amount From Fn_CurrentAssets", "select Amount From Fn_CurrentAssets"},
     {"select Sum(PayAble) From EProvider",
      "select Value From Fn_TotalInitPayAbleAmount() Fn_TotalInitPayAbleAmount"},
     {"select Sum(ReceiveAble) From ECustomer",
      "select Value From Fn_TotalInitReceiveAbleAmount() Fn_TotalInitReceiveAbleAmount"},
-    {"select Sum(WareAmountbeforeDiscount-WareAmount) From Fn_AllOutStoreRoom",
-     "select Value From Fn_ODisCountAmount() Fn_ODisCountAmount"},
-    {"select Sum(WareAmountbeforeDiscount-WareAmount) From Fn_AllInstoreRoom",
-     "select Value From Fn_IDisCountAmount() Fn_IDisCountAmount"},
+    {"select ODisAmount From QBookTotal", "select Value From Fn_ODisCountAmount() Fn_ODisCountAmount"},
+    {"select IDisAmount From QBookTotal", "select Value From Fn_IDisCountAmount() Fn_IDisCountAmount"},
 };
 static_assert(std::size(TotalStatements) == size_t(TBookTotal::PurchaseDiscount) + 1);
 

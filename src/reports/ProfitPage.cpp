@@ -11,14 +11,11 @@ namespace zq {
 
 namespace {
 
-Currency documentsSum(IAdoAccountBookElement *book, ISqlDataConn *conn, const char *function)
+// The receipts' or issues' amounts with freight, from the book's kept monthly sums.
+Currency documentsSum(ISqlDataConn *conn, const char *column)
 {
-    const QString f = QString::fromLatin1(function);
     QVariant v;
-    conn->QueryValueOrNull(
-        book->SelectSQL(QStringLiteral("select Sum(WareAmount+Freight) From ") + f,
-                        QStringLiteral("select Sum(WareAmount+Freight) From %1() %1").arg(f)),
-        v);
+    conn->QueryValueOrNull(QStringLiteral("select %1 From QBookTotal").arg(QLatin1String(column)), v);
     return currencyFromVariant(v).value_or(Currency());
 }
 
@@ -66,8 +63,8 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
     if (!book || !conn)
         return;
     // Every figure is read at each load, so that they agree with each other.
-    const Currency in = documentsSum(ado.get(), conn.get(), "Fn_AllInstoreRoom");
-    const Currency out = documentsSum(ado.get(), conn.get(), "Fn_AllOutStoreRoom");
+    const Currency in = documentsSum(conn.get(), "IAmount");
+    const Currency out = documentsSum(conn.get(), "OAmount");
     const Currency paid = book->GetTotalPaid(), received = book->GetTotalReceived();
     const Currency sd = book->GetSalesDiscount(), pd = book->GetPurchaseDiscount();
     const Currency stock = book->GetTotalStockValue();

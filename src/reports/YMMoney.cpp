@@ -57,13 +57,8 @@ std::optional<Currency> TMonthProfits::Of(int year, int month)
         Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
         if (!conn)
             return std::nullopt;
-        // The profit of every sales issue row (sale price less weighted purchase price), by month.
-        const QString sql = book->SelectSQL(
-            QStringLiteral("select CAST(substr(VrDate,1,4) AS INTEGER), CAST(substr(VrDate,6,2) AS INTEGER), "
-                           "sum(round(Profit*10000))/10000 From Fn_SaleProfit group by 1,2;"),
-            QStringLiteral(
-                "select extract(year from VrDate)::int, extract(month from VrDate)::int, sum(Profit) "
-                "From Fn_SaleProfit group by 1,2;"));
+        // The gross profit of the sales issues by month, kept as documents post.
+        const QString sql = QStringLiteral("select Y, M, Profit From QMonthProfit;");
         QHash<int, Currency> values;
         try {
             Ref<IRecordset> rs = conn->OpenRecordset(sql);

@@ -24,6 +24,7 @@
 #include "reports/BestSeller.h"
 #include "reports/ReportsInstall.h"
 #include "reports/YMMoney.h"
+#include "accountbook/SchemaMend.h"
 
 namespace zq::test {
 namespace {
@@ -410,6 +411,11 @@ TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
 
 INSTANTIATE_TEST_SUITE_P(Engines, FiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
+// The weighted purchase price of each part over all its receipt rows, summed from the history.
+const QString WeightedPrices = QStringLiteral(
+    "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice * Amount) / sum(Amount) end as W "
+    "from RWareIn group by WareIID");
+
 // Two months of business: the fixture's documents moved to November 2025, and in the business
 // day's month a receipt, an issue with a discount and an issue of a part bought at no cost.
 class AnalysisTest : public FiguresTest
@@ -623,6 +629,135 @@ TEST_P(AnalysisTest, AnalysisAndTodayFoldersHoldTheirReports)
     EXPECT_TRUE(text.contains(QStringLiteral(
         "vantis:{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{75EF5392-4ACB-47A5-A91F-8205CE421F04}]")))
         << text.toStdString();
+}
+
+// The figures the analysis shows are kept by the book as documents post, void and are deleted. On
+// top of the two months: a receipt at a price with no short decimal (every sale's profit moves), a
+// stock-take, a voided receipt, money paid and then deleted, expenses counted and voided, a date
+// moved. Every month's cells and every book total equal the same figures summed from the history,
+// and still do after a book of an earlier revision has them rebuilt from its history when opened.
+TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
+{
+    ASSERT_EQ(zq()->SetCashBalance(Currency(1000)), S_OK);
+    post<TInStoreRoomElement>(provider, vsPosted, Currency(3), Currency::fromRaw(333333));
+    run(zq()->BuildStockTakeSQL(part->GetID(), room, Currency(-1), Currency::fromRaw(733333),
+                                book->GetBusinessDate(), QStringLiteral("盘点员")));
+    post<TInStoreRoomElement>(provider, vsInvalidPosted, Currency(2), Currency::fromRaw(777777),
+                              {}, {free->GetID()});
+    pay<TAdvPayMoneyElement>(provider, Currency(40));
+    pay<TAdvPayMoneyElement>(provider, Currency(25));
+    run(QStringLiteral("delete from VPayMoney where Amount=25;"));
+    const QString today = dt(book->GetBusinessDate());
+    run(QStringLiteral("insert into VCharge (IID,Status,SN,VrDate,Amount) values (%1,0,'F1',%2,12.5);"
+                       "insert into VCharge (IID,Status,SN,VrDate,Amount) values (%3,0,'F2',%2,7);"
+                       "update VCharge set Status=-2 where SN='F2';")
+            .arg(lit(Guid::create()), today, lit(Guid::create())));
+    run(QStringLiteral("update VReceiveMoney set VrDate=%1 where Amount=100;").arg(today));
+
+    // The history, summed here as the views did before the book kept its figures.
+    struct MonthSums
+    {
+        Currency in, out, paid, received, charge, inDiscount, outDiscount, profit;
+    };
+    const auto history = [&] {
+        QMap<int, MonthSums> months;
+        const auto add = [&](const QString &sql, const std::function<void(MonthSums &, IRecordset *)> &to) {
+            Ref<IRecordset> rs = conn->OpenRecordset(sql);
+            for (; rs && !rs->Eof(); rs->Next()) {
+                const QDate d = VariantToDateTime(rs->Value(0)).toQDateTime().date();
+                to(months[d.year() * 100 + d.month()], rs.get());
+            }
+        };
+        const auto c = [](IRecordset *rs, int i) { return VariantToCurrency(rs->Value(i)); };
+        const QString counted = QStringLiteral(" where Status in (0, 1, -3, -4)");
+        add(QStringLiteral("select VrDate, WareAmount + Freight, WareAmountbeforeDiscount - WareAmount "
+                           "from VInStoreRoom") + counted,
+            [&](MonthSums &m, IRecordset *rs) {
+                m.in += c(rs, 1);
+                m.inDiscount += c(rs, 2);
+            });
+        add(QStringLiteral("select VrDate, WareAmount + Freight, WareAmountbeforeDiscount - WareAmount "
+                           "from VOutStoreRoom") + counted,
+            [&](MonthSums &m, IRecordset *rs) {
+                m.out += c(rs, 1);
+                m.outDiscount += c(rs, 2);
+            });
+        add(QStringLiteral("select VrDate, Amount from VPayMoney") + counted,
+            [&](MonthSums &m, IRecordset *rs) { m.paid += c(rs, 1); });
+        add(QStringLiteral("select VrDate, Amount from VReceiveMoney") + counted,
+            [&](MonthSums &m, IRecordset *rs) { m.received += c(rs, 1); });
+        add(QStringLiteral("select VrDate, Amount from VCharge") + counted,
+            [&](MonthSums &m, IRecordset *rs) { m.charge += c(rs, 1); });
+        add(QStringLiteral("select o.VrDate, round(o.Amount * (o.PerPrice - coalesce(p.W, 0)), 4) from RWareOut o "
+                           "left join (%1) p on p.WareIID = o.WareIID where substr(o.ComeFrom, 1, 38) = '%2'")
+                .arg(WeightedPrices, GUID_OutStoreRoomManager.toString()),
+            [&](MonthSums &m, IRecordset *rs) { m.profit += c(rs, 1); });
+        return months;
+    };
+    const auto compare = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QMap<int, MonthSums> expected = history();
+        auto list = make<TAllYMMoney>();
+        const auto rows = months(list.get());
+        // Newest first, each month with business listed once.
+        ASSERT_EQ(rows.size(), expected.size());
+        MonthSums all;
+        Currency recv = zq()->GetOpeningReceivable(), pay = zq()->GetOpeningPayable(), funds(1000);
+        int i = int(rows.size());
+        for (auto m = expected.cbegin(); m != expected.cend(); ++m) {
+            const MonthSums &h = m.value();
+            recv += h.out - h.received;
+            pay += h.in - h.paid;
+            funds += h.received - h.paid;
+            for (auto [total, month] : {std::pair{&all.in, h.in}, {&all.out, h.out}, {&all.paid, h.paid},
+                                        {&all.received, h.received}, {&all.charge, h.charge},
+                                        {&all.inDiscount, h.inDiscount}, {&all.outDiscount, h.outDiscount},
+                                        {&all.profit, h.profit}})
+                *total += month;
+            TAdvYMMoneyElement *r = rows[--i].get();
+            SCOPED_TRACE(m.key());
+            EXPECT_EQ(r->Year * 100 + r->Month, m.key());
+            const std::pair<int, Currency> cells[] = {
+                {1, h.profit}, {2, funds}, {4, recv},     {5, pay},           {6, h.out},
+                {7, h.in},     {8, h.paid}, {9, h.received}, {10, h.charge}, {11, h.inDiscount},
+                {12, h.outDiscount}};
+            for (const auto &[column, value] : cells)
+                EXPECT_EQ(cur(r->GetColValue(column)), value) << r->GetColCaption(column).toStdString();
+        }
+        IZqAccountBookElement *b = zq();
+        const auto sum = [&](const QString &sql) { return VariantToCurrency(value(sql)); };
+        const std::pair<const char *, std::pair<Currency, Currency>> totals[] = {
+            {"received", {b->GetTotalReceived(), all.received}},
+            {"paid", {b->GetTotalPaid(), all.paid}},
+            {"expenses", {b->GetTotalCharge(), all.charge}},
+            {"current assets", {b->GetCurrentAssets(), all.received - all.paid - all.charge}},
+            {"sales profit", {b->GetSalesProfit(), all.profit}},
+            {"sales discount", {b->GetSalesDiscount(), all.outDiscount}},
+            {"purchase discount", {b->GetPurchaseDiscount(), all.inDiscount}},
+            {"receivable", {b->GetTotalReceivable(), recv}},
+            {"payable", {b->GetTotalPayable(), pay}},
+            {"stock value",
+             {b->GetTotalStockValue(),
+              sum(QStringLiteral("select sum(round(s.Q * coalesce(p.W, 0), 4)) from (select WareIID, sum(A) as Q "
+                                 "from (select WareIID, Amount as A from RWareIn union all select WareIID, "
+                                 "-Amount from RWareOut) u group by WareIID) s left join (%1) p on "
+                                 "p.WareIID = s.WareIID")
+                      .arg(WeightedPrices))}},
+        };
+        for (const auto &[what, figures] : totals)
+            EXPECT_EQ(figures.first, figures.second) << what;
+        // The sums are not trivially zero: every kind of document took part.
+        EXPECT_FALSE(all.charge.isZero() || all.profit.isZero() || all.paid.isZero());
+    };
+    compare("kept as the documents were written");
+
+    // A book of the previous revision whose kept figures are wrong: opening it rebuilds them.
+    run(QStringLiteral("delete from RBookMonth; update RWareFigure set InQty = 0; delete from RCustomerBalance;"
+                       "delete from DbOption where IID=%1;")
+            .arg(lit(GUID_DbOptionViewsRevision)));
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    compare("rebuilt from the history when the book was opened");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AnalysisTest, testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -492,11 +492,13 @@ TEST_F(Books, ViewsGiveTheFiguresOfASmallBook)
         EXPECT_EQ(q("select Sum(WareAmount+Freight) From Fn_AllInstoreRoom",
                     "select Sum(WareAmount+Freight) From Fn_AllInstoreRoom() Fn_AllInstoreRoom"),
                   money(910));
-        // W1 bought at 10x50 + 1x60 + 2x50 (=660/13); sold 5.5 for 420.5.
-        EXPECT_EQ(q("select sum(Profit) From Fn_SaleProfit",
-                    "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"),
+        // W1 bought at 10x50 + 1x60 + 2x50 (=660/13); sold 5.5 for 420.5. Each sales row's profit is
+        // rounded; the kept figure rounds the month's sales less cost once.
+        EXPECT_EQ(cur(db->value("select sum(Profit) From Fn_SaleProfit")),
                   money(std::round((4 * (80 - 660.0 / 13)) * 10000) / 10000 +
                         std::round(1.5 * (67 - 660.0 / 13) * 10000) / 10000 + 6 * (30 - 25)));
+        EXPECT_EQ(q("select Profit From QBookTotal", "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"),
+                  money(std::round((4 * 80 + 1.5 * 67 - 5.5 * 660.0 / 13 + 6 * (30 - 25)) * 10000) / 10000));
         EXPECT_EQ(q("select count(*) From Fn_ReceiveAbleCustomer",
                     "select count(*) From Fn_ReceiveAbleCustomer() x"),
                   money(1));
@@ -554,6 +556,12 @@ TEST_F(Books, BothEnginesGiveTheSameRows)
     const auto names = m_dbs[0]->query("select name from sqlite_master where type='view' order by name");
     ASSERT_GE(names.size(), 30u);
     for (const auto &n : names) {
+        // The file book's change views only take the writes of its triggers (the server's triggers
+        // call functions instead): they never hold rows.
+        if (n[0].endsWith(QLatin1String("Change"))) {
+            EXPECT_EQ(m_dbs[0]->value("select count(*) from " + n[0]), "0") << n[0].toStdString();
+            continue;
+        }
         const QString sql = "select * from \"" + n[0] + "\"";
         // PostgreSQL folds unquoted names: the views created unquoted are found in lower case.
         const QString pgSql = n[0].contains('/') || n[0] == "Fn_AllIOWare" ? sql : "select * from " + n[0];
