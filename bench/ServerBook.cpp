@@ -45,9 +45,9 @@ bool CopyToServer(const QString &file, test::SchemaDb &db)
     db.exec(QStringLiteral("BEGIN"));
     for (const QString &table : tables) {
         // What the server's triggers keep is not copied: they fill it from the copied rows.
-        static const QStringList kept = {QStringLiteral("RWareStock"),       QStringLiteral("RWareFigure"),
-                                         QStringLiteral("RWareSaleMonth"),   QStringLiteral("RBookMonth"),
-                                         QStringLiteral("RCustomerBalance"), QStringLiteral("RProviderBalance")};
+        static const QStringList kept = {QStringLiteral("RWareStock"), QStringLiteral("RWareFigure"),
+                                         QStringLiteral("RBookMonth"), QStringLiteral("RCustomerBalance"),
+                                         QStringLiteral("RProviderBalance")};
         if (kept.contains(table, Qt::CaseInsensitive))
             continue;
         QStringList serverCols;

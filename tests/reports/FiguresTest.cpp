@@ -642,8 +642,8 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
     post<TInStoreRoomElement>(provider, vsPosted, Currency(3), Currency::fromRaw(333333));
     run(zq()->BuildStockTakeSQL(part->GetID(), room, Currency(-1), Currency::fromRaw(733333),
                                 book->GetBusinessDate(), QStringLiteral("盘点员")));
-    post<TInStoreRoomElement>(provider, vsInvalidPosted, Currency(2), Currency::fromRaw(777777),
-                              {}, {free->GetID()});
+    post<TInStoreRoomElement>(provider, vsInvalidPosted, Currency(2), Currency::fromRaw(777777), {},
+                              {free->GetID()});
     pay<TAdvPayMoneyElement>(provider, Currency(40));
     pay<TAdvPayMoneyElement>(provider, Currency(25));
     run(QStringLiteral("delete from VPayMoney where Amount=25;"));
@@ -671,13 +671,15 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
         const auto c = [](IRecordset *rs, int i) { return VariantToCurrency(rs->Value(i)); };
         const QString counted = QStringLiteral(" where Status in (0, 1, -3, -4)");
         add(QStringLiteral("select VrDate, WareAmount + Freight, WareAmountbeforeDiscount - WareAmount "
-                           "from VInStoreRoom") + counted,
+                           "from VInStoreRoom") +
+                counted,
             [&](MonthSums &m, IRecordset *rs) {
                 m.in += c(rs, 1);
                 m.inDiscount += c(rs, 2);
             });
         add(QStringLiteral("select VrDate, WareAmount + Freight, WareAmountbeforeDiscount - WareAmount "
-                           "from VOutStoreRoom") + counted,
+                           "from VOutStoreRoom") +
+                counted,
             [&](MonthSums &m, IRecordset *rs) {
                 m.out += c(rs, 1);
                 m.outDiscount += c(rs, 2);
@@ -688,8 +690,9 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
             [&](MonthSums &m, IRecordset *rs) { m.received += c(rs, 1); });
         add(QStringLiteral("select VrDate, Amount from VCharge") + counted,
             [&](MonthSums &m, IRecordset *rs) { m.charge += c(rs, 1); });
-        add(QStringLiteral("select o.VrDate, round(o.Amount * (o.PerPrice - coalesce(p.W, 0)), 4) from RWareOut o "
-                           "left join (%1) p on p.WareIID = o.WareIID where substr(o.ComeFrom, 1, 38) = '%2'")
+        add(QStringLiteral(
+                "select o.VrDate, round(o.Amount * (o.PerPrice - coalesce(p.W, 0)), 4) from RWareOut o "
+                "left join (%1) p on p.WareIID = o.WareIID where substr(o.ComeFrom, 1, 38) = '%2'")
                 .arg(WeightedPrices, GUID_OutStoreRoomManager.toString()),
             [&](MonthSums &m, IRecordset *rs) { m.profit += c(rs, 1); });
         return months;
@@ -709,18 +712,22 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
             recv += h.out - h.received;
             pay += h.in - h.paid;
             funds += h.received - h.paid;
-            for (auto [total, month] : {std::pair{&all.in, h.in}, {&all.out, h.out}, {&all.paid, h.paid},
-                                        {&all.received, h.received}, {&all.charge, h.charge},
-                                        {&all.inDiscount, h.inDiscount}, {&all.outDiscount, h.outDiscount},
+            for (auto [total, month] : {std::pair{&all.in, h.in},
+                                        {&all.out, h.out},
+                                        {&all.paid, h.paid},
+                                        {&all.received, h.received},
+                                        {&all.charge, h.charge},
+                                        {&all.inDiscount, h.inDiscount},
+                                        {&all.outDiscount, h.outDiscount},
                                         {&all.profit, h.profit}})
                 *total += month;
             TAdvYMMoneyElement *r = rows[--i].get();
             SCOPED_TRACE(m.key());
             EXPECT_EQ(r->Year * 100 + r->Month, m.key());
-            const std::pair<int, Currency> cells[] = {
-                {1, h.profit}, {2, funds}, {4, recv},     {5, pay},           {6, h.out},
-                {7, h.in},     {8, h.paid}, {9, h.received}, {10, h.charge}, {11, h.inDiscount},
-                {12, h.outDiscount}};
+            const std::pair<int, Currency> cells[] = {{1, h.profit},      {2, funds},         {4, recv},
+                                                      {5, pay},           {6, h.out},         {7, h.in},
+                                                      {8, h.paid},        {9, h.received},    {10, h.charge},
+                                                      {11, h.inDiscount}, {12, h.outDiscount}};
             for (const auto &[column, value] : cells)
                 EXPECT_EQ(cur(r->GetColValue(column)), value) << r->GetColCaption(column).toStdString();
         }
@@ -738,10 +745,11 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
             {"payable", {b->GetTotalPayable(), pay}},
             {"stock value",
              {b->GetTotalStockValue(),
-              sum(QStringLiteral("select sum(round(s.Q * coalesce(p.W, 0), 4)) from (select WareIID, sum(A) as Q "
-                                 "from (select WareIID, Amount as A from RWareIn union all select WareIID, "
-                                 "-Amount from RWareOut) u group by WareIID) s left join (%1) p on "
-                                 "p.WareIID = s.WareIID")
+              sum(QStringLiteral(
+                      "select sum(round(s.Q * coalesce(p.W, 0), 4)) from (select WareIID, sum(A) as Q "
+                      "from (select WareIID, Amount as A from RWareIn union all select WareIID, "
+                      "-Amount from RWareOut) u group by WareIID) s left join (%1) p on "
+                      "p.WareIID = s.WareIID")
                       .arg(WeightedPrices))}},
         };
         for (const auto &[what, figures] : totals)
@@ -752,8 +760,9 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
     compare("kept as the documents were written");
 
     // A book of the previous revision whose kept figures are wrong: opening it rebuilds them.
-    run(QStringLiteral("delete from RBookMonth; update RWareFigure set InQty = 0; delete from RCustomerBalance;"
-                       "delete from DbOption where IID=%1;")
+    run(QStringLiteral(
+            "delete from RBookMonth; update RWareFigure set InQty = 0; delete from RCustomerBalance;"
+            "delete from DbOption where IID=%1;")
             .arg(lit(GUID_DbOptionViewsRevision)));
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);

@@ -493,12 +493,13 @@ TEST_F(Books, ViewsGiveTheFiguresOfASmallBook)
                     "select Sum(WareAmount+Freight) From Fn_AllInstoreRoom() Fn_AllInstoreRoom"),
                   money(910));
         // W1 bought at 10x50 + 1x60 + 2x50 (=660/13); sold 5.5 for 420.5. Each sales row's profit is
-        // rounded; the kept figure rounds the month's sales less cost once.
-        EXPECT_EQ(cur(db->value("select sum(Profit) From Fn_SaleProfit")),
-                  money(std::round((4 * (80 - 660.0 / 13)) * 10000) / 10000 +
-                        std::round(1.5 * (67 - 660.0 / 13) * 10000) / 10000 + 6 * (30 - 25)));
-        EXPECT_EQ(q("select Profit From QBookTotal", "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"),
-                  money(std::round((4 * 80 + 1.5 * 67 - 5.5 * 660.0 / 13 + 6 * (30 - 25)) * 10000) / 10000));
+        // rounded; the kept total adds the rows as the history view does.
+        const QString profit = money(std::round((4 * (80 - 660.0 / 13)) * 10000) / 10000 +
+                                     std::round(1.5 * (67 - 660.0 / 13) * 10000) / 10000 + 6 * (30 - 25));
+        EXPECT_EQ(cur(db->value("select sum(Profit) From Fn_SaleProfit")), profit);
+        EXPECT_EQ(
+            q("select Profit From QBookTotal", "select Value From Fn_TotalOutProfit() Fn_TotalOutProfit"),
+            profit);
         EXPECT_EQ(q("select count(*) From Fn_ReceiveAbleCustomer",
                     "select count(*) From Fn_ReceiveAbleCustomer() x"),
                   money(1));
