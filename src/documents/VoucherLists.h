@@ -49,6 +49,7 @@ public:
     HResult SetAccountBook(IAdoAccountBookElement *book) override;
     Guid GetAuthorityID() override { return kind_.Manager; }
     int GetActionRightBit(int action) override { return TDBCollection::GetActionRightBit(action); }
+    std::optional<QString> RowsOnDemand() override { return QStringLiteral("IID"); }
 
     const TVoucherListKind &Kind() const { return kind_; }
     // "select <columns> From <table> Where <condition> order by VrDate desc ,EstablishTime desc;"

@@ -151,6 +151,8 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
+    // Rows have GUIDs of their own, made with the row.
+    std::optional<QString> RowsOnDemand() override { return QString(); }
     QString className() const override { return QStringLiteral("TStockListBase"); }
 
 protected:

@@ -7,7 +7,9 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
+#include "framework/comm/MasterDataServices.h"
 #include "framework/comm/WidgetHelpers.h"
+#include "framework/opclass/StoredRows.h"
 #include "masterdata/Customer.h"
 #include "masterdata/Provider.h"
 #include "masterdata/WareManager.h"
@@ -266,6 +268,64 @@ TEST_P(FoldersTest, SubFoldersComeByNameAndCountTheirRecordsUnopened)
         if (Ref<IFolder> f = query<IFolder>(items->Get(i)))
             tree << f->GetCaption();
     EXPECT_EQ(tree, (QStringList{"阿里客户", "北京客户", "重庆客户"}));
+}
+
+TEST_P(FoldersTest, ALongPartsFolderShowsTheCellsOfEveryPartMadeAtOnce)
+{
+    wareFolder(QStringLiteral("液压件"));
+    wareFolder(QStringLiteral("电器件"));
+    QStringList values;
+    for (int i = 0; i < 1300; ++i)
+        values << QStringLiteral("(%1,%2,%3,%4,'P%5','配件%6','个',%7,%8)")
+                      .arg(lit(Guid::create()), lit(GUID_ModuleWare), QString::number(i % 4),
+                           i % 5 ? QStringLiteral("0") : QStringLiteral("1"), QString::number(i),
+                           QString::number(i % 37), QString::number(i % 11 + 0.5), QString::number(i % 13));
+    exec(
+        QStringLiteral("insert into EWare (IID,PathIID,Frequency,Status,SerialCode,WareName,UnitName,InPrice,"
+                       "OutPrice) values ") +
+        values.join(u','));
+    // The folder as a fresh element, its rows made as read or on demand.
+    auto open = [this](bool onDemand) {
+        SetRowsOnDemand(onDemand);
+        Ref<IInterface> folder = MasterDataServices().NewTopElement(book.get(), GUID_ModuleWare);
+        query<IAccountBookSyntax>(folder)->SetAccountBook(book.get());
+        EXPECT_EQ(EnsureElementLoaded(folder.get(), nullptr), S_OK);
+        SetRowsOnDemand(true);
+        return folder;
+    };
+    auto cells = [](ICellSet *set, int rows) {
+        QStringList out;
+        const int columns = set->GetColumnsAble()->GetVisibleCount();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                out << FormatCellText(set->GetFlags(c, r), set->GetValue(c, r));
+        return out;
+    };
+    Ref<IInterface> full = open(false), lazy = open(true);
+    Ref<ICellSet> a = query<ICellSet>(full), b = query<ICellSet>(lazy);
+    ASSERT_TRUE(a && b);
+    // The sub-folders and the first parts are there at once; the rest follow.
+    EXPECT_EQ(ShownCount(b->GetRows().get()), 1002);
+    EXPECT_EQ(cells(b.get(), 40), cells(a.get(), 40));
+    auto records = dynamic_cast<TOnDemandItemList *>(
+        query<ICollection>(query<IFolder>(lazy)->GetChildItems())->GetItems().get());
+    ASSERT_TRUE(records);
+    EXPECT_LE(records->MadeCount(), 40);
+
+    ASSERT_EQ(b->GetRows()->GetCount(), 1302);
+    EXPECT_EQ(cells(b.get(), 1302), cells(a.get(), 1302));
+    // A part handed out from the folder's rows is the one its record list hands out.
+    Ref<IInterface> row = b->GetRows()->Get(700);
+    const Guid id = query<IUniqueObject>(row)->GetID();
+    Ref<IInterfaceList> partRows = query<ICollection>(query<IFolder>(lazy)->GetChildItems())->GetItems();
+    EXPECT_EQ(identity(partRows->Get(IndexOfElementID(id, partRows.get())).get()).get(),
+              identity(row.get()).get());
+
+    // Deleted, it leaves the record list.
+    ASSERT_TRUE(query<IDelAble>(row));
+    EXPECT_EQ(query<IDelAble>(row)->Delete(true), S_OK);
+    EXPECT_EQ(IndexOfElementID(id, partRows.get()), -1);
+    EXPECT_EQ(partRows->GetCount(), 1299);
 }
 
 TEST_P(FoldersTest, CustomerAndProviderRowsAndTheirLinks)

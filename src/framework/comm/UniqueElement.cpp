@@ -1,5 +1,7 @@
 #include "UniqueElement.h"
 
+#include "RowsOnDemand.h"
+
 #include <chrono>
 
 namespace zq {
@@ -238,6 +240,8 @@ int IndexOfElementID(const Guid &id, IInterfaceList *list)
 {
     if (!list)
         return -1;
+    if (auto onDemand = query<IRowsOnDemand>(list))
+        return onDemand->IndexOfID(id);
     const int n = list->GetCount();
     for (int i = 0; i < n; ++i)
         if (auto u = query<IUniqueObject>(list->Get(i)))

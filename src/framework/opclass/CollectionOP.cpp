@@ -3,6 +3,7 @@
 #include "DesignAbleCellsetOP.h"
 #include "ListItemCollection.h"
 #include "OpHelpers.h"
+#include "StoredRows.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -12,6 +13,12 @@
 namespace zq {
 
 // ---- TSqlCollectionOP -------------------------------------------------------------------------
+
+namespace {
+// Rows of a list read on demand that are read before it is shown: a screen and the rows that
+// measure the column widths, many times over.
+constexpr int kFirstRows = 1000;
+} // namespace
 
 TSqlCollectionOP::TSqlCollectionOP(IInterface *controller) : TAggregatedUniqueElement(controller)
 {
@@ -24,6 +31,25 @@ TSqlCollectionOP::~TSqlCollectionOP()
 {
     if (items_)
         items_->Clear();
+    if (onDemand_)
+        onDemand_->Clear();
+}
+
+void TSqlCollectionOP::ReadOnDemand(const QString &idColumn)
+{
+    if (!RowsOnDemandEnabled())
+        return;
+    if (!onDemand_)
+        onDemand_ = make<TOnDemandItemList>(controller());
+    onDemand_->SetIDColumn(idColumn);
+    items_->Clear();
+}
+
+IInterfaceList *TSqlCollectionOP::list()
+{
+    if (onDemand_)
+        return onDemand_.get();
+    return items_.get();
 }
 
 bool TSqlCollectionOP::getInterface(const Guid &iid, void **out)
@@ -63,7 +89,7 @@ QString TSqlCollectionOP::GetNewCaption()
 
 Ref<IInterfaceList> TSqlCollectionOP::GetItems()
 {
-    return Ref<IInterfaceList>(items_.get());
+    return Ref<IInterfaceList>(list());
 }
 
 HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *progress)
@@ -76,7 +102,12 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     const bool wasLoaded = State == 1;
     const int oldCount = Count;
     QList<Ref<IInterface>> shown;
-    if (wasLoaded)
+    // A list read on demand reads into a new list and keeps the old one until the read is done.
+    Ref<TOnDemandItemList> previous;
+    if (onDemand_) {
+        previous = std::exchange(onDemand_, make<TOnDemandItemList>(controller()));
+        onDemand_->SetIDColumn(previous->IDColumn());
+    } else if (wasLoaded)
         for (int i = 0; i < items_->GetCount(); ++i)
             shown.append(items_->Get(i));
     items_->Clear();
@@ -88,7 +119,8 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     const QString listSql = o->GetListSQL();
     const QString countSql = o->GetCountSQL();
     Count = -1;
-    if (countSql.size() >= 16 && conn) {
+    // A list read on demand shows its first rows before the rest are read, let alone counted.
+    if (countSql.size() >= 16 && conn && !onDemand_) {
         QVariant v;
         if (conn->QueryValueOrNull(countSql, v) == S_OK && !v.isNull()) {
             bool ok = false;
@@ -110,20 +142,33 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     try {
         Ref<IRecordset> records = conn->OpenRecordset(listSql);
         r = records ? readRecords(records.get(), progress) : E_FAIL;
+        if (r == S_OK && onDemand_ && !records->Eof())
+            onDemand_->ReadLater(
+                records, [this, owner = WeakRef<IInterface>(controller())](bool failed, const QString &why) {
+                    // The op lives as long as its owner.
+                    if (Ref<IInterface> alive = owner.lock())
+                        readLaterDone(failed, why);
+                });
     } catch (const std::exception &) {
         r = E_FAIL;
     }
     if (r == S_OK) {
         State = 1;
+        if (previous)
+            previous->Clear();
         if (OrderItems)
-            OrderItems(items_.get());
+            OrderItems(list());
         if (auto columns = query<IColumnsAble>(controller()))
             columns->EnsureColumns();
     } else if (wasLoaded && r == E_FAIL) {
         const QString why = LastDbErrorDetails();
-        items_->Clear();
-        for (const Ref<IInterface> &item : shown)
-            items_->Add(item);
+        if (previous)
+            onDemand_ = std::move(previous);
+        else {
+            items_->Clear();
+            for (const Ref<IInterface> &item : shown)
+                items_->Add(item);
+        }
         Count = oldCount;
         State = 1;
         ShowMessageBox(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"),
@@ -142,9 +187,15 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
     HResult r = S_OK;
     int count = 0;
     try {
+        if (onDemand_)
+            onDemand_->StartRead(records);
         while (!records->Eof()) {
-            Ref<IInterface> item;
-            if (o->CreateItemFromFields(records, item) == S_OK && item) {
+            if (onDemand_) {
+                if (count == kFirstRows)
+                    break;
+                onDemand_->AppendRecord(records);
+                ++count;
+            } else if (Ref<IInterface> item; o->CreateItemFromFields(records, item) == S_OK && item) {
                 items_->Add(item);
                 ++count;
             }
@@ -166,6 +217,21 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
     if (progress)
         progress->EndTask();
     return r;
+}
+
+void TSqlCollectionOP::readLaterDone(bool failed, const QString &why)
+{
+    if (failed) {
+        auto o = owner();
+        ShowMessageBox(
+            Format(QStringLiteral("%s 未能读完,列表中只有前 %d 项。\r\n\r\n原因:%s"),
+                   {o ? o->GetCaption() : QString(), onDemand_ ? onDemand_->ReadyCount() : 0, why}),
+            QStringLiteral("读取失败"), MB_ICONWARNING);
+    }
+    ResyncCellViews(controller());
+    // A folder's record list is shown through the folder.
+    if (auto *contained = dynamic_cast<TContainedObject *>(controller()))
+        ResyncCellViews(contained->controller());
 }
 
 bool TSqlCollectionOP::HasNewForm()
@@ -266,7 +332,7 @@ Currency TCollectoinOp::GetSum()
     Currency sum;
     Ref<IInterfaceList> list = items();
     for (int i = 0; i < list->GetCount(); ++i)
-        if (auto s = query<ISumAble>(list->Get(i)))
+        if (auto s = query<ISumAble>(RowForReading(list.get(), i)))
             sum += s->GetSum();
     return sum;
 }
@@ -279,16 +345,8 @@ HResult TCollectoinOp::Find(const Guid &id, IProgressTaskCallback *progress, Ref
 
 HResult TCollectoinOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
 {
-    element = nullptr;
-    Ref<IInterfaceList> list = items();
-    for (int i = 0; i < list->GetCount(); ++i) {
-        Ref<IInterface> item = list->Get(i);
-        if (auto u = query<IUniqueObject>(item); u && u->GetID() == id) {
-            element = item;
-            return S_OK;
-        }
-    }
-    return S_FALSE;
+    element = FindRowByID(items().get(), id);
+    return element ? S_OK : S_FALSE;
 }
 
 HResult TCollectoinOp::Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list)
@@ -299,8 +357,7 @@ HResult TCollectoinOp::Filter(const QString &text, IProgressTaskCallback *progre
     list = newInterfaceList();
     Ref<IInterfaceList> all = items();
     for (int i = 0; i < all->GetCount(); ++i) {
-        Ref<IInterface> item = all->Get(i);
-        auto match = query<ISearchMatchAble>(item);
+        auto match = query<ISearchMatchAble>(RowForReading(all.get(), i));
         if (!match)
             continue;
         bool ok = true;
@@ -310,7 +367,7 @@ HResult TCollectoinOp::Filter(const QString &text, IProgressTaskCallback *progre
                 break;
             }
         if (ok)
-            list->Add(item);
+            list->Add(all->Get(i));
     }
     return S_OK;
 }
@@ -324,7 +381,7 @@ HResult TCollectoinOp::GetHtml(IProgressTaskCallback *progress, QString &html)
     Ref<IInterfaceList> list = items();
     const int n = list->GetCount();
     for (int i = 0; i < n; ++i) {
-        Ref<IInterface> item = list->Get(i);
+        Ref<IInterface> item = RowForReading(list.get(), i);
         if (auto page = query<IHtmlPage>(item)) {
             if (auto href = query<IHrefElement>(item)) {
                 // Captions and hints are record data.
@@ -411,9 +468,9 @@ Ref<IInterfaceList> TLIstItemCollectionOP::GetRows()
 QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
 {
     Ref<IInterfaceList> list = ownerItems(controller());
-    if (!list || row < 0 || row >= list->GetCount())
+    if (!list || row < 0 || row >= ShownCount(list.get()))
         return {};
-    Ref<IInterface> item = list->Get(row);
+    Ref<IInterface> item = RowForReading(list.get(), row);
     if (auto li = query<IListItem>(item))
         return li->GetColValue(absCol);
     if (auto folder = query<IFolder>(item))
@@ -424,9 +481,9 @@ QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
 int TLIstItemCollectionOP::GetFlags(int absCol, int row)
 {
     Ref<IInterfaceList> list = ownerItems(controller());
-    if (!list || row < 0 || row >= list->GetCount())
+    if (!list || row < 0 || row >= ShownCount(list.get()))
         return 0;
-    Ref<IInterface> item = list->Get(row);
+    Ref<IInterface> item = RowForReading(list.get(), row);
     if (!query<IListItem>(item))
         return cfText;
     auto ex = query<IListItemEx>(item);

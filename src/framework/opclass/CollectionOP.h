@@ -10,6 +10,8 @@
 
 namespace zq {
 
+class TOnDemandItemList;
+
 // Reads the items of an SQL-backed list; is the list's ICollection. The owner offers
 // ISqlCollection.
 class TSqlCollectionOP : public TAggregatedUniqueElement,
@@ -57,12 +59,20 @@ public:
     int State = 0;
     // Puts the items of a complete read in the list's order, when the statement gives none.
     std::function<void(IInterfaceList *items)> OrderItems;
+    // From now on the items are kept as the values their statement read and made when asked for
+    // (long lists); idColumn names the column holding the items' GUIDs, when there is one.
+    void ReadOnDemand(const QString &idColumn = {});
+    bool ReadsOnDemand() const { return bool(onDemand_); }
     QString className() const override { return QStringLiteral("TSqlCollectionOP"); }
 
 private:
     Ref<ISqlCollection> owner();
     HResult readRecords(IRecordset *records, IProgressTaskCallback *progress);
+    IInterfaceList *list();
+    // The rest of a list read on demand was read (or failed): the views show every row.
+    void readLaterDone(bool failed, const QString &why);
     std::unique_ptr<TContainedInterfacedList> items_;
+    Ref<TOnDemandItemList> onDemand_;
 };
 
 // Operations over all loaded items of a collection: delete all, total, keyword filter, look-up

@@ -5,6 +5,7 @@
 
 #include "DBBaseElement.h"
 #include "OpHelpers.h"
+#include "StoredRows.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/SimpleFolder.h"
 #include "framework/comm/Syntax.h"
@@ -62,7 +63,7 @@ bool TDBCollection::getInterface(const Guid &iid, void **out)
     if (iid == ISumAble::IID) {
         // Only a list whose first item adds up offers a total.
         Ref<IInterfaceList> rows = SqlOp()->GetItems();
-        if (!rows || rows->GetCount() == 0 || !query<ISumAble>(rows->Get(0)))
+        if (ShownCount(rows.get()) == 0 || !query<ISumAble>(RowForReading(rows.get(), 0)))
             return false;
         return CollectionOp()->getInterface(iid, out);
     }
@@ -75,8 +76,11 @@ bool TDBCollection::getInterface(const Guid &iid, void **out)
 
 TSqlCollectionOP *TDBCollection::SqlOp()
 {
-    if (!sqlOp_)
+    if (!sqlOp_) {
         sqlOp_ = std::make_unique<TSqlCollectionOP>(self());
+        if (const auto idColumn = RowsOnDemand())
+            sqlOp_->ReadOnDemand(*idColumn);
+    }
     return sqlOp_.get();
 }
 
@@ -132,7 +136,7 @@ HResult TDBCollection::FindItem(const Guid &id, Ref<IInterface> &element)
     element = nullptr;
     if (id.isNull())
         return S_FALSE;
-    if (auto found = FindElementByID(id, SqlOp()->GetItems().get()))
+    if (Ref<IInterface> found = FindRowByID(SqlOp()->GetItems().get(), id))
         element = identity(found.get());
     return element ? S_OK : S_FALSE;
 }

@@ -4,6 +4,7 @@
 // operations and the multi-row operations, gates "new" by the user's rights and offers the
 // list's menus. Document lists add a second display style: all documents' pages.
 #include <memory>
+#include <optional>
 
 #include "CellsetOP.h"
 #include "CollectionOP.h"
@@ -47,6 +48,9 @@ public:
     Ref<IInterface> GetItemEditor() override { return {}; }
     QString GetItemTypeCaption() override { return QStringLiteral("未知"); }
     virtual bool CanCreateItems() { return bool(GetItemEditor()); }
+    // Long lists keep their rows as the values read and make elements only for the rows asked
+    // for: they answer the column of the rows' GUIDs (empty when the GUID is not read).
+    virtual std::optional<QString> RowsOnDemand() { return std::nullopt; }
 
     // ---- Interfaces ---------------------------------------------------------------------------
     QString GetHint() override { return {}; }

@@ -11,6 +11,7 @@
 #include <QRect>
 
 #include "ListItemCollection.h"
+#include "StoredRows.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -430,7 +431,7 @@ Ref<ISynchronizationAble> TDesignAbleCellsetOP::GetSynchronization()
 bool TDesignAbleCellsetOP::HasSums()
 {
     Ref<IInterfaceList> rows = GetRows();
-    return rows && rows->GetCount() > 0 && query<ISumAble>(rows->Get(0));
+    return ShownCount(rows.get()) > 0 && query<ISumAble>(RowForReading(rows.get(), 0));
 }
 
 Currency TDesignAbleCellsetOP::rangeAmount(int first, int last, QString &caption)
@@ -484,7 +485,7 @@ int TDesignAbleCellsetOP::MeasureColumnWidth(const QFontMetrics &metrics, int di
     const int a = Layout()->DisplayToAbsolute(displayCol);
     Ref<IInterfaceList> rows = s->GetRows();
     return MeasureCellColumn(
-        metrics, s->GetColumnCaption(a), rows ? rows->GetCount() : 0, a,
+        metrics, s->GetColumnCaption(a), ShownCount(rows.get()), a,
         [&s](int c, int r) { return s->GetValue(c, r); }, [&s](int c, int r) { return s->GetFlags(c, r); });
 }
 

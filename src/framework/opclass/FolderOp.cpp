@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include "ListItemCollection.h"
+#include "StoredRows.h"
 #include "framework/comm/Filter.h"
 #include "framework/comm/CellText.h"
 
@@ -20,7 +21,7 @@ Ref<IInterfaceList> itemsOf(const Ref<ICollection> &c)
 bool hasItems(const Ref<ICollection> &c)
 {
     Ref<IInterfaceList> items = itemsOf(c);
-    return items && items->GetCount() > 0;
+    return ShownCount(items.get()) > 0;
 }
 
 HResult ensureList(const Ref<ICollection> &c, IProgressTaskCallback *progress)
@@ -136,9 +137,9 @@ int TFolderOp::absoluteColumn(int displayCol)
 
 QVariant TFolderOp::AbsoluteValue(int absCol, int row)
 {
-    if (row < 0 || row >= Rows->GetCount())
+    if (row < 0 || row >= ShownCount(Rows.get()))
         return QString();
-    Ref<IInterface> item = Rows->Get(row);
+    Ref<IInterface> item = RowForReading(Rows.get(), row);
     switch (Layout()->GetMode()) {
     case 0:
         if (auto li = query<IListItem>(item))
@@ -159,8 +160,8 @@ QVariant TFolderOp::AbsoluteValue(int absCol, int row)
 
 int TFolderOp::AbsoluteFlags(int absCol, int row)
 {
-    if (Layout()->GetMode() == 0 && row >= 0 && row < Rows->GetCount())
-        if (auto ex = query<IListItemEx>(Rows->Get(row)))
+    if (Layout()->GetMode() == 0 && row >= 0 && row < ShownCount(Rows.get()))
+        if (auto ex = query<IListItemEx>(RowForReading(Rows.get(), row)))
             return ex->GetColFlags(absCol);
     return cfText;
 }
@@ -191,10 +192,23 @@ HResult TFolderOp::Synchronize(int direction, IProgressTaskCallback *progress)
     if (const HResult r = ensureList(records, progress); r != S_OK)
         return r;
     Rows->Clear();
-    for (const Ref<ICollection> &c : {folders, records})
-        if (Ref<IInterfaceList> items = itemsOf(c))
-            for (int i = 0; i < items->GetCount(); ++i)
-                Rows->Add(items->Get(i));
+    QList<Ref<IInterface>> subFolders;
+    if (Ref<IInterfaceList> items = itemsOf(folders))
+        for (int i = 0; i < items->GetCount(); ++i)
+            subFolders << items->Get(i);
+    Ref<IInterfaceList> recordRows = itemsOf(records);
+    // Records kept as their stored values stay so: the folder shows the same rows.
+    if (auto *onDemand = dynamic_cast<TOnDemandItemList *>(recordRows.get())) {
+        Rows = Ref<IInterfaceList>(onDemand->ViewAfter(subFolders).get());
+    } else {
+        if (query<IRowsOnDemand>(Rows))
+            Rows = newInterfaceList();
+        for (const Ref<IInterface> &f : subFolders)
+            Rows->Add(f);
+        if (recordRows)
+            for (int i = 0; i < recordRows->GetCount(); ++i)
+                Rows->Add(recordRows->Get(i));
+    }
     State = ssLoaded;
     return S_OK;
 }
@@ -203,7 +217,7 @@ int TFolderOp::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
 {
     const int abs = absoluteColumn(displayCol);
     return MeasureCellColumn(
-        metrics, Layout()->GetDisplayCaption(displayCol), Rows->GetCount(), abs,
+        metrics, Layout()->GetDisplayCaption(displayCol), ShownCount(Rows.get()), abs,
         [this](int c, int r) { return AbsoluteValue(c, r); },
         [this](int c, int r) { return AbsoluteFlags(c, r); });
 }

@@ -203,6 +203,8 @@ TSqlCollectionOP *TSqlPathFolderChildList::SqlOp()
         sqlOp_ = std::make_unique<TSqlCollectionOP>(self());
         if (ordersByName())
             sqlOp_->OrderItems = [](IInterfaceList *items) { SortByCaption(items); };
+        if (readsOnDemand())
+            sqlOp_->ReadOnDemand(QStringLiteral("IID"));
     }
     return sqlOp_.get();
 }
@@ -265,15 +267,13 @@ HResult TSqlPathFolderChildList::RemoveItems(const QList<Ref<IInterface>> &eleme
 {
     Ref<IInterfaceList> list = GetItems();
     for (const Ref<IInterface> &e : elements) {
-        auto u = query<IUniqueObject>(e);
-        for (int i = list->GetCount() - 1; i >= 0; --i) {
-            Ref<IInterface> item = list->Get(i);
-            auto iu = query<IUniqueObject>(item);
-            if (identityOf(item.get()) == identityOf(e.get()) || (u && iu && u->GetID() == iu->GetID())) {
-                list->Delete(i);
-                break;
-            }
-        }
+        // The element itself, else the row of its GUID.
+        int at = list->IndexOf(e.get());
+        if (at < 0)
+            if (auto u = query<IUniqueObject>(e))
+                at = IndexOfElementID(u->GetID(), list.get());
+        if (at >= 0)
+            list->Delete(at);
     }
     return S_OK;
 }

@@ -67,6 +67,8 @@ protected:
     virtual std::unique_ptr<TAggregatedObject> createCellsetSource() = 0;
     // Whether the list is shown in name order rather than as the statement reads it.
     virtual bool ordersByName() const { return false; }
+    // Whether the rows are kept as their stored values and made when asked for (see StoredRows.h).
+    virtual bool readsOnDemand() const { return false; }
 
 private:
     TCollectoinOp *collectionOp();
@@ -124,6 +126,8 @@ public:
 
 protected:
     std::unique_ptr<TAggregatedObject> createCellsetSource() override;
+    // A folder may hold every record of its kind.
+    bool readsOnDemand() const override { return true; }
 };
 
 // The folder as IFolder: its row, rename, the list-row columns, the child lists and the delete.

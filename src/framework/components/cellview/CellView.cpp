@@ -23,6 +23,7 @@
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/CellText.h"
+#include "framework/opclass/StoredRows.h"
 
 namespace zq {
 
@@ -295,7 +296,7 @@ QVariant TCellViewModel::data(const QModelIndex &index, int role) const
         if (c != 0 || !images_)
             return {};
         Ref<IInterfaceList> rows = cellSet_->GetRows();
-        Ref<IInterface> row = rows && r < rows->GetCount() ? rows->Get(r) : nullptr;
+        Ref<IInterface> row = r < ShownCount(rows.get()) ? rows->Get(r) : nullptr;
         if (!query<IImageAble>(row))
             return {};
         const int image = images_->GetImageIndex(row.get());
@@ -304,7 +305,7 @@ QVariant TCellViewModel::data(const QModelIndex &index, int role) const
     }
     case Qt::ToolTipRole: {
         Ref<IInterfaceList> rows = cellSet_->GetRows();
-        Ref<IElement> e = rows && r < rows->GetCount() ? query<IElement>(rows->Get(r)) : nullptr;
+        Ref<IElement> e = r < ShownCount(rows.get()) ? query<IElement>(rows->Get(r)) : nullptr;
         return e ? QVariant(e->GetHint()) : QVariant();
     }
     default:
@@ -669,7 +670,7 @@ void TCellView::selectRows(IInterfaceList *saved)
     }
     Ref<IInterfaceList> rows = source->GetRows();
     const int wanted = saved->GetCount();
-    const int count = qMin(GetItemCount(), rows ? rows->GetCount() : 0);
+    const int count = qMin(GetItemCount(), ShownCount(rows.get()));
     const int lastCol = qMax(0, model_->columnCount() - 1);
     QItemSelection selection;
     int found = 0;
@@ -723,7 +724,7 @@ void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
         model_->SetRowCount(0);
         buildColumns(false);
         Ref<IInterfaceList> rows = cellSet->GetRows();
-        model_->SetRowCount(rows ? rows->GetCount() : 0);
+        model_->SetRowCount(ShownCount(rows.get()));
     }
     setUpdatesEnabled(true);
     restoreViewState();
@@ -789,7 +790,7 @@ void TCellView::Reload()
         return;
     buildColumns(true);
     Ref<IInterfaceList> rows = source->GetRows();
-    SetItemCount(rows ? rows->GetCount() : 0);
+    SetItemCount(ShownCount(rows.get()));
     viewport()->update();
 }
 
@@ -815,7 +816,7 @@ void TCellView::Resync()
     const Ref<ICellSet> &source = model_->CellSet();
     if (source) {
         Ref<IInterfaceList> rows = source->GetRows();
-        const int count = rows ? rows->GetCount() : 0;
+        const int count = ShownCount(rows.get());
         if (count != GetItemCount())
             SetItemCount(count);
     }
@@ -864,7 +865,7 @@ Ref<IInterfaceList> TCellView::GetSelectedRows()
     if (!rows)
         return list;
     for (int r : selectedIndexes_())
-        if (r < rows->GetCount())
+        if (r < ShownCount(rows.get()))
             list->Add(rows->Get(r));
     return list;
 }
@@ -892,7 +893,7 @@ Ref<IInterface> TCellView::GetRow(int index)
 {
     const Ref<ICellSet> &source = model_->CellSet();
     Ref<IInterfaceList> rows = source ? source->GetRows() : nullptr;
-    if (!rows || index < 0 || index >= rows->GetCount())
+    if (!rows || index < 0 || index >= ShownCount(rows.get()))
         return {};
     return rows->Get(index);
 }

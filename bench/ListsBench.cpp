@@ -1,0 +1,258 @@
+// The four long lists of a large book (a folder of every part, all issues, the stock of all parts,
+// the stock of the busiest store room) on a large and on a small book: the first screen in the
+// list view and the heap the open list holds (counter MiB), and every cell of the stock of all
+// parts. The first screen must not grow with the book.
+//
+//   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [benchmark options]
+// --compare first reads every cell of the four lists on the large book twice, with every row made
+// as it is read and with rows made on demand, and tells whether the cells are the same.
+// Without --book the books are written by bench_book's generator (see LargeBook.h).
+
+#include <malloc.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include "FirstScreen.h"
+#include "LargeBook.h"
+#include <cstdio>
+#include <functional>
+
+#include "accountbook/zqAccountBook.h"
+#include "documents/TradeLists.h"
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/MasterDataServices.h"
+#include "framework/opclass/StoredRows.h"
+#include "masterdata/MasterDataInstall.h"
+#include "masterdata/StoreRoom.h"
+#include "money/VoucherManagerInstall.h"
+#include "reports/ReportsInstall.h"
+#include "reports/StoreWare.h"
+
+using namespace zq;
+
+namespace {
+
+struct TBook
+{
+    Ref<IAdoAccountBookElement> book;
+    Guid room; // the room holding the most parts
+};
+TBook g_large, g_small;
+
+// A copy of the book with every part filed at the root, logged in.
+bool open(const QString &file, const QString &copy, TBook &out)
+{
+    if (!QFile::copy(file, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
+        return false;
+    }
+    auto b = make<TMdbzqAccountBookElement>(copy);
+    b->SetID(GUID_AccountBookElement);
+    out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    auto conn = out.book->GetSqlDataConn();
+    if (!conn ||
+        conn->ExecuteBatch(conn->JoinStatements(
+            {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
+        return false;
+    out.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+    QVariant v;
+    conn->QueryValueOrNull(
+        QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
+                       "count(*) desc limit 1"),
+        v);
+    out.room = Guid::fromStringOrNull(v.toString().trimmed());
+    return !out.room.isNull();
+}
+
+// The lists, each a fresh element of the book.
+using TListMaker = std::function<Ref<IInterface>(const TBook &)>;
+
+Ref<IInterface> partsFolder(const TBook &b)
+{
+    Ref<IInterface> folder = MasterDataServices().NewTopElement(b.book.get(), GUID_ModuleWare);
+    query<IAccountBookSyntax>(folder)->SetAccountBook(b.book.get());
+    EnsureElementLoaded(folder.get(), nullptr);
+    return folder;
+}
+
+template <class L> Ref<IInterface> plainList(const TBook &b)
+{
+    auto list = make<L>();
+    list->SetAccountBook(b.book.get());
+    return identity(static_cast<IViewElement *>(list.get()));
+}
+
+Ref<IInterface> roomStock(const TBook &b)
+{
+    Ref<IStoreRoomElement> room = query<IZqAccountBookElement>(b.book)->GetStoreRoom(b.room);
+    auto list = make<TStoreRoomStoreWare>(room.get());
+    list->SetAccountBook(b.book.get());
+    return identity(static_cast<IViewElement *>(list.get()));
+}
+
+const std::vector<std::pair<const char *, TListMaker>> &lists()
+{
+    static const std::vector<std::pair<const char *, TListMaker>> all = {
+        {"PartsFolder", partsFolder},
+        {"AllIssues", plainList<TAllOutStoreRoom>},
+        {"AllPartsStock", plainList<TAllStoreWare>},
+        {"RoomStock", roomStock},
+    };
+    return all;
+}
+
+double heapMiB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+// The list's cells as the list view reads them, after reading the list.
+Ref<ICellSet> cellsOf(IInterface *element)
+{
+    const Ref<IInterface> content = query<IViewElement>(element)->GetViewContent().value<Ref<IInterface>>();
+    if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
+        EnsureSynchronized(sync.get(), nullptr);
+    return query<ICellSet>(content);
+}
+
+void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book)
+{
+    int64_t rows = 0;
+    double held = 0, left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = heapMiB();
+        state.ResumeTiming();
+        Ref<IInterface> list = make(book);
+        rows = bench::DrawFirstScreen(state, list.get());
+        state.PauseTiming();
+        held = heapMiB() - before;
+        list = nullptr;
+        left = heapMiB() - before;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["MiB"] = held;
+    state.counters["MiB_after_close"] = left;
+}
+
+// Every cell of every row, as a sort, a column total or an export reads them.
+void BM_EveryCell(benchmark::State &state, const TListMaker &make, const TBook &book)
+{
+    int64_t rows = 0;
+    for (auto _ : state) {
+        Ref<IInterface> list = make(book);
+        Ref<ICellSet> cells = cellsOf(list.get());
+        rows = cells->GetRows()->GetCount();
+        const int columns = cells->GetColumnsAble()->GetVisibleCount();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(cells->GetValue(c, r));
+        state.PauseTiming();
+        list = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// A digest of every cell's text and flags, and the number of rows.
+QByteArray digest(const TListMaker &make, int &rows)
+{
+    Ref<IInterface> list = make(g_large);
+    Ref<ICellSet> cells = cellsOf(list.get());
+    rows = cells->GetRows()->GetCount();
+    const int columns = cells->GetColumnsAble()->GetVisibleCount();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int flags = cells->GetFlags(c, r);
+            hash.addData(CellViewText(flags, cells->GetValue(c, r)).toUtf8());
+            hash.addData(QByteArray::number(flags) + '\t');
+        }
+    return hash.result().toHex();
+}
+
+void compare()
+{
+    for (const auto &[name, make] : lists()) {
+        int rows[2] = {};
+        QByteArray sums[2];
+        QElapsedTimer t;
+        qint64 ms[2] = {};
+        for (int onDemand = 0; onDemand < 2; ++onDemand) {
+            SetRowsOnDemand(onDemand == 1);
+            t.start();
+            sums[onDemand] = digest(make, rows[onDemand]);
+            ms[onDemand] = t.elapsed();
+        }
+        std::printf("%-14s rows %d/%d, every cell %lld ms made as read, %lld ms on demand: %s (%s)\n", name,
+                    rows[0], rows[1], ms[0], ms[1],
+                    sums[0] == sums[1] && rows[0] == rows[1] ? "same cells" : "CELLS DIFFER",
+                    sums[1].constData());
+    }
+    SetRowsOnDemand(true);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bool compareCells = false;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--compare")
+            compareCells = true;
+        else
+            args.push_back(argv[i]);
+    bench::TLargeBook large;
+    if (!bench::PrepareLargeBook(int(args.size()), args.data(), large, true))
+        return 1;
+    TAccountBookHost host;
+    SetAccountBookHost(&host);
+    InstallMasterData();
+    InstallVoucherManagers();
+    InstallReports();
+    if (!open(large.file, large.dir.filePath(QStringLiteral("large copy.zdb")), g_large) ||
+        !open(large.smallFile, large.dir.filePath(QStringLiteral("small copy.zdb")), g_small)) {
+        std::fprintf(stderr, "cannot open the books\n");
+        return 1;
+    }
+    if (compareCells)
+        compare();
+    // Targets: first screen <= 100 ms and the large within 1.5x of the small; <= 40 MiB held by
+    // the parts folder; every cell of the stock of all parts <= 300 ms.
+    for (const auto &list : lists())
+        for (const auto &size : {std::pair{"large", &g_large}, std::pair{"small", &g_small}}) {
+            const TListMaker make = list.second;
+            TBook *book = size.second;
+            const std::string name = std::string("Lists/") + list.first + "/FirstScreen/" + size.first;
+            benchmark::RegisterBenchmark(
+                name.c_str(), [make, book](benchmark::State &st) { BM_FirstScreen(st, make, *book); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
+        }
+    benchmark::RegisterBenchmark(
+        "Lists/AllPartsStock/EveryCell/large",
+        [](benchmark::State &st) { BM_EveryCell(st, plainList<TAllStoreWare>, g_large); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    int n = int(large.rest.size());
+    benchmark::Initialize(&n, large.rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (TBook *b : {&g_large, &g_small}) {
+        b->book->Logout();
+        b->book->Close();
+        b->book = nullptr;
+    }
+    InstallReports(false);
+    SetAccountBookHost(nullptr);
+    return 0;
+}

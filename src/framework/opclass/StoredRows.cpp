@@ -1,0 +1,683 @@
+#include "StoredRows.h"
+
+#include <cstring>
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QTimer>
+
+#include "framework/comm/DateTime.h"
+#include "framework/comm/DbError.h"
+
+namespace zq {
+
+namespace {
+
+// One byte of kind before each value.
+enum Tag : uint8_t {
+    tInvalid,
+    tNull,   // + the type id: a typed null keeps its type
+    tInt,    // + 8 bytes
+    tDouble, // + 8 bytes
+    tTrue,
+    tFalse,
+    tText,  // + length + UTF-8
+    tGuid,  // + 16 bytes: a GUID text in its registry form
+    tDate,  // + the 8-byte day number of a local date-time
+    tAbove, // + offset of the same value in the row above
+    tOther, // + length + the value streamed
+};
+
+void putVarint(QByteArray &out, quint64 v)
+{
+    while (v >= 0x80) {
+        out.append(char((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.append(char(v));
+}
+
+quint64 getVarint(const char *&p)
+{
+    quint64 v = 0;
+    int shift = 0;
+    for (;;) {
+        const auto b = uint8_t(*p++);
+        v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return v;
+        shift += 7;
+    }
+}
+
+template <class T> void putRaw(QByteArray &out, const T &v)
+{
+    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+
+template <class T> T getRaw(const char *&p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+QVariant decode(const char *base, const char *&p)
+{
+    switch (uint8_t(*p++)) {
+    case tNull:
+        return QVariant(QMetaType(int(getVarint(p))));
+    case tInt:
+        return QVariant(getRaw<qlonglong>(p));
+    case tDouble:
+        return QVariant(getRaw<double>(p));
+    case tTrue:
+        return QVariant(true);
+    case tFalse:
+        return QVariant(false);
+    case tText: {
+        const auto n = qsizetype(getVarint(p));
+        QString s = QString::fromUtf8(p, n);
+        p += n;
+        return s;
+    }
+    case tGuid:
+        return getRaw<Guid>(p).toString();
+    case tDate:
+        return TDateTime(getRaw<double>(p)).toQDateTime();
+    case tAbove: {
+        const char *at = base + getVarint(p);
+        return decode(base, at);
+    }
+    case tOther: {
+        const auto n = qsizetype(getVarint(p));
+        QDataStream in(QByteArray::fromRawData(p, n));
+        p += n;
+        QVariant v;
+        in >> v;
+        return v;
+    }
+    default:
+        return {};
+    }
+}
+
+void skip(const char *&p)
+{
+    switch (uint8_t(*p++)) {
+    case tNull:
+    case tAbove:
+        getVarint(p);
+        return;
+    case tInt:
+    case tDouble:
+    case tDate:
+        p += 8;
+        return;
+    case tGuid:
+        p += sizeof(Guid);
+        return;
+    case tText:
+    case tOther: {
+        const auto n = qsizetype(getVarint(p));
+        p += n;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+class TStoredRecord : public TInterfacedObject, public IRecordset
+{
+    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+public:
+    TStoredRecord(std::shared_ptr<const QStringList> names, QVariantList values)
+        : names_(std::move(names)), values_(std::move(values))
+    {}
+    bool Eof() override { return eof_; }
+    void Next() override { eof_ = true; }
+    int FieldCount() override { return int(names_->size()); }
+    QString FieldName(int index) override { return names_->value(index); }
+    int FieldIndex(const QString &name) override
+    {
+        for (int i = 0; i < names_->size(); ++i)
+            if ((*names_)[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QVariant Value(int index) override
+    {
+        return eof_ || index < 0 || index >= values_.size() ? QVariant() : values_[index];
+    }
+    QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+
+private:
+    std::shared_ptr<const QStringList> names_;
+    QVariantList values_;
+    bool eof_ = false;
+};
+
+} // namespace
+
+// ---- TStoredRows --------------------------------------------------------------------------------
+
+void TStoredRows::Start(IRecordset *records)
+{
+    Clear();
+    QStringList names;
+    for (int i = 0; i < records->FieldCount(); ++i)
+        names << records->FieldName(i);
+    names_ = std::make_shared<const QStringList>(std::move(names));
+}
+
+void TStoredRows::Append(IRecordset *records)
+{
+    const int n = int(names_ ? names_->size() : 0);
+    offsets_.push_back(data_.size());
+    last_.resize(size_t(n));
+    lastAt_.resize(size_t(n), -1);
+    // A value equal to the one above is stored as a reference to it: long lists repeat their
+    // folders, units, makers and dates row after row.
+    for (int c = 0; c < n; ++c) {
+        QVariant v = records->Value(c);
+        QVariant &above = last_[size_t(c)];
+        if (lastAt_[size_t(c)] >= 0 && !v.isNull() && above.metaType() == v.metaType() && above == v) {
+            data_.append(char(tAbove));
+            putVarint(data_, quint64(lastAt_[size_t(c)]));
+            continue;
+        }
+        lastAt_[size_t(c)] = data_.size();
+        put(v);
+        above = std::move(v);
+    }
+}
+
+void TStoredRows::put(const QVariant &v)
+{
+    if (!v.isValid()) {
+        data_.append(char(tInvalid));
+        return;
+    }
+    if (v.isNull()) {
+        data_.append(char(tNull));
+        putVarint(data_, quint64(v.metaType().id()));
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        data_.append(char(tInt));
+        putRaw(data_, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        data_.append(char(tDouble));
+        putRaw(data_, v.toDouble());
+        return;
+    case QMetaType::Bool:
+        data_.append(char(v.toBool() ? tTrue : tFalse));
+        return;
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.size() == 38 && s.front() == u'{')
+            if (const auto g = Guid::fromString(s); g && g->toString() == s) {
+                data_.append(char(tGuid));
+                putRaw(data_, *g);
+                return;
+            }
+        const QByteArray utf8 = s.toUtf8();
+        data_.append(char(tText));
+        putVarint(data_, quint64(utf8.size()));
+        data_.append(utf8);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (const auto t = TDateTime::fromQDateTime(dt);
+            t && t->toQDateTime() == dt && t->toQDateTime().timeSpec() == dt.timeSpec()) {
+            data_.append(char(tDate));
+            putRaw(data_, t->value);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    QByteArray streamed;
+    QDataStream out(&streamed, QIODevice::WriteOnly);
+    out << v;
+    data_.append(char(tOther));
+    putVarint(data_, quint64(streamed.size()));
+    data_.append(streamed);
+}
+
+QVariantList TStoredRows::Values(int row) const
+{
+    QVariantList values;
+    if (row < 0 || row >= Count() || !names_)
+        return values;
+    const int n = int(names_->size());
+    values.reserve(n);
+    const char *p = data_.constData() + offsets_[size_t(row)];
+    for (int c = 0; c < n; ++c)
+        values << decode(data_.constData(), p);
+    return values;
+}
+
+QVariant TStoredRows::Value(int row, int column) const
+{
+    if (row < 0 || row >= Count() || !names_ || column < 0 || column >= names_->size())
+        return {};
+    const char *p = data_.constData() + offsets_[size_t(row)];
+    for (int c = 0; c < column; ++c)
+        skip(p);
+    return decode(data_.constData(), p);
+}
+
+int TStoredRows::ColumnOf(const QString &name) const
+{
+    if (!names_)
+        return -1;
+    for (int i = 0; i < names_->size(); ++i)
+        if ((*names_)[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TStoredRows::Clear()
+{
+    data_ = QByteArray();
+    offsets_ = {};
+    last_ = {};
+    lastAt_ = {};
+}
+
+qsizetype TStoredRows::Bytes() const
+{
+    return data_.capacity() + qsizetype(offsets_.capacity() * sizeof(qsizetype));
+}
+
+Ref<IRecordset> StoredRecord(std::shared_ptr<const QStringList> names, QVariantList values)
+{
+    return Ref<IRecordset>(make<TStoredRecord>(std::move(names), std::move(values)).get());
+}
+
+// ---- TRowStore ----------------------------------------------------------------------------------
+
+namespace {
+// Elements made for reading cells and kept in case they are read again soon: a screen of rows
+// and the rows measured for the column widths fit.
+constexpr size_t kRecentlyRead = 512;
+} // namespace
+
+TRowStore::TRowStore(IInterface *owner) : owner_(owner) {}
+
+TRowStore::~TRowStore()
+{
+    Ref<IInterface> owner = owner_.lock();
+    for (std::vector<Slot> *all : {&rows_, &added_})
+        for (Slot &s : *all)
+            if (s.kept && owner)
+                if (auto inner = query<IInnerELement>(s.element))
+                    if (auto owners = inner->GetOwners())
+                        owners->Remove(owner.get());
+}
+
+TRowStore::Slot &TRowStore::slot(int s)
+{
+    return s >= 0 ? rows_[size_t(s)] : added_[size_t(-s - 1)];
+}
+
+void TRowStore::Append(IRecordset *records)
+{
+    Stored.Append(records);
+    rows_.emplace_back();
+}
+
+int TRowStore::AddElement(const Ref<IInterface> &element)
+{
+    added_.push_back({element, false});
+    keep(added_.back());
+    return -int(added_.size());
+}
+
+Ref<IInterface> TRowStore::make(int s)
+{
+    Ref<IInterface> owner = owner_.lock();
+    auto collection = query<ISqlCollection>(owner);
+    if (s < 0 || s >= Stored.Count() || !collection)
+        return {};
+    Ref<IRecordset> record = StoredRecord(Stored.Names(), Stored.Values(s));
+    Ref<IInterface> element;
+    if (collection->CreateItemFromFields(record.get(), element) != S_OK)
+        return {};
+    return element;
+}
+
+void TRowStore::keep(Slot &slot)
+{
+    if (slot.kept || !slot.element)
+        return;
+    slot.kept = true;
+    if (Ref<IInterface> owner = owner_.lock())
+        if (auto inner = query<IInnerELement>(slot.element))
+            if (auto owners = inner->GetOwners())
+                owners->Add(owner);
+}
+
+Ref<IInterface> TRowStore::Get(int s)
+{
+    Slot &at = slot(s);
+    if (!at.element)
+        at.element = make(s);
+    keep(at);
+    return at.element;
+}
+
+Ref<IInterface> TRowStore::Peek(int s)
+{
+    if (Slot &at = slot(s); at.element)
+        return at.element;
+    Ref<IInterface> element = make(s);
+    if (!element)
+        return {};
+    slot(s).element = element;
+    recent_.push_back(s);
+    while (recent_.size() > kRecentlyRead) {
+        Slot &old = slot(recent_.front());
+        recent_.pop_front();
+        if (!old.kept)
+            old.element = nullptr;
+    }
+    return element;
+}
+
+bool TRowStore::HasID(int s, const Guid &id)
+{
+    const int column = IDColumn.isEmpty() ? -1 : Stored.ColumnOf(IDColumn);
+    if (Slot &at = slot(s); at.element || s < 0 || column < 0) {
+        auto u = query<IUniqueObject>(at.element ? at.element : Peek(s));
+        return u && u->GetID() == id;
+    }
+    return Guid::fromStringOrNull(Stored.Value(s, column).toString()) == id;
+}
+
+bool TRowStore::IsElement(int s, IInterface *identity)
+{
+    const Ref<IInterface> &e = slot(s).element;
+    return e && identityOf(e.get()) == identity;
+}
+
+void TRowStore::Forget(int s)
+{
+    // An added element taken out of its list is not shown again.
+    if (s >= 0)
+        return;
+    Slot &at = slot(s);
+    if (at.kept)
+        if (Ref<IInterface> owner = owner_.lock())
+            if (auto inner = query<IInnerELement>(at.element))
+                if (auto owners = inner->GetOwners())
+                    owners->Remove(owner.get());
+    at = {};
+}
+
+int TRowStore::MadeCount() const
+{
+    int n = 0;
+    for (const std::vector<Slot> *all : {&rows_, &added_})
+        for (const Slot &s : *all)
+            n += s.element ? 1 : 0;
+    return n;
+}
+
+void TRowStore::ReadLater(Ref<IRecordset> records, std::function<void(bool, const QString &)> done)
+{
+    pending_ = std::move(records);
+    done_ = std::move(done);
+    // The first screen is drawn before the rest is read.
+    schedule(30);
+}
+
+void TRowStore::schedule(int delayMs)
+{
+    QTimer::singleShot(delayMs, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired() || !pending_)
+            return;
+        readPending(8);
+        if (pending_)
+            schedule(0);
+    });
+}
+
+void TRowStore::Complete()
+{
+    if (pending_)
+        readPending(-1);
+}
+
+void TRowStore::readPending(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool failed = false;
+    QString why;
+    try {
+        int n = 0;
+        while (!pending_->Eof()) {
+            Append(pending_.get());
+            pending_->Next();
+            if (budgetMs >= 0 && (++n & 0xFF) == 0 && clock.elapsed() >= budgetMs)
+                return;
+        }
+    } catch (const std::exception &) {
+        failed = true;
+        why = LastDbErrorDetails();
+    }
+    pending_ = nullptr;
+    // Told from the event loop: the reading may have been asked for in the middle of drawing.
+    if (auto done = std::exchange(done_, {}))
+        QTimer::singleShot(0, [done, failed, why, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired())
+                done(failed, why);
+        });
+}
+
+// ---- TOnDemandItemList --------------------------------------------------------------------------
+
+TOnDemandItemList::TOnDemandItemList(IInterface *owner)
+    : owner_(owner), store_(std::make_shared<TRowStore>(owner))
+{}
+
+TOnDemandItemList::TOnDemandItemList(IInterface *owner, std::shared_ptr<TRowStore> store)
+    : owner_(owner), store_(std::move(store))
+{}
+
+Ref<TOnDemandItemList> TOnDemandItemList::ViewAfter(const QList<Ref<IInterface>> &first)
+{
+    follow();
+    auto view = make<TOnDemandItemList>(owner_, store_);
+    for (const Ref<IInterface> &e : first)
+        view->order_.push_back(store_->AddElement(e));
+    view->order_.insert(view->order_.end(), order_.begin(), order_.end());
+    view->followed_ = followed_;
+    return view;
+}
+
+void TOnDemandItemList::StartRead(IRecordset *records)
+{
+    Clear();
+    store_->Stored.Start(records);
+}
+
+void TOnDemandItemList::follow()
+{
+    const int n = store_->Stored.Count();
+    while (followed_ < n)
+        order_.push_back(followed_++);
+}
+
+void TOnDemandItemList::complete()
+{
+    store_->Complete();
+    follow();
+}
+
+int TOnDemandItemList::ReadyCount()
+{
+    follow();
+    return int(order_.size());
+}
+
+int TOnDemandItemList::GetCount()
+{
+    complete();
+    return int(order_.size());
+}
+
+Ref<IInterface> TOnDemandItemList::Get(int index)
+{
+    if (index >= ReadyCount())
+        complete();
+    if (index < 0 || index >= int(order_.size()))
+        return {};
+    return store_->Get(order_[size_t(index)]);
+}
+
+Ref<IInterface> TOnDemandItemList::Peek(int index)
+{
+    if (index >= ReadyCount())
+        complete();
+    if (index < 0 || index >= int(order_.size()))
+        return {};
+    return store_->Peek(order_[size_t(index)]);
+}
+
+int TOnDemandItemList::IndexOfID(const Guid &id)
+{
+    const int n = GetCount();
+    for (int i = 0; i < n; ++i)
+        if (store_->HasID(order_[size_t(i)], id))
+            return i;
+    return -1;
+}
+
+void TOnDemandItemList::Put(int index, const Ref<IInterface> &item)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    order_[size_t(index)] = store_->AddElement(item);
+}
+
+void TOnDemandItemList::SetCount(int count)
+{
+    count = std::max(count, 0);
+    while (GetCount() > count)
+        Delete(GetCount() - 1);
+    while (GetCount() < count)
+        order_.push_back(store_->AddElement({}));
+}
+
+void TOnDemandItemList::Clear()
+{
+    const QString idColumn = store_->IDColumn;
+    store_ = std::make_shared<TRowStore>(owner_);
+    store_->IDColumn = idColumn;
+    order_ = {};
+    followed_ = 0;
+}
+
+void TOnDemandItemList::Delete(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    store_->Forget(order_[size_t(index)]);
+    order_.erase(order_.begin() + index);
+}
+
+void TOnDemandItemList::Exchange(int index1, int index2)
+{
+    const int n = GetCount();
+    if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n)
+        return;
+    std::swap(order_[size_t(index1)], order_[size_t(index2)]);
+}
+
+int TOnDemandItemList::IndexOf(IInterface *item)
+{
+    IInterface *wanted = identityOf(item);
+    if (!wanted)
+        return -1;
+    const int n = GetCount();
+    for (int i = 0; i < n; ++i)
+        if (store_->IsElement(order_[size_t(i)], wanted))
+            return i;
+    return -1;
+}
+
+int TOnDemandItemList::Add(const Ref<IInterface> &item)
+{
+    complete();
+    order_.push_back(store_->AddElement(item));
+    return int(order_.size()) - 1;
+}
+
+void TOnDemandItemList::Insert(int index, const Ref<IInterface> &item)
+{
+    index = std::clamp(index, 0, GetCount());
+    order_.insert(order_.begin() + index, store_->AddElement(item));
+}
+
+int TOnDemandItemList::Remove(IInterface *item)
+{
+    Ref<IInterface> hold(item);
+    const int index = IndexOf(item);
+    if (index >= 0)
+        Delete(index);
+    return index;
+}
+
+namespace {
+bool rowsOnDemand = true;
+} // namespace
+
+void SetRowsOnDemand(bool on)
+{
+    rowsOnDemand = on;
+}
+
+bool RowsOnDemandEnabled()
+{
+    return rowsOnDemand;
+}
+
+int ShownCount(IInterfaceList *list)
+{
+    if (!list)
+        return 0;
+    if (auto onDemand = query<IRowsOnDemand>(list))
+        return onDemand->ShownCount();
+    return list->GetCount();
+}
+
+Ref<IInterface> RowForReading(IInterfaceList *list, int index)
+{
+    if (!list)
+        return {};
+    if (auto onDemand = query<IRowsOnDemand>(list))
+        return onDemand->Peek(index);
+    return list->Get(index);
+}
+
+Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id)
+{
+    if (!list)
+        return {};
+    const int index = IndexOfElementID(id, list);
+    return index < 0 ? nullptr : list->Get(index);
+}
+
+} // namespace zq

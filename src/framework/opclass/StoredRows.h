@@ -1,0 +1,194 @@
+#pragma once
+// The rows of a long list kept as the values its statement read, packed into one buffer, with an
+// element made for a row only when something asks for it. A list of 100,000 parts then costs a
+// few dozen bytes a value instead of a full element a row, and the first screen makes only the
+// rows it shows.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVariant>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/RowsOnDemand.h"
+#include "framework/comm/UniqueElement.h"
+
+namespace zq {
+
+// The values of the rows read by one statement, in a compact form.
+class TStoredRows
+{
+public:
+    // Takes the column names of the statement (once, before the first row).
+    void Start(IRecordset *records);
+    // Keeps the values of the current record.
+    void Append(IRecordset *records);
+    int Count() const { return int(offsets_.size()); }
+    const std::shared_ptr<const QStringList> &Names() const { return names_; }
+    // The values of a row as the statement gave them.
+    QVariantList Values(int row) const;
+    // The value of one column of a row; an invalid QVariant outside the row.
+    QVariant Value(int row, int column) const;
+    int ColumnOf(const QString &name) const;
+    void Clear();
+    // Bytes held, for the memory figures of the benchmarks.
+    qsizetype Bytes() const;
+
+private:
+    void put(const QVariant &v);
+    std::shared_ptr<const QStringList> names_;
+    QByteArray data_;
+    std::vector<qsizetype> offsets_;
+    // The last value stored in full of each column and where it is.
+    std::vector<QVariant> last_;
+    std::vector<qsizetype> lastAt_;
+};
+
+// A one-record recordset over stored values: what CreateItemFromFields reads a row from.
+Ref<IRecordset> StoredRecord(std::shared_ptr<const QStringList> names, QVariantList values);
+
+// The rows of one read and the elements made from them, shared by the lists that show them (the
+// list of a folder's records and the folder's own rows). A row's element is made by the owner's
+// CreateItemFromFields; the owner is held weakly, and is registered among the owners of every
+// element handed out (as the plain contained list does).
+class TRowStore
+{
+public:
+    explicit TRowStore(IInterface *owner);
+    ~TRowStore();
+    TRowStore(const TRowStore &) = delete;
+    TRowStore &operator=(const TRowStore &) = delete;
+
+    // A slot is a stored row (0, 1, ...) or an element added to a list (-1, -2, ...).
+    int AddElement(const Ref<IInterface> &element);
+    // The element, made if needed and kept for the store's life.
+    Ref<IInterface> Get(int slot);
+    // The element for reading: a kept one, or one made and kept only among the last few hundred.
+    Ref<IInterface> Peek(int slot);
+    bool HasID(int slot, const Guid &id);
+    bool IsElement(int slot, IInterface *identity);
+    void Forget(int slot);
+    int MadeCount() const;
+
+    // Reading: rows read after the first ones, in the background or at once when needed; done
+    // is told (from the event loop) when the reading ended, with whether it failed and why.
+    void Append(IRecordset *records);
+    void ReadLater(Ref<IRecordset> records, std::function<void(bool failed, const QString &why)> done);
+    bool Reading() const { return bool(pending_); }
+    void Complete();
+
+    TStoredRows Stored;
+    QString IDColumn; // the column of the rows' GUIDs; empty when not read
+
+private:
+    struct Slot
+    {
+        Ref<IInterface> element;
+        bool kept = false; // handed out: lives as long as the store
+    };
+    Slot &slot(int s);
+    Ref<IInterface> make(int s);
+    void keep(Slot &slot);
+    void readPending(qint64 budgetMs);
+    void schedule(int delayMs);
+
+    WeakRef<IInterface> owner_;
+    std::vector<Slot> rows_;  // by stored row
+    std::vector<Slot> added_; // by added element
+    std::deque<int> recent_;  // stored rows made by Peek, oldest first
+    Ref<IRecordset> pending_;
+    std::function<void(bool, const QString &)> done_;
+    // Background steps hold it weakly: they stop when the store goes.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The item list of an SQL list read on demand: an order of the slots of a row store.
+//  - Get hands the element out and keeps it for the life of the rows (it may be edited in place,
+//    and later asks must answer the same object);
+//  - Peek (cell values, sorting, totals) does not keep it, so reading every cell once does not
+//    keep every row.
+// IndexOf and Remove compare identities, as the plain list does; IndexOfID compares the stored
+// GUIDs. While the rows are still being read, the list view shows those read (ShownCount) and
+// grows when the reading ends; GetCount and any look past them read the rest at once, so that
+// sorting, totals and searches always see every row.
+class TOnDemandItemList : public TInterfacedObject, public IInterfaceList, public IRowsOnDemand
+{
+    ZQ_INTERFACES(TInterfacedObject, IInterfaceList, IRowsOnDemand)
+public:
+    // An empty list of the owner's rows.
+    explicit TOnDemandItemList(IInterface *owner);
+    // A list over the rows of a store.
+    TOnDemandItemList(IInterface *owner, std::shared_ptr<TRowStore> store);
+    // A list of the same rows in the same order after the elements first (a folder's sub-folders
+    // before its records); it follows the rows still being read.
+    Ref<TOnDemandItemList> ViewAfter(const QList<Ref<IInterface>> &first);
+
+    void SetIDColumn(const QString &name) { store_->IDColumn = name; }
+    const QString &IDColumn() const { return store_->IDColumn; }
+    // Starts a read: the list shows the rows appended from now on.
+    void StartRead(IRecordset *records);
+    void AppendRecord(IRecordset *records) { store_->Append(records); }
+    void ReadLater(Ref<IRecordset> records, std::function<void(bool failed, const QString &why)> done)
+    {
+        store_->ReadLater(std::move(records), std::move(done));
+    }
+    bool Reading() const { return store_->Reading(); }
+    int ReadyCount();
+    int MadeCount() const { return store_->MadeCount(); }
+    const TStoredRows &Stored() const { return store_->Stored; }
+
+    // IRowsOnDemand
+    int IndexOfID(const Guid &id) override;
+    int ShownCount() override { return ReadyCount(); }
+    Ref<IInterface> Peek(int index) override;
+
+    // IInterfaceList
+    Ref<IInterface> Get(int index) override;
+    int GetCapacity() override { return int(order_.capacity()); }
+    int GetCount() override;
+    void Put(int index, const Ref<IInterface> &item) override;
+    void SetCapacity(int capacity) override { order_.reserve(size_t(std::max(capacity, 0))); }
+    void SetCount(int count) override;
+    // Drops the rows (the elements go when no other list shows them).
+    void Clear() override;
+    void Delete(int index) override;
+    void Exchange(int index1, int index2) override;
+    Ref<IInterface> First() override { return Get(0); }
+    int IndexOf(IInterface *item) override;
+    int Add(const Ref<IInterface> &item) override;
+    void Insert(int index, const Ref<IInterface> &item) override;
+    Ref<IInterface> Last() override { return Get(GetCount() - 1); }
+    int Remove(IInterface *item) override;
+    void Lock() override {}
+    void Unlock() override {}
+    QString className() const override { return QStringLiteral("TOnDemandItemList"); }
+
+private:
+    // Reads the rest and takes the rows read into the order.
+    void complete();
+    // Takes the rows read since into the order while the list follows the reading.
+    void follow();
+
+    IInterface *owner_; // for new stores; not counted
+    std::shared_ptr<TRowStore> store_;
+    std::vector<int> order_;
+    int followed_ = 0; // stored rows taken into the order
+};
+
+// Whether the lists that may read on demand do (on by default); off, they make every row as they
+// read it. For comparing the two in tests and benchmarks.
+void SetRowsOnDemand(bool on);
+bool RowsOnDemandEnabled();
+
+// The rows a list view shows: those read so far of a list still reading, else every row.
+int ShownCount(IInterfaceList *list);
+
+// The element at a row for reading its cells: Peek on a list read on demand, else Get.
+Ref<IInterface> RowForReading(IInterfaceList *list, int index);
+// The first row whose GUID is id; null when none.
+Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id);
+
+} // namespace zq

@@ -1,0 +1,287 @@
+// Lists whose rows are kept as the values read and made into elements when asked for: the values
+// come back as the statement gave them, the cells are those of a list that makes every row at
+// once, only the rows asked for are made, and a re-read or a dropped list releases its rows.
+#include "support/Fakes.h"
+#include "support/OpFixture.h"
+#include "framework/comm/DateTime.h"
+#include "framework/opclass/DBCollection.h"
+#include "framework/opclass/StoredRows.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSet>
+
+namespace zq::test {
+namespace {
+
+// A recordset over rows given in the test.
+class TableRecordset : public TInterfacedObject, public IRecordset
+{
+    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+public:
+    TableRecordset(QStringList names, QList<QVariantList> rows)
+        : names(std::move(names)), rows(std::move(rows))
+    {}
+    bool Eof() override { return at >= rows.size(); }
+    void Next() override { ++at; }
+    int FieldCount() override { return int(names.size()); }
+    QString FieldName(int i) override { return names.value(i); }
+    int FieldIndex(const QString &name) override { return int(names.indexOf(name)); }
+    QVariant Value(int i) override { return rows[at].value(i); }
+    QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+    QStringList names;
+    QList<QVariantList> rows;
+    qsizetype at = 0;
+};
+
+TEST(StoredRowsTest, ValuesComeBackAsTheStatementGaveThem)
+{
+    const QString guid = Guid::create().toString();
+    const QDateTime local =
+        TDateTime::fromStorageText(QStringLiteral("2024-02-29 13:45:10.250"))->toQDateTime();
+    // Each row: a value, and the same value again in the next column (stored as a reference only
+    // when the row above held it in the same column).
+    const QVariantList values = {
+        QVariant(QMetaType::fromType<QString>()), // typed null
+        QVariant(QMetaType::fromType<double>()),
+        QVariant(),
+        QVariant(qlonglong(-9007199254740993LL)),
+        QVariant(0.1),
+        QVariant(true),
+        QVariant(false),
+        QVariant(QString()),
+        QVariant(QStringLiteral("配件 A-1 \"引号\"")),
+        QVariant(guid),
+        QVariant(guid.toLower()), // not the registry form: kept as typed
+        QVariant(QStringLiteral("{not-a-guid-but-thirty-eight-chars-x}")),
+        QVariant(local),
+        QVariant(QDateTime(QDate(2024, 3, 1), QTime(1, 2, 3), Qt::UTC)),
+        QVariant(QByteArray("\0\1\2", 3)),
+    };
+    QStringList names;
+    QList<QVariantList> rows;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        names << QStringLiteral("c%1").arg(i);
+    // Three rows of the same values, then one of other values, then the first again.
+    QVariantList other;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        other << QVariant(QStringLiteral("x%1").arg(i));
+    rows << values << values << values << other << values;
+    auto records = make<TableRecordset>(names, rows);
+    TStoredRows stored;
+    stored.Start(records.get());
+    for (; !records->Eof(); records->Next())
+        stored.Append(records.get());
+    ASSERT_EQ(stored.Count(), rows.size());
+    for (int r = 0; r < stored.Count(); ++r) {
+        const QVariantList back = stored.Values(r);
+        ASSERT_EQ(back.size(), values.size());
+        for (qsizetype c = 0; c < values.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            const QVariant &want = rows[r][c];
+            EXPECT_EQ(back[c].isValid(), want.isValid());
+            EXPECT_EQ(back[c].isNull(), want.isNull());
+            EXPECT_EQ(back[c].metaType(), want.metaType());
+            EXPECT_EQ(back[c], want);
+            if (want.typeId() == QMetaType::QDateTime) {
+                EXPECT_EQ(back[c].toDateTime().timeSpec(), want.toDateTime().timeSpec());
+            }
+            EXPECT_EQ(stored.Value(r, int(c)), want);
+        }
+    }
+    EXPECT_EQ(stored.ColumnOf(QStringLiteral("C3")), 3);
+    EXPECT_FALSE(stored.Value(0, int(values.size())).isValid());
+}
+
+// The sample records as a list of plain rows; counts the rows it makes.
+class SampleRows : public TDBCollection
+{
+public:
+    explicit SampleRows(bool onDemand) : onDemand_(onDemand) {}
+    QString GetCaption() override { return QStringLiteral("样品"); }
+    QString GetListSQL() override
+    {
+        return QStringLiteral("select IID,SampleName,SerialCode,Comments,EstablishTime from ESample "
+                              "order by SerialCode");
+    }
+    HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override
+    {
+        ++made;
+        QVariantList values;
+        for (int i = 0; i < fields->FieldCount(); ++i)
+            values << fields->Value(i);
+        auto row =
+            make<FakeRow>(QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("代码"),
+                                      QStringLiteral("备注"), QStringLiteral("建立")},
+                          values);
+        row->id = Guid::fromStringOrNull(values[0].toString());
+        element = row->item();
+        return S_OK;
+    }
+    std::optional<QString> RowsOnDemand() override
+    {
+        return onDemand_ ? std::optional<QString>(QStringLiteral("IID")) : std::nullopt;
+    }
+    int made = 0;
+
+private:
+    bool onDemand_;
+};
+
+class OnDemandRowsTest : public OpTest
+{
+protected:
+    // n sample records in one statement, numbered so that their codes sort in reverse.
+    QList<Guid> store(int n)
+    {
+        QList<Guid> ids;
+        QStringList rows;
+        const QString when = conn->DateTimeToSQL(TDateTime::now());
+        for (int i = 0; i < n; ++i) {
+            ids << Guid::create();
+            rows << QStringLiteral("(%1,0,%2,%3,%3,%4,%5)")
+                        .arg(lit(ids.back()),
+                             i % 3 ? conn->QuoteStr(QStringLiteral("备注")) : QStringLiteral("NULL"), when,
+                             conn->QuoteStr(QStringLiteral("样品%1").arg(i % 7)),
+                             conn->QuoteStr(QStringLiteral("%1").arg(n - i, 5, 10, QLatin1Char('0'))));
+        }
+        exec(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
+                            "SerialCode) values ") +
+             rows.join(u','));
+        return ids;
+    }
+    Ref<SampleRows> list(bool onDemand)
+    {
+        auto l = make<SampleRows>(onDemand);
+        l->SetID(Guid::create());
+        l->SetAccountBook(book.get());
+        EXPECT_EQ(l->RefreshCommand(), S_OK);
+        return l;
+    }
+    static QList<QVariantList> cells(ICellSet *cells, int rows, int columns)
+    {
+        QList<QVariantList> out;
+        for (int r = 0; r < rows; ++r) {
+            QVariantList row;
+            for (int c = 0; c < columns; ++c)
+                row << cells->GetValue(c, r);
+            out << row;
+        }
+        return out;
+    }
+};
+
+TEST_P(OnDemandRowsTest, ShowsTheCellsOfAFullListMakingOnlyTheRowsAskedFor)
+{
+    const QList<Guid> ids = store(1200);
+    Ref<SampleRows> full = list(false), lazy = list(true);
+    ASSERT_EQ(full->made, 1200);
+    EXPECT_EQ(lazy->made, 0);
+    Ref<ICellSet> a = query<ICellSet>(static_cast<IViewElement *>(full.get()));
+    Ref<ICellSet> b = query<ICellSet>(static_cast<IViewElement *>(lazy.get()));
+    // The first rows are read; the list view shows them while the rest are read.
+    EXPECT_EQ(ShownCount(b->GetRows().get()), 1000);
+
+    // A screen of rows makes a screen of elements.
+    EXPECT_EQ(cells(b.get(), 30, 5), cells(a.get(), 30, 5));
+    EXPECT_LE(lazy->made, 31);
+    // Whatever needs every row reads the rest at once.
+    ASSERT_EQ(b->GetRows()->GetCount(), 1200);
+    EXPECT_EQ(ShownCount(b->GetRows().get()), 1200);
+
+    // Every cell, read as the column totals and sorting do, keeps only the last few hundred rows.
+    EXPECT_EQ(cells(b.get(), 1200, 5), cells(a.get(), 1200, 5));
+    auto *rows = dynamic_cast<TOnDemandItemList *>(b->GetRows().get());
+    ASSERT_TRUE(rows);
+    EXPECT_LE(rows->MadeCount(), 600);
+
+    // A row handed out stays the same object and keeps its place through a sort.
+    Ref<IInterface> held = b->GetRows()->Get(3);
+    EXPECT_EQ(b->GetRows()->Get(3).get(), held.get());
+    const Guid heldID = query<IUniqueObject>(held)->GetID();
+    for (Ref<ICellSet> set : {a, b})
+        ASSERT_EQ(set->GetCellsetFunc()->Sort({1, 0}, true, nullptr), S_OK);
+    EXPECT_EQ(cells(b.get(), 1200, 5), cells(a.get(), 1200, 5));
+    const int at = b->GetRows()->IndexOf(held.get());
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(b->GetRows()->Get(at).get(), held.get());
+    EXPECT_EQ(query<IUniqueObject>(b->GetRows()->Get(at))->GetID(), heldID);
+
+    // Found by GUID without making the rows before it.
+    const int before = lazy->made;
+    Ref<IInterface> found;
+    ASSERT_EQ(lazy->FindItem(ids[777], found), S_OK);
+    EXPECT_EQ(query<IUniqueObject>(found)->GetID(), ids[777]);
+    EXPECT_LE(lazy->made, before + 1);
+    ASSERT_EQ(lazy->FindItem(heldID, found), S_OK);
+    EXPECT_EQ(found.get(), identity(held.get()).get());
+    EXPECT_EQ(lazy->FindItem(Guid::create(), found), S_FALSE);
+
+    // Taken out of the list (a deleted record leaves its lists) and added back at the end.
+    EXPECT_EQ(b->GetRows()->Remove(held.get()), at);
+    EXPECT_EQ(b->GetRows()->GetCount(), 1199);
+    EXPECT_EQ(b->GetRows()->IndexOf(held.get()), -1);
+    b->GetRows()->Add(held);
+    EXPECT_EQ(b->GetRows()->Last().get(), held.get());
+    full->SetAccountBook(nullptr);
+    lazy->SetAccountBook(nullptr);
+}
+
+TEST_P(OnDemandRowsTest, TheRestIsReadInTheBackgroundAndAReReadDropsAnEarlierRead)
+{
+    store(2500);
+    Ref<SampleRows> lazy = list(true);
+    ASSERT_EQ(lazy->RefreshCommand(), S_OK); // the first read is dropped unfinished
+    Ref<IInterfaceList> rows = lazy->SqlOp()->GetItems();
+    EXPECT_EQ(ShownCount(rows.get()), 1000);
+    QElapsedTimer waited;
+    waited.start();
+    while (ShownCount(rows.get()) < 2500 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(ShownCount(rows.get()), 2500);
+    EXPECT_EQ(lazy->made, 0);
+    // Rows in the statement's order, each once.
+    QStringList codes;
+    for (int r = 0; r < 2500; ++r)
+        codes << query<IListItem>(RowForReading(rows.get(), r))->GetColValue(2).toString();
+    QStringList sorted = codes;
+    sorted.sort();
+    EXPECT_EQ(codes, sorted);
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 2500);
+    lazy->SetAccountBook(nullptr);
+}
+
+TEST_P(OnDemandRowsTest, AReReadOrADroppedListReleasesItsRows)
+{
+    store(50);
+    Ref<SampleRows> lazy = list(true);
+    Ref<IInterfaceList> rows = lazy->SqlOp()->GetItems();
+    WeakRef<IInterface> handed(rows->Get(0));
+    WeakRef<IInterface> read(RowForReading(rows.get(), 1));
+    ASSERT_FALSE(handed.expired());
+    ASSERT_FALSE(read.expired());
+    ASSERT_EQ(lazy->RefreshCommand(), S_OK);
+    EXPECT_TRUE(handed.expired());
+    EXPECT_TRUE(read.expired());
+    EXPECT_EQ(lazy->SqlOp()->GetItems()->GetCount(), 50);
+
+    // A refresh that cannot read keeps the rows shown.
+    WeakRef<IInterface> kept(lazy->SqlOp()->GetItems()->Get(5));
+    exec(QStringLiteral("alter table ESample rename to ESampleGone"));
+    EXPECT_EQ(lazy->RefreshCommand(), E_FAIL);
+    EXPECT_EQ(lazy->SqlOp()->GetItems()->GetCount(), 50);
+    EXPECT_FALSE(kept.expired());
+    exec(QStringLiteral("alter table ESampleGone rename to ESample"));
+
+    lazy->SetAccountBook(nullptr);
+    rows = nullptr;
+    lazy = nullptr;
+    EXPECT_TRUE(kept.expired());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OnDemandRowsTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
+
+} // namespace
+} // namespace zq::test
