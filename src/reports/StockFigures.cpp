@@ -140,9 +140,16 @@ void TStockFigures::readQuantities(const QString &sql, IntMap &out)
     }
 }
 
+namespace {
+// Parts looked up one by one before a list reads them all, and parts kept once made.
+constexpr int kOneByOne = 200;
+constexpr qsizetype kWaresKept = 1024;
+} // namespace
+
 void TStockFigures::loadWares()
 {
-    wares_.emplace();
+    wareRows_.emplace();
+    wareRow_.clear();
     auto c = conn();
     if (!c)
         return;
@@ -156,30 +163,59 @@ void TStockFigures::loadWares()
         const QString columns = c->GetDialect().Select(FileWareColumns, WareColumns);
         Ref<IRecordset> rs =
             c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {columns, where}));
+        if (rs)
+            wareRows_->Start(rs.get());
         for (; rs && !rs->Eof(); rs->Next()) {
-            Ref<TAdvWareElement> ware = make<TAdvWareElement>();
-            ware->SetAccountBook(book_.get());
-            const int n = rs->FieldCount();
-            for (int i = 0; i < n; ++i)
-                ware->SetFieldValue(i, rs->Value(i));
-            ware->SqlOp()->SetState(ssLoaded);
-            wares_->insert(ware->GetID(), Ref<IWareElement>(static_cast<IWareElement *>(ware.get())));
+            wareRow_.insert(Guid::fromStringOrNull(rs->Value(0).toString()), wareRows_->Count());
+            wareRows_->Append(rs.get());
         }
     } catch (const std::exception &) {
-        wares_->clear();
+        wareRows_->Clear();
+        wareRow_.clear();
     }
+}
+
+Ref<IWareElement> TStockFigures::makeWare(const Guid &id)
+{
+    const auto row = wareRow_.constFind(id);
+    if (row == wareRow_.constEnd())
+        return {};
+    const QVariantList values = wareRows_->Values(*row);
+    Ref<TAdvWareElement> ware = make<TAdvWareElement>();
+    ware->SetAccountBook(book_.get());
+    for (int i = 0; i < values.size(); ++i)
+        ware->SetFieldValue(i, values[i]);
+    ware->SqlOp()->SetState(ssLoaded);
+    return Ref<IWareElement>(static_cast<IWareElement *>(ware.get()));
 }
 
 Ref<IWareElement> TStockFigures::Ware(const Guid &id)
 {
     if (id.isNull())
         return {};
-    if (!wares_)
-        loadWares();
-    if (auto it = wares_->constFind(id); it != wares_->constEnd())
+    if (auto it = wares_.constFind(id); it != wares_.constEnd())
         return *it;
     Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(book_);
-    return book ? book->GetWare(id) : Ref<IWareElement>();
+    Ref<IWareElement> ware;
+    if (!wareRows_ && lookedUp_ < kOneByOne) {
+        ++lookedUp_;
+        ware = book ? book->GetWare(id) : Ref<IWareElement>();
+    } else {
+        if (!wareRows_)
+            loadWares();
+        ware = makeWare(id);
+        if (!ware && book)
+            ware = book->GetWare(id);
+    }
+    if (!ware)
+        return {};
+    wares_.insert(id, ware);
+    waresMade_.push_back(id);
+    while (wares_.size() > kWaresKept && !waresMade_.empty()) {
+        wares_.remove(waresMade_.front());
+        waresMade_.pop_front();
+    }
+    return ware;
 }
 
 Currency TStockFigures::InPerPrice(const Guid &ware, IWareElement *part)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <array>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/opclass/StoredRows.h"
 
 namespace zq {
 
@@ -79,9 +81,18 @@ private:
     void loadOutHistory();
     void loadRoomStock();
 
+    Ref<IWareElement> makeWare(const Guid &id);
+
     Ref<IAdoAccountBookElement> book_;
     Guid room_;
-    std::optional<QHash<Guid, Ref<IWareElement>>> wares_;
+    // The parts of the list. The first ones asked for (a screen of rows) are looked up one by
+    // one; past those every part's row is read in one statement and kept as stored values, and a
+    // part is made when a row asks for it. The last few hundred parts made are kept.
+    int lookedUp_ = 0;
+    std::optional<TStoredRows> wareRows_;
+    QHash<Guid, int> wareRow_;
+    QHash<Guid, Ref<IWareElement>> wares_;
+    std::deque<Guid> waresMade_;
     std::optional<Ref<IStoreRoomList>> rooms_;
     std::optional<CurrencyMap> inPerPrice_, recentInPrice_, roomInPerPrice_;
     bool inPerPriceRead_ = false, recentInPriceRead_ = false, roomInPerPriceRead_ = false;

@@ -33,6 +33,10 @@ public:
             if (OnActivateRow)
                 OnActivateRow();
         };
+        view_->OnItemCountChanged = [this] {
+            if (OnItemCountChanged)
+                OnItemCountChanged();
+        };
     }
     ~TCellListView() override { delete view_.data(); }
 

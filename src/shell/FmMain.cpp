@@ -763,6 +763,17 @@ void TFmMain::buildCentre()
     if (!lview_)
         lview_ = std::make_unique<TPlainListView>();
     lview_->OnActivateRow = [this] { OpenListRow(); };
+    // A long list shows its first rows while the rest are read: its count is written again when
+    // they are all there.
+    lview_->OnItemCountChanged = [this] {
+        Ref<IInterface> current;
+        if (route_)
+            route_->GetCurrent(current);
+        if (current && status_) {
+            writeSummary(current.get(), true);
+            status_->update();
+        }
+    };
     nbView_->addWidget(lview_->Widget());
     splitter_->addWidget(nbView_);
     splitter_->setStretchFactor(1, 1);

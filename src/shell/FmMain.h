@@ -51,6 +51,8 @@ public:
     virtual Ref<IInterface> CellViewSink() = 0;
     // A double-click or Enter on a row.
     std::function<void()> OnActivateRow;
+    // The number of rows shown changed without the list being set again.
+    std::function<void()> OnItemCountChanged;
 };
 using TListViewFactory = std::function<std::unique_ptr<TMainListView>(TFmMain *window)>;
 

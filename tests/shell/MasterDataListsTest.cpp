@@ -2,6 +2,7 @@
 // each folder's list shows its kind's columns and records, and a record's page opens from its
 // row.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,48 @@ TEST_F(MasterDataListsTest, EachKindsFolderListsItsRecordsUnderItsColumns)
     QApplication::processEvents();
     EXPECT_EQ(currentCaption(), QStringLiteral("湘江机械"));
     EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("customer-page.png")));
+}
+
+TEST_F(MasterDataListsTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRead)
+{
+    ASSERT_TRUE(openNewBook());
+    Ref<ISqlDataConn> conn = window->GetAccountBook()->GetSqlDataConn();
+    QStringList values;
+    for (int i = 0; i < 1500; ++i)
+        values << QStringLiteral("(%1,%2,'P%3','配件%3')")
+                      .arg(conn->GuidToSQL(Guid::create()), conn->GuidToSQL(GUID_ModuleWare))
+                      .arg(i, 4, 10, QLatin1Char('0'));
+    ASSERT_EQ(conn->ExecuteBatch(conn->JoinStatements(
+                  {QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") +
+                   values.join(u',')})),
+              S_OK);
+    window->resize(1200, 700);
+    window->show();
+    auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
+    ASSERT_TRUE(cells);
+
+    QVariant folders;
+    ASSERT_EQ(conn->QueryValueOrNull(QStringLiteral("select count(*) from EWareFolder where PathIID=%1")
+                                         .arg(conn->GuidToSQL(GUID_ModuleWare)),
+                                     folders),
+              S_OK);
+    const int subFolders = folders.toInt();
+
+    // The sub-folders and the first thousand parts; the count follows when the rest are read.
+    window->GoToPath(GUID_ModuleWare.toString());
+    EXPECT_EQ(cells->model()->rowCount(), subFolders + 1000);
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 %1 条").arg(subFolders + 1000));
+    QElapsedTimer waited;
+    waited.start();
+    while (cells->model()->rowCount() < subFolders + 1500 && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(cells->model()->rowCount(), subFolders + 1500);
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 %1 条").arg(subFolders + 1500));
+    cells->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        cell(cells, subFolders + 1499, QStringLiteral("配件名称")).startsWith(QStringLiteral("配件")));
+    EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("long-parts-folder.png")));
 }
 
 } // namespace

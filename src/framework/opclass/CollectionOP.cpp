@@ -436,7 +436,9 @@ Ref<IListItem> TLIstItemCollectionOP::firstListItem()
     Ref<IInterfaceList> list = ownerItems(controller());
     if (!list)
         return {};
-    for (int i = 0; i < list->GetCount(); ++i)
+    // The rows read so far: a list still reading has its first thousand.
+    const int n = ShownCount(list.get());
+    for (int i = 0; i < n; ++i)
         if (auto item = query<IListItem>(list->Get(i)))
             return item;
     return {};

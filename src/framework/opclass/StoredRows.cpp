@@ -313,7 +313,7 @@ namespace {
 constexpr size_t kRecentlyRead = 512;
 } // namespace
 
-TRowStore::TRowStore(IInterface *owner) : owner_(owner) {}
+TRowStore::TRowStore(WeakRef<IInterface> owner) : owner_(std::move(owner)) {}
 
 TRowStore::~TRowStore()
 {
@@ -489,17 +489,15 @@ void TRowStore::readPending(qint64 budgetMs)
 // ---- TOnDemandItemList --------------------------------------------------------------------------
 
 TOnDemandItemList::TOnDemandItemList(IInterface *owner)
-    : owner_(owner), store_(std::make_shared<TRowStore>(owner))
+    : store_(std::make_shared<TRowStore>(WeakRef<IInterface>(owner)))
 {}
 
-TOnDemandItemList::TOnDemandItemList(IInterface *owner, std::shared_ptr<TRowStore> store)
-    : owner_(owner), store_(std::move(store))
-{}
+TOnDemandItemList::TOnDemandItemList(std::shared_ptr<TRowStore> store) : store_(std::move(store)) {}
 
 Ref<TOnDemandItemList> TOnDemandItemList::ViewAfter(const QList<Ref<IInterface>> &first)
 {
     follow();
-    auto view = make<TOnDemandItemList>(owner_, store_);
+    auto view = make<TOnDemandItemList>(store_);
     for (const Ref<IInterface> &e : first)
         view->order_.push_back(store_->AddElement(e));
     view->order_.insert(view->order_.end(), order_.begin(), order_.end());
@@ -584,7 +582,8 @@ void TOnDemandItemList::SetCount(int count)
 void TOnDemandItemList::Clear()
 {
     const QString idColumn = store_->IDColumn;
-    store_ = std::make_shared<TRowStore>(owner_);
+    // The owner may be going: the new rows take over its weak reference without asking it.
+    store_ = std::make_shared<TRowStore>(store_->Owner());
     store_->IDColumn = idColumn;
     order_ = {};
     followed_ = 0;

@@ -57,7 +57,7 @@ Ref<IRecordset> StoredRecord(std::shared_ptr<const QStringList> names, QVariantL
 class TRowStore
 {
 public:
-    explicit TRowStore(IInterface *owner);
+    explicit TRowStore(WeakRef<IInterface> owner);
     ~TRowStore();
     TRowStore(const TRowStore &) = delete;
     TRowStore &operator=(const TRowStore &) = delete;
@@ -72,6 +72,7 @@ public:
     bool IsElement(int slot, IInterface *identity);
     void Forget(int slot);
     int MadeCount() const;
+    const WeakRef<IInterface> &Owner() const { return owner_; }
 
     // Reading: rows read after the first ones, in the background or at once when needed; done
     // is told (from the event loop) when the reading ended, with whether it failed and why.
@@ -121,7 +122,7 @@ public:
     // An empty list of the owner's rows.
     explicit TOnDemandItemList(IInterface *owner);
     // A list over the rows of a store.
-    TOnDemandItemList(IInterface *owner, std::shared_ptr<TRowStore> store);
+    explicit TOnDemandItemList(std::shared_ptr<TRowStore> store);
     // A list of the same rows in the same order after the elements first (a folder's sub-folders
     // before its records); it follows the rows still being read.
     Ref<TOnDemandItemList> ViewAfter(const QList<Ref<IInterface>> &first);
@@ -172,7 +173,6 @@ private:
     // Takes the rows read since into the order while the list follows the reading.
     void follow();
 
-    IInterface *owner_; // for new stores; not counted
     std::shared_ptr<TRowStore> store_;
     std::vector<int> order_;
     int followed_ = 0; // stored rows taken into the order

@@ -817,8 +817,11 @@ void TCellView::Resync()
     if (source) {
         Ref<IInterfaceList> rows = source->GetRows();
         const int count = ShownCount(rows.get());
-        if (count != GetItemCount())
+        if (count != GetItemCount()) {
             SetItemCount(count);
+            if (OnItemCountChanged)
+                OnItemCountChanged();
+        }
     }
     drawSortMarker();
     model_->Repaint();

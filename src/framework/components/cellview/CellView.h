@@ -154,6 +154,8 @@ public:
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDropDrag;
     // A double-click or Enter on a row.
     std::function<void()> OnActivateRow;
+    // The rows shown grew or shrank on a resync (a long list finished reading).
+    std::function<void()> OnItemCountChanged;
     int DropDrogDelayTime = 50;
 
 protected:
