@@ -13,6 +13,7 @@
 #include "zqAccountBook.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
 #include "framework/comm/zqdef.h"
 #include "framework/opclass/OpHelpers.h"
 
@@ -243,13 +244,13 @@ void TMdbzqAccountBookElement::RebuildAccountBook()
     if (choice.SetDefault)
         AccountBookHost().SetDefaultUNC(address);
     Ref<IAccountBookWindow> window = GetAccountBookWindow();
-    Ref<IZqProgram> program;
-    if (!choice.AutoOpen || !window || !GetZqProgram(program)) {
+    if (!choice.AutoOpen || !window || !GlobalProgram) {
         report(Format(QStringLiteral("新帐套已建立:\r\n%s"), {choice.TargetFile}), {}, MB_ICONINFORMATION);
         return;
     }
     Ref<IAdoAccountBookElement> self(static_cast<IAdoAccountBookElement *>(this)); // alive past the logout
-    loginAgain(window, program->OpenJetAccountBook(choice.TargetFile));
+    // The new book opens by the program's road for use, with the same checks as any other.
+    loginAgain(window, GlobalProgram->OpenAccountBook(address, progress.get()));
 }
 
 void TMdbzqAccountBookElement::LocateBookFolder()

@@ -224,14 +224,16 @@ QString TMasterRecord::GetPathText()
 {
     if (!kind_.FolderOf)
         return {};
-    if (folder_)
-        if (auto u = query<IUniqueObject>(folder_); !u || u->GetID() != PathIID)
-            folder_ = nullptr;
-    if (!folder_)
+    Ref<IInterface> folder = folder_.lock();
+    if (folder)
+        if (auto u = query<IUniqueObject>(folder); !u || u->GetID() != PathIID)
+            folder = nullptr;
+    if (!folder)
         if (auto zq = ProductBookOf(GetAccountBook().get()))
             if (Ref<IInterface> f = (zq.get()->*kind_.FolderOf)(PathIID, nullptr); query<IPathFolder>(f))
-                folder_ = f;
-    return FolderPathText(folder_.get());
+                folder = f;
+    folder_ = folder;
+    return FolderPathText(folder.get());
 }
 
 QString TMasterRecord::GetHoldItemCaption(int index)

@@ -123,7 +123,8 @@ private:
     const TRecordKind &kind_;
     const bool listRow_;
     std::vector<QVariant> values_;
-    Ref<IInterface> folder_;
+    // Weak: the folder, or the module's root list, holds this row among its items.
+    WeakRef<IInterface> folder_;
 };
 
 // The classes a kind makes for its records and for its list rows.

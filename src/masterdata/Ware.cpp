@@ -119,15 +119,15 @@ QString TWareElement::GetHoldItemCaption(int index)
 
 Ref<IInterface> TWareElement::folder()
 {
-    if (folder_) {
-        if (auto u = query<IUniqueObject>(folder_); u && u->GetID() == PathIID)
-            return folder_;
-    }
-    folder_ = nullptr;
+    if (Ref<IInterface> folder = folder_.lock())
+        if (auto u = query<IUniqueObject>(folder); u && u->GetID() == PathIID)
+            return folder;
+    Ref<IInterface> folder;
     if (auto zq = ProductBookOf(GetAccountBook().get()))
         if (Ref<IInterface> f = zq->GetWareFolder(PathIID, nullptr); query<IPathFolder>(f))
-            folder_ = f;
-    return folder_;
+            folder = f;
+    folder_ = folder;
+    return folder;
 }
 
 QString TWareElement::GetPathText()

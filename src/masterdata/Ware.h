@@ -177,7 +177,8 @@ private:
     Ref<IInterface> folder();
     HResult quantity(const QString &sql, int &out);
 
-    Ref<IInterface> folder_;
+    // Weak: the folder holds this part among its items.
+    WeakRef<IInterface> folder_;
     bool autoNumbered_ = false;
 };
 

@@ -270,39 +270,17 @@ void TFmLogin::takeBook(const Ref<IAdoAccountBookElement> &book)
     SetAccountBook(book);
 }
 
-Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path)
+Ref<IAdoAccountBookElement> OpenBookForUse(const AccountBookAddress &address)
 {
-    // The pages of a large book are checked on a worker thread while the login dialog waits for
-    // the user; the login waits for what is left of the check. Everything else is looked at now.
-    const bool large = QFileInfo(path).size() > LargeBookBytes;
-    const TBookFileCheck check = CheckBookFile(path, nullptr, !large);
-    if (!check.ok()) {
-        showMessage(check.text, check.caption, MB_ICONERROR);
+    if (!GlobalProgram)
         return {};
-    }
-    Ref<IZqProgram> program;
-    Ref<IAdoAccountBookElement> book;
-    if (GetZqProgram(program))
-        book = program->OpenJetAccountBook(path);
-    if (!book) {
-        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"),
-                    MB_OK);
-        return {};
-    }
-    auto *file = dynamic_cast<TJET4AccountBookElement *>(book.get());
-    if (check.damaged) {
-        if (file)
-            file->SetForceReadOnly(true);
-        showMessage(check.text, check.caption, MB_ICONWARNING);
-    } else if (large && file) {
-        file->StartFileCheck();
-    }
-    return book;
+    Ref<IProgressTaskCallback> progress = GlobalProgram->NewProgressCallback();
+    return GlobalProgram->OpenAccountBook(address, progress.get());
 }
 
 bool TFmLogin::SelectFromFile(const QString &path)
 {
-    Ref<IAdoAccountBookElement> book = OpenCheckedBookFile(path);
+    Ref<IAdoAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + path);
     if (!book)
         return false;
     takeBook(book);
@@ -358,20 +336,19 @@ bool TFmLogin::takeShortcut(IInterfaceList *shortcuts)
     Ref<IShortCutElement> shortcut = query<IShortCutElement>(chosen);
     if (!shortcut)
         return false;
-    // A file book is opened with the file's own checks, which say why it cannot be opened.
-    if (auto *book = dynamic_cast<TAccountBookElementShortCut *>(shortcut.get());
-        book && book->Address().startsWith(QLatin1String("JET4:")))
-        return SelectFromFile(book->Address().mid(5));
+    // The shortcut opens its book through the program's one road, with the file's checks.
     Ref<IInterface> target;
     shortcut->OpenTarget(target);
     if (Ref<IAdoAccountBookElement> book = query<IAdoAccountBookElement>(target)) {
         takeBook(book);
         return true;
     }
-    SetAccountBook(nullptr);
+    // A failed choice keeps the book chosen before, as a failed file choice does.
+    auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
+    if (program && program->LastOpenTold())
+        return false;
     QString text = Format(QStringLiteral("无法连接到该帐套 %s"), {shortcut->GetCaption()});
-    if (auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
-        program && !program->LastOpenError().isEmpty())
+    if (program && !program->LastOpenError().isEmpty())
         text += QStringLiteral("\r\n\r\n") + program->LastOpenError();
     showMessage(text, QStringLiteral("帐套错误"), MB_ICONERROR);
     return false;

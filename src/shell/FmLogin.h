@@ -97,14 +97,11 @@ private:
     QAction *acSelect_;
 };
 
-// The file dialog of the login: a file that is no book of the product keeps it open.
-// Opens a file book after looking at the file: each reason it cannot be opened is told in its
-// own words (nothing is created or changed on the way); a damaged book is told and opened
-// read-only. Null when it cannot be opened. The pages of a book larger than LargeBookBytes are
-// checked in the background until the first login.
-Ref<IAdoAccountBookElement> OpenCheckedBookFile(const QString &path);
-inline qint64 LargeBookBytes = 32 * 1024 * 1024;
+// Opens a book for use by its address through the program's one road (see
+// TKestromaProgam::OpenAccountBook); null when it cannot be opened, a file book's reason told.
+Ref<IAdoAccountBookElement> OpenBookForUse(const AccountBookAddress &address);
 
+// The file dialog of the login: a file that is no book of the product keeps it open.
 class TAccountBookFileDialog : public QFileDialog
 {
 public:

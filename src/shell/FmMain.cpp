@@ -924,7 +924,7 @@ void TFmMain::WMStartup(const QString &commandLine)
     QString error;
     const QString file = DefaultAccountBookFile(error);
     if (!file.isEmpty())
-        book = OpenCheckedBookFile(file);
+        book = OpenBookForUse(QStringLiteral("JET4:") + file);
     if (book && GlobalOption)
         GlobalOption->SetDefaultUNC(book->GetAccountBookAddress());
     LoginBook(book);
@@ -932,31 +932,21 @@ void TFmMain::WMStartup(const QString &commandLine)
 
 void TFmMain::OpenAccountBookAddress(const QString &address)
 {
-    // A file book is looked at before it is opened, as one named on the command line.
-    static const QString jet = QStringLiteral("JET4:");
-    if (address.startsWith(jet, Qt::CaseInsensitive)) {
-        OpenJetFileAndLogin(address.mid(jet.size()));
-        return;
-    }
-    Ref<IAdoAccountBookElement> book;
-    if (GlobalProgram) {
-        Ref<IProgressTaskCallback> progress = GlobalProgram->NewProgressCallback();
-        book = GlobalProgram->OpenAccountBook(address, progress.get());
-        // A server book that cannot be opened says why before the login dialog asks again.
-        auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
-        if (!book && program && !program->LastOpenError().isEmpty())
-            GlobalProgram->MessageBox(Format(QStringLiteral("无法连接到该帐套 %s"), {address}) +
-                                          QStringLiteral("\r\n\r\n") + program->LastOpenError(),
-                                      QStringLiteral("帐套错误"), MB_ICONERROR);
-    }
+    // A book that cannot be opened is told here; the login dialog then starts without a book.
+    Ref<IAdoAccountBookElement> book = OpenBookForUse(address);
+    // A server book that cannot be opened says why before the login dialog asks again (a file
+    // book's reason was told on the way).
+    auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
+    if (!book && program && !program->LastOpenError().isEmpty())
+        GlobalProgram->MessageBox(Format(QStringLiteral("无法连接到该帐套 %s"), {address}) +
+                                      QStringLiteral("\r\n\r\n") + program->LastOpenError(),
+                                  QStringLiteral("帐套错误"), MB_ICONERROR);
     LoginBook(book);
 }
 
 void TFmMain::OpenJetFileAndLogin(const QString &path)
 {
-    // A file that cannot be opened is told here; the login dialog then starts without a book.
-    Ref<IAdoAccountBookElement> book = OpenCheckedBookFile(path);
-    LoginBook(book);
+    OpenAccountBookAddress(QStringLiteral("JET4:") + path);
 }
 
 // ---- Session ------------------------------------------------------------------------------------------

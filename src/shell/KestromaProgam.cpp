@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 
@@ -10,6 +11,7 @@
 #include "FmServerPassword.h"
 #include "Option.h"
 #include "accountbook/ServerLogin.h"
+#include "accountbook/SqliteConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
@@ -214,10 +216,11 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAd
                                                              IProgressTaskCallback *)
 {
     lastOpenError_.clear();
+    lastOpenTold_ = false;
     static const QString jet = QStringLiteral("JET4:");
-    const int at = int(address.indexOf(jet));
+    const int at = int(address.indexOf(jet, 0, Qt::CaseInsensitive));
     if (at >= 0)
-        return OpenJetAccountBook(address.mid(at + jet.size()));
+        return openCheckedFile(address.mid(at + jet.size()));
     // Addresses without a known scheme are not guessed at.
     static const QString srv = QStringLiteral("SRV:");
     const int s = int(address.indexOf(srv));
@@ -225,6 +228,34 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAd
         return {};
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
     return OpenSqlServerAccountBook(address.mid(s + srv.size()), progress.get());
+}
+
+Ref<IAdoAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path)
+{
+    // The pages of a large book are checked on a worker thread while the login dialog waits for
+    // the user; the login waits for what is left of the check. Everything else is looked at now.
+    const bool large = QFileInfo(path).size() > LargeBookBytes;
+    const TBookFileCheck check = CheckBookFile(path, nullptr, !large);
+    lastOpenTold_ = true;
+    if (!check.ok()) {
+        MessageBox(check.text, check.caption, MB_ICONERROR);
+        return {};
+    }
+    Ref<IAdoAccountBookElement> book = OpenJetAccountBook(path);
+    if (!book) {
+        MessageBox(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"), MB_OK);
+        return {};
+    }
+    lastOpenTold_ = false;
+    auto *file = dynamic_cast<TJET4AccountBookElement *>(book.get());
+    if (check.damaged) {
+        if (file)
+            file->SetForceReadOnly(true);
+        MessageBox(check.text, check.caption, MB_ICONWARNING);
+    } else if (large && file) {
+        file->StartFileCheck();
+    }
+    return book;
 }
 
 Ref<IAdoAccountBookElement> TKestromaProgam::OpenJetAccountBook(const QString &filePath)

@@ -77,6 +77,9 @@ struct TServerBookSettings
     QString ServerAndDatabase() const;
 };
 
+// Books larger than this have their pages checked in the background until the first login.
+inline qint64 LargeBookBytes = 32 * 1024 * 1024;
+
 class TKestromaProgam : public TQuendrixProgam, public IZqProgram
 {
     ZQ_INTERFACES(TQuendrixProgam, IZqProgram)
@@ -92,12 +95,20 @@ public:
     Ref<IProgressTaskCallback> NewProgressCallback() override;
     Ref<IImageListManager> GetImageListManager() override;
     Ref<IWaitAbleEvents> GetWaitAbleEvents() override;
+    // The one road to a book for use, whoever asks (command line, default book, login dialog,
+    // recent list, folder list, shortcut rows, the rebuild): a file book is looked at first, each
+    // reason it cannot be opened told in its own words with nothing created or changed on the way;
+    // a damaged one is told and opened read-only; a large one's pages are checked in the
+    // background until the first login. A server book connects with the stored settings and
+    // leaves the reason it could not in LastOpenError, for the caller to tell.
     Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
                                                 IProgressTaskCallback *progress) override;
     // The page-setup dialog; answered by the dialog answerer when one is set.
     int EditPageSetup(TPaperSetting &setting) override;
 
     // ---- IZqProgram
+    // The file book as it is, unchecked: for looking into a file (tests of the file, checks of
+    // the book tools), not for use; OpenAccountBook is the road for use.
     Ref<IAdoAccountBookElement> OpenJetAccountBook(const QString &filePath) override;
     void TestDataFile(const QString &filePath) override;
     void TestServer(const QString &serverAndDatabase) override;
@@ -116,6 +127,8 @@ public:
     void TestServerSettings(const TServerBookSettings &settings);
     // Why the last OpenAccountBook gave no book; empty when it gave one or has no reason.
     QString LastOpenError() const { return lastOpenError_; }
+    // The last OpenAccountBook gave no book and has told the user why already (a file book).
+    bool LastOpenTold() const { return lastOpenTold_; }
     HResult ShowAbout() override;
     HResult ShowOptions() override;
     // Splits at the first "|"; always 1.
@@ -132,9 +145,12 @@ protected:
                                         IInterfaceList *hits, IProgressTaskCallback *progress) override;
 
 private:
+    Ref<IAdoAccountBookElement> openCheckedFile(const QString &path);
+
     std::unique_ptr<TZqImageListManager> images_;
     Ref<TzqWaitAbleEvents> events_;
     QString lastOpenError_;
+    bool lastOpenTold_ = false;
     // Server passwords typed in this run, by role, server and database; never written out.
     QHash<QString, QString> sessionPasswords_;
 };

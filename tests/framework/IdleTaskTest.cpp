@@ -83,6 +83,20 @@ TEST(LifeManager, ClosesManagedObjectsInOrder)
     auto stranger = make<Managed>(&log, "stranger");
     EXPECT_EQ(lm->Close(stranger.get()), 7); // never registered: closed all the same
     EXPECT_EQ(log, QStringList({"b", "stranger"}));
+
+    // The manager does not keep what it lists alive: an object dropped by everyone else is freed
+    // at once, and the end closes only the living.
+    log.clear();
+    WeakRef<IInterface> gone;
+    {
+        auto temporary = make<Managed>(&log, "temporary");
+        temporary->AttachTo(lm.get());
+        gone = identity(static_cast<ILifeManaged *>(temporary.get()));
+    }
+    EXPECT_TRUE(gone.expired());
+    a->AttachTo(lm.get());
+    EXPECT_EQ(lm->CloseAll(), S_OK);
+    EXPECT_EQ(log, QStringList({"a"}));
 }
 
 // An idle task that answers the states it is given, one per step.

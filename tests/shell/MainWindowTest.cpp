@@ -131,6 +131,20 @@ protected:
         return texts;
     }
 
+    // Overwrites the book's fifth page; what the file holds afterwards (empty when it failed).
+    static QByteArray damagedPage(const QString &file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadWrite))
+            return {};
+        QByteArray data = f.readAll();
+        for (qsizetype i = 4 * 4096; i < 5 * 4096 && i < data.size(); ++i)
+            data[i] = char(0x5A);
+        f.seek(0);
+        f.write(data);
+        return data;
+    }
+
     QList<LoginAnswer> answers;
     int dialogsShown = 0;
     QList<bool> panelOpen;
@@ -517,16 +531,8 @@ TEST_F(MainWindowTest, ReadOnlyBookLogsInWithoutWritingTheLog)
 TEST_F(MainWindowTest, ALargeBookShowsTheLoginAtOnceAndADamageFoundMeanwhileOpensItReadOnly)
 {
     const QString file = newBook(QStringLiteral("large.wdb"));
-    QByteArray data;
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        data = f.readAll();
-        for (qsizetype i = 4 * 4096; i < 5 * 4096 && i < data.size(); ++i)
-            data[i] = char(0x5A);
-        f.seek(0);
-        f.write(data);
-    }
+    const QByteArray data = damagedPage(file);
+    ASSERT_FALSE(data.isEmpty());
     // Every book counts as large here: its pages are checked in the background.
     const qint64 large = std::exchange(LargeBookBytes, 0);
     bool writableAtTheDialog = false;
@@ -548,6 +554,103 @@ TEST_F(MainWindowTest, ALargeBookShowsTheLoginAtOnceAndADamageFoundMeanwhileOpen
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_TRUE(after.readAll() == data) << "the damaged book was written";
+}
+
+// Chooses the top row of every selection, as a user does who takes the first book offered.
+class TopRowAnswerer : public TScriptedAnswerer
+{
+public:
+    bool AnswerSelection(IInterface *source, const QString &searchText, bool multiple, IInterfaceList *hits,
+                         Ref<IInterfaceList> &chosen) override
+    {
+        TScriptedAnswerer::AnswerSelection(source, searchText, multiple, hits, chosen);
+        chosen = newInterfaceList();
+        if (Ref<ICollection> offered = query<ICollection>(source))
+            if (Ref<IInterfaceList> items = offered->GetItems(); items && items->GetCount() > 0)
+                chosen->Add(items->Get(0));
+        return true;
+    }
+};
+
+TEST_F(MainWindowTest, BooksFromTheRecentListAreCheckedAsAnyOther)
+{
+    auto picker = make<TopRowAnswerer>();
+    units->Program()->SetDialogAnswerer(picker.get());
+    TOption options(units->Program()->GetRegistryKey());
+    auto recentOnly = [&](const QString &file) {
+        options.SetRecentAccountBookList({QStringLiteral("JET4:") + file});
+        picker->Asked.clear();
+    };
+    auto told = [&](const QString &caption) {
+        int n = 0;
+        for (const auto &q : picker->Asked)
+            n += q.Caption == caption;
+        return n;
+    };
+
+    // Chosen in the login dialog, a large damaged book has its pages checked in the background
+    // and opens read-only at the login, the file untouched.
+    const QString large = newBook(QStringLiteral("recent-large.wdb"));
+    const QByteArray data = damagedPage(large);
+    ASSERT_FALSE(data.isEmpty());
+    recentOnly(large);
+    const qint64 limit = std::exchange(LargeBookBytes, 0);
+    bool writableAtTheDialog = false;
+    window->RunLoginDialog = [&](TFmLogin &dialog) {
+        dialog.SelectFromRecent();
+        auto book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+        writableAtTheDialog = book && !book->IsReadOnly() && told(QStringLiteral("帐套文件已损坏")) == 0;
+        return answer(dialog);
+    };
+    answers << LoginAnswer{};
+    Ref<IAdoAccountBookElement> none;
+    window->LoginBook(none);
+    LargeBookBytes = limit;
+    EXPECT_TRUE(writableAtTheDialog) << "the check ran in the background";
+    ASSERT_TRUE(window->GetAccountBook());
+    EXPECT_TRUE(window->GetAccountBook()->GetAccountBookAddress().endsWith(QStringLiteral("recent-large.wdb")));
+    EXPECT_TRUE(window->GetAccountBook()->IsReadOnly());
+    EXPECT_EQ(told(QStringLiteral("帐套文件已损坏")), 1);
+    window->Logout();
+    {
+        QFile after(large);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after.readAll() == data) << "the damaged book was written";
+    }
+
+    // A shortcut row opens its book by the same road: a small damaged one is told at once and
+    // read-only; a missing one is told once, in the file's own words, and nothing is created.
+    const QString small = newBook(QStringLiteral("recent-small.wdb"));
+    ASSERT_FALSE(damagedPage(small).isEmpty());
+    recentOnly(small);
+    Ref<IShortCutElement> shortcut = query<IShortCutElement>(units->Program()->GetRecentAccountBooks()->Get(0));
+    ASSERT_TRUE(shortcut);
+    Ref<IInterface> target;
+    EXPECT_EQ(shortcut->OpenTarget(target), S_OK);
+    Ref<IAdoAccountBookElement> opened = query<IAdoAccountBookElement>(target);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->IsReadOnly());
+    EXPECT_EQ(told(QStringLiteral("帐套文件已损坏")), 1);
+    opened->Close();
+
+    const QString missing = dir.filePath(QStringLiteral("gone.wdb"));
+    recentOnly(missing);
+    TFmLogin dialog;
+    ASSERT_TRUE(dialog.SelectFromFile(newBook(QStringLiteral("kept.wdb"))));
+    picker->Asked.clear();
+    dialog.SelectFromRecent();
+    EXPECT_TRUE(query<IAdoAccountBookElement>(dialog.AccountBookElement())
+                    ->GetAccountBookAddress()
+                    .endsWith(QStringLiteral("kept.wdb")))
+        << "a failed choice keeps the book chosen before";
+    QStringList boxes;
+    for (const auto &q : picker->Asked)
+        if (q.Kind == QStringLiteral("MessageBox"))
+            boxes << q.Caption;
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(boxes.contains(QStringLiteral("帐套错误")));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    units->Program()->SetDialogAnswerer(answerer.get());
 }
 
 TEST_F(MainWindowTest, LoginDialogPanelPasswordAndBookChoice)

@@ -1,8 +1,10 @@
 #include "LifeManager.h"
 
+#include "InterfaceList.h"
+
 namespace zq {
 
-TLifeManager::TLifeManager() : objects_(newInterfaceList()) {}
+TLifeManager::TLifeManager() : objects_(Ref<IInterfaceList>(make<TWeakInterfaceList>())) {}
 
 HResult TLifeManager::Register(const Ref<IInterface> &object)
 {
@@ -15,7 +17,8 @@ HResult TLifeManager::CloseAll()
     // Close may register or remove objects: work on a snapshot.
     QList<Ref<IInterface>> items;
     for (int i = 0; i < objects_->GetCount(); ++i)
-        items << objects_->Get(i);
+        if (Ref<IInterface> item = objects_->Get(i))
+            items << item;
     for (const auto &item : items)
         if (Ref<ILifeManaged> managed = query<ILifeManaged>(item))
             managed->Close();
