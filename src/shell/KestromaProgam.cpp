@@ -243,7 +243,8 @@ Ref<IAdoAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path
     }
     Ref<IAdoAccountBookElement> book = OpenJetAccountBook(path);
     if (!book) {
-        MessageBox(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"), MB_OK);
+        MessageBox(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"),
+                   MB_OK);
         return {};
     }
     lastOpenTold_ = false;

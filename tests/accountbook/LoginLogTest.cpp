@@ -173,6 +173,33 @@ TEST_P(LoginLogTest, FolderResolvesItsListsAndLinksThemOnItsPage)
     EXPECT_EQ(query<ICollection>(all)->GetItems()->GetCount(), 1); // this login
 }
 
+TEST_P(LoginLogTest, ListsAskedForTheirItemsAndReadAgainAreFreedWithTheirRows)
+{
+    for (int i = 0; i < 300; ++i)
+        addRow(QStringLiteral("u%1").arg(i), at(2007, 3, 15, 10, i % 60));
+    WeakRef<IInterface> list, firstRow, laterRow;
+    {
+        Ref<TzqLoginManager> m = manager();
+        Ref<IInterface> all = m->GetItems()->Get(6);
+        // Asked for its collection again and again, as the list view and the tree do.
+        for (int i = 0; i < 3; ++i) {
+            Ref<ICollection> c = query<ICollection>(all);
+            ASSERT_TRUE(c);
+            ASSERT_EQ(c->GetItems()->GetCount(), 300);
+        }
+        firstRow = query<ICollection>(all)->GetItems()->Get(0);
+        auto *self = static_cast<TzqLoginCollection *>(query<ICollection>(all).get());
+        ASSERT_EQ(self->Refresh(), S_OK);
+        EXPECT_TRUE(firstRow.expired()) << "the rows of the read before are freed";
+        laterRow = self->GetItems()->Get(0);
+        list = all;
+        // The folder makes its lists anew.
+        ASSERT_EQ(m->DoLoad(), S_OK);
+    }
+    EXPECT_TRUE(list.expired());
+    EXPECT_TRUE(laterRow.expired());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LoginLogTest, BothEngines(), BookKindName);
 
 } // namespace

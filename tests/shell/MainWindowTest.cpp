@@ -608,7 +608,8 @@ TEST_F(MainWindowTest, BooksFromTheRecentListAreCheckedAsAnyOther)
     LargeBookBytes = limit;
     EXPECT_TRUE(writableAtTheDialog) << "the check ran in the background";
     ASSERT_TRUE(window->GetAccountBook());
-    EXPECT_TRUE(window->GetAccountBook()->GetAccountBookAddress().endsWith(QStringLiteral("recent-large.wdb")));
+    EXPECT_TRUE(
+        window->GetAccountBook()->GetAccountBookAddress().endsWith(QStringLiteral("recent-large.wdb")));
     EXPECT_TRUE(window->GetAccountBook()->IsReadOnly());
     EXPECT_EQ(told(QStringLiteral("帐套文件已损坏")), 1);
     window->Logout();
@@ -623,7 +624,8 @@ TEST_F(MainWindowTest, BooksFromTheRecentListAreCheckedAsAnyOther)
     const QString small = newBook(QStringLiteral("recent-small.wdb"));
     ASSERT_FALSE(damagedPage(small).isEmpty());
     recentOnly(small);
-    Ref<IShortCutElement> shortcut = query<IShortCutElement>(units->Program()->GetRecentAccountBooks()->Get(0));
+    Ref<IShortCutElement> shortcut =
+        query<IShortCutElement>(units->Program()->GetRecentAccountBooks()->Get(0));
     ASSERT_TRUE(shortcut);
     Ref<IInterface> target;
     EXPECT_EQ(shortcut->OpenTarget(target), S_OK);
