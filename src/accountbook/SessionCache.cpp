@@ -44,8 +44,12 @@ Guid folderModule(int kind)
         return GUID_ModuleProvider;
     case sckRefOrganFolder:
         return GUID_ModuleRefOrgan;
+    case sckIncomeHeadingFolder:
+        return GUID_IncomeHeadingManager;
+    case sckChargeHeadingFolder:
+        return GUID_ChargeHeadingManager;
     default:
-        return GUID_NULL; // heading folders come with the money documents
+        return GUID_NULL;
     }
 }
 

@@ -44,8 +44,13 @@ constexpr TTotalStatement TotalStatements[] = {
      "select Value From Fn_TotalInitReceiveAbleAmount() Fn_TotalInitReceiveAbleAmount"},
     {"select ODisAmount From QBookTotal", "select Value From Fn_ODisCountAmount() Fn_ODisCountAmount"},
     {"select IDisAmount From QBookTotal", "select Value From Fn_IDisCountAmount() Fn_IDisCountAmount"},
+    // Both engines read the voucher table: income counts up, expense down.
+    {"select Sum(CASE WHEN Direction<>0 THEN Amount ELSE -Amount END) From VJournalAccount Where Status in "
+     "(0,1,-3,-4)",
+     "select Sum(CASE WHEN Direction<>0 THEN Amount ELSE -Amount END) From VJournalAccount Where Status in "
+     "(0,1,-3,-4)"},
 };
-static_assert(std::size(TotalStatements) == size_t(TBookTotal::PurchaseDiscount) + 1);
+static_assert(std::size(TotalStatements) == size_t(TBookTotal::Journal) + 1);
 
 // S_OK with the total (0 for a Null sum); otherwise the query's failure.
 HResult readTotal(IZqAccountBookElement *book, TBookTotal total, Currency &value)
@@ -163,8 +168,11 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     registerModule(GUID_ModuleWare);
     registerModule(GUID_ModuleCustomer);
     registerModule(GUID_ModuleProvider);
+    registerModule(GUID_IncomeHeadingManager);
+    registerModule(GUID_ChargeHeadingManager);
     registerModule(GUID_ModuleRefOrgan);
     registerModule(GUID_ModuleOrgan);
+    registerModule(GUID_AccountHeadingManager);
     Ref<TzqLoginManager> log = make<TzqLoginManager>();
     resolver->Register(Ref<IInterface>(static_cast<ISyntax *>(log.get())), true);
     // The document managers come from the libraries above; a kind not built yet is skipped.

@@ -63,6 +63,7 @@ enum class TBookTotal {
     OpeningReceivable,
     SalesDiscount,
     PurchaseDiscount,
+    Journal,
 };
 Currency BookTotal(IZqAccountBookElement *book, TBookTotal total);
 // The own company's initial money, reloaded first when it was marked stale.
@@ -272,6 +273,7 @@ public:
     Currency GetOpeningReceivable() override { return BookTotal(this, TBookTotal::OpeningReceivable); }
     Currency GetSalesDiscount() override { return BookTotal(this, TBookTotal::SalesDiscount); }
     Currency GetPurchaseDiscount() override { return BookTotal(this, TBookTotal::PurchaseDiscount); }
+    Currency GetTotalJournal() override { return BookTotal(this, TBookTotal::Journal); }
     Currency GetCashBalance() override { return BookCashBalance(this); }
     int SetCashBalance(const Currency &amount) override { return SetBookCashBalance(this, amount); }
     Ref<IInterfaceList> GetStoreRooms() override

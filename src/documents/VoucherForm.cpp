@@ -16,6 +16,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/WidgetHelpers.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/opclass/OpHelpers.h"
 
@@ -88,7 +89,7 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
     BSelectPartner->setGeometry(4, 72, 84, 22);
     EPartner = new TElementEdit(this);
     EPartner->setGeometry(90, 72, 332, 22);
-    OwnEnter << EPartner;
+    AddChoice(EPartner, text.PartnerFolder);
     // A kind without a counterpart (the transfer) shows neither the button nor the box.
     BSelectPartner->setVisible(!text.PartnerFolder.isNull());
     EPartner->setVisible(!text.PartnerFolder.isNull());
@@ -111,8 +112,6 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
 
     connect(LSn, &QPushButton::clicked, this, [this] { SetNumber(); });
     connect(BSelectPartner, &QPushButton::clicked, this, [this] { ChoosePartner(QString()); });
-    connect(EPartner, &QLineEdit::textEdited, this, [this] { partnerEdited_ = true; });
-    EPartner->installEventFilter(this);
     connect(BtOK, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbSave, &QToolButton::clicked, this,
@@ -246,18 +245,51 @@ void TFmVoucher::SetNumber()
     ESN->setText(NewNumber());
 }
 
-bool TFmVoucher::ChoosePartner(const QString &search, const Guid &in)
+void TFmVoucher::AddChoice(TElementEdit *edit, const Guid &folder, const Guid &kind)
 {
+    choices_.append({edit, folder, kind});
+    OwnEnter << edit;
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+        if (TChoice *c = choiceOf(edit))
+            c->Edited = true;
+    });
+}
+
+void TFmVoucher::SetChoiceKind(TElementEdit *edit, const Guid &kind)
+{
+    if (TChoice *c = choiceOf(edit))
+        c->Kind = kind;
+}
+
+TFmVoucher::TChoice *TFmVoucher::choiceOf(QObject *edit)
+{
+    for (TChoice &c : choices_)
+        if (c.Edit == edit)
+            return &c;
+    return nullptr;
+}
+
+bool TFmVoucher::ChooseInto(TElementEdit *edit, const QString &search, const Guid &in)
+{
+    TChoice *choice = choiceOf(edit);
     Ref<IAdoAccountBookElement> book = GetAccountBook();
-    if (!book || !GlobalProgram)
+    if (!choice || !book || !GlobalProgram)
         return false;
-    Ref<IInterface> folder = book->ResolvePath((in.isNull() ? text_.PartnerFolder : in).toString());
+    Ref<IInterface> folder = book->ResolvePath((in.isNull() ? choice->Folder : in).toString());
     Ref<IInterface> chosen = GlobalProgram->SelectElement(folder.get(), search);
     if (!chosen)
         return false;
-    EPartner->SetElement(chosen);
-    partnerEdited_ = false;
-    PartnerChosen();
+    if (!choice->Kind.isNull()) {
+        void *p = nullptr;
+        if (chosen->queryInterface(choice->Kind, &p) != S_OK || !p)
+            return false;
+        static_cast<IInterface *>(p)->release();
+    }
+    edit->SetElement(chosen);
+    choice->Edited = false;
+    if (edit == EPartner)
+        PartnerChosen();
     return true;
 }
 
@@ -304,12 +336,18 @@ bool TFmVoucher::Validate()
 
 bool TFmVoucher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == EPartner && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::MouseButtonDblClick)
+        if (TChoice *c = choiceOf(watched); c && c->Edit->isEnabled()) {
+            ChooseInto(c->Edit, QString());
+            return true;
+        }
+    TChoice *choice = event->type() == QEvent::KeyPress ? choiceOf(watched) : nullptr;
+    if (choice) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (partnerEdited_ || !EPartner->HasElement()) {
-                const QString typed = EPartner->text().trimmed();
-                if (!ChoosePartner(typed))
+            if (choice->Edited || !choice->Edit->HasElement()) {
+                const QString typed = choice->Edit->text().trimmed();
+                if (!ChooseInto(choice->Edit, typed))
                     return true;
             }
             focusNextChild();
@@ -321,20 +359,11 @@ bool TFmVoucher::eventFilter(QObject *watched, QEvent *event)
 
 void TFmVoucher::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    QWidget *focus = QApplication::focusWidget();
-    if ((enter || key == Qt::Key_Down || key == Qt::Key_Up) && focus && isAncestorOf(focus) &&
-        !qobject_cast<QPlainTextEdit *>(focus) && !qobject_cast<QAbstractItemView *>(focus) &&
-        !qobject_cast<QAbstractItemView *>(focus->parentWidget()) && focus->focusPolicy() & Qt::TabFocus &&
-        !(enter && OwnEnter.contains(focus))) {
-        if (key == Qt::Key_Up)
-            focusPreviousChild();
-        else
-            focusNextChild();
+    if (const int step = FocusMoveOfKey(this, event, OwnEnter)) {
+        step > 0 ? focusNextChild() : focusPreviousChild();
         return;
     }
-    if (enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return; // Enter never closes the form: only 确定 does
     QDialog::keyPressEvent(event);
 }

@@ -68,7 +68,13 @@ public:
     void SetNumber();
     // Chooses the counterpart through the selection dialog; search: the typed text or empty;
     // folder: another folder than the kind's own.
-    bool ChoosePartner(const QString &search, const Guid &folder = GUID_NULL);
+    bool ChoosePartner(const QString &search, const Guid &folder = GUID_NULL)
+    {
+        return ChooseInto(EPartner, search, folder);
+    }
+    // Chooses into an element box from the folder it was added with (or folder); an element that
+    // does not answer the box's kind is not taken.
+    bool ChooseInto(TElementEdit *edit, const QString &search, const Guid &folder = GUID_NULL);
 
     // The last balloon the checks showed (title, text), for the status line and the tests.
     QString BalloonTitle, BalloonText;
@@ -105,9 +111,13 @@ protected:
     virtual bool ValidateNumber() { return true; }
     // The form was shown for a new document.
     bool IsNewEntry() const { return isNew_; }
+    // An element box besides the counterpart: chosen from folder (kind: what the chosen element
+    // must answer, null anything), by its button, a double-click or Enter after typing.
+    void AddChoice(TElementEdit *edit, const Guid &folder, const Guid &kind = GUID_NULL);
+    void SetChoiceKind(TElementEdit *edit, const Guid &kind);
 
     // Number, counterpart, the kind's checks, then the posting question.
-    bool Validate();
+    virtual bool Validate();
     // A money, date or text box moves on with Enter and the arrows; the memo and the grid keep
     // their keys, and a box with its own Enter handling keeps Enter.
     void keyPressEvent(QKeyEvent *event) override;
@@ -120,11 +130,19 @@ protected:
     TVoucherFormText text_;
     WeakRef<IAdoAccountBookElement> book_;
 
-private:
-    int run(bool isNew);
     bool confirmPost_ = false;
+
+private:
+    struct TChoice
+    {
+        TElementEdit *Edit;
+        Guid Folder, Kind;
+        bool Edited = false;
+    };
+    TChoice *choiceOf(QObject *edit);
+    int run(bool isNew);
+    QList<TChoice> choices_;
     bool isNew_ = false;
-    bool partnerEdited_ = false;
     uint32_t refs_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "MasterDataInstall.h"
 
+#include "AccountHeading.h"
 #include "Customer.h"
 #include "ImportWizard.h"
 #include "MyCompany.h"
@@ -41,19 +42,23 @@ struct TModuleEntry
     std::function<Ref<IInterface>(IAdoAccountBookElement *book)> NewTop;
     std::function<Ref<TDBBaseElement>()> NewRecord;
     std::function<Ref<TMasterDataFolder>()> NewFolder;
+    // Reads a record when the module's records are not all of one class.
+    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &id, bool &loaded)> Load;
 };
 
 const QList<TModuleEntry> &modules()
 {
     static const QList<TModuleEntry> table = [] {
         QList<TModuleEntry> t{
-            {GUID_ModuleWare, nullptr,
+            {GUID_ModuleWare,
+             nullptr,
              [](IAdoAccountBookElement *) {
                  Ref<TWareManager> manager = make<TWareManager>();
                  return identity(static_cast<IViewElement *>(manager.get()));
              },
              [] { return Ref<TDBBaseElement>(make<TAdvWareElement>().get()); },
-             [] { return Ref<TMasterDataFolder>(make<TWareFolder>().get()); }},
+             [] { return Ref<TMasterDataFolder>(make<TWareFolder>().get()); },
+             {}},
             {GUID_ModuleOrgan,
              nullptr,
              [](IAdoAccountBookElement *) {
@@ -61,10 +66,29 @@ const QList<TModuleEntry> &modules()
                  return identity(static_cast<ISimpleFolder *>(organ.get()));
              },
              {},
+             {},
              {}},
-            {GUID_ModuleStoreRoom, &StoreRoomKind(), NewStoreRoomFolder, {}, {}},
+            {GUID_ModuleStoreRoom, &StoreRoomKind(), NewStoreRoomFolder, {}, {}, {}},
+            // "资金科目": the two heading trees; a heading is read with the kind of its direction.
+            {GUID_AccountHeadingManager,
+             nullptr,
+             [](IAdoAccountBookElement *) {
+                 Ref<TModuleGroupFolder> node = make<TModuleGroupFolder>(
+                     GUID_AccountHeadingManager, QStringLiteral("资金科目"),
+                     QList<Guid>{GUID_IncomeHeadingManager, GUID_ChargeHeadingManager},
+                     QStringLiteral("TAccountHeadingManager"));
+                 return identity(static_cast<ISimpleFolder *>(node.get()));
+             },
+             {},
+             {},
+             [](IAdoAccountBookElement *book, const Guid &id, bool &loaded) {
+                 Ref<IInterface> heading = LoadAccountHeading(book, id);
+                 loaded = bool(heading);
+                 return heading;
+             }},
         };
-        for (const TRecordKind *kind : {&CustomerKind(), &ProviderKind(), &RefOrganKind()})
+        for (const TRecordKind *kind :
+             {&CustomerKind(), &ProviderKind(), &RefOrganKind(), &IncomeHeadingKind(), &ChargeHeadingKind()})
             t.append({kind->Module,
                       kind,
                       [kind](IAdoAccountBookElement *) {
@@ -72,7 +96,8 @@ const QList<TModuleEntry> &modules()
                           return identity(static_cast<IViewElement *>(manager.get()));
                       },
                       {},
-                      [kind] { return Ref<TMasterDataFolder>(make<TRecordKindFolder>(*kind).get()); }});
+                      [kind] { return Ref<TMasterDataFolder>(make<TRecordKindFolder>(*kind).get()); },
+                      {}});
         for (TModuleEntry &e : t)
             if (e.Kind && !e.NewRecord)
                 e.NewRecord = [kind = e.Kind] { return Ref<TDBBaseElement>(kind->NewRecord().get()); };
@@ -103,6 +128,8 @@ void InstallMasterData()
                       bool &loaded) -> Ref<IInterface> {
         loaded = false;
         const TModuleEntry *e = entryOf(module);
+        if (e && e->Load)
+            return e->Load(book, id, loaded);
         return e && e->NewRecord ? loadRecord(e->NewRecord(), book, id, loaded) : Ref<IInterface>();
     };
     s.NewRecord = [](IAdoAccountBookElement *book, const Guid &module) -> Ref<IInterface> {

@@ -17,7 +17,10 @@ TMasterRecord::TMasterRecord(const TRecordKind &kind, bool listRow)
             break;
         case TColumnType::Integer:
         case TColumnType::Byte:
-            values_[i] = 0;
+            values_[i] = kind.Columns[qsizetype(i)].Cleared;
+            break;
+        case TColumnType::Boolean:
+            values_[i] = kind.Columns[qsizetype(i)].Cleared != 0;
             break;
         case TColumnType::Money:
             values_[i] = QVariant::fromValue(Currency());
@@ -113,6 +116,10 @@ void TMasterRecord::store(int column, const QVariant &v)
     case TColumnType::Byte:
         slot = v.toInt() & 0xFF;
         break;
+    case TColumnType::Boolean:
+        // A file book stores true as -1, a server book as 1.
+        slot = v.metaType() == QMetaType::fromType<bool>() ? v.toBool() : v.toInt() != 0;
+        break;
     case TColumnType::Money:
         slot = QVariant::fromValue(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>()
                                                                                    : VariantToCurrency(v));
@@ -141,6 +148,8 @@ void TMasterRecord::ClearFields()
             values_[size_t(i)] = QString();
         else if (c.Type == TColumnType::Money)
             values_[size_t(i)] = QVariant::fromValue(Currency(c.Cleared));
+        else if (c.Type == TColumnType::Boolean)
+            values_[size_t(i)] = c.Cleared != 0;
         else
             values_[size_t(i)] = c.Cleared;
     }
@@ -212,7 +221,7 @@ QString TMasterRecord::GetSearchText()
 
 QString TMasterRecord::Href()
 {
-    return Format(QStringLiteral("%s.items[%s]"), {kind_.Module.toString(), GetID().toString()});
+    return Format(QStringLiteral("%s.items[%s]"), {kind_.RecordPathRoot().toString(), GetID().toString()});
 }
 
 QString TMasterRecord::AnchorHtml()
@@ -262,6 +271,8 @@ QString TMasterRecord::literal(int column)
         return QString::number(v.toInt());
     case TColumnType::Money:
         return CurrToStr(v.value<Currency>());
+    case TColumnType::Boolean:
+        return BoolToSQL(v.toBool());
     default:
         return QuoteStr(v.toString());
     }
@@ -286,7 +297,7 @@ QString TMasterRecord::GetUpdateSQL()
     QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL(),
                      QStringLiteral("Comments=") + QuoteStr(Comments)};
     for (int i = 0; i < kind_.Columns.size(); ++i)
-        if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored())
+        if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored() && !kind_.Columns[i].Fixed)
             sets << kind_.Columns[i].Name + QLatin1Char('=') + literal(i);
     return Format(QStringLiteral("update  %s set %s Where IID=%s;"),
                   {kind_.Table, sets.join(QLatin1Char(',')), GuidToSQL(GetID())});
@@ -481,18 +492,27 @@ bool TRecordKindFolder::getInterface(const Guid &iid, void **out)
     return TMasterDataFolder::getInterface(iid, out);
 }
 
+QString TRecordKindFolder::kindFilter()
+{
+    if (kind_.FilterColumn.isEmpty())
+        return {};
+    auto c = GetSqlDataConn();
+    const QString value = c ? c->BoolToSQL(kind_.FilterValue) : QString::number(int(kind_.FilterValue));
+    return Format(QStringLiteral("  and %s=%s"), {kind_.FilterColumn, value});
+}
+
 QString TRecordKindFolder::GetChildItemCountSQL()
 {
     if (!kind_.CountsChildren)
         return {};
-    return Format(QStringLiteral("select Count(*) From %s where PathIID =%s;"),
-                  {kind_.Table, GuidToSQL(GetID())});
+    return Format(QStringLiteral("select Count(*) From %s where PathIID =%s%s;"),
+                  {kind_.Table, GuidToSQL(GetID()), kindFilter()});
 }
 
 QString TRecordKindFolder::GetChildItemsSQL()
 {
-    return Format(QStringLiteral("select %s From %s where PathIID =%s Order by %s;"),
-                  {kind_.SelectColumns(), kind_.Table, GuidToSQL(GetID()), kind_.ListOrder});
+    return Format(QStringLiteral("select %s From %s where PathIID =%s%s Order by %s;"),
+                  {kind_.SelectColumns(), kind_.Table, GuidToSQL(GetID()), kindFilter(), kind_.ListOrder});
 }
 
 QString TRecordKindFolder::GetChildFoldersSQL()
@@ -508,7 +528,11 @@ bool TRecordKindFolder::IsRecord(IInterface *element)
     if (!element || element->queryInterface(kind_.RecordIID, &record) != S_OK || !record)
         return false;
     static_cast<IInterface *>(record)->release();
-    return true;
+    // A kind that shares its table takes only records of its own kind.
+    if (kind_.FilterColumn.isEmpty())
+        return true;
+    auto *shared = dynamic_cast<TMasterRecord *>(query<IViewElement>(element).get());
+    return shared && &shared->Kind() == &kind_;
 }
 
 Ref<TDBBaseElement> TRecordKindFolder::NewRow()

@@ -64,8 +64,8 @@ public:
     QString Href();
     QString AnchorHtml();
     QString GetPathText() override;
-    Guid GetAuthorityID() override { return kind_.Module; }
-    int GetActionRightBit(int action) override { return TDBBaseElement::GetActionRightBit(action); }
+    Guid GetAuthorityID() override { return kind_.RightsItem(); }
+    int GetActionRightBit(int action) override { return kind_.RightBit(action); }
 
     QString GetHoldKey() override { return className(); }
     QString GetHoldItemCaption(int index) override;
@@ -198,11 +198,16 @@ public:
     QString GetChildItemsSQL() override;
     QString GetChildItemTypeCaption() override { return kind_.ItemCaption; }
     QString GetChildFoldersSQL() override;
+    Guid GetAuthorityID() override { return kind_.RightsItem(); }
+    int GetActionRightBit(int action) override { return kind_.RightBit(action); }
+    const TRecordKind &Kind() const { return kind_; }
     QString className() const override { return kind_.FolderClass; }
 
 protected:
     bool getInterface(const Guid &iid, void **out) override;
     bool IsRecord(IInterface *element) override;
+    // " and <column>=<value>" of a kind that shares its table; empty otherwise.
+    QString kindFilter();
     QString RecordTable() override { return kind_.Table; }
     Ref<TDBBaseElement> NewRow() override;
     Ref<TMasterDataFolder> NewSubFolder() override;

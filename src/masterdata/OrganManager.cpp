@@ -1,19 +1,22 @@
 #include "OrganManager.h"
 
+#include "framework/comm/ElementPath.h"
+
 namespace zq {
 
-TOrganManager::TOrganManager()
+TModuleGroupFolder::TModuleGroupFolder(const Guid &id, QString caption, QList<Guid> roots, QString className)
+    : caption_(std::move(caption)), roots_(std::move(roots)), className_(std::move(className))
 {
-    SetID(GUID_ModuleOrgan);
+    SetID(id);
 }
 
-TOrganManager::~TOrganManager()
+TModuleGroupFolder::~TModuleGroupFolder()
 {
     designOp_.reset();
     listOp_.reset();
 }
 
-bool TOrganManager::getInterface(const Guid &iid, void **out)
+bool TModuleGroupFolder::getInterface(const Guid &iid, void **out)
 {
     if (iid == ICellSet::IID || iid == ICellsetFunc::IID)
         return designOp()->getInterface(iid, out);
@@ -28,7 +31,7 @@ bool TOrganManager::getInterface(const Guid &iid, void **out)
            TDBSimpleFolder::getInterface(iid, out);
 }
 
-TDesignAbleCellsetOP *TOrganManager::designOp()
+TDesignAbleCellsetOP *TModuleGroupFolder::designOp()
 {
     if (!designOp_) {
         designOp_ = std::make_unique<TDesignAbleCellsetOP>(self());
@@ -37,32 +40,43 @@ TDesignAbleCellsetOP *TOrganManager::designOp()
     return designOp_.get();
 }
 
-TLIstItemCollectionOP *TOrganManager::listOp()
+TLIstItemCollectionOP *TModuleGroupFolder::listOp()
 {
     if (!listOp_)
         listOp_ = std::make_unique<TLIstItemCollectionOP>(self());
     return listOp_.get();
 }
 
-QVariant TOrganManager::GetViewContent()
+QVariant TModuleGroupFolder::GetViewContent()
 {
     return QVariant::fromValue(Ref<IInterface>(static_cast<ICellSet *>(designOp())));
 }
 
-HResult TOrganManager::DoLoad()
+HResult TModuleGroupFolder::DoLoad()
 {
     Ref<IInterfaceList> items = GetItems();
     items->Clear();
     Ref<IAdoAccountBookElement> book = GetAccountBook();
     if (!book)
         return S_OK;
-    for (const Guid &module : {GUID_ModuleProvider, GUID_ModuleCustomer, GUID_ModuleRefOrgan})
+    for (const Guid &module : roots_)
         if (Ref<IInterface> root = book->ResolvePath(module.toString()))
             items->Add(root);
     return S_OK;
 }
 
-HResult TOrganManager::Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list)
+HResult TModuleGroupFolder::Resolve(const QString &component, Ref<IInterface> &element)
+{
+    if (!ComponentHasKeyword(component, ItemsKeyword))
+        return TDBSimpleFolder::Resolve(component, element);
+    element = nullptr;
+    if (const auto id = ComponentGuid(component.toUpper()))
+        Find(*id, nullptr, element);
+    return S_OK;
+}
+
+HResult TModuleGroupFolder::Filter(const QString &text, IProgressTaskCallback *progress,
+                                   Ref<IInterfaceList> &list)
 {
     EnsureLoaded();
     list = newInterfaceList();
@@ -81,7 +95,7 @@ HResult TOrganManager::Filter(const QString &text, IProgressTaskCallback *progre
     return S_OK;
 }
 
-HResult TOrganManager::Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element)
+HResult TModuleGroupFolder::Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element)
 {
     EnsureLoaded();
     element = nullptr;
@@ -92,7 +106,7 @@ HResult TOrganManager::Find(const Guid &id, IProgressTaskCallback *progress, Ref
     return element ? S_OK : S_FALSE;
 }
 
-HResult TOrganManager::FindLoaded(const Guid &id, Ref<IInterface> &element)
+HResult TModuleGroupFolder::FindLoaded(const Guid &id, Ref<IInterface> &element)
 {
     element = nullptr;
     Ref<IInterfaceList> items = GetItems();

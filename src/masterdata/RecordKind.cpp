@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "framework/opclass/DBBaseElement.h"
+
 namespace zq {
 
 TRecordColumn TRecordColumn::Text(const char *name, const char *caption, int limit)
@@ -25,6 +27,13 @@ TRecordColumn TRecordColumn::Byte(const char *name, const char *caption)
 {
     TRecordColumn c = Integer(name, caption);
     c.Type = TColumnType::Byte;
+    return c;
+}
+
+TRecordColumn TRecordColumn::Boolean(const char *name, const char *caption)
+{
+    TRecordColumn c = Integer(name, caption);
+    c.Type = TColumnType::Boolean;
     return c;
 }
 
@@ -81,6 +90,12 @@ TRecordColumn &TRecordColumn::Keep()
     return *this;
 }
 
+TRecordColumn &TRecordColumn::Fix()
+{
+    Fixed = true;
+    return *this;
+}
+
 TRecordColumn &TRecordColumn::ClearTo(int value)
 {
     Cleared = value;
@@ -131,6 +146,22 @@ void TRecordKind::SetBalance(const QStringList &owed, const QStringList &settled
     SettledSQL = {QStringLiteral("Select Amount From ") + settled[0] + where,
                   QStringLiteral("Select Sum(Amount) From %1() %1").arg(settled[1]) + where};
     OpeningColumn = openingColumn;
+}
+
+int TRecordKind::RightBit(int action) const
+{
+    if (!DocumentRights)
+        return MasterDataActionBit(action);
+    // 查阅, 新增, 编辑 ...: a document item has no delete or import bit of its own.
+    switch (action) {
+    case eaNew:
+        return 1;
+    case eaEdit:
+    case eaDelete:
+        return 2;
+    default:
+        return -1;
+    }
 }
 
 int TRecordKind::IndexOf(const QString &name) const

@@ -29,14 +29,15 @@ enum class TColumnType {
     // The kind's own fields.
     Text,
     Integer,
-    Byte, // an integer stored in one byte
+    Byte,    // an integer stored in one byte
+    Boolean, // written as the dialect's Boolean literal, read as any non-zero number
     Money,
     // Not stored: a list cell the record computes.
     Derived,
 };
 
 // What a derived list cell shows.
-enum class TDerived { None, TypeCaption, PathText, PriceStyle, Total, Settled };
+enum class TDerived { None, TypeCaption, PathText, PriceStyle, Total, Settled, Direction };
 
 // How a kind holds its texts to their limit.
 enum class TTextCut {
@@ -54,8 +55,9 @@ struct TRecordColumn
     int ListPos = -1;  // order in the list row (equal places keep table order); -1 not listed
     bool Shown = true; // shown in the list row by default
     CellFlags Flags = cfText;
-    bool Kept = false; // ClearFields leaves it as it is
-    int Cleared = 0;   // what ClearFields gives a number
+    bool Kept = false;  // ClearFields leaves it as it is
+    bool Fixed = false; // written when the record is made, never by a later save
+    int Cleared = 0;    // what a number or a Boolean starts with and ClearFields gives it
     TDerived Derived = TDerived::None;
 
     bool IsBase() const { return Type < TColumnType::Text; }
@@ -65,6 +67,7 @@ struct TRecordColumn
     static TRecordColumn Text(const char *name, const char *caption, int limit);
     static TRecordColumn Integer(const char *name, const char *caption = "");
     static TRecordColumn Byte(const char *name, const char *caption = "");
+    static TRecordColumn Boolean(const char *name, const char *caption = "");
     static TRecordColumn Money(const char *name, const char *caption);
     static TRecordColumn Cell(TDerived derived, const char *caption);
     // The fields of the record base under their table names.
@@ -72,6 +75,7 @@ struct TRecordColumn
     TRecordColumn &Listed(int position, bool shown = true);
     TRecordColumn &WithFlags(CellFlags flags);
     TRecordColumn &Keep();
+    TRecordColumn &Fix();
     TRecordColumn &ClearTo(int value);
 };
 
@@ -139,8 +143,15 @@ struct TRecordForm
 struct TRecordKind
 {
     QString Table;
-    QString FolderTable; // empty: the kind has no folder tree
-    Guid Module;         // root of its tree, first path component, rights item
+    QString FolderTable;         // empty: the kind has no folder tree
+    Guid Module;                 // root of its tree, first path component, rights item
+    Guid PathRoot;               // first component of its records' paths when not the module
+    Guid Rights;                 // its rights item when not the module
+    bool DocumentRights = false; // the rights item is a document kind's: new 1, edit and delete 2
+    // Records of a kind that shares its table with another: the folders list and count only the
+    // rows whose column holds the value, and take no other kind's records by a drop.
+    QString FilterColumn;
+    bool FilterValue = false;
     Guid ImageKind;
     Guid RecordIID; // the interface that marks its records
     Guid FolderIID; // the interface that marks its folders, if any
@@ -195,6 +206,11 @@ struct TRecordKind
     // view; server function and its amount column), what was settled (file view; server
     // function), and the record's opening amount.
     void SetBalance(const QStringList &owed, const QStringList &settled, const QString &openingColumn);
+
+    Guid RightsItem() const { return Rights.isNull() ? Module : Rights; }
+    Guid RecordPathRoot() const { return PathRoot.isNull() ? Module : PathRoot; }
+    // The bit of the rights item that guards an action on the records and folders of the kind.
+    int RightBit(int action) const;
 
     // Index of a column in Columns; -1 when the kind has none of that name.
     int IndexOf(const QString &name) const;

@@ -140,17 +140,7 @@ HResult TStoreRoomCollection::SetAccountBook(IAdoAccountBookElement *book)
 
 int TStoreRoomCollection::GetActionRightBit(int action)
 {
-    switch (action) {
-    case eaNew:
-        return 0;
-    case eaEdit:
-        return 1;
-    case eaDelete:
-        return 2;
-    case eaImport:
-        return 3;
-    }
-    return -1;
+    return MasterDataActionBit(action);
 }
 
 HResult TStoreRoomCollection::CreateItemFromFields(IRecordset *rs, Ref<IInterface> &element)

@@ -6,21 +6,11 @@
 
 namespace zq {
 
-namespace {
-QString columns(const char *name, const char *partner)
-{
-    return QStringLiteral(
-               "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%1,%2,EmployeeName, PayStyle,"
-               "PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor")
-        .arg(QLatin1String(name), QLatin1String(partner));
-}
-} // namespace
-
 const TVoucherListKind &ReceiveMoneyListKind()
 {
     static const TVoucherListKind k{GUID_ReceiveMoneyKind,
                                     QStringLiteral("VReceiveMoney"),
-                                    columns("Customer_Name", "Customer_IID"),
+                                    MoneySelectColumns(ReceiveMoneyKind()),
                                     QStringLiteral("收款单"),
                                     7,
                                     [](bool search) -> Ref<TDBVoucher> {
@@ -35,13 +25,28 @@ const TVoucherListKind &PayMoneyListKind()
 {
     static const TVoucherListKind k{GUID_PayMoneyKind,
                                     QStringLiteral("VPayMoney"),
-                                    columns("Provider_Name", "Provider_IID"),
+                                    MoneySelectColumns(PayMoneyKind()),
                                     QStringLiteral("付款单"),
                                     7,
                                     [](bool search) -> Ref<TDBVoucher> {
                                         if (search)
                                             return Ref<TDBVoucher>(make<TSrchPayMoneyElement>().get());
                                         return Ref<TDBVoucher>(make<TAdvPayMoneyElement>().get());
+                                    }};
+    return k;
+}
+
+const TVoucherListKind &JournalAccountListKind()
+{
+    static const TVoucherListKind k{GUID_JournalAccountKind,
+                                    QStringLiteral("VJournalAccount"),
+                                    JournalSelectColumns(),
+                                    QStringLiteral("资金凭证"),
+                                    11,
+                                    [](bool search) -> Ref<TDBVoucher> {
+                                        if (search)
+                                            return Ref<TDBVoucher>(make<TSrchJournalAccountElement>().get());
+                                        return Ref<TDBVoucher>(make<TAdvJournalAccountElement>().get());
                                     }};
     return k;
 }
@@ -57,6 +62,13 @@ TPayMoneyManager::TPayMoneyManager()
     : TKindManager(PayMoneyListKind(), [] {
           return KindLists<TThisWeekPayMoney, TThisMonthPayMoney, TPriorMonthPayMoney, TThisYearPayMoney,
                            TAllPayMoney>();
+      })
+{}
+
+TJournalAccountManager::TJournalAccountManager()
+    : TKindManager(JournalAccountListKind(), [] {
+          return KindLists<TThisWeekJournalAccount, TThisMonthJournalAccount, TPriorMonthJournalAccount,
+                           TThisYearJournalAccount, TAllJournalAccount>();
       })
 {}
 
@@ -81,6 +93,8 @@ Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &mana
         m = Ref<TKindManager>(make<TMoveWareManager>().get());
     else if (manager == GUID_QuotationManager)
         m = Ref<TKindManager>(make<TQuotationManager>().get());
+    else if (manager == GUID_JournalAccountKind)
+        m = Ref<TKindManager>(make<TJournalAccountManager>().get());
     if (!m)
         return {};
     Ref<IInterface> element(static_cast<IVoucherManager *>(m.get()));
@@ -96,8 +110,9 @@ namespace zq {
 Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, const Guid &id)
 {
     const TVoucherListKind *kind = nullptr;
-    for (const TVoucherListKind *k : {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(),
-                                      &QuotationListKind(), &ReceiveMoneyListKind(), &PayMoneyListKind()})
+    for (const TVoucherListKind *k :
+         {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(), &QuotationListKind(),
+          &ReceiveMoneyListKind(), &PayMoneyListKind(), &JournalAccountListKind()})
         if (k->Manager == manager)
             kind = k;
     Ref<TDBVoucher> doc = kind && book && !id.isNull() ? kind->NewRow(false) : Ref<TDBVoucher>();

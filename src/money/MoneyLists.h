@@ -1,5 +1,6 @@
 #pragma once
-// The lists and manager folders of money received and money paid.
+// The lists and manager folders of money received, money paid and fund vouchers.
+#include "JournalAccount.h"
 #include "MoneyVoucher.h"
 #include "documents/TradeLists.h"
 
@@ -7,6 +8,7 @@ namespace zq {
 
 const TVoucherListKind &ReceiveMoneyListKind();
 const TVoucherListKind &PayMoneyListKind();
+const TVoucherListKind &JournalAccountListKind();
 
 ZQ_KIND_LIST(TToDayReceiveMoney, ReceiveMoneyListKind, Period, Day, "{4BDFADBE-BBDC-4BDE-91B8-6B2052A5A523}",
              "本日收款单", "", GUID_TodayCheckManager)
@@ -34,6 +36,18 @@ ZQ_KIND_LIST(TThisYearPayMoney, PayMoneyListKind, Period, Year, "{F38D96F6-19D4-
 ZQ_KIND_LIST(TAllPayMoney, PayMoneyListKind, All, Day, "{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}", "所有付款单",
              "所有付款单", GUID_NULL)
 
+// Fund vouchers have no today list.
+ZQ_KIND_LIST(TThisWeekJournalAccount, JournalAccountListKind, Period, Week,
+             "{2D395868-8F37-4319-A835-BF966861CDAB}", "本周资金凭证", "", GUID_NULL)
+ZQ_KIND_LIST(TThisMonthJournalAccount, JournalAccountListKind, Period, Month,
+             "{C78FB280-8410-4104-889B-027E87EE47A7}", "本月资金凭证", "", GUID_NULL)
+ZQ_KIND_LIST(TPriorMonthJournalAccount, JournalAccountListKind, Period, PriorMonth,
+             "{2C25C081-F70B-4C43-9A2F-0AE66C66652F}", "上月资金凭证", "", GUID_NULL)
+ZQ_KIND_LIST(TThisYearJournalAccount, JournalAccountListKind, Period, Year,
+             "{629F2381-9DE5-46F6-8D60-C9302CA3AB63}", "本年资金凭证", "", GUID_NULL)
+ZQ_KIND_LIST(TAllJournalAccount, JournalAccountListKind, All, Day, "{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}",
+             "所有资金凭证", "所有资金凭证", GUID_NULL)
+
 class TReceiveMoneyManager : public TKindManager
 {
 public:
@@ -48,11 +62,19 @@ public:
     QString className() const override { return QStringLiteral("TPayMoneyManager"); }
 };
 
+class TJournalAccountManager : public TKindManager
+{
+public:
+    TJournalAccountManager();
+    QString className() const override { return QStringLiteral("TJournalAccountManager"); }
+};
+
 } // namespace zq
 
 namespace zq {
 
-// The manager of a document kind by its GUID (receipts, issues, money received, money paid),
+// The manager of a document kind by its GUID (receipts, issues, money received, money paid, fund
+// vouchers),
 // attached to the book; null for any other GUID. What the book's root registers.
 Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager);
 // The document id of the manager's kind, read from the book; null when it cannot be read.

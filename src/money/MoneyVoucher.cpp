@@ -1,6 +1,6 @@
 #include "MoneyVoucher.h"
 
-#include "documents/TradeVoucher.h"
+#include "MoneyForm.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -8,50 +8,53 @@
 
 namespace zq {
 
-const QStringList &PayStyleNames()
+namespace {
+
+TMoneyKind moneyKind(bool receive)
 {
-    static const QStringList names = {QStringLiteral("现金"), QStringLiteral("承兑汇票"),
-                                      QStringLiteral("电子汇兑"), QStringLiteral("支票"),
-                                      QStringLiteral("抵扣凭证")};
-    return names;
+    TMoneyKind k;
+    k.Receive = receive;
+    k.Table = receive ? QStringLiteral("VReceiveMoney") : QStringLiteral("VPayMoney");
+    k.NameColumn = receive ? QStringLiteral("Customer_Name") : QStringLiteral("Provider_Name");
+    k.PartnerColumn = receive ? QStringLiteral("Customer_IID") : QStringLiteral("Provider_IID");
+    k.AcceptCaption = receive ? QStringLiteral("承兑收款") : QStringLiteral("承兑付款");
+    k.OffsetCaption = receive ? QStringLiteral("抵扣收款") : QStringLiteral("抵扣付款");
+    k.CashCaption = receive ? QStringLiteral("现金收款") : QStringLiteral("现金付款");
+    k.PageName = receive ? QStringLiteral("ReceiveMoney.htm") : QStringLiteral("PayMoney.htm");
+    k.VoidPageName =
+        receive ? QStringLiteral("ReceiveMoney_InValid.htm") : QStringLiteral("PayMoney_Invalid.htm");
+    k.Manager = receive ? GUID_ReceiveMoneyKind : GUID_PayMoneyKind;
+    // Voiding money paid leaves its time stamp.
+    k.VoidStampsTime = receive;
+    return k;
 }
+
+} // namespace
 
 const TMoneyKind &ReceiveMoneyKind()
 {
-    static const TMoneyKind k{true,
-                              QStringLiteral("VReceiveMoney"),
-                              QStringLiteral("Customer_Name"),
-                              QStringLiteral("Customer_IID"),
-                              QStringLiteral("承兑收款"),
-                              QStringLiteral("抵扣收款"),
-                              QStringLiteral("现金收款"),
-                              QStringLiteral("ReceiveMoney.htm"),
-                              QStringLiteral("ReceiveMoney_InValid.htm"),
-                              GUID_ReceiveMoneyKind};
+    static const TMoneyKind k = moneyKind(true);
     return k;
 }
 
 const TMoneyKind &PayMoneyKind()
 {
-    static const TMoneyKind k{false,
-                              QStringLiteral("VPayMoney"),
-                              QStringLiteral("Provider_Name"),
-                              QStringLiteral("Provider_IID"),
-                              QStringLiteral("承兑付款"),
-                              QStringLiteral("抵扣付款"),
-                              QStringLiteral("现金付款"),
-                              QStringLiteral("PayMoney.htm"),
-                              QStringLiteral("PayMoney_Invalid.htm"),
-                              GUID_PayMoneyKind};
+    static const TMoneyKind k = moneyKind(false);
     return k;
+}
+
+QString MoneySelectColumns(const TMoneyKind &kind)
+{
+    return QStringLiteral(
+               "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%1,%2,EmployeeName, PayStyle,"
+               "PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor,ComeFrom")
+        .arg(kind.NameColumn, kind.PartnerColumn);
 }
 
 void TMoneyVoucher::ClearFields()
 {
-    TKindVoucher::ClearFields();
+    TPaymentVoucher::ClearFields();
     PartnerName.clear();
-    PayStyle.clear();
-    Amount = Currency();
 }
 
 void TMoneyVoucher::SetFieldValue(int column, const QVariant &value)
@@ -93,16 +96,16 @@ void TMoneyVoucher::SetFieldValue(int column, const QVariant &value)
     case 15:
         UseFor = cut(value.toString());
         break;
+    case 16:
+        ComeFrom = value.toString();
+        break;
     }
 }
 
 QString TMoneyVoucher::GetSelectSQL()
 {
-    return Format(
-        QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%0:s,%1:s,"
-                       "EmployeeName, PayStyle,PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor From "
-                       "%2:s where IID= %3:s;"),
-        {kind_.NameColumn, kind_.PartnerColumn, kind_.Table, GuidToSQL(GetID())});
+    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
+                  {MoneySelectColumns(kind_), kind_.Table, GuidToSQL(GetID())});
 }
 
 QString TMoneyVoucher::GetInsertSQL()
@@ -120,49 +123,23 @@ QString TMoneyVoucher::GetInsertSQL()
          kind_.PartnerColumn});
 }
 
-QString TMoneyVoucher::GetInvalidateSQL()
+QStringList TMoneyVoucher::DraftColumns()
 {
-    const int to = VoidedStatusOf(Status);
-    if (!to)
-        return {};
-    const QString guard = QStringLiteral(" and Status in (-1,0,1);");
-    if (kind_.Receive)
-        return Format(QStringLiteral("update  %0:s set Status=%1:d,ModifiedTime=%2:s Where IID=%3:s"),
-                      {kind_.Table, to, NowSQL(), GuidToSQL(GetID())}) +
-               guard;
-    return Format(QStringLiteral("update  %0:s set Status=%1:d  Where IID=%2:s"),
-                  {kind_.Table, to, GuidToSQL(GetID())}) +
-           guard;
+    return {QStringLiteral("UseFor=") + QuoteStr(UseFor)};
 }
 
-QString TMoneyVoucher::GetTypeCaption()
+Ref<IEditDialog> TMoneyVoucher::CreateEditor()
 {
-    const int at = PayStyleNames().indexOf(PayStyle);
-    if (at == 1)
-        return kind_.AcceptCaption;
-    if (at == 4)
-        return kind_.OffsetCaption;
-    return kind_.CashCaption;
-}
-
-QString TMoneyVoucher::GetHoldItemCaption(int index)
-{
-    return index == 0 ? QStringLiteral("自动编号") : index == 1 ? QStringLiteral("保持收款时间") : QString();
+    return NewMoneyForm(kind_, GetAccountBook().get());
 }
 
 void TMoneyVoucher::AssignTo(TMoneyVoucher *dest)
 {
     if (!dest || dest == this)
         return;
-    TDBVoucher::AssignTo(dest);
+    AssignPaymentTo(dest);
     dest->PartnerName = PartnerName;
     dest->PartnerIID = PartnerIID;
-    dest->PayStyle = PayStyle;
-    dest->PayStyleEx = PayStyleEx;
-    dest->AcceptDateFrom = AcceptDateFrom;
-    dest->AcceptDateToo = AcceptDateToo;
-    dest->Amount = Amount;
-    dest->EmployeeName = EmployeeName;
     dest->UseFor = UseFor;
     dest->ComeFrom = ComeFrom;
 }
@@ -189,102 +166,79 @@ QString TMoneyVoucher::PartnerText()
     return p ? p->GetCaption() : PartnerName;
 }
 
+QString TMoneyVoucher::SourceLinkHtml()
+{
+    if (ComeFrom.isEmpty())
+        return {};
+    auto book = GetAccountBook();
+    Ref<IElement> source = query<IElement>(book ? book->ResolvePath(ComeFrom) : Ref<IInterface>());
+    const QString caption = source ? source->GetTypeCaption() + QLatin1Char(' ') + source->GetCaption()
+                                   : QStringLiteral("来源单据");
+    return AnchorHtml(ComeFrom, caption, source ? source->GetHint() : QString());
+}
+
 QVariant TMoneyVoucher::GetViewContent()
 {
-    const bool voided = Status == vsInvalidDraft || Status == vsInvalidPosted || Status == vsInvalidRechecked;
+    const bool voided = IsVoided();
     auto partner = GetPartner();
     const QVariant who = partner ? PageMarkup(partner->GetAnchorHtml()) : QVariant(PartnerName);
     const QString amount = kind_.Receive && !voided ? FormatAmountInWan(Amount) : Amount.toString();
-    return FillPageTemplate(
-        voided ? kind_.VoidPageName : kind_.PageName,
-        {SN, DateText(VrDate), Comments, who, amount, PayStyle, PageMarkup(GetLogHtml())});
+    return FillPageTemplate(PageName(), {SN, DateText(VrDate), Comments, who, amount, PayStyle,
+                                         PageMarkup(GetLogHtml()), PageMarkup(SourceLinkHtml())});
 }
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-QString MoneyColCaption(const TMoneyKind &kind, int column)
+QString TMoneyVoucher::RowColCaption(int column)
 {
     static const char *captions[] = {"单据编号", "",         "单位电话", "金额 ", "用途",
                                      "经办人",   "付款方式", "付款日期", "备注",  "类型"};
     if (column == 1)
-        return kind.Receive ? QStringLiteral("付款单位") : QStringLiteral("收款单位");
+        return kind_.Receive ? QStringLiteral("付款单位") : QStringLiteral("收款单位");
     return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QString();
 }
 
-QVariant MoneyColValue(TMoneyVoucher *d, int column)
+QVariant TMoneyVoucher::RowColValue(int column)
 {
     switch (column) {
     case 0:
-        return d->SN;
+        return SN;
     case 1:
-        return d->PartnerText();
+        return PartnerText();
     case 2: {
-        auto p = d->GetPartner();
+        auto p = GetPartner();
         return p ? p->GetPhone() : QString();
     }
     case 3:
-        return QVariant::fromValue(d->Amount);
+        return QVariant::fromValue(Amount);
     case 4:
-        return d->UseFor;
+        return UseFor;
     case 5:
-        return d->EmployeeName;
+        return EmployeeName;
     case 6:
-        return d->PayStyle;
+        return PayStyle;
     case 7:
-        return QVariant::fromValue(d->VrDate);
+        return QVariant::fromValue(VrDate);
     case 8:
-        return d->Comments;
+        return Comments;
     case 9:
-        return d->GetTypeCaption();
+        return GetTypeCaption();
     default:
         return QString();
     }
 }
 
-int MoneyColFlags(const TMoneyKind &kind, int column)
+int TMoneyVoucher::RowColFlags(int column)
 {
     if (column == 3)
-        return kind.Receive ? cfCurrency | cfSummable : cfCurrency;
+        return kind_.Receive ? cfCurrency | cfSummable : cfCurrency;
     return cfText;
 }
 
-QVariant MoneySearchValue(TMoneyVoucher *d, int column)
+QVariant TMoneyVoucher::SearchValue(int column)
 {
-    switch (column) {
-    case 0:
-        return d->SN;
-    case 1:
-        return d->PartnerText();
-    case 2:
-        return d->EmployeeName;
-    case 3:
-        return d->PayStyle;
-    case 4:
-        return QVariant::fromValue(d->Amount);
-    case 5:
-        return QVariant::fromValue(d->VrDate);
-    case 6:
-        return d->GetTypeCaption();
-    default:
-        return QString();
-    }
-}
-
-QString TSrchReceiveMoneyElement::GetOwnColCaption(int c)
-{
-    return SearchColCaption(c);
-}
-int TSrchReceiveMoneyElement::GetOwnColFlags(int c)
-{
-    return SearchColFlags(c);
-}
-QString TSrchPayMoneyElement::GetOwnColCaption(int c)
-{
-    return SearchColCaption(c);
-}
-int TSrchPayMoneyElement::GetOwnColFlags(int c)
-{
-    return SearchColFlags(c);
+    return SearchColValue(this, column == 1 ? PartnerText() : QString(), EmployeeName, PayStyle, Amount,
+                          column);
 }
 
 } // namespace zq

@@ -1,7 +1,8 @@
 #pragma once
 // Money received from a customer and money paid to a provider: stored posted at once and never
-// rewritten; rechecked, unchecked, voided and, as voided drafts, deleted.
-#include "documents/KindVoucher.h"
+// rewritten; rechecked, unchecked, voided and, as voided drafts, deleted. A document that a
+// receipt or issue generated names it in ComeFrom, and its page links to it.
+#include "PaymentVoucher.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 
@@ -10,60 +11,51 @@ namespace zq {
 inline constexpr Guid GUID_ReceiveMoneyKind = GUID_ReceiveMoneyManager;
 inline constexpr Guid GUID_PayMoneyKind = GUID_PayMoneyManager;
 
-// The ways of payment, in this order.
-const QStringList &PayStyleNames();
-
-struct TMoneyKind
+struct TMoneyKind : TPaymentKind
 {
     bool Receive;
-    QString Table, NameColumn, PartnerColumn;
-    QString AcceptCaption, OffsetCaption, CashCaption;
-    QString PageName, VoidPageName;
-    Guid Manager;
+    QString NameColumn, PartnerColumn;
 };
 
 const TMoneyKind &ReceiveMoneyKind();
 const TMoneyKind &PayMoneyKind();
 
-class TMoneyVoucher : public TKindVoucher
+class TMoneyVoucher : public TPaymentVoucher
 {
 public:
-    explicit TMoneyVoucher(const TMoneyKind &kind) : kind_(kind) {}
+    explicit TMoneyVoucher(const TMoneyKind &kind) : TPaymentVoucher(kind), kind_(kind) {}
 
     void ClearFields() override;
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
-    QString GetUpdateSQL() override { return {}; }
-    QString GetRedSQL() override { return {}; }
     QString GetSelectSQL() override;
-    QString GetInvalidateSQL() override;
-    Ref<IEditDialog> CreateEditor() override { return {}; }
-    QString GetTypeCaption() override;
+    Ref<IEditDialog> CreateEditor() override;
     QVariant GetViewContent() override;
-
-    Guid GetManagerID() override { return kind_.Manager; }
-    QString GetTableName() override { return kind_.Table; }
     Currency GetSum() override { return Amount; }
-    QString GetHoldItemCaption(int index) override;
-    bool GetHoldItemDefault(int index) override { return index == 0 || index == 1; }
-    int GetHoldItemCount() override { return 2; }
+
+    int RowColCount() override { return 10; }
+    QString RowColCaption(int column) override;
+    QVariant RowColValue(int column) override;
+    int RowColHidden(int column) override { return column == 2 || column == 9 ? 1 : 0; }
+    int RowColFlags(int column) override;
+    QVariant SearchValue(int column) override;
 
     void AssignTo(TMoneyVoucher *dest);
     Ref<IOrganise> GetPartner();
     // The counterpart's caption, else the name stored with the document.
     QString PartnerText();
+    // The document that generated this one, as a link with its type and number; empty for a
+    // document entered by hand.
+    QString SourceLinkHtml();
     const TMoneyKind &Kind() const { return kind_; }
 
     QString PartnerName; // Customer_Name / Provider_Name
     Guid PartnerIID;     // Customer_IID / Provider_IID
-    QString PayStyle;
-    int PayStyleEx = 0;
-    TDateTime AcceptDateFrom;
-    TDateTime AcceptDateToo;
-    Currency Amount;
-    QString EmployeeName;
     QString UseFor;
     QString ComeFrom;
+
+protected:
+    QStringList DraftColumns() override;
 
 private:
     const TMoneyKind &kind_;
@@ -90,39 +82,10 @@ public:
     Guid &Provider_IID = PartnerIID;
 };
 
-// Columns of the period lists' rows: ten own columns before the common four.
-QString MoneyColCaption(const TMoneyKind &kind, int column);
-QVariant MoneyColValue(TMoneyVoucher *d, int column);
-int MoneyColFlags(const TMoneyKind &kind, int column);
-inline int MoneyColumnHidden(int column)
-{
-    return column == 2 || column == 9 ? 1 : 0;
-}
-QVariant MoneySearchValue(TMoneyVoucher *d, int column);
+ZQ_PAYMENT_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)
+ZQ_PAYMENT_ROWS(TPayMoneyElement, TAdvPayMoneyElement, TSrchPayMoneyElement)
 
-#define ZQ_MONEY_ROWS(Base, Adv, Srch)                                                                       \
-    class Adv : public Base                                                                                  \
-    {                                                                                                        \
-    public:                                                                                                  \
-        int GetOwnColCount() override { return 10; }                                                         \
-        QString GetOwnColCaption(int c) override { return MoneyColCaption(Kind(), c); }                      \
-        QVariant GetOwnColValue(int c) override { return MoneyColValue(this, c); }                           \
-        int GetOwnColumnHidden(int c) override { return MoneyColumnHidden(c); }                              \
-        int GetOwnColFlags(int c) override { return MoneyColFlags(Kind(), c); }                              \
-        QString className() const override { return QStringLiteral(#Adv); }                                  \
-    };                                                                                                       \
-    class Srch : public Base                                                                                 \
-    {                                                                                                        \
-    public:                                                                                                  \
-        int GetOwnColCount() override { return 7; }                                                          \
-        QString GetOwnColCaption(int c) override;                                                            \
-        QVariant GetOwnColValue(int c) override { return MoneySearchValue(this, c); }                        \
-        int GetOwnColumnHidden(int) override { return 0; }                                                   \
-        int GetOwnColFlags(int c) override;                                                                  \
-        QString className() const override { return QStringLiteral(#Srch); }                                 \
-    };
-
-ZQ_MONEY_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)
-ZQ_MONEY_ROWS(TPayMoneyElement, TAdvPayMoneyElement, TSrchPayMoneyElement)
+// The select list of a money kind's rows, in the order of SetFieldValue.
+QString MoneySelectColumns(const TMoneyKind &kind);
 
 } // namespace zq

@@ -71,7 +71,9 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
     const Currency recv = book->GetTotalReceivable(), recv0 = book->GetOpeningReceivable();
     const Currency pay = book->GetTotalPayable(), pay0 = book->GetOpeningPayable();
     const Currency cash = book->GetCashBalance(), profit = book->GetSalesProfit();
-    const Currency funds = received - paid + cash;
+    // The fund vouchers' income less expense is money that came in or went out as well.
+    const Currency journal = book->GetTotalJournal();
+    const Currency funds = received - paid + journal + cash;
     IAdoAccountBookElement *b = ado.get();
     const QString profitCell = Format(
         QStringLiteral("%0:s=销售毛利%1:s-销售折扣%2:s+订购折扣%3:s"),
@@ -98,7 +100,7 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
                 CurrToStr(pay)),
          CurrToStr(pay0), CurrToStr(funds), CurrToStr(cash), profitCell,
          linked(b, "{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]",
-                QStringLiteral("0")),
+                CurrToStr(journal)),
          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString()});
 }
 

@@ -58,10 +58,17 @@ TEST_P(SessionTreeTest, EveryTopElementResolvesByItsGuidAndANewLoginMakesNewOnes
         Guid id;
         const char *caption;
     };
-    const Top tops[] = {{GUID_RootTreeNode, "我的办公室"}, {GUID_ModuleWare, "配件目录"},
-                        {GUID_ModuleCustomer, "客户"},     {GUID_ModuleProvider, "供货商"},
-                        {GUID_ModuleRefOrgan, "其他单位"}, {GUID_ModuleOrgan, "单位目录"},
-                        {GUID_zqLoginManager, nullptr},    {GUID_DraftManager, "凭证草稿"},
+    const Top tops[] = {{GUID_RootTreeNode, "我的办公室"},
+                        {GUID_ModuleWare, "配件目录"},
+                        {GUID_ModuleCustomer, "客户"},
+                        {GUID_ModuleProvider, "供货商"},
+                        {GUID_IncomeHeadingManager, "收入科目"},
+                        {GUID_ChargeHeadingManager, "支出科目"},
+                        {GUID_ModuleRefOrgan, "其他单位"},
+                        {GUID_ModuleOrgan, "单位目录"},
+                        {GUID_AccountHeadingManager, "资金科目"},
+                        {GUID_zqLoginManager, nullptr},
+                        {GUID_DraftManager, "凭证草稿"},
                         {GUID_ModuleStoreRoom, "库房目录"}};
     QList<Ref<IInterface>> first;
     for (const Top &t : tops) {
@@ -106,7 +113,7 @@ TEST_P(SessionTreeTest, TheTreeFollowsTheUsersRights)
     Ref<IInterface> base = childNamed(root.get(), QStringLiteral("基本信息"));
     EXPECT_TRUE(query<IViewElement>(base));
     EXPECT_FALSE(query<IHrefElement>(base));
-    EXPECT_EQ(captionsOf(base.get()), (QStringList{"配件目录", "单位目录", "库房目录"}));
+    EXPECT_EQ(captionsOf(base.get()), (QStringList{"配件目录", "单位目录", "库房目录", "资金科目"}));
     EXPECT_EQ(query<IImageAble>(base)->GetImageKindID(), GUID_ImageBaseInfTreeNode);
     Ref<IInterface> sys = childNamed(root.get(), QStringLiteral("系统管理"));
     ASSERT_EQ(captionsOf(sys.get()).size(), 2);
@@ -130,7 +137,7 @@ TEST_P(SessionTreeTest, TheTreeFollowsTheUsersRights)
     EXPECT_FALSE(resolve(GUID_ModuleWare));
     EXPECT_FALSE(resolve(GUID_AllAccount));
     EXPECT_EQ(captionsOf(childNamed(root.get(), QStringLiteral("基本信息")).get()),
-              (QStringList{"单位目录", "库房目录"}));
+              (QStringList{"单位目录", "库房目录", "资金科目"}));
     EXPECT_EQ(captionsOf(childNamed(root.get(), QStringLiteral("系统管理")).get()).size(), 1);
     EXPECT_TRUE(identity(childNamed(childNamed(root.get(), QStringLiteral("系统管理")).get(),
                                     query<IElement>(resolve(GUID_zqLoginManager))->GetCaption())

@@ -36,7 +36,10 @@ TEST_P(MoneyTest, StoredPostedVoidedAndListed)
     EXPECT_EQ(r->Status, 0);
     ASSERT_EQ(r->VoucherOp()->Save(), S_OK);
     EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(r->GetID()))), 1);
-    EXPECT_EQ(r->GetUpdateSQL(), QString());
+    // Once posted it is not written again: the draft's update finds no row.
+    int changed = -1;
+    ASSERT_EQ(conn->ExecuteSQL(r->GetUpdateSQL(), changed), S_OK);
+    EXPECT_EQ(changed, 0);
     EXPECT_EQ(r->GetTypeCaption(), QStringLiteral("现金收款"));
     EXPECT_TRUE(r->GetPageHtml().contains(QStringLiteral("2.5万")));
     EXPECT_TRUE(r->GetPageHtml().contains(QStringLiteral("东风&lt;车队&gt;")));
@@ -99,6 +102,80 @@ TEST_P(MoneyTest, CaptionsAndStatementsByStatusAndStyle)
     // A name of more than 100 bytes is cut at a whole character.
     r->SetFieldValue(7, QString(60, QChar(0x4E2D)));
     EXPECT_EQ(r->PartnerName.size(), 50);
+}
+
+TEST_P(MoneyTest, FundVouchersSumByDirectionAndLeaveTheListsWhenVoided)
+{
+    auto voucher = [&](bool income, const Currency &amount, const QString &style) {
+        auto j = make<TAdvJournalAccountElement>();
+        j->SetAccountBook(book.get());
+        j->ClearFields();
+        j->SN = j->NewSN();
+        j->Direction = income;
+        j->AccountHeadIID = Guid::create();
+        j->Summary = QStringLiteral("摘要'%1").arg(amount.toString());
+        j->PayStyle = style;
+        j->PayStyleEx = style == QStringLiteral("承兑汇票") ? 1 : 0;
+        j->Amount = amount;
+        EXPECT_EQ(j->VoucherOp()->Save(), S_OK);
+        return j;
+    };
+    auto in = voucher(true, Currency(300), QStringLiteral("承兑汇票"));
+    auto out = voucher(false, Currency(100), QStringLiteral("支票"));
+    auto back = voucher(false, Currency(-50), QStringLiteral("抵扣凭证"));
+    EXPECT_EQ(in->GetSum(), Currency(300));
+    EXPECT_EQ(out->GetSum(), Currency(-100));
+    EXPECT_EQ(back->GetSum(), Currency(50));
+    EXPECT_EQ(in->GetTypeCaption(), QStringLiteral("承兑凭证"));
+    EXPECT_EQ(out->GetTypeCaption(), QStringLiteral("现金凭证"));
+    EXPECT_EQ(back->GetTypeCaption(), QStringLiteral("抵扣凭证"));
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(in->GetID()))), 1);
+    // Stored without a counterpart: the null GUID, and ":" alone on the page.
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from VJournalAccount where Organ_IID=%1").arg(lit(GUID_NULL))),
+        3);
+    EXPECT_TRUE(in->GetPageHtml().contains(QStringLiteral("<td>:</td>"))) << in->GetPageHtml().toStdString();
+
+    // The kind of payment is written but not read back: a stored bill voucher loads on the cash page.
+    auto loaded = make<TJournalAccountElement>();
+    loaded->SetAccountBook(book.get());
+    loaded->SetID(in->GetID());
+    ASSERT_EQ(loaded->VoucherOp()->Load(), S_OK);
+    EXPECT_EQ(
+        count(QStringLiteral("select PayStyleEx from VJournalAccount where IID=%1").arg(lit(in->GetID()))),
+        1);
+    EXPECT_EQ(loaded->PayStyleEx, 0);
+    EXPECT_TRUE(loaded->Direction);
+    EXPECT_EQ(loaded->Summary, QStringLiteral("摘要'300"));
+
+    auto manager = make<TJournalAccountManager>();
+    query<IAccountBookSyntax>(static_cast<IVoucherManager *>(manager.get()))->SetAccountBook(book.get());
+    ASSERT_EQ(manager->Load(), S_OK);
+    ASSERT_EQ(manager->GetItems()->GetCount(), 5);
+    Ref<IInterface> all = manager->GetItems()->Get(4);
+    auto listed = [&] {
+        EXPECT_EQ(query<ISynchronizationAble>(all)->Synchronize(0, nullptr), S_OK);
+        Ref<IInterfaceList> rows = query<ICollection>(all)->GetItems();
+        Currency total;
+        QStringList signedAmounts;
+        for (int i = 0; i < rows->GetCount(); ++i) {
+            total += query<ISumAble>(rows->Get(i))->GetSum();
+            signedAmounts << query<IListItem>(rows->Get(i))->GetColValue(4).toString();
+        }
+        signedAmounts.sort();
+        return std::make_pair(total, signedAmounts);
+    };
+    EXPECT_EQ(listed().first, Currency(250));
+    EXPECT_EQ(listed().second, (QStringList{"-100", "300", "50"}));
+
+    ASSERT_EQ(in->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select Status from VJournalAccount where IID=%1").arg(lit(in->GetID()))),
+              -5);
+    EXPECT_EQ(listed().first, Currency(-50));
+    auto search = query<ISrchSqlCollection>(manager->GetSearchCollection());
+    search->SetSearchText(in->SN);
+    ASSERT_EQ(query<ISynchronizationAble>(search)->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(query<ICollection>(search)->GetItems()->GetCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MoneyTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

@@ -98,15 +98,15 @@ protected:
 };
 
 // The documents group of the tree; quotations sit under the root itself.
-const Guid kManagers[] = {GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_MoveWareManager,
-                          GUID_ReceiveMoneyManager, GUID_PayMoneyManager};
-const QStringList kCaptions{"入库单", "出库单", "调拨单", "收款单", "付款单"};
+const Guid kManagers[] = {GUID_InStoreRoomManager,  GUID_OutStoreRoomManager, GUID_MoveWareManager,
+                          GUID_ReceiveMoneyManager, GUID_PayMoneyManager,     GUID_JournalAccountManager};
+const QStringList kCaptions{"入库单", "出库单", "调拨单", "收款单", "付款单", "资金凭证"};
 
 TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
 {
     // Each resolves by its GUID, addresses itself by it and is a document manager.
     QList<Ref<IInterface>> managers;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < int(std::size(kManagers)); ++i) {
         SCOPED_TRACE(kCaptions[i].toStdString());
         Ref<IInterface> m = resolve(kManagers[i]);
         ASSERT_TRUE(query<IVoucherManager>(m));
@@ -125,7 +125,7 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     }
     EXPECT_EQ(order, (QList<Guid>{GUID_zqLoginManager, GUID_QuotationManager, GUID_InStoreRoomManager,
                                   GUID_OutStoreRoomManager, GUID_MoveWareManager, GUID_ReceiveMoneyManager,
-                                  GUID_PayMoneyManager, GUID_DraftManager}));
+                                  GUID_PayMoneyManager, GUID_JournalAccountManager, GUID_DraftManager}));
     Ref<IInterface> quotations = resolve(GUID_QuotationManager);
     ASSERT_TRUE(query<IVoucherManager>(quotations));
     EXPECT_EQ(query<IElement>(quotations)->GetCaption(), QStringLiteral("报价单"));
@@ -148,7 +148,7 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     EXPECT_FALSE(resolve(GUID_OutStoreRoomManager));
     EXPECT_TRUE(resolve(GUID_InStoreRoomManager));
     const auto again = itemsOf(itemsOf(resolve(GUID_RootTreeNode).get()).value(0).get());
-    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "调拨单", "收款单", "付款单"}));
+    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "调拨单", "收款单", "付款单", "资金凭证"}));
 
     // Without the service the book has no managers and the tree no documents group.
     InstallVoucherManagers(false);

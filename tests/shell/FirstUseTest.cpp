@@ -83,49 +83,6 @@ protected:
                      .arg(Guid::create().toString(), p.value(0), p.value(1), p.value(2)));
     }
 
-    TFolderView *tree() { return window->findChild<TFolderView *>(); }
-
-    QTreeWidgetItem *node(const QStringList &path)
-    {
-        TFolderView *t = tree();
-        if (!t || t->topLevelItemCount() == 0)
-            return nullptr;
-        QTreeWidgetItem *at = t->topLevelItem(0);
-        for (const QString &caption : path) {
-            at->setExpanded(true);
-            QApplication::processEvents();
-            QTreeWidgetItem *next = nullptr;
-            for (int i = 0; i < at->childCount() && !next; ++i)
-                if (at->child(i)->text(0) == caption)
-                    next = at->child(i);
-            if (!next)
-                return nullptr;
-            at = next;
-        }
-        return at;
-    }
-
-    void click(QTreeWidgetItem *item)
-    {
-        TFolderView *t = tree();
-        t->scrollToItem(item);
-        const QPoint pos = t->visualItemRect(item).center();
-        QMouseEvent press(QEvent::MouseButtonPress, pos, t->viewport()->mapToGlobal(pos), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, pos, t->viewport()->mapToGlobal(pos), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(t->viewport(), &press);
-        QApplication::sendEvent(t->viewport(), &release);
-        QApplication::processEvents();
-    }
-
-    TCellView *listView() { return dynamic_cast<TCellView *>(window->LView()->Widget()); }
-
-    QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {})
-    {
-        return input::rightClickMenu(w, at, inspect);
-    }
-
     QString bookFile;
 };
 

@@ -1,6 +1,12 @@
 #include "MainWindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,9 +16,13 @@
 #include "accountbook/AccountBook.h"
 #include "accountbook/PgConnection.h"
 #include "framework/comm/Route.h"
+#include "framework/components/FolderView.h"
+#include "framework/components/cellview/CellView.h"
 #include "shell/FmServerPassword.h"
 #include "shell/Option.h"
 #include "support/BookFixture.h"
+#include "support/InputHelpers.h"
+#include "support/PgTest.h"
 
 namespace zq::test {
 
@@ -116,6 +126,73 @@ QString MainWindowFixture::currentCaption()
 {
     Ref<IElement> e = query<IElement>(current());
     return e ? e->GetCaption() : QString();
+}
+
+} // namespace zq::test
+
+namespace zq::test {
+
+TFolderView *MainWindowFixture::tree()
+{
+    return window->findChild<TFolderView *>();
+}
+
+QTreeWidgetItem *MainWindowFixture::node(const QStringList &path)
+{
+    TFolderView *t = tree();
+    if (!t || t->topLevelItemCount() == 0)
+        return nullptr;
+    QTreeWidgetItem *at = t->topLevelItem(0);
+    for (const QString &caption : path) {
+        at->setExpanded(true);
+        QApplication::processEvents();
+        QTreeWidgetItem *next = nullptr;
+        for (int i = 0; i < at->childCount() && !next; ++i)
+            if (at->child(i)->text(0) == caption)
+                next = at->child(i);
+        if (!next)
+            return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+void MainWindowFixture::click(QTreeWidgetItem *item)
+{
+    TFolderView *t = tree();
+    t->scrollToItem(item);
+    const QPoint pos = t->visualItemRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, t->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, t->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(t->viewport(), &press);
+    QApplication::sendEvent(t->viewport(), &release);
+    QApplication::processEvents();
+}
+
+TCellView *MainWindowFixture::listView()
+{
+    return dynamic_cast<TCellView *>(window->LView()->Widget());
+}
+
+QStringList MainWindowFixture::rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect)
+{
+    return input::rightClickMenu(w, at, inspect);
+}
+
+void MainWindowEngineTest::SetUp()
+{
+    MainWindowFixture::SetUp();
+    if (GetParam() == Engine::Postgres)
+        ZQ_REQUIRE_PG();
+}
+
+bool MainWindowEngineTest::openEngineBook()
+{
+    if (GetParam() == Engine::Sqlite)
+        return openNewBook();
+    return openNewServerBook();
 }
 
 } // namespace zq::test

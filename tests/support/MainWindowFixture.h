@@ -4,17 +4,28 @@
 // answerer for the program's questions, and the main window. Its login dialog logs in as
 // userName with password (at first "Administrator" with an empty password) until the test
 // sets RunLoginDialog.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include "framework/comm/DialogAnswerer.h"
+#include "support/Engine.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
 #include "shell/KestromaProgam.h"
 #include "shell/Startup.h"
+
+class QMenu;
+class QTreeWidgetItem;
+
+namespace zq {
+class TCellView;
+class TFolderView;
+} // namespace zq
 
 namespace zq::test {
 
@@ -38,6 +49,16 @@ protected:
     // Everything the settings files of this test hold, to show what was (not) stored.
     QString storedSettingsText() const;
 
+    // ---- Driving the window as the mouse does
+    TFolderView *tree();
+    // The node reached from the tree's root through the captions; null when one is missing.
+    QTreeWidgetItem *node(const QStringList &path);
+    void click(QTreeWidgetItem *item);
+    TCellView *listView();
+    // A right click on w: press, release, then the context-menu event. The menu that opens is
+    // read, handed to inspect, and closed; its texts ("|" a separator), or "<no menu>".
+    QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {});
+
     QTemporaryDir dir;
     QByteArray oldDataHome;
     QString oldTitle;
@@ -49,6 +70,17 @@ protected:
     QString userName = QStringLiteral("Administrator");
     QString password;
     QString serverDatabase;
+};
+
+// The window over a new book of each engine: the server's book is a database of the test server,
+// opened and logged in to as Administrator the way the window logs in to any book.
+class MainWindowEngineTest : public MainWindowFixture, public testing::WithParamInterface<Engine>
+{
+protected:
+    void SetUp() override;
+    // A new book of the test's engine opened in the window and logged in to; false with a test
+    // failure when it fails.
+    bool openEngineBook();
 };
 
 } // namespace zq::test

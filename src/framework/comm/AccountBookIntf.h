@@ -214,6 +214,8 @@ struct IZqAccountBookElement : virtual IAdoAccountBookElement
     virtual Currency GetOpeningReceivable() = 0;
     virtual Currency GetSalesDiscount() = 0;
     virtual Currency GetPurchaseDiscount() = 0;
+    // Income less expense of the fund vouchers that count (posted, rechecked, red).
+    virtual Currency GetTotalJournal() = 0;
     virtual Currency GetCashBalance() = 0;
     virtual int SetCashBalance(const Currency &value) = 0;
     // The session's store rooms in list order (loaded when they are not read yet); null when

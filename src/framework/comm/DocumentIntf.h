@@ -96,7 +96,10 @@ inline constexpr Guid GUID_PayMoneyManager = Guid::literal("{71B5A958-94B2-4236-
 inline constexpr Guid GUID_JournalAccountManager = Guid::literal("{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}");
 inline constexpr Guid GUID_OutInVoiceManager = Guid::literal("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}");
 inline constexpr Guid GUID_InInVoiceManager = Guid::literal("{570AF632-963E-4217-A1B4-CFE843BFB0A1}");
+// "资金科目", the node of the two heading trees; the trees' roots follow.
 inline constexpr Guid GUID_AccountHeadingManager = Guid::literal("{71BC63AD-E287-448D-B45B-74E0BDCD23B1}");
+inline constexpr Guid GUID_IncomeHeadingManager = Guid::literal("{AF6A9947-BB11-4308-ABAC-836E9FF9E765}");
+inline constexpr Guid GUID_ChargeHeadingManager = Guid::literal("{422E64B5-E571-4FB5-8735-361B1A97E392}");
 // The book's retail record, the last top element (made by the same service as the managers).
 inline constexpr Guid GUID_RetailRecord = Guid::literal("{59F1040B-165D-4AE1-8703-689D122D5E07}");
 

@@ -1,6 +1,7 @@
 #include "WidgetHelpers.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPolygon>
 #include <QStackedWidget>
 #include <QStringListModel>
@@ -157,6 +159,19 @@ void FillElementCombo(QComboBox *combo, IInterfaceList *elements, Guid &id)
         if (auto u = query<IUniqueObject>(elements->Get(0)))
             id = u->GetID();
     combo->setCurrentIndex(found >= 0 ? found : 0);
+}
+
+int FocusMoveOfKey(QWidget *form, QKeyEvent *event, const QList<QWidget *> &ownEnter)
+{
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (!(enter || key == Qt::Key_Down || key == Qt::Key_Up) || !focus || !form->isAncestorOf(focus) ||
+        qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QAbstractItemView *>(focus) ||
+        qobject_cast<QAbstractItemView *>(focus->parentWidget()) || !(focus->focusPolicy() & Qt::TabFocus) ||
+        (enter && ownEnter.contains(focus)))
+        return 0;
+    return key == Qt::Key_Up ? -1 : 1;
 }
 
 } // namespace zq

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <QStringList>
 
@@ -7,6 +8,7 @@
 #include "HResult.h"
 
 class QComboBox;
+class QKeyEvent;
 class QPainter;
 class QWidget;
 class QLineEdit;
@@ -38,6 +40,11 @@ void DrawZigzagLine(QPainter &painter, const QColor &color, const QRect &rect);
 
 // Gives the control the focus, first bringing forward the tab page it sits on.
 bool FocusControl(QWidget *control);
+
+// The entry forms' keys: Enter and Down move the focus to the next control (+1), Up to the
+// previous one (-1), unless the focus is in a memo or a list, is no tab stop, or (Enter) is a box
+// in ownEnter that handles its Enter itself (0).
+int FocusMoveOfKey(QWidget *form, QKeyEvent *event, const QList<QWidget *> &ownEnter = {});
 
 struct IInterfaceList;
 

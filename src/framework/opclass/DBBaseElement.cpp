@@ -172,7 +172,7 @@ Ref<IDelAble> TDBBaseElement::GetDeleteOp()
     return Ref<IDelAble>(static_cast<IDelAble *>(p));
 }
 
-int TDBBaseElement::GetActionRightBit(int action)
+int MasterDataActionBit(int action)
 {
     switch (action) {
     case eaNew:
@@ -186,6 +186,11 @@ int TDBBaseElement::GetActionRightBit(int action)
     default:
         return -1;
     }
+}
+
+int TDBBaseElement::GetActionRightBit(int action)
+{
+    return MasterDataActionBit(action);
 }
 
 bool TDBBaseElement::CanDelete(QString &reason)

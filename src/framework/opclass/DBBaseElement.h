@@ -30,6 +30,10 @@ enum TElementAction : int {
     eaRestore = 18,
 };
 
+// The bit of a master-data rights item (新增, 编辑, 删除, then the kind's fourth) for an action;
+// -1 for an action without one.
+int MasterDataActionBit(int action);
+
 // What the state of a master-data record allows.
 enum TRecordActionMask : int { raEdit = 1, raDisable = 2, raDelete = 4, raEnable = 8 };
 

@@ -461,18 +461,7 @@ Ref<IPathFolder> TSpecificDBPathFolder::GetParentFolder()
 
 int TSpecificDBPathFolder::GetActionRightBit(int action)
 {
-    switch (action) {
-    case eaNew:
-        return 0;
-    case eaEdit:
-        return 1;
-    case eaDelete:
-        return 2;
-    case eaImport:
-        return 3;
-    default:
-        return -1;
-    }
+    return MasterDataActionBit(action);
 }
 
 QString TSpecificDBPathFolder::GetSelectSQL()

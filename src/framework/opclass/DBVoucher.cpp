@@ -728,6 +728,13 @@ void TDBVoucher::AssignTo(TDBVoucher *dest)
         return;
     TVoucher::AssignTo(dest);
     dest->SetAccountBook(book_.get());
+    // A number the copy took automatically stays automatic in the document it is copied to, so
+    // that the save moves on when another writer took it meanwhile.
+    if (autoNumbered_) {
+        dest->autoNumber_ = autoNumber_;
+        dest->autoNumberTable_ = autoNumberTable_;
+        dest->autoNumbered_ = true;
+    }
 }
 
 Ref<ISqlDataConn> TDBVoucher::GetSqlDataConn()

@@ -1,0 +1,59 @@
+#pragma once
+// The fund voucher (资金凭证): one income or expense booked against a heading, whose direction it
+// copies, optionally with a counterpart of any kind (customer, provider, other unit). Its sum is
+// the amount signed by the direction, so a list totals income less expense.
+#include "PaymentVoucher.h"
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/MasterDataIntf.h"
+
+namespace zq {
+
+inline constexpr Guid GUID_JournalAccountKind = GUID_JournalAccountManager;
+
+const TPaymentKind &JournalAccountKind();
+
+class TJournalAccountElement : public TPaymentVoucher
+{
+public:
+    TJournalAccountElement() : TPaymentVoucher(JournalAccountKind()) {}
+
+    void SetFieldValue(int column, const QVariant &value) override;
+    QString GetInsertSQL() override;
+    QString GetSelectSQL() override;
+    Ref<IEditDialog> CreateEditor() override;
+    QVariant GetViewContent() override;
+    // Income counts up, expense down.
+    Currency GetSum() override { return Direction ? Amount : -Amount; }
+
+    int RowColCount() override { return 14; }
+    QString RowColCaption(int column) override;
+    QVariant RowColValue(int column) override;
+    int RowColHidden(int column) override { return column == 2 || column == 4 || column == 13 ? 1 : 0; }
+    int RowColFlags(int column) override;
+    QVariant SearchValue(int column) override;
+
+    void AssignTo(TJournalAccountElement *dest);
+    Ref<IAccountHeadingElement> GetAccountHeading();
+    Ref<IOrganElement> GetOrgan();
+    QString className() const override { return QStringLiteral("TJournalAccountElement"); }
+
+    Guid Organ_IID;
+    int OrganType = 0;
+    QString Summary;
+    Guid AccountHeadIID;
+    bool Direction = false;
+
+protected:
+    QStringList DraftColumns() override;
+
+private:
+    Ref<IAccountHeadingElement> heading_;
+    Ref<IOrganElement> organ_;
+};
+
+ZQ_PAYMENT_ROWS(TJournalAccountElement, TAdvJournalAccountElement, TSrchJournalAccountElement)
+
+// The select list of the vouchers' rows, in the order of SetFieldValue.
+QString JournalSelectColumns();
+
+} // namespace zq

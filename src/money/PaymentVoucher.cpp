@@ -1,0 +1,88 @@
+#include "PaymentVoucher.h"
+
+#include "framework/comm/Format.h"
+
+namespace zq {
+
+const QStringList &PayStyleNames()
+{
+    static const QStringList names = {QStringLiteral("现金"), QStringLiteral("承兑汇票"),
+                                      QStringLiteral("电子汇兑"), QStringLiteral("支票"),
+                                      QStringLiteral("抵扣凭证")};
+    return names;
+}
+
+void TPaymentVoucher::ClearFields()
+{
+    TKindVoucher::ClearFields();
+    PayStyle.clear();
+    Amount = Currency();
+}
+
+QString TPaymentVoucher::GetUpdateSQL()
+{
+    // Only a stored draft is written again: by its form (still a draft) or by its posting. The
+    // condition keeps any other row as it is.
+    if (Status != vsDraft && Status != vsPosted)
+        return {};
+    QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL(),
+                     QStringLiteral("Status=") + QString::number(Status),
+                     QStringLiteral("PayStyle=") + QuoteStr(PayStyle),
+                     QStringLiteral("PayStyleEx=") + QString::number(PayStyleEx),
+                     QStringLiteral("AcceptDateFrom=") + DateTimeToSQL(AcceptDateFrom),
+                     QStringLiteral("AcceptDateToo=") + DateTimeToSQL(AcceptDateToo),
+                     QStringLiteral("EmployeeName=") + QuoteStr(EmployeeName)};
+    sets << DraftColumns();
+    return Format(QStringLiteral("update  %0:s set %1:s Where IID=%2:s and Status=%3:d;"),
+                  {payment_.Table, sets.join(QLatin1Char(',')), GuidToSQL(GetID()), int(vsDraft)});
+}
+
+QString TPaymentVoucher::GetInvalidateSQL()
+{
+    const int to = VoidedStatusOf(Status);
+    if (!to)
+        return {};
+    const QString guard = QStringLiteral(" and Status in (-1,0,1);");
+    if (payment_.VoidStampsTime)
+        return Format(QStringLiteral("update  %0:s set Status=%1:d,ModifiedTime=%2:s Where IID=%3:s"),
+                      {payment_.Table, to, NowSQL(), GuidToSQL(GetID())}) +
+               guard;
+    return Format(QStringLiteral("update  %0:s set Status=%1:d  Where IID=%2:s"),
+                  {payment_.Table, to, GuidToSQL(GetID())}) +
+           guard;
+}
+
+QString TPaymentVoucher::GetTypeCaption()
+{
+    const int at = PayStyleNames().indexOf(PayStyle);
+    if (at == 1)
+        return payment_.AcceptCaption;
+    if (at == 4)
+        return payment_.OffsetCaption;
+    return payment_.CashCaption;
+}
+
+QString TPaymentVoucher::GetHoldItemCaption(int index)
+{
+    return index == 0 ? QStringLiteral("自动编号") : index == 1 ? QStringLiteral("保持收款时间") : QString();
+}
+
+bool TPaymentVoucher::IsVoided() const
+{
+    return Status == vsInvalidDraft || Status == vsInvalidPosted || Status == vsInvalidRechecked;
+}
+
+void TPaymentVoucher::AssignPaymentTo(TPaymentVoucher *dest)
+{
+    if (!dest || dest == this)
+        return;
+    TDBVoucher::AssignTo(dest);
+    dest->PayStyle = PayStyle;
+    dest->PayStyleEx = PayStyleEx;
+    dest->AcceptDateFrom = AcceptDateFrom;
+    dest->AcceptDateToo = AcceptDateToo;
+    dest->Amount = Amount;
+    dest->EmployeeName = EmployeeName;
+}
+
+} // namespace zq

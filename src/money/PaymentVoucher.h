@@ -1,0 +1,90 @@
+#pragma once
+// What money received, money paid and fund vouchers share: the way of payment with the bill's
+// dates, the amount and the handler; stored posted at once and never rewritten, but a draft's way
+// of payment, handler and purpose may be edited; rechecked, unchecked, voided and, as voided
+// drafts, deleted; numbered per business day; the two hold items of a series of entries.
+#include "documents/KindVoucher.h"
+
+namespace zq {
+
+// The ways of payment, in this order.
+const QStringList &PayStyleNames();
+
+struct TPaymentKind
+{
+    QString Table;
+    QString AcceptCaption, OffsetCaption, CashCaption; // type captions by the way of payment
+    QString PageName, VoidPageName;
+    Guid Manager;
+    bool VoidStampsTime; // voiding sets ModifiedTime too
+};
+
+class TPaymentVoucher : public TKindVoucher
+{
+public:
+    explicit TPaymentVoucher(const TPaymentKind &kind) : payment_(kind) {}
+
+    void ClearFields() override;
+    // A draft's way of payment, handler and what the kind adds; nothing once posted.
+    QString GetUpdateSQL() override;
+    QString GetRedSQL() override { return {}; }
+    QString GetInvalidateSQL() override;
+    QString GetTypeCaption() override;
+
+    Guid GetManagerID() override { return payment_.Manager; }
+    QString GetTableName() override { return payment_.Table; }
+    QString GetHoldItemCaption(int index) override;
+    bool GetHoldItemDefault(int index) override { return index == 0 || index == 1; }
+    int GetHoldItemCount() override { return 2; }
+
+    bool IsVoided() const;
+    // The template of the document's status.
+    QString PageName() const { return IsVoided() ? payment_.VoidPageName : payment_.PageName; }
+
+    // ---- The period lists' rows and the number search's (own columns before the common four)
+    virtual int RowColCount() = 0;
+    virtual QString RowColCaption(int column) = 0;
+    virtual QVariant RowColValue(int column) = 0;
+    virtual int RowColHidden(int column) = 0;
+    virtual int RowColFlags(int column) = 0;
+    virtual QVariant SearchValue(int column) = 0;
+
+    QString PayStyle;
+    int PayStyleEx = 0;
+    TDateTime AcceptDateFrom;
+    TDateTime AcceptDateToo;
+    Currency Amount;
+    QString EmployeeName;
+
+protected:
+    void AssignPaymentTo(TPaymentVoucher *dest);
+    // "column=literal" of the kind's own columns a draft's form may change.
+    virtual QStringList DraftColumns() { return {}; }
+
+private:
+    const TPaymentKind &payment_;
+};
+
+#define ZQ_PAYMENT_ROWS(Base, Adv, Srch)                                                                     \
+    class Adv : public Base                                                                                  \
+    {                                                                                                        \
+    public:                                                                                                  \
+        int GetOwnColCount() override { return RowColCount(); }                                              \
+        QString GetOwnColCaption(int c) override { return RowColCaption(c); }                                \
+        QVariant GetOwnColValue(int c) override { return RowColValue(c); }                                   \
+        int GetOwnColumnHidden(int c) override { return RowColHidden(c); }                                   \
+        int GetOwnColFlags(int c) override { return RowColFlags(c); }                                        \
+        QString className() const override { return QStringLiteral(#Adv); }                                  \
+    };                                                                                                       \
+    class Srch : public Base                                                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        int GetOwnColCount() override { return 7; }                                                          \
+        QString GetOwnColCaption(int c) override { return SearchColCaption(c); }                             \
+        QVariant GetOwnColValue(int c) override { return SearchValue(c); }                                   \
+        int GetOwnColumnHidden(int) override { return 0; }                                                   \
+        int GetOwnColFlags(int c) override { return SearchColFlags(c); }                                     \
+        QString className() const override { return QStringLiteral(#Srch); }                                 \
+    };
+
+} // namespace zq
