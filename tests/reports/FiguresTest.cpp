@@ -407,6 +407,29 @@ TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
     post<TInStoreRoomElement>(provider, vsPosted, Currency(1), Currency(50));
     page->TransformHtml(profitTemplate, text);
     EXPECT_TRUE(text.contains(QStringLiteral(">450<"))) << text.toStdString();
+
+    // Fund vouchers: income less expense is the fund dealings' figure and part of the funds; a
+    // voided one counts for nothing.
+    const struct
+    {
+        int status;
+        bool income;
+        int amount;
+    } vouchers[] = {{vsPosted, true, 300}, {vsRechecked, false, 100}, {vsInvalidPosted, true, 50}};
+    for (const auto &v : vouchers)
+        run(QStringLiteral("insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
+                           "(%1,%2,'ZJ',%3,%4,%5);")
+                .arg(lit(Guid::create()))
+                .arg(v.status)
+                .arg(dt(book->GetBusinessDate()))
+                .arg(v.amount)
+                .arg(conn->BoolToSQL(v.income)));
+    EXPECT_EQ(zq()->GetTotalJournal(), Currency(200));
+    page->TransformHtml(profitTemplate, text);
+    text.remove(
+        QRegularExpression(QStringLiteral("<a [^>]*>|</a>"), QRegularExpression::CaseInsensitiveOption));
+    EXPECT_TRUE(text.contains(QStringLiteral("<th>资金往来</th><td>200</td>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<th>流动资金</th><td>1350</td>"))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

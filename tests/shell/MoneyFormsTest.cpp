@@ -243,6 +243,8 @@ TEST_P(MoneyFormsTest, AGeneratedReceiptLinksItsSourceAndADraftOpensInEditMode)
     EXPECT_TRUE(page.contains(QStringLiteral("出库单 CK-7"))) << page.toStdString();
     EXPECT_TRUE(page.contains(issue.toString())) << page.toStdString();
     EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("money-generated-page.png")));
+    // A money page has no print layout of its own: it prints as the page the browser shows.
+    EXPECT_TRUE(window->Action(QStringLiteral("acPrint"))->isEnabled());
     ASSERT_TRUE(window->BeforeNavigate(QStringLiteral("vantis:") + source));
     QApplication::processEvents();
     EXPECT_EQ(currentCaption(), QStringLiteral("CK-7"));
