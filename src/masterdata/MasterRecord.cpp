@@ -17,9 +17,10 @@ TMasterRecord::TMasterRecord(const TRecordKind &kind, bool listRow)
             break;
         case TColumnType::Integer:
         case TColumnType::Byte:
-            values_[i] = kind.Columns[qsizetype(i)].Cleared;
+            values_[i] = 0;
             break;
         case TColumnType::Boolean:
+            // A Boolean starts as ClearFields leaves it: a heading's direction is its tree's.
             values_[i] = kind.Columns[qsizetype(i)].Cleared != 0;
             break;
         case TColumnType::Money:

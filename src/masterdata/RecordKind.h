@@ -57,7 +57,7 @@ struct TRecordColumn
     CellFlags Flags = cfText;
     bool Kept = false;  // ClearFields leaves it as it is
     bool Fixed = false; // written when the record is made, never by a later save
-    int Cleared = 0;    // what a number or a Boolean starts with and ClearFields gives it
+    int Cleared = 0;    // what ClearFields gives a number; what a Boolean also starts with
     TDerived Derived = TDerived::None;
 
     bool IsBase() const { return Type < TColumnType::Text; }

@@ -418,7 +418,7 @@ TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
     } vouchers[] = {{vsPosted, true, 300}, {vsRechecked, false, 100}, {vsInvalidPosted, true, 50}};
     for (const auto &v : vouchers)
         run(QStringLiteral("insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
-                           "(%1,%2,'ZJ',%3,%4,%5);")
+                           "(%1,%2,'ZJ-%2',%3,%4,%5);")
                 .arg(lit(Guid::create()))
                 .arg(v.status)
                 .arg(dt(book->GetBusinessDate()))
