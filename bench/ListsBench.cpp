@@ -117,7 +117,11 @@ Ref<ICellSet> cellsOf(IInterface *element)
     const Ref<IInterface> content = query<IViewElement>(element)->GetViewContent().value<Ref<IInterface>>();
     if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content))
         EnsureSynchronized(sync.get(), nullptr);
-    return query<ICellSet>(content);
+    Ref<ICellSet> cells = query<ICellSet>(content);
+    // The columns are laid out as the list view lays them out before reading a cell.
+    if (cells && cells->GetColumnsAble())
+        cells->GetColumnsAble()->EnsureColumns();
+    return cells;
 }
 
 void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book)
