@@ -314,8 +314,14 @@ TEST_P(FoldersTest, ALongPartsFolderShowsTheCellsOfEveryPartMadeAtOnce)
 
     ASSERT_EQ(b->GetRows()->GetCount(), 1302);
     EXPECT_EQ(cells(b.get(), 1302), cells(a.get(), 1302));
-    // A part handed out from the folder's rows is the one its record list hands out.
-    Ref<IInterface> row = b->GetRows()->Get(700);
+    // A part handed out from the folder's rows is the one its record list hands out. Parts of
+    // equal names come in the engine's order, so take the first active part from row 700 on.
+    Ref<IInterface> row;
+    for (int r = 700; !row && r < 1302; ++r)
+        if (Ref<ISqlBaseElement> part = query<ISqlBaseElement>(b->GetRows()->Get(r));
+            part && part->GetStatus() == 0)
+            row = b->GetRows()->Get(r);
+    ASSERT_TRUE(row);
     const Guid id = query<IUniqueObject>(row)->GetID();
     Ref<IInterfaceList> partRows = query<ICollection>(query<IFolder>(lazy)->GetChildItems())->GetItems();
     EXPECT_EQ(identity(partRows->Get(IndexOfElementID(id, partRows.get())).get()).get(),
