@@ -13,11 +13,16 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "framework/components/AdvDrawGrid.h"
+#include "framework/components/ElementEdit.h"
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
+#include "documents/DocumentLines.h"
+#include "framework/comm/WareSetServices.h"
 #include "masterdata/FmMasterRecord.h"
 #include "masterdata/FmWare.h"
+#include "masterdata/FmWareAssembly.h"
 #include "masterdata/FmWareInventory.h"
 #include "masterdata/RecordHelpers.h"
 #include "support/InputHelpers.h"
@@ -467,6 +472,88 @@ TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
     });
     EXPECT_EQ(w->ShowInventoryDialog(), S_FALSE);
     EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), QString())), 2);
+}
+
+TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
+{
+    // The model's lines are a document line set: the line sets are installed for this test only.
+    const TWareSetServices installed = WareSetServices();
+    InstallDocumentLines();
+    struct Restore
+    {
+        TWareSetServices services;
+        ~Restore() { SetWareSetServices(services); }
+    } restore{installed};
+    setBusinessDate(date(2024, 3, 15));
+    Ref<TWareElement> a = newWare(QStringLiteral("滤芯"), Currency(8));
+    Ref<TWareElement> b = newWare(QStringLiteral("密封圈"), Currency(3));
+    Ref<TWareElement> kit = newWare(QStringLiteral("保养套件"));
+    a->SerialCode = QStringLiteral("LX-1");
+    b->SerialCode = QStringLiteral("MF-2");
+    ASSERT_EQ(a->Save(), S_OK);
+    ASSERT_EQ(b->Save(), S_OK);
+    stockIn(a->GetID(), GUID_DefaultStoreRoom, 4, Currency(10), date(2024, 3, 1));
+    stockIn(b->GetID(), GUID_DefaultStoreRoom, 4, Currency(4), date(2024, 3, 1));
+    auto typeIn = [](TAdvDrawGrid *grid, int col, int row, const QString &text) {
+        grid->setFocus();
+        ASSERT_TRUE(grid->MoveTo(col, row));
+        grid->ShowEditor();
+        QLineEdit *editor = grid->InplaceEditor();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        input::keyClicks(editor, text);
+        input::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    onForm<TFmWareAssemblymodel>([&](TFmWareAssemblymodel &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("组装模板"));
+        EXPECT_EQ(d.EToWare->text(), kit->GetCaption());
+        // No line with a part: refused at the grid, the dialog stays.
+        input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+        EXPECT_EQ(d.BalloonText, QStringLiteral("配件清单无条目或配件数量为0。"));
+        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 1, 1, a->SerialCode));
+        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 4, 1, QStringLiteral("2")));
+        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 1, 2, b->SerialCode));
+        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 4, 2, QStringLiteral("1")));
+        d.EOtherCost->setText(QStringLiteral("5"));
+        d.UpdateCost();
+        // Each raw part at its weighted purchase price: 2 x 10 + 1 x 4.
+        EXPECT_EQ(d.LbSum->text(), Currency(24).toString());
+        EXPECT_EQ(d.EAssmblyCostprice->text(), Currency(29).toString());
+        input::grabToPng(&d, QStringLiteral("assembly-model.png"));
+        input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    });
+    ASSERT_EQ(kit->ShowAssemblyModelDialog(), S_OK);
+    const QString where = QStringLiteral(" from EWare where IID=") + lit(kit->GetID());
+    EXPECT_NE(value(QStringLiteral("select IsAssembly") + where).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select AssemblyCostPrice") + where).toDouble(), 29);
+    // Three kits need three times the model.
+    Ref<IWareSet> lines;
+    ASSERT_EQ(kit->GetAssemblyModel(lines, 3), S_OK);
+    ASSERT_TRUE(lines);
+    QStringList got;
+    Ref<IInterfaceList> items = lines->GetItems();
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        if (Ref<IWareRow> row = query<IWareRow>(items->Get(i)); row && row->GetWare())
+            got << row->GetWare()->GetCaption() + u'x' + row->GetNumber().toString();
+    EXPECT_EQ(got, (QStringList{a->GetCaption() + u'x' + Currency(6).toString(),
+                                b->GetCaption() + u'x' + Currency(3).toString()}));
+
+    // Cancelling leaves the stored model; reopened, the lines come back without the other cost.
+    onForm<TFmWareAssemblymodel>([&](TFmWareAssemblymodel &d) {
+        d.UpdateCost();
+        EXPECT_EQ(d.EAssmblyCostprice->text(), Currency(24).toString());
+        d.reject();
+    });
+    EXPECT_EQ(kit->ShowAssemblyModelDialog(), S_FALSE);
+    EXPECT_EQ(value(QStringLiteral("select AssemblyCostPrice") + where).toDouble(), 29);
+    // A part deleted meanwhile shows no dialog.
+    exec(QStringLiteral("delete") + where);
+    const int before = shown;
+    EXPECT_EQ(kit->ShowAssemblyModelDialog(), S_FALSE);
+    EXPECT_EQ(shown, before);
 }
 
 } // namespace
