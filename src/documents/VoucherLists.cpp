@@ -114,8 +114,8 @@ bool TKindFolderList::getInterface(const Guid &iid, void **out)
         return false;
     if (iid == IDateRangeList::IID) {
         // A marker: any of the list's own interfaces will do.
+        // queryInterface adds the reference.
         *out = static_cast<IHrefElement *>(this);
-        addRef();
         return true;
     }
     return answerInterfaces<IHrefElement>(this, iid, out) || TKindVoucherCollection::getInterface(iid, out);

@@ -486,7 +486,7 @@ bool TRecordKindFolder::getInterface(const Guid &iid, void **out)
 {
     // The marker of the kind's folders has no methods of its own.
     if (!kind_.FolderIID.isNull() && iid == kind_.FolderIID) {
-        addRef();
+        // queryInterface adds the reference.
         *out = static_cast<IInterface *>(static_cast<IViewElement *>(this));
         return true;
     }
