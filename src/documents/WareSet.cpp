@@ -267,6 +267,8 @@ HResult TWareSet::PasteRows(int position, IInterfaceList *list)
             }
         }
     }
+    // A list view showing the set counts its lines again.
+    ResyncCellViews(self());
     return 0;
 }
 
