@@ -154,6 +154,7 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
     QApplication::processEvents();
     ASSERT_TRUE(window->IsListPageShown());
     EXPECT_EQ(listView()->GetItemCount(), 0);
+    EXPECT_EQ(listView()->model()->columnCount(), 6) << "an empty list shows its columns";
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 0 条"));
 
     // "添加配件(&A)..." from the list view's menu: the chosen parts become lines and are counted.
