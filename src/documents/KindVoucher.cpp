@@ -1,6 +1,8 @@
 #include "KindVoucher.h"
 
+#include <QAction>
 #include <QLocale>
+#include <QMenu>
 
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
@@ -182,6 +184,50 @@ Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKin
     lines_ = fresh;
     linesText_ = xml;
     return lines_;
+}
+
+namespace {
+
+// An item that opens sub; the menu goes when the item goes.
+QAction *subMenuOf(const QString &caption, const TMenuItemDynArray &sub)
+{
+    auto *menu = new QMenu;
+    for (QAction *a : sub) {
+        a->setParent(menu);
+        menu->addAction(a);
+    }
+    auto *item = new QAction(caption);
+    item->setMenu(menu);
+    QObject::connect(item, &QObject::destroyed, menu, [menu] { delete menu; });
+    return item;
+}
+
+QAction *separatorItem()
+{
+    auto *item = new QAction();
+    item->setSeparator(true);
+    return item;
+}
+
+} // namespace
+
+void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context,
+                                TNotifyEvent onChanged, const QString &caption)
+{
+    auto layout = query<IColumnsAble>(lines);
+    if (!layout)
+        return;
+    TMenuItemDynArray columns;
+    layout->BuildColumnsMenu(columns, onChanged);
+    TMenuItemDynArray sub{subMenuOf(QStringLiteral("显示列"), columns)};
+    if (context == IHtmlAble::IID)
+        if (auto own = query<IContextMenuAble>(lines)) {
+            TMenuItemDynArray more;
+            own->GetMenuItems(more, context, onChanged);
+            if (!more.isEmpty())
+                sub << separatorItem() << more;
+        }
+    items.append(subMenuOf(caption, sub));
 }
 
 Ref<IStoreRoomElement> TKindVoucher::StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache)

@@ -106,6 +106,10 @@ protected:
     // The lines of xml as the cell set of the page and the printout; read again only when the text
     // changed, and a set read again keeps the column layout the user gave the one before.
     Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind);
+    // caption ("配件清单") with its submenu: "显示列" holding the column items of the lines' layout,
+    // and on a page a separator and the lines' own items. onChanged runs after a change of columns.
+    void AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context, TNotifyEvent onChanged,
+                      const QString &caption = QStringLiteral("配件清单"));
     // The store room of id from the session's look-up; cache keeps it while the id stays.
     Ref<IStoreRoomElement> StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache);
     // The type caption of a stock document: "<word>单", "<word>草稿", "<word>红单", "作废的<word>单".

@@ -214,17 +214,56 @@ Currency TMoveWareElement::GetSaleAmount()
 
 HResult TMoveWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
-    if (context != IHtmlAble::IID && context != IListItem::IID)
+    const bool page = context == IHtmlAble::IID;
+    const bool print = context == IPrintAble::IID;
+    if (!page && !print && context != IListItem::IID)
         return S_FALSE;
-    TKindVoucher::GetMenuItems(items, context, onChanged);
-    auto *separator = new QAction(QStringLiteral("-"));
-    separator->setSeparator(true);
-    items.append(separator);
+    auto separator = [&items] {
+        auto *item = new QAction();
+        item->setSeparator(true);
+        items.append(item);
+    };
+    if (print)
+        AddLinesMenu(items, GetWareSet().get(), context, onChanged);
+    else
+        TKindVoucher::GetMenuItems(items, context, onChanged);
+    if (!print)
+        separator();
     // The cost of a transfer has no report of its own yet: the command is shown, not offered.
     auto *cost = new QAction(QStringLiteral("成本核算(&R)"));
     cost->setEnabled(false);
     items.append(cost);
+    if (page) {
+        separator();
+        AddLinesMenu(items, GetWareSet().get(), context, onChanged);
+    }
     return S_OK;
+}
+
+const TVoucherPrintKind *TMoveWareElement::PrintKind()
+{
+    static const TVoucherPrintKind kind{QStringLiteral("TMoveWareElement_PrintLayer"),
+                                        QStringLiteral("%s\\Move"),
+                                        QStringLiteral("设为调拨单打印缺省值"),
+                                        {{kPrintSumPerPage, QStringLiteral("表格分页打印该页合计数"), true},
+                                         {kPrintComments, QStringLiteral("打印备注"), true},
+                                         {kPrintFoot, QStringLiteral("打印页脚"), true}},
+                                        0,
+                                        0,
+                                        1};
+    return &kind;
+}
+
+TVoucherPrintContent TMoveWareElement::GetPrintContent(const TVoucherPrintOptions &)
+{
+    TVoucherPrintContent c;
+    c.Lines = query<ICellSet>(GetWareSet());
+    c.HeaderLeft = Format(QStringLiteral("仓位:%s->%s"),
+                          {CaptionOf(GetFromStoreRoom().get()), CaptionOf(GetToStoreRoom().get())});
+    c.HeaderRight = Format(QStringLiteral("日期:%0:s 单号:%1:s"), {DateText(VrDate), SN});
+    c.TotalLine = TotalInWordsLine(WareAmount);
+    c.Comments = Comments;
+    return c;
 }
 
 QVariant TMoveWareElement::GetViewContent()

@@ -46,6 +46,10 @@ public:
     QString GetTableName() override { return QStringLiteral("VMoveWare"); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/MoveWareELEMENT.BMP"); }
     Currency GetSum() override { return WareAmount; }
+    const TVoucherPrintKind *PrintKind() override;
+    // The two rooms, date and number, the lines and the total in capitals.
+    TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) override;
+    QString OptionTitleName() override { return QStringLiteral("TMoveWareElement"); }
 
     // ---- IMoveWareElement ----------------------------------------------------------------------
     int UpgradeWareSetXml() override;

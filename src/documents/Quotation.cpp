@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <QAction>
+
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/opclass/OpHelpers.h"
@@ -223,9 +225,58 @@ int TQuotationElement::DiscountPercent()
 
 HResult TQuotationElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
+    if (context == IPrintAble::IID) {
+        AddLinesMenu(items, GetWareSet().get(), context, onChanged);
+        return S_OK;
+    }
     if (context != IHtmlAble::IID && context != IListItem::IID)
         return S_FALSE;
-    return TKindVoucher::GetMenuItems(items, context, onChanged);
+    TKindVoucher::GetMenuItems(items, context, onChanged);
+    if (context == IHtmlAble::IID) {
+        auto *separator = new QAction();
+        separator->setSeparator(true);
+        items.append(separator);
+        AddLinesMenu(items, GetWareSet().get(), context, onChanged);
+    }
+    return S_OK;
+}
+
+const TVoucherPrintKind *TQuotationElement::PrintKind()
+{
+    static const TVoucherPrintKind kind{QStringLiteral("TQuotationElement_PrintLayer"),
+                                        QStringLiteral("%s\\Quotation"),
+                                        QStringLiteral("设为报价单打印缺省值"),
+                                        {{kPrintSumPerPage, QStringLiteral("表格分页打印该页合计数"), false},
+                                         {kPrintComments, QStringLiteral("打印备注"), true},
+                                         {kPrintFoot, QStringLiteral("打印页脚"), true}},
+                                        0,
+                                        0,
+                                        1};
+    return &kind;
+}
+
+TVoucherPrintContent TQuotationElement::GetPrintContent(const TVoucherPrintOptions &)
+{
+    TVoucherPrintContent c;
+    Ref<IWareSet> set = GetWareSet();
+    c.Lines = query<ICellSet>(set);
+    c.HeaderLeft = CaptionOf(query<IElement>(GetOrganise()).get());
+    c.HeaderRight = Format(QStringLiteral("日期:%0:s 单号:%1:s"), {DateText(VrDate), SN});
+    // The rate is taken in single precision and compared as it is: a quotation at its lines' total
+    // shows no discount.
+    const Currency total = set ? set->GetTotalAmount() : Currency();
+    const float rate = total.isZero() ? 1.0f : float(WareAmount.toDouble() / total.toDouble());
+    const bool discounted = rate != 1.0f;
+    const QString pattern =
+        Format(QStringLiteral("%0:s%1:s%2:s"),
+               {discounted && !total.isZero() ? QStringLiteral("本单折扣%0:d%%  ") : QString(),
+                discounted ? QStringLiteral("优惠金额%1:s  ") : QString(),
+                discounted ? QStringLiteral("折后金额%2:s") : QString()});
+    c.DiscountLine = Format(pattern, {int(std::lround(double(rate) * 100)), (total - WareAmount).toString(),
+                                      WareAmount.toString()});
+    c.TotalLine = TotalInWordsLine(WareAmount);
+    c.Comments = Comments;
+    return c;
 }
 
 QVariant TQuotationElement::GetViewContent()

@@ -53,6 +53,9 @@ public:
     Guid GetManagerID() override { return GUID_QuotationManager; }
     QString GetTableName() override { return QStringLiteral("VQuotation"); }
     Currency GetSum() override { return WareAmount; }
+    const TVoucherPrintKind *PrintKind() override;
+    // The counterpart, date and number, the lines, the discount and the total in capitals.
+    TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) override;
 
     // ---- IQuotationElement ---------------------------------------------------------------------
     QDomElement GetWareSetXmlNode() override;

@@ -1,5 +1,11 @@
 #include "Retail.h"
 
+#include <QAction>
+
+#include "framework/comm/GlobalProgram.h"
+#include "framework/components/WareLineGrid.h"
+#include "framework/opclass/DesignAbleCellsetOP.h"
+
 namespace zq {
 
 using V = TAdvWareRowBase::V;
@@ -33,11 +39,47 @@ Ref<TWareSet> TRetailWareset::NewEmptySetOf()
 
 bool TRetailWareset::getInterface(const Guid &iid, void **out)
 {
-    if (answerInterfaces<IRetailBill, IViewElement, IRefreshElement, ISumAble>(this, iid, out))
+    if (answerInterfaces<IRetailBill, IViewElement, IRefreshElement, ISumAble, IUIConnectionPoint>(this, iid,
+                                                                                                   out))
         return true;
     if (iid == IPrintAble::IID)
         return CellsetOp()->getInterface(iid, out);
     return TWareCellset::getInterface(iid, out);
+}
+
+int TRetailWareset::AddWares(IInterfaceList *elements)
+{
+    int added = 0;
+    Ref<IInterfaceList> lines = GetItems();
+    for (int i = 0; elements && i < elements->GetCount(); ++i)
+        if (Ref<IWareElement> ware = query<IWareElement>(elements->Get(i))) {
+            lines->Add(identity(static_cast<IWareRow *>(NewRowForWare(ware.get()).get())));
+            ++added;
+        }
+    if (added > 0)
+        ResyncCellViews(static_cast<IWareSet *>(this));
+    return added;
+}
+
+HResult TRetailWareset::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    if (context != ICellView::IID)
+        return TWareCellset::GetMenuItems(items, context, std::move(onChanged));
+    WeakRef<IInterface> weak(static_cast<IWareSet *>(this));
+    auto *add = new QAction(QStringLiteral("添加配件(&A)..."));
+    add->setEnabled(!closed_);
+    QObject::connect(add, &QAction::triggered, add, [weak, this] {
+        if (Ref<IInterface> alive = weak.lock(); alive && !closed_)
+            AddWares(ChooseWares(AccountBook().get(), QString()).get());
+    });
+    auto *close = new QAction(QStringLiteral("结束零售单(&C)"));
+    close->setEnabled(!closed_);
+    QObject::connect(close, &QAction::triggered, close, [weak, this] {
+        if (Ref<IInterface> alive = weak.lock())
+            Close();
+    });
+    items << add << close;
+    return S_OK;
 }
 
 QVariant TRetailWareset::GetViewContent()
@@ -109,6 +151,14 @@ HResult TRetailElement::NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEv
     set->SetPriceEvent(priceEvent);
     list = Ref<IWareSet>(static_cast<IWareSet *>(set.get()));
     history_->Go(identity(list.get()));
+    // A window showing the record shows the new list.
+    if (Ref<IAccountBookWindow> window = GlobalProgram ? GlobalProgram->GetMainWindow() : nullptr) {
+        Ref<IInterface> shown;
+        if (Ref<IRoute> route = window->GetRoute())
+            route->GetCurrent(shown);
+        if (shown && identity(shown.get()) == identity(static_cast<IRetailRecord *>(this)))
+            window->RefreshView();
+    }
     return S_OK;
 }
 

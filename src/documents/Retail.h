@@ -34,11 +34,20 @@ public:
     QString className() const override { return QStringLiteral("TRetailWareRow"); }
 };
 
-class TRetailWareset : public TWareCellset, public IRetailBill, public IViewElement, public ISumAble
+class TRetailWareset : public TWareCellset,
+                       public IRetailBill,
+                       public IViewElement,
+                       public ISumAble,
+                       public IUIConnectionPoint
 {
     ZQ_FORWARD_IINTERFACE(TWareCellset)
 public:
     TRetailWareset();
+    // The list view's commands on an open list: "添加配件(&A)..." and "结束零售单(&C)".
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    // Appends a line for every part among elements, at the price the list's price event gives;
+    // the list views showing the list count again. The number of lines added.
+    int AddWares(IInterfaceList *elements);
     Ref<TWareSet> NewEmptySetOf() override;
     QString GetCaption() override { return QStringLiteral("零售单"); }
 
@@ -60,6 +69,13 @@ public:
     Ref<IUIConnectionPoint> GetConnectionPoint() override { return point_; }
 
     Currency GetSum() override { return GetTotalAmount(); }
+
+    // IUIConnectionPoint: the list views showing the list, told when lines are added.
+    bool Accepts(const Guid &sinkIID) override { return point_->Accepts(sinkIID); }
+    int Advise(const Ref<IInterface> &sink) override { return point_->Advise(sink); }
+    HResult Unadvise(IInterface *sink) override { return point_->Unadvise(sink); }
+    Ref<IInterfaceList> GetSinks() override { return point_->GetSinks(); }
+
     QString className() const override { return QStringLiteral("TRetailWareset"); }
 
 protected:

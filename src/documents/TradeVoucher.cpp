@@ -537,9 +537,13 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
 {
     const bool page = context == IHtmlAble::IID;
     const bool row = context == IListItem::IID;
-    if (!page && !row)
+    const bool print = context == IPrintAble::IID;
+    if (!page && !row && !print)
         return S_FALSE;
-    TKindVoucher::GetMenuItems(items, context, onChanged);
+    if (print)
+        AddLinesMenu(items, GetWareSet().get(), context, onChanged);
+    else
+        TKindVoucher::GetMenuItems(items, context, onChanged);
     WeakRef<IInterface> weak(static_cast<IViewElement *>(this));
     auto add = [&](const QString &caption, bool enabled, std::function<void()> run) {
         auto *item = new QAction(caption);
@@ -565,6 +569,8 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
             });
         add(kind_.In ? QStringLiteral("配件成本变动(&R)...") : costCaption, true,
             [this] { ShowCostReport(); });
+        add(QStringLiteral("-"), false, {});
+        AddLinesMenu(items, GetWareSet().get(), context, onChanged);
     } else {
         add(costCaption, true, [this] { ShowCostReport(); });
     }

@@ -267,6 +267,8 @@ HResult TWareSet::PasteRows(int position, IInterfaceList *list)
             }
         }
     }
+    // A list view showing the set counts its lines again.
+    ResyncCellViews(self());
     return 0;
 }
 
@@ -439,7 +441,16 @@ bool TWareCellset::getInterface(const Guid &iid, void **out)
 {
     if (iid == IDesignAbleCellset::IID)
         return delegateTo(
-            listOp_, [this] { return std::make_unique<TLIstItemCollectionOP>(self()); }, iid, out);
+            listOp_,
+            [this] {
+                // An empty set (a new retail list) still shows its columns.
+                auto op = std::make_unique<TLIstItemCollectionOP>(self());
+                op->TemplateItem = [this] {
+                    return query<IListItem>(static_cast<IWareRow *>(templateRow()));
+                };
+                return op;
+            },
+            iid, out);
     return TWareSet::getInterface(iid, out);
 }
 

@@ -27,6 +27,7 @@
 #include "framework/comm/PlatformCheck.h"
 #include "framework/components/FmDesignColumns.h"
 #include "framework/opclass/ColumnsAble.h"
+#include "framework/opclass/DocumentPrint.h"
 
 namespace zq {
 
@@ -68,6 +69,8 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetHoldParamStore(holdParams_.get());
     columnLayouts_ = std::make_unique<TOptionColumnLayoutStore>();
     SetColumnLayoutStore(columnLayouts_.get());
+    SetPrintTitleReader(
+        [](const QString &name) { return GlobalOption ? GlobalOption->ReadPrintTitle(name) : QString(); });
     InstallDesignColumnsDialog();
     InstallMasterData();
     InstallReports();
@@ -87,6 +90,7 @@ TProgramUnits::~TProgramUnits()
         program_->RemoveIdleTask(update_.get());
     update_.reset();
     InstallUserForms(false);
+    SetPrintTitleReader({});
     SetColumnLayoutStore(nullptr);
     SetHoldParamStore(nullptr);
     SetAccountBookHost(nullptr);

@@ -71,19 +71,8 @@ protected:
     // The document printed into a PDF file: the texts of its pages.
     QStringList printed(IInterface *doc, const QString &name)
     {
-        auto printable = query<IPrintAble>(doc);
-        EXPECT_TRUE(printable);
-        if (!printable)
-            return {};
-        TPrintPreview preview;
-        const QString file = dir.filePath(name + QStringLiteral(".pdf"));
-        QPdfWriter writer(file);
-        preview.SetPrinter(&writer);
-        preview.DirectPrint = true;
-        EXPECT_EQ(printable->Print(&preview, nullptr), S_OK);
-        preview.SetPrinter(nullptr);
-        lastPdf = file;
-        return PdfPageTexts(file);
+        lastPdf = dir.filePath(name + QStringLiteral(".pdf"));
+        return PrintToPdf(doc, lastPdf);
     }
     Guid provider, customer;
     QString lastPdf;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "accountbook/AccountBook.h"
+#include "documents/Retail.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
@@ -117,6 +119,75 @@ TEST_F(MainListViewTest, DoubleClickOnALinkedRowOpensWhatItStandsFor)
     Ref<IUniqueObject> shown = query<IUniqueObject>(current);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->GetID(), GUID_ModuleWare);
+}
+
+TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
+{
+    ASSERT_TRUE(openNewBook());
+    window->show();
+    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    for (const char *code : {"A-1", "B-2"}) {
+        int rows = 0;
+        ASSERT_EQ(
+            book->GetSqlDataConn()->ExecuteSQL(
+                QStringLiteral(
+                    "insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                    "values ('%1','%2','%3','机油滤清器%3','个',8,15)")
+                    .arg(Guid::create().toString(), GUID_ModuleWare.toString(), QString::fromLatin1(code)),
+                rows),
+            S_OK);
+    }
+    auto zq = query<IZqAccountBookElement>(book);
+    Ref<IInterfaceList> parts = newInterfaceList();
+    parts->Add(identity(zq->GetWareBySerialCode(QStringLiteral("A-1")).get()));
+    parts->Add(identity(zq->GetWareBySerialCode(QStringLiteral("B-2")).get()));
+
+    // The book's retail record; a new list made while it shows is shown at once, empty.
+    ASSERT_TRUE(window->BeforeNavigate(QStringLiteral("vantis:") + GUID_RetailRecord.toString()));
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("零售记录"));
+    auto record = query<IRetailRecord>(current());
+    ASSERT_TRUE(record);
+    Ref<IWareSet> list;
+    ASSERT_EQ(record->NewRetailWareset(list, [](IWareElement *, Currency &price) { price = Currency(15); }),
+              S_OK);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsListPageShown());
+    EXPECT_EQ(listView()->GetItemCount(), 0);
+    EXPECT_EQ(listView()->model()->columnCount(), 6) << "an empty list shows its columns";
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 0 条"));
+
+    // "添加配件(&A)..." from the list view's menu: the chosen parts become lines and are counted.
+    answerer->QueueSelection(parts);
+    QWidget *area = listView()->viewport();
+    const QPoint below(area->width() / 2, area->height() - 5);
+    QStringList menu = rightClick(area, below, [](QMenu *m) {
+        for (QAction *a : m->actions())
+            if (a->text() == QStringLiteral("添加配件(&A)..."))
+                a->trigger();
+    });
+    ASSERT_TRUE(menu.contains(QStringLiteral("添加配件(&A)..."))) << menu.join(' ').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetItems()->GetCount(), 2);
+    EXPECT_EQ(listView()->GetItemCount(), 2);
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 2 条"));
+    EXPECT_EQ(list->GetTotalAmount(), Currency(30)) << "one of each at the list's price";
+    input::grabToPng(window.get(), QStringLiteral("retail-list.png"));
+
+    // A closed list takes no more.
+    rightClick(area, below, [](QMenu *m) {
+        for (QAction *a : m->actions())
+            if (a->text() == QStringLiteral("结束零售单(&C)"))
+                a->trigger();
+    });
+    EXPECT_TRUE(record->GetCurrentBill()->IsClosed());
+    rightClick(area, below, [](QMenu *m) {
+        for (QAction *a : m->actions()) {
+            if (a->text() == QStringLiteral("添加配件(&A)...")) {
+                EXPECT_FALSE(a->isEnabled());
+            }
+        }
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Printing from the main window as a dealer does it: a list of a logged-in book previewed,
 // paged, zoomed and printed, straight to a PDF file without a printer and through the print
-// dialog with one; the window keeps open while the preview shows.
+// dialog with one; the window keeps open while the preview shows. A transfer's and a quotation's
+// page print as documents, with their options beside the preview.
 #include <cmath>
 
 #include <QApplication>
@@ -16,11 +17,16 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "documents/AdvWareRow.h"
+#include "documents/MoveWare.h"
+#include "documents/Quotation.h"
+#include "documents/WareSet.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/components/cellview/CellView.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "framework/opclass/CellsetPrint.h"
+#include "framework/opclass/DocumentPrint.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "shell/PreviewPage.h"
 #include "support/Fakes.h"
@@ -98,6 +104,36 @@ protected:
                 return;
             }
         action->trigger();
+    }
+
+    // A document's page shown in the window, printed through the PDF file.
+    void showPage(const QString &path)
+    {
+        ASSERT_TRUE(window->BeforeNavigate(QStringLiteral("vantis:") + path));
+        QApplication::processEvents();
+        ASSERT_FALSE(window->IsListPageShown());
+        page = window->PreviewPage();
+        page->ChoosePdfFile = [this](const QString &title) {
+            chosenTitles << title;
+            return dir.filePath(QStringLiteral("out%1.pdf").arg(chosenTitles.size()));
+        };
+    }
+    void exec(const QString &sql)
+    {
+        int rows = 0;
+        ASSERT_EQ(window->GetAccountBook()->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK)
+            << sql.toStdString();
+    }
+    // Lines of kind: two of the part at 8.
+    static QString twoAt8(const Guid &kind, const Guid &ware)
+    {
+        Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(kind)).get();
+        Ref<TWareRow> line = set->NewLine();
+        line->WareIID = ware;
+        line->Number = Currency(2);
+        line->PerPrice = Currency(8);
+        set->GetItems()->Add(identity(static_cast<IWareRow *>(line.get())));
+        return set->SaveToXmlText();
     }
 
     static void saveShot(QWidget *w, const QString &name)
@@ -279,4 +315,100 @@ TEST_F(PrintPreviewTest, WithAPrinterThePrintDialogChoosesThePages)
     EXPECT_EQ(PdfPageCount(file), 2);
     EXPECT_TRUE(PdfPageTexts(file).value(1).contains("第3页"));
     EXPECT_TRUE(chosenTitles.isEmpty()) << "no PDF file is asked for when a printer is there";
+}
+
+TEST_F(PrintPreviewTest, TransferAndQuotationPagesPrintAndPreviewAsDocuments)
+{
+    ASSERT_TRUE(openNewBook());
+    window->show();
+    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    const Guid ware = Guid::create(), room2 = Guid::create(), customer = Guid::create();
+    exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                        "values ('%1','%2','A-1','机油滤清器','个',8,15)")
+             .arg(ware.toString(), GUID_ModuleWare.toString()));
+    exec(QStringLiteral("insert into EStoreRoom (IID,StoreRoomName) values ('%1','二号库')")
+             .arg(room2.toString()));
+    exec(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values ('%1','%2',"
+                        "'湘江机械','C-01')")
+             .arg(customer.toString(), GUID_ModuleCustomer.toString()));
+    const Guid room1 = GUID_DefaultStoreRoom;
+
+    auto move = make<TMoveWareElement>();
+    move->SetAccountBook(book.get());
+    move->ClearFields();
+    move->SN = move->NewSN();
+    move->Status = vsPosted;
+    move->FromStoreRoomIID = room1;
+    move->ToStoreRoomIID = room2;
+    move->WareSetXML = twoAt8(IID_IMoveWareElement, ware);
+    move->WareAmount = Currency(16);
+    move->WareNumber = Currency(2);
+    move->Comments = QStringLiteral("随车带回旧件");
+    ASSERT_EQ(move->VoucherOp()->Save(), S_OK);
+
+    // "打印" on the transfer's page prints the document, not the page.
+    showPage(move->GetHref());
+    clickAction(QStringLiteral("acPrint"));
+    ASSERT_EQ(chosenTitles.size(), 1);
+    EXPECT_TRUE(chosenTitles[0].endsWith(QStringLiteral("调拨单"))) << chosenTitles[0].toStdString();
+    QString text = PdfPageTexts(dir.filePath("out1.pdf")).value(0);
+    for (const QString &expected :
+         {QStringLiteral("二号库"), QStringLiteral("->"), QStringLiteral("机油滤清器"),
+          QStringLiteral("单号:") + move->SN, QStringLiteral("带回旧件")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    PdfPagePng(dir.filePath("out1.pdf"), 1, QDir::temp().filePath("zq-shots/print-transfer"), 80);
+
+    // The preview with the transfer's options beside it; "配件清单" in its menu.
+    clickAction(QStringLiteral("acPrintPreview"));
+    ASSERT_TRUE(window->IsPreviewShown());
+    EXPECT_EQ(page->Preview()->GetTotalPages(), 1);
+    if (!page->AcViewByDesignPrintLayer->isChecked())
+        page->AcViewByDesignPrintLayer->trigger();
+    ASSERT_TRUE(page->PlPrintDocLayer->isVisible());
+    TFrmVoucherPrintLayer *frame = nullptr;
+    for (QWidget *child : page->PlPrintDocLayer->findChildren<QWidget *>())
+        if (!frame)
+            frame = dynamic_cast<TFrmVoucherPrintLayer *>(child);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->SpeedButton1->text(), QStringLiteral("设为调拨单打印缺省值"));
+    EXPECT_TRUE(frame->EIsDefaultCaption->isChecked());
+    QApplication::processEvents();
+    saveShot(window.get(), "preview-transfer.png");
+    const QStringList menu =
+        rightClick(page->Preview()->viewport(), page->Preview()->viewport()->rect().center());
+    EXPECT_TRUE(menu.contains(QStringLiteral("配件清单"))) << menu.join(' ').toStdString();
+
+    // An own title applied beside the preview reaches the printout.
+    frame->EPrintCaption->setText(QStringLiteral("库房调拨"));
+    frame->EIsCustCaption->setChecked(true);
+    input::mouseClick(page->BtApply, Qt::LeftButton, Qt::NoModifier, page->BtApply->rect().center());
+    page->AcPreviewprint->trigger();
+    ASSERT_EQ(chosenTitles.size(), 2);
+    EXPECT_TRUE(PdfPageTexts(dir.filePath("out2.pdf")).value(0).contains(QStringLiteral("库房调拨")));
+    window->ClosePreview();
+
+    auto quote = make<TQuotationElement>();
+    quote->SetAccountBook(book.get());
+    quote->ClearFields();
+    quote->SN = quote->NewSN();
+    quote->Organ_IID = customer;
+    quote->WareSetXML = twoAt8(IID_IQuotationElement, ware);
+    quote->WareAmount = *Currency::parse(QStringLiteral("14.4"));
+    quote->WareNumber = Currency(2);
+    ASSERT_EQ(quote->VoucherOp()->Save(), S_OK);
+    showPage(quote->GetHref());
+    clickAction(QStringLiteral("acPrint"));
+    ASSERT_EQ(chosenTitles.size(), 3);
+    EXPECT_TRUE(chosenTitles[2].endsWith(QStringLiteral("报价单"))) << chosenTitles[2].toStdString();
+    text = PdfPageTexts(dir.filePath("out3.pdf")).value(0);
+    for (const QString &expected :
+         {QStringLiteral("湘江机械"), QStringLiteral("本单折扣90%"), QStringLiteral("优惠金额1.6"),
+          QStringLiteral("折后金额14.4"), QStringLiteral("合计(金额小写):14.40元")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    PdfPagePng(dir.filePath("out3.pdf"), 1, QDir::temp().filePath("zq-shots/print-quotation"), 80);
+    clickAction(QStringLiteral("acPrintPreview"));
+    ASSERT_TRUE(window->IsPreviewShown());
+    QApplication::processEvents();
+    saveShot(window.get(), "preview-quotation.png");
+    window->ClosePreview();
 }

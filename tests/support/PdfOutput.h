@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace zq {
+struct IInterface;
+}
+
 namespace zq::test {
 
 struct PdfWord
@@ -24,6 +28,11 @@ QStringList PdfPageTexts(const QString &file);
 QList<PdfWord> PdfWords(const QString &file, int page);
 // Renders one page (1-based) to a PNG at the resolution; the PNG's path, empty on failure.
 QString PdfPagePng(const QString &file, int page, const QString &pngBase, int dpi = 60);
+
+// Prints element (its IPrintAble) straight into a PDF file through the preview's print document,
+// as the main window's print command does without a printer: the texts of the file's pages; a
+// test failure and nothing when it does not print.
+QStringList PrintToPdf(IInterface *element, const QString &file);
 
 inline constexpr double PointsPerMM = 72.0 / 25.4;
 

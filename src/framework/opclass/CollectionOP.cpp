@@ -441,7 +441,7 @@ Ref<IListItem> TLIstItemCollectionOP::firstListItem()
     for (int i = 0; i < n; ++i)
         if (auto item = query<IListItem>(list->Get(i)))
             return item;
-    return {};
+    return n == 0 && TemplateItem ? TemplateItem() : Ref<IListItem>();
 }
 
 int TLIstItemCollectionOP::GetColumnCount()

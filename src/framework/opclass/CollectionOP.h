@@ -134,6 +134,8 @@ public:
 
     int DefaultSortColumn = -1;
     uint8_t DefaultSortState = 0;
+    // The item that answers the columns while there is no row yet; none: no columns until then.
+    std::function<Ref<IListItem>()> TemplateItem;
     QString className() const override { return QStringLiteral("TLIstItemCollectionOP"); }
 
 private:

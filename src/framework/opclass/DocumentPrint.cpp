@@ -55,7 +55,18 @@ void drawCentredLine(IPagePaper *paper, const QString &text, QRect &r)
     r.setTop(r.top() + paper->TextHeightMM(text) + kAfterMM);
 }
 
+TPrintTitleReader &printTitleReader()
+{
+    static TPrintTitleReader reader;
+    return reader;
+}
+
 } // namespace
+
+void SetPrintTitleReader(TPrintTitleReader reader)
+{
+    printTitleReader() = std::move(reader);
+}
 
 QString TotalInWordsLine(const Currency &total)
 {
@@ -296,8 +307,12 @@ TPaperSetting &TVoucherPrintOP::PaperSetting()
 
 QString TVoucherPrintOP::GetPrintTitle()
 {
-    const QString caption = Options().PrintCaption;
-    return caption.isEmpty() ? source_->DefaultPrintTitle() : caption;
+    TVoucherPrintOptions &options = Options();
+    // A title kept in the program's options becomes the document's own, as if the user had set it.
+    if (options.PrintCaption.isEmpty() && printTitleReader())
+        if (const QString name = source_->OptionTitleName(); !name.isEmpty())
+            options.PrintCaption = printTitleReader()(name);
+    return options.PrintCaption.isEmpty() ? source_->DefaultPrintTitle() : options.PrintCaption;
 }
 
 QString TVoucherPrintOP::GetCaption()

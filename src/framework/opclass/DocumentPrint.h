@@ -60,6 +60,10 @@ struct TVoucherPrintKind
     int ContinuousFootStyle = 1;  // the foot under the content on continuous paper
 };
 
+// Reads a title kept in the program's options by name; installed by the program at start-up.
+using TPrintTitleReader = std::function<QString(const QString &name)>;
+void SetPrintTitleReader(TPrintTitleReader reader);
+
 struct TVoucherPrintOptions
 {
     QString PrintCaption; // empty: the default title
@@ -87,6 +91,9 @@ public:
     // The title when the user set none: the own company and the kind, for example.
     virtual QString DefaultPrintTitle() = 0;
     virtual TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) = 0;
+    // The name under which the program's options may keep a title for the kind ("TMoveWareElement"),
+    // taken when the user set none; empty: the kind reads none.
+    virtual QString OptionTitleName() { return {}; }
 };
 
 // "合计(金额大写):%s  合计(金额小写):%s元  " and the like: the amount in capitals and figures.
