@@ -1,6 +1,7 @@
 // One writer process of the concurrency tests: logs in to a book and posts receipts with stock
 // rows and a generated payment, half of them saved as drafts first, as a user at another desk
-// would. Prints the failure and exits non-zero when any posting fails.
+// would. Prints the failure and exits non-zero when any posting fails. With ZQ_WRITER_KIND=invoice
+// it stores sales invoices to the customer PROVIDER instead (ROOM and LINES_FILE are not read).
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -14,6 +15,7 @@
 #include "documents/TradeVoucher.h"
 #include "framework/comm/DbError.h"
 #include "masterdata/MasterDataInstall.h"
+#include "money/InVoice.h"
 #include "money/VoucherManagerInstall.h"
 
 using namespace zq;
@@ -80,15 +82,26 @@ int main(int argc, char **argv)
     const int count = args[at].toInt();
     const Guid room = Guid::fromStringOrNull(args[at + 1]);
     const Guid provider = Guid::fromStringOrNull(args[at + 2]);
+    const bool invoices = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("invoice");
     QFile linesFile(args[at + 3]);
-    if (!linesFile.open(QIODevice::ReadOnly))
+    if (!invoices && !linesFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the lines"));
-    const QString lines = QString::fromUtf8(linesFile.readAll());
+    const QString lines = invoices ? QString() : QString::fromUtf8(linesFile.readAll());
 
     auto clerk = make<Clerk>();
     book->Login(Ref<IAccountElement>(clerk.get()), nullptr);
     int result = 0;
-    for (int i = 0; i < count && result == 0; ++i) {
+    for (int i = 0; i < count && result == 0 && invoices; ++i) {
+        auto d = make<TOutInVoiceElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Cust_IID = provider;
+        d->Amount = Currency(i + 1);
+        if (d->VoucherOp()->Save(true) != S_OK)
+            result = fail(QStringLiteral("invoice %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
+    }
+    for (int i = 0; i < count && result == 0 && !invoices; ++i) {
         auto d = make<TInStoreRoomElement>();
         d->SetAccountBook(book.get());
         d->ClearFields();
