@@ -3,6 +3,7 @@
 #include "InVoiceForm.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/opclass/ListItemCollection.h"
 #include "masterdata/RecordHelpers.h"
 
 namespace zq {
@@ -11,6 +12,46 @@ namespace {
 
 const QString kBuyerColumns = QStringLiteral(
     "Cust_Name,Cust_Address,Cust_Phone,Cust_taxCode,Cust_Bankofdeposit,Cust_Acount,UseFor,InvoiceType");
+
+TVoucherPrintKind printKind(const QString &className, const QString &value, const QString &caption)
+{
+    return {
+        className + QStringLiteral("_PrintLayer"),
+        value,
+        QStringLiteral("设为%s打印缺省值").replace(QStringLiteral("%s"), caption),
+        {{kPrintComments, QStringLiteral("打印备注"), true}, {kPrintFoot, QStringLiteral("打印页脚"), true}},
+        0,
+        0,
+        1};
+}
+
+// One printed line of an invoice: an item and what the invoice says of it.
+class TInvoicePrintRow : public TInterfacedObject, public IListItemEx
+{
+    ZQ_INTERFACES(TInterfacedObject, IListItemEx)
+public:
+    TInvoicePrintRow(QString item, QVariant value) : item_(std::move(item)), value_(std::move(value)) {}
+    Guid GetID() override { return id_; }
+    int GetColCount() override { return 2; }
+    QString GetColCaption(int column) override
+    {
+        return column == 0 ? QStringLiteral("项目") : column == 1 ? QStringLiteral("内容") : QString();
+    }
+    QVariant GetColValue(int column) override
+    {
+        return column == 0 ? QVariant(item_) : column == 1 ? value_ : QVariant(QString());
+    }
+    int GetColumnHidden(int) override { return 0; }
+    int GetColFlags(int column) override
+    {
+        return column == 1 && value_.userType() == qMetaTypeId<Currency>() ? cfCurrency : cfText;
+    }
+
+private:
+    Guid id_ = Guid::create();
+    QString item_;
+    QVariant value_;
+};
 
 } // namespace
 
@@ -27,6 +68,8 @@ const TInvoiceKind &OutInVoiceKind()
         QStringLiteral("TOutInVoiceElement"),
         QStringLiteral("保持销项时间"),
         GUID_OutInVoiceManager,
+        printKind(QStringLiteral("TOutInVoiceElement"), QStringLiteral("%s\\OutInVoice"),
+                  QStringLiteral("销项发票")),
         {{"发票号", C::SN},
          {"金额", C::Amount},
          {"发票类型", C::TypeText},
@@ -57,6 +100,8 @@ const TInvoiceKind &InInVoiceKind()
         QStringLiteral("TInInVoiceElement"),
         QStringLiteral("保持收票时间"),
         GUID_InInVoiceManager,
+        printKind(QStringLiteral("TInInVoiceElement"), QStringLiteral("%s\\InInVoice"),
+                  QStringLiteral("进项发票")),
         {{"发票号", C::SN},
          {"收票金额", C::Amount},
          {"发票类型", C::TypeText},
@@ -319,6 +364,37 @@ QVariant TInvoiceVoucher::GetViewContent()
     return FillPageTemplate(kind_.PageName,
                             {SN, DateText(VrDate), Comments, UseFor, TypeText(), who, Cust_taxCode,
                              Cust_Address, Cust_Phone, Cust_Bankofdeposit, Cust_Acount, amount, log});
+}
+
+TVoucherPrintContent TInvoiceVoucher::GetPrintContent(const TVoucherPrintOptions &)
+{
+    TVoucherPrintContent c;
+    Ref<IElement> who = query<IElement>(GetCounterpart());
+    c.HeaderLeft = Format(QStringLiteral("%s:%s"),
+                          {kind_.Purchase ? QStringLiteral("出票单位") : QStringLiteral("购货单位"),
+                           who ? who->GetCaption() : Cust_Name});
+    if (kind_.Purchase && !EmployeeName.isEmpty())
+        c.HeaderLeft += QStringLiteral("  经办人:") + EmployeeName;
+    c.HeaderRight = Format(QStringLiteral("日期:%0:s 发票号:%1:s"), {DateText(VrDate), SN});
+    const QList<std::pair<QString, QVariant>> items{
+        {kind_.Purchase ? QStringLiteral("购货单位(本公司)") : QStringLiteral("客户名称"), Cust_Name},
+        {QStringLiteral("纳税人识别号"), Cust_taxCode},
+        {QStringLiteral("地址"), Cust_Address},
+        {QStringLiteral("电话"), Cust_Phone},
+        {QStringLiteral("开户行"), Cust_Bankofdeposit},
+        {QStringLiteral("账号"), Cust_Acount},
+        {QStringLiteral("用途"), UseFor},
+        {QStringLiteral("发票类型"), TypeText()},
+        {QStringLiteral("价税合计"), QVariant::fromValue(Amount)}};
+    Ref<IInterfaceList> rows = newInterfaceList();
+    for (const auto &[item, value] : items)
+        rows->Add(identity(static_cast<IListItem *>(make<TInvoicePrintRow>(item, value).get())));
+    Ref<TFilterCollection> lines = TFilterCollection::CreateFromList(rows.get());
+    lines->Title = GetTypeCaption();
+    c.Lines = query<ICellSet>(static_cast<ICollection *>(lines.get()));
+    c.TotalLine = TotalInWordsLine(Amount);
+    c.Comments = Comments;
+    return c;
 }
 
 // ---- List rows ----------------------------------------------------------------------------------

@@ -46,6 +46,7 @@ struct TInvoiceKind
     QString ClassName;    // TOutInVoiceElement: the hold key and the print settings' name
     QString DateHoldItem; // 保持销项时间 / 保持收票时间
     Guid Manager;         // document type, rights item, first path component
+    TVoucherPrintKind Print;
     QList<TInvoiceColumn> Row;
     int SortColumn; // the date column of the rows
 };
@@ -86,6 +87,10 @@ public:
     int GetHoldItemCount() override { return 3; }
     // Bit 2 keeps the counterpart (its data is looked up again in the form).
     void ResetForNew(int holdFlags) override;
+    // Printed as the other documents: title, the counterpart and number on the header line, the
+    // invoice's items as the table, the total in capitals, the remark.
+    const TVoucherPrintKind *PrintKind() override { return &kind_.Print; }
+    TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) override;
 
     int GetOwnColCount() override { return int(kind_.Row.size()); }
     QString GetOwnColCaption(int column) override;

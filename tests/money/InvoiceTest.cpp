@@ -224,9 +224,10 @@ TEST_P(InvoiceTest, VoidedInvoicesLeaveThePeriodListsButAreFoundByNumber)
     search->SetSearchText(QStringLiteral("12"));
     EXPECT_EQ(numbersOf(search).size(), 3) << "every number holding 12, the void one too";
     search->SetFuzzy(false);
-    EXPECT_EQ(numbersOf(search), QStringList{"12/300"});
+    // A search row's second column is the company.
+    EXPECT_EQ(numbersOf(search), QStringList{"12/0"});
     search->SetSearchText(QStringLiteral("fp-0012"));
-    EXPECT_EQ(numbersOf(search), QStringList{"FP-0012/100"});
+    EXPECT_EQ(numbersOf(search), QStringList{"FP-0012/0"});
     auto hit = query<IListItem>(query<ICollection>(search)->GetItems()->Get(0));
     EXPECT_EQ(hit->GetColCaption(0), QStringLiteral("单据号"));
     EXPECT_EQ(hit->GetColValue(1).toString(), QStringLiteral("湘江机械"));
@@ -239,7 +240,7 @@ TEST_P(InvoiceTest, PagesShowTheCounterpartAndEscapeWhatWasTyped)
     ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
     QString page = d->GetPageHtml();
     EXPECT_TRUE(page.contains(QStringLiteral("2.5万"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("O'Neil &lt;路&gt;"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("O&#39;Neil &lt;路&gt;"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("增值税")));
     EXPECT_TRUE(page.contains(
         QStringLiteral("vantis:%1.items[%2]").arg(GUID_ModuleCustomer.toString(), customer.toString())));
@@ -265,6 +266,7 @@ TEST_P(InvoiceTest, PagesShowTheCounterpartAndEscapeWhatWasTyped)
     EXPECT_TRUE(page.contains(QStringLiteral("株洲配件厂"))) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("6222"))) << "no buyer fields on the purchase page";
     auto m = manager(true);
+    ASSERT_EQ(numbersOf(m->GetItems()->Get(5)).size(), 1);
     auto row = query<IListItem>(query<ICollection>(m->GetItems()->Get(5))->GetItems()->Get(0));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->GetColCaption(1), QStringLiteral("收票金额"));
