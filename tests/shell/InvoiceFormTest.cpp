@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 #include "framework/comm/DocumentIntf.h"
@@ -290,6 +291,14 @@ TEST_P(InvoiceFormTest, PurchaseInvoiceStartsWithTheOwnCompanyAndTheDefaultProvi
     EXPECT_EQ(value(QStringLiteral("select Organ_Type from VInInVoice where Amount=20")).toInt(), 2);
     EXPECT_EQ(value(QStringLiteral("select Cust_Name from VInInVoice where Amount=20")).toString(),
               QStringLiteral("长沙工程配件"));
+
+    // The two managers close the documents group of the tree, sales before purchase.
+    QTreeWidgetItem *sales = node({QStringLiteral("凭证管理"), QStringLiteral("销项发票")});
+    QTreeWidgetItem *purchase = node({QStringLiteral("凭证管理"), QStringLiteral("进项发票")});
+    ASSERT_TRUE(sales && purchase);
+    QTreeWidgetItem *group = purchase->parent();
+    EXPECT_EQ(group->indexOfChild(purchase), group->childCount() - 1);
+    EXPECT_EQ(group->indexOfChild(sales), group->childCount() - 2);
 
     openList(GUID_InInVoiceManager);
     ASSERT_EQ(window->LView()->GetItemCount(), 2);
