@@ -2,8 +2,10 @@
 // field by field, rechecked, reversed by one red copy (also when two operators reverse at once),
 // voided, listed by period and found by number; the pages; numbers unique under writers at once.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/DbError.h"
@@ -84,6 +86,41 @@ protected:
             numbers << query<IListItem>(items->Get(i))->GetColValue(0).toString() + QStringLiteral("/") +
                            query<IListItem>(items->Get(i))->GetColValue(1).value<Currency>().toString();
         return numbers;
+    }
+    // Starts the writer processes of the kind at once (see tests/tools/DocumentWriter.cpp), runs
+    // started, waits for them and gives each one's output.
+    void runWriters(const QString &kind, int writers, int each, const QString &room, const Guid &partner,
+                    QStringList &outputs, const std::function<void()> &started = {})
+    {
+        QStringList args;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZQ_WRITER_KIND"), kind);
+        if (GetParam() == Engine::Sqlite) {
+            args << QStringLiteral("sqlite") << dataFile;
+        } else {
+            PgLogin login;
+            ASSERT_TRUE(TestServerLogin(login, database));
+            args << QStringLiteral("pg") << login.host + QLatin1Char(':') + login.port << database
+                 << login.user;
+            env.insert(QStringLiteral("ZQ_WRITER_PASSWORD"), login.password);
+        }
+        args << QString::number(each) << room << partner.toString() << QStringLiteral("-");
+        const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/zq_document_writer");
+        ASSERT_TRUE(QFile::exists(writer)) << writer.toStdString();
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int i = 0; i < writers; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->start(writer, args);
+            running.push_back(std::move(p));
+        }
+        if (started)
+            started();
+        for (auto &p : running) {
+            ASSERT_TRUE(p->waitForFinished(240000));
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+            outputs << QString::fromUtf8(p->readAllStandardOutput());
+        }
     }
     Guid customer, provider;
 };
@@ -328,35 +365,38 @@ TEST_P(InvoiceTest, AutomaticNumbersMoveOnAndATypedDuplicateIsRefused)
 TEST_P(InvoiceTest, WritersAtOnceGetUniqueInvoiceNumbers)
 {
     constexpr int kWriters = 4, kInvoices = 40;
-    QStringList args;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZQ_WRITER_KIND"), QStringLiteral("invoice"));
-    if (GetParam() == Engine::Sqlite) {
-        args << QStringLiteral("sqlite") << dataFile;
-    } else {
-        PgLogin login;
-        ASSERT_TRUE(TestServerLogin(login, database));
-        args << QStringLiteral("pg") << login.host + QLatin1Char(':') + login.port << database << login.user;
-        env.insert(QStringLiteral("ZQ_WRITER_PASSWORD"), login.password);
-    }
-    args << QString::number(kInvoices) << GUID_NULL.toString() << customer.toString() << QStringLiteral("-");
-    const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/zq_document_writer");
-    ASSERT_TRUE(QFile::exists(writer)) << writer.toStdString();
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int i = 0; i < kWriters; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->start(writer, args);
-        writers.push_back(std::move(p));
-    }
-    for (auto &p : writers) {
-        ASSERT_TRUE(p->waitForFinished(240000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    }
+    QStringList outputs;
+    ASSERT_NO_FATAL_FAILURE(
+        runWriters(QStringLiteral("invoice"), kWriters, kInvoices, GUID_NULL.toString(), customer, outputs));
     const int total = kWriters * kInvoices;
     EXPECT_EQ(count("select Count(*) from VOutInVoice where Status=0"), total);
     EXPECT_EQ(count("select Count(distinct SN) from VOutInVoice"), total);
     EXPECT_EQ(count("select Count(*) from LNewlog"), total);
+}
+
+TEST_P(InvoiceTest, OperatorsReversingOneInvoiceAtOnceMakeOneRedCopy)
+{
+    auto d = newSale(Currency(900));
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    // The writers wait for this file, so that all have read the invoice before any reverses it.
+    const QString go = dir.filePath(QStringLiteral("go"));
+    QStringList outputs;
+    ASSERT_NO_FATAL_FAILURE(runWriters(QStringLiteral("red"), 4, 1, go, d->GetID(), outputs, [&] {
+        QDir here(dir.path());
+        for (int waited = 0; waited < 120000; waited += 20) {
+            if (here.entryList({QStringLiteral("go.ready.*")}, QDir::Files).size() == 4)
+                break;
+            QThread::msleep(20);
+        }
+        QFile f(go);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }));
+    EXPECT_EQ(outputs.count(QStringLiteral("reversed\n")), 1) << outputs.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(outputs.count(QStringLiteral("refused\n")), 3);
+    EXPECT_EQ(count("select Count(*) from VOutInVoice where Status=-4"), 1);
+    EXPECT_EQ(count("select Count(*) from VOutInVoice where Status=-3"), 1);
+    EXPECT_EQ(count("select Count(*) from LInValidLog"), 1);
+    EXPECT_EQ(count("select Count(*) from LNewlog"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InvoiceTest, BothEngines(), EngineName);
