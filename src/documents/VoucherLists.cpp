@@ -28,6 +28,11 @@ TDateRange PeriodRange(TPeriod period, const TDateTime &businessDate)
     case TPeriod::Year:
         YearRange(businessDate, r);
         break;
+    case TPeriod::PriorYear: {
+        const QDate d = businessDate.toQDate().addMonths(-12);
+        YearRange(TDateTime::fromQDate(d).value_or(businessDate), r);
+        break;
+    }
     }
     return r;
 }

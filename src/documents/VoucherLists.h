@@ -28,7 +28,7 @@ struct TVoucherListKind
     QString Listed = QStringLiteral("(status in (0,-3,-4,1))");
 };
 
-enum class TPeriod { Day, Week, Month, PriorMonth, Year };
+enum class TPeriod { Day, Week, Month, PriorMonth, Year, PriorYear };
 
 // The range of a period list on the business date: start to the end of the period.
 TDateRange PeriodRange(TPeriod period, const TDateTime &businessDate);

@@ -1,5 +1,6 @@
 #include "MoneyLists.h"
 
+#include "InVoiceLists.h"
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
 #include "documents/Retail.h"
@@ -95,6 +96,10 @@ Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &mana
         m = Ref<TKindManager>(make<TQuotationManager>().get());
     else if (manager == GUID_JournalAccountKind)
         m = Ref<TKindManager>(make<TJournalAccountManager>().get());
+    else if (manager == GUID_OutInVoiceManager)
+        m = Ref<TKindManager>(make<TOutInVoiceManager>().get());
+    else if (manager == GUID_InInVoiceManager)
+        m = Ref<TKindManager>(make<TInInVoiceManager>().get());
     if (!m)
         return {};
     Ref<IInterface> element(static_cast<IVoucherManager *>(m.get()));
@@ -110,9 +115,9 @@ namespace zq {
 Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, const Guid &id)
 {
     const TVoucherListKind *kind = nullptr;
-    for (const TVoucherListKind *k :
-         {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(), &QuotationListKind(),
-          &ReceiveMoneyListKind(), &PayMoneyListKind(), &JournalAccountListKind()})
+    for (const TVoucherListKind *k : {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(),
+                                      &QuotationListKind(), &ReceiveMoneyListKind(), &PayMoneyListKind(),
+                                      &JournalAccountListKind(), &OutInVoiceListKind(), &InInVoiceListKind()})
         if (k->Manager == manager)
             kind = k;
     Ref<TDBVoucher> doc = kind && book && !id.isNull() ? kind->NewRow(false) : Ref<TDBVoucher>();

@@ -99,8 +99,10 @@ protected:
 
 // The documents group of the tree; quotations sit under the root itself.
 const Guid kManagers[] = {GUID_InStoreRoomManager,  GUID_OutStoreRoomManager, GUID_MoveWareManager,
-                          GUID_ReceiveMoneyManager, GUID_PayMoneyManager,     GUID_JournalAccountManager};
-const QStringList kCaptions{"入库单", "出库单", "调拨单", "收款单", "付款单", "资金凭证"};
+                          GUID_ReceiveMoneyManager, GUID_PayMoneyManager,     GUID_JournalAccountManager,
+                          GUID_OutInVoiceManager,   GUID_InInVoiceManager};
+const QStringList kCaptions{"入库单", "出库单",   "调拨单",   "收款单",
+                            "付款单", "资金凭证", "销项发票", "进项发票"};
 
 TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
 {
@@ -125,7 +127,8 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     }
     EXPECT_EQ(order, (QList<Guid>{GUID_zqLoginManager, GUID_QuotationManager, GUID_InStoreRoomManager,
                                   GUID_OutStoreRoomManager, GUID_MoveWareManager, GUID_ReceiveMoneyManager,
-                                  GUID_PayMoneyManager, GUID_JournalAccountManager, GUID_DraftManager}));
+                                  GUID_PayMoneyManager, GUID_JournalAccountManager, GUID_OutInVoiceManager,
+                                  GUID_InInVoiceManager, GUID_DraftManager}));
     Ref<IInterface> quotations = resolve(GUID_QuotationManager);
     ASSERT_TRUE(query<IVoucherManager>(quotations));
     EXPECT_EQ(query<IElement>(quotations)->GetCaption(), QStringLiteral("报价单"));
@@ -148,7 +151,8 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     EXPECT_FALSE(resolve(GUID_OutStoreRoomManager));
     EXPECT_TRUE(resolve(GUID_InStoreRoomManager));
     const auto again = itemsOf(itemsOf(resolve(GUID_RootTreeNode).get()).value(0).get());
-    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "调拨单", "收款单", "付款单", "资金凭证"}));
+    EXPECT_EQ(captionsOf(again),
+              (QStringList{"入库单", "调拨单", "收款单", "付款单", "资金凭证", "销项发票", "进项发票"}));
 
     // Without the service the book has no managers and the tree no documents group.
     InstallVoucherManagers(false);

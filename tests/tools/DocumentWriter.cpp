@@ -1,6 +1,10 @@
 // One writer process of the concurrency tests: logs in to a book and posts receipts with stock
 // rows and a generated payment, half of them saved as drafts first, as a user at another desk
-// would. Prints the failure and exits non-zero when any posting fails.
+// would. Prints the failure and exits non-zero when any posting fails. With ZQ_WRITER_KIND=invoice
+// it stores sales invoices to the customer PROVIDER instead (ROOM and LINES_FILE are not read);
+// with ZQ_WRITER_KIND=red it reverses the sales invoice PROVIDER once: it writes ROOM.ready.<pid>
+// when it has read the invoice, reverses it as soon as the file ROOM exists, and prints
+// "reversed" or "refused".
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -8,12 +12,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
 #include "framework/comm/DbError.h"
 #include "masterdata/MasterDataInstall.h"
+#include "money/InVoice.h"
 #include "money/VoucherManagerInstall.h"
 
 using namespace zq;
@@ -80,15 +86,47 @@ int main(int argc, char **argv)
     const int count = args[at].toInt();
     const Guid room = Guid::fromStringOrNull(args[at + 1]);
     const Guid provider = Guid::fromStringOrNull(args[at + 2]);
+    const bool red = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("red");
+    const bool invoices = red || qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("invoice");
     QFile linesFile(args[at + 3]);
-    if (!linesFile.open(QIODevice::ReadOnly))
+    if (!invoices && !linesFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the lines"));
-    const QString lines = QString::fromUtf8(linesFile.readAll());
+    const QString lines = invoices ? QString() : QString::fromUtf8(linesFile.readAll());
 
     auto clerk = make<Clerk>();
     book->Login(Ref<IAccountElement>(clerk.get()), nullptr);
     int result = 0;
-    for (int i = 0; i < count && result == 0; ++i) {
+    if (red) {
+        // Every writer loads the invoice first, then all reverse it at once.
+        auto d = make<TOutInVoiceElement>();
+        d->SetAccountBook(book.get());
+        d->SetID(provider);
+        if (d->VoucherOp()->Load() != S_OK || d->Status != 0)
+            return fail(QStringLiteral("cannot load the invoice"));
+        QFile ready(args[at + 1] + QStringLiteral(".ready.") +
+                    QString::number(QCoreApplication::applicationPid()));
+        if (!ready.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot say it is ready"));
+        ready.close();
+        while (!QFile::exists(args[at + 1]))
+            QThread::msleep(5);
+        const HResult hr = d->GetRedOp() ? d->GetRedOp()->Red(true) : E_FAIL;
+        if (Failed(hr))
+            result = fail(QStringLiteral("reversal failed: %1").arg(LastDbErrorDetails()));
+        else
+            std::printf(hr == S_OK ? "reversed\n" : "refused\n");
+    }
+    for (int i = 0; i < count && result == 0 && invoices && !red; ++i) {
+        auto d = make<TOutInVoiceElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Cust_IID = provider;
+        d->Amount = Currency(i + 1);
+        if (d->VoucherOp()->Save(true) != S_OK)
+            result = fail(QStringLiteral("invoice %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
+    }
+    for (int i = 0; i < count && result == 0 && !invoices; ++i) {
         auto d = make<TInStoreRoomElement>();
         d->SetAccountBook(book.get());
         d->ClearFields();
@@ -108,7 +146,7 @@ int main(int argc, char **argv)
     }
     book->Logout();
     book->Close();
-    if (result == 0)
+    if (result == 0 && !red)
         std::printf("posted %d\n", count);
     return result;
 }

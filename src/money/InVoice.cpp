@@ -1,0 +1,466 @@
+#include "InVoice.h"
+
+#include "InVoiceForm.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/opclass/ListItemCollection.h"
+#include "masterdata/RecordHelpers.h"
+
+namespace zq {
+
+namespace {
+
+const QString kBuyerColumns = QStringLiteral(
+    "Cust_Name,Cust_Address,Cust_Phone,Cust_taxCode,Cust_Bankofdeposit,Cust_Acount,UseFor,InvoiceType");
+
+TVoucherPrintKind printKind(const QString &className, const QString &value, const QString &caption)
+{
+    return {
+        className + QStringLiteral("_PrintLayer"),
+        value,
+        QStringLiteral("设为%s打印缺省值").replace(QStringLiteral("%s"), caption),
+        {{kPrintComments, QStringLiteral("打印备注"), true}, {kPrintFoot, QStringLiteral("打印页脚"), true}},
+        0,
+        0,
+        1};
+}
+
+// One printed line of an invoice: an item and what the invoice says of it.
+class TInvoicePrintRow : public TInterfacedObject, public IListItemEx
+{
+    ZQ_INTERFACES(TInterfacedObject, IListItemEx)
+public:
+    TInvoicePrintRow(QString item, QVariant value) : item_(std::move(item)), value_(std::move(value)) {}
+    Guid GetID() override { return id_; }
+    int GetColCount() override { return 2; }
+    QString GetColCaption(int column) override
+    {
+        return column == 0 ? QStringLiteral("项目") : column == 1 ? QStringLiteral("内容") : QString();
+    }
+    QVariant GetColValue(int column) override
+    {
+        return column == 0 ? QVariant(item_) : column == 1 ? value_ : QVariant(QString());
+    }
+    int GetColumnHidden(int) override { return 0; }
+    int GetColFlags(int column) override
+    {
+        return column == 1 && value_.userType() == qMetaTypeId<Currency>() ? cfCurrency : cfText;
+    }
+
+private:
+    Guid id_ = Guid::create();
+    QString item_;
+    QVariant value_;
+};
+
+} // namespace
+
+const TInvoiceKind &OutInVoiceKind()
+{
+    using C = TInvoiceCell;
+    static const TInvoiceKind k{
+        false,
+        QStringLiteral("VOutInVoice"),
+        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Cust_IID,Amount,") +
+            kBuyerColumns,
+        QStringLiteral("销项发票"),
+        QStringLiteral("OutInVoice.htm"),
+        QStringLiteral("TOutInVoiceElement"),
+        QStringLiteral("保持销项时间"),
+        GUID_OutInVoiceManager,
+        printKind(QStringLiteral("TOutInVoiceElement"), QStringLiteral("%s\\OutInVoice"),
+                  QStringLiteral("销项发票")),
+        {{"发票号", C::SN},
+         {"金额", C::Amount},
+         {"发票类型", C::TypeText},
+         {"用途", C::UseFor},
+         {"收票单位", C::BuyerName},
+         {"地址", C::Address},
+         {"税号", C::TaxCode},
+         {"账号", C::Account},
+         {"开户行", C::Bank},
+         {"发票日期", C::Date},
+         {"备注", C::Comments},
+         {"类型", C::TypeCaption, true}},
+        9};
+    return k;
+}
+
+const TInvoiceKind &InInVoiceKind()
+{
+    using C = TInvoiceCell;
+    static const TInvoiceKind k{
+        true,
+        QStringLiteral("VInInVoice"),
+        QStringLiteral(
+            "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Organ_IID,Organ_Type,Amount,") +
+            kBuyerColumns + QStringLiteral(",EmployeeName"),
+        QStringLiteral("进项发票"),
+        QStringLiteral("InInVoice.htm"),
+        QStringLiteral("TInInVoiceElement"),
+        QStringLiteral("保持收票时间"),
+        GUID_InInVoiceManager,
+        printKind(QStringLiteral("TInInVoiceElement"), QStringLiteral("%s\\InInVoice"),
+                  QStringLiteral("进项发票")),
+        {{"发票号", C::SN},
+         {"收票金额", C::Amount},
+         {"发票类型", C::TypeText},
+         {"经办人", C::Employee},
+         {"用途", C::UseFor},
+         {"出票单位", C::Organ},
+         {"单位路径", C::OrganPath},
+         {"日期", C::Date},
+         {"备注", C::Comments},
+         {"类型", C::TypeCaption, true}},
+        7};
+    return k;
+}
+
+void TInvoiceVoucher::ClearFields()
+{
+    TKindVoucher::ClearFields();
+    CounterpartIID = GUID_NULL;
+    Cust_Name.clear();
+    Cust_Address.clear();
+    Cust_Phone.clear();
+    Cust_taxCode.clear();
+    Cust_Bankofdeposit.clear();
+    Cust_Acount.clear();
+    Amount = Currency();
+    InvoiceType = 0;
+}
+
+void TInvoiceVoucher::SetFieldValue(int column, const QVariant &value)
+{
+    if (TakeHeaderField(column, value))
+        return;
+    // The purchase side has the counterpart's kind after its GUID.
+    const int at = kind_.Purchase && column > 7 ? column - 1 : column;
+    if (kind_.Purchase && column == 8) {
+        Organ_Type = value.toInt();
+        return;
+    }
+    switch (at) {
+    case 7:
+        CounterpartIID = VariantToGuid(value);
+        break;
+    case 8:
+        Amount = VariantToCurrency(value);
+        break;
+    case 9:
+        Cust_Name = value.toString();
+        break;
+    case 10:
+        Cust_Address = value.toString();
+        break;
+    case 11:
+        Cust_Phone = value.toString();
+        break;
+    case 12:
+        Cust_taxCode = value.toString();
+        break;
+    case 13:
+        Cust_Bankofdeposit = value.toString();
+        break;
+    case 14:
+        Cust_Acount = value.toString();
+        break;
+    case 15:
+        UseFor = value.toString();
+        break;
+    case 16:
+        InvoiceType = value.toInt();
+        break;
+    case 17:
+        EmployeeName = value.toString();
+        break;
+    }
+}
+
+QString TInvoiceVoucher::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
+                  {kind_.Columns, kind_.Table, GuidToSQL(GetID())});
+}
+
+QString TInvoiceVoucher::GetInsertSQL()
+{
+    QStringList names{QStringLiteral("IID"), QStringLiteral("Comments"), QStringLiteral("SN"),
+                      QStringLiteral("VrDate"), QStringLiteral("Status")};
+    QStringList values{GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
+                       QString::number(Status)};
+    if (kind_.Purchase) {
+        names << QStringLiteral("Organ_IID") << QStringLiteral("Organ_Type");
+        values << GuidToSQL(CounterpartIID) << QString::number(Organ_Type);
+    } else {
+        names << QStringLiteral("Cust_IID");
+        values << GuidToSQL(CounterpartIID);
+    }
+    names << QStringLiteral("Amount") << kBuyerColumns.split(QLatin1Char(','));
+    values << MoneyToSQL(Amount) << QuoteStr(Cust_Name) << QuoteStr(Cust_Address) << QuoteStr(Cust_Phone)
+           << QuoteStr(Cust_taxCode) << QuoteStr(Cust_Bankofdeposit) << QuoteStr(Cust_Acount)
+           << QuoteStr(UseFor) << QString::number(InvoiceType);
+    if (kind_.Purchase) {
+        names << QStringLiteral("EmployeeName");
+        values << QuoteStr(EmployeeName);
+    }
+    return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
+                  {kind_.Table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+}
+
+QString TInvoiceVoucher::GetInvalidateSQL()
+{
+    const int to = VoidedStatusOf(Status);
+    if (!to)
+        return {};
+    return Format(QStringLiteral("update  %0:s set Status=%1:d  Where IID=%2:s and Status in (-1,0,1) ;"),
+                  {kind_.Table, to, GuidToSQL(GetID())});
+}
+
+QString TInvoiceVoucher::GetRedSQL()
+{
+    auto book = GetAccountBook();
+    if (!book || (Status != vsPosted && Status != vsRechecked))
+        return {};
+    Ref<TInvoiceVoucher> red = make<TInvoiceVoucher>(kind_);
+    red->SetAccountBook(book.get());
+    AssignTo(red.get());
+    red->SetID(Guid::create());
+    red->Status = vsRedCopy;
+    red->Amount = -Amount;
+    red->VrDate = book->GetBusinessDate().dateOf();
+    red->Comments = QStringLiteral("红字反冲");
+    const QString log = NewLogSQLFor(red->GetID());
+    if (log.isEmpty())
+        return {};
+    // The guard of the transition has already made sure the invoice still has its status; this
+    // condition keeps the update harmless if it is ever run alone.
+    return JoinStatements(
+        {Format(QStringLiteral("update  %0:s set Status=%1:d Where IID=%2:s and Status in (0,1);"),
+                {kind_.Table, int(vsRedSource), GuidToSQL(GetID())}),
+         red->GetInsertSQL(), log});
+}
+
+Ref<IEditDialog> TInvoiceVoucher::CreateEditor()
+{
+    return NewInvoiceForm(kind_, GetAccountBook().get());
+}
+
+int TInvoiceVoucher::GetActionsForStatus(int status)
+{
+    switch (status) {
+    case vsPosted:
+        return vaInvalidate | vaRecheck | vaRed;
+    case vsRechecked:
+        return vaUncheck | vaRed;
+    case vsDraft:
+        return vaEdit | vaPost | vaDelete;
+    case vsInvalidDraft:
+        return vaDelete;
+    default:
+        return 0;
+    }
+}
+
+QString TInvoiceVoucher::GetHoldItemCaption(int index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral("自动编号");
+    case 1:
+        return kind_.DateHoldItem;
+    case 2:
+        return QStringLiteral("保持省区时间");
+    default:
+        return {};
+    }
+}
+
+void TInvoiceVoucher::ResetForNew(int holdFlags)
+{
+    const Guid counterpart = CounterpartIID;
+    const int organType = Organ_Type;
+    TKindVoucher::ResetForNew(holdFlags);
+    if (holdFlags & 4) {
+        CounterpartIID = counterpart;
+        Organ_Type = organType;
+    }
+}
+
+void TInvoiceVoucher::AssignTo(TInvoiceVoucher *dest)
+{
+    if (!dest || dest == this)
+        return;
+    TDBVoucher::AssignTo(dest);
+    dest->CounterpartIID = CounterpartIID;
+    dest->Organ_Type = Organ_Type;
+    dest->Cust_Name = Cust_Name;
+    dest->Cust_Address = Cust_Address;
+    dest->Cust_Phone = Cust_Phone;
+    dest->Cust_taxCode = Cust_taxCode;
+    dest->Cust_Bankofdeposit = Cust_Bankofdeposit;
+    dest->Cust_Acount = Cust_Acount;
+    dest->Amount = Amount;
+    dest->UseFor = UseFor;
+    dest->InvoiceType = InvoiceType;
+    dest->EmployeeName = EmployeeName;
+}
+
+Ref<IHrefElement> TInvoiceVoucher::GetCounterpart()
+{
+    const int type = kind_.Purchase ? Organ_Type : 0;
+    if (counterpart_ && counterpartOf_ == CounterpartIID && counterpartType_ == type)
+        return counterpart_;
+    counterpart_ = nullptr;
+    counterpartOf_ = CounterpartIID;
+    counterpartType_ = type;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    if (!zq || CounterpartIID.isNull())
+        return {};
+    if (kind_.Purchase)
+        counterpart_ = query<IHrefElement>(zq->GetOrganise(CounterpartIID, Organ_Type));
+    else
+        counterpart_ = query<IHrefElement>(zq->GetCustomer(CounterpartIID));
+    return counterpart_;
+}
+
+QString TInvoiceVoucher::CounterpartAnchor()
+{
+    Ref<IHrefElement> who = GetCounterpart();
+    if (kind_.Purchase) {
+        Ref<IOrganElement> organ = query<IOrganElement>(who);
+        return organ ? organ->GetAnchorHtml() : QString();
+    }
+    Ref<ICustomerElement> customer = query<ICustomerElement>(who);
+    if (!customer)
+        return {};
+    const QString link = customer->GetAnchorHtml();
+    // The customer was renamed after the invoice was written: both names show.
+    if (customer->GetCustomerName() == Cust_Name)
+        return link;
+    return Format(QStringLiteral("%s(%s)"), {link, Cust_Name.toHtmlEscaped()});
+}
+
+QString TInvoiceVoucher::TypeText() const
+{
+    switch (InvoiceType) {
+    case 0:
+        return QStringLiteral("增值税");
+    case 1:
+        return QStringLiteral("普通发票");
+    default:
+        return {};
+    }
+}
+
+QVariant TInvoiceVoucher::GetViewContent()
+{
+    const QVariant who = PageMarkup(CounterpartAnchor());
+    const QString amount = FormatAmountInWan(Amount);
+    const QVariant log = PageMarkup(GetLogHtml());
+    if (kind_.Purchase)
+        return FillPageTemplate(kind_.PageName,
+                                {SN, DateText(VrDate), Comments, UseFor, TypeText(), who, amount, log});
+    return FillPageTemplate(kind_.PageName,
+                            {SN, DateText(VrDate), Comments, UseFor, TypeText(), who, Cust_taxCode,
+                             Cust_Address, Cust_Phone, Cust_Bankofdeposit, Cust_Acount, amount, log});
+}
+
+TVoucherPrintContent TInvoiceVoucher::GetPrintContent(const TVoucherPrintOptions &)
+{
+    TVoucherPrintContent c;
+    Ref<IElement> who = query<IElement>(GetCounterpart());
+    c.HeaderLeft = Format(QStringLiteral("%s:%s"),
+                          {kind_.Purchase ? QStringLiteral("出票单位") : QStringLiteral("购货单位"),
+                           who ? who->GetCaption() : Cust_Name});
+    if (kind_.Purchase && !EmployeeName.isEmpty())
+        c.HeaderLeft += QStringLiteral("  经办人:") + EmployeeName;
+    c.HeaderRight = Format(QStringLiteral("日期:%0:s 发票号:%1:s"), {DateText(VrDate), SN});
+    const QList<std::pair<QString, QVariant>> items{
+        {kind_.Purchase ? QStringLiteral("购货单位(本公司)") : QStringLiteral("客户名称"), Cust_Name},
+        {QStringLiteral("纳税人识别号"), Cust_taxCode},
+        {QStringLiteral("地址"), Cust_Address},
+        {QStringLiteral("电话"), Cust_Phone},
+        {QStringLiteral("开户行"), Cust_Bankofdeposit},
+        {QStringLiteral("账号"), Cust_Acount},
+        {QStringLiteral("用途"), UseFor},
+        {QStringLiteral("发票类型"), TypeText()},
+        {QStringLiteral("价税合计"), QVariant::fromValue(Amount)}};
+    Ref<IInterfaceList> rows = newInterfaceList();
+    for (const auto &[item, value] : items)
+        rows->Add(identity(static_cast<IListItem *>(make<TInvoicePrintRow>(item, value).get())));
+    Ref<TFilterCollection> lines = TFilterCollection::CreateFromList(rows.get());
+    lines->Title = GetTypeCaption();
+    c.Lines = query<ICellSet>(static_cast<ICollection *>(lines.get()));
+    c.TotalLine = TotalInWordsLine(Amount);
+    c.Comments = Comments;
+    return c;
+}
+
+// ---- List rows ----------------------------------------------------------------------------------
+
+QString TInvoiceVoucher::GetOwnColCaption(int column)
+{
+    return column >= 0 && column < kind_.Row.size() ? QString::fromUtf8(kind_.Row[column].Caption)
+                                                    : QString();
+}
+
+int TInvoiceVoucher::GetOwnColumnHidden(int column)
+{
+    return column >= 0 && column < kind_.Row.size() && kind_.Row[column].Hidden ? 1 : 0;
+}
+
+int TInvoiceVoucher::GetOwnColFlags(int column)
+{
+    if (column >= 0 && column < kind_.Row.size() && kind_.Row[column].Cell == TInvoiceCell::Amount)
+        return cfCurrency | cfSummable;
+    return cfText;
+}
+
+QVariant TInvoiceVoucher::GetOwnColValue(int column)
+{
+    return column >= 0 && column < kind_.Row.size() ? cellValue(kind_.Row[column].Cell) : QVariant(QString());
+}
+
+QVariant TInvoiceVoucher::cellValue(TInvoiceCell cell)
+{
+    switch (cell) {
+    case TInvoiceCell::SN:
+        return SN;
+    case TInvoiceCell::Amount:
+        return QVariant::fromValue(Amount);
+    case TInvoiceCell::TypeText:
+        return TypeText();
+    case TInvoiceCell::UseFor:
+        return UseFor;
+    case TInvoiceCell::BuyerName:
+        return Cust_Name;
+    case TInvoiceCell::Address:
+        return Cust_Address;
+    case TInvoiceCell::TaxCode:
+        return Cust_taxCode;
+    case TInvoiceCell::Account:
+        return Cust_Acount;
+    case TInvoiceCell::Bank:
+        return Cust_Bankofdeposit;
+    case TInvoiceCell::Date:
+        return QVariant::fromValue(VrDate);
+    case TInvoiceCell::Comments:
+        return Comments;
+    case TInvoiceCell::TypeCaption:
+        return GetTypeCaption();
+    case TInvoiceCell::Employee:
+        return EmployeeName;
+    case TInvoiceCell::Organ: {
+        Ref<IElement> e = query<IElement>(GetCounterpart());
+        return e ? e->GetCaption() : QString();
+    }
+    case TInvoiceCell::OrganPath: {
+        Ref<IPathTextAble> path = query<IPathTextAble>(GetCounterpart());
+        return path ? path->GetPathText() : QString();
+    }
+    }
+    return QString();
+}
+
+} // namespace zq
