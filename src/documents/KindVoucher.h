@@ -105,7 +105,17 @@ protected:
     // ---- What the kinds with lines share ----------------------------------------------------------
     // The lines of xml as the cell set of the page and the printout; read again only when the text
     // changed, and a set read again keeps the column layout the user gave the one before.
-    Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind);
+    Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind)
+    {
+        return DisplayLines(xml, lineKind, shown_);
+    }
+    // A kind with a second line set keeps its display set in a cache of its own.
+    struct TShownLines
+    {
+        Ref<IWareSet> Set;
+        QString Text;
+    };
+    Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind, TShownLines &cache);
     // The store room of id from the session's look-up; cache keeps it while the id stays.
     Ref<IStoreRoomElement> StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache);
     // The type caption of a stock document: "<word>单", "<word>草稿", "<word>红单", "作废的<word>单".
@@ -118,8 +128,7 @@ protected:
     bool CheckLinePartsExist(const QString &xml, const Guid &lineKind);
 
 private:
-    Ref<IWareSet> lines_;
-    QString linesText_;
+    TShownLines shown_;
     std::unique_ptr<TVoucherPrintOP> printOp_;
 };
 

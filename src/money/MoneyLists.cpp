@@ -1,5 +1,6 @@
 #include "MoneyLists.h"
 
+#include "documents/Assembly.h"
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
 #include "documents/Retail.h"
@@ -91,6 +92,8 @@ Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &mana
         m = Ref<TKindManager>(make<TPayMoneyManager>().get());
     else if (manager == GUID_MoveWareManager)
         m = Ref<TKindManager>(make<TMoveWareManager>().get());
+    else if (manager == GUID_AssemblyManager)
+        m = Ref<TKindManager>(make<TAssemblyManager>().get());
     else if (manager == GUID_QuotationManager)
         m = Ref<TKindManager>(make<TQuotationManager>().get());
     else if (manager == GUID_JournalAccountKind)
@@ -111,8 +114,8 @@ Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, c
 {
     const TVoucherListKind *kind = nullptr;
     for (const TVoucherListKind *k :
-         {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(), &QuotationListKind(),
-          &ReceiveMoneyListKind(), &PayMoneyListKind(), &JournalAccountListKind()})
+         {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(), &AssemblyListKind(),
+          &QuotationListKind(), &ReceiveMoneyListKind(), &PayMoneyListKind(), &JournalAccountListKind()})
         if (k->Manager == manager)
             kind = k;
     Ref<TDBVoucher> doc = kind && book && !id.isNull() ? kind->NewRow(false) : Ref<TDBVoucher>();
