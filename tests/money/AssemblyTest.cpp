@@ -192,6 +192,18 @@ TEST_P(AssemblyTest, PostedAtOnceWritesTheSameRowsAndANegativeChargeToo)
     EXPECT_EQ(stock(kit->GetID(), kitRoom), 2);
 }
 
+TEST_P(AssemblyTest, NumbersTakenMeanwhileMoveOnForTheAssemblyAndItsCharge)
+{
+    auto first = newAssembly(vsPosted, 1, Currency(5)), second = newAssembly(vsPosted, 1, Currency(7));
+    ASSERT_EQ(first->SN, second->SN);
+    ASSERT_EQ(first->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(second->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(second->SN.section(QLatin1Char('-'), -1).toInt(),
+              first->SN.section(QLatin1Char('-'), -1).toInt() + 1);
+    EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from VAssembly")), 2);
+    EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from VCharge")), 2);
+}
+
 TEST_P(AssemblyTest, PostingWithoutStockKitsOrRawPartsIsRefusedAndWritesNothing)
 {
     struct Case
