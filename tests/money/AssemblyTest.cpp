@@ -340,6 +340,33 @@ TEST_P(AssemblyTest, PrintsKitsThenRawPartsWithTheRawPartsTotal)
                        (GetParam() == Engine::Sqlite ? QStringLiteral("file") : QStringLiteral("server")),
                    80);
     EXPECT_FALSE(QImage(png).isNull());
+
+    // Kits over more than a page: the raw parts follow where the kits end, under their own
+    // header, and the pages carry the foot.
+    Entries many;
+    for (int i = 0; i < 70; ++i)
+        many.append({kit->GetID(), Currency(1), Currency(30)});
+    auto longer = newAssembly(vsDraft, 1);
+    longer->ToWareSetXML = lines(AssemblyToRowKind, many);
+    ASSERT_EQ(longer->VoucherOp()->Save(), S_OK) << lastText().toStdString();
+    auto longPrint = query<IPrintAble>(static_cast<IVoucherElement *>(longer.get()));
+    const QString longFile = dir.filePath(QStringLiteral("assembly-long.pdf"));
+    {
+        TPrintPreview more;
+        QPdfWriter writer(longFile);
+        more.SetPrinter(&writer);
+        more.DirectPrint = true;
+        ASSERT_EQ(longPrint->Print(&more, nullptr), S_OK);
+        more.SetPrinter(nullptr);
+    }
+    const QStringList longPages = PdfPageTexts(longFile);
+    ASSERT_GE(longPages.size(), 2);
+    EXPECT_TRUE(longPages[0].contains(QStringLiteral("成品库房(入):成品库")));
+    EXPECT_FALSE(longPages[0].contains(QStringLiteral("原料库房(出)")));
+    EXPECT_TRUE(longPages.last().contains(QStringLiteral("原料库房(出):一号库")))
+        << longPages.last().toStdString();
+    EXPECT_TRUE(longPages.last().contains(QStringLiteral("配件A")));
+    PdfPagePng(longFile, longPages.size(), QStringLiteral("/tmp/w210asm-pics/assembly-long-last"), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AssemblyTest, BothEngines(), EngineName);
