@@ -171,7 +171,7 @@ HResult TFmAssembly::SaveToElement(IInterface *element)
     doc->SN = ESN->text().trimmed();
     doc->VrDate = TDateTime::fromQDate(EVrDate->date()).value_or(doc->VrDate);
     doc->EmployeeName = EEmployee->currentText();
-    doc->AssemblyCharge = RoundCurrency(2, EAssemblyCharge->Value());
+    doc->AssemblyCharge = EAssemblyCharge->Value();
     const Guid dst = RoomOf(EDstStoreRoom_Name), src = RoomOf(ESrcStoreRoom_Name);
     doc->DstStoreRoomIID = dst.isNull() ? GUID_DefaultStoreRoom : dst;
     doc->SrcStoreRoomIID = src.isNull() ? GUID_DefaultStoreRoom : src;

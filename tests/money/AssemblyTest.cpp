@@ -341,6 +341,25 @@ TEST_P(AssemblyTest, PrintsKitsThenRawPartsWithTheRawPartsTotal)
                    80);
     EXPECT_FALSE(QImage(png).isNull());
 
+    // The user's stored value, when there is one, gives the title and the switches.
+    TVoucherPrintOP *op = d->PrintOp();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->Options().GrideFontSize, 2);
+    for (const QString &name : {kPrintComments, kPrintSumPerPage, kPrintFoot})
+        EXPECT_TRUE(op->Options().Switch(name)) << name.toStdString();
+    book->GetDbValue(user->GetID().toString() + QStringLiteral("\\Ass"), true)
+        ->SetXmlValue(
+            QStringLiteral("<Ass PrintCaption=\"组装单\" GrideFontSize=\"4\" bPrintComments=\"0\"/>"));
+    auto again = make<TAssemblyElement>();
+    again->SetAccountBook(book.get());
+    again->SetID(d->GetID());
+    ASSERT_EQ(again->VoucherOp()->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(again->PrintOp()->Options().GrideFontSize, 4);
+    EXPECT_FALSE(again->PrintOp()->Options().Switch(kPrintComments));
+    EXPECT_TRUE(again->PrintOp()->Options().Switch(kPrintFoot));
+    EXPECT_EQ(query<IPrintAble>(static_cast<IVoucherElement *>(again.get()))->GetPrintTitle(),
+              QStringLiteral("组装单"));
+
     // Kits over more than a page: the raw parts follow where the kits end, under their own
     // header, and the pages carry the foot.
     Entries many;
