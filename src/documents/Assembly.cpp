@@ -70,6 +70,34 @@ QAction *linesMenu(const QString &caption, const Ref<IWareSet> &set, const Guid 
 }
 } // namespace
 
+QString RawPartShortage(IWareSet *raw, const Guid &room, const QString &roomCaption, int *line)
+{
+    // The same part on several lines counts once with their sum.
+    QMap<Guid, Currency> needed;
+    QList<std::pair<int, Ref<IWareElement>>> order;
+    Ref<IInterfaceList> items = raw ? raw->GetItems() : Ref<IInterfaceList>();
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        Ref<IWareRow> row = query<IWareRow>(items->Get(i));
+        Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
+        if (!ware)
+            continue;
+        if (!needed.contains(ware->GetID()))
+            order.append({i, ware});
+        needed[ware->GetID()] += row->GetNumber();
+    }
+    for (const auto &[at, ware] : std::as_const(order)) {
+        const Currency want = needed.value(ware->GetID());
+        const int have = ware->GetStoreRoomStock(room);
+        if (want > Currency(have)) {
+            if (line)
+                *line = at;
+            return Format(QStringLiteral("原料库房%0:s中%1:s的库存量%2:d不足,需要%3:s。"),
+                          {roomCaption, ware->GetCaption(), have, want.toString()});
+        }
+    }
+    return {};
+}
+
 // ---- Fields -------------------------------------------------------------------------------------
 
 void TAssemblyElement::ClearFields()
@@ -213,29 +241,8 @@ bool TAssemblyElement::checkPosting()
     if (!CheckLinePartsExist(ToWareSetXML, AssemblyToRowKind) ||
         !CheckLinePartsExist(FromWareSetXML, AssemblyFromRowKind))
         return false;
-    // The raw parts must be in the room they are taken from: the same part on several lines
-    // counts once with their sum.
-    QMap<Guid, Currency> needed;
-    QList<Ref<IWareElement>> order;
-    Ref<IInterfaceList> items = from->GetItems();
-    for (int i = 0; items && i < items->GetCount(); ++i) {
-        Ref<IWareRow> line = query<IWareRow>(items->Get(i));
-        Ref<IWareElement> ware = line ? line->GetWare() : Ref<IWareElement>();
-        if (!ware)
-            continue;
-        if (!needed.contains(ware->GetID()))
-            order.append(ware);
-        needed[ware->GetID()] += line->GetNumber();
-    }
-    auto room = GetSrcStoreRoom();
-    for (const Ref<IWareElement> &ware : std::as_const(order)) {
-        const Currency want = needed.value(ware->GetID());
-        const int have = ware->GetStoreRoomStock(SrcStoreRoomIID);
-        if (want > Currency(have))
-            return refuse(Format(QStringLiteral("原料库房%0:s中%1:s的库存量%2:d不足,需要%3:s。"),
-                                 {CaptionOf(room.get()), ware->GetCaption(), have, want.toString()}));
-    }
-    return true;
+    const QString shortage = RawPartShortage(from.get(), SrcStoreRoomIID, CaptionOf(GetSrcStoreRoom().get()));
+    return shortage.isEmpty() || refuse(shortage);
 }
 
 void TAssemblyElement::SetStatus(int status)

@@ -268,10 +268,30 @@ bool TFmAssembly::ValidateContent()
         return false;
     int column = 0, row = 0;
     if (fromLines_ && fromLines_->ValidateRows(column, row))
-        return true;
+        return ValidateStock();
     if (!AcShowSrc->isChecked())
         ShowRawParts(true);
     return ValidateLinesOf(FromGrid, fromLines_.get(), QStringLiteral("原料清单内容或清单数量为0。"));
+}
+
+bool TFmAssembly::ValidateStock()
+{
+    // Checked here as well as at posting, so that the entry stays in the form to be corrected.
+    if (EIsDraft->isChecked())
+        return true;
+    const Guid room = RoomOf(ESrcStoreRoom_Name);
+    int line = 0;
+    const QString shortage = RawPartShortage(fromLines_.get(), room.isNull() ? GUID_DefaultStoreRoom : room,
+                                             ESrcStoreRoom_Name->currentText(), &line);
+    if (shortage.isEmpty())
+        return true;
+    if (!AcShowSrc->isChecked())
+        ShowRawParts(true);
+    FromGrid->setFocus();
+    FromGrid->SelectCell(zq::ColumnCaptioned(query<IRowSet>(fromLines_).get(), QStringLiteral("数量")) + 1,
+                         line + 1);
+    ShowBalloon(FromGrid, QStringLiteral("数据无效"), shortage);
+    return false;
 }
 
 Ref<IEditDialog> NewAssemblyForm(IAdoAccountBookElement *book)

@@ -54,6 +54,8 @@ protected:
     QString NewNumber() override { return copy_->NewSN(); }
     Ref<IContextMenuAble> HoldMenu() override { return copy_->GetHoldMenu(); }
     bool ValidateContent() override;
+    // A posting whose raw-part room lacks a raw part is refused at that part's line.
+    bool ValidateStock();
 
 private:
     QStringList purchasePrices(IWareElement *ware, bool withAssemblyCost);

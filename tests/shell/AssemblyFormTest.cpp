@@ -242,6 +242,14 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
         EXPECT_EQ(linesOf(f.Lines().get()), QStringList{QStringLiteral("K-9x2")});
         EXPECT_EQ(f.EAssemblyCharge->Value(), Currency(20));
         EXPECT_EQ(f.EDstStoreRoom_Name->currentText(), QStringLiteral("成品库"));
+        // More of A than its room holds: refused at its line, the entry stays to be corrected.
+        const int qty = columnOf(f.RawLines().get(), QStringLiteral("数量"));
+        typeInCell(f.FromGrid, qty, 1, QStringLiteral("9"));
+        saveMenu(f, QStringLiteral("单据过帐(&P)"));
+        EXPECT_TRUE(f.BalloonText.contains(QStringLiteral("库存量5不足,需要9")))
+            << f.BalloonText.toStdString();
+        EXPECT_EQ(f.FromGrid->Row(), 1);
+        typeInCell(f.FromGrid, qty, 1, QStringLiteral("4"));
         saveMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     answerer->Asked.clear();
