@@ -153,6 +153,15 @@ TEST_P(AssemblyTest, PostingTurnsRawPartsIntoKitsAndVoidingTakesBackBothSidesAnd
         << "the charge is voided with its assembly";
     EXPECT_EQ(totalCharge(), chargedBefore) << "a voided assembly's charge no longer counts";
     EXPECT_EQ(d->GetAllowedActions(), 0) << "a voided assembly is not deleted";
+
+    // A draft is deleted with nothing left behind.
+    auto draft = newAssembly(vsDraft, 1, Currency(9));
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    ASSERT_TRUE(draft->GetDeleteOp());
+    ASSERT_EQ(draft->GetDeleteOp()->Delete(true), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from VAssembly where IID=%1").arg(lit(draft->GetID()))),
+              0);
+    EXPECT_EQ(rows(QStringLiteral("VCharge"), draft->GetHref()), 0);
 }
 
 TEST_P(AssemblyTest, PostedAtOnceWritesTheSameRowsAndANegativeChargeToo)
