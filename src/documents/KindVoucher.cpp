@@ -163,15 +163,15 @@ QVariant SearchColValue(TKindVoucher *d, const QString &company, const QString &
     }
 }
 
-Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKind)
+Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKind, TShownLines &cache)
 {
-    if (lines_ && linesText_ == xml)
-        return lines_;
+    if (cache.Set && cache.Text == xml)
+        return cache.Set;
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
     if (!zq)
         return {};
     Ref<IWareSet> fresh = zq->LoadWareCellset(xml, lineKind);
-    auto oldColumns = query<IColumnsAble>(lines_);
+    auto oldColumns = query<IColumnsAble>(cache.Set);
     auto newColumns = query<IColumnsAble>(fresh);
     if (newColumns) {
         if (oldColumns) {
@@ -181,9 +181,9 @@ Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKin
             newColumns->EnsureColumns();
         }
     }
-    lines_ = fresh;
-    linesText_ = xml;
-    return lines_;
+    cache.Set = fresh;
+    cache.Text = xml;
+    return cache.Set;
 }
 
 namespace {

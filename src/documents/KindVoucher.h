@@ -105,7 +105,17 @@ protected:
     // ---- What the kinds with lines share ----------------------------------------------------------
     // The lines of xml as the cell set of the page and the printout; read again only when the text
     // changed, and a set read again keeps the column layout the user gave the one before.
-    Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind);
+    Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind)
+    {
+        return DisplayLines(xml, lineKind, shown_);
+    }
+    // A kind with a second line set keeps its display set in a cache of its own.
+    struct TShownLines
+    {
+        Ref<IWareSet> Set;
+        QString Text;
+    };
+    Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind, TShownLines &cache);
     // caption ("配件清单") with its submenu: "显示列" holding the column items of the lines' layout,
     // and on a page a separator and the lines' own items. onChanged runs after a change of columns.
     void AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context, TNotifyEvent onChanged,
@@ -122,8 +132,7 @@ protected:
     bool CheckLinePartsExist(const QString &xml, const Guid &lineKind);
 
 private:
-    Ref<IWareSet> lines_;
-    QString linesText_;
+    TShownLines shown_;
     std::unique_ptr<TVoucherPrintOP> printOp_;
 };
 

@@ -19,32 +19,9 @@ namespace zq {
 TFmLinesVoucher::TFmLinesVoucher(const TVoucherFormText &text, const Guid &lineKind, QWidget *parent)
     : TFmVoucher(text, parent), lineKind_(lineKind)
 {
-    Grid = new TAdvDrawGrid(this);
+    Grid = NewLineGrid([this] { return lines_; }, [this](const QString &text) { SelectWares(text); },
+                       [this](int col, int row) { return PickListOf(col, row); });
     Grid->setGeometry(8, 126, 644, 196);
-    QFont gridFont = font();
-    gridFont.setPixelSize(12);
-    Grid->setFont(gridFont);
-    Grid->verticalHeader()->setDefaultSectionSize(20);
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->SetShowFoot(true);
-    Grid->OnCreateEditorEvent = [this](TAdvDrawGrid *grid, QWidget *parent) -> QLineEdit * {
-        auto *e = new TWareLineEditor(grid, parent);
-        e->setFont(grid->font());
-        e->OnEditButtonClick = [this](TAdvDrawGrid *) { selectOnGrid(); };
-        e->OnGetPickListItems = [this](int col, int row, QStringList &items) {
-            items = PickListOf(col, row);
-        };
-        return e;
-    };
-    Grid->OnBuildSelectionEvent = [this](TAdvDrawGrid *, IInterfaceList *rows) -> Ref<IInterface> {
-        if (!lines_)
-            return {};
-        Ref<IWareSet> set = lines_->NewEmptySet();
-        for (int i = 0; set && rows && i < rows->GetCount(); ++i)
-            if (Ref<IWareRow> line = query<IWareRow>(rows->Get(i)))
-                set->NewRowFrom(line.get());
-        return set;
-    };
     LbSum = new QLabel(this);
     QFont sumFont = font();
     sumFont.setBold(true);
@@ -59,6 +36,40 @@ TFmLinesVoucher::TFmLinesVoucher(const TVoucherFormText &text, const Guid &lineK
 TFmLinesVoucher::~TFmLinesVoucher()
 {
     Grid->SetRowSet({});
+}
+
+TAdvDrawGrid *TFmLinesVoucher::NewLineGrid(std::function<Ref<IWareSet>()> lines,
+                                           std::function<void(const QString &)> select,
+                                           std::function<QStringList(int, int)> pick)
+{
+    auto *grid = new TAdvDrawGrid(this);
+    QFont gridFont = font();
+    gridFont.setPixelSize(12);
+    grid->setFont(gridFont);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->SetShowFoot(true);
+    grid->OnCreateEditorEvent = [select, pick](TAdvDrawGrid *g, QWidget *parent) -> QLineEdit * {
+        auto *e = new TWareLineEditor(g, parent);
+        e->setFont(g->font());
+        e->OnEditButtonClick = [select](TAdvDrawGrid *on) {
+            QLineEdit *editor = on->InplaceEditor();
+            select(editor ? editor->text().trimmed() : QString());
+        };
+        e->OnGetPickListItems = [pick](int col, int row, QStringList &items) { items = pick(col, row); };
+        return e;
+    };
+    grid->OnBuildSelectionEvent = [lines](TAdvDrawGrid *, IInterfaceList *rows) -> Ref<IInterface> {
+        Ref<IWareSet> from = lines();
+        if (!from)
+            return {};
+        Ref<IWareSet> set = from->NewEmptySet();
+        for (int i = 0; set && rows && i < rows->GetCount(); ++i)
+            if (Ref<IWareRow> line = query<IWareRow>(rows->Get(i)))
+                set->NewRowFrom(line.get());
+        return set;
+    };
+    return grid;
 }
 
 TIntEdit *TFmLinesVoucher::NewPercentEdit(int x, int y)
@@ -125,19 +136,27 @@ int TFmLinesVoucher::ColumnCaptioned(const QString &caption) const
 
 void TFmLinesVoucher::LoadLines(const QString &xml)
 {
+    lines_ = LoadLinesInto(Grid, xml, lineKind_,
+                           [this](IWareElement *ware, Currency &price) { PriceOf(ware, price); });
+}
+
+Ref<IWareSet> TFmLinesVoucher::LoadLinesInto(TAdvDrawGrid *grid, const QString &xml, const Guid &kind,
+                                             const TWarePriceEvent &price)
+{
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    lines_ = zq ? zq->LoadWareRowset(xml, lineKind_) : Ref<IWareSet>();
-    Ref<IRowSet> rows = query<IRowSet>(lines_);
-    if (lines_)
-        lines_->SetPriceEvent([this](IWareElement *ware, Currency &price) { PriceOf(ware, price); });
+    Ref<IWareSet> set = zq ? zq->LoadWareRowset(xml, kind) : Ref<IWareSet>();
+    Ref<IRowSet> rows = query<IRowSet>(set);
+    if (set)
+        set->SetPriceEvent(price);
     if (rows) {
         Ref<IRow> added;
         rows->AddRow(added);
     }
-    Grid->SetRowSet(rows);
+    grid->SetRowSet(rows);
     const int widths[] = {104, 120, 80, 42, 52, 64, 96};
-    for (int c = 0; c < Grid->ColCount() - 1 && c < 7; ++c)
-        Grid->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < grid->ColCount() - 1 && c < 7; ++c)
+        grid->setColumnWidth(c, widths[c]);
+    return set;
 }
 
 void TFmLinesVoucher::AppendLines(const QDomElement &wareset)
@@ -162,31 +181,35 @@ void TFmLinesVoucher::AppendLines(const QDomElement &wareset)
 
 void TFmLinesVoucher::SaveLines(QString &xml, QString &summary, Currency &amount, Currency &number)
 {
-    Grid->HideEditor(); // the cell being typed goes into its line first
-    xml.clear();
-    if (auto text = query<IXmlTextAble>(lines_))
-        xml = text->SaveToXmlText();
-    summary = lines_ ? lines_->GetHint() : QString();
+    SaveLinesOf(Grid, lines_.get(), xml, summary);
     amount = lines_ ? lines_->GetTotalAmount() : Currency();
     number = Currency::fromDouble(lines_ ? lines_->GetTotalNumber() : 0);
 }
 
-bool TFmLinesVoucher::ValidateLines(const QString &invalidText)
+void TFmLinesVoucher::SaveLinesOf(TAdvDrawGrid *grid, IWareSet *set, QString &xml, QString &summary)
 {
-    int column = 0, row = 0;
-    if (lines_ && lines_->ValidateRows(column, row))
-        return true;
-    Grid->setFocus();
-    Grid->SelectCell(column + 1, row + 1);
-    QWidget *at = Grid->InplaceEditor() ? static_cast<QWidget *>(Grid->InplaceEditor()) : Grid;
-    ShowBalloon(at, QStringLiteral("数据无效"), invalidText);
-    return false;
+    grid->HideEditor(); // the cell being typed goes into its line first
+    xml.clear();
+    if (auto text = query<IXmlTextAble>(set))
+        xml = text->SaveToXmlText();
+    summary = set ? set->GetHint() : QString();
 }
 
-void TFmLinesVoucher::selectOnGrid()
+bool TFmLinesVoucher::ValidateLines(const QString &invalidText)
 {
-    QLineEdit *editor = Grid->InplaceEditor();
-    SelectWares(editor ? editor->text().trimmed() : QString());
+    return ValidateLinesOf(Grid, lines_.get(), invalidText);
+}
+
+bool TFmLinesVoucher::ValidateLinesOf(TAdvDrawGrid *grid, IWareSet *set, const QString &invalidText)
+{
+    int column = 0, row = 0;
+    if (set && set->ValidateRows(column, row))
+        return true;
+    grid->setFocus();
+    grid->SelectCell(column + 1, row + 1);
+    QWidget *at = grid->InplaceEditor() ? static_cast<QWidget *>(grid->InplaceEditor()) : grid;
+    ShowBalloon(at, QStringLiteral("数据无效"), invalidText);
+    return false;
 }
 
 bool TFmLinesVoucher::SelectWares(const QString &text)

@@ -3,6 +3,8 @@
 // part selection by number, bar code, pinyin initials or the selection dialog, the price a part
 // gets on its line, and the price guide of a unit-price cell. A kind adds its own controls around
 // the grid.
+#include <functional>
+
 #include <QDomElement>
 
 #include "VoucherForm.h"
@@ -38,6 +40,14 @@ public:
 protected:
     // The lines of xml in the grid, with the kind's prices and one empty line to type into.
     void LoadLines(const QString &xml);
+    // The same for a further grid of the form: the lines of kind, priced by price.
+    Ref<IWareSet> LoadLinesInto(TAdvDrawGrid *grid, const QString &xml, const Guid &kind,
+                                const TWarePriceEvent &price);
+    // A further line grid in the look of Grid: its part editor runs select with the typed text,
+    // its pick lists come from pick, and its selection hands on lines of lines().
+    TAdvDrawGrid *NewLineGrid(std::function<Ref<IWareSet>()> lines,
+                              std::function<void(const QString &)> select,
+                              std::function<QStringList(int, int)> pick);
     // The whole discount percent box at (x, y): 0 to 120, 100 at first.
     TIntEdit *NewPercentEdit(int x, int y);
     // A read-only amount box at (x, y), right-aligned, never focused.
@@ -47,10 +57,12 @@ protected:
     void AppendLines(const QDomElement &wareset);
     // Stores the grid's lines: the text, the summary, the total amount and the total quantity.
     void SaveLines(QString &xml, QString &summary, Currency &amount, Currency &number);
+    static void SaveLinesOf(TAdvDrawGrid *grid, IWareSet *set, QString &xml, QString &summary);
     // The counterpart the price guide is asked for (null: none).
     virtual Ref<IOrganElement> GuideOrgan() { return {}; }
     // False, with the balloon text at the failing cell, when no line is valid or one is not.
     bool ValidateLines(const QString &invalidText);
+    bool ValidateLinesOf(TAdvDrawGrid *grid, IWareSet *set, const QString &invalidText);
     // The book's store rooms in combo, room selected; a room that is not there gives way to the
     // first one, whose GUID is written back into room.
     void FillRooms(QComboBox *combo, Guid &room);
@@ -62,9 +74,6 @@ protected:
 
     Guid lineKind_;
     Ref<IWareSet> lines_;
-
-private:
-    void selectOnGrid();
 };
 
 } // namespace zq

@@ -1,6 +1,7 @@
 #include "MoneyLists.h"
 
 #include "InVoiceLists.h"
+#include "documents/Assembly.h"
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
 #include "documents/Retail.h"
@@ -92,6 +93,8 @@ Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &mana
         m = Ref<TKindManager>(make<TPayMoneyManager>().get());
     else if (manager == GUID_MoveWareManager)
         m = Ref<TKindManager>(make<TMoveWareManager>().get());
+    else if (manager == GUID_AssemblyManager)
+        m = Ref<TKindManager>(make<TAssemblyManager>().get());
     else if (manager == GUID_QuotationManager)
         m = Ref<TKindManager>(make<TQuotationManager>().get());
     else if (manager == GUID_JournalAccountKind)
@@ -115,9 +118,10 @@ namespace zq {
 Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, const Guid &id)
 {
     const TVoucherListKind *kind = nullptr;
-    for (const TVoucherListKind *k : {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(),
-                                      &QuotationListKind(), &ReceiveMoneyListKind(), &PayMoneyListKind(),
-                                      &JournalAccountListKind(), &OutInVoiceListKind(), &InInVoiceListKind()})
+    for (const TVoucherListKind *k :
+         {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(), &AssemblyListKind(),
+          &QuotationListKind(), &ReceiveMoneyListKind(), &PayMoneyListKind(), &JournalAccountListKind(),
+          &OutInVoiceListKind(), &InInVoiceListKind()})
         if (k->Manager == manager)
             kind = k;
     Ref<TDBVoucher> doc = kind && book && !id.isNull() ? kind->NewRow(false) : Ref<TDBVoucher>();

@@ -4,6 +4,7 @@
 #include "ProfitPage.h"
 #include "WareLedger.h"
 #include "YMMoney.h"
+#include "documents/Assembly.h"
 #include "documents/MoveWare.h"
 #include "documents/TradeLists.h"
 #include "money/MoneyLists.h"
@@ -109,7 +110,6 @@ HResult TBusinessperformanceManager::DoLoad()
 
 HResult TTodayCheckManager::DoLoad()
 {
-    // Assemblies have no list of their own yet.
     GetItems()->Clear();
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayOutWare>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayInWare>().get())));
@@ -118,6 +118,7 @@ HResult TTodayCheckManager::DoLoad()
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayPayMoney>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TToDayReceiveMoney>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayMoveWare>().get())));
+    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayAssembly>().get())));
     return S_OK;
 }
 

@@ -98,10 +98,10 @@ protected:
 };
 
 // The documents group of the tree; quotations sit under the root itself.
-const Guid kManagers[] = {GUID_InStoreRoomManager,  GUID_OutStoreRoomManager, GUID_MoveWareManager,
-                          GUID_ReceiveMoneyManager, GUID_PayMoneyManager,     GUID_JournalAccountManager,
-                          GUID_OutInVoiceManager,   GUID_InInVoiceManager};
-const QStringList kCaptions{"入库单", "出库单",   "调拨单",   "收款单",
+const Guid kManagers[] = {GUID_InStoreRoomManager,    GUID_OutStoreRoomManager, GUID_MoveWareManager,
+                          GUID_AssemblyManager,       GUID_ReceiveMoneyManager, GUID_PayMoneyManager,
+                          GUID_JournalAccountManager, GUID_OutInVoiceManager,   GUID_InInVoiceManager};
+const QStringList kCaptions{"入库单", "出库单",   "调拨单",   "装配单",  "收款单",
                             "付款单", "资金凭证", "销项发票", "进项发票"};
 
 TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
@@ -127,8 +127,8 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     }
     EXPECT_EQ(order, (QList<Guid>{GUID_zqLoginManager, GUID_QuotationManager, GUID_InStoreRoomManager,
                                   GUID_OutStoreRoomManager, GUID_MoveWareManager, GUID_ReceiveMoneyManager,
-                                  GUID_PayMoneyManager, GUID_JournalAccountManager, GUID_OutInVoiceManager,
-                                  GUID_InInVoiceManager, GUID_DraftManager}));
+                                  GUID_PayMoneyManager, GUID_AssemblyManager, GUID_JournalAccountManager,
+                                  GUID_OutInVoiceManager, GUID_InInVoiceManager, GUID_DraftManager}));
     Ref<IInterface> quotations = resolve(GUID_QuotationManager);
     ASSERT_TRUE(query<IVoucherManager>(quotations));
     EXPECT_EQ(query<IElement>(quotations)->GetCaption(), QStringLiteral("报价单"));
@@ -151,8 +151,8 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     EXPECT_FALSE(resolve(GUID_OutStoreRoomManager));
     EXPECT_TRUE(resolve(GUID_InStoreRoomManager));
     const auto again = itemsOf(itemsOf(resolve(GUID_RootTreeNode).get()).value(0).get());
-    EXPECT_EQ(captionsOf(again),
-              (QStringList{"入库单", "调拨单", "收款单", "付款单", "资金凭证", "销项发票", "进项发票"}));
+    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "调拨单", "装配单", "收款单", "付款单", "资金凭证",
+                                              "销项发票", "进项发票"}));
 
     // Without the service the book has no managers and the tree no documents group.
     InstallVoucherManagers(false);
@@ -189,7 +189,8 @@ TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
     Ref<IInterface> drafts = resolve(GUID_DraftManager);
     ASSERT_TRUE(drafts);
     const auto lists = itemsOf(drafts.get());
-    ASSERT_EQ(captionsOf(lists), (QStringList{"所有入库草稿", "所有出库草稿", "所有调拨草稿"}));
+    ASSERT_EQ(captionsOf(lists),
+              (QStringList{"所有入库草稿", "所有出库草稿", "所有调拨草稿", "所有装配草稿"}));
     ASSERT_EQ(query<ISynchronizationAble>(lists[0])->Synchronize(0, nullptr), S_OK);
     ASSERT_EQ(query<ISynchronizationAble>(lists[1])->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(numbersOf(lists[0].get()), QStringList{"RK-2"});

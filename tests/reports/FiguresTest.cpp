@@ -619,7 +619,7 @@ TEST_P(AnalysisTest, AnalysisAndTodayFoldersHoldTheirReports)
          {"经营状况一览", "月度经营历程", "月度经营图表", "配件销售分析", "应收账款分析", "应付账款分析"}},
         {"{403ADA50-0EF0-4537-97E8-240C5FB497DE}",
          {"本日出库配件清单", "本日入库配件清单", "本日入库单", "本日出库单", "本日付款单", "本日收款单",
-          "本日调拨单"}},
+          "本日调拨单", "本日装配单"}},
     };
     for (const auto &f : folders) {
         Ref<IViewElement> folder = query<IViewElement>(book->ResolvePath(QString::fromLatin1(f.folder)));

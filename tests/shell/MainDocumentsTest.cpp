@@ -42,8 +42,8 @@ TEST_F(MainDocumentsTest, ManagersShowInTheTreeAndTheirListsOpenFromALink)
     QStringList children;
     for (int i = 0; i < groups[0]->childCount(); ++i)
         children << groups[0]->child(i)->text(0);
-    EXPECT_EQ(children, (QStringList{"入库单", "出库单", "调拨单", "收款单", "付款单", "资金凭证", "销项发票",
-                                     "进项发票"}));
+    EXPECT_EQ(children, (QStringList{"入库单", "出库单", "调拨单", "装配单", "收款单", "付款单", "资金凭证",
+                                     "销项发票", "进项发票"}));
     EXPECT_EQ(tree->findItems(QStringLiteral("凭证草稿"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
 
     // A period list by its link shows in the list view.

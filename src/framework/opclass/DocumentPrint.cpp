@@ -138,17 +138,18 @@ HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVouche
         return E_INVALIDARG;
     if (Failed(doc->BeginDoc()))
         return E_FAIL;
-    Ref<IInterfaceList> rows = content.Lines->GetRows();
-    const int rowCount = rows ? rows->GetCount() : 0;
     const bool foot = options.Switch(kPrintFoot) && book;
     const int footHeight = foot ? book->GetPrintHeaderHeight() : 0;
     const bool sumPerPage = options.Switch(kPrintSumPerPage);
     const int flags = cpSerial | cpReturnBottom | cpRuleLines | cpRuleLines2 | (sumPerPage ? cpPageSums : 0);
-    // The page's title and header line; r is what is left below them.
-    auto pageHead = [&](IPagePaper *paper, QRect &area, QRect &r) {
-        paper->SetFontSize(GridFontPoints(options.GrideFontSize));
-        area = paper->GetPrintAreaMM();
-        r = area;
+    // The title and header line, at the top of a fresh page or below what the page already holds;
+    // r is what is left below them.
+    auto pageHead = [&](IPagePaper *paper, QRect &area, QRect &r, const QString &headerLeft, bool fresh) {
+        if (fresh) {
+            paper->SetFontSize(GridFontPoints(options.GrideFontSize));
+            area = paper->GetPrintAreaMM();
+            r = area;
+        }
         paper->SelectFont(pfTitle);
         r.setTop(r.top() + kTitleTopMM);
         QRect titleRect = r;
@@ -156,7 +157,7 @@ HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVouche
         r.setTop(r.top() + kTitleMM);
         paper->SelectFont(pfBody);
         QRect left = r;
-        paper->DrawText(content.HeaderLeft, left, DT_LEFT | DT_NOPREFIX);
+        paper->DrawText(headerLeft, left, DT_LEFT | DT_NOPREFIX);
         QRect right = r;
         paper->DrawTextOnFill(content.HeaderRight, right, DT_RIGHT | DT_NOPREFIX);
         r.setTop(r.top() + paper->TextHeightMM(QStringLiteral("Aa")) + kLineGapMM);
@@ -166,33 +167,51 @@ HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVouche
         band.setTop(area.bottom() - footHeight);
         book->DrawPrintHeader(paper, band, style);
     };
+    QList<TVoucherPrintSection> sections{{content.HeaderLeft, content.Lines}};
+    sections += content.MoreSections;
     HResult result = S_OK;
-    int next = 0;
     Ref<IPagePaper> paper;
     QRect area, r;
-    for (;;) {
-        paper = doc->GetPagePaper();
-        if (!paper)
-            break;
-        pageHead(paper.get(), area, r);
-        QRect table = r;
-        if (foot)
-            table.setBottom(table.bottom() - (footHeight + kFootGapMM));
-        QRect printed(0, next, 0, 0);
-        printed.setTop(next);
-        paper->DrawCellset(content.Lines.get(), table, flags, printed);
-        r.setTop(table.bottom() + kAfterMM);
-        if (rowCount > 0 && printed.bottom() < printed.top()) {
-            // Not a single line fits: stop rather than print empty pages without end.
-            result = S_FALSE;
-            break;
+    for (int s = 0; s < sections.size() && result == S_OK; ++s) {
+        const TVoucherPrintSection &section = sections[s];
+        if (!section.Lines)
+            continue;
+        Ref<IInterfaceList> rows = section.Lines->GetRows();
+        const int rowCount = rows ? rows->GetCount() : 0;
+        int next = 0;
+        // A later table starts on the page where the one before ended.
+        bool fresh = !paper;
+        for (;;) {
+            const bool continued = !fresh;
+            if (fresh)
+                paper = doc->GetPagePaper();
+            if (!paper)
+                break;
+            pageHead(paper.get(), area, r, section.HeaderLeft, fresh);
+            fresh = true;
+            QRect table = r;
+            if (foot)
+                table.setBottom(table.bottom() - (footHeight + kFootGapMM));
+            QRect printed(0, next, 0, 0);
+            printed.setTop(next);
+            paper->DrawCellset(section.Lines.get(), table, flags, printed);
+            r.setTop(table.bottom() + kAfterMM);
+            if (rowCount > 0 && printed.bottom() < printed.top()) {
+                if (!continued) {
+                    // Not a single line fits: stop rather than print empty pages without end.
+                    result = S_FALSE;
+                    break;
+                }
+                // The page before is full: the table starts on a page of its own.
+            } else {
+                next = printed.bottom() + 1;
+                if (next >= rowCount)
+                    break;
+            }
+            if (foot && !continuous)
+                pageFoot(paper.get(), area, kind.PageFootStyle);
+            doc->NewPage();
         }
-        next = printed.bottom() + 1;
-        if (next >= rowCount)
-            break;
-        if (foot && !continuous)
-            pageFoot(paper.get(), area, kind.PageFootStyle);
-        doc->NewPage();
     }
     if (paper && result == S_OK) {
         // The totals: a chosen print-sum column gives the lines' own sum text; else the discount
@@ -227,7 +246,7 @@ HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVouche
                 doc->NewPage();
                 if (Ref<IPagePaper> more = doc->GetPagePaper()) {
                     paper = more;
-                    pageHead(paper.get(), area, r);
+                    pageHead(paper.get(), area, r, sections.last().HeaderLeft, true);
                 }
             }
         }
@@ -325,14 +344,23 @@ int TVoucherPrintOP::preparePage(IPrintDocument *doc, const TVoucherPrintContent
 {
     TPaperSetting paper = PaperSetting();
     if (paper.AutoHeight) {
-        Ref<IInterfaceList> rows = content.Lines ? content.Lines->GetRows() : Ref<IInterfaceList>();
+        const int line = BodyLineHundredths(GridFontPoints(Options().GrideFontSize));
+        auto rowsOf = [](const Ref<ICellSet> &set) {
+            Ref<IInterfaceList> rows = set ? set->GetRows() : Ref<IInterfaceList>();
+            return rows ? rows->GetCount() : 0;
+        };
+        int rows = rowsOf(content.Lines);
+        // A further table adds its rows, its column heads and its repeated title block.
+        int more = 0;
+        for (const TVoucherPrintSection &section : content.MoreSections) {
+            rows += rowsOf(section.Lines) + 1;
+            more += kTitleTopMM + kTitleMM + kLineGapMM + line / 100 + kAfterMM;
+        }
         auto b = book();
         paper.PaperHeightMM =
-            VoucherContinuousHeightMM(rows ? rows->GetCount() : 0,
-                                      BodyLineHundredths(GridFontPoints(Options().GrideFontSize)), Options(),
-                                      content.Discounted, int(content.Comments.size()),
+            VoucherContinuousHeightMM(rows, line, Options(), content.Discounted, int(content.Comments.size()),
                                       b ? b->GetPrintHeaderHeight() : 0) +
-            paper.MarginTopMM + paper.MarginBottomMM;
+            more + paper.MarginTopMM + paper.MarginBottomMM;
     }
     if (doc)
         doc->ApplyPaperSetting(paper);

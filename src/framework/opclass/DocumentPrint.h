@@ -72,6 +72,14 @@ struct TVoucherPrintOptions
     bool Switch(const QString &name) const { return Switches.value(name, false); }
 };
 
+// A further table of a printout, under a header line of its own (the assembly's raw parts after
+// its kits). It starts where the table before it ended, with the title block repeated.
+struct TVoucherPrintSection
+{
+    QString HeaderLeft;
+    Ref<ICellSet> Lines;
+};
+
 // What one printout shows, made by the document when it prints.
 struct TVoucherPrintContent
 {
@@ -82,6 +90,7 @@ struct TVoucherPrintContent
     QString TotalLine;    // the total in capitals and in figures
     bool Discounted = false;
     QString Comments;
+    QList<TVoucherPrintSection> MoreSections; // printed after Lines, before the totals
 };
 
 class IVoucherPrintSource

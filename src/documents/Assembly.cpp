@@ -1,0 +1,499 @@
+#include "Assembly.h"
+#include "AssemblyForm.h"
+
+#include <QAction>
+#include <QMap>
+#include <QMenu>
+
+#include "LineParts.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/opclass/OpHelpers.h"
+#include "masterdata/RecordHelpers.h"
+
+namespace zq {
+
+namespace {
+const QString Columns = QStringLiteral(
+    "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,FromWareSetXML,FromWareSetSummary,ToWareSetXML,"
+    "ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,AssemblyCharge");
+
+QAction *separatorItem()
+{
+    auto *a = new QAction();
+    a->setSeparator(true);
+    return a;
+}
+
+// The cost of an assembly has no report of its own yet: the command is shown, not offered.
+QAction *costItem()
+{
+    auto *a = new QAction(QStringLiteral("成本核算(&R)"));
+    a->setEnabled(false);
+    return a;
+}
+
+// An item whose submenu holds items (the submenu dies with the item).
+QAction *subMenuItem(const QString &caption, const TMenuItemDynArray &sub)
+{
+    auto *item = new QAction(caption);
+    auto *menu = new QMenu();
+    QObject::connect(item, &QObject::destroyed, menu, &QObject::deleteLater);
+    for (QAction *a : sub) {
+        a->setParent(menu);
+        menu->addAction(a);
+    }
+    item->setMenu(menu);
+    return item;
+}
+
+// "显示列" with the layout's column menu, then the line set's own items.
+QAction *linesMenu(const QString &caption, const Ref<IWareSet> &set, const Guid &context,
+                   TNotifyEvent onChanged)
+{
+    TMenuItemDynArray sub;
+    if (auto layout = query<IColumnsAble>(set)) {
+        TMenuItemDynArray columns;
+        layout->BuildColumnsMenu(columns, onChanged);
+        sub.append(subMenuItem(QStringLiteral("显示列"), columns));
+    }
+    if (context == IHtmlAble::IID)
+        if (auto own = query<IContextMenuAble>(set)) {
+            TMenuItemDynArray more;
+            own->GetMenuItems(more, context, onChanged);
+            if (!more.isEmpty()) {
+                sub.append(separatorItem());
+                sub += more;
+            }
+        }
+    return subMenuItem(caption, sub);
+}
+} // namespace
+
+QString RawPartShortage(IWareSet *raw, const Guid &room, const QString &roomCaption, int *line)
+{
+    // The same part on several lines counts once with their sum.
+    QMap<Guid, Currency> needed;
+    QList<std::pair<int, Ref<IWareElement>>> order;
+    Ref<IInterfaceList> items = raw ? raw->GetItems() : Ref<IInterfaceList>();
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        Ref<IWareRow> row = query<IWareRow>(items->Get(i));
+        Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
+        if (!ware)
+            continue;
+        if (!needed.contains(ware->GetID()))
+            order.append({i, ware});
+        needed[ware->GetID()] += row->GetNumber();
+    }
+    for (const auto &[at, ware] : std::as_const(order)) {
+        const Currency want = needed.value(ware->GetID());
+        const int have = ware->GetStoreRoomStock(room);
+        if (want > Currency(have)) {
+            if (line)
+                *line = at;
+            return Format(QStringLiteral("原料库房%0:s中%1:s的库存量%2:d不足,需要%3:s。"),
+                          {roomCaption, ware->GetCaption(), have, want.toString()});
+        }
+    }
+    return {};
+}
+
+// ---- Fields -------------------------------------------------------------------------------------
+
+void TAssemblyElement::ClearFields()
+{
+    TKindVoucher::ClearFields();
+    FromWareSetXML.clear();
+    FromWareSetSummary.clear();
+    ToWareSetXML.clear();
+    ToWareSetSummary.clear();
+    EmployeeName.clear();
+    SrcStoreRoomIID = GUID_NULL;
+    DstStoreRoomIID = GUID_NULL;
+    AssemblyCharge = Currency();
+}
+
+QString TAssemblyElement::GetHoldItemCaption(int index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral("自动编号");
+    case 1:
+        return QStringLiteral("保持装配时间");
+    default:
+        return {};
+    }
+}
+
+void TAssemblyElement::SetFieldValue(int column, const QVariant &value)
+{
+    if (TakeHeaderField(column, value))
+        return;
+    switch (column) {
+    case 7:
+        FromWareSetXML = value.toString();
+        break;
+    case 8:
+        FromWareSetSummary = value.toString();
+        break;
+    case 9:
+        ToWareSetXML = value.toString();
+        break;
+    case 10:
+        ToWareSetSummary = value.toString();
+        break;
+    case 11:
+        EmployeeName = value.toString();
+        break;
+    case 12:
+        DstStoreRoomIID = VariantToGuid(value);
+        break;
+    case 13:
+        SrcStoreRoomIID = VariantToGuid(value);
+        break;
+    case 14:
+        AssemblyCharge = VariantToCurrency(value);
+        break;
+    }
+}
+
+void TAssemblyElement::AssignTo(TAssemblyElement *dest)
+{
+    if (!dest || dest == this)
+        return;
+    dest->SetAccountBook(GetAccountBook().get());
+    dest->SetID(GetID());
+    dest->Status = Status;
+    dest->Comments = Comments;
+    dest->SN = SN;
+    dest->VrDate = VrDate;
+    dest->EstablishTime = EstablishTime;
+    dest->ModifiedTime = ModifiedTime;
+    dest->FromWareSetXML = FromWareSetXML;
+    dest->FromWareSetSummary = FromWareSetSummary;
+    dest->ToWareSetXML = ToWareSetXML;
+    dest->ToWareSetSummary = ToWareSetSummary;
+    dest->EmployeeName = EmployeeName;
+    dest->SrcStoreRoomIID = SrcStoreRoomIID;
+    dest->DstStoreRoomIID = DstStoreRoomIID;
+    dest->AssemblyCharge = AssemblyCharge;
+}
+
+Ref<IWareSet> TAssemblyElement::GetFromRowset()
+{
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    return zq ? zq->LoadWareRowset(FromWareSetXML, AssemblyFromRowKind) : Ref<IWareSet>();
+}
+
+Ref<IWareSet> TAssemblyElement::GetToRowset()
+{
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    return zq ? zq->LoadWareRowset(ToWareSetXML, AssemblyToRowKind) : Ref<IWareSet>();
+}
+
+int TAssemblyElement::GetActionsForStatus(int status)
+{
+    switch (status) {
+    case vsDraft:
+        return vaEdit | vaPost | vaDelete;
+    case vsPosted:
+        return vaInvalidate | vaRecheck;
+    case vsRechecked:
+        return vaUncheck;
+    default:
+        return 0;
+    }
+}
+
+bool TAssemblyElement::CanDelete(QString &reason)
+{
+    reason.clear();
+    return TKindVoucher::CanDelete(reason);
+}
+
+HResult TAssemblyElement::BeforeSave()
+{
+    const HResult hr = TKindVoucher::BeforeSave();
+    FromWareSetSummary = FromWareSetSummary.left(100);
+    ToWareSetSummary = ToWareSetSummary.left(100);
+    EmployeeName = EmployeeName.left(50);
+    if (Status == vsPosted && !checkPosting())
+        return E_ABORT;
+    return hr;
+}
+
+bool TAssemblyElement::checkPosting()
+{
+    const QString caption = Format(QStringLiteral("过账%s提示"), {GetTypeCaption()});
+    auto refuse = [&](const QString &why) {
+        ShowMessageBox(Format(QStringLiteral("无法过账%0:s:%1:s"), {GetCaption(), why}), caption,
+                       MB_ICONERROR);
+        return false;
+    };
+    // Kits out of nothing or parts taken for nothing are refused, as the form refuses them.
+    int column = 0, row = 0;
+    Ref<IWareSet> to = GetToRowset();
+    if (!to || !to->ValidateRows(column, row))
+        return refuse(QStringLiteral("成品清单无条目或清单数量为0。"));
+    Ref<IWareSet> from = GetFromRowset();
+    if (!from || !from->ValidateRows(column, row))
+        return refuse(QStringLiteral("原料清单内容或清单数量为0。"));
+    if (!CheckLinePartsExist(ToWareSetXML, AssemblyToRowKind) ||
+        !CheckLinePartsExist(FromWareSetXML, AssemblyFromRowKind))
+        return false;
+    const QString shortage = RawPartShortage(from.get(), SrcStoreRoomIID, CaptionOf(GetSrcStoreRoom().get()));
+    return shortage.isEmpty() || refuse(shortage);
+}
+
+void TAssemblyElement::SetStatus(int status)
+{
+    TKindVoucher::SetStatus(status);
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    DropPartFigures(zq.get(), FromWareSetXML, AssemblyFromRowKind);
+    DropPartFigures(zq.get(), ToWareSetXML, AssemblyToRowKind);
+}
+
+Ref<IEditDialog> TAssemblyElement::CreateEditor()
+{
+    return NewAssemblyForm(GetAccountBook().get());
+}
+
+// ---- Statements ---------------------------------------------------------------------------------
+
+QString TAssemblyElement::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %0:s From VAssembly where IID= %1:s;"),
+                  {Columns, GuidToSQL(GetID())});
+}
+
+QStringList TAssemblyElement::postingTail()
+{
+    QStringList out;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    if (!zq)
+        return out;
+    const QString path = GetHref();
+    QString sql;
+    if (zq->BuildStockOutSQL(FromWareSetXML, path, SrcStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
+        out << sql;
+    sql.clear();
+    if (zq->BuildStockInSQL(ToWareSetXML, path, DstStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
+        out << sql;
+    if (!AssemblyCharge.isZero()) {
+        const Guid g = Guid::create();
+        out << Format(
+            QStringLiteral("insert into VCharge(IID,Comments,SN,VrDate, PayStyle,Amount,UseFor,ComeFrom,"
+                           "Status) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s);"),
+            {GuidToSQL(g), QuoteStr(Format(QStringLiteral("该费用单由装配单%0:s生成"), {SN})),
+             QuoteStr(NewChargeSN()), DateTimeToSQL(VrDate), QuoteStr(QStringLiteral("现金")),
+             MoneyToSQL(AssemblyCharge), QuoteStr(QStringLiteral("生产费用")), QuoteStr(path),
+             QStringLiteral("0")});
+        out << NewLogSQLFor(g);
+    }
+    return out;
+}
+
+QString TAssemblyElement::GetInsertSQL()
+{
+    if (Status != vsDraft && Status != vsPosted)
+        return {};
+    const QString header =
+        Format(QStringLiteral(
+                   "insert into VAssembly(IID,Comments,SN,VrDate,Status, FromWareSetXML,FromWareSetSummary,"
+                   "ToWareSetXML,ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,"
+                   "AssemblyCharge) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,"
+                   "%12:s);"),
+               {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
+                QString::number(Status), QuoteStr(FromWareSetXML), QuoteStr(FromWareSetSummary),
+                QuoteStr(ToWareSetXML), QuoteStr(ToWareSetSummary), QuoteStr(EmployeeName),
+                GuidToSQL(DstStoreRoomIID), GuidToSQL(SrcStoreRoomIID), MoneyToSQL(AssemblyCharge)});
+    return JoinStatements(QStringList{header} + (Status == vsPosted ? postingTail() : QStringList()));
+}
+
+QString TAssemblyElement::GetUpdateSQL()
+{
+    if (Status != vsDraft && Status != vsPosted)
+        return {};
+    const QString header = Format(
+        QStringLiteral(
+            "update VAssembly set ModifiedTime=%13:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
+            "FromWareSetXML=%5:s,FromWareSetSummary=%6:s,ToWareSetXML=%7:s, ToWareSetSummary=%8:s, "
+            "EmployeeName=%9:s, DstStoreRoomIID=%10:s, SrcStoreRoomIID=%11:s, AssemblyCharge=%12:s  "
+            "where IID= %0:s;"),
+        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
+         QuoteStr(FromWareSetXML), QuoteStr(FromWareSetSummary), QuoteStr(ToWareSetXML),
+         QuoteStr(ToWareSetSummary), QuoteStr(EmployeeName), GuidToSQL(DstStoreRoomIID),
+         GuidToSQL(SrcStoreRoomIID), MoneyToSQL(AssemblyCharge), NowSQL()});
+    // Posting a stored draft: the framework's status guard lets the update through only while the
+    // row is still a draft, so the stock rows and the expense document are never written twice.
+    return JoinStatements(QStringList{header} + (Status == vsPosted ? postingTail() : QStringList()));
+}
+
+QString TAssemblyElement::GetInvalidateSQL()
+{
+    const int to = VoidedStatusOf(Status);
+    if (!to)
+        return {};
+    QStringList out;
+    out << Format(QStringLiteral("update  VAssembly set Status=%1:d,ModifiedTime=%2:s Where IID=%0:s;"),
+                  {GuidToSQL(GetID()), to, NowSQL()});
+    if (Status != vsDraft) {
+        const QString path = QuoteStr(GetHref());
+        out << Format(QStringLiteral("delete From RwareIn where ComeFrom=%0:s;"), {path});
+        out << Format(QStringLiteral("delete From RwareOut where ComeFrom=%0:s;"), {path});
+        // The charge the posting generated goes with it; left standing it would still count as
+        // an expense of the business.
+        out << Format(QStringLiteral("update VCharge set Status=%1:d,ModifiedTime=%4:s,Comments=%3:s where "
+                                     "ComeFrom=%0:s and Status in (%2:d,%5:d);"),
+                      {path, vsInvalidPosted, vsPosted,
+                       QuoteStr(Format(QStringLiteral("因关联装配单%s被作废导致该单被作废"), {SN})), NowSQL(),
+                       vsRechecked});
+    }
+    return JoinStatements(out);
+}
+
+// ---- Menus, page and printing -------------------------------------------------------------------
+
+HResult TAssemblyElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
+{
+    if (context == IPrintAble::IID) {
+        items.append(linesMenu(QStringLiteral("成品配件清单"), GetToCellset(), context, onChanged));
+        items.append(linesMenu(QStringLiteral("原料配件清单"), GetFromCellset(), context, onChanged));
+        items.append(costItem());
+        return S_OK;
+    }
+    if (context != IHtmlAble::IID && context != IListItem::IID)
+        return S_FALSE;
+    TKindVoucher::GetMenuItems(items, context, onChanged);
+    items.append(separatorItem());
+    items.append(costItem());
+    if (context == IHtmlAble::IID) {
+        items.append(separatorItem());
+        items.append(linesMenu(QStringLiteral("成品配件清单"), GetToCellset(), context, onChanged));
+        items.append(linesMenu(QStringLiteral("原料配件清单"), GetFromCellset(), context, onChanged));
+    }
+    return S_OK;
+}
+
+QVariant TAssemblyElement::GetViewContent()
+{
+    QString name = QStringLiteral("Assembly.htm");
+    if (Status == vsDraft)
+        name = QStringLiteral("Assembly_Draft.htm");
+    else if (Status == vsInvalidDraft || Status == vsInvalidPosted || Status == vsInvalidRechecked)
+        name = QStringLiteral("Assembly_InValid.htm");
+    auto tableOf = [](const Ref<IWareSet> &set) {
+        QString table;
+        if (auto html = query<IHtmlAble>(set))
+            html->GetHtml(nullptr, table);
+        return table;
+    };
+    auto src = GetSrcStoreRoom();
+    auto dst = GetDstStoreRoom();
+    return FillPageTemplate(name,
+                            {SN, DateText(VrDate), Comments, EmployeeName,
+                             PageMarkup(dst ? dst->GetAnchorHtml() : QString()),
+                             PageMarkup(tableOf(GetFromCellset())), PageMarkup(tableOf(GetToCellset())),
+                             PageMarkup(GetLogHtml()), PageMarkup(src ? src->GetAnchorHtml() : QString())});
+}
+
+const TVoucherPrintKind *TAssemblyElement::PrintKind()
+{
+    // Read from the user's named value when there is one; the assembly has no frame to write it.
+    static const TVoucherPrintKind k{QStringLiteral("TAssemblyElement_PrintLayer"),
+                                     QStringLiteral("%s\\Ass"),
+                                     QString(),
+                                     {{kPrintComments, QStringLiteral("打印备注"), true},
+                                      {kPrintSumPerPage, QStringLiteral("表格分页打印该页合计数"), true},
+                                      {kPrintFoot, QStringLiteral("打印页脚"), true}},
+                                     1,
+                                     1,
+                                     1};
+    return &k;
+}
+
+TVoucherPrintContent TAssemblyElement::GetPrintContent(const TVoucherPrintOptions &)
+{
+    TVoucherPrintContent c;
+    c.Lines = query<ICellSet>(GetToCellset());
+    c.HeaderLeft = QStringLiteral("成品库房(入):") + CaptionOf(GetDstStoreRoom().get());
+    c.HeaderRight = Format(QStringLiteral("日期:%0:s 单号:%1:s"), {DateText(VrDate), SN});
+    Ref<ICellSet> from = query<ICellSet>(GetFromCellset());
+    c.MoreSections.append({QStringLiteral("原料库房(出):") + CaptionOf(GetSrcStoreRoom().get()), from});
+    c.TotalLine = from ? from->GetSumText() : QString();
+    c.Comments = Comments;
+    return c;
+}
+
+// ---- List rows ----------------------------------------------------------------------------------
+
+QString TAdvAssemblyElement::GetOwnColCaption(int column)
+{
+    static const char *captions[] = {"单号",   "原料库",   "成品库",   "使用配件", "装配配件",
+                                     "装配人", "装配费用", "装配日期", "备注",     "类型"};
+    return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+QVariant TAdvAssemblyElement::GetOwnColValue(int column)
+{
+    switch (column) {
+    case 0:
+        return SN;
+    case 1:
+        return CaptionOf(GetSrcStoreRoom().get());
+    case 2:
+        return CaptionOf(GetDstStoreRoom().get());
+    case 3:
+        return FromWareSetSummary;
+    case 4:
+        return ToWareSetSummary;
+    case 5:
+        return EmployeeName;
+    case 6:
+        return QVariant::fromValue(AssemblyCharge);
+    case 7:
+        return QVariant::fromValue(VrDate);
+    case 8:
+        return Comments;
+    case 9:
+        return GetTypeCaption();
+    default:
+        return QString();
+    }
+}
+
+QVariant TSrchAssemblyElement::GetOwnColValue(int column)
+{
+    // No counterpart and no amount of its own: the company and amount columns stay empty.
+    if (column == 4)
+        return QString();
+    return SearchColValue(this, QString(), EmployeeName, ToWareSetSummary, Currency(), column);
+}
+
+// ---- Lists and manager --------------------------------------------------------------------------
+
+const TVoucherListKind &AssemblyListKind()
+{
+    static const TVoucherListKind k{
+        GUID_AssemblyManager,
+        QStringLiteral("VAssembly"),
+        Columns,
+        QStringLiteral("装配单"),
+        7,
+        [](bool search) -> Ref<TDBVoucher> {
+            if (search)
+                return Ref<TDBVoucher>(make<TSrchAssemblyElement>().get());
+            return Ref<TDBVoucher>(make<TAdvAssemblyElement>().get());
+        },
+    };
+    return k;
+}
+
+TAssemblyManager::TAssemblyManager()
+    : TKindManager(AssemblyListKind(), [] {
+          return KindLists<TThisWeekAssembly, TThisMonthAssembly, TPriorMonthAssembly, TThisYearAssembly,
+                           TAllAssembly, TDraftAssembly>();
+      })
+{}
+
+} // namespace zq

@@ -1,0 +1,142 @@
+#pragma once
+// The assembly: raw parts taken out of one store room and put together into kits (parts with an
+// assembly model) that go into a store room, possibly the same. Posting writes, in one
+// transaction, an issue row per raw-part line and a receipt row per kit line at the kit line's
+// price, and an expense document for an assembly charge; voiding takes the stock rows back and
+// voids that expense document.
+#include "KindVoucher.h"
+#include "VoucherLists.h"
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/MasterDataIntf.h"
+
+namespace zq {
+
+struct IAssemblyElement : IInterface
+{
+    ZQ_IID(IInterface, "{110170D1-1C0C-4FF7-92AD-E29A6E07D675}")
+    // The raw-part room (stock out) and the kit room (stock in); null when the book has no such room.
+    virtual Ref<IStoreRoomElement> GetSrcStoreRoom() = 0;
+    virtual Ref<IStoreRoomElement> GetDstStoreRoom() = 0;
+};
+
+class TAssemblyElement : public TKindVoucher, public IAssemblyElement
+{
+    ZQ_INTERFACES(TKindVoucher, IAssemblyElement)
+public:
+    Guid GetID() override { return TKindVoucher::GetID(); }
+
+    // ---- Virtual operations, in slot order ------------------------------------------------------
+    void ClearFields() override;
+    HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+    // A draft is edited, posted or deleted, never voided; a posted one voided or rechecked.
+    int GetActionsForStatus(int status) override;
+    void SetFieldValue(int column, const QVariant &value) override;
+    // Cuts the texts; a posting is refused (with a message) without kits or raw parts, with a
+    // part that is gone, or when the raw-part room lacks the stock it gives out.
+    HResult BeforeSave() override;
+    // Every status change may add or take back stock rows: the parts' cached figures go with it.
+    void SetStatus(int status) override;
+    QString GetInsertSQL() override;
+    QString GetUpdateSQL() override;
+    QString GetSelectSQL() override;
+    QString GetInvalidateSQL() override;
+    Ref<IEditDialog> CreateEditor() override;
+    bool CanDelete(QString &reason) override;
+    QString GetTypeCaption() override { return StockTypeCaption(QStringLiteral("装配")); }
+    QVariant GetViewContent() override;
+
+    Guid GetManagerID() override { return GUID_AssemblyManager; }
+    QString GetTableName() override { return QStringLiteral("VAssembly"); }
+    Currency GetSum() override { return AssemblyCharge; }
+    const TVoucherPrintKind *PrintKind() override;
+    // Kits, then raw parts, each under its room; the raw parts' total; the remarks.
+    TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) override;
+
+    // ---- IAssemblyElement -----------------------------------------------------------------------
+    Ref<IStoreRoomElement> GetSrcStoreRoom() override { return StoreRoomOf(SrcStoreRoomIID, src_); }
+    Ref<IStoreRoomElement> GetDstStoreRoom() override { return StoreRoomOf(DstStoreRoomIID, dst_); }
+
+    // Editable line sets, new on every call.
+    Ref<IWareSet> GetFromRowset();
+    Ref<IWareSet> GetToRowset();
+    // The line sets of the page and the printout.
+    Ref<IWareSet> GetFromCellset() { return DisplayLines(FromWareSetXML, AssemblyFromRowKind, fromShown_); }
+    Ref<IWareSet> GetToCellset() { return DisplayLines(ToWareSetXML, AssemblyToRowKind, toShown_); }
+    QString NewChargeSN() { return NextNumberIn(QStringLiteral("VCharge")); }
+    // The header and the eight assembly fields; caches and print options stay.
+    void AssignTo(TAssemblyElement *dest);
+
+    QString GetHoldItemCaption(int index) override;
+    bool GetHoldItemDefault(int index) override { return index == 0 || index == 1; }
+    int GetHoldItemCount() override { return 2; }
+    QString className() const override { return QStringLiteral("TAssemblyElement"); }
+
+    QString FromWareSetXML;
+    QString FromWareSetSummary;
+    QString ToWareSetXML;
+    QString ToWareSetSummary;
+    QString EmployeeName;
+    Guid SrcStoreRoomIID;
+    Guid DstStoreRoomIID;
+    Currency AssemblyCharge;
+
+private:
+    QString values();
+    QStringList postingTail();
+    bool checkPosting();
+    Ref<IStoreRoomElement> src_, dst_;
+    TShownLines fromShown_, toShown_;
+};
+
+// The row of the folder lists: ten columns before the common four.
+class TAdvAssemblyElement : public TAssemblyElement
+{
+public:
+    int GetOwnColCount() override { return 10; }
+    QString GetOwnColCaption(int column) override;
+    QVariant GetOwnColValue(int column) override;
+    int GetOwnColumnHidden(int column) override { return column == 9 ? 1 : 0; }
+    int GetOwnColFlags(int) override { return cfText; }
+    QString className() const override { return QStringLiteral("TAdvAssemblyElement"); }
+};
+
+class TSrchAssemblyElement : public TAdvAssemblyElement
+{
+public:
+    int GetOwnColCount() override { return 7; }
+    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
+    QVariant GetOwnColValue(int column) override;
+    int GetOwnColumnHidden(int) override { return 0; }
+    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
+    QString className() const override { return QStringLiteral("TSrchAssemblyElement"); }
+};
+
+// What the raw-part room lacks of the raw parts, as the message that says so; empty when it holds
+// them all. line: the first line of the part that is short.
+QString RawPartShortage(IWareSet *raw, const Guid &room, const QString &roomCaption, int *line = nullptr);
+
+const TVoucherListKind &AssemblyListKind();
+
+ZQ_KIND_LIST(TTodayAssembly, AssemblyListKind, Period, Day, "{944A27A3-2CA1-496D-9ACC-17C13FA7ECD5}",
+             "本日装配单", "", GUID_TodayCheckManager)
+ZQ_KIND_LIST(TThisWeekAssembly, AssemblyListKind, Period, Week, "{944A27A3-2CA1-496D-9ACC-17C13FA7ECD5}",
+             "本周装配单", "", GUID_NULL)
+ZQ_KIND_LIST(TThisMonthAssembly, AssemblyListKind, Period, Month, "{F6713997-35CB-450B-A20D-6274EBC80225}",
+             "本月装配单", "", GUID_NULL)
+ZQ_KIND_LIST(TPriorMonthAssembly, AssemblyListKind, Period, PriorMonth,
+             "{1C9B5AC3-1964-490D-B146-27781AFA0A86}", "上月装配单", "", GUID_NULL)
+ZQ_KIND_LIST(TThisYearAssembly, AssemblyListKind, Period, Year, "{C31F9A33-2B14-4685-953E-94F93A543DD1}",
+             "本年装配单", "", GUID_NULL)
+ZQ_KIND_LIST(TAllAssembly, AssemblyListKind, All, Day, "{B725B107-6489-41CE-BDED-604ED0F9ADF4}", "所有装配单",
+             "所有装配单  ", GUID_NULL)
+ZQ_KIND_LIST(TDraftAssembly, AssemblyListKind, Drafts, Day, "{843A146B-0017-48B4-B930-11AFAB995AC8}",
+             "所有装配草稿", "所有装配草稿  ", GUID_NULL)
+
+class TAssemblyManager : public TKindManager
+{
+public:
+    TAssemblyManager();
+    QString className() const override { return QStringLiteral("TAssemblyManager"); }
+};
+
+} // namespace zq

@@ -1,0 +1,305 @@
+#include "AssemblyForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+
+#include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
+#include "framework/components/AdvDrawGrid.h"
+#include "framework/components/MoneyEdit.h"
+#include "framework/components/WareLineGrid.h"
+#include "framework/opclass/HoldMenuOP.h"
+
+namespace zq {
+
+namespace {
+
+const TVoucherFormText &assemblyText()
+{
+    static const TVoucherFormText t{
+        QStringLiteral("装配单"),
+        QStringLiteral("装配日期"),
+        {},
+        {},
+        GUID_NULL,
+        QStringLiteral("保存后,继续新增装配单"),
+        QStringLiteral("确认过账装配单。\r\n\r\n提示:在本系统中,单据一旦过账将不能再编辑\r\n"
+                       "若不能确定该单据的准确性，建议将其保存为草稿"),
+        QStringLiteral("装配录入"),
+    };
+    return t;
+}
+
+TAssemblyElement *assemblyOf(IInterface *element)
+{
+    Ref<IAssemblyElement> a = query<IAssemblyElement>(element);
+    return dynamic_cast<TAssemblyElement *>(a.get());
+}
+
+THoldMenuOP *holdOf(TAssemblyElement *copy)
+{
+    return dynamic_cast<THoldMenuOP *>(copy->GetHoldMenu().get());
+}
+
+} // namespace
+
+TFmAssembly::TFmAssembly(QWidget *parent)
+    : TFmLinesVoucher(assemblyText(), AssemblyToRowKind, parent), copy_(make<TAssemblyElement>())
+{
+    setObjectName(QStringLiteral("FmAssembly"));
+    if (THoldMenuOP *hold = holdOf(copy_.get()))
+        hold->LoadFlags();
+
+    auto *lDst = new QLabel(QStringLiteral("成品库房"), this);
+    lDst->setGeometry(8, 72, 80, 22);
+    EDstStoreRoom_Name = new QComboBox(this);
+    EDstStoreRoom_Name->setGeometry(90, 72, 150, 22);
+    auto *lSrc = new QLabel(QStringLiteral("原料库房"), this);
+    lSrc->setGeometry(254, 72, 56, 22);
+    ESrcStoreRoom_Name = new QComboBox(this);
+    ESrcStoreRoom_Name->setGeometry(312, 72, 150, 22);
+
+    auto *lTo = new QLabel(QStringLiteral("成品明细"), this);
+    QFont bold = font();
+    bold.setBold(true);
+    lTo->setFont(bold);
+    lTo->setGeometry(8, 98, 80, 22);
+    AcShowSrc = new QAction(QStringLiteral("隐藏原料配件明细<<"), this);
+    AcShowSrc->setCheckable(true);
+    AcShowSrc->setChecked(true);
+    AcCaclSrcDetail = new QAction(QStringLiteral("计算所需原料明细"), this);
+    ToolButton1 = new QToolButton(this);
+    ToolButton1->setDefaultAction(AcShowSrc);
+    ToolButton1->setGeometry(330, 98, 150, 22);
+    ToolButton2 = new QToolButton(this);
+    ToolButton2->setDefaultAction(AcCaclSrcDetail);
+    ToolButton2->setGeometry(484, 98, 168, 22);
+
+    FromGrid =
+        NewLineGrid([this] { return fromLines_; }, [this](const QString &text) { SelectRawWares(text); },
+                    [this](int col, int row) { return RawPickListOf(col, row); });
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(ToGrid);
+    Splitter1->addWidget(FromGrid);
+    FromGrid->setMinimumHeight(30);
+    Splitter1->setGeometry(8, 122, 644, 200);
+    Splitter1->setSizes({100, 100});
+
+    auto *lCharge = new QLabel(QStringLiteral("装配费用"), this);
+    lCharge->setGeometry(8, 328, 56, 22);
+    EAssemblyCharge = new TMoneyEdit(this);
+    EAssemblyCharge->SetShowMoneyUnit(true);
+    EAssemblyCharge->setGeometry(66, 328, 120, 22);
+    LbSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LbSum->setGeometry(452, 328, 200, 22);
+    placeFoot(354, 46);
+
+    setTabOrder(ESN, EVrDate);
+    setTabOrder(EVrDate, EEmployee);
+    setTabOrder(EEmployee, EDstStoreRoom_Name);
+    setTabOrder(EDstStoreRoom_Name, ESrcStoreRoom_Name);
+    setTabOrder(ESrcStoreRoom_Name, ToGrid);
+    setTabOrder(ToGrid, FromGrid);
+    setTabOrder(FromGrid, EAssemblyCharge);
+    setTabOrder(EAssemblyCharge, EComments);
+
+    connect(EDstStoreRoom_Name, &QComboBox::activated, this,
+            [this] { copy_->DstStoreRoomIID = RoomOf(EDstStoreRoom_Name); });
+    connect(ESrcStoreRoom_Name, &QComboBox::activated, this,
+            [this] { copy_->SrcStoreRoomIID = RoomOf(ESrcStoreRoom_Name); });
+    connect(AcShowSrc, &QAction::toggled, this, [this](bool on) { ShowRawParts(on); });
+    connect(AcCaclSrcDetail, &QAction::triggered, this, [this] { ComputeRawParts(); });
+    update_ = new QTimer(this);
+    update_->setInterval(250);
+    connect(update_, &QTimer::timeout, this, [this] { UpdateLineTotals(); });
+    update_->start();
+}
+
+TFmAssembly::~TFmAssembly()
+{
+    FromGrid->SetRowSet({});
+}
+
+HResult TFmAssembly::SetAccountBook(IAdoAccountBookElement *book)
+{
+    TFmVoucher::SetAccountBook(book);
+    copy_->SetAccountBook(book);
+    return S_OK;
+}
+
+HResult TFmAssembly::LoadFromElement(IInterface *element)
+{
+    TAssemblyElement *doc = assemblyOf(element);
+    if (!doc)
+        return E_FAIL;
+    if (doc->IsNullID()) {
+        THoldMenuOP *hold = holdOf(copy_.get());
+        doc->ResetForNew(hold ? int(hold->HoldFlags) : 3);
+    }
+    ESN->setText(doc->SN);
+    EVrDate->setDate(doc->VrDate.toQDate().isValid() ? doc->VrDate.toQDate() : QDate::currentDate());
+    EComments->setPlainText(doc->Comments);
+    FillRooms(EDstStoreRoom_Name, doc->DstStoreRoomIID);
+    FillRooms(ESrcStoreRoom_Name, doc->SrcStoreRoomIID);
+    EEmployee->setCurrentText(doc->EmployeeName);
+    EAssemblyCharge->SetValue(doc->AssemblyCharge);
+    fromLines_ = LoadLinesInto(FromGrid, doc->FromWareSetXML, AssemblyFromRowKind, &TFmAssembly::RawPriceOf);
+    LoadLines(doc->ToWareSetXML);
+    doc->AssignTo(copy_.get());
+    UpdateLineTotals();
+    return S_OK;
+}
+
+HResult TFmAssembly::SaveToElement(IInterface *element)
+{
+    TAssemblyElement *doc = assemblyOf(element);
+    if (!doc)
+        return E_FAIL;
+    SaveLinesOf(FromGrid, fromLines_.get(), doc->FromWareSetXML, doc->FromWareSetSummary);
+    SaveLinesOf(ToGrid, lines_.get(), doc->ToWareSetXML, doc->ToWareSetSummary);
+    doc->Status = EIsDraft->isChecked() ? vsDraft : vsPosted;
+    doc->Comments = EComments->toPlainText();
+    doc->SN = ESN->text().trimmed();
+    doc->VrDate = TDateTime::fromQDate(EVrDate->date()).value_or(doc->VrDate);
+    doc->EmployeeName = EEmployee->currentText();
+    doc->AssemblyCharge = EAssemblyCharge->Value();
+    const Guid dst = RoomOf(EDstStoreRoom_Name), src = RoomOf(ESrcStoreRoom_Name);
+    doc->DstStoreRoomIID = dst.isNull() ? GUID_DefaultStoreRoom : dst;
+    doc->SrcStoreRoomIID = src.isNull() ? GUID_DefaultStoreRoom : src;
+    return S_OK;
+}
+
+void TFmAssembly::PriceOf(IWareElement *ware, Currency &price)
+{
+    // A kit enters stock at what its parts and work cost.
+    if (ware)
+        price = ware->IsAssembly() ? ware->GetAssemblyCostPrice() : ware->GetInPerPrice();
+}
+
+void TFmAssembly::RawPriceOf(IWareElement *ware, Currency &price)
+{
+    // Raw parts leave stock at what they cost.
+    if (ware)
+        price = RoundCurrency(2, ware->GetInPerPrice());
+}
+
+QStringList TFmAssembly::purchasePrices(IWareElement *ware, bool withAssemblyCost)
+{
+    const QString text =
+        Format(withAssemblyCost ? QStringLiteral("装配成本=%5:s\r\n参考进价=%0:s\r\n最近进价=%1:s\r\n"
+                                                 "进货均价=%2:s\r\n最高进价=%3:s\r\n最低进价=%4:s")
+                                : QStringLiteral("参考进价=%0:s\r\n最近进价=%1:s\r\n进货均价=%2:s\r\n"
+                                                 "最高进价=%3:s\r\n最低进价=%4:s"),
+               {ware->GetInStandPrice().toString(), ware->GetRecentInPrice().toString(),
+                RoundCurrency(2, ware->GetInPerPrice()).toString(), ware->GetMaxInPrice().toString(),
+                ware->GetMinInPrice().toString(),
+                withAssemblyCost ? ware->GetAssemblyCostPrice().toString() : QString()});
+    return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QStringList TFmAssembly::PickListOf(int col, int row)
+{
+    Ref<IWareRow> line = LineAt(row - 1);
+    Ref<IWareElement> ware = line ? line->GetWare() : Ref<IWareElement>();
+    if (!ware || col - 1 != ColumnCaptioned(QStringLiteral("单价")))
+        return {};
+    return purchasePrices(ware.get(), ware->IsAssembly());
+}
+
+QStringList TFmAssembly::RawPickListOf(int col, int row)
+{
+    Ref<IWareRow> line = WareLineAt(fromLines_.get(), row - 1);
+    Ref<IWareElement> ware = line ? line->GetWare() : Ref<IWareElement>();
+    if (!ware || col - 1 != zq::ColumnCaptioned(query<IRowSet>(fromLines_).get(), QStringLiteral("单价")))
+        return {};
+    return purchasePrices(ware.get(), false);
+}
+
+bool TFmAssembly::SelectRawWares(const QString &text)
+{
+    if (!fromLines_)
+        return false;
+    Ref<IInterfaceList> chosen = ChooseWares(GetAccountBook().get(), text);
+    return chosen && PlaceWares(FromGrid, fromLines_.get(), chosen.get(), text) > 0;
+}
+
+void TFmAssembly::ComputeRawParts()
+{
+    if (!fromLines_ || !lines_)
+        return;
+    ToGrid->HideEditor();
+    FromGrid->HideEditor();
+    Ref<IWareSet> raw = fromLines_->NewEmptySet();
+    if (!raw)
+        return;
+    lines_->ExpandAssembly(raw);
+    Ref<IInterfaceList> items = raw->GetItems();
+    Ref<IRowSet> rows = query<IRowSet>(raw);
+    if (rows && (!items || items->GetCount() == 0)) {
+        Ref<IRow> added;
+        rows->AddRow(added);
+    }
+    fromLines_ = raw;
+    FromGrid->SetRowSet(rows);
+}
+
+void TFmAssembly::ShowRawParts(bool show)
+{
+    if (AcShowSrc->isChecked() != show)
+        AcShowSrc->setChecked(show); // comes back here through toggled
+    FromGrid->setVisible(show);
+    AcCaclSrcDetail->setVisible(show);
+    ToolButton2->setVisible(show);
+    AcShowSrc->setText(show ? QStringLiteral("隐藏原料配件明细<<") : QStringLiteral("显示原料配件明细>>"));
+}
+
+bool TFmAssembly::ValidateContent()
+{
+    if (!ValidateLinesOf(ToGrid, lines_.get(), QStringLiteral("成品清单无条目或清单数量为0。")))
+        return false;
+    int column = 0, row = 0;
+    if (fromLines_ && fromLines_->ValidateRows(column, row))
+        return ValidateStock();
+    if (!AcShowSrc->isChecked())
+        ShowRawParts(true);
+    return ValidateLinesOf(FromGrid, fromLines_.get(), QStringLiteral("原料清单内容或清单数量为0。"));
+}
+
+bool TFmAssembly::ValidateStock()
+{
+    // Checked here as well as at posting, so that the entry stays in the form to be corrected.
+    if (EIsDraft->isChecked())
+        return true;
+    const Guid room = RoomOf(ESrcStoreRoom_Name);
+    int line = 0;
+    const QString shortage = RawPartShortage(fromLines_.get(), room.isNull() ? GUID_DefaultStoreRoom : room,
+                                             ESrcStoreRoom_Name->currentText(), &line);
+    if (shortage.isEmpty())
+        return true;
+    if (!AcShowSrc->isChecked())
+        ShowRawParts(true);
+    FromGrid->setFocus();
+    FromGrid->SelectCell(zq::ColumnCaptioned(query<IRowSet>(fromLines_).get(), QStringLiteral("数量")) + 1,
+                         line + 1);
+    ShowBalloon(FromGrid, QStringLiteral("数据无效"), shortage);
+    return false;
+}
+
+Ref<IEditDialog> NewAssemblyForm(IAdoAccountBookElement *book)
+{
+    auto *f = new TFmAssembly;
+    Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));
+    f->SetAccountBook(book);
+    return dialog;
+}
+
+} // namespace zq

@@ -1,0 +1,70 @@
+#pragma once
+// The entry form of an assembly: the shared header without a counterpart, the kit room and the
+// raw-part room, the kit lines (priced at the kit's assembly cost) above the raw-part lines
+// (priced at the weighted purchase price), which the form can compute from the kits' assembly
+// models, and the assembly charge.
+#include "Assembly.h"
+#include "LinesForm.h"
+
+class QAction;
+class QSplitter;
+class QToolButton;
+class QTimer;
+
+namespace zq {
+
+class TMoneyEdit;
+
+class TFmAssembly : public TFmLinesVoucher
+{
+public:
+    explicit TFmAssembly(QWidget *parent = nullptr);
+    ~TFmAssembly() override;
+
+    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult LoadFromElement(IInterface *element) override;
+    HResult SaveToElement(IInterface *element) override;
+    // Kit lines: the assembly cost of a kit, else the weighted purchase price.
+    void PriceOf(IWareElement *ware, Currency &price) override;
+    // Raw-part lines: the weighted purchase price.
+    static void RawPriceOf(IWareElement *ware, Currency &price);
+    QStringList PickListOf(int col, int row) override;
+    QStringList RawPickListOf(int col, int row);
+
+    // "计算所需原料明细": the raw-part lines from the kits' assembly models, replacing what the
+    // raw-part grid held.
+    void ComputeRawParts();
+    // Shows or hides the raw-part grid.
+    void ShowRawParts(bool show);
+    bool SelectRawWares(const QString &text);
+    Ref<IWareSet> RawLines() const { return fromLines_; }
+
+    TAdvDrawGrid *&ToGrid = Grid;
+    TAdvDrawGrid *FromGrid;
+    QSplitter *Splitter1;
+    QComboBox *EDstStoreRoom_Name;
+    QComboBox *ESrcStoreRoom_Name;
+    QToolButton *ToolButton1; // AcShowSrc
+    QToolButton *ToolButton2; // AcCaclSrcDetail
+    QAction *AcShowSrc;
+    QAction *AcCaclSrcDetail;
+    TMoneyEdit *EAssemblyCharge;
+
+protected:
+    QString NewNumber() override { return copy_->NewSN(); }
+    Ref<IContextMenuAble> HoldMenu() override { return copy_->GetHoldMenu(); }
+    bool ValidateContent() override;
+    // A posting whose raw-part room lacks a raw part is refused at that part's line.
+    bool ValidateStock();
+
+private:
+    QStringList purchasePrices(IWareElement *ware, bool withAssemblyCost);
+    Ref<TAssemblyElement> copy_;
+    Ref<IWareSet> fromLines_;
+    QTimer *update_;
+};
+
+// The form of an assembly, bound to book.
+Ref<IEditDialog> NewAssemblyForm(IAdoAccountBookElement *book);
+
+} // namespace zq

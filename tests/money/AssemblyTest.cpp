@@ -1,0 +1,403 @@
+// Assemblies on both engines: posting takes the raw parts out of their room and puts the kits into
+// theirs at the kits' line price in one transaction, with an expense document for the charge;
+// voiding takes back both sides and the charge; a posting without stock, without kits or without
+// raw parts is refused with a message and writes nothing; the lists, the number search, the
+// page by status and the printout of both tables.
+#include <QDir>
+#include <QImage>
+#include <QPdfWriter>
+
+#include "support/LinesFixture.h"
+#include "support/PdfOutput.h"
+
+#include "documents/Assembly.h"
+#include "framework/comm/MasterDataServices.h"
+#include "framework/components/preview/PrintPreview.h"
+#include "masterdata/MasterDataInstall.h"
+#include "money/MoneyLists.h"
+#include "money/VoucherManagerInstall.h"
+
+namespace zq::test {
+namespace {
+
+class AssemblyTest : public TwoPartsTest
+{
+protected:
+    void SetUp() override
+    {
+        InstallMasterData();
+        InstallVoucherManagers();
+        TwoPartsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        kitRoom = newRoom(QStringLiteral("成品库"));
+        // The kit K-9 is made of 2 A and 1 B; its assembly cost is 30.
+        kit = newWare(QStringLiteral("K-9"), Currency(25), Currency(60));
+        kit->IsAssemblyFlag = true;
+        kit->AssemblyCostPrice = Currency(30);
+        kit->AssemblyFromXml = lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2), Currency(8)},
+                                                           {partB->GetID(), Currency(1), Currency(4)}});
+        ASSERT_EQ(kit->Save(), S_OK);
+        // Five of A and three of B received into the raw-part room.
+        saveTradeDoc<TInStoreRoomElement>(
+            vsPosted, room, partner,
+            {{partA->GetID(), Currency(5), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
+    }
+    void TearDown() override
+    {
+        LinesTest::TearDown();
+        InstallVoucherManagers(false);
+        SetMasterDataServices({});
+    }
+
+    // kits of K-9 out of their raw parts, from room into kitRoom.
+    Ref<TAssemblyElement> newAssembly(int status, int kits, const Currency &charge = {})
+    {
+        auto d = make<TAssemblyElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Status = status;
+        d->SrcStoreRoomIID = room;
+        d->DstStoreRoomIID = kitRoom;
+        d->EmployeeName = QStringLiteral("李四");
+        d->FromWareSetXML = lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2 * kits), Currency(8)},
+                                                        {partB->GetID(), Currency(kits), Currency(4)}});
+        d->ToWareSetXML = lines(AssemblyToRowKind, {{kit->GetID(), Currency(kits), Currency(30)}});
+        d->FromWareSetSummary = QStringLiteral("配件A-1 配件B-2");
+        d->ToWareSetSummary = QStringLiteral("配件K-9");
+        d->AssemblyCharge = charge;
+        return d;
+    }
+    double stock(const Guid &part, const Guid &in)
+    {
+        const QString sql = QStringLiteral("select coalesce(sum(Amount),0) from %1 where WareIID=%2 and "
+                                           "StoreRoomIID=%3");
+        return value(sql.arg(QStringLiteral("RWareIn"), lit(part), lit(in))).toDouble() -
+               value(sql.arg(QStringLiteral("RWareOut"), lit(part), lit(in))).toDouble();
+    }
+    qlonglong rows(const QString &table, const QString &comeFrom)
+    {
+        return count(
+            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
+    }
+    qlonglong written()
+    {
+        return count(QStringLiteral("select Count(*) from RWareIn")) +
+               count(QStringLiteral("select Count(*) from RWareOut")) +
+               count(QStringLiteral("select Count(*) from VCharge")) +
+               count(QStringLiteral("select Count(*) from VAssembly"));
+    }
+    Currency totalCharge() { return zq()->GetTotalCharge(); }
+
+    Ref<TTestWare> kit;
+    Guid kitRoom;
+};
+
+TEST_P(AssemblyTest, PostingTurnsRawPartsIntoKitsAndVoidingTakesBackBothSidesAndTheCharge)
+{
+    auto d = newAssembly(vsDraft, 2, Currency(50));
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    const QString path = d->GetHref();
+    EXPECT_EQ(path,
+              QStringLiteral("%1.items[%2]").arg(GUID_AssemblyManager.toString(), d->GetID().toString()));
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), path) + rows(QStringLiteral("RWareOut"), path) +
+                  rows(QStringLiteral("VCharge"), path),
+              0)
+        << "a draft moves nothing and charges nothing";
+    EXPECT_EQ(d->GetAllowedActions(), 69) << "a draft is edited, posted or deleted, not voided";
+    EXPECT_EQ(d->GetTypeCaption(), QStringLiteral("装配草稿"));
+    const Currency chargedBefore = totalCharge();
+
+    ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(d->GetAllowedActions(), 10);
+    EXPECT_EQ(d->GetTypeCaption(), QStringLiteral("装配单"));
+    EXPECT_EQ(stock(partA->GetID(), room), 1);
+    EXPECT_EQ(stock(partB->GetID(), room), 1);
+    EXPECT_EQ(stock(kit->GetID(), kitRoom), 2);
+    EXPECT_EQ(stock(kit->GetID(), room), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select PerPrice from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(path)))
+            .toDouble(),
+        30)
+        << "the kit enters at its line's price";
+    EXPECT_EQ(value(QStringLiteral("select Amount from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
+                  .toDouble(),
+              50);
+    EXPECT_EQ(value(QStringLiteral("select UseFor from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
+                  .toString(),
+              QStringLiteral("生产费用"));
+    EXPECT_EQ(
+        value(QStringLiteral("select Comments from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
+            .toString(),
+        QStringLiteral("该费用单由装配单%1生成").arg(d->SN));
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=(select IID from VCharge where "
+                                   "ComeFrom=%1)")
+                        .arg(conn->QuoteStr(path))),
+              1);
+    EXPECT_EQ(totalCharge() - chargedBefore, Currency(50));
+
+    ASSERT_EQ(d->GetRecheckOp()->Recheck(true), S_OK);
+    EXPECT_EQ(d->GetAllowedActions(), 16);
+    ASSERT_EQ(d->GetUncheckOp()->UnCheck(true), S_OK);
+    ASSERT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(d->Status, vsInvalidPosted);
+    EXPECT_EQ(d->GetTypeCaption(), QStringLiteral("作废的装配单"));
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), path) + rows(QStringLiteral("RWareOut"), path), 0);
+    EXPECT_EQ(stock(partA->GetID(), room), 5);
+    EXPECT_EQ(stock(partB->GetID(), room), 3);
+    EXPECT_EQ(stock(kit->GetID(), kitRoom), 0);
+    EXPECT_EQ(value(QStringLiteral("select Status from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
+                  .toInt(),
+              vsInvalidPosted)
+        << "the charge is voided with its assembly";
+    EXPECT_EQ(totalCharge(), chargedBefore) << "a voided assembly's charge no longer counts";
+    EXPECT_EQ(d->GetAllowedActions(), 0) << "a voided assembly is not deleted";
+
+    // A draft is deleted with nothing left behind.
+    auto draft = newAssembly(vsDraft, 1, Currency(9));
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    ASSERT_TRUE(draft->GetDeleteOp());
+    ASSERT_EQ(draft->GetDeleteOp()->Delete(true), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from VAssembly where IID=%1").arg(lit(draft->GetID()))),
+              0);
+    EXPECT_EQ(rows(QStringLiteral("VCharge"), draft->GetHref()), 0);
+}
+
+TEST_P(AssemblyTest, PostedAtOnceWritesTheSameRowsAndANegativeChargeToo)
+{
+    auto d = newAssembly(vsPosted, 1, Currency(-50));
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    const QString path = d->GetHref();
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 2);
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), path), 1);
+    EXPECT_EQ(value(QStringLiteral("select Amount from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
+                  .toDouble(),
+              -50);
+    // The expense number is counted in its own table on the business date.
+    EXPECT_TRUE(value(QStringLiteral("select SN from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
+                    .toString()
+                    .endsWith(QStringLiteral("-1")));
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(d->GetID()))), 1);
+
+    // No charge, no expense document; texts are cut to their columns.
+    auto plain = newAssembly(vsPosted, 1);
+    plain->FromWareSetSummary = QString(130, QChar(u'甲'));
+    plain->EmployeeName = QString(60, QChar(u'乙'));
+    ASSERT_EQ(plain->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(rows(QStringLiteral("VCharge"), plain->GetHref()), 0);
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select FromWareSetSummary from VAssembly where IID=%1").arg(lit(plain->GetID())))
+            .toString()
+            .size(),
+        100);
+    EXPECT_EQ(
+        value(QStringLiteral("select EmployeeName from VAssembly where IID=%1").arg(lit(plain->GetID())))
+            .toString()
+            .size(),
+        50);
+    EXPECT_EQ(stock(partA->GetID(), room), 1);
+    EXPECT_EQ(stock(kit->GetID(), kitRoom), 2);
+}
+
+TEST_P(AssemblyTest, NumbersTakenMeanwhileMoveOnForTheAssemblyAndItsCharge)
+{
+    auto first = newAssembly(vsPosted, 1, Currency(5)), second = newAssembly(vsPosted, 1, Currency(7));
+    ASSERT_EQ(first->SN, second->SN);
+    ASSERT_EQ(first->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(second->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(second->SN.section(QLatin1Char('-'), -1).toInt(),
+              first->SN.section(QLatin1Char('-'), -1).toInt() + 1);
+    EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from VAssembly")), 2);
+    EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from VCharge")), 2);
+}
+
+TEST_P(AssemblyTest, PostingWithoutStockKitsOrRawPartsIsRefusedAndWritesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TAssemblyElement *)> spoil;
+        const char *message;
+    };
+    const QList<Case> cases{
+        {"more raw parts than the room holds", [](TAssemblyElement *) {}, "不足"},
+        {"no kit line", [](TAssemblyElement *d) { d->ToWareSetXML.clear(); },
+         "成品清单无条目或清单数量为0。"},
+        {"no raw-part line", [](TAssemblyElement *d) { d->FromWareSetXML.clear(); },
+         "原料清单内容或清单数量为0。"},
+    };
+    const qlonglong before = written();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Three kits need 6 A: the room holds 5.
+        auto d = newAssembly(vsPosted, QLatin1String(c.name).startsWith(QLatin1String("more")) ? 3 : 1,
+                             Currency(20));
+        c.spoil(d.get());
+        program->boxes.clear();
+        EXPECT_NE(d->VoucherOp()->Save(), S_OK);
+        EXPECT_EQ(written(), before);
+        EXPECT_TRUE(lastText().contains(QString::fromUtf8(c.message))) << lastText().toStdString();
+    }
+    // A draft of too many kits is stored, and refused when it is posted.
+    auto draft = newAssembly(vsDraft, 3);
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    program->boxes.clear();
+    EXPECT_NE(draft->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(draft->Status, vsDraft);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("库存量5不足"))) << lastText().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), draft->GetHref()), 0);
+}
+
+TEST_P(AssemblyTest, ListsSearchAndPageFollowTheStatus)
+{
+    auto posted = newAssembly(vsPosted, 1, Currency(12));
+    ASSERT_EQ(posted->VoucherOp()->Save(), S_OK);
+    auto draft = newAssembly(vsDraft, 1);
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    auto voided = newAssembly(vsPosted, 1);
+    ASSERT_EQ(voided->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(voided->GetInvalidateOp()->InValid(true), S_OK);
+
+    auto all = make<TAllAssembly>();
+    const auto listed = loadRows(all.get(), 0);
+    EXPECT_EQ(listed.keys(), QStringList{posted->SN});
+    const auto &row = listed.value(posted->SN);
+    EXPECT_EQ(row->GetColValue(1).toString(), QStringLiteral("一号库"));
+    EXPECT_EQ(row->GetColValue(2).toString(), QStringLiteral("成品库"));
+    EXPECT_EQ(row->GetColValue(5).toString(), QStringLiteral("李四"));
+    EXPECT_EQ(cur(row->GetColValue(6)), Currency(12));
+    EXPECT_EQ(row->GetColCaption(7), QStringLiteral("装配日期"));
+    EXPECT_EQ(row->GetColumnHidden(9), 1);
+    auto drafts = make<TDraftAssembly>();
+    EXPECT_EQ(loadRows(drafts.get(), 0).keys(), QStringList{draft->SN});
+    auto today = make<TTodayAssembly>();
+    EXPECT_EQ(loadRows(today.get(), 0).keys(), QStringList{posted->SN});
+    EXPECT_TRUE(today->GetHref().startsWith(GUID_TodayCheckManager.toString()));
+    EXPECT_EQ(today->GetID(), make<TThisWeekAssembly>()->GetID());
+
+    Ref<IInterface> manager = NewVoucherManager(book.get(), GUID_AssemblyManager);
+    ASSERT_TRUE(manager);
+    auto search = query<ISrchSqlCollection>(query<IVoucherManager>(manager)->GetSearchCollection());
+    ASSERT_TRUE(search);
+    search->SetSearchText(voided->SN);
+    auto found = loadRows(dynamic_cast<TKindSearchList *>(search.get()), 0);
+    EXPECT_EQ(found.keys(), QStringList{voided->SN});
+    EXPECT_EQ(found.value(voided->SN)->GetColValue(6).toString(), QStringLiteral("作废的装配单"));
+    // The book reads a document of the kind by its manager and GUID.
+    Ref<IInterface> read = LoadVoucher(book.get(), GUID_AssemblyManager, posted->GetID());
+    ASSERT_TRUE(query<IAssemblyElement>(read));
+
+    // The page by status: both tables, both rooms.
+    const QString page = posted->GetViewContent().toString();
+    for (const QString &expected : {posted->SN, QStringLiteral("成品库"), QStringLiteral("一号库"),
+                                    QStringLiteral("A-1"), QStringLiteral("K-9"), QStringLiteral("李四")})
+        EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
+    EXPECT_TRUE(draft->GetViewContent().toString().contains(QStringLiteral("装配草稿")));
+    EXPECT_TRUE(voided->GetViewContent().toString().contains(QStringLiteral("作废的装配单")));
+
+    // "成本核算(&R)" is offered in the page, row and print menus, disabled.
+    for (const Guid &context : {IHtmlAble::IID, IListItem::IID, IPrintAble::IID}) {
+        TMenuItemDynArray items;
+        posted->GetMenuItems(items, context, {});
+        bool cost = false;
+        for (QAction *a : items)
+            if (a->text() == QStringLiteral("成本核算(&R)")) {
+                cost = true;
+                EXPECT_FALSE(a->isEnabled());
+            }
+        EXPECT_TRUE(cost);
+        qDeleteAll(items);
+    }
+}
+
+TEST_P(AssemblyTest, PrintsKitsThenRawPartsWithTheRawPartsTotal)
+{
+    auto d = newAssembly(vsPosted, 2);
+    d->Comments = QStringLiteral("周五前交货");
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    auto printable = query<IPrintAble>(static_cast<IVoucherElement *>(d.get()));
+    ASSERT_TRUE(printable);
+    EXPECT_FALSE(query<IPrintLayerAble>(static_cast<IVoucherElement *>(d.get()))) << "no options frame";
+    EXPECT_TRUE(printable->GetPrintTitle().endsWith(QStringLiteral("装配单")));
+
+    TPrintPreview preview;
+    const QString file = dir.filePath(QStringLiteral("assembly.pdf"));
+    {
+        QPdfWriter writer(file);
+        preview.SetPrinter(&writer);
+        preview.DirectPrint = true;
+        ASSERT_EQ(printable->Print(&preview, nullptr), S_OK);
+        preview.SetPrinter(nullptr);
+    }
+    const QStringList pages = PdfPageTexts(file);
+    ASSERT_EQ(pages.size(), 1);
+    const QString text = pages[0];
+    const qsizetype kits = text.indexOf(QStringLiteral("成品库房(入):成品库"));
+    const qsizetype raw = text.indexOf(QStringLiteral("原料库房(出):一号库"));
+    EXPECT_GE(kits, 0) << text.toStdString();
+    EXPECT_GT(raw, kits) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("配件K")), kits) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("配件A")), raw);
+    EXPECT_TRUE(text.contains(QStringLiteral("单号:") + d->SN));
+    EXPECT_TRUE(text.contains(QStringLiteral("周五前交货")));
+    QDir().mkpath(QStringLiteral("/tmp/w210asm-pics"));
+    const QString png =
+        PdfPagePng(file, 1,
+                   QStringLiteral("/tmp/w210asm-pics/assembly-print-") +
+                       (GetParam() == Engine::Sqlite ? QStringLiteral("file") : QStringLiteral("server")),
+                   80);
+    EXPECT_FALSE(QImage(png).isNull());
+
+    // The user's stored value, when there is one, gives the title and the switches.
+    TVoucherPrintOP *op = d->PrintOp();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->Options().GrideFontSize, 2);
+    for (const QString &name : {kPrintComments, kPrintSumPerPage, kPrintFoot})
+        EXPECT_TRUE(op->Options().Switch(name)) << name.toStdString();
+    book->GetDbValue(user->GetID().toString() + QStringLiteral("\\Ass"), true)
+        ->SetXmlValue(
+            QStringLiteral("<Ass PrintCaption=\"组装单\" GrideFontSize=\"4\" bPrintComments=\"0\"/>"));
+    auto again = make<TAssemblyElement>();
+    again->SetAccountBook(book.get());
+    again->SetID(d->GetID());
+    ASSERT_EQ(again->VoucherOp()->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(again->PrintOp()->Options().GrideFontSize, 4);
+    EXPECT_FALSE(again->PrintOp()->Options().Switch(kPrintComments));
+    EXPECT_TRUE(again->PrintOp()->Options().Switch(kPrintFoot));
+    EXPECT_EQ(query<IPrintAble>(static_cast<IVoucherElement *>(again.get()))->GetPrintTitle(),
+              QStringLiteral("组装单"));
+
+    // Kits over more than a page: the raw parts follow where the kits end, under their own
+    // header, and the pages carry the foot.
+    Entries many;
+    for (int i = 0; i < 70; ++i)
+        many.append({kit->GetID(), Currency(1), Currency(30)});
+    auto longer = newAssembly(vsDraft, 1);
+    longer->ToWareSetXML = lines(AssemblyToRowKind, many);
+    ASSERT_EQ(longer->VoucherOp()->Save(), S_OK) << lastText().toStdString();
+    auto longPrint = query<IPrintAble>(static_cast<IVoucherElement *>(longer.get()));
+    const QString longFile = dir.filePath(QStringLiteral("assembly-long.pdf"));
+    {
+        TPrintPreview more;
+        QPdfWriter writer(longFile);
+        more.SetPrinter(&writer);
+        more.DirectPrint = true;
+        ASSERT_EQ(longPrint->Print(&more, nullptr), S_OK);
+        more.SetPrinter(nullptr);
+    }
+    const QStringList longPages = PdfPageTexts(longFile);
+    ASSERT_GE(longPages.size(), 2);
+    EXPECT_TRUE(longPages[0].contains(QStringLiteral("成品库房(入):成品库")));
+    EXPECT_FALSE(longPages[0].contains(QStringLiteral("原料库房(出)")));
+    EXPECT_TRUE(longPages.last().contains(QStringLiteral("原料库房(出):一号库")))
+        << longPages.last().toStdString();
+    EXPECT_TRUE(longPages.last().contains(QStringLiteral("配件A")));
+    PdfPagePng(longFile, longPages.size(), QStringLiteral("/tmp/w210asm-pics/assembly-long-last"), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AssemblyTest, BothEngines(), EngineName);
+
+} // namespace
+} // namespace zq::test
