@@ -492,6 +492,12 @@ template <class L> void BM_ThisMonth(benchmark::State &state, bool server)
     state.counters["rows"] = double(rows);
 }
 
+// The parts of a 100-line draft: the first hundred of the book's.
+std::vector<Guid> hundredParts(const OpenBook &b)
+{
+    return {b.parts.begin(), b.parts.begin() + long(std::min<size_t>(100, b.parts.size()))};
+}
+
 // The draft as a double-click opens it: read from the book, its form made, filled and painted.
 template <class T> std::unique_ptr<TFmTradeVoucher> openForm(OpenBook &b, const Guid &id)
 {
@@ -516,8 +522,8 @@ template <class T> void BM_OpenForm(benchmark::State &state, bool server)
     if (!b)
         return;
     std::mt19937 rng(11);
-    int serial = 1000;
-    Ref<T> draft = newDraft<T>(*b, rng, serial, b->parts);
+    static int serial = 1000; // the library runs a benchmark more than once: numbers go on
+    Ref<T> draft = newDraft<T>(*b, rng, serial, hundredParts(*b));
     if (!draft) {
         state.SkipWithError("the draft was not saved");
         return;
@@ -550,8 +556,8 @@ template <class T> void BM_TypePartNumber(benchmark::State &state, bool server)
         return;
     }
     std::mt19937 rng(13);
-    int serial = 2000;
-    Ref<T> draft = newDraft<T>(*b, rng, serial, b->parts);
+    static int serial = 2000;
+    Ref<T> draft = newDraft<T>(*b, rng, serial, hundredParts(*b));
     std::unique_ptr<TFmTradeVoucher> form = draft ? openForm<T>(*b, draft->GetID()) : nullptr;
     if (!form) {
         state.SkipWithError("the form was not filled");
