@@ -25,6 +25,7 @@
 #include "masterdata/FmWareAssembly.h"
 #include "masterdata/FmWareInventory.h"
 #include "masterdata/RecordHelpers.h"
+#include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MasterFixture.h"
 
@@ -494,17 +495,6 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
     ASSERT_EQ(b->Save(), S_OK);
     stockIn(a->GetID(), GUID_DefaultStoreRoom, 4, Currency(10), date(2024, 3, 1));
     stockIn(b->GetID(), GUID_DefaultStoreRoom, 4, Currency(4), date(2024, 3, 1));
-    auto typeIn = [](TAdvDrawGrid *grid, int col, int row, const QString &text) {
-        grid->setFocus();
-        ASSERT_TRUE(grid->MoveTo(col, row));
-        grid->ShowEditor();
-        QLineEdit *editor = grid->InplaceEditor();
-        ASSERT_TRUE(editor);
-        editor->selectAll();
-        input::keyClicks(editor, text);
-        input::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    };
     onForm<TFmWareAssemblymodel>([&](TFmWareAssemblymodel &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("组装模板"));
         EXPECT_EQ(d.EToWare->text(), kit->GetCaption());
@@ -512,10 +502,10 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
         input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
         EXPECT_EQ(d.result(), int(QDialog::Rejected));
         EXPECT_EQ(d.BalloonText, QStringLiteral("配件清单无条目或配件数量为0。"));
-        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 1, 1, a->SerialCode));
-        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 4, 1, QStringLiteral("2")));
-        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 1, 2, b->SerialCode));
-        ASSERT_NO_FATAL_FAILURE(typeIn(d.DrawGrid1, 4, 2, QStringLiteral("1")));
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 1, 1, a->SerialCode));
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 4, 1, QStringLiteral("2")));
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 1, 2, b->SerialCode));
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 4, 2, QStringLiteral("1")));
         d.EOtherCost->setText(QStringLiteral("5"));
         d.UpdateCost();
         // Each raw part at its weighted purchase price: 2 x 10 + 1 x 4.

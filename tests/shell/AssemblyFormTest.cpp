@@ -23,6 +23,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "shell/EmbedWeb.h"
+#include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
 #include "support/PdfOutput.h"
@@ -104,18 +105,6 @@ protected:
             if (rows->GetColCaption(c) == caption)
                 return c + 1;
         return -1;
-    }
-    static void typeInCell(TAdvDrawGrid *grid, int col, int row, const QString &text)
-    {
-        grid->setFocus();
-        ASSERT_TRUE(grid->MoveTo(col, row));
-        grid->ShowEditor();
-        QLineEdit *editor = grid->InplaceEditor();
-        ASSERT_TRUE(editor);
-        editor->selectAll();
-        input::keyClicks(editor, text);
-        input::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
     }
     static void selectRoom(QComboBox *combo, const QString &caption)
     {
@@ -200,9 +189,9 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("成品清单无条目或清单数量为0。"));
 
-        typeInCell(f.ToGrid, 1, 1, QStringLiteral("K-9"));
+        input::typeInCell(f.ToGrid, 1, 1, QStringLiteral("K-9"));
         const int qty = columnOf(f.Lines().get(), QStringLiteral("数量"));
-        typeInCell(f.ToGrid, qty, 1, QStringLiteral("2"));
+        input::typeInCell(f.ToGrid, qty, 1, QStringLiteral("2"));
         f.UpdateLineTotals();
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("60")) << "2 kits at the assembly cost 30";
         f.OkClicked();
@@ -244,12 +233,12 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
         EXPECT_EQ(f.EDstStoreRoom_Name->currentText(), QStringLiteral("成品库"));
         // More of A than its room holds: refused at its line, the entry stays to be corrected.
         const int qty = columnOf(f.RawLines().get(), QStringLiteral("数量"));
-        typeInCell(f.FromGrid, qty, 1, QStringLiteral("9"));
+        input::typeInCell(f.FromGrid, qty, 1, QStringLiteral("9"));
         saveMenu(f, QStringLiteral("单据过帐(&P)"));
         EXPECT_TRUE(f.BalloonText.contains(QStringLiteral("库存量5不足,需要9")))
             << f.BalloonText.toStdString();
         EXPECT_EQ(f.FromGrid->Row(), 1);
-        typeInCell(f.FromGrid, qty, 1, QStringLiteral("4"));
+        input::typeInCell(f.FromGrid, qty, 1, QStringLiteral("4"));
         saveMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     answerer->Asked.clear();

@@ -19,6 +19,7 @@
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/cellview/CellView.h"
+#include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
 
@@ -81,18 +82,6 @@ protected:
         return window->findChild<QPushButton *>(QString::fromLatin1(name));
     }
     // Types text into the grid cell and presses Enter.
-    static void typeInCell(TAdvDrawGrid *grid, int col, int row, const QString &text)
-    {
-        grid->setFocus();
-        ASSERT_TRUE(grid->MoveTo(col, row));
-        grid->ShowEditor();
-        QLineEdit *editor = grid->InplaceEditor();
-        ASSERT_TRUE(editor);
-        editor->selectAll();
-        input::keyClicks(editor, text);
-        input::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     static void chooseMenu(TFmVoucher &f, const QString &caption)
     {
         for (QAction *a : f.SaveMenu->actions())
@@ -155,9 +144,9 @@ TEST_F(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)
         f.OkClicked();
         EXPECT_EQ(f.BalloonTitle, QStringLiteral("数据无效"));
         // A part by its number, three of them; a second through the selection dialog.
-        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         EXPECT_EQ(f.Grid->Col(), 5) << "the quantity is next";
-        typeInCell(f.Grid, 5, 1, QStringLiteral("3"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("3"));
         answerer->QueueSelection(part(QStringLiteral("B-2")));
         ASSERT_TRUE(f.Grid->MoveTo(1, 2));
         f.Grid->ShowEditor();
@@ -216,8 +205,8 @@ TEST_F(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
         ++shown;
         auto &f = dynamic_cast<TFmTradeVoucher &>(form);
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
-        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
         chooseMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     input::click(newButton("acInStoreRoom"));
@@ -230,10 +219,10 @@ TEST_F(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
         EXPECT_EQ(f.windowTitle(), QStringLiteral("出库单"));
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
         // A bar code scanned: the part on the line, the cursor on the next line's number.
-        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        typeInCell(f.Grid, 5, 1, QStringLiteral("2"));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("2"));
         EXPECT_EQ(f.StockHintOf(0), f.EStoreRoom->currentText() + QStringLiteral(" 存量 5"));
-        typeInCell(f.Grid, 1, 2, QStringLiteral("6901234567892"));
+        input::typeInCell(f.Grid, 1, 2, QStringLiteral("6901234567892"));
         EXPECT_EQ(f.Grid->Row(), 3);
         EXPECT_EQ(f.Grid->Col(), 1);
         f.EPercent->SetValue(90);

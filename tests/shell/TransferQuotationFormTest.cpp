@@ -22,6 +22,7 @@
 #include "framework/components/IntEdit.h"
 #include "masterdata/StoreRoom.h"
 #include "shell/EmbedWeb.h"
+#include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
 
@@ -88,18 +89,6 @@ protected:
             if (rows->GetColCaption(c) == caption)
                 return c + 1;
         return -1;
-    }
-    static void typeInCell(TAdvDrawGrid *grid, int col, int row, const QString &text)
-    {
-        grid->setFocus();
-        ASSERT_TRUE(grid->MoveTo(col, row));
-        grid->ShowEditor();
-        QLineEdit *editor = grid->InplaceEditor();
-        ASSERT_TRUE(editor);
-        editor->selectAll();
-        input::keyClicks(editor, text);
-        input::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
     }
     static void selectRoom(QComboBox *combo, const QString &caption)
     {
@@ -185,10 +174,10 @@ TEST_F(TransferQuotationFormTest, TransferIsCheckedPostedShownInTheRoomsAndVoide
         selectRoom(f.EToStoreRoom, QStringLiteral("二号库"));
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("配件清单无条目或配件数量为0。"));
-        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         const int qty = columnOf(f, QStringLiteral("数量"));
         EXPECT_EQ(f.Grid->Col(), qty) << "the quantity is next";
-        typeInCell(f.Grid, qty, 1, QStringLiteral("2"));
+        input::typeInCell(f.Grid, qty, 1, QStringLiteral("2"));
         QApplication::processEvents();
         f.UpdateLineTotals();
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("16")) << "2 at the weighted purchase price 8";
@@ -246,8 +235,8 @@ TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLin
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("[客户]不能为空。\r\n点击 客户... 标签按钮可进行选择输入。"));
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
-        typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        typeInCell(f.Grid, columnOf(f, QStringLiteral("数量")), 1, QStringLiteral("10"));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, columnOf(f, QStringLiteral("数量")), 1, QStringLiteral("10"));
         f.EPercent->SetValue(90);
         f.UpdateMoney();
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("150")) << "10 at the reference sale price 15";

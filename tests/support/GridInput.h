@@ -1,0 +1,26 @@
+#pragma once
+// Typing into the document line grid as a person does: to the cell, the text, then Enter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include "framework/components/AdvDrawGrid.h"
+#include "support/InputHelpers.h"
+
+namespace input {
+
+inline void typeInCell(zq::TAdvDrawGrid *grid, int col, int row, const QString &text)
+{
+    grid->setFocus();
+    ASSERT_TRUE(grid->MoveTo(col, row));
+    grid->ShowEditor();
+    QLineEdit *editor = grid->InplaceEditor();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    keyClicks(editor, text);
+    keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+} // namespace input
