@@ -94,15 +94,6 @@ protected:
             QStringLiteral("vantis:%1.folders[%2]").arg(manager.toString(), list.toString())));
         QApplication::processEvents();
     }
-    void doubleClickRow(int row)
-    {
-        auto *cells = dynamic_cast<TCellView *>(window->LView()->Widget());
-        ASSERT_TRUE(cells);
-        const QRect r = cells->visualRect(cells->model()->index(row, 0));
-        input::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        input::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        QApplication::processEvents();
-    }
 };
 
 TEST_F(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)

@@ -88,15 +88,6 @@ protected:
             QStringLiteral("vantis:%1.folders[%2]").arg(manager.toString(), AllInvoices.toString())));
         QApplication::processEvents();
     }
-    void doubleClickRow(int row)
-    {
-        TCellView *cells = listView();
-        ASSERT_TRUE(cells);
-        const QRect r = cells->visualRect(cells->model()->index(row, 0));
-        input::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        input::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        QApplication::processEvents();
-    }
     static void typeAndEnter(QLineEdit *edit, const QString &text)
     {
         edit->setFocus();

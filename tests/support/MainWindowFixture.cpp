@@ -195,4 +195,14 @@ bool MainWindowEngineTest::openEngineBook()
     return openNewServerBook();
 }
 
+void MainWindowFixture::doubleClickRow(int row)
+{
+    TCellView *cells = listView();
+    ASSERT_TRUE(cells);
+    const QRect r = cells->visualRect(cells->model()->index(row, 0));
+    input::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    input::mouseDClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QApplication::processEvents();
+}
+
 } // namespace zq::test

@@ -55,6 +55,8 @@ protected:
     QTreeWidgetItem *node(const QStringList &path);
     void click(QTreeWidgetItem *item);
     TCellView *listView();
+    // Clicks a row of the list view and double-clicks it, as a user opens it.
+    void doubleClickRow(int row);
     // A right click on w: press, release, then the context-menu event. The menu that opens is
     // read, handed to inspect, and closed; its texts ("|" a separator), or "<no menu>".
     QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {});
