@@ -19,6 +19,8 @@
 // log row in one durable transaction, through the SQLite C API or one libpq round trip). The
 // counters are the medians in milliseconds and the ratios to the raw posting.
 
+#include "support/Fakes.h"
+#include "support/InputHelpers.h"
 #include "support/SchemaDb.h"
 
 #include <QApplication>
@@ -512,6 +514,7 @@ template <class T> std::unique_ptr<TFmTradeVoucher> openForm(OpenBook &b, const 
     if (form->LoadFromElement(static_cast<IVoucherElement *>(d.get())) != S_OK)
         return {};
     form->show();
+    form->activateWindow(); // as a window the user opens, so the grid has the keyboard
     QApplication::processEvents();
     return form;
 }
@@ -550,7 +553,7 @@ template <class T> void BM_OpenForm(benchmark::State &state, bool server)
 template <class T> void BM_TypePartNumber(benchmark::State &state, bool server)
 {
     OpenBook *b = bookOf(state, server);
-    if (!b || b->partCodes.isEmpty()) {
+    if (!b || b->partCodes.size() <= 100) {
         if (b)
             state.SkipWithError("no part numbers");
         return;
@@ -567,9 +570,15 @@ template <class T> void BM_TypePartNumber(benchmark::State &state, bool server)
     int placed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString code = b->partCodes[rng() % b->partCodes.size()];
-        const int row =
-            form->Lines()->GetItems()->GetCount(); // the empty last line, 1-based below the captions
+        // Not one of the draft's own parts (the first hundred), which the grid would not take twice.
+        const QString code = b->partCodes[100 + rng() % (b->partCodes.size() - 100)];
+        // The last line (rows 1-based below the captions), empty until a part is typed into it.
+        const int row = form->Lines()->GetItems()->GetCount();
+        auto partAt = [&] {
+            Ref<IWareRow> line = query<IWareRow>(form->Lines()->GetItems()->Get(row - 1));
+            return line ? line->GetWareIID() : Guid();
+        };
+        const Guid before = partAt();
         grid->setFocus();
         grid->MoveTo(1, row);
         grid->ShowEditor();
@@ -578,16 +587,15 @@ template <class T> void BM_TypePartNumber(benchmark::State &state, bool server)
             state.SkipWithError("no cell editor");
             break;
         }
-        editor->setText(code);
+        editor->selectAll();
         state.ResumeTiming();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(editor, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(editor, &release);
+        // Keys, not setText: the grid takes only what was typed (the editor's modified flag).
+        input::keyClicks(editor, code);
+        input::keyClick(editor, Qt::Key_Return);
         form->UpdateMoney();
         QApplication::processEvents();
         state.PauseTiming();
-        if (form->Lines()->GetItems()->GetCount() > row)
+        if (const Guid after = partAt(); !after.isNull() && after != before)
             ++placed;
         state.ResumeTiming();
     }
@@ -607,6 +615,9 @@ int main(int argc, char **argv)
     const QString bookFile = large.file;
     TAccountBookHost host;
     SetAccountBookHost(&host);
+    // Enter in a line's part cell looks the typed number up through the program's selection.
+    auto program = make<test::RecordingProgram>();
+    GlobalProgram = Ref<IProgram>(program.get());
     InstallMasterData();
     InstallDocumentLines();
     InstallVoucherManagers();
@@ -687,5 +698,6 @@ int main(int argc, char **argv)
     g_serverAnchor.reset();
     g_serverDb.reset();
     SetAccountBookHost(nullptr);
+    GlobalProgram = nullptr;
     return 0;
 }

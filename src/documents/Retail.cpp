@@ -53,7 +53,16 @@ int TRetailWareset::AddWares(IInterfaceList *elements)
     Ref<IInterfaceList> lines = GetItems();
     for (int i = 0; elements && i < elements->GetCount(); ++i)
         if (Ref<IWareElement> ware = query<IWareElement>(elements->Get(i))) {
-            lines->Add(identity(static_cast<IWareRow *>(NewRowForWare(ware.get()).get())));
+            // A part taken again is one more of it on its line, as a second scan at the counter.
+            Ref<IWareRow> same;
+            for (int j = 0; j < lines->GetCount() && !same; ++j)
+                if (Ref<IWareRow> line = query<IWareRow>(lines->Get(j));
+                    line && line->GetWareIID() == ware->GetID())
+                    same = line;
+            if (same)
+                same->SetNumber(same->GetNumber() + Currency(1));
+            else
+                lines->Add(identity(static_cast<IWareRow *>(NewRowForWare(ware.get()).get())));
             ++added;
         }
     if (added > 0)
@@ -107,8 +116,8 @@ Ref<IInterface> TRetailElement::current()
 
 bool TRetailElement::getInterface(const Guid &iid, void **out)
 {
-    if (answerInterfaces<IElement, IRefreshElement, IViewElement, IRetailRecord, IAccountBookSyntax>(
-            this, iid, out))
+    if (answerInterfaces<IElement, IRefreshElement, IViewElement, IRetailRecord, INewable,
+                         IAccountBookSyntax>(this, iid, out))
         return true;
     // Printing goes through the record's own list operations, which need a current list.
     if (iid == IPrintAble::IID)
@@ -159,6 +168,19 @@ HResult TRetailElement::NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEv
         if (shown && identity(shown.get()) == identity(static_cast<IRetailRecord *>(this)))
             window->RefreshView();
     }
+    return S_OK;
+}
+
+HResult TRetailElement::New(Ref<IInterface> &element)
+{
+    Ref<IWareSet> list;
+    const HResult hr = NewRetailWareset(list, [](IWareElement *ware, Currency &price) {
+        if (ware)
+            price = ware->GetOutStandPrice();
+    });
+    if (hr != S_OK)
+        return hr;
+    element = identity(static_cast<IRetailRecord *>(this));
     return S_OK;
 }
 

@@ -45,8 +45,9 @@ public:
     TRetailWareset();
     // The list view's commands on an open list: "添加配件(&A)..." and "结束零售单(&C)".
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
-    // Appends a line for every part among elements, at the price the list's price event gives;
-    // the list views showing the list count again. The number of lines added.
+    // Appends a line for every part among elements, at the price the list's price event gives (a
+    // part already on the list adds one to its line); the list views showing the list count again.
+    // The number of parts taken.
     int AddWares(IInterfaceList *elements);
     Ref<TWareSet> NewEmptySetOf() override;
     QString GetCaption() override { return QStringLiteral("零售单"); }
@@ -89,6 +90,7 @@ private:
 class TRetailElement : public TAggregateParentUniqueElement,
                        public IViewElement,
                        public IRetailRecord,
+                       public INewable,
                        public IAccountBookSyntax
 {
 public:
@@ -113,6 +115,10 @@ public:
 
     HResult NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEvent &priceEvent) override;
     Ref<IRetailBill> GetCurrentBill() override;
+    // INewable ("零售单" of the task panel): a new list at the parts' standard sale prices,
+    // answered with the record, which shows it.
+    HResult New(Ref<IInterface> &element) override;
+    QString GetNewCaption() override { return QStringLiteral("零售单"); }
     Ref<IRoute> History() { return history_; }
 
     Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }

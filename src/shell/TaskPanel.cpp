@@ -17,6 +17,7 @@
 #include "Option.h"
 #include "SmsPage.h"
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/ElementList.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/ListItemCollection.h"
@@ -157,6 +158,9 @@ const QList<TNewDocumentAction> &NewDocumentActions()
         {u"acInStoreRoom", u"入库单", u"录入入库单,包括供货单位、配件清单等信息",
          Guid::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}")},
         {u"acOutStoreRoom", u"出库单", u"录入出库单,包括提货单位、配件清单等信息",
+         Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
+        // Counter sales: shown to whoever may write sales issues.
+        {u"acRetail", u"零售单", u"柜台零售,只在本次打开帐套期间保留,不记入库存和往来", GUID_RetailRecord,
          Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
         {u"acReceiveMoney", u"收款单", u"收款单,包括付款单位名称，收款金额，用途等信息",
          Guid::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}")},
@@ -469,7 +473,7 @@ void TFrmTaskPanel::RebuildInputButtons()
             continue;
         const Guid id = right->GetID();
         for (const TNewDocumentAction &action : NewDocumentActions()) {
-            if (action.Manager != id)
+            if ((action.Right.isNull() ? action.Manager : action.Right) != id)
                 continue;
             const QString group = right->GetGroupCaption();
             QGroupBox *box = categories.value(group);
@@ -504,7 +508,12 @@ void TFrmTaskPanel::NewDocument(const Guid &manager)
     Ref<IInterface> created;
     if (newable->New(created) != S_OK || !query<IViewElement>(created))
         return;
-    if (Ref<IRoute> route = window->GetRoute())
+    Ref<IRoute> route = window->GetRoute();
+    Ref<IInterface> shown;
+    if (route)
+        route->GetCurrent(shown);
+    // An element that shows what it made (the retail record) may already be on screen.
+    if (route && identity(shown.get()) != identity(created.get()))
         route->Go(created);
 }
 

@@ -51,6 +51,8 @@ struct TNewDocumentAction
     const char16_t *Caption;
     const char16_t *Hint;
     Guid Manager;
+    // The rights item whose new right shows the button; null: the manager's own.
+    Guid Right = {};
 };
 const QList<TNewDocumentAction> &NewDocumentActions();
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -142,16 +143,20 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
     parts->Add(identity(zq->GetWareBySerialCode(QStringLiteral("A-1")).get()));
     parts->Add(identity(zq->GetWareBySerialCode(QStringLiteral("B-2")).get()));
 
-    // The book's retail record; a new list made while it shows is shown at once, empty.
-    ASSERT_TRUE(window->BeforeNavigate(QStringLiteral("vantis:") + GUID_RetailRecord.toString()));
+    // "零售单" of the task panel starts a list in the book's retail record, shown at once, empty.
+    window->SetActivePage(2);
+    QApplication::processEvents();
+    auto *start = window->findChild<QPushButton *>(QStringLiteral("acRetail"));
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start->isEnabled());
+    input::click(start);
     QApplication::processEvents();
     EXPECT_EQ(currentCaption(), QStringLiteral("零售记录"));
     auto record = query<IRetailRecord>(current());
     ASSERT_TRUE(record);
-    Ref<IWareSet> list;
-    ASSERT_EQ(record->NewRetailWareset(list, [](IWareElement *, Currency &price) { price = Currency(15); }),
-              S_OK);
-    QApplication::processEvents();
+    ASSERT_TRUE(record->GetCurrentBill());
+    auto list = query<IWareSet>(record->GetCurrentBill());
+    ASSERT_TRUE(list);
     ASSERT_TRUE(window->IsListPageShown());
     EXPECT_EQ(listView()->GetItemCount(), 0);
     EXPECT_EQ(listView()->model()->columnCount(), 6) << "an empty list shows its columns";
@@ -171,7 +176,21 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
     EXPECT_EQ(list->GetItems()->GetCount(), 2);
     EXPECT_EQ(listView()->GetItemCount(), 2);
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 2 条"));
-    EXPECT_EQ(list->GetTotalAmount(), Currency(30)) << "one of each at the list's price";
+    EXPECT_EQ(list->GetTotalAmount(), Currency(30)) << "one of each at its sale price";
+
+    // A part taken again is one more on its line.
+    Ref<IInterfaceList> again = newInterfaceList();
+    again->Add(parts->Get(0));
+    answerer->QueueSelection(again);
+    rightClick(area, below, [](QMenu *m) {
+        for (QAction *a : m->actions())
+            if (a->text() == QStringLiteral("添加配件(&A)..."))
+                a->trigger();
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(listView()->GetItemCount(), 2);
+    EXPECT_EQ(list->GetTotalAmount(), Currency(45));
+    EXPECT_EQ(query<IWareRow>(list->GetItems()->Get(0))->GetNumber(), Currency(2));
     input::grabToPng(window.get(), QStringLiteral("retail-list.png"));
 
     // A closed list takes no more.
@@ -188,6 +207,19 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
             }
         }
     });
+
+    // The button again: the next customer's list, empty, while the closed one stays in the history.
+    input::click(start);
+    QApplication::processEvents();
+    ASSERT_TRUE(record->GetCurrentBill());
+    EXPECT_FALSE(record->GetCurrentBill()->IsClosed());
+    EXPECT_EQ(listView()->GetItemCount(), 0);
+    auto *retail = dynamic_cast<TRetailElement *>(record.get());
+    ASSERT_TRUE(retail);
+    Ref<IInterface> before;
+    ASSERT_EQ(retail->History()->Back(1, false, before), S_OK);
+    EXPECT_EQ(identity(before.get()), identity(list.get()));
+    EXPECT_TRUE(query<IRetailBill>(before)->IsClosed());
 }
 
 } // namespace
