@@ -88,37 +88,65 @@ bool TStockFigures::readReceipts(const QString &sql, CurrencyMap &prices, DateMa
         }
         return rs != nullptr;
     } catch (const std::exception &) {
-        prices.clear();
-        last.clear();
-        if (first)
-            first->clear();
         return false;
     }
 }
 
-// The weighted price and the last receipt date come from the same scan of the receipts' index.
-void TStockFigures::loadReceipts()
+namespace {
+// Parts looked up one by one before a list reads them all, and parts kept once made.
+int oneByOne = 200;
+constexpr qsizetype kWaresKept = 1024;
+} // namespace
+
+void TStockFigures::SetOneByOneLimit(int parts)
 {
-    inPerPrice_.emplace();
-    lastIn_.emplace();
-    inPerPriceRead_ = readReceipts(
-        QStringLiteral(
-            "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) end, "
-            "max(VrDate) from RWareIn group by WareIID;"),
-        *inPerPrice_, *lastIn_, nullptr);
+    oneByOne = parts;
 }
 
-void TStockFigures::loadRoomReceipts()
+void TStockFigures::ensureRead(TPartReads &reads, const Guid &ware,
+                               const std::function<bool(const QString &)> &read)
 {
-    roomInPerPrice_.emplace();
-    roomLastIn_.emplace();
-    roomFirstIn_.emplace();
-    roomInPerPriceRead_ = readReceipts(
-        Format(QStringLiteral(
-                   "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
-                   "end, max(VrDate), min(VrDate) from RWareIn where StoreRoomIID=%0:s group by WareIID;"),
-               {guidSql(room_)}),
-        *roomInPerPrice_, *roomLastIn_, &*roomFirstIn_);
+    if (reads.whole || reads.parts.contains(ware))
+        return;
+    if (reads.parts.size() < oneByOne && !ware.isNull()) {
+        reads.parts.insert(ware);
+        reads.ran = read(QStringLiteral("WareIID=") + guidSql(ware)) && reads.ran;
+        return;
+    }
+    reads.whole = true;
+    reads.ran = read(QString());
+}
+
+// The weighted price and the last receipt date come from the same scan of the receipts' index.
+bool TStockFigures::loadReceipts(const QString &condition)
+{
+    return readReceipts(
+        Format(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else "
+                              "sum(PerPrice*Amount)/sum(Amount) end, max(VrDate) from RWareIn%0:s group by "
+                              "WareIID;"),
+               {condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition}),
+        inPerPrice_, lastIn_, nullptr);
+}
+
+bool TStockFigures::loadRoomReceipts(const QString &condition)
+{
+    return readReceipts(
+        Format(
+            QStringLiteral(
+                "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
+                "end, max(VrDate), min(VrDate) from RWareIn where StoreRoomIID=%0:s%1:s group by WareIID;"),
+            {guidSql(room_), condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition}),
+        roomInPerPrice_, roomLastIn_, &roomFirstIn_);
+}
+
+void TStockFigures::needReceipts(const Guid &ware)
+{
+    ensureRead(receipts_, ware, [this](const QString &condition) { return loadReceipts(condition); });
+}
+
+void TStockFigures::needRoomReceipts(const Guid &ware)
+{
+    ensureRead(roomReceipts_, ware, [this](const QString &condition) { return loadRoomReceipts(condition); });
 }
 
 Currency TStockFigures::missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)())
@@ -139,12 +167,6 @@ void TStockFigures::readQuantities(const QString &sql, IntMap &out)
         out.clear();
     }
 }
-
-namespace {
-// Parts looked up one by one before a list reads them all, and parts kept once made.
-constexpr int kOneByOne = 200;
-constexpr qsizetype kWaresKept = 1024;
-} // namespace
 
 void TStockFigures::loadWares()
 {
@@ -197,7 +219,7 @@ Ref<IWareElement> TStockFigures::Ware(const Guid &id)
         return *it;
     Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(book_);
     Ref<IWareElement> ware;
-    if (!wareRows_ && lookedUp_ < kOneByOne) {
+    if (!wareRows_ && lookedUp_ < oneByOne) {
         ++lookedUp_;
         ware = book ? book->GetWare(id) : Ref<IWareElement>();
     } else {
@@ -222,11 +244,10 @@ Currency TStockFigures::InPerPrice(const Guid &ware, IWareElement *part)
 {
     if (!part)
         return {};
-    if (!inPerPrice_)
-        loadReceipts();
-    auto it = inPerPrice_->constFind(ware);
-    return it != inPerPrice_->constEnd() ? *it
-                                         : missingPrice(inPerPriceRead_, part, &IWareElement::GetInPerPrice);
+    needReceipts(ware);
+    auto it = inPerPrice_.constFind(ware);
+    return it != inPerPrice_.constEnd() ? *it
+                                        : missingPrice(receipts_.ran, part, &IWareElement::GetInPerPrice);
 }
 
 Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
@@ -252,9 +273,8 @@ Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
 
 TDateTime TStockFigures::LastInDate(const Guid &ware)
 {
-    if (!lastIn_)
-        loadReceipts();
-    return lastIn_->value(ware);
+    needReceipts(ware);
+    return lastIn_.value(ware);
 }
 
 Ref<IStoreRoomList> TStockFigures::Rooms()
@@ -354,26 +374,23 @@ Currency TStockFigures::RoomInPerPrice(const Guid &ware, IWareElement *part)
 {
     if (!part)
         return {};
-    if (!roomInPerPrice_)
-        loadRoomReceipts();
-    auto it = roomInPerPrice_->constFind(ware);
-    if (it != roomInPerPrice_->constEnd())
+    needRoomReceipts(ware);
+    auto it = roomInPerPrice_.constFind(ware);
+    if (it != roomInPerPrice_.constEnd())
         return *it;
-    return roomInPerPriceRead_ ? part->GetInStandPrice() : part->GetStoreRoomInPerPrice(room_);
+    return roomReceipts_.ran ? part->GetInStandPrice() : part->GetStoreRoomInPerPrice(room_);
 }
 
 TDateTime TStockFigures::RoomLastInDate(const Guid &ware)
 {
-    if (!roomLastIn_)
-        loadRoomReceipts();
-    return roomLastIn_->value(ware);
+    needRoomReceipts(ware);
+    return roomLastIn_.value(ware);
 }
 
 TDateTime TStockFigures::RoomFirstInDate(const Guid &ware)
 {
-    if (!roomFirstIn_)
-        loadRoomReceipts();
-    return roomFirstIn_->value(ware);
+    needRoomReceipts(ware);
+    return roomFirstIn_.value(ware);
 }
 
 void TStockFigures::loadMonth()

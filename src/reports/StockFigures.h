@@ -5,6 +5,8 @@
 // more. The values are those the part element computes for itself one part at a time.
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <functional>
 #include <array>
 #include <deque>
 #include <optional>
@@ -57,6 +59,10 @@ public:
     // The estimate from the issues of the last month, the one before and the one before that.
     static int BestStockFrom(int lastMonth, int monthBefore, int twoMonthsBefore, int days);
 
+    // How many parts are read one by one before a list reads all of them (200); the tests set 0
+    // to take the other road with a few parts.
+    static void SetOneByOneLimit(int parts);
+
 private:
     using CurrencyMap = QHash<Guid, Currency>;
     using DateMap = QHash<Guid, TDateTime>;
@@ -73,8 +79,11 @@ private:
     // The figures over the receipts in one pass: (WareIID, weighted price, last date[, first date]).
     // Returns whether the statement ran.
     bool readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first);
-    void loadReceipts();
-    void loadRoomReceipts();
+    // condition: see ensureRead.
+    bool loadReceipts(const QString &condition);
+    bool loadRoomReceipts(const QString &condition);
+    void needReceipts(const Guid &ware);
+    void needRoomReceipts(const Guid &ware);
     void readQuantities(const QString &sql, IntMap &out);
     void loadWares();
     void loadMonth();
@@ -94,9 +103,23 @@ private:
     QHash<Guid, Ref<IWareElement>> wares_;
     std::deque<Guid> waresMade_;
     std::optional<Ref<IStoreRoomList>> rooms_;
-    std::optional<CurrencyMap> inPerPrice_, recentInPrice_, roomInPerPrice_;
-    bool inPerPriceRead_ = false, recentInPriceRead_ = false, roomInPerPriceRead_ = false;
-    std::optional<DateMap> lastIn_, roomLastIn_, roomFirstIn_;
+    // The receipt figures, like the parts, are read part by part for the first parts asked (so a
+    // list's first screen costs the same on a large book as on a small one), then for every part
+    // in one statement.
+    struct TPartReads
+    {
+        bool whole = false; // every part read
+        bool ran = true;    // every statement ran: a part missing from the figures has none
+        QSet<Guid> parts;   // the parts read one by one
+    };
+    // Calls read(condition) unless the figures of ware are in hand: condition is "WareIID=<id>"
+    // for one part, empty for all of them; read answers whether its statement ran.
+    void ensureRead(TPartReads &reads, const Guid &ware, const std::function<bool(const QString &)> &read);
+    TPartReads receipts_, roomReceipts_;
+    CurrencyMap inPerPrice_, roomInPerPrice_;
+    DateMap lastIn_, roomLastIn_, roomFirstIn_;
+    std::optional<CurrencyMap> recentInPrice_;
+    bool recentInPriceRead_ = false;
     // Quantities per part slot, one column per room seen in the stock rows.
     bool roomStockRead_ = false;
     QHash<Guid, int> roomColumn_;

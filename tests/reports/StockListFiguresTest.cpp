@@ -1,6 +1,7 @@
-// The stock lists read their figures for every part at once; a part the figures do not cover
-// (no receipts at all, or none into the listed room) shows what the part computes for itself,
-// and each part shows its own quantity in each room.
+// The stock lists read their figures part by part for the first rows and then for every part at
+// once; by either road a part the figures do not cover (no receipts at all, or none into the
+// listed room) shows what the part computes for itself, and each part shows its own quantity in
+// each room.
 #include "support/LinesFixture.h"
 
 #include <QSet>
@@ -9,6 +10,7 @@
 #include "framework/opclass/CollectionOP.h"
 #include "masterdata/MasterDataInstall.h"
 #include "reports/ReportsInstall.h"
+#include "reports/StockFigures.h"
 #include "reports/StoreWare.h"
 
 namespace zq::test {
@@ -37,6 +39,7 @@ protected:
     }
     void TearDown() override
     {
+        TStockFigures::SetOneByOneLimit(200);
         LinesTest::TearDown();
         InstallReports(false);
     }
@@ -46,11 +49,35 @@ protected:
         saveTradeDoc<T>(vsPosted, room, Guid::create(), entries);
     }
 
+    void checkAllParts();
+    void checkRooms();
+
     Ref<TTestWare> received, neverReceived;
     Guid first, second;
 };
 
+// The two roads to the figures: part by part (a screen of rows) and all parts at once.
+const std::pair<const char *, int> Roads[] = {{"part by part", 200}, {"all at once", 0}};
+
 TEST_P(StockListFiguresTest, AllPartsShowOwnPricesWhenNeverReceivedAndEachRoomsQuantity)
+{
+    for (const auto &[road, limit] : Roads) {
+        SCOPED_TRACE(road);
+        TStockFigures::SetOneByOneLimit(limit);
+        ASSERT_NO_FATAL_FAILURE(checkAllParts());
+    }
+}
+
+TEST_P(StockListFiguresTest, RoomWithoutReceiptsOfAPartShowsThePartsOwnRoomPrice)
+{
+    for (const auto &[road, limit] : Roads) {
+        SCOPED_TRACE(road);
+        TStockFigures::SetOneByOneLimit(limit);
+        ASSERT_NO_FATAL_FAILURE(checkRooms());
+    }
+}
+
+void StockListFiguresTest::checkAllParts()
 {
     auto list = make<TAllStoreWare>();
     QSet<Guid> ids;
@@ -87,7 +114,7 @@ TEST_P(StockListFiguresTest, AllPartsShowOwnPricesWhenNeverReceivedAndEachRoomsQ
     EXPECT_EQ(rQty.value(QStringLiteral("二号库")), received->GetStoreRoomStock(second));
 }
 
-TEST_P(StockListFiguresTest, RoomWithoutReceiptsOfAPartShowsThePartsOwnRoomPrice)
+void StockListFiguresTest::checkRooms()
 {
     Ref<IStoreRoomElement> room = zq()->GetStoreRoom(second);
     ASSERT_TRUE(room);
