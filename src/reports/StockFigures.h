@@ -1,6 +1,6 @@
 #pragma once
-// The per-part figures of a stock list, read for every part of the list at once: one grouped
-// statement per figure, run the first time any row asks for that figure. A list that is only
+// The per-part figures of a stock list: for the first rows asked (a screen) read part by part,
+// then for every part of the list at once, one grouped statement per figure. A list that is only
 // scrolled costs a handful of statements; one that is sorted, totalled or exported costs no
 // more. The values are those the part element computes for itself one part at a time.
 #include <QElapsedTimer>
