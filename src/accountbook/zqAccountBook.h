@@ -225,6 +225,10 @@ public:
         return folder(sckRefOrganFolder, id, parent);
     }
     Ref<IWareElement> GetWare(const Guid &id) override { return cached<IWareElement>(sckWare, id); }
+    Ref<IWareElement> FindLoadedWare(const Guid &id) override
+    {
+        return caches_ ? query<IWareElement>(caches_->Loaded(sckWare, id)) : Ref<IWareElement>();
+    }
     Ref<IInterface> GetArea(const Guid &) override { return {}; }
     Ref<IOrganElement> GetOrganise(const Guid &id, int kind) override
     {

@@ -74,7 +74,8 @@ void DropPartFigures(IZqAccountBookElement *book, const QString &xml, const Guid
         if (done.contains(p.Ware))
             continue;
         done.insert(p.Ware);
-        Ref<IWareElement> cached = book->GetWare(p.Ware);
+        // A part the session never made has no figures kept: it is not read just to drop them.
+        Ref<IWareElement> cached = book->FindLoadedWare(p.Ware);
         if (cached)
             cached->ClearCachedValues();
         // The parts list may hold a row of its own for the part.

@@ -181,6 +181,7 @@ public:
         return byColumn("SerialCode", code);
     }
     Ref<IWareElement> GetWareByBarCode(const QString &code) override { return byColumn("BarCode", code); }
+    Ref<IWareElement> FindLoadedWare(const Guid &id) override { return wares.value(id); }
     void Logout() override
     {
         wares.clear();
