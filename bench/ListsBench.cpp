@@ -1,7 +1,8 @@
 // The four long lists of a large book (a folder of every part, all issues, the stock of all parts,
 // the stock of the busiest store room) on a large and on a small book: the first screen in the
-// list view and the heap the open list holds (counter MiB), and every cell of the stock of all
-// parts. The first screen must not grow with the book.
+// list view, the heap the open list holds then (counter MiB) and once every row is read
+// (MiB_all_rows), and every cell of the stock of all parts. The first screen must not grow with
+// the book.
 //
 //   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [benchmark options]
 // --compare first reads every cell of the four lists on the large book twice, with every row made
@@ -126,8 +127,8 @@ Ref<ICellSet> cellsOf(IInterface *element)
 
 void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book)
 {
-    int64_t rows = 0;
-    double held = 0, left = 0;
+    int64_t rows = 0, all = 0;
+    double held = 0, whole = 0, left = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapMiB();
@@ -136,12 +137,17 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
         rows = bench::DrawFirstScreen(state, list.get());
         state.PauseTiming();
         held = heapMiB() - before;
+        // The rest of the rows, as the idle reading or a sort brings them in.
+        all = cellsOf(list.get())->GetRows()->GetCount();
+        whole = heapMiB() - before;
         list = nullptr;
         left = heapMiB() - before;
         state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);
+    state.counters["rows_all"] = double(all);
     state.counters["MiB"] = held;
+    state.counters["MiB_all_rows"] = whole;
     state.counters["MiB_after_close"] = left;
 }
 
