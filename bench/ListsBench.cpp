@@ -109,7 +109,9 @@ const std::vector<std::pair<const char *, TListMaker>> &lists()
 
 double heapMiB()
 {
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    // Large buffers (a list's packed rows) are mapped apart from the heap's arenas.
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The list's cells as the list view reads them, after reading the list.
