@@ -1,8 +1,8 @@
 // The four long lists of a large book (a folder of every part, all issues, the stock of all parts,
-// the stock of the busiest store room) on a large and on a small book: the first screen in the
-// list view, the heap the open list holds then (counter MiB) and once every row is read
-// (MiB_all_rows), and every cell of the stock of all parts. The first screen must not grow with
-// the book.
+// the stock of the busiest store room) on a large and on a small book, as a file and (with
+// ZQ_PG_INFO) on the server: the first screen in the list view, the heap the open list holds then
+// (counter MiB) and once every row is read (MiB_all_rows), and every cell of the stock of all
+// parts. The first screen must not grow with the book.
 //
 //   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [benchmark options]
 // --compare first reads every cell of the four lists on the large book twice, with every row made
@@ -20,6 +20,7 @@
 
 #include "FirstScreen.h"
 #include "LargeBook.h"
+#include "ServerBook.h"
 #include <cstdio>
 #include <functional>
 
@@ -41,20 +42,14 @@ namespace {
 struct TBook
 {
     Ref<IAdoAccountBookElement> book;
-    Guid room; // the room holding the most parts
+    Guid room;                          // the room holding the most parts
+    std::unique_ptr<test::SchemaDb> db; // the server book's database, dropped at the end
 };
-TBook g_large, g_small;
+TBook g_large, g_small, g_serverLarge, g_serverSmall;
 
-// A copy of the book with every part filed at the root, logged in.
-bool open(const QString &file, const QString &copy, TBook &out)
+// The book with every part filed at the root, logged in.
+bool prepare(TBook &out)
 {
-    if (!QFile::copy(file, copy)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
-        return false;
-    }
-    auto b = make<TMdbzqAccountBookElement>(copy);
-    b->SetID(GUID_AccountBookElement);
-    out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     auto conn = out.book->GetSqlDataConn();
     if (!conn ||
         conn->ExecuteBatch(conn->JoinStatements(
@@ -68,6 +63,41 @@ bool open(const QString &file, const QString &copy, TBook &out)
         v);
     out.room = Guid::fromStringOrNull(v.toString().trimmed());
     return !out.room.isNull();
+}
+
+// A copy of the file book.
+bool open(const QString &file, const QString &copy, TBook &out)
+{
+    if (!QFile::copy(file, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
+        return false;
+    }
+    auto b = make<TMdbzqAccountBookElement>(copy);
+    b->SetID(GUID_AccountBookElement);
+    out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    return prepare(out);
+}
+
+// The file book's rows in a new database of the server ZQ_PG_INFO names; false without one.
+bool openOnServer(const QString &file, TBook &out)
+{
+    const QString info = bench::PgConnInfo();
+    if (info.isEmpty())
+        return false;
+    try {
+        out.db = test::SchemaDb::createPostgres(info);
+        out.db->createBook();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "no server book: %s\n", e.what());
+        return false;
+    }
+    if (!bench::CopyToServer(file, *out.db))
+        return false;
+    auto b = make<TMsSqlzqAccountBookElement>();
+    bench::PointAtServer(*b, info, *out.db);
+    b->SetID(GUID_AccountBookElement);
+    out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    return prepare(out);
 }
 
 // The lists, each a fresh element of the book.
@@ -236,14 +266,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open the books\n");
         return 1;
     }
+    const bool server =
+        openOnServer(large.file, g_serverLarge) && openOnServer(large.smallFile, g_serverSmall);
+    if (!server)
+        std::fprintf(stderr, "no server books: the PostgreSQL side is skipped (set ZQ_PG_INFO)\n");
     if (compareCells)
         compare();
     // Targets: first screen <= 100 ms and the large within 1.5x of the small; <= 40 MiB held by
     // the parts folder; every cell of the stock of all parts <= 300 ms.
     for (const auto &list : lists())
-        for (const auto &size : {std::pair{"large", &g_large}, std::pair{"small", &g_small}}) {
+        for (const auto &size :
+             {std::pair{"large", &g_large}, std::pair{"small", &g_small},
+              std::pair{"large/pg", &g_serverLarge}, std::pair{"small/pg", &g_serverSmall}}) {
             const TListMaker make = list.second;
             TBook *book = size.second;
+            if (!book->book)
+                continue;
             const std::string name = std::string("Lists/") + list.first + "/FirstScreen/" + size.first;
             benchmark::RegisterBenchmark(
                 name.c_str(), [make, book](benchmark::State &st) { BM_FirstScreen(st, make, *book); })
@@ -259,10 +297,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (TBook *b : {&g_large, &g_small}) {
+    for (TBook *b : {&g_large, &g_small, &g_serverLarge, &g_serverSmall}) {
+        if (!b->book)
+            continue;
         b->book->Logout();
         b->book->Close();
         b->book = nullptr;
+        b->db.reset();
     }
     InstallReports(false);
     SetAccountBookHost(nullptr);
