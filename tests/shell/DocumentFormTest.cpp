@@ -1,7 +1,7 @@
 // Receipts and issues entered as a dealer enters them in the main window: the "制单" button opens
 // the form, the counterpart is typed and taken with Enter, parts go on the lines by their number
 // and through the selection dialog, the document is saved as a draft, reopened from its list with
-// a double-click and posted; stock and the lists follow.
+// a double-click and posted; stock and the lists follow, on both engines.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/cellview/CellView.h"
+#include "support/Engine.h"
 #include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
@@ -30,13 +31,13 @@ namespace {
 const Guid AllList = Guid::literal("{B725B107-6489-41CE-BDED-604ED0F9ADF4}");
 const Guid DraftList = Guid::literal("{82A49161-6C6A-47FE-82E4-571C5A40CD8D}"); // receipts
 
-class DocumentFormTest : public zq::test::MainWindowFixture
+class DocumentFormTest : public zq::test::MainWindowEngineTest
 {
 protected:
     void TearDown() override
     {
         TFmVoucher::SetRunner({});
-        MainWindowFixture::TearDown();
+        MainWindowEngineTest::TearDown();
     }
 
     QVariant value(const QString &sql)
@@ -96,9 +97,9 @@ protected:
     }
 };
 
-TEST_F(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)
+TEST_P(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)
 {
-    ASSERT_TRUE(openNewBook());
+    ASSERT_TRUE(openEngineBook());
     ASSERT_NO_FATAL_FAILURE(fillBook());
     window->show();
     QPushButton *button = newButton("acInStoreRoom");
@@ -185,9 +186,9 @@ TEST_F(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)
     EXPECT_FALSE(window->IsListPageShown());
 }
 
-TEST_F(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
+TEST_P(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
 {
-    ASSERT_TRUE(openNewBook());
+    ASSERT_TRUE(openEngineBook());
     ASSERT_NO_FATAL_FAILURE(fillBook());
     window->show();
     int shown = 0;
@@ -229,5 +230,7 @@ TEST_F(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
     EXPECT_EQ(value(QStringLiteral("select WareAmount from VOutStoreRoom")).toDouble(), 35.1);
     EXPECT_EQ(value(QStringLiteral("select WareAmountbeforeDiscount from VOutStoreRoom")).toDouble(), 39);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentFormTest, zq::test::BothEngines(), zq::test::EngineName);
 
 } // namespace
