@@ -160,7 +160,7 @@ const QList<TNewDocumentAction> &NewDocumentActions()
         {u"acOutStoreRoom", u"出库单", u"录入出库单,包括提货单位、配件清单等信息",
          Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
         // Counter sales: shown to whoever may write sales issues.
-        {u"acRetail", u"零售单", u"柜台零售,只在本次打开帐套期间保留,不记入库存和往来", GUID_RetailRecord,
+        {u"acRetail", u"零售单", u"柜台零售,只在本次打开帐套期间保留,不计入库存和往来账", GUID_RetailRecord,
          Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
         {u"acReceiveMoney", u"收款单", u"收款单,包括付款单位名称，收款金额，用途等信息",
          Guid::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}")},
