@@ -161,6 +161,7 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
     EXPECT_EQ(listView()->GetItemCount(), 0);
     EXPECT_EQ(listView()->model()->columnCount(), 6) << "an empty list shows its columns";
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 0 条"));
+    const int emptyNameWidth = listView()->horizontalHeader()->sectionSize(1);
 
     // "添加配件(&A)..." from the list view's menu: the chosen parts become lines and are counted.
     answerer->QueueSelection(parts);
@@ -177,6 +178,8 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
     EXPECT_EQ(listView()->GetItemCount(), 2);
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 2 条"));
     EXPECT_EQ(list->GetTotalAmount(), Currency(30)) << "one of each at its sale price";
+    EXPECT_GT(listView()->horizontalHeader()->sectionSize(1), emptyNameWidth)
+        << "the widths measured on the empty list are measured again on its first lines";
 
     // A part taken again is one more on its line.
     Ref<IInterfaceList> again = newInterfaceList();

@@ -745,6 +745,8 @@ void TCellView::buildColumns(bool measure)
             if (const TLVWidthParam *w = widthSet(layout->GetOptionKey(), false))
                 saved = w->Widths;
         const bool useSaved = !measure && saved.size() == n;
+        Ref<IInterfaceList> rows = source->GetRows();
+        measuredEmpty_ = !useSaved && ShownCount(rows.get()) == 0;
         for (int c = 0; c < n; ++c) {
             int width;
             if (useSaved) {
@@ -819,6 +821,9 @@ void TCellView::Resync()
         const int count = ShownCount(rows.get());
         if (count != GetItemCount()) {
             SetItemCount(count);
+            // A list shown empty measured its captions only: its first rows are measured.
+            if (measuredEmpty_ && count > 0)
+                buildColumns(true);
             if (OnItemCountChanged)
                 OnItemCountChanged();
         }

@@ -194,6 +194,8 @@ private:
     Qt::MouseButton dragButton_ = Qt::NoButton;
     QPoint dragStart_;
     bool dragArmed_ = false;
+    // The widths were measured on a list without rows: they fit the captions only.
+    bool measuredEmpty_ = false;
     bool busy_ = false;
     int markedColumn_ = -1;
 
