@@ -106,9 +106,10 @@ void TStockFigures::SetOneByOneLimit(int parts)
 void TStockFigures::ensureRead(TPartReads &reads, const Guid &ware,
                                const std::function<bool(const QString &)> &read)
 {
-    if (reads.whole || reads.parts.contains(ware))
+    // A row without a part has no figures to read.
+    if (reads.whole || ware.isNull() || reads.parts.contains(ware))
         return;
-    if (reads.parts.size() < oneByOne && !ware.isNull()) {
+    if (reads.parts.size() < oneByOne) {
         reads.parts.insert(ware);
         reads.ran = read(QStringLiteral("WareIID=") + guidSql(ware)) && reads.ran;
         return;

@@ -161,7 +161,7 @@ const QList<TNewDocumentAction> &NewDocumentActions()
          Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
         // Counter sales: shown to whoever may write sales issues.
         {u"acRetail", u"零售单", u"柜台零售,只在本次打开帐套期间保留,不计入库存和往来账", GUID_RetailRecord,
-         Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
+         GUID_OutStoreRoomManager},
         {u"acReceiveMoney", u"收款单", u"收款单,包括付款单位名称，收款金额，用途等信息",
          Guid::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}")},
         {u"acPayMoney", u"付款单", u"付款单,包括收款单位名称，付款金额，用途等信息",
