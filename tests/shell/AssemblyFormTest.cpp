@@ -40,18 +40,6 @@ protected:
         TFmVoucher::SetRunner({});
         MainWindowFixture::TearDown();
     }
-    Ref<ISqlDataConn> conn() { return window->GetAccountBook()->GetSqlDataConn(); }
-    QVariant value(const QString &sql)
-    {
-        QVariant v;
-        conn()->QueryValueOrNull(sql, v);
-        return v;
-    }
-    void exec(const QString &sql)
-    {
-        int rows = 0;
-        ASSERT_EQ(conn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
-    }
     Guid part(const QString &code, const QString &name, int inPrice)
     {
         const Guid id = Guid::create();

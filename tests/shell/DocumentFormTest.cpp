@@ -40,18 +40,6 @@ protected:
         MainWindowEngineTest::TearDown();
     }
 
-    QVariant value(const QString &sql)
-    {
-        QVariant v;
-        window->GetAccountBook()->GetSqlDataConn()->QueryValueOrNull(sql, v);
-        return v;
-    }
-    void exec(const QString &sql)
-    {
-        int rows = 0;
-        ASSERT_EQ(window->GetAccountBook()->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK)
-            << sql.toStdString();
-    }
     // A provider, a customer and two parts (A-1 in 8 out 15, B-2 in 4 out 9 with a bar code).
     void fillBook()
     {

@@ -51,18 +51,6 @@ protected:
         SetPrinterCheck({});
         MainWindowEngineTest::TearDown();
     }
-    Ref<ISqlDataConn> conn() { return window->GetAccountBook()->GetSqlDataConn(); }
-    QVariant value(const QString &sql)
-    {
-        QVariant v;
-        conn()->QueryValueOrNull(sql, v);
-        return v;
-    }
-    void exec(const QStringList &batch)
-    {
-        ASSERT_EQ(conn()->ExecuteBatch(conn()->JoinStatements(batch)), S_OK);
-    }
-    QString lit(const Guid &id) { return conn()->GuidToSQL(id); }
     void fillBook()
     {
         exec({QStringLiteral(

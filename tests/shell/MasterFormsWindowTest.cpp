@@ -60,18 +60,6 @@ protected:
             .arg(QString::fromLatin1(name),
                  GetParam() == Engine::Sqlite ? QStringLiteral("file") : QStringLiteral("server"));
     }
-    QVariant value(const QString &sql)
-    {
-        QVariant v;
-        window->GetAccountBook()->GetSqlDataConn()->QueryValueOrNull(sql, v);
-        return v;
-    }
-    void exec(const QString &sql)
-    {
-        int rows = 0;
-        ASSERT_EQ(window->GetAccountBook()->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK)
-            << sql.toStdString();
-    }
     TCellView *cells() { return dynamic_cast<TCellView *>(window->LView()->Widget()); }
     // Lets the window do what it does while idle (the lists read their rows then).
     static void settle()

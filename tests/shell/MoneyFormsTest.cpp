@@ -40,18 +40,6 @@ protected:
         TFmVoucher::SetRunner({});
         MainWindowEngineTest::TearDown();
     }
-    Ref<ISqlDataConn> conn() { return window->GetAccountBook()->GetSqlDataConn(); }
-    QVariant value(const QString &sql)
-    {
-        QVariant v;
-        conn()->QueryValueOrNull(sql, v);
-        return v;
-    }
-    void exec(const QStringList &batch)
-    {
-        ASSERT_EQ(conn()->ExecuteBatch(conn()->JoinStatements(batch)), S_OK);
-    }
-    QString lit(const Guid &id) { return conn()->GuidToSQL(id); }
     // A customer owing 500 from before and a provider owed 100.
     void fillBook()
     {

@@ -38,18 +38,6 @@ protected:
         TFmVoucher::SetRunner({});
         MainWindowFixture::TearDown();
     }
-    Ref<ISqlDataConn> conn() { return window->GetAccountBook()->GetSqlDataConn(); }
-    QVariant value(const QString &sql)
-    {
-        QVariant v;
-        conn()->QueryValueOrNull(sql, v);
-        return v;
-    }
-    void exec(const QString &sql)
-    {
-        int rows = 0;
-        ASSERT_EQ(conn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
-    }
     // A customer, the part A-1 (in 8, out 15), a second store room, and five of A-1 received
     // into the first room at 8.
     void fillBook()

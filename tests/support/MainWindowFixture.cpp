@@ -72,6 +72,35 @@ QString MainWindowFixture::newBook(const QString &name)
     return path;
 }
 
+Ref<ISqlDataConn> MainWindowFixture::conn()
+{
+    Ref<IAdoAccountBookElement> book = window ? window->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+}
+
+QVariant MainWindowFixture::value(const QString &sql)
+{
+    QVariant v;
+    if (Ref<ISqlDataConn> c = conn())
+        c->QueryValueOrNull(sql, v);
+    return v;
+}
+
+void MainWindowFixture::exec(const QString &sql)
+{
+    Ref<ISqlDataConn> c = conn();
+    ASSERT_TRUE(c) << "no book is open";
+    int rows = 0;
+    ASSERT_EQ(c->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+}
+
+void MainWindowFixture::exec(const QStringList &batch)
+{
+    Ref<ISqlDataConn> c = conn();
+    ASSERT_TRUE(c) << "no book is open";
+    ASSERT_EQ(c->ExecuteBatch(c->JoinStatements(batch)), S_OK) << batch.join(u'\n').toStdString();
+}
+
 bool MainWindowFixture::openNewBook(const QString &name)
 {
     window->OpenJetFileAndLogin(newBook(name));

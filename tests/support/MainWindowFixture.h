@@ -49,6 +49,14 @@ protected:
     // Everything the settings files of this test hold, to show what was (not) stored.
     QString storedSettingsText() const;
 
+    // ---- The open book's data, read and written past the window
+    Ref<ISqlDataConn> conn();
+    // The first column of the first row; null when there is none.
+    QVariant value(const QString &sql);
+    void exec(const QString &sql);
+    void exec(const QStringList &batch);
+    QString lit(const Guid &id) { return conn()->GuidToSQL(id); }
+
     // ---- Driving the window as the mouse does
     TFolderView *tree();
     // The node reached from the tree's root through the captions; null when one is missing.
