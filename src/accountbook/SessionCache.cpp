@@ -70,13 +70,9 @@ Ref<IInterface> TSessionCaches::Loaded(int kind, const Guid &id)
 {
     if (id.isNull() || kind < sckProvider || kind > sckAccountHeading)
         return {};
-    const RecordKind k = recordKind(kind);
-    if (auto it = pools_[kind].constFind(id); it != pools_[kind].constEnd() && answers(it->get(), k.kindIID))
-        return *it;
-    Ref<IInterface> loaded;
-    if (Ref<IFilterAble> manager = query<IFilterAble>(book_->ResolvePath(k.module.toString())))
-        manager->FindLoaded(id, loaded);
-    return answers(loaded.get(), k.kindIID) ? loaded : Ref<IInterface>();
+    const auto it = pools_[kind].constFind(id);
+    return it != pools_[kind].constEnd() && answers(it->get(), recordKind(kind).kindIID) ? *it
+                                                                                         : Ref<IInterface>();
 }
 
 Ref<IInterface> TSessionCaches::Element(int kind, const Guid &id)

@@ -38,7 +38,7 @@ public:
     // Reads the records of the kind not cached yet in one statement (a document's parts before
     // its stock rows are built); those without a row stay out, as Element would leave them.
     void Preload(int kind, const QList<Guid> &ids);
-    // The element when the session holds it already (cache or the kind's manager); never read.
+    // The element when the session's cache holds it already; never read.
     Ref<IInterface> Loaded(int kind, const Guid &id);
     // A folder of a folder kind (sckWareFolder ..); the module GUID gives the tree's root.
     Ref<IInterface> Folder(int kind, const Guid &id, IInterface *parent);

@@ -192,7 +192,7 @@ struct IZqAccountBookElement : virtual IAdoAccountBookElement
     virtual Ref<IInterface> GetProviderFolder(const Guid &id, IInterface *parent) = 0;
     virtual Ref<IInterface> GetRefOrganFolder(const Guid &id, IInterface *parent) = 0;
     virtual Ref<IWareElement> GetWare(const Guid &id) = 0;
-    // The session's part object when one was made already; null otherwise (nothing is read).
+    // The session's cached part object when one was made already; null otherwise (nothing is read).
     virtual Ref<IWareElement> FindLoadedWare(const Guid &id) = 0;
     virtual Ref<IInterface> GetArea(const Guid &id) = 0;
     // kind 0 customer, 1 provider, 2 other business unit.
