@@ -138,16 +138,11 @@ bool openServerBook(const QString &file)
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
-    g_serverDb = test::SchemaDb::createPostgres(info);
-    g_serverDb->createBook();
-    if (!bench::CopyToServer(file, *g_serverDb))
+    auto b = bench::ServerCopyOf<TMsSqlzqAccountBookElement>(file, info, g_serverDb);
+    if (!b)
         return false;
-    auto b = make<TMsSqlzqAccountBookElement>();
     b->SetID(GUID_AccountBookElement);
-    bench::PointAtServer(*b, info, *g_serverDb);
-    QString dbInfo = info;
-    dbInfo.replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=") + b->Database);
-    g_server.raw = std::make_unique<RawPostgres>(dbInfo);
+    g_server.raw = std::make_unique<RawPostgres>(bench::ConnInfoFor(info, b->Database));
     return login(Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_server);
 }
 

@@ -84,17 +84,15 @@ bool openOnServer(const QString &file, TBook &out)
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
+    Ref<TMsSqlzqAccountBookElement> b;
     try {
-        out.db = test::SchemaDb::createPostgres(info);
-        out.db->createBook();
+        b = bench::ServerCopyOf<TMsSqlzqAccountBookElement>(file, info, out.db);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "no server book: %s\n", e.what());
         return false;
     }
-    if (!bench::CopyToServer(file, *out.db))
+    if (!b)
         return false;
-    auto b = make<TMsSqlzqAccountBookElement>();
-    bench::PointAtServer(*b, info, *out.db);
     b->SetID(GUID_AccountBookElement);
     out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     return prepare(out);

@@ -27,6 +27,16 @@ QString PgConnInfo()
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
+QString ConnInfoFor(const QString &info, const QString &database)
+{
+    QStringList pairs;
+    for (const QString &pair : info.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!pair.startsWith(QLatin1String("dbname=")))
+            pairs << pair;
+    pairs << QStringLiteral("dbname=") + database;
+    return pairs.join(QLatin1Char(' '));
+}
+
 bool CopyToServer(const QString &file, test::SchemaDb &db)
 {
     sqlite3 *lite = nullptr;

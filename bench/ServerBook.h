@@ -2,6 +2,9 @@
 // The server side of the large-book benchmarks: the generated file book's rows copied into a new
 // database of the server that ZQ_PG_INFO names, and a product book pointed at it.
 #include <QString>
+#include <memory>
+
+#include "framework/comm/Interface.h"
 
 #include "support/SchemaDb.h"
 
@@ -33,6 +36,23 @@ template <class B> void PointAtServer(B &book, const QString &info, test::Schema
     }
     book.Server = port.isEmpty() ? host : host + QLatin1Char(':') + port;
     book.Database = db.value(QStringLiteral("select current_database()"));
+}
+
+// info with its database replaced by the one named: what a raw connection to that book uses.
+QString ConnInfoFor(const QString &info, const QString &database);
+
+// A new book database on the server of info (kept in db) holding the file book's rows, and a book
+// of class B pointed at it; null when the file cannot be read.
+template <class B>
+Ref<B> ServerCopyOf(const QString &file, const QString &info, std::unique_ptr<test::SchemaDb> &db)
+{
+    db = test::SchemaDb::createPostgres(info);
+    db->createBook();
+    if (!CopyToServer(file, *db))
+        return {};
+    auto book = make<B>();
+    PointAtServer(*book, info, *db);
+    return book;
 }
 
 } // namespace zq::bench

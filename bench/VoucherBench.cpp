@@ -341,18 +341,10 @@ bool openServerBook(const QString &file)
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
-    g_serverDb = SchemaDb::createPostgres(info);
-    g_serverDb->createBook();
-    if (!bench::CopyToServer(file, *g_serverDb))
+    auto b = bench::ServerCopyOf<DatedBook<TMsSqlzqAccountBookElement>>(file, info, g_serverDb);
+    if (!b)
         return false;
-    auto b = make<DatedBook<TMsSqlzqAccountBookElement>>();
-    bench::PointAtServer(*b, info, *g_serverDb);
-    QStringList pairs;
-    for (const QString &pair : info.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (!pair.startsWith(QLatin1String("dbname=")))
-            pairs << pair;
-    pairs << QStringLiteral("dbname=") + b->Database;
-    g_serverAnchor = std::make_unique<PgAnchor>(pairs.join(QLatin1Char(' ')));
+    g_serverAnchor = std::make_unique<PgAnchor>(bench::ConnInfoFor(info, b->Database));
     if (!g_serverAnchor->durable)
         std::fprintf(stderr, "the server runs without fsync: its postings are not durable and the figures "
                              "do not count (start it with scripts/pg-test start DIR durable)\n");
