@@ -118,29 +118,6 @@ protected:
         return value(sql.arg(QStringLiteral("RWareIn"), ware.toString(), room.toString())).toDouble() -
                value(sql.arg(QStringLiteral("RWareOut"), ware.toString(), room.toString())).toDouble();
     }
-    bool navigate(const QString &path)
-    {
-        const bool ok = window->BeforeNavigate(QStringLiteral("vantis:") + path);
-        QApplication::processEvents();
-        return ok;
-    }
-    void pageCommand(const QString &caption)
-    {
-        auto menu = query<IContextMenuAble>(current());
-        ASSERT_TRUE(menu);
-        TMenuItemDynArray items;
-        menu->GetMenuItems(items, IHtmlAble::IID, {});
-        bool ran = false;
-        for (QAction *act : items) {
-            if (act->text() == caption && act->isEnabled()) {
-                act->trigger();
-                ran = true;
-            }
-        }
-        qDeleteAll(items);
-        EXPECT_TRUE(ran) << caption.toStdString();
-        QApplication::processEvents();
-    }
     static void saveMenu(TFmVoucher &f, const QString &caption)
     {
         for (QAction *act : f.SaveMenu->actions())
@@ -156,9 +133,7 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
     ASSERT_TRUE(openNewBook());
     ASSERT_NO_FATAL_FAILURE(fillBook());
     window->show();
-    window->SetActivePage(2);
-    QApplication::processEvents();
-    QPushButton *button = window->findChild<QPushButton *>(QStringLiteral("acAssembly"));
+    QPushButton *button = newButton("acAssembly");
     ASSERT_TRUE(button);
     ASSERT_TRUE(button->isEnabled());
     const QString rawRoom =

@@ -64,12 +64,6 @@ protected:
         list->Add(identity(zq->GetWareBySerialCode(code).get()));
         return list;
     }
-    QPushButton *newButton(const char *name)
-    {
-        window->SetActivePage(2);
-        QApplication::processEvents();
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
     // Types text into the grid cell and presses Enter.
     static void chooseMenu(TFmVoucher &f, const QString &caption)
     {

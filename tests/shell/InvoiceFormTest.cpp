@@ -64,12 +64,6 @@ protected:
               QStringLiteral("insert into ERefOrgan (IID,PathIID,RefOrganName) values (%1,%2,'顺丰物流');")
                   .arg(lit(other), lit(GUID_ModuleRefOrgan))});
     }
-    QPushButton *newButton(const char *name)
-    {
-        window->SetActivePage(2);
-        QApplication::processEvents();
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
     void openList(const Guid &manager)
     {
         ASSERT_TRUE(window->BeforeNavigate(

@@ -144,9 +144,7 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
     parts->Add(identity(zq->GetWareBySerialCode(QStringLiteral("B-2")).get()));
 
     // "零售单" of the task panel starts a list in the book's retail record, shown at once, empty.
-    window->SetActivePage(2);
-    QApplication::processEvents();
-    auto *start = window->findChild<QPushButton *>(QStringLiteral("acRetail"));
+    QPushButton *start = newButton("acRetail");
     ASSERT_TRUE(start);
     ASSERT_TRUE(start->isEnabled());
     input::click(start);

@@ -50,12 +50,6 @@ protected:
                              "(%1,%2,'株洲配件厂','P-01',100);")
                   .arg(lit(provider), lit(GUID_ModuleProvider))});
     }
-    QPushButton *newButton(const char *name)
-    {
-        window->SetActivePage(2);
-        QApplication::processEvents();
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
     void openList(const Guid &manager, const Guid &list = AllMoneyList)
     {
         ASSERT_TRUE(window->BeforeNavigate(

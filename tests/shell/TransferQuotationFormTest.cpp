@@ -64,12 +64,6 @@ protected:
                  .arg(Guid::create().toString(), Guid::create().toString(), ware.toString(), room1.toString(),
                       GUID_NULL.toString()));
     }
-    QPushButton *newButton(const char *name)
-    {
-        window->SetActivePage(2);
-        QApplication::processEvents();
-        return window->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
     static int columnOf(TFmLinesVoucher &f, const QString &caption)
     {
         Ref<IRowSet> rows = query<IRowSet>(f.Lines());
@@ -82,12 +76,6 @@ protected:
     {
         combo->setCurrentIndex(combo->findText(caption));
         emit combo->activated(combo->currentIndex());
-    }
-    bool navigate(const QString &path)
-    {
-        const bool ok = window->BeforeNavigate(QStringLiteral("vantis:") + path);
-        QApplication::processEvents();
-        return ok;
     }
     // The quantity of A-1 that the room's stock list shows, 0 when it lists no row of it.
     double stockListed(const Guid &room)
@@ -112,24 +100,6 @@ protected:
                 return row->GetColValue(qty).toDouble();
         }
         return 0;
-    }
-    // Runs the command captioned caption of the page's menu.
-    void pageCommand(const QString &caption)
-    {
-        auto menu = query<IContextMenuAble>(current());
-        ASSERT_TRUE(menu);
-        TMenuItemDynArray items;
-        menu->GetMenuItems(items, IHtmlAble::IID, {});
-        bool ran = false;
-        for (QAction *a : items) {
-            if (a->text() == caption && a->isEnabled()) {
-                a->trigger();
-                ran = true;
-            }
-        }
-        qDeleteAll(items);
-        EXPECT_TRUE(ran) << caption.toStdString();
-        QApplication::processEvents();
     }
 
     Guid ware, room1, room2;

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QDirIterator>
@@ -70,6 +71,38 @@ QString MainWindowFixture::newBook(const QString &name)
     QString error;
     EXPECT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
     return path;
+}
+
+QPushButton *MainWindowFixture::newButton(const char *name)
+{
+    window->SetActivePage(2);
+    QApplication::processEvents();
+    return window->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+bool MainWindowFixture::navigate(const QString &path)
+{
+    const bool ok = window->BeforeNavigate(QStringLiteral("vantis:") + path);
+    QApplication::processEvents();
+    return ok;
+}
+
+void MainWindowFixture::pageCommand(const QString &caption)
+{
+    auto menu = query<IContextMenuAble>(current());
+    ASSERT_TRUE(menu);
+    TMenuItemDynArray items;
+    menu->GetMenuItems(items, IHtmlAble::IID, {});
+    bool ran = false;
+    for (QAction *a : items) {
+        if (a->text() == caption && a->isEnabled()) {
+            a->trigger();
+            ran = true;
+        }
+    }
+    qDeleteAll(items);
+    EXPECT_TRUE(ran) << caption.toStdString();
+    QApplication::processEvents();
 }
 
 Ref<ISqlDataConn> MainWindowFixture::conn()

@@ -20,6 +20,7 @@
 #include "shell/Startup.h"
 
 class QMenu;
+class QPushButton;
 class QTreeWidgetItem;
 
 namespace zq {
@@ -65,6 +66,13 @@ protected:
     TCellView *listView();
     // Clicks a row of the list view and double-clicks it, as a user opens it.
     void doubleClickRow(int row);
+    // The button of the task panel's 制单 page named name (its page shown first); null when the
+    // user's rights leave it out.
+    QPushButton *newButton(const char *name);
+    // Follows a link of the program ("vantis:" and the path), as a click on a page does.
+    bool navigate(const QString &path);
+    // Runs the enabled command captioned caption of the shown page's menu (a failure when none).
+    void pageCommand(const QString &caption);
     // A right click on w: press, release, then the context-menu event. The menu that opens is
     // read, handed to inspect, and closed; its texts ("|" a separator), or "<no menu>".
     QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {});
