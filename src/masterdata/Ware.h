@@ -98,7 +98,9 @@ public:
     int GetStock() override;
     int GetStoreRoomStock(const Guid &storeRoom) override;
     int GetBestStock(const Guid &storeRoom, int days) override;
-    int GetBestStockDays(const Guid &) override { return 15; }
+    // The days of stock a part should cover, the same for every part and room.
+    static constexpr int BestStockDays = 15;
+    int GetBestStockDays(const Guid &) override { return BestStockDays; }
     Currency GetInStandPrice() override { return InPrice; }
     Currency GetRecentInPrice() override;
     Currency GetMaxInPrice() override;

@@ -5,6 +5,7 @@
 #include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/Xml.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/WareManager.h"
 
@@ -19,18 +20,10 @@ TDateTime addMonths(const TDateTime &d, int months)
     return TDateTime::fromQDateTime(QDateTime(dt.date().addMonths(months), dt.time())).value_or(d);
 }
 
-const QString WareColumns = QStringLiteral(
-    "IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency,SerialCode,FactorySN,WareName,"
-    "Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,"
-    "IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
-// On the file engine the two moments are read as their stored text, which the part reads straight
-// into its value: a typed moment costs a round of local-time conversions per value.
-const QString FileWareColumns =
-    QStringLiteral("IID,PathIID,Status,Comments,EstablishTime||'' as EstablishTime,ModifiedTime||'' as "
-                   "ModifiedTime,Frequency,"
-                   "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,"
-                   "UnitisDecimal,OtherDeploy,"
-                   "BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,AssemblyFromXml,ImgURL");
+// What the lists show of a part, in the order of TWareColumn.
+const QString WareColumns =
+    QStringLiteral("IID,PathIID,Frequency,SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,"
+                   "OutPrice,UnitName,OtherDeploy,StockPostionXml");
 
 } // namespace
 
@@ -150,9 +143,12 @@ void TStockFigures::needRoomReceipts(const Guid &ware)
     ensureRead(roomReceipts_, ware, [this](const QString &condition) { return loadRoomReceipts(condition); });
 }
 
-Currency TStockFigures::missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)())
+Currency TStockFigures::missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)())
 {
-    return readInFull ? part->GetInStandPrice() : (part->*own)();
+    if (readInFull)
+        return StandPrice(ware, true);
+    Ref<IWareElement> part = Ware(ware);
+    return part ? (part.get()->*own)() : Currency();
 }
 
 void TStockFigures::readQuantities(const QString &sql, IntMap &out)
@@ -183,13 +179,12 @@ void TStockFigures::loadWares()
                                                       "StoreRoomIID=%0:s)"),
                                        {guidSql(room_)});
     try {
-        const QString columns = c->GetDialect().Select(FileWareColumns, WareColumns);
         Ref<IRecordset> rs =
-            c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {columns, where}));
+            c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {WareColumns, where}));
         if (rs)
             wareRows_->Start(rs.get());
         for (; rs && !rs->Eof(); rs->Next()) {
-            wareRow_.insert(Guid::fromStringOrNull(rs->Value(0).toString()), wareRows_->Count());
+            wareRow_.insert(Guid::fromStringOrNull(rs->Value(wcIID).toString()), wareRows_->Count());
             wareRows_->Append(rs.get());
         }
     } catch (const std::exception &) {
@@ -198,18 +193,16 @@ void TStockFigures::loadWares()
     }
 }
 
-Ref<IWareElement> TStockFigures::makeWare(const Guid &id)
+std::optional<QVariant> TStockFigures::stored(const Guid &id, TWareColumn column)
 {
+    if (id.isNull() || (!wareRows_ && lookedUp_ < oneByOne))
+        return std::nullopt;
+    if (!wareRows_)
+        loadWares();
     const auto row = wareRow_.constFind(id);
     if (row == wareRow_.constEnd())
-        return {};
-    const QVariantList values = wareRows_->Values(*row);
-    Ref<TAdvWareElement> ware = make<TAdvWareElement>();
-    ware->SetAccountBook(book_.get());
-    for (int i = 0; i < values.size(); ++i)
-        ware->SetFieldValue(i, values[i]);
-    ware->SqlOp()->SetState(ssLoaded);
-    return Ref<IWareElement>(static_cast<IWareElement *>(ware.get()));
+        return std::nullopt;
+    return wareRows_->Value(*row, column);
 }
 
 Ref<IWareElement> TStockFigures::Ware(const Guid &id)
@@ -218,18 +211,10 @@ Ref<IWareElement> TStockFigures::Ware(const Guid &id)
         return {};
     if (auto it = wares_.constFind(id); it != wares_.constEnd())
         return *it;
-    Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(book_);
-    Ref<IWareElement> ware;
-    if (!wareRows_ && lookedUp_ < oneByOne) {
+    if (!wareRows_)
         ++lookedUp_;
-        ware = book ? book->GetWare(id) : Ref<IWareElement>();
-    } else {
-        if (!wareRows_)
-            loadWares();
-        ware = makeWare(id);
-        if (!ware && book)
-            ware = book->GetWare(id);
-    }
+    Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(book_);
+    Ref<IWareElement> ware = book ? book->GetWare(id) : Ref<IWareElement>();
     if (!ware)
         return {};
     wares_.insert(id, ware);
@@ -241,20 +226,91 @@ Ref<IWareElement> TStockFigures::Ware(const Guid &id)
     return ware;
 }
 
-Currency TStockFigures::InPerPrice(const Guid &ware, IWareElement *part)
+bool TStockFigures::HasWare(const Guid &id)
 {
-    if (!part)
+    return stored(id, wcIID) || Ware(id);
+}
+
+QString TStockFigures::WareText(const Guid &id, TWareText which)
+{
+    static constexpr TWareColumn columns[] = {wcSerialCode,   wcFactorySN, wcWareName, wcOtherDeploy,
+                                              wcManufacturer, wcApplyFor,  wcUnitName};
+    if (std::optional<QVariant> v = stored(id, columns[which]))
+        return v->toString();
+    Ref<IWareElement> w = Ware(id);
+    if (!w)
         return {};
+    switch (which) {
+    case wtSerialCode:
+        return w->GetSerialCode();
+    case wtFactorySN:
+        return w->GetFactorySN();
+    case wtWareName:
+        return w->GetWareName();
+    case wtOtherDeploy:
+        return w->GetOtherDeploy();
+    case wtManufacturer:
+        return w->GetManufacturerName();
+    case wtApplyFor:
+        return w->GetApplyFor();
+    case wtUnitName:
+        return w->GetUnitName();
+    }
+    return {};
+}
+
+QString TStockFigures::PathText(const Guid &id)
+{
+    std::optional<QVariant> v = stored(id, wcPathIID);
+    if (!v) {
+        auto path = query<IPathTextAble>(Ware(id));
+        return path ? path->GetPathText() : QString();
+    }
+    // The folder as the part finds its own.
+    const Guid folderID = v->isNull() ? Guid() : VariantToGuid(*v);
+    if (auto it = pathTexts_.constFind(folderID); it != pathTexts_.constEnd())
+        return *it;
+    Ref<IInterface> folder;
+    if (Ref<IZqAccountBookElement> zq = ProductBookOf(book_.get()))
+        if (Ref<IInterface> f = zq->GetWareFolder(folderID, nullptr); query<IPathFolder>(f))
+            folder = f;
+    return *pathTexts_.insert(folderID, FolderPathText(folder.get()));
+}
+
+int TStockFigures::Frequency(const Guid &id)
+{
+    if (std::optional<QVariant> v = stored(id, wcFrequency))
+        return v->toInt();
+    Ref<IWareElement> w = Ware(id);
+    return w ? w->GetFrequency() : 0;
+}
+
+Currency TStockFigures::StandPrice(const Guid &id, bool in)
+{
+    if (std::optional<QVariant> v = stored(id, in ? wcInPrice : wcOutPrice))
+        return v->isNull() ? Currency() : VariantToCurrency(*v);
+    Ref<IWareElement> w = Ware(id);
+    return !w ? Currency() : in ? w->GetInStandPrice() : w->GetOutStandPrice();
+}
+
+QString TStockFigures::StockPosition(const Guid &id, const Guid &room)
+{
+    if (std::optional<QVariant> v = stored(id, wcStockPositions))
+        return ReadXmlTagValue(room.toString(), v->toString()).toString();
+    Ref<IWareElement> w = Ware(id);
+    return w ? w->GetStockPosition(room) : QString();
+}
+
+Currency TStockFigures::InPerPrice(const Guid &ware)
+{
     needReceipts(ware);
     auto it = inPerPrice_.constFind(ware);
     return it != inPerPrice_.constEnd() ? *it
-                                        : missingPrice(receipts_.ran, part, &IWareElement::GetInPerPrice);
+                                        : missingPrice(receipts_.ran, ware, &IWareElement::GetInPerPrice);
 }
 
-Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
+Currency TStockFigures::RecentInPrice(const Guid &ware)
 {
-    if (!part)
-        return {};
     if (!recentInPrice_) {
         recentInPrice_.emplace();
         // The latest receipt by posting time.
@@ -269,7 +325,7 @@ Currency TStockFigures::RecentInPrice(const Guid &ware, IWareElement *part)
     auto it = recentInPrice_->constFind(ware);
     return it != recentInPrice_->constEnd()
                ? *it
-               : missingPrice(recentInPriceRead_, part, &IWareElement::GetRecentInPrice);
+               : missingPrice(recentInPriceRead_, ware, &IWareElement::GetRecentInPrice);
 }
 
 TDateTime TStockFigures::LastInDate(const Guid &ware)
@@ -371,15 +427,16 @@ TDateTime TStockFigures::Now()
     return TDateTime{now_->value + double(nowTimer_.elapsed()) / 86400000.0};
 }
 
-Currency TStockFigures::RoomInPerPrice(const Guid &ware, IWareElement *part)
+Currency TStockFigures::RoomInPerPrice(const Guid &ware)
 {
-    if (!part)
-        return {};
     needRoomReceipts(ware);
     auto it = roomInPerPrice_.constFind(ware);
     if (it != roomInPerPrice_.constEnd())
         return *it;
-    return roomReceipts_.ran ? part->GetInStandPrice() : part->GetStoreRoomInPerPrice(room_);
+    if (roomReceipts_.ran)
+        return StandPrice(ware, true);
+    Ref<IWareElement> part = Ware(ware);
+    return part ? part->GetStoreRoomInPerPrice(room_) : Currency();
 }
 
 TDateTime TStockFigures::RoomLastInDate(const Guid &ware)

@@ -26,13 +26,37 @@ public:
     // room: the store room of a one-room list; GUID_NULL for the list of all parts.
     TStockFigures(IAdoAccountBookElement *book, const Guid &room);
 
-    // The part, from one read of the parts of the list; the book's look-up for one not read.
+    // The part itself (for its menu, its link and the figures it computes for itself): looked up
+    // in the book, the last few hundred kept.
     Ref<IWareElement> Ware(const Guid &id);
 
+    // What the list shows of the part. The first parts asked (a screen of rows) are looked up one
+    // by one; past those every part's row is read in one statement and these answer from the
+    // stored values without making a part, so that a sort or an export of every cell makes none.
+    // Whether the part exists; empty texts and 0 for one that does not.
+    bool HasWare(const Guid &id);
+    enum TWareText {
+        wtSerialCode,
+        wtFactorySN,
+        wtWareName,
+        wtOtherDeploy,
+        wtManufacturer,
+        wtApplyFor,
+        wtUnitName
+    };
+    QString WareText(const Guid &id, TWareText which);
+    // The text of the part's folder.
+    QString PathText(const Guid &id);
+    int Frequency(const Guid &id);
+    // The reference purchase (in) or sale price.
+    Currency StandPrice(const Guid &id, bool in);
+    // The part's position in that room.
+    QString StockPosition(const Guid &id, const Guid &room);
+
     // Weighted purchase price over all receipts (the part's own figure when it has none).
-    Currency InPerPrice(const Guid &ware, IWareElement *part);
+    Currency InPerPrice(const Guid &ware);
     // Price of the latest receipt (the part's own figure when it has none).
-    Currency RecentInPrice(const Guid &ware, IWareElement *part);
+    Currency RecentInPrice(const Guid &ware);
     // Business date of the latest receipt; 0 when none.
     TDateTime LastInDate(const Guid &ware);
     // The book's store-room list, resolved once per load; null when it cannot be had.
@@ -47,7 +71,7 @@ public:
     TDateTime Now();
 
     // ---- Figures of the list's room -----------------------------------------------------------
-    Currency RoomInPerPrice(const Guid &ware, IWareElement *part);
+    Currency RoomInPerPrice(const Guid &ware);
     TDateTime RoomLastInDate(const Guid &ware);
     TDateTime RoomFirstInDate(const Guid &ware);
     // Received into / issued from the room in the month of the business date.
@@ -75,7 +99,7 @@ private:
     bool readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2);
     // A part missing from a figure read in full has no receipts that give a price: its own
     // figure would come out as its reference purchase price, without asking the book again.
-    static Currency missingPrice(bool readInFull, IWareElement *part, Currency (IWareElement::*own)());
+    Currency missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)());
     // The figures over the receipts in one pass: (WareIID, weighted price, last date[, first date]).
     // Returns whether the statement ran.
     bool readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first);
@@ -90,18 +114,36 @@ private:
     void loadOutHistory();
     void loadRoomStock();
 
-    Ref<IWareElement> makeWare(const Guid &id);
+    // The part's stored column (TWareColumn) once the list reads every part's row; nullopt while
+    // its first parts are looked up one by one, or for a part without a row.
+    enum TWareColumn {
+        wcIID,
+        wcPathIID,
+        wcFrequency,
+        wcSerialCode,
+        wcFactorySN,
+        wcWareName,
+        wcManufacturer,
+        wcApplyFor,
+        wcInPrice,
+        wcOutPrice,
+        wcUnitName,
+        wcOtherDeploy,
+        wcStockPositions
+    };
+    std::optional<QVariant> stored(const Guid &id, TWareColumn column);
 
     Ref<IAdoAccountBookElement> book_;
     Guid room_;
-    // The parts of the list. The first ones asked for (a screen of rows) are looked up one by
-    // one; past those every part's row is read in one statement and kept as stored values, and a
-    // part is made when a row asks for it. The last few hundred parts made are kept.
+    // The parts of the list: the first ones asked for are looked up one by one; past those the
+    // columns the list shows of every part are read in one statement and kept as stored values.
+    // The last few hundred parts looked up are kept.
     int lookedUp_ = 0;
     std::optional<TStoredRows> wareRows_;
     QHash<Guid, int> wareRow_;
     QHash<Guid, Ref<IWareElement>> wares_;
     std::deque<Guid> waresMade_;
+    QHash<Guid, QString> pathTexts_;
     std::optional<Ref<IStoreRoomList>> rooms_;
     // The receipt figures, like the parts, are read part by part for the first parts asked (so a
     // list's first screen costs the same on a large book as on a small one), then for every part

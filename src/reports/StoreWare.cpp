@@ -8,6 +8,7 @@
 #include "framework/comm/Format.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/StoreRoom.h"
+#include "masterdata/Ware.h"
 
 namespace zq {
 
@@ -171,6 +172,23 @@ HResult TStoreWareRow::AppendWareMenu(TMenuItemDynArray &items)
 
 QString TStoreWareRow::wareText(int which)
 {
+    if (Figures) {
+        using T = TStockFigures::TWareText;
+        switch (which) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            return Figures->WareText(WareIID, T(which));
+        case 6:
+            return Figures->PathText(WareIID);
+        case 8:
+            return Figures->WareText(WareIID, TStockFigures::wtUnitName);
+        }
+        return {};
+    }
     Ref<IWareElement> w = GetWare();
     if (!w)
         return {};
@@ -197,12 +215,39 @@ QString TStoreWareRow::wareText(int which)
     return {};
 }
 
+bool TStoreWareRow::hasWare()
+{
+    return Figures ? Figures->HasWare(WareIID) : bool(GetWare());
+}
+
+int TStoreWareRow::frequency()
+{
+    if (Figures)
+        return Figures->Frequency(WareIID);
+    Ref<IWareElement> w = GetWare();
+    return w ? w->GetFrequency() : 0;
+}
+
+Currency TStoreWareRow::standPrice(bool in)
+{
+    if (Figures)
+        return Figures->StandPrice(WareIID, in);
+    Ref<IWareElement> w = GetWare();
+    return !w ? Currency() : in ? w->GetInStandPrice() : w->GetOutStandPrice();
+}
+
+QString TStoreWareRow::stockPosition(const Guid &room)
+{
+    if (Figures)
+        return Figures->StockPosition(WareIID, room);
+    Ref<IWareElement> w = GetWare();
+    return w ? w->GetStockPosition(room) : QString();
+}
+
 Currency TStoreWareRow::p1()
 {
-    if (!p1_) {
-        Ref<IWareElement> w = GetWare();
-        p1_ = !w ? Currency() : Figures ? Figures->InPerPrice(WareIID, w.get()) : w->GetInPerPrice();
-    }
+    if (!p1_)
+        p1_ = !hasWare() ? Currency() : Figures ? Figures->InPerPrice(WareIID) : GetWare()->GetInPerPrice();
     return *p1_;
 }
 
@@ -244,19 +289,17 @@ QString TStoreWarebyAllRow::GetColCaption(int column)
 
 Currency TStoreWarebyAllRow::p2()
 {
-    if (!p2_) {
-        Ref<IWareElement> w = GetWare();
-        p2_ = !w ? Currency() : Figures ? Figures->RecentInPrice(WareIID, w.get()) : w->GetRecentInPrice();
-    }
+    if (!p2_)
+        p2_ = !hasWare() ? Currency()
+              : Figures  ? Figures->RecentInPrice(WareIID)
+                         : GetWare()->GetRecentInPrice();
     return *p2_;
 }
 
 TDateTime TStoreWarebyAllRow::lastIn()
 {
-    if (!d_) {
-        Ref<IWareElement> w = GetWare();
-        d_ = !w ? TDateTime() : Figures ? Figures->LastInDate(WareIID) : w->GetLastInDate();
-    }
+    if (!d_)
+        d_ = !hasWare() ? TDateTime() : Figures ? Figures->LastInDate(WareIID) : GetWare()->GetLastInDate();
     return *d_;
 }
 
@@ -266,11 +309,9 @@ QVariant TStoreWarebyAllRow::GetColValue(int column)
         return QString();
     if (column <= 6 || column == 8)
         return wareText(column);
-    Ref<IWareElement> w;
     switch (column) {
     case 7:
-        w = GetWare();
-        return w ? w->GetFrequency() : 0;
+        return frequency();
     case 9:
         return cur(Amount);
     case 10:
@@ -283,20 +324,16 @@ QVariant TStoreWarebyAllRow::GetColValue(int column)
         return holds(InPrice, 3) ? cur(p2() * Amount) : QVariant(QString());
     case 14:
     case 15:
-        if (!holds(InPrice, 1))
-            return QString();
-        w = GetWare();
-        if (!w)
-            return 0;
-        return cur(column == 14 ? w->GetInStandPrice() : w->GetInStandPrice() * Amount);
     case 16:
-    case 17:
-        if (!holds(OutPrice, 1))
+    case 17: {
+        const bool in = column <= 15;
+        if (!holds(in ? InPrice : OutPrice, 1))
             return QString();
-        w = GetWare();
-        if (!w)
+        if (!hasWare())
             return 0;
-        return cur(column == 16 ? w->GetOutStandPrice() : w->GetOutStandPrice() * Amount);
+        const Currency price = standPrice(in);
+        return cur(column % 2 == 0 ? price : price * Amount);
+    }
     case 18:
     case 19:
     case 20:
@@ -317,10 +354,10 @@ QVariant TStoreWarebyAllRow::GetColValue(int column)
     Ref<IStoreRoomElement> room;
     if (list)
         list->GetItem(column - 22, room);
-    if (!room || !(w = GetWare()))
+    if (!room || !hasWare())
         return 0;
     if (!Figures)
-        return w->GetStoreRoomStock(room->GetID());
+        return GetWare()->GetStoreRoomStock(room->GetID());
     if (!roomSlot_)
         roomSlot_ = Figures->RoomStockSlot(WareIID);
     return Figures->RoomStockAt(*roomSlot_, room->GetID());
@@ -386,53 +423,42 @@ QString TStoreWarebyStoreRoomRow::GetColCaption(int column)
 
 Currency TStoreWarebyStoreRoomRow::p3()
 {
-    if (!p3_) {
-        Ref<IWareElement> w = GetWare();
-        p3_ = !w        ? Currency()
-              : Figures ? Figures->RoomInPerPrice(WareIID, w.get())
-                        : w->GetStoreRoomInPerPrice(roomID());
-    }
+    if (!p3_)
+        p3_ = !hasWare() ? Currency()
+              : Figures  ? Figures->RoomInPerPrice(WareIID)
+                         : GetWare()->GetStoreRoomInPerPrice(roomID());
     return *p3_;
 }
 
 int TStoreWarebyStoreRoomRow::MonthIn()
 {
-    if (!monthIn_) {
-        int q = 0;
-        if (Ref<IWareElement> w = GetWare(); w && StoreRoom)
-            q = Figures ? Figures->MonthIn(WareIID) : 0;
-        monthIn_ = q;
-    }
+    if (!monthIn_)
+        monthIn_ = Figures && StoreRoom && hasWare() ? Figures->MonthIn(WareIID) : 0;
     return *monthIn_;
 }
 
 int TStoreWarebyStoreRoomRow::MonthOut()
 {
-    if (!monthOut_) {
-        int q = 0;
-        if (Ref<IWareElement> w = GetWare(); w && StoreRoom)
-            q = Figures ? Figures->MonthOut(WareIID) : 0;
-        monthOut_ = q;
-    }
+    if (!monthOut_)
+        monthOut_ = Figures && StoreRoom && hasWare() ? Figures->MonthOut(WareIID) : 0;
     return *monthOut_;
 }
 
 int TStoreWarebyStoreRoomRow::BestStock()
 {
-    if (!best_) {
-        Ref<IWareElement> w = GetWare();
-        best_ = w && StoreRoom && Figures ? Figures->BestStock(WareIID, w->GetBestStockDays(roomID())) : 0;
-    }
+    if (!best_)
+        best_ =
+            Figures && StoreRoom && hasWare() ? Figures->BestStock(WareIID, TWareElement::BestStockDays) : 0;
     return *best_;
 }
 
 QString TStoreWarebyStoreRoomRow::Evaluation()
 {
-    Ref<IWareElement> w = GetWare();
+    const bool w = Figures && hasWare();
     if (!last_)
-        last_ = w && Figures ? Figures->RoomLastInDate(WareIID) : TDateTime();
+        last_ = w ? Figures->RoomLastInDate(WareIID) : TDateTime();
     if (!first_)
-        first_ = w && Figures ? Figures->RoomFirstInDate(WareIID) : TDateTime();
+        first_ = w ? Figures->RoomFirstInDate(WareIID) : TDateTime();
     Ref<IAdoAccountBookElement> book = AccountBook();
     const TDateTime today = book ? book->GetBusinessDate() : TDateTime::today();
     return StockEvaluation(Amount.toDouble(), BestStock(), today, *last_, *first_);
@@ -444,11 +470,9 @@ QVariant TStoreWarebyStoreRoomRow::GetColValue(int column)
         return QString();
     if (column <= 6 || column == 8)
         return wareText(column);
-    Ref<IWareElement> w;
     switch (column) {
     case 7:
-        w = GetWare();
-        return w ? w->GetFrequency() : 0;
+        return frequency();
     case 9:
         return cur(Amount);
     case 10:
@@ -461,14 +485,14 @@ QVariant TStoreWarebyStoreRoomRow::GetColValue(int column)
         return holds(InPrice, 2) ? cur(p3() * Amount) : QVariant(QString());
     case 14:
     case 15:
-        if (!holds(InPrice, 1) || !(w = GetWare()))
-            return QString();
-        return cur(column == 14 ? w->GetInStandPrice() : w->GetInStandPrice() * Amount);
     case 16:
-    case 17:
-        if (!holds(OutPrice, 1) || !(w = GetWare()))
+    case 17: {
+        const bool in = column <= 15;
+        if (!holds(in ? InPrice : OutPrice, 1) || !hasWare())
             return QString();
-        return cur(column == 16 ? w->GetOutStandPrice() : w->GetOutStandPrice() * Amount);
+        const Currency price = standPrice(in);
+        return cur(column % 2 == 0 ? price : price * Amount);
+    }
     case 18:
         return MonthIn();
     case 19:
@@ -476,8 +500,7 @@ QVariant TStoreWarebyStoreRoomRow::GetColValue(int column)
     case 20:
         return StoreRoom ? StoreRoom->GetCaption() : QString();
     case 21:
-        w = GetWare();
-        return w && StoreRoom ? w->GetStockPosition(roomID()) : QString();
+        return StoreRoom && hasWare() ? stockPosition(roomID()) : QString();
     case 22:
         return BestStock();
     case 23:

@@ -65,6 +65,12 @@ protected:
     bool holds(const Guid &right, int bit) { return ReportUserHolds(AccountBook().get(), right, bit); }
     // Text of a part column (empty without part).
     QString wareText(int which);
+    // The part's fields through the list's figures, which answer without making the part once
+    // the list reads every part's row; from the part itself for a row without figures.
+    bool hasWare();
+    int frequency();
+    Currency standPrice(bool in);
+    QString stockPosition(const Guid &room);
     // Memoised figures.
     Currency p1();
 

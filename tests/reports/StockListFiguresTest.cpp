@@ -7,6 +7,9 @@
 #include <QSet>
 
 #include "documents/TradeLists.h"
+#include "framework/comm/Format.h"
+#include "framework/comm/Xml.h"
+#include "framework/components/cellview/CellView.h"
 #include "framework/opclass/CollectionOP.h"
 #include "masterdata/MasterDataInstall.h"
 #include "reports/ReportsInstall.h"
@@ -50,6 +53,20 @@ protected:
     }
 
     void checkAllParts();
+    // Every cell of a list as shown, row by row in the order of the part numbers.
+    template <class L> QStringList shownCells(L *list, QHash<QString, Ref<IListItemEx>> *byCode)
+    {
+        *byCode = loadRows(list, 0);
+        QStringList codes = byCode->keys();
+        codes.sort();
+        QStringList cells;
+        for (const QString &code : codes) {
+            Ref<IListItemEx> row = byCode->value(code);
+            for (int c = 0; c < row->GetColCount(); ++c)
+                cells << CellViewText(row->GetColFlags(c), row->GetColValue(c));
+        }
+        return cells;
+    }
     void checkRooms();
 
     Ref<TTestWare> received, neverReceived;
@@ -75,6 +92,48 @@ TEST_P(StockListFiguresTest, RoomWithoutReceiptsOfAPartShowsThePartsOwnRoomPrice
         TStockFigures::SetOneByOneLimit(limit);
         ASSERT_NO_FATAL_FAILURE(checkRooms());
     }
+}
+
+// A part's texts, folder, frequency and position come from the part when it is looked up and from
+// its stored row when every part is read: the lists show the same either way.
+TEST_P(StockListFiguresTest, EveryCellIsTheSameWhetherPartsAreLookedUpOrReadFromTheirRows)
+{
+    QString positions;
+    WriteXmlTagValue(second.toString(), positions, QStringLiteral("A-3-2"));
+    run(Format(
+        QStringLiteral("update EWare set FactorySN='F-9', OtherDeploy='12V', Manufacturer_Name='山东', "
+                       "ApplyFor='挖掘机', UnitName='个', Frequency=3, StockPostionXml=%1:s where IID=%0:s;"),
+        {conn->GuidToSQL(received->GetID()), conn->QuoteStr(positions)}));
+    // The session's copy of the part is read again, as saving the part through its form does.
+    if (auto *loaded = dynamic_cast<TWareElement *>(zq()->FindLoadedWare(received->GetID()).get())) {
+        ASSERT_EQ(loaded->SqlOp()->Load(), S_OK);
+    }
+    Ref<IStoreRoomElement> room = zq()->GetStoreRoom(second);
+    ASSERT_TRUE(room);
+    QStringList all[2], rooms[2];
+    for (int road = 0; road < 2; ++road) {
+        SCOPED_TRACE(Roads[road].first);
+        TStockFigures::SetOneByOneLimit(Roads[road].second);
+        QHash<QString, Ref<IListItemEx>> rows;
+        all[road] = shownCells(make<TAllStoreWare>().get(), &rows);
+        ASSERT_EQ(rows.size(), 2);
+        Ref<IListItemEx> r = rows.value(QStringLiteral("R-1"));
+        const QStringList texts = {r->GetColValue(1).toString(), r->GetColValue(2).toString(),
+                                   r->GetColValue(3).toString(), r->GetColValue(4).toString(),
+                                   r->GetColValue(5).toString(), r->GetColValue(8).toString()};
+        EXPECT_EQ(texts,
+                  QStringList({QStringLiteral("F-9"), QStringLiteral("配件R-1"), QStringLiteral("12V"),
+                               QStringLiteral("山东"), QStringLiteral("挖掘机"), QStringLiteral("个")}));
+        EXPECT_EQ(r->GetColValue(7).toInt(), 3);
+        EXPECT_FALSE(r->GetColValue(6).toString().isEmpty());
+        EXPECT_EQ(cur(r->GetColValue(14)), Currency(8));
+        EXPECT_EQ(cur(r->GetColValue(17)), Currency(15 * 7));
+        rooms[road] = shownCells(make<TStoreRoomStoreWare>(room.get()).get(), &rows);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.value(QStringLiteral("R-1"))->GetColValue(21).toString(), QStringLiteral("A-3-2"));
+    }
+    EXPECT_EQ(all[0], all[1]);
+    EXPECT_EQ(rooms[0], rooms[1]);
 }
 
 void StockListFiguresTest::checkAllParts()
