@@ -327,7 +327,11 @@ template <class B> void login(Ref<B> b, OpenBook &into)
         for (const QString &t : texts)
             out.push_back(Guid::fromStringOrNull(t));
     };
-    ids("select IID from EWare order by IID limit 20000", into.parts);
+    // Parts from the whole book in no order, as a dealer's document names them: parts adjacent in
+    // the key order would share their index pages and flatter the posting.
+    ids("select IID from EWare order by IID", into.parts);
+    std::shuffle(into.parts.begin(), into.parts.end(), std::mt19937(11));
+    into.parts.resize(std::min<size_t>(into.parts.size(), 20000));
     ids("select IID from ECustomer order by IID limit 500", into.customers);
     ids("select IID from EProvider order by IID limit 500", into.providers);
     ids("select IID from EStoreRoom order by IID", into.rooms);

@@ -591,14 +591,15 @@ CREATE TABLE RWareIn (
     EstablishTime DATETIME NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime')),
     Comments TEXT
 );
-CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);
+-- The rows of a part: its history in posting order, and (covering) the per-part figures of the
+-- stock lists (average and recent price, first and last receipt, per room), which group every row
+-- by part and read only these columns. One index serves both: each receipt line enters every index
+-- led by the part at a page of its own, so a second one doubled what a posting writes.
+CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime, VrDate, Amount, PerPrice, StoreRoomIID);
 CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
 CREATE INDEX IX_RWareIn_Provider ON RWareIn (ProviderIID, VrDate);
 CREATE INDEX IX_RWareIn_Time ON RWareIn (EstablishTime);
 CREATE INDEX IX_RWareIn_Date ON RWareIn (VrDate, EstablishTime);
--- Covering index of the per-part figures of the stock lists (average and recent price, first
--- and last receipt, per room): they group every row by part and read only these columns.
-CREATE INDEX IX_RWareIn_WareFigures ON RWareIn (WareIID, VrDate, Amount, PerPrice, StoreRoomIID);
 
 CREATE TABLE RWareOut (
     IID CHAR(38) NOT NULL PRIMARY KEY,
@@ -1308,7 +1309,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '5', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '6', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

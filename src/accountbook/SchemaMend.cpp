@@ -28,10 +28,14 @@ struct TStatementMend
 };
 
 // Revision 3: the issue rows keep one index led by the part (the covering one of the figures).
-// Revision 4: the receipt rows keep (part, time), which the latest purchase price per part reads.
+// Revision 6: so do the receipt rows: (part, time) for the history and the latest purchase price,
+// followed by the columns of the figures (revision 4 had added (part, time) beside those).
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
-    {4, "CREATE INDEX IF NOT EXISTS IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime);"},
+    {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
+    {6, "DROP INDEX IF EXISTS IX_RWareIn_Ware;"},
+    {6, "CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime, VrDate, Amount, PerPrice, "
+        "StoreRoomIID);"},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,

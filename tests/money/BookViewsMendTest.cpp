@@ -31,23 +31,32 @@ protected:
         else
             batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"));
         batch << QStringLiteral("DROP INDEX IX_RWareIn_Ware;")
+              << QStringLiteral(
+                     "CREATE INDEX IX_RWareIn_WareFigures ON RWareIn (WareIID, VrDate, Amount, PerPrice, "
+                     "StoreRoomIID);")
               << QStringLiteral("CREATE INDEX IX_RWareOut_Ware ON RWareOut (WareIID, EstablishTime);")
               << QStringLiteral("DROP VIEW QWareInUse;")
               << QStringLiteral("delete from DbOption where IID=%1;").arg(lit(GUID_DbOptionViewsRevision));
         run(conn->JoinStatements(batch));
     }
-    // The (part, time) indexes of the receipt and the issue rows, as "in out" (1 present, 0 not).
+    // The indexes led by the part of the receipt and the issue rows: the (part, time) one of the
+    // receipts followed by the figures' columns ("1"; "0" when it is missing or ends at the time),
+    // the receipts' former figures index and the issues' former (part, time) one (1 present, 0 not).
     QString partIndexes()
     {
-        QStringList found;
-        for (const char *name : {"IX_RWareIn_Ware", "IX_RWareOut_Ware"})
-            found << QString::number(count(
-                GetParam() == Engine::Sqlite
-                    ? QStringLiteral("select count(*) from sqlite_master where type='index' and name='%1'")
-                          .arg(QLatin1String(name))
-                    : QStringLiteral("select count(*) from pg_indexes where indexname='%1'")
-                          .arg(QString::fromLatin1(name).toLower())));
-        return found.join(QLatin1Char(' '));
+        const bool file = GetParam() == Engine::Sqlite;
+        auto indexes = [&](const QString &name, const QString &text) {
+            return count(file ? QStringLiteral("select count(*) from sqlite_master where type='index' and "
+                                               "name='%1' and sql like '%%2%'")
+                                    .arg(name, text)
+                              : QStringLiteral("select count(*) from pg_indexes where indexname='%1' and "
+                                               "lower(indexdef) like '%%2%'")
+                                    .arg(name.toLower(), text.toLower()));
+        };
+        return QStringLiteral("%1 %2 %3")
+            .arg(indexes(QStringLiteral("IX_RWareIn_Ware"), QStringLiteral("PerPrice, StoreRoomIID")))
+            .arg(indexes(QStringLiteral("IX_RWareIn_WareFigures"), {}))
+            .arg(indexes(QStringLiteral("IX_RWareOut_Ware"), {}));
     }
     QVariant opening(const Guid &customer)
     {
@@ -71,20 +80,20 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
             .toString(),
         QString::number(kBookViewsRevision));
 
-    EXPECT_EQ(partIndexes(), "1 0");
+    EXPECT_EQ(partIndexes(), "1 0 0");
 
     makeOld();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(VarToDouble(opening(customer)), 800);
-    EXPECT_EQ(partIndexes(), "0 1");
+    EXPECT_EQ(partIndexes(), "0 1 1");
 
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
     // The issue rows lose the index that only repeated the leading column of another; the receipt
-    // rows get back the one the latest purchase price reads.
-    EXPECT_EQ(partIndexes(), "1 0");
+    // rows get one index led by (part, time) that also covers the figures, in place of two.
+    EXPECT_EQ(partIndexes(), "1 0 0");
     EXPECT_EQ(
         value(
             QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
