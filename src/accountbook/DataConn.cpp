@@ -53,13 +53,23 @@ QString TSqlConnCore::BuildUpdateSQL(const QString &table, const QStringList &na
                   {table, pairs.join(QLatin1Char(',')), condition});
 }
 
-Ref<IRecordset> TSqlConnCore::OpenRecordset(const QString &sql)
+TDbConnection &TSqlConnCore::connectedSession()
 {
     TDbConnection *connection = SqlConnection();
     if (!connection)
         throw SqlError("the account book has no database connection");
     EnsureConnected();
-    return connection->Query(sql);
+    return *connection;
+}
+
+Ref<IRecordset> TSqlConnCore::OpenRecordset(const QString &sql)
+{
+    return connectedSession().Query(sql);
+}
+
+Ref<IRecordset> TSqlConnCore::OpenRecordsetAsRead(const QString &sql)
+{
+    return connectedSession().QueryAsRead(sql);
 }
 
 HResult TSqlConnCore::QueryStrings(const QString &sql, QStringList &lines)

@@ -30,6 +30,7 @@ public:
     HResult QueryValueOrNull(const QString &sql, QVariant &value) override;
     HResult ExecuteBatch(const QString &batch) override;
     Ref<IRecordset> OpenRecordset(const QString &sql) override;
+    Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) override;
     HResult ExecuteSQL(const QString &sql, int &rowsAffected) override;
     QString JoinStatements(const QStringList &statements) override
     {
@@ -41,6 +42,10 @@ protected:
     virtual TDbConnection *SqlConnection() = 0;
     // Called before every query; throws SqlError when the session cannot be opened.
     virtual void EnsureConnected() {}
+
+private:
+    // The session, opened; throws SqlError when there is none or it cannot be opened.
+    TDbConnection &connectedSession();
 };
 
 // Holds one session, made on first use by CreateConnection.

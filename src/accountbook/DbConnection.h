@@ -35,6 +35,9 @@ public:
     virtual int Execute(const QString &sql) = 0;
     // The rows of one query, positioned on the first. Throws SqlError.
     virtual Ref<IRecordset> Query(const QString &sql) = 0;
+    // The same for a long list that is read a screen at a time: an engine may bring the rows as
+    // they are read rather than all at once.
+    virtual Ref<IRecordset> QueryAsRead(const QString &sql) { return Query(sql); }
 
     // Open the session when needed. Throw SqlError.
     virtual void BeginTrans() = 0;

@@ -489,6 +489,9 @@ void TPgConnection::finish()
     connecting_ = false;
     ready_ = false;
     pending_ = false;
+    cursorOpen_ = false; // it went with the session
+    if (reader_)
+        reader_->Close();
 }
 
 void TPgConnection::setUpSession()
@@ -855,6 +858,100 @@ bool TPgConnection::InTransaction()
 int TPgConnection::BackendPid() const
 {
     return conn_ && ready_ ? PQbackendPID(conn_) : 0;
+}
+
+// The rows of a cursor of the reading session, a thousand at a time; the cursor is closed with
+// its transaction when the last rows are in or when the recordset goes.
+class TPgChunkRecordset : public TInterfacedObject, public IRecordset
+{
+    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+public:
+    static constexpr int ChunkRows = 1000;
+    explicit TPgChunkRecordset(Ref<TPgConnection> reader) : reader_(std::move(reader)) { fetch(); }
+    ~TPgChunkRecordset() override { close(); }
+
+    bool Eof() override { return chunk_->Eof(); }
+    void Next() override
+    {
+        chunk_->Next();
+        if (chunk_->Eof() && !ended_)
+            fetch();
+    }
+    int FieldCount() override { return chunk_->FieldCount(); }
+    QString FieldName(int index) override { return chunk_->FieldName(index); }
+    int FieldIndex(const QString &name) override { return chunk_->FieldIndex(name); }
+    QVariant Value(int index) override { return chunk_->Value(index); }
+    QVariant Value(const QString &name) override { return chunk_->Value(name); }
+
+private:
+    void fetch()
+    {
+        PGresult *r = nullptr;
+        try {
+            r = reader_->run(QByteArrayLiteral("FETCH FORWARD 1000 FROM zq_rows"), true);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                reader_->fail(QStringLiteral("query"), resultError(r, reader_->conn_), r);
+        } catch (...) {
+            PQclear(r);
+            ended_ = true;
+            close();
+            throw;
+        }
+        ended_ = PQntuples(r) < ChunkRows;
+        chunk_ = make<TPgRecordset>(r);
+        if (ended_)
+            close();
+    }
+    // Ends the reading session's transaction, which closes the cursor; never throws.
+    void close()
+    {
+        if (!reader_->cursorOpen_)
+            return;
+        reader_->cursorOpen_ = false;
+        try {
+            reader_->CommitTrans();
+        } catch (const std::exception &) {
+            reader_->RollbackTrans();
+        }
+    }
+
+    Ref<TPgConnection> reader_;
+    Ref<IRecordset> chunk_;
+    bool ended_ = false;
+};
+
+Ref<IRecordset> TPgConnection::QueryAsRead(const QString &sql)
+{
+    checkText(sql);
+    Open();
+    if (InTransaction() || (reader_ && reader_->cursorOpen_))
+        return Query(sql);
+    if (!reader_)
+        reader_ = make<TPgConnection>();
+    reader_->SetLogin(login_);
+    try {
+        reader_->Open();
+        reader_->collectPending();
+        reader_->BeginTrans();
+    } catch (const std::exception &) {
+        // No second session (a full server, say): this one reads the list.
+        reader_->Close();
+        return Query(sql);
+    }
+    QString select = sql.trimmed();
+    while (select.endsWith(QLatin1Char(';')))
+        select = select.chopped(1).trimmed();
+    try {
+        // One statement: the extended protocol refuses a second one.
+        Result r(reader_->run(("DECLARE zq_rows NO SCROLL CURSOR FOR " + select).toUtf8(), true));
+        if (!resultOk(r.r))
+            reader_->fail(QStringLiteral("query"), resultError(r.r, reader_->conn_), r.r);
+    } catch (...) {
+        reader_->RollbackTrans();
+        throw;
+    }
+    reader_->cursorOpen_ = true;
+    return make<TPgChunkRecordset>(reader_);
 }
 
 bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByteArray &script, QString &error)

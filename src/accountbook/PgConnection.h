@@ -32,6 +32,8 @@ struct PgLogin
     QString sslRootCert;
 };
 
+class TPgChunkRecordset;
+
 class TPgConnection : public TDbConnection
 {
 public:
@@ -74,6 +76,12 @@ public:
     int Execute(const QString &sql) override;
     // One statement; the rows are fetched completely.
     Ref<IRecordset> Query(const QString &sql) override;
+    // One query read a thousand rows at a time through a cursor of a second session of the same
+    // login: the server plans for the first rows and sends what is read, and this session stays
+    // free for the statements that come meanwhile. The rows are those committed when the query
+    // starts. Read whole here instead inside a transaction (whose changes the list must show),
+    // while another list is still read that way, or when the second session cannot be opened.
+    Ref<IRecordset> QueryAsRead(const QString &sql) override;
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -95,6 +103,7 @@ public:
     static void SetUnansweredLimitMs(int ms);
 
 private:
+    friend class TPgChunkRecordset;
     [[noreturn]] void fail(const QString &what, const QString &detail, const pg_result *r = nullptr);
     // Sends the text and waits for its result, showing the progress window with a cancel button
     // when it takes long; null when the session was lost.
@@ -118,6 +127,9 @@ private:
     bool running_ = false;
     bool cancelledByUser_ = false;
     bool needsPassword_ = false;
+    // The second session of QueryAsRead, and whether its cursor is open (on that session).
+    Ref<TPgConnection> reader_;
+    bool cursorOpen_ = false;
     bool usedPassword_ = false;
 };
 

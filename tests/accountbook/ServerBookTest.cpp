@@ -500,6 +500,91 @@ TEST_F(ServerBookTest, FailingBatchLeavesNothingAndTheSessionUsable)
     EXPECT_EQ(v.toString(), QStringLiteral("x;\r\ny'"));
 }
 
+// The current row of a recordset as text, each value with its type.
+QString rowText(IRecordset *rs)
+{
+    QStringList row;
+    for (int c = 0; c < rs->FieldCount(); ++c) {
+        const QVariant v = rs->Value(c);
+        row << QString::fromLatin1(v.typeName()) + QLatin1Char('=') + v.toString();
+    }
+    return row.join(QLatin1Char(' '));
+}
+
+// The rest of a recordset's rows as text.
+QStringList rowsOf(IRecordset *rs)
+{
+    QStringList rows;
+    for (; !rs->Eof(); rs->Next())
+        rows << rowText(rs);
+    return rows;
+}
+
+// A long list is read a thousand rows at a time through a cursor of a second session: the same
+// rows and typed values as a whole read, while the book's own session stays free for other
+// statements, whose changes the list (read from its own snapshot) does not take in half-way.
+TEST_F(ServerBookTest, ListReadAsItGoesGivesTheRowsOfAWholeReadAndLeavesTheSessionFree)
+{
+    session()->Execute(QStringLiteral(
+        "create table ChunkRows (N integer, T varchar(20), D timestamp(3), M numeric(19,4));"
+        "insert into ChunkRows select n, '第' || n, timestamp '2024-01-01' + n * interval '1 hour', n / 8.0 "
+        "from generate_series(1, 2500) n;"));
+    const QString sql = QStringLiteral("select N, T, D, M from ChunkRows order by N;");
+    const QStringList whole = rowsOf(session()->Query(sql).get());
+    ASSERT_EQ(whole.size(), 2500);
+
+    Ref<IRecordset> rs = session()->QueryAsRead(sql);
+    QStringList read;
+    for (int i = 0; i < 1500; ++i, rs->Next())
+        read << rowText(rs.get());
+    // Half-way: the session runs other statements; the list goes on from where it was.
+    session()->Execute(QStringLiteral("insert into ChunkRows values (2501, 'x', null, 0);"));
+    EXPECT_EQ(session()->Query(QStringLiteral("select count(*) from ChunkRows"))->Value(0).toInt(), 2501);
+    read << rowsOf(rs.get());
+    EXPECT_EQ(read, whole);
+    EXPECT_EQ(rs->FieldName(1).toLower(), QStringLiteral("t"));
+}
+
+// Inside a transaction the list must show the transaction's own changes: it is read whole by the
+// session. So is a list asked for while another is still read as it goes. A statement that fails
+// says so and leaves the reading usable.
+TEST_F(ServerBookTest, ListReadAsItGoesFallsBackToAWholeReadWhereItMustAndSurvivesAFailure)
+{
+    session()->Execute(QStringLiteral("create table ChunkRows (N integer); insert into ChunkRows select "
+                                      "generate_series(1, 1200);"));
+    const QString count = QStringLiteral("select N from ChunkRows order by N");
+    session()->BeginTrans();
+    session()->Execute(QStringLiteral("insert into ChunkRows values (0);"));
+    EXPECT_EQ(rowsOf(session()->QueryAsRead(count).get()).size(), 1201);
+    session()->RollbackTrans();
+
+    // The reading session holds its cursor in a transaction until the list is read or dropped.
+    auto readingSessions = [&] {
+        return session()
+            ->Query(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                   "and state like 'idle in transaction%'"))
+            ->Value(0)
+            .toInt();
+    };
+    Ref<IRecordset> first = session()->QueryAsRead(count);
+    first->Next();
+    EXPECT_EQ(readingSessions(), 1);
+    EXPECT_EQ(rowsOf(session()->QueryAsRead(count).get()).size(), 1200) << "read whole beside the first";
+    EXPECT_EQ(rowsOf(first.get()).size(), 1199);
+    first = nullptr;
+
+    EXPECT_THROW(session()->QueryAsRead(QStringLiteral("select Nothing from ChunkRows")), SqlError);
+    EXPECT_NE(LastDbError().text.indexOf(QStringLiteral("nothing")), -1) << LastDbError().text.toStdString();
+    // A list dropped before its end closes its cursor: the next one reads from the start.
+    Ref<IRecordset> dropped = session()->QueryAsRead(count);
+    dropped->Next();
+    EXPECT_EQ(readingSessions(), 1);
+    dropped = nullptr;
+    EXPECT_EQ(readingSessions(), 0);
+    EXPECT_EQ(rowsOf(session()->QueryAsRead(count).get()).size(), 1200);
+    EXPECT_EQ(readingSessions(), 0) << "read to its end, the cursor is closed";
+}
+
 TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)
 {
     PgLogin admin;

@@ -89,6 +89,8 @@ struct ISqlDataConn : IDataConn
     virtual HResult ExecuteBatch(const QString &batch) = 0;
     // Throws SqlError.
     virtual Ref<IRecordset> OpenRecordset(const QString &sql) = 0;
+    // The same for a long list read a screen at a time (rows may come as they are read).
+    virtual Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) { return OpenRecordset(sql); }
     virtual HResult ExecuteSQL(const QString &sql, int &rowsAffected) = 0;
     // Each non-empty statement followed by the dialect's separator.
     virtual QString JoinStatements(const QStringList &statements) = 0;

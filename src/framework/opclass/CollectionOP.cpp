@@ -140,7 +140,8 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     }
     HResult r = E_FAIL;
     try {
-        Ref<IRecordset> records = conn->OpenRecordset(listSql);
+        Ref<IRecordset> records =
+            onDemand_ ? conn->OpenRecordsetAsRead(listSql) : conn->OpenRecordset(listSql);
         r = records ? readRecords(records.get(), progress) : E_FAIL;
         if (r == S_OK && onDemand_ && !records->Eof())
             onDemand_->ReadLater(
