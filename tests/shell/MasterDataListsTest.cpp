@@ -19,6 +19,15 @@ using namespace zq;
 
 namespace {
 
+// The text of a row's cell under the column captioned header.
+QString cell(TCellView *cells, int row, const QString &header)
+{
+    for (int c = 0; c < cells->model()->columnCount(); ++c)
+        if (cells->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == header)
+            return cells->model()->index(row, c).data(Qt::DisplayRole).toString();
+    return QStringLiteral("<no column %1>").arg(header);
+}
+
 class MasterDataListsTest : public zq::test::MainWindowFixture
 {
 protected:
@@ -41,14 +50,6 @@ protected:
             if (!cells->isColumnHidden(c))
                 out << cells->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         return out;
-    }
-
-    QString cell(TCellView *cells, int row, const QString &header)
-    {
-        for (int c = 0; c < cells->model()->columnCount(); ++c)
-            if (cells->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == header)
-                return cells->model()->index(row, c).data(Qt::DisplayRole).toString();
-        return QStringLiteral("<no column %1>").arg(header);
     }
 };
 
@@ -115,12 +116,17 @@ TEST_F(MasterDataListsTest, EachKindsFolderListsItsRecordsUnderItsColumns)
     EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("customer-page.png")));
 }
 
-TEST_F(MasterDataListsTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRead)
+// On both engines; on the server the rest comes a thousand rows per fetch of a second session.
+class LongFolderWindowTest : public zq::test::MainWindowEngineTest
 {
-    ASSERT_TRUE(openNewBook());
+};
+
+TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRead)
+{
+    ASSERT_TRUE(openEngineBook());
     Ref<ISqlDataConn> conn = window->GetAccountBook()->GetSqlDataConn();
     QStringList values;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 2500; ++i)
         values << QStringLiteral("(%1,%2,'P%3','配件%3')")
                       .arg(conn->GuidToSQL(Guid::create()), conn->GuidToSQL(GUID_ModuleWare))
                       .arg(i, 4, 10, QLatin1Char('0'));
@@ -144,17 +150,29 @@ TEST_F(MasterDataListsTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRead
     window->GoToPath(GUID_ModuleWare.toString());
     EXPECT_EQ(cells->model()->rowCount(), subFolders + 1000);
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 %1 条").arg(subFolders + 1000));
+    // While the rest is still to be read, the book answers other questions.
+    QVariant parts;
+    EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from EWare"), parts), S_OK);
+    EXPECT_EQ(parts.toInt(), 2500);
     QElapsedTimer waited;
     waited.start();
-    while (cells->model()->rowCount() < subFolders + 1500 && waited.elapsed() < 10000)
+    while (cells->model()->rowCount() < subFolders + 2500 && waited.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(cells->model()->rowCount(), subFolders + 1500);
-    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 %1 条").arg(subFolders + 1500));
+    EXPECT_EQ(cells->model()->rowCount(), subFolders + 2500);
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 %1 条").arg(subFolders + 2500));
     cells->scrollToBottom();
     QApplication::processEvents();
+    QStringList last;
+    for (int row = subFolders + 2497; row < subFolders + 2500; ++row)
+        last << cell(cells, row, QStringLiteral("配件名称"));
+    last.sort();
+    EXPECT_EQ(last, QStringList({QStringLiteral("配件2497"), QStringLiteral("配件2498"),
+                                 QStringLiteral("配件2499")}));
     EXPECT_TRUE(
-        cell(cells, subFolders + 1499, QStringLiteral("配件名称")).startsWith(QStringLiteral("配件")));
-    EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("long-parts-folder.png")));
+        input::grabToPng(window.get(), QStringLiteral("long-parts-folder-%1.png")
+                                           .arg(GetParam() == zq::test::Engine::Sqlite ? "file" : "server")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LongFolderWindowTest, zq::test::BothEngines(), zq::test::EngineName);
 
 } // namespace
