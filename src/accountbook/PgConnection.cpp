@@ -888,7 +888,7 @@ private:
     {
         PGresult *r = nullptr;
         try {
-            r = reader_->run(QByteArrayLiteral("FETCH FORWARD 1000 FROM zq_rows"), true);
+            r = reader_->run("FETCH FORWARD " + QByteArray::number(ChunkRows) + " FROM zq_rows", true);
             if (PQresultStatus(r) != PGRES_TUPLES_OK)
                 reader_->fail(QStringLiteral("query"), resultError(r, reader_->conn_), r);
         } catch (...) {
