@@ -610,8 +610,8 @@ CREATE TABLE RWareIn (
     Comments text
 );
 -- The rows of a part: its history in posting order, and (covering) the per-part figures of the
--- stock lists (average and recent price, first and last receipt, per room), which group every row
--- by part and read only these columns. One index serves both: each receipt line enters every index
+-- stock lists that are not kept (recent price, a room's price and first and last receipt), which
+-- group every row by part and read only these columns. One index serves both: each receipt line enters every index
 -- led by the part at a page of its own, so a second one doubled what a posting writes.
 CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime, VrDate, Amount, PerPrice, StoreRoomIID);
 CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
@@ -694,12 +694,15 @@ CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE ON RWareOut
 -- Books made before these tables get them, filled from their history, when they are opened. A month
 -- is year*100+month, 0 for what has no business date.
 
--- Per part: quantity received with its price x quantity, quantity issued.
+-- Per part: quantity received with its price x quantity, quantity issued, the number of receipt
+-- rows and the business date of the latest (what the stock lists show of every part).
 CREATE TABLE IF NOT EXISTS RWareFigure (
     WareIID varchar(38) NOT NULL PRIMARY KEY,
     InQty numeric NOT NULL DEFAULT 0,
     InAmount numeric NOT NULL DEFAULT 0,
-    OutQty numeric NOT NULL DEFAULT 0
+    OutQty numeric NOT NULL DEFAULT 0,
+    InRows integer NOT NULL DEFAULT 0,
+    LastIn timestamp(3)
 );
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
@@ -747,11 +750,12 @@ DELETE FROM RBookMonth;
 DELETE FROM RCustomerBalance;
 DELETE FROM RProviderBalance;
 
-INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty)
-SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty) FROM (
-    SELECT WareIID, Amount AS InQty, coalesce(PerPrice, 0) * Amount AS InAmount, 0 AS OutQty FROM RWareIn
+INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty, InRows, LastIn)
+SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
+    SELECT WareIID, Amount AS InQty, coalesce(PerPrice, 0) * Amount AS InAmount, 0 AS OutQty, 1 AS InRows,
+           VrDate AS LastIn FROM RWareIn
     UNION ALL
-    SELECT WareIID, 0, 0, Amount FROM RWareOut) u
+    SELECT WareIID, 0, 0, Amount, 0, NULL FROM RWareOut) u
 GROUP BY WareIID;
 
 INSERT INTO RBookMonth (Ym, Docs, I, O, P, R, C, ID, OD)
@@ -798,15 +802,18 @@ GROUP BY Provider_IID;
 -- that two writers lock the same rows in the same order.
 CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE sql AS $$
     WITH d AS (
-        SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
-        FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric)
+        SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount,
+               sum(c.InRows) AS InRows, max(c.VrDate) FILTER (WHERE c.InRows > 0) AS LastIn
+        FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, InRows integer,
+                                              VrDate timestamp)
         GROUP BY c.WareIID),
     w AS (SELECT d.WareIID, coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0) AS Old,
                  Fn_WeightedPrice(coalesce(f.InQty, 0) + d.Qty, coalesce(f.InAmount, 0) + d.Amount) AS New
           FROM d LEFT JOIN RWareFigure f ON f.WareIID = d.WareIID),
-    u AS (INSERT INTO RWareFigure AS f (WareIID, InQty, InAmount)
-          SELECT WareIID, Qty, Amount FROM d ORDER BY WareIID
-          ON CONFLICT (WareIID) DO UPDATE SET InQty = f.InQty + EXCLUDED.InQty, InAmount = f.InAmount + EXCLUDED.InAmount)
+    u AS (INSERT INTO RWareFigure AS f (WareIID, InQty, InAmount, InRows, LastIn)
+          SELECT WareIID, Qty, Amount, InRows, LastIn FROM d ORDER BY WareIID
+          ON CONFLICT (WareIID) DO UPDATE SET InQty = f.InQty + EXCLUDED.InQty, InAmount = f.InAmount + EXCLUDED.InAmount,
+              InRows = f.InRows + EXCLUDED.InRows, LastIn = greatest(f.LastIn, EXCLUDED.LastIn))
     INSERT INTO RBookMonth AS m (Ym, Profit)
     SELECT Fn_Ym(o.VrDate),
            coalesce(sum(round(o.Amount * (o.PerPrice - w.New), 4) - round(o.Amount * (o.PerPrice - w.Old), 4)), 0)
@@ -814,6 +821,12 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE s
     WHERE w.New <> w.Old
     GROUP BY 1 ORDER BY 1
     ON CONFLICT (Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
+    -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
+    -- the statement's rows are gone or changed).
+    UPDATE RWareFigure f SET LastIn = (SELECT max(r.VrDate) FROM RWareIn r WHERE r.WareIID = f.WareIID)
+    FROM (SELECT DISTINCT c.WareIID FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), InRows integer)
+          WHERE c.InRows < 0) g
+    WHERE f.WareIID = g.WareIID;
 $$;
 
 CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE sql AS $$
@@ -838,11 +851,11 @@ DECLARE
 BEGIN
     IF TG_OP IN ('DELETE', 'UPDATE') THEN
         changes := changes || coalesce((SELECT jsonb_agg(jsonb_build_object('wareiid', WareIID, 'qty', -Amount,
-                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom)) FROM OldRows), '[]');
+                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom, 'inrows', -1)) FROM OldRows), '[]');
     END IF;
     IF TG_OP IN ('INSERT', 'UPDATE') THEN
         changes := changes || coalesce((SELECT jsonb_agg(jsonb_build_object('wareiid', WareIID, 'qty', Amount,
-                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom)) FROM NewRows), '[]');
+                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom, 'inrows', 1)) FROM NewRows), '[]');
     END IF;
     IF TG_TABLE_NAME = 'rwarein' THEN
         PERFORM Fn_ApplyWareIn(changes);
@@ -940,6 +953,10 @@ FROM ECustomer c LEFT JOIN RCustomerBalance b ON b.Customer_IID = c.IID;
 CREATE OR REPLACE VIEW QProviderBalance AS
 SELECT p.IID AS Provider_IID, coalesce(p.PayAble, 0) + coalesce(b.Amount, 0) AS Amount
 FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID;
+
+-- Per part with receipts: the weighted purchase price and the business date of the latest.
+CREATE OR REPLACE VIEW QWareInFigure AS
+SELECT WareIID, Fn_WeightedPrice(InQty, InAmount) AS PerPrice, LastIn FROM RWareFigure WHERE InRows > 0;
 
 -- Weighted purchase price per part over all receipts.
 CREATE OR REPLACE VIEW QWareInPerPrice AS
@@ -1325,7 +1342,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '6', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '7', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -592,8 +592,8 @@ CREATE TABLE RWareIn (
     Comments TEXT
 );
 -- The rows of a part: its history in posting order, and (covering) the per-part figures of the
--- stock lists (average and recent price, first and last receipt, per room), which group every row
--- by part and read only these columns. One index serves both: each receipt line enters every index
+-- stock lists that are not kept (recent price, a room's price and first and last receipt), which
+-- group every row by part and read only these columns. One index serves both: each receipt line enters every index
 -- led by the part at a page of its own, so a second one doubled what a posting writes.
 CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime, VrDate, Amount, PerPrice, StoreRoomIID);
 CREATE INDEX IX_RWareIn_ComeFrom ON RWareIn (ComeFrom);
@@ -684,12 +684,15 @@ END;
 -- and quantities are kept times 10000 and price x quantity times 10^8, so that adding and taking
 -- away stays exact; a month is year*100+month, 0 for what has no business date.
 
--- Per part: quantity received with its price x quantity, quantity issued.
+-- Per part: quantity received with its price x quantity, quantity issued, the number of receipt
+-- rows and the business date of the latest (what the stock lists show of every part).
 CREATE TABLE IF NOT EXISTS RWareFigure (
     WareIID CHAR(38) NOT NULL PRIMARY KEY,
     InQty INTEGER NOT NULL DEFAULT 0,
     InAmount INTEGER NOT NULL DEFAULT 0,
-    OutQty INTEGER NOT NULL DEFAULT 0
+    OutQty INTEGER NOT NULL DEFAULT 0,
+    InRows INTEGER NOT NULL DEFAULT 0,
+    LastIn DATETIME
 ) WITHOUT ROWID;
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
@@ -731,13 +734,13 @@ DELETE FROM RBookMonth;
 DELETE FROM RCustomerBalance;
 DELETE FROM RProviderBalance;
 
-INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty)
-SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty) FROM (
+INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty, InRows, LastIn)
+SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
     SELECT WareIID, CAST(round(Amount * 10000) AS INTEGER) AS InQty,
            CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InAmount,
-           0 AS OutQty FROM RWareIn
+           0 AS OutQty, 1 AS InRows, VrDate AS LastIn FROM RWareIn
     UNION ALL
-    SELECT WareIID, 0, 0, CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut)
+    SELECT WareIID, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, NULL FROM RWareOut)
 GROUP BY WareIID;
 
 INSERT INTO RBookMonth (Ym, Docs, I, O, P, R, C, ID, OD)
@@ -786,7 +789,8 @@ GROUP BY Provider_IID;
 -- Changes are written into these views; their triggers apply them to the kept figures. Quantities
 -- and amounts come signed (a row taken away counts negative) and as the stock rows hold them.
 DROP VIEW IF EXISTS QWareInChange;
-CREATE VIEW QWareInChange AS SELECT WareIID, 0.0 AS Qty, 0.0 AS PerPrice FROM RWareFigure WHERE 0;
+CREATE VIEW QWareInChange AS
+SELECT WareIID, 0.0 AS Qty, 0.0 AS PerPrice, NULL AS VrDate, 0 AS InRows FROM RWareFigure WHERE 0;
 DROP VIEW IF EXISTS QWareOutChange;
 CREATE VIEW QWareOutChange AS
 SELECT WareIID, 0.0 AS Qty, 0.0 AS PerPrice, NULL AS VrDate, '' AS ComeFrom FROM RWareFigure WHERE 0;
@@ -813,10 +817,17 @@ BEGIN
     JOIN RWareOut o ON o.WareIID = NEW.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
     WHERE w.New <> w.Old GROUP BY 1
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
-    INSERT INTO RWareFigure (WareIID, InQty, InAmount)
+    INSERT INTO RWareFigure (WareIID, InQty, InAmount, InRows, LastIn)
     VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER),
-            CAST(round(NEW.PerPrice * 10000) AS INTEGER) * CAST(round(NEW.Qty * 10000) AS INTEGER))
-    ON CONFLICT (WareIID) DO UPDATE SET InQty = InQty + excluded.InQty, InAmount = InAmount + excluded.InAmount;
+            CAST(round(NEW.PerPrice * 10000) AS INTEGER) * CAST(round(NEW.Qty * 10000) AS INTEGER), NEW.InRows,
+            CASE WHEN NEW.InRows > 0 THEN NEW.VrDate END)
+    ON CONFLICT (WareIID) DO UPDATE SET InQty = InQty + excluded.InQty, InAmount = InAmount + excluded.InAmount,
+        InRows = InRows + excluded.InRows,
+        LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END;
+    -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
+    -- the row is gone or changed).
+    UPDATE RWareFigure SET LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = NEW.WareIID)
+    WHERE NEW.InRows < 0 AND WareIID = NEW.WareIID AND NEW.VrDate >= LastIn;
 END;
 
 DROP TRIGGER IF EXISTS TR_QWareOutChange;
@@ -857,18 +868,18 @@ END;
 DROP TRIGGER IF EXISTS TR_RWareIn_FigureInsert;
 CREATE TRIGGER TR_RWareIn_FigureInsert AFTER INSERT ON RWareIn
 BEGIN
-    INSERT INTO QWareInChange VALUES (NEW.WareIID, NEW.Amount, coalesce(NEW.PerPrice, 0));
+    INSERT INTO QWareInChange VALUES (NEW.WareIID, NEW.Amount, coalesce(NEW.PerPrice, 0), NEW.VrDate, 1);
 END;
 DROP TRIGGER IF EXISTS TR_RWareIn_FigureDelete;
 CREATE TRIGGER TR_RWareIn_FigureDelete AFTER DELETE ON RWareIn
 BEGIN
-    INSERT INTO QWareInChange VALUES (OLD.WareIID, -OLD.Amount, coalesce(OLD.PerPrice, 0));
+    INSERT INTO QWareInChange VALUES (OLD.WareIID, -OLD.Amount, coalesce(OLD.PerPrice, 0), OLD.VrDate, -1);
 END;
 DROP TRIGGER IF EXISTS TR_RWareIn_FigureUpdate;
-CREATE TRIGGER TR_RWareIn_FigureUpdate AFTER UPDATE OF WareIID, Amount, PerPrice ON RWareIn
+CREATE TRIGGER TR_RWareIn_FigureUpdate AFTER UPDATE OF WareIID, Amount, PerPrice, VrDate ON RWareIn
 BEGIN
-    INSERT INTO QWareInChange VALUES (OLD.WareIID, -OLD.Amount, coalesce(OLD.PerPrice, 0));
-    INSERT INTO QWareInChange VALUES (NEW.WareIID, NEW.Amount, coalesce(NEW.PerPrice, 0));
+    INSERT INTO QWareInChange VALUES (OLD.WareIID, -OLD.Amount, coalesce(OLD.PerPrice, 0), OLD.VrDate, -1);
+    INSERT INTO QWareInChange VALUES (NEW.WareIID, NEW.Amount, coalesce(NEW.PerPrice, 0), NEW.VrDate, 1);
 END;
 
 DROP TRIGGER IF EXISTS TR_RWareOut_FigureInsert;
@@ -997,6 +1008,12 @@ DROP VIEW IF EXISTS QProviderBalance;
 CREATE VIEW QProviderBalance AS
 SELECT p.IID AS Provider_IID, (round(coalesce(p.PayAble, 0) * 10000) + coalesce(b.Amount, 0)) / 10000 AS Amount
 FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID;
+
+-- Per part with receipts: the weighted purchase price and the business date of the latest.
+DROP VIEW IF EXISTS QWareInFigure;
+CREATE VIEW QWareInFigure AS
+SELECT WareIID, CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END AS PerPrice, LastIn
+FROM RWareFigure WHERE InRows > 0;
 
 -- Weighted purchase price per part over all receipts.
 DROP VIEW IF EXISTS QWareInPerPrice;
@@ -1309,7 +1326,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '6', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '7', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -20,22 +20,27 @@ constexpr TViewMend kViewMends[] = {
     {2, "QCustomerInUse"},         {2, "QProviderInUse"},     {2, "QStoreRoomInUse"},
 };
 
-// Statements run once on books of an earlier revision (indexes the template no longer has).
+// Statements run once on books of an earlier revision (indexes the template no longer has), from
+// the revision that has what they change (books before it get it whole from the template).
 struct TStatementMend
 {
     int revision;
     const char *sql;
+    int from = 1;
 };
 
 // Revision 3: the issue rows keep one index led by the part (the covering one of the figures).
 // Revision 6: so do the receipt rows: (part, time) for the history and the latest purchase price,
 // followed by the columns of the figures (revision 4 had added (part, time) beside those).
+// Revision 7: the kept figures of a part count its receipt rows and keep the latest one's date.
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_Ware;"},
     {6, "CREATE INDEX IX_RWareIn_Ware ON RWareIn (WareIID, EstablishTime, VrDate, Amount, PerPrice, "
         "StoreRoomIID);"},
+    {7, "ALTER TABLE RWareFigure ADD COLUMN InRows integer NOT NULL DEFAULT 0;", 5},
+    {7, "ALTER TABLE RWareFigure ADD COLUMN LastIn timestamp(3);", 5},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,
@@ -47,9 +52,9 @@ struct TSectionMend
 };
 
 // Revision 5: the figures of the business analysis are kept by triggers instead of summed from the
-// whole history.
+// whole history; revision 7 keeps more of them (the section rebuilds them all).
 constexpr TSectionMend kSectionMends[] = {
-    {5, "Kept figures"},
+    {7, "Kept figures"},
 };
 
 int bookRevision(ISqlDataConn *conn)
@@ -121,7 +126,7 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
         statements << create;
     }
     for (const TStatementMend &m : kStatementMends)
-        if (m.revision > revision)
+        if (m.revision > revision && m.from <= revision)
             statements << QString::fromLatin1(m.sql);
     for (const TSectionMend &m : kSectionMends) {
         if (m.revision <= revision)

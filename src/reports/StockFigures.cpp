@@ -111,15 +111,13 @@ void TStockFigures::ensureRead(TPartReads &reads, const Guid &ware,
     reads.ran = read(QString());
 }
 
-// The weighted price and the last receipt date come from the same scan of the receipts' index.
+// The weighted price and the last receipt date are kept per part by the book: a row per part with
+// receipts, as the receipts grouped by part would give.
 bool TStockFigures::loadReceipts(const QString &condition)
 {
-    return readReceipts(
-        Format(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else "
-                              "sum(PerPrice*Amount)/sum(Amount) end, max(VrDate) from RWareIn%0:s group by "
-                              "WareIID;"),
-               {condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition}),
-        inPerPrice_, lastIn_, nullptr);
+    return readReceipts(Format(QStringLiteral("select WareIID, PerPrice, LastIn from QWareInFigure%0:s;"),
+                               {condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition}),
+                        inPerPrice_, lastIn_, nullptr);
 }
 
 bool TStockFigures::loadRoomReceipts(const QString &condition)

@@ -5,6 +5,8 @@
 #include "accountbook/SchemaMend.h"
 #include "support/LinesFixture.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
+#include "masterdata/RecordHelpers.h"
 
 namespace zq::test {
 namespace {
@@ -101,6 +103,52 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
         QString::number(kBookViewsRevision));
     // Once mended, a book is left alone.
     EXPECT_EQ(MendBookViews(book.get()), S_FALSE);
+}
+
+// A book of the revision before the parts' kept figures counted their receipt rows and kept the
+// latest one's date: opening it adds both, filled from its receipts, and its triggers keep them.
+TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsThePartsReceiptFigures)
+{
+    const Guid part = Guid::create(), room = Guid::create();
+    const auto receipt = [&](int month, int qty, int price) {
+        run(QStringLiteral("insert into RWareIn (IID,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%1,%2,%3,%4,%5,'2025-%6-01 00:00:00.000');")
+                .arg(lit(Guid::create()), lit(part))
+                .arg(qty)
+                .arg(price)
+                .arg(lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+    };
+    receipt(3, 2, 10);
+    receipt(5, 1, 40);
+    const bool file = GetParam() == Engine::Sqlite;
+    run(QStringLiteral(
+            "%1"
+            "CREATE TABLE RWareFigure (WareIID varchar(38) NOT NULL PRIMARY KEY, InQty numeric NOT NULL "
+            "DEFAULT 0, InAmount numeric NOT NULL DEFAULT 0, OutQty numeric NOT NULL DEFAULT 0);"
+            "update DbOption set TxtValue='6' where IID=%2;")
+            .arg(file ? QStringLiteral("DROP VIEW QWareInFigure; DROP TABLE RWareFigure;")
+                      : QStringLiteral("DROP TABLE RWareFigure CASCADE;"),
+                 lit(GUID_DbOptionViewsRevision)));
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    const auto figures = [&] {
+        Ref<IRecordset> rs = conn->OpenRecordset(
+            QStringLiteral("select PerPrice, LastIn from QWareInFigure where WareIID=%1").arg(lit(part)));
+        if (!rs || rs->Eof())
+            return QStringLiteral("none");
+        return QStringLiteral("%1 %2")
+            .arg(VarToDouble(rs->Value(0)))
+            .arg(VariantToDateTime(rs->Value(1)).toQDateTime().date().toString(Qt::ISODate));
+    };
+    EXPECT_EQ(figures(), QStringLiteral("20 2025-05-01"));
+    receipt(7, 1, 20);
+    EXPECT_EQ(figures(), QStringLiteral("20 2025-07-01"));
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "documents/TradeLists.h"
+#include "framework/comm/TextUtils.h"
 #include "masterdata/Customer.h"
 #include "masterdata/MasterDataInstall.h"
 #include "masterdata/Provider.h"
@@ -657,8 +658,10 @@ TEST_P(AnalysisTest, AnalysisAndTodayFoldersHoldTheirReports)
 // The figures the analysis shows are kept by the book as documents post, void and are deleted. On
 // top of the two months: a receipt at a price with no short decimal (every sale's profit moves), a
 // stock-take, a voided receipt, money paid and then deleted, expenses counted and voided, a date
-// moved. Every month's cells and every book total equal the same figures summed from the history,
-// and still do after a book of an earlier revision has them rebuilt from its history when opened.
+// moved, a part's latest receipt row moved back and another's deleted. Every month's cells, every
+// book total and every part's receipt figures (weighted price, latest date) equal the same figures
+// summed from the history, and still do after a book of an earlier revision has them rebuilt from
+// its history when opened.
 TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
 {
     ASSERT_EQ(zq()->SetCashBalance(Currency(1000)), S_OK);
@@ -676,6 +679,13 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
                        "update VCharge set Status=-2 where SN='F2';")
             .arg(lit(Guid::create()), today, lit(Guid::create())));
     run(QStringLiteral("update VReceiveMoney set VrDate=%1 where Amount=100;").arg(today));
+    // The latest receipt rows of one part moved before all its others, those of the other gone.
+    const QString latest =
+        QStringLiteral("WareIID=%1 and VrDate=(select max(VrDate) from (select VrDate from "
+                       "RWareIn where WareIID=%1) l)");
+    run(QStringLiteral("update RWareIn set VrDate=%1 where %2;")
+            .arg(dt(TDateTime::encode(2025, 10, 2).value()), latest.arg(lit(free->GetID()))));
+    run(QStringLiteral("delete from RWareIn where %1;").arg(latest.arg(lit(part->GetID()))));
 
     // The history, summed here as the views did before the book kept its figures.
     struct MonthSums
@@ -777,15 +787,31 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
         };
         for (const auto &[what, figures] : totals)
             EXPECT_EQ(figures.first, figures.second) << what;
+        // Each part's receipt figures as the stock lists read them.
+        const auto perPart = [&](const QString &sql) {
+            QStringList rows;
+            for (Ref<IRecordset> rs = conn->OpenRecordset(sql); rs && !rs->Eof(); rs->Next())
+                rows << QStringLiteral("%1 %2 %3")
+                            .arg(rs->Value(0).toString(),
+                                 RoundCurrency(2, VariantToCurrency(rs->Value(1))).toString(),
+                                 VariantToDateTime(rs->Value(2)).toQDateTime().toString(Qt::ISODate));
+            return rows.join(QLatin1Char('\n')).toStdString();
+        };
+        EXPECT_EQ(
+            perPart(QStringLiteral("select WareIID, PerPrice, LastIn from QWareInFigure order by WareIID")),
+            perPart(QStringLiteral("select p.WareIID, p.W, d.D from (%1) p join (select WareIID, "
+                                   "max(VrDate) as D from RWareIn group by WareIID) d on d.WareIID = "
+                                   "p.WareIID order by p.WareIID")
+                        .arg(WeightedPrices)));
         // The sums are not trivially zero: every kind of document took part.
         EXPECT_FALSE(all.charge.isZero() || all.profit.isZero() || all.paid.isZero());
     };
     compare("kept as the documents were written");
 
     // A book of the previous revision whose kept figures are wrong: opening it rebuilds them.
-    run(QStringLiteral(
-            "delete from RBookMonth; update RWareFigure set InQty = 0; delete from RCustomerBalance;"
-            "delete from DbOption where IID=%1;")
+    run(QStringLiteral("delete from RBookMonth; update RWareFigure set InQty = 0, InRows = 0, LastIn = NULL;"
+                       "delete from RCustomerBalance;"
+                       "delete from DbOption where IID=%1;")
             .arg(lit(GUID_DbOptionViewsRevision)));
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
