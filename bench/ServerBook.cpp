@@ -107,7 +107,9 @@ bool CopyToServer(const QString &file, test::SchemaDb &db)
         sqlite3_finalize(st);
     }
     db.exec(QStringLiteral("COMMIT"));
-    db.exec(QStringLiteral("ANALYZE"));
+    // As the server's autovacuum leaves a book after large writes: statistics and the visibility
+    // map that lets index-only scans skip the table.
+    db.exec(QStringLiteral("VACUUM (ANALYZE)"));
     sqlite3_close_v2(lite);
     return true;
 }

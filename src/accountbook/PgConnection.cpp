@@ -870,20 +870,23 @@ public:
     explicit TPgChunkRecordset(Ref<TPgConnection> reader) : reader_(std::move(reader)) { fetch(); }
     ~TPgChunkRecordset() override { close(); }
 
-    bool Eof() override { return chunk_->Eof(); }
-    void Next() override
-    {
-        chunk_->Next();
-        if (chunk_->Eof() && !ended_)
-            fetch();
-    }
+    // The next rows are fetched when asked for, not on passing the last row of a chunk: a list that
+    // stops after its first screen's thousand rows waits for one fetch, not two.
+    bool Eof() override { return current()->Eof(); }
+    void Next() override { chunk_->Next(); }
     int FieldCount() override { return chunk_->FieldCount(); }
     QString FieldName(int index) override { return chunk_->FieldName(index); }
     int FieldIndex(const QString &name) override { return chunk_->FieldIndex(name); }
-    QVariant Value(int index) override { return chunk_->Value(index); }
-    QVariant Value(const QString &name) override { return chunk_->Value(name); }
+    QVariant Value(int index) override { return current()->Value(index); }
+    QVariant Value(const QString &name) override { return current()->Value(name); }
 
 private:
+    IRecordset *current()
+    {
+        if (chunk_->Eof() && !ended_)
+            fetch();
+        return chunk_.get();
+    }
     void fetch()
     {
         PGresult *r = nullptr;

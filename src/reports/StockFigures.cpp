@@ -167,6 +167,7 @@ void TStockFigures::loadWares()
 {
     wareRows_.emplace();
     wareRow_.clear();
+    lastStored_ = {};
     auto c = conn();
     if (!c)
         return;
@@ -197,10 +198,14 @@ std::optional<QVariant> TStockFigures::stored(const Guid &id, TWareColumn column
         return std::nullopt;
     if (!wareRows_)
         loadWares();
-    const auto row = wareRow_.constFind(id);
-    if (row == wareRow_.constEnd())
+    // A row's cells ask for the same part one after another.
+    if (id != lastStored_.first) {
+        const auto row = wareRow_.constFind(id);
+        lastStored_ = {id, row == wareRow_.constEnd() ? -1 : *row};
+    }
+    if (lastStored_.second < 0)
         return std::nullopt;
-    return wareRows_->Value(*row, column);
+    return wareRows_->Value(lastStored_.second, column);
 }
 
 Ref<IWareElement> TStockFigures::Ware(const Guid &id)

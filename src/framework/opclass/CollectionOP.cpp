@@ -142,8 +142,9 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     try {
         Ref<IRecordset> records =
             onDemand_ ? conn->OpenRecordsetAsRead(listSql) : conn->OpenRecordset(listSql);
-        r = records ? readRecords(records.get(), progress) : E_FAIL;
-        if (r == S_OK && onDemand_ && !records->Eof())
+        bool rest = false;
+        r = records ? readRecords(records.get(), progress, rest) : E_FAIL;
+        if (r == S_OK && rest)
             onDemand_->ReadLater(
                 records, [this, owner = WeakRef<IInterface>(controller())](bool failed, const QString &why) {
                     // The op lives as long as its owner.
@@ -179,8 +180,9 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     return r;
 }
 
-HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback *progress)
+HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback *progress, bool &rest)
 {
+    rest = false;
     auto o = owner();
     TProgressThrottle throttle(progress);
     if (progress)
@@ -190,10 +192,10 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
     try {
         if (onDemand_)
             onDemand_->StartRead(records);
+        // A list read on demand takes its first rows here and the rest later; it stops without
+        // asking whether more rows follow, which a server may have to fetch to answer.
         while (!records->Eof()) {
             if (onDemand_) {
-                if (count == kFirstRows)
-                    break;
                 onDemand_->AppendRecord(records);
                 ++count;
             } else if (Ref<IInterface> item; o->CreateItemFromFields(records, item) == S_OK && item) {
@@ -211,6 +213,10 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
                 }
             }
             records->Next();
+            if (onDemand_ && count == kFirstRows) {
+                rest = true;
+                break;
+            }
         }
     } catch (const std::exception &) {
         r = E_FAIL;

@@ -67,7 +67,8 @@ public:
 
 private:
     Ref<ISqlCollection> owner();
-    HResult readRecords(IRecordset *records, IProgressTaskCallback *progress);
+    // rest: the first rows of a list read on demand are in, and more may follow.
+    HResult readRecords(IRecordset *records, IProgressTaskCallback *progress, bool &rest);
     IInterfaceList *list();
     // The rest of a list read on demand was read (or failed): the views show every row.
     void readLaterDone(bool failed, const QString &why);
