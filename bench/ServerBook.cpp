@@ -107,9 +107,10 @@ bool CopyToServer(const QString &file, test::SchemaDb &db)
         sqlite3_finalize(st);
     }
     db.exec(QStringLiteral("COMMIT"));
-    // As the server's autovacuum leaves a book after large writes: statistics and the visibility
-    // map that lets index-only scans skip the table.
-    db.exec(QStringLiteral("VACUUM (ANALYZE)"));
+    // The copy went in by statements of 500 rows whose triggers rewrote every kept row (stock,
+    // figures) several times: the tables are compacted as a book restored from its backup is, and
+    // get their statistics and the visibility map that lets index-only scans skip the table.
+    db.exec(QStringLiteral("VACUUM (FULL, ANALYZE)"));
     sqlite3_close_v2(lite);
     return true;
 }
