@@ -545,6 +545,27 @@ TEST_F(ServerBookTest, ListReadAsItGoesGivesTheRowsOfAWholeReadAndLeavesTheSessi
     EXPECT_EQ(rs->FieldName(1).toLower(), QStringLiteral("t"));
 }
 
+// The server fetches a list's rows only when a row past those fetched is asked for: a list that
+// takes its first thousand rows and steps past the last has made the server produce a thousand,
+// not two thousand. The rows advance a sequence, which every session sees at once.
+TEST_F(ServerBookTest, ListReadAsItGoesFetchesOnlyWhatIsAskedFor)
+{
+    session()->Execute(QStringLiteral("create sequence RowsMade;"));
+    const auto made = [&] {
+        return session()->Query(QStringLiteral("select last_value from RowsMade"))->Value(0).toInt();
+    };
+    Ref<IRecordset> rs = session()->QueryAsRead(
+        QStringLiteral("select n, nextval('RowsMade') from generate_series(1, 2500) n order by n;"));
+    for (int i = 0; i < 1000; ++i)
+        rs->Next();
+    EXPECT_EQ(made(), 1000);
+    EXPECT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Value(0).toInt(), 1001);
+    EXPECT_EQ(made(), 2000);
+    EXPECT_EQ(rowsOf(rs.get()).size(), 1500);
+    EXPECT_EQ(made(), 2500);
+}
+
 // Inside a transaction the list must show the transaction's own changes: it is read whole by the
 // session. So is a list asked for while another is still read as it goes. A statement that fails
 // says so and leaves the reading usable.
