@@ -6,6 +6,7 @@
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/TextUtils.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/StoreRoom.h"
 #include "masterdata/Ware.h"
@@ -115,6 +116,10 @@ Ref<IAdoAccountBookElement> TStoreWareRow::AccountBook()
 
 void TStoreWareRow::SetFieldValue(int index, const QVariant &value)
 {
+    if (index == 2) {
+        keptInPrice_ = value;
+        return;
+    }
     if (value.isNull() || !value.isValid())
         return;
     if (index == 0)
@@ -246,8 +251,17 @@ QString TStoreWareRow::stockPosition(const Guid &room)
 
 Currency TStoreWareRow::p1()
 {
-    if (!p1_)
-        p1_ = !hasWare() ? Currency() : Figures ? Figures->InPerPrice(WareIID) : GetWare()->GetInPerPrice();
+    if (p1_)
+        return *p1_;
+    if (!hasWare())
+        p1_ = Currency();
+    else if (!keptInPrice_)
+        p1_ = GetWare()->GetInPerPrice();
+    else if (keptInPrice_->isNull() || !VarIsNumeric(*keptInPrice_))
+        // Never received: the part's own figure is its reference purchase price.
+        p1_ = standPrice(true);
+    else
+        p1_ = RoundCurrency(2, VariantToCurrency(*keptInPrice_));
     return *p1_;
 }
 
@@ -567,6 +581,16 @@ int TStoreWarebyStoreRoomRow::GetColFlags(int column)
 
 // ---- Lists --------------------------------------------------------------------------------------
 
+QString TStockListBase::WithKeptInPrice(const QString &rows)
+{
+    // Read along the rows, the price costs the list one look-up by key per row instead of a
+    // statement per part on its first screen and a table of every part's price afterwards.
+    return Format(
+        QStringLiteral("SELECT s.WareIID, s.Amount, f.PerPrice FROM (%0:s) s LEFT JOIN QWareInFigure f "
+                       "ON f.WareIID = s.WareIID;"),
+        {rows});
+}
+
 HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
 {
     element = nullptr;
@@ -587,9 +611,9 @@ HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface>
 QString TAllStoreWareCollection::GetListSQL()
 {
     startLoad();
-    return SelectDialectSQL(
-        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareStorageByAll;"),
-        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareAllStorage() Fn_WareAllStorage;"));
+    return WithKeptInPrice(SelectDialectSQL(
+        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareStorageByAll"),
+        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareAllStorage() Fn_WareAllStorage")));
 }
 
 QString TAllStoreWareCollection::GetCountSQL()
@@ -619,7 +643,8 @@ QString TStoreWareByStoreRommCollection::roomSQL(const QString &text)
 QString TStoreWareByStoreRommCollection::GetListSQL()
 {
     startLoad();
-    return roomSQL(QStringLiteral("SELECT WareIID, Amount FROM %1:s where StoreRoomIID=%0:s;"));
+    const QString rows = roomSQL(QStringLiteral("SELECT WareIID, Amount FROM %1:s where StoreRoomIID=%0:s"));
+    return rows.isEmpty() ? QString() : WithKeptInPrice(rows);
 }
 
 QString TStoreWareByStoreRommCollection::GetCountSQL()

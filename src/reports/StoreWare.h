@@ -41,7 +41,8 @@ public:
     Guid GetImageKindID() override { return GUID_KindWare; }
     int GetImageIndex() override { return 0; }
 
-    // Null is ignored; 0 the part's GUID text, 1 the quantity.
+    // 0 the part's GUID text, 1 the quantity (null is ignored), 2 the part's kept weighted
+    // purchase price (null when it was never received).
     virtual void SetFieldValue(int index, const QVariant &value);
 
     // Looked up again when the part's GUID changed.
@@ -77,6 +78,8 @@ protected:
 private:
     Ref<IWareElement> ware_;
     std::unique_ptr<TAccountBookSyntax> bookLink_;
+    // As the list's statement gave it; nullopt for a row made without it.
+    std::optional<QVariant> keptInPrice_;
     std::optional<Currency> p1_;
 };
 
@@ -162,6 +165,9 @@ public:
     QString className() const override { return QStringLiteral("TStockListBase"); }
 
 protected:
+    // The list's rows (a statement of WareIID and Amount, without its semicolon) with each part's
+    // kept weighted purchase price.
+    static QString WithKeptInPrice(const QString &rows);
     virtual Ref<TStoreWareRow> newRow() = 0;
     virtual Guid figuresRoom() { return GUID_NULL; }
     // A new set of figures for every load.

@@ -16,24 +16,36 @@ TEST(GuidText, WrittenInUpperCaseWithBracesAndReadBackInEitherCase)
     EXPECT_EQ(Guid::fromString(QStringLiteral("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}")), g);
     const Guid r = Guid::create();
     EXPECT_EQ(Guid::fromString(r.toString()), r);
+    // Whether the text was the form toString gives: one lower-case digit is enough to differ.
+    for (const auto &[text, registryForm] : {std::pair{"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}", true},
+                                             std::pair{"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8f9}", false},
+                                             std::pair{"{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}", false}}) {
+        bool seen = !registryForm;
+        EXPECT_EQ(Guid::fromString(QString::fromLatin1(text), &seen), g) << text;
+        EXPECT_EQ(seen, registryForm) << text;
+    }
 }
 
 TEST(GuidText, MalformedTextIsRejected)
 {
-    const char *const bad[] = {
-        "",
-        "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9",    // no braces
-        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F}",   // short
-        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9 }", // long
-        "{0A1B2C3G-4E5F-6071-8293-A4B5C6D7E8F9}",  // not hex in each group
-        "{0A1B2C3D-4E5X-6071-8293-A4B5C6D7E8F9}",
-        "{0A1B2C3D-4E5F-60 1-8293-A4B5C6D7E8F9}",
-        "{0A1B2C3D-4E5F-6071-829g-A4B5C6D7E8F9}",
-        "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F-}",
-        "{0A1B2C3D+4E5F-6071-8293-A4B5C6D7E8F9}", // wrong separator
+    const char16_t *const bad[] = {
+        u"",
+        u"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9",    // no braces
+        u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F}",   // short
+        u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9 }", // long
+        u"{0A1B2C3G-4E5F-6071-8293-A4B5C6D7E8F9}",  // not hex in each group
+        u"{0A1B2C3D-4E5X-6071-8293-A4B5C6D7E8F9}",
+        u"{0A1B2C3D-4E5F-60 1-8293-A4B5C6D7E8F9}",
+        u"{0A1B2C3D-4E5F-6071-829g-A4B5C6D7E8F9}",
+        u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F-}",
+        u"{0A1B2C3D+4E5F-6071-8293-A4B5C6D7E8F9}", // wrong separator
+        // Characters outside ASCII whose low byte is a digit's.
+        u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F\uFF19}",
+        u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8\u0146\u0139}",
     };
-    for (const char *text : bad)
-        EXPECT_FALSE(Guid::fromString(QString::fromLatin1(text)).has_value()) << text;
+    for (const char16_t *text : bad)
+        EXPECT_FALSE(Guid::fromString(QString::fromUtf16(text)).has_value())
+            << QString::fromUtf16(text).toStdString();
 }
 
 TEST(GuidText, KeysThatDifferInAnyByteHashApartAndEqualKeysAlike)

@@ -34,40 +34,56 @@ QString Guid::toString() const
     return text;
 }
 
-std::optional<Guid> Guid::fromString(const QString &text)
+namespace {
+// What a character of a GUID's digits stands for: its value, plus kLower for a lower-case digit;
+// kBad for any other character.
+constexpr uint8_t kLower = 0x10, kBad = 0x20;
+constexpr std::array<uint8_t, 128> hexDigits = [] {
+    std::array<uint8_t, 128> t{};
+    t.fill(kBad);
+    for (int i = 0; i < 10; ++i)
+        t[size_t('0' + i)] = uint8_t(i);
+    for (int i = 0; i < 6; ++i) {
+        t[size_t('A' + i)] = uint8_t(10 + i);
+        t[size_t('a' + i)] = uint8_t(kLower | (10 + i));
+    }
+    return t;
+}();
+// Where the 32 digits stand in the braced form.
+constexpr std::array<uint8_t, 32> digitAt = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 15, 16, 17, 18,
+                                             20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+} // namespace
+
+std::optional<Guid> Guid::fromString(const QString &text, bool *registryForm)
 {
     if (text.size() != 38)
         return std::nullopt;
     const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
     if (c[0] != u'{' || c[37] != u'}' || c[9] != u'-' || c[14] != u'-' || c[19] != u'-' || c[24] != u'-')
         return std::nullopt;
-    // One pass: every digit is checked as it is read.
-    bool bad = false;
-    auto hex = [&](int i) -> uint32_t {
-        const char16_t ch = c[i];
-        if (ch >= u'0' && ch <= u'9')
-            return ch - u'0';
-        if (ch >= u'A' && ch <= u'F')
-            return ch - u'A' + 10;
-        if (ch >= u'a' && ch <= u'f')
-            return ch - u'a' + 10;
-        bad = true;
-        return 0;
-    };
-    auto byteAt = [&](int i) { return uint8_t(hex(i) << 4 | hex(i + 1)); };
-    Guid g;
-    for (int i = 1; i < 9; ++i)
-        g.data1 = g.data1 << 4 | hex(i);
-    for (int i = 10; i < 14; ++i)
-        g.data2 = uint16_t(g.data2 << 4 | hex(i));
-    for (int i = 15; i < 19; ++i)
-        g.data3 = uint16_t(g.data3 << 4 | hex(i));
-    g.data4[0] = byteAt(20);
-    g.data4[1] = byteAt(22);
-    for (int k = 0; k < 6; ++k)
-        g.data4[2 + k] = byteAt(25 + 2 * k);
-    if (bad)
+    // Lists parse a GUID per row: a table look-up per digit, checked once at the end.
+    std::array<uint8_t, 32> d;
+    uint8_t seen = 0;
+    for (size_t k = 0; k < 32; ++k) {
+        const char16_t ch = c[digitAt[k]];
+        d[k] = ch < 128 ? hexDigits[ch] : kBad;
+        seen |= d[k];
+    }
+    if (seen & kBad)
         return std::nullopt;
+    if (registryForm)
+        *registryForm = !(seen & kLower);
+    for (uint8_t &v : d)
+        v &= 0x0F;
+    Guid g;
+    for (size_t k = 0; k < 8; ++k)
+        g.data1 = g.data1 << 4 | d[k];
+    for (size_t k = 8; k < 12; ++k)
+        g.data2 = uint16_t(g.data2 << 4 | d[k]);
+    for (size_t k = 12; k < 16; ++k)
+        g.data3 = uint16_t(g.data3 << 4 | d[k]);
+    for (size_t k = 0; k < 8; ++k)
+        g.data4[k] = uint8_t(d[16 + 2 * k] << 4 | d[17 + 2 * k]);
     return g;
 }
 

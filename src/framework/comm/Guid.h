@@ -26,7 +26,8 @@ struct Guid
     QString toString() const;
 
     // Strict parser: exactly the braced 38-character form (hex digits of either case).
-    static std::optional<Guid> fromString(const QString &text);
+    // registryForm, when given, tells whether the text was in the upper-case form toString gives.
+    static std::optional<Guid> fromString(const QString &text, bool *registryForm = nullptr);
     // As fromString, null GUID for bad text.
     static Guid fromStringOrNull(const QString &text) { return fromString(text).value_or(Guid{}); }
 

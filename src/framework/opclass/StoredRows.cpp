@@ -23,7 +23,7 @@ enum Tag : uint8_t {
     tDouble, // + 8 bytes
     tTrue,
     tFalse,
-    tText,  // + length + UTF-8
+    tText,  // + length + UTF-16 code units
     tGuid,  // + 16 bytes: a GUID text in its registry form
     tDate,  // + the 8-byte day number of a local date-time
     tAbove, // + offset of the same value in the row above
@@ -80,8 +80,9 @@ QVariant decode(const char *base, const char *&p)
         return QVariant(false);
     case tText: {
         const auto n = qsizetype(getVarint(p));
-        QString s = QString::fromUtf8(p, n);
-        p += n;
+        QString s(n, Qt::Uninitialized);
+        std::memcpy(s.data(), p, size_t(n) * sizeof(QChar));
+        p += n * qsizetype(sizeof(QChar));
         return s;
     }
     case tGuid:
@@ -121,6 +122,8 @@ void skip(const char *&p)
         p += sizeof(Guid);
         return;
     case tText:
+        p += qsizetype(getVarint(p)) * qsizetype(sizeof(QChar));
+        return;
     case tOther: {
         const auto n = qsizetype(getVarint(p));
         p += n;
@@ -220,17 +223,19 @@ void TStoredRows::put(const QVariant &v)
         data_.append(char(v.toBool() ? tTrue : tFalse));
         return;
     case QMetaType::QString: {
+        // Kept as the string holds it: copying is cheaper than encoding, and a cell decodes it
+        // again for every read.
         const QString s = v.toString();
+        bool registryForm = false;
         if (s.size() == 38 && s.front() == u'{')
-            if (const auto g = Guid::fromString(s); g && g->toString() == s) {
+            if (const auto g = Guid::fromString(s, &registryForm); g && registryForm) {
                 data_.append(char(tGuid));
                 putRaw(data_, *g);
                 return;
             }
-        const QByteArray utf8 = s.toUtf8();
         data_.append(char(tText));
-        putVarint(data_, quint64(utf8.size()));
-        data_.append(utf8);
+        putVarint(data_, quint64(s.size()));
+        data_.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
         return;
     }
     case QMetaType::QDateTime: {
