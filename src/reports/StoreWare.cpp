@@ -583,12 +583,12 @@ int TStoreWarebyStoreRoomRow::GetColFlags(int column)
 
 QString TStockListBase::WithKeptInPrice(const QString &rows)
 {
-    // Read along the rows, the price costs the list one look-up by key per row instead of a
-    // statement per part on its first screen and a table of every part's price afterwards.
-    return Format(
-        QStringLiteral("SELECT s.WareIID, s.Amount, f.PerPrice FROM (%0:s) s LEFT JOIN QWareInFigure f "
-                       "ON f.WareIID = s.WareIID;"),
-        {rows});
+    // Looked up by key along the rows: the list costs no statement per part on its first screen
+    // and no table of every part's price afterwards. A sub-query rather than a join, so that the
+    // server still plans the rows for their first screen instead of hashing them all.
+    return Format(QStringLiteral("SELECT s.WareIID, s.Amount, (SELECT f.PerPrice FROM QWareInFigure f WHERE "
+                                 "f.WareIID = s.WareIID) AS PerPrice FROM (%0:s) s;"),
+                  {rows});
 }
 
 HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
