@@ -158,9 +158,9 @@ struct Result
 };
 
 // All rows of one result, read from the fetched copy.
-class TPgRecordset : public TInterfacedObject, public IRecordset
+class TPgRecordset : public TInterfacedObject, public IRecordset, public IRecordsetText
 {
-    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+    ZQ_INTERFACES(TInterfacedObject, IRecordset, IRecordsetText)
 public:
     explicit TPgRecordset(PGresult *r) : r_(r), rows_(PQntuples(r)), cols_(PQnfields(r)) {}
     ~TPgRecordset() override { PQclear(r_); }
@@ -264,6 +264,30 @@ public:
         }
     }
     QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+    bool TextBytes(int index, QByteArrayView &bytes) override
+    {
+        if (Eof() || index < 0 || index >= cols_ || PQgetisnull(r_, row_, index))
+            return false;
+        // The types Value reads as something other than the text itself.
+        switch (PQftype(r_, index)) {
+        case BoolOid:
+        case Int8Oid:
+        case Int2Oid:
+        case Int4Oid:
+        case OidOid:
+        case Float4Oid:
+        case Float8Oid:
+        case NumericOid:
+        case DateOid:
+        case TimestampOid:
+        case TimestampTzOid:
+        case ByteaOid:
+            return false;
+        default:
+            bytes = QByteArrayView(PQgetvalue(r_, row_, index), PQgetlength(r_, row_, index));
+            return true;
+        }
+    }
 
 private:
     PGresult *r_;
@@ -513,6 +537,10 @@ void TPgConnection::setUpSession()
     Result limitsSet(PQexec(conn_, limits.constData()));
     if (!resultOk(limitsSet.r))
         throw SqlError(("session setup: " + resultError(limitsSet.r, conn_)).toStdString());
+    // Compiling a plan to machine code pays only in long analytic runs: a list whose whole plan
+    // looks costly would wait hundreds of milliseconds for it before its first screen. A server
+    // without it (before version 11) refuses the name, which changes nothing.
+    Result jitOff(PQexec(conn_, "SET jit = off"));
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     bool zoneSet = false;
     if (!zone.isEmpty()) {
@@ -862,9 +890,9 @@ int TPgConnection::BackendPid() const
 
 // The rows of a cursor of the reading session, a thousand at a time; the cursor is closed with
 // its transaction when the last rows are in or when the recordset goes.
-class TPgChunkRecordset : public TInterfacedObject, public IRecordset
+class TPgChunkRecordset : public TInterfacedObject, public IRecordset, public IRecordsetText
 {
-    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+    ZQ_INTERFACES(TInterfacedObject, IRecordset, IRecordsetText)
 public:
     static constexpr int ChunkRows = 1000;
     explicit TPgChunkRecordset(Ref<TPgConnection> reader) : reader_(std::move(reader)) { fetch(); }
@@ -879,9 +907,10 @@ public:
     int FieldIndex(const QString &name) override { return chunk_->FieldIndex(name); }
     QVariant Value(int index) override { return current()->Value(index); }
     QVariant Value(const QString &name) override { return current()->Value(name); }
+    bool TextBytes(int index, QByteArrayView &bytes) override { return current()->TextBytes(index, bytes); }
 
 private:
-    IRecordset *current()
+    TPgRecordset *current()
     {
         if (chunk_->Eof() && !ended_)
             fetch();
@@ -919,7 +948,7 @@ private:
     }
 
     Ref<TPgConnection> reader_;
-    Ref<IRecordset> chunk_;
+    Ref<TPgRecordset> chunk_;
     bool ended_ = false;
 };
 

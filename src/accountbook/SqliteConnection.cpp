@@ -60,9 +60,9 @@ QString columnText(sqlite3_stmt *stmt, int i)
 
 // A forward-only view over a prepared statement, stepped one row at a time. It keeps the
 // connection object alive; closing the session leaves the statement usable until it ends.
-class TSqliteRecordset : public TInterfacedObject, public IRecordset
+class TSqliteRecordset : public TInterfacedObject, public IRecordset, public IRecordsetText
 {
-    ZQ_INTERFACES(TInterfacedObject, IRecordset)
+    ZQ_INTERFACES(TInterfacedObject, IRecordset, IRecordsetText)
 public:
     TSqliteRecordset(Ref<TSqliteConnection> owner, sqlite3_stmt *stmt) : owner_(std::move(owner)), stmt_(stmt)
     {
@@ -124,6 +124,16 @@ public:
         }
     }
     QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+    bool TextBytes(int index, QByteArrayView &bytes) override
+    {
+        // As Value: stored text is a string unless its column holds date-times.
+        if (eof_ || index < 0 || index >= names_.size() || kinds_[index] == ColumnKind::DateTime ||
+            sqlite3_column_type(stmt_, index) != SQLITE_TEXT)
+            return false;
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, index));
+        bytes = QByteArrayView(p, sqlite3_column_bytes(stmt_, index));
+        return true;
+    }
 
 private:
     void step()

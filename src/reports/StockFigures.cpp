@@ -183,10 +183,11 @@ void TStockFigures::loadWares()
             c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {WareColumns, where}));
         if (rs)
             wareRows_->Start(rs.get());
-        for (; rs && !rs->Eof(); rs->Next()) {
-            wareRow_.insert(Guid::fromStringOrNull(rs->Value(wcIID).toString()), wareRows_->Count());
+        for (; rs && !rs->Eof(); rs->Next())
             wareRows_->Append(rs.get());
-        }
+        wareRow_.reserve(wareRows_->Count());
+        for (int row = 0; row < wareRows_->Count(); ++row)
+            wareRow_.insert(wareRows_->GuidAt(row, wcIID), row);
     } catch (const std::exception &) {
         wareRows_->Clear();
         wareRow_.clear();

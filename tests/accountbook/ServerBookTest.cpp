@@ -354,6 +354,11 @@ TEST_F(ServerBookTest, ConnectReportsProgressAndOpensTheSession)
     EXPECT_EQ(v.toString(), "on");
     EXPECT_EQ(book->QueryValue(QStringLiteral("select 'a\\b'"), v), S_OK);
     EXPECT_EQ(v.toString(), QStringLiteral("a\\b"));
+    // No plan is compiled to machine code, in the book's session or in the one that reads lists.
+    const QString jit = QStringLiteral("select current_setting('jit')");
+    EXPECT_EQ(book->QueryValue(jit, v), S_OK);
+    EXPECT_EQ(v.toString(), "off");
+    EXPECT_EQ(session()->QueryAsRead(jit)->Value(0).toString(), "off");
 
     book->DisplayName = QStringLiteral("总部账套");
     auto again = make<FakeProgress>();

@@ -280,6 +280,65 @@ TEST_P(OnDemandRowsTest, AReReadOrADroppedListReleasesItsRows)
     EXPECT_TRUE(kept.expired());
 }
 
+// The engines hand texts over as bytes, which are kept without making strings of them: what comes
+// back is what the engine's values are, row after row, whether whole or read as the list goes.
+TEST_P(OnDemandRowsTest, StoredRowsGiveBackTheEnginesValuesOnEveryRoad)
+{
+    const Guid id = Guid::create();
+    const QString texts[] = {QStringLiteral("配件 A-1 \"引号\""),
+                             QString(),
+                             id.toString(),
+                             id.toString().toLower(), // not the registry form: stays a text
+                             QStringLiteral("{not-a-guid-but-thirty-eight-chars-x}"),
+                             QStringLiteral("ABC")};
+    QStringList rows;
+    const QString when =
+        conn->DateTimeToSQL(TDateTime::fromStorageText(QStringLiteral("2024-02-29 13:45:10.250")).value());
+    // Each text on three rows in a row, so that the rows below refer to the row above.
+    int n = 0;
+    for (const QString &text : texts)
+        for (int k = 0; k < 3; ++k, ++n)
+            rows << QStringLiteral("(%1,%2,%3,%4,%4,%5,%6)")
+                        .arg(lit(Guid::create()), QString::number(n % 2),
+                             k == 1 ? QStringLiteral("NULL") : conn->QuoteStr(text), when,
+                             conn->QuoteStr(text),
+                             conn->QuoteStr(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))));
+    exec(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
+                        "SerialCode) values ") +
+         rows.join(u','));
+    const QString sql = QStringLiteral(
+        "select IID,SampleName,Comments,EstablishTime,Status,SerialCode from ESample order by SerialCode");
+    QList<QVariantList> expected;
+    for (Ref<IRecordset> rs = conn->OpenRecordset(sql); !rs->Eof(); rs->Next()) {
+        QVariantList values;
+        for (int c = 0; c < rs->FieldCount(); ++c)
+            values << rs->Value(c);
+        expected << values;
+    }
+    ASSERT_EQ(expected.size(), n);
+    for (bool asRead : {false, true}) {
+        SCOPED_TRACE(asRead ? "read as it goes" : "read whole");
+        Ref<IRecordset> rs = asRead ? conn->OpenRecordsetAsRead(sql) : conn->OpenRecordset(sql);
+        ASSERT_TRUE(query<IRecordsetText>(rs)) << "the engine hands texts over as bytes";
+        TStoredRows stored;
+        stored.Start(rs.get());
+        for (; !rs->Eof(); rs->Next())
+            stored.Append(rs.get());
+        ASSERT_EQ(stored.Count(), n);
+        for (int r = 0; r < n; ++r) {
+            const QVariantList back = stored.Values(r);
+            ASSERT_EQ(back.size(), expected[r].size());
+            for (qsizetype c = 0; c < back.size(); ++c) {
+                EXPECT_EQ(back[c].metaType(), expected[r][c].metaType()) << r << "," << c;
+                EXPECT_EQ(back[c], expected[r][c]) << r << "," << c;
+                EXPECT_EQ(stored.Value(r, int(c)), expected[r][c]) << r << "," << c;
+            }
+            EXPECT_EQ(stored.GuidAt(r, 0), Guid::fromStringOrNull(expected[r][0].toString()));
+            EXPECT_EQ(stored.GuidAt(r, 1), Guid::fromStringOrNull(expected[r][1].toString()));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OnDemandRowsTest, testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName);
 

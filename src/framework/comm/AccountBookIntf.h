@@ -47,6 +47,17 @@ struct IRecordset : IInterface
     virtual QVariant Value(const QString &name) = 0;
 };
 
+// What an engine's recordset may add: a text value's bytes without a string made of them, so
+// that a long list keeps what it reads without converting every value on the way. Readers
+// fall back on Value.
+struct IRecordsetText : IInterface
+{
+    ZQ_IID(IInterface, "{63A1EF55-96DC-4B95-BFA8-2C28BC420372}")
+    // True, with the value's UTF-8 bytes (valid until Next), when Value would give it as a string
+    // made of those bytes; false otherwise (null, a number, a date, another type, no row).
+    virtual bool TextBytes(int index, QByteArrayView &bytes) = 0;
+};
+
 // The database session of a book, as far as idle tasks need it: a step is skipped while
 // the connection reports errors.
 struct IDbConnection : IInterface

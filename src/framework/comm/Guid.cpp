@@ -52,20 +52,19 @@ constexpr std::array<uint8_t, 128> hexDigits = [] {
 // Where the 32 digits stand in the braced form.
 constexpr std::array<uint8_t, 32> digitAt = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 15, 16, 17, 18,
                                              20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
-} // namespace
 
-std::optional<Guid> Guid::fromString(const QString &text, bool *registryForm)
+// Characters of either width: the texts of strings and the bytes the engines hand over.
+template <class Char> std::optional<Guid> parse(const Char *c, qsizetype size, bool *registryForm)
 {
-    if (text.size() != 38)
+    if (size != 38)
         return std::nullopt;
-    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
-    if (c[0] != u'{' || c[37] != u'}' || c[9] != u'-' || c[14] != u'-' || c[19] != u'-' || c[24] != u'-')
+    if (c[0] != '{' || c[37] != '}' || c[9] != '-' || c[14] != '-' || c[19] != '-' || c[24] != '-')
         return std::nullopt;
     // Lists parse a GUID per row: a table look-up per digit, checked once at the end.
     std::array<uint8_t, 32> d;
     uint8_t seen = 0;
     for (size_t k = 0; k < 32; ++k) {
-        const char16_t ch = c[digitAt[k]];
+        const auto ch = std::make_unsigned_t<Char>(c[digitAt[k]]);
         d[k] = ch < 128 ? hexDigits[ch] : kBad;
         seen |= d[k];
     }
@@ -85,6 +84,18 @@ std::optional<Guid> Guid::fromString(const QString &text, bool *registryForm)
     for (size_t k = 0; k < 8; ++k)
         g.data4[k] = uint8_t(d[16 + 2 * k] << 4 | d[17 + 2 * k]);
     return g;
+}
+
+} // namespace
+
+std::optional<Guid> Guid::fromString(const QString &text, bool *registryForm)
+{
+    return parse(reinterpret_cast<const char16_t *>(text.constData()), text.size(), registryForm);
+}
+
+std::optional<Guid> Guid::fromUtf8(QByteArrayView text, bool *registryForm)
+{
+    return parse(text.data(), text.size(), registryForm);
 }
 
 Guid Guid::create()

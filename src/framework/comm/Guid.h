@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <QByteArrayView>
 #include <QMetaType>
 #include <QString>
 
@@ -28,6 +29,8 @@ struct Guid
     // Strict parser: exactly the braced 38-character form (hex digits of either case).
     // registryForm, when given, tells whether the text was in the upper-case form toString gives.
     static std::optional<Guid> fromString(const QString &text, bool *registryForm = nullptr);
+    // The same over UTF-8 bytes.
+    static std::optional<Guid> fromUtf8(QByteArrayView text, bool *registryForm = nullptr);
     // As fromString, null GUID for bad text.
     static Guid fromStringOrNull(const QString &text) { return fromString(text).value_or(Guid{}); }
 

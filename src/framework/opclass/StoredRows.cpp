@@ -28,6 +28,7 @@ enum Tag : uint8_t {
     tDate,  // + the 8-byte day number of a local date-time
     tAbove, // + offset of the same value in the row above
     tOther, // + length + the value streamed
+    tUtf8,  // + length + UTF-8, as the engine handed the text over
 };
 
 void putVarint(QByteArray &out, quint64 v)
@@ -37,6 +38,14 @@ void putVarint(QByteArray &out, quint64 v)
         v >>= 7;
     }
     out.append(char(v));
+}
+
+qsizetype varintSize(quint64 v)
+{
+    qsizetype n = 1;
+    for (; v >= 0x80; v >>= 7)
+        ++n;
+    return n;
 }
 
 quint64 getVarint(const char *&p)
@@ -89,6 +98,12 @@ QVariant decode(const char *base, const char *&p)
         return getRaw<Guid>(p).toString();
     case tDate:
         return TDateTime(getRaw<double>(p)).toQDateTime();
+    case tUtf8: {
+        const auto n = qsizetype(getVarint(p));
+        QString s = QString::fromUtf8(p, n);
+        p += n;
+        return s;
+    }
     case tAbove: {
         const char *at = base + getVarint(p);
         return decode(base, at);
@@ -124,6 +139,7 @@ void skip(const char *&p)
     case tText:
         p += qsizetype(getVarint(p)) * qsizetype(sizeof(QChar));
         return;
+    case tUtf8:
     case tOther: {
         const auto n = qsizetype(getVarint(p));
         p += n;
@@ -181,22 +197,47 @@ void TStoredRows::Append(IRecordset *records)
 {
     const int n = int(names_ ? names_->size() : 0);
     offsets_.push_back(data_.size());
-    last_.resize(size_t(n));
     lastAt_.resize(size_t(n), -1);
-    // A value equal to the one above is stored as a reference to it: long lists repeat their
-    // folders, units, makers and dates row after row.
+    Ref<IRecordsetText> text = query<IRecordsetText>(records);
     for (int c = 0; c < n; ++c) {
-        QVariant v = records->Value(c);
-        QVariant &above = last_[size_t(c)];
-        if (lastAt_[size_t(c)] >= 0 && !v.isNull() && above.metaType() == v.metaType() && above == v) {
-            data_.append(char(tAbove));
-            putVarint(data_, quint64(lastAt_[size_t(c)]));
-            continue;
+        const qsizetype at = data_.size();
+        if (QByteArrayView bytes; text && text->TextBytes(c, bytes))
+            putText(bytes);
+        else
+            put(records->Value(c));
+        // A value whose stored form equals the one above is kept as a reference to it: long lists
+        // repeat their folders, units, makers and dates row after row.
+        qsizetype &above = lastAt_[size_t(c)];
+        if (above >= 0) {
+            const char *from = data_.constData() + above;
+            const char *to = from;
+            skip(to);
+            const qsizetype length = data_.size() - at;
+            if (to - from == length && length > 1 + varintSize(quint64(above)) &&
+                std::memcmp(from, data_.constData() + at, size_t(length)) == 0) {
+                data_.truncate(at);
+                data_.append(char(tAbove));
+                putVarint(data_, quint64(above));
+                continue;
+            }
         }
-        lastAt_[size_t(c)] = data_.size();
-        put(v);
-        above = std::move(v);
+        above = at;
     }
+}
+
+void TStoredRows::putText(QByteArrayView bytes)
+{
+    if (bytes.size() == 38 && bytes.front() == '{') {
+        bool registryForm = false;
+        if (const auto g = Guid::fromUtf8(bytes, &registryForm); g && registryForm) {
+            data_.append(char(tGuid));
+            putRaw(data_, *g);
+            return;
+        }
+    }
+    data_.append(char(tUtf8));
+    putVarint(data_, quint64(bytes.size()));
+    data_.append(bytes);
 }
 
 void TStoredRows::put(const QVariant &v)
@@ -282,6 +323,24 @@ QVariant TStoredRows::Value(int row, int column) const
     return decode(data_.constData(), p);
 }
 
+Guid TStoredRows::GuidAt(int row, int column) const
+{
+    if (row < 0 || row >= Count() || !names_ || column < 0 || column >= names_->size())
+        return {};
+    const char *p = data_.constData() + offsets_[size_t(row)];
+    for (int c = 0; c < column; ++c)
+        skip(p);
+    if (uint8_t(*p) == tAbove) {
+        ++p;
+        p = data_.constData() + getVarint(p);
+    }
+    if (uint8_t(*p) == tGuid) {
+        ++p;
+        return getRaw<Guid>(p);
+    }
+    return Guid::fromStringOrNull(decode(data_.constData(), p).toString());
+}
+
 int TStoredRows::ColumnOf(const QString &name) const
 {
     if (!names_)
@@ -296,7 +355,6 @@ void TStoredRows::Clear()
 {
     data_ = QByteArray();
     offsets_ = {};
-    last_ = {};
     lastAt_ = {};
 }
 

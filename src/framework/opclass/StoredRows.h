@@ -32,6 +32,8 @@ public:
     QVariantList Values(int row) const;
     // The value of one column of a row; an invalid QVariant outside the row.
     QVariant Value(int row, int column) const;
+    // The GUID a column of a row holds as text; null when it holds none.
+    Guid GuidAt(int row, int column) const;
     int ColumnOf(const QString &name) const;
     void Clear();
     // Bytes held, for the memory figures of the benchmarks.
@@ -39,11 +41,11 @@ public:
 
 private:
     void put(const QVariant &v);
+    void putText(QByteArrayView bytes);
     std::shared_ptr<const QStringList> names_;
     QByteArray data_;
     std::vector<qsizetype> offsets_;
-    // The last value stored in full of each column and where it is.
-    std::vector<QVariant> last_;
+    // Where the last value stored in full of each column is.
     std::vector<qsizetype> lastAt_;
 };
 
