@@ -584,11 +584,14 @@ int TStoreWarebyStoreRoomRow::GetColFlags(int column)
 QString TStockListBase::WithKeptInPrice(const QString &rows)
 {
     // Looked up by key along the rows: the list costs no statement per part on its first screen
-    // and no table of every part's price afterwards. A sub-query rather than a join, so that the
-    // server still plans the rows for their first screen instead of hashing them all.
-    return Format(QStringLiteral("SELECT s.WareIID, s.Amount, (SELECT f.PerPrice FROM QWareInFigure f WHERE "
-                                 "f.WareIID = s.WareIID) AS PerPrice FROM (%0:s) s;"),
-                  {rows});
+    // and no table of every part's price afterwards. The rows come in their part's order: the
+    // server is told so, which keeps it merging the prices in along the stock's key for the first
+    // screen instead of hashing every row first; the file engine would sort them all instead.
+    const QString joined = Format(
+        QStringLiteral("SELECT s.WareIID, s.Amount, f.PerPrice FROM (%0:s) s LEFT JOIN QWareInFigure f ON "
+                       "f.WareIID = s.WareIID"),
+        {rows});
+    return SelectDialectSQL(joined + u';', joined + QStringLiteral(" ORDER BY s.WareIID;"));
 }
 
 HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

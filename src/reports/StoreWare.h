@@ -167,7 +167,7 @@ public:
 protected:
     // The list's rows (a statement of WareIID and Amount, without its semicolon) with each part's
     // kept weighted purchase price.
-    static QString WithKeptInPrice(const QString &rows);
+    QString WithKeptInPrice(const QString &rows);
     virtual Ref<TStoreWareRow> newRow() = 0;
     virtual Guid figuresRoom() { return GUID_NULL; }
     // A new set of figures for every load.
