@@ -61,7 +61,7 @@ bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool ro
     }
 }
 
-bool TStockFigures::readReceipts(const QString &sql, CurrencyMap *prices, DateMap &last, DateMap *first)
+bool TStockFigures::readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first)
 {
     auto c = conn();
     if (!c)
@@ -70,14 +70,13 @@ bool TStockFigures::readReceipts(const QString &sql, CurrencyMap *prices, DateMa
         Ref<IRecordset> rs = c->OpenRecordset(sql);
         for (; rs && !rs->Eof(); rs->Next()) {
             const Guid ware = VariantToGuid(rs->Value(0));
-            int column = 1;
-            if (prices)
-                if (const QVariant price = rs->Value(column++); !price.isNull() && VarIsNumeric(price))
-                    prices->insert(ware, RoundCurrency(2, VariantToCurrency(price)));
-            if (const QVariant d = rs->Value(column++); !d.isNull())
+            const QVariant price = rs->Value(1);
+            if (!price.isNull() && VarIsNumeric(price))
+                prices.insert(ware, RoundCurrency(2, VariantToCurrency(price)));
+            if (const QVariant d = rs->Value(2); !d.isNull())
                 last.insert(ware, VariantToDateTime(d));
             if (first)
-                if (const QVariant d = rs->Value(column); !d.isNull())
+                if (const QVariant d = rs->Value(3); !d.isNull())
                     first->insert(ware, VariantToDateTime(d));
         }
         return rs != nullptr;
@@ -112,13 +111,13 @@ void TStockFigures::ensureRead(TPartReads &reads, const Guid &ware,
     reads.ran = read(QString());
 }
 
-// The last receipt date is kept per part by the book: a row per part with receipts, as the
-// receipts grouped by part would give.
+// The weighted price and the last receipt date are kept per part by the book: a row per part with
+// receipts, as the receipts grouped by part would give.
 bool TStockFigures::loadReceipts(const QString &condition)
 {
-    return readReceipts(Format(QStringLiteral("select WareIID, LastIn from QWareInFigure%0:s;"),
+    return readReceipts(Format(QStringLiteral("select WareIID, PerPrice, LastIn from QWareInFigure%0:s;"),
                                {condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition}),
-                        nullptr, lastIn_, nullptr);
+                        inPerPrice_, lastIn_, nullptr);
 }
 
 bool TStockFigures::loadRoomReceipts(const QString &condition)
@@ -129,7 +128,7 @@ bool TStockFigures::loadRoomReceipts(const QString &condition)
                 "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
                 "end, max(VrDate), min(VrDate) from RWareIn where StoreRoomIID=%0:s%1:s group by WareIID;"),
             {guidSql(room_), condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition}),
-        &roomInPerPrice_, roomLastIn_, &roomFirstIn_);
+        roomInPerPrice_, roomLastIn_, &roomFirstIn_);
 }
 
 void TStockFigures::needReceipts(const Guid &ware)
@@ -304,6 +303,14 @@ QString TStockFigures::StockPosition(const Guid &id, const Guid &room)
         return ReadXmlTagValue(room.toString(), v->toString()).toString();
     Ref<IWareElement> w = Ware(id);
     return w ? w->GetStockPosition(room) : QString();
+}
+
+Currency TStockFigures::InPerPrice(const Guid &ware)
+{
+    needReceipts(ware);
+    auto it = inPerPrice_.constFind(ware);
+    return it != inPerPrice_.constEnd() ? *it
+                                        : missingPrice(receipts_.ran, ware, &IWareElement::GetInPerPrice);
 }
 
 Currency TStockFigures::RecentInPrice(const Guid &ware)

@@ -53,6 +53,9 @@ public:
     // The part's position in that room.
     QString StockPosition(const Guid &id, const Guid &room);
 
+    // Weighted purchase price over all receipts (the part's own figure when it has none), for a
+    // list whose rows do not bring it.
+    Currency InPerPrice(const Guid &ware);
     // Price of the latest receipt (the part's own figure when it has none).
     Currency RecentInPrice(const Guid &ware);
     // Business date of the latest receipt; 0 when none.
@@ -98,9 +101,9 @@ private:
     // A part missing from a figure read in full has no receipts that give a price: its own
     // figure would come out as its reference purchase price, without asking the book again.
     Currency missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)());
-    // The figures over the receipts in one pass: (WareIID[, weighted price], last date[, first
-    // date]). Returns whether the statement ran.
-    bool readReceipts(const QString &sql, CurrencyMap *prices, DateMap &last, DateMap *first);
+    // The figures over the receipts in one pass: (WareIID, weighted price, last date[, first date]).
+    // Returns whether the statement ran.
+    bool readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first);
     // condition: see ensureRead.
     bool loadReceipts(const QString &condition);
     bool loadRoomReceipts(const QString &condition);
@@ -157,7 +160,7 @@ private:
     // for one part, empty for all of them; read answers whether its statement ran.
     void ensureRead(TPartReads &reads, const Guid &ware, const std::function<bool(const QString &)> &read);
     TPartReads receipts_, roomReceipts_;
-    CurrencyMap roomInPerPrice_;
+    CurrencyMap inPerPrice_, roomInPerPrice_;
     DateMap lastIn_, roomLastIn_, roomFirstIn_;
     std::optional<CurrencyMap> recentInPrice_;
     bool recentInPriceRead_ = false;

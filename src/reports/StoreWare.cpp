@@ -256,7 +256,7 @@ Currency TStoreWareRow::p1()
     if (!hasWare())
         p1_ = Currency();
     else if (!keptInPrice_)
-        p1_ = GetWare()->GetInPerPrice();
+        p1_ = Figures ? Figures->InPerPrice(WareIID) : GetWare()->GetInPerPrice();
     else if (keptInPrice_->isNull() || !VarIsNumeric(*keptInPrice_))
         // Never received: the part's own figure is its reference purchase price.
         p1_ = standPrice(true);
@@ -583,15 +583,15 @@ int TStoreWarebyStoreRoomRow::GetColFlags(int column)
 
 QString TStockListBase::WithKeptInPrice(const QString &rows)
 {
-    // Looked up by key along the rows: the list costs no statement per part on its first screen
-    // and no table of every part's price afterwards. The rows come in their part's order: the
-    // server is told so, which keeps it merging the prices in along the stock's key for the first
-    // screen instead of hashing every row first; the file engine would sort them all instead.
-    const QString joined = Format(
-        QStringLiteral("SELECT s.WareIID, s.Amount, f.PerPrice FROM (%0:s) s LEFT JOIN QWareInFigure f ON "
-                       "f.WareIID = s.WareIID"),
-        {rows});
-    return SelectDialectSQL(joined + u';', joined + QStringLiteral(" ORDER BY s.WareIID;"));
+    // On the file engine the price of each row's part is looked up by key along the rows: every
+    // cell then needs no table of every part's price. The server's look-up per row costs its first
+    // screen more than the figures of the parts shown, read one by one: its rows come without.
+    return SelectDialectSQL(
+        Format(
+            QStringLiteral("SELECT s.WareIID, s.Amount, f.PerPrice FROM (%0:s) s LEFT JOIN QWareInFigure f "
+                           "ON f.WareIID = s.WareIID;"),
+            {rows}),
+        rows + u';');
 }
 
 HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

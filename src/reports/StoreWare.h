@@ -165,8 +165,8 @@ public:
     QString className() const override { return QStringLiteral("TStockListBase"); }
 
 protected:
-    // The list's rows (a statement of WareIID and Amount, without its semicolon) with each part's
-    // kept weighted purchase price.
+    // The list's rows (a statement of WareIID and Amount, without its semicolon), with each part's
+    // kept weighted purchase price on the file engine.
     QString WithKeptInPrice(const QString &rows);
     virtual Ref<TStoreWareRow> newRow() = 0;
     virtual Guid figuresRoom() { return GUID_NULL; }
