@@ -225,16 +225,22 @@ void TStoredRows::Append(IRecordset *records)
     }
 }
 
+bool TStoredRows::putGuid(const std::optional<Guid> &g, bool registryForm)
+{
+    // Only the form the GUID gives back as its text: any other is kept as the text it is.
+    if (!g || !registryForm)
+        return false;
+    data_.append(char(tGuid));
+    putRaw(data_, *g);
+    return true;
+}
+
 void TStoredRows::putText(QByteArrayView bytes)
 {
-    if (bytes.size() == 38 && bytes.front() == '{') {
-        bool registryForm = false;
-        if (const auto g = Guid::fromUtf8(bytes, &registryForm); g && registryForm) {
-            data_.append(char(tGuid));
-            putRaw(data_, *g);
-            return;
-        }
-    }
+    bool registryForm = false;
+    const auto g = Guid::fromUtf8(bytes, &registryForm);
+    if (putGuid(g, registryForm))
+        return;
     data_.append(char(tUtf8));
     putVarint(data_, quint64(bytes.size()));
     data_.append(bytes);
@@ -268,12 +274,9 @@ void TStoredRows::put(const QVariant &v)
         // again for every read.
         const QString s = v.toString();
         bool registryForm = false;
-        if (s.size() == 38 && s.front() == u'{')
-            if (const auto g = Guid::fromString(s, &registryForm); g && registryForm) {
-                data_.append(char(tGuid));
-                putRaw(data_, *g);
-                return;
-            }
+        const auto g = Guid::fromString(s, &registryForm);
+        if (putGuid(g, registryForm))
+            return;
         data_.append(char(tText));
         putVarint(data_, quint64(s.size()));
         data_.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));

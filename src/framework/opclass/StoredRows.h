@@ -42,6 +42,8 @@ public:
 private:
     void put(const QVariant &v);
     void putText(QByteArrayView bytes);
+    // Keeps a GUID text as its 16 bytes; false when the text was none or not in the registry form.
+    bool putGuid(const std::optional<Guid> &g, bool registryForm);
     std::shared_ptr<const QStringList> names_;
     QByteArray data_;
     std::vector<qsizetype> offsets_;
