@@ -316,23 +316,27 @@ QVariantList TStoredRows::Values(int row) const
     return values;
 }
 
-QVariant TStoredRows::Value(int row, int column) const
+const char *TStoredRows::valueAt(int row, int column) const
 {
     if (row < 0 || row >= Count() || !names_ || column < 0 || column >= names_->size())
-        return {};
+        return nullptr;
     const char *p = data_.constData() + offsets_[size_t(row)];
     for (int c = 0; c < column; ++c)
         skip(p);
-    return decode(data_.constData(), p);
+    return p;
+}
+
+QVariant TStoredRows::Value(int row, int column) const
+{
+    const char *p = valueAt(row, column);
+    return p ? decode(data_.constData(), p) : QVariant();
 }
 
 Guid TStoredRows::GuidAt(int row, int column) const
 {
-    if (row < 0 || row >= Count() || !names_ || column < 0 || column >= names_->size())
+    const char *p = valueAt(row, column);
+    if (!p)
         return {};
-    const char *p = data_.constData() + offsets_[size_t(row)];
-    for (int c = 0; c < column; ++c)
-        skip(p);
     if (uint8_t(*p) == tAbove) {
         ++p;
         p = data_.constData() + getVarint(p);

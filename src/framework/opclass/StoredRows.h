@@ -40,6 +40,8 @@ public:
     qsizetype Bytes() const;
 
 private:
+    // Where a value is stored; null outside the rows.
+    const char *valueAt(int row, int column) const;
     void put(const QVariant &v);
     void putText(QByteArrayView bytes);
     // Keeps a GUID text as its 16 bytes; false when the text was none or not in the registry form.
