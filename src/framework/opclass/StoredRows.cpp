@@ -472,7 +472,7 @@ bool TRowStore::HasID(int s, const Guid &id)
         auto u = query<IUniqueObject>(at.element ? at.element : Peek(s));
         return u && u->GetID() == id;
     }
-    return Guid::fromStringOrNull(Stored.Value(s, column).toString()) == id;
+    return Stored.GuidAt(s, column) == id;
 }
 
 bool TRowStore::IsElement(int s, IInterface *identity)
