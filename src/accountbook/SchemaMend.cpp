@@ -15,9 +15,11 @@ struct TViewMend
 
 // Revision 2: the receivables and payables lists hand the opening amounts; records named by any
 // document (drafts included) are in use.
+// Revision 8: the file book reads a part's stock over all rooms from its kept figures (the server's
+// text is unchanged).
 constexpr TViewMend kViewMends[] = {
-    {2, "Fn_ReceiveAbleCustomer"}, {2, "Fn_PayAbleProvider"}, {2, "QWareInUse"},
-    {2, "QCustomerInUse"},         {2, "QProviderInUse"},     {2, "QStoreRoomInUse"},
+    {2, "Fn_ReceiveAbleCustomer"}, {2, "Fn_PayAbleProvider"}, {2, "QWareInUse"},    {2, "QCustomerInUse"},
+    {2, "QProviderInUse"},         {2, "QStoreRoomInUse"},    {8, "QWareStoreAll"},
 };
 
 // Statements run once on books of an earlier revision (indexes the template no longer has), from

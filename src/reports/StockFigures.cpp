@@ -168,6 +168,7 @@ void TStockFigures::loadWares()
     wareRows_.emplace();
     wareRow_.clear();
     lastStored_ = {};
+    lastPlaces_.clear();
     auto c = conn();
     if (!c)
         return;
@@ -203,10 +204,11 @@ std::optional<QVariant> TStockFigures::stored(const Guid &id, TWareColumn column
     if (id != lastStored_.first) {
         const auto row = wareRow_.constFind(id);
         lastStored_ = {id, row == wareRow_.constEnd() ? -1 : *row};
+        wareRows_->Places(lastStored_.second, lastPlaces_);
     }
-    if (lastStored_.second < 0)
+    if (size_t(column) >= lastPlaces_.size())
         return std::nullopt;
-    return wareRows_->Value(lastStored_.second, column);
+    return wareRows_->ValueAtPlace(lastPlaces_[size_t(column)]);
 }
 
 Ref<IWareElement> TStockFigures::Ware(const Guid &id)

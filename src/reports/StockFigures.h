@@ -142,7 +142,8 @@ private:
     int lookedUp_ = 0;
     std::optional<TStoredRows> wareRows_;
     QHash<Guid, int> wareRow_;
-    std::pair<Guid, int> lastStored_; // the part last asked for and its row (-1: none)
+    std::pair<Guid, int> lastStored_;   // the part last asked for and its row (-1: none)
+    std::vector<qsizetype> lastPlaces_; // where that row's values are
     QHash<Guid, Ref<IWareElement>> wares_;
     std::deque<Guid> waresMade_;
     QHash<Guid, QString> pathTexts_;

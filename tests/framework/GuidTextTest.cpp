@@ -51,11 +51,14 @@ TEST(GuidText, MalformedTextIsRejected)
 TEST(GuidText, KeysThatDifferInAnyByteHashApartAndEqualKeysAlike)
 {
     constexpr Guid g = Guid::literal("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+    static_assert(g == Guid::literal("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}") && !(g == Guid{}));
     EXPECT_EQ(qHash(g, 7), qHash(Guid::literal("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}"), 7));
     QSet<size_t> hashes{qHash(g, 0)};
     for (int byte = 0; byte < 16; ++byte) {
         Guid h = g;
         reinterpret_cast<unsigned char *>(&h)[byte] ^= 1;
+        EXPECT_NE(h, g) << byte;
+        EXPECT_EQ(h, Guid(h)) << byte;
         hashes.insert(qHash(h, 0));
     }
     EXPECT_EQ(hashes.size(), 17);

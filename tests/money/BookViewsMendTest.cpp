@@ -29,7 +29,12 @@ protected:
         ASSERT_TRUE(old.contains(QStringLiteral("b.Amount AS ReceiveAble")));
         QStringList batch;
         if (GetParam() == Engine::Sqlite)
-            batch << QStringLiteral("DROP VIEW Fn_ReceiveAbleCustomer;") << old;
+            batch << QStringLiteral("DROP VIEW Fn_ReceiveAbleCustomer;") << old
+                  << QStringLiteral("DROP VIEW QWareStoreAll;")
+                  << QStringLiteral(
+                         "CREATE VIEW QWareStoreAll AS SELECT WareIID, CASE WHEN sum(Qty) % 10000 = 0 THEN "
+                         "sum(Qty) / 10000 ELSE sum(Qty) / 10000.0 END AS Amount FROM RWareStock GROUP BY "
+                         "WareIID;");
         else
             batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"));
         batch << QStringLiteral("DROP INDEX IX_RWareIn_Ware;")
@@ -93,6 +98,13 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
+    // The file book reads the stock of every part from the kept figures instead of its rooms' rows.
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from sqlite_master where name='QWareStoreAll' and sql "
+                                 "like '%FROM RWareFigure%'")),
+            1);
+    }
     // The issue rows lose the index that only repeated the leading column of another; the receipt
     // rows get one index led by (part, time) that also covers the figures, in place of two.
     EXPECT_EQ(partIndexes(), "1 0 0");

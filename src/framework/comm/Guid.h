@@ -2,6 +2,8 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <optional>
 
 #include <QByteArrayView>
@@ -20,7 +22,16 @@ struct Guid
     std::array<uint8_t, 8> data4{};
 
     constexpr bool isNull() const { return *this == Guid{}; }
-    friend constexpr bool operator==(const Guid &, const Guid &) = default;
+    // Two words compared at run time: lists and interface look-ups compare GUIDs per cell.
+    friend constexpr bool operator==(const Guid &a, const Guid &b)
+    {
+        if (std::is_constant_evaluated())
+            return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 && a.data4 == b.data4;
+        uint64_t x[2], y[2];
+        std::memcpy(x, &a, sizeof x);
+        std::memcpy(y, &b, sizeof y);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
     friend constexpr auto operator<=>(const Guid &, const Guid &) = default;
 
     // Registry form in upper case.
@@ -70,6 +81,7 @@ struct Guid
         return g;
     }
 };
+static_assert(sizeof(Guid) == 16, "a GUID is compared as two words");
 
 inline constexpr Guid GUID_NULL{};
 

@@ -1,6 +1,9 @@
 #include "StoredRows.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include <QDataStream>
 #include <QDateTime>
@@ -31,13 +34,13 @@ enum Tag : uint8_t {
     tUtf8,  // + length + UTF-8, as the engine handed the text over
 };
 
-void putVarint(QByteArray &out, quint64 v)
+void putVarint(TByteBuffer &out, quint64 v)
 {
     while (v >= 0x80) {
-        out.append(char((v & 0x7f) | 0x80));
+        out.push_back(char((v & 0x7f) | 0x80));
         v >>= 7;
     }
-    out.append(char(v));
+    out.push_back(char(v));
 }
 
 qsizetype varintSize(quint64 v)
@@ -61,7 +64,7 @@ quint64 getVarint(const char *&p)
     }
 }
 
-template <class T> void putRaw(QByteArray &out, const T &v)
+template <class T> void putRaw(TByteBuffer &out, const T &v)
 {
     out.append(reinterpret_cast<const char *>(&v), sizeof v);
 }
@@ -182,6 +185,42 @@ private:
 
 } // namespace
 
+// ---- TByteBuffer --------------------------------------------------------------------------------
+
+TByteBuffer::TByteBuffer(const TByteBuffer &other)
+{
+    append(other.bytes_, other.size_);
+}
+
+TByteBuffer::TByteBuffer(TByteBuffer &&other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0))
+{}
+
+TByteBuffer &TByteBuffer::operator=(TByteBuffer other) noexcept
+{
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+}
+
+TByteBuffer::~TByteBuffer()
+{
+    std::free(bytes_);
+}
+
+void TByteBuffer::grow(size_t n)
+{
+    const size_t want = std::max({capacity_ * 2, size_ + n, size_t(4096)});
+    // realloc moves a large block by remapping its pages instead of copying them.
+    void *to = std::realloc(bytes_, want);
+    if (!to)
+        throw std::bad_alloc();
+    bytes_ = static_cast<char *>(to);
+    capacity_ = want;
+}
+
 // ---- TStoredRows --------------------------------------------------------------------------------
 
 void TStoredRows::Start(IRecordset *records)
@@ -196,11 +235,11 @@ void TStoredRows::Start(IRecordset *records)
 void TStoredRows::Append(IRecordset *records)
 {
     const int n = int(names_ ? names_->size() : 0);
-    offsets_.push_back(data_.size());
+    offsets_.push_back(qsizetype(data_.size()));
     lastAt_.resize(size_t(n), -1);
     Ref<IRecordsetText> text = query<IRecordsetText>(records);
     for (int c = 0; c < n; ++c) {
-        const qsizetype at = data_.size();
+        const auto at = qsizetype(data_.size());
         if (QByteArrayView bytes; text && text->TextBytes(c, bytes))
             putText(bytes);
         else
@@ -209,14 +248,14 @@ void TStoredRows::Append(IRecordset *records)
         // repeat their folders, units, makers and dates row after row.
         qsizetype &above = lastAt_[size_t(c)];
         if (above >= 0) {
-            const char *from = data_.constData() + above;
+            const char *from = data_.data() + above;
             const char *to = from;
             skip(to);
-            const qsizetype length = data_.size() - at;
+            const qsizetype length = qsizetype(data_.size()) - at;
             if (to - from == length && length > 1 + varintSize(quint64(above)) &&
-                std::memcmp(from, data_.constData() + at, size_t(length)) == 0) {
-                data_.truncate(at);
-                data_.append(char(tAbove));
+                std::memcmp(from, data_.data() + at, size_t(length)) == 0) {
+                data_.truncate(size_t(at));
+                data_.push_back(char(tAbove));
                 putVarint(data_, quint64(above));
                 continue;
             }
@@ -230,7 +269,7 @@ bool TStoredRows::putGuid(const std::optional<Guid> &g, bool registryForm)
     // Only the form the GUID gives back as its text: any other is kept as the text it is.
     if (!g || !registryForm)
         return false;
-    data_.append(char(tGuid));
+    data_.push_back(char(tGuid));
     putRaw(data_, *g);
     return true;
 }
@@ -241,33 +280,33 @@ void TStoredRows::putText(QByteArrayView bytes)
     const auto g = Guid::fromUtf8(bytes, &registryForm);
     if (putGuid(g, registryForm))
         return;
-    data_.append(char(tUtf8));
+    data_.push_back(char(tUtf8));
     putVarint(data_, quint64(bytes.size()));
-    data_.append(bytes);
+    data_.append(bytes.data(), size_t(bytes.size()));
 }
 
 void TStoredRows::put(const QVariant &v)
 {
     if (!v.isValid()) {
-        data_.append(char(tInvalid));
+        data_.push_back(char(tInvalid));
         return;
     }
     if (v.isNull()) {
-        data_.append(char(tNull));
+        data_.push_back(char(tNull));
         putVarint(data_, quint64(v.metaType().id()));
         return;
     }
     switch (v.typeId()) {
     case QMetaType::LongLong:
-        data_.append(char(tInt));
+        data_.push_back(char(tInt));
         putRaw(data_, v.toLongLong());
         return;
     case QMetaType::Double:
-        data_.append(char(tDouble));
+        data_.push_back(char(tDouble));
         putRaw(data_, v.toDouble());
         return;
     case QMetaType::Bool:
-        data_.append(char(v.toBool() ? tTrue : tFalse));
+        data_.push_back(char(v.toBool() ? tTrue : tFalse));
         return;
     case QMetaType::QString: {
         // Kept as the string holds it: copying is cheaper than encoding, and a cell decodes it
@@ -277,16 +316,16 @@ void TStoredRows::put(const QVariant &v)
         const auto g = Guid::fromString(s, &registryForm);
         if (putGuid(g, registryForm))
             return;
-        data_.append(char(tText));
+        data_.push_back(char(tText));
         putVarint(data_, quint64(s.size()));
-        data_.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+        data_.append(reinterpret_cast<const char *>(s.constData()), size_t(s.size()) * sizeof(QChar));
         return;
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (const auto t = TDateTime::fromQDateTime(dt);
             t && t->toQDateTime() == dt && t->toQDateTime().timeSpec() == dt.timeSpec()) {
-            data_.append(char(tDate));
+            data_.push_back(char(tDate));
             putRaw(data_, t->value);
             return;
         }
@@ -298,9 +337,9 @@ void TStoredRows::put(const QVariant &v)
     QByteArray streamed;
     QDataStream out(&streamed, QIODevice::WriteOnly);
     out << v;
-    data_.append(char(tOther));
+    data_.push_back(char(tOther));
     putVarint(data_, quint64(streamed.size()));
-    data_.append(streamed);
+    data_.append(streamed.constData(), size_t(streamed.size()));
 }
 
 QVariantList TStoredRows::Values(int row) const
@@ -310,9 +349,9 @@ QVariantList TStoredRows::Values(int row) const
         return values;
     const int n = int(names_->size());
     values.reserve(n);
-    const char *p = data_.constData() + offsets_[size_t(row)];
+    const char *p = data_.data() + offsets_[size_t(row)];
     for (int c = 0; c < n; ++c)
-        values << decode(data_.constData(), p);
+        values << decode(data_.data(), p);
     return values;
 }
 
@@ -320,7 +359,7 @@ const char *TStoredRows::valueAt(int row, int column) const
 {
     if (row < 0 || row >= Count() || !names_ || column < 0 || column >= names_->size())
         return nullptr;
-    const char *p = data_.constData() + offsets_[size_t(row)];
+    const char *p = data_.data() + offsets_[size_t(row)];
     for (int c = 0; c < column; ++c)
         skip(p);
     return p;
@@ -329,7 +368,27 @@ const char *TStoredRows::valueAt(int row, int column) const
 QVariant TStoredRows::Value(int row, int column) const
 {
     const char *p = valueAt(row, column);
-    return p ? decode(data_.constData(), p) : QVariant();
+    return p ? decode(data_.data(), p) : QVariant();
+}
+
+void TStoredRows::Places(int row, std::vector<qsizetype> &places) const
+{
+    places.clear();
+    if (row < 0 || row >= Count() || !names_)
+        return;
+    const char *p = data_.data() + offsets_[size_t(row)];
+    for (qsizetype c = 0; c < names_->size(); ++c) {
+        places.push_back(p - data_.data());
+        skip(p);
+    }
+}
+
+QVariant TStoredRows::ValueAtPlace(qsizetype place) const
+{
+    if (place < 0 || size_t(place) >= data_.size())
+        return {};
+    const char *p = data_.data() + place;
+    return decode(data_.data(), p);
 }
 
 Guid TStoredRows::GuidAt(int row, int column) const
@@ -339,13 +398,13 @@ Guid TStoredRows::GuidAt(int row, int column) const
         return {};
     if (uint8_t(*p) == tAbove) {
         ++p;
-        p = data_.constData() + getVarint(p);
+        p = data_.data() + getVarint(p);
     }
     if (uint8_t(*p) == tGuid) {
         ++p;
         return getRaw<Guid>(p);
     }
-    return Guid::fromStringOrNull(decode(data_.constData(), p).toString());
+    return Guid::fromStringOrNull(decode(data_.data(), p).toString());
 }
 
 int TStoredRows::ColumnOf(const QString &name) const
@@ -360,14 +419,14 @@ int TStoredRows::ColumnOf(const QString &name) const
 
 void TStoredRows::Clear()
 {
-    data_ = QByteArray();
+    data_ = TByteBuffer();
     offsets_ = {};
     lastAt_ = {};
 }
 
 qsizetype TStoredRows::Bytes() const
 {
-    return data_.capacity() + qsizetype(offsets_.capacity() * sizeof(qsizetype));
+    return qsizetype(data_.capacity() + offsets_.capacity() * sizeof(qsizetype));
 }
 
 Ref<IRecordset> StoredRecord(std::shared_ptr<const QStringList> names, QVariantList values)

@@ -5,6 +5,8 @@
 // rows it shows.
 #include <deque>
 #include <functional>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,44 @@
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
+
+// A growing byte buffer that keeps its bytes in one block grown in place where the heap can (a long
+// list's rows run to megabytes: copying them at every growth cost more than storing them).
+class TByteBuffer
+{
+public:
+    TByteBuffer() = default;
+    TByteBuffer(const TByteBuffer &other);
+    TByteBuffer(TByteBuffer &&other) noexcept;
+    TByteBuffer &operator=(TByteBuffer other) noexcept;
+    ~TByteBuffer();
+
+    void push_back(char c)
+    {
+        if (size_ == capacity_)
+            grow(1);
+        bytes_[size_++] = c;
+    }
+    void append(const char *from, size_t n)
+    {
+        if (capacity_ - size_ < n)
+            grow(n);
+        if (n)
+            std::memcpy(bytes_ + size_, from, n);
+        size_ += n;
+    }
+    // Drops the bytes from n on (n no more than the size).
+    void truncate(size_t n) { size_ = std::min(n, size_); }
+    const char *data() const { return bytes_; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+
+private:
+    void grow(size_t n);
+    char *bytes_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
 
 // The values of the rows read by one statement, in a compact form.
 class TStoredRows
@@ -34,6 +74,11 @@ public:
     QVariant Value(int row, int column) const;
     // The GUID a column of a row holds as text; null when it holds none.
     Guid GuidAt(int row, int column) const;
+    // Where each value of a row is, for reading several columns of one row (a row's cells) without
+    // walking the row for each; empty outside the rows.
+    void Places(int row, std::vector<qsizetype> &places) const;
+    // The value at a place Places gave.
+    QVariant ValueAtPlace(qsizetype place) const;
     int ColumnOf(const QString &name) const;
     void Clear();
     // Bytes held, for the memory figures of the benchmarks.
@@ -47,7 +92,7 @@ private:
     // Keeps a GUID text as its 16 bytes; false when the text was none or not in the registry form.
     bool putGuid(const std::optional<Guid> &g, bool registryForm);
     std::shared_ptr<const QStringList> names_;
-    QByteArray data_;
+    TByteBuffer data_;
     std::vector<qsizetype> offsets_;
     // Where the last value stored in full of each column is.
     std::vector<qsizetype> lastAt_;
