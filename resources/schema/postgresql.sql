@@ -1005,11 +1005,13 @@ SELECT WareIID, StoreRoomIID, Amount FROM RWareStock;
 CREATE VIEW Fn_WareStorageByStoreRoom AS
 SELECT WareIID, StoreRoomIID, Amount FROM RWareStock;
 
+-- A part's stock over all rooms is what the kept figures say was received less what was issued: the
+-- same rows as the rooms' stock, read from one row per part instead of summed over every room.
 CREATE VIEW QWareStoreAll AS
-SELECT WareIID, sum(Amount) AS Amount FROM RWareStock GROUP BY WareIID;
+SELECT WareIID, InQty - OutQty AS Amount FROM RWareFigure;
 
 CREATE VIEW Fn_WareStorageByAll AS
-SELECT WareIID, sum(Amount) AS Amount FROM RWareStock GROUP BY WareIID;
+SELECT WareIID, Amount FROM QWareStoreAll;
 
 -- Pairs where the kept balance disagrees with the stock rows (empty when all is well).
 CREATE VIEW QWareStockCheck AS

@@ -15,11 +15,11 @@ struct TViewMend
 
 // Revision 2: the receivables and payables lists hand the opening amounts; records named by any
 // document (drafts included) are in use.
-// Revision 8: the file book reads a part's stock over all rooms from its kept figures (the server's
-// text is unchanged).
+// Revision 8: a part's stock over all rooms is read from its kept figures.
 constexpr TViewMend kViewMends[] = {
-    {2, "Fn_ReceiveAbleCustomer"}, {2, "Fn_PayAbleProvider"}, {2, "QWareInUse"},    {2, "QCustomerInUse"},
-    {2, "QProviderInUse"},         {2, "QStoreRoomInUse"},    {8, "QWareStoreAll"},
+    {2, "Fn_ReceiveAbleCustomer"}, {2, "Fn_PayAbleProvider"},  {2, "QWareInUse"},
+    {2, "QCustomerInUse"},         {2, "QProviderInUse"},      {2, "QStoreRoomInUse"},
+    {8, "QWareStoreAll"},          {8, "Fn_WareStorageByAll"},
 };
 
 // Statements run once on books of an earlier revision (indexes the template no longer has), from

@@ -36,7 +36,10 @@ protected:
                          "sum(Qty) / 10000 ELSE sum(Qty) / 10000.0 END AS Amount FROM RWareStock GROUP BY "
                          "WareIID;");
         else
-            batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"));
+            batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"))
+                  << QStringLiteral(
+                         "CREATE OR REPLACE VIEW QWareStoreAll AS SELECT WareIID, sum(Amount) AS Amount "
+                         "FROM RWareStock GROUP BY WareIID;");
         batch << QStringLiteral("DROP INDEX IX_RWareIn_Ware;")
               << QStringLiteral(
                      "CREATE INDEX IX_RWareIn_WareFigures ON RWareIn (WareIID, VrDate, Amount, PerPrice, "
@@ -98,13 +101,14 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
-    // The file book reads the stock of every part from the kept figures instead of its rooms' rows.
-    if (GetParam() == Engine::Sqlite) {
-        EXPECT_EQ(
-            count(QStringLiteral("select count(*) from sqlite_master where name='QWareStoreAll' and sql "
-                                 "like '%FROM RWareFigure%'")),
-            1);
-    }
+    // The stock of every part is read from the kept figures instead of its rooms' rows.
+    EXPECT_EQ(
+        count(GetParam() == Engine::Sqlite
+                  ? QStringLiteral("select count(*) from sqlite_master where name='QWareStoreAll' and sql "
+                                   "like '%FROM RWareFigure%'")
+                  : QStringLiteral("select count(*) from pg_views where viewname='qwarestoreall' and "
+                                   "lower(definition) like '%from rwarefigure%'")),
+        1);
     // The issue rows lose the index that only repeated the leading column of another; the receipt
     // rows get one index led by (part, time) that also covers the figures, in place of two.
     EXPECT_EQ(partIndexes(), "1 0 0");

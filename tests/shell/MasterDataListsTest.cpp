@@ -3,6 +3,8 @@
 // row.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLocale>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -171,6 +173,63 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
     EXPECT_TRUE(
         input::grabToPng(window.get(), QStringLiteral("long-parts-folder-%1.png")
                                            .arg(GetParam() == zq::test::Engine::Sqlite ? "file" : "server")));
+}
+
+// A header clicked while the rest of a long list is still to be read sorts and totals every row, and
+// the count written when the view shows them all does not replace the total.
+TEST_P(LongFolderWindowTest, AHeaderClickedWhileTheRestIsReadTotalsAndSortsEveryRow)
+{
+    ASSERT_TRUE(openEngineBook());
+    Ref<ISqlDataConn> conn = window->GetAccountBook()->GetSqlDataConn();
+    const Guid room = Guid::create();
+    QStringList parts, receipts;
+    int total = 0;
+    for (int i = 0; i < 1200; ++i) {
+        const QString part = conn->GuidToSQL(Guid::create());
+        parts << QStringLiteral("(%1,%2,'P%3','配件%3')")
+                     .arg(part, conn->GuidToSQL(GUID_ModuleWare))
+                     .arg(i, 4, 10, QLatin1Char('0'));
+        receipts << QStringLiteral("(%1,'x',%2,%3,10,%4)")
+                        .arg(conn->GuidToSQL(Guid::create()), part)
+                        .arg(i % 5 + 1)
+                        .arg(conn->GuidToSQL(room));
+        total += i % 5 + 1;
+    }
+    ASSERT_EQ(
+        conn->ExecuteBatch(conn->JoinStatements(
+            {QStringLiteral("insert into EStoreRoom (IID,StoreRoomName) values (%1,'甲库')")
+                 .arg(conn->GuidToSQL(room)),
+             QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") + parts.join(u','),
+             QStringLiteral(
+                 "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) values ") +
+                 receipts.join(u',')})),
+        S_OK);
+    window->resize(1200, 700);
+    window->show();
+    auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
+    ASSERT_TRUE(cells);
+
+    // The stock of every part: its first thousand rows, the header clicked at once.
+    window->GoToPath(QStringLiteral(
+        "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]"));
+    ASSERT_EQ(cells->model()->rowCount(), 1000);
+    QHeaderView *header = cells->horizontalHeader();
+    int amount = -1;
+    for (int c = 0; c < header->count(); ++c)
+        if (cells->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("总量"))
+            amount = c;
+    ASSERT_GE(amount, 0);
+    input::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(amount) + header->sectionSize(amount) / 2,
+                             header->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(cells->model()->rowCount(), 1200);
+    EXPECT_EQ(window->StatusPanelText(2),
+              QStringLiteral("求和(总量)=%1|共1200条").arg(QLocale(QLocale::English).toString(total)));
+    QStringList amounts;
+    for (int row : {0, 1199})
+        amounts << cells->model()->index(row, amount).data().toString();
+    EXPECT_EQ(amounts, QStringList({QStringLiteral("1"), QStringLiteral("5")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LongFolderWindowTest, zq::test::BothEngines(), zq::test::EngineName);

@@ -1024,13 +1024,6 @@ void TCellView::ColumnClick(int displayColumn)
         if (window)
             window->SetSummaryText(Format(QStringLiteral("共 %0:d 条"), {count}));
     } else {
-        if (VarIsNumeric(total) && window) {
-            const int sortColumn = layout->GetSortDisplayIndex();
-            const int flags = source->GetFlags(sortColumn >= 0 ? sortColumn : displayColumn, 0);
-            window->SetSummaryText(
-                Format(QStringLiteral("求和(%s)=%s|共%d条"),
-                       {layout->GetDisplayCaption(displayColumn), CellViewText(flags, total), count}));
-        }
         func->SortBySortColumns(progress.get());
         // Views that are not advised at the source are resynchronised here.
         Resync();
@@ -1043,6 +1036,15 @@ void TCellView::ColumnClick(int displayColumn)
                     break;
                 }
         setFocusMark(focusRow);
+        // Written last: a list still reading when clicked shows all its rows once resynchronised,
+        // and the count written then must not replace the total.
+        if (VarIsNumeric(total) && window) {
+            const int sortColumn = layout->GetSortDisplayIndex();
+            const int flags = source->GetFlags(sortColumn >= 0 ? sortColumn : displayColumn, 0);
+            window->SetSummaryText(
+                Format(QStringLiteral("求和(%s)=%s|共%d条"),
+                       {layout->GetDisplayCaption(displayColumn), CellViewText(flags, total), count}));
+        }
     }
     if (progress)
         progress->EndTask();
