@@ -1,5 +1,7 @@
 #include "StockFigures.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "framework/comm/DateRange.h"
@@ -167,6 +169,7 @@ void TStockFigures::loadWares()
 {
     wareRows_.emplace();
     wareRow_.clear();
+    lastAt_ = 0;
     lastStored_ = {};
     lastPlaces_.clear();
     auto c = conn();
@@ -185,9 +188,10 @@ void TStockFigures::loadWares()
             wareRows_->Start(rs.get());
         for (; rs && !rs->Eof(); rs->Next())
             wareRows_->Append(rs.get());
-        wareRow_.reserve(wareRows_->Count());
+        wareRow_.reserve(size_t(wareRows_->Count()));
         for (int row = 0; row < wareRows_->Count(); ++row)
-            wareRow_.insert(wareRows_->GuidAt(row, wcIID), row);
+            wareRow_.emplace_back(wareRows_->GuidAt(row, wcIID), row);
+        std::sort(wareRow_.begin(), wareRow_.end());
     } catch (const std::exception &) {
         wareRows_->Clear();
         wareRow_.clear();
@@ -202,13 +206,23 @@ std::optional<QVariant> TStockFigures::stored(const Guid &id, TWareColumn column
         loadWares();
     // A row's cells ask for the same part one after another.
     if (id != lastStored_.first) {
-        const auto row = wareRow_.constFind(id);
-        lastStored_ = {id, row == wareRow_.constEnd() ? -1 : *row};
+        lastStored_ = {id, wareRowOf(id)};
         wareRows_->Places(lastStored_.second, lastPlaces_);
     }
     if (size_t(column) >= lastPlaces_.size())
         return std::nullopt;
     return wareRows_->ValueAtPlace(lastPlaces_[size_t(column)]);
+}
+
+int TStockFigures::wareRowOf(const Guid &id)
+{
+    if (lastAt_ + 1 < wareRow_.size() && wareRow_[lastAt_ + 1].first == id)
+        return wareRow_[++lastAt_].second;
+    const auto at = std::lower_bound(wareRow_.begin(), wareRow_.end(), std::pair(id, INT_MIN));
+    if (at == wareRow_.end() || at->first != id)
+        return -1;
+    lastAt_ = size_t(at - wareRow_.begin());
+    return at->second;
 }
 
 Ref<IWareElement> TStockFigures::Ware(const Guid &id)

@@ -141,7 +141,11 @@ private:
     // The last few hundred parts looked up are kept.
     int lookedUp_ = 0;
     std::optional<TStoredRows> wareRows_;
-    QHash<Guid, int> wareRow_;
+    // Each part's stored row, in the parts' order: a list in that order finds the next part next
+    // to the last one instead of anywhere in a table.
+    std::vector<std::pair<Guid, int>> wareRow_;
+    size_t lastAt_ = 0; // where in wareRow_ the part last asked for was
+    int wareRowOf(const Guid &id);
     std::pair<Guid, int> lastStored_;   // the part last asked for and its row (-1: none)
     std::vector<qsizetype> lastPlaces_; // where that row's values are
     QHash<Guid, Ref<IWareElement>> wares_;

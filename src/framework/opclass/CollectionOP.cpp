@@ -477,9 +477,9 @@ Ref<IInterfaceList> TLIstItemCollectionOP::GetRows()
 QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
 {
     Ref<IInterfaceList> list = ownerItems(controller());
-    if (!list || row < 0 || row >= ShownCount(list.get()))
+    Ref<IInterface> item;
+    if (!ShownRowForReading(list.get(), row, item))
         return {};
-    Ref<IInterface> item = RowForReading(list.get(), row);
     if (auto li = query<IListItem>(item))
         return li->GetColValue(absCol);
     if (auto folder = query<IFolder>(item))
@@ -490,9 +490,9 @@ QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
 int TLIstItemCollectionOP::GetFlags(int absCol, int row)
 {
     Ref<IInterfaceList> list = ownerItems(controller());
-    if (!list || row < 0 || row >= ShownCount(list.get()))
+    Ref<IInterface> item;
+    if (!ShownRowForReading(list.get(), row, item))
         return 0;
-    Ref<IInterface> item = RowForReading(list.get(), row);
     if (!query<IListItem>(item))
         return cfText;
     auto ex = query<IListItemEx>(item);

@@ -800,6 +800,24 @@ Ref<IInterface> RowForReading(IInterfaceList *list, int index)
     return list->Get(index);
 }
 
+bool ShownRowForReading(IInterfaceList *list, int index, Ref<IInterface> &item)
+{
+    item = nullptr;
+    if (!list || index < 0)
+        return false;
+    // One look-up of the interface per cell: every cell of a long list comes this way.
+    if (auto onDemand = query<IRowsOnDemand>(list)) {
+        if (index >= onDemand->ShownCount())
+            return false;
+        item = onDemand->Peek(index);
+        return true;
+    }
+    if (index >= list->GetCount())
+        return false;
+    item = list->Get(index);
+    return true;
+}
+
 Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id)
 {
     if (!list)

@@ -239,6 +239,8 @@ int ShownCount(IInterfaceList *list);
 
 // The element at a row for reading its cells: Peek on a list read on demand, else Get.
 Ref<IInterface> RowForReading(IInterfaceList *list, int index);
+// The same for a row the list view shows (ShownCount); false for any other index.
+bool ShownRowForReading(IInterfaceList *list, int index, Ref<IInterface> &item);
 // The first row whose GUID is id; null when none.
 Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id);
 
