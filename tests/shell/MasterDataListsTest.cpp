@@ -121,6 +121,14 @@ TEST_F(MasterDataListsTest, EachKindsFolderListsItsRecordsUnderItsColumns)
 // On both engines; on the server the rest comes a thousand rows per fetch of a second session.
 class LongFolderWindowTest : public zq::test::MainWindowEngineTest
 {
+protected:
+    // The window shown, with its list view.
+    TCellView *shownList()
+    {
+        window->resize(1200, 700);
+        window->show();
+        return window->findChild<TCellView *>(QStringLiteral("LView"));
+    }
 };
 
 TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRead)
@@ -136,9 +144,7 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
                   {QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") +
                    values.join(u',')})),
               S_OK);
-    window->resize(1200, 700);
-    window->show();
-    auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
+    TCellView *cells = shownList();
     ASSERT_TRUE(cells);
 
     QVariant folders;
@@ -204,9 +210,7 @@ TEST_P(LongFolderWindowTest, AHeaderClickedWhileTheRestIsReadTotalsAndSortsEvery
                  "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) values ") +
                  receipts.join(u',')})),
         S_OK);
-    window->resize(1200, 700);
-    window->show();
-    auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
+    TCellView *cells = shownList();
     ASSERT_TRUE(cells);
 
     // The stock of every part: its first thousand rows, the header clicked at once.
