@@ -111,6 +111,8 @@ private:
     void needRoomReceipts(const Guid &ware);
     void readQuantities(const QString &sql, IntMap &out);
     void loadWares();
+    // The stored row of a part; -1 when it has none.
+    int wareRowOf(const Guid &id);
     void loadMonth();
     void loadOutHistory();
     void loadRoomStock();
@@ -144,8 +146,7 @@ private:
     // Each part's stored row, in the parts' order: a list in that order finds the next part next
     // to the last one instead of anywhere in a table.
     std::vector<std::pair<Guid, int>> wareRow_;
-    size_t lastAt_ = 0; // where in wareRow_ the part last asked for was
-    int wareRowOf(const Guid &id);
+    size_t lastAt_ = 0;                 // where in wareRow_ the part last asked for was
     std::pair<Guid, int> lastStored_;   // the part last asked for and its row (-1: none)
     std::vector<qsizetype> lastPlaces_; // where that row's values are
     QHash<Guid, Ref<IWareElement>> wares_;

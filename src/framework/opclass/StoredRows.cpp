@@ -64,6 +64,14 @@ quint64 getVarint(const char *&p)
     }
 }
 
+// A value of variable size: its tag, its length (in its own units) and its bytes.
+void putSized(TByteBuffer &out, Tag tag, quint64 length, const char *bytes, size_t size)
+{
+    out.push_back(char(tag));
+    putVarint(out, length);
+    out.append(bytes, size);
+}
+
 template <class T> void putRaw(TByteBuffer &out, const T &v)
 {
     out.append(reinterpret_cast<const char *>(&v), sizeof v);
@@ -187,11 +195,6 @@ private:
 
 // ---- TByteBuffer --------------------------------------------------------------------------------
 
-TByteBuffer::TByteBuffer(const TByteBuffer &other)
-{
-    append(other.bytes_, other.size_);
-}
-
 TByteBuffer::TByteBuffer(TByteBuffer &&other) noexcept
     : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0))
@@ -213,7 +216,6 @@ TByteBuffer::~TByteBuffer()
 void TByteBuffer::grow(size_t n)
 {
     const size_t want = std::max({capacity_ * 2, size_ + n, size_t(4096)});
-    // realloc moves a large block by remapping its pages instead of copying them.
     void *to = std::realloc(bytes_, want);
     if (!to)
         throw std::bad_alloc();
@@ -280,9 +282,7 @@ void TStoredRows::putText(QByteArrayView bytes)
     const auto g = Guid::fromUtf8(bytes, &registryForm);
     if (putGuid(g, registryForm))
         return;
-    data_.push_back(char(tUtf8));
-    putVarint(data_, quint64(bytes.size()));
-    data_.append(bytes.data(), size_t(bytes.size()));
+    putSized(data_, tUtf8, quint64(bytes.size()), bytes.data(), size_t(bytes.size()));
 }
 
 void TStoredRows::put(const QVariant &v)
@@ -316,9 +316,8 @@ void TStoredRows::put(const QVariant &v)
         const auto g = Guid::fromString(s, &registryForm);
         if (putGuid(g, registryForm))
             return;
-        data_.push_back(char(tText));
-        putVarint(data_, quint64(s.size()));
-        data_.append(reinterpret_cast<const char *>(s.constData()), size_t(s.size()) * sizeof(QChar));
+        putSized(data_, tText, quint64(s.size()), reinterpret_cast<const char *>(s.constData()),
+                 size_t(s.size()) * sizeof(QChar));
         return;
     }
     case QMetaType::QDateTime: {
@@ -337,9 +336,7 @@ void TStoredRows::put(const QVariant &v)
     QByteArray streamed;
     QDataStream out(&streamed, QIODevice::WriteOnly);
     out << v;
-    data_.push_back(char(tOther));
-    putVarint(data_, quint64(streamed.size()));
-    data_.append(streamed.constData(), size_t(streamed.size()));
+    putSized(data_, tOther, quint64(streamed.size()), streamed.constData(), size_t(streamed.size()));
 }
 
 QVariantList TStoredRows::Values(int row) const

@@ -20,13 +20,14 @@
 
 namespace zq {
 
-// A growing byte buffer that keeps its bytes in one block grown in place where the heap can (a long
-// list's rows run to megabytes: copying them at every growth cost more than storing them).
+// A growing byte buffer for the values of a long list: an append is a capacity check and a copy,
+// where QByteArray's goes through its general insertion (a list of 100,000 parts appends millions
+// of values).
 class TByteBuffer
 {
 public:
     TByteBuffer() = default;
-    TByteBuffer(const TByteBuffer &other);
+    TByteBuffer(const TByteBuffer &) = delete;
     TByteBuffer(TByteBuffer &&other) noexcept;
     TByteBuffer &operator=(TByteBuffer other) noexcept;
     ~TByteBuffer();
