@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
@@ -22,10 +25,12 @@ TDateTime addMonths(const TDateTime &d, int months)
     return TDateTime::fromQDateTime(QDateTime(dt.date().addMonths(months), dt.time())).value_or(d);
 }
 
-// What the lists show of a part, in the order of TWareColumn.
+// What the lists show of a part: its key, folder, frequency and reference prices, then its texts
+// in the order of TWareText and its positions.
 const QString WareColumns =
-    QStringLiteral("IID,PathIID,Frequency,SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,"
-                   "OutPrice,UnitName,OtherDeploy,StockPostionXml");
+    QStringLiteral("IID,PathIID,Frequency,InPrice,OutPrice,SerialCode,FactorySN,WareName,OtherDeploy,"
+                   "Manufacturer_Name,ApplyFor,UnitName,StockPostionXml");
+constexpr int kFirstText = 5;
 
 } // namespace
 
@@ -167,11 +172,13 @@ void TStockFigures::readQuantities(const QString &sql, IntMap &out)
 
 void TStockFigures::loadWares()
 {
-    wareRows_.emplace();
+    waresRead_ = true;
+    wareBlocks_.clear();
+    wareCount_ = 0;
+    wareTexts_ = TByteBuffer();
     wareRow_.clear();
     lastAt_ = 0;
     lastStored_ = {};
-    lastPlaces_.clear();
     auto c = conn();
     if (!c)
         return;
@@ -184,34 +191,98 @@ void TStockFigures::loadWares()
     try {
         Ref<IRecordset> rs =
             c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {WareColumns, where}));
-        if (rs)
-            wareRows_->Start(rs.get());
-        for (; rs && !rs->Eof(); rs->Next())
-            wareRows_->Append(rs.get());
-        wareRow_.reserve(size_t(wareRows_->Count()));
-        for (int row = 0; row < wareRows_->Count(); ++row)
-            wareRow_.emplace_back(wareRows_->GuidAt(row, wcIID), row);
+        Ref<IRecordsetText> text = query<IRecordsetText>(rs);
+        const auto guidOf = [&](int column) {
+            if (QByteArrayView bytes; text && text->TextBytes(column, bytes))
+                if (std::optional<Guid> g = Guid::fromUtf8(bytes))
+                    return *g;
+            const QVariant v = rs->Value(column);
+            return v.isNull() ? Guid() : VariantToGuid(v);
+        };
+        const auto priceOf = [&](int column, TWareRow::TPrice &price, bool &isDouble) {
+            if (const QVariant v = rs->Value(column); v.typeId() == QMetaType::Double && !v.isNull()) {
+                price.asRead = v.toDouble();
+                isDouble = true;
+            } else {
+                price.exact = v.isNull() ? 0 : VariantToCurrency(v).raw();
+            }
+        };
+        for (; rs && !rs->Eof(); rs->Next()) {
+            TWareRow &row = addWareRow();
+            row.id = guidOf(0);
+            row.path = guidOf(1);
+            row.frequency = rs->Value(2).toInt();
+            priceOf(3, row.inPrice, row.inIsDouble);
+            priceOf(4, row.outPrice, row.outIsDouble);
+            const TWareRow *above = wareCount_ > 1 ? &wareAt(wareCount_ - 2) : nullptr;
+            for (int t = 0; t < int(row.texts.size()); ++t) {
+                QByteArrayView bytes;
+                QByteArray converted;
+                if (!text || !text->TextBytes(kFirstText + t, bytes)) {
+                    const QVariant v = rs->Value(kFirstText + t);
+                    converted = v.isNull() ? QByteArray() : v.toString().toUtf8();
+                    bytes = converted;
+                }
+                // Makers, units and models repeat row after row.
+                if (above && wareText(above->texts[size_t(t)]) == bytes) {
+                    row.texts[size_t(t)] = above->texts[size_t(t)];
+                    continue;
+                }
+                if (wareTexts_.size() + size_t(bytes.size()) + 8 > std::numeric_limits<quint32>::max())
+                    throw std::length_error("the parts' texts do not fit");
+                row.texts[size_t(t)] = quint32(wareTexts_.size());
+                const auto size = quint32(bytes.size());
+                wareTexts_.append(reinterpret_cast<const char *>(&size), sizeof size);
+                wareTexts_.append(bytes.data(), size_t(bytes.size()));
+            }
+        }
+        wareRow_.reserve(size_t(wareCount_));
+        for (int row = 0; row < wareCount_; ++row)
+            wareRow_.emplace_back(wareAt(row).id, row);
         std::sort(wareRow_.begin(), wareRow_.end());
     } catch (const std::exception &) {
-        wareRows_->Clear();
+        // The parts then answer for themselves.
+        wareBlocks_.clear();
+        wareCount_ = 0;
+        wareTexts_ = TByteBuffer();
         wareRow_.clear();
     }
 }
 
-std::optional<QVariant> TStockFigures::stored(const Guid &id, TWareColumn column)
+const TStockFigures::TWareRow *TStockFigures::stored(const Guid &id)
 {
-    if (id.isNull() || (!wareRows_ && lookedUp_ < oneByOne))
-        return std::nullopt;
-    if (!wareRows_)
+    if (id.isNull() || (!waresRead_ && lookedUp_ < oneByOne))
+        return nullptr;
+    if (!waresRead_)
         loadWares();
     // A row's cells ask for the same part one after another.
-    if (id != lastStored_.first) {
+    if (id != lastStored_.first)
         lastStored_ = {id, wareRowOf(id)};
-        wareRows_->Places(lastStored_.second, lastPlaces_);
-    }
-    if (size_t(column) >= lastPlaces_.size())
-        return std::nullopt;
-    return wareRows_->ValueAtPlace(lastPlaces_[size_t(column)]);
+    return lastStored_.second < 0 ? nullptr : &wareAt(lastStored_.second);
+}
+
+TStockFigures::TWareRow &TStockFigures::addWareRow()
+{
+    if ((wareCount_ & ((1 << kWareBlockBits) - 1)) == 0)
+        wareBlocks_.push_back(std::make_unique<TWareRow[]>(size_t(1) << kWareBlockBits));
+    return wareAt(wareCount_++);
+}
+
+Currency TStockFigures::TWareRow::TPrice::value(bool isDouble) const
+{
+    return isDouble ? VariantToCurrency(QVariant(asRead)) : Currency::fromRaw(exact);
+}
+
+QByteArrayView TStockFigures::wareText(quint32 at) const
+{
+    quint32 size = 0;
+    std::memcpy(&size, wareTexts_.data() + at, sizeof size);
+    return QByteArrayView(wareTexts_.data() + at + sizeof size, qsizetype(size));
+}
+
+QString TStockFigures::textOf(const TWareRow &row, int text) const
+{
+    return QString::fromUtf8(wareText(row.texts[size_t(text)]));
 }
 
 int TStockFigures::wareRowOf(const Guid &id)
@@ -231,7 +302,7 @@ Ref<IWareElement> TStockFigures::Ware(const Guid &id)
         return {};
     if (auto it = wares_.constFind(id); it != wares_.constEnd())
         return *it;
-    if (!wareRows_)
+    if (!waresRead_)
         ++lookedUp_;
     Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(book_);
     Ref<IWareElement> ware = book ? book->GetWare(id) : Ref<IWareElement>();
@@ -248,15 +319,13 @@ Ref<IWareElement> TStockFigures::Ware(const Guid &id)
 
 bool TStockFigures::HasWare(const Guid &id)
 {
-    return stored(id, wcIID) || Ware(id);
+    return stored(id) || Ware(id);
 }
 
 QString TStockFigures::WareText(const Guid &id, TWareText which)
 {
-    static constexpr TWareColumn columns[] = {wcSerialCode,   wcFactorySN, wcWareName, wcOtherDeploy,
-                                              wcManufacturer, wcApplyFor,  wcUnitName};
-    if (std::optional<QVariant> v = stored(id, columns[which]))
-        return v->toString();
+    if (const TWareRow *row = stored(id))
+        return textOf(*row, which);
     Ref<IWareElement> w = Ware(id);
     if (!w)
         return {};
@@ -281,13 +350,13 @@ QString TStockFigures::WareText(const Guid &id, TWareText which)
 
 QString TStockFigures::PathText(const Guid &id)
 {
-    std::optional<QVariant> v = stored(id, wcPathIID);
-    if (!v) {
+    const TWareRow *row = stored(id);
+    if (!row) {
         auto path = query<IPathTextAble>(Ware(id));
         return path ? path->GetPathText() : QString();
     }
     // The folder as the part finds its own.
-    const Guid folderID = v->isNull() ? Guid() : VariantToGuid(*v);
+    const Guid folderID = row->path;
     if (auto it = pathTexts_.constFind(folderID); it != pathTexts_.constEnd())
         return *it;
     Ref<IInterface> folder;
@@ -299,24 +368,24 @@ QString TStockFigures::PathText(const Guid &id)
 
 int TStockFigures::Frequency(const Guid &id)
 {
-    if (std::optional<QVariant> v = stored(id, wcFrequency))
-        return v->toInt();
+    if (const TWareRow *row = stored(id))
+        return row->frequency;
     Ref<IWareElement> w = Ware(id);
     return w ? w->GetFrequency() : 0;
 }
 
 Currency TStockFigures::StandPrice(const Guid &id, bool in)
 {
-    if (std::optional<QVariant> v = stored(id, in ? wcInPrice : wcOutPrice))
-        return v->isNull() ? Currency() : VariantToCurrency(*v);
+    if (const TWareRow *row = stored(id))
+        return in ? row->inPrice.value(row->inIsDouble) : row->outPrice.value(row->outIsDouble);
     Ref<IWareElement> w = Ware(id);
     return !w ? Currency() : in ? w->GetInStandPrice() : w->GetOutStandPrice();
 }
 
 QString TStockFigures::StockPosition(const Guid &id, const Guid &room)
 {
-    if (std::optional<QVariant> v = stored(id, wcStockPositions))
-        return ReadXmlTagValue(room.toString(), v->toString()).toString();
+    if (const TWareRow *row = stored(id))
+        return ReadXmlTagValue(room.toString(), textOf(*row, kStockPositions)).toString();
     Ref<IWareElement> w = Ware(id);
     return w ? w->GetStockPosition(room) : QString();
 }

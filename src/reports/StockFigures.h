@@ -9,6 +9,7 @@
 #include <functional>
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -117,24 +118,41 @@ private:
     void loadOutHistory();
     void loadRoomStock();
 
-    // The part's stored column (TWareColumn) once the list reads every part's row; nullopt while
-    // its first parts are looked up one by one, or for a part without a row.
-    enum TWareColumn {
-        wcIID,
-        wcPathIID,
-        wcFrequency,
-        wcSerialCode,
-        wcFactorySN,
-        wcWareName,
-        wcManufacturer,
-        wcApplyFor,
-        wcInPrice,
-        wcOutPrice,
-        wcUnitName,
-        wcOtherDeploy,
-        wcStockPositions
+    // A part's row as the lists show it, read for every part at once: the texts are kept as the
+    // engine handed them over (a text equal to the one above it is kept once) and made into
+    // strings only when a cell asks, the rest as the figures they are.
+    static constexpr int kStockPositions = wtUnitName + 1; // the texts: TWareText, then this
+    struct TWareRow
+    {
+        // A reference price: the engine's double is made a Currency only when a cell shows it
+        // (the lists hide these columns unless asked); any other value is converted as read.
+        struct TPrice
+        {
+            union {
+                double asRead = 0;
+                qint64 exact; // a Currency's raw value
+            };
+            Currency value(bool isDouble) const;
+        };
+        Guid id, path;
+        TPrice inPrice, outPrice;
+        int frequency = 0;
+        bool inIsDouble = false, outIsDouble = false;
+        // Where each text is in the texts' buffer: its length, then its bytes.
+        std::array<quint32, kStockPositions + 1> texts{};
     };
-    std::optional<QVariant> stored(const Guid &id, TWareColumn column);
+    // The rows in blocks, so that reading them never moves those already read.
+    static constexpr int kWareBlockBits = 12;
+    TWareRow &wareAt(int row)
+    {
+        return wareBlocks_[size_t(row >> kWareBlockBits)][size_t(row & ((1 << kWareBlockBits) - 1))];
+    }
+    TWareRow &addWareRow();
+    // The part's row once the list reads every part's row; null while its first parts are looked
+    // up one by one, or for a part without a row.
+    const TWareRow *stored(const Guid &id);
+    QString textOf(const TWareRow &row, int text) const;
+    QByteArrayView wareText(quint32 at) const;
 
     Ref<IAdoAccountBookElement> book_;
     Guid room_;
@@ -142,13 +160,15 @@ private:
     // columns the list shows of every part are read in one statement and kept as stored values.
     // The last few hundred parts looked up are kept.
     int lookedUp_ = 0;
-    std::optional<TStoredRows> wareRows_;
+    bool waresRead_ = false;
+    std::vector<std::unique_ptr<TWareRow[]>> wareBlocks_;
+    int wareCount_ = 0;
+    TByteBuffer wareTexts_;
     // Each part's stored row, in the parts' order: a list in that order finds the next part next
     // to the last one instead of anywhere in a table.
     std::vector<std::pair<Guid, int>> wareRow_;
-    size_t lastAt_ = 0;                 // where in wareRow_ the part last asked for was
-    std::pair<Guid, int> lastStored_;   // the part last asked for and its row (-1: none)
-    std::vector<qsizetype> lastPlaces_; // where that row's values are
+    size_t lastAt_ = 0;               // where in wareRow_ the part last asked for was
+    std::pair<Guid, int> lastStored_; // the part last asked for and its row (-1: none)
     QHash<Guid, Ref<IWareElement>> wares_;
     std::deque<Guid> waresMade_;
     QHash<Guid, QString> pathTexts_;

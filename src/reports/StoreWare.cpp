@@ -128,6 +128,14 @@ void TStoreWareRow::SetFieldValue(int index, const QVariant &value)
         Amount = VariantToCurrency(value);
 }
 
+void TStoreWareRow::ForgetFields()
+{
+    WareIID = {};
+    Amount = {};
+    keptInPrice_.reset();
+    p1_.reset();
+}
+
 Ref<IWareElement> TStoreWareRow::GetWare()
 {
     if (ware_ && ware_->GetID() == WareIID)
@@ -301,6 +309,14 @@ QString TStoreWarebyAllRow::GetColCaption(int column)
     return room ? room->GetCaption() : QString();
 }
 
+void TStoreWarebyAllRow::ForgetFields()
+{
+    TStoreWareRow::ForgetFields();
+    p2_.reset();
+    d_.reset();
+    roomSlot_.reset();
+}
+
 Currency TStoreWarebyAllRow::p2()
 {
     if (!p2_)
@@ -433,6 +449,17 @@ QString TStoreWarebyStoreRoomRow::GetColCaption(int column)
                                              "最佳库存(估算)", "订货量(建议)",
                                              "订货金额(建议)", "库存评价"};
     return column >= 0 && column < 26 ? QString::fromUtf8(captions[column]) : QString();
+}
+
+void TStoreWarebyStoreRoomRow::ForgetFields()
+{
+    TStoreWareRow::ForgetFields();
+    monthIn_.reset();
+    monthOut_.reset();
+    best_.reset();
+    p3_.reset();
+    last_.reset();
+    first_.reset();
 }
 
 Currency TStoreWarebyStoreRoomRow::p3()
@@ -609,6 +636,22 @@ HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface>
         row->SetFieldValue(i, fields->Value(i));
     element = identity(static_cast<IParentUniqueElement *>(row.get()));
     return S_OK;
+}
+
+bool TStockListBase::RefillItem(const TStoredRows &rows, int r, IInterface *element)
+{
+    auto *row = dynamic_cast<TStoreWareRow *>(
+        static_cast<IParentUniqueElement *>(query<IParentUniqueElement>(element).get()));
+    // A row of an earlier load keeps that load's figures.
+    if (!row || !figures_ || row->Figures != figures_ || r < 0 || r >= rows.Count())
+        return false;
+    row->ForgetFields();
+    // The part's GUID as its bytes, without the text SetFieldValue would parse.
+    row->WareIID = rows.GuidAt(r, 0);
+    const int n = rows.Names() ? int(rows.Names()->size()) : 0;
+    for (int i = 1; i < n; ++i)
+        row->SetFieldValue(i, rows.Value(r, i));
+    return true;
 }
 
 QString TAllStoreWareCollection::GetListSQL()

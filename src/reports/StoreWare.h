@@ -44,6 +44,8 @@ public:
     // 0 the part's GUID text, 1 the quantity (null is ignored), 2 the part's kept weighted
     // purchase price (null when it was never received).
     virtual void SetFieldValue(int index, const QVariant &value);
+    // Forgets the fields and the figures worked out from them, for the fields of another row.
+    virtual void ForgetFields();
 
     // Looked up again when the part's GUID changed.
     Ref<IWareElement> GetWare();
@@ -103,6 +105,7 @@ public:
         return AppendWareMenu(items);
     }
     QString className() const override { return QStringLiteral("TStoreWarebyAllRow"); }
+    void ForgetFields() override;
 
 private:
     Ref<IStoreRoomList> rooms();
@@ -141,6 +144,7 @@ public:
 
     Ref<IStoreRoomElement> StoreRoom;
     QString className() const override { return QStringLiteral("TStoreWarebyStoreRoomRow"); }
+    void ForgetFields() override;
 
 private:
     Guid roomID() { return StoreRoom ? StoreRoom->GetID() : GUID_NULL; }
@@ -152,14 +156,16 @@ private:
 // ---- Lists --------------------------------------------------------------------------------------
 
 // The stock function read into rows; the figures are shared by the rows of one load.
-class TStockListBase : public TDBCollection, public IHrefElement
+class TStockListBase : public TDBCollection, public IHrefElement, public IRowRefill
 {
-    ZQ_INTERFACES(TDBCollection, IHrefElement)
+    ZQ_INTERFACES(TDBCollection, IHrefElement, IRowRefill)
 public:
     Guid GetID() override { return TDBCollection::GetID(); }
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
+    // A row of the same load takes another row's fields.
+    bool RefillItem(const TStoredRows &rows, int row, IInterface *element) override;
     // Rows have GUIDs of their own, made with the row.
     std::optional<QString> RowsOnDemand() override { return QString(); }
     QString className() const override { return QStringLiteral("TStockListBase"); }

@@ -325,23 +325,17 @@ TEST_P(OnDemandRowsTest, StoredRowsGiveBackTheEnginesValuesOnEveryRoad)
         for (; !rs->Eof(); rs->Next())
             stored.Append(rs.get());
         ASSERT_EQ(stored.Count(), n);
-        std::vector<qsizetype> places;
         for (int r = 0; r < n; ++r) {
             const QVariantList back = stored.Values(r);
             ASSERT_EQ(back.size(), expected[r].size());
-            stored.Places(r, places);
-            ASSERT_EQ(qsizetype(places.size()), back.size());
             for (qsizetype c = 0; c < back.size(); ++c) {
                 EXPECT_EQ(back[c].metaType(), expected[r][c].metaType()) << r << "," << c;
                 EXPECT_EQ(back[c], expected[r][c]) << r << "," << c;
                 EXPECT_EQ(stored.Value(r, int(c)), expected[r][c]) << r << "," << c;
-                EXPECT_EQ(stored.ValueAtPlace(places[size_t(c)]), expected[r][c]) << r << "," << c;
             }
             EXPECT_EQ(stored.GuidAt(r, 0), Guid::fromStringOrNull(expected[r][0].toString()));
             EXPECT_EQ(stored.GuidAt(r, 1), Guid::fromStringOrNull(expected[r][1].toString()));
         }
-        stored.Places(n, places);
-        EXPECT_TRUE(places.empty()) << "no places outside the rows";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "framework/comm/Xml.h"
 #include "framework/components/cellview/CellView.h"
 #include "framework/opclass/CollectionOP.h"
+#include "framework/opclass/StoredRows.h"
 #include "masterdata/MasterDataInstall.h"
 #include "reports/ReportsInstall.h"
 #include "reports/StockFigures.h"
@@ -134,6 +135,58 @@ TEST_P(StockListFiguresTest, EveryCellIsTheSameWhetherPartsAreLookedUpOrReadFrom
     }
     EXPECT_EQ(all[0], all[1]);
     EXPECT_EQ(rooms[0], rooms[1]);
+}
+
+// The cell set reads a row that has no element of its own through one element filled again for
+// each row: read column by column, from the last row up (each cell another row), every row shows
+// what the same list shows with an element made for each row as it is read.
+TEST_P(StockListFiguresTest, CellsReadRowAfterRowThroughOneElementAreEachRowsOwn)
+{
+    for (int i = 3; i < 9; ++i) {
+        Ref<TTestWare> part = newWare(QStringLiteral("P-%1").arg(i), Currency(i), Currency(2 * i + 1));
+        run(Format(QStringLiteral("update EWare set Manufacturer_Name=%1:s, Frequency=%2:s where IID=%0:s;"),
+                   {conn->GuidToSQL(part->GetID()),
+                    conn->QuoteStr(i % 2 ? QStringLiteral("山东") : QString()), QString::number(i)}));
+        // Received at two prices (and one part issued past its stock) into either room.
+        const Guid room = i % 3 ? first : second;
+        post<TInStoreRoomElement>(room, {{part->GetID(), Currency(i), Currency(i + 2)}});
+        if (i % 2)
+            post<TInStoreRoomElement>(room, {{part->GetID(), Currency(1), Currency(3 * i)}});
+        if (i == 8)
+            post<TOutStoreRoomElement>(room, {{part->GetID(), Currency(20), Currency(9)}});
+    }
+    Ref<IStoreRoomElement> room = zq()->GetStoreRoom(first);
+    ASSERT_TRUE(room);
+    const auto cells = [this, &room](bool allParts, bool onDemand, bool acrossRows) {
+        SetRowsOnDemand(onDemand);
+        Ref<TDBCollection> made = allParts ? Ref<TDBCollection>(make<TAllStoreWare>().get())
+                                           : Ref<TDBCollection>(make<TStoreRoomStoreWare>(room.get()).get());
+        const Ref<IInterface> list = identity(static_cast<IViewElement *>(made.get()));
+        query<IAccountBookSyntax>(list)->SetAccountBook(book.get());
+        const Ref<IInterface> content = query<IViewElement>(list)->GetViewContent().value<Ref<IInterface>>();
+        EXPECT_EQ(EnsureSynchronized(query<ISynchronizationAble>(content).get(), nullptr), S_OK);
+        SetRowsOnDemand(true);
+        Ref<ICellSet> set = query<ICellSet>(content);
+        const int rows = set ? set->GetRows()->GetCount() : 0;
+        const int columns = rows ? set->GetColumnsAble()->GetVisibleCount() : 0;
+        QList<QStringList> out(rows, QStringList(columns));
+        for (int c = 0; c < columns; ++c)
+            for (int k = 0; k < rows; ++k) {
+                const int r = acrossRows ? rows - 1 - k : k;
+                out[r][c] = CellViewText(set->GetFlags(c, r), set->GetValue(c, r));
+            }
+        return out;
+    };
+    for (const auto &[road, limit] : Roads) {
+        SCOPED_TRACE(road);
+        for (bool allParts : {true, false}) {
+            SCOPED_TRACE(allParts ? "all parts" : "one room");
+            TStockFigures::SetOneByOneLimit(limit);
+            const QList<QStringList> made = cells(allParts, false, false);
+            ASSERT_GE(made.size(), allParts ? 8 : 5);
+            EXPECT_EQ(cells(allParts, true, true), made);
+        }
+    }
 }
 
 void StockListFiguresTest::checkAllParts()

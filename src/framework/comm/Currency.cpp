@@ -14,7 +14,9 @@ std::optional<int64_t> roundToRaw(long double scaled)
         return std::nullopt;
     // 2^63 exactly; anything at or above it does not fit.
     constexpr long double limit = 9223372036854775808.0L;
-    const long double r = std::nearbyintl(scaled); // default mode: nearest, ties to even
+    // The default mode: nearest, ties to even (rintl, unlike nearbyintl, does not save and restore
+    // the floating-point state on every call).
+    const long double r = std::rintl(scaled);
     if (r >= limit || r < -limit)
         return std::nullopt;
     return int64_t(r);

@@ -478,7 +478,7 @@ QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
 {
     Ref<IInterfaceList> list = ownerItems(controller());
     Ref<IInterface> item;
-    if (!ShownRowForReading(list.get(), row, item))
+    if (!ShownRowForCell(list.get(), row, item))
         return {};
     if (auto li = query<IListItem>(item))
         return li->GetColValue(absCol);
@@ -491,7 +491,7 @@ int TLIstItemCollectionOP::GetFlags(int absCol, int row)
 {
     Ref<IInterfaceList> list = ownerItems(controller());
     Ref<IInterface> item;
-    if (!ShownRowForReading(list.get(), row, item))
+    if (!ShownRowForCell(list.get(), row, item))
         return 0;
     if (!query<IListItem>(item))
         return cfText;

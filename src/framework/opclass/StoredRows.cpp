@@ -368,26 +368,6 @@ QVariant TStoredRows::Value(int row, int column) const
     return p ? decode(data_.data(), p) : QVariant();
 }
 
-void TStoredRows::Places(int row, std::vector<qsizetype> &places) const
-{
-    places.clear();
-    if (row < 0 || row >= Count() || !names_)
-        return;
-    const char *p = data_.data() + offsets_[size_t(row)];
-    for (qsizetype c = 0; c < names_->size(); ++c) {
-        places.push_back(p - data_.data());
-        skip(p);
-    }
-}
-
-QVariant TStoredRows::ValueAtPlace(qsizetype place) const
-{
-    if (place < 0 || size_t(place) >= data_.size())
-        return {};
-    const char *p = data_.data() + place;
-    return decode(data_.data(), p);
-}
-
 Guid TStoredRows::GuidAt(int row, int column) const
 {
     const char *p = valueAt(row, column);
@@ -519,6 +499,25 @@ Ref<IInterface> TRowStore::Peek(int s)
             old.element = nullptr;
     }
     return element;
+}
+
+Ref<IInterface> TRowStore::ForCell(int s)
+{
+    if (Slot &at = slot(s); at.element || s < 0)
+        return Peek(s);
+    if (s == cellSlot_ && cellRow_)
+        return cellRow_;
+    auto refill = query<IRowRefill>(owner_.lock());
+    if (!refill)
+        return Peek(s);
+    cellSlot_ = -1;
+    if (cellRow_ && !refill->RefillItem(Stored, s, cellRow_.get()))
+        cellRow_ = nullptr;
+    if (!cellRow_)
+        cellRow_ = make(s);
+    if (cellRow_)
+        cellSlot_ = s;
+    return cellRow_;
 }
 
 bool TRowStore::HasID(int s, const Guid &id)
@@ -680,6 +679,15 @@ Ref<IInterface> TOnDemandItemList::Peek(int index)
     return store_->Peek(order_[size_t(index)]);
 }
 
+Ref<IInterface> TOnDemandItemList::PeekForCell(int index)
+{
+    if (index >= ReadyCount())
+        complete();
+    if (index < 0 || index >= int(order_.size()))
+        return {};
+    return store_->ForCell(order_[size_t(index)]);
+}
+
 int TOnDemandItemList::IndexOfID(const Guid &id)
 {
     const int n = GetCount();
@@ -797,7 +805,7 @@ Ref<IInterface> RowForReading(IInterfaceList *list, int index)
     return list->Get(index);
 }
 
-bool ShownRowForReading(IInterfaceList *list, int index, Ref<IInterface> &item)
+bool ShownRowForCell(IInterfaceList *list, int index, Ref<IInterface> &item)
 {
     item = nullptr;
     if (!list || index < 0)
@@ -806,7 +814,7 @@ bool ShownRowForReading(IInterfaceList *list, int index, Ref<IInterface> &item)
     if (auto onDemand = query<IRowsOnDemand>(list)) {
         if (index >= onDemand->ShownCount())
             return false;
-        item = onDemand->Peek(index);
+        item = onDemand->PeekForCell(index);
         return true;
     }
     if (index >= list->GetCount())

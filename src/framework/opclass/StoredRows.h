@@ -75,11 +75,6 @@ public:
     QVariant Value(int row, int column) const;
     // The GUID a column of a row holds as text; null when it holds none.
     Guid GuidAt(int row, int column) const;
-    // Where each value of a row is, for reading several columns of one row (a row's cells) without
-    // walking the row for each; empty outside the rows.
-    void Places(int row, std::vector<qsizetype> &places) const;
-    // The value at a place Places gave.
-    QVariant ValueAtPlace(qsizetype place) const;
     int ColumnOf(const QString &name) const;
     void Clear();
     // Bytes held, for the memory figures of the benchmarks.
@@ -97,6 +92,17 @@ private:
     std::vector<qsizetype> offsets_;
     // Where the last value stored in full of each column is.
     std::vector<qsizetype> lastAt_;
+};
+
+// What the collection of a list read on demand may add: one element made for a row and filled
+// again with another row's stored values, for reading cells and letting go, so that reading every
+// cell of a long list makes no element per row.
+struct IRowRefill : IInterface
+{
+    ZQ_IID(IInterface, "{5B0F3C2E-8A47-4D19-9E6B-2C7D41A8F093}")
+    // Gives element (made by the collection's CreateItemFromFields) the values of a stored row, as
+    // if it had been made from them; false when it cannot (an element is then made anew).
+    virtual bool RefillItem(const TStoredRows &rows, int row, IInterface *element) = 0;
 };
 
 // A one-record recordset over stored values: what CreateItemFromFields reads a row from.
@@ -120,6 +126,9 @@ public:
     Ref<IInterface> Get(int slot);
     // The element for reading: a kept one, or one made and kept only among the last few hundred.
     Ref<IInterface> Peek(int slot);
+    // The element for reading a cell there and then: a made one, else, when the owner refills
+    // (IRowRefill), the one element it fills with each row in turn, else as Peek.
+    Ref<IInterface> ForCell(int slot);
     bool HasID(int slot, const Guid &id);
     bool IsElement(int slot, IInterface *identity);
     void Forget(int slot);
@@ -152,6 +161,8 @@ private:
     std::vector<Slot> rows_;  // by stored row
     std::vector<Slot> added_; // by added element
     std::deque<int> recent_;  // stored rows made by Peek, oldest first
+    Ref<IInterface> cellRow_; // the element ForCell fills, and the stored row it holds
+    int cellSlot_ = -1;
     Ref<IRecordset> pending_;
     std::function<void(bool, const QString &)> done_;
     // Background steps hold it weakly: they stop when the store goes.
@@ -197,6 +208,7 @@ public:
     int IndexOfID(const Guid &id) override;
     int ShownCount() override { return ReadyCount(); }
     Ref<IInterface> Peek(int index) override;
+    Ref<IInterface> PeekForCell(int index) override;
 
     // IInterfaceList
     Ref<IInterface> Get(int index) override;
@@ -240,8 +252,9 @@ int ShownCount(IInterfaceList *list);
 
 // The element at a row for reading its cells: Peek on a list read on demand, else Get.
 Ref<IInterface> RowForReading(IInterfaceList *list, int index);
-// The same for a row the list view shows (ShownCount); false for any other index.
-bool ShownRowForReading(IInterfaceList *list, int index, Ref<IInterface> &item);
+// The element at a row the list view shows (ShownCount) for reading one of its cells there and
+// then (IRowsOnDemand::PeekForCell); false for any other index.
+bool ShownRowForCell(IInterfaceList *list, int index, Ref<IInterface> &item);
 // The first row whose GUID is id; null when none.
 Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id);
 
