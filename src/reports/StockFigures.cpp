@@ -179,6 +179,7 @@ void TStockFigures::loadWares()
     wareRow_.clear();
     lastAt_ = 0;
     lastStored_ = {};
+    lastTexts_ = {};
     auto c = conn();
     if (!c)
         return;
@@ -231,8 +232,12 @@ void TStockFigures::loadWares()
                 if (wareTexts_.size() + size_t(bytes.size()) + 8 > std::numeric_limits<quint32>::max())
                     throw std::length_error("the parts' texts do not fit");
                 row.texts[size_t(t)] = quint32(wareTexts_.size());
-                const auto size = quint32(bytes.size());
-                wareTexts_.append(reinterpret_cast<const char *>(&size), sizeof size);
+                // The length in sevens of bits: a byte for most texts.
+                for (auto size = quint32(bytes.size());; size >>= 7) {
+                    wareTexts_.push_back(char((size & 0x7f) | (size >= 0x80 ? 0x80 : 0)));
+                    if (size < 0x80)
+                        break;
+                }
                 wareTexts_.append(bytes.data(), size_t(bytes.size()));
             }
         }
@@ -275,14 +280,24 @@ Currency TStockFigures::TWareRow::TPrice::value(bool isDouble) const
 
 QByteArrayView TStockFigures::wareText(quint32 at) const
 {
+    const char *p = wareTexts_.data() + at;
     quint32 size = 0;
-    std::memcpy(&size, wareTexts_.data() + at, sizeof size);
-    return QByteArrayView(wareTexts_.data() + at + sizeof size, qsizetype(size));
+    for (int shift = 0;; shift += 7) {
+        const auto b = quint8(*p++);
+        size |= quint32(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return QByteArrayView(p, qsizetype(size));
 }
 
-QString TStockFigures::textOf(const TWareRow &row, int text) const
+QString TStockFigures::textOf(const TWareRow &row, int text)
 {
-    return QString::fromUtf8(wareText(row.texts[size_t(text)]));
+    const QByteArrayView bytes = wareText(row.texts[size_t(text)]);
+    TLastText &last = lastTexts_[size_t(text)];
+    if (last.bytes.data() != bytes.data() && last.bytes != bytes)
+        last = {bytes, QString::fromUtf8(bytes)};
+    return last.text;
 }
 
 int TStockFigures::wareRowOf(const Guid &id)

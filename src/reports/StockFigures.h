@@ -151,7 +151,7 @@ private:
     // The part's row once the list reads every part's row; null while its first parts are looked
     // up one by one, or for a part without a row.
     const TWareRow *stored(const Guid &id);
-    QString textOf(const TWareRow &row, int text) const;
+    QString textOf(const TWareRow &row, int text);
     QByteArrayView wareText(quint32 at) const;
 
     Ref<IAdoAccountBookElement> book_;
@@ -169,6 +169,13 @@ private:
     std::vector<std::pair<Guid, int>> wareRow_;
     size_t lastAt_ = 0;               // where in wareRow_ the part last asked for was
     std::pair<Guid, int> lastStored_; // the part last asked for and its row (-1: none)
+    // The string last made of each text: a maker or a unit repeats row after row.
+    struct TLastText
+    {
+        QByteArrayView bytes;
+        QString text;
+    };
+    std::array<TLastText, kStockPositions + 1> lastTexts_;
     QHash<Guid, Ref<IWareElement>> wares_;
     std::deque<Guid> waresMade_;
     QHash<Guid, QString> pathTexts_;
