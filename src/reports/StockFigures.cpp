@@ -261,8 +261,17 @@ const TStockFigures::TWareRow *TStockFigures::stored(const Guid &id)
     if (!waresRead_)
         loadWares();
     // A row's cells ask for the same part one after another.
-    if (id != lastStored_.first)
+    if (id != lastStored_.first) {
         lastStored_ = {id, wareRowOf(id)};
+        // A list in the parts' order asks for the next parts next: their rows and texts lie
+        // anywhere in memory, so they are fetched while this row's cells are read.
+        if (lastAt_ + 2 < wareRow_.size()) {
+            const TWareRow *next = &wareAt(wareRow_[lastAt_ + 2].second);
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<const char *>(next + 1) - 1);
+            __builtin_prefetch(wareTexts_.data() + wareAt(wareRow_[lastAt_ + 1].second).texts[0]);
+        }
+    }
     return lastStored_.second < 0 ? nullptr : &wareAt(lastStored_.second);
 }
 
