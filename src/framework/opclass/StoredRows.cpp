@@ -661,31 +661,31 @@ int TOnDemandItemList::GetCount()
     return int(order_.size());
 }
 
-Ref<IInterface> TOnDemandItemList::Get(int index)
+std::optional<int> TOnDemandItemList::slotAt(int index)
 {
     if (index >= ReadyCount())
         complete();
     if (index < 0 || index >= int(order_.size()))
-        return {};
-    return store_->Get(order_[size_t(index)]);
+        return std::nullopt;
+    return order_[size_t(index)];
+}
+
+Ref<IInterface> TOnDemandItemList::Get(int index)
+{
+    const std::optional<int> s = slotAt(index);
+    return s ? store_->Get(*s) : Ref<IInterface>();
 }
 
 Ref<IInterface> TOnDemandItemList::Peek(int index)
 {
-    if (index >= ReadyCount())
-        complete();
-    if (index < 0 || index >= int(order_.size()))
-        return {};
-    return store_->Peek(order_[size_t(index)]);
+    const std::optional<int> s = slotAt(index);
+    return s ? store_->Peek(*s) : Ref<IInterface>();
 }
 
 Ref<IInterface> TOnDemandItemList::PeekForCell(int index)
 {
-    if (index >= ReadyCount())
-        complete();
-    if (index < 0 || index >= int(order_.size()))
-        return {};
-    return store_->ForCell(order_[size_t(index)]);
+    const std::optional<int> s = slotAt(index);
+    return s ? store_->ForCell(*s) : Ref<IInterface>();
 }
 
 int TOnDemandItemList::IndexOfID(const Guid &id)

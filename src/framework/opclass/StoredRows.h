@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -236,6 +237,8 @@ private:
     void complete();
     // Takes the rows read since into the order while the list follows the reading.
     void follow();
+    // The slot of a row, the rest read first when the row lies past those read; nullopt outside.
+    std::optional<int> slotAt(int index);
 
     std::shared_ptr<TRowStore> store_;
     std::vector<int> order_;
