@@ -2,7 +2,8 @@
 // the stock of the busiest store room) on a large and on a small book, as a file and (with
 // ZQ_PG_INFO) on the server: the first screen in the list view, the heap the open list holds then
 // (counter MiB) and once every row is read (MiB_all_rows), and every cell of the stock of all
-// parts. The first screen must not grow with the book.
+// parts on the large book (a file and, with ZQ_PG_INFO, on the server). The first screen must not
+// grow with the book.
 //
 //   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [benchmark options]
 // --compare first reads every cell of the four lists on the large book twice, with every row made
@@ -286,11 +287,16 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
         }
-    benchmark::RegisterBenchmark(
-        "Lists/AllPartsStock/EveryCell/large",
-        [](benchmark::State &st) { BM_EveryCell(st, plainList<TAllStoreWare>, g_large); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+    for (const auto &size : {std::pair{"large", &g_large}, std::pair{"large/pg", &g_serverLarge}}) {
+        TBook *book = size.second;
+        if (!book->book)
+            continue;
+        const std::string name = std::string("Lists/AllPartsStock/EveryCell/") + size.first;
+        benchmark::RegisterBenchmark(
+            name.c_str(), [book](benchmark::State &st) { BM_EveryCell(st, plainList<TAllStoreWare>, *book); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();

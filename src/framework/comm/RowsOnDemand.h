@@ -15,7 +15,7 @@ struct IRowsOnDemand : IInterface
     // The element of a row for reading it, not kept by the list.
     virtual Ref<IInterface> Peek(int index) = 0;
     // The element of a row for reading one of its cells there and then: it may be one element
-    // filled again for each row, so it is good only until the list is read again.
+    // filled again for each row, so it is good only until another row of the list is read.
     virtual Ref<IInterface> PeekForCell(int index) = 0;
 };
 
