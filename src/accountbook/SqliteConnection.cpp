@@ -94,27 +94,30 @@ public:
     {
         if (eof_ || index < 0 || index >= names_.size())
             return {};
-        const ColumnKind kind = kinds_[index];
-        switch (sqlite3_column_type(stmt_, index)) {
+        const ColumnKind kind = kinds_.at(index);
+        // One call through the statement's guarded interface, the rest on the value itself.
+        sqlite3_value *value = sqlite3_column_value(stmt_, index);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             return nullOf(kind);
         case SQLITE_INTEGER: {
-            const qlonglong v = sqlite3_column_int64(stmt_, index);
+            const qlonglong v = sqlite3_value_int64(value);
             if (kind == ColumnKind::Boolean)
                 return v != 0;
             return v;
         }
         case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(stmt_, index);
+            const double v = sqlite3_value_double(value);
             if (kind == ColumnKind::Boolean)
                 return v != 0;
             return v;
         }
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, index)),
-                              sqlite3_column_bytes(stmt_, index));
+            return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+                              sqlite3_value_bytes(value));
         default: {
-            const QString text = columnText(stmt_, index);
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const QString text = QString::fromUtf8(p, sqlite3_value_bytes(value));
             if (kind == ColumnKind::DateTime) {
                 if (auto t = TDateTime::fromStorageText(text))
                     return t->toQDateTime();
@@ -127,11 +130,13 @@ public:
     bool TextBytes(int index, QByteArrayView &bytes) override
     {
         // As Value: stored text is a string unless its column holds date-times.
-        if (eof_ || index < 0 || index >= names_.size() || kinds_[index] == ColumnKind::DateTime ||
-            sqlite3_column_type(stmt_, index) != SQLITE_TEXT)
+        if (eof_ || index < 0 || index >= names_.size() || kinds_.at(index) == ColumnKind::DateTime)
             return false;
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, index));
-        bytes = QByteArrayView(p, sqlite3_column_bytes(stmt_, index));
+        sqlite3_value *value = sqlite3_column_value(stmt_, index);
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            return false;
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        bytes = QByteArrayView(p, sqlite3_value_bytes(value));
         return true;
     }
 
