@@ -438,9 +438,14 @@ QString TLIstItemCollectionOP::GetCaption()
     return e ? e->GetCaption() : QString();
 }
 
+Ref<IInterfaceList> TLIstItemCollectionOP::items()
+{
+    return Items ? Items() : ownerItems(controller());
+}
+
 Ref<IListItem> TLIstItemCollectionOP::firstListItem()
 {
-    Ref<IInterfaceList> list = ownerItems(controller());
+    Ref<IInterfaceList> list = items();
     if (!list)
         return {};
     // The rows read so far: a list still reading has its first thousand.
@@ -471,12 +476,12 @@ bool TLIstItemCollectionOP::IsColumnHidden(int absCol)
 
 Ref<IInterfaceList> TLIstItemCollectionOP::GetRows()
 {
-    return ownerItems(controller());
+    return items();
 }
 
 QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
 {
-    Ref<IInterfaceList> list = ownerItems(controller());
+    Ref<IInterfaceList> list = items();
     Ref<IInterface> item;
     if (!ShownRowForCell(list.get(), row, item))
         return {};
@@ -489,7 +494,7 @@ QVariant TLIstItemCollectionOP::GetValue(int absCol, int row)
 
 int TLIstItemCollectionOP::GetFlags(int absCol, int row)
 {
-    Ref<IInterfaceList> list = ownerItems(controller());
+    Ref<IInterfaceList> list = items();
     Ref<IInterface> item;
     if (!ShownRowForCell(list.get(), row, item))
         return 0;

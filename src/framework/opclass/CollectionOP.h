@@ -137,10 +137,14 @@ public:
     uint8_t DefaultSortState = 0;
     // The item that answers the columns while there is no row yet; none: no columns until then.
     std::function<Ref<IListItem>()> TemplateItem;
+    // The rows, when the owner hands them over itself: asking the owner for its collection costs a
+    // look-up of the interface on every cell.
+    std::function<Ref<IInterfaceList>()> Items;
     QString className() const override { return QStringLiteral("TLIstItemCollectionOP"); }
 
 private:
     Ref<IListItem> firstListItem();
+    Ref<IInterfaceList> items();
 };
 
 // The same for a list of sub-folders, through each folder's columns.

@@ -86,8 +86,12 @@ TSqlCollectionOP *TDBCollection::SqlOp()
 
 TLIstItemCollectionOP *TDBCollection::itemCellset()
 {
-    if (!itemCellset_)
+    if (!itemCellset_) {
         itemCellset_ = std::make_unique<TLIstItemCollectionOP>(self());
+        // The collection a list answers for is its operation object (no kind of list answers
+        // for another).
+        itemCellset_->Items = [this] { return SqlOp()->GetItems(); };
+    }
     return itemCellset_.get();
 }
 
