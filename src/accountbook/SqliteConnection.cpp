@@ -52,6 +52,13 @@ QVariant nullOf(ColumnKind kind)
     }
 }
 
+// The text of a value as its UTF-8 bytes, valid until the statement steps.
+QByteArrayView valueBytes(sqlite3_value *value)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return QByteArrayView(p, sqlite3_value_bytes(value));
+}
+
 QString columnText(sqlite3_stmt *stmt, int i)
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
@@ -116,8 +123,7 @@ public:
             return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
                               sqlite3_value_bytes(value));
         default: {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
-            const QString text = QString::fromUtf8(p, sqlite3_value_bytes(value));
+            const QString text = QString::fromUtf8(valueBytes(value));
             if (kind == ColumnKind::DateTime) {
                 if (auto t = TDateTime::fromStorageText(text))
                     return t->toQDateTime();
@@ -135,8 +141,7 @@ public:
         sqlite3_value *value = sqlite3_column_value(stmt_, index);
         if (sqlite3_value_type(value) != SQLITE_TEXT)
             return false;
-        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        bytes = QByteArrayView(p, sqlite3_value_bytes(value));
+        bytes = valueBytes(value);
         return true;
     }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -11,6 +10,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/Xml.h"
+#include "framework/opclass/Varint.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/WareManager.h"
 
@@ -232,12 +232,7 @@ void TStockFigures::loadWares()
                 if (wareTexts_.size() + size_t(bytes.size()) + 8 > std::numeric_limits<quint32>::max())
                     throw std::length_error("the parts' texts do not fit");
                 row.texts[size_t(t)] = quint32(wareTexts_.size());
-                // The length in sevens of bits: a byte for most texts.
-                for (auto size = quint32(bytes.size());; size >>= 7) {
-                    wareTexts_.push_back(char((size & 0x7f) | (size >= 0x80 ? 0x80 : 0)));
-                    if (size < 0x80)
-                        break;
-                }
+                putVarint(wareTexts_, quint64(bytes.size()));
                 wareTexts_.append(bytes.data(), size_t(bytes.size()));
             }
         }
@@ -290,14 +285,8 @@ Currency TStockFigures::TWareRow::TPrice::value(bool isDouble) const
 QByteArrayView TStockFigures::wareText(quint32 at) const
 {
     const char *p = wareTexts_.data() + at;
-    quint32 size = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto b = quint8(*p++);
-        size |= quint32(b & 0x7f) << shift;
-        if (!(b & 0x80))
-            break;
-    }
-    return QByteArrayView(p, qsizetype(size));
+    const auto size = qsizetype(getVarint(p));
+    return QByteArrayView(p, size);
 }
 
 QString TStockFigures::textOf(const TWareRow &row, int text)

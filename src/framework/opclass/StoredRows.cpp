@@ -13,6 +13,7 @@
 
 #include "framework/comm/DateTime.h"
 #include "framework/comm/DbError.h"
+#include "framework/opclass/Varint.h"
 
 namespace zq {
 
@@ -33,36 +34,6 @@ enum Tag : uint8_t {
     tOther, // + length + the value streamed
     tUtf8,  // + length + UTF-8, as the engine handed the text over
 };
-
-void putVarint(TByteBuffer &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.push_back(char((v & 0x7f) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(char(v));
-}
-
-qsizetype varintSize(quint64 v)
-{
-    qsizetype n = 1;
-    for (; v >= 0x80; v >>= 7)
-        ++n;
-    return n;
-}
-
-quint64 getVarint(const char *&p)
-{
-    quint64 v = 0;
-    int shift = 0;
-    for (;;) {
-        const auto b = uint8_t(*p++);
-        v |= quint64(b & 0x7f) << shift;
-        if (!(b & 0x80))
-            return v;
-        shift += 7;
-    }
-}
 
 // A value of variable size: its tag, its length (in its own units) and its bytes.
 void putSized(TByteBuffer &out, Tag tag, quint64 length, const char *bytes, size_t size)
