@@ -1006,12 +1006,15 @@ CREATE VIEW Fn_WareStorageByStoreRoom AS
 SELECT WareIID, StoreRoomIID, Amount FROM RWareStock;
 
 -- A part's stock over all rooms is what the kept figures say was received less what was issued: the
--- same rows as the rooms' stock, read from one row per part instead of summed over every room.
+-- same rows as the rooms' stock, read from one row per part instead of summed over every room. The
+-- same row gives the weighted purchase price (as QWareInFigure; null when nothing was received).
 CREATE VIEW QWareStoreAll AS
-SELECT WareIID, InQty - OutQty AS Amount FROM RWareFigure;
+SELECT WareIID, InQty - OutQty AS Amount,
+       CASE WHEN InRows > 0 THEN Fn_WeightedPrice(InQty, InAmount) END AS PerPrice
+FROM RWareFigure;
 
 CREATE VIEW Fn_WareStorageByAll AS
-SELECT WareIID, Amount FROM QWareStoreAll;
+SELECT WareIID, Amount, PerPrice FROM QWareStoreAll;
 
 -- Pairs where the kept balance disagrees with the stock rows (empty when all is well).
 CREATE VIEW QWareStockCheck AS
@@ -1344,7 +1347,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '8', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '9', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -1069,13 +1069,15 @@ SELECT WareIID, StoreRoomIID, Amount FROM QWareStoreByStoreRoom;
 
 -- A part's stock over all rooms is what the kept figures say was received less what was issued: the
 -- same rows, rounded the same way, as the rooms' stock, read from one row per part instead of
--- summed over every room.
+-- summed over every room. The same row gives the weighted purchase price (as QWareInFigure; null
+-- when nothing was received), so the list of every part's stock needs no look-up per row for it.
 CREATE VIEW QWareStoreAll AS
-SELECT WareIID, CASE WHEN (InQty - OutQty) % 10000 = 0 THEN (InQty - OutQty) / 10000 ELSE (InQty - OutQty) / 10000.0 END AS Amount
+SELECT WareIID, CASE WHEN (InQty - OutQty) % 10000 = 0 THEN (InQty - OutQty) / 10000 ELSE (InQty - OutQty) / 10000.0 END AS Amount,
+       CASE WHEN InRows > 0 THEN CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END END AS PerPrice
 FROM RWareFigure;
 
 CREATE VIEW Fn_WareStorageByAll AS
-SELECT WareIID, Amount FROM QWareStoreAll;
+SELECT WareIID, Amount, PerPrice FROM QWareStoreAll;
 
 -- Pairs where the kept balance disagrees with the stock rows (empty when all is well).
 CREATE VIEW QWareStockCheck AS
@@ -1329,7 +1331,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '8', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '9', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

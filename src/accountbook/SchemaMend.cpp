@@ -15,11 +15,12 @@ struct TViewMend
 
 // Revision 2: the receivables and payables lists hand the opening amounts; records named by any
 // document (drafts included) are in use.
-// Revision 8: a part's stock over all rooms is read from its kept figures.
+// Revision 8: a part's stock over all rooms is read from its kept figures; revision 9 reads its
+// weighted purchase price from the same row.
 constexpr TViewMend kViewMends[] = {
     {2, "Fn_ReceiveAbleCustomer"}, {2, "Fn_PayAbleProvider"},  {2, "QWareInUse"},
     {2, "QCustomerInUse"},         {2, "QProviderInUse"},      {2, "QStoreRoomInUse"},
-    {8, "QWareStoreAll"},          {8, "Fn_WareStorageByAll"},
+    {9, "QWareStoreAll"},          {9, "Fn_WareStorageByAll"},
 };
 
 // Statements run once on books of an earlier revision (indexes the template no longer has), from
@@ -112,21 +113,6 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
                                 : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
                                                           : QStringLiteral("schema/sqlite.sql"));
     QStringList statements;
-    for (const TViewMend &m : kViewMends) {
-        if (m.revision <= revision)
-            continue;
-        const QString name = QString::fromLatin1(m.name);
-        QString create = TemplateViewStatement(text, name);
-        if (create.isEmpty())
-            return E_FAIL; // no template to read the view from: the book stays as it is
-        // The server keeps the functions built on a view when the view is replaced in place (its
-        // columns keep their names and types); the file book drops it and builds it again.
-        if (server)
-            create.replace(0, 11, QStringLiteral("CREATE OR REPLACE VIEW"));
-        else
-            statements << Format(QStringLiteral("DROP VIEW IF EXISTS %0:s;"), {name});
-        statements << create;
-    }
     for (const TStatementMend &m : kStatementMends)
         if (m.revision > revision && m.from <= revision)
             statements << QString::fromLatin1(m.sql);
@@ -137,6 +123,23 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
         if (section.isEmpty())
             return E_FAIL;
         statements << section;
+    }
+    // The views last: they may read columns, tables and functions the mends above add.
+    for (const TViewMend &m : kViewMends) {
+        if (m.revision <= revision)
+            continue;
+        const QString name = QString::fromLatin1(m.name);
+        QString create = TemplateViewStatement(text, name);
+        if (create.isEmpty())
+            return E_FAIL; // no template to read the view from: the book stays as it is
+        // The server keeps the functions built on a view when the view is replaced in place (its
+        // columns keep their names and types, new ones come last); the file book drops it and
+        // builds it again.
+        if (server)
+            create.replace(0, 11, QStringLiteral("CREATE OR REPLACE VIEW"));
+        else
+            statements << Format(QStringLiteral("DROP VIEW IF EXISTS %0:s;"), {name});
+        statements << create;
     }
     const QString id = conn->GuidToSQL(GUID_DbOptionViewsRevision);
     statements << Format(QStringLiteral("delete From DbOption where IID=%0:s;"), {id});

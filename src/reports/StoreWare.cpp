@@ -657,9 +657,10 @@ bool TStockListBase::RefillItem(const TStoredRows &rows, int r, IInterface *elem
 QString TAllStoreWareCollection::GetListSQL()
 {
     startLoad();
-    return WithKeptInPrice(SelectDialectSQL(
-        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareStorageByAll"),
-        QStringLiteral("SELECT WareIID, Amount FROM Fn_WareAllStorage() Fn_WareAllStorage")));
+    // Each part's row of the kept figures gives its weighted purchase price along with its stock.
+    return SelectDialectSQL(
+        QStringLiteral("SELECT WareIID, Amount, PerPrice FROM Fn_WareStorageByAll;"),
+        QStringLiteral("SELECT WareIID, Amount, PerPrice FROM Fn_WareAllStorage() Fn_WareAllStorage;"));
 }
 
 QString TAllStoreWareCollection::GetCountSQL()

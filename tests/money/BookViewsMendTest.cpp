@@ -28,18 +28,24 @@ protected:
                     QStringLiteral("b.Amount"));
         ASSERT_TRUE(old.contains(QStringLiteral("b.Amount AS ReceiveAble")));
         QStringList batch;
+        // The stock of every part summed over its rooms' rows, without its purchase price; on the
+        // server the list's function returns that view's rows.
         if (GetParam() == Engine::Sqlite)
             batch << QStringLiteral("DROP VIEW Fn_ReceiveAbleCustomer;") << old
                   << QStringLiteral("DROP VIEW QWareStoreAll;")
                   << QStringLiteral(
                          "CREATE VIEW QWareStoreAll AS SELECT WareIID, CASE WHEN sum(Qty) % 10000 = 0 THEN "
                          "sum(Qty) / 10000 ELSE sum(Qty) / 10000.0 END AS Amount FROM RWareStock GROUP BY "
-                         "WareIID;");
+                         "WareIID;")
+                  << QStringLiteral("DROP VIEW Fn_WareStorageByAll;");
         else
             batch << old.replace(QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE OR REPLACE VIEW"))
-                  << QStringLiteral(
-                         "CREATE OR REPLACE VIEW QWareStoreAll AS SELECT WareIID, sum(Amount) AS Amount "
-                         "FROM RWareStock GROUP BY WareIID;");
+                  << QStringLiteral("DROP VIEW QWareStoreAll CASCADE;")
+                  << QStringLiteral("CREATE VIEW QWareStoreAll AS SELECT WareIID, sum(Amount) AS Amount "
+                                    "FROM RWareStock GROUP BY WareIID;")
+                  << QStringLiteral("CREATE FUNCTION Fn_WareAllStorage() RETURNS SETOF QWareStoreAll LANGUAGE "
+                                    "sql STABLE AS $$ SELECT * FROM QWareStoreAll $$;");
+        batch << QStringLiteral("CREATE VIEW Fn_WareStorageByAll AS SELECT WareIID, Amount FROM QWareStoreAll;");
         batch << QStringLiteral("DROP INDEX IX_RWareIn_Ware;")
               << QStringLiteral(
                      "CREATE INDEX IX_RWareIn_WareFigures ON RWareIn (WareIID, VrDate, Amount, PerPrice, "
@@ -48,6 +54,18 @@ protected:
               << QStringLiteral("DROP VIEW QWareInUse;")
               << QStringLiteral("delete from DbOption where IID=%1;").arg(lit(GUID_DbOptionViewsRevision));
         run(conn->JoinStatements(batch));
+    }
+    // A part's row in the list of every part's stock: its quantity and weighted purchase price.
+    QString stockOf(const Guid &part)
+    {
+        Ref<IRecordset> rs = conn->OpenRecordset(
+            QStringLiteral("select Amount, PerPrice from %1 where WareIID=%2")
+                .arg(GetParam() == Engine::Sqlite ? QStringLiteral("Fn_WareStorageByAll")
+                                                  : QStringLiteral("Fn_WareAllStorage() f"),
+                     lit(part)));
+        if (!rs || rs->Eof())
+            return QStringLiteral("none");
+        return QStringLiteral("%1 %2").arg(VarToDouble(rs->Value(0))).arg(VarToDouble(rs->Value(1)));
     }
     // The indexes led by the part of the receipt and the issue rows: the (part, time) one of the
     // receipts followed by the figures' columns ("1"; "0" when it is missing or ends at the time),
@@ -82,7 +100,17 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
                        "insert into VOutStoreRoom (IID,Status,SN,Customer_IID,WareAmount,Freight) values "
                        "(%3,0,'C1',%1,300,0);")
             .arg(lit(customer), lit(GUID_ModuleCustomer), lit(Guid::create())));
+    // A part received twice: 2 at 10 and 1 at 40.
+    const Guid part = Guid::create();
+    for (const auto &[qty, price] : {std::pair{2, 10}, std::pair{1, 40}})
+        run(QStringLiteral("insert into RWareIn (IID,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%1,%2,%3,%4,%5,'2025-03-01 00:00:00.000');")
+                .arg(lit(Guid::create()), lit(part))
+                .arg(qty)
+                .arg(price)
+                .arg(lit(Guid::create())));
     // A new book has the present views and revision.
+    EXPECT_EQ(stockOf(part), QStringLiteral("3 20"));
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(
         value(
@@ -101,7 +129,9 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(VarToDouble(opening(customer)), 500);
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareInUse")), 0);
-    // The stock of every part is read from the kept figures instead of its rooms' rows.
+    // The stock of every part is read from the kept figures instead of its rooms' rows, with its
+    // weighted purchase price from the same row (the list's statement reads both).
+    EXPECT_EQ(stockOf(part), QStringLiteral("3 20"));
     EXPECT_EQ(
         count(GetParam() == Engine::Sqlite
                   ? QStringLiteral("select count(*) from sqlite_master where name='QWareStoreAll' and sql "
