@@ -43,9 +43,11 @@ protected:
                   << QStringLiteral("DROP VIEW QWareStoreAll CASCADE;")
                   << QStringLiteral("CREATE VIEW QWareStoreAll AS SELECT WareIID, sum(Amount) AS Amount "
                                     "FROM RWareStock GROUP BY WareIID;")
-                  << QStringLiteral("CREATE FUNCTION Fn_WareAllStorage() RETURNS SETOF QWareStoreAll LANGUAGE "
-                                    "sql STABLE AS $$ SELECT * FROM QWareStoreAll $$;");
-        batch << QStringLiteral("CREATE VIEW Fn_WareStorageByAll AS SELECT WareIID, Amount FROM QWareStoreAll;");
+                  << QStringLiteral(
+                         "CREATE FUNCTION Fn_WareAllStorage() RETURNS SETOF QWareStoreAll LANGUAGE "
+                         "sql STABLE AS $$ SELECT * FROM QWareStoreAll $$;");
+        batch << QStringLiteral(
+            "CREATE VIEW Fn_WareStorageByAll AS SELECT WareIID, Amount FROM QWareStoreAll;");
         batch << QStringLiteral("DROP INDEX IX_RWareIn_Ware;")
               << QStringLiteral(
                      "CREATE INDEX IX_RWareIn_WareFigures ON RWareIn (WareIID, VrDate, Amount, PerPrice, "
