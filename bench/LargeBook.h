@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/ProcessMemory.h"
 
 namespace zq::bench {
 
@@ -56,9 +57,11 @@ inline bool GenerateBook(const QString &file, const QString &scale)
 }
 
 // Reads --scale, --book and --small-book out of argv and writes the books not named into book.dir
-// (the small one only when alsoSmall). False (with a message) when the generator fails.
+// (the small one only when alsoSmall). False (with a message) when the generator fails. The
+// process keeps freed memory as the program's does.
 inline bool PrepareLargeBook(int argc, char **argv, TLargeBook &book, bool alsoSmall = false)
 {
+    KeepFreedMemoryForReuse();
     QString scale = qEnvironmentVariable("ZQ_BENCH_SCALE", QStringLiteral("1"));
     book.rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {

@@ -49,12 +49,18 @@ struct TBook
 TBook g_large, g_small, g_serverLarge, g_serverSmall;
 
 // The book with every part filed at the root, logged in.
-bool prepare(TBook &out)
+bool prepare(TBook &out, bool server)
 {
     auto conn = out.book->GetSqlDataConn();
     if (!conn ||
         conn->ExecuteBatch(conn->JoinStatements(
             {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
+        return false;
+    // On the server that update leaves every part's old row behind: a scan of the parts would
+    // read twice the pages and skip 100,000 dead rows, which a dealer's book, kept by the
+    // server's own vacuuming, does not have.
+    int rows = 0;
+    if (server && conn->ExecuteSQL(QStringLiteral("VACUUM (FULL, ANALYZE) EWare"), rows) != S_OK)
         return false;
     out.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
     QVariant v;
@@ -76,7 +82,7 @@ bool open(const QString &file, const QString &copy, TBook &out)
     auto b = make<TMdbzqAccountBookElement>(copy);
     b->SetID(GUID_AccountBookElement);
     out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    return prepare(out);
+    return prepare(out, false);
 }
 
 // The file book's rows in a new database of the server ZQ_PG_INFO names; false without one.
@@ -96,7 +102,7 @@ bool openOnServer(const QString &file, TBook &out)
         return false;
     b->SetID(GUID_AccountBookElement);
     out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    return prepare(out);
+    return prepare(out, true);
 }
 
 // The lists, each a fresh element of the book.

@@ -2,6 +2,7 @@
 // message loop; everything is torn down in the reverse order.
 #include <QApplication>
 
+#include "framework/comm/ProcessMemory.h"
 #include "shell/FmMain.h"
 #include "shell/Startup.h"
 
@@ -9,6 +10,7 @@ using namespace zq;
 
 int main(int argc, char **argv)
 {
+    KeepFreedMemoryForReuse();
     QApplication app(argc, argv);
     // The user's data folder (the default account book) is named after the maker and the program.
     QCoreApplication::setOrganizationName(QStringLiteral("Quendrix"));
