@@ -286,6 +286,10 @@ void TSqliteConnection::Open()
         // Statement journals and sort files in memory: they only serve a rollback inside the open
         // transaction, and on disk each statement of a long batch rewrote its pages to a temp file.
         sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        // A posting revisits its parts' pages in several structures (their rows by part, the
+        // stock per part and room, the kept figures): with the engine's default of 2 MB the next
+        // posting of the same parts read them from the file again.
+        sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
         // A file that is no database fails here rather than at the first real statement.
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
