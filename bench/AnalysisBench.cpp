@@ -15,9 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include "LargeBook.h"
+#include "RawEngine.h"
 #include "ServerBook.h"
-#include <libpq-fe.h>
-#include <sqlite3.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -36,80 +35,10 @@ using namespace zq;
 
 namespace {
 
-// The same statements on the engine without the program: every value read as text, as the
-// program's record sets do.
-class RawEngine
-{
-public:
-    virtual ~RawEngine() = default;
-    // False with the engine's message when a statement fails.
-    virtual bool Run(const QString &sql, std::string &error) = 0;
-};
-
-class RawSqlite : public RawEngine
-{
-public:
-    explicit RawSqlite(const QString &file)
-    {
-        sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~RawSqlite() override { sqlite3_close_v2(db_); }
-    bool Run(const QString &sql, std::string &error) override
-    {
-        const QByteArray text = sql.toUtf8();
-        const char *tail = text.constData();
-        while (tail && *tail) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(db_, tail, -1, &st, &tail) != SQLITE_OK) {
-                error = sqlite3_errmsg(db_);
-                return false;
-            }
-            if (!st)
-                continue;
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE) {
-                error = sqlite3_errmsg(db_);
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    sqlite3 *db_ = nullptr;
-};
-
-class RawPostgres : public RawEngine
-{
-public:
-    explicit RawPostgres(const QString &info) : conn_(PQconnectdb(info.toUtf8().constData())) {}
-    ~RawPostgres() override { PQfinish(conn_); }
-    bool Run(const QString &sql, std::string &error) override
-    {
-        PGresult *r = PQexec(conn_, sql.toUtf8().constData());
-        const ExecStatusType s = PQresultStatus(r);
-        const bool ok = s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK;
-        if (!ok)
-            error = PQresultErrorMessage(r);
-        for (int i = 0, rows = PQntuples(r); ok && i < rows; ++i)
-            for (int c = 0, n = PQnfields(r); c < n; ++c)
-                benchmark::DoNotOptimize(PQgetvalue(r, i, c));
-        PQclear(r);
-        return ok;
-    }
-
-private:
-    PGconn *conn_;
-};
-
 struct Side
 {
     Ref<IAdoAccountBookElement> book;
-    std::unique_ptr<RawEngine> raw;
+    std::unique_ptr<bench::RawEngine> raw;
 };
 
 Side g_file, g_server;
@@ -129,7 +58,7 @@ bool openFileBook(const QString &file)
 {
     auto b = make<TMdbzqAccountBookElement>(file);
     b->SetID(GUID_AccountBookElement);
-    g_file.raw = std::make_unique<RawSqlite>(file);
+    g_file.raw = std::make_unique<bench::RawSqlite>(file);
     return login(Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_file);
 }
 
@@ -142,7 +71,7 @@ bool openServerBook(const QString &file)
     if (!b)
         return false;
     b->SetID(GUID_AccountBookElement);
-    g_server.raw = std::make_unique<RawPostgres>(bench::ConnInfoFor(info, b->Database));
+    g_server.raw = std::make_unique<bench::RawPostgres>(bench::ConnInfoFor(info, b->Database));
     return login(Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_server);
 }
 
@@ -177,17 +106,10 @@ void compare(benchmark::State &state, Side &side, const std::function<bool(IAdoA
             break;
         }
         std::string error;
-        double r = 0;
-        for (const QString &sql : sent) {
-            t.restart();
-            if (!side.raw->Run(sql, error)) {
-                state.SkipWithError(("raw engine: " + error).c_str());
-                return;
-            }
-            const double one = double(t.nsecsElapsed()) / 1e9;
-            r += one;
-            if (g_trace)
-                std::fprintf(stderr, "%8.2f ms  %s\n", one * 1e3, qPrintable(sql.simplified().left(400)));
+        const double r = bench::Replay(*side.raw, sent, error, g_trace);
+        if (r < 0) {
+            state.SkipWithError(("raw engine: " + error).c_str());
+            return;
         }
         raw.push_back(r);
         program.push_back(p);

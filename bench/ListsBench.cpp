@@ -2,7 +2,8 @@
 // the stock of the busiest store room) on a large and on a small book, as a file and (with
 // ZQ_PG_INFO) on the server: the first screen in the list view, the heap the open list holds then
 // (counter MiB) and once every row is read (MiB_all_rows), and every cell of the stock of all
-// parts on the large book (a file and, with ZQ_PG_INFO, on the server). The first screen must not
+// parts on the large book (a file and, with ZQ_PG_INFO, on the server; raw_ms is the time of the
+// statements it sent, run again on the engine alone). The first screen must not
 // grow with the book.
 //
 //   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [benchmark options]
@@ -21,10 +22,13 @@
 
 #include "FirstScreen.h"
 #include "LargeBook.h"
+#include "RawEngine.h"
 #include "ServerBook.h"
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/TradeLists.h"
 #include "framework/comm/AccountBookHost.h"
@@ -43,8 +47,9 @@ namespace {
 struct TBook
 {
     Ref<IAdoAccountBookElement> book;
-    Guid room;                          // the room holding the most parts
-    std::unique_ptr<test::SchemaDb> db; // the server book's database, dropped at the end
+    Guid room;                             // the room holding the most parts
+    std::unique_ptr<test::SchemaDb> db;    // the server book's database, dropped at the end
+    std::unique_ptr<bench::RawEngine> raw; // the same book without the program
 };
 TBook g_large, g_small, g_serverLarge, g_serverSmall;
 
@@ -82,6 +87,7 @@ bool open(const QString &file, const QString &copy, TBook &out)
     auto b = make<TMdbzqAccountBookElement>(copy);
     b->SetID(GUID_AccountBookElement);
     out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    out.raw = std::make_unique<bench::RawSqlite>(copy);
     return prepare(out, false);
 }
 
@@ -102,6 +108,7 @@ bool openOnServer(const QString &file, TBook &out)
         return false;
     b->SetID(GUID_AccountBookElement);
     out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    out.raw = std::make_unique<bench::RawPostgres>(bench::ConnInfoFor(info, b->Database));
     return prepare(out, true);
 }
 
@@ -188,11 +195,15 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
     state.counters["MiB_after_close"] = left;
 }
 
-// Every cell of every row, as a sort, a column total or an export reads them.
+// Every cell of every row, as a sort, a column total or an export reads them; then the statements
+// the list sent, on the raw engine (counter raw_ms, the engine's share of the time).
 void BM_EveryCell(benchmark::State &state, const TListMaker &make, const TBook &book)
 {
     int64_t rows = 0;
+    std::vector<double> raw;
     for (auto _ : state) {
+        QStringList sent;
+        SetStatementObserver([&sent](const QString &sql) { sent << sql; });
         Ref<IInterface> list = make(book);
         Ref<ICellSet> cells = cellsOf(list.get());
         rows = cells->GetRows()->GetCount();
@@ -201,10 +212,19 @@ void BM_EveryCell(benchmark::State &state, const TListMaker &make, const TBook &
             for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(cells->GetValue(c, r));
         state.PauseTiming();
+        SetStatementObserver({});
         list = nullptr;
+        std::string error;
+        raw.push_back(bench::Replay(*book.raw, sent, error));
+        if (raw.back() < 0) {
+            state.SkipWithError(("raw engine: " + error).c_str());
+            return;
+        }
         state.ResumeTiming();
     }
+    std::sort(raw.begin(), raw.end());
     state.counters["rows"] = double(rows);
+    state.counters["raw_ms"] = raw.empty() ? 0 : raw[raw.size() / 2] * 1e3;
 }
 
 // A digest of every cell's text and flags, and the number of rows.

@@ -17,7 +17,9 @@
 // warm one (the same parts again) and the raw engine's posting of the same shape into plain
 // tables of the same book (a header with the line text, 100 stock rows, a money document and a
 // log row in one durable transaction, through the SQLite C API or one libpq round trip). The
-// counters are the medians in milliseconds and the ratios to the raw posting.
+// counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
+// raw posting that also writes each line into copies of the stock per part and room and of the
+// stock rows in the part's order, the least a book keeps led by the part, against the raw posting.
 
 #include "support/Fakes.h"
 #include "support/InputHelpers.h"
@@ -106,12 +108,28 @@ RawDocument rawDocument(const OpenBook &b, std::mt19937 &rng, const QString &xml
 }
 
 // Plain tables beside the book's own, with only their keys, filled with the book's rows so that
-// the raw posting writes into tables of the same size.
+// the raw posting writes into tables of the same size. AnchorPartStock (the stock per part and
+// room, which an issue checks and the stock lists read) and AnchorPartRows (the stock rows in the
+// part's order, which the part's history reads) are the least a book keeps led by the part: the
+// floor posting writes the anchor's rows and each line into both.
 QStringList anchorTables(bool server)
 {
     const QString ts = server ? QStringLiteral("timestamp(3)") : QStringLiteral("DATETIME");
     const QString money = server ? QStringLiteral("numeric(19,4)") : QStringLiteral("REAL");
+    const QString qty = server ? QStringLiteral("Amount") : QStringLiteral("Qty");
     return {
+        QStringLiteral("CREATE TABLE AnchorPartStock (WareIID varchar(38) NOT NULL, StoreRoomIID varchar(38) "
+                       "NOT NULL, %1 %2 NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, StoreRoomIID))%3")
+            .arg(qty, server ? money : QStringLiteral("INTEGER"),
+                 server ? QString() : QStringLiteral(" WITHOUT ROWID")),
+        QStringLiteral("INSERT INTO AnchorPartStock SELECT WareIID, StoreRoomIID, %1 FROM RWareStock")
+            .arg(qty),
+        QStringLiteral("CREATE TABLE AnchorPartRows (WareIID varchar(38) NOT NULL, IID varchar(38) NOT NULL, "
+                       "PRIMARY KEY (WareIID, IID))%1")
+            .arg(server ? QString() : QStringLiteral(" WITHOUT ROWID")),
+        QStringLiteral(
+            "INSERT INTO AnchorPartRows SELECT WareIID, IID FROM RWareIn UNION ALL SELECT WareIID, IID "
+            "FROM RWareOut"),
         QStringLiteral(
             "CREATE TABLE AnchorHeader (IID varchar(38) NOT NULL, SN text, VrDate %1, Status integer, "
             "PartnerIID varchar(38), StoreRoomIID varchar(38), WareSetXML text, WareAmount %2, "
@@ -177,15 +195,19 @@ public:
         money_ = prepare("insert into AnchorMoney values (?,?,?,0,?,100,?)");
         log_ = prepare(
             "insert into AnchorLog values (?,?,'bench',strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
+        partStock_ = prepare("insert into AnchorPartStock values (?,?,?) on conflict (WareIID, StoreRoomIID) "
+                             "do update set Qty = Qty + excluded.Qty");
+        partRow_ = prepare("insert into AnchorPartRows values (?,?)");
     }
     ~SqliteAnchor()
     {
-        for (sqlite3_stmt *st : {header_, stock_, money_, log_})
+        for (sqlite3_stmt *st : {header_, stock_, money_, log_, partStock_, partRow_})
             sqlite3_finalize(st);
         sqlite3_close_v2(db_);
     }
 
-    void post(const RawDocument &d)
+    // With partStock, each line is also added to the part's stock in the document's room.
+    void post(const RawDocument &d, bool partStock = false)
     {
         exec("BEGIN");
         const QString path = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid);
@@ -208,6 +230,15 @@ public:
         step(money_);
         bind(log_, {d.logIid, d.moneyIid});
         step(log_);
+        for (const RawDocument::Line &l : d.lines) {
+            if (!partStock)
+                break;
+            bind(partStock_, {l.ware, d.room});
+            sqlite3_bind_int(partStock_, 3, l.qty);
+            step(partStock_);
+            bind(partRow_, {l.ware, l.iid});
+            step(partRow_);
+        }
         exec("COMMIT");
     }
 
@@ -248,7 +279,8 @@ private:
     }
 
     sqlite3 *db_ = nullptr;
-    sqlite3_stmt *header_ = nullptr, *stock_ = nullptr, *money_ = nullptr, *log_ = nullptr;
+    sqlite3_stmt *header_ = nullptr, *stock_ = nullptr, *money_ = nullptr, *log_ = nullptr,
+                 *partStock_ = nullptr, *partRow_ = nullptr;
 };
 
 // The raw posting through libpq: the whole transaction as one text in one round trip.
@@ -266,7 +298,7 @@ public:
     }
     ~PgAnchor() { PQfinish(conn_); }
 
-    void post(const RawDocument &d)
+    void post(const RawDocument &d, bool partStock = false)
     {
         const QString path =
             quoted(QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid));
@@ -285,8 +317,30 @@ public:
             first = false;
         }
         sql += QStringLiteral(";insert into AnchorMoney values (%1,%2,%3,0,%4,100,%5);"
-                              "insert into AnchorLog values (%6,%1,'bench',clock_timestamp());COMMIT;")
+                              "insert into AnchorLog values (%6,%1,'bench',clock_timestamp());")
                    .arg(quoted(d.moneyIid), quoted(d.sn), date, partner, path, quoted(d.logIid));
+        if (partStock) {
+            // One row per part and room in a statement: a document naming a part twice adds it up first.
+            sql += QStringLiteral("insert into AnchorPartStock select w, %1, sum(q) from (values ").arg(room);
+            first = true;
+            for (const RawDocument::Line &l : d.lines) {
+                sql += QStringLiteral("%1(%2,%3)")
+                           .arg(first ? QString() : QStringLiteral(","), quoted(l.ware))
+                           .arg(l.qty);
+                first = false;
+            }
+            sql += QStringLiteral(
+                ") v(w, q) group by w on conflict (WareIID, StoreRoomIID) do update set Amount = "
+                "AnchorPartStock.Amount + excluded.Amount;insert into AnchorPartRows values ");
+            first = true;
+            for (const RawDocument::Line &l : d.lines) {
+                sql += QStringLiteral("%1(%2,%3)")
+                           .arg(first ? QString() : QStringLiteral(","), quoted(l.ware), quoted(l.iid));
+                first = false;
+            }
+            sql += QLatin1Char(';');
+        }
+        sql += QStringLiteral("COMMIT;");
         exec(sql);
     }
     bool durable = false;
@@ -426,7 +480,7 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     static std::mt19937 rng(7); // shared by the kinds: every cold round takes parts not read before
     static size_t nextPart = 0;
     int serial = server ? 5000 : 0;
-    std::vector<double> cold, warm, raw;
+    std::vector<double> cold, warm, raw, floor;
     QString lastXml;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
@@ -449,13 +503,15 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     return;
                 }
             }
-            const RawDocument d = rawDocument(*b, rng, lastXml, serial);
-            raw.push_back(msOf([&] {
-                if (server)
-                    g_serverAnchor->post(d);
-                else
-                    g_fileAnchor->post(d);
-            }));
+            for (const bool partStock : {false, true}) {
+                const RawDocument d = rawDocument(*b, rng, lastXml, serial);
+                (partStock ? floor : raw).push_back(msOf([&] {
+                    if (server)
+                        g_serverAnchor->post(d, partStock);
+                    else
+                        g_fileAnchor->post(d, partStock);
+                }));
+            }
         }
         state.SetIterationTime(median(warm) / 1000);
     }
@@ -465,6 +521,7 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     state.counters["raw_ms"] = r;
     state.counters["cold_x_raw"] = r > 0 ? median(cold) / r : 0;
     state.counters["warm_x_raw"] = r > 0 ? median(warm) / r : 0;
+    state.counters["floor_x_raw"] = r > 0 ? median(floor) / r : 0;
     if (server)
         state.counters["durable"] = g_serverAnchor->durable ? 1 : 0;
 }

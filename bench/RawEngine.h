@@ -1,0 +1,104 @@
+#pragma once
+// The raw engines of the benchmarks: the statements the program sent, run again on the engine
+// without the program (SQLite C API, libpq), each value of every row read.
+#include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace zq::bench {
+
+// The same statements on the engine without the program: every value read as text, as the
+// program's record sets do.
+class RawEngine
+{
+public:
+    virtual ~RawEngine() = default;
+    // False with the engine's message when a statement fails.
+    virtual bool Run(const QString &sql, std::string &error) = 0;
+};
+
+class RawSqlite : public RawEngine
+{
+public:
+    explicit RawSqlite(const QString &file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~RawSqlite() override { sqlite3_close_v2(db_); }
+    bool Run(const QString &sql, std::string &error) override
+    {
+        const QByteArray text = sql.toUtf8();
+        const char *tail = text.constData();
+        while (tail && *tail) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db_, tail, -1, &st, &tail) != SQLITE_OK) {
+                error = sqlite3_errmsg(db_);
+                return false;
+            }
+            if (!st)
+                continue;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE) {
+                error = sqlite3_errmsg(db_);
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+class RawPostgres : public RawEngine
+{
+public:
+    explicit RawPostgres(const QString &info) : conn_(PQconnectdb(info.toUtf8().constData())) {}
+    ~RawPostgres() override { PQfinish(conn_); }
+    bool Run(const QString &sql, std::string &error) override
+    {
+        PGresult *r = PQexec(conn_, sql.toUtf8().constData());
+        const ExecStatusType s = PQresultStatus(r);
+        const bool ok = s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK;
+        if (!ok)
+            error = PQresultErrorMessage(r);
+        for (int i = 0, rows = PQntuples(r); ok && i < rows; ++i)
+            for (int c = 0, n = PQnfields(r); c < n; ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+        PQclear(r);
+        return ok;
+    }
+
+private:
+    PGconn *conn_;
+};
+
+// The statements one after the other on the raw engine, timed: seconds in all, or -1 with the
+// engine's message when one fails. With trace, each statement and its time go to stderr.
+inline double Replay(RawEngine &raw, const QStringList &sent, std::string &error, bool trace = false)
+{
+    double total = 0;
+    for (const QString &sql : sent) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!raw.Run(sql, error))
+            return -1;
+        const double one = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += one;
+        if (trace)
+            std::fprintf(stderr, "%8.2f ms  %s\n", one * 1e3, qPrintable(sql.simplified().left(400)));
+    }
+    return total;
+}
+
+} // namespace zq::bench
