@@ -75,14 +75,6 @@ bool openServerBook(const QString &file)
     return login(Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_server);
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // One iteration: the program's work, timed, with the statements it sent recorded; then the
 // statements alone on the raw engine, timed. The benchmark's time is the program's.
 void compare(benchmark::State &state, Side &side, const std::function<bool(IAdoAccountBookElement *)> &work)
@@ -115,7 +107,7 @@ void compare(benchmark::State &state, Side &side, const std::function<bool(IAdoA
         program.push_back(p);
         state.SetIterationTime(p);
     }
-    const double pm = median(program), rm = median(raw);
+    const double pm = bench::Median(program), rm = bench::Median(raw);
     state.counters["program_ms"] = pm * 1e3;
     state.counters["raw_ms"] = rm * 1e3;
     state.counters["ratio"] = rm > 0 ? pm / rm : 0;

@@ -89,14 +89,6 @@ bool zlibFile(const QString &from, const QString &to, bool pack)
     return ok && rc == Z_STREAM_END && ::fsync(out.handle()) == 0;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double seconds(const std::function<bool()> &work, bool &ok)
 {
     QElapsedTimer t;
@@ -135,12 +127,12 @@ void compare(benchmark::State &state, const std::function<bool(QString &)> &prog
         a.push_back(ta);
         state.SetIterationTime(tp);
     }
-    const double pm = median(p), am = median(a);
+    const double pm = bench::Median(p), am = bench::Median(a);
     state.counters["program_ms"] = pm * 1e3;
     state.counters["copy_zlib_ms"] = am * 1e3;
     state.counters["ratio"] = am > 0 ? pm / am : 0;
     if (!e.empty()) {
-        const double em = median(e);
+        const double em = bench::Median(e);
         state.counters["copy_unzip_ms"] = em * 1e3;
         state.counters["ratio_unzip"] = em > 0 ? pm / em : 0;
     }

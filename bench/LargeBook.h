@@ -1,10 +1,12 @@
 #pragma once
-// What the benchmarks on the large account book share: a user holding every right, and the
-// book itself, written by bench_book's generator (beside the benchmark) unless one is named.
+// What the benchmarks on the large account book share: a user holding every right, the book
+// itself, written by bench_book's generator (beside the benchmark) unless one is named, and the
+// median of their timed rounds.
 //
 //   bench_X [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
 // (ZQ_BENCH_SCALE, 1 = the full size). Benchmarks of how a list grows with the book also use a
 // small book, a tenth of the size unless one is named.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -16,6 +18,15 @@
 #include "framework/comm/ProcessMemory.h"
 
 namespace zq::bench {
+
+// The middle of the times (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Holds every right, so that every price column is computed.
 class TBenchUser : public TInterfacedObject, public IAccountElement

@@ -24,7 +24,6 @@
 #include "LargeBook.h"
 #include "RawEngine.h"
 #include "ServerBook.h"
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -222,9 +221,8 @@ void BM_EveryCell(benchmark::State &state, const TListMaker &make, const TBook &
         }
         state.ResumeTiming();
     }
-    std::sort(raw.begin(), raw.end());
     state.counters["rows"] = double(rows);
-    state.counters["raw_ms"] = raw.empty() ? 0 : raw[raw.size() / 2] * 1e3;
+    state.counters["raw_ms"] = bench::Median(raw) * 1e3;
 }
 
 // A digest of every cell's text and flags, and the number of rows.

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "accountbook/zqAccountBook.h"
@@ -206,8 +207,9 @@ public:
         sqlite3_close_v2(db_);
     }
 
-    // With partStock, each line is also added to the part's stock in the document's room.
-    void post(const RawDocument &d, bool partStock = false)
+    // With partLed, each line also goes into the part's stock in the document's room and into
+    // the stock rows in the part's order.
+    void post(const RawDocument &d, bool partLed = false)
     {
         exec("BEGIN");
         const QString path = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid);
@@ -230,15 +232,14 @@ public:
         step(money_);
         bind(log_, {d.logIid, d.moneyIid});
         step(log_);
-        for (const RawDocument::Line &l : d.lines) {
-            if (!partStock)
-                break;
-            bind(partStock_, {l.ware, d.room});
-            sqlite3_bind_int(partStock_, 3, l.qty);
-            step(partStock_);
-            bind(partRow_, {l.ware, l.iid});
-            step(partRow_);
-        }
+        if (partLed)
+            for (const RawDocument::Line &l : d.lines) {
+                bind(partStock_, {l.ware, d.room});
+                sqlite3_bind_int(partStock_, 3, l.qty);
+                step(partStock_);
+                bind(partRow_, {l.ware, l.iid});
+                step(partRow_);
+            }
         exec("COMMIT");
     }
 
@@ -298,7 +299,7 @@ public:
     }
     ~PgAnchor() { PQfinish(conn_); }
 
-    void post(const RawDocument &d, bool partStock = false)
+    void post(const RawDocument &d, bool partLed = false)
     {
         const QString path =
             quoted(QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid));
@@ -306,39 +307,36 @@ public:
         QString sql = QStringLiteral("BEGIN;insert into AnchorHeader values (%1,%2,%3,0,%4,%5,%6,1000,"
                                      "clock_timestamp());")
                           .arg(quoted(d.iid), quoted(d.sn), date, partner, room, quoted(d.xml));
-        sql += QStringLiteral("insert into AnchorStock values ");
-        bool first = true;
-        for (const RawDocument::Line &l : d.lines) {
-            sql += QStringLiteral("%1(%2,%3,%4,%5,%6,%7,%8,%9,clock_timestamp())")
-                       .arg(first ? QString() : QStringLiteral(","), quoted(l.iid), path, quoted(l.ware))
+        // The lines as the rows of one VALUES list, each made by row.
+        auto values = [&d](const std::function<QString(const RawDocument::Line &)> &row) {
+            QStringList rows;
+            for (const RawDocument::Line &l : d.lines)
+                rows << QLatin1Char('(') + row(l) + QLatin1Char(')');
+            return rows.join(QLatin1Char(','));
+        };
+        sql += QStringLiteral("insert into AnchorStock values ") + values([&](const RawDocument::Line &l) {
+                   return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,clock_timestamp()")
+                       .arg(quoted(l.iid), path, quoted(l.ware))
                        .arg(l.qty)
                        .arg(l.price)
                        .arg(room, partner, date);
-            first = false;
-        }
+               });
         sql += QStringLiteral(";insert into AnchorMoney values (%1,%2,%3,0,%4,100,%5);"
                               "insert into AnchorLog values (%6,%1,'bench',clock_timestamp());")
                    .arg(quoted(d.moneyIid), quoted(d.sn), date, partner, path, quoted(d.logIid));
-        if (partStock) {
+        if (partLed) {
             // One row per part and room in a statement: a document naming a part twice adds it up first.
-            sql += QStringLiteral("insert into AnchorPartStock select w, %1, sum(q) from (values ").arg(room);
-            first = true;
-            for (const RawDocument::Line &l : d.lines) {
-                sql += QStringLiteral("%1(%2,%3)")
-                           .arg(first ? QString() : QStringLiteral(","), quoted(l.ware))
-                           .arg(l.qty);
-                first = false;
-            }
-            sql += QStringLiteral(
-                ") v(w, q) group by w on conflict (WareIID, StoreRoomIID) do update set Amount = "
-                "AnchorPartStock.Amount + excluded.Amount;insert into AnchorPartRows values ");
-            first = true;
-            for (const RawDocument::Line &l : d.lines) {
-                sql += QStringLiteral("%1(%2,%3)")
-                           .arg(first ? QString() : QStringLiteral(","), quoted(l.ware), quoted(l.iid));
-                first = false;
-            }
-            sql += QLatin1Char(';');
+            sql += QStringLiteral("insert into AnchorPartStock select w, %1, sum(q) from (values %2) v(w, q) "
+                                  "group by w on conflict (WareIID, StoreRoomIID) do update set Amount = "
+                                  "AnchorPartStock.Amount + excluded.Amount;")
+                       .arg(room, values([](const RawDocument::Line &l) {
+                                return QStringLiteral("%1,%2").arg(quoted(l.ware)).arg(l.qty);
+                            }));
+            sql += QStringLiteral("insert into AnchorPartRows values ") +
+                   values([](const RawDocument::Line &l) {
+                       return quoted(l.ware) + QLatin1Char(',') + quoted(l.iid);
+                   }) +
+                   QLatin1Char(';');
         }
         sql += QStringLiteral("COMMIT;");
         exec(sql);
@@ -454,15 +452,6 @@ Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<G
     return d;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 template <class F> double msOf(F &&f)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -503,25 +492,25 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     return;
                 }
             }
-            for (const bool partStock : {false, true}) {
+            for (const bool partLed : {false, true}) {
                 const RawDocument d = rawDocument(*b, rng, lastXml, serial);
-                (partStock ? floor : raw).push_back(msOf([&] {
+                (partLed ? floor : raw).push_back(msOf([&] {
                     if (server)
-                        g_serverAnchor->post(d, partStock);
+                        g_serverAnchor->post(d, partLed);
                     else
-                        g_fileAnchor->post(d, partStock);
+                        g_fileAnchor->post(d, partLed);
                 }));
             }
         }
-        state.SetIterationTime(median(warm) / 1000);
+        state.SetIterationTime(bench::Median(warm) / 1000);
     }
-    const double r = median(raw);
-    state.counters["cold_ms"] = median(cold);
-    state.counters["warm_ms"] = median(warm);
+    const double r = bench::Median(raw);
+    state.counters["cold_ms"] = bench::Median(cold);
+    state.counters["warm_ms"] = bench::Median(warm);
     state.counters["raw_ms"] = r;
-    state.counters["cold_x_raw"] = r > 0 ? median(cold) / r : 0;
-    state.counters["warm_x_raw"] = r > 0 ? median(warm) / r : 0;
-    state.counters["floor_x_raw"] = r > 0 ? median(floor) / r : 0;
+    state.counters["cold_x_raw"] = r > 0 ? bench::Median(cold) / r : 0;
+    state.counters["warm_x_raw"] = r > 0 ? bench::Median(warm) / r : 0;
+    state.counters["floor_x_raw"] = r > 0 ? bench::Median(floor) / r : 0;
     if (server)
         state.counters["durable"] = g_serverAnchor->durable ? 1 : 0;
 }
