@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSet>
 #include <QSysInfo>
 
 #include "SqliteConnection.h"
@@ -485,8 +486,22 @@ const QStringList &TAdoAccountBookElement::DocumentTables()
 
 QStringList TAdoAccountBookElement::EnsureNumberIndexes()
 {
+    // Only what the catalogue lacks is made: a server role that owns no table may not make an
+    // index, and each refused try would be an error in the server's log at every opening.
+    QSet<QString> present;
+    try {
+        Ref<IRecordset> rs = OpenRecordset(
+            SelectSQL(QStringLiteral("select name from sqlite_master where type='index';"),
+                      QStringLiteral("select indexname from pg_indexes where schemaname=current_schema();")));
+        for (; !rs->Eof(); rs->Next())
+            present.insert(VarToStr(rs->Value(0)).toLower());
+    } catch (const std::exception &) {
+        // Unknown: each index is tried as before.
+    }
     QStringList doubled;
     for (const QString &table : DocumentTables()) {
+        if (present.contains(QStringLiteral("ux_%1_sn").arg(table.toLower())))
+            continue;
         int rows = 0;
         // The same text as the template's: an existing index is left as it is.
         const QString create =
@@ -510,9 +525,11 @@ QStringList TAdoAccountBookElement::EnsureNumberIndexes()
     // Part numbers the same way; a book whose parts already share numbers keeps them, and the
     // part form's check still refuses a number in use.
     int rows = 0;
-    ExecuteSQL(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_EWare_SerialCode ON EWare (SerialCode) "
-                              "WHERE SerialCode <> '';"),
-               rows);
+    if (!present.contains(QStringLiteral("ux_eware_serialcode")))
+        ExecuteSQL(
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_EWare_SerialCode ON EWare (SerialCode) "
+                           "WHERE SerialCode <> '';"),
+            rows);
     return doubled;
 }
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include "PgConnection.h"
+#include "ServerLogin.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 
@@ -139,12 +140,43 @@ void TMsSqlAccountBookElement::UpdateOnlineStatus()
             connection->SendKeepAlive(QStringLiteral("select ") + GetDialect().NowSQL());
         return;
     }
+    if (refusedPassword_ && *refusedPassword_ == Password)
+        return;
+    reconnect(connection);
+}
+
+void TMsSqlAccountBookElement::reconnect(TPgConnection *connection)
+{
     connection->Close();
     Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
     // A connect that ends refused also counts as failed here, so that the user hears of it.
-    if (!Connect(progress.get()) || !connection->IsConnected())
+    if (Connect(progress.get()) && connection->IsConnected()) {
+        refusedPassword_.reset();
+        return;
+    }
+    if (!(ConnectUsedPassword() && IsPasswordRefused(LastConnectError()))) {
         AccountBookHost().ShowPopupNotice(QStringLiteral("网络通讯异常"),
                                           QStringLiteral("系统尝试重新连接服务器失败"), QString());
+        return;
+    }
+    // The role's password was changed meanwhile: ask as at login instead of knocking with the old
+    // one at every step (each try is a failed login in the server's log).
+    QString typed;
+    if (AccountBookHost().AskServerPassword(Server, Database, UserID, typed)) {
+        Password = typed;
+        connection->Close();
+        if (Connect(progress.get()) && connection->IsConnected()) {
+            refusedPassword_.reset();
+            return;
+        }
+    }
+    refusedPassword_ = Password;
+    AccountBookHost().ShowPopupNotice(
+        QStringLiteral("角色或密码不正确"),
+        Format(
+            QStringLiteral("服务器不再接受角色 %0:s 的密码,与帐套的连接已断开。请重新连接帐套并输入新密码。"),
+            {UserID}),
+        QString());
 }
 
 QString TMsSqlAccountBookElement::GetAccountBookAddress()

@@ -2,6 +2,8 @@
 // The server account book: a PostgreSQL database named by the address "SRV:<server>|<database>"
 // (server = host[:port] or a socket folder), with an asynchronous connect that reports
 // progress, a keep-alive that reconnects a lost session, and the server's dialect.
+#include <optional>
+
 #include "AccountBook.h"
 #include "PgConnection.h"
 
@@ -88,7 +90,12 @@ protected:
 
 private:
     TPgConnection *pgConnection();
+    // After a lost session: the reconnect the keep-alive tries; a password the server refuses is
+    // asked for again once, never retried as it stands.
+    void reconnect(TPgConnection *connection);
     TNotifyEvent menuNotify_;
+    // The password the server refused at the last reconnect: the keep-alive does not try it again.
+    std::optional<QString> refusedPassword_;
 };
 
 } // namespace zq

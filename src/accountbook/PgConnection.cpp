@@ -564,6 +564,11 @@ void TPgConnection::Open()
 {
     if (IsConnected())
         return;
+    if (silentAt_ && QDateTime::currentMSecsSinceEpoch() - silentAt_ < UnansweredLimitMs()) {
+        const QString message = QStringLiteral("数据库服务器没有答复,请稍后再试");
+        SetLastDbError(TDbErrorKind::ConnectionLost, message);
+        throw SqlError("the server does not answer");
+    }
     // The connect runs without blocking: after a short while the wait shows the progress window
     // with its cancel, and a server that does not answer is given up at the connect limit.
     if (!connecting_)
@@ -642,6 +647,7 @@ bool TPgConnection::PollConnect(int waitMs)
         try {
             setUpSession();
             ready_ = true;
+            silentAt_ = 0;
             ClearErrors();
         } catch (const SqlError &e) {
             finish();
@@ -761,11 +767,12 @@ PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (fd.revents & POLLIN)
             heardAt = now;
-        // A long silence is put to the test with a second connection.
-        if (lost.isEmpty() && !cancelledAt && !probe && now - heardAt >= limit)
+        // A long silence is put to the test with a second connection, half-way through the limit,
+        // so that a server that answers neither is given up at the limit, not at twice it.
+        if (lost.isEmpty() && !cancelledAt && !probe && now - heardAt >= limit / 2)
             probe = std::make_unique<TServerProbe>(startConnection());
         if (probe) {
-            switch (probe->Poll(now, limit)) {
+            switch (probe->Poll(now, limit - limit / 2)) {
             case TServerProbe::Pending:
                 break;
             case TServerProbe::Answers:
@@ -806,6 +813,8 @@ PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
         }
         if (!lost.isEmpty()) {
             running_ = false;
+            if (probe || (cancelledAt && now - cancelledAt > limit))
+                silentAt_ = now;
             PQclear(kept);
             SetLastDbError(TDbErrorKind::ConnectionLost, lost);
             addError(lost);

@@ -126,6 +126,9 @@ private:
     qint64 pendingSince_ = 0; // when the keep-alive that is still unanswered went out
     bool running_ = false;
     bool cancelledByUser_ = false;
+    // When the server was last given up for not answering: a statement that follows at once does
+    // not wait for a connect to the same silent server (the keep-alive reconnects later).
+    qint64 silentAt_ = 0;
     bool needsPassword_ = false;
     // The second session of QueryAsRead, and whether its cursor is open (on that session).
     Ref<TPgConnection> reader_;

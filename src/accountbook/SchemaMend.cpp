@@ -71,6 +71,19 @@ int bookRevision(ISqlDataConn *conn)
     return ok || v.isNull() ? revision : 1;
 }
 
+// A server role may change the book's tables and views only when it owns them (or is a member of
+// the owner role); the program's own role of an office owns nothing.
+bool mayChangeSchema(ISqlDataConn *conn)
+{
+    if (conn->GetDialect().Engine() != TSqlEngine::Server)
+        return true;
+    QVariant v;
+    return conn->QueryValueOrNull(QStringLiteral("select pg_has_role(c.relowner, 'USAGE') from pg_class c "
+                                                 "where c.oid = to_regclass('RWareIn');"),
+                                  v) == S_OK &&
+           !v.isNull() && v.toBool();
+}
+
 } // namespace
 
 QString TemplateSection(const QByteArray &script, const QString &name)
@@ -107,6 +120,9 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     const int revision = bookRevision(conn.get());
     if (revision >= kBookViewsRevision)
         return S_FALSE;
+    // Tried as a role that owns nothing, every opening would fail anew, in the server's log only.
+    if (!mayChangeSchema(conn.get()))
+        return E_FAIL;
     const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
     const QByteArray text = !script.isEmpty()
                                 ? script
@@ -146,6 +162,25 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     statements << Format(QStringLiteral("insert into DbOption (IID,TxtValue) values (%0:s,%1:s);"),
                          {id, conn->QuoteStr(QString::number(kBookViewsRevision))});
     return conn->ExecuteBatch(conn->JoinStatements(statements)) == S_OK ? S_OK : E_FAIL;
+}
+
+bool BookUpgradeNeedsOwner(IAdoAccountBookElement *book)
+{
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    return conn && bookRevision(conn.get()) < kBookViewsRevision && !mayChangeSchema(conn.get());
+}
+
+QString BookUpgradeNeedsOwnerText(IAdoAccountBookElement *book)
+{
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    QVariant role;
+    if (conn)
+        conn->QueryValueOrNull(QStringLiteral("select current_user;"), role);
+    return Format(
+        QStringLiteral("帐套 %0:s 需要升级,当前连接的数据库角色 %1:s 不是帐套的所有者,没有升级帐套的权限。"
+                       "\r\n\r\n请数据库管理员以帐套所有者的角色连接一次该帐套(见说明书“升级服务器帐套”),"
+                       "程序会在连接时完成升级。升级之前,部分列表和报表可能无法打开。"),
+        {book ? book->GetAccountBookAddress() : QString(), VarToStr(role)});
 }
 
 } // namespace zq

@@ -22,7 +22,13 @@ QString TemplateViewStatement(const QByteArray &script, const QString &name);
 // Replaces the views mended after the book's revision (script: the template of the book's
 // engine; empty reads it from the resource library) and records the new revision in the same
 // transaction. S_OK when mended, S_FALSE when nothing was due, E_FAIL when it could not be done
-// (the next opening tries again).
+// or the session may not do it (the next opening tries again).
 HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script = {});
+
+// Whether the book is due for a mend that the session's server role may not apply: only the
+// book's owner may change its tables and views, and the program's role of an office owns nothing.
+bool BookUpgradeNeedsOwner(IAdoAccountBookElement *book);
+// What the user is told then.
+QString BookUpgradeNeedsOwnerText(IAdoAccountBookElement *book);
 
 } // namespace zq

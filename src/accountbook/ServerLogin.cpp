@@ -125,7 +125,10 @@ QString ServerConnectFailureReason(const QString &engineText, const PgLogin &log
         reason =
             Format(QStringLiteral("连接服务器 %s 超时:服务器没有应答,请检查网络和服务器地址。"), {server});
     else if (has(t, "password authentication failed") || has(t, "authentication failed"))
-        reason = Format(QStringLiteral("角色 %0:s 的密码不正确,或者服务器上没有这个角色。"), {role});
+        reason =
+            Format(QStringLiteral(
+                       "角色或密码不正确:服务器不接受角色 %0:s 和所给的密码(也可能服务器上没有这个角色)。"),
+                   {role});
     else if (has(t, "no password supplied"))
         reason = Format(QStringLiteral("服务器要求角色 %0:s 的密码,但没有输入密码。"), {role});
     else if (has(t, "role \"") && has(t, "does not exist"))

@@ -98,8 +98,13 @@ public:
         caches_.reset();
         this->FinishOpening();
         // A book made by an older template gets the views mended since, before anything reads them.
-        if (!this->IsReadOnly())
-            MendBookViews(this);
+        if (!this->IsReadOnly()) {
+            if (BookUpgradeNeedsOwner(this))
+                AccountBookHost().MessageBox(BookUpgradeNeedsOwnerText(this), QStringLiteral("帐套需要升级"),
+                                             48);
+            else
+                MendBookViews(this);
+        }
         Base::Login(user, window);
         // The own company of the session is reachable by its GUID.
         Ref<IInterface> company = this->GetMyCompany();

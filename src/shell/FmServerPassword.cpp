@@ -26,7 +26,7 @@ TFmServerPassword::TFmServerPassword(const QString &server, const QString &datab
     QString text = Format(QStringLiteral("服务器 %0:s 上的帐套 %1:s 要求输入角色 %2:s 的密码。"),
                           {server, database, role});
     if (refused)
-        text = QStringLiteral("密码不正确,请重新输入。\n") + text;
+        text = QStringLiteral("角色或密码不正确,请重新输入。\n") + text;
     prompt_ = new QLabel(text);
     prompt_->setWordWrap(true);
     layout->addWidget(prompt_);

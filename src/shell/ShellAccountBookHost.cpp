@@ -1,6 +1,7 @@
 #include "ShellAccountBookHost.h"
 
 #include "AccountBookElementShortCut.h"
+#include "FmServerPassword.h"
 #include "Option.h"
 #include "accountbook/FmChangeOpNow.h"
 
@@ -99,6 +100,18 @@ bool TShellAccountBookHost::EditBusinessDate(TDateTime &date)
     if (!chosen)
         return false;
     date = *chosen;
+    return true;
+}
+
+bool TShellAccountBookHost::AskServerPassword(const QString &server, const QString &database,
+                                              const QString &role, QString &password)
+{
+    TFmServerPassword dialog(server, database, role, true, QApplication::activeWindow());
+    // Remembering belongs to the login, where the password file is written.
+    dialog.ERemember()->setVisible(false);
+    if (dialog.Run() != QDialog::Accepted)
+        return false;
+    password = dialog.EPassWrd()->text();
     return true;
 }
 

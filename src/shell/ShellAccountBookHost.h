@@ -21,6 +21,9 @@ public:
     bool WriteVisitRecord(const QString &address, const QList<QPair<QString, QVariant>> &values) override;
     // The business date dialog, modal over the active window.
     bool EditBusinessDate(TDateTime &date) override;
+    // The password dialog of the login, telling that the password was refused.
+    bool AskServerPassword(const QString &server, const QString &database, const QString &role,
+                           QString &password) override;
 
 private:
     TOption *options() const;

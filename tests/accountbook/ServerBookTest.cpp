@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -139,8 +140,17 @@ public:
     {
         notices.append(title + "|" + text + "|" + url);
     }
+    bool AskServerPassword(const QString &, const QString &, const QString &, QString &password) override
+    {
+        ++asked;
+        if (typed)
+            password = *typed;
+        return bool(typed);
+    }
     QList<Ref<FakeProgress>> made;
     QStringList notices;
+    int asked = 0;
+    std::optional<QString> typed; // the answer at the password prompt; none declines it
 };
 
 // A socket bound to a free loopback port (port: the one the system chose), or the address of
@@ -477,15 +487,33 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
     EXPECT_EQ(book->QueryValue(QStringLiteral("select count(*) from LLoginLog"), v), S_OK);
     EXPECT_EQ(v.toInt(), 1);
 
-    // A reconnect that fails is reported, and tried again at the next step.
+    // A password the server refuses at the reconnect (changed while the book was open) is asked
+    // for once; declined, it is told and never tried again as it stands.
     killSession();
     const QString password = std::exchange(book->Password, QStringLiteral("wrong"));
     keepAliveUntil([&] { return !host.notices.isEmpty(); });
     ASSERT_FALSE(host.notices.isEmpty());
-    EXPECT_EQ(host.notices.first(), QStringLiteral("网络通讯异常|系统尝试重新连接服务器失败|"));
+    EXPECT_TRUE(host.notices.first().startsWith(QStringLiteral("角色或密码不正确|")))
+        << host.notices.first().toStdString();
+    EXPECT_EQ(host.asked, 1);
+    const int tries = host.Reconnects();
+    keepAliveSteps(5);
+    EXPECT_EQ(host.Reconnects(), tries);
+    EXPECT_EQ(host.asked, 1);
+    EXPECT_FALSE(session()->IsConnected());
+    // Another password (typed elsewhere) is tried at the next step.
     book->Password = password;
     keepAliveUntil([&] { return session()->IsConnected(); });
     EXPECT_TRUE(session()->IsConnected());
+
+    // The new password typed at the prompt brings the session back.
+    killSession();
+    book->Password = QStringLiteral("old");
+    host.typed = password;
+    keepAliveUntil([&] { return session()->IsConnected(); });
+    EXPECT_TRUE(session()->IsConnected());
+    EXPECT_EQ(host.asked, 2);
+    EXPECT_EQ(book->Password, password);
     book->Logout();
 }
 
@@ -681,13 +709,21 @@ TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAndToldWithCancel)
     QVariant v;
     clock.restart();
     EXPECT_EQ(busy->QueryValue(QStringLiteral("select 1"), v), E_FAIL);
-    EXPECT_LT(clock.elapsed(), 20000);
+    // Given up at the limit (800 ms here), the second connection's wait included.
+    EXPECT_LT(clock.elapsed(), 1400);
     EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
     EXPECT_TRUE(LastDbErrorDetails().startsWith(QStringLiteral("与数据库服务器的连接已中断")));
     EXPECT_TRUE(texts.contains(QStringLiteral("正在等待数据库服务器...")));
     EXPECT_TRUE(texts.contains(QStringLiteral("数据库服务器没有答复,正在检查连接...")))
         << texts.join('|').toStdString();
     EXPECT_TRUE(static_cast<TPgConnection *>(busy->SqlConnection())->HasErrors());
+    // What follows at once (a posting after its look-ups) is not held by a connect to the same
+    // silent server: the command ends at the limit, not a connect time-out later.
+    clock.restart();
+    EXPECT_EQ(busy->ExecuteBatch(busy->JoinStatements({QStringLiteral("update DbValue set FdName='x'")})),
+              E_FAIL);
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
 
     // The user cancels; the cancel request (a connection of its own) hangs on the dead route
     // without holding the window, and a second cancel gives up on the server at once.

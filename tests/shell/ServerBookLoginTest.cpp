@@ -16,6 +16,7 @@
 
 #include "accountbook/MsSqlAccountBook.h"
 #include "accountbook/PgConnection.h"
+#include "accountbook/SchemaMend.h"
 #include "accountbook/ServerLogin.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -160,7 +161,7 @@ TEST_F(ServerBookLoginTest, NewUserOpensTheServerBookFromTheOptions)
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_FALSE(prompts[0].contains(QStringLiteral("密码不正确")));
     EXPECT_TRUE(prompts[0].contains(clerk));
-    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("密码不正确")));
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("角色或密码不正确")));
     Ref<IAdoAccountBookElement> book = window->GetAccountBook();
     ASSERT_TRUE(book) << lastMessage().toStdString();
     EXPECT_EQ(book->GetAccountBookAddress(), QStringLiteral("SRV:%1|%2").arg(server, database));
@@ -193,7 +194,8 @@ TEST_F(ServerBookLoginTest, EveryFailureIsToldWithItsReason)
         int prompts;
     } cases[] = {
         {"role without rights", server, database, bare, "prefer", {password}, u"没有程序需要的权限", 1},
-        {"wrong password three times", server, database, clerk, "prefer", {"nope"}, u"密码不正确", 3},
+        {"wrong password three times", server, database, clerk, "prefer", {"nope"}, u"角色或密码不正确", 3},
+        {"no such role", server, database, "zq_no_such_role", "prefer", {password}, u"角色或密码不正确", 3},
         {"password not given", server, database, clerk, "prefer", {}, u"没有输入角色", 1},
         {"no such database",
          server,
@@ -226,6 +228,62 @@ TEST_F(ServerBookLoginTest, EveryFailureIsToldWithItsReason)
             << c.name << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(password)) << c.name;
     }
+}
+
+// The program's role of an office owns nothing: opening the book as it tries nothing that only the
+// owner may do (each refused try would be an error in the server's log), and a book that needs an
+// upgrade says so and who can apply it; opened by a role that may, the upgrade is applied.
+TEST_F(ServerBookLoginTest, TheOfficeRoleTriesNothingOnlyTheOwnerMayAndIsToldOfAnUpgrade)
+{
+    QFile log(QFileInfo(qEnvironmentVariable("ZQ_PG_INFO")).dir().filePath(QStringLiteral("server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const auto ownerErrorsSince = [&log](qint64 from) {
+        log.seek(from);
+        return QString::fromUtf8(log.readAll()).count(QStringLiteral("must be owner of"));
+    };
+    const QString revisionRow = QStringLiteral("IID='%1'").arg(GUID_DbOptionViewsRevision.toString());
+    const auto revision = [&] {
+        PgLogin login = admin;
+        login.database = database;
+        auto c = make<TPgConnection>();
+        c->SetLogin(login);
+        return c->Query(QStringLiteral("select TxtValue from DbOption where ") + revisionRow)
+            ->Value(0)
+            .toString();
+    };
+    setUpInOptions(database, clerk);
+    typed = {password};
+    const struct Case
+    {
+        const char *name;
+        QString revisionBefore;
+        bool toldOfUpgrade;
+    } cases[] = {{"a book of this revision", QString::number(kBookViewsRevision), false},
+                 {"a book of the previous revision", QString::number(kBookViewsRevision - 1), true}};
+    for (const Case &c : cases) {
+        adminExec(
+            QStringLiteral("update DbOption set TxtValue='%1' where %2").arg(c.revisionBefore, revisionRow),
+            database);
+        const qint64 from = log.size();
+        answerer->Asked.clear();
+        window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+        ASSERT_TRUE(window->GetAccountBook()) << c.name << ": " << lastMessage().toStdString();
+        EXPECT_EQ(lastMessage().contains(QStringLiteral("需要升级")), c.toldOfUpgrade)
+            << c.name << ": " << lastMessage().toStdString();
+        EXPECT_EQ(revision(), c.revisionBefore) << c.name;
+        window->Logout();
+        EXPECT_EQ(ownerErrorsSince(from), 0) << c.name;
+    }
+    EXPECT_TRUE(lastMessage().contains(clerk));
+
+    // The owner (here the server's administrator) opens it once: the upgrade is applied.
+    setUpInOptions(database, admin.user);
+    typed = {admin.password};
+    answerer->Asked.clear();
+    window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    ASSERT_TRUE(window->GetAccountBook()) << lastMessage().toStdString();
+    EXPECT_FALSE(lastMessage().contains(QStringLiteral("需要升级")));
+    EXPECT_EQ(revision(), QString::number(kBookViewsRevision));
 }
 
 TEST_F(ServerBookLoginTest, APasswordKeptByChoiceGoesToTheUsersPasswordFileOnly)

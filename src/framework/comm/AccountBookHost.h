@@ -30,6 +30,13 @@ public:
 
     // The business date dialog: true and the chosen date when confirmed.
     virtual bool EditBusinessDate(TDateTime &date) { return false; }
+    // Asks again for a server role's password the server no longer takes (changed while the book
+    // was open): true and the typed password when given.
+    virtual bool AskServerPassword(const QString &server, const QString &database, const QString &role,
+                                   QString &password)
+    {
+        return false;
+    }
 
     // Options.
     virtual QString GetDefaultUNC() { return {}; }
