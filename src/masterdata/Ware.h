@@ -173,6 +173,8 @@ protected:
 
 private:
     int computeStock();
+    // The room's stock as the book holds it, fractions included.
+    Currency roomStock(const Guid &room);
     Currency computeRecentInPrice();
     Currency computeInPerPrice();
     QString computePositionText();
