@@ -79,6 +79,15 @@ private:
     const TTradeFormKind &kind_;
     Ref<TTradeVoucher> copy_;
     QTimer *update_;
+    // What a stored document's money line was loaded from: saved with the same lines total,
+    // percentage, round-off mode and freight, its amounts are kept as they stand.
+    struct Loaded
+    {
+        bool Stored = false;
+        Currency Total, Amount, Freight;
+        int Percent = 100;
+        bool RoundOff = false;
+    } loaded_;
 };
 
 // The form of a receipt or issue (by kind.In), bound to book.
