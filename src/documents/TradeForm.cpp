@@ -294,6 +294,7 @@ HResult TFmTradeVoucher::SaveToElement(IInterface *element)
     }
     doc->FirstMoney = EFirst->Value();
     doc->StoreRoomIID = StoreRoomID().isNull() ? GUID_DefaultStoreRoom : StoreRoomID();
+    doc->ShortStockAccepted = TakeShortStockAccepted();
     // The working copy carries the kept values into the next new entry.
     copy_->VrDate = doc->VrDate;
     copy_->PartnerIID = doc->PartnerIID;
@@ -383,6 +384,14 @@ bool TFmTradeVoucher::TakeOverQuotation()
 bool TFmTradeVoucher::ValidateContent()
 {
     return ValidateLines(kind_.LinesInvalid);
+}
+
+QList<TShortLine> TFmTradeVoucher::ShortLinesOfContent()
+{
+    if (kind_.Kind().In)
+        return {};
+    const Guid room = StoreRoomID().isNull() ? GUID_DefaultStoreRoom : StoreRoomID();
+    return ShortLines(lines_.get(), room, EStoreRoom->currentText());
 }
 
 Ref<IOrganElement> TFmTradeVoucher::GuideOrgan()

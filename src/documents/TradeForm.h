@@ -71,6 +71,7 @@ protected:
     Ref<IContextMenuAble> HoldMenu() override;
     void PartnerChosen() override;
     bool ValidateContent() override;
+    QList<TShortLine> ShortLinesOfContent() override;
     Ref<IOrganElement> GuideOrgan() override;
 
 private:

@@ -606,7 +606,7 @@ HResult TWareElement::ShowInventoryDialog()
             dialog.AddRow(room->GetID(),
                           Format(QStringLiteral("%0:s(仓位:%1:s)"),
                                  {room->GetCaption(), GetStockPosition(room->GetID())}),
-                          roomStock(room->GetID()), UnitisDecimal);
+                          GetStoreRoomStockExact(room->GetID()), UnitisDecimal);
     }
     if (!RunMasterDialog(dialog))
         return S_FALSE;
@@ -840,10 +840,10 @@ int TWareElement::GetStock()
 
 int TWareElement::GetStoreRoomStock(const Guid &room)
 {
-    return int(std::lround(roomStock(room).toDouble()));
+    return int(std::lround(GetStoreRoomStockExact(room).toDouble()));
 }
 
-Currency TWareElement::roomStock(const Guid &room)
+Currency TWareElement::GetStoreRoomStockExact(const Guid &room)
 {
     const QString sql =
         Format(SelectDialectSQL(QStringLiteral("Select Amount From QWareStoreByStoreRoom Where "

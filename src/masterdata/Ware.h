@@ -97,6 +97,7 @@ public:
     HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) override;
     int GetStock() override;
     int GetStoreRoomStock(const Guid &storeRoom) override;
+    Currency GetStoreRoomStockExact(const Guid &storeRoom) override;
     int GetBestStock(const Guid &storeRoom, int days) override;
     // The days of stock a part should cover, the same for every part and room.
     static constexpr int BestStockDays = 15;
@@ -173,8 +174,6 @@ protected:
 
 private:
     int computeStock();
-    // The room's stock as the book holds it, fractions included.
-    Currency roomStock(const Guid &room);
     Currency computeRecentInPrice();
     Currency computeInPerPrice();
     QString computePositionText();

@@ -214,6 +214,47 @@ TEST_P(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
     EXPECT_EQ(value(QStringLiteral("select WareAmountbeforeDiscount from VOutStoreRoom")).toDouble(), 39);
 }
 
+// An issue beyond the room's stock is posted from the form only on a yes to the question naming
+// the short line; a no keeps the entry in the form, and the save does not ask again.
+TEST_P(DocumentFormTest, AnIssueBeyondTheStockIsPostedOnlyOnYes)
+{
+    ASSERT_TRUE(openEngineBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    QString room;
+    int shown = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        room = f.EStoreRoom->currentText();
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("6"));
+        answerer->Asked.clear();
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        ASSERT_EQ(answerer->Asked.size(), 1);
+        EXPECT_EQ(answerer->Asked.back().Caption, QStringLiteral("过账出库单提示"));
+        EXPECT_TRUE(answerer->Asked.back().Text.contains(QStringLiteral("库房:%1  库存:5  本单数量:6").arg(room)))
+            << answerer->Asked.back().Text.toStdString();
+        EXPECT_EQ(f.result(), QDialog::Rejected) << "no: the entry stays in the form";
+        answerer->QueueMessageBox(IDYES);
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acOutStoreRoom"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(answerer->Asked.size(), 2) << "the save did not ask again";
+    EXPECT_EQ(value(QStringLiteral("select Status from VOutStoreRoom")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) from RWareOut")).toDouble(), 6);
+}
+
 // A draft reopened and saved without a change keeps every stored figure, whatever mode and
 // percentage it was entered with, and shows the payable it was stored with.
 TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
