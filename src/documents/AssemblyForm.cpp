@@ -283,7 +283,8 @@ QList<TShortLine> TFmAssembly::ShortLinesOfContent()
     if (!shortLines.isEmpty()) {
         if (!AcShowSrc->isChecked())
             ShowRawParts(true);
-        FromGrid->SelectCell(zq::ColumnCaptioned(query<IRowSet>(fromLines_).get(), QStringLiteral("数量")) + 1,
+        FromGrid->SelectCell(zq::ColumnCaptioned(query<IRowSet>(fromLines_).get(), QStringLiteral("数量")) +
+                                 1,
                              shortLines.front().Line + 1);
     }
     return shortLines;

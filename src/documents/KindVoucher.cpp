@@ -54,11 +54,11 @@ bool AcceptShortLines(const QString &typeCaption, const QString &number, const Q
     for (const TShortLine &l : shortLines)
         named << Format(QStringLiteral("%0:s  库房:%1:s  库存:%2:s  本单数量:%3:s"),
                         {l.Part, l.Room, l.Stock.toString(), l.Asked.toString()});
-    const QString text =
-        Format(QStringLiteral("%0:s的下列配件库存不足,过账后库存将成为负数:\r\n\r\n%1:s\r\n\r\n确实要过账吗?"),
-               {number, named.join(QStringLiteral("\r\n"))});
-    return ShowMessageBox(text, Format(QStringLiteral("过账%s提示"), {typeCaption}), MB_YESNO | MB_ICONWARNING) ==
-           IDYES;
+    const QString text = Format(
+        QStringLiteral("%0:s的下列配件库存不足,过账后库存将成为负数:\r\n\r\n%1:s\r\n\r\n确实要过账吗?"),
+        {number, named.join(QStringLiteral("\r\n"))});
+    return ShowMessageBox(text, Format(QStringLiteral("过账%s提示"), {typeCaption}),
+                          MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 bool TKindVoucher::getInterface(const Guid &iid, void **out)

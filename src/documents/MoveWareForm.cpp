@@ -155,7 +155,8 @@ bool TFmMoveWare::ValidateContent()
 QList<TShortLine> TFmMoveWare::ShortLinesOfContent()
 {
     const Guid from = RoomOf(EFromStoreRoom);
-    return ShortLines(lines_.get(), from.isNull() ? GUID_DefaultStoreRoom : from, EFromStoreRoom->currentText());
+    return ShortLines(lines_.get(), from.isNull() ? GUID_DefaultStoreRoom : from,
+                      EFromStoreRoom->currentText());
 }
 
 Ref<IEditDialog> NewMoveWareForm(IAdoAccountBookElement *book)

@@ -247,15 +247,20 @@ HResult TFmTradeVoucher::LoadFromElement(IInterface *element)
     // a new one keeps the form's.
     loaded_ = {};
     if (!isNew && !doc->WareAmountbeforeDiscount.isZero()) {
-        const auto [percent, roundOff] = storedDiscount(doc->WareAmountbeforeDiscount, doc->WareAmount, doc->Freight);
+        const auto [percent, roundOff] =
+            storedDiscount(doc->WareAmountbeforeDiscount, doc->WareAmount, doc->Freight);
         EPercent->SetValue(percent);
         SetRoundOff(roundOff);
     } else if (isNew && hold && (hold->HoldFlags & 32)) {
         EPercent->SetValue(doc->DiscountPercent);
     }
     if (!isNew)
-        loaded_ = {true,           doc->WareAmountbeforeDiscount, doc->WareAmount, doc->Freight,
-                   EPercent->Value(), BtInt->isChecked()};
+        loaded_ = {true,
+                   doc->WareAmountbeforeDiscount,
+                   doc->WareAmount,
+                   doc->Freight,
+                   EPercent->Value(),
+                   BtInt->isChecked()};
 
     LoadLines(doc->WareSetXML);
     copy_->SetID(doc->GetID());
@@ -287,8 +292,9 @@ HResult TFmTradeVoucher::SaveToElement(IInterface *element)
         doc->WareAmount = discounted;
         doc->Freight = freight;
     }
-    if (loaded_.Stored && doc->WareAmountbeforeDiscount == loaded_.Total && EPercent->Value() == loaded_.Percent &&
-        BtInt->isChecked() == loaded_.RoundOff && freight == loaded_.Freight) {
+    if (loaded_.Stored && doc->WareAmountbeforeDiscount == loaded_.Total &&
+        EPercent->Value() == loaded_.Percent && BtInt->isChecked() == loaded_.RoundOff &&
+        freight == loaded_.Freight) {
         doc->WareAmount = loaded_.Amount;
         doc->Freight = loaded_.Freight;
     }

@@ -81,7 +81,8 @@ void TFmWareInventory::AddRow(const Guid &room, const QString &label, Currency s
     counted->setMaximumWidth(90);
     counted->setVisible(false);
     counted->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(decimalUnit ? QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?") : QStringLiteral("-?\\d{0,12}")),
+        QRegularExpression(decimalUnit ? QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?")
+                                       : QStringLiteral("-?\\d{0,12}")),
         counted));
     line->addWidget(caption, 1);
     line->addWidget(old);

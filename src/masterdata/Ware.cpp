@@ -632,8 +632,7 @@ HResult TWareElement::ShowInventoryDialog()
             const HResult hr = c->QueryValue(sql, v);
             if (Failed(hr))
                 continue;
-            const Currency difference =
-                hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : quantity;
+            const Currency difference = hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : quantity;
             if (difference.isZero())
                 continue;
             // Each room's row goes in front of those before it.

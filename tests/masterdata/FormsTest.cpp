@@ -273,9 +273,10 @@ TEST_P(MasterFormsTest, AStoreRoomRenamedToAnotherRoomsNameIsRefused)
     query<IEditable>(room)->Edit();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from EStoreRoom where StoreRoomName='总库'")), 1);
-    EXPECT_EQ(value(QStringLiteral("select StoreRoomName from EStoreRoom where IID=%1").arg(lit(room->GetID())))
-                  .toString(),
-              QStringLiteral("东库"));
+    EXPECT_EQ(
+        value(QStringLiteral("select StoreRoomName from EStoreRoom where IID=%1").arg(lit(room->GetID())))
+            .toString(),
+        QStringLiteral("东库"));
 }
 
 TEST_P(MasterFormsTest, ARecordChangedByAnotherOperatorIsNotOverwritten)
@@ -533,7 +534,8 @@ TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
     });
     ASSERT_EQ(oil->ShowInventoryDialog(), S_OK);
     EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), from, lit(a))), 0);
-    EXPECT_EQ(VariantToCurrency(value(rows.arg(QStringLiteral("Amount"), from, lit(b)))), Currency::fromRaw(39500));
+    EXPECT_EQ(VariantToCurrency(value(rows.arg(QStringLiteral("Amount"), from, lit(b)))),
+              Currency::fromRaw(39500));
 
     // A whole unit's box takes no decimal point; an emptied box is asked for.
     Ref<TWareElement> filter = newWare(QStringLiteral("机油滤清器"), Currency(8));

@@ -1,8 +1,8 @@
 // Assemblies on both engines: posting takes the raw parts out of their room and puts the kits into
 // theirs at the kits' line price in one transaction, with an expense document for the charge;
 // voiding takes back both sides and the charge; a posting without kits or without raw parts is
-// refused with a message and writes nothing, one beyond the stock only on a yes to the question; the lists, the number search, the
-// page by status and the printout of both tables.
+// refused with a message and writes nothing, one beyond the stock only on a yes to the question; the lists,
+// the number search, the page by status and the printout of both tables.
 #include <QDir>
 #include <QImage>
 #include <QPdfWriter>
@@ -222,7 +222,8 @@ TEST_P(AssemblyTest, PostingWithoutKitsOrRawPartsIsRefusedAndWritesNothing)
         const char *message;
     };
     const QList<Case> cases{
-        {"no kit line", [](TAssemblyElement *d) { d->ToWareSetXML.clear(); }, "成品清单无条目或清单数量为0。"},
+        {"no kit line", [](TAssemblyElement *d) { d->ToWareSetXML.clear(); },
+         "成品清单无条目或清单数量为0。"},
         {"no raw-part line", [](TAssemblyElement *d) { d->FromWareSetXML.clear(); },
          "原料清单内容或清单数量为0。"},
     };

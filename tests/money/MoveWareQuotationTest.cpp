@@ -248,8 +248,9 @@ TEST_P(MoveWareQuotationTest, TransfersAndIssuesBeyondTheStockArePostedOnlyOnYes
     EXPECT_EQ(stock(partA, room2), 0);
     ASSERT_EQ(program->boxes.size(), 1u);
     EXPECT_EQ(program->boxes.back().caption, QStringLiteral("过账调拨单提示"));
-    for (const QString &line : {QStringLiteral("%1  库房:二号库  库存:0  本单数量:2").arg(partA->GetCaption()),
-                                QStringLiteral("%1  库房:二号库  库存:0  本单数量:1").arg(partB->GetCaption())})
+    for (const QString &line :
+         {QStringLiteral("%1  库房:二号库  库存:0  本单数量:2").arg(partA->GetCaption()),
+          QStringLiteral("%1  库房:二号库  库存:0  本单数量:1").arg(partB->GetCaption())})
         EXPECT_TRUE(lastText().contains(line)) << lastText().toStdString();
     program->answers = {IDYES};
     ASSERT_EQ(move->GetPostOp()->Post(true), S_OK);
@@ -258,19 +259,22 @@ TEST_P(MoveWareQuotationTest, TransfersAndIssuesBeyondTheStockArePostedOnlyOnYes
 
     // Eight A on two lines out of the first room, which holds seven.
     auto issue = newTradeDoc<TOutStoreRoomElement>(
-        vsDraft, room, partner, {{partA->GetID(), Currency(4), Currency(15)}, {partA->GetID(), Currency(4), Currency(15)}});
+        vsDraft, room, partner,
+        {{partA->GetID(), Currency(4), Currency(15)}, {partA->GetID(), Currency(4), Currency(15)}});
     program->boxes.clear();
     program->answers = {IDNO};
     EXPECT_EQ(issue->GetPostOp()->Post(true), S_FALSE);
     EXPECT_EQ(stock(partA, room), 7);
-    EXPECT_TRUE(lastText().contains(QStringLiteral("%1  库房:%2  库存:7  本单数量:8").arg(partA->GetCaption(), roomCaption)))
+    EXPECT_TRUE(lastText().contains(
+        QStringLiteral("%1  库房:%2  库存:7  本单数量:8").arg(partA->GetCaption(), roomCaption)))
         << lastText().toStdString();
     program->answers = {IDYES};
     ASSERT_EQ(issue->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(stock(partA, room), -1);
 
     // Within the stock a silent posting asks nothing.
-    auto within = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner, {{partB->GetID(), Currency(3), Currency(9)}});
+    auto within = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner,
+                                                    {{partB->GetID(), Currency(3), Currency(9)}});
     program->boxes.clear();
     ASSERT_EQ(within->GetPostOp()->Post(true), S_OK);
     EXPECT_TRUE(program->boxes.empty()) << lastText().toStdString();

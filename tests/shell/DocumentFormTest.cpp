@@ -242,7 +242,8 @@ TEST_P(DocumentFormTest, AnIssueBeyondTheStockIsPostedOnlyOnYes)
         chooseMenu(f, QStringLiteral("单据过帐(&P)"));
         ASSERT_EQ(answerer->Asked.size(), 1);
         EXPECT_EQ(answerer->Asked.back().Caption, QStringLiteral("过账出库单提示"));
-        EXPECT_TRUE(answerer->Asked.back().Text.contains(QStringLiteral("库房:%1  库存:5  本单数量:6").arg(room)))
+        EXPECT_TRUE(
+            answerer->Asked.back().Text.contains(QStringLiteral("库房:%1  库存:5  本单数量:6").arg(room)))
             << answerer->Asked.back().Text.toStdString();
         EXPECT_EQ(f.result(), QDialog::Rejected) << "no: the entry stays in the form";
         answerer->QueueMessageBox(IDYES);
@@ -273,7 +274,7 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
     };
     // Ten of C-3 at 9.99: a line total of 99.9.
     const Case cases[] = {
-        {100, true, "12.8", "99", "12", "111"}, {57, true, "0", "56", "0", "56"},
+        {100, true, "12.8", "99", "12", "111"},      {57, true, "0", "56", "0", "56"},
         {90, false, "3.5", "89.91", "3.5", "93.41"}, {57, false, "0", "56.943", "0", "56.943"},
         {100, false, "0", "99.9", "0", "99.9"},
     };
@@ -291,10 +292,12 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
         });
         input::click(newButton("acInStoreRoom"));
         auto stored = [&] {
-            return QStringList{VariantToCurrency(value(QStringLiteral("select WareAmount from VInStoreRoom"))).toString(),
-                               VariantToCurrency(value(QStringLiteral("select Freight from VInStoreRoom"))).toString()};
+            return QStringList{
+                VariantToCurrency(value(QStringLiteral("select WareAmount from VInStoreRoom"))).toString(),
+                VariantToCurrency(value(QStringLiteral("select Freight from VInStoreRoom"))).toString()};
         };
-        ASSERT_EQ(stored(), (QStringList{QString::fromLatin1(c.amount), QString::fromLatin1(c.storedFreight)}));
+        ASSERT_EQ(stored(),
+                  (QStringList{QString::fromLatin1(c.amount), QString::fromLatin1(c.storedFreight)}));
         for (int pass = 0; pass < 2; ++pass) {
             TFmVoucher::SetRunner([&](TFmVoucher &form) {
                 auto &f = dynamic_cast<TFmTradeVoucher &>(form);
@@ -307,7 +310,8 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
             ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
             ASSERT_EQ(window->LView()->GetItemCount(), 1);
             ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
-            EXPECT_EQ(stored(), (QStringList{QString::fromLatin1(c.amount), QString::fromLatin1(c.storedFreight)}))
+            EXPECT_EQ(stored(),
+                      (QStringList{QString::fromLatin1(c.amount), QString::fromLatin1(c.storedFreight)}))
                 << "pass " << pass;
         }
     }
@@ -318,7 +322,8 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
     });
     ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
     ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
-    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select WareAmount from VInStoreRoom"))), Currency::fromRaw(777700));
+    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select WareAmount from VInStoreRoom"))),
+              Currency::fromRaw(777700));
 }
 
 // Another desk stores a receipt under the number the form shows: the receipt is stored under the
@@ -340,7 +345,8 @@ TEST_P(DocumentFormTest, ANumberTakenMeanwhileIsToldWithTheNumberStored)
     });
     input::click(newButton("acInStoreRoom"));
     ASSERT_FALSE(shown.isEmpty());
-    const QString stored = value(QStringLiteral("select SN from VInStoreRoom where WareAmount=24")).toString();
+    const QString stored =
+        value(QStringLiteral("select SN from VInStoreRoom where WareAmount=24")).toString();
     EXPECT_EQ(stored.section(QLatin1Char('-'), -1).toInt(), shown.section(QLatin1Char('-'), -1).toInt() + 1);
     ASSERT_FALSE(answerer->Asked.isEmpty());
     EXPECT_EQ(answerer->Asked.back().Text,

@@ -286,9 +286,10 @@ TEST_F(TransferQuotationFormTest, EveryPercentageOfAQuotationCarriesOverExactly)
     ASSERT_EQ(value(QStringLiteral("select WareAmount from VQuotation")).toDouble(), 570);
     // One quotation per percentage, each with the same lines worth 1000.
     for (int p = 1; p <= 100; ++p)
-        exec(QStringLiteral("insert into VQuotation(IID,SN,VrDate,Organ_IID,Organ_Type,WareSetXML,WareSetSummary,"
-                            "WareAmount,WareNumber,EmployeeName) select '%1','Q%2',VrDate,Organ_IID,Organ_Type,"
-                            "WareSetXML,WareSetSummary,%3,WareNumber,EmployeeName from VQuotation where SN='%4'")
+        exec(QStringLiteral(
+                 "insert into VQuotation(IID,SN,VrDate,Organ_IID,Organ_Type,WareSetXML,WareSetSummary,"
+                 "WareAmount,WareNumber,EmployeeName) select '%1','Q%2',VrDate,Organ_IID,Organ_Type,"
+                 "WareSetXML,WareSetSummary,%3,WareNumber,EmployeeName from VQuotation where SN='%4'")
                  .arg(Guid::create().toString())
                  .arg(p)
                  .arg(p * 10)
