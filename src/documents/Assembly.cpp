@@ -70,34 +70,6 @@ QAction *linesMenu(const QString &caption, const Ref<IWareSet> &set, const Guid 
 }
 } // namespace
 
-QString RawPartShortage(IWareSet *raw, const Guid &room, const QString &roomCaption, int *line)
-{
-    // The same part on several lines counts once with their sum.
-    QMap<Guid, Currency> needed;
-    QList<std::pair<int, Ref<IWareElement>>> order;
-    Ref<IInterfaceList> items = raw ? raw->GetItems() : Ref<IInterfaceList>();
-    for (int i = 0; items && i < items->GetCount(); ++i) {
-        Ref<IWareRow> row = query<IWareRow>(items->Get(i));
-        Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
-        if (!ware)
-            continue;
-        if (!needed.contains(ware->GetID()))
-            order.append({i, ware});
-        needed[ware->GetID()] += row->GetNumber();
-    }
-    for (const auto &[at, ware] : std::as_const(order)) {
-        const Currency want = needed.value(ware->GetID());
-        const int have = ware->GetStoreRoomStock(room);
-        if (want > Currency(have)) {
-            if (line)
-                *line = at;
-            return Format(QStringLiteral("原料库房%0:s中%1:s的库存量%2:d不足,需要%3:s。"),
-                          {roomCaption, ware->GetCaption(), have, want.toString()});
-        }
-    }
-    return {};
-}
-
 // ---- Fields -------------------------------------------------------------------------------------
 
 void TAssemblyElement::ClearFields()
@@ -241,8 +213,7 @@ bool TAssemblyElement::checkPosting()
     if (!CheckLinePartsExist(ToWareSetXML, AssemblyToRowKind) ||
         !CheckLinePartsExist(FromWareSetXML, AssemblyFromRowKind))
         return false;
-    const QString shortage = RawPartShortage(from.get(), SrcStoreRoomIID, CaptionOf(GetSrcStoreRoom().get()));
-    return shortage.isEmpty() || refuse(shortage);
+    return AcceptShortStock(from.get(), SrcStoreRoomIID);
 }
 
 void TAssemblyElement::SetStatus(int status)

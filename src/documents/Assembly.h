@@ -111,10 +111,6 @@ public:
     QString className() const override { return QStringLiteral("TSrchAssemblyElement"); }
 };
 
-// What the raw-part room lacks of the raw parts, as the message that says so; empty when it holds
-// them all. line: the first line of the part that is short.
-QString RawPartShortage(IWareSet *raw, const Guid &room, const QString &roomCaption, int *line = nullptr);
-
 const TVoucherListKind &AssemblyListKind();
 
 ZQ_KIND_LIST(TTodayAssembly, AssemblyListKind, Period, Day, "{944A27A3-2CA1-496D-9ACC-17C13FA7ECD5}",

@@ -175,6 +175,7 @@ HResult TFmAssembly::SaveToElement(IInterface *element)
     const Guid dst = RoomOf(EDstStoreRoom_Name), src = RoomOf(ESrcStoreRoom_Name);
     doc->DstStoreRoomIID = dst.isNull() ? GUID_DefaultStoreRoom : dst;
     doc->SrcStoreRoomIID = src.isNull() ? GUID_DefaultStoreRoom : src;
+    doc->ShortStockAccepted = TakeShortStockAccepted();
     return S_OK;
 }
 
@@ -268,30 +269,25 @@ bool TFmAssembly::ValidateContent()
         return false;
     int column = 0, row = 0;
     if (fromLines_ && fromLines_->ValidateRows(column, row))
-        return ValidateStock();
+        return true;
     if (!AcShowSrc->isChecked())
         ShowRawParts(true);
     return ValidateLinesOf(FromGrid, fromLines_.get(), QStringLiteral("原料清单内容或清单数量为0。"));
 }
 
-bool TFmAssembly::ValidateStock()
+QList<TShortLine> TFmAssembly::ShortLinesOfContent()
 {
-    // Checked here as well as at posting, so that the entry stays in the form to be corrected.
-    if (EIsDraft->isChecked())
-        return true;
     const Guid room = RoomOf(ESrcStoreRoom_Name);
-    int line = 0;
-    const QString shortage = RawPartShortage(fromLines_.get(), room.isNull() ? GUID_DefaultStoreRoom : room,
-                                             ESrcStoreRoom_Name->currentText(), &line);
-    if (shortage.isEmpty())
-        return true;
-    if (!AcShowSrc->isChecked())
-        ShowRawParts(true);
-    FromGrid->setFocus();
-    FromGrid->SelectCell(zq::ColumnCaptioned(query<IRowSet>(fromLines_).get(), QStringLiteral("数量")) + 1,
-                         line + 1);
-    ShowBalloon(FromGrid, QStringLiteral("数据无效"), shortage);
-    return false;
+    const QList<TShortLine> shortLines = ShortLines(
+        fromLines_.get(), room.isNull() ? GUID_DefaultStoreRoom : room, ESrcStoreRoom_Name->currentText());
+    if (!shortLines.isEmpty()) {
+        if (!AcShowSrc->isChecked())
+            ShowRawParts(true);
+        FromGrid->SelectCell(zq::ColumnCaptioned(query<IRowSet>(fromLines_).get(), QStringLiteral("数量")) +
+                                 1,
+                             shortLines.front().Line + 1);
+    }
+    return shortLines;
 }
 
 Ref<IEditDialog> NewAssemblyForm(IAdoAccountBookElement *book)

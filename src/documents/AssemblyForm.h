@@ -54,8 +54,8 @@ protected:
     QString NewNumber() override { return copy_->NewSN(); }
     Ref<IContextMenuAble> HoldMenu() override { return copy_->GetHoldMenu(); }
     bool ValidateContent() override;
-    // A posting whose raw-part room lacks a raw part is refused at that part's line.
-    bool ValidateStock();
+    // The raw parts the raw-part room lacks; the raw lines are shown at the first of them.
+    QList<TShortLine> ShortLinesOfContent() override;
 
 private:
     QStringList purchasePrices(IWareElement *ware, bool withAssemblyCost);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLocale>
+#include <QMap>
 #include <QMenu>
 
 #include "framework/comm/ElementPath.h"
@@ -19,6 +20,45 @@ QString DateText(const TDateTime &value)
 QVariant PageMarkup(const QString &html)
 {
     return QVariant::fromValue(HtmlMarkup{html});
+}
+
+QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption)
+{
+    QMap<Guid, Currency> asked;
+    QList<std::pair<int, Ref<IWareElement>>> order;
+    Ref<IInterfaceList> items = lines ? lines->GetItems() : Ref<IInterfaceList>();
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        Ref<IWareRow> row = query<IWareRow>(items->Get(i));
+        Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
+        if (!ware)
+            continue;
+        if (!asked.contains(ware->GetID()))
+            order.append({i, ware});
+        asked[ware->GetID()] += row->GetNumber();
+    }
+    QList<TShortLine> out;
+    for (const auto &[at, ware] : std::as_const(order)) {
+        const Currency want = asked.value(ware->GetID());
+        const Currency have = ware->GetStoreRoomStockExact(room);
+        if (want > have)
+            out.append({ware->GetCaption(), roomCaption, have, want, at});
+    }
+    return out;
+}
+
+bool AcceptShortLines(const QString &typeCaption, const QString &number, const QList<TShortLine> &shortLines)
+{
+    if (shortLines.isEmpty())
+        return true;
+    QStringList named;
+    for (const TShortLine &l : shortLines)
+        named << Format(QStringLiteral("%0:s  库房:%1:s  库存:%2:s  本单数量:%3:s"),
+                        {l.Part, l.Room, l.Stock.toString(), l.Asked.toString()});
+    const QString text = Format(
+        QStringLiteral("%0:s的下列配件库存不足,过账后库存将成为负数:\r\n\r\n%1:s\r\n\r\n确实要过账吗?"),
+        {number, named.join(QStringLiteral("\r\n"))});
+    return ShowMessageBox(text, Format(QStringLiteral("过账%s提示"), {typeCaption}),
+                          MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 bool TKindVoucher::getInterface(const Guid &iid, void **out)
@@ -228,6 +268,17 @@ void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const
                 sub << separatorItem() << more;
         }
     items.append(subMenuOf(caption, sub));
+}
+
+bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room)
+{
+    const bool asked = ShortStockAccepted;
+    ShortStockAccepted = false;
+    if (asked)
+        return true;
+    Ref<IStoreRoomElement> cache;
+    return AcceptShortLines(GetTypeCaption(), GetCaption(),
+                            ShortLines(lines, room, CaptionOf(StoreRoomOf(room, cache).get())));
 }
 
 Ref<IStoreRoomElement> TKindVoucher::StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache)

@@ -23,6 +23,20 @@ inline QString CaptionOf(IElement *e)
 // Markup that goes into a page as it is (links and tables built by the program itself).
 QVariant PageMarkup(const QString &html);
 
+// A part that a document takes out of a room beyond the room's stock.
+struct TShortLine
+{
+    QString Part, Room;
+    Currency Stock, Asked;
+    int Line = 0; // the part's first line, from 0
+};
+// The parts of lines whose quantity (the same part on several lines counts once with their sum)
+// is more than the room holds, in the order of their first lines.
+QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption);
+// Asks whether a document numbered number may take stock out beyond it: each short line with
+// its part, room, stock and quantity asked. True when nothing is short or the answer is yes.
+bool AcceptShortLines(const QString &typeCaption, const QString &number, const QList<TShortLine> &shortLines);
+
 class TKindVoucher : public TDBVoucher,
                      public IVoucherElement,
                      public IHtmlPage,
@@ -99,6 +113,10 @@ public:
     QString MoneyToSQL(const Currency &value) { return value.toString(); }
     QString className() const override { return QStringLiteral("TKindVoucher"); }
 
+    // Set by a form whose user accepted the short lines of this posting already: the save that
+    // follows does not ask again.
+    bool ShortStockAccepted = false;
+
 protected:
     QString statusUpdate(int to, int from);
 
@@ -130,6 +148,9 @@ protected:
     // False, after telling the user, when a line names a part that has no row any more: a posting
     // would leave the line out of the stock rows while the amount still counts it.
     bool CheckLinePartsExist(const QString &xml, const Guid &lineKind);
+    // Before a posting takes the lines out of room: nothing takes a room below zero without the
+    // question naming the short lines and a yes to it (or the form's, which asked already).
+    bool AcceptShortStock(IWareSet *lines, const Guid &room);
 
 private:
     TShownLines shown_;

@@ -91,6 +91,8 @@ HResult TMoveWareElement::BeforeSave()
     }
     if (!CheckLinePartsExist(WareSetXML, IID_IMoveWareElement))
         return E_ABORT;
+    if (!AcceptShortStock(GetWareSet().get(), FromStoreRoomIID))
+        return E_ABORT;
     return hr;
 }
 

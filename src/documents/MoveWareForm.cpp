@@ -131,6 +131,7 @@ HResult TFmMoveWare::SaveToElement(IInterface *element)
     const Guid from = RoomOf(EFromStoreRoom), to = RoomOf(EToStoreRoom);
     doc->FromStoreRoomIID = from.isNull() ? GUID_DefaultStoreRoom : from;
     doc->ToStoreRoomIID = to.isNull() ? GUID_DefaultStoreRoom : to;
+    doc->ShortStockAccepted = TakeShortStockAccepted();
     return S_OK;
 }
 
@@ -149,6 +150,13 @@ bool TFmMoveWare::ValidateContent()
         return false;
     }
     return ValidateLines(QStringLiteral("配件清单无条目或配件数量为0。"));
+}
+
+QList<TShortLine> TFmMoveWare::ShortLinesOfContent()
+{
+    const Guid from = RoomOf(EFromStoreRoom);
+    return ShortLines(lines_.get(), from.isNull() ? GUID_DefaultStoreRoom : from,
+                      EFromStoreRoom->currentText());
 }
 
 Ref<IEditDialog> NewMoveWareForm(IAdoAccountBookElement *book)

@@ -26,6 +26,7 @@ protected:
     QString NewNumber() override { return copy_->NewSN(); }
     Ref<IContextMenuAble> HoldMenu() override { return copy_->GetHoldMenu(); }
     bool ValidateContent() override;
+    QList<TShortLine> ShortLinesOfContent() override;
 
 private:
     Ref<TMoveWareElement> copy_;

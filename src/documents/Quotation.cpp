@@ -7,6 +7,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
 
@@ -216,9 +217,7 @@ int TQuotationElement::DiscountPercent()
 {
     Ref<IWareSet> set = GetWareSet();
     const Currency total = set ? set->GetTotalAmount() : Currency();
-    if (total.isZero())
-        return 100;
-    return int(std::lround(WareAmount.toDouble() / total.toDouble() * 100));
+    return PercentageOf(WareAmount, total);
 }
 
 // ---- Menus and page -----------------------------------------------------------------------------

@@ -41,6 +41,21 @@ Currency floorUnits(Currency value)
     return Currency::fromUnits(int64_t(std::floor(double(value.raw()) / Currency::Scale)));
 }
 
+// The percentage and round-off mode under which a stored document's amounts come out again as
+// they were stored; without such a pair, the percentage they are nearest to.
+std::pair<int, bool> storedDiscount(Currency total, Currency amount, Currency freight)
+{
+    const int p = PercentageOf(amount, total);
+    if (AddPercentage(p, false, total, Currency()) == amount)
+        return {std::clamp(p, 0, 120), false};
+    if (freight == floorUnits(freight))
+        for (int step = 0; step <= 120; ++step)
+            for (const int q : {p - step, p + step})
+                if (q >= 0 && q <= 120 && floorUnits(AddPercentage(q, false, total, Currency())) == amount)
+                    return {q, true};
+    return {std::clamp(p, 0, 120), false};
+}
+
 } // namespace
 
 const TTradeFormKind &InStoreRoomFormKind()
@@ -228,11 +243,24 @@ HResult TFmTradeVoucher::LoadFromElement(IInterface *element)
     priceRuleText();
     FillRooms(EStoreRoom, doc->StoreRoomIID);
     EEmployee->setCurrentText(doc->EmployeeName);
-    // A stored document shows the percentage its amounts carry; a new one keeps the form's.
-    if (!isNew && !doc->WareAmountbeforeDiscount.isZero())
-        EPercent->SetValue(std::clamp(int(std::lround(doc->GetDiscountRatio() * 100)), 0, 120));
-    else if (isNew && hold && (hold->HoldFlags & 32))
+    // A stored document shows the percentage and round-off mode its amounts were computed with;
+    // a new one keeps the form's.
+    loaded_ = {};
+    if (!isNew && !doc->WareAmountbeforeDiscount.isZero()) {
+        const auto [percent, roundOff] =
+            storedDiscount(doc->WareAmountbeforeDiscount, doc->WareAmount, doc->Freight);
+        EPercent->SetValue(percent);
+        SetRoundOff(roundOff);
+    } else if (isNew && hold && (hold->HoldFlags & 32)) {
         EPercent->SetValue(doc->DiscountPercent);
+    }
+    if (!isNew)
+        loaded_ = {true,
+                   doc->WareAmountbeforeDiscount,
+                   doc->WareAmount,
+                   doc->Freight,
+                   EPercent->Value(),
+                   BtInt->isChecked()};
 
     LoadLines(doc->WareSetXML);
     copy_->SetID(doc->GetID());
@@ -264,8 +292,15 @@ HResult TFmTradeVoucher::SaveToElement(IInterface *element)
         doc->WareAmount = discounted;
         doc->Freight = freight;
     }
+    if (loaded_.Stored && doc->WareAmountbeforeDiscount == loaded_.Total &&
+        EPercent->Value() == loaded_.Percent && BtInt->isChecked() == loaded_.RoundOff &&
+        freight == loaded_.Freight) {
+        doc->WareAmount = loaded_.Amount;
+        doc->Freight = loaded_.Freight;
+    }
     doc->FirstMoney = EFirst->Value();
     doc->StoreRoomIID = StoreRoomID().isNull() ? GUID_DefaultStoreRoom : StoreRoomID();
+    doc->ShortStockAccepted = TakeShortStockAccepted();
     // The working copy carries the kept values into the next new entry.
     copy_->VrDate = doc->VrDate;
     copy_->PartnerIID = doc->PartnerIID;
@@ -343,9 +378,7 @@ bool TFmTradeVoucher::TakeOverQuotation()
         EPartner->SetElement(partner);
         priceRuleText();
         const Currency total = lines_ ? lines_->GetTotalAmount() : Currency();
-        EPercent->SetValue(total > Currency() ? int(std::floor(quotation->GetWareAmount().toDouble() /
-                                                               total.toDouble() * 100))
-                                              : 100);
+        EPercent->SetValue(std::clamp(PercentageOf(quotation->GetWareAmount(), total), 0, 120));
     }
     QPalette p = EQuotation->palette();
     p.setColor(QPalette::Text, Qt::black);
@@ -357,6 +390,14 @@ bool TFmTradeVoucher::TakeOverQuotation()
 bool TFmTradeVoucher::ValidateContent()
 {
     return ValidateLines(kind_.LinesInvalid);
+}
+
+QList<TShortLine> TFmTradeVoucher::ShortLinesOfContent()
+{
+    if (kind_.Kind().In)
+        return {};
+    const Guid room = StoreRoomID().isNull() ? GUID_DefaultStoreRoom : StoreRoomID();
+    return ShortLines(lines_.get(), room, EStoreRoom->currentText());
 }
 
 Ref<IOrganElement> TFmTradeVoucher::GuideOrgan()

@@ -71,6 +71,7 @@ protected:
     Ref<IContextMenuAble> HoldMenu() override;
     void PartnerChosen() override;
     bool ValidateContent() override;
+    QList<TShortLine> ShortLinesOfContent() override;
     Ref<IOrganElement> GuideOrgan() override;
 
 private:
@@ -79,6 +80,15 @@ private:
     const TTradeFormKind &kind_;
     Ref<TTradeVoucher> copy_;
     QTimer *update_;
+    // What a stored document's money line was loaded from: saved with the same lines total,
+    // percentage, round-off mode and freight, its amounts are kept as they stand.
+    struct Loaded
+    {
+        bool Stored = false;
+        Currency Total, Amount, Freight;
+        int Percent = 100;
+        bool RoundOff = false;
+    } loaded_;
 };
 
 // The form of a receipt or issue (by kind.In), bound to book.

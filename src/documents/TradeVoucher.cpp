@@ -199,6 +199,8 @@ HResult TTradeVoucher::BeforeSave()
     // the document's amount still counts it, so the posting stops instead.
     if (Status == vsPosted && !CheckLinePartsExist(WareSetXML, kind_.LineKind))
         return E_ABORT;
+    if (Status == vsPosted && !kind_.In && !AcceptShortStock(GetWareSet().get(), StoreRoomIID))
+        return E_ABORT;
     return hr;
 }
 

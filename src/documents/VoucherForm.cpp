@@ -331,6 +331,16 @@ bool TFmVoucher::Validate()
             return false;
         }
     }
+    // Asked whichever way the posting was chosen, and only once: the save finds it answered.
+    shortAccepted_ = false;
+    if (!EIsDraft->isChecked()) {
+        const QList<TShortLine> shortLines = ShortLinesOfContent();
+        if (!AcceptShortLines(windowTitle(), ESN->text().trimmed(), shortLines)) {
+            EIsDraft->setFocus();
+            return false;
+        }
+        shortAccepted_ = !shortLines.isEmpty();
+    }
     return true;
 }
 

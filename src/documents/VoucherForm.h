@@ -5,11 +5,13 @@
 // one" with its keep menu. A kind adds its own controls below the header. The form never writes
 // to the book: the document and its operation object do.
 #include <functional>
+#include <utility>
 
 #include <QDialog>
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Interfaces.h"
+#include "KindVoucher.h"
 
 class QCheckBox;
 class QComboBox;
@@ -109,6 +111,12 @@ protected:
     virtual bool ValidateContent() { return true; }
     // The kind's check of a typed number, before the counterpart's.
     virtual bool ValidateNumber() { return true; }
+    // What a posting of the form's lines would take out of a room beyond its stock; none for a
+    // kind that takes no stock out.
+    virtual QList<TShortLine> ShortLinesOfContent() { return {}; }
+    // Whether the user accepted the short lines of the posting being stored; read once, by the
+    // kind's SaveToElement, so that the save does not ask again.
+    bool TakeShortStockAccepted() { return std::exchange(shortAccepted_, false); }
     // The form was shown for a new document.
     bool IsNewEntry() const { return isNew_; }
     // An element box besides the counterpart: chosen from folder (kind: what the chosen element
@@ -133,6 +141,7 @@ protected:
     bool confirmPost_ = false;
 
 private:
+    bool shortAccepted_ = false;
     struct TChoice
     {
         TElementEdit *Edit;

@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
-#include "framework/components/IntEdit.h"
+#include "framework/opclass/OpHelpers.h"
 
 namespace zq {
 
@@ -43,11 +44,20 @@ TFmWareInventory::TFmWareInventory(const QString &wareName, QWidget *parent) : Q
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        // An emptied count box is asked for, not taken as a count of nothing.
+        for (const Row &row : Rows)
+            if (row.Adjust->isChecked() && !Currency::parse(row.ENewStoreNum->text())) {
+                ShowMessageBox(QStringLiteral("请输入盘点后的库存数量。"), windowTitle(), MB_ICONWARNING);
+                row.ENewStoreNum->setFocus();
+                return;
+            }
+        accept();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFmWareInventory::AddRow(const Guid &room, const QString &label, int stock)
+void TFmWareInventory::AddRow(const Guid &room, const QString &label, Currency stock, bool decimalUnit)
 {
     auto *frame = new QWidget;
     frame->setObjectName(QStringLiteral("FrmWareInventory%1").arg(Rows.size()));
@@ -55,7 +65,9 @@ void TFmWareInventory::AddRow(const Guid &room, const QString &label, int stock)
     auto *caption = new QLabel(label, frame);
     caption->setObjectName(QStringLiteral("LStoreRoom"));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *old = new QLineEdit(QString::number(stock), frame);
+    // The stock exactly as the book holds it: a rounded figure would be written back as a
+    // gain or a loss when confirmed.
+    auto *old = new QLineEdit(stock.toString(), frame);
     old->setObjectName(QStringLiteral("EOldStoreNum"));
     old->setReadOnly(true);
     old->setMaximumWidth(90);
@@ -64,33 +76,37 @@ void TFmWareInventory::AddRow(const Guid &room, const QString &label, int stock)
     adjust->setCheckable(true);
     adjust->setFlat(true);
     adjust->setAutoDefault(false);
-    auto *counted = new TIntEdit(frame);
+    auto *counted = new QLineEdit(frame);
     counted->setObjectName(QStringLiteral("ENewStoreNum"));
     counted->setMaximumWidth(90);
     counted->setVisible(false);
+    counted->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(decimalUnit ? QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?")
+                                       : QStringLiteral("-?\\d{0,12}")),
+        counted));
     line->addWidget(caption, 1);
     line->addWidget(old);
     line->addWidget(adjust);
     line->addWidget(counted);
-    // Switching to adjustment starts from the computed stock: only the count is typed.
-    connect(adjust, &QPushButton::toggled, this, [adjust, old, counted](bool on) {
+    // Switching to adjustment starts from the stock: only the count is typed.
+    connect(adjust, &QPushButton::toggled, this, [adjust, counted, stock](bool on) {
         adjust->setText(on ? QStringLiteral("调整库存为<<") : QStringLiteral("调整库存>>"));
         if (on)
-            counted->SetValue(old->text().toInt());
+            counted->setText(stock.toString());
         counted->setVisible(on);
         if (on)
             counted->setFocus();
     });
     rows_->insertWidget(rows_->count() - 1, frame);
-    Rows.append({room, old, adjust, counted});
+    Rows.append({room, old, adjust, stock, counted});
 }
 
-QList<std::pair<Guid, int>> TFmWareInventory::Counted() const
+QList<std::pair<Guid, Currency>> TFmWareInventory::Counted() const
 {
-    QList<std::pair<Guid, int>> out;
+    QList<std::pair<Guid, Currency>> out;
     for (const Row &row : Rows)
         if (row.Adjust->isChecked())
-            out.append({row.Room, row.ENewStoreNum->Value()});
+            out.append({row.Room, Currency::parse(row.ENewStoreNum->text()).value_or(row.Stock)});
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QList>
 
+#include "framework/comm/Currency.h"
 #include "framework/comm/Guid.h"
 
 class QLineEdit;
@@ -11,8 +12,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace zq {
-
-class TIntEdit;
 
 class TFmWareInventory : public QDialog
 {
@@ -24,12 +23,15 @@ public:
         Guid Room;
         QLineEdit *EOldStoreNum;
         QPushButton *Adjust; // checked: the counted quantity is taken
-        TIntEdit *ENewStoreNum;
+        Currency Stock;
+        // Whole numbers, or up to four decimals where the part's unit is decimal.
+        QLineEdit *ENewStoreNum;
     };
-    // A row for a store room: label "room(仓位:position)" and the computed stock.
-    void AddRow(const Guid &room, const QString &label, int stock);
-    // The rooms switched to adjustment with their counted quantities, in row order.
-    QList<std::pair<Guid, int>> Counted() const;
+    // A row for a store room: label "room(仓位:position)" and the stock as the book holds it.
+    void AddRow(const Guid &room, const QString &label, Currency stock, bool decimalUnit);
+    // The rooms switched to adjustment with their counted quantities, in row order; a count
+    // that cannot be read counts as the stock (nothing is written for it).
+    QList<std::pair<Guid, Currency>> Counted() const;
 
     QList<Row> Rows;
 

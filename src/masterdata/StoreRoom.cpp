@@ -61,9 +61,11 @@ const TRecordKind &StoreRoomKind()
                          {QStringLiteral("Phone"), QStringLiteral("电话"), TFormField::Text, {}},
                          {QStringLiteral("Fax"), QStringLiteral("传真"), TFormField::Text, {}},
                          {QStringLiteral("Email"), QStringLiteral("邮件"), TFormField::Text, {}}};
-        // An empty name is told in a message box; names may repeat.
+        // An empty name is told in a message box. A taken name is refused as for parts and
+        // customers: two rooms of one name could not be told apart in any picker.
         k.Form.EmptyNameBalloon = false;
         k.Form.EmptyNameText = QStringLiteral("\r\n\r\n提示:在本系统中,凡带*号的项为必填项");
+        k.Form.TakenNameText = QStringLiteral("\r\n\r\n提示:系统发现该库房名称(%s)已存在");
         MakeRecordsOf<TStoreRoomElement, TAdvStoreRoomElement>(k);
         k.Finish();
         return k;

@@ -606,11 +606,11 @@ HResult TWareElement::ShowInventoryDialog()
             dialog.AddRow(room->GetID(),
                           Format(QStringLiteral("%0:s(仓位:%1:s)"),
                                  {room->GetCaption(), GetStockPosition(room->GetID())}),
-                          GetStoreRoomStock(room->GetID()));
+                          GetStoreRoomStockExact(room->GetID()), UnitisDecimal);
     }
     if (!RunMasterDialog(dialog))
         return S_FALSE;
-    const QList<std::pair<Guid, int>> counted = dialog.Counted();
+    const QList<std::pair<Guid, Currency>> counted = dialog.Counted();
     const TDateTime date = book->GetBusinessDate();
     const Currency price = GetInPerPriceAt(date);
     auto user = LoginUserOf(self);
@@ -621,19 +621,18 @@ HResult TWareElement::ShowInventoryDialog()
         for (const auto &[room, quantity] : counted) {
             QVariant v;
             const QString sql =
-                Format(SelectDialectSQL(QStringLiteral("Select %2:d-Amount From QWareStoreByStoreRoom Where "
+                Format(SelectDialectSQL(QStringLiteral("Select %2:s-Amount From QWareStoreByStoreRoom Where "
                                                        "WareIID=%0:s  and StoreRoomIID=%1:s;"),
-                                        QStringLiteral("Select %2:d-Amount From Fn_WareStorageByStoreRoom() "
+                                        QStringLiteral("Select %2:s-Amount From Fn_WareStorageByStoreRoom() "
                                                        "Fn_WareStorageByStoreRoom Where WareIID=%0:s  and "
                                                        "StoreRoomIID=%1:s;")),
-                       {GuidToSQL(GetID()), GuidToSQL(room), quantity});
+                       {GuidToSQL(GetID()), GuidToSQL(room), quantity.toString()});
             // No row: the room never held the part, and the whole count is the difference. A
             // room whose query fails gets no row.
             const HResult hr = c->QueryValue(sql, v);
             if (Failed(hr))
                 continue;
-            const Currency difference =
-                hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : Currency(quantity);
+            const Currency difference = hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : quantity;
             if (difference.isZero())
                 continue;
             // Each room's row goes in front of those before it.
@@ -840,13 +839,18 @@ int TWareElement::GetStock()
 
 int TWareElement::GetStoreRoomStock(const Guid &room)
 {
+    return int(std::lround(GetStoreRoomStockExact(room).toDouble()));
+}
+
+Currency TWareElement::GetStoreRoomStockExact(const Guid &room)
+{
     const QString sql =
         Format(SelectDialectSQL(QStringLiteral("Select Amount From QWareStoreByStoreRoom Where "
                                                "WareIID=%0:s  and StoreRoomIID=%1:s;"),
                                 QStringLiteral("Select Amount From Fn_StoreRoomWareStock(%1:s) "
                                                "Fn_StoreRoomWareStock Where WareIID=%0:s;")),
                {GuidToSQL(GetID()), GuidToSQL(room)});
-    return VariantToQuantity(queryOrNull(sql));
+    return VariantToCurrency(queryOrNull(sql));
 }
 
 int TWareElement::GetBestStock(const Guid &room, int days)

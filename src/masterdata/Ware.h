@@ -97,6 +97,7 @@ public:
     HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) override;
     int GetStock() override;
     int GetStoreRoomStock(const Guid &storeRoom) override;
+    Currency GetStoreRoomStockExact(const Guid &storeRoom) override;
     int GetBestStock(const Guid &storeRoom, int days) override;
     // The days of stock a part should cover, the same for every part and room.
     static constexpr int BestStockDays = 15;

@@ -324,6 +324,37 @@ TEST(ListPrintTest, ListPrintsToPdfOnThePageOfItsSetting)
     EXPECT_LT(top, 28 * PointsPerMM);
 }
 
+// Rows that carry no money total (a parts list) print the page totals of their money columns but
+// no grand total line of money, unless a column is chosen to be summed: then it sums that column.
+TEST(ListPrintTest, AListWithoutMoneyTotalsPrintsNoZeroGrandTotal)
+{
+    QTemporaryDir dir;
+    auto list = partList(60); // amounts 1 .. 60: 1830 in all
+    auto printable = query<IPrintAble>(static_cast<ICollection *>(list.get()));
+    ASSERT_TRUE(printable);
+    list->CellsetOp()->PaperSetting() = TPaperSetting{};
+    auto lastPage = [&](bool perPage, const QString &name) {
+        list->CellsetOp()->PrintOptions().PrintSumPerPage = perPage;
+        TPrintPreview preview;
+        const QString file = dir.filePath(name);
+        QPdfWriter writer(file);
+        preview.SetPrinter(&writer);
+        preview.DirectPrint = true;
+        EXPECT_EQ(printable->Print(&preview, nullptr), S_OK);
+        preview.SetPrinter(nullptr);
+        return PdfPageTexts(file).value(PdfPageCount(file) - 1);
+    };
+    for (const bool perPage : {true, false}) {
+        SCOPED_TRACE(perPage);
+        const QString text = lastPage(perPage, QStringLiteral("none.pdf"));
+        EXPECT_TRUE(text.contains("挖掘机滤芯60"));
+        EXPECT_FALSE(text.contains("金额大写") || text.contains("零元整")) << text.toStdString();
+    }
+    list->Layout()->SetPrintSumColumn(2);
+    const QString summed = lastPage(true, QStringLiteral("summed.pdf"));
+    EXPECT_TRUE(summed.contains("金额(金额大写):壹仟捌佰叁拾元整")) << summed.toStdString();
+}
+
 TEST(DocumentPrintTest, EveryPageCarriesTitleAndHeaderLineAndTheLastOneTheTotalsAndRemarks)
 {
     QTemporaryDir dir;

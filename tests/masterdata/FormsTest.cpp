@@ -254,6 +254,31 @@ TEST_P(MasterFormsTest, PartFormRefusesBadInputKeepsHeldFieldsAndStoresFourDecim
               QStringLiteral("解放J6"));
 }
 
+TEST_P(MasterFormsTest, AStoreRoomRenamedToAnotherRoomsNameIsRefused)
+{
+    Ref<TStoreRoomElement> room = newRecord<TStoreRoomElement>();
+    room->PathIID = GUID_ModuleStoreRoom;
+    room->SetValue(QStringLiteral("StoreRoomName"), QVariant(QStringLiteral("东库")));
+    ASSERT_EQ(room->Save(), S_OK);
+    onForm<TFmMasterRecord>([&](TFmMasterRecord &f) {
+        // Its own name passes; the default room's name is taken.
+        f.OkClicked();
+        EXPECT_TRUE(f.BalloonTitle.isEmpty()) << f.BalloonTitle.toStdString();
+        f.EName->setText(QStringLiteral("总库"));
+        f.OkClicked();
+        EXPECT_EQ(f.BalloonTitle, QStringLiteral("库房名称 不能重复。"));
+        EXPECT_EQ(f.BalloonText, QStringLiteral("\r\n\r\n提示:系统发现该库房名称(总库)已存在"));
+        input::click(f.BtCancel);
+    });
+    query<IEditable>(room)->Edit();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EStoreRoom where StoreRoomName='总库'")), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("select StoreRoomName from EStoreRoom where IID=%1").arg(lit(room->GetID())))
+            .toString(),
+        QStringLiteral("东库"));
+}
+
 TEST_P(MasterFormsTest, ARecordChangedByAnotherOperatorIsNotOverwritten)
 {
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();
@@ -292,8 +317,8 @@ TEST_P(MasterFormsTest, EachKindsFormRefusesEmptyAndTakenNamesAndStoresWhatWasTy
          "供货商名称 不能重复。", "提示:系统发现该供货商名称(老客户)已存在", true},
         {GUID_ModuleRefOrgan, "ERefOrgan", "RefOrganName", "业务单位", "其他单位", "单位名称 不能为空。",
          "单位名称 不能重复。", "提示:系统发现该单位名称(老客户)已存在于其他往来单位中", true},
-        {GUID_ModuleStoreRoom, "EStoreRoom", "StoreRoomName", "库房", "库房", "库房名称 不能为空。", "", "",
-         false},
+        {GUID_ModuleStoreRoom, "EStoreRoom", "StoreRoomName", "库房", "库房", "库房名称 不能为空。",
+         "库房名称 不能重复。", "\r\n\r\n提示:系统发现该库房名称(老客户)已存在", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
@@ -428,8 +453,8 @@ TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
             EXPECT_EQ(row.Adjust->text(), QStringLiteral("调整库存为<<"));
             EXPECT_EQ(row.ENewStoreNum->text(), row.EOldStoreNum->text()) << "starts from the stock";
         }
-        rowOf(d, a).ENewStoreNum->SetValue(5); // a loss of 2
-        rowOf(d, b).ENewStoreNum->SetValue(3); // no stock before: a gain of 3
+        rowOf(d, a).ENewStoreNum->setText(QStringLiteral("5")); // a loss of 2
+        rowOf(d, b).ENewStoreNum->setText(QStringLiteral("3")); // no stock before: a gain of 3
         // Room three counted as it stands: nothing for it.
         input::grabToPng(&d, QStringLiteral("stock-take.png"));
         d.accept();
@@ -468,11 +493,70 @@ TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
     EXPECT_EQ(w->ShowInventoryDialog(), S_FALSE);
     onForm<TFmWareInventory>([&](TFmWareInventory &d) {
         input::click(rowOf(d, b).Adjust);
-        rowOf(d, b).ENewStoreNum->SetValue(9);
+        rowOf(d, b).ENewStoreNum->setText(QStringLiteral("9"));
         d.reject();
     });
     EXPECT_EQ(w->ShowInventoryDialog(), S_FALSE);
     EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), QString())), 2);
+}
+
+// Fractions of a decimal unit are shown, typed and written exactly; a whole unit takes no fraction.
+TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
+{
+    setBusinessDate(date(2024, 3, 15));
+    const Guid a = GUID_DefaultStoreRoom, b = newRoom(QStringLiteral("二号库"));
+    Ref<TWareElement> oil = newWare(QStringLiteral("齿轮油"), Currency(20));
+    oil->UnitisDecimal = true;
+    ASSERT_EQ(oil->Save(), S_OK);
+    stockIn(oil->GetID(), a, 7.5, Currency(20), date(2024, 3, 1));
+    stockIn(oil->GetID(), b, 3.25, Currency(20), date(2024, 3, 1));
+    const QString rows = QStringLiteral("select %1 from RWareIn where ComeFrom=%2 and StoreRoomIID=%3");
+    const QString from = conn->QuoteStr(GUID_PLWareComeFrom.toString());
+    auto rowOf = [](TFmWareInventory &d, const Guid &room) -> TFmWareInventory::Row & {
+        for (auto &row : d.Rows)
+            if (row.Room == room)
+                return row;
+        return d.Rows.front();
+    };
+
+    // Confirmed as shown, nothing is written; a typed fraction is taken as typed.
+    onForm<TFmWareInventory>([&](TFmWareInventory &d) {
+        EXPECT_EQ(rowOf(d, a).EOldStoreNum->text(), QStringLiteral("7.5"));
+        EXPECT_EQ(rowOf(d, b).EOldStoreNum->text(), QStringLiteral("3.25"));
+        for (const Guid &room : {a, b})
+            input::click(rowOf(d, room).Adjust);
+        EXPECT_EQ(rowOf(d, a).ENewStoreNum->text(), QStringLiteral("7.5"));
+        QLineEdit *count = rowOf(d, b).ENewStoreNum;
+        count->clear();
+        input::keyClicks(count, QStringLiteral("7.2"));
+        EXPECT_EQ(count->text(), QStringLiteral("7.2"));
+        d.accept();
+    });
+    ASSERT_EQ(oil->ShowInventoryDialog(), S_OK);
+    EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), from, lit(a))), 0);
+    EXPECT_EQ(VariantToCurrency(value(rows.arg(QStringLiteral("Amount"), from, lit(b)))),
+              Currency::fromRaw(39500));
+
+    // A whole unit's box takes no decimal point; an emptied box is asked for.
+    Ref<TWareElement> filter = newWare(QStringLiteral("机油滤清器"), Currency(8));
+    stockIn(filter->GetID(), a, 7, Currency(8), date(2024, 3, 1));
+    program->boxes.clear();
+    onForm<TFmWareInventory>([&](TFmWareInventory &d) {
+        QLineEdit *count = rowOf(d, a).ENewStoreNum;
+        input::click(rowOf(d, a).Adjust);
+        count->clear();
+        input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
+        EXPECT_FALSE(program->boxes.empty()) << "an empty count is not taken";
+        input::keyClicks(count, QStringLiteral("6.5"));
+        EXPECT_EQ(count->text(), QStringLiteral("65"));
+        count->setText(QStringLiteral("6"));
+        input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
+    });
+    ASSERT_EQ(filter->ShowInventoryDialog(), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select Amount from RWareIn where ComeFrom=%1 and WareIID=%2")
+                        .arg(from, lit(filter->GetID())))
+                  .toDouble(),
+              -1);
 }
 
 TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)

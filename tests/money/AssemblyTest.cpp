@@ -1,8 +1,8 @@
 // Assemblies on both engines: posting takes the raw parts out of their room and puts the kits into
 // theirs at the kits' line price in one transaction, with an expense document for the charge;
-// voiding takes back both sides and the charge; a posting without stock, without kits or without
-// raw parts is refused with a message and writes nothing; the lists, the number search, the
-// page by status and the printout of both tables.
+// voiding takes back both sides and the charge; a posting without kits or without raw parts is
+// refused with a message and writes nothing, one beyond the stock only on a yes to the question; the lists,
+// the number search, the page by status and the printout of both tables.
 #include <QDir>
 #include <QImage>
 #include <QPdfWriter>
@@ -213,7 +213,7 @@ TEST_P(AssemblyTest, NumbersTakenMeanwhileMoveOnForTheAssemblyAndItsCharge)
     EXPECT_EQ(count(QStringLiteral("select Count(distinct SN) from VCharge")), 2);
 }
 
-TEST_P(AssemblyTest, PostingWithoutStockKitsOrRawPartsIsRefusedAndWritesNothing)
+TEST_P(AssemblyTest, PostingWithoutKitsOrRawPartsIsRefusedAndWritesNothing)
 {
     struct Case
     {
@@ -222,7 +222,6 @@ TEST_P(AssemblyTest, PostingWithoutStockKitsOrRawPartsIsRefusedAndWritesNothing)
         const char *message;
     };
     const QList<Case> cases{
-        {"more raw parts than the room holds", [](TAssemblyElement *) {}, "不足"},
         {"no kit line", [](TAssemblyElement *d) { d->ToWareSetXML.clear(); },
          "成品清单无条目或清单数量为0。"},
         {"no raw-part line", [](TAssemblyElement *d) { d->FromWareSetXML.clear(); },
@@ -231,22 +230,48 @@ TEST_P(AssemblyTest, PostingWithoutStockKitsOrRawPartsIsRefusedAndWritesNothing)
     const qlonglong before = written();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // Three kits need 6 A: the room holds 5.
-        auto d = newAssembly(vsPosted, QLatin1String(c.name).startsWith(QLatin1String("more")) ? 3 : 1,
-                             Currency(20));
+        auto d = newAssembly(vsPosted, 1, Currency(20));
         c.spoil(d.get());
         program->boxes.clear();
         EXPECT_NE(d->VoucherOp()->Save(), S_OK);
         EXPECT_EQ(written(), before);
         EXPECT_TRUE(lastText().contains(QString::fromUtf8(c.message))) << lastText().toStdString();
     }
-    // A draft of too many kits is stored, and refused when it is posted.
-    auto draft = newAssembly(vsDraft, 3);
-    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+}
+
+// Raw parts beyond the room's stock are posted only on a yes to the question that names them, as
+// every document that takes stock out.
+TEST_P(AssemblyTest, RawPartsBeyondTheStockAreAskedForAndPostedOnlyOnYes)
+{
+    const qlonglong before = written();
+    // Three kits need 6 A (the room holds 5) and 3 B (it holds 3).
+    auto d = newAssembly(vsPosted, 3, Currency(20));
     program->boxes.clear();
+    program->answers = {IDNO};
+    EXPECT_NE(d->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(written(), before);
+    const QString asked = lastText();
+    EXPECT_TRUE(asked.contains(QStringLiteral("库存不足"))) << asked.toStdString();
+    const QString roomCaption = query<IZqAccountBookElement>(book)->GetStoreRoom(room)->GetCaption();
+    EXPECT_TRUE(asked.contains(
+        QStringLiteral("%1  库房:%2  库存:5  本单数量:6").arg(partA->GetCaption(), roomCaption)))
+        << asked.toStdString();
+    EXPECT_FALSE(asked.contains(partB->GetCaption() + QStringLiteral("  库房"))) << "B is not short";
+
+    program->answers = {IDYES};
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(stock(partA->GetID(), room), -1);
+    EXPECT_EQ(stock(kit->GetID(), kitRoom), 3);
+
+    // A draft of too many kits is stored without a question, and asked for when it is posted.
+    auto draft = newAssembly(vsDraft, 2);
+    program->boxes.clear();
+    ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
+    EXPECT_TRUE(program->boxes.empty());
+    program->answers = {IDNO};
     EXPECT_NE(draft->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(draft->Status, vsDraft);
-    EXPECT_TRUE(lastText().contains(QStringLiteral("库存量5不足"))) << lastText().toStdString();
+    EXPECT_TRUE(lastText().contains(QStringLiteral("库存:-1  本单数量:4"))) << lastText().toStdString();
     EXPECT_EQ(rows(QStringLiteral("RWareOut"), draft->GetHref()), 0);
 }
 

@@ -233,6 +233,54 @@ TEST_P(MoveWareQuotationTest, TransferIntoTheRoomItLeavesOrWithAGonePartIsRefuse
     EXPECT_EQ(stockRowCount(), before);
 }
 
+// Transfers and issues beyond a room's stock are posted only on a yes to the question naming each
+// short part (the same part on several lines counted once); within the stock nothing is asked.
+TEST_P(MoveWareQuotationTest, TransfersAndIssuesBeyondTheStockArePostedOnlyOnYes)
+{
+    const QString roomCaption = query<IZqAccountBookElement>(book)->GetStoreRoom(room)->GetCaption();
+    // Two A and one B out of the second room, which holds nothing.
+    auto move = newMove(vsDraft, room2, room);
+    ASSERT_EQ(move->VoucherOp()->Save(), S_OK);
+    program->boxes.clear();
+    program->answers = {IDNO};
+    EXPECT_EQ(move->GetPostOp()->Post(true), S_FALSE);
+    EXPECT_EQ(move->Status, vsDraft);
+    EXPECT_EQ(stock(partA, room2), 0);
+    ASSERT_EQ(program->boxes.size(), 1u);
+    EXPECT_EQ(program->boxes.back().caption, QStringLiteral("过账调拨单提示"));
+    for (const QString &line :
+         {QStringLiteral("%1  库房:二号库  库存:0  本单数量:2").arg(partA->GetCaption()),
+          QStringLiteral("%1  库房:二号库  库存:0  本单数量:1").arg(partB->GetCaption())})
+        EXPECT_TRUE(lastText().contains(line)) << lastText().toStdString();
+    program->answers = {IDYES};
+    ASSERT_EQ(move->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(stock(partA, room2), -2);
+    EXPECT_EQ(stock(partA, room), 7);
+
+    // Eight A on two lines out of the first room, which holds seven.
+    auto issue = newTradeDoc<TOutStoreRoomElement>(
+        vsDraft, room, partner,
+        {{partA->GetID(), Currency(4), Currency(15)}, {partA->GetID(), Currency(4), Currency(15)}});
+    program->boxes.clear();
+    program->answers = {IDNO};
+    EXPECT_EQ(issue->GetPostOp()->Post(true), S_FALSE);
+    EXPECT_EQ(stock(partA, room), 7);
+    EXPECT_TRUE(lastText().contains(
+        QStringLiteral("%1  库房:%2  库存:7  本单数量:8").arg(partA->GetCaption(), roomCaption)))
+        << lastText().toStdString();
+    program->answers = {IDYES};
+    ASSERT_EQ(issue->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(stock(partA, room), -1);
+
+    // Within the stock a silent posting asks nothing.
+    auto within = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner,
+                                                    {{partB->GetID(), Currency(3), Currency(9)}});
+    program->boxes.clear();
+    ASSERT_EQ(within->GetPostOp()->Post(true), S_OK);
+    EXPECT_TRUE(program->boxes.empty()) << lastText().toStdString();
+    EXPECT_EQ(stock(partB, room), 0);
+}
+
 TEST_P(MoveWareQuotationTest, TransferListsAndNumberSearch)
 {
     auto posted = newMove(vsPosted, room, room2);

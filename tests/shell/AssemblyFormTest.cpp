@@ -194,19 +194,24 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
         EXPECT_EQ(linesOf(f.Lines().get()), QStringList{QStringLiteral("K-9x2")});
         EXPECT_EQ(f.EAssemblyCharge->Value(), Currency(20));
         EXPECT_EQ(f.EDstStoreRoom_Name->currentText(), QStringLiteral("成品库"));
-        // More of A than its room holds: refused at its line, the entry stays to be corrected.
+        // More of A than its room holds: the posting asks, naming the line; no keeps the entry in
+        // the form at its line, to be corrected.
         const int qty = columnOf(f.RawLines().get(), QStringLiteral("数量"));
         input::typeInCell(f.FromGrid, qty, 1, QStringLiteral("9"));
+        answerer->QueueMessageBox(IDNO);
         saveMenu(f, QStringLiteral("单据过帐(&P)"));
-        EXPECT_TRUE(f.BalloonText.contains(QStringLiteral("库存量5不足,需要9")))
-            << f.BalloonText.toStdString();
+        ASSERT_FALSE(answerer->Asked.isEmpty());
+        EXPECT_TRUE(answerer->Asked.back().Text.contains(QStringLiteral("库存:5  本单数量:9")))
+            << answerer->Asked.back().Text.toStdString();
         EXPECT_EQ(f.FromGrid->Row(), 1);
+        EXPECT_TRUE(f.isVisible());
         input::typeInCell(f.FromGrid, qty, 1, QStringLiteral("4"));
         saveMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     answerer->Asked.clear();
     ASSERT_NO_FATAL_FAILURE(pageCommand(QStringLiteral("编辑(&E)")));
     EXPECT_EQ(shown, 2);
+    EXPECT_EQ(answerer->Asked.size(), 1) << "asked once, and not again when the corrected one is posted";
     EXPECT_EQ(value(QStringLiteral("select Status from VAssembly")).toInt(), 0);
     EXPECT_EQ(stock(a, room1), 1);
     EXPECT_EQ(stock(b, room1), 1);

@@ -19,6 +19,7 @@
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/cellview/CellView.h"
+#include "masterdata/RecordHelpers.h"
 #include "support/Engine.h"
 #include "support/GridInput.h"
 #include "support/InputHelpers.h"
@@ -211,6 +212,157 @@ TEST_P(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
     EXPECT_EQ(value(QStringLiteral("select count(*) from RWareOut")).toInt(), 2);
     EXPECT_EQ(value(QStringLiteral("select WareAmount from VOutStoreRoom")).toDouble(), 35.1);
     EXPECT_EQ(value(QStringLiteral("select WareAmountbeforeDiscount from VOutStoreRoom")).toDouble(), 39);
+}
+
+// An issue beyond the room's stock is posted from the form only on a yes to the question naming
+// the short line; a no keeps the entry in the form, and the save does not ask again.
+TEST_P(DocumentFormTest, AnIssueBeyondTheStockIsPostedOnlyOnYes)
+{
+    ASSERT_TRUE(openEngineBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    QString room;
+    int shown = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        room = f.EStoreRoom->currentText();
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("6"));
+        answerer->Asked.clear();
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        ASSERT_EQ(answerer->Asked.size(), 1);
+        EXPECT_EQ(answerer->Asked.back().Caption, QStringLiteral("过账出库单提示"));
+        EXPECT_TRUE(
+            answerer->Asked.back().Text.contains(QStringLiteral("库房:%1  库存:5  本单数量:6").arg(room)))
+            << answerer->Asked.back().Text.toStdString();
+        EXPECT_EQ(f.result(), QDialog::Rejected) << "no: the entry stays in the form";
+        answerer->QueueMessageBox(IDYES);
+        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acOutStoreRoom"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(answerer->Asked.size(), 2) << "the save did not ask again";
+    EXPECT_EQ(value(QStringLiteral("select Status from VOutStoreRoom")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) from RWareOut")).toDouble(), 6);
+}
+
+// A draft reopened and saved without a change keeps every stored figure, whatever mode and
+// percentage it was entered with, and shows the payable it was stored with.
+TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
+{
+    ASSERT_TRUE(openEngineBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                        "values ('%1','%2','C-3','刹车片','副',9.99,20)")
+             .arg(Guid::create().toString(), GUID_ModuleWare.toString()));
+    window->show();
+    struct Case
+    {
+        int percent;
+        bool roundOff;
+        const char *freight, *amount, *storedFreight, *payable;
+    };
+    // Ten of C-3 at 9.99: a line total of 99.9.
+    const Case cases[] = {
+        {100, true, "12.8", "99", "12", "111"},      {57, true, "0", "56", "0", "56"},
+        {90, false, "3.5", "89.91", "3.5", "93.41"}, {57, false, "0", "56.943", "0", "56.943"},
+        {100, false, "0", "99.9", "0", "99.9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1%% %2").arg(c.percent).arg(c.roundOff).toStdString());
+        exec(QStringLiteral("delete from VInStoreRoom"));
+        TFmVoucher::SetRunner([&](TFmVoucher &form) {
+            auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+            input::typeInCell(f.Grid, 1, 1, QStringLiteral("C-3"));
+            input::typeInCell(f.Grid, 5, 1, QStringLiteral("10"));
+            f.EFreight->setText(QString::fromLatin1(c.freight));
+            f.EPercent->SetValue(c.percent);
+            f.SetRoundOff(c.roundOff);
+            chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+        });
+        input::click(newButton("acInStoreRoom"));
+        auto stored = [&] {
+            return QStringList{
+                VariantToCurrency(value(QStringLiteral("select WareAmount from VInStoreRoom"))).toString(),
+                VariantToCurrency(value(QStringLiteral("select Freight from VInStoreRoom"))).toString()};
+        };
+        ASSERT_EQ(stored(),
+                  (QStringList{QString::fromLatin1(c.amount), QString::fromLatin1(c.storedFreight)}));
+        for (int pass = 0; pass < 2; ++pass) {
+            TFmVoucher::SetRunner([&](TFmVoucher &form) {
+                auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+                f.UpdateMoney();
+                EXPECT_EQ(f.EPercent->Value(), c.percent);
+                EXPECT_EQ(f.BtInt->isChecked(), c.roundOff);
+                EXPECT_EQ(f.EPayAble->text(), QString::fromLatin1(c.payable));
+                chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+            });
+            ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
+            ASSERT_EQ(window->LView()->GetItemCount(), 1);
+            ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
+            EXPECT_EQ(stored(),
+                      (QStringList{QString::fromLatin1(c.amount), QString::fromLatin1(c.storedFreight)}))
+                << "pass " << pass;
+        }
+    }
+    // Amounts no percentage gives (an older program's, or typed into the book) are kept as well.
+    exec(QStringLiteral("update VInStoreRoom set WareAmount=77.77"));
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        chooseMenu(dynamic_cast<TFmTradeVoucher &>(form), QStringLiteral("存为草稿(&D)"));
+    });
+    ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
+    ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
+    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select WareAmount from VInStoreRoom"))),
+              Currency::fromRaw(777700));
+}
+
+// Another desk stores a receipt under the number the form shows: the receipt is stored under the
+// next number, and the user is told which.
+TEST_P(DocumentFormTest, ANumberTakenMeanwhileIsToldWithTheNumberStored)
+{
+    ASSERT_TRUE(openEngineBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    QString shown;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        shown = f.ESN->text();
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("3"));
+        exec(QStringLiteral("insert into VInStoreRoom (IID,SN,Status) values ('%1','%2',-1)")
+                 .arg(Guid::create().toString(), shown));
+        chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    ASSERT_FALSE(shown.isEmpty());
+    const QString stored =
+        value(QStringLiteral("select SN from VInStoreRoom where WareAmount=24")).toString();
+    EXPECT_EQ(stored.section(QLatin1Char('-'), -1).toInt(), shown.section(QLatin1Char('-'), -1).toInt() + 1);
+    ASSERT_FALSE(answerer->Asked.isEmpty());
+    EXPECT_EQ(answerer->Asked.back().Text,
+              QStringLiteral("单据号%1已被其它单据使用,本入库单已保存为单据号%2。").arg(shown, stored));
+
+    // Stored under the number shown, nothing is said.
+    answerer->Asked.clear();
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("1"));
+        chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VInStoreRoom")).toInt(), 3);
+    EXPECT_TRUE(answerer->Asked.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentFormTest, zq::test::BothEngines(), zq::test::EngineName);

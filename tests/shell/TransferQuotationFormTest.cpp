@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -259,6 +260,59 @@ TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLin
     EXPECT_EQ(value(QStringLiteral("select WareAmount from VOutStoreRoom")).toDouble(), 135);
     EXPECT_EQ(value(QStringLiteral("select WareAmount from VQuotation")).toDouble(), 135)
         << "the quotation is not changed by its use";
+}
+
+// Taken over into an issue, a quotation's discount carries over exactly at every percentage (a
+// floating-point quotient cut down lost one: 570 of 1000 gave 56).
+TEST_F(TransferQuotationFormTest, EveryPercentageOfAQuotationCarriesOverExactly)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                        "values ('%1','%2','B-1','火花塞','个',6,10)")
+             .arg(Guid::create().toString(), GUID_ModuleWare.toString()));
+    window->show();
+    QString number;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmQuotation &>(form);
+        number = f.ESN->text();
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("B-1"));
+        input::typeInCell(f.Grid, columnOf(f, QStringLiteral("数量")), 1, QStringLiteral("100"));
+        f.EPercent->SetValue(57);
+        f.OkClicked();
+    });
+    input::click(newButton("AcQuotation"));
+    ASSERT_EQ(value(QStringLiteral("select WareAmount from VQuotation")).toDouble(), 570);
+    // One quotation per percentage, each with the same lines worth 1000.
+    for (int p = 1; p <= 100; ++p)
+        exec(QStringLiteral(
+                 "insert into VQuotation(IID,SN,VrDate,Organ_IID,Organ_Type,WareSetXML,WareSetSummary,"
+                 "WareAmount,WareNumber,EmployeeName) select '%1','Q%2',VrDate,Organ_IID,Organ_Type,"
+                 "WareSetXML,WareSetSummary,%3,WareNumber,EmployeeName from VQuotation where SN='%4'")
+                 .arg(Guid::create().toString())
+                 .arg(p)
+                 .arg(p * 10)
+                 .arg(number));
+
+    QMap<int, int> taken; // percentage of the quotation -> the issue's
+    for (int p = 1; p <= 100; ++p) {
+        TFmVoucher::SetRunner([&](TFmVoucher &form) {
+            auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+            f.EQuotation->setText(QStringLiteral("Q%1").arg(p));
+            ASSERT_TRUE(f.TakeOverQuotation());
+            taken[p] = f.EPercent->Value();
+            if (p == 57)
+                for (QAction *a : f.SaveMenu->actions())
+                    if (a->text() == QStringLiteral("存为草稿(&D)"))
+                        a->trigger();
+        });
+        input::click(newButton("acOutStoreRoom"));
+    }
+    for (int p = 1; p <= 100; ++p)
+        EXPECT_EQ(taken.value(p), p);
+    EXPECT_EQ(value(QStringLiteral("select WareAmount from VOutStoreRoom")).toDouble(), 570);
+    EXPECT_EQ(value(QStringLiteral("select WareAmountbeforeDiscount from VOutStoreRoom")).toDouble(), 1000);
 }
 
 } // namespace

@@ -89,6 +89,7 @@ public:
         return stock;
     }
     int GetStoreRoomStock(const Guid &) override { return stock; }
+    Currency GetStoreRoomStockExact(const Guid &) override { return Currency(stock); }
     int GetBestStock(const Guid &, int) override { return 0; }
     int GetBestStockDays(const Guid &) override { return 15; }
     Currency GetInStandPrice() override { return inPrice; }

@@ -119,6 +119,8 @@ struct IWareElement : IHrefElement
     virtual HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) = 0;
     virtual int GetStock() = 0;
     virtual int GetStoreRoomStock(const Guid &storeRoom) = 0;
+    // The room's stock as the book holds it, fractions of a decimal unit included.
+    virtual Currency GetStoreRoomStockExact(const Guid &storeRoom) = 0;
     // What a store room should hold for that many days, from the issues of the last months.
     virtual int GetBestStock(const Guid &storeRoom, int days) = 0;
     virtual int GetBestStockDays(const Guid &storeRoom) = 0;

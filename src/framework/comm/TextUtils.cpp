@@ -1,5 +1,6 @@
 #include "TextUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDate>
@@ -155,6 +156,23 @@ Currency AddPercentage(int percent, bool wholeUnits, Currency amount, Currency a
     if (sum >= 9223372036854775807.0L || sum <= -9223372036854775807.0L)
         return Currency::fromRaw(sum > 0 ? INT64_MAX : INT64_MIN);
     return Currency::fromRaw(int64_t(sum));
+}
+
+int PercentageOf(Currency discounted, Currency total)
+{
+    if (total <= Currency())
+        return 100;
+    // floor(discounted * 100 / total) without a fraction that could fall just below a whole
+    // percentage (570 of 1000 is 57, not 56.99...).
+    const __int128 n = __int128(discounted.raw()) * 100, d = total.raw();
+    __int128 q = n / d;
+    if (n % d != 0 && n < 0)
+        --q;
+    q = std::clamp<__int128>(q, INT32_MIN + 1, INT32_MAX - 1);
+    // The discounted amount was rounded to the ten-thousandth: the percentage above may give it.
+    if (AddPercentage(int(q + 1), false, total, Currency()) == discounted)
+        return int(q + 1);
+    return int(q);
 }
 
 int32_t HashString(const QString &text)

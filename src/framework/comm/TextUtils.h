@@ -27,6 +27,10 @@ QString FormatPercent(double fraction);
 // Amount times percent/100 plus the addend; with wholeUnits both parts are first cut down to
 // whole yuan. Without it the sum is rounded to the ten-thousandth, ties to even.
 Currency AddPercentage(int percent, bool wholeUnits, Currency amount, Currency addend);
+// The whole percentage that discounted is of total, in exact arithmetic: the percentage whose
+// AddPercentage of total gives discounted when there is one, else the one below. 100 when the
+// total is not positive.
+int PercentageOf(Currency discounted, Currency total);
 
 // Change tag of a stored text, computed on its GBK bytes ("abc" gives 0x9C00F6C6).
 int32_t HashString(const QString &text);

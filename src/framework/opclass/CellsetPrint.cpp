@@ -136,8 +136,9 @@ HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPr
         doc->NewPage();
     }
     if (page) {
-        if (doc->GetPageCount() > 0 || !options.PrintSumPerPage) {
-            const QString sum = cellSet->GetSumText();
+        // A list whose rows carry no money total has no grand total line.
+        if (const QString sum = cellSet->GetSumText();
+            !sum.isEmpty() && (doc->GetPageCount() > 0 || !options.PrintSumPerPage)) {
             QRect sumRect = r;
             page->DrawText(sum, sumRect, DT_CENTER | DT_NOPREFIX);
             r.setTop(r.top() + page->TextHeightMM(sum) + kAfterTableMM);

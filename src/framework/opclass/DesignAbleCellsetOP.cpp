@@ -434,7 +434,7 @@ bool TDesignAbleCellsetOP::HasSums()
     return ShownCount(rows.get()) > 0 && query<ISumAble>(RowForReading(rows.get(), 0));
 }
 
-Currency TDesignAbleCellsetOP::rangeAmount(int first, int last, QString &caption)
+std::optional<Currency> TDesignAbleCellsetOP::rangeAmount(int first, int last, QString &caption)
 {
     Currency amount;
     Ref<IInterfaceList> rows = GetRows();
@@ -446,9 +446,16 @@ Currency TDesignAbleCellsetOP::rangeAmount(int first, int last, QString &caption
     const int sumColumn = Layout()->GetPrintSumColumn();
     if (sumColumn == -1) {
         caption = QStringLiteral("合计");
+        bool summable = false;
         for (int r = first; r <= last; ++r)
-            if (auto sum = query<ISumAble>(rows->Get(r)))
+            if (auto sum = query<ISumAble>(rows->Get(r))) {
                 amount += sum->GetSum();
+                summable = true;
+            }
+        // Rows that carry no money total (parts, customers ...) have no amount to state: a line
+        // of "零元整" under a list of prices would read as their total.
+        if (!summable)
+            return std::nullopt;
         return amount;
     }
     caption = Layout()->GetPrintSumCaption();
@@ -461,7 +468,10 @@ Currency TDesignAbleCellsetOP::rangeAmount(int first, int last, QString &caption
 QString TDesignAbleCellsetOP::GetRangeSumText(int firstRow, int lastRow)
 {
     QString caption;
-    const Currency a = rangeAmount(firstRow, lastRow, caption);
+    const std::optional<Currency> amount = rangeAmount(firstRow, lastRow, caption);
+    if (!amount)
+        return {};
+    const Currency a = *amount;
     return Format(QStringLiteral("%0:d-%1:d项 %2:s(金额大写):%3:s  %2:s(金额小写):%4:s元  "),
                   {firstRow + 1, lastRow + 1, caption, AmountToChineseUpper(a), FormatAmountInWan(a)});
 }
@@ -470,7 +480,10 @@ QString TDesignAbleCellsetOP::GetSumText()
 {
     QString caption;
     Ref<IInterfaceList> rows = GetRows();
-    const Currency a = rangeAmount(0, rows ? rows->GetCount() - 1 : -1, caption);
+    const std::optional<Currency> amount = rangeAmount(0, rows ? rows->GetCount() - 1 : -1, caption);
+    if (!amount)
+        return {};
+    const Currency a = *amount;
     if (caption.isEmpty())
         caption = QStringLiteral("合计");
     return Format(QStringLiteral("%0:s(金额大写):%1:s  合计(金额小写):%2:s元  "),

@@ -4,6 +4,7 @@
 // with the other cell sets (list operations, folder contents) through the helpers below.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ColumnsAble.h"
 #include "framework/comm/Filter.h"
@@ -100,8 +101,9 @@ public:
 
 private:
     Ref<IDesignAbleCellset> source();
-    // The total of rows first..last and its caption.
-    Currency rangeAmount(int first, int last, QString &caption);
+    // The total of rows first..last and its caption; none when no row carries a money total
+    // and no column was chosen to be summed.
+    std::optional<Currency> rangeAmount(int first, int last, QString &caption);
 
     IDesignAbleCellset *source_ = nullptr; // the controller's, not counted
     std::unique_ptr<TDesignAbleCellsetColumnsAbleOp> layout_;
