@@ -22,6 +22,11 @@
 #include "money/InVoiceForm.h"
 #include "money/MoneyForm.h"
 #include "money/MoneyVoucher.h"
+#include "framework/components/FmProgress.h"
+#include "framework/components/PopupNotice.h"
+#include "shell/FmAccount.h"
+#include "shell/FmLogin.h"
+#include "shell/FmPassword.h"
 #include "support/MainWindowFixture.h"
 
 using namespace zq;
@@ -154,6 +159,55 @@ TEST_F(FormLayoutTest, FormsGrowFromASmallScreenToFullHdAndKeepTheirBoxesApart)
         // What the larger screen adds goes to the lines (or the memo) and the boxes.
         EXPECT_GE(heights[1] - heights[0], (Large.height() - Small.height()) * 3 / 4);
         EXPECT_GT(numberWidths[1], numberWidths[0] + 100);
+    }
+}
+
+TEST_F(FormLayoutTest, UserFormGivesItsRightsGridTheRoomAndTheSmallDialogsKeepTheirBoxesApart)
+{
+    const QString pictures = picturesDir();
+    {
+        Ref<TFmAccount> form(new TFmAccount);
+        form->show();
+        int heights[2] = {};
+        const QSize sizes[2] = {Small, Large};
+        for (int i = 0; i < 2; ++i) {
+            form->resize(sizes[i]);
+            QApplication::processEvents();
+            expectTidy(form.get(), QStringLiteral("user form at %1 high").arg(sizes[i].height()));
+            heights[i] = form->DrawGrid1()->height();
+            form->grab().save(QStringLiteral("%1/user-%2x%3.png")
+                                  .arg(pictures)
+                                  .arg(sizes[i].width())
+                                  .arg(sizes[i].height()));
+        }
+        EXPECT_GE(heights[1] - heights[0], (Large.height() - Small.height()) * 3 / 4);
+        form->hide();
+    }
+    struct DialogCase
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const DialogCase cases[] = {
+        {"login", [] { return new TFmLogin; }},
+        {"login-options",
+         [] {
+             auto *login = new TFmLogin;
+             login->InitOptionsPanel(true);
+             return login;
+         }},
+        {"password", [] { return new TFmResetPass(false, nullptr); }},
+        {"password-change", [] { return new TFmResetPass(true, nullptr); }},
+        {"progress", [] { return new TFmProgress; }},
+        {"notice", [] { return new TPopupNotice; }},
+    };
+    for (const DialogCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> dialog(c.make());
+        dialog->show();
+        QApplication::processEvents();
+        expectTidy(dialog.get(), QLatin1String(c.name));
+        dialog->grab().save(QStringLiteral("%1/%2.png").arg(pictures, QLatin1String(c.name)));
     }
 }
 
