@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -59,29 +61,29 @@ TFmAssembly::TFmAssembly(QWidget *parent)
         hold->LoadFlags();
 
     auto *lDst = new QLabel(QStringLiteral("成品库房"), this);
-    lDst->setGeometry(8, 72, 80, 22);
     EDstStoreRoom_Name = new QComboBox(this);
-    EDstStoreRoom_Name->setGeometry(90, 72, 150, 22);
     auto *lSrc = new QLabel(QStringLiteral("原料库房"), this);
-    lSrc->setGeometry(254, 72, 56, 22);
     ESrcStoreRoom_Name = new QComboBox(this);
-    ESrcStoreRoom_Name->setGeometry(312, 72, 150, 22);
+    Header->addWidget(lDst, 1, 0);
+    Header->addWidget(EDstStoreRoom_Name, 1, 1);
+    Header->addWidget(lSrc, 1, 2);
+    Header->addWidget(ESrcStoreRoom_Name, 1, 3);
 
     auto *lTo = new QLabel(QStringLiteral("成品明细"), this);
     QFont bold = font();
     bold.setBold(true);
     lTo->setFont(bold);
-    lTo->setGeometry(8, 98, 80, 22);
     AcShowSrc = new QAction(QStringLiteral("隐藏原料配件明细<<"), this);
     AcShowSrc->setCheckable(true);
     AcShowSrc->setChecked(true);
     AcCaclSrcDetail = new QAction(QStringLiteral("计算所需原料明细"), this);
     ToolButton1 = new QToolButton(this);
     ToolButton1->setDefaultAction(AcShowSrc);
-    ToolButton1->setGeometry(330, 98, 150, 22);
+    ToolButton1->setMinimumWidth(150);
     ToolButton2 = new QToolButton(this);
     ToolButton2->setDefaultAction(AcCaclSrcDetail);
-    ToolButton2->setGeometry(484, 98, 168, 22);
+    ToolButton2->setMinimumWidth(168);
+    AddBodyRow({lTo}, {ToolButton1, ToolButton2});
 
     FromGrid =
         NewLineGrid([this] { return fromLines_; }, [this](const QString &text) { SelectRawWares(text); },
@@ -91,17 +93,16 @@ TFmAssembly::TFmAssembly(QWidget *parent)
     Splitter1->addWidget(ToGrid);
     Splitter1->addWidget(FromGrid);
     FromGrid->setMinimumHeight(30);
-    Splitter1->setGeometry(8, 122, 644, 200);
+    Body->addWidget(Splitter1, 1);
     Splitter1->setSizes({100, 100});
 
     auto *lCharge = new QLabel(QStringLiteral("装配费用"), this);
-    lCharge->setGeometry(8, 328, 56, 22);
     EAssemblyCharge = new TMoneyEdit(this);
     EAssemblyCharge->SetShowMoneyUnit(true);
-    EAssemblyCharge->setGeometry(66, 328, 120, 22);
+    EAssemblyCharge->setFixedWidth(120);
     LbSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbSum->setGeometry(452, 328, 200, 22);
-    placeFoot(354, 46);
+    LbSum->setMinimumWidth(200);
+    AddBodyRow({lCharge, EAssemblyCharge}, {LbSum});
 
     setTabOrder(ESN, EVrDate);
     setTabOrder(EVrDate, EEmployee);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -21,7 +22,9 @@ TFmLinesVoucher::TFmLinesVoucher(const TVoucherFormText &text, const Guid &lineK
 {
     Grid = NewLineGrid([this] { return lines_; }, [this](const QString &text) { SelectWares(text); },
                        [this](int col, int row) { return PickListOf(col, row); });
-    Grid->setGeometry(8, 126, 644, 196);
+    // The lines take the height the form is given.
+    Body->addWidget(Grid, 1);
+    SetBodyGrows();
     LbSum = new QLabel(this);
     QFont sumFont = font();
     sumFont.setBold(true);
@@ -72,7 +75,7 @@ TAdvDrawGrid *TFmLinesVoucher::NewLineGrid(std::function<Ref<IWareSet>()> lines,
     return grid;
 }
 
-TIntEdit *TFmLinesVoucher::NewPercentEdit(int x, int y)
+TIntEdit *TFmLinesVoucher::NewPercentEdit()
 {
     auto *e = new TIntEdit(this);
     e->setMaxLength(3);
@@ -80,17 +83,17 @@ TIntEdit *TFmLinesVoucher::NewPercentEdit(int x, int y)
     e->SetMaxValue(120);
     e->SetValue(100);
     e->setToolTip(QStringLiteral("折扣数"));
-    e->setGeometry(x, y, 48, 22);
+    e->setFixedWidth(48);
     return e;
 }
 
-QLineEdit *TFmLinesVoucher::NewAmountBox(int x, int y, int width)
+QLineEdit *TFmLinesVoucher::NewAmountBox(int width)
 {
     auto *e = new QLineEdit(this);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     e->setAlignment(Qt::AlignRight);
-    e->setGeometry(x, y, width, 22);
+    e->setFixedWidth(width);
     return e;
 }
 

@@ -48,10 +48,10 @@ protected:
     TAdvDrawGrid *NewLineGrid(std::function<Ref<IWareSet>()> lines,
                               std::function<void(const QString &)> select,
                               std::function<QStringList(int, int)> pick);
-    // The whole discount percent box at (x, y): 0 to 120, 100 at first.
-    TIntEdit *NewPercentEdit(int x, int y);
-    // A read-only amount box at (x, y), right-aligned, never focused.
-    QLineEdit *NewAmountBox(int x, int y, int width);
+    // The whole discount percent box: 0 to 120, 100 at first.
+    TIntEdit *NewPercentEdit();
+    // A read-only amount box of that width, right-aligned, never focused.
+    QLineEdit *NewAmountBox(int width);
     // Appends the lines of a stored "Wareset" element after the lines that have a part, with one
     // empty line below them.
     void AppendLines(const QDomElement &wareset);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,20 +54,18 @@ TFmMoveWare::TFmMoveWare(QWidget *parent)
         hold->LoadFlags();
 
     auto *lFrom = new QLabel(QStringLiteral("调出库房"), this);
-    lFrom->setGeometry(8, 72, 80, 22);
     EFromStoreRoom = new QComboBox(this);
-    EFromStoreRoom->setGeometry(90, 72, 150, 22);
     auto *lTo = new QLabel(QStringLiteral("调入库房"), this);
-    lTo->setGeometry(254, 72, 56, 22);
     EToStoreRoom = new QComboBox(this);
-    EToStoreRoom->setGeometry(312, 72, 150, 22);
+    Header->addWidget(lFrom, 1, 0);
+    Header->addWidget(EFromStoreRoom, 1, 1);
+    Header->addWidget(lTo, 1, 2);
+    Header->addWidget(EToStoreRoom, 1, 3);
 
-    Grid->setGeometry(8, 100, 644, 222);
-    LbLine->setGeometry(8, 328, 120, 22);
     LbLine->setVisible(true);
     LbSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbSum->setGeometry(452, 328, 200, 22);
-    placeFoot(356, 46);
+    LbSum->setMinimumWidth(200);
+    AddBodyRow({LbLine}, {LbSum});
 
     setTabOrder(ESN, EVrDate);
     setTabOrder(EVrDate, EEmployee);

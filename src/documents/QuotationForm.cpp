@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,12 +59,18 @@ TFmQuotation::TFmQuotation(QWidget *parent)
     SbSave->setVisible(false);
     LEmployee->setText(QStringLiteral("报价人"));
 
-    BSelectPartner->setGeometry(4, 72, 70, 22);
     BSelectProvider = new QToolButton(this);
     BSelectProvider->setArrowType(Qt::DownArrow);
     BSelectProvider->setAutoRaise(true);
     BSelectProvider->setFocusPolicy(Qt::NoFocus);
-    BSelectProvider->setGeometry(74, 72, 16, 22);
+    BSelectProvider->setFixedWidth(16);
+    // The provider's arrow beside the customer's button, in its cell of the header.
+    Header->removeWidget(BSelectPartner);
+    auto *partner = new QHBoxLayout;
+    partner->setSpacing(0);
+    partner->addWidget(BSelectPartner);
+    partner->addWidget(BSelectProvider);
+    Header->addLayout(partner, 1, 0);
     auto *providers = new QMenu(this);
     QAction *provider = providers->addAction(QStringLiteral("供货商..."));
     connect(BSelectProvider, &QToolButton::clicked, this,
@@ -71,22 +79,16 @@ TFmQuotation::TFmQuotation(QWidget *parent)
 
     LbPriceRate = new QLabel(QStringLiteral("单价=参考销价"), this);
     LbPriceRate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbPriceRate->setGeometry(440, 72, 212, 22);
+    Header->addWidget(LbPriceRate, 1, 4, 1, 2);
 
-    Grid->setGeometry(8, 100, 644, 222);
-    const int y = 328;
-    LbLine->setGeometry(8, y, 80, 22);
     LbLine->setVisible(true);
     auto *lTotal = new QLabel(QStringLiteral("总款项"), this);
-    lTotal->setGeometry(300, y, 44, 22);
-    EPayAbleAmount = NewAmountBox(346, y, 100);
+    EPayAbleAmount = NewAmountBox(100);
     auto *lEq = new QLabel(QStringLiteral("="), this);
-    lEq->setGeometry(452, y, 12, 22);
-    EPercent = NewPercentEdit(466, y);
+    EPercent = NewPercentEdit();
     auto *lTimes = new QLabel(QStringLiteral("% *"), this);
-    lTimes->setGeometry(518, y, 24, 22);
-    LbSum->setGeometry(546, y, 106, 22);
-    placeFoot(356, 46);
+    LbSum->setMinimumWidth(106);
+    AddBodyRow({LbLine}, {lTotal, EPayAbleAmount, lEq, EPercent, lTimes, LbSum});
 
     setTabOrder(ESN, EVrDate);
     setTabOrder(EVrDate, EEmployee);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,18 +102,15 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
         hold->LoadFlags();
 
     LRoom = new QLabel(kind.RoomLabel, this);
-    LRoom->setGeometry(436, 72, 56, 22);
     EStoreRoom = new QComboBox(this);
-    EStoreRoom->setGeometry(494, 72, 158, 22);
+    Header->addWidget(LRoom, 1, 4);
+    Header->addWidget(EStoreRoom, 1, 5);
 
     auto *lQuotation = new QLabel(QStringLiteral("报价单"), this);
-    lQuotation->setGeometry(8, 100, 80, 22);
     EQuotation = new QLineEdit(this);
-    EQuotation->setGeometry(90, 100, 150, 22);
     EQuotation->setFocusPolicy(Qt::ClickFocus);
     BVerifyQuotation = new QPushButton(QStringLiteral("验证报价单(&V)"), this);
     BVerifyQuotation->setAutoDefault(false);
-    BVerifyQuotation->setGeometry(244, 100, 110, 22);
     // A quotation's number takes its lines over: with Enter or the button, enabled while a
     // number is typed; the number is blue until it was taken.
     BVerifyQuotation->setEnabled(false);
@@ -127,7 +125,10 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     connect(BVerifyQuotation, &QPushButton::clicked, this, [this] { TakeOverQuotation(); });
     LbPriceRate = new QLabel(kind.DefaultRule, this);
     LbPriceRate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbPriceRate->setGeometry(440, 100, 212, 22);
+    Header->addWidget(lQuotation, 2, 0);
+    Header->addWidget(EQuotation, 2, 1);
+    Header->addWidget(BVerifyQuotation, 2, 2, 1, 2, Qt::AlignLeft);
+    Header->addWidget(LbPriceRate, 2, 4, 1, 2);
 
     if (kind.StockHint)
         Grid->OnCalcCellHintEvent = [this](TAdvDrawGrid *, int x, int y, IRowSet *, QString &hint) {
@@ -137,11 +138,9 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
         };
 
     // 已付款 [paid] [应付款>>] [payable] = 运费 [freight] + [percent] % * [line total]
-    const int y = 330;
     auto *lFirst = new QLabel(kind.FirstLabel, this);
-    lFirst->setGeometry(8, y, 44, 22);
     EFirst = new TMoneyEdit(this);
-    EFirst->setGeometry(52, y, 86, 22);
+    EFirst->setFixedWidth(86);
     EFirst->setFocusPolicy(Qt::ClickFocus);
     if (!kind.Kind().In) {
         QPalette p = EFirst->palette();
@@ -152,19 +151,16 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     BtInt->setCheckable(true);
     BtInt->setText(kind.DueCaption + QStringLiteral(">>"));
     BtInt->setToolTip(QStringLiteral("点击取整"));
-    BtInt->setGeometry(144, y, 90, 22);
-    EPayAble = NewAmountBox(236, y, 96);
+    BtInt->setMinimumWidth(90);
+    EPayAble = NewAmountBox(96);
     auto *lEq = new QLabel(QStringLiteral("=  运费"), this);
-    lEq->setGeometry(338, y, 44, 22);
     EFreight = new TMoneyEdit(this);
-    EFreight->setGeometry(384, y, 70, 22);
+    EFreight->setFixedWidth(70);
     auto *lPlus = new QLabel(QStringLiteral("+"), this);
-    lPlus->setGeometry(458, y, 10, 22);
-    EPercent = NewPercentEdit(470, y);
+    EPercent = NewPercentEdit();
     auto *lTimes = new QLabel(QStringLiteral("% *"), this);
-    lTimes->setGeometry(522, y, 24, 22);
-    LbSum->setGeometry(548, y, 104, 22);
-    placeFoot(358, 44);
+    LbSum->setMinimumWidth(104);
+    AddBodyRow({lFirst, EFirst, BtInt, EPayAble}, {lEq, EFreight, lPlus, EPercent, lTimes, LbSum});
 
     // The tab order follows the layout: header, lines, money, remarks.
     setTabOrder(ESN, EVrDate);

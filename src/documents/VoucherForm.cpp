@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -61,34 +64,24 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
     tf.setUnderline(true);
     Title->setFont(tf);
     Title->setAlignment(Qt::AlignCenter);
-    Title->setGeometry(180, 4, 300, 32);
     EIsDraft = new QCheckBox(QStringLiteral("草稿?"), this);
-    EIsDraft->setGeometry(580, 10, 72, 22);
 
     LSn = flatButton(QStringLiteral("单据编号>>"), this);
     LSn->setToolTip(QStringLiteral("单击自动生成编号"));
-    LSn->setGeometry(4, 44, 84, 22);
     ESN = new QLineEdit(this);
     ESN->setMaxLength(50);
-    ESN->setGeometry(90, 44, 150, 22);
     LDate = new QLabel(text.DateLabel, this);
-    LDate->setGeometry(254, 44, 56, 22);
     EVrDate = new QDateEdit(this);
     EVrDate->setCalendarPopup(true);
     EVrDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    EVrDate->setGeometry(312, 44, 110, 22);
     LEmployee = new QLabel(QStringLiteral("经办人"), this);
-    LEmployee->setGeometry(436, 44, 44, 22);
     EEmployee = new QComboBox(this);
     EEmployee->setEditable(true);
     EEmployee->lineEdit()->setMaxLength(50);
-    EEmployee->setGeometry(482, 44, 170, 22);
 
     BSelectPartner = flatButton(text.PartnerButton, this);
     BSelectPartner->setToolTip(QStringLiteral("单击选择..."));
-    BSelectPartner->setGeometry(4, 72, 84, 22);
     EPartner = new TElementEdit(this);
-    EPartner->setGeometry(90, 72, 332, 22);
     AddChoice(EPartner, text.PartnerFolder);
     // A kind without a counterpart (the transfer) shows neither the button nor the box.
     BSelectPartner->setVisible(!text.PartnerFolder.isNull());
@@ -108,7 +101,7 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
     SaveMenu = new QMenu(this);
     QAction *draft = SaveMenu->addAction(QStringLiteral("存为草稿(&D)"));
     QAction *post = SaveMenu->addAction(QStringLiteral("单据过帐(&P)"));
-    placeFoot(360, 46);
+    layOut();
 
     connect(LSn, &QPushButton::clicked, this, [this] { SetNumber(); });
     connect(BSelectPartner, &QPushButton::clicked, this, [this] { ChoosePartner(QString()); });
@@ -138,15 +131,87 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
 
 TFmVoucher::~TFmVoucher() = default;
 
-void TFmVoucher::placeFoot(int memoTop, int memoHeight)
+void TFmVoucher::layOut()
 {
-    EComments->setGeometry(8, memoTop, 644, memoHeight);
-    const int y = memoTop + memoHeight + 10;
-    CbContinue->setGeometry(10, y + 3, 200, 22);
-    BOption->setGeometry(212, y + 3, 28, 22);
-    BtOK->setGeometry(470, y, 80, 28);
-    SbSave->setGeometry(550, y, 18, 28);
-    BtCancel->setGeometry(574, y, 78, 28);
+    // Layouts only, no containers: the widgets stay children of the form, so the tab order is
+    // still the order they were made in (and the kinds' setTabOrder calls).
+    Form = new QVBoxLayout(this);
+    Form->setContentsMargins(8, 4, 8, 8);
+    Form->setSpacing(6);
+
+    // The title centred over the form, the draft box at the right.
+    auto *top = new QHBoxLayout;
+    top->addSpacing(EIsDraft->sizeHint().width());
+    top->addStretch(1);
+    top->addWidget(Title);
+    top->addStretch(1);
+    top->addWidget(EIsDraft);
+    Form->addLayout(top);
+
+    // Three caption and box pairs a row; the boxes share the width.
+    Header = new QGridLayout;
+    Header->setHorizontalSpacing(4);
+    Header->setVerticalSpacing(6);
+    Header->setColumnStretch(1, 3);
+    Header->setColumnStretch(3, 2);
+    Header->setColumnStretch(5, 3);
+    Header->setColumnMinimumWidth(1, 150);
+    Header->setColumnMinimumWidth(3, 110);
+    Header->setColumnMinimumWidth(5, 150);
+    Header->addWidget(LSn, 0, 0);
+    Header->addWidget(ESN, 0, 1);
+    Header->addWidget(LDate, 0, 2);
+    Header->addWidget(EVrDate, 0, 3);
+    Header->addWidget(LEmployee, 0, 4);
+    Header->addWidget(EEmployee, 0, 5);
+    if (!text_.PartnerFolder.isNull()) {
+        Header->addWidget(BSelectPartner, 1, 0);
+        Header->addWidget(EPartner, 1, 1, 1, 3);
+    }
+    Form->addLayout(Header);
+
+    Body = new QVBoxLayout;
+    Body->setSpacing(6);
+    Form->addLayout(Body);
+
+    EComments->setMinimumHeight(44);
+    Form->addWidget(EComments, 1);
+
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(CbContinue);
+    foot->addWidget(BOption);
+    foot->addStretch(1);
+    auto *ok = new QHBoxLayout;
+    ok->setSpacing(0);
+    BtOK->setMinimumSize(80, 28);
+    SbSave->setFixedSize(18, 28);
+    ok->addWidget(BtOK);
+    ok->addWidget(SbSave);
+    foot->addLayout(ok);
+    BtCancel->setMinimumSize(78, 28);
+    foot->addWidget(BtCancel);
+    Form->addLayout(foot);
+}
+
+QHBoxLayout *TFmVoucher::AddBodyRow(std::initializer_list<QWidget *> left,
+                                    std::initializer_list<QWidget *> right)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    for (QWidget *w : left)
+        row->addWidget(w);
+    row->addStretch(1);
+    for (QWidget *w : right)
+        row->addWidget(w);
+    Body->addLayout(row);
+    return row;
+}
+
+void TFmVoucher::SetBodyGrows()
+{
+    Form->setStretchFactor(Body, 1);
+    Form->setStretchFactor(EComments, 0);
+    EComments->setFixedHeight(46);
 }
 
 HResult TFmVoucher::queryInterface(const Guid &iid, void **out)

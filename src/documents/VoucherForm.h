@@ -5,6 +5,7 @@
 // one" with its keep menu. A kind adds its own controls below the header. The form never writes
 // to the book: the document and its operation object do.
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include <QDialog>
@@ -15,6 +16,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -22,6 +25,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace zq {
 
@@ -132,8 +136,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Boxes whose Enter is their own.
     QList<QWidget *> OwnEnter;
-    // Places the bottom strip and the memo; y: top of the memo.
-    void placeFoot(int memoTop, int memoHeight);
+    // The form's layout, top to bottom: the title, Header, Body, the memo and the buttons. Header
+    // is a grid of caption and box pairs in columns 0 to 5 (number, date, employee; a kind with a
+    // counterpart has it in row 1 over columns 1 to 3); a kind adds its boxes to it and its own part
+    // below to Body. The memo takes the height the form is given, unless SetBodyGrows gives it
+    // to Body (a form with line grids).
+    QVBoxLayout *Form = nullptr;
+    QGridLayout *Header = nullptr;
+    QVBoxLayout *Body = nullptr;
+    void SetBodyGrows();
+    // A row at the foot of Body: left's widgets, the free width, then right's widgets.
+    QHBoxLayout *AddBodyRow(std::initializer_list<QWidget *> left,
+                            std::initializer_list<QWidget *> right = {});
 
     TVoucherFormText text_;
     WeakRef<IAdoAccountBookElement> book_;
@@ -150,6 +164,7 @@ private:
     };
     TChoice *choiceOf(QObject *edit);
     int run(bool isNew);
+    void layOut();
     QList<TChoice> choices_;
     bool isNew_ = false;
     uint32_t refs_ = 0;

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
 #include "framework/components/ElementEdit.h"
@@ -54,49 +57,63 @@ TFmInvoice::TFmInvoice(const TInvoiceKind &kind, QWidget *parent)
     SpeedButton3 = new QToolButton(this);
     SpeedButton3->setArrowType(Qt::DownArrow);
     SpeedButton3->setFocusPolicy(Qt::NoFocus);
-    SpeedButton3->setGeometry(424, 72, 18, 22);
+    SpeedButton3->setFixedWidth(18);
     SpeedButton3->setVisible(kind.Purchase);
     PopupMenu3 = new QMenu(this);
     QAction *other = PopupMenu3->addAction(QStringLiteral("其他单位..."));
     connect(other, &QAction::triggered, this, [this] { ChooseOtherUnit(QString()); });
     connect(SpeedButton3, &QToolButton::clicked, this,
             [this] { PopupMenu3->popup(BSelectPartner->mapToGlobal(QPoint(0, BSelectPartner->height()))); });
-    if (kind.Purchase)
-        EPartner->setGeometry(90, 72, 332, 22);
+    // The other units' arrow at the right of the counterpart's box (hidden for a sale).
+    Header->removeWidget(EPartner);
+    auto *partner = new QHBoxLayout;
+    partner->setSpacing(2);
+    partner->addWidget(EPartner);
+    partner->addWidget(SpeedButton3);
+    Header->addLayout(partner, 1, 1, 1, 3);
 
     // The buyer's data in two columns, then the purpose and the total.
-    auto line = [this](const QString &caption, int column, int y) {
-        auto *label = new QLabel(caption, this);
-        label->setGeometry(column ? 336 : 8, y, column ? 84 : 80, 22);
-        auto *edit = new QLineEdit(this);
-        edit->setGeometry(column ? 422 : 90, y, column ? 230 : 236, 22);
+    auto *buyer = new QGridLayout;
+    buyer->setHorizontalSpacing(4);
+    buyer->setColumnStretch(1, 1);
+    buyer->setColumnStretch(3, 1);
+    int lines = 0;
+    QLabel *label = nullptr;
+    auto line = [this, buyer, &lines, &label](const QString &caption, QLineEdit *edit = nullptr) {
+        label = new QLabel(caption, this);
+        if (!edit)
+            edit = new QLineEdit(this);
+        buyer->addWidget(label, lines / 2, (lines % 2) * 2);
+        buyer->addWidget(edit, lines / 2, (lines % 2) * 2 + 1);
+        ++lines;
         return edit;
     };
-    ECust_Name = line(QStringLiteral("客户名称"), 0, 104);
-    ECust_taxCode = line(QStringLiteral("纳税人识别号"), 1, 104);
-    ECust_Address = line(QStringLiteral("地址"), 0, 132);
-    ECust_Phone = line(QStringLiteral("电话"), 1, 132);
-    ECust_Bankofdeposit = line(QStringLiteral("开户行"), 0, 160);
-    ECust_Acount = line(QStringLiteral("账号"), 1, 160);
-    EUseFor = line(QStringLiteral("用途"), 0, 188);
-    LAmount = new QLabel(QStringLiteral("价税合计"), this);
-    LAmount->setGeometry(336, 188, 84, 22);
+    ECust_Name = line(QStringLiteral("客户名称"));
+    ECust_taxCode = line(QStringLiteral("纳税人识别号"));
+    ECust_Address = line(QStringLiteral("地址"));
+    ECust_Phone = line(QStringLiteral("电话"));
+    ECust_Bankofdeposit = line(QStringLiteral("开户行"));
+    ECust_Acount = line(QStringLiteral("账号"));
+    EUseFor = line(QStringLiteral("用途"));
     EAmount = new TMoneyEdit(this);
     EAmount->SetShowMoneyUnit(true);
     EAmount->setMaxLength(16);
-    EAmount->setGeometry(422, 188, 230, 22);
+    line(QStringLiteral("价税合计"), EAmount);
+    LAmount = label;
+    Body->addLayout(buyer);
 
     auto *types = new QGroupBox(QStringLiteral("发票类型"), this);
-    types->setGeometry(8, 216, 644, 44);
+    auto *typesRow = new QHBoxLayout(types);
+    typesRow->setContentsMargins(12, 2, 12, 2);
     EInvocieType = new QButtonGroup(this);
     const QStringList typeNames{QStringLiteral("增值税"), QStringLiteral("普通发票")};
     for (int i = 0; i < typeNames.size(); ++i) {
         auto *b = new QRadioButton(typeNames[i], types);
-        b->setGeometry(12 + i * 316, 18, 300, 20);
+        typesRow->addWidget(b, 1);
         EInvocieType->addButton(b, i);
     }
     EInvocieType->button(0)->setChecked(true);
-    placeFoot(268, 453 - 268 - 48);
+    Body->addWidget(types);
 
     if (!kind.Purchase) {
         EAmount->OnChange = [this] { markAmount(); };

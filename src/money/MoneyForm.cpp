@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -26,14 +29,17 @@ namespace zq {
 
 namespace {
 
-// Radio buttons of items in a box, columns to a row; the first is checked.
+// Radio buttons of items in a box, in columns of equal width; the first is checked.
 QButtonGroup *radioGroup(QGroupBox *box, const QStringList &items, int columns)
 {
     auto *group = new QButtonGroup(box);
-    const int width = (box->width() - 16) / columns;
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 2, 8, 2);
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QRadioButton(items[i], box);
-        b->setGeometry(8 + (i % columns) * width, 18 + (i / columns) * 22, width - 4, 20);
+        grid->addWidget(b, i / columns, i % columns);
         group->addButton(b, i);
     }
     if (group->button(0))
@@ -58,13 +64,12 @@ bool checkText(QButtonGroup *group, const QString &text)
     return false;
 }
 
-QPushButton *flatButton(const QString &caption, QWidget *parent, const QRect &at)
+QPushButton *flatButton(const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setAutoDefault(false);
     b->setFlat(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(at);
     return b;
 }
 
@@ -108,36 +113,46 @@ TFmPaymentVoucher::TFmPaymentVoucher(const TVoucherFormText &text, const QString
         EPayStyle->addButton(b, i);
     }
     auto *cash = new QGroupBox(PayPages);
-    cash->resize(644, 46);
     ECashStyle =
         radioGroup(cash, {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("电子汇兑")}, 3);
     PayPages->addWidget(cash);
     auto *bill = new QWidget(PayPages);
     auto *lFrom = new QLabel(QStringLiteral("出票日"), bill);
-    lFrom->setGeometry(8, 12, 44, 22);
     EAcceptDateFrom = new QDateEdit(bill);
     EAcceptDateFrom->setCalendarPopup(true);
     EAcceptDateFrom->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    EAcceptDateFrom->setGeometry(56, 12, 120, 22);
+    EAcceptDateFrom->setFixedWidth(120);
     auto *lToo = new QLabel(QStringLiteral("承兑日"), bill);
-    lToo->setGeometry(200, 12, 44, 22);
     EAcceptDateToo = new QDateEdit(bill);
     EAcceptDateToo->setCalendarPopup(true);
     EAcceptDateToo->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    EAcceptDateToo->setGeometry(248, 12, 120, 22);
+    EAcceptDateToo->setFixedWidth(120);
+    auto *dates = new QHBoxLayout(bill);
+    dates->setContentsMargins(8, 0, 0, 0);
+    dates->addWidget(lFrom);
+    dates->addWidget(EAcceptDateFrom);
+    dates->addSpacing(24);
+    dates->addWidget(lToo);
+    dates->addWidget(EAcceptDateToo);
+    dates->addStretch(1);
     PayPages->addWidget(bill);
     PayPages->addWidget(new QWidget(PayPages));
     connect(EPayStyle, &QButtonGroup::idClicked, this, [this](int id) { SetPayPage(id); });
     SetPayPage(0);
 }
 
-void TFmPaymentVoucher::placePayment(int y)
+void TFmPaymentVoucher::placePayment()
 {
-    const auto buttons = EPayStyle->buttons();
-    for (int i = 0; i < buttons.size(); ++i)
-        buttons[i]->setGeometry(8 + i * 76, y, 74, 22);
-    PayPages->setGeometry(8, y + 24, 644, 48);
-    placeFoot(y + 80, 453 - (y + 80) - 48);
+    auto *styles = new QHBoxLayout;
+    styles->setSpacing(2);
+    for (QAbstractButton *b : EPayStyle->buttons()) {
+        b->setFixedWidth(74);
+        styles->addWidget(b);
+    }
+    styles->addStretch(1);
+    Body->addLayout(styles);
+    PayPages->setFixedHeight(48);
+    Body->addWidget(PayPages);
 }
 
 void TFmPaymentVoucher::SetPayPage(int page)
@@ -262,21 +277,21 @@ TFmMoneyVoucher::TFmMoneyVoucher(const TMoneyKind &kind, QWidget *parent)
     LSn->setText(QStringLiteral("*单据编号"));
 
     LBalance = new QLabel(kind.Receive ? QStringLiteral("应收余额") : QStringLiteral("应付余额"), this);
-    LBalance->setGeometry(436, 72, 56, 22);
     EReceiveAble = new QLineEdit(this);
     EReceiveAble->setReadOnly(true);
     EReceiveAble->setFocusPolicy(Qt::NoFocus);
     EReceiveAble->setAlignment(Qt::AlignRight);
-    EReceiveAble->setGeometry(494, 72, 158, 22);
-    LAmount->setGeometry(8, 100, 80, 22);
-    EAmount->setGeometry(90, 100, 150, 22);
+    Header->addWidget(LBalance, 1, 4);
+    Header->addWidget(EReceiveAble, 1, 5);
+    Header->addWidget(LAmount, 2, 0);
+    Header->addWidget(EAmount, 2, 1);
     auto *useFor = new QGroupBox(QStringLiteral("用途"), this);
-    useFor->setGeometry(8, 128, 644, 44);
+    Body->addWidget(useFor);
     EUseFor = radioGroup(useFor,
                          {QStringLiteral("配件款"), QStringLiteral("运费"),
                           kind.Receive ? QStringLiteral("期初应收") : QStringLiteral("期初应付")},
                          5);
-    placePayment(180);
+    placePayment();
 
     setTabOrder(ESN, EVrDate);
     setTabOrder(EVrDate, EEmployee);
@@ -382,17 +397,19 @@ TFmJournalAccount::TFmJournalAccount(QWidget *parent)
     loadHoldFlags(copy_.get());
     SetChoiceKind(EPartner, IOrganElement::IID);
 
-    BSelectHeading = flatButton(QStringLiteral("资金科目..."), this, QRect(4, 100, 84, 22));
+    BSelectHeading = flatButton(QStringLiteral("资金科目..."), this);
     BSelectHeading->setToolTip(QStringLiteral("单击选择..."));
     EAccountHead = new TElementEdit(this);
-    EAccountHead->setGeometry(90, 100, 332, 22);
     AddChoice(EAccountHead, GUID_AccountHeadingManager, IAccountHeadingElement::IID);
-    LAmount->setGeometry(436, 100, 56, 22);
-    EAmount->setGeometry(494, 100, 158, 22);
-    BBuildSummary = flatButton(QStringLiteral("摘要  >>   "), this, QRect(4, 128, 84, 22));
+    BBuildSummary = flatButton(QStringLiteral("摘要  >>   "), this);
     ESummay = new QLineEdit(this);
-    ESummay->setGeometry(90, 128, 562, 22);
-    placePayment(164);
+    Header->addWidget(BSelectHeading, 2, 0);
+    Header->addWidget(EAccountHead, 2, 1, 1, 3);
+    Header->addWidget(LAmount, 2, 4);
+    Header->addWidget(EAmount, 2, 5);
+    Header->addWidget(BBuildSummary, 3, 0);
+    Header->addWidget(ESummay, 3, 1, 1, 5);
+    placePayment();
 
     connect(BSelectHeading, &QPushButton::clicked, this, [this] { ChooseInto(EAccountHead, QString()); });
     connect(BBuildSummary, &QPushButton::clicked, this, [this] { BuildSummary(); });

@@ -47,8 +47,8 @@ protected:
     // (a new one reset for the next entry by the hold flags first), and back.
     void loadPayment(TPaymentVoucher *doc, int holdFlags);
     void savePayment(TPaymentVoucher *doc);
-    // The pay-style buttons at y, their pages below; the memo and the buttons after them.
-    void placePayment(int y);
+    // The pay-style buttons and their pages in Body, below the kind's own part.
+    void placePayment();
     // What edit mode disables.
     virtual QList<QWidget *> LockedWhenEditing() = 0;
     // The checks of a new entry, in their order; edit mode accepts as it is.

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -104,32 +107,43 @@ TFmAccount::TFmAccount()
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), f.family()});
     f.setPixelSize(12);
     setFont(f);
-    setFixedSize(662, 453);
+    resize(662, 453);
 
-    auto label = [this](const QString &text, int x, int y, int w) {
+    // The user's boxes at the left, the name and the rights template at the right; the rights
+    // grid takes the rest of the form.
+    auto *head = new QGridLayout;
+    head->setContentsMargins(8, 8, 8, 0);
+    head->setHorizontalSpacing(4);
+    head->setVerticalSpacing(8);
+    head->setColumnStretch(1, 2);
+    head->setColumnMinimumWidth(1, 200);
+    head->setColumnMinimumWidth(2, 24);
+    head->setColumnStretch(4, 2);
+    head->setColumnMinimumWidth(4, 216);
+    auto label = [this, head](const QString &text, int row, int column, int span = 1) {
         auto *l = new QLabel(text, this);
-        l->setGeometry(x, y, w, 22);
+        head->addWidget(l, row, column, 1, span);
         return l;
     };
-    auto edit = [this](int x, int y, int w, bool masked) {
+    auto edit = [this, head](int row, int column, bool masked) {
         auto *e = new QLineEdit(this);
-        e->setGeometry(x, y, w, 22);
+        head->addWidget(e, row, column);
         if (masked)
             e->setEchoMode(QLineEdit::Password);
         return e;
     };
-    lUserName_ = label(QStringLiteral("用户名"), 16, 16, 80);
-    eUserName_ = edit(100, 16, 200, false);
-    lPassWord_ = label(QStringLiteral("密码"), 16, 46, 80);
-    ePassWord_ = edit(100, 46, 200, true);
-    lPassWordConfim_ = label(QStringLiteral("确认密码"), 16, 76, 80);
-    ePassWordConfim_ = edit(100, 76, 200, true);
-    label(QStringLiteral("使用者姓名"), 340, 16, 90);
-    eNikeNane_ = edit(430, 16, 216, false);
-    label(QStringLiteral("想授予该用户何种管理权限"), 340, 46, 306);
+    lUserName_ = label(QStringLiteral("用户名"), 0, 0);
+    eUserName_ = edit(0, 1, false);
+    lPassWord_ = label(QStringLiteral("密码"), 1, 0);
+    ePassWord_ = edit(1, 1, true);
+    lPassWordConfim_ = label(QStringLiteral("确认密码"), 2, 0);
+    ePassWordConfim_ = edit(2, 1, true);
+    label(QStringLiteral("使用者姓名"), 0, 3);
+    eNikeNane_ = edit(0, 4, false);
+    label(QStringLiteral("想授予该用户何种管理权限"), 1, 3, 2);
 
     combo_ = new QComboBox(this);
-    combo_->setGeometry(340, 74, 306, 24);
+    head->addWidget(combo_, 2, 3, 1, 2);
     combo_->setMaxVisibleItems(8);
     const QIcon admin = style()->standardIcon(QStyle::SP_ComputerIcon);
     const QIcon custom = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
@@ -151,7 +165,6 @@ TFmAccount::TFmAccount()
     connect(combo_, &QComboBox::activated, this, [this](int line) { ApplyRoleTemplate(line); });
 
     grid_ = new TAdvDrawGrid(this);
-    grid_->setGeometry(8, 108, 646, 294);
     QFont gridFont = f;
     gridFont.setPixelSize(13);
     grid_->setFont(gridFont);
@@ -166,11 +179,25 @@ TFmAccount::TFmAccount()
     };
 
     cbContinue_ = new QCheckBox(QStringLiteral("保存后,继续新增账户"), this);
-    cbContinue_->setGeometry(16, 414, 240, 24);
     btOk_ = new QPushButton(QStringLiteral("确定"), this);
-    btOk_->setGeometry(470, 412, 80, 28);
     btCancel_ = new QPushButton(QStringLiteral("取消"), this);
-    btCancel_->setGeometry(566, 412, 80, 28);
+    auto *foot = new QHBoxLayout;
+    foot->setContentsMargins(8, 0, 8, 8);
+    foot->addWidget(cbContinue_);
+    foot->addStretch(1);
+    for (QPushButton *b : {btOk_, btCancel_}) {
+        b->setMinimumSize(80, 28);
+        foot->addWidget(b);
+    }
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(8);
+    form->addLayout(head);
+    auto *lines = new QHBoxLayout;
+    lines->setContentsMargins(8, 0, 8, 0);
+    lines->addWidget(grid_);
+    form->addLayout(lines, 1);
+    form->addLayout(foot);
     btOk_->setAutoDefault(false);
     btCancel_->setAutoDefault(false);
     connect(btOk_, &QPushButton::clicked, this, [this] { okClicked(); });
@@ -239,17 +266,13 @@ void TFmAccount::applyColumnWidths()
         grid_->setColumnWidth(column, width);
         total += width;
     }
-    // The form grows with the grid rather than hiding columns behind a scroll bar.
-    const int gridWidth =
-        std::max(646, total + std::max(widths.value(0), grid_->RowNumberColumnWidth()) +
-                          grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth());
-    const int grow = gridWidth - grid_->width();
-    if (grow != 0) {
-        grid_->resize(gridWidth, grid_->height());
-        setFixedSize(width() + grow, height());
-        for (QWidget *w : std::initializer_list<QWidget *>{btOk_, btCancel_})
-            w->move(w->x() + grow, w->y());
-    }
+    // The form widens with the grid rather than hiding columns behind a scroll bar.
+    const int gridWidth = total + std::max(widths.value(0), grid_->RowNumberColumnWidth()) +
+                          grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth();
+    grid_->setMinimumWidth(gridWidth);
+    layout()->activate();
+    if (width() < minimumWidth())
+        resize(minimumWidth(), height());
 }
 
 HResult TFmAccount::LoadFromElement(IInterface *element)

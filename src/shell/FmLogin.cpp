@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "AccountBookElementShortCut.h"
 #include "KestromaProgam.h"
@@ -90,44 +93,46 @@ TFmLogin::TFmLogin(QWidget *parent) : QDialog(parent)
     setModal(true);
 
     banner_ = new TProductBanner(this);
-    banner_->setGeometry(0, 0, kWidth, 95);
+    banner_->setFixedHeight(95);
 
     auto *userLabel = new QLabel(QStringLiteral("用户名(&U):"), this);
-    userLabel->setGeometry(60, 110, 80, 22);
     userName_ = new QComboBox(this);
     userName_->setEditable(true);
     userName_->setEditText(QStringLiteral("Administrator"));
-    userName_->setGeometry(140, 110, 200, 24);
     userLabel->setBuddy(userName_);
 
     auto *passLabel = new QLabel(QStringLiteral("密码(&P):"), this);
-    passLabel->setGeometry(60, 144, 80, 22);
     password_ = new QLineEdit(this);
     // No grey "******" hint: an empty box must not read as a filled-in password.
     password_->setEchoMode(QLineEdit::Password);
-    password_->setGeometry(140, 144, 200, 24);
     password_->installEventFilter(this);
     passLabel->setBuddy(password_);
 
     more_ = new QWidget(this);
-    more_->setGeometry(0, 178, kWidth, MoreHeight);
+    more_->setFixedHeight(MoreHeight);
     acSelect_ = new QAction(QStringLiteral("帐套(&Z)..."), this);
     selectButton_ = new QToolButton(more_);
     selectButton_->setDefaultAction(acSelect_);
     selectButton_->setAutoRaise(true);
-    selectButton_->setGeometry(20, 6, 100, 24);
+    selectButton_->setFixedWidth(100);
     bookEdit_ = new QLineEdit(more_);
     bookEdit_->setReadOnly(true);
-    bookEdit_->setGeometry(124, 6, 238, 24);
     browse_ = new QToolButton(more_);
     browse_->setText(QStringLiteral("..."));
     browse_->setToolTip(QStringLiteral("浏览帐套文件"));
-    browse_->setGeometry(364, 6, 26, 24);
+    browse_->setFixedWidth(26);
     fromList_ = new QRadioButton(QStringLiteral("从帐套目录中选择"), more_);
-    fromList_->setGeometry(124, 38, 200, 22);
     fromList_->setChecked(true);
     fromFolder_ = new QRadioButton(QStringLiteral("从文件夹中选择"), more_);
-    fromFolder_->setGeometry(124, 62, 200, 22);
+    auto *where = new QGridLayout(more_);
+    where->setContentsMargins(20, 6, 19, 6);
+    where->setHorizontalSpacing(4);
+    where->addWidget(selectButton_, 0, 0);
+    where->addWidget(bookEdit_, 0, 1);
+    where->addWidget(browse_, 0, 2);
+    where->addWidget(fromList_, 1, 1);
+    where->addWidget(fromFolder_, 2, 1);
+    where->setRowStretch(3, 1);
     more_->hide();
     ChooseFolder = [](QWidget *parent) {
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("选择帐套所在的文件夹"), QString(),
@@ -156,22 +161,43 @@ TFmLogin::TFmLogin(QWidget *parent) : QDialog(parent)
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The banner, the user and the password, the book panel when it is open, the buttons at the
+    // foot of the fixed size of either state.
+    auto *user = new QGridLayout;
+    user->setContentsMargins(60, 14, 69, 0);
+    user->setHorizontalSpacing(0);
+    user->setVerticalSpacing(10);
+    user->setColumnMinimumWidth(0, 80);
+    user->addWidget(userLabel, 0, 0);
+    user->addWidget(userName_, 0, 1);
+    user->addWidget(passLabel, 1, 0);
+    user->addWidget(password_, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 10);
+    buttons->setSpacing(8);
+    optionButton_->setMinimumWidth(96);
+    buttons->addWidget(optionButton_);
+    buttons->addStretch(1);
+    for (QPushButton *b : {ok_, cancel_}) {
+        b->setMinimumWidth(80);
+        buttons->addWidget(b);
+    }
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    form->addWidget(banner_);
+    form->addLayout(user);
+    form->addSpacing(6);
+    form->addWidget(more_);
+    form->addStretch(1);
+    form->addLayout(buttons);
     setFixedSize(kWidth, BaseHeight);
-    layoutButtons();
     updateOk();
     password_->setFocus();
     centreOnDesktop(this);
 }
 
 TFmLogin::~TFmLogin() = default;
-
-void TFmLogin::layoutButtons()
-{
-    const int y = height() - 36;
-    optionButton_->setGeometry(12, y, 96, 26);
-    ok_->setGeometry(kWidth - 180, y, 80, 26);
-    cancel_->setGeometry(kWidth - 92, y, 80, 26);
-}
 
 void TFmLogin::optionExecuted()
 {
@@ -180,7 +206,6 @@ void TFmLogin::optionExecuted()
     acOption_->setText(open ? QStringLiteral("选项(&O)<<") : QStringLiteral("选项(&O)>>"));
     optionButton_->setText(acOption_->text());
     setFixedSize(kWidth, BaseHeight + (open ? MoreHeight : 0));
-    layoutButtons();
 }
 
 void TFmLogin::InitOptionsPanel(bool bookGiven)

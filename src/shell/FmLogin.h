@@ -74,7 +74,6 @@ private:
     void selectExecuted();
     void updateOk();
     void takeBook(const Ref<IAdoAccountBookElement> &book);
-    void layoutButtons();
     void showBookText();
     // Takes the book of the chosen shortcut; false when none was chosen or it did not open.
     bool takeShortcut(IInterfaceList *shortcuts);

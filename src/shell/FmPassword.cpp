@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/WidgetHelpers.h"
@@ -41,19 +44,25 @@ TFmResetPass::TFmResetPass(bool withOldPassword, QWidget *parent) : QDialog(pare
     setFont(f);
 
     image_ = new QLabel(this);
-    image_->setGeometry(16, 16, 40, 40);
+    image_->setFixedSize(40, 40);
+    image_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     const QStyle::StandardPixmap picture =
         withOldPassword ? QStyle::SP_ComputerIcon : QStyle::SP_DialogResetButton;
     image_->setPixmap(style()->standardIcon(picture).pixmap(32, 32));
 
-    int y = 18;
-    auto addRow = [this, &y](const QString &caption) {
+    // The picture at the left, the caption and box pairs beside it, the buttons under the boxes.
+    auto *rows = new QGridLayout;
+    rows->setHorizontalSpacing(0);
+    rows->setVerticalSpacing(10);
+    rows->setColumnMinimumWidth(0, 90);
+    rows->setColumnMinimumWidth(1, 170);
+    int row = 0;
+    auto addRow = [this, rows, &row](const QString &caption) {
         auto *label = new QLabel(caption, this);
-        label->setGeometry(70, y, 90, 22);
         QLineEdit *edit = newEdit();
-        edit->setGeometry(160, y, 170, 22);
+        rows->addWidget(label, row, 0);
+        rows->addWidget(edit, row++, 1);
         label->setBuddy(edit);
-        y += 32;
         return edit;
     };
     if (withOldPassword) {
@@ -61,8 +70,7 @@ TFmResetPass::TFmResetPass(bool withOldPassword, QWidget *parent) : QDialog(pare
         auto *bevel = new QFrame(this);
         bevel->setFrameShape(QFrame::HLine);
         bevel->setFrameShadow(QFrame::Sunken);
-        bevel->setGeometry(70, y - 4, 260, 2);
-        y += 6;
+        rows->addWidget(bevel, row++, 0, 1, 2);
     }
     passWrd_ = addRow(QStringLiteral("新密码(&N)"));
     rptPassWrd_ = addRow(QStringLiteral("重复密码(&R)"));
@@ -73,9 +81,24 @@ TFmResetPass::TFmResetPass(bool withOldPassword, QWidget *parent) : QDialog(pare
     // Enter confirms only from the repeated password, as that is the last box filled.
     ok_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
-    ok_->setGeometry(160, y + 6, 80, 26);
-    cancel_->setGeometry(250, y + 6, 80, 26);
-    setFixedSize(350, y + 46);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    for (QPushButton *b : {ok_, cancel_}) {
+        b->setFixedSize(80, 26);
+        buttons->addWidget(b);
+    }
+    auto *boxes = new QVBoxLayout;
+    boxes->setSpacing(12);
+    boxes->addLayout(rows);
+    boxes->addLayout(buttons);
+    auto *form = new QHBoxLayout(this);
+    form->setContentsMargins(16, 16, 20, 14);
+    form->setSpacing(14);
+    form->addWidget(image_, 0, Qt::AlignTop);
+    form->addLayout(boxes);
+    // As large as its boxes need, no larger.
+    form->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok_, &QPushButton::clicked, acChangOk_, &QAction::trigger);
     connect(acChangOk_, &QAction::triggered, this, [this] { ChangOk(); });

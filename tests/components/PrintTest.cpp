@@ -355,6 +355,33 @@ TEST(ListPrintTest, AListWithoutMoneyTotalsPrintsNoZeroGrandTotal)
     EXPECT_TRUE(summed.contains("金额(金额大写):壹仟捌佰叁拾元整")) << summed.toStdString();
 }
 
+TEST(ListPrintTest, PrintedListGivesBackNumbersAndIdeographsAsPrinted)
+{
+    // Part numbers of a letter and digits, names of ideographs the CJK faces share with radicals
+    // (入 and U+2F0A, 工 and U+2F2F, 页 and U+2EDA, 金 and U+2FA6).
+    QTemporaryDir dir;
+    Ref<IInterfaceList> rows = newInterfaceList();
+    const QStringList codes{QStringLiteral("P001"), QStringLiteral("AB-2024"), QStringLiteral("x9")};
+    const QStringList names{QStringLiteral("入库工具箱"), QStringLiteral("页面金属垫片"),
+                            QStringLiteral("工字钢")};
+    for (int i = 0; i < codes.size(); ++i) {
+        auto p = make<Part>();
+        p->code = codes[i];
+        p->name = names[i];
+        p->amount = Currency::fromUnits(i + 1);
+        rows->Add(identity(static_cast<IListItem *>(p.get())));
+    }
+    auto list = TFilterCollection::CreateFromList(rows.get());
+    list->CellsetOp()->PrintOptions().Caption = QStringLiteral("入库工具清单");
+    const QStringList pages = PrintToPdf(static_cast<ICollection *>(list.get()), dir.filePath("tools.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    QStringList expected = codes + names;
+    expected << QStringLiteral("入库工具清单");
+    for (const QString &text : expected)
+        EXPECT_TRUE(pages[0].contains(text)) << text.toStdString() << "\n" << pages[0].toStdString();
+    EXPECT_EQ(LookAlikeCharacters(pages[0]), QString());
+}
+
 TEST(DocumentPrintTest, EveryPageCarriesTitleAndHeaderLineAndTheLastOneTheTotalsAndRemarks)
 {
     QTemporaryDir dir;

@@ -41,22 +41,26 @@ QSizeF PdfPageSize(const QString &file)
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
-// The CJK font maps some ideographs and their radical forms to one glyph; the PDF's text then
-// reads the radical ("⻚" for "页", "⾦" for "金"). Kangxi radicals fold by compatibility.
-static QString foldRadicals(QString text)
-{
-    return text.replace(QChar(0x2EDA), QChar(0x9875)).normalized(QString::NormalizationForm_KC);
-}
-
 QStringList PdfPageTexts(const QString &file)
 {
-    QStringList pages =
-        foldRadicals(QString::fromUtf8(run(QStringLiteral("pdftotext"),
-                                           {QStringLiteral("-layout"), file, QStringLiteral("-")})))
-            .split(QChar(u'\f'));
+    // The text exactly as the file gives it back: what a user who searches or copies from it gets.
+    QStringList pages = QString::fromUtf8(run(QStringLiteral("pdftotext"),
+                                              {QStringLiteral("-layout"), file, QStringLiteral("-")}))
+                            .split(QChar(u'\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+QString LookAlikeCharacters(const QString &text)
+{
+    QStringList found;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x2E80 && u <= 0x2FDF) || (u >= 0xF900 && u <= 0xFAFF))
+            found << QStringLiteral("U+") + QString::number(int(u), 16).toUpper();
+    }
+    return found.join(QChar(u' '));
 }
 
 QList<PdfWord> PdfWords(const QString &file, int page)
@@ -71,7 +75,7 @@ QList<PdfWord> PdfWords(const QString &file, int page)
             const auto a = reader.attributes();
             const QRectF box(QPointF(a.value("xMin").toDouble(), a.value("yMin").toDouble()),
                              QPointF(a.value("xMax").toDouble(), a.value("yMax").toDouble()));
-            words << PdfWord{foldRadicals(reader.readElementText()), box};
+            words << PdfWord{reader.readElementText(), box};
         }
     }
     return words;

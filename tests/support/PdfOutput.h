@@ -26,6 +26,9 @@ QSizeF PdfPageSize(const QString &file);
 QStringList PdfPageTexts(const QString &file);
 // The words of one page (1-based) with their boxes.
 QList<PdfWord> PdfWords(const QString &file, int page);
+// The characters of text a font's text map gives for an ideograph it shares a glyph with (the
+// radicals, the Kangxi radicals, the compatibility ideographs), as "U+2F0A U+2F2F"; empty when none.
+QString LookAlikeCharacters(const QString &text);
 // Renders one page (1-based) to a PNG at the resolution; the PNG's path, empty on failure.
 QString PdfPagePng(const QString &file, int page, const QString &pngBase, int dpi = 60);
 

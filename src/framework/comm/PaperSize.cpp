@@ -174,7 +174,11 @@ QFont PageFont()
 {
     QFont font;
     const QStringList families = QFontDatabase::families();
-    for (const char *name : {"Noto Sans CJK SC", "Noto Sans CJK", "Noto Serif CJK SC"})
+    // A TrueType face first: the PDF writer embeds it with a text map that gives back every
+    // character drawn. With the CFF faces of the Noto set the map loses digits after a letter
+    // ("P001" reads "P") and reads shared glyphs as radicals (入 as U+2F0A), so a saved PDF cannot
+    // be searched; they remain only for a machine without the TrueType face.
+    for (const char *name : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans CJK", "Noto Serif CJK SC"})
         if (families.contains(QString::fromLatin1(name))) {
             font.setFamilies({QString::fromLatin1(name)});
             break;

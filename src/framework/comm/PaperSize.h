@@ -109,7 +109,7 @@ inline constexpr int UnitsPerMM = 10;
 // Font size in page units for a point size: points keep their size on paper.
 int PointsToUnits(double points);
 
-// The face pages print in: the CJK sans face that is embedded in PDF output, else the default.
+// The face pages print in: the CJK sans face whose PDF embedding keeps the text, else the default.
 QFont PageFont();
 
 } // namespace zq

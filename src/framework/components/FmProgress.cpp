@@ -1,6 +1,7 @@
 #include "FmProgress.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace zq {
 
@@ -32,7 +34,6 @@ TFmProgress::TFmProgress(QWidget *parent)
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
 
     linfo_ = new QLabel(this);
-    linfo_->setGeometry(21, 24, 311, 18);
     linfo_->setAttribute(Qt::WA_TranslucentBackground);
     QPalette lp = linfo_->palette();
     lp.setColor(QPalette::WindowText, QColor(0, 0, 128));
@@ -42,13 +43,25 @@ TFmProgress::TFmProgress(QWidget *parent)
     linfo_->setFont(f);
 
     bar_ = new QProgressBar(this);
-    bar_->setGeometry(56, 48, 265, 17);
+    bar_->setFixedSize(265, 17);
     bar_->setTextVisible(false);
     bar_->setRange(0, 100);
     bar_->setValue(0);
 
     stop_ = new QPushButton(QStringLiteral("停止(&T)"), this);
-    stop_->setGeometry(266, 80, 75, 25);
+    stop_->setFixedSize(75, 25);
+    // The text over the bar, the stop button under its right end.
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(21, 24, 32, 15);
+    box->setSpacing(6);
+    box->addWidget(linfo_);
+    auto *bar = new QHBoxLayout;
+    bar->addSpacing(35);
+    bar->addWidget(bar_);
+    bar->addStretch(1);
+    box->addLayout(bar);
+    box->addStretch(1);
+    box->addWidget(stop_, 0, Qt::AlignRight);
     stop_->setFlat(true);
     QPalette bp = stop_->palette();
     bp.setColor(QPalette::ButtonText, Qt::red);

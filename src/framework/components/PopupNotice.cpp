@@ -1,12 +1,14 @@
 #include "PopupNotice.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zq {
 
@@ -24,7 +26,6 @@ TPopupNotice::TPopupNotice() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
     setFixedSize(kWidth, kHeight);
 
     titleLabel_ = new QLabel(this);
-    titleLabel_->setGeometry(8, 2, kWidth - 36, kTitleHeight - 2);
     QFont tf = titleLabel_->font();
     tf.setBold(true);
     titleLabel_->setFont(tf);
@@ -36,13 +37,27 @@ TPopupNotice::TPopupNotice() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
     closeButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     closeButton_->setText(QStringLiteral("X"));
     closeButton_->setAutoRaise(true);
-    closeButton_->setGeometry(kWidth - 24, 3, 18, 18);
+    closeButton_->setFixedSize(18, 18);
     closeButton_->setStyleSheet(
         QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"));
     connect(closeButton_, &QToolButton::clicked, this, [this] { ClosePopUp(); });
 
     textLabel_ = new QLabel(this);
-    textLabel_->setGeometry(12, kTitleHeight + 10, kWidth - 24, kHeight - kTitleHeight - 20);
+    // The title and the close button in the title band, the text in the body under it.
+    auto *title = new QHBoxLayout;
+    title->setContentsMargins(8, 2, 6, 0);
+    title->addWidget(titleLabel_, 1);
+    title->addWidget(closeButton_);
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    titleLabel_->setFixedHeight(kTitleHeight - 2);
+    box->addLayout(title);
+    box->addSpacing(10);
+    auto *text = new QHBoxLayout;
+    text->setContentsMargins(12, 0, 12, 10);
+    text->addWidget(textLabel_);
+    box->addLayout(text, 1);
     textLabel_->setWordWrap(true);
     textLabel_->setAlignment(Qt::AlignCenter);
     textLabel_->setTextFormat(Qt::RichText);

@@ -1,0 +1,214 @@
+// The entry forms at the sizes a dealer's screen gives them, from 1024 x 600 to 1920 x 1080: every
+// box stays inside the form and clear of the others, the line grids (or the memo of a form without
+// lines) take the height the form is given and the boxes its width. Each form is grabbed to a PNG
+// at both sizes for a look (FORM_PICTURES, else /tmp/form-pictures).
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "documents/AssemblyForm.h"
+#include "documents/MoveWareForm.h"
+#include "documents/QuotationForm.h"
+#include "documents/TradeForm.h"
+#include "framework/components/AdvDrawGrid.h"
+#include "framework/components/ElementEdit.h"
+#include "money/InVoice.h"
+#include "money/InVoiceForm.h"
+#include "money/MoneyForm.h"
+#include "money/MoneyVoucher.h"
+#include "framework/components/FmProgress.h"
+#include "framework/components/PopupNotice.h"
+#include "shell/FmAccount.h"
+#include "shell/FmLogin.h"
+#include "shell/FmPassword.h"
+#include "support/MainWindowFixture.h"
+
+using namespace zq;
+
+namespace {
+
+const QSize Small(1024, 600), Large(1920, 1080);
+
+QString picturesDir()
+{
+    const QString dir = qEnvironmentVariable("FORM_PICTURES", QStringLiteral("/tmp/form-pictures"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The widgets a user sees that the form itself places (children of its children are placed by
+// them: a group box, a splitter, a page).
+QList<QWidget *> placed(QWidget *form)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && !w->isWindow())
+            out << w;
+    return out;
+}
+
+QString nameOf(const QWidget *w)
+{
+    QString text;
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+        .arg(QString::fromLatin1(w->metaObject()->className()), text)
+        .arg(w->x())
+        .arg(w->y())
+        .arg(w->width())
+        .arg(w->height());
+}
+
+// Inside the form, clear of one another, and not squeezed below what they need to be read.
+void expectTidy(QWidget *form, const QString &what)
+{
+    const QList<QWidget *> widgets = placed(form);
+    ASSERT_FALSE(widgets.isEmpty());
+    for (int i = 0; i < widgets.size(); ++i) {
+        QWidget *w = widgets[i];
+        EXPECT_TRUE(form->rect().contains(w->geometry()))
+            << what.toStdString() << ": outside the form " << nameOf(w).toStdString();
+        const QSize least = w->minimumSizeHint();
+        if (least.isValid()) {
+            EXPECT_GE(w->width(), std::min(least.width(), 40))
+                << what.toStdString() << ": too narrow " << nameOf(w).toStdString();
+            EXPECT_GE(w->height(), std::min(least.height(), 20))
+                << what.toStdString() << ": too low " << nameOf(w).toStdString();
+        }
+        for (int j = i + 1; j < widgets.size(); ++j)
+            EXPECT_FALSE(w->geometry().intersects(widgets[j]->geometry()))
+                << what.toStdString() << ": " << nameOf(w).toStdString() << " overlaps "
+                << nameOf(widgets[j]).toStdString();
+    }
+}
+
+// The height of the part that grows: the line grids, else the memo.
+int growingHeight(TFmVoucher *form)
+{
+    int height = 0;
+    for (auto *grid : form->findChildren<TAdvDrawGrid *>())
+        if (grid->isVisible())
+            height += grid->height();
+    return height ? height : form->EComments->height();
+}
+
+struct FormCase
+{
+    const char *name;
+    std::function<TFmVoucher *()> make;
+};
+
+class FormLayoutTest : public zq::test::MainWindowFixture
+{
+};
+
+TEST_F(FormLayoutTest, FormsGrowFromASmallScreenToFullHdAndKeepTheirBoxesApart)
+{
+    ASSERT_TRUE(openNewBook());
+    const FormCase cases[] = {
+        {"receipt", [] { return new TFmTradeVoucher(InStoreRoomFormKind()); }},
+        {"issue", [] { return new TFmTradeVoucher(OutStoreRoomFormKind()); }},
+        {"transfer", [] { return new TFmMoveWare; }},
+        {"assembly", [] { return new TFmAssembly; }},
+        {"quotation", [] { return new TFmQuotation; }},
+        {"receive-money", [] { return new TFmMoneyVoucher(ReceiveMoneyKind()); }},
+        {"pay-money", [] { return new TFmMoneyVoucher(PayMoneyKind()); }},
+        {"fund-voucher", [] { return new TFmJournalAccount; }},
+        {"purchase-invoice", [] { return new TFmInvoice(InInVoiceKind()); }},
+        {"sales-invoice", [] { return new TFmInvoice(OutInVoiceKind()); }},
+    };
+    const QString pictures = picturesDir();
+    for (const FormCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TFmVoucher> form(c.make());
+        form->SetAccountBook(window->GetAccountBook().get());
+        form->show();
+        QApplication::processEvents();
+        // Shown at its first size it fits a small screen.
+        EXPECT_LE(form->minimumSizeHint().width(), Small.width());
+        EXPECT_LE(form->minimumSizeHint().height(), Small.height());
+        expectTidy(form.get(), QStringLiteral("%1 at its first size").arg(QLatin1String(c.name)));
+
+        int heights[2] = {}, numberWidths[2] = {};
+        const QSize sizes[2] = {Small, Large};
+        for (int i = 0; i < 2; ++i) {
+            form->resize(sizes[i]);
+            QApplication::processEvents();
+            ASSERT_EQ(form->size(), sizes[i]);
+            const QString what = QStringLiteral("%1 at %2x%3")
+                                     .arg(QLatin1String(c.name))
+                                     .arg(sizes[i].width())
+                                     .arg(sizes[i].height());
+            expectTidy(form.get(), what);
+            heights[i] = growingHeight(form.get());
+            numberWidths[i] = form->ESN->width();
+            form->grab().save(QStringLiteral("%1/%2-%3x%4.png")
+                                  .arg(pictures, QLatin1String(c.name))
+                                  .arg(sizes[i].width())
+                                  .arg(sizes[i].height()));
+        }
+        // What the larger screen adds goes to the lines (or the memo) and the boxes.
+        EXPECT_GE(heights[1] - heights[0], (Large.height() - Small.height()) * 3 / 4);
+        EXPECT_GT(numberWidths[1], numberWidths[0] + 100);
+    }
+}
+
+TEST_F(FormLayoutTest, UserFormGivesItsRightsGridTheRoomAndTheSmallDialogsKeepTheirBoxesApart)
+{
+    const QString pictures = picturesDir();
+    {
+        Ref<TFmAccount> form(new TFmAccount);
+        form->show();
+        int heights[2] = {};
+        const QSize sizes[2] = {Small, Large};
+        for (int i = 0; i < 2; ++i) {
+            form->resize(sizes[i]);
+            QApplication::processEvents();
+            expectTidy(form.get(), QStringLiteral("user form at %1 high").arg(sizes[i].height()));
+            heights[i] = form->DrawGrid1()->height();
+            form->grab().save(QStringLiteral("%1/user-%2x%3.png")
+                                  .arg(pictures)
+                                  .arg(sizes[i].width())
+                                  .arg(sizes[i].height()));
+        }
+        EXPECT_GE(heights[1] - heights[0], (Large.height() - Small.height()) * 3 / 4);
+        form->hide();
+    }
+    struct DialogCase
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const DialogCase cases[] = {
+        {"login", [] { return new TFmLogin; }},
+        {"login-options",
+         [] {
+             auto *login = new TFmLogin;
+             login->InitOptionsPanel(true);
+             return login;
+         }},
+        {"password", [] { return new TFmResetPass(false, nullptr); }},
+        {"password-change", [] { return new TFmResetPass(true, nullptr); }},
+        {"progress", [] { return new TFmProgress; }},
+        {"notice", [] { return new TPopupNotice; }},
+    };
+    for (const DialogCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> dialog(c.make());
+        dialog->show();
+        QApplication::processEvents();
+        expectTidy(dialog.get(), QLatin1String(c.name));
+        dialog->grab().save(QStringLiteral("%1/%2.png").arg(pictures, QLatin1String(c.name)));
+    }
+}
+
+} // namespace
