@@ -14,6 +14,7 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/MenuItems.h"
 #include "framework/comm/zqdef.h"
 #include "framework/opclass/OpHelpers.h"
 
@@ -74,17 +75,17 @@ HResult TMdbzqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const G
     const bool loggedIn = bool(GetLoginUser());
     WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
     auto add = [&](const QString &caption, void (TMdbzqAccountBookElement::*command)(), bool enabled) {
-        auto *item = new QAction(caption);
         if (caption == QLatin1String("-")) {
-            item->setSeparator(true);
-        } else {
-            item->setEnabled(enabled);
-            QObject::connect(item, &QAction::triggered, [weak, command] {
-                if (Ref<IAdoAccountBookElement> book = weak.lock())
-                    if (auto *self = dynamic_cast<TMdbzqAccountBookElement *>(book.get()))
-                        (self->*command)();
-            });
+            items.append(NewMenuSeparator());
+            return;
         }
+        auto *item = new QAction(caption);
+        item->setEnabled(enabled);
+        QObject::connect(item, &QAction::triggered, [weak, command] {
+            if (Ref<IAdoAccountBookElement> book = weak.lock())
+                if (auto *self = dynamic_cast<TMdbzqAccountBookElement *>(book.get()))
+                    (self->*command)();
+        });
         items.append(item);
     };
     // Compaction rewrites the whole file: it needs a user with the right, as the others do.

@@ -21,7 +21,8 @@ const TVoucherFormText &moveWareText()
 {
     static const TVoucherFormText t{
         QStringLiteral("调拨单"),
-        QStringLiteral("入库日期"),
+        // The transfer's page and lists call its date 调库日期.
+        QStringLiteral("调库日期"),
         {},
         {},
         GUID_NULL,

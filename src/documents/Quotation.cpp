@@ -91,10 +91,7 @@ int TQuotationElement::GetActionsForStatus(int status)
         return vaUncheck;
     case vsDraft:
         return vaEdit | vaInvalidate | vaDelete;
-    case vsInvalidDraft:
-    case vsInvalidPosted:
-    case vsInvalidRechecked:
-        return vaDelete;
+    // A voided quotation is refused deletion (CanDelete): the command is not offered either.
     default:
         return 0;
     }

@@ -8,6 +8,7 @@
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/MenuItems.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/GuardedBatch.h"
@@ -548,16 +549,16 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         TKindVoucher::GetMenuItems(items, context, onChanged);
     WeakRef<IInterface> weak(static_cast<IViewElement *>(this));
     auto add = [&](const QString &caption, bool enabled, std::function<void()> run) {
-        auto *item = new QAction(caption);
         if (caption == QLatin1String("-")) {
-            item->setSeparator(true);
-        } else {
-            item->setEnabled(enabled);
-            QObject::connect(item, &QAction::triggered, item, [weak, run] {
-                if (Ref<IInterface> alive = weak.lock())
-                    run();
-            });
+            items.append(NewMenuSeparator());
+            return;
         }
+        auto *item = new QAction(caption);
+        item->setEnabled(enabled);
+        QObject::connect(item, &QAction::triggered, item, [weak, run] {
+            if (Ref<IInterface> alive = weak.lock())
+                run();
+        });
         items.append(item);
     };
     const QString costCaption =

@@ -9,6 +9,7 @@
 
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/InterfaceList.h"
+#include "framework/comm/MenuItems.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/Xml.h"
 
@@ -300,15 +301,15 @@ HResult TWareSet::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TN
         return S_OK;
     WeakRef<IInterface> weak(self());
     auto add = [&](const QString &caption, std::function<void(TCellsetOP *)> handler) {
-        auto *item = new QAction(caption);
         if (!handler) {
-            item->setSeparator(true);
-        } else {
-            QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
-                if (Ref<IInterface> alive = weak.lock())
-                    handler(CellsetOp());
-            });
+            items.append(NewMenuSeparator());
+            return;
         }
+        auto *item = new QAction(caption);
+        QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
+            if (Ref<IInterface> alive = weak.lock())
+                handler(CellsetOp());
+        });
         items.append(item);
     };
     add(QStringLiteral("复制(&C)"), [](TCellsetOP *op) { op->CopyToClipboard(); });

@@ -109,16 +109,26 @@ QString TAccountHeadingElement::NextSerialCode()
     auto c = GetSqlDataConn();
     if (!c)
         return {};
-    QVariant v;
-    double n = 0;
-    // Every heading of the direction counts, disabled ones and those of other folders too.
-    if (c->QueryValueOrNull(
-            Format(QStringLiteral("select Count(*) From EAccountHeading where Direction=%0:s;"),
-                   {BoolToSQL(GetDirection() != 0)}),
-            v) != S_OK ||
-        !CountValue(v, n))
+    // One more than the highest number of the direction (every folder, disabled headings too):
+    // a count of the headings would hand a number out again after a delete.
+    QStringList codes;
+    try {
+        if (c->QueryStrings(
+                Format(QStringLiteral("select SerialCode From EAccountHeading where Direction=%0:s;"),
+                       {BoolToSQL(GetDirection() != 0)}),
+                codes) != S_OK)
+            return {};
+    } catch (const SqlError &) {
         return {};
-    return QStringLiteral("%1").arg(qint64(n) + 1, 5, 10, QLatin1Char('0'));
+    }
+    qint64 highest = 0;
+    for (const QString &code : std::as_const(codes)) {
+        bool number = false;
+        const qint64 n = code.trimmed().toLongLong(&number);
+        if (number && n > highest)
+            highest = n;
+    }
+    return QStringLiteral("%1").arg(highest + 1, 5, 10, QLatin1Char('0'));
 }
 
 Ref<IInterface> LoadAccountHeading(IAdoAccountBookElement *book, const Guid &id)

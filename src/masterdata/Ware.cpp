@@ -19,6 +19,7 @@
 #include "FmWareInventory.h"
 #include "RecordHelpers.h"
 #include "accountbook/DbConnection.h"
+#include "framework/comm/BarCode.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -237,15 +238,11 @@ void TWareElement::ResetForNew(int holdMask)
 
 QString TWareElement::barCodeTag()
 {
-    if (BarCode.size() != 13)
+    // The page view draws an EAN-13 code itself; no other code of 13 characters can be drawn.
+    if (!IsEan13(BarCode))
         return {};
-    // The code names a file: only letters and digits may reach the path.
-    for (QChar c : BarCode)
-        if (c.unicode() > 127 || !c.isLetterOrNumber())
-            return {};
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                         Format(QStringLiteral("BarCode/%s.bmp"), {BarCode});
-    return Format(QStringLiteral("<IMG alt=\"%0:s\" src=\"%1:s\">"), {BarCode, HtmlEscape(path)});
+    return Format(QStringLiteral("<IMG alt=\"%0:s\" src=\"%1:s\">"),
+                  {BarCode, BarCodeUrl(BarCode).toString()});
 }
 
 QVariant TWareElement::GetViewContent()

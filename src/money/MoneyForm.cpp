@@ -457,6 +457,10 @@ HResult TFmJournalAccount::SaveToElement(IInterface *element)
     if (Ref<IOrganElement> organ = query<IOrganElement>(EPartner->Element())) {
         copy_->Organ_IID = organ->GetID();
         copy_->OrganType = organ->GetOrganType();
+    } else if (EPartner->text().trimmed().isEmpty()) {
+        // The counterpart is optional: an emptied box takes it off the voucher.
+        copy_->Organ_IID = Guid();
+        copy_->OrganType = 0;
     }
     if (Ref<IAccountHeadingElement> heading = query<IAccountHeadingElement>(EAccountHead->Element())) {
         copy_->Direction = heading->GetDirection() != 0;

@@ -6,6 +6,7 @@
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/MenuItems.h"
 #include "framework/comm/TextUtils.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/StoreRoom.h"
@@ -172,9 +173,7 @@ HResult TStoreWareRow::AppendWareMenu(TMenuItemDynArray &items)
         if (auto edit = query<IEditable>(w); edit && edit->Edit() == S_OK)
             refresh();
     }));
-    QAction *separator = menuItem(QStringLiteral("-"), {});
-    separator->setSeparator(true);
-    items.append(separator);
+    items.append(NewMenuSeparator());
     items.append(menuItem(QStringLiteral("设置仓位(&L)"), [w] { w->ShowStockPositionDialog(); }));
     items.append(menuItem(QStringLiteral("调整库存数量(&A)"), [w, refresh] {
         if (w->ShowInventoryDialog() == S_OK)

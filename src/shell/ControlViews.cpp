@@ -57,6 +57,7 @@ public:
     }
     void ClearSavedState() override { view_->ClearSavedState(); }
     Ref<IInterface> CellViewSink() override { return view_->Sink(); }
+    int GetListMenuItems(TMenuItemDynArray &items) override { return view_->GetListMenuItems(items); }
 
 private:
     QPointer<TCellView> view_;

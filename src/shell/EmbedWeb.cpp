@@ -10,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "framework/comm/BarCode.h"
 #include "framework/comm/ResourceLibrary.h"
 
 namespace zq {
@@ -115,6 +116,8 @@ QVariant TEmbeddedWB::loadResource(int type, const QUrl &name)
         }
         return bytes;
     }
+    if (IsBarCodeUrl(name) && type == QTextDocument::ImageResource)
+        return DrawEan13(name.path());
     // Pages hold record data: nothing else is fetched, neither from the network nor from disk.
     return {};
 }

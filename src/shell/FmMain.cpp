@@ -5,6 +5,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,7 +15,9 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -21,7 +25,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include "EmbedWeb.h"
 #include "framework/comm/WidgetHelpers.h"
@@ -36,6 +42,8 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/LinkedRow.h"
+#include "framework/comm/MenuItems.h"
+#include "framework/comm/HelpViewer.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/IdleTask.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -56,6 +64,12 @@ constexpr char kProgramTitle[] = "配件进销存";
 QString programTitle()
 {
     return QString::fromUtf8(kProgramTitle);
+}
+
+// The read-me file beside the program.
+QString readMeFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/readme.txt");
 }
 
 QString captionOf(IInterface *element)
@@ -324,6 +338,15 @@ void TMainStatusBar::paintEvent(QPaintEvent *)
 
 // ---- TFmMain ------------------------------------------------------------------------------------------
 
+QString DesktopCalculator()
+{
+    for (const char *name :
+         {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"})
+        if (const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name)); !path.isEmpty())
+            return path;
+    return {};
+}
+
 void TFmMain::SetListViewFactory(TListViewFactory factory)
 {
     listViewFactory() = std::move(factory);
@@ -539,6 +562,45 @@ void TFmMain::buildActions()
             ShowCurrentElement(true);
     });
     addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), [this] { ClosePreview(); });
+    // "新建" of the shown list, as its right-click menu offers it.
+    QAction *create = addAction(QStringLiteral("acNew"), QStringLiteral("新建(&N)"), [this] {
+        TMenuItemDynArray items;
+        if (QAction *command = newCommandOfView(items); command && command->isEnabled())
+            command->trigger();
+        qDeleteAll(items);
+        updateNewCommand();
+    });
+    create->setShortcut(QKeySequence::New);
+    create->setIconText(QStringLiteral("新建"));
+    create->setEnabled(false);
+    // Cut and paste have no command of the window's own.
+    addAction(QStringLiteral("acCut"), QStringLiteral("剪切(&T)"), {})->setEnabled(false);
+    addAction(QStringLiteral("acPaste"), QStringLiteral("粘贴(&P)"), {})->setEnabled(false);
+    QAction *mainBar = addAction(QStringLiteral("acMainBarVisible"), QStringLiteral("工具栏(&S)"), {});
+    mainBar->setCheckable(true);
+    mainBar->setChecked(true);
+    connect(mainBar, &QAction::toggled, this, [this](bool on) { tbarMain_->setVisible(on); });
+    addAction(QStringLiteral("AcCalc"), QStringLiteral("计算器(&L)"), [] {
+        const QString calculator = DesktopCalculator();
+        if ((calculator.isEmpty() || !QProcess::startDetached(calculator, {})) && GlobalProgram)
+            GlobalProgram->MessageBox(QStringLiteral("无法打开计算器:本机没有找到计算器程序。"),
+                                      programTitle(), MB_ICONINFORMATION);
+    });
+    addAction(QStringLiteral("acHelp"), QStringLiteral("目录和索引(&C)"), [] {
+        THtmlHelpViewer help(DefaultResourceLibraryPath());
+        if (!help.ShowTableOfContents() && GlobalProgram)
+            GlobalProgram->MessageBox(
+                QStringLiteral("无法打开帮助页面:资源库中没有帮助页面,或本机没有打开网页的程序。"),
+                programTitle(), MB_ICONINFORMATION);
+    });
+    addAction(QStringLiteral("acReadMe"), QStringLiteral("自述文件"),
+              [] { QDesktopServices::openUrl(QUrl::fromLocalFile(readMeFile())); });
+    addAction(QStringLiteral("acWhatsThis"), QStringLiteral("这是什么?(&T)"), [] {
+        QWhatsThis::enterWhatsThisMode();
+    })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    // Neither address is given to this build: the two commands are shown, disabled.
+    addAction(QStringLiteral("acHomepage"), QStringLiteral("网上 Quendrix(&N)"), {})->setEnabled(false);
+    addAction(QStringLiteral("acFreeback"), QStringLiteral("发送反馈意见"), {})->setEnabled(false);
     for (QAction *a : std::as_const(actions_))
         QMainWindow::addAction(a); // shortcuts work anywhere in the window
 }
@@ -546,13 +608,18 @@ void TFmMain::buildActions()
 void TFmMain::buildMenus()
 {
     auto *file = new QMenu(QStringLiteral("文件(&F)"), this);
-    for (const char *n : {"acOpenAccountBook", "acDisConnectCurrentAccountBook", "acLoginAsOther", "-",
-                          "acPageSetup", "acPrintPreview", "acPrint", "-", "acExit"})
+    for (const char *n : {"acNew", "-", "acOpenAccountBook", "acDisConnectCurrentAccountBook",
+                          "acLoginAsOther", "-", "acPageSetup", "acPrintPreview", "acPrint", "-", "acExit"})
         qstrcmp(n, "-") == 0 ? (void)file->addSeparator() : file->addAction(Action(QString::fromLatin1(n)));
     auto *edit = new QMenu(QStringLiteral("编辑(&E)"), this);
-    for (const char *n : {"acCopy", "-", "acSelectAll", "acFind"})
+    for (const char *n : {"acCut", "acCopy", "acPaste", "-", "acSelectAll", "acFind"})
         qstrcmp(n, "-") == 0 ? (void)edit->addSeparator() : edit->addAction(Action(QString::fromLatin1(n)));
     auto *view = new QMenu(QStringLiteral("查看(&V)"), this);
+    QMenu *toolBars = view->addMenu(QStringLiteral("工具栏(&I)"));
+    toolBars->addAction(Action(QStringLiteral("acMainBarVisible")));
+    toolBars->addSeparator();
+    // No customising dialog for the tool bar here.
+    toolBars->addAction(QStringLiteral("自定义(&C)"))->setEnabled(false);
     view->addAction(Action(QStringLiteral("acStatusbar")));
     QMenu *bars = view->addMenu(QStringLiteral("浏览栏(&E)"));
     for (const char *n : {"acViewByFolder", "acViewBySearch", "acViewByInput"})
@@ -578,15 +645,32 @@ void TFmMain::buildMenus()
     tools->addSeparator();
     tools->addAction(Action(QStringLiteral("N72")));
     tools->addSeparator();
+    tools->addAction(Action(QStringLiteral("AcCalc")));
+    tools->addSeparator();
     toolsMenu_ = new QMenu(QStringLiteral("帐套实用工具(&D)"), this);
     toolsMenuAction_ = tools->addMenu(toolsMenu_);
     toolsMenuAction_->setVisible(false);
     tools->addSeparator();
     tools->addAction(Action(QStringLiteral("acOption")));
     auto *help = new QMenu(QStringLiteral("帮助(&H)"), this);
+    help->addAction(Action(QStringLiteral("acHelp")));
+    help->addAction(Action(QStringLiteral("acReadMe")));
+    help->addAction(Action(QStringLiteral("acWhatsThis")));
+    help->addSeparator();
+    // No demonstration books ship with this build.
+    help->addMenu(QStringLiteral("示例帐套"))->menuAction()->setEnabled(false);
+    help->addAction(Action(QStringLiteral("acHomepage")));
     help->addAction(Action(QStringLiteral("acUpdateOnline")));
     help->addSeparator();
+    help->addAction(Action(QStringLiteral("acFreeback")));
     help->addAction(Action(QStringLiteral("acAbout")));
+    // What can work here depends on what the machine has.
+    connect(help, &QMenu::aboutToShow, this, [this] {
+        Action(QStringLiteral("acHelp"))->setEnabled(HasHelpPages(DefaultResourceLibraryPath()));
+        Action(QStringLiteral("acReadMe"))->setEnabled(QFileInfo::exists(readMeFile()));
+    });
+    connect(tools, &QMenu::aboutToShow, this,
+            [this] { Action(QStringLiteral("AcCalc"))->setEnabled(!DesktopCalculator().isEmpty()); });
 
     // The menu bar is a tool bar of buttons, each opening its menu.
     toolBar1_ = new QToolBar(QStringLiteral("菜单"), this);
@@ -693,6 +777,9 @@ void TFmMain::buildToolBars()
     tbViewStyles_->setPopupMode(QToolButton::InstantPopup);
     tbViewStyles_->setEnabled(false);
     tbarMain_->addWidget(tbViewStyles_);
+    tbarMain_->addSeparator();
+    Action(QStringLiteral("acNew"))->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    tbarMain_->addAction(Action(QStringLiteral("acNew")));
     QAction *dynSeparator = tbarMain_->addSeparator();
     dynSeparator->setObjectName(QStringLiteral("TbSpDyn"));
     actions_.insert(QStringLiteral("TbSpDyn"), dynSeparator);
@@ -1458,6 +1545,36 @@ void TFmMain::ShowCurrentElement(bool rebuildMenu)
     stopFlag_ = true;
     if (rebuildMenu)
         RebuildViewStyleMenu();
+    updateNewCommand();
+}
+
+QAction *TFmMain::newCommandOfView(TMenuItemDynArray &items)
+{
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    if (!book_ || !current)
+        return nullptr;
+    if (IsListPageShown()) {
+        lview_->GetListMenuItems(items);
+    } else if (Ref<IContextMenuAble> menu = query<IContextMenuAble>(current)) {
+        menu->GetMenuItems(items, IHtmlAble::IID, [this] {
+            if (QAction *refresh = Action(QStringLiteral("acRefresh")))
+                refresh->trigger();
+        });
+    }
+    return FindNewCommand(items);
+}
+
+void TFmMain::updateNewCommand()
+{
+    TMenuItemDynArray items;
+    QAction *command = newCommandOfView(items);
+    QAction *create = Action(QStringLiteral("acNew"));
+    create->setText(command ? command->text() : QStringLiteral("新建(&N)"));
+    newEnabled_ = command && command->isEnabled();
+    create->setEnabled(newEnabled_);
+    qDeleteAll(items);
 }
 
 HResult TFmMain::RefreshView()
@@ -1590,6 +1707,7 @@ void TFmMain::UpdateActions()
     Action(QStringLiteral("acPost"))->setEnabled(book && query<IPostAble>(current));
     Action(QStringLiteral("acRecheck"))->setEnabled(book && query<IRecheckAble>(current));
     Action(QStringLiteral("acRed"))->setEnabled(book && query<IRedable>(current));
+    Action(QStringLiteral("acNew"))->setEnabled(book && newEnabled_);
     for (int i = 0; i < 5; ++i)
         Action(QStringLiteral("acFont%1").arg(i + 1))->setChecked(embedWB_->GetZoom() == i);
 }

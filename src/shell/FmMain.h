@@ -49,12 +49,21 @@ public:
     virtual void ClearSavedState() = 0;
     // The sink advised into a list element's connection point (ICellView); null for none.
     virtual Ref<IInterface> CellViewSink() = 0;
+    // The list's own commands, as a right click below its rows gives them (the caller deletes).
+    virtual int GetListMenuItems(TMenuItemDynArray &items)
+    {
+        (void)items;
+        return S_FALSE;
+    }
     // A double-click or Enter on a row.
     std::function<void()> OnActivateRow;
     // The number of rows shown changed without the list being set again.
     std::function<void()> OnItemCountChanged;
 };
 using TListViewFactory = std::function<std::unique_ptr<TMainListView>(TFmMain *window)>;
+
+// The calculator program of the desktop found on the PATH; empty when there is none.
+QString DesktopCalculator();
 
 class TFmMain : public QMainWindow,
                 public IAccountBookWindow,
@@ -187,6 +196,11 @@ private:
     QAction *addAction(const QString &name, const QString &caption, std::function<void()> run);
     void exitSession();
     bool printedByBrowser(IInterface *element) const;
+    // The "新建 ..." item of the shown list's (or page's) menu, null when it has none; items
+    // receives the whole menu, for the caller to delete.
+    QAction *newCommandOfView(TMenuItemDynArray &items);
+    // acNew takes the caption and state of that item.
+    void updateNewCommand();
 
     std::shared_ptr<WeakFlag> weak_ = std::make_shared<WeakFlag>();
     uint32_t refs_ = 0;
@@ -213,6 +227,7 @@ private:
     QToolButton *tbViewStyles_ = nullptr;
     QPointer<QWidget> splash_;
     QHash<QString, QAction *> actions_;
+    bool newEnabled_ = false;
 
     int leftWidth_ = 240;
     Ref<IRoute> route_;

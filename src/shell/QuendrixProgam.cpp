@@ -334,7 +334,8 @@ Ref<IInterfaceList> TQuendrixProgam::select(IInterface *source, const QString &s
             *single = hits->Get(0);
         return hits;
     }
-    IInterfaceList *shown = hits && hits->GetCount() > 1 ? hits.get() : nullptr;
+    // A search that found nothing opens on its empty result, not on the whole catalogue.
+    IInterfaceList *shown = hits && (hits->GetCount() > 1 || hits->GetCount() == 0) ? hits.get() : nullptr;
     Ref<IInterfaceList> chosen = RunSelectDialog(source, searchText, multiple, shown, progress.get());
     if (!chosen || chosen->GetCount() == 0)
         return {};

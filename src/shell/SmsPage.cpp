@@ -7,8 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "DeadlineProgress.h"
 #include "Option.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
@@ -231,45 +233,118 @@ bool TFrmSmsPage::Send()
         balloon(recipients_, QStringLiteral("数据无效"), QStringLiteral("所选的联系人都没有电话号码"));
         return false;
     }
+    // GBK has no bytes for some characters: the gateway would get "?" in their place.
+    if (refuseOutsideGbk(corpId_, QStringLiteral("企业ID"), corpId_->text(), false) ||
+        refuseOutsideGbk(userName_, QStringLiteral("用户名"), userName_->text(), false) ||
+        refuseOutsideGbk(password_, QStringLiteral("密码"), password_->text(), true) ||
+        refuseOutsideGbk(recipients_, QStringLiteral("联系人电话"), numbers.join(QString()), false) ||
+        refuseOutsideGbk(text_, QStringLiteral("短信内容"), text_->toPlainText(), false))
+        return false;
     Ref<IWebSVRConnection> web = GlobalProgram ? GlobalProgram->GetWebConnection() : Ref<IWebSVRConnection>();
     if (!web)
         return false;
     const QString body = RequestBody(corpId_->text(), userName_->text(), password_->text(),
                                      numbers.join(QLatin1Char(';')), text_->toPlainText());
     QPointer<TFrmSmsPage> self(this);
-    Guid job;
-    web->PostAsync(
-        SendUrl(gateway_->text()), body,
-        [self](const Ref<IHttpRequest> &request, const Guid &) {
-            if (self)
-                self->answered(request);
-        },
-        tpNormal, job);
+    Ref<IProgressTaskCallback> progress = GlobalProgram->NewProgressCallback();
+    auto deadline = make<TDeadlineProgress>(progress.get(), sendTimeLimitMs_);
+    Ref<IHttpRequest> request;
+    deadline->BeginTask(QStringLiteral("发送短信"));
+    web->Post(SendUrl(gateway_->text()), body, deadline.get(), request);
+    // Read before the progress window goes with the task.
+    const bool stopped = web->GetAborted() && request;
+    const bool byUser = stopped && progress && progress->IsCancelled();
+    deadline->EndTask();
+    if (self)
+        answered(request, byUser, stopped && !byUser);
     return true;
 }
 
-void TFrmSmsPage::answered(const Ref<IHttpRequest> &request)
+bool TFrmSmsPage::refuseOutsideGbk(QWidget *box, const QString &label, const QString &text, bool secret)
+{
+    const QString ch = FirstCharOutsideGbk(text);
+    if (ch.isEmpty())
+        return false;
+    // A password's characters are not shown, not even the one that cannot go.
+    balloon(
+        box, QStringLiteral("数据无效"),
+        secret
+            ? Format(QStringLiteral("%s中有短信通道不能传送的字符,请改用字母、数字或常用符号。"), {label})
+            : Format(QStringLiteral("%s中的字符“%s”短信通道不能传送,请删去或改写后再发送。"), {label, ch}));
+    return true;
+}
+
+bool TFrmSmsPage::GatewayAccepted(const QString &answer)
+{
+    static const QRegularExpression code(QStringLiteral("^\\s*(-?\\d+)(?!\\d)"));
+    const QRegularExpressionMatch m = code.match(answer);
+    bool ok = false;
+    const qlonglong value = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
+    return ok && value >= 0;
+}
+
+QString TFrmSmsPage::AnswerForBalloon(const QString &answer)
+{
+    const QString text = answer.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("(短信网关没有回复内容)");
+    if (text.size() <= MaxAnswerShown)
+        return text;
+    return text.left(MaxAnswerShown) + Format(QStringLiteral("…(回复共 %d 个字符)"), {int(text.size())});
+}
+
+void TFrmSmsPage::answered(const Ref<IHttpRequest> &request, bool cancelled, bool timedOut)
 {
     Ref<IAccountBookWindow> window = window_ ? window_() : Ref<IAccountBookWindow>();
     if (!window)
         return;
-    if (!request) {
+    const QString failed = QStringLiteral("手机短信发送错误");
+    const QString unsure = QStringLiteral("\r\n短信可能已经发出,请向短信通道查询后再决定是否重发。");
+    if (cancelled) {
+        window->ShowBalloon(QStringLiteral("发送已停止"),
+                            QStringLiteral("已停止等待短信网关的回复。") + unsure, 2);
+        return;
+    }
+    if (timedOut) {
+        window->ShowBalloon(
+            failed,
+            Format(QStringLiteral("短信网关在 %d 秒内没有回复完毕,已停止等待。"), {sendTimeLimitMs_ / 1000}) +
+                unsure,
+            2);
+        return;
+    }
+    const int status = request ? request->GetStatus() : 0;
+    if (status == 0) {
         window->ShowBalloon(QStringLiteral("发送失败"),
                             QStringLiteral("请检查你的网络连接是否正常\r\n如是否有网卡等"), 2);
         return;
     }
-    const int status = request->GetStatus();
-    if (status >= 200 && status <= 300) {
-        const QString answer = request->GetResponseText().trimmed();
-        window->ShowBalloon(QStringLiteral("手机短信发送成功"),
-                            answer.isEmpty() ? QStringLiteral("网关没有回复内容") : answer, 1);
-    } else if (status == 12007)
-        window->ShowBalloon(QStringLiteral("手机短信发送错误"),
-                            QStringLiteral("请检查是否拥有合法的企业ID号"), 2);
-    else
+    if (status == 12007) {
+        window->ShowBalloon(failed, QStringLiteral("请检查是否拥有合法的企业ID号"), 2);
+        return;
+    }
+    if (status < 200 || status > 299) {
         window->ShowBalloon(
-            QStringLiteral("手机短信发送错误"),
-            QStringLiteral("请检查是否拥有合法的企业ID号等\r\n错误号:") + QString::number(status), 2);
+            failed, QStringLiteral("请检查是否拥有合法的企业ID号等\r\n错误号:") + QString::number(status), 2);
+        return;
+    }
+    if (request->IsOverLimit()) {
+        window->ShowBalloon(failed,
+                            Format(QStringLiteral("短信网关的回复超过 %d KB,已停止读取。"),
+                                   {int(TWebSVRConnection::DefaultAnswerLimit / 1024)}) +
+                                unsure,
+                            2);
+        return;
+    }
+    if (!request->IsComplete()) {
+        window->ShowBalloon(failed, QStringLiteral("短信网关的回复没有收全,连接已中断。") + unsure, 2);
+        return;
+    }
+    const QString answer = request->GetResponseText();
+    if (GatewayAccepted(answer))
+        window->ShowBalloon(QStringLiteral("手机短信发送成功"), AnswerForBalloon(answer), 1);
+    else
+        window->ShowBalloon(failed, QStringLiteral("短信网关回复:") + AnswerForBalloon(answer), 2);
 }
 
 } // namespace zq

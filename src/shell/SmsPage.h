@@ -2,6 +2,10 @@
 // The short-message page of the task panel: customers chosen as recipients, the message with
 // its length, the gateway's account (enterprise ID, user name, masked password) for users who
 // may set it, and sending through the gateway over HTTP(S) with its answer as a balloon.
+//
+// The gateway answers a number first: 0 or more means it took the message (the rest is its
+// remark), a negative number is its error code followed by the reason. Only such an answer,
+// come whole, counts as sent; anything else is shown as a failure with the gateway's text.
 #include <functional>
 
 #include <QWidget>
@@ -46,19 +50,31 @@ public:
                                const QString &numbers, const QString &message);
     // The gateway's sending page for a base address ("http://" assumed without a scheme).
     static QString SendUrl(const QString &gateway);
+    // Whether a whole answer of the gateway says that it took the message.
+    static bool GatewayAccepted(const QString &answer);
+    // The gateway's text for a balloon: trimmed, and past MaxAnswerShown characters cut with
+    // a note of its full length.
+    static QString AnswerForBalloon(const QString &answer);
+    static constexpr int MaxAnswerShown = 200;
+    // How long a send waits for the gateway's whole answer.
+    static constexpr int DefaultSendTimeLimitMs = 30000;
+    void SetSendTimeLimit(int ms) { sendTimeLimitMs_ = ms; }
 
     void AddCustomers();
     void ClearCustomers();
     void ToggleOption();
-    // Checks the page, then posts the message; the gateway's answer comes as a balloon of the
-    // main window. False when a check stopped it (with a balloon at the control).
+    // Checks the page, then posts the message and waits for the gateway under a progress
+    // window that can stop the wait; the answer comes as a balloon of the main window. False
+    // when a check stopped it (with a balloon at the control).
     bool Send();
 
 private:
     Ref<IAdoAccountBookElement> book() const;
     bool hasRight(int bit) const;
     void setOptionOpen(bool open);
-    void answered(const Ref<IHttpRequest> &request);
+    // A balloon at the box when GBK cannot carry its text (the gateway would get "?").
+    bool refuseOutsideGbk(QWidget *box, const QString &label, const QString &text, bool secret);
+    void answered(const Ref<IHttpRequest> &request, bool cancelled, bool timedOut);
 
     std::function<Ref<IAccountBookWindow>()> window_;
     TElmentListEdit *recipients_;
@@ -74,6 +90,7 @@ private:
     QLineEdit *userName_;
     QLineEdit *password_;
     QLineEdit *gateway_;
+    int sendTimeLimitMs_ = DefaultSendTimeLimitMs;
 };
 
 } // namespace zq

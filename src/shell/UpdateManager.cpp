@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "DeadlineProgress.h"
 #include "Option.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -55,36 +56,6 @@ QString installerName(const QString &url)
     const QString name = QUrl(url).fileName();
     return plain.match(name).hasMatch() ? name : QStringLiteral("update.exe");
 }
-
-// Answers "cancelled" once the time limit is over, else what the caller's callback says.
-class TDeadlineProgress : public TInterfacedObject, public IProgressTaskCallback
-{
-    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
-public:
-    TDeadlineProgress(IProgressTaskCallback *inner, int limitMs) : inner_(inner), limitMs_(limitMs)
-    {
-        clock_.start();
-    }
-    HResult BeginTask(const QString &caption) override { return inner_ ? inner_->BeginTask(caption) : S_OK; }
-    HResult SetProgress(int64_t position, int64_t max, const QString &text) override
-    {
-        return inner_ ? inner_->SetProgress(position, max, text) : S_OK;
-    }
-    HResult SetCount(int64_t count, const QString &text) override
-    {
-        return inner_ ? inner_->SetCount(count, text) : S_OK;
-    }
-    HResult Step(const QString &text) override { return inner_ ? inner_->Step(text) : S_OK; }
-    bool IsCancelled() override { return clock_.elapsed() > limitMs_ || (inner_ && inner_->IsCancelled()); }
-    bool IsAvailable() override { return true; }
-    HResult EndTask() override { return inner_ ? inner_->EndTask() : S_OK; }
-    QString className() const override { return QStringLiteral("TDeadlineProgress"); }
-
-private:
-    Ref<IProgressTaskCallback> inner_;
-    int limitMs_;
-    QElapsedTimer clock_;
-};
 
 } // namespace
 

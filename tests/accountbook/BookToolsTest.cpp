@@ -166,8 +166,9 @@ TEST_P(BookToolsTest, TheMenuListsTheToolsInOrderAndNeedsALoginForTheDataCommand
             if (!a->isSeparator())
                 shown << a->text();
         EXPECT_EQ(shown, captions);
+        // A separator with a text is drawn as a heading by styles with menu sections.
         for (int i : {1, 4, 6, 8})
-            EXPECT_TRUE(items[i]->isSeparator()) << i;
+            EXPECT_TRUE(items[i]->isSeparator() && items[i]->text().isEmpty()) << i;
         for (int i : {0, 2, 3, 5})
             EXPECT_EQ(items[i]->isEnabled(), loggedIn) << i;
         EXPECT_TRUE(items[7]->isEnabled());

@@ -247,6 +247,70 @@ TEST_F(WebConnectionTest, AsyncRequestsCallBackWithTheirJob)
     EXPECT_FALSE(conn->GetAborted());
 }
 
+TEST_F(WebConnectionTest, AnAnswerCountsAsWholeOnlyWhenItArrivedWholeWithinTheLimit)
+{
+    conn->setAnswerLimit(1000);
+    const QByteArray ten = "0123456789";
+    const QByteArray big(5000, 'x');
+    Response whole{200, "OK", {}, ten};
+    Response refused{404, "Not Found", {}, ten};
+    Response closedEarly{200, "OK", {}, ten};
+    closedEarly.closeAfter = 3;
+    Response announcedTooLong{200, "OK", {}, big};
+    Response unannouncedTooLong{200, "OK", {}, big};
+    unannouncedTooLong.noLength = true;
+    Response justFits{200, "OK", {}, QByteArray(1000, 'y')};
+    justFits.noLength = true;
+    Response stalledBody = chunked(QByteArray(200, 'z'), 20, 400);
+    struct Case
+    {
+        const char *name;
+        Response response;
+        bool complete;
+        bool overLimit;
+    };
+    const Case cases[] = {
+        {"whole", whole, true, false},
+        {"an error page is a whole answer", refused, true, false},
+        {"connection closed inside the body", closedEarly, false, false},
+        {"Content-Length past the limit", announcedTooLong, false, true},
+        {"body grows past the limit", unannouncedTooLong, false, true},
+        {"body of exactly the limit", justFits, true, false},
+        {"time limit inside the body", stalledBody, false, false},
+    };
+    conn->setTimeLimit(300);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("/answer", c.response);
+        Ref<IHttpRequest> req;
+        conn->Post(server.url("/answer"), "a=1", nullptr, req);
+        ASSERT_TRUE(req);
+        EXPECT_EQ(req->GetStatus(), c.response.status);
+        EXPECT_EQ(req->IsComplete(), c.complete);
+        EXPECT_EQ(req->IsOverLimit(), c.overLimit);
+        EXPECT_LE(req->GetResponseBody().size(), 1000);
+        if (c.complete) {
+            EXPECT_EQ(req->GetResponseBody(), c.response.body);
+        }
+
+        // The same answer to an asynchronous call.
+        Ref<IHttpRequest> async;
+        bool called = false;
+        Guid job;
+        conn->PostAsync(
+            server.url("/answer"), "a=1",
+            [&](const Ref<IHttpRequest> &r, const Guid &) {
+                called = true;
+                async = r;
+            },
+            tpNormal, job);
+        ASSERT_TRUE(waitUntil([&] { return called; }));
+        ASSERT_TRUE(async);
+        EXPECT_EQ(async->IsComplete(), c.complete);
+        EXPECT_EQ(async->IsOverLimit(), c.overLimit);
+    }
+}
+
 TEST_F(WebConnectionTest, CredentialsAnswerTheChallengeOnce)
 {
     const QByteArray good = "Basic " + QByteArray("op:secret").toBase64();

@@ -89,7 +89,7 @@ TEST_P(HeadingsTest, EachTreeKeepsItsDirectionAndNumbersCountTheDirection)
     EXPECT_EQ(names(income.get()), (QStringList{"其他收入", "收入 - 利息收入"}));
     EXPECT_EQ(names(expense.get()), (QStringList{"支出 - 办公费"}));
 
-    // The next number counts every heading of the direction: other folders, disabled ones.
+    // The next number looks at every heading of the direction: other folders, disabled ones.
     ASSERT_EQ(interest->GetHideOp()->Hide(), S_OK);
     auto blank = [&](bool direction) {
         Ref<TAccountHeadingElement> h(
@@ -97,8 +97,17 @@ TEST_P(HeadingsTest, EachTreeKeepsItsDirectionAndNumbersCountTheDirection)
         h->SetAccountBook(book.get());
         return h;
     };
-    EXPECT_EQ(blank(true)->NextSerialCode(), QStringLiteral("00003"));
-    EXPECT_EQ(blank(false)->NextSerialCode(), QStringLiteral("00002"));
+    // Rent has no number: one more than interest's. No expense heading is numbered yet.
+    EXPECT_EQ(blank(true)->NextSerialCode(), QStringLiteral("00002"));
+    EXPECT_EQ(blank(false)->NextSerialCode(), QStringLiteral("00001"));
+    // The highest number counts, not how many headings there are, so none is handed out twice
+    // after a delete; a number that is not all digits is passed over.
+    exec(QStringLiteral("update EAccountHeading set SerialCode='00007' where IID=%1")
+             .arg(lit(interest->GetID())));
+    exec(QStringLiteral("update EAccountHeading set SerialCode='X-90' where IID=%1")
+             .arg(lit(office->GetID())));
+    EXPECT_EQ(blank(true)->NextSerialCode(), QStringLiteral("00008"));
+    EXPECT_EQ(blank(false)->NextSerialCode(), QStringLiteral("00001"));
 
     // Names and numbers are cut to 50 characters; the direction is never written again.
     const QString longName = QString(60, QChar(0x8d39));

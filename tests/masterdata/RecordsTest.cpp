@@ -359,17 +359,20 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     if (LoadHtmlResource(QStringLiteral("Ware.htm")).isEmpty())
         GTEST_SKIP() << "resource library not beside the test";
     Ref<TWareElement> w = newWare(QStringLiteral("<script>x</script>"), {}, Currency(25000));
-    w->BarCode = QStringLiteral("6901234567890");
+    w->BarCode = QStringLiteral("6901234567892");
     const QString page = w->GetViewContent().toString();
     EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("2.5万")));
-    EXPECT_TRUE(page.contains(QStringLiteral("BarCode/6901234567890.bmp")));
+    // The page view draws the code (no file of the program's folder is asked for).
+    EXPECT_TRUE(page.contains(QStringLiteral("<IMG alt=\"6901234567892\" src=\"barcode:6901234567892\">")));
     EXPECT_TRUE(page.contains(
         QStringLiteral("vantis:%1.folders[%2]").arg(w->GetHref(), GUID_WareStockLedger.toString())));
     EXPECT_TRUE(page.contains(QStringLiteral("vantis:%1.PRICEGUIDE").arg(w->GetHref())));
-    for (const QString &code : {QStringLiteral("690123456789"), QStringLiteral("69012345678901"),
-                                QStringLiteral("../../x\"y.bmp")}) {
+    // Too short, too long, a wrong check digit, not digits: no picture.
+    for (const QString &code :
+         {QStringLiteral("690123456789"), QStringLiteral("69012345678921"), QStringLiteral("6901234567890"),
+          QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("../../x\"y.bmp")}) {
         w->BarCode = code;
         EXPECT_FALSE(w->GetViewContent().toString().contains(QStringLiteral("<IMG"))) << code.toStdString();
     }

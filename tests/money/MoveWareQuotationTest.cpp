@@ -361,17 +361,17 @@ TEST_P(MoveWareQuotationTest, QuotationIsStoredFoundByNumberAndNeverTouchesStock
               before);
 
     // Voided: -2 from a stored one, no longer found by number, listed only by the search, and
-    // not deleted although the command is there.
+    // not deleted: the command is not offered, and the check refuses it.
     q->SN = QStringLiteral("BJ-1");
     ASSERT_EQ(q->GetInvalidateOp()->InValid(true), S_OK);
     EXPECT_EQ(
         value(QStringLiteral("select Status from VQuotation where IID=%1").arg(lit(q->GetID()))).toInt(), -2);
     EXPECT_FALSE(zq()->GetQuotationBySN(QStringLiteral("BJ-1")));
-    EXPECT_EQ(q->GetAllowedActions(), 64);
+    EXPECT_EQ(q->GetAllowedActions(), 0);
+    EXPECT_FALSE(q->GetDeleteOp());
     QString reason;
     EXPECT_FALSE(q->CanDelete(reason));
     EXPECT_EQ(reason, QStringLiteral("BJ-1已经作废了,不能删除!"));
-    EXPECT_NE(q->GetDeleteOp()->Delete(true), S_OK);
     EXPECT_EQ(count(QStringLiteral("select Count(*) from VQuotation")), 1);
     auto all = make<TAllQuotation>();
     EXPECT_TRUE(loadRows(all.get(), 0).isEmpty());

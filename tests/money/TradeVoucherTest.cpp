@@ -260,6 +260,15 @@ TEST_P(TradeTest, ListsByPeriodAndSearchByNumber)
     Ref<IInterface> found;
     ASSERT_EQ(search->FindItem(posted->GetID(), found), S_OK);
     EXPECT_EQ(query<IListItem>(found)->GetColValue(0).toString(), posted->SN);
+
+    // A draft posted from its row leaves the drafts list at once, without a refresh.
+    Ref<IInterface> drafts = children->Get(5);
+    Ref<IInterfaceList> draftRows = query<ICollection>(drafts)->GetItems();
+    ASSERT_EQ(draftRows->GetCount(), 1);
+    Ref<IPostAble> post = query<IPostAble>(draftRows->Get(0));
+    ASSERT_TRUE(post);
+    ASSERT_EQ(post->Post(true), S_OK);
+    EXPECT_TRUE(ids(drafts.get()).isEmpty());
 }
 
 TEST_P(TradeTest, PriorMonthInJanuaryIsLastDecember)

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -26,11 +27,15 @@
 #include "framework/opclass/OpHelpers.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Route.h"
 #include "framework/components/FmSelect.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
+#include "masterdata/FmRecord.h"
+#include "masterdata/FmWare.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
 #include "shell/KestromaProgam.h"
@@ -155,6 +160,118 @@ TEST_F(FirstUseTest, RightClickOnRowsEmptySpaceAndHeaderOpensTheListMenus)
     EXPECT_EQ(currentCaption(), QStringLiteral("搜索过滤结果"));
     ASSERT_TRUE(window->IsListPageShown());
     EXPECT_EQ(listView()->GetItemCount(), 1);
+}
+
+TEST_F(FirstUseTest, NewIsInTheFileMenuAndToolBarAndARowOffersItsOwnCommands)
+{
+    login();
+    addParts({{QStringLiteral("A-3"), QStringLiteral("液压泵"), QStringLiteral("690001")}});
+    // Before a list is shown there is nothing to make.
+    QAction *create = window->Action(QStringLiteral("acNew"));
+    ASSERT_TRUE(create);
+    window->UpdateActions();
+    EXPECT_FALSE(create->isEnabled());
+
+    QTreeWidgetItem *parts = node({QStringLiteral("基本信息"), QStringLiteral("配件目录")});
+    ASSERT_TRUE(parts);
+    click(parts);
+    ASSERT_TRUE(window->IsListPageShown());
+    window->UpdateActions();
+    // The first item of the file menu and a tool-bar button: the list's own "新建".
+    QMenu *file = nullptr;
+    for (auto *button : window->findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("文件(&F)"))
+            file = button->menu();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->actions().value(0), create);
+    EXPECT_EQ(create->text(), QStringLiteral("新建 配件 (&N)"));
+    EXPECT_TRUE(create->isEnabled());
+    bool onToolBar = false;
+    for (auto *bar : window->findChildren<QToolBar *>())
+        onToolBar =
+            onToolBar || (bar->objectName() == QStringLiteral("TbarMain") && bar->actions().contains(create));
+    EXPECT_TRUE(onToolBar);
+    window->grab().save(input::shotPath(QStringLiteral("new-on-toolbar.png")));
+
+    int forms = 0;
+    SetMasterDialogRunner([&](QDialog &dialog) {
+        ++forms;
+        auto *form = dynamic_cast<TFmWare *>(&dialog);
+        ASSERT_TRUE(form);
+        form->EWareName->setText(QStringLiteral("机油滤清器"));
+        form->LSerialCode->click();
+        input::click(form->BtOK);
+    });
+    create->trigger();
+    SetMasterDialogRunner({});
+    EXPECT_EQ(forms, 1);
+    // The list follows what was made, and both ends of the status bar count its rows.
+    ASSERT_EQ(listView()->GetItemCount(), 2);
+    EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("2条纪录"));
+    EXPECT_TRUE(window->StatusPanelText(2).contains(QStringLiteral("2")))
+        << window->StatusPanelText(2).toStdString();
+
+    // A right click on a row's text offers the part's own commands after the list's.
+    TCellView *view = listView();
+    const QPoint onRow = view->visualRect(view->model()->index(0, 1)).center();
+    const QStringList cell = rightClick(view->viewport(), onRow);
+    EXPECT_EQ(cell.value(0), QStringLiteral("按选定内容筛选(&S)"));
+    EXPECT_TRUE(cell.contains(QStringLiteral("设置装配模板(&M)"))) << cell.join(',').toStdString();
+    EXPECT_TRUE(cell.contains(QStringLiteral("调整库存数量(&A)")));
+
+    // The menus of the main window that cannot work here are there, disabled.
+    for (const char *name : {"acCut", "acPaste", "acHomepage", "acFreeback"}) {
+        ASSERT_TRUE(window->Action(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(window->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+    QAction *mainBar = window->Action(QStringLiteral("acMainBarVisible"));
+    ASSERT_TRUE(mainBar);
+    mainBar->trigger();
+    for (auto *bar : window->findChildren<QToolBar *>()) {
+        if (bar->objectName() == QStringLiteral("TbarMain")) {
+            EXPECT_FALSE(bar->isVisible());
+        }
+    }
+    mainBar->trigger();
+}
+
+// Records what the selection dialog would have been opened with.
+class HitsAnswerer : public TScriptedAnswerer
+{
+public:
+    bool AnswerSelection(IInterface *, const QString &searchText, bool, IInterfaceList *hits,
+                         Ref<IInterfaceList> &chosen) override
+    {
+        ++asked;
+        text = searchText;
+        hitCount = hits ? hits->GetCount() : -1;
+        chosen = nullptr;
+        return true;
+    }
+    int asked = 0;
+    int hitCount = -2;
+    QString text;
+};
+
+TEST_F(FirstUseTest, AnUnknownPartNumberOpensThePickerOnItsEmptyResult)
+{
+    login();
+    addParts({{QStringLiteral("A-3"), QStringLiteral("液压泵"), QStringLiteral("690001")},
+              {QStringLiteral("b-2"), QStringLiteral("滤清器"), QStringLiteral("690002")}});
+    auto hits = make<HitsAnswerer>();
+    units->Program()->SetDialogAnswerer(hits.get());
+    Ref<IInterface> parts = window->GetAccountBook()->ResolvePath(GUID_ModuleWare.toString());
+    ASSERT_TRUE(parts);
+    // Nothing matches: the dialog lists the empty result under the typed text, not every part.
+    EXPECT_FALSE(GlobalProgram->SelectElements(parts.get(), QStringLiteral("NO-SUCH")));
+    EXPECT_EQ(hits->asked, 1);
+    EXPECT_EQ(hits->text, QStringLiteral("NO-SUCH"));
+    EXPECT_EQ(hits->hitCount, 0);
+    // Without a text the dialog opens on the catalogue itself.
+    GlobalProgram->SelectElements(parts.get(), QString());
+    EXPECT_EQ(hits->asked, 2);
+    EXPECT_EQ(hits->hitCount, -1);
+    units->Program()->SetDialogAnswerer(this->answerer.get());
 }
 
 TEST_F(FirstUseTest, TheTreeShowsEveryFolderTheRightsAllowAndTheyOpen)

@@ -10,6 +10,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/GlobalProgram.h"
+#include "framework/components/FmSelect.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/FmAccountHeading.h"
@@ -156,6 +159,50 @@ TEST_P(HeadingsWindowTest, HeadingsAreEnteredInTheirOwnTreeThroughTheForm)
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("00001"))) << page->toPlainText().toStdString();
     EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("heading-page.png")));
+}
+
+TEST_P(HeadingsWindowTest, AnEmptyHeadingPickerOffersToCreateOne)
+{
+    ASSERT_TRUE(openEngineBook());
+    // The picker of the fund voucher's heading, on a fresh book without headings.
+    Ref<IInterface> headings = window->GetAccountBook()->ResolvePath(GUID_AccountHeadingManager.toString());
+    ASSERT_TRUE(headings);
+    int forms = 0;
+    SetMasterDialogRunner([&](QDialog &d) {
+        auto &f = dynamic_cast<TFmAccountHeading &>(d);
+        ++forms;
+        EXPECT_EQ(f.EAccountHeadType->text(), QStringLiteral("收入科目"));
+        input::keyClicks(f.EHeadingName, QStringLiteral("利息收入"));
+        f.BtOK->click();
+    });
+    const Ref<IInterfaceList> chosen = RunSelectDialog(
+        GlobalProgram.get(), headings.get(), QString(), false, nullptr, nullptr, nullptr, [&](TFmSelect &d) {
+            // The two trees list no heading to make here; inside the income tree, "新建" makes one.
+            EXPECT_FALSE(d.ActNew->isEnabled());
+            Ref<IInterface> income;
+            for (int r = 0; r < d.LView->GetItemCount(); ++r)
+                if (Ref<IElement> e = query<IElement>(d.LView->GetRow(r));
+                    e && e->GetCaption() == QStringLiteral("收入科目"))
+                    income = d.LView->GetRow(r);
+            EXPECT_TRUE(income);
+            if (!income)
+                return false;
+            d.Open(income);
+            EXPECT_EQ(d.LView->GetItemCount(), 0);
+            EXPECT_TRUE(d.ActNew->isEnabled());
+            EXPECT_EQ(d.ActNew->text(), QStringLiteral("新建 收入科目"));
+            d.ActNew->trigger();
+            // What was made is listed and chosen at once.
+            EXPECT_EQ(d.LView->GetItemCount(), 1);
+            EXPECT_TRUE(d.ActSelect->isEnabled());
+            return true;
+        });
+    EXPECT_EQ(forms, 1);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(chosen->GetCount(), 1);
+    Ref<IAccountHeadingElement> heading = query<IAccountHeadingElement>(chosen->Get(0));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->GetHeadingName(), QStringLiteral("利息收入"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HeadingsWindowTest, BothEngines(), BookKindName);

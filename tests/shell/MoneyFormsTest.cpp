@@ -301,7 +301,7 @@ TEST_P(MoneyFormsTest, FundVouchersAreBookedOnHeadingsAndListsTotalIncomeLessExp
             input::keyClicks(f.EAmount, QStringLiteral("300"));
             f.CbContinue->setChecked(true);
             EXPECT_TRUE(input::grabToPng(&f, QStringLiteral("fund-voucher-form.png")));
-        } else {
+        } else if (shown == 2) {
             // The counterpart, heading and summary of the entry before stay; the heading changes.
             EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
             EXPECT_EQ(f.EAccountHead->text(), QStringLiteral("收入 - 利息收入"));
@@ -309,6 +309,14 @@ TEST_P(MoneyFormsTest, FundVouchersAreBookedOnHeadingsAndListsTotalIncomeLessExp
             typeAndEnter(f.EAccountHead, QStringLiteral("办公"));
             f.BBuildSummary->click();
             input::keyClicks(f.EAmount, QStringLiteral("100"));
+        } else {
+            // The counterpart is optional: emptying its box takes it off this voucher.
+            EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
+            f.EPartner->setFocus();
+            f.EPartner->selectAll();
+            input::keyClick(f.EPartner, Qt::Key_Delete);
+            EXPECT_FALSE(f.EPartner->HasElement());
+            input::keyClicks(f.EAmount, QStringLiteral("50"));
             f.CbContinue->setChecked(false);
         }
         f.OkClicked();
@@ -318,23 +326,29 @@ TEST_P(MoneyFormsTest, FundVouchersAreBookedOnHeadingsAndListsTotalIncomeLessExp
     ASSERT_TRUE(button->isEnabled());
     button->click();
     QApplication::processEvents();
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shown, 3);
     EXPECT_EQ(value(QStringLiteral("select count(*) from VJournalAccount where Status=0 and OrganType=0 and "
                                    "Organ_IID=%1")
                         .arg(lit(customer)))
                   .toInt(),
               2);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VJournalAccount where Amount=50 and "
+                                   "(Organ_IID is null or Organ_IID=%1)")
+                        .arg(lit(Guid())))
+                  .toInt(),
+              1);
     EXPECT_EQ(value(QStringLiteral("select AccountHeadIID from VJournalAccount where Direction<>0"))
                   .toString()
                   .trimmed(),
               interest.toString());
-    EXPECT_EQ(value(QStringLiteral("select Amount from VJournalAccount where Direction=0")).toDouble(), 100);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) from VJournalAccount where Direction=0")).toDouble(),
+              150);
 
     // The list totals income less expense; its rows show the signed and the plain amounts.
     openList(GUID_JournalAccountManager);
     ASSERT_TRUE(window->IsListPageShown());
-    EXPECT_EQ(window->LView()->GetItemCount(), 2);
-    EXPECT_TRUE(window->StatusPanelText(2).contains(QStringLiteral("200")))
+    EXPECT_EQ(window->LView()->GetItemCount(), 3);
+    EXPECT_TRUE(window->StatusPanelText(2).contains(QStringLiteral("150")))
         << window->StatusPanelText(2).toStdString();
     EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("fund-voucher-list.png")));
     doubleClickRow(0);

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "accountbook/AccountBook.h"
@@ -27,6 +28,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/WebConnection.h"
+#include "framework/components/FmProgress.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/zAPIBalloon.h"
 #include "shell/FmAbout.h"
@@ -323,10 +325,9 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
     loginWithCustomers();
     TFrmSmsPage *page = openSmsPage();
     ASSERT_TRUE(page);
-    if (auto *web = dynamic_cast<TWebSVRConnection *>(units->Program()->GetWebConnection().get())) {
+    if (auto *web = dynamic_cast<TWebSVRConnection *>(units->Program()->GetWebConnection().get()))
         web->setOnlineProbe([] { return true; });
-        web->setTimeLimit(400);
-    }
+    page->SetSendTimeLimit(1500);
 
     // Nothing chosen, nothing typed: the checks speak at their boxes.
     input::click(page->AcSendSMS());
@@ -366,31 +367,62 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
     {
         const char *name;
         LoopbackHttpServer::Response response;
-        const char16_t *title;
-        const char16_t *text;
+        QString title;
+        QString text;
     };
-    LoopbackHttpServer::Response ok;
+    auto answer = [](int status, const QByteArray &body) {
+        LoopbackHttpServer::Response r;
+        r.status = status;
+        r.reason = status == 200 ? "OK" : "Forbidden";
+        r.body = body;
+        return r;
+    };
+    LoopbackHttpServer::Response ok =
+        answer(200, QStringEncoder("GBK").encode(QStringLiteral("2 发送成功,共2条")));
     ok.headers = {{"Content-Type", "text/plain; charset=GBK"}};
-    ok.body = QStringEncoder("GBK").encode(QStringLiteral("发送成功,共2条"));
-    LoopbackHttpServer::Response refused;
-    refused.status = 403;
-    refused.reason = "Forbidden";
-    refused.body = "bad corp id";
     LoopbackHttpServer::Response silent;
     silent.neverAnswer = true;
+    // The status and the head come, then the body stalls past the time limit.
+    LoopbackHttpServer::Response stalled = answer(200, "0 queued");
+    stalled.chunkSize = 1;
+    stalled.chunkDelayMs = 3000;
+    LoopbackHttpServer::Response closed = answer(200, "0 queued");
+    closed.closeAfter = 1;
+    LoopbackHttpServer::Response flood = answer(200, "0" + QByteArray(3 * 1024 * 1024, ' '));
+    const QString longReason = QStringLiteral("-7 ") + QString(300, QLatin1Char('x'));
+    const QString failed = QStringLiteral("手机短信发送错误");
+    const QString unsure = QStringLiteral("\n短信可能已经发出,请向短信通道查询后再决定是否重发。");
+    const QString late = QStringLiteral("短信网关在 1 秒内没有回复完毕,已停止等待。") + unsure;
     const Case cases[] = {
-        {"success", ok, u"手机短信发送成功", u"发送成功,共2条"},
-        {"refusal", refused, u"手机短信发送错误", u"请检查是否拥有合法的企业ID号等\n错误号:403"},
-        {"no answer", silent, u"发送失败", u"请检查你的网络连接是否正常\n如是否有网卡等"},
+        {"success", ok, QStringLiteral("手机短信发送成功"), QStringLiteral("2 发送成功,共2条")},
+        {"gateway refuses in a 200 answer", answer(200, "-1 wrong password"), failed,
+         QStringLiteral("短信网关回复:-1 wrong password")},
+        {"200 without a body", answer(200, ""), failed,
+         QStringLiteral("短信网关回复:(短信网关没有回复内容)")},
+        {"200 with a text that is no answer of the gateway", answer(200, "<html>Service Unavailable</html>"),
+         failed, QStringLiteral("短信网关回复:<html>Service Unavailable</html>")},
+        {"refusal", answer(403, "bad corp id"), failed,
+         QStringLiteral("请检查是否拥有合法的企业ID号等\n错误号:403")},
+        {"cut off by the time limit", stalled, failed, late},
+        {"no answer", silent, failed, late},
+        {"connection closed inside the answer", closed, failed,
+         QStringLiteral("短信网关的回复没有收全,连接已中断。") + unsure},
+        {"answer past the limit", flood, failed,
+         QStringLiteral("短信网关的回复超过 1024 KB,已停止读取。") + unsure},
+        {"long reason", answer(200, longReason.toLatin1()), failed,
+         QStringLiteral("短信网关回复:") + longReason.left(TFrmSmsPage::MaxAnswerShown) +
+             QStringLiteral("…(回复共 303 个字符)")},
     };
     for (const Case &c : cases) {
         gateway.route(QStringLiteral("/SDK/Sms_Send.asp"), c.response);
         balloon()->SetTitle(QStringLiteral("-"));
         const int before = int(gateway.requests().size());
+        QElapsedTimer clock;
+        clock.start();
         input::click(page->AcSendSMS());
-        ASSERT_TRUE(waitForBalloon(QString::fromUtf16(c.title)))
-            << c.name << ": " << balloon()->Title().toStdString();
-        EXPECT_EQ(balloon()->Prompt().join(QLatin1Char('\n')), QString::fromUtf16(c.text)) << c.name;
+        ASSERT_TRUE(waitForBalloon(c.title)) << c.name << ": " << balloon()->Title().toStdString();
+        EXPECT_EQ(balloon()->Prompt().join(QLatin1Char('\n')), c.text) << c.name;
+        EXPECT_LT(clock.elapsed(), 10000) << c.name;
         ASSERT_EQ(gateway.requests().size(), before + 1) << c.name;
         const auto &request = gateway.requests().constLast();
         EXPECT_EQ(request.method, "POST");
@@ -410,6 +442,78 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
     // ">>" empties the recipients.
     input::click(page->AcClearCust());
     EXPECT_FALSE(page->ELinkManList()->HasElements());
+}
+
+TEST_F(OptionsSmsTest, TextTheGatewayCannotCarryIsRefusedAndAWaitCanBeStopped)
+{
+    loginWithCustomers();
+    TFrmSmsPage *page = openSmsPage();
+    ASSERT_TRUE(page);
+    if (auto *web = dynamic_cast<TWebSVRConnection *>(units->Program()->GetWebConnection().get()))
+        web->setOnlineProbe([] { return true; });
+    LoopbackHttpServer gateway;
+    LoopbackHttpServer::Response silent;
+    silent.neverAnswer = true;
+    gateway.route(QStringLiteral("/SDK/Sms_Send.asp"), silent);
+    choosing->word = QStringLiteral("客户甲");
+    input::click(page->AcAddCust());
+    input::click(page->AcViewSmsOption());
+    ASSERT_TRUE(page->IsOptionOpen());
+    page->ECorpID()->setText(QStringLiteral("CORP01"));
+    page->EUserName()->setText(QStringLiteral("dealer"));
+    page->EGateway()->setText(gateway.url(QString()));
+
+    // GBK has no bytes for these: the gateway would get "?" in their place.
+    struct Case
+    {
+        const char *name;
+        QString password;
+        QString message;
+        QWidget *box;
+        QString text;
+    };
+    const Case cases[] = {
+        {"message", QStringLiteral("pw"), QStringLiteral("到货了😀"), page->EGSMTxt(),
+         QStringLiteral("短信内容中的字符“😀”短信通道不能传送,请删去或改写后再发送。")},
+        {"Hangul", QStringLiteral("pw"), QStringLiteral("到货了한"), page->EGSMTxt(),
+         QStringLiteral("短信内容中的字符“한”短信通道不能传送,请删去或改写后再发送。")},
+        {"password", QStringLiteral("p\u0640w"), QStringLiteral("到货了"), page->EPassWrd(),
+         QStringLiteral("密码中有短信通道不能传送的字符,请改用字母、数字或常用符号。")},
+    };
+    for (const Case &c : cases) {
+        page->EPassWrd()->setText(c.password);
+        page->EGSMTxt()->setPlainText(c.message);
+        balloon()->SetTitle(QStringLiteral("-"));
+        input::click(page->AcSendSMS());
+        EXPECT_EQ(balloon()->Title(), QStringLiteral("数据无效")) << c.name;
+        EXPECT_EQ(balloon()->Prompt().join(QString()), c.text) << c.name;
+        EXPECT_TRUE(gateway.requests().isEmpty()) << c.name;
+    }
+
+    // A gateway that says nothing: the progress window's stop ends the wait at once.
+    page->EPassWrd()->setText(QStringLiteral("pw"));
+    page->EGSMTxt()->setPlainText(QStringLiteral("到货了"));
+    bool stopShown = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *progress = dynamic_cast<TFmProgress *>(w); progress && progress->isVisible()) {
+                stopShown = true;
+                progress->Estop()->click();
+            }
+    });
+    stopper.start(200);
+    QElapsedTimer clock;
+    clock.start();
+    input::click(page->AcSendSMS());
+    stopper.stop();
+    EXPECT_TRUE(stopShown);
+    EXPECT_LT(clock.elapsed(), TFrmSmsPage::DefaultSendTimeLimitMs / 2);
+    EXPECT_EQ(gateway.requests().size(), 1);
+    EXPECT_EQ(balloon()->Title(), QStringLiteral("发送已停止"));
+    EXPECT_EQ(
+        balloon()->Prompt().join(QLatin1Char('\n')),
+        QStringLiteral("已停止等待短信网关的回复。\n短信可能已经发出,请向短信通道查询后再决定是否重发。"));
 }
 
 TEST_F(OptionsSmsTest, AUserWithoutTheSendingRightIsStopped)

@@ -123,6 +123,7 @@ TEST_F(TransferQuotationFormTest, TransferIsCheckedPostedShownInTheRoomsAndVoide
         ++shown;
         auto &f = dynamic_cast<TFmMoveWare &>(form);
         EXPECT_EQ(f.windowTitle(), QStringLiteral("调拨单"));
+        EXPECT_EQ(f.LDate->text(), QStringLiteral("调库日期"));
         EXPECT_FALSE(f.EPartner->isVisible()) << "a transfer has no counterpart";
         EXPECT_FALSE(f.ESN->text().isEmpty());
         // Both rooms start on the first one: refused before anything else.

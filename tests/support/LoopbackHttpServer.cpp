@@ -116,7 +116,14 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Response &r)
     }
     if (!hasType)
         head += "Content-Type: text/plain\r\n";
-    head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!r.noLength)
+        head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (r.closeAfter >= 0) {
+        socket->write(head + r.body.left(r.closeAfter));
+        socket->disconnectFromHost();
+        return;
+    }
     if (r.chunkSize <= 0 || r.body.isEmpty()) {
         socket->write(head + r.body);
         socket->disconnectFromHost();

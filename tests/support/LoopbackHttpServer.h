@@ -37,6 +37,8 @@ public:
         bool neverAnswer = false; // keep the connection open without a word
         int chunkSize = 0;        // > 0: send the body in pieces of this size ...
         int chunkDelayMs = 0;     // ... this far apart
+        int closeAfter = -1;      // >= 0: close after this many bytes of the announced body
+        bool noLength = false;    // no Content-Length: the body ends when the connection closes
     };
     using Handler = std::function<Response(const Request &)>;
 

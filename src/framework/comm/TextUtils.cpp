@@ -16,6 +16,25 @@ QByteArray ToGbk(const QString &text)
     return enc.encode(text);
 }
 
+QString FirstCharOutsideGbk(const QString &text)
+{
+    QStringEncoder whole("GBK");
+    const QByteArray bytes = whole.encode(text);
+    if (!whole.hasError())
+        return {};
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        QStringEncoder one("GBK");
+        const QByteArray b = one.encode(ch);
+        if (one.hasError())
+            return ch;
+        i += n;
+    }
+    return {};
+}
+
 namespace {
 
 const char16_t *const kCapitalDigits = u"零壹贰叁肆伍陆柒捌玖";

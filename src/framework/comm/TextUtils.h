@@ -15,6 +15,9 @@ namespace zq {
 
 // The text in the GBK code page, the byte form that hashes, URL encoding and byte cuts work on.
 QByteArray ToGbk(const QString &text);
+// The first character (a whole code point) of text that GBK has no bytes for, and that ToGbk
+// would turn into "?"; empty when GBK carries the whole text.
+QString FirstCharOutsideGbk(const QString &text);
 
 // Amount in Chinese capitals for printed documents ("壹拾万零伍佰元整"), rounded to whole fen.
 QString AmountToChineseUpper(Currency amount);

@@ -24,6 +24,8 @@ const QString kFormContentType = QStringLiteral("application/x-www-form-urlencod
 constexpr int kCheckTimeoutMs = 10000;
 // How often a running download looks at the caller's cancel flag.
 constexpr int kDownloadPollMs = 50;
+// The most Qt may buffer of an answer before it is read.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 bool systemOnline()
 {
@@ -50,6 +52,15 @@ QNetworkRequest::Priority networkPriority(int priority)
     return QNetworkRequest::NormalPriority;
 }
 
+// The content and server errors are the server's own answers (4xx, 5xx) and came whole; the
+// others are a refused, closed, timed-out or aborted transfer, or one that broke the protocol.
+bool answeredWhole(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::NoError ||
+           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
 int httpStatus(QNetworkReply *reply)
 {
     const QVariant v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -64,19 +75,29 @@ class THttpRequest : public TInterfacedObject, public IHttpRequest
 {
     ZQ_INTERFACES(TInterfacedObject, IHttpRequest)
 public:
-    // Takes over reply (null: a request that could not be made, complete at once).
-    explicit THttpRequest(QNetworkReply *reply) : reply_(reply)
+    // Takes over reply (null: a request that could not be made, complete at once). At most
+    // limit bytes of the body are kept; a longer answer is aborted and marked.
+    THttpRequest(QNetworkReply *reply, qint64 limit) : reply_(reply), limit_(limit)
     {
         if (!reply) {
             readyState_ = 4;
             return;
         }
         readyState_ = 1;
+        // Qt buffers what the socket delivers until it is read; keep that bounded as well.
+        reply->setReadBufferSize(std::min<qint64>(limit + 1, kReadBufferBytes));
         QObject::connect(reply, &QNetworkReply::finished, reply, [this] { takeResult(); });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                         [this] { readyState_ = std::max(readyState_, 2); });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                         [this] { readyState_ = std::max(readyState_, 3); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+            readyState_ = std::max(readyState_, 2);
+            const QVariant length =
+                reply_ ? reply_->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+            if (length.isValid() && length.toLongLong() > limit_)
+                stopOverLimit();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] {
+            readyState_ = std::max(readyState_, 3);
+            readAvailable();
+        });
     }
     QString className() const override { return QStringLiteral("THttpRequest"); }
 
@@ -126,6 +147,8 @@ public:
             reply_->abort();
         return S_OK;
     }
+    bool IsComplete() override { return complete_; }
+    bool IsOverLimit() override { return overLimit_; }
 
 protected:
     ~THttpRequest() override
@@ -138,6 +161,23 @@ protected:
     }
 
 private:
+    void readAvailable()
+    {
+        if (!reply_ || overLimit_ || !reply_->isOpen())
+            return;
+        const qint64 room = limit_ - body_.size();
+        if (reply_->bytesAvailable() > room) {
+            stopOverLimit();
+            return;
+        }
+        body_ += reply_->readAll();
+    }
+    void stopOverLimit()
+    {
+        overLimit_ = true;
+        if (reply_ && reply_->isRunning())
+            reply_->abort();
+    }
     // Keeps what the caller may read, so the reply can go as soon as it finished.
     void takeResult()
     {
@@ -148,13 +188,16 @@ private:
         status_ = httpStatus(reply);
         statusText_ = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         headers_ = reply->rawHeaderPairs();
-        if (reply->isOpen())
-            body_ += reply->readAll();
+        readAvailable();
+        complete_ = !overLimit_ && answeredWhole(reply->error());
         reply_ = nullptr;
         reply->deleteLater();
     }
 
     QPointer<QNetworkReply> reply_;
+    qint64 limit_;
+    bool overLimit_ = false;
+    bool complete_ = false;
     int readyState_ = 0;
     int status_ = 0;
     QString statusText_;
@@ -370,7 +413,7 @@ HResult TWebSVRConnection::Get(const QString &url, IProgressTaskCallback *progre
     }
     Ref<IWebSVRConnection> keep(this);
     QNetworkReply *reply = send(KindGet, url, {}, tpNormal, QStringLiteral("Text/xml"));
-    auto req = make<THttpRequest>(reply);
+    auto req = make<THttpRequest>(reply, answerLimit_);
     aborted_ = false;
     if (progress)
         progress->BeginTask(QString());
@@ -392,7 +435,7 @@ HResult TWebSVRConnection::postSync(const QString &url, const QString &body, IPr
     }
     Ref<IWebSVRConnection> keep(this);
     QNetworkReply *reply = send(KindPost, url, body, tpNormal, kFormContentType);
-    auto req = make<THttpRequest>(reply);
+    auto req = make<THttpRequest>(reply, answerLimit_);
     aborted_ = false;
     if (progress)
         progress->BeginTask(QStringLiteral("远程数据"));
@@ -444,7 +487,7 @@ HResult TWebSVRConnection::startAsync(Kind kind, const QString &url, const QStri
                 reply->abort();
         });
     auto p = std::make_unique<PendingRequest>();
-    p->request = make<THttpRequest>(reply);
+    p->request = make<THttpRequest>(reply, answerLimit_);
     p->callback = std::move(callback);
     p->jobId = id;
     p->reply = reply;

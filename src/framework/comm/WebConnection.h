@@ -40,6 +40,11 @@ struct IHttpRequest : IInterface
     // The body as an XML document; a null document when it does not parse.
     virtual QDomDocument GetResponseXML() = 0;
     virtual HResult Abort() = 0;
+    // Whether the whole answer arrived: false while it runs, and for an answer that was
+    // aborted, cut off by the time limit or a closed connection, or stopped past the limit.
+    virtual bool IsComplete() = 0;
+    // Whether reading stopped because the answer grew past the connection's answer limit.
+    virtual bool IsOverLimit() = 0;
 };
 
 // A running connection watch; Terminate stops it.
@@ -102,6 +107,9 @@ class TWebSVRConnection : public TInterfacedObject, public IWebSVRConnection
 public:
     // The longest a synchronous call waits (five minutes).
     static constexpr int DefaultTimeLimitMs = 300000;
+    // The most of an answer kept in memory; a longer one is aborted (downloads go to files and
+    // are not bound by it).
+    static constexpr qint64 DefaultAnswerLimit = 1024 * 1024;
 
     TWebSVRConnection();
     QString className() const override { return QStringLiteral("TWebSVRConnection"); }
@@ -131,6 +139,8 @@ public:
     bool isOnline() const;
     void setTimeLimit(int ms) { timeLimitMs_ = ms; }
     int timeLimit() const { return timeLimitMs_; }
+    void setAnswerLimit(qint64 bytes) { answerLimit_ = bytes; }
+    qint64 answerLimit() const { return answerLimit_; }
 
 protected:
     ~TWebSVRConnection() override;
@@ -154,6 +164,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> nam_;
     std::function<bool()> onlineProbe_;
     int timeLimitMs_ = DefaultTimeLimitMs;
+    qint64 answerLimit_ = DefaultAnswerLimit;
     bool aborted_ = false;
     std::list<std::unique_ptr<PendingRequest>> pending_;
     std::list<std::unique_ptr<Download>> downloads_;

@@ -20,6 +20,11 @@ TElementEdit::TElementEdit(QWidget *parent) : QLineEdit(parent)
 {
     setBackColor(Qt::white);
     connect(this, &QLineEdit::textEdited, this, [this] {
+        // A box the user emptied names nothing any more: the element it named is let go.
+        if (text().isEmpty() && element_) {
+            element_ = nullptr;
+            setToolTip(QString());
+        }
         if (BackColor() != ChangeColor)
             setBackColor(ChangeColor);
         update();

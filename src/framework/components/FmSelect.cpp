@@ -21,6 +21,7 @@
 #include "cellview/CellView.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/MenuItems.h"
 #include "framework/comm/Route.h"
 #include "framework/comm/UniqueElement.h"
 #include "framework/comm/WidgetHelpers.h"
@@ -211,6 +212,8 @@ TFmSelect::TFmSelect(QWidget *parent) : QDialog(parent)
     ToolBar->addSeparator();
     ActPicture = ToolBar->addAction(QStringLiteral("图释"));
     ToolBar->addSeparator();
+    ActNew = ToolBar->addAction(QStringLiteral("新建"), this, [this] { DoNew(); });
+    ActNew->setEnabled(false);
     ActOperations = ToolBar->addAction(QStringLiteral("操作"));
     operationsMenu_ = new QMenu(this);
     ActOperations->setMenu(operationsMenu_);
@@ -431,6 +434,7 @@ void TFmSelect::RefreshView()
     SetSummaryText(QString());
     LView->SetCellSet(cellSet);
     updateActions();
+    updateNewAction();
 }
 
 int TFmSelect::firstSelected() const
@@ -452,6 +456,38 @@ void TFmSelect::updateActions()
     ActBack->setEnabled(!route_->IsAtFirst());
     ActForward->setEnabled(!route_->IsAtLast());
     ActUp->setEnabled(ESearch->currentIndex() > 0);
+}
+
+void TFmSelect::updateNewAction()
+{
+    // Asked once per list shown: the list's menu makes a blank record to see whether it has a form.
+    TMenuItemDynArray items;
+    LView->GetListMenuItems(items);
+    const QAction *command = FindNewCommand(items);
+    ActNew->setEnabled(command && command->isEnabled());
+    ActNew->setText(command ? QString(command->text()).remove(QStringLiteral("(&N)")).trimmed()
+                            : QStringLiteral("新建"));
+    qDeleteAll(items);
+}
+
+void TFmSelect::DoNew()
+{
+    TMenuItemDynArray items;
+    LView->GetListMenuItems(items);
+    if (QAction *command = FindNewCommand(items); command && command->isEnabled()) {
+        const int before = LView->GetItemCount();
+        command->trigger();
+        // The list reloaded itself: what was just made is chosen at once.
+        if (LView->GetItemCount() > before) {
+            const QModelIndex last = LView->model()->index(LView->GetItemCount() - 1, 0);
+            LView->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+            LView->scrollTo(last);
+        }
+    }
+    qDeleteAll(items);
+    updateActions();
+    updateNewAction();
 }
 
 int TFmSelect::FindFirstMatch(IInterfaceList *rows, const QString &text, const std::function<qint64()> &clock,

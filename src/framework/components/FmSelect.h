@@ -78,6 +78,10 @@ public:
     QPushButton *BtFilter;
     QAction *ActSelect, *ActCancel, *ActBack, *ActForward, *ActUp, *ActStop, *ActPicture, *ActOperations,
         *ActSelectAll;
+    // "新建" of the shown list (an empty catalogue is filled from here); disabled when the list
+    // offers none.
+    QAction *ActNew;
+    void DoNew();
     TSelectStatusPanel *StatusPanel0;
 
     // The clock of the search budget and the progress marquee (milliseconds).
@@ -105,6 +109,7 @@ private:
     friend class TSelectStatusPanel;
     void routeChanged();
     void updateActions();
+    void updateNewAction();
     void searchEdited(const QString &text);
     void comboActivated(int index);
     void buildOperationsMenu();

@@ -6,6 +6,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "framework/comm/MenuItems.h"
+
 namespace zq {
 
 namespace {
@@ -247,12 +249,12 @@ void TReBar::BuildChevronItems(int width, QWidget *control, QList<QAction *> &it
 
 QAction *TReBar::ButtonToMenuItem(QAction *button, QObject *owner)
 {
-    auto *item = new QAction(owner);
     if (button->isSeparator()) {
-        item->setText(QStringLiteral("-"));
-        item->setSeparator(true);
+        QAction *item = NewMenuSeparator();
+        item->setParent(owner);
         return item;
     }
+    auto *item = new QAction(owner);
     item->setText(button->text());
     item->setIcon(button->icon());
     item->setEnabled(button->isEnabled());

@@ -7,6 +7,7 @@
 #include "OpHelpers.h"
 #include "StoredRows.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/MenuItems.h"
 #include "framework/comm/SimpleFolder.h"
 #include "framework/comm/Syntax.h"
 
@@ -271,6 +272,7 @@ HResult TDBCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         const bool can = CanCreateItems();
         auto *create = new QAction(can ? Format(QStringLiteral("新建 %0:s (&N)"), {GetItemTypeCaption()})
                                        : QStringLiteral("新建(&N)"));
+        create->setObjectName(NewCommandName);
         create->setVisible(can);
         const Ref<INewable> gate = GetNewOp();
         create->setEnabled(gate && NewCommandHasForm(gate.get()));

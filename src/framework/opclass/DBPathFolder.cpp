@@ -8,6 +8,7 @@
 #include "OpHelpers.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/MenuItems.h"
 #include "framework/comm/Syntax.h"
 #include "framework/comm/TreeNode.h"
 
@@ -407,9 +408,10 @@ HResult TDBPathFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         items.append(separator());
     Ref<IInterface> blank;
     CreateNewChildItem(blank);
-    add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}), [](TDBPathFolder *f) {
-        return bool(f->NewRecordCommand());
-    })->setEnabled(HasEditForm(blank.get()));
+    QAction *create = add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}),
+                          [](TDBPathFolder *f) { return bool(f->NewRecordCommand()); });
+    create->setObjectName(NewCommandName);
+    create->setEnabled(HasEditForm(blank.get()));
     add(QStringLiteral("新建 文件夹 (&F)"), [](TDBPathFolder *f) { return bool(f->NewFolderCommand()); });
     items.append(separator());
     CellsetOp()->GetMenuItems(items, Guid(), menuNotify_);

@@ -4,6 +4,7 @@
 
 #include "OpHelpers.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/MenuItems.h"
 
 namespace zq {
 
@@ -149,6 +150,7 @@ HResult TVrManager::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotify
     Ref<INewable> gate = GetNewOp();
     auto *create = new QAction(gate ? Format(QStringLiteral("新建 %0:s (&N)"), {gate->GetNewCaption()})
                                     : QStringLiteral("新建(&N)"));
+    create->setObjectName(NewCommandName);
     create->setVisible(bool(gate));
     create->setEnabled(gate && NewCommandHasForm(gate.get()));
     WeakRef<IInterface> weak(self());

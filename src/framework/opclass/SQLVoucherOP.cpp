@@ -10,6 +10,35 @@
 
 namespace zq {
 
+namespace {
+
+// After a document changed its state, the lists that hold it read their rows again and tell
+// their views: a posted or voided draft leaves the drafts list at once, not at the next refresh.
+void rereadOwners(IInterface *element)
+{
+    Ref<IInnerELement> inner = query<IInnerELement>(element);
+    Ref<IInterfaceList> owners = inner ? inner->GetOwners() : Ref<IInterfaceList>();
+    if (!owners)
+        return;
+    // The re-read may drop the element from the very lists walked here.
+    Ref<IInterface> keep(element);
+    QList<Ref<IInterface>> lists;
+    for (int i = 0; i < owners->GetCount(); ++i)
+        if (Ref<IInterface> owner = owners->Get(i))
+            lists << owner;
+    for (const Ref<IInterface> &owner : std::as_const(lists)) {
+        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(owner))
+            sync->Synchronize(0, nullptr);
+        if (Ref<IUIConnectionPoint> point = query<IUIConnectionPoint>(owner))
+            if (Ref<IInterfaceList> sinks = point->GetSinks())
+                for (int k = 0; k < sinks->GetCount(); ++k)
+                    if (Ref<ICellsetAdviseSink> sink = query<ICellsetAdviseSink>(sinks->Get(k)))
+                        sink->RowsChanged();
+    }
+}
+
+} // namespace
+
 bool TSQLVoucherOP::getInterface(const Guid &iid, void **out)
 {
     return answerInterfaces<ISynchronizationAble, IAddCommentAble, IDelAble, IElement, IUnCheckAble,
@@ -353,6 +382,7 @@ HResult TSQLVoucherOP::Post(bool silent)
         e->SetStatus(vsDraft);
         return hr == E_ABORT ? S_FALSE : hr;
     }
+    rereadOwners(controller());
     return S_OK;
 }
 
@@ -410,8 +440,11 @@ HResult TSQLVoucherOP::InValid(bool silent)
     auto hooks = query<IVoucherOpHooks>(controller());
     const int voided = hooks ? hooks->VoidedStatus(e->GetStatus()) : VoidedStatusOf(e->GetStatus());
     const int newStatus = voided ? voided : e->GetStatus();
-    return runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), newStatus,
-                         silent, "作废");
+    const HResult hr = runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0),
+                                     newStatus, silent, "作废");
+    if (hr == S_OK)
+        rereadOwners(controller());
+    return hr;
 }
 
 HResult TSQLVoucherOP::Red(bool silent)

@@ -730,6 +730,9 @@ void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
     restoreViewState();
     advise(true);
     viewport()->update();
+    // The selection was cleared quietly: the status text would still count the list before.
+    if (Ref<IViewWindow> window = rawWindow_ ? Ref<IViewWindow>(rawWindow_) : window_.lock())
+        writeStatusText(window.get());
 }
 
 void TCellView::buildColumns(bool measure)
@@ -792,8 +795,12 @@ void TCellView::Reload()
         return;
     buildColumns(true);
     Ref<IInterfaceList> rows = source->GetRows();
-    SetItemCount(ShownCount(rows.get()));
+    const int count = ShownCount(rows.get());
+    const bool changed = count != GetItemCount();
+    SetItemCount(count);
     viewport()->update();
+    if (changed)
+        countChanged();
 }
 
 void TCellView::RebuildColumns()
@@ -824,8 +831,7 @@ void TCellView::Resync()
             // A list shown empty measured its captions only: its first rows are measured.
             if (measuredEmpty_ && count > 0)
                 buildColumns(true);
-            if (OnItemCountChanged)
-                OnItemCountChanged();
+            countChanged();
         }
     }
     drawSortMarker();
@@ -983,6 +989,13 @@ void TCellView::selectionChanged()
         if (Ref<IRoute> focus = window->GetFocusRoute())
             if (Ref<IInterface> row = GetRow(current.row()))
                 focus->Go(row);
+    writeStatusText(window.get());
+    if (!bkImgUrl_.isEmpty())
+        SetBKImgURL(QString());
+}
+
+void TCellView::writeStatusText(IViewWindow *window)
+{
     const int items = GetItemCount();
     const QList<int> selected = selectedIndexes_();
     if (selected.isEmpty())
@@ -991,8 +1004,15 @@ void TCellView::selectionChanged()
         window->SetStatusText(Format(QStringLiteral("第%d条/共%d条"), {selected.first() + 1, items}));
     else
         window->SetStatusText(Format(QStringLiteral("%d条纪录被选择/%d"), {int(selected.size()), items}));
-    if (!bkImgUrl_.isEmpty())
-        SetBKImgURL(QString());
+}
+
+void TCellView::countChanged()
+{
+    // The status text counts the rows too: it follows the new count as the summary does.
+    if (Ref<IViewWindow> window = rawWindow_ ? Ref<IViewWindow>(rawWindow_) : window_.lock())
+        writeStatusText(window.get());
+    if (OnItemCountChanged)
+        OnItemCountChanged();
 }
 
 void TCellView::ColumnClick(int displayColumn)
@@ -1081,16 +1101,27 @@ QAction *separator()
 
 } // namespace
 
+namespace {
+
+// The change event of the menus the view hands out: the list reads its rows again.
+TNotifyEvent reloadOf(TCellView *view)
+{
+    QPointer<TCellView> self(view);
+    return [self] {
+        if (self)
+            self->Reload();
+    };
+}
+
+} // namespace
+
 int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items)
 {
     const Ref<ICellSet> source = model_->CellSet();
     if (!source)
         return S_FALSE;
     QPointer<TCellView> self(this);
-    auto reload = [self] {
-        if (self)
-            self->Reload();
-    };
+    const TNotifyEvent reload = reloadOf(this);
     // 1. The header.
     if (point.y() < viewport()->geometry().top()) {
         Ref<IColumnsAble> layout = source->GetColumnsAble();
@@ -1099,10 +1130,8 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
     const QPoint inViewport = viewport()->mapFrom(this, point);
     const QModelIndex at = indexAt(inViewport);
     // 2. No item.
-    if (!at.isValid()) {
-        Ref<IContextMenuAble> menu = query<IContextMenuAble>(source);
-        return menu && menu->GetMenuItems(items, ICellView::IID, reload) == S_OK ? S_OK : S_FALSE;
-    }
+    if (!at.isValid())
+        return GetListMenuItems(items);
     Ref<IViewWindow> window = rawWindow_ ? Ref<IViewWindow>(rawWindow_) : window_.lock();
     // 3. Several rows selected.
     if (selectedCount() >= 2) {
@@ -1193,7 +1222,28 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
         else
             qDeleteAll(own);
     }
+    // The row's own commands follow, as on its icon: a right click on the row's text is where
+    // a user looks for them.
+    if (Ref<IContextMenuAble> menu = query<IContextMenuAble>(row)) {
+        TMenuItemDynArray own;
+        if (menu->GetMenuItems(own, IListItem::IID, reload) == S_OK && !own.isEmpty()) {
+            if (!items.isEmpty() && !items.last()->isSeparator())
+                items << separator();
+            items << own;
+        } else {
+            qDeleteAll(own);
+        }
+    }
     return S_OK;
+}
+
+int TCellView::GetListMenuItems(TMenuItemDynArray &items)
+{
+    const Ref<ICellSet> source = model_->CellSet();
+    Ref<IContextMenuAble> menu = query<IContextMenuAble>(source);
+    if (!menu)
+        return S_FALSE;
+    return menu->GetMenuItems(items, ICellView::IID, reloadOf(this)) == S_OK ? S_OK : S_FALSE;
 }
 
 void TCellView::contextMenuEvent(QContextMenuEvent *event)

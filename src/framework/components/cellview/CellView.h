@@ -113,6 +113,8 @@ public:
     int GetSortDisplayColumn();
     // The popup items for a right click at point (viewport coordinates): 0 given, 1 none.
     int GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items);
+    // The list's own commands (refresh, new ...), as a right click below the rows gives them.
+    int GetListMenuItems(TMenuItemDynArray &items);
     void ClearSavedState();
     void SetBKImgURL(const QString &url);
     QString BKImgURL() const { return bkImgUrl_; }
@@ -175,6 +177,9 @@ private:
     void selectRows(IInterfaceList *rows);
     void setFocusMark(int row);
     void selectionChanged();
+    void writeStatusText(IViewWindow *window);
+    // After the row count changed without a new cell set: the status text and the host hear.
+    void countChanged();
     void advise(bool on);
     TLVWidthParam *widthSet(const QString &key, bool add);
     int selectedCount() const;
