@@ -1053,9 +1053,6 @@ bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTa
     if (!book.open(dataFile_, SQLITE_OPEN_READWRITE, error) ||
         !backup.open(expanded_->Path(), SQLITE_OPEN_READONLY, error))
         return false;
-    // Each time the engine's cache of changed pages is full it waits for the journal to reach the
-    // disk: with its default of 2 MB a large book waited hundreds of times.
-    book.exec(QStringLiteral("PRAGMA cache_size=-65536"), error);
     if (!onlineCopy(book.db, backup.db, QStringLiteral("恢复帐套数据"), error, progress))
         return false;
     expanded_.reset();
