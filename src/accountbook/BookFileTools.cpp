@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -65,6 +68,13 @@ struct TDb
         error = sqliteMessage(db);
         return false;
     }
+    // A new file that is either finished whole or dropped (a temporary file, synced to disk when it
+    // takes its final name): it needs no journal and no waiting for the disk on the way.
+    bool openScratch(const QString &path, QString &error)
+    {
+        return open(path, SQLITE_OPEN_READWRITE, error) &&
+               exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"), error);
+    }
     bool exec(const QString &sql, QString &error)
     {
         char *message = nullptr;
@@ -110,6 +120,57 @@ struct TDb
         return values;
     }
 };
+
+// The whole of a file into an open empty file, copied by the system in pieces with progress.
+bool copyBytes(const QString &source, int target, const QString &caption, QString &error,
+               IProgressTaskCallback *progress)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info
+    {
+    };
+    if (in < 0 || ::fstat(in, &info) != 0) {
+        error =
+            Format(QStringLiteral("无法读取文件 %s:%s"), {source, QString::fromLocal8Bit(strerror(errno))});
+        if (in >= 0)
+            ::close(in);
+        return false;
+    }
+    constexpr qint64 piece = qint64(4) << 20;
+    if (progress)
+        progress->BeginTask(caption);
+    bool ok = true;
+    for (qint64 done = 0; ok && done < info.st_size;) {
+        const size_t want = size_t(std::min<qint64>(piece, info.st_size - done));
+        ssize_t n = ::copy_file_range(in, nullptr, target, nullptr, want, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            // A file system that cannot copy by itself: through a buffer.
+            QByteArray buffer(qsizetype(want), Qt::Uninitialized);
+            n = ::read(in, buffer.data(), want);
+            if (n > 0 && ::write(target, buffer.constData(), size_t(n)) != n)
+                n = -1;
+        }
+        if (n <= 0) {
+            error = n == 0 ? Format(QStringLiteral("文件 %s 在复制时变短了。"), {source})
+                           : Format(QStringLiteral("无法复制文件 %s:%s"),
+                                    {source, QString::fromLocal8Bit(strerror(errno))});
+            ok = false;
+            break;
+        }
+        done += n;
+        if (progress) {
+            progress->SetProgress(done, info.st_size, caption);
+            if (cancelled(progress)) {
+                error = QStringLiteral("操作已取消。");
+                ok = false;
+            }
+        }
+    }
+    if (progress)
+        progress->EndTask();
+    ::close(in);
+    return ok;
+}
 
 // The engine's online copy of the main database of source into destination, page by page
 // with progress; another writer between two steps makes the engine start again.
@@ -206,17 +267,36 @@ bool deflateInto(QIODevice &in, qint64 total, QIODevice &out, QString &error, IP
     return ok;
 }
 
-// A new empty 0600 file in the system's temporary folder, closed, removed with the object.
-std::unique_ptr<QTemporaryFile> newTempFile(QString &error)
+// What the engine keeps beside a database file while it writes it.
+const char *const kEngineSiblings[] = {"-journal", "-wal", "-shm"};
+
+// The mark in the names of the tools' temporary files.
+const QLatin1String kTempMark("~zqtmp.");
+
+QString megabytes(qint64 bytes)
 {
-    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("zqXXXXXX")));
-    if (!file->open()) {
-        error = Format(QStringLiteral("无法在临时文件夹 %s 中建立文件:%s"),
-                       {QDir::tempPath(), file->errorString()});
-        return {};
-    }
-    file->close();
-    return file;
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa
+    {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The path with its folder's links resolved (the file itself too when it exists).
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
 // ---- Rebuild --------------------------------------------------------------------------------
@@ -438,6 +518,142 @@ bool checkCopiedRows(const QString &dataFile, const QString &newFile, int keepFl
 
 } // namespace
 
+// ---- Temporary files ---------------------------------------------------------------------------
+
+TToolTempFile::~TToolTempFile()
+{
+    if (fd_ < 0)
+        return;
+    if (!path_.isEmpty()) {
+        // Removed while the lock is held: no cleaner takes the name in between.
+        const QByteArray path = QFile::encodeName(path_);
+        ::unlink(path.constData());
+        for (const char *sibling : kEngineSiblings)
+            ::unlink((path + sibling).constData());
+    }
+    ::close(fd_);
+}
+
+bool TToolTempFile::Create(const QString &beside, QString &error)
+{
+    const QFileInfo info(beside);
+    const QDir folder = info.absoluteDir();
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        QString name = QLatin1Char('.') + info.fileName() + kTempMark;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        const QString path = folder.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            error = Format(
+                QStringLiteral("无法在文件夹 %s 中写入文件:%s"),
+                {QDir::toNativeSeparators(folder.absolutePath()), QString::fromLocal8Bit(strerror(errno))});
+            return false;
+        }
+        // A cleaner may have taken the new file between its making and its lock: then make another.
+        struct stat held
+        {
+        }, named{};
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!locked || ::fstat(fd, &held) != 0 || ::stat(encoded.constData(), &named) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        path_ = path;
+        fd_ = fd;
+        return true;
+    }
+    error = Format(QStringLiteral("无法在文件夹 %s 中建立临时文件。"),
+                   {QDir::toNativeSeparators(folder.absolutePath())});
+    return false;
+}
+
+void TToolTempFile::Keep()
+{
+    path_.clear();
+}
+
+bool IsToolTempName(const QString &fileName)
+{
+    return fileName.startsWith(QLatin1Char('.')) && fileName.contains(kTempMark);
+}
+
+int RemoveToolLeftovers(const QString &folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    int removed = 0;
+    QStringList siblings;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsToolTempName(name))
+            continue;
+        bool sibling = false;
+        for (const char *suffix : kEngineSiblings)
+            sibling = sibling || name.endsWith(QLatin1String(suffix));
+        if (sibling) {
+            siblings << name;
+            continue;
+        }
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // A file still held by a running tool is left alone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removed += ::unlink(path.constData()) == 0;
+            for (const char *suffix : kEngineSiblings)
+                removed += ::unlink((path + suffix).constData()) == 0;
+        }
+        ::close(fd);
+    }
+    // The journal of a temporary database whose file is gone.
+    for (const QString &name : siblings) {
+        const QString path = dir.filePath(name);
+        QString base = name;
+        base.truncate(base.lastIndexOf(QLatin1Char('-')));
+        if (QFileInfo::exists(path) && !QFileInfo::exists(dir.filePath(base)))
+            removed += QFile::remove(path);
+    }
+    return removed;
+}
+
+int RemoveBookToolLeftovers(const QString &dataFile)
+{
+    if (dataFile.isEmpty())
+        return 0;
+    int removed = RemoveToolLeftovers(QFileInfo(dataFile).absolutePath()) +
+                  RemoveToolLeftovers(BookBackupFolder(dataFile));
+    // A journal the engine had begun but never made valid (a writer killed before its first sync:
+    // the book itself was not touched) stays beside the book until its next write. It goes once no
+    // other program holds the book: the engine takes its exclusive lock (rolling back any valid
+    // journal first), and only then is the file looked at.
+    const QString journal = dataFile + QStringLiteral("-journal");
+    if (QFileInfo(journal).size() > 0 && !IsReadOnlyFile(dataFile)) {
+        TDb book;
+        QString error;
+        if (book.open(dataFile, SQLITE_OPEN_READWRITE, error)) {
+            sqlite3_busy_timeout(book.db, 0);
+            if (book.exec(QStringLiteral("BEGIN EXCLUSIVE"), error)) {
+                static const char magic[8] = {char(0xd9), char(0xd5), 0x05, char(0xf9),
+                                              0x20,       char(0xa1), 0x63, char(0xd7)};
+                QFile f(journal);
+                if (f.open(QIODevice::ReadOnly) && f.read(8) != QByteArray(magic, 8)) {
+                    f.close();
+                    removed += QFile::remove(journal);
+                }
+                book.exec(QStringLiteral("COMMIT"), error);
+            }
+        }
+    }
+    return removed;
+}
+
 // ---- TAtomicFile -------------------------------------------------------------------------------
 
 TAtomicFile::TAtomicFile(const QString &target) : target_(QFileInfo(target).absoluteFilePath()) {}
@@ -446,48 +662,45 @@ TAtomicFile::~TAtomicFile() = default;
 
 bool TAtomicFile::Open(QString &error)
 {
-    const QFileInfo info(target_);
-    temp_ = std::make_unique<QTemporaryFile>(
-        info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-    if (temp_->open())
+    if (!temp_.Create(target_, error))
+        return false;
+    device_ = std::make_unique<QFile>(temp_.Path());
+    if (device_->open(temp_.Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return true;
-    error =
-        Format(QStringLiteral("无法在文件夹 %s 中写入文件:%s"), {info.absolutePath(), temp_->errorString()});
-    temp_.reset();
+    error = Format(QStringLiteral("无法写入文件 %s:%s"), {temp_.Path(), device_->errorString()});
     return false;
 }
 
 QFileDevice *TAtomicFile::Device() const
 {
-    return temp_.get();
+    return device_.get();
 }
 
 QString TAtomicFile::TempPath() const
 {
-    return temp_ ? temp_->fileName() : QString();
+    return temp_.Path();
 }
 
 void TAtomicFile::CloseDevice()
 {
-    if (temp_)
-        temp_->close();
+    if (device_)
+        device_->close();
 }
 
 bool TAtomicFile::Commit(QString &error, bool replace, QFileDevice::Permissions permissions)
 {
-    if (!temp_) {
+    const QString temp = temp_.Path();
+    if (temp.isEmpty()) {
         error = QStringLiteral("没有可写入的文件。");
         return false;
     }
-    const QString temp = temp_->fileName();
     bool ok = true;
-    if (temp_->isOpen()) {
-        ok = temp_->flush() && ::fsync(temp_->handle()) == 0;
-        temp_->close();
-    } else {
-        ok = fsyncPath(temp, false);
+    if (device_ && device_->isOpen()) {
+        ok = device_->flush();
+        device_->close();
     }
-    ok = ok && QFile::setPermissions(temp, permissions);
+    // The temporary file's own handle reaches what any other writer put there too.
+    ok = ok && ::fsync(temp_.Handle()) == 0 && QFile::setPermissions(temp, permissions);
     if (!ok) {
         error =
             Format(QStringLiteral("无法写入文件 %s:%s"), {target_, QString::fromLocal8Bit(strerror(errno))});
@@ -503,8 +716,7 @@ bool TAtomicFile::Commit(QString &error, bool replace, QFileDevice::Permissions 
                                          {target_, QString::fromLocal8Bit(strerror(errno))});
         return false;
     }
-    temp_->setAutoRemove(false);
-    temp_.reset();
+    temp_.Keep();
     fsyncPath(QFileInfo(target_).absolutePath(), true);
     return true;
 }
@@ -529,12 +741,33 @@ bool PackFile(const QString &source, const QString &target, QString &error, IPro
     return ok && out.Commit(error);
 }
 
-bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgressTaskCallback *progress)
+bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgressTaskCallback *progress,
+                bool book)
 {
     QFile in(packed);
     if (!in.open(QIODevice::ReadOnly)) {
         error = Format(QStringLiteral("无法读取文件 %s:%s"), {packed, in.errorString()});
         return false;
+    }
+    // The bounds of the expanded size: a sane ratio to the packed size, and the free space where
+    // it is written (known for a file).
+    const QString notBackup = QStringLiteral("该文件不是数据备份文件,或文件不完整。");
+    qint64 limit = std::max(kBackupRatioFloor, in.size() * kBackupRatio);
+    QString beyond = Format(QStringLiteral("备份展开后的数据超过备份文件的 %d 倍,该文件不是数据备份文件。"),
+                            {kBackupRatio});
+    QString folder;
+    if (auto *file = qobject_cast<QFileDevice *>(&target); file && !file->fileName().isEmpty())
+        folder = QFileInfo(file->fileName()).absolutePath();
+    const QStorageInfo storage(folder);
+    const qint64 free = folder.isEmpty() || !storage.isValid() ? -1 : storage.bytesAvailable();
+    auto noSpace = [&](qint64 needed) {
+        return Format(QStringLiteral("展开备份需要 %s 的磁盘空间,而文件夹 %s 所在的磁盘只有 %s 可用。"),
+                      {needed > 0 ? megabytes(needed) : QStringLiteral("更多"),
+                       QDir::toNativeSeparators(folder), megabytes(free)});
+    };
+    if (free >= 0 && free < limit) {
+        limit = free;
+        beyond = noSpace(0);
     }
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
@@ -544,15 +777,48 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
     if (progress)
         progress->BeginTask(QStringLiteral("解压数据"));
     QByteArray input(kBackupChunk, Qt::Uninitialized), output(kBackupChunk, Qt::Uninitialized);
+    QByteArray head;
+    qint64 total = 0, declared = 0;
+    bool headRead = !book;
+    // A book's header says what it is and how long it is: anything else is refused at its first
+    // bytes, and its length bounds the rest.
+    auto readHead = [&]() {
+        headRead = true;
+        const TBookHeader header = ReadBookHeader(head);
+        if (!header.database) {
+            error = QStringLiteral("备份中的文件不是帐套文件。");
+            return false;
+        }
+        declared = header.DeclaredSize();
+        if (declared <= 0)
+            return true;
+        if (free >= 0 && declared > free) {
+            error = noSpace(declared);
+            return false;
+        }
+        if (declared > limit) {
+            error = beyond;
+            return false;
+        }
+        limit = declared;
+        beyond = QStringLiteral("备份中的帐套比它的文件头所记的长度长,该文件不是完整的数据备份文件。");
+        return true;
+    };
     int rc = Z_OK;
     bool ok = true;
     while (ok && rc != Z_STREAM_END) {
         const qint64 n = in.read(input.data(), kBackupChunk);
-        if (n <= 0)
+        if (n < 0) {
+            error = in.errorString();
+            ok = false;
+            break;
+        }
+        if (n == 0)
             break; // the stream ends before its end mark
         z.next_in = reinterpret_cast<Bytef *>(input.data());
         z.avail_in = uInt(n);
-        while (ok && z.avail_in > 0 && rc != Z_STREAM_END) {
+        // Until the input is used up and no output is pending.
+        do {
             z.next_out = reinterpret_cast<Bytef *>(output.data());
             z.avail_out = uInt(output.size());
             rc = inflate(&z, Z_NO_FLUSH);
@@ -561,13 +827,24 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
                 break;
             }
             const qint64 have = output.size() - z.avail_out;
+            if (!headRead) {
+                head += output.left(std::min<qint64>(have, 100 - head.size()));
+                if ((head.size() >= 100 || rc == Z_STREAM_END) && !readHead()) {
+                    ok = false;
+                    break;
+                }
+            }
+            total += have;
+            if (total > limit) {
+                error = beyond;
+                ok = false;
+                break;
+            }
             if (have > 0 && target.write(output.constData(), have) != have) {
                 error = target.errorString();
                 ok = false;
             }
-            if (rc == Z_BUF_ERROR && z.avail_out != 0)
-                break;
-        }
+        } while (ok && rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
         if (progress) {
             progress->SetProgress(in.pos(), in.size(), QStringLiteral("解压数据"));
             if (cancelled(progress)) {
@@ -576,13 +853,25 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
             }
         }
     }
+    const qint64 trailing = z.avail_in + (in.size() - in.pos());
     inflateEnd(&z);
     if (progress)
         progress->EndTask();
     if (ok && rc != Z_STREAM_END)
         ok = false;
+    if (ok && !headRead && !readHead())
+        ok = false;
+    if (ok && trailing > 0) {
+        error = Format(QStringLiteral("备份文件在数据之后还有 %d 字节多余的内容,文件可能被改动或拼接过。"),
+                       {trailing});
+        ok = false;
+    }
+    if (ok && declared > 0 && total != declared) {
+        error = QStringLiteral("备份中的帐套不完整。");
+        ok = false;
+    }
     if (!ok && error.isEmpty())
-        error = QStringLiteral("该文件不是数据备份文件,或文件不完整。");
+        error = notBackup;
     return ok;
 }
 
@@ -600,9 +889,30 @@ bool CopyBookFile(const QString &dataFile, const QString &target, QString &error
     if (!out.Open(error))
         return false;
     out.CloseDevice();
+    // The file's bytes under the engine's read lock: no writer changes the file meanwhile (other
+    // writers wait), and the system copies them without reading them into the program.
+    {
+        TDb source;
+        if (!source.open(dataFile, SQLITE_OPEN_READONLY, error))
+            return false;
+        const QStringList mode = source.row(QStringLiteral("PRAGMA journal_mode"), error);
+        if (!error.isEmpty())
+            return false;
+        if (mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            if (!source.exec(QStringLiteral("BEGIN; SELECT count(*) FROM sqlite_master"), error)) {
+                if ((sqlite3_extended_errcode(source.db) & 0xff) == SQLITE_BUSY)
+                    error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
+                return false;
+            }
+            const bool copied =
+                copyBytes(dataFile, out.Handle(), QStringLiteral("复制帐套文件"), error, progress);
+            source.exec(QStringLiteral("COMMIT"), error);
+            return copied && out.Commit(error);
+        }
+    }
+    // A book in the engine's write-ahead mode keeps committed pages outside the file.
     TDb source, copy;
-    if (!source.open(dataFile, SQLITE_OPEN_READONLY, error) ||
-        !copy.open(out.TempPath(), SQLITE_OPEN_READWRITE, error))
+    if (!source.open(dataFile, SQLITE_OPEN_READONLY, error) || !copy.openScratch(out.TempPath(), error))
         return false;
     if (!onlineCopy(copy.db, source.db, QStringLiteral("复制帐套文件"), error, progress))
         return false;
@@ -611,21 +921,52 @@ bool CopyBookFile(const QString &dataFile, const QString &target, QString &error
     return out.Commit(error);
 }
 
+QString BackupTargetProblem(const QString &dataFile, const QString &target)
+{
+    const QString book = resolvedPath(dataFile), file = resolvedPath(target);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+    if (file == book || sameFile(dataFile, target))
+        return Format(QStringLiteral("%s 是正在使用的帐套文件本身,备份不能写在它上面,请另选文件名称。"),
+                      {shown});
+    for (const char *suffix : kEngineSiblings)
+        if (file == book + QLatin1String(suffix))
+            return Format(QStringLiteral("%s 是帐套的日志文件,备份不能写在它上面,请另选文件名称。"), {shown});
+    const QString name = QFileInfo(file).fileName();
+    if (QFileInfo(file).absolutePath() == resolvedPath(BookBackupFolder(dataFile)) &&
+        (name.compare(QLatin1String("Restore.wdb"), Qt::CaseInsensitive) == 0 ||
+         name.endsWith(QLatin1String("back.wdb"), Qt::CaseInsensitive)))
+        return Format(QStringLiteral("%s 是帐套的安全副本,备份不能写在它上面,请另选文件名称。"), {shown});
+    const QFileInfo info(target);
+    if (info.isDir())
+        return Format(QStringLiteral("%s 是一个文件夹,请另选文件名称。"), {shown});
+    // Another book (or any database) is not overwritten by a backup either.
+    QFile existing(target);
+    if (info.exists() && existing.open(QIODevice::ReadOnly) &&
+        existing.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
+        return Format(QStringLiteral("%s 是一个帐套或数据库文件,备份不能写在它上面,请另选文件名称。"),
+                      {shown});
+    return {};
+}
+
 bool BackupBookFile(const QString &dataFile, const QString &target, QString &error,
                     IProgressTaskCallback *progress)
 {
-    std::unique_ptr<QTemporaryFile> copy = newTempFile(error);
-    if (!copy)
+    error = BackupTargetProblem(dataFile, target);
+    if (!error.isEmpty())
+        return false;
+    RemoveToolLeftovers(QFileInfo(target).absolutePath());
+    // The consistent copy lies beside the book, where a killed backup's copy is found again.
+    TToolTempFile copy;
+    if (!copy.Create(dataFile, error))
         return false;
     {
         TDb source, snapshot;
         if (!source.open(dataFile, SQLITE_OPEN_READONLY, error) ||
-            !snapshot.open(copy->fileName(), SQLITE_OPEN_READWRITE, error))
-            return false;
-        if (!onlineCopy(snapshot.db, source.db, QStringLiteral("复制帐套文件"), error, progress))
+            !snapshot.openScratch(copy.Path(), error) ||
+            !onlineCopy(snapshot.db, source.db, QStringLiteral("复制帐套文件"), error, progress))
             return false;
     }
-    return PackFile(copy->fileName(), target, error, progress);
+    return PackFile(copy.Path(), target, error, progress);
 }
 
 bool CheckBookForRestore(const QString &path, QString &error)
@@ -672,16 +1013,20 @@ TBookRestore::~TBookRestore() = default;
 
 bool TBookRestore::Prepare(const QString &backupFile, QString &error, IProgressTaskCallback *progress)
 {
-    expanded_ = newTempFile(error);
-    if (!expanded_)
-        return false;
-    if (!expanded_->open()) {
-        error = expanded_->errorString();
+    // Expanded beside the book, where a killed restore's copy is found again.
+    expanded_ = std::make_unique<TToolTempFile>();
+    if (!expanded_->Create(dataFile_, error)) {
+        expanded_.reset();
         return false;
     }
-    const bool unpacked = UnpackFile(backupFile, *expanded_, error, progress);
-    expanded_->close();
-    if (!unpacked || !CheckBookForRestore(expanded_->fileName(), error)) {
+    QFile device(expanded_->Path());
+    bool unpacked = device.open(expanded_->Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    if (!unpacked)
+        error = device.errorString();
+    unpacked = unpacked && UnpackFile(backupFile, device, error, progress, true);
+    unpacked = unpacked && device.flush();
+    device.close();
+    if (!unpacked || !CheckBookForRestore(expanded_->Path(), error)) {
         expanded_.reset();
         return false;
     }
@@ -706,7 +1051,7 @@ bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTa
     // back when the book is next opened.
     TDb book, backup;
     if (!book.open(dataFile_, SQLITE_OPEN_READWRITE, error) ||
-        !backup.open(expanded_->fileName(), SQLITE_OPEN_READONLY, error))
+        !backup.open(expanded_->Path(), SQLITE_OPEN_READONLY, error))
         return false;
     if (!onlineCopy(book.db, backup.db, QStringLiteral("恢复帐套数据"), error, progress))
         return false;
@@ -730,14 +1075,37 @@ bool CompactBookFile(const QString &dataFile, const QString &safetyCopy, QString
     TDb book;
     if (!book.open(dataFile, SQLITE_OPEN_READWRITE, error))
         return false;
-    if (progress)
-        progress->BeginTask(QStringLiteral("压缩和修复数据库"));
     // The engine rebuilds the file in one transaction; its temporary copy is its own, unnamed.
+    // Its progress is the pages read of the book so far; a cancel rolls it back.
+    struct TVacuumProgress
+    {
+        sqlite3 *db;
+        qint64 pages;
+        IProgressTaskCallback *progress;
+    } state{book.db, std::max<qint64>(1, QFileInfo(dataFile).size() / 4096), progress};
+    if (progress) {
+        progress->BeginTask(QStringLiteral("压缩和修复数据库"));
+        sqlite3_progress_handler(
+            book.db, 1000,
+            [](void *p) {
+                auto *s = static_cast<TVacuumProgress *>(p);
+                int read = 0, highest = 0;
+                sqlite3_db_status(s->db, SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
+                s->progress->SetProgress(std::min<qint64>(read, s->pages), s->pages,
+                                         QStringLiteral("压缩和修复数据库"));
+                return cancelled(s->progress) ? 1 : 0;
+            },
+            &state);
+    }
     const bool ok = book.exec(QStringLiteral("VACUUM"), error);
+    sqlite3_progress_handler(book.db, 0, nullptr, nullptr);
     if (progress)
         progress->EndTask();
-    if (!ok && (sqlite3_extended_errcode(book.db) & 0xff) == SQLITE_BUSY)
+    const int primary = sqlite3_extended_errcode(book.db) & 0xff;
+    if (!ok && primary == SQLITE_BUSY)
         error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
+    else if (!ok && primary == SQLITE_INTERRUPT)
+        error = QStringLiteral("操作已取消。");
     return ok;
 }
 
@@ -752,6 +1120,7 @@ bool RebuildBookFile(const QString &dataFile, const QString &target, TRebuildKin
         return false;
     }
     const QByteArray text = script.isEmpty() ? LoadResourceData(QStringLiteral("schema/sqlite.sql")) : script;
+    RemoveToolLeftovers(QFileInfo(target).absolutePath());
     TAtomicFile out(target);
     if (!out.Open(error))
         return false;

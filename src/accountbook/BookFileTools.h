@@ -4,20 +4,50 @@
 // in error, in the user's words, what failed. The menu commands ask and report around them.
 #include <memory>
 
-#include <QFileDevice>
+#include <QFile>
 #include <QString>
 
 #include "framework/comm/Interfaces.h"
-
-class QTemporaryFile;
 
 namespace zq {
 
 // Chunk of the backup stream: the expanded data is read and written in pieces of this size.
 inline constexpr int kBackupChunk = 61440;
 
-// A file written whole or not at all: a temporary file (0600) in the target's folder, flushed to
-// disk and renamed over the target by Commit. Dropped unless committed.
+// A temporary file of the tools (0600), made beside the file it stands for under a name the
+// program knows again (".<name>~zqtmp.XXXXXX"), so that what a killed run leaves behind is found
+// and removed later. It holds an advisory lock while it lives: a cleaner in another process leaves
+// it alone. Removed with the object unless kept.
+class TToolTempFile
+{
+public:
+    TToolTempFile() = default;
+    ~TToolTempFile();
+    TToolTempFile(const TToolTempFile &) = delete;
+    TToolTempFile &operator=(const TToolTempFile &) = delete;
+
+    // beside: the path of the file it stands for (its folder and name make the temporary name).
+    bool Create(const QString &beside, QString &error);
+    QString Path() const { return path_; }
+    int Handle() const { return fd_; }
+    // The file now has another name (renamed): nothing is removed.
+    void Keep();
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+// Whether a file name is one of the tools' temporary files (or the engine's files beside one).
+bool IsToolTempName(const QString &fileName);
+// Removes the temporary files of the tools in folder that no running program holds, with their
+// journals. Returns how many files were removed.
+int RemoveToolLeftovers(const QString &folder);
+// The same beside a book: its folder and its backup folder.
+int RemoveBookToolLeftovers(const QString &dataFile);
+
+// A file written whole or not at all: a temporary file of the tools in the target's folder,
+// flushed to disk and renamed over the target by Commit. Dropped unless committed.
 class TAtomicFile
 {
 public:
@@ -31,6 +61,7 @@ public:
     QFileDevice *Device() const;
     // The temporary file's path; close it (CloseDevice) before another program writes there.
     QString TempPath() const;
+    int Handle() const { return temp_.Handle(); }
     void CloseDevice();
     // replace false refuses an existing target and keeps it unchanged.
     bool Commit(QString &error, bool replace = true,
@@ -38,22 +69,35 @@ public:
 
 private:
     QString target_;
-    std::unique_ptr<QTemporaryFile> temp_;
+    TToolTempFile temp_;
+    std::unique_ptr<QFile> device_;
 };
 
 // The whole source as one zlib stream (default level) into target, whole or not at all.
 bool PackFile(const QString &source, const QString &target, QString &error,
               IProgressTaskCallback *progress = nullptr);
-// Expands a backup stream into an open device; fails for anything but one complete zlib stream.
+// Past this many times the packed size (and past the first kBackupRatioFloor bytes) an expanded
+// stream is no backup: a book never packs that tightly.
+inline constexpr qint64 kBackupRatio = 200;
+inline constexpr qint64 kBackupRatioFloor = qint64(64) << 20;
+
+// Expands a backup stream into an open device; fails for anything but one complete zlib stream
+// with nothing after it. Expanding stops past the bound of the packed size (kBackupRatio) and past
+// the free space of the device's folder. book: the stream must hold a database file, whose header
+// (read from the first bytes) gives the size it must expand to; anything else is refused at once.
 bool UnpackFile(const QString &packed, QIODevice &target, QString &error,
-                IProgressTaskCallback *progress = nullptr);
+                IProgressTaskCallback *progress = nullptr, bool book = false);
 
 // A consistent copy of a book file while it may be in use (the engine's online copy), written
 // whole or not at all.
 bool CopyBookFile(const QString &dataFile, const QString &target, QString &error,
                   IProgressTaskCallback *progress = nullptr);
 
-// Backup: a consistent copy of the book packed into target.
+// Why target cannot take a backup of the book: it is the book itself (by any name), the book's
+// journal, a safety copy or another database file. Empty when it can.
+QString BackupTargetProblem(const QString &dataFile, const QString &target);
+
+// Backup: a consistent copy of the book packed into target (refused by BackupTargetProblem).
 bool BackupBookFile(const QString &dataFile, const QString &target, QString &error,
                     IProgressTaskCallback *progress = nullptr);
 
@@ -76,7 +120,7 @@ public:
 
 private:
     QString dataFile_;
-    std::unique_ptr<QTemporaryFile> expanded_;
+    std::unique_ptr<TToolTempFile> expanded_;
 };
 
 // Compaction: a safety copy, then the engine's compaction of the book in one transaction. The

@@ -73,6 +73,8 @@ void loginAgain(Ref<IAccountBookWindow> window, Ref<IAdoAccountBookElement> book
 HResult TMdbzqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
 {
     const bool loggedIn = bool(GetLoginUser());
+    // The tools are about to be used: what a killed run of them left beside the book goes.
+    RemoveBookToolLeftovers(DataFile());
     WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
     auto add = [&](const QString &caption, void (TMdbzqAccountBookElement::*command)(), bool enabled) {
         if (caption == QLatin1String("-")) {

@@ -1,5 +1,7 @@
 #include "SchemaMend.h"
 
+#include <QRegularExpression>
+
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 
@@ -110,6 +112,31 @@ QString TemplateViewStatement(const QByteArray &script, const QString &name)
     if (end < 0)
         return {};
     return text.mid(from + 1, end - from);
+}
+
+QStringList RequiredBookObjects(int revision, const QByteArray &script)
+{
+    static const QRegularExpression create(QStringLiteral("^CREATE (?:TABLE|VIEW) (?:IF NOT EXISTS )?(\\w+)"),
+                                           QRegularExpression::MultilineOption);
+    auto namesIn = [](const QString &text) {
+        QStringList names;
+        for (const auto &match : create.globalMatch(text))
+            if (!names.contains(match.captured(1), Qt::CaseInsensitive))
+                names << match.captured(1);
+        return names;
+    };
+    QStringList mended;
+    for (const TSectionMend &m : kSectionMends)
+        if (m.revision > revision)
+            mended << namesIn(TemplateSection(script, QString::fromLatin1(m.name)));
+    for (const TViewMend &m : kViewMends)
+        if (m.revision > revision)
+            mended << QString::fromLatin1(m.name);
+    QStringList names;
+    for (const QString &name : namesIn(QString::fromUtf8(script)))
+        if (!mended.contains(name, Qt::CaseInsensitive))
+            names << name;
+    return names;
 }
 
 HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)

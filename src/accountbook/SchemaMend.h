@@ -4,6 +4,7 @@
 // indexes the template changed since are changed in them too, and tables added since are made and
 // filled, once per book: a revision number in DbOption says what a book already has.
 #include <QByteArray>
+#include <QStringList>
 
 #include "framework/comm/AccountBookIntf.h"
 
@@ -18,6 +19,10 @@ inline constexpr int kBookViewsRevision = 9;
 QString TemplateSection(const QByteArray &script, const QString &name);
 // The statement that creates the view name in a template script; empty when it has none.
 QString TemplateViewStatement(const QByteArray &script, const QString &name);
+
+// The tables and views a book of the given revision must hold (script: the template of its
+// engine): those of the template, less those the mends due for that revision make.
+QStringList RequiredBookObjects(int revision, const QByteArray &script);
 
 // Replaces the views mended after the book's revision (script: the template of the book's
 // engine; empty reads it from the resource library) and records the new revision in the same

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +14,9 @@
 
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/SqlDialect.h"
+#include "SchemaMend.h"
 
 namespace zq {
 
@@ -431,7 +435,59 @@ bool IsReadOnlyFile(const QString &path)
     return !info.isWritable();
 }
 
+TBookHeader ReadBookHeader(const QByteArray &head)
+{
+    TBookHeader h;
+    if (head.size() < 100)
+        return h;
+    auto byte = [&](int i) { return quint32(quint8(head[i])); };
+    auto word = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+    h.database = head.startsWith(QByteArray("SQLite format 3\0", 16));
+    h.pageSize = (byte(16) << 8 | byte(17)) == 1 ? 65536 : (byte(16) << 8 | byte(17));
+    h.pages = word(28);
+    h.countValid = h.database && h.pages != 0 && h.pageSize >= 512 && word(24) == word(92);
+    return h;
+}
+
 namespace {
+// The template's tables and views the book lacks; empty for a database that is no book of this
+// program (opening tells that in its own words).
+QStringList missingBookObjects(sqlite3 *db)
+{
+    QStringList present;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type in ('table','view')", -1, &stmt,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            present << columnText(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (!present.contains(QStringLiteral("DbOption"), Qt::CaseInsensitive))
+        return {};
+    int revision = 1;
+    const QByteArray sql = Format(QStringLiteral("select TxtValue from DbOption where IID=%0:s"),
+                                  {TSqlDialect::Of(TSqlEngine::File).GuidToSQL(GUID_DbOptionViewsRevision)})
+                               .toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        revision = std::max(1, columnText(stmt, 0).trimmed().toInt());
+    sqlite3_finalize(stmt);
+    // The template is read once it can be (checks run on worker threads too).
+    static std::mutex lock;
+    static QByteArray templateScript;
+    QByteArray script;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (templateScript.isEmpty())
+            templateScript = LoadResourceData(QStringLiteral("schema/sqlite.sql"));
+        script = templateScript;
+    }
+    QStringList missing;
+    for (const QString &name : RequiredBookObjects(revision, script))
+        if (!present.contains(name, Qt::CaseInsensitive))
+            missing << name;
+    return missing;
+}
+
 // The quick check's progress: the pages read so far against the pages of the file.
 struct TCheckProgress
 {
@@ -499,6 +555,9 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     const int primary = rc & 0xff;
     if (rc == SQLITE_OK) {
         QStringList problems;
+        if (const QStringList missing = missingBookObjects(db); !missing.isEmpty())
+            problems << Format(QStringLiteral("缺少程序需要的表或视图:%s"),
+                               {missing.join(QStringLiteral("、"))});
         // A file cut short ends inside a page, or before the pages its header counts; the engine
         // would read the missing bytes as zeros without a word. The header is read once the
         // engine has finished any write that was cut off.
@@ -511,16 +570,12 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
         }
         quint32 pageSize = 0;
         if (head.size() == 100) {
-            auto byte = [&](int i) { return quint32(quint8(head[i])); };
-            pageSize = (byte(16) << 8 | byte(17)) == 1 ? 65536 : (byte(16) << 8 | byte(17));
-            const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
-            const bool countValid =
-                pages != 0 && (byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27)) ==
-                                  (byte(92) << 24 | byte(93) << 16 | byte(94) << 8 | byte(95));
-            if (pageSize >= 512 && (size % pageSize != 0 || (countValid && size < qint64(pages) * pageSize)))
+            const TBookHeader header = ReadBookHeader(head);
+            pageSize = header.pageSize;
+            if (pageSize >= 512 && (size % pageSize != 0 || size < header.DeclaredSize()))
                 problems << Format(
                     QStringLiteral("文件长度 %d 字节不是完整的数据页(每页 %d 字节,应有 %d 页)"),
-                    {size, qint64(pageSize), qint64(pages)});
+                    {size, qint64(pageSize), qint64(header.pages)});
         } else {
             problems << QStringLiteral("文件头不完整");
         }

@@ -61,6 +61,18 @@ TDbErrorKind SqliteErrorKind(int code, const QString &message);
 // permission bit, or refused by the file system.
 bool IsReadOnlyFile(const QString &path);
 
+// What the first 100 bytes of a database file say about it.
+struct TBookHeader
+{
+    bool database = false; // starts with the engine's magic text
+    quint32 pageSize = 0;
+    quint32 pages = 0;       // the page count written by the last writer
+    bool countValid = false; // the count is current (older writers leave it stale)
+    // The file's length by its header; 0 when the count cannot be trusted.
+    qint64 DeclaredSize() const { return countValid ? qint64(pageSize) * pages : 0; }
+};
+TBookHeader ReadBookHeader(const QByteArray &head);
+
 // What opening a file as a book found, before anything was opened for writing.
 struct TBookFileCheck
 {

@@ -10,6 +10,7 @@
 #include "FmOption.h"
 #include "FmServerPassword.h"
 #include "Option.h"
+#include "accountbook/BookFileTools.h"
 #include "accountbook/ServerLogin.h"
 #include "accountbook/SqliteConnection.h"
 #include "accountbook/zqAccountBook.h"
@@ -234,6 +235,8 @@ Ref<IAdoAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path
 {
     // The pages of a large book are checked on a worker thread while the login dialog waits for
     // the user; the login waits for what is left of the check. Everything else is looked at now.
+    // What a tool killed midway left beside the book goes first.
+    RemoveBookToolLeftovers(path);
     const bool large = QFileInfo(path).size() > LargeBookBytes;
     const TBookFileCheck check = CheckBookFile(path, nullptr, !large);
     lastOpenTold_ = true;
@@ -379,6 +382,17 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSet
 
 void TKestromaProgam::TestDataFile(const QString &filePath)
 {
+    // The whole file is checked, as opening a book for use checks it, here to the last page.
+    Ref<IProgressTaskCallback> progress = NewProgressCallback();
+    const TBookFileCheck check = CheckBookFile(filePath, progress.get(), true);
+    if (!check.text.isEmpty() || !check.checked) {
+        const QString reason =
+            check.text.isEmpty() ? QStringLiteral("检查被中止,数据文件没有检查完。") : check.text;
+        MessageBox(Format(QStringLiteral("数据文件测试错误%s"), {filePath}) + QStringLiteral("\r\n\r\n") +
+                       reason,
+                   ApplicationTitle(), MB_ICONWARNING);
+        return;
+    }
     Ref<IAdoAccountBookElement> book = OpenJetAccountBook(filePath);
     if (book) {
         const QString version = book->GetVersion();

@@ -11,7 +11,9 @@
 
 #include "accountbook/AccountBook.h"
 #include "accountbook/zqAccountBook.h"
+#include "accountbook/SchemaMend.h"
 #include "accountbook/SqliteConnection.h"
+#include "framework/comm/SqlDialect.h"
 #include "framework/comm/DbError.h"
 #include "support/BookFixture.h"
 #include "support/Fakes.h"
@@ -132,6 +134,62 @@ TEST_F(BookFileTest, DamagedBooksAreFoundAndOpenedReadOnly)
         b->Close();
         EXPECT_EQ(bytes(book), c.data);
     }
+}
+
+// A book without a table or view the program reads is told at opening, naming what is missing,
+// and opened read-only; what the mends of an older book make is not missing yet.
+TEST_F(BookFileTest, ABookMissingATableOrViewItNeedsIsToldWhichAndOpensReadOnly)
+{
+    const QString revision = TSqlDialect::Of(TSqlEngine::File).GuidToSQL(GUID_DbOptionViewsRevision);
+    const struct
+    {
+        const char *what, *sql;
+        QStringList missing;
+    } cases[] = {
+        {"a table", "DROP TABLE RWareIn;", {QStringLiteral("RWareIn")}},
+        {"a table and a view",
+         "DROP TABLE EStoreRoom; DROP VIEW QBookTotal;",
+         {QStringLiteral("EStoreRoom"), QStringLiteral("QBookTotal")}},
+        {"what the mends of an older book make",
+         "DROP TABLE RWareFigure; DROP VIEW QWareStoreAll; "
+         "UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
+         {}},
+        {"a view an older book has",
+         "DROP VIEW QWareStockCheck; UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
+         {QStringLiteral("QWareStockCheck")}},
+    };
+    const QByteArray fresh = bytes(book);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(book, fresh);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, QString::fromLatin1(c.sql).arg(revision).toUtf8().constData(), nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        for (bool structure : {true, false}) {
+            const TBookFileCheck check = CheckBookFile(book, nullptr, structure);
+            EXPECT_EQ(check.damaged, !c.missing.isEmpty());
+            if (c.missing.isEmpty()) {
+                EXPECT_TRUE(check.text.isEmpty()) << check.text.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(check.text.contains(QStringLiteral("缺少程序需要的表或视图:") +
+                                            c.missing.join(QStringLiteral("、"))))
+                << check.text.toStdString();
+            EXPECT_TRUE(check.text.contains(QStringLiteral("只读")));
+            EXPECT_TRUE(check.text.contains(QStringLiteral("帐套重建(&N)...")));
+        }
+    }
+    // A database of another program is no book: it is told as such elsewhere, not as incomplete.
+    const QString other = dir.path() + QStringLiteral("/other.db");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "create table T (a)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_TRUE(CheckBookFile(other).text.isEmpty());
 }
 
 TEST_F(BookFileTest, AWriteCutOffIsFinishedOnAWritableBookAndToldOnAReadOnlyOne)

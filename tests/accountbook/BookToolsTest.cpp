@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -435,9 +439,12 @@ TEST_P(BookToolsTest, RebuildFromTheMenuWritesTheBookAndSetsItAsDefault)
     EXPECT_EQ(fileHash(target), before);
 }
 
-// A backup or a restore killed at any point leaves the book whole: the former data, or after
-// the restore's last step the restored data; a killed backup leaves no backup file.
-TEST_P(BookToolsTest, AKillDuringBackupOrRestoreLeavesTheBookWhole)
+// Any tool killed at any point leaves the book whole: the former data, or after the restore's last
+// step the restored data; a killed backup or rebuild leaves no target. Once the book is opened
+// again (the leftovers removed and the book checked as at every opening) nothing the killed run
+// wrote is left: no copy in the system's temporary folder, no partial file or journal beside the
+// book or among its safety copies.
+TEST_P(BookToolsTest, AKilledToolLeavesTheBookWholeAndNothingOfSizeOnceTheBookIsOpenedAgain)
 {
     // Enough data for several progress reports in every step.
     exec(QStringLiteral("create table Filler (a)"));
@@ -448,9 +455,18 @@ TEST_P(BookToolsTest, AKillDuringBackupOrRestoreLeavesTheBookWhole)
     const QString backup = dir.filePath(QStringLiteral("k.zqbk"));
     ASSERT_TRUE(BackupBookFile(dataFile, backup, error)) << error.toStdString();
     exec(QStringLiteral("update EWare set SerialCode='NEW'"));
+    exec(QStringLiteral("delete from Filler where rowid % 2 = 0")); // something to compact
     book->Close();
-    const QByteArray current = fileHash(dataFile);
-    const QString target = dir.filePath(QStringLiteral("killed.zqbk"));
+    const QString tmp = dir.filePath(QStringLiteral("tmp")), safeties = BookBackupFolder(dataFile);
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ASSERT_TRUE(QDir().mkpath(safeties));
+    const QString killedBackup = dir.filePath(QStringLiteral("killed.zqbk")),
+                  rebuilt = dir.filePath(QStringLiteral("rebuilt.wdb")),
+                  compactSafety = QDir(safeties).filePath(QStringLiteral("compact back.wdb"));
+    auto listing = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const QStringList before = listing(dir.path());
     const struct
     {
         const char *mode, *step;
@@ -464,35 +480,255 @@ TEST_P(BookToolsTest, AKillDuringBackupOrRestoreLeavesTheBookWhole)
         {"restore", "复制帐套文件", 2},
         {"restore", "恢复帐套数据", 1},
         {"restore", "恢复帐套数据", 2},
+        {"compact", "复制帐套文件", 2},
+        {"compact", "压缩和修复数据库", 1},
+        {"compact", "压缩和修复数据库", 3},
+        {"rebuild", "复制帐套数据", 5},
         {"backup", "", 0},
         {"restore", "", 0},
+        {"compact", "", 0},
+        {"rebuild", "", 0},
     };
+    QString expected = QStringLiteral("NEW");
     for (const auto &c : cases) {
         const QString mode = QString::fromLatin1(c.mode),
                       what = mode + QString::fromUtf8(c.step) + QString::number(c.n);
+        SCOPED_TRACE(what.toStdString());
+        const QString argument = mode == QLatin1String("backup")    ? killedBackup
+                                 : mode == QLatin1String("restore") ? backup
+                                 : mode == QLatin1String("compact") ? compactSafety
+                                                                    : rebuilt;
         QProcess p;
-        p.start(tool(), {mode, dataFile, mode == QLatin1String("backup") ? target : backup,
-                         QString::fromUtf8(c.step), QString::number(c.n)});
-        ASSERT_TRUE(p.waitForFinished(60000)) << what.toStdString();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        p.setProcessEnvironment(env);
+        p.start(tool(), {mode, dataFile, argument, QString::fromUtf8(c.step), QString::number(c.n)});
+        ASSERT_TRUE(p.waitForFinished(60000));
         const bool killed = p.exitStatus() == QProcess::CrashExit;
-        EXPECT_EQ(killed, c.n > 0) << what.toStdString() << p.readAllStandardError().toStdString();
-        if (mode == QLatin1String("backup")) {
-            EXPECT_EQ(QFileInfo::exists(target), !killed) << what.toStdString();
-            EXPECT_EQ(fileHash(dataFile), current) << what.toStdString();
-            continue;
+        EXPECT_EQ(killed, c.n > 0) << p.readAllStandardError().toStdString();
+        if (mode == QLatin1String("backup") || mode == QLatin1String("rebuild")) {
+            EXPECT_EQ(QFileInfo::exists(argument), !killed);
         }
-        // Opening the book undoes an unfinished write: the former data, or the restored data once
-        // the restore has ended.
-        EXPECT_EQ(fileValue(dataFile, QStringLiteral("select SerialCode from EWare")),
-                  killed ? QStringLiteral("NEW") : QStringLiteral("OLD"))
-            << what.toStdString();
-        EXPECT_EQ(fileValue(dataFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"))
-            << what.toStdString();
-        EXPECT_TRUE(CheckBookFile(dataFile).text.isEmpty()) << what.toStdString();
+        if (mode == QLatin1String("restore") && !killed)
+            expected = QStringLiteral("OLD");
+
+        // The next start: the opening removes what the killed run left and finishes its write.
+        RemoveBookToolLeftovers(dataFile);
+        EXPECT_TRUE(CheckBookFile(dataFile).text.isEmpty());
+        EXPECT_EQ(fileValue(dataFile, QStringLiteral("select SerialCode from EWare")), expected);
+        EXPECT_EQ(fileValue(dataFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        QStringList allowed = before;
+        for (const QString &kept : {killedBackup, rebuilt})
+            if (QFileInfo::exists(kept))
+                allowed << QFileInfo(kept).fileName();
+        // A journal the engine had only begun (empty, so nothing to roll back) may stay.
+        for (const QString &name : listing(dir.path()))
+            EXPECT_TRUE(allowed.contains(name) || (name == fileName + QStringLiteral("-journal") &&
+                                                   QFileInfo(dir.filePath(name)).size() == 0))
+                << name.toStdString() << " " << QFileInfo(dir.filePath(name)).size();
+        for (const QString &name : listing(safeties))
+            EXPECT_TRUE(name == QLatin1String("Restore.wdb") || name == QLatin1String("compact back.wdb"))
+                << name.toStdString();
+        EXPECT_EQ(listing(tmp), QStringList());
+        QFile::remove(rebuilt);
     }
-    // The finished backup restores like the first one.
+    // The finished backup restores like the first one; the finished compaction kept its copy.
     TBookRestore restore(dataFile);
-    EXPECT_TRUE(restore.Prepare(target, error)) << error.toStdString();
+    EXPECT_TRUE(restore.Prepare(killedBackup, error)) << error.toStdString();
+    EXPECT_TRUE(CheckBookFile(compactSafety).text.isEmpty());
+}
+
+// Another program's tool still at work keeps its temporary file; only what nobody holds goes.
+TEST_P(BookToolsTest, LeftoversAreRemovedOnlyWhenNoToolHoldsThem)
+{
+    TToolTempFile held;
+    QString error;
+    ASSERT_TRUE(held.Create(dataFile, error)) << error.toStdString();
+    ASSERT_TRUE(writeAll(held.Path() + QStringLiteral("-journal"), "journal"));
+    const QString left = dir.filePath(QLatin1Char('.') + fileName + QStringLiteral("~zqtmp.abcdef"));
+    const QString orphan =
+        dir.filePath(QLatin1Char('.') + fileName + QStringLiteral("~zqtmp.gone00-journal"));
+    const QString other = dir.filePath(QStringLiteral(".notes~tmp.abcdef"));
+    for (const QString &f : {left, left + QStringLiteral("-journal"), orphan, other})
+        ASSERT_TRUE(writeAll(f, QByteArray(4096, 'x')));
+    EXPECT_EQ(RemoveBookToolLeftovers(dataFile), 3);
+    EXPECT_TRUE(QFileInfo::exists(held.Path()));
+    EXPECT_TRUE(QFileInfo::exists(held.Path() + QStringLiteral("-journal")));
+    for (const QString &f : {left, left + QStringLiteral("-journal"), orphan})
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(dataFile));
+}
+
+// The book, its journal, its safety copies and any other database are never a backup's target:
+// the user is told why and every file stays as it was.
+TEST_P(BookToolsTest, ABackupIsNeverWrittenOverTheBookItsJournalOrASafetyCopy)
+{
+    addPart(QStringLiteral("A-1"));
+    QString error;
+    const QString safeties = BookBackupFolder(dataFile);
+    ASSERT_TRUE(QDir().mkpath(safeties));
+    const QString restoreCopy = QDir(safeties).filePath(QStringLiteral("Restore.wdb")),
+                  compactCopy = QDir(safeties).filePath(QStringLiteral("2026-01-05back.wdb")),
+                  otherBook = dir.filePath(QStringLiteral("other.wdb"));
+    for (const QString &copy : {restoreCopy, compactCopy, otherBook})
+        ASSERT_TRUE(CopyBookFile(dataFile, copy, error)) << error.toStdString();
+    const QString symlink = dir.filePath(QStringLiteral("link.wdb")),
+                  hardLink = dir.filePath(QStringLiteral("hard.wdb"));
+    ASSERT_TRUE(QFile::link(dataFile, symlink));
+    ASSERT_EQ(::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const struct
+    {
+        QString target, reason;
+    } cases[] = {
+        {dataFile, QStringLiteral("正在使用的帐套文件本身")},
+        {dir.path() + QStringLiteral("/./") + fileName, QStringLiteral("正在使用的帐套文件本身")},
+        {symlink, QStringLiteral("正在使用的帐套文件本身")},
+        {hardLink, QStringLiteral("正在使用的帐套文件本身")},
+        {dataFile + QStringLiteral("-journal"), QStringLiteral("日志文件")},
+        {restoreCopy, QStringLiteral("安全副本")},
+        {compactCopy, QStringLiteral("安全副本")},
+        {otherBook, QStringLiteral("帐套或数据库文件")},
+    };
+    book->GetSqlDataConn();
+    QMap<QString, QByteArray> hashes;
+    for (const auto &c : cases)
+        hashes[c.target] = fileHash(c.target);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        saveAnswer = c.target;
+        program->boxes.clear();
+        run(QStringLiteral("备份数据库(&B)..."));
+        EXPECT_TRUE(lastText().startsWith(QStringLiteral("数据库备份失败"))) << lastText().toStdString();
+        EXPECT_TRUE(lastText().contains(c.reason)) << lastText().toStdString();
+        EXPECT_EQ(fileHash(c.target), hashes[c.target]);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dataFile + QStringLiteral("-journal")));
+    EXPECT_TRUE(CheckBookFile(dataFile).text.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 1);
+    // A name beside them is still taken.
+    saveAnswer = dir.filePath(QStringLiteral("book backup"));
+    run(QStringLiteral("备份数据库(&B)..."));
+    EXPECT_EQ(lastText(), QStringLiteral("数据库备份成功"));
+}
+
+constexpr qint64 kMiB = 1 << 20;
+
+// A stream into a file, deflated piece by piece from what make gives (empty: the end).
+QString deflated(const QString &path, const std::function<QByteArray()> &make)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (bool end = false; !end;) {
+        QByteArray in = make();
+        end = in.isEmpty();
+        z.next_in = reinterpret_cast<Bytef *>(in.data());
+        z.avail_in = uInt(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, end ? Z_FINISH : Z_NO_FLUSH);
+            out.write(buffer.constData(), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return path;
+}
+
+// A database header of pageSize-byte pages counting pages (stale: the count is not current).
+QByteArray header(quint32 pages, bool stale = false)
+{
+    QByteArray h(100, '\0');
+    h.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    h[16] = 0x10; // 4096-byte pages
+    auto put = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            h[at + i] = char(v >> (24 - 8 * i));
+    };
+    put(24, 7);
+    put(28, pages);
+    put(92, stale ? 6 : 7);
+    return h;
+}
+
+// Bombs and foreign streams are refused from their first bytes or at their bound, not after all
+// of them is written; bytes after the stream are refused.
+TEST_P(BookToolsTest, ARestoreStopsBombsAndForeignStreamsEarlyAndRefusesTrailingBytes)
+{
+    auto zeros = [](qint64 total, const QByteArray &first) {
+        auto left = std::make_shared<qint64>(total);
+        auto head = std::make_shared<QByteArray>(first);
+        return [left, head]() {
+            QByteArray piece = *head;
+            head->clear();
+            const qint64 n = std::min<qint64>(*left, kMiB) - piece.size();
+            if (*left <= 0)
+                return QByteArray();
+            piece += QByteArray(std::max<qint64>(n, 0), '\0');
+            *left -= piece.size();
+            return piece;
+        };
+    };
+    QString error;
+    const QString good = dir.filePath(QStringLiteral("good.zqbk"));
+    ASSERT_TRUE(BackupBookFile(dataFile, good, error)) << error.toStdString();
+    const QString trailing = dir.filePath(QStringLiteral("trailing.zqbk"));
+    ASSERT_TRUE(writeAll(trailing, readAll(good) + "more"));
+    const struct
+    {
+        const char *what;
+        QString file;
+        qint64 bound; // most bytes written before it stops
+        QString reason;
+    } cases[] = {
+        // 4 GiB by its header, past any sane ratio of its packed size (or the free space): stopped at
+        // its header.
+        {"a header of 4 GiB", deflated(dir.filePath(QStringLiteral("b1")), zeros(2 * kMiB, header(1u << 20))),
+         0, QString()},
+        // No database at all: stopped at its first bytes.
+        {"zeros", deflated(dir.filePath(QStringLiteral("b2")), zeros(2 * kMiB, {})), 0,
+         QStringLiteral("不是帐套文件")},
+        // A header of 2 pages followed by 80 MB: stopped at the length the header gives.
+        {"longer than its header", deflated(dir.filePath(QStringLiteral("b3")), zeros(2 * kMiB, header(2))),
+         2 * 4096, QStringLiteral("文件头")},
+        // A stale count: stopped at the ratio bound (the floor: zeros pack a thousandfold).
+        {"a stale header", deflated(dir.filePath(QStringLiteral("b4")), zeros(96 * kMiB, header(2, true))),
+         kBackupRatioFloor, QStringLiteral("倍")},
+        {"bytes after the stream", trailing, 0, QStringLiteral("多余")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.isEmpty());
+        QFile out(dir.filePath(QStringLiteral("expanded")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        error.clear();
+        EXPECT_FALSE(UnpackFile(c.file, out, error, nullptr, true));
+        out.close();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        if (c.bound > 0) {
+            EXPECT_LE(out.size(), std::max(c.bound, QFileInfo(c.file).size() * kBackupRatio));
+        } else if (c.file != trailing) {
+            EXPECT_EQ(out.size(), 0);
+        }
+    }
+    // Through the menu the book is left as it was, and the good backup still restores.
+    addPart(QStringLiteral("A-2"));
+    book->GetSqlDataConn();
+    const QByteArray before = fileHash(dataFile);
+    openAnswer = trailing;
+    run(QStringLiteral("恢复数据库(&R)..."));
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("数据库恢复失败"))) << lastText().toStdString();
+    EXPECT_TRUE(lastText().contains(QStringLiteral("多余")));
+    EXPECT_EQ(fileHash(dataFile), before);
+    openAnswer = good;
+    program->answers = {IDYES};
+    run(QStringLiteral("恢复数据库(&R)..."));
+    EXPECT_EQ(lastText(), QStringLiteral("数据库恢复成功"));
 }
 
 INSTANTIATE_TEST_SUITE_P(File, BookToolsTest, testing::Values(Engine::Sqlite), EngineName);

@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "accountbook/Account.h"
 #include "accountbook/AccountBook.h"
@@ -554,6 +555,41 @@ TEST_F(MainWindowTest, ALargeBookShowsTheLoginAtOnceAndADamageFoundMeanwhileOpen
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_TRUE(after.readAll() == data) << "the damaged book was written";
+}
+
+// "测试数据文件" of the options runs the checks every opening runs, to the last page: a damaged
+// book or one without a table the program needs is not called correct.
+TEST_F(MainWindowTest, TestingADataFileRunsTheChecksOfEveryOpening)
+{
+    const QString good = newBook(QStringLiteral("test-good.wdb")),
+                  damaged = newBook(QStringLiteral("test-damaged.wdb")),
+                  incomplete = newBook(QStringLiteral("test-incomplete.wdb"));
+    ASSERT_FALSE(damagedPage(damaged).isEmpty());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(incomplete).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE RWareIn", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const struct
+    {
+        QString file, first, detail;
+    } cases[] = {
+        {good, QStringLiteral("配件销售数据") + good, QStringLiteral("数据文件测试正确")},
+        {damaged, QStringLiteral("数据文件测试错误") + damaged, QStringLiteral("已损坏")},
+        {incomplete, QStringLiteral("数据文件测试错误") + incomplete,
+         QStringLiteral("缺少程序需要的表或视图:RWareIn")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        answerer->Asked.clear();
+        units->Program()->TestDataFile(c.file);
+        QStringList boxes;
+        for (const auto &q : answerer->Asked)
+            if (q.Kind == QStringLiteral("MessageBox"))
+                boxes << q.Text;
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes.first().startsWith(c.first)) << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains(c.detail)) << boxes.first().toStdString();
+    }
 }
 
 // Chooses the top row of every selection, as a user does who takes the first book offered.

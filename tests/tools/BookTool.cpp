@@ -2,6 +2,8 @@
 // step with the caption STEP, as a power cut or a killed program would end it:
 //   zq_book_tool backup DATA TARGET STEP N
 //   zq_book_tool restore DATA BACKUP STEP N   (the safety copy goes to the book's backup folder)
+//   zq_book_tool compact DATA SAFETY STEP N
+//   zq_book_tool rebuild DATA TARGET STEP N   (from the current book, everything kept)
 // Exits 0 when the tool ran to its end before that report, 2 when it failed.
 #include <csignal>
 #include <cstdio>
@@ -55,6 +57,10 @@ int main(int argc, char **argv)
     bool ok = false;
     if (args[0] == QLatin1String("backup")) {
         ok = BackupBookFile(args[1], args[2], error, progress.get());
+    } else if (args[0] == QLatin1String("compact")) {
+        ok = CompactBookFile(args[1], args[2], error, progress.get());
+    } else if (args[0] == QLatin1String("rebuild")) {
+        ok = RebuildBookFile(args[1], args[2], TRebuildKind::FromCurrent, rkAll, error, progress.get());
     } else {
         TBookRestore restore(args[1]);
         ok = restore.Prepare(args[2], error, progress.get()) &&
