@@ -706,7 +706,8 @@ CREATE TABLE IF NOT EXISTS RWareFigure (
 );
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
--- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts), and the gross profit
+-- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts, J fund vouchers' income
+-- less expense), and the gross profit
 -- of its sales issue rows, each row's quantity x (sale price - the part's present weighted purchase
 -- price) rounded to four decimals.
 CREATE TABLE IF NOT EXISTS RBookMonth (
@@ -719,8 +720,11 @@ CREATE TABLE IF NOT EXISTS RBookMonth (
     C numeric NOT NULL DEFAULT 0,
     ID numeric NOT NULL DEFAULT 0,
     OD numeric NOT NULL DEFAULT 0,
-    Profit numeric NOT NULL DEFAULT 0
+    Profit numeric NOT NULL DEFAULT 0,
+    J numeric NOT NULL DEFAULT 0
 );
+-- Books made before the fund vouchers were kept by month (the table is rebuilt whole below).
+ALTER TABLE RBookMonth ADD COLUMN IF NOT EXISTS J numeric NOT NULL DEFAULT 0;
 
 -- The sales issue rows of a part, for the profit of its months when its price changes.
 CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
@@ -773,6 +777,11 @@ SELECT Fn_Ym(VrDate), count(*), coalesce(sum(I), 0), coalesce(sum(O), 0), coales
     UNION ALL
     SELECT VrDate, 0, 0, 0, 0, Amount, 0, 0 FROM VCharge WHERE Status IN (0, 1, -3, -4)) d
 GROUP BY 1;
+
+INSERT INTO RBookMonth AS m (Ym, Docs, J)
+SELECT Fn_Ym(VrDate), count(*), coalesce(sum(CASE WHEN Direction <> 0 THEN Amount ELSE -Amount END), 0)
+FROM VJournalAccount WHERE Status IN (0, 1, -3, -4) GROUP BY 1
+ON CONFLICT (Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, J = EXCLUDED.J;
 
 INSERT INTO RBookMonth AS m (Ym, Profit)
 SELECT Fn_Ym(o.VrDate), coalesce(sum(round(o.Amount * (o.PerPrice - coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0)), 4)), 0)
@@ -921,6 +930,12 @@ BEGIN
             PERFORM Fn_ApplyBookChange(d.VrDate, sign, 0, 0, d.Amount, 0, 0, 0, 0, NULL, d.Provider_IID);
         ELSIF TG_TABLE_NAME = 'vreceivemoney' THEN
             PERFORM Fn_ApplyBookChange(d.VrDate, sign, 0, 0, 0, d.Amount, 0, 0, 0, d.Customer_IID, NULL);
+        ELSIF TG_TABLE_NAME = 'vjournalaccount' THEN
+            -- A fund voucher: income less expense, no partner.
+            INSERT INTO RBookMonth AS m (Ym, Docs, J)
+            VALUES (Fn_Ym(d.VrDate), sign,
+                    sign * CASE WHEN d.Direction <> 0 THEN coalesce(d.Amount, 0) ELSE -coalesce(d.Amount, 0) END)
+            ON CONFLICT (Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, J = m.J + EXCLUDED.J;
         ELSE
             PERFORM Fn_ApplyBookChange(d.VrDate, sign, 0, 0, 0, 0, d.Amount, 0, 0, NULL, NULL);
         END IF;
@@ -943,6 +958,11 @@ CREATE TRIGGER TR_VReceiveMoney_Figure AFTER INSERT OR DELETE OR UPDATE OF Statu
 DROP TRIGGER IF EXISTS TR_VCharge_Figure ON VCharge;
 CREATE TRIGGER TR_VCharge_Figure AFTER INSERT OR DELETE OR UPDATE OF Status, VrDate, Amount
     ON VCharge FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
+
+-- A fund voucher adds its income or takes its expense from the month's money.
+DROP TRIGGER IF EXISTS TR_VJournalAccount_Figure ON VJournalAccount;
+CREATE TRIGGER TR_VJournalAccount_Figure AFTER INSERT OR DELETE OR UPDATE OF Status, VrDate, Amount, Direction
+    ON VJournalAccount FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
 
 -- Views over the kept figures.
 
@@ -970,11 +990,13 @@ CREATE OR REPLACE VIEW Fn_CurrentAssets AS
 SELECT coalesce(sum(R), 0) - coalesce(sum(P), 0) - coalesce(sum(C), 0) AS Amount FROM RBookMonth;
 
 -- One row per month with any counted document: figures of the month and balances at its end
--- (without the opening amounts and the cash balance, which the program adds).
+-- (without the opening amounts and the cash balance, which the program adds). The funds at a
+-- month's end are every money movement up to it: received less paid, less the charges, plus the
+-- fund vouchers' income less expense (JAmount of the month).
 CREATE OR REPLACE VIEW Fn_YMMoney AS
 SELECT Ym / 100 AS Y, Ym % 100 AS M, I AS IAmount, O AS OAmount, P AS PAmount, R AS RAmount,
-       sum(O - R) OVER w AS ReceiveAble, sum(I - P) OVER w AS PayAble, sum(R - P) OVER w AS HAmount,
-       C AS CAmount, ID AS IDisAmount, OD AS ODisAmount
+       sum(O - R) OVER w AS ReceiveAble, sum(I - P) OVER w AS PayAble, sum(R - P - C + J) OVER w AS HAmount,
+       C AS CAmount, ID AS IDisAmount, OD AS ODisAmount, J AS JAmount
 FROM RBookMonth WHERE Ym <> 0 AND Docs <> 0
 WINDOW w AS (ORDER BY Ym ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
 
@@ -985,7 +1007,7 @@ SELECT Ym / 100 AS Y, Ym % 100 AS M, Profit FROM RBookMonth WHERE Ym <> 0;
 -- The book's totals over every month (Null in a book without documents).
 CREATE OR REPLACE VIEW QBookTotal AS
 SELECT sum(I) AS IAmount, sum(O) AS OAmount, sum(P) AS PAmount, sum(R) AS RAmount, sum(C) AS CAmount,
-       sum(ID) AS IDisAmount, sum(OD) AS ODisAmount, sum(Profit) AS Profit
+       sum(ID) AS IDisAmount, sum(OD) AS ODisAmount, sum(Profit) AS Profit, sum(J) AS JAmount
 FROM RBookMonth;
 
 -- The server's own totals read the kept figures too.
@@ -1347,7 +1369,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '9', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '10', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -696,10 +696,13 @@ CREATE TABLE IF NOT EXISTS RWareFigure (
 ) WITHOUT ROWID;
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
--- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts), and the gross profit
+-- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts, J fund vouchers' income
+-- less expense), and the gross profit
 -- of its sales issue rows, each row's quantity x (sale price - the part's present weighted purchase
 -- price) rounded to four decimals.
-CREATE TABLE IF NOT EXISTS RBookMonth (
+-- Rebuilt whole below, so a book made before one of its columns gets the table as it is now.
+DROP TABLE IF EXISTS RBookMonth;
+CREATE TABLE RBookMonth (
     Ym INTEGER NOT NULL PRIMARY KEY,
     Docs INTEGER NOT NULL DEFAULT 0,
     I INTEGER NOT NULL DEFAULT 0,
@@ -709,7 +712,8 @@ CREATE TABLE IF NOT EXISTS RBookMonth (
     C INTEGER NOT NULL DEFAULT 0,
     ID INTEGER NOT NULL DEFAULT 0,
     OD INTEGER NOT NULL DEFAULT 0,
-    Profit INTEGER NOT NULL DEFAULT 0
+    Profit INTEGER NOT NULL DEFAULT 0,
+    J INTEGER NOT NULL DEFAULT 0
 );
 
 -- The sales issue rows of a part, for the profit of its months when its price changes.
@@ -760,6 +764,12 @@ SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate
     UNION ALL
     SELECT VrDate, 0, 0, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, 0 FROM VCharge WHERE Status IN (0, 1, -3, -4))
 GROUP BY 1;
+
+INSERT INTO RBookMonth (Ym, Docs, J)
+SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate, 6, 2) AS INTEGER), 0), count(*),
+       sum(CASE WHEN Direction <> 0 THEN 1 ELSE -1 END * CAST(round(Amount * 10000) AS INTEGER))
+FROM VJournalAccount WHERE Status IN (0, 1, -3, -4) GROUP BY 1
+ON CONFLICT (Ym) DO UPDATE SET Docs = Docs + excluded.Docs, J = excluded.J;
 
 INSERT INTO RBookMonth (Ym, Profit)
 SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0),
@@ -997,6 +1007,39 @@ BEGIN
     INSERT INTO QBookChange SELECT NEW.VrDate, 1, 0, 0, 0, 0, NEW.Amount, 0, 0, NULL, NULL WHERE NEW.Status IN (0, 1, -3, -4);
 END;
 
+-- A fund voucher adds its income or takes its expense from the month's money.
+DROP VIEW IF EXISTS QJournalChange;
+CREATE VIEW QJournalChange AS
+SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS J FROM RBookMonth WHERE 0;
+
+DROP TRIGGER IF EXISTS TR_QJournalChange;
+CREATE TRIGGER TR_QJournalChange INSTEAD OF INSERT ON QJournalChange
+BEGIN
+    INSERT INTO RBookMonth (Ym, Docs, J)
+    VALUES (coalesce(CAST(substr(NEW.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(NEW.VrDate, 6, 2) AS INTEGER), 0),
+            NEW.Docs, NEW.Docs * CAST(round(coalesce(NEW.J, 0) * 10000) AS INTEGER))
+    ON CONFLICT (Ym) DO UPDATE SET Docs = Docs + excluded.Docs, J = J + excluded.J;
+END;
+
+DROP TRIGGER IF EXISTS TR_VJournalAccount_Figure_Insert;
+CREATE TRIGGER TR_VJournalAccount_Figure_Insert AFTER INSERT ON VJournalAccount
+BEGIN
+    INSERT INTO QJournalChange SELECT NEW.VrDate, 1, CASE WHEN NEW.Direction <> 0 THEN NEW.Amount ELSE -NEW.Amount END WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VJournalAccount_Figure_Delete;
+CREATE TRIGGER TR_VJournalAccount_Figure_Delete AFTER DELETE ON VJournalAccount
+BEGIN
+    INSERT INTO QJournalChange SELECT OLD.VrDate, -1, CASE WHEN OLD.Direction <> 0 THEN OLD.Amount ELSE -OLD.Amount END WHERE OLD.Status IN (0, 1, -3, -4);
+END;
+
+DROP TRIGGER IF EXISTS TR_VJournalAccount_Figure_Update;
+CREATE TRIGGER TR_VJournalAccount_Figure_Update AFTER UPDATE OF Status, VrDate, Amount, Direction ON VJournalAccount
+BEGIN
+    INSERT INTO QJournalChange SELECT OLD.VrDate, -1, CASE WHEN OLD.Direction <> 0 THEN OLD.Amount ELSE -OLD.Amount END WHERE OLD.Status IN (0, 1, -3, -4);
+    INSERT INTO QJournalChange SELECT NEW.VrDate, 1, CASE WHEN NEW.Direction <> 0 THEN NEW.Amount ELSE -NEW.Amount END WHERE NEW.Status IN (0, 1, -3, -4);
+END;
+
 -- Views over the kept figures.
 
 DROP VIEW IF EXISTS QCustomerBalance;
@@ -1032,13 +1075,15 @@ CREATE VIEW Fn_CurrentAssets AS
 SELECT (coalesce(sum(R), 0) - coalesce(sum(P), 0) - coalesce(sum(C), 0)) / 10000.0 AS Amount FROM RBookMonth;
 
 -- One row per month with any counted document: figures of the month and balances at its end
--- (without the opening amounts and the cash balance, which the program adds).
+-- (without the opening amounts and the cash balance, which the program adds). The funds at a
+-- month's end are every money movement up to it: received less paid, less the charges, plus the
+-- fund vouchers' income less expense (JAmount of the month).
 DROP VIEW IF EXISTS Fn_YMMoney;
 CREATE VIEW Fn_YMMoney AS
 SELECT Ym / 100 AS Y, Ym % 100 AS M, I / 10000.0 AS IAmount, O / 10000.0 AS OAmount, P / 10000.0 AS PAmount,
        R / 10000.0 AS RAmount, sum(O - R) OVER w / 10000.0 AS ReceiveAble, sum(I - P) OVER w / 10000.0 AS PayAble,
-       sum(R - P) OVER w / 10000.0 AS HAmount, C / 10000.0 AS CAmount, ID / 10000.0 AS IDisAmount,
-       OD / 10000.0 AS ODisAmount
+       sum(R - P - C + J) OVER w / 10000.0 AS HAmount, C / 10000.0 AS CAmount, ID / 10000.0 AS IDisAmount,
+       OD / 10000.0 AS ODisAmount, J / 10000.0 AS JAmount
 FROM RBookMonth WHERE Ym <> 0 AND Docs <> 0
 WINDOW w AS (ORDER BY Ym ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
 
@@ -1052,7 +1097,7 @@ DROP VIEW IF EXISTS QBookTotal;
 CREATE VIEW QBookTotal AS
 SELECT sum(I) / 10000.0 AS IAmount, sum(O) / 10000.0 AS OAmount, sum(P) / 10000.0 AS PAmount,
        sum(R) / 10000.0 AS RAmount, sum(C) / 10000.0 AS CAmount, sum(ID) / 10000.0 AS IDisAmount,
-       sum(OD) / 10000.0 AS ODisAmount, sum(Profit) / 10000.0 AS Profit
+       sum(OD) / 10000.0 AS ODisAmount, sum(Profit) / 10000.0 AS Profit, sum(J) / 10000.0 AS JAmount
 FROM RBookMonth;
 -- Kept figures end
 
@@ -1331,7 +1376,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '9', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '10', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

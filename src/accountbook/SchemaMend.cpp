@@ -57,9 +57,10 @@ struct TSectionMend
 };
 
 // Revision 5: the figures of the business analysis are kept by triggers instead of summed from the
-// whole history; revision 7 keeps more of them (the section rebuilds them all).
+// whole history; revisions 7 and 10 keep more of them (the section rebuilds them all; revision 10
+// adds the fund vouchers to the monthly figures, whose table the section gives the new column).
 constexpr TSectionMend kSectionMends[] = {
-    {7, "Kept figures"},
+    {10, "Kept figures"},
 };
 
 int bookRevision(ISqlDataConn *conn)

@@ -44,11 +44,8 @@ constexpr TTotalStatement TotalStatements[] = {
      "select Value From Fn_TotalInitReceiveAbleAmount() Fn_TotalInitReceiveAbleAmount"},
     {"select ODisAmount From QBookTotal", "select Value From Fn_ODisCountAmount() Fn_ODisCountAmount"},
     {"select IDisAmount From QBookTotal", "select Value From Fn_IDisCountAmount() Fn_IDisCountAmount"},
-    // Both engines read the voucher table: income counts up, expense down.
-    {"select Sum(CASE WHEN Direction<>0 THEN Amount ELSE -Amount END) From VJournalAccount Where Status in "
-     "(0,1,-3,-4)",
-     "select Sum(CASE WHEN Direction<>0 THEN Amount ELSE -Amount END) From VJournalAccount Where Status in "
-     "(0,1,-3,-4)"},
+    // The fund vouchers' income less expense, kept by month as they are written.
+    {"select JAmount From QBookTotal", "select JAmount From QBookTotal"},
 };
 static_assert(std::size(TotalStatements) == size_t(TBookTotal::Journal) + 1);
 

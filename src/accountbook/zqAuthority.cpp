@@ -74,6 +74,12 @@ ZQ_RIGHT(TSmsAuthorityElement, GUID_SmsAuthority, captions({"发送短信", "设
 
 #undef ZQ_RIGHT
 
+bool SeesPurchaseCosts(IAdoAccountBookElement *book)
+{
+    Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
+    return user && user->HasRight(GUID_InPriceAuthority, kInPriceCostBit);
+}
+
 TAuthorityELementDynArray CreateRightsCatalogue(bool withProgramItem)
 {
     TAuthorityELementDynArray items;

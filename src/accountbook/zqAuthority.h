@@ -32,6 +32,18 @@ inline constexpr Guid GUID_AccountAuthority = Guid::literal("{FD00657F-ADA2-4C4F
 inline constexpr Guid GUID_zqProgramAuthority = Guid::literal("{2A327C20-B46A-440C-BF81-6EAB77DE7C38}");
 // GUID_SmsAuthority is declared with the book interfaces.
 
+// The bit of the purchase-price item that shows the weighted purchase price ("加权均价"), and with it
+// everything worked out from it: costs, gross profit and its rate, the value of the stock.
+inline constexpr int kInPriceCostBit = 2;
+// Whether the user logged in to book may see purchase costs (false without a user).
+struct IAdoAccountBookElement;
+bool SeesPurchaseCosts(IAdoAccountBookElement *book);
+// The text a page shows in place of a figure the user may not see, as the lists do.
+inline QString ConcealedFigure()
+{
+    return QStringLiteral("***");
+}
+
 // The four master-data actions end with "批量导入" or with "调整属性".
 QStringList DocumentActionCaptions();
 

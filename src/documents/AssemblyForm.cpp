@@ -19,6 +19,8 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/WareLineGrid.h"
 #include "framework/opclass/HoldMenuOP.h"
+#include "accountbook/zqAuthority.h"
+#include "masterdata/RecordHelpers.h"
 
 namespace zq {
 
@@ -196,16 +198,13 @@ void TFmAssembly::RawPriceOf(IWareElement *ware, Currency &price)
 
 QStringList TFmAssembly::purchasePrices(IWareElement *ware, bool withAssemblyCost)
 {
-    const QString text =
-        Format(withAssemblyCost ? QStringLiteral("装配成本=%5:s\r\n参考进价=%0:s\r\n最近进价=%1:s\r\n"
-                                                 "进货均价=%2:s\r\n最高进价=%3:s\r\n最低进价=%4:s")
-                                : QStringLiteral("参考进价=%0:s\r\n最近进价=%1:s\r\n进货均价=%2:s\r\n"
-                                                 "最高进价=%3:s\r\n最低进价=%4:s"),
-               {ware->GetInStandPrice().toString(), ware->GetRecentInPrice().toString(),
-                RoundCurrency(2, ware->GetInPerPrice()).toString(), ware->GetMaxInPrice().toString(),
-                ware->GetMinInPrice().toString(),
-                withAssemblyCost ? ware->GetAssemblyCostPrice().toString() : QString()});
-    return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // Only the prices the user may see; the kit's assembly cost goes with the costs.
+    QStringList prices;
+    if (withAssemblyCost && SeesPurchaseCosts(GetAccountBook().get()))
+        prices << QStringLiteral("装配成本=") + ware->GetAssemblyCostPrice().toString();
+    for (const auto &[caption, price] : VisiblePurchasePrices(GetAccountBook().get(), ware))
+        prices << caption + QLatin1Char('=') + price.toString();
+    return prices;
 }
 
 QStringList TFmAssembly::PickListOf(int col, int row)

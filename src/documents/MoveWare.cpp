@@ -6,6 +6,7 @@
 #include "LineParts.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
 
@@ -315,9 +316,10 @@ QVariant TAdvMoveWareElement::GetOwnColValue(int column)
     case 4:
         return QVariant::fromValue(WareAmount);
     case 5:
-        return QVariant::fromValue(GetCostAmount());
+        return SeesPurchaseCosts(GetAccountBook().get()) ? QVariant::fromValue(GetCostAmount()) : QVariant();
     case 6:
-        return QVariant::fromValue(WareAmount - GetCostAmount());
+        return SeesPurchaseCosts(GetAccountBook().get()) ? QVariant::fromValue(WareAmount - GetCostAmount())
+                                                         : QVariant();
     case 7:
         return QVariant::fromValue(GetSaleAmount());
     case 8:
@@ -347,6 +349,9 @@ int TAdvMoveWareElement::GetOwnColFlags(int column)
         return 0x4100001;
     case 5:
     case 6:
+        // Worked out from the weighted purchase price.
+        return SeesPurchaseCosts(GetAccountBook().get()) ? cfCurrency | cfSummable
+                                                         : cfConcealed | cfAlignRight;
     case 7:
         return cfCurrency | cfSummable;
     case 8:

@@ -18,7 +18,7 @@ const QList<TAdvWareRowBase::TListCol> *TRetailWareRow::ListColumns()
         {u"名称", V::WareName, true, 0, R::None},       {u"规格型号", V::OtherDeploy, false, 0, R::None},
         {u"产地", V::Manufacturer, false, 0, R::None},  {u"车型", V::WareCar, false, 0, R::None},
         {u"商品条码", V::BarCode, false, 0, R::None},   {u"库存数", V::Stock, false, 0, R::None},
-        {u"成本价", V::Cost, false, 0, R::None},        {u"单位", V::Unit, true, 0, R::None},
+        {u"成本价", V::Cost, false, 0, R::In},          {u"单位", V::Unit, true, 0, R::None},
         {u"数量", V::Number, true, 0, R::None},         {u"单价", V::Price, true, 0, R::None},
         {u"合计", V::Amount, true, 0, R::None},         {u"备注", V::Blank, false, 0, R::None}};
     return &cols;

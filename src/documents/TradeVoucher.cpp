@@ -14,6 +14,7 @@
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/opclass/OpHelpers.h"
 #include "LineParts.h"
+#include "accountbook/zqAuthority.h"
 #include "masterdata/RecordHelpers.h"
 
 namespace zq {
@@ -423,7 +424,7 @@ Currency TTradeVoucher::GetCostNow()
 bool TTradeVoucher::HasCostRight()
 {
     auto user = LoginUserOf(static_cast<IViewElement *>(this));
-    return user && user->HasRight(Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}"), 2);
+    return user && user->HasRight(GUID_InPriceAuthority, kInPriceCostBit);
 }
 
 // ---- Own commands -------------------------------------------------------------------------------
@@ -453,6 +454,12 @@ QString TTradeVoucher::CostReportText()
 
 void TTradeVoucher::ShowCostReport()
 {
+    // The report is made of costs: a user who may not see purchase costs is told so instead.
+    if (!HasCostRight()) {
+        NoPowerMessage(static_cast<IViewElement *>(this),
+                       kind_.In ? QStringLiteral("配件成本变动") : QStringLiteral("利润核算"));
+        return;
+    }
     const QString caption =
         Format(kind_.In ? QStringLiteral("%s成本核算") : QStringLiteral("%s利润核算"), {SN});
     ShowMessageBox(CostReportText(), caption, MB_ICONINFORMATION);

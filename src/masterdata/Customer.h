@@ -27,6 +27,7 @@ public:
     int GetPriceStyle() override { return Int(QStringLiteral("PriceStyle")); }
     Currency GetTotalReceivable() override { return TotalOwed(); }
     Currency GetOpeningReceivable() override { return Money(QStringLiteral("ReceiveAble")); }
+    Currency GetReceivableBalance() override { return OpenBalance(); }
     QString GetPriceStyleText() override;
     QString GetImgURL() override { return Text(QStringLiteral("ImgURL")); }
     QString GetContactName() override { return GetSpokesmanName(); }

@@ -16,6 +16,7 @@
 #include "framework/components/ElementEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/WareLineGrid.h"
+#include "masterdata/RecordHelpers.h"
 
 namespace zq {
 
@@ -174,11 +175,10 @@ QString TFmWareAssemblymodel::hintOf(int line)
     Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
     if (!ware)
         return {};
-    return Format(
-        QStringLiteral("参考进价%0:s\r\n最近进价%1:s\r\n进货均价%2:s\r\n最高进价%3:s\r\n最低进价%4:s"),
-        {ware->GetInStandPrice().toString(), ware->GetRecentInPrice().toString(),
-         RoundCurrency(2, ware->GetInPerPrice()).toString(), ware->GetMaxInPrice().toString(),
-         ware->GetMinInPrice().toString()});
+    QStringList lines;
+    for (const auto &[caption, price] : VisiblePurchasePrices(book_.get(), ware.get()))
+        lines << caption + price.toString();
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 } // namespace zq

@@ -339,6 +339,13 @@ Currency TMasterRecord::TotalOwed()
     return documents + Money(kind_.OpeningColumn);
 }
 
+Currency TMasterRecord::OpenBalance()
+{
+    Currency settled;
+    SettledAmount(settled);
+    return TotalOwed() - settled;
+}
+
 QVariant TMasterRecord::computeTotalOwed()
 {
     Currency amount;

@@ -108,6 +108,8 @@ public:
     HResult SettledAmount(Currency &amount) { return QueryAmount(kind_.SettledSQL, amount); }
     // What the documents add plus the opening amount (a failed query counts as 0).
     Currency TotalOwed();
+    // What is still open: the total owed less the money settled (a failed query counts as 0).
+    Currency OpenBalance();
     // The list cells: an amount, or "Err" when the query failed; kept for the life of the row.
     QVariant TotalOwedValue();
     QVariant SettledValue();

@@ -28,6 +28,7 @@ public:
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
     Currency GetTotalPayable() override { return TotalOwed(); }
     Currency GetOpeningPayable() override { return Money(QStringLiteral("PayAble")); }
+    Currency GetPayableBalance() override { return OpenBalance(); }
 
     // Asks, then marks this provider as the default and clears the mark of any other in the
     // same transaction: 0 done, 1 declined or not allowed, E_FAIL.

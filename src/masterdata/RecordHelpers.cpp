@@ -1,11 +1,14 @@
 #include "RecordHelpers.h"
 
 #include <QStringEncoder>
+#include <functional>
 
 #include "framework/comm/Format.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/TextUtils.h"
+#include "accountbook/zqAuthority.h"
 
 namespace zq {
 
@@ -107,6 +110,25 @@ QVariant PageLink(const QString &href)
 Ref<IZqAccountBookElement> ProductBookOf(IAdoAccountBookElement *book)
 {
     return query<IZqAccountBookElement>(book);
+}
+
+QList<std::pair<QString, Currency>> VisiblePurchasePrices(IAdoAccountBookElement *book, IWareElement *ware)
+{
+    QList<std::pair<QString, Currency>> prices;
+    Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
+    if (!ware || !user)
+        return prices;
+    // Each price under the bit of the purchase-price item that shows it.
+    const auto add = [&](const char *caption, int bit, const std::function<Currency()> &price) {
+        if (user->HasRight(GUID_InPriceAuthority, bit))
+            prices.append({QString::fromUtf8(caption), price()});
+    };
+    add("参考进价", 1, [&] { return ware->GetInStandPrice(); });
+    add("最近进价", 3, [&] { return ware->GetRecentInPrice(); });
+    add("进货均价", kInPriceCostBit, [&] { return RoundCurrency(2, ware->GetInPerPrice()); });
+    add("最高进价", 3, [&] { return ware->GetMaxInPrice(); });
+    add("最低进价", 3, [&] { return ware->GetMinInPrice(); });
+    return prices;
 }
 
 } // namespace zq

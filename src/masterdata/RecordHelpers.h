@@ -39,4 +39,8 @@ QVariant PageLink(const QString &href);
 // The product book of an element's book, or null.
 Ref<IZqAccountBookElement> ProductBookOf(IAdoAccountBookElement *book);
 
+// A part's purchase prices that the user of book may see, each under its caption, in the order
+// the forms list them: 参考进价, 最近进价, 进货均价 (to two places), 最高进价, 最低进价.
+QList<std::pair<QString, Currency>> VisiblePurchasePrices(IAdoAccountBookElement *book, IWareElement *ware);
+
 } // namespace zq

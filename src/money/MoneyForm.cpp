@@ -360,9 +360,9 @@ void TFmMoneyVoucher::PartnerChosen()
 {
     Currency balance;
     if (Ref<ICustomerElement> customer = query<ICustomerElement>(EPartner->Element()))
-        balance = customer->GetTotalReceivable();
+        balance = customer->GetReceivableBalance();
     else if (Ref<IProviderElement> provider = query<IProviderElement>(EPartner->Element()))
-        balance = provider->GetTotalPayable();
+        balance = provider->GetPayableBalance();
     EReceiveAble->setText(balance.toString());
 }
 

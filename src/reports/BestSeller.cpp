@@ -6,6 +6,7 @@
 #include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
 #include "ReceivePayAble.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/opclass/CollectionOP.h"
 #include "masterdata/RecordHelpers.h"
 
@@ -176,8 +177,16 @@ int TAdvBestSellerWareRow::PeriodQuantity(TSalesPeriod period, bool sold)
     return *q;
 }
 
+bool TAdvBestSellerWareRow::CostColumn(int column)
+{
+    // The weighted purchase price and the profit worked out from it.
+    return column == 7 || column == 11 || column == 12;
+}
+
 QVariant TAdvBestSellerWareRow::GetColValue(int column)
 {
+    if (CostColumn(column) && !SeesPurchaseCosts(AccountBook().get()))
+        return QString();
     Ref<IWareElement> w = GetWare();
     switch (column) {
     case 0:
@@ -259,6 +268,8 @@ int TAdvBestSellerWareRow::GetColumnHidden(int column)
 
 int TAdvBestSellerWareRow::GetColFlags(int column)
 {
+    if (CostColumn(column) && !SeesPurchaseCosts(AccountBook().get()))
+        return int(cfConcealed | cfAlignRight);
     switch (column) {
     case 7:
     case 8:

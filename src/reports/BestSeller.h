@@ -60,6 +60,8 @@ public:
     // (average sale price - W) / W to two places, halves to even; nullopt when W is 0.
     std::optional<double> Margin();
     int PeriodQuantity(TSalesPeriod period, bool sold);
+    // Columns that show purchase costs, concealed from a user who may not see them.
+    static bool CostColumn(int column);
 
     int Rank = 0;
     TDateTime FromD, ToD;

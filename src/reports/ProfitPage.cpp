@@ -2,7 +2,9 @@
 
 #include <QDate>
 
+#include "Funds.h"
 #include "ReceivePayAble.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -65,22 +67,24 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
     // Every figure is read at each load, so that they agree with each other.
     const Currency in = documentsSum(conn.get(), "IAmount");
     const Currency out = documentsSum(conn.get(), "OAmount");
-    const Currency paid = book->GetTotalPaid(), received = book->GetTotalReceived();
+    const TFunds funds = BookFunds(book.get());
+    const Currency paid = funds.paid, received = funds.received, cash = funds.start, journal = funds.journal;
     const Currency sd = book->GetSalesDiscount(), pd = book->GetPurchaseDiscount();
     const Currency stock = book->GetTotalStockValue();
     const Currency recv = book->GetTotalReceivable(), recv0 = book->GetOpeningReceivable();
     const Currency pay = book->GetTotalPayable(), pay0 = book->GetOpeningPayable();
-    const Currency cash = book->GetCashBalance(), profit = book->GetSalesProfit();
-    // The fund vouchers' income less expense is money that came in or went out as well.
-    const Currency journal = book->GetTotalJournal();
-    const Currency funds = received - paid + journal + cash;
+    const Currency profit = book->GetSalesProfit();
     IAdoAccountBookElement *b = ado.get();
-    const QString profitCell = Format(
-        QStringLiteral("%0:s=销售毛利%1:s-销售折扣%2:s+订购折扣%3:s"),
-        {CurrToStr(profit - sd + pd),
-         linked(b, "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{75EF5392-4ACB-47A5-A91F-8205CE421F04}]",
-                CurrToStr(profit)),
-         CurrToStr(sd), CurrToStr(pd)});
+    // The gross profit and the stock's value are worked out from purchase costs.
+    const bool costs = SeesPurchaseCosts(b);
+    const QString profitCell = !costs ? ConcealedFigure()
+                                      : Format(QStringLiteral("%0:s=销售毛利%1:s-销售折扣%2:s+订购折扣%3:s"),
+                                               {CurrToStr(profit - sd + pd),
+                                                linked(b,
+                                                       "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{"
+                                                       "75EF5392-4ACB-47A5-A91F-8205CE421F04}]",
+                                                       CurrToStr(profit)),
+                                                CurrToStr(sd), CurrToStr(pd)});
     page = Format(
         text,
         {linked(b, "{C6C32A03-EA36-4382-A774-CB1975CA4CED}.folders[{B725B107-6489-41CE-BDED-604ED0F9ADF4}]",
@@ -91,17 +95,21 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
                 CurrToStr(paid)),
          linked(b, "{6DDD594E-7828-47B4-9318-B427B2A308F8}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]",
                 CurrToStr(received)),
-         linked(b, "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]",
-                CurrToStr(stock)),
+         costs ? linked(
+                     b,
+                     "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]",
+                     CurrToStr(stock))
+               : ConcealedFigure(),
          linked(b, "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{CBA1C5DE-26EF-42C1-AF50-CB48EF0CDCCE}]",
                 CurrToStr(recv)),
          CurrToStr(recv0),
          linked(b, "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{831EADBF-8629-4629-8A9E-379598F9F68B}]",
                 CurrToStr(pay)),
-         CurrToStr(pay0), CurrToStr(funds), CurrToStr(cash), profitCell,
+         CurrToStr(pay0), CurrToStr(funds.Total()), CurrToStr(cash), profitCell,
          linked(b, "{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]",
                 CurrToStr(journal)),
-         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString()});
+         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString(),
+         funds.Parts(QStringLiteral("期初现金"))});
 }
 
 } // namespace zq

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "ReceivePayAble.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/comm/BarChart.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DateRange.h"
@@ -89,10 +90,10 @@ QString TAdvYMMoneyElement::GetHint()
 
 QString TAdvYMMoneyElement::GetColCaption(int column)
 {
-    static const char *const captions[13] = {
+    static const char *const captions[14] = {
         "月",         "当月毛利", "流动资金", "库存价值", "截至月底应收", "截至月底应付", "当月销售额",
-        "当月订购额", "当月付款", "当月收款", "当月费用", "定购优惠",     "销售优惠"};
-    return column >= 0 && column < 13 ? QString::fromUtf8(captions[column]) : QString();
+        "当月订购额", "当月付款", "当月收款", "当月费用", "定购优惠",     "销售优惠",     "当月资金往来"};
+    return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QString();
 }
 
 QVariant TAdvYMMoneyElement::GetColValue(int column)
@@ -101,7 +102,7 @@ QVariant TAdvYMMoneyElement::GetColValue(int column)
     case 0:
         return Format(QStringLiteral("%d-%d"), {Year, Month});
     case 1:
-        return cur(GrossProfit());
+        return CostsShown() ? cur(GrossProfit()) : QVariant(QString());
     case 2:
         return cur(FUNDS);
     case 3:
@@ -124,6 +125,8 @@ QVariant TAdvYMMoneyElement::GetColValue(int column)
         return cur(IDisAmount);
     case 12:
         return cur(ODisAmount);
+    case 13:
+        return cur(JAmount);
     }
     return QString();
 }
@@ -132,7 +135,9 @@ int TAdvYMMoneyElement::GetColFlags(int column)
 {
     if (column == 0)
         return int(cfText);
-    return column > 0 && column < 13 ? int(cfCurrency) : 0;
+    if (column == 1 && !CostsShown())
+        return int(cfConcealed | cfAlignRight);
+    return column > 0 && column < 14 ? int(cfCurrency) : 0;
 }
 
 Currency TAdvYMMoneyElement::GrossProfit()
@@ -144,7 +149,7 @@ double TAdvYMMoneyElement::GetPointValue(int k)
 {
     switch (k) {
     case 1:
-        return (GrossProfit() - ODisAmount).toDouble();
+        return CostsShown() ? (GrossProfit() - ODisAmount).toDouble() : 0;
     case 2:
         return FUNDS.toDouble();
     case 3:
@@ -172,8 +177,17 @@ QString TAdvYMMoneyElement::GetPointLabel()
     return Format(QStringLiteral("%d-%d"), {Year, Month});
 }
 
+bool TAdvYMMoneyElement::CostsShown()
+{
+    // A row made outside a book has no user to hide its figures from.
+    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    return !book || SeesPurchaseCosts(book.get());
+}
+
 QString TAdvYMMoneyElement::ProfitText()
 {
+    if (!CostsShown())
+        return ConcealedFigure();
     const Currency profit = GrossProfit() - ODisAmount;
     return Format(QStringLiteral("%s/%d%%"), {CurrToStr(profit), percentOf(profit, OAmount - profit)});
 }
@@ -182,6 +196,12 @@ QString TAdvYMMoneyElement::SalesDiscountText()
 {
     // The share of the month's sales; a month without sales has none.
     return Format(QStringLiteral("%s/%d%%"), {CurrToStr(ODisAmount), percentOf(ODisAmount, OAmount)});
+}
+
+TFunds TAdvYMMoneyElement::Funds() const
+{
+    const Currency moved = RAmount - PAmount + JAmount - CAmount;
+    return {FUNDS - moved, RAmount, PAmount, JAmount, CAmount};
 }
 
 QString TAdvYMMoneyElement::monthCondition(ISqlDataConn *conn, const QString &column)
@@ -255,7 +275,8 @@ QString TAdvYMMoneyElement::GetPageHtml()
     return Format(text, {Month, ProfitText(), CurrToStr(FUNDS), QStringLiteral("未计算"), CurrToStr(RECV),
                          CurrToStr(PAY), CurrToStr(OAmount), CurrToStr(IAmount), CurrToStr(PAmount),
                          CurrToStr(RAmount), program.toHtmlEscaped(), Year, BestSellersTable(),
-                         BestPayersTable(), CurrToStr(CAmount), CurrToStr(IDisAmount), SalesDiscountText()});
+                         BestPayersTable(), CurrToStr(CAmount), CurrToStr(IDisAmount), SalesDiscountText(),
+                         CurrToStr(JAmount), Funds().Parts(QStringLiteral("上月流动资金"))});
 }
 
 // ---- TAllYMMoney --------------------------------------------------------------------------------
@@ -276,7 +297,7 @@ QString TAllYMMoney::GetListSQL()
         return {};
     return QStringLiteral(
                "SELECT Y, M,IAmount, OAmount, PAmount, RAmount,ReceiveAble,PayAble,HAmount,CAmount,"
-               "IDisAmount,ODisAmount FROM ") +
+               "IDisAmount,ODisAmount,JAmount FROM ") +
            from + QStringLiteral(" ORDER BY Y DESC , M DESC;");
 }
 
@@ -318,6 +339,7 @@ HResult TAllYMMoney::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &e
     money(9, row->CAmount);
     money(10, row->IDisAmount);
     money(11, row->ODisAmount);
+    money(12, row->JAmount);
     row->RECV += openings_->receivable;
     row->PAY += openings_->payable;
     row->FUNDS += openings_->cash;
@@ -355,6 +377,9 @@ HResult TAllYMMoney::FillSeries(QAbstractBarSeries *series, int index)
         return S_FALSE;
     if (!series)
         return E_POINTER;
+    // The profit is worked out from purchase costs: no chart for a user who may not see them.
+    if (index == 1 && !SeesPurchaseCosts(GetAccountBook().get()))
+        return S_FALSE;
     QBarSet *set = series->barSets().value(0);
     QBarCategoryAxis *axis = nullptr;
     for (QAbstractAxis *a : series->attachedAxes())

@@ -8,6 +8,7 @@
 #include "framework/comm/ReportIntf.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/DbClass.h"
+#include "reports/Funds.h"
 
 namespace zq {
 
@@ -45,6 +46,8 @@ public:
 
     int Year = 0, Month = 0;
     Currency IAmount, OAmount, RAmount, PAmount, RECV, PAY, FUNDS, CAmount, IDisAmount, ODisAmount;
+    // The month's fund vouchers: income less expense.
+    Currency JAmount;
     QString className() const override { return QStringLiteral("TYMMoneyElement"); }
 
 private:
@@ -89,7 +92,7 @@ public:
     Ref<ISynchronizationAble> GetSynchronization() override { return {}; }
     Ref<IUIConnectionPoint> GetConnectionPoint() override { return {}; }
 
-    int GetColCount() override { return 13; }
+    int GetColCount() override { return 14; }
     QString GetColCaption(int column) override;
     QVariant GetColValue(int column) override;
     int GetColumnHidden(int column) override { return column == 1 || column == 3 ? -1 : 0; }
@@ -102,10 +105,14 @@ public:
     QString GetPageHtml();
     // The month's gross profit on sales before discounts (G); 0 when it cannot be read.
     Currency GrossProfit();
-    // "利润/百分比" of the page: profit after sales discounts and its margin on cost.
+    // "利润/百分比" of the page: profit after sales discounts and its margin on cost; concealed from
+    // a user who may not see purchase costs.
     QString ProfitText();
+    bool CostsShown();
     // "销售优惠/百分比": the sales discounts and their share of the month's sales.
     QString SalesDiscountText();
+    // The funds at the month's end as the month before left them and the month's money moved.
+    TFunds Funds() const;
     // The three parts sold most in the month, and the three customers who paid most, as link
     // tables; "Err" when the book cannot be read.
     QString BestSellersTable();

@@ -199,6 +199,83 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsThePartsReceiptFigures)
         QString::number(kBookViewsRevision));
 }
 
+// A book of the revision before the monthly figures kept the fund vouchers: opening it gives the
+// months their fund vouchers from the book's history, and the triggers keep them from then on.
+TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsItsFundVouchersInTheMonthlyFigures)
+{
+    const auto voucher = [&](int amount, bool income) {
+        run(QStringLiteral("insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
+                           "(%1,0,%2,'2025-03-05 00:00:00.000',%3,%4);")
+                .arg(lit(Guid::create()), conn->QuoteStr(Guid::create().toString()))
+                .arg(amount)
+                .arg(conn->BoolToSQL(income)));
+    };
+    voucher(30, false);
+    const bool file = GetParam() == Engine::Sqlite;
+    // The table, its views and the server's list function as that revision had them; no triggers
+    // on the fund vouchers.
+    const QString oldMonths =
+        file
+            ? QStringLiteral(
+                  "CREATE VIEW Fn_YMMoney AS SELECT Ym / 100 AS Y, Ym % 100 AS M, I / 10000.0 AS IAmount, "
+                  "O / 10000.0 AS OAmount, P / 10000.0 AS PAmount, R / 10000.0 AS RAmount, 0 AS ReceiveAble, "
+                  "0 AS PayAble, 0 AS HAmount, C / 10000.0 AS CAmount, ID / 10000.0 AS IDisAmount, OD / "
+                  "10000.0 AS ODisAmount FROM RBookMonth WHERE Ym <> 0 AND Docs <> 0;")
+            : QStringLiteral(
+                  "CREATE VIEW Fn_YMMoney AS SELECT Ym / 100 AS Y, Ym % 100 AS M, I AS IAmount, O AS "
+                  "OAmount, P AS PAmount, R AS RAmount, 0::numeric AS ReceiveAble, 0::numeric AS "
+                  "PayAble, 0::numeric AS HAmount, C AS CAmount, ID AS IDisAmount, OD AS ODisAmount "
+                  "FROM RBookMonth WHERE Ym <> 0 AND Docs <> 0;");
+    const QString oldTotal =
+        QStringLiteral("CREATE VIEW QBookTotal AS SELECT sum(I) AS IAmount, sum(O) AS "
+                       "OAmount, sum(P) AS PAmount, sum(R) AS RAmount, sum(C) AS CAmount, "
+                       "sum(ID) AS IDisAmount, sum(OD) AS ODisAmount, sum(Profit) AS Profit "
+                       "FROM RBookMonth;");
+    QStringList batch;
+    if (file)
+        batch << QStringLiteral("DROP TRIGGER TR_VJournalAccount_Figure_Insert;")
+              << QStringLiteral("DROP TRIGGER TR_VJournalAccount_Figure_Delete;")
+              << QStringLiteral("DROP TRIGGER TR_VJournalAccount_Figure_Update;")
+              << QStringLiteral("DROP VIEW QJournalChange;") << QStringLiteral("DROP VIEW Fn_YMMoney;")
+              << QStringLiteral("DROP VIEW QBookTotal;") << QStringLiteral("DROP TABLE RBookMonth;")
+              << QStringLiteral(
+                     "CREATE TABLE RBookMonth (Ym INTEGER NOT NULL PRIMARY KEY, Docs INTEGER NOT "
+                     "NULL DEFAULT 0, I INTEGER NOT NULL DEFAULT 0, O INTEGER NOT NULL DEFAULT 0, P "
+                     "INTEGER NOT NULL DEFAULT 0, R INTEGER NOT NULL DEFAULT 0, C INTEGER NOT NULL "
+                     "DEFAULT 0, ID INTEGER NOT NULL DEFAULT 0, OD INTEGER NOT NULL DEFAULT 0, Profit "
+                     "INTEGER NOT NULL DEFAULT 0);")
+              << oldMonths << oldTotal;
+    else
+        batch << QStringLiteral("DROP TRIGGER TR_VJournalAccount_Figure ON VJournalAccount;")
+              << QStringLiteral("DROP FUNCTION Fn_YMMoney();") << QStringLiteral("DROP VIEW Fn_YMMoney;")
+              << QStringLiteral("DROP VIEW QBookTotal;")
+              << QStringLiteral("ALTER TABLE RBookMonth DROP COLUMN J;")
+              << QStringLiteral("DELETE FROM RBookMonth;") << oldMonths << oldTotal
+              << QStringLiteral(
+                     "CREATE FUNCTION Fn_YMMoney() RETURNS SETOF Fn_YMMoney LANGUAGE sql STABLE AS "
+                     "$$ SELECT * FROM Fn_YMMoney $$;");
+    batch << QStringLiteral("update DbOption set TxtValue='9' where IID=%1;")
+                 .arg(lit(GUID_DbOptionViewsRevision));
+    run(conn->JoinStatements(batch));
+
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    const auto march = [&] {
+        return VariantToCurrency(value(book->SelectSQL(
+            QStringLiteral("select JAmount from Fn_YMMoney where Y=2025 and M=3"),
+            QStringLiteral("select JAmount from Fn_YMMoney() Fn_YMMoney where Y=2025 and M=3"))));
+    };
+    EXPECT_EQ(march(), Currency(-30));
+    EXPECT_EQ(query<IZqAccountBookElement>(book)->GetTotalJournal(), Currency(-30));
+    voucher(10, true);
+    EXPECT_EQ(march(), Currency(-20)) << "the triggers keep the month from now on";
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName);
 

@@ -678,6 +678,20 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
                        "insert into VCharge (IID,Status,SN,VrDate,Amount) values (%3,0,'F2',%2,7);"
                        "update VCharge set Status=-2 where SN='F2';")
             .arg(lit(Guid::create()), today, lit(Guid::create())));
+    // Fund vouchers: income in November, an expense now, one voided and one turned into income.
+    const QString november = dt(TDateTime::encode(2025, 11, 3).value());
+    run(QStringLiteral("insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
+                       "(%1,0,'ZJ1',%2,80,%5);"
+                       "insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
+                       "(%3,0,'ZJ2',%4,30.25,%6);"
+                       "insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
+                       "(%7,1,'ZJ3',%4,9,%6);"
+                       "update VJournalAccount set Status=-2 where SN='ZJ3';"
+                       "insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
+                       "(%8,0,'ZJ4',%4,4,%6);"
+                       "update VJournalAccount set Direction=%5 where SN='ZJ4';")
+            .arg(lit(Guid::create()), november, lit(Guid::create()), today, conn->BoolToSQL(true),
+                 conn->BoolToSQL(false), lit(Guid::create()), lit(Guid::create())));
     run(QStringLiteral("update VReceiveMoney set VrDate=%1 where Amount=100;").arg(today));
     // The latest receipt rows of one part moved before all its others, those of the other gone.
     const QString latest =
@@ -690,7 +704,7 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
     // The history, summed here as the views did before the book kept its figures.
     struct MonthSums
     {
-        Currency in, out, paid, received, charge, inDiscount, outDiscount, profit;
+        Currency in, out, paid, received, charge, inDiscount, outDiscount, profit, journal;
     };
     const auto history = [&] {
         QMap<int, MonthSums> months;
@@ -723,6 +737,10 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
             [&](MonthSums &m, IRecordset *rs) { m.received += c(rs, 1); });
         add(QStringLiteral("select VrDate, Amount from VCharge") + counted,
             [&](MonthSums &m, IRecordset *rs) { m.charge += c(rs, 1); });
+        add(QStringLiteral("select VrDate, case when Direction <> 0 then Amount else -Amount end "
+                           "from VJournalAccount") +
+                counted,
+            [&](MonthSums &m, IRecordset *rs) { m.journal += c(rs, 1); });
         add(QStringLiteral(
                 "select o.VrDate, round(o.Amount * (o.PerPrice - coalesce(p.W, 0)), 4) from RWareOut o "
                 "left join (%1) p on p.WareIID = o.WareIID where substr(o.ComeFrom, 1, 38) = '%2'")
@@ -744,7 +762,7 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
             const MonthSums &h = m.value();
             recv += h.out - h.received;
             pay += h.in - h.paid;
-            funds += h.received - h.paid;
+            funds += h.received - h.paid + h.journal - h.charge;
             for (auto [total, month] : {std::pair{&all.in, h.in},
                                         {&all.out, h.out},
                                         {&all.paid, h.paid},
@@ -752,15 +770,16 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
                                         {&all.charge, h.charge},
                                         {&all.inDiscount, h.inDiscount},
                                         {&all.outDiscount, h.outDiscount},
-                                        {&all.profit, h.profit}})
+                                        {&all.profit, h.profit},
+                                        {&all.journal, h.journal}})
                 *total += month;
             TAdvYMMoneyElement *r = rows[--i].get();
             SCOPED_TRACE(m.key());
             EXPECT_EQ(r->Year * 100 + r->Month, m.key());
-            const std::pair<int, Currency> cells[] = {{1, h.profit},      {2, funds},         {4, recv},
-                                                      {5, pay},           {6, h.out},         {7, h.in},
-                                                      {8, h.paid},        {9, h.received},    {10, h.charge},
-                                                      {11, h.inDiscount}, {12, h.outDiscount}};
+            const std::pair<int, Currency> cells[] = {
+                {1, h.profit},  {2, funds},         {4, recv},           {5, pay},
+                {6, h.out},     {7, h.in},          {8, h.paid},         {9, h.received},
+                {10, h.charge}, {11, h.inDiscount}, {12, h.outDiscount}, {13, h.journal}};
             for (const auto &[column, value] : cells)
                 EXPECT_EQ(cur(r->GetColValue(column)), value) << r->GetColCaption(column).toStdString();
         }
@@ -770,6 +789,8 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
             {"received", {b->GetTotalReceived(), all.received}},
             {"paid", {b->GetTotalPaid(), all.paid}},
             {"expenses", {b->GetTotalCharge(), all.charge}},
+            {"fund vouchers", {b->GetTotalJournal(), all.journal}},
+            {"funds", {BookFunds(b).Total(), funds}},
             {"current assets", {b->GetCurrentAssets(), all.received - all.paid - all.charge}},
             {"sales profit", {b->GetSalesProfit(), all.profit}},
             {"sales discount", {b->GetSalesDiscount(), all.outDiscount}},
@@ -804,7 +825,7 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
                                    "p.WareIID order by p.WareIID")
                         .arg(WeightedPrices)));
         // The sums are not trivially zero: every kind of document took part.
-        EXPECT_FALSE(all.charge.isZero() || all.profit.isZero() || all.paid.isZero());
+        EXPECT_FALSE(all.charge.isZero() || all.profit.isZero() || all.paid.isZero() || all.journal.isZero());
     };
     compare("kept as the documents were written");
 

@@ -506,6 +506,7 @@ TEST_F(Books, ViewsGiveTheFiguresOfASmallBook)
         EXPECT_EQ(q("select count(*) From Fn_PayAbleProvider", "select count(*) From Fn_PayAbleProvider() x"),
                   money(1));
 
+        EXPECT_EQ(q("select JAmount From QBookTotal", "select JAmount From QBookTotal"), money(-30));
         // Months, newest first.
         const auto months =
             db->query(pick(*db,
@@ -518,7 +519,9 @@ TEST_F(Books, ViewsGiveTheFiguresOfASmallBook)
         ASSERT_EQ(months.size(), 3u);
         const QString c3 = isPg(*db) ? "15" : "0";
         const SchemaDb::Rows expectMonths = {
-            {"2024", "3", "0", "0", "0", "50.25", "305.25", "610", "-49.75", c3, "0", "0"},
+            // The funds at March's end: -100 + 50.25 received, less the charge of 15 and the fund
+            // voucher's expense of 30.
+            {"2024", "3", "0", "0", "0", "50.25", "305.25", "610", "-94.75", c3, "0", "0"},
             {"2024", "2", "0", "555.5", "0", "200", "355.5", "610", "-100", "0", "0", "50"},
             {"2024", "1", "910", "0", "300", "0", "0", "610", "-300", "0", "100", "0"}};
         for (size_t i = 0; i < 3; ++i)

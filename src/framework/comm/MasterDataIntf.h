@@ -32,8 +32,11 @@ struct ICustomerElement : IOrganise
     // 0 last sale price to the customer, 1 reference sale price x rate %, 2 weighted
     // purchase price x rate %.
     virtual int GetPriceStyle() = 0;
+    // Opening receivable plus the documents' amounts (what was invoiced, not what is owed).
     virtual Currency GetTotalReceivable() = 0;
     virtual Currency GetOpeningReceivable() = 0;
+    // What the customer still owes: the total less the money received, as its statement ends.
+    virtual Currency GetReceivableBalance() = 0;
     virtual TDateTime GetEstablishTime() = 0;
     virtual QString GetAnchorHtml() = 0;
     virtual QString GetPriceStyleText() = 0;
@@ -46,6 +49,8 @@ struct IProviderElement : IOrganise
     virtual HResult SetFrequency(int weight) = 0;
     virtual Currency GetTotalPayable() = 0;
     virtual Currency GetOpeningPayable() = 0;
+    // What is still owed to the provider: the total less the money paid.
+    virtual Currency GetPayableBalance() = 0;
     virtual TDateTime GetEstablishTime() = 0;
     virtual QString GetAnchorHtml() = 0;
 };

@@ -1,0 +1,286 @@
+// The dealer's day on both engines: every screen that shows the funds, what customers owe and what
+// is owed to providers reads the figures worked out by hand from the day's documents, and the same
+// month reads the same funds on the overview (the home page), the monthly list, its page and chart.
+#include "DealerDay.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "accountbook/zqAuthority.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/ResourceLibrary.h"
+#include "framework/components/ElementEdit.h"
+#include "money/MoneyForm.h"
+#include "masterdata/RecordHelpers.h"
+#include "reports/BestSeller.h"
+#include "reports/C_A.h"
+#include "reports/Funds.h"
+#include "reports/ProfitPage.h"
+#include "reports/ReceivePayAble.h"
+#include "reports/StoreWare.h"
+#include "reports/YMMoney.h"
+
+namespace zq::test {
+namespace {
+
+// The money form as a dealer fills it: the counterpart chosen, the balance box filled.
+class BalanceBox : public TFmMoneyVoucher
+{
+public:
+    using TFmMoneyVoucher::TFmMoneyVoucher;
+    QString ShownFor(IInterface *partner)
+    {
+        EPartner->SetElement(Ref<IInterface>(partner));
+        PartnerChosen();
+        return EReceiveAble->text();
+    }
+};
+
+QString plain(const QString &page)
+{
+    QString text = page;
+    text.remove(
+        QRegularExpression(QStringLiteral("<a [^>]*>|</a>"), QRegularExpression::CaseInsensitiveOption));
+    return text;
+}
+
+QString cell(const char *label, const Currency &figure)
+{
+    return QStringLiteral("<th>%1</th><td>%2</td>").arg(QString::fromUtf8(label), CurrToStr(figure));
+}
+
+using DealerDay = DealerDayTest;
+
+// The funds with their parts, on the overview as the home page opens it, on the monthly list, the
+// month's page and its chart: one figure, equal to the cash that moved.
+TEST_P(DealerDay, TheFundsAreEveryMoneyMovementAndReadTheSameOnEveryPage)
+{
+    const TFunds funds = BookFunds(zq());
+    EXPECT_EQ(funds.start, day.cash);
+    EXPECT_EQ(funds.received, day.received);
+    EXPECT_EQ(funds.paid, day.paid);
+    EXPECT_EQ(funds.journal, day.journal);
+    EXPECT_EQ(funds.charges, day.charges);
+    EXPECT_EQ(funds.Total(), Currency(-1370));
+    EXPECT_EQ(day.funds, Currency(-1370));
+    const QString parts = QStringLiteral("-1370=期初现金0+收款1050-付款2100+资金往来-300-费用20");
+    EXPECT_EQ(funds.Parts(QStringLiteral("期初现金")), parts);
+
+    // The overview, reached by the path the home page opens.
+    Ref<IInterface> home =
+        book->ResolvePath(QStringLiteral("%1.folders[%2]")
+                              .arg(GUID_BusinessperformanceManager.toString(), GUID_ProfitPage.toString()));
+    auto *overview = dynamic_cast<TProfitPageElement *>(query<IViewElement>(home).get());
+    ASSERT_TRUE(overview);
+    const QString profitTemplate = QString::fromUtf8(
+        LoadResourceData(QStringLiteral("html/Profit.htm"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/../kestromaui.rcc")));
+    ASSERT_FALSE(profitTemplate.isEmpty());
+    QString page;
+    overview->TransformHtml(profitTemplate, page);
+    page = plain(page);
+    for (const QString &c :
+         {cell("流动资金", day.funds), cell("期初现金", day.cash), cell("收款总额", day.received),
+          cell("付款总额", day.paid), cell("资金往来", day.journal), cell("应收账款", day.receivable),
+          cell("期初应收", day.openingReceivable), cell("应付账款", day.payable),
+          cell("期初应付", day.openingPayable), cell("进货总额", day.purchases), cell("销售总额", day.sales)})
+        EXPECT_TRUE(page.contains(c)) << c.toStdString() << "\n" << page.toStdString();
+    EXPECT_TRUE(page.contains(parts)) << page.toStdString();
+
+    // The monthly list: the day's month, its money and the balances at its end.
+    auto list = make<TAllYMMoney>();
+    list->SetAccountBook(book.get());
+    ASSERT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+    const auto months = list->Months();
+    ASSERT_EQ(months.size(), 1);
+    TAdvYMMoneyElement *month = months[0].get();
+    const std::pair<int, Currency> cells[] = {{2, day.funds},    {4, day.receivable}, {5, day.payable},
+                                              {6, day.sales},    {7, day.purchases},  {8, day.paid},
+                                              {9, day.received}, {10, day.charges},   {13, day.journal}};
+    for (const auto &[column, figure] : cells)
+        EXPECT_EQ(cur(month->GetColValue(column)), figure) << month->GetColCaption(column).toStdString();
+    EXPECT_EQ(month->GetPointValue(2), day.funds.toDouble());
+    // The first month starts from the cash in hand.
+    EXPECT_EQ(month->Funds().Parts(QStringLiteral("上月流动资金")),
+              QStringLiteral("-1370=上月流动资金0+收款1050-付款2100+资金往来-300-费用20"));
+    const QString monthPage = month->GetPageHtml();
+    EXPECT_TRUE(monthPage.contains(cell("流动资金", day.funds))) << monthPage.toStdString();
+    EXPECT_TRUE(monthPage.contains(cell("当月资金往来", day.journal))) << monthPage.toStdString();
+    EXPECT_TRUE(monthPage.contains(QStringLiteral("上月流动资金0+收款1050"))) << monthPage.toStdString();
+
+    // The chart of the funds draws the same figure.
+    QBarSeries series;
+    auto *set = new QBarSet(QString());
+    series.append(set);
+    ASSERT_EQ(list->FillSeries(&series, 2), S_OK);
+    ASSERT_EQ(set->count(), 1);
+    EXPECT_EQ(set->at(0), -1370.0);
+}
+
+// What the customer owes and what is owed to the provider: the receivables and payables lists,
+// the statements, the book's totals and the balance boxes of the money forms agree.
+TEST_P(DealerDay, BalancesReadWhatIsOwedOnEveryScreen)
+{
+    auto receivables = loadRows(make<TReceiveAbleCustomer>().get(), 0);
+    auto payables = loadRows(make<TPayAbleProvider>().get(), 0);
+    Ref<IListItemEx> r = receivables.value(QStringLiteral("湘江机械")),
+                     p = payables.value(QStringLiteral("株洲配件厂"));
+    ASSERT_TRUE(r && p);
+    EXPECT_EQ(cur(r->GetColValue(9)), day.openingReceivable);
+    EXPECT_EQ(cur(r->GetColValue(10)) - cur(r->GetColValue(11)), day.receivable);
+    EXPECT_EQ(cur(p->GetColValue(8)), day.openingPayable);
+    EXPECT_EQ(cur(p->GetColValue(9)) - cur(p->GetColValue(10)), day.payable);
+    EXPECT_EQ(zq()->GetTotalReceivable(), day.receivable);
+    EXPECT_EQ(zq()->GetTotalPayable(), day.payable);
+
+    Ref<ICustomerElement> c = zq()->GetCustomer(customer);
+    Ref<IProviderElement> v = zq()->GetProvider(provider);
+    ASSERT_TRUE(c && v);
+    const auto statement = [&](TC_AOrganCollection *s) {
+        s->SetAccountBook(book.get());
+        EXPECT_EQ(s->SqlOp()->Synchronize(0, nullptr), S_OK);
+        return query<ISumAble>(static_cast<IViewElement *>(s))->GetSum();
+    };
+    EXPECT_EQ(statement(make<TC_ACustomerCollection>(c.get()).get()), day.receivable);
+    EXPECT_EQ(statement(make<TC_AProviderCollection>(v.get()).get()), day.payable);
+
+    BalanceBox receive(ReceiveMoneyKind()), pay(PayMoneyKind());
+    receive.SetAccountBook(book.get());
+    pay.SetAccountBook(book.get());
+    EXPECT_EQ(receive.ShownFor(c.get()), CurrToStr(day.receivable));
+    EXPECT_EQ(pay.ShownFor(v.get()), CurrToStr(day.payable));
+}
+
+// Every place that shows a purchase cost or what is worked out from it, read by a user who holds
+// the purchase-price right and by one who holds none of it: the first sees figures, the second
+// the concealed mark (or, for the profit check, the message that the right is missing).
+TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight)
+{
+    const auto shown = [](auto *row, int column) -> QString {
+        if (!row)
+            return QStringLiteral("no row");
+        return FormatCellText(CellFlags(row->GetColFlags(column)), row->GetColValue(column));
+    };
+    // The overview's stock value and gross profit cells.
+    const auto overviewCell = [&](int which) {
+        auto page = make<TProfitPageElement>();
+        query<IAccountBookSyntax>(static_cast<IViewElement *>(page.get()))->SetAccountBook(book.get());
+        QString text;
+        page->TransformHtml(QStringLiteral("%4:s|%11:s"), text);
+        return plain(text).section(QLatin1Char('|'), which, which);
+    };
+    const auto profitCheck = [&](TTradeVoucher *doc) {
+        program->boxes.clear();
+        doc->ShowCostReport();
+        return lastText();
+    };
+    struct Place
+    {
+        const char *what;
+        std::function<QString()> read;
+    };
+    const QList<Place> places = {
+        {"issue's profit check",
+         [&] { return profitCheck(loadedDoc<TOutStoreRoomElement>(issue->GetID()).get()); }},
+        {"receipt's cost check",
+         [&] { return profitCheck(loadedDoc<TInStoreRoomElement>(receipt->GetID()).get()); }},
+        {"issue list: cost",
+         [&] { return shown(loadedDoc<TAdvOutStoreRoomElement>(issue->GetID()).get(), 10); }},
+        {"issue list: gross profit",
+         [&] { return shown(loadedDoc<TAdvOutStoreRoomElement>(issue->GetID()).get(), 11); }},
+        {"issue list: profit rate",
+         [&] { return shown(loadedDoc<TAdvOutStoreRoomElement>(issue->GetID()).get(), 12); }},
+        {"receipt list: cost",
+         [&] { return shown(loadedDoc<TAdvInStoreRoomElement>(receipt->GetID()).get(), 8); }},
+        {"transfer list: cost", [&] { return shown(loadedDoc<TAdvMoveWareElement>(transfer).get(), 5); }},
+        {"transfer list: cost difference",
+         [&] { return shown(loadedDoc<TAdvMoveWareElement>(transfer).get(), 6); }},
+        {"stock list: weighted price",
+         [&] {
+             return shown(loadRows(make<TAllStoreWare>().get(), 0).value(QStringLiteral("A-1")).get(), 10);
+         }},
+        {"best sellers: purchase price",
+         [&] {
+             return shown(loadRows(make<TBestSellerWare>().get(), 1).value(QStringLiteral("A-1")).get(), 7);
+         }},
+        {"best sellers: gross profit",
+         [&] {
+             return shown(loadRows(make<TBestSellerWare>().get(), 1).value(QStringLiteral("A-1")).get(), 11);
+         }},
+        {"best sellers: profit rate",
+         [&] {
+             return shown(loadRows(make<TBestSellerWare>().get(), 1).value(QStringLiteral("A-1")).get(), 12);
+         }},
+        {"overview: stock value", [&] { return overviewCell(0); }},
+        {"overview: gross profit", [&] { return overviewCell(1); }},
+        {"monthly list: gross profit",
+         [&] {
+             auto list = make<TAllYMMoney>();
+             list->SetAccountBook(book.get());
+             EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+             return shown(list->Months().value(0).get(), 1);
+         }},
+        {"month page: profit",
+         [&] {
+             auto list = make<TAllYMMoney>();
+             list->SetAccountBook(book.get());
+             EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+             return list->Months().value(0)->ProfitText();
+         }},
+        {"chart of the profit",
+         [&] {
+             auto list = make<TAllYMMoney>();
+             list->SetAccountBook(book.get());
+             EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+             QBarSeries series;
+             series.append(new QBarSet(QString()));
+             return list->FillSeries(&series, 1) == S_OK ? QString::number(series.barSets().value(0)->count())
+                                                         : ConcealedFigure();
+         }},
+        {"purchase prices offered for a line",
+         [&] {
+             QStringList texts;
+             for (const auto &[caption, price] :
+                  VisiblePurchasePrices(book.get(), zq()->GetWare(partA->GetID()).get()))
+                 texts << caption;
+             return texts.isEmpty() ? ConcealedFigure() : texts.join(QLatin1Char(' '));
+         }},
+    };
+    const QString refused = QStringLiteral("没有权限进行");
+    for (const Place &p : places) {
+        user->masks.erase(GUID_InPriceAuthority);
+        const QString granted = p.read();
+        EXPECT_FALSE(granted.isEmpty() || granted == ConcealedFigure() || granted.contains(refused))
+            << p.what << ": " << granted.toStdString();
+        user->masks[GUID_InPriceAuthority] = 0;
+        const QString denied = p.read();
+        EXPECT_TRUE(denied == ConcealedFigure() || denied.contains(refused))
+            << p.what << ": " << denied.toStdString();
+    }
+    // A user who may see only the reference purchase price is offered that price alone.
+    user->masks[GUID_InPriceAuthority] = 1u << 1;
+    const auto prices = VisiblePurchasePrices(book.get(), zq()->GetWare(partA->GetID()).get());
+    ASSERT_EQ(prices.size(), 1);
+    EXPECT_EQ(prices[0].first, QStringLiteral("参考进价"));
+    EXPECT_EQ(prices[0].second, Currency(18));
+}
+
+// The stock the day leaves: the raw part less what was sold and assembled, the kit made.
+TEST_P(DealerDay, StockIsWhatCameInLessWhatWentOut)
+{
+    const auto stock = [&](const Guid &part) {
+        const QString sql = QStringLiteral("select coalesce(sum(Amount),0) from %1 where WareIID=%2");
+        return value(sql.arg(QStringLiteral("RWareIn"), lit(part))).toDouble() -
+               value(sql.arg(QStringLiteral("RWareOut"), lit(part))).toDouble();
+    };
+    EXPECT_EQ(stock(partA->GetID()), day.stockA);
+    EXPECT_EQ(stock(kit->GetID()), day.stockKit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DealerDay, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+} // namespace
+} // namespace zq::test
