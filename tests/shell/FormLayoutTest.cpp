@@ -196,8 +196,8 @@ TEST_F(FormLayoutTest, UserFormGivesItsRightsGridTheRoomAndTheSmallDialogsKeepTh
              login->InitOptionsPanel(true);
              return login;
          }},
-        {"password", [] { return new TFmResetPass(false, nullptr); }},
-        {"password-change", [] { return new TFmResetPass(true, nullptr); }},
+        {"password", [] { return new TFmResetPass; }},
+        {"password-change", [] { return new TFmChangePass; }},
         {"progress", [] { return new TFmProgress; }},
         {"notice", [] { return new TPopupNotice; }},
     };
