@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -71,14 +72,18 @@ QString nameOf(const QWidget *w)
 // Inside the form, clear of one another, and not squeezed below what they need to be read.
 void expectTidy(QWidget *form, const QString &what)
 {
+    // A text changed by a timer since the last event asks for a layout run; run it first.
+    if (form->layout())
+        form->layout()->activate();
     const QList<QWidget *> widgets = placed(form);
     ASSERT_FALSE(widgets.isEmpty());
     for (int i = 0; i < widgets.size(); ++i) {
         QWidget *w = widgets[i];
         EXPECT_TRUE(form->rect().contains(w->geometry()))
             << what.toStdString() << ": outside the form " << nameOf(w).toStdString();
+        // A width the form sets on purpose (the arrows beside a button or a box) is kept.
         const QSize least = w->minimumSizeHint();
-        if (least.isValid()) {
+        if (least.isValid() && w->minimumWidth() != w->maximumWidth()) {
             EXPECT_GE(w->width(), std::min(least.width(), 40))
                 << what.toStdString() << ": too narrow " << nameOf(w).toStdString();
             EXPECT_GE(w->height(), std::min(least.height(), 20))
@@ -196,8 +201,8 @@ TEST_F(FormLayoutTest, UserFormGivesItsRightsGridTheRoomAndTheSmallDialogsKeepTh
              login->InitOptionsPanel(true);
              return login;
          }},
-        {"password", [] { return new TFmResetPass(false, nullptr); }},
-        {"password-change", [] { return new TFmResetPass(true, nullptr); }},
+        {"password", [] { return new TFmResetPass; }},
+        {"password-change", [] { return new TFmChangePass; }},
         {"progress", [] { return new TFmProgress; }},
         {"notice", [] { return new TPopupNotice; }},
     };
