@@ -1026,6 +1026,13 @@ SELECT coalesce(sum(round((InQty - OutQty) / 10000.0 * CASE WHEN InQty = 0 THEN 
        AS Value
 FROM RWareFigure;
 
+-- The months as kept (a server book sums each writing session's rows here; a file book has one writer).
+DROP VIEW IF EXISTS QBookMonth;
+CREATE VIEW QBookMonth AS
+SELECT Ym, Docs, I / 10000.0 AS I, O / 10000.0 AS O, P / 10000.0 AS P, R / 10000.0 AS R, C / 10000.0 AS C,
+       ID / 10000.0 AS ID, OD / 10000.0 AS OD, Profit / 10000.0 AS Profit
+FROM RBookMonth;
+
 -- Money that came in less money that went out: what the carry-over adds to the cash balance.
 DROP VIEW IF EXISTS Fn_CurrentAssets;
 CREATE VIEW Fn_CurrentAssets AS
@@ -1324,6 +1331,17 @@ CREATE UNIQUE INDEX IF NOT EXISTS UX_VJournalAccount_SN ON VJournalAccount (SN) 
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutInVoice_SN ON VOutInVoice (SN) WHERE Status <> -4 AND SN <> '';
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VInInVoice_SN ON VInInVoice (SN) WHERE Status <> -4 AND SN <> '';
 
+-- Day numbers begin
+-- The last number each kind of document took on each day ("yyyy-MM-dd"), as the server book keeps
+-- it. A file book has one writer at a time, who reads the day's highest number instead.
+CREATE TABLE IF NOT EXISTS RDayNumber (
+    TableName VARCHAR(40) NOT NULL,
+    Prefix VARCHAR(10) NOT NULL,
+    Last INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (TableName, Prefix)
+) WITHOUT ROWID;
+-- Day numbers end
+
 -- Seed rows -------------------------------------------------------------------------------------
 
 INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
@@ -1331,7 +1349,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '9', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '10', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -55,9 +55,12 @@ struct TSectionMend
 };
 
 // Revision 5: the figures of the business analysis are kept by triggers instead of summed from the
-// whole history; revision 7 keeps more of them (the section rebuilds them all).
+// whole history; revision 7 keeps more of them; revision 10 takes the parts' rows before their price
+// and lets each server session add to months on rows of its own (the section rebuilds them all).
+// Revision 10: server sessions take new documents' numbers from a counter per kind and day.
 constexpr TSectionMend kSectionMends[] = {
-    {7, "Kept figures"},
+    {10, "Kept figures"},
+    {10, "Day numbers"},
 };
 
 int bookRevision(ISqlDataConn *conn)
