@@ -185,7 +185,9 @@ TEST_P(NumbersTest, NumbersThatCannotBeReadStopTheSaveWithoutAMadeUpNumber)
     EXPECT_EQ(d->VoucherOp()->Save(false), E_FAIL);
     ASSERT_FALSE(program->boxes.empty());
     EXPECT_EQ(program->boxes.back().caption, QStringLiteral("入库单保存失败"));
-    EXPECT_TRUE(lastBox().contains(QStringLiteral("无法取得新的单据号"))) << lastBox().toStdString();
+    // The server takes the numbers itself as the document is stored: the table is missed there.
+    const char *reason = GetParam() == Engine::Sqlite ? "无法取得新的单据号" : "帐套缺少所需的数据表";
+    EXPECT_TRUE(lastBox().contains(QString::fromUtf8(reason))) << lastBox().toStdString();
     EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
     EXPECT_EQ(d->SN, number);
     EXPECT_EQ(count("select Count(*) from VInStoreRoom"), 0);
