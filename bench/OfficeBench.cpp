@@ -29,6 +29,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "LargeBook.h"
 #include "ServerBook.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/AdvWareRow.h"
@@ -336,26 +337,6 @@ void BM_Office(benchmark::State &state)
 BENCHMARK(BM_Office)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kSecond);
 
-// A user who may do everything, for the check's session.
-class Checker : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return QStringLiteral("bench"); }
-    QString GetNikeName() override { return {}; }
-    QString GetUserName() override { return QStringLiteral("bench"); }
-    QString GetDisplayName() override { return QStringLiteral("bench"); }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
-    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-    Guid id = Guid::create();
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -379,7 +360,7 @@ int main(int argc, char **argv)
     InstallDocumentLines();
     InstallVoucherManagers();
     Office office;
-    auto checker = make<Checker>();
+    auto checker = make<bench::TBenchUser>();
     if (openOffice(office)) {
         office.book->Login(Ref<IAccountElement>(checker.get()), nullptr);
         g_office = &office;
