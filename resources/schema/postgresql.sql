@@ -726,6 +726,24 @@ CREATE TABLE IF NOT EXISTS RBookMonth (
 -- Books made before the fund vouchers were kept by month (the table is rebuilt whole below).
 ALTER TABLE RBookMonth ADD COLUMN IF NOT EXISTS J numeric NOT NULL DEFAULT 0;
 
+-- What each writing session adds to the months, on rows of its own (summed with RBookMonth when
+-- read): desks posting at once never wait for one another on a month, nor lock months in
+-- different orders. Slot 0 is shared by sessions beyond the slots there are.
+CREATE TABLE IF NOT EXISTS RBookMonthSlot (
+    Slot integer NOT NULL,
+    Ym integer NOT NULL,
+    Docs integer NOT NULL DEFAULT 0,
+    I numeric NOT NULL DEFAULT 0,
+    O numeric NOT NULL DEFAULT 0,
+    P numeric NOT NULL DEFAULT 0,
+    R numeric NOT NULL DEFAULT 0,
+    C numeric NOT NULL DEFAULT 0,
+    ID numeric NOT NULL DEFAULT 0,
+    OD numeric NOT NULL DEFAULT 0,
+    Profit numeric NOT NULL DEFAULT 0,
+    PRIMARY KEY (Slot, Ym)
+);
+
 -- The sales issue rows of a part, for the profit of its months when its price changes.
 CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
 WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
@@ -747,10 +765,31 @@ $$ SELECT coalesce((extract(year FROM d) * 100 + extract(month FROM d))::integer
 CREATE OR REPLACE FUNCTION Fn_WeightedPrice(qty numeric, amount numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN qty = 0 THEN 0 ELSE amount / qty END $$;
 
+-- The month slot of this session: the first of 64 that no other session holds (an advisory lock
+-- held until the session ends), kept in a session setting; 0 when all are taken.
+CREATE OR REPLACE FUNCTION Fn_WriterSlot() RETURNS integer LANGUAGE plpgsql AS $$
+DECLARE
+    slot integer := nullif(current_setting('zq.writer_slot', true), '')::integer;
+BEGIN
+    IF slot IS NOT NULL THEN
+        RETURN slot;
+    END IF;
+    FOR candidate IN 1..64 LOOP
+        -- A session that holds the lock already (its setting went with a rolled-back transaction)
+        -- gets it again.
+        IF pg_try_advisory_lock(31337, candidate) THEN
+            PERFORM set_config('zq.writer_slot', candidate::text, false);
+            RETURN candidate;
+        END IF;
+    END LOOP;
+    RETURN 0;
+END $$;
+
 -- Filled from the history (empty in a new book). The section may run again on a book that has the
 -- tables: it then rebuilds them.
 DELETE FROM RWareFigure;
 DELETE FROM RBookMonth;
+DELETE FROM RBookMonthSlot;
 DELETE FROM RCustomerBalance;
 DELETE FROM RProviderBalance;
 
@@ -806,30 +845,35 @@ SELECT Provider_IID, coalesce(sum(A), 0) FROM (
 GROUP BY Provider_IID;
 
 -- Receipt rows change their parts' weighted purchase price, so the profit of every sales row of such
--- a part is taken off at the old price and added again at the new one, in the month of the row. One
--- statement per change set: the prices are read before the parts' sums are written, keys in order so
--- that two writers lock the same rows in the same order.
+-- a part is taken off at the old price and added again at the new one, in the month of the row.
+-- The parts' figure rows are written first, in part order: from then to the commit this writer
+-- holds them, and every writer of a part's receipt or sales rows takes them before it reads the
+-- price. The next statements read (with a snapshot taken after the locks) the price as it is and
+-- every sales row committed before; a sales row still being written is priced by its own writer
+-- once this one has committed.
 CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE sql AS $$
+    INSERT INTO RWareFigure AS f (WareIID, InQty, InAmount, InRows, LastIn)
+    SELECT c.WareIID, sum(c.Qty), sum(c.Qty * coalesce(c.PerPrice, 0)), sum(c.InRows),
+           max(c.VrDate) FILTER (WHERE c.InRows > 0)
+    FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, InRows integer,
+                                          VrDate timestamp)
+    GROUP BY c.WareIID ORDER BY c.WareIID
+    ON CONFLICT (WareIID) DO UPDATE SET InQty = f.InQty + EXCLUDED.InQty, InAmount = f.InAmount + EXCLUDED.InAmount,
+        InRows = f.InRows + EXCLUDED.InRows, LastIn = greatest(f.LastIn, EXCLUDED.LastIn);
     WITH d AS (
-        SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount,
-               sum(c.InRows) AS InRows, max(c.VrDate) FILTER (WHERE c.InRows > 0) AS LastIn
-        FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, InRows integer,
-                                              VrDate timestamp)
+        SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
+        FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric)
         GROUP BY c.WareIID),
-    w AS (SELECT d.WareIID, coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0) AS Old,
-                 Fn_WeightedPrice(coalesce(f.InQty, 0) + d.Qty, coalesce(f.InAmount, 0) + d.Amount) AS New
-          FROM d LEFT JOIN RWareFigure f ON f.WareIID = d.WareIID),
-    u AS (INSERT INTO RWareFigure AS f (WareIID, InQty, InAmount, InRows, LastIn)
-          SELECT WareIID, Qty, Amount, InRows, LastIn FROM d ORDER BY WareIID
-          ON CONFLICT (WareIID) DO UPDATE SET InQty = f.InQty + EXCLUDED.InQty, InAmount = f.InAmount + EXCLUDED.InAmount,
-              InRows = f.InRows + EXCLUDED.InRows, LastIn = greatest(f.LastIn, EXCLUDED.LastIn))
-    INSERT INTO RBookMonth AS m (Ym, Profit)
-    SELECT Fn_Ym(o.VrDate),
+    w AS (SELECT d.WareIID, Fn_WeightedPrice(f.InQty - d.Qty, f.InAmount - d.Amount) AS Old,
+                 Fn_WeightedPrice(f.InQty, f.InAmount) AS New
+          FROM d JOIN RWareFigure f ON f.WareIID = d.WareIID)
+    INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
+    SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
            coalesce(sum(round(o.Amount * (o.PerPrice - w.New), 4) - round(o.Amount * (o.PerPrice - w.Old), 4)), 0)
     FROM w JOIN RWareOut o ON o.WareIID = w.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
     WHERE w.New <> w.Old
-    GROUP BY 1 ORDER BY 1
-    ON CONFLICT (Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
+    GROUP BY 2 ORDER BY 2
+    ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
     -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
     -- the statement's rows are gone or changed).
     UPDATE RWareFigure f SET LastIn = (SELECT max(r.VrDate) FROM RWareIn r WHERE r.WareIID = f.WareIID)
@@ -838,19 +882,20 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE s
     WHERE f.WareIID = g.WareIID;
 $$;
 
+-- The parts' figure rows first (in part order), then the price read after the locks.
 CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE sql AS $$
     INSERT INTO RWareFigure AS f (WareIID, OutQty)
     SELECT c.WareIID, sum(c.Qty) FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric)
     GROUP BY c.WareIID ORDER BY c.WareIID
     ON CONFLICT (WareIID) DO UPDATE SET OutQty = f.OutQty + EXCLUDED.OutQty;
-    INSERT INTO RBookMonth AS m (Ym, Profit)
-    SELECT Fn_Ym(c.VrDate),
+    INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
+    SELECT Fn_WriterSlot(), Fn_Ym(c.VrDate),
            coalesce(sum(round(c.Qty * (c.PerPrice - coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0)), 4)), 0)
     FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, VrDate timestamp,
                                           ComeFrom text)
     LEFT JOIN RWareFigure f ON f.WareIID = c.WareIID
-    WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 1 ORDER BY 1
-    ON CONFLICT (Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
+    WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 2 ORDER BY 2
+    ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
 $$;
 
 -- The stock rows of one statement, taken away (old rows) and added (new rows) as one change set.
@@ -898,10 +943,10 @@ CREATE TRIGGER TR_RWareOut_FigureUpdate AFTER UPDATE ON RWareOut
 CREATE OR REPLACE FUNCTION Fn_ApplyBookChange(d timestamp, docs integer, i numeric, o numeric, p numeric, r numeric,
                                    c numeric, id numeric, od numeric, customer varchar(38), provider varchar(38))
 RETURNS void LANGUAGE sql AS $$
-    INSERT INTO RBookMonth AS m (Ym, Docs, I, O, P, R, C, ID, OD)
-    VALUES (Fn_Ym(d), docs, docs * coalesce(i, 0), docs * coalesce(o, 0), docs * coalesce(p, 0), docs * coalesce(r, 0),
+    INSERT INTO RBookMonthSlot AS m (Slot, Ym, Docs, I, O, P, R, C, ID, OD)
+    VALUES (Fn_WriterSlot(), Fn_Ym(d), docs, docs * coalesce(i, 0), docs * coalesce(o, 0), docs * coalesce(p, 0), docs * coalesce(r, 0),
             docs * coalesce(c, 0), docs * coalesce(id, 0), docs * coalesce(od, 0))
-    ON CONFLICT (Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
+    ON CONFLICT (Slot, Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
         P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD;
     INSERT INTO RCustomerBalance AS b (Customer_IID, Amount)
     SELECT customer, docs * (coalesce(o, 0) - coalesce(r, 0)) WHERE customer IS NOT NULL
@@ -985,9 +1030,19 @@ SELECT WareIID, Fn_WeightedPrice(InQty, InAmount) AS PerPrice FROM RWareFigure;
 CREATE OR REPLACE VIEW QTotalStockPrice AS
 SELECT coalesce(sum(round((InQty - OutQty) * Fn_WeightedPrice(InQty, InAmount), 4)), 0) AS Value FROM RWareFigure;
 
+-- The months as the writers' slots and the rebuilt figures add up.
+-- The fund vouchers (J) are kept in RBookMonth only.
+CREATE OR REPLACE VIEW QBookMonth AS
+SELECT Ym, sum(Docs) AS Docs, sum(I) AS I, sum(O) AS O, sum(P) AS P, sum(R) AS R, sum(C) AS C, sum(ID) AS ID,
+       sum(OD) AS OD, sum(Profit) AS Profit, sum(J) AS J
+FROM (SELECT Ym, Docs, I, O, P, R, C, ID, OD, Profit, J FROM RBookMonth
+      UNION ALL
+      SELECT Ym, Docs, I, O, P, R, C, ID, OD, Profit, 0 FROM RBookMonthSlot) u
+GROUP BY Ym;
+
 -- Money that came in less money that went out: what the carry-over adds to the cash balance.
 CREATE OR REPLACE VIEW Fn_CurrentAssets AS
-SELECT coalesce(sum(R), 0) - coalesce(sum(P), 0) - coalesce(sum(C), 0) AS Amount FROM RBookMonth;
+SELECT coalesce(sum(R), 0) - coalesce(sum(P), 0) - coalesce(sum(C), 0) AS Amount FROM QBookMonth;
 
 -- One row per month with any counted document: figures of the month and balances at its end
 -- (without the opening amounts and the cash balance, which the program adds). The funds at a
@@ -997,18 +1052,20 @@ CREATE OR REPLACE VIEW Fn_YMMoney AS
 SELECT Ym / 100 AS Y, Ym % 100 AS M, I AS IAmount, O AS OAmount, P AS PAmount, R AS RAmount,
        sum(O - R) OVER w AS ReceiveAble, sum(I - P) OVER w AS PayAble, sum(R - P - C + J) OVER w AS HAmount,
        C AS CAmount, ID AS IDisAmount, OD AS ODisAmount, J AS JAmount
-FROM RBookMonth WHERE Ym <> 0 AND Docs <> 0
+FROM QBookMonth WHERE Ym <> 0 AND Docs <> 0
 WINDOW w AS (ORDER BY Ym ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW);
 
 -- Gross profit of the sales issues per month.
 CREATE OR REPLACE VIEW QMonthProfit AS
-SELECT Ym / 100 AS Y, Ym % 100 AS M, Profit FROM RBookMonth WHERE Ym <> 0;
+SELECT Ym / 100 AS Y, Ym % 100 AS M, Profit FROM QBookMonth WHERE Ym <> 0;
 
 -- The book's totals over every month (Null in a book without documents).
 CREATE OR REPLACE VIEW QBookTotal AS
 SELECT sum(I) AS IAmount, sum(O) AS OAmount, sum(P) AS PAmount, sum(R) AS RAmount, sum(C) AS CAmount,
        sum(ID) AS IDisAmount, sum(OD) AS ODisAmount, sum(Profit) AS Profit, sum(J) AS JAmount
-FROM RBookMonth;
+FROM (SELECT I, O, P, R, C, ID, OD, Profit, J FROM RBookMonth
+      UNION ALL
+      SELECT I, O, P, R, C, ID, OD, Profit, 0 FROM RBookMonthSlot) u;
 
 -- The server's own totals read the kept figures too.
 CREATE OR REPLACE FUNCTION Fn_TotalOutProfit() RETURNS TABLE (Value numeric) LANGUAGE sql STABLE AS
@@ -1361,6 +1418,50 @@ CREATE UNIQUE INDEX IF NOT EXISTS UX_VPayMoney_SN ON VPayMoney (SN) WHERE Status
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VJournalAccount_SN ON VJournalAccount (SN) WHERE Status <> -4 AND SN <> '';
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutInVoice_SN ON VOutInVoice (SN) WHERE Status <> -4 AND SN <> '';
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VInInVoice_SN ON VInInVoice (SN) WHERE Status <> -4 AND SN <> '';
+
+-- Day numbers begin
+-- The last number each kind of document took on each day ("yyyy-MM-dd"). A server session takes a
+-- new document's number from here as the last statement before its commit, so the row is held
+-- only for the commit: desks take numbers in turn and never the same one.
+CREATE TABLE IF NOT EXISTS RDayNumber (
+    TableName varchar(40) NOT NULL,
+    Prefix varchar(10) NOT NULL,
+    Last bigint NOT NULL DEFAULT 0,
+    PRIMARY KEY (TableName, Prefix)
+);
+
+-- The next number of the day in tbl: one above the counter, past any number stored meanwhile (typed
+-- by a user); a day's first number is one above the highest the table holds.
+CREATE OR REPLACE FUNCTION Fn_TakeNumber(tbl text, day text) RETURNS text LANGUAGE plpgsql AS $$
+DECLARE
+    n bigint;
+    taken boolean;
+    tail integer := length(day) + 2;
+BEGIN
+    SELECT Last INTO n FROM RDayNumber WHERE TableName = tbl AND Prefix = day FOR UPDATE;
+    IF NOT FOUND THEN
+        EXECUTE format('SELECT coalesce(max(substr(SN::text, %s)::bigint), 0) FROM %I WHERE SN::text LIKE %L '
+                       'AND substr(SN::text, %s) ~ ''^[0-9]{1,18}$'' AND Status IN (-1, 0, 1, -3, -2, -5, -6)',
+                       tail, lower(tbl), day || '-%', tail) INTO n;
+        INSERT INTO RDayNumber (TableName, Prefix, Last) VALUES (tbl, day, n) ON CONFLICT DO NOTHING;
+        SELECT Last INTO n FROM RDayNumber WHERE TableName = tbl AND Prefix = day FOR UPDATE;
+    END IF;
+    LOOP
+        n := n + 1;
+        EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I WHERE SN = $1 AND Status <> -4)', lower(tbl))
+            INTO taken USING day || '-' || n;
+        EXIT WHEN NOT taken;
+    END LOOP;
+    UPDATE RDayNumber SET Last = n WHERE TableName = tbl AND Prefix = day;
+    RETURN day || '-' || n;
+END $$;
+
+-- A day's number stored as the user typed it: the counter goes on from above it.
+CREATE OR REPLACE FUNCTION Fn_NoteNumber(tbl text, sn text) RETURNS void LANGUAGE sql AS $$
+    UPDATE RDayNumber SET Last = greatest(Last, substr(sn, 12)::bigint)
+    WHERE sn ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{1,18}$' AND TableName = tbl AND Prefix = left(sn, 10);
+$$;
+-- Day numbers end
 
 -- Seed rows -------------------------------------------------------------------------------------
 

@@ -1069,6 +1069,13 @@ SELECT coalesce(sum(round((InQty - OutQty) / 10000.0 * CASE WHEN InQty = 0 THEN 
        AS Value
 FROM RWareFigure;
 
+-- The months as kept (a server book sums each writing session's rows here; a file book has one writer).
+DROP VIEW IF EXISTS QBookMonth;
+CREATE VIEW QBookMonth AS
+SELECT Ym, Docs, I / 10000.0 AS I, O / 10000.0 AS O, P / 10000.0 AS P, R / 10000.0 AS R, C / 10000.0 AS C,
+       ID / 10000.0 AS ID, OD / 10000.0 AS OD, Profit / 10000.0 AS Profit, J / 10000.0 AS J
+FROM RBookMonth;
+
 -- Money that came in less money that went out: what the carry-over adds to the cash balance.
 DROP VIEW IF EXISTS Fn_CurrentAssets;
 CREATE VIEW Fn_CurrentAssets AS
@@ -1368,6 +1375,17 @@ CREATE UNIQUE INDEX IF NOT EXISTS UX_VPayMoney_SN ON VPayMoney (SN) WHERE Status
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VJournalAccount_SN ON VJournalAccount (SN) WHERE Status <> -4 AND SN <> '';
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutInVoice_SN ON VOutInVoice (SN) WHERE Status <> -4 AND SN <> '';
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VInInVoice_SN ON VInInVoice (SN) WHERE Status <> -4 AND SN <> '';
+
+-- Day numbers begin
+-- The last number each kind of document took on each day ("yyyy-MM-dd"), as the server book keeps
+-- it. A file book has one writer at a time, who reads the day's highest number instead.
+CREATE TABLE IF NOT EXISTS RDayNumber (
+    TableName VARCHAR(40) NOT NULL,
+    Prefix VARCHAR(10) NOT NULL,
+    Last INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (TableName, Prefix)
+) WITHOUT ROWID;
+-- Day numbers end
 
 -- Seed rows -------------------------------------------------------------------------------------
 

@@ -332,8 +332,9 @@ const TKeepRule kKeepRules[] = {
 };
 // Never copied: the template's own procedure bodies, and the stock balances and analysis figures its
 // triggers keep (they fill them from the copied rows).
-const char *const kTemplateTables[] = {"SysProcedure",     "RWareStock",       "RWareFigure",    "RBookMonth",
-                                       "RCustomerBalance", "RProviderBalance", "sqlite_sequence"};
+const char *const kTemplateTables[] = {"SysProcedure",     "RWareStock",     "RWareFigure",
+                                       "RBookMonth",       "RBookMonthSlot", "RCustomerBalance",
+                                       "RProviderBalance", "sqlite_sequence"};
 
 QString quoteName(const QString &name)
 {

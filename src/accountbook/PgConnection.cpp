@@ -469,7 +469,7 @@ TDbErrorKind PgErrorKind(const QByteArray &state, bool connectionBad)
     if (state == "57014")
         return TDbErrorKind::Cancelled;
     if (state == "40P01" || state == "40001")
-        return TDbErrorKind::Busy;
+        return TDbErrorKind::Conflict;
     if (state == "25006" || state == "42501")
         return TDbErrorKind::ReadOnly;
     if (state == "53100")

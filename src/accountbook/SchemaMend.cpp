@@ -58,9 +58,12 @@ struct TSectionMend
 
 // Revision 5: the figures of the business analysis are kept by triggers instead of summed from the
 // whole history; revisions 7 and 10 keep more of them (the section rebuilds them all; revision 10
-// adds the fund vouchers to the monthly figures, whose table the section gives the new column).
+// adds the fund vouchers to the monthly figures, whose table the section gives the new column,
+// takes the parts' rows before their price and lets each server session add to months on rows of
+// its own). Revision 10: server sessions take new documents' numbers from a counter per kind and day.
 constexpr TSectionMend kSectionMends[] = {
     {10, "Kept figures"},
+    {10, "Day numbers"},
 };
 
 int bookRevision(ISqlDataConn *conn)

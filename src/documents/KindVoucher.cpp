@@ -152,9 +152,9 @@ void TKindVoucher::ResetForNew(int holdFlags)
 
 QString TKindVoucher::NextNumberIn(const QString &table)
 {
-    auto book = GetAccountBook();
-    const QDate d = (book ? book->GetBusinessDate() : TDateTime::today()).toQDate();
-    const QString prefix = Format(QStringLiteral("%d-%.2d-%.2d"), {d.year(), d.month(), d.day()});
+    if (auto standIn = DeferredNumber(table))
+        return *standIn;
+    const QString prefix = DayPrefix();
     const auto highest = HighestNumberWithPrefix(prefix, table);
     // Never a made-up number: the save stops when NumbersRead is false.
     return highest ? Format(QStringLiteral("%s-%d"), {prefix, *highest + 1}) : QString();

@@ -96,6 +96,15 @@ TEST_P(NumbersTest, WritersAtOnceGetUniqueNumbersAndEveryStockRowIsAccountedFor)
         env.insert(QStringLiteral("ZQ_WRITER_PASSWORD"), login.password);
     }
     args << QString::number(kPostings) << room.toString() << partner.toString() << linesFile.fileName();
+    // On the server a posting that lost a number to another desk was rolled back and run again.
+    const bool server = GetParam() == Engine::Postgres;
+    const QString rollbacks =
+        QStringLiteral("select xact_rollback from pg_stat_database where datname = current_database()");
+    qlonglong rolledBack = 0;
+    if (server) {
+        value("select pg_stat_force_next_flush()");
+        rolledBack = count(rollbacks);
+    }
     const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/zq_document_writer");
     ASSERT_TRUE(QFile::exists(writer)) << writer.toStdString();
     std::vector<std::unique_ptr<QProcess>> writers;
@@ -141,6 +150,10 @@ TEST_P(NumbersTest, WritersAtOnceGetUniqueNumbersAndEveryStockRowIsAccountedFor)
     EXPECT_EQ(count("select Count(*) from LNewlog"), 2 * total);
     // The stock balance kept by the triggers agrees with the rows.
     EXPECT_EQ(count("select Count(*) from QWareStockCheck"), 0);
+    // Every posting ran once: the numbers were taken without a race.
+    if (server) {
+        EXPECT_EQ(count(rollbacks), rolledBack);
+    }
 }
 
 TEST_P(NumbersTest, AutomaticNumberTakenMeanwhileMovesOnAndATypedOneIsRefused)
@@ -172,7 +185,9 @@ TEST_P(NumbersTest, NumbersThatCannotBeReadStopTheSaveWithoutAMadeUpNumber)
     EXPECT_EQ(d->VoucherOp()->Save(false), E_FAIL);
     ASSERT_FALSE(program->boxes.empty());
     EXPECT_EQ(program->boxes.back().caption, QStringLiteral("入库单保存失败"));
-    EXPECT_TRUE(lastBox().contains(QStringLiteral("无法取得新的单据号"))) << lastBox().toStdString();
+    // The server takes the numbers itself as the document is stored: the table is missed there.
+    const char *reason = GetParam() == Engine::Sqlite ? "无法取得新的单据号" : "帐套缺少所需的数据表";
+    EXPECT_TRUE(lastBox().contains(QString::fromUtf8(reason))) << lastBox().toStdString();
     EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
     EXPECT_EQ(d->SN, number);
     EXPECT_EQ(count("select Count(*) from VInStoreRoom"), 0);

@@ -4,13 +4,19 @@
 // it stores sales invoices to the customer PROVIDER instead (ROOM and LINES_FILE are not read);
 // with ZQ_WRITER_KIND=red it reverses the sales invoice PROVIDER once: it writes ROOM.ready.<pid>
 // when it has read the invoice, reverses it as soon as the file ROOM exists, and prints
-// "reversed" or "refused".
+// "reversed" or "refused". With ZQ_WRITER_KIND=mix it posts receipts (lines from LINES_FILE) and
+// sales issues to the customer ZQ_WRITER_CUSTOMER (lines from LINES_FILE.out) in turn, every other
+// pair dated ZQ_WRITER_DAYS_BACK days before the business date; every fifth document is voided
+// once posted and every seventh rechecked. With ZQ_WRITER_SECONDS as well it posts (nothing voided
+// or rechecked) until that time has passed, counts failures instead of stopping at the first, and
+// prints "posted N failed F" and then the milliseconds of each posting on one line.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -87,6 +93,7 @@ int main(int argc, char **argv)
     const Guid room = Guid::fromStringOrNull(args[at + 1]);
     const Guid provider = Guid::fromStringOrNull(args[at + 2]);
     const bool red = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("red");
+    const bool mix = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("mix");
     const bool invoices = red || qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("invoice");
     QFile linesFile(args[at + 3]);
     if (!invoices && !linesFile.open(QIODevice::ReadOnly))
@@ -126,7 +133,64 @@ int main(int argc, char **argv)
         if (d->VoucherOp()->Save(true) != S_OK)
             result = fail(QStringLiteral("invoice %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
-    for (int i = 0; i < count && result == 0 && !invoices; ++i) {
+    QString outLines;
+    if (mix) {
+        QFile f(args[at + 3] + QStringLiteral(".out"));
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read the issue lines"));
+        outLines = QString::fromUtf8(f.readAll());
+    }
+    const Guid customer = Guid::fromStringOrNull(qEnvironmentVariable("ZQ_WRITER_CUSTOMER"));
+    const int daysBack = qEnvironmentVariableIntValue("ZQ_WRITER_DAYS_BACK");
+    const int seconds = qEnvironmentVariableIntValue("ZQ_WRITER_SECONDS");
+    QElapsedTimer clock;
+    clock.start();
+    QStringList latencies;
+    int failed = 0;
+    for (int i = 0; (seconds > 0 ? clock.elapsed() < seconds * 1000 : i < count) && result == 0 && mix; ++i) {
+        const bool issue = i % 2 == 1;
+        Ref<TTradeVoucher> d;
+        if (issue)
+            d = make<TOutStoreRoomElement>();
+        else
+            d = make<TInStoreRoomElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        if (i % 4 >= 2)
+            d->VrDate = TDateTime(d->VrDate.value - daysBack);
+        d->Status = 0;
+        d->PartnerIID = issue ? customer : provider;
+        d->StoreRoomIID = room;
+        d->WareSetXML = issue ? outLines : lines;
+        d->WareNumber = Currency(5);
+        d->WareAmount = Currency(10 + i);
+        d->WareAmountbeforeDiscount = Currency(11 + i);
+        d->FirstMoney = Currency(1);
+        const qint64 started = clock.nsecsElapsed();
+        HResult hr = d->VoucherOp()->Save(true);
+        if (seconds > 0) {
+            if (hr == S_OK)
+                latencies << QString::number((clock.nsecsElapsed() - started) / 1e6, 'f', 2);
+            else
+                ++failed;
+            continue;
+        }
+        if (hr == S_OK && i % 5 == 4)
+            hr = d->GetInvalidateOp()->InValid(true);
+        else if (hr == S_OK && i % 7 == 6)
+            hr = d->GetRecheckOp()->Recheck(true);
+        if (hr != S_OK)
+            result = fail(QStringLiteral("document %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
+    }
+    if (mix && seconds > 0) {
+        std::printf("posted %lld failed %d\n%s\n", static_cast<long long>(latencies.size()), failed,
+                    latencies.join(QLatin1Char(' ')).toUtf8().constData());
+        book->Logout();
+        book->Close();
+        return 0;
+    }
+    for (int i = 0; i < count && result == 0 && !invoices && !mix; ++i) {
         auto d = make<TInStoreRoomElement>();
         d->SetAccountBook(book.get());
         d->ClearFields();

@@ -84,6 +84,8 @@ QString DbErrorReason(TDbErrorKind kind)
         return QStringLiteral("帐套缺少所需的数据表,帐套可能已损坏或版本不正确");
     case TDbErrorKind::Duplicate:
         return QStringLiteral("数据与帐套中已有的记录重复");
+    case TDbErrorKind::Conflict:
+        return QStringLiteral("其它用户正同时修改相同的数据,多次重试仍未成功,请稍后再试");
     case TDbErrorKind::Corrupt:
         return QStringLiteral("帐套文件已损坏");
     case TDbErrorKind::Other:

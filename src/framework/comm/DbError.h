@@ -23,6 +23,7 @@ enum class TDbErrorKind {
     DiskFull,       // no space left for the book
     MissingObject,  // a table, view or column the statement names does not exist
     Duplicate,      // a unique index refused the row
+    Conflict,       // the engine broke a deadlock or a serialisation clash: the transaction may run again
     Corrupt,        // the file is damaged
 };
 

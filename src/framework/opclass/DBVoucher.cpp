@@ -141,31 +141,90 @@ int TDBVoucher::RightBitFor(int action)
     }
 }
 
+namespace {
+// Unique, never a day's number, and within the number's 50 characters.
+QString newStandIn()
+{
+    return QLatin1Char('~') + Guid::create().toString();
+}
+} // namespace
+
 bool TDBVoucher::TakeNumber()
 {
     numberFailed_ = false;
+    deferred_.clear();
+    auto c = GetSqlDataConn();
+    // On the server the numbers are taken from the day's counter as the last statements before
+    // the commit: writers never wait for one another's number, nor redo a posting for one.
+    deferring_ = c && c->GetDialect().Engine() == TSqlEngine::Server;
+    if (deferring_ && !standIn_.isEmpty() && SN == standIn_)
+        return true; // the same save again
+    standIn_.clear();
     if (!IsAutoNumbered())
         return true;
     if (!SN.isEmpty()) {
-        // Still free (or already this document's own): keep it.
-        auto c = GetSqlDataConn();
+        // Still free (or already this document's own): keep it. On the server only its own: a free
+        // one may be taken by another desk before this one commits.
         QVariant v;
         double n = 0;
         const QString sql =
-            Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID<>%2:s and Status<>%3:d;"),
-                   {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID()), -4});
+            deferring_
+                ? Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID=%2:s;"),
+                         {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID())})
+                : Format(QStringLiteral(
+                             "select Count(1) From %0:s where SN=%1:s and IID<>%2:s and Status<>%3:d;"),
+                         {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID()), -4});
         if (!c || c->QueryValue(sql, v) != S_OK || !CountValue(v, n)) {
             numberFailed_ = true;
             return false;
         }
-        if (n == 0)
+        if (deferring_ ? n != 0 : n == 0)
             return true;
+    }
+    if (deferring_) {
+        standIn_ = newStandIn();
+        SN = standIn_;
+        return true;
     }
     const QString number = NewDocumentNumber(autoNumberTable_);
     if (number.isEmpty())
         return false;
     SN = number;
     return true;
+}
+
+std::optional<QString> TDBVoucher::DeferredNumber(const QString &table)
+{
+    if (!deferring_)
+        return std::nullopt;
+    deferred_.append({table, newStandIn()});
+    return deferred_.last().standIn;
+}
+
+QString TDBVoucher::NumberingSQL()
+{
+    const bool wasDeferring = deferring_;
+    deferring_ = false;
+    QStringList out;
+    const QString prefix = QuoteStr(DayPrefix());
+    const bool own = !standIn_.isEmpty() && SN == standIn_;
+    if (own)
+        out << Format(QStringLiteral("update %0:s set SN=Fn_TakeNumber(%1:s,%2:s) where SN=%3:s;"),
+                      {autoNumberTable_, QuoteStr(autoNumberTable_), prefix, QuoteStr(standIn_)});
+    else if (!SN.isEmpty() && !IsAutoNumbered() && !GetTableName().isEmpty() && wasDeferring)
+        out << Format(QStringLiteral("select Fn_NoteNumber(%0:s,%1:s);"),
+                      {QuoteStr(GetTableName()), QuoteStr(SN)});
+    // A generated document's remarks name this document's number.
+    for (const TDeferredNumber &d : std::as_const(deferred_))
+        out << Format(QStringLiteral("update %0:s set SN=Fn_TakeNumber(%1:s,%2:s)%3:s where SN=%4:s;"),
+                      {d.table, QuoteStr(d.table), prefix,
+                       own ? Format(QStringLiteral(",Comments=replace(Comments,%0:s,(select SN From %1:s "
+                                                   "where IID=%2:s))"),
+                                    {QuoteStr(standIn_), autoNumberTable_, GuidToSQL(GetID())})
+                           : QString(),
+                       QuoteStr(d.standIn)});
+    deferred_.clear();
+    return out.isEmpty() ? QString() : JoinStatements(out);
 }
 
 QString TDBVoucher::GetExistsCountSQL()
@@ -716,10 +775,15 @@ std::optional<qint64> TDBVoucher::HighestNumberWithPrefix(const QString &prefix,
     return highest;
 }
 
-QString TDBVoucher::NewDocumentNumber(const QString &table)
+QString TDBVoucher::DayPrefix()
 {
     const QDate d = (book_ ? book_->GetBusinessDate() : TDateTime::today()).toQDate();
-    const QString prefix = Format(QStringLiteral("%d-%.2d-%.2d"), {d.year(), d.month(), d.day()});
+    return Format(QStringLiteral("%d-%.2d-%.2d"), {d.year(), d.month(), d.day()});
+}
+
+QString TDBVoucher::NewDocumentNumber(const QString &table)
+{
+    const QString prefix = DayPrefix();
     const auto highest = HighestNumberWithPrefix(prefix, table);
     // Never a made-up number: an empty one is taken again when the document is stored.
     const QString number = highest ? Format(QStringLiteral("%s-%d"), {prefix, *highest + 1}) : QString();

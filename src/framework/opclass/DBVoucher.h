@@ -111,6 +111,7 @@ public:
     bool IsAutoNumbered() override { return autoNumbered_ && SN == autoNumber_; }
     bool NumbersRead() override { return !numberFailed_; }
     void RestoreNumber(const QString &number) override { SN = number; }
+    QString NumberingSQL() override;
     int VoidedStatus(int status) override { return VoidedStatusOf(status); }
     bool IsPostingKind() override { return true; }
 
@@ -133,6 +134,12 @@ public:
     // The highest n of "prefix-n" among the table's numbers (red copies left out); 0 when none,
     // nullopt when the numbers cannot be read (NumbersRead is false then).
     std::optional<qint64> HighestNumberWithPrefix(const QString &prefix, const QString &table);
+    // "yyyy-MM-dd" of the book's business date: the prefix of the day's numbers.
+    QString DayPrefix();
+    // While a save builds its statements on the server: a stand-in for the next number of the day
+    // in table, which the save's last statements replace with the number taken from the day's
+    // counter (see NumberingSQL). Nullopt otherwise: the caller reads the number itself.
+    std::optional<QString> DeferredNumber(const QString &table);
     void AssignTo(TDBVoucher *dest);
     Ref<ISqlDataConn> GetSqlDataConn();
     QString GuidToSQL(const Guid &guid);
@@ -184,6 +191,15 @@ private:
     bool autoNumbered_ = false;
     bool numberFailed_ = false;
     bool quietIdChange_ = false;
+    // Numbers taken last on the server: the stand-in of this document's own number, and of the
+    // generated documents' numbers with their tables, while the save's statements are built.
+    struct TDeferredNumber
+    {
+        QString table, standIn;
+    };
+    QString standIn_;
+    QList<TDeferredNumber> deferred_;
+    bool deferring_ = false;
 };
 
 } // namespace zq

@@ -37,12 +37,10 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const QList<TBatchStep> &steps
     });
 }
 
-TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build)
+namespace {
+
+TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
 {
-    if (!conn) {
-        SetLastDbError(TDbErrorKind::NoConnection, QString());
-        return TBatchOutcome::Failed;
-    }
     int rows = 0;
     if (!run(conn, conn->GetDialect().BeginWriteSQL(), rows))
         return TBatchOutcome::Failed;
@@ -96,6 +94,26 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build)
     if (!run(conn, QStringLiteral("COMMIT"), rows))
         return failed();
     return TBatchOutcome::Done;
+}
+
+} // namespace
+
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build)
+{
+    if (!conn) {
+        SetLastDbError(TDbErrorKind::NoConnection, QString());
+        return TBatchOutcome::Failed;
+    }
+    // The victim of a deadlock or a serialisation clash was rolled back whole; the other writer
+    // has gone on, so running it again finds the rows free. The user is not asked.
+    constexpr int kAttempts = 20;
+    TBatchOutcome outcome = TBatchOutcome::Failed;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        outcome = runOnce(conn, build);
+        if (outcome != TBatchOutcome::Failed || LastDbError().kind != TDbErrorKind::Conflict)
+            break;
+    }
+    return outcome;
 }
 
 } // namespace zq

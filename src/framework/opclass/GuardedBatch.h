@@ -34,7 +34,8 @@ bool CountValue(const QVariant &v, double &n);
 
 // Runs the steps in one transaction on conn, begun as the connection's dialect begins a write
 // (on the file engine that takes the write lock at once, so two sessions cannot both pass their
-// guards). Empty texts are left out.
+// guards). Empty texts are left out. A transaction the server chose as the victim of a deadlock or
+// a serialisation clash is run again from the start (built again), a few times, before it fails.
 TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const QList<TBatchStep> &steps);
 // The same with steps that are built inside the transaction, so that what they read (the next
 // free number) holds when they are written. A builder that answers false stops everything

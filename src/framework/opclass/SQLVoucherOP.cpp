@@ -216,7 +216,9 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
             }
             QString sql;
             bool isUpdate = false;
-            if (Failed(BuildSaveSQL(sql, isUpdate)))
+            const bool built = Succeeded(BuildSaveSQL(sql, isUpdate));
+            const QString numbering = hooks ? hooks->NumberingSQL() : QString();
+            if (!built)
                 return false;
             if (hooks && !hooks->NumbersRead()) {
                 numberFailed = true;
@@ -230,6 +232,8 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
                     steps.append({TBatchStep::MustCount, unchanged});
             }
             steps.append({TBatchStep::Run, sql});
+            // Last: the numbers are taken from their counters just before the commit.
+            steps.append({TBatchStep::Run, numbering});
             return true;
         });
         if (outcome != TBatchOutcome::Duplicate)

@@ -32,6 +32,10 @@ struct IVoucherOpHooks : IInterface
     virtual bool NumbersRead() = 0;
     // Puts back the number the document had before a save that stored nothing.
     virtual void RestoreNumber(const QString &number) = 0;
+    // Called once the save's statements are built: the statements that give the document and the
+    // documents it generates the numbers they were written without, run last before the commit
+    // (empty when the statements hold their numbers already).
+    virtual QString NumberingSQL() = 0;
     // The status a document of this status takes when it is voided; 0 when it cannot be.
     virtual int VoidedStatus(int status) = 0;
     // False for a kind that is stored as 0 without posting (the quotation): storing it asks no

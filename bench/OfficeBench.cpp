@@ -1,0 +1,379 @@
+// An office of desks posting into one book at once. For N desks (1, 2, 4, 8, 16) N writer
+// processes (zq_document_writer, beside the test programs) post 10-line receipts and sales issues
+// through the program for a few seconds, every other pair dated 35 days back, so that two months
+// take postings at once; then N connections of the raw engine write the same rows (a header, its
+// stock rows, a money document and a log row per transaction, numbers from a sequence) into the
+// same book with its triggers, for the same time. Reported per N: postings per second, p50 and p95
+// of one posting in milliseconds and the failures, beside the raw engine's postings per second and
+// the ratio to it, and kept_exact (1 when every kept figure equals its recomputation from the rows,
+// checked after each run).
+//
+//   bench_office [--parts N] [--seconds S] [--file] [benchmark options]
+// The server book is a new database of the server ZQ_PG_INFO names, with N parts (10,000 by
+// default); --file runs the same on a file book instead. Start the server durable (scripts/pg-test
+// start DIR durable): with fsync off commits are free and the figures do not count.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include "LargeBook.h"
+#include "ServerBook.h"
+#include "accountbook/zqAccountBook.h"
+#include "documents/AdvWareRow.h"
+#include "documents/DocumentLines.h"
+#include "documents/TradeVoucher.h"
+#include "documents/WareSet.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "masterdata/MasterDataInstall.h"
+#include "money/VoucherManagerInstall.h"
+#include "support/KeptFigures.h"
+#include "support/SchemaDb.h"
+
+using namespace zq;
+using zq::test::SchemaDb;
+
+namespace {
+
+int g_parts = 10000;
+int g_seconds = 5;
+bool g_file = false;
+constexpr int kLines = 10;
+
+struct Office
+{
+    QTemporaryDir dir;
+    std::unique_ptr<SchemaDb> db;
+    QString info;      // the raw connection's text (server) or the file
+    QStringList login; // the writers' arguments: server, database and user (password apart)
+    QString password;
+    Guid provider = Guid::create(), customer = Guid::create();
+    QStringList parts;
+    bool durable = true;
+    Ref<IAdoAccountBookElement> book; // the program's session, for the check
+};
+
+Office *g_office = nullptr;
+
+QString lit(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+// The book with its parts, a provider and a customer; the program's own session for the check.
+bool openOffice(Office &o)
+{
+    const QString pg = bench::PgConnInfo();
+    if (!g_file && pg.isEmpty())
+        return false;
+    o.db = g_file ? SchemaDb::createSqlite(o.dir.path() + QStringLiteral("/office.zdb"))
+                  : SchemaDb::createPostgres(pg);
+    o.db->createBook();
+    const QString module = GUID_ModuleWare.toString();
+    o.db->exec(QStringLiteral("BEGIN"));
+    QStringList values;
+    for (int i = 0; i < g_parts; ++i) {
+        const QString id = Guid::create().toString();
+        o.parts << id;
+        values << QStringLiteral("(%1,%2,%3,%4,8,15)")
+                      .arg(lit(id), lit(module), lit(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'))),
+                           lit(QStringLiteral("配件%1").arg(i)));
+        if (values.size() == 500 || i + 1 == g_parts) {
+            o.db->exec(QStringLiteral(
+                           "insert into EWare (IID,PathIID,SerialCode,WareName,InPrice,OutPrice) values ") +
+                       values.join(QLatin1Char(',')));
+            values.clear();
+        }
+    }
+    o.db->exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName) values (%1,%2,'供货商');"
+                              "insert into ECustomer (IID,PathIID,CustomerName) values (%3,%4,'客户');")
+                   .arg(lit(o.provider.toString()), lit(GUID_ModuleProvider.toString()),
+                        lit(o.customer.toString()), lit(GUID_ModuleCustomer.toString())));
+    o.db->exec(QStringLiteral("COMMIT"));
+    if (g_file) {
+        o.info = o.dir.path() + QStringLiteral("/office.zdb");
+        auto b = make<TMdbzqAccountBookElement>(o.info);
+        b->SetID(GUID_AccountBookElement);
+        o.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    } else {
+        o.db->exec(QStringLiteral("ANALYZE"));
+        o.durable = o.db->value(QStringLiteral("show fsync")) == QLatin1String("on") &&
+                    o.db->value(QStringLiteral("show synchronous_commit")) != QLatin1String("off");
+        auto b = make<TMsSqlzqAccountBookElement>();
+        bench::PointAtServer(*b, pg, *o.db);
+        b->SetID(GUID_AccountBookElement);
+        o.info = bench::ConnInfoFor(pg, b->Database);
+        o.login = {b->Server, b->Database, b->UserID};
+        o.password = b->Password;
+        o.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    }
+    return true;
+}
+
+QString linesOf(const Guid &kind, const QStringList &parts, std::mt19937 &random)
+{
+    Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(kind)).get();
+    std::uniform_int_distribution<int> cents(500, 9999);
+    for (const QString &part : parts) {
+        Ref<TWareRow> line = set->NewLine();
+        line->WareIID = Guid::fromStringOrNull(part);
+        line->Number = Currency(2);
+        line->PerPrice = Currency::fromRaw(cents(random) * 100);
+        set->GetItems()->Add(identity(static_cast<IWareRow *>(line.get())));
+    }
+    return set->SaveToXmlText();
+}
+
+QStringList pickParts(const Office &o, std::mt19937 &random)
+{
+    std::uniform_int_distribution<int> any(0, int(o.parts.size()) - 1);
+    QStringList out;
+    while (out.size() < kLines) {
+        const QString p = o.parts[any(random)];
+        if (!out.contains(p))
+            out << p;
+    }
+    return out;
+}
+
+struct RunResult
+{
+    qint64 postings = 0, failures = 0;
+    std::vector<double> latencies;
+};
+
+RunResult runDesks(Office &o, int desks)
+{
+    std::mt19937 random(desks);
+    QStringList args;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (g_file) {
+        args << QStringLiteral("sqlite") << o.info;
+    } else {
+        args << QStringLiteral("pg") << o.login;
+        env.insert(QStringLiteral("ZQ_WRITER_PASSWORD"), o.password);
+    }
+    env.insert(QStringLiteral("ZQ_WRITER_KIND"), QStringLiteral("mix"));
+    env.insert(QStringLiteral("ZQ_WRITER_SECONDS"), QString::number(g_seconds));
+    env.insert(QStringLiteral("ZQ_WRITER_DAYS_BACK"), QStringLiteral("35"));
+    env.insert(QStringLiteral("ZQ_WRITER_CUSTOMER"), o.customer.toString());
+    const QString writer =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../money_test/zq_document_writer");
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int d = 0; d < desks; ++d) {
+        const QString file = o.dir.path() + QStringLiteral("/desk%1-%2.xml").arg(desks).arg(d);
+        const QStringList parts = pickParts(o, random);
+        QFile in(file), out(file + QStringLiteral(".out"));
+        if (!in.open(QIODevice::WriteOnly) || !out.open(QIODevice::WriteOnly))
+            return {};
+        in.write(linesOf(InStoreRoomKind().LineKind, parts, random).toUtf8());
+        out.write(linesOf(OutStoreRoomKind().LineKind, parts, random).toUtf8());
+        in.close();
+        out.close();
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(writer, QStringList(args) << QStringLiteral("0") << GUID_DefaultStoreRoom.toString()
+                                           << o.provider.toString() << file);
+        procs.push_back(std::move(p));
+    }
+    RunResult r;
+    for (auto &p : procs) {
+        p->waitForFinished(g_seconds * 1000 + 600000);
+        const QStringList out = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QStringList head = out.value(0).split(QLatin1Char(' '));
+        if (p->exitCode() != 0 || head.size() < 4) {
+            std::fprintf(stderr, "writer: %s\n", p->readAllStandardError().constData());
+            ++r.failures;
+            continue;
+        }
+        r.postings += head[1].toLongLong();
+        r.failures += head[3].toLongLong();
+        for (const QString &ms : out.value(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            r.latencies.push_back(ms.toDouble());
+    }
+    return r;
+}
+
+// The raw engine: one connection per desk writing the same rows for the same time.
+qint64 runRaw(Office &o, int desks)
+{
+    const QString day = QStringLiteral("current_date");
+    if (!g_file)
+        o.db->exec(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS RawNumbers"));
+    std::atomic<qint64> done{0};
+    std::vector<std::thread> threads;
+    for (int d = 0; d < desks; ++d) {
+        threads.emplace_back([&, d] {
+            std::mt19937 random(1000 + d);
+            const QStringList parts = pickParts(o, random);
+            PGconn *pgc = nullptr;
+            sqlite3 *lite = nullptr;
+            if (g_file) {
+                sqlite3_open(o.info.toUtf8().constData(), &lite);
+                sqlite3_busy_timeout(lite, 60000);
+            } else {
+                pgc = PQconnectdb(o.info.toUtf8().constData());
+            }
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(g_seconds);
+            for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+                const bool issue = i % 2 == 1;
+                const QString date = g_file ? (i % 4 >= 2 ? QStringLiteral("datetime('now','-35 days')")
+                                                          : QStringLiteral("datetime('now')"))
+                                            : (i % 4 >= 2 ? day + QStringLiteral(" - 35") : day);
+                const QString id = Guid::create().toString(), money = Guid::create().toString();
+                const QString href = (issue ? GUID_OutStoreRoomManager : GUID_InStoreRoomManager).toString() +
+                                     QStringLiteral(".items[") + id + QLatin1Char(']');
+                const QString number = g_file ? QStringLiteral("'R%1-%2-%3'").arg(desks).arg(d).arg(i)
+                                              : QStringLiteral("'R' || nextval('RawNumbers')");
+                QStringList sql;
+                sql << (g_file ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+                sql << QStringLiteral(
+                           "insert into %1 (IID,SN,VrDate,Status,%2,StoreRoomIID,WareAmount,"
+                           "WareAmountbeforeDiscount,WareNumber,Freight,%3) values (%4,%5,%6,0,%7,%8,"
+                           "100,100,20,0,1)")
+                           .arg(issue ? QStringLiteral("VOutStoreRoom") : QStringLiteral("VInStoreRoom"),
+                                issue ? QStringLiteral("Customer_IID") : QStringLiteral("Provider_IID"),
+                                issue ? QStringLiteral("FirstReceived") : QStringLiteral("FirstPayed"),
+                                lit(id), number, date, lit((issue ? o.customer : o.provider).toString()),
+                                lit(GUID_DefaultStoreRoom.toString()));
+                QStringList rows;
+                for (const QString &p : parts)
+                    rows << QStringLiteral("(%1,%2,%3,2,%4,%5,%6,%7)")
+                                .arg(lit(Guid::create().toString()), lit(href), lit(p),
+                                     QString::number(5 + random() % 90),
+                                     lit(GUID_DefaultStoreRoom.toString()),
+                                     lit((issue ? o.customer : o.provider).toString()), date);
+                sql << QStringLiteral(
+                           "insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,%2,VrDate) "
+                           "values ")
+                               .arg(issue ? QStringLiteral("RWareOut") : QStringLiteral("RWareIn"),
+                                    issue ? QStringLiteral("CustomerIID") : QStringLiteral("ProviderIID")) +
+                           rows.join(QLatin1Char(','));
+                sql << QStringLiteral("insert into %1 (IID,SN,VrDate,Status,%2,Amount,ComeFrom) values "
+                                      "(%3,%4,%5,0,%6,1,%7)")
+                           .arg(issue ? QStringLiteral("VReceiveMoney") : QStringLiteral("VPayMoney"),
+                                issue ? QStringLiteral("Customer_IID") : QStringLiteral("Provider_IID"),
+                                lit(money), number, date, lit((issue ? o.customer : o.provider).toString()),
+                                lit(href));
+                sql << QStringLiteral("insert into LNewlog (VIID,UserName,UserIID) values (%1,'raw',%1)")
+                           .arg(lit(id));
+                sql << QStringLiteral("COMMIT");
+                const QByteArray text = sql.join(QStringLiteral(";\n")).toUtf8();
+                bool ok = false;
+                if (g_file) {
+                    ok = sqlite3_exec(lite, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+                    if (!ok)
+                        sqlite3_exec(lite, "ROLLBACK", nullptr, nullptr, nullptr);
+                } else {
+                    PGresult *r = PQexec(pgc, text.constData());
+                    ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+                    PQclear(r);
+                    if (!ok)
+                        PQclear(PQexec(pgc, "ROLLBACK"));
+                }
+                if (ok)
+                    ++done;
+            }
+            if (lite)
+                sqlite3_close(lite);
+            if (pgc)
+                PQfinish(pgc);
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    return done;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+void BM_Office(benchmark::State &state)
+{
+    if (!g_office) {
+        state.SkipWithError(g_file ? "the file book could not be made"
+                                   : "no PostgreSQL server (set ZQ_PG_INFO)");
+        return;
+    }
+    const int desks = int(state.range(0));
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        RunResult r = runDesks(*g_office, desks);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.SetIterationTime(seconds);
+        const qint64 raw = runRaw(*g_office, desks);
+        const QStringList wrong = test::KeptFiguresMismatches(g_office->book->GetSqlDataConn().get());
+        for (const QString &w : wrong.mid(0, 5))
+            std::fprintf(stderr, "kept figure off: %s\n", w.toUtf8().constData());
+        state.counters["postings_per_s"] = double(r.postings) / g_seconds;
+        state.counters["p50_ms"] = percentile(r.latencies, 0.5);
+        state.counters["p95_ms"] = percentile(r.latencies, 0.95);
+        state.counters["failures"] = double(r.failures);
+        state.counters["raw_postings_per_s"] = double(raw) / g_seconds;
+        state.counters["x_raw"] = raw ? double(r.postings) / double(raw) : 0;
+        state.counters["kept_exact"] = wrong.isEmpty() ? 1 : 0;
+        state.counters["durable"] = g_office->durable ? 1 : 0;
+    }
+}
+BENCHMARK(BM_Office)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--parts" && i + 1 < argc)
+            g_parts = std::max(20, QByteArray(argv[++i]).toInt());
+        else if (a == "--seconds" && i + 1 < argc)
+            g_seconds = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (a == "--file")
+            g_file = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = int(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    InstallMasterData();
+    InstallDocumentLines();
+    InstallVoucherManagers();
+    Office office;
+    auto checker = make<bench::TBenchUser>();
+    if (openOffice(office)) {
+        office.book->Login(Ref<IAccountElement>(checker.get()), nullptr);
+        g_office = &office;
+        if (!office.durable)
+            std::fprintf(stderr, "the server runs without fsync: the figures do not count (start it with "
+                                 "scripts/pg-test start DIR durable)\n");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_office) {
+        office.book->Logout();
+        office.book->Close();
+    }
+    g_office = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}

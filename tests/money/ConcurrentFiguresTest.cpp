@@ -1,0 +1,88 @@
+// Desks posting at once into two months: receipts that move the parts' weighted price while sales
+// issues of the same parts are written, some voided and some rechecked. Whatever order the writers
+// meet in, every figure the book keeps equals its recomputation from the rows, on both engines.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include "framework/comm/MasterDataIntf.h"
+#include "support/KeptFigures.h"
+#include "support/LinesFixture.h"
+#include "support/PgTest.h"
+
+namespace zq::test {
+namespace {
+
+class ConcurrentFiguresTest : public TwoPartsTest
+{
+};
+
+TEST_P(ConcurrentFiguresTest, WritersInTwoMonthsAtOnceLeaveEveryKeptFigureExact)
+{
+    constexpr int kWriters = 6, kDocuments = 24;
+    const Guid provider = Guid::create(), customer = Guid::create();
+    run(QStringLiteral(
+            "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%1,%2,'乙',70);"
+            "insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%3,%4,'甲',500);")
+            .arg(lit(provider), lit(GUID_ModuleProvider), lit(customer), lit(GUID_ModuleCustomer)));
+    // Each desk buys at prices of its own with no short decimal, so every receipt moves the price
+    // at which the sales rows of both months are valued.
+    QStringList args;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (GetParam() == Engine::Sqlite) {
+        args << QStringLiteral("sqlite") << dir.path() + QStringLiteral("/lines.zdb");
+    } else {
+        PgLogin login;
+        ASSERT_TRUE(TestServerLogin(login, database));
+        args << QStringLiteral("pg") << login.host + QLatin1Char(':') + login.port << database << login.user;
+        env.insert(QStringLiteral("ZQ_WRITER_PASSWORD"), login.password);
+    }
+    env.insert(QStringLiteral("ZQ_WRITER_KIND"), QStringLiteral("mix"));
+    env.insert(QStringLiteral("ZQ_WRITER_CUSTOMER"), customer.toString());
+    env.insert(QStringLiteral("ZQ_WRITER_DAYS_BACK"), QStringLiteral("35"));
+    const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/zq_document_writer");
+    ASSERT_TRUE(QFile::exists(writer)) << writer.toStdString();
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const QString file = dir.path() + QStringLiteral("/lines%1.xml").arg(w);
+        QFile in(file), out(file + QStringLiteral(".out"));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly) && out.open(QIODevice::WriteOnly));
+        const Currency price = Currency::fromRaw(70000 + 3333 * w),
+                       other = Currency::fromRaw(37777 + 1111 * w);
+        // Parts in opposite orders on alternate desks.
+        Entries received = {{partA->GetID(), Currency(3 + w), price}, {partB->GetID(), Currency(2), other}};
+        if (w % 2)
+            std::swap(received[0], received[1]);
+        in.write(lines(InStoreRoomKind().LineKind, received).toUtf8());
+        out.write(
+            lines(OutStoreRoomKind().LineKind, {{partB->GetID(), Currency(1), Currency::fromRaw(91234)},
+                                                {partA->GetID(), Currency(2), Currency::fromRaw(150000 + w)}})
+                .toUtf8());
+        in.close();
+        out.close();
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(writer, QStringList(args) << QString::number(kDocuments) << room.toString()
+                                           << provider.toString() << file);
+        writers.push_back(std::move(p));
+    }
+    for (auto &p : writers) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    // Both months took documents, some were voided and some rechecked.
+    EXPECT_EQ(count("select Count(*) from VInStoreRoom") + count("select Count(*) from VOutStoreRoom"),
+              kWriters * kDocuments);
+    EXPECT_GT(count("select Count(*) from VOutStoreRoom where Status=-5"), 0);
+    EXPECT_GT(count("select Count(*) from VInStoreRoom where Status=1"), 0);
+    EXPECT_EQ(count("select Count(*) from QMonthProfit where Profit<>0"), 2);
+    const QStringList wrong = KeptFiguresMismatches(conn.get());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentFiguresTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
+
+} // namespace
+} // namespace zq::test
