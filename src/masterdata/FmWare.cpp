@@ -53,7 +53,7 @@ TFmWare::TFmWare(QWidget *parent)
     LSerialCode = FlatButton(QStringLiteral("配件编号>>"));
     LSerialCode->setObjectName(QStringLiteral("LSerialCode"));
     LSerialCode->setToolTip(QStringLiteral("单击自动生成编号"));
-    ESerialCode = edit("ESerialCode", 50);
+    ESerialCode = edit("ESerialCode", WareTextLimit);
     auto *factory = FlatButton(QStringLiteral("原厂编码>>"));
     factory->setToolTip(QStringLiteral("单击复制配件编号"));
     EFactorySN = edit("EFactorySN", 50);
@@ -64,8 +64,8 @@ TFmWare::TFmWare(QWidget *parent)
 
     LWareName = new QLabel(QStringLiteral("配件名称"), this);
     LWareName->setObjectName(QStringLiteral("LWareName"));
-    EWareName = edit("EWareName", 50);
-    EOtherDeploy = edit("EOtherDeploy", 100);
+    EWareName = edit("EWareName", WareTextLimit);
+    EOtherDeploy = edit("EOtherDeploy", WareTextLimit);
     grid->addWidget(LWareName, 1, 0);
     grid->addWidget(EWareName, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("规格型号"), this), 1, 2);
@@ -73,7 +73,7 @@ TFmWare::TFmWare(QWidget *parent)
 
     auto *origin = FlatButton(QStringLiteral("产地..."));
     origin->setToolTip(QStringLiteral("单击从供货商中选择"));
-    EManufacturer_Name = edit("EManufacturer_Name", 50);
+    EManufacturer_Name = edit("EManufacturer_Name", WareTextLimit);
     EApplyFor = edit("EApplyFor", 50);
     grid->addWidget(origin, 2, 0);
     grid->addWidget(EManufacturer_Name, 2, 1);
@@ -83,7 +83,7 @@ TFmWare::TFmWare(QWidget *parent)
     EUnitName = new QComboBox(this);
     EUnitName->setObjectName(QStringLiteral("EUnitName"));
     EUnitName->setEditable(true);
-    EUnitName->lineEdit()->setMaxLength(10);
+    EUnitName->lineEdit()->setMaxLength(WareUnitLimit);
     EUnitName->addItems(QString::fromUtf8("件 包 车付 付 米 台 套").split(QLatin1Char(' ')));
     EUnitName->setCurrentIndex(0);
     grid->addWidget(new QLabel(QStringLiteral("单位"), this), 3, 0);

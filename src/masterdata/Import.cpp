@@ -35,6 +35,7 @@ TImportColumn text(const char *caption, const char *field)
             QString::fromUtf8(caption),
             QString::fromUtf8(field),
             TImportTarget::Text,
+            {},
             {}};
 }
 
@@ -42,6 +43,13 @@ TImportColumn money(const char *caption, const char *field)
 {
     TImportColumn c = text(caption, field);
     c.Target = TImportTarget::Money;
+    return c;
+}
+
+TImportColumn alias(TImportColumn c, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        c.Aliases << QString::fromUtf8(n);
     return c;
 }
 
@@ -53,11 +61,19 @@ TImportKind wareKind()
     k.TaskCaption = QStringLiteral("导入配件目录");
     k.StepText = QStringLiteral("导入目录...");
     k.NameField = QStringLiteral("WareName");
-    k.Columns = {
-        text("编号", "SerialCode"),      text("原厂编号", "FactorySN"), text("配件名称", "WareName"),
-        text("规格型号", "OtherDeploy"), text("车型", "ApplyFor"),      text("产地", "Manufacturer_Name"),
-        text("单位", "UnitName"),        money("参考购价", "InPrice"),  money("参考销价", "OutPrice"),
-        text("条码", "BarCode"),         text("图释路径", "ImgURL"),    text("备注", "Comments")};
+    // A sheet headed like the part form or like the parts list maps by itself.
+    k.Columns = {alias(text("编号", "SerialCode"), {"配件编号"}),
+                 alias(text("原厂编号", "FactorySN"), {"原厂编码"}),
+                 text("配件名称", "WareName"),
+                 text("规格型号", "OtherDeploy"),
+                 alias(text("车型", "ApplyFor"), {"配置车型"}),
+                 text("产地", "Manufacturer_Name"),
+                 text("单位", "UnitName"),
+                 alias(money("参考购价", "InPrice"), {"参考购入价"}),
+                 alias(money("参考销价", "OutPrice"), {"参考销售价"}),
+                 text("条码", "BarCode"),
+                 alias(text("图释路径", "ImgURL"), {"图释"}),
+                 text("备注", "Comments")};
     k.Checks = {
         {QStringLiteral("WareName"), QStringLiteral("配件名称不能为空"), {}},
         {QStringLiteral("SerialCode"), QStringLiteral("配件编号为空"), QStringLiteral("配件编号重复")}};
@@ -222,12 +238,14 @@ TImportCollection::TImportCollection(const TImportKind &kind, IAdoAccountBookEle
                                   name + QStringLiteral("期初库存"),
                                   {},
                                   TImportTarget::Stock,
-                                  room->GetID()}
+                                  room->GetID(),
+                                  {}}
                  << TImportColumn{name + QStringLiteral("仓位"),
                                   name + QStringLiteral("仓位"),
                                   {},
                                   TImportTarget::Position,
-                                  room->GetID()};
+                                  room->GetID(),
+                                  {}};
     }
 }
 
@@ -235,10 +253,15 @@ QList<int> TImportCollection::MapByCaption(const QStringList &sheetColumns) cons
 {
     QList<int> map;
     for (const TImportColumn &c : columns_) {
+        const QStringList names = QStringList{c.Caption, c.ListCaption} + c.Aliases;
         int at = -1;
-        for (int k = 0; k < sheetColumns.size() && at < 0; ++k)
-            if (sheetColumns[k].compare(c.Caption, Qt::CaseInsensitive) == 0)
-                at = k;
+        for (const QString &name : names) {
+            for (int k = 0; k < sheetColumns.size() && at < 0; ++k)
+                if (sheetColumns[k].trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                    at = k;
+            if (at >= 0)
+                break;
+        }
         map << at;
     }
     return map;
@@ -255,10 +278,10 @@ int TImportCollection::IIDColumnOf(const QStringList &sheetColumns)
 void TImportCollection::LoadFromSheet(const TSheetData &sheet, const QList<int> &map, int iidColumn)
 {
     Clear();
-    int line = 1;
-    for (const QVariantList &record : sheet.Rows) {
+    for (int k = 0; k < sheet.Rows.size(); ++k) {
+        const QVariantList &record = sheet.Rows[k];
         TImportRow row;
-        row.Line = ++line;
+        row.Line = sheet.Lines.value(k, k + 2);
         if (iidColumn >= 0 && iidColumn < record.size())
             if (auto id = Guid::fromString(cellText(record[iidColumn])))
                 row.ID = *id;
@@ -404,6 +427,11 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
             break;
         }
     }
+    // A text too long for its column refuses the row: nothing is cut without a word.
+    if (auto *m = dynamic_cast<TMasterRecord *>(r.get()))
+        reasons << m->OverLongTexts();
+    else if (ware)
+        reasons << ware->OverLongTexts();
     return r;
 }
 

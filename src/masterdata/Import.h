@@ -33,7 +33,8 @@ struct TImportColumn
     QString ListCaption; // in the preview
     QString Field;       // the record's field (Text, Money)
     TImportTarget Target = TImportTarget::Text;
-    Guid Room; // Stock, Position
+    Guid Room;           // Stock, Position
+    QStringList Aliases; // other headings that name it: the record form's label, the list's caption
 };
 
 // A field the row must hold, checked in order: EmptyReason when it is empty, TakenReason (when
@@ -86,7 +87,8 @@ public:
         reasons_.clear();
     }
 
-    // For each import column the sheet column of the same name (letter case ignored), or -1.
+    // For each import column the sheet column named by its caption, its preview caption or one of
+    // its aliases (letter case and blanks around ignored), or -1.
     QList<int> MapByCaption(const QStringList &sheetColumns) const;
     // The sheet column named "IID" (letter case ignored), or -1.
     static int IIDColumnOf(const QStringList &sheetColumns);

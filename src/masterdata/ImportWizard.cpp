@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -136,7 +138,8 @@ TFmBatchImportWizard::TFmBatchImportWizard(const TImportKind &kind, IAdoAccountB
     // 3: mapping
     mapping_ = new QTableWidget;
     mapping_->setColumnCount(2);
-    mapping_->setHorizontalHeaderLabels({QStringLiteral("源字段"), QStringLiteral("目标字段")});
+    // Each line names the field it fills and, beside it, the sheet column it is filled from.
+    mapping_->setHorizontalHeaderLabels({QStringLiteral("目标字段"), QStringLiteral("源字段")});
     mapping_->setColumnWidth(0, 150);
     mapping_->setColumnWidth(1, kind.WithStock ? 212 : 200);
     mapping_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -202,6 +205,16 @@ void TFmBatchImportWizard::showPage(Page p)
     back_->setEnabled(p != First);
     next_->setEnabled(true);
     next_->setText(p == RsToCellset ? QStringLiteral("完成(&F)") : QStringLiteral("下一步(&N)"));
+}
+
+bool TFmBatchImportWizard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched) &&
+        mapping_->isAncestorOf(static_cast<QWidget *>(watched))) {
+        QCoreApplication::sendEvent(mapping_->viewport(), event);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFmBatchImportWizard::reject()
@@ -297,11 +310,14 @@ void TFmBatchImportWizard::openWorkbook()
     }
     fromServer_ = false;
     sheets_->clear();
-    sheets_->addItems(workbook_.SheetNames());
     sheetPreview_->clear();
     sheetPreview_->setRowCount(0);
     sheetPreview_->setColumnCount(0);
+    sheets_->addItems(workbook_.SheetNames());
     showPage(AnasysExcel);
+    // The first sheet is chosen and shown; the user picks another when it is not the one.
+    if (sheets_->count() > 0)
+        sheets_->setCurrentRow(0);
 }
 
 void TFmBatchImportWizard::previewSheet()
@@ -342,6 +358,9 @@ void TFmBatchImportWizard::buildMapping()
     for (int i = 0; i < columns.size(); ++i) {
         mapping_->setItem(i, 0, new QTableWidgetItem(columns[i].Caption));
         auto *choice = new QComboBox;
+        // The wheel scrolls the grid; a choice changes only when the user opens it.
+        choice->setFocusPolicy(Qt::StrongFocus);
+        choice->installEventFilter(this);
         choice->addItem(QString());
         choice->addItems(sheetColumns_);
         choice->setCurrentIndex(map[i] + 1);
@@ -409,6 +428,11 @@ void TFmBatchImportWizard::showRows()
     preview_->setHorizontalHeaderLabels(captions);
     const int n = int(rows_->Rows().size());
     preview_->setRowCount(n);
+    // Rows are numbered as the summary names the skipped ones: by their row in the sheet.
+    QStringList lines;
+    for (const TImportRow &row : rows_->Rows())
+        lines << QString::number(row.Line);
+    preview_->setVerticalHeaderLabels(lines);
     const QIcon good = style()->standardIcon(QStyle::SP_DialogApplyButton);
     const QIcon bad = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (int r = 0; r < n; ++r) {

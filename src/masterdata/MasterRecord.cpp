@@ -159,17 +159,23 @@ void TMasterRecord::ClearFields()
 HResult TMasterRecord::BeforeSave()
 {
     TDBBaseElement::BeforeSave();
+    return RefuseOverLongTexts(GetCaption(), OverLongTexts());
+}
+
+QStringList TMasterRecord::OverLongTexts()
+{
+    QStringList reasons;
+    if (kind_.Cut != TTextCut::Characters)
+        return reasons; // held to their limit whenever they are stored, or not limited
     for (int i = 0; i < kind_.Columns.size(); ++i) {
         const TRecordColumn &c = kind_.Columns[i];
-        if (c.Type != TColumnType::Text || c.Limit <= 0)
+        if (c.Type != TColumnType::Text)
             continue;
-        QVariant &slot = values_[size_t(i)];
-        if (kind_.Cut == TTextCut::Characters)
-            slot = slot.toString().left(c.Limit);
-        else if (kind_.Cut == TTextCut::GbkBytes)
-            slot = LeftGbkBytes(slot.toString(), c.Limit);
+        if (const QString reason = OverLongText(c.Caption, values_[size_t(i)].toString(), c.Limit);
+            !reason.isEmpty())
+            reasons << reason;
     }
-    return S_OK;
+    return reasons;
 }
 
 void TMasterRecord::AssignTo(TMasterRecord *dest)

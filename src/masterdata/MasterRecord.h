@@ -47,6 +47,9 @@ public:
     QString GetTypeCaption() override { return kind_.TypeCaption; }
     QVariant GetViewContent() override;
     HResult BeforeSave() override;
+    // The texts longer than their columns hold, one reason each; a save refuses the record while
+    // there is one (kinds that cut their texts when they are stored have none).
+    QStringList OverLongTexts();
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;

@@ -8,6 +8,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/opclass/OpHelpers.h"
 #include "accountbook/zqAuthority.h"
 
 namespace zq {
@@ -54,6 +55,23 @@ Guid VariantToGuid(const QVariant &v)
     if (!v.isNull() && TryStringToGUID(v.toString().trimmed(), g))
         return g;
     return {};
+}
+
+QString OverLongText(const QString &caption, const QString &text, int limit)
+{
+    if (limit <= 0 || text.size() <= limit)
+        return {};
+    return QStringLiteral("%1超过 %2 个字符(有 %3 个)").arg(caption).arg(limit).arg(text.size());
+}
+
+HResult RefuseOverLongTexts(const QString &record, const QStringList &reasons)
+{
+    if (reasons.isEmpty())
+        return S_OK;
+    ShowMessageBox(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
+                          {record, reasons.join(QStringLiteral("\r\n"))}),
+                   QStringLiteral("保存失败"), MB_ICONWARNING);
+    return E_FAIL;
 }
 
 QString LeftGbkBytes(const QString &text, int maxBytes)

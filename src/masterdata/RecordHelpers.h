@@ -24,6 +24,12 @@ Guid VariantToGuid(const QVariant &value);
 // split, so a two-byte character that would straddle the limit is left out whole.
 QString LeftGbkBytes(const QString &text, int maxBytes);
 
+// Why a text does not fit its column: "配件名称超过 50 个字符(有 60 个)"; empty when it fits.
+QString OverLongText(const QString &caption, const QString &text, int limit);
+// S_OK when reasons is empty; otherwise tells the user that the record was not saved and why,
+// and answers E_FAIL.
+HResult RefuseOverLongTexts(const QString &record, const QStringList &reasons);
+
 // <A title="hint" href="vantis:path">caption</A>, caption and hint escaped for HTML.
 QString AnchorHtml(const QString &path, const QString &caption, const QString &hint);
 

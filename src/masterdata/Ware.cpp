@@ -296,13 +296,25 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
 HResult TWareElement::BeforeSave()
 {
     TDBBaseElement::BeforeSave();
-    WareName = WareName.left(50);
-    SerialCode = SerialCode.left(50);
-    Manufacturer_Name = Manufacturer_Name.left(50);
-    OtherDeploy = OtherDeploy.left(50);
-    BarCode = BarCode.left(50);
-    UnitName = UnitName.left(10);
-    return S_OK;
+    return RefuseOverLongTexts(GetCaption(), OverLongTexts());
+}
+
+QStringList TWareElement::OverLongTexts()
+{
+    const struct
+    {
+        const char *caption;
+        const QString &text;
+        int limit;
+    } fields[] = {{"配件编号", SerialCode, WareTextLimit},  {"配件名称", WareName, WareTextLimit},
+                  {"规格型号", OtherDeploy, WareTextLimit}, {"产地", Manufacturer_Name, WareTextLimit},
+                  {"单位", UnitName, WareUnitLimit},        {"条码", BarCode, WareTextLimit}};
+    QStringList reasons;
+    for (const auto &f : fields)
+        if (const QString reason = OverLongText(QString::fromUtf8(f.caption), f.text, f.limit);
+            !reason.isEmpty())
+            reasons << reason;
+    return reasons;
 }
 
 void TWareElement::SetFieldValue(int column, const QVariant &v)

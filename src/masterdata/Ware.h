@@ -12,6 +12,9 @@ class QDialog;
 namespace zq {
 
 // The stock ledger of a part, addressed from its page.
+// The most characters of a part's number, name, model, origin and bar code, and of its unit.
+inline constexpr int WareTextLimit = 50;
+inline constexpr int WareUnitLimit = 10;
 inline constexpr Guid GUID_WareStockLedger = Guid::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
 
 class TWareElement : public TDBBaseElement,
@@ -34,6 +37,9 @@ public:
     QString GetTypeCaption() override;
     QVariant GetViewContent() override;
     HResult BeforeSave() override;
+    // The texts longer than their columns hold, one reason each; a save refuses the part while
+    // there is one, so that nothing is cut without a word.
+    QStringList OverLongTexts();
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;

@@ -109,9 +109,22 @@ TEST_P(HeadingsTest, EachTreeKeepsItsDirectionAndNumbersCountTheDirection)
     EXPECT_EQ(blank(true)->NextSerialCode(), QStringLiteral("00008"));
     EXPECT_EQ(blank(false)->NextSerialCode(), QStringLiteral("00001"));
 
-    // Names and numbers are cut to 50 characters; the direction is never written again.
+    // A name longer than 50 characters is refused with a message, not cut; the direction is never
+    // written again.
     const QString longName = QString(60, QChar(0x8d39));
+    const QString stored =
+        value(
+            QStringLiteral("select HeadingName from EAccountHeading where IID=%1").arg(lit(office->GetID())))
+            .toString();
     office->SetValue(QStringLiteral("HeadingName"), longName);
+    EXPECT_EQ(office->Save(), E_FAIL);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("超过 50 个字符(有 60 个)"))) << lastText().toStdString();
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select HeadingName from EAccountHeading where IID=%1").arg(lit(office->GetID())))
+            .toString(),
+        stored);
+    office->SetValue(QStringLiteral("HeadingName"), longName.left(50));
     office->SetValue(QStringLiteral("Direction"), true);
     ASSERT_EQ(office->Save(), S_OK);
     EXPECT_EQ(

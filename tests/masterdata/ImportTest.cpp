@@ -12,6 +12,8 @@
 
 #include "support/MasterFixture.h"
 
+#include <algorithm>
+
 #include "framework/comm/Workbook.h"
 #include "masterdata/Import.h"
 #include "masterdata/ImportWizard.h"
@@ -274,6 +276,74 @@ TEST_P(ImportTest, TheExcel97FixtureImportsAndACancelledSaveKeepsWhatWasSaved)
     EXPECT_TRUE(
         TImportCollection::Summary(out).startsWith(QStringLiteral("导入已取消，已保存的 2 条记录保留。")));
     EXPECT_EQ(progress->ended, 1);
+}
+
+TEST_P(ImportTest, ASheetHeadedLikeThePartFormOrThePartsListMapsEveryColumn)
+{
+    newRoom(QStringLiteral("主库"));
+    TImportCollection rows(*ImportKindOf(GUID_ModuleWare), book.get(), GUID_ModuleWare);
+    const struct
+    {
+        const char *as;
+        QStringList headings;
+    } sheets[] = {
+        {"form",
+         {"配件编号", "原厂编码", "配件名称", "规格型号", "配置车型", "产地", "单位", "参考购入价",
+          "参考销售价", "条码", "图释路径", "备注", "主库库存", "主库仓位"}},
+        {"list",
+         {"编号", "原厂编号", "配件名称", "规格型号", "车型", "产地", "单位", "参考购价", "参考销价", "条码",
+          "图释", " 备注 ", "主库期初库存", "主库仓位"}},
+    };
+    for (const auto &sheet : sheets) {
+        SCOPED_TRACE(sheet.as);
+        // The sheet's columns in another order than the import's.
+        QStringList columns = sheet.headings;
+        std::reverse(columns.begin(), columns.end());
+        const QList<int> map = rows.MapByCaption(columns);
+        ASSERT_EQ(map.size(), rows.Columns().size());
+        QSet<int> used;
+        for (int i = 0; i < map.size(); ++i) {
+            const TImportColumn &c = rows.Columns()[i];
+            if (!c.Room.isNull() && !c.Caption.startsWith(QStringLiteral("主库")))
+                continue; // the rooms the book had before
+            EXPECT_GE(map[i], 0) << c.Caption.toStdString();
+            used.insert(map[i]);
+        }
+        EXPECT_EQ(used.size(), columns.size()); // each sheet column fills one field
+    }
+}
+
+TEST_P(ImportTest, TextsTooLongForTheirColumnsAreRefusedAndNamedNeverCut)
+{
+    // Through the import: the row is skipped, the summary names the field and its length.
+    const QString exact(50, QChar(u'件')), over(200, QChar(u'件'));
+    auto rows = sheetRows(GUID_ModuleWare, {{s("编号"), s("配件名称"), s("单位")},
+                                            {s("L-1"), exact, s("个")},
+                                            {s("L-2"), over, s("个")},
+                                            {s("L-3"), s("短名"), QString(11, QChar(u'箱'))}});
+    EXPECT_EQ(rows->Reasons(1), QStringList{QStringLiteral("配件名称超过 50 个字符(有 200 个)")});
+    const auto out = rows->SaveAll(nullptr);
+    EXPECT_EQ(out.Saved, 1);
+    EXPECT_EQ(out.Skipped, (Skips{{3, QStringLiteral("配件名称超过 50 个字符(有 200 个)")},
+                                  {4, QStringLiteral("单位超过 10 个字符(有 11 个)")}}));
+    EXPECT_TRUE(TImportCollection::Summary(out).contains(QStringLiteral("第 3 行：配件名称超过 50 个字符")));
+    EXPECT_EQ(value(QStringLiteral("select WareName from EWare where SerialCode='L-1'")).toString(), exact);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 1);
+
+    // Through any other save: refused with a message, and nothing stored.
+    Ref<TWareElement> ware = newRecord<TWareElement>();
+    ware->SerialCode = QStringLiteral("L-9");
+    ware->WareName = QString(10000, QChar(u'长'));
+    EXPECT_EQ(ware->SqlOp()->Save(), E_FAIL);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("配件名称超过 50 个字符(有 10000 个)")))
+        << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode='L-9'")), 0);
+    Ref<TCustomerElement> customer = newRecord<TCustomerElement>();
+    customer->SetValue(QStringLiteral("SerialCode"), QStringLiteral("K-9"));
+    customer->SetValue(QStringLiteral("CustomerName"), QString(51, QChar(u'客')));
+    EXPECT_EQ(customer->SqlOp()->Save(), E_FAIL);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("超过 50 个字符(有 51 个)"))) << lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ECustomer where SerialCode='K-9'")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportTest, BothEngines(), BookKindName);

@@ -2,6 +2,9 @@
 // workbook and with a catalogue server on loopback; and the limits on the server's answer.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -64,6 +67,7 @@ TEST_P(ImportWizardTest, AWorkbookIsImportedThroughTheWizardOfTheFolder)
                                  {QStringLiteral("供货商"),
                                   {{s("编号"), s("供货商名称"), s("电话"), s("Iid"), s("地区")},
                                    {s("G-1"), s("华北液压"), s("0311-888"), QVariant(), s("河北")},
+                                   {},
                                    {s("G-2"), QVariant(), s("1")}},
                                   false}}));
     TMasterDataFolder *folder = folderOf(GUID_ModuleProvider);
@@ -84,15 +88,25 @@ TEST_P(ImportWizardTest, AWorkbookIsImportedThroughTheWizardOfTheFolder)
         click(w.NextButton());
         EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::AnasysExcel);
         EXPECT_EQ(w.Sheets()->count(), 2);
-        // No sheet chosen: the page stays.
-        click(w.NextButton());
-        EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::AnasysExcel);
+        // The first sheet is chosen and shown at once.
+        EXPECT_EQ(w.Sheets()->currentRow(), 0);
+        EXPECT_EQ(w.SheetPreview()->horizontalHeaderItem(0)->text(), QStringLiteral("这里没有数据"));
         w.Sheets()->setCurrentRow(1);
         EXPECT_EQ(w.SheetPreview()->rowCount(), 2);
         click(w.NextButton());
         EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::FdAlign);
         // Columns named like the captions are mapped, the GUID column is found in any case.
         EXPECT_EQ(w.Mapping()->rowCount(), 13);
+        // Each line: the provider's field, then the sheet column it is filled from.
+        EXPECT_EQ(w.Mapping()->horizontalHeaderItem(0)->text(), QStringLiteral("目标字段"));
+        EXPECT_EQ(w.Mapping()->horizontalHeaderItem(1)->text(), QStringLiteral("源字段"));
+        EXPECT_EQ(w.Mapping()->item(1, 0)->text(), QStringLiteral("供货商名称"));
+        // The wheel over a choice scrolls the grid and leaves the choice as it is.
+        for (int delta : {-120, 120, -120}) {
+            QWheelEvent wheel(QPointF(5, 5), w.MappingChoice(3)->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w.MappingChoice(3), &wheel);
+        }
         EXPECT_EQ(w.MappingChoice(1)->currentText(), QStringLiteral("供货商名称"));
         EXPECT_EQ(w.MappingChoice(2)->currentText(), QString());
         EXPECT_EQ(w.MappingChoice(3)->currentText(), QStringLiteral("电话"));
@@ -103,7 +117,9 @@ TEST_P(ImportWizardTest, AWorkbookIsImportedThroughTheWizardOfTheFolder)
         EXPECT_EQ(w.NextButton()->text(), QStringLiteral("完成(&F)"));
         EXPECT_EQ(w.Preview()->rowCount(), 2);
         EXPECT_TRUE(w.Preview()->item(1, 0)->toolTip().contains(QStringLiteral("供货商名称不能为空")));
-        w.grab().save(QStringLiteral("/tmp/w214import-pics/preview.png"));
+        // Rows are numbered by their row in the sheet, as the summary names them.
+        EXPECT_EQ(w.Preview()->verticalHeaderItem(0)->text(), QStringLiteral("2"));
+        EXPECT_EQ(w.Preview()->verticalHeaderItem(1)->text(), QStringLiteral("4"));
         // Back returns to the mapping, Next comes back to the preview.
         click(w.BackButton());
         EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::FdAlign);
@@ -117,7 +133,8 @@ TEST_P(ImportWizardTest, AWorkbookIsImportedThroughTheWizardOfTheFolder)
     EXPECT_EQ(value(QStringLiteral("select Phone from EProvider where ProviderName='华北液压'")).toString(),
               QStringLiteral("0311-888"));
     EXPECT_TRUE(lastText().startsWith(QStringLiteral("新增 1 条，更新 0 条，跳过 1 条。")));
-    EXPECT_TRUE(lastText().contains(QStringLiteral("第 3 行：供货商名称不能为空")));
+    EXPECT_TRUE(lastText().contains(QStringLiteral("第 4 行：供货商名称不能为空")))
+        << lastText().toStdString();
 }
 
 TEST_P(ImportWizardTest, CancellingAsksAndStoresNothing)

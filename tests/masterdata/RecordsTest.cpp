@@ -10,7 +10,7 @@
 
 namespace zq::test {
 
-TEST_P(MasterDataTest, PartSavesLoadsAndCutsItsTexts)
+TEST_P(MasterDataTest, PartSavesLoadsAndRefusesTextsTooLongForTheirColumns)
 {
     Ref<TWareElement> w = newRecord<TWareElement>();
     EXPECT_EQ(w->UnitName, QStringLiteral("件"));
@@ -23,6 +23,14 @@ TEST_P(MasterDataTest, PartSavesLoadsAndCutsItsTexts)
     w->OutPrice = Currency::fromRaw(1);
     w->UnitisDecimal = true;
     w->ApplyFor = QStringLiteral("解放J6");
+    // Too long for their columns: refused with the reasons, nothing cut, nothing stored.
+    EXPECT_EQ(w->Save(), E_FAIL);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("配件名称超过 50 个字符(有 60 个)")))
+        << lastText().toStdString();
+    EXPECT_TRUE(lastText().contains(QStringLiteral("单位超过 10 个字符(有 12 个)")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode='P-001'")), 0);
+    w->WareName = QString(50, QChar(u'配'));
+    w->UnitName = QStringLiteral("1234567890");
     ASSERT_EQ(w->Save(), S_OK);
 
     Ref<TWareElement> back = load<TWareElement>(w->GetID());

@@ -3,6 +3,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+#include <zlib.h>
 
 namespace zq::test {
 
@@ -21,23 +22,44 @@ QString cellName(int col, int row)
     return letters + QString::number(row + 1);
 }
 
-bool add(QuaZip &zip, const QString &name, const QString &text)
+bool add(QuaZip &zip, const QString &name, const QByteArray &data)
 {
     QuaZipFile file(&zip);
     if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
         return false;
-    file.write(text.toUtf8());
+    file.write(data);
     file.close();
     return file.getZipError() == 0;
 }
 
+// Raw deflate of data, ended by a full flush (more blocks may follow) or as the last block.
+QByteArray deflateRaw(const QByteArray &data, bool last)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&z, uLong(data.size())) + 64), '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+uLong crcOf(const QByteArray &data)
+{
+    return crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
+}
+
 } // namespace
 
-bool WriteXlsx(const QString &path, const QList<XlsxSheet> &sheets)
+ZipParts XlsxParts(const QList<XlsxSheet> &sheets)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
+    ZipParts parts;
+    auto add = [&parts](const QString &name, const QString &text) { parts.append({name, text.toUtf8()}); };
     QStringList shared;
     QString types =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
@@ -51,13 +73,13 @@ bool WriteXlsx(const QString &path, const QList<XlsxSheet> &sheets)
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>");
     QString rels = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
                                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
-    bool ok = add(zip, QStringLiteral("[Content_Types].xml"), types) &&
-              add(zip, QStringLiteral("_rels/.rels"),
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-                                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-                                 "officeDocument/2006/relationships/officeDocument\" "
-                                 "Target=\"xl/workbook.xml\"/></Relationships>"));
+    add(QStringLiteral("[Content_Types].xml"), types);
+    add(QStringLiteral("_rels/.rels"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+                       "officeDocument/2006/relationships/officeDocument\" "
+                       "Target=\"xl/workbook.xml\"/></Relationships>"));
     for (int s = 0; s < sheets.size(); ++s) {
         book += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>")
                     .arg(esc(sheets[s].Name))
@@ -91,7 +113,7 @@ bool WriteXlsx(const QString &path, const QList<XlsxSheet> &sheets)
             xml += QStringLiteral("</row>");
         }
         xml += QStringLiteral("</sheetData></worksheet>");
-        ok = ok && add(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1), xml);
+        add(QStringLiteral("xl/worksheets/sheet%1.xml").arg(s + 1), xml);
     }
     book += QStringLiteral("</sheets></workbook>");
     rels +=
@@ -102,9 +124,58 @@ bool WriteXlsx(const QString &path, const QList<XlsxSheet> &sheets)
     for (const QString &t : shared)
         sst += QStringLiteral("<si><t>%1</t></si>").arg(esc(t));
     sst += QStringLiteral("</sst>");
-    ok = ok && add(zip, QStringLiteral("xl/workbook.xml"), book) &&
-         add(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels) &&
-         add(zip, QStringLiteral("xl/sharedStrings.xml"), sst);
+    add(QStringLiteral("xl/workbook.xml"), book);
+    add(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
+    add(QStringLiteral("xl/sharedStrings.xml"), sst);
+    return parts;
+}
+
+bool WriteXlsx(const QString &path, const QList<XlsxSheet> &sheets)
+{
+    return WriteZip(path, XlsxParts(sheets));
+}
+
+bool WriteZip(const QString &path, const ZipParts &parts)
+{
+    return WriteZip(path, parts, ZipBomb{});
+}
+
+bool WriteZip(const QString &path, const ZipParts &parts, const ZipBomb &bomb)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    bool ok = true, bombWritten = bomb.Name.isEmpty();
+    auto writeBomb = [&] {
+        const QByteArray head = deflateRaw(bomb.Head, false), chunk = deflateRaw(bomb.Chunk, false),
+                         tail = deflateRaw(bomb.Tail, true);
+        const qint64 size = bomb.Head.size() + bomb.Chunk.size() * bomb.Repeat + bomb.Tail.size();
+        uLong crc = crcOf(bomb.Head);
+        const uLong chunkCrc = crcOf(bomb.Chunk);
+        for (qint64 i = 0; i < bomb.Repeat; ++i)
+            crc = crc32_combine(crc, chunkCrc, z_off_t(bomb.Chunk.size()));
+        crc = crc32_combine(crc, crcOf(bomb.Tail), z_off_t(bomb.Tail.size()));
+        QuaZipNewInfo info(bomb.Name);
+        info.uncompressedSize = quint64(bomb.DeclaredSize < 0 ? size : bomb.DeclaredSize);
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info, nullptr, quint32(crc), Z_DEFLATED, 9, true))
+            return false;
+        file.write(head);
+        for (qint64 i = 0; i < bomb.Repeat; ++i)
+            file.write(chunk);
+        file.write(tail);
+        file.close();
+        bombWritten = true;
+        return file.getZipError() == 0;
+    };
+    for (const auto &[name, data] : parts) {
+        if (name == bomb.Name)
+            ok = ok && writeBomb();
+        else
+            ok = ok && add(zip, name, data);
+    }
+    if (!bombWritten)
+        ok = ok && writeBomb();
     zip.close();
     return ok && zip.getZipError() == 0;
 }

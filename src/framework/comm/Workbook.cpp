@@ -1,6 +1,8 @@
 #include "Workbook.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 #include <QFile>
 #include <QHash>
@@ -9,6 +11,7 @@
 #include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 
 namespace zq {
 
@@ -17,19 +20,63 @@ namespace {
 const QString kDamaged = QStringLiteral("文件不是有效的 Excel 工作簿，或已经损坏。");
 constexpr char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// An XML part of the zip, read whole; false when it is missing or cannot be read.
-bool readPart(QuaZip &zip, const QString &name, QByteArray &out)
+QString megabytes(qint64 bytes)
 {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
-        return false;
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    out = file.readAll();
-    const bool ok = file.getZipError() == UNZ_OK;
-    file.close();
-    return ok && file.getZipError() == UNZ_OK;
+    return QString::number(bytes / (1024 * 1024));
 }
+
+QString tooLarge(const QString &part, qint64 limit)
+{
+    return QStringLiteral("工作簿中的“%1”展开后超过 %2 MB，未导入。").arg(part.left(200), megabytes(limit));
+}
+
+// A part of the package as a device that expands as it is read, so that a sheet is parsed as it
+// streams by; reading past the limit fails instead of filling the memory.
+class TBoundedPart : public QIODevice
+{
+public:
+    TBoundedPart(QuaZip &zip, qint64 limit) : file_(&zip), limit_(limit) {}
+    ~TBoundedPart() override { close(); }
+    bool openPart()
+    {
+        if (!file_.open(QIODevice::ReadOnly))
+            return false;
+        return QIODevice::open(QIODevice::ReadOnly);
+    }
+    void close() override
+    {
+        if (file_.isOpen())
+            file_.close();
+        QIODevice::close();
+    }
+    bool isSequential() const override { return true; }
+    bool overLimit() const { return over_; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (over_ || failed_)
+            return -1;
+        const qint64 n = file_.read(data, maxSize);
+        if (n < 0 || file_.getZipError() != UNZ_OK) {
+            failed_ = true;
+            return -1;
+        }
+        read_ += n;
+        if (read_ > limit_) {
+            over_ = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile file_;
+    qint64 limit_;
+    qint64 read_ = 0;
+    bool over_ = false, failed_ = false;
+};
 
 // Parts carry no DTD: one would only serve entity tricks.
 bool refuseDtd(QXmlStreamReader &xml)
@@ -60,35 +107,51 @@ int columnOfReference(QStringView ref)
     return letters ? col - 1 : -1;
 }
 
-// Joins a relationship target to the folder of the part that names it.
-QString resolveTarget(const QString &baseFolder, const QString &target)
+// Joins a relationship target to the folder of the part that names it; nothing when the name
+// climbs above the package's root.
+std::optional<QString> resolveTarget(const QString &baseFolder, const QString &target)
 {
-    if (target.startsWith(QLatin1Char('/')))
-        return target.mid(1);
-    QStringList parts = baseFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList parts;
+    if (!target.startsWith(QLatin1Char('/')))
+        parts = baseFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &p : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".."))
+        if (p == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return std::nullopt;
             parts.removeLast();
-        else if (p != QLatin1String("."))
+        } else if (p != QLatin1String(".")) {
             parts << p;
+        }
     }
+    if (parts.isEmpty())
+        return std::nullopt;
     return parts.join(QLatin1Char('/'));
 }
 
-QHash<QString, QString> readRelationships(const QByteArray &data, const QString &baseFolder)
+// Id -> part of every internal relationship; false, with the offending target, when one leaves
+// the package.
+bool readRelationships(QIODevice *data, const QString &baseFolder, QHash<QString, QString> &rels,
+                       QString &bad)
 {
-    QHash<QString, QString> rels;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
         if (refuseDtd(xml))
             break;
-        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
-            rels.insert(
-                xml.attributes().value(QLatin1String("Id")).toString(),
-                resolveTarget(baseFolder, xml.attributes().value(QLatin1String("Target")).toString()));
+        if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (a.value(QLatin1String("TargetMode")).compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
+            continue; // a web address, never read
+        const QString target = a.value(QLatin1String("Target")).toString();
+        const std::optional<QString> part = resolveTarget(baseFolder, target);
+        if (!part) {
+            bad = target;
+            return false;
+        }
+        rels.insert(a.value(QLatin1String("Id")).toString(), *part);
     }
-    return rels;
+    return !xml.hasError();
 }
 
 // The text of an <si> or <is> element: its <t> texts, the phonetic runs left out.
@@ -112,16 +175,6 @@ QString readStringItem(QXmlStreamReader &xml)
         }
     }
     return text;
-}
-
-void putCell(QList<QVariantList> &grid, int row, int col, const QVariant &value)
-{
-    while (grid.size() <= row)
-        grid.append(QVariantList());
-    QVariantList &r = grid[row];
-    while (r.size() <= col)
-        r.append(QVariant());
-    r[col] = value;
 }
 
 } // namespace
@@ -197,6 +250,16 @@ bool TWorkbook::openXls(const QString &path)
     return true;
 }
 
+namespace {
+
+// Makes name the zip's current part; false when it is missing.
+bool selectPart(QuaZip &zip, const QString &name)
+{
+    return !name.isEmpty() && zip.setCurrentFile(name, QuaZip::csInsensitive);
+}
+
+} // namespace
+
 bool TWorkbook::openXlsx(const QString &path)
 {
     QuaZip zip(path);
@@ -204,68 +267,165 @@ bool TWorkbook::openXlsx(const QString &path)
         error_ = kDamaged;
         return false;
     }
-    QByteArray data;
+    // What the zip says it expands to; the parts are read no further than that (the zip reader
+    // stops at the declared size) nor than the limit.
+    if (zip.getEntriesCount() > Limits.MaxEntries) {
+        error_ = QStringLiteral("工作簿含有超过 %1 个部件，未导入。").arg(Limits.MaxEntries);
+        return false;
+    }
+    qint64 total = 0;
+    for (const QuaZipFileInfo64 &info : zip.getFileInfoList64()) {
+        if (qint64(info.uncompressedSize) > Limits.MaxEntryBytes) {
+            error_ = tooLarge(info.name, Limits.MaxEntryBytes);
+            return false;
+        }
+        total += qint64(info.uncompressedSize);
+        if (total > Limits.MaxPackageBytes) {
+            error_ =
+                QStringLiteral("工作簿展开后超过 %1 MB，未导入。").arg(megabytes(Limits.MaxPackageBytes));
+            return false;
+        }
+    }
+    if (zip.getZipError() != UNZ_OK) {
+        error_ = kDamaged;
+        return false;
+    }
+    auto partFault = [this](const TBoundedPart &part, const QString &name) {
+        error_ = part.overLimit() ? tooLarge(name, Limits.MaxEntryBytes) : kDamaged;
+        return false;
+    };
+    auto outside = [this](const QString &target) {
+        error_ = QStringLiteral("工作簿中的部件名“%1”指向文件包之外，未导入。").arg(target.left(200));
+        return false;
+    };
     QString workbookPart = QStringLiteral("xl/workbook.xml");
-    if (readPart(zip, QStringLiteral("_rels/.rels"), data)) {
-        QXmlStreamReader xml(data);
+    if (selectPart(zip, QStringLiteral("_rels/.rels"))) {
+        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        if (!part.openPart()) {
+            error_ = kDamaged;
+            return false;
+        }
+        QXmlStreamReader xml(&part);
         while (!xml.atEnd()) {
             xml.readNext();
+            if (refuseDtd(xml))
+                break;
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
-                xml.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument")))
-                workbookPart =
-                    resolveTarget(QString(), xml.attributes().value(QLatin1String("Target")).toString());
+                xml.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument"))) {
+                const QString target = xml.attributes().value(QLatin1String("Target")).toString();
+                const std::optional<QString> resolved = resolveTarget(QString(), target);
+                if (!resolved)
+                    return outside(target);
+                workbookPart = *resolved;
+            }
         }
+        if (xml.hasError())
+            return partFault(part, QStringLiteral("_rels/.rels"));
     }
     const QString folder = workbookPart.section(QLatin1Char('/'), 0, -2);
     const QString relsPart = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) +
                              QStringLiteral("_rels/") + workbookPart.section(QLatin1Char('/'), -1) +
                              QStringLiteral(".rels");
-    QByteArray relsData;
-    if (!readPart(zip, workbookPart, data) || !readPart(zip, relsPart, relsData)) {
-        error_ = kDamaged;
-        return false;
-    }
-    const QHash<QString, QString> rels = readRelationships(relsData, folder);
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (refuseDtd(xml))
-            break;
-        if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
-            const QString id = xml.attributes().value(QLatin1String(kRelNs), QLatin1String("id")).toString();
-            sheetNames_ << xml.attributes().value(QLatin1String("name")).toString();
-            sheetParts_ << rels.value(id);
+    QHash<QString, QString> rels;
+    {
+        if (!selectPart(zip, relsPart)) {
+            error_ = kDamaged;
+            return false;
         }
+        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        QString bad;
+        if (!part.openPart()) {
+            error_ = kDamaged;
+            return false;
+        }
+        if (!readRelationships(&part, folder, rels, bad))
+            return bad.isEmpty() ? partFault(part, relsPart) : outside(bad);
     }
-    if (xml.hasError()) {
-        sheetNames_.clear();
-        sheetParts_.clear();
-        error_ = kDamaged;
-        return false;
+    {
+        if (!selectPart(zip, workbookPart)) {
+            error_ = kDamaged;
+            return false;
+        }
+        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        if (!part.openPart()) {
+            error_ = kDamaged;
+            return false;
+        }
+        QXmlStreamReader xml(&part);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (refuseDtd(xml))
+                break;
+            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+                const QString id =
+                    xml.attributes().value(QLatin1String(kRelNs), QLatin1String("id")).toString();
+                sheetNames_ << xml.attributes().value(QLatin1String("name")).toString();
+                sheetParts_ << rels.value(id);
+            }
+        }
+        if (xml.hasError()) {
+            sheetNames_.clear();
+            sheetParts_.clear();
+            return partFault(part, workbookPart);
+        }
     }
     // Shared strings are optional: a workbook of numbers has none.
     for (const QString &target : rels)
-        if (target.endsWith(QLatin1String("sharedStrings.xml"), Qt::CaseInsensitive)) {
-            if (!readPart(zip, target, data)) {
+        if (target.endsWith(QLatin1String("sharedStrings.xml"), Qt::CaseInsensitive) &&
+            !readSharedStrings(zip, target)) {
+            sheetNames_.clear();
+            sheetParts_.clear();
+            sharedStrings_.clear();
+            if (error_.isEmpty())
                 error_ = kDamaged;
-                return false;
-            }
-            QXmlStreamReader s(data);
-            while (!s.atEnd()) {
-                s.readNext();
-                if (refuseDtd(s))
-                    break;
-                if (s.isStartElement() && s.name() == QLatin1String("si"))
-                    sharedStrings_ << readStringItem(s);
-            }
-            if (s.hasError()) {
-                error_ = kDamaged;
-                sharedStrings_.clear();
-                return false;
-            }
+            return false;
         }
     kind_ = Kind::Xlsx;
     return true;
+}
+
+bool TWorkbook::readSharedStrings(QuaZip &zip, const QString &name)
+{
+    if (!selectPart(zip, name))
+        return false;
+    TBoundedPart part(zip, Limits.MaxEntryBytes);
+    if (!part.openPart())
+        return false;
+    QXmlStreamReader s(&part);
+    qint64 chars = 0;
+    while (!s.atEnd()) {
+        s.readNext();
+        if (refuseDtd(s))
+            break;
+        if (!s.isStartElement() || s.name() != QLatin1String("si"))
+            continue;
+        if (sharedStrings_.size() >= Limits.MaxSharedStrings) {
+            error_ = QStringLiteral("工作簿的共享文本超过 %1 条，未导入。").arg(Limits.MaxSharedStrings);
+            return false;
+        }
+        sharedStrings_ << readStringItem(s);
+        chars += sharedStrings_.last().size();
+        if (chars > Limits.MaxSharedChars) {
+            error_ = QStringLiteral("工作簿的共享文本超过 %1 个字符，未导入。").arg(Limits.MaxSharedChars);
+            return false;
+        }
+    }
+    if (part.overLimit())
+        error_ = tooLarge(name, Limits.MaxEntryBytes);
+    return !s.hasError();
+}
+
+bool TWorkbook::withinLimits(int rows, int columns, qint64 cells)
+{
+    if (rows > Limits.MaxRows)
+        error_ = QStringLiteral("工作表超过 %1 行，未导入。").arg(Limits.MaxRows);
+    else if (columns > Limits.MaxColumns)
+        error_ = QStringLiteral("工作表超过 %1 列，未导入。").arg(Limits.MaxColumns);
+    else if (cells > Limits.MaxCells)
+        error_ = QStringLiteral("工作表超过 %1 个单元格，未导入。").arg(Limits.MaxCells);
+    else
+        return true;
+    return false;
 }
 
 bool TWorkbook::ReadSheet(const QString &name, TSheetData &data, int maxRows)
@@ -282,7 +442,8 @@ bool TWorkbook::ReadSheet(const QString &name, TSheetData &data, int maxRows)
     const int limit = maxRows < 0 ? -1 : maxRows + 1;
     const bool ok = kind_ == Kind::Xls ? readXls(sheet, grid, limit) : readXlsx(sheet, grid, limit);
     if (!ok) {
-        error_ = kDamaged;
+        if (error_.isEmpty())
+            error_ = kDamaged;
         return false;
     }
     if (grid.isEmpty())
@@ -296,15 +457,27 @@ bool TWorkbook::ReadSheet(const QString &name, TSheetData &data, int maxRows)
         data.Columns << (n.isEmpty() ? DefaultColumnName(c) : n);
     }
     // Rows with no value at all end nothing, but are not records.
-    for (QVariantList &r : grid) {
-        bool any = false;
+    auto blank = [](const QVariantList &r) {
         for (const QVariant &v : r)
-            any = any || (v.isValid() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()));
-        if (!any)
+            if (v.isValid() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+                return false;
+        return true;
+    };
+    qint64 records = 0;
+    for (const QVariantList &r : grid)
+        records += blank(r) ? 0 : 1;
+    // Every record is made as wide as the widest row.
+    if (!withinLimits(int(records), width, records * width))
+        return false;
+    // The first row held the names: the records start on the sheet's second row.
+    for (int i = 0; i < grid.size(); ++i) {
+        QVariantList &r = grid[i];
+        if (blank(r))
             continue;
         while (r.size() < width)
             r.append(QVariant());
-        data.Rows << r;
+        data.Rows << std::move(r);
+        data.Lines << i + 2;
     }
     return true;
 }
@@ -319,6 +492,8 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
         return false;
     if (maxRows >= 0)
         rows = std::min<unsigned int>(rows, unsigned(maxRows));
+    if (!withinLimits(int(std::min<unsigned>(rows, INT_MAX)), cols, qint64(rows) * cols))
+        return false;
     for (unsigned int r = 0; r < rows; ++r) {
         QVariantList line;
         for (unsigned short c = 0; c < cols; ++c) {
@@ -351,12 +526,30 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
 bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
 {
     QuaZip zip(path_);
-    QByteArray data;
-    if (!zip.open(QuaZip::mdUnzip) || !readPart(zip, sheetParts_.value(sheet), data))
+    const QString name = sheetParts_.value(sheet);
+    if (!zip.open(QuaZip::mdUnzip) || !selectPart(zip, name))
         return false;
-    QXmlStreamReader xml(data);
+    TBoundedPart part(zip, Limits.MaxEntryBytes);
+    if (!part.openPart())
+        return false;
+    // The sheet is parsed as it expands; only its cells are kept, and no more than the limits.
+    QXmlStreamReader xml(&part);
+    qint64 cells = 0;
     int row = -1;
     int nextCol = 0;
+    auto put = [&](int col, const QVariant &value) {
+        while (grid.size() <= row)
+            grid.append(QVariantList());
+        QVariantList &r = grid[row];
+        const qint64 added = std::max<qint64>(0, col + 1 - r.size());
+        if (!withinLimits(row + 1, col + 1, cells + added))
+            return false;
+        if (added)
+            r.resize(col + 1);
+        cells += added;
+        r[col] = value;
+        return true;
+    };
     while (!xml.atEnd()) {
         xml.readNext();
         if (refuseDtd(xml))
@@ -369,8 +562,8 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
             row = ok && r > 0 ? r - 1 : row + 1;
             nextCol = 0;
             if (maxRows >= 0 && row >= maxRows)
-                break;
-            if (row > 1048575)
+                return true;
+            if (!withinLimits(row + 1, 0, cells))
                 return false;
             continue;
         }
@@ -380,7 +573,7 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
         int col = columnOfReference(a.value(QLatin1String("r")));
         if (col < 0)
             col = nextCol;
-        if (col > 16383)
+        if (!withinLimits(row + 1, col + 1, cells))
             return false;
         nextCol = col + 1;
         const QString type = a.value(QLatin1String("t")).toString();
@@ -421,8 +614,11 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
             const double d = raw.toDouble(&ok);
             value = ok ? QVariant(d) : QVariant(raw);
         }
-        putCell(grid, row, col, value);
+        if (!put(col, value))
+            return false;
     }
+    if (part.overLimit())
+        error_ = tooLarge(name, Limits.MaxEntryBytes);
     return !xml.hasError();
 }
 

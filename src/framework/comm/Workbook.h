@@ -7,7 +7,24 @@
 #include <QStringList>
 #include <QVariant>
 
+class QuaZip;
+
 namespace zq {
+
+// What a workbook may hold before it is refused: far above any real price list, so that only a
+// crafted or broken file meets them. The expanded sizes are those the zip declares and those
+// actually read, whichever is larger.
+struct TWorkbookLimits
+{
+    qint64 MaxEntryBytes = 256ll * 1024 * 1024;   // one part of an .xlsx, expanded
+    qint64 MaxPackageBytes = 512ll * 1024 * 1024; // every part of an .xlsx together, expanded
+    int MaxEntries = 10000;                       // parts in an .xlsx
+    int MaxSharedStrings = 2000000;               // texts of an .xlsx's shared-string table
+    qint64 MaxSharedChars = 64ll * 1024 * 1024;   // their characters together
+    int MaxRows = 1000000;                        // rows of a sheet
+    int MaxColumns = 1024;                        // columns of a sheet
+    qint64 MaxCells = 5000000;                    // rows x columns of a sheet
+};
 
 // One worksheet: the column names of its first row and the records below it. A cell is a
 // QString, a double, or an invalid QVariant when empty.
@@ -15,6 +32,7 @@ struct TSheetData
 {
     QStringList Columns;
     QList<QVariantList> Rows;
+    QList<int> Lines; // the sheet's row number of each record, as the spreadsheet shows it
 };
 
 class TWorkbook
@@ -35,6 +53,9 @@ public:
     // False with ErrorText set when the sheet cannot be read.
     bool ReadSheet(const QString &name, TSheetData &data, int maxRows = -1);
 
+    // Set before Open.
+    TWorkbookLimits Limits;
+
     // Column names as a sheet without a name in its first row gets them: "F1", "F2" ...
     static QString DefaultColumnName(int column);
 
@@ -44,6 +65,9 @@ private:
     bool openXlsx(const QString &path);
     bool readXls(int sheet, QList<QVariantList> &grid, int maxRows);
     bool readXlsx(int sheet, QList<QVariantList> &grid, int maxRows);
+    bool readSharedStrings(QuaZip &zip, const QString &part);
+    // Refuses a grid past the row, column or cell limits (error_ says which).
+    bool withinLimits(int rows, int columns, qint64 cells);
 
     Kind kind_ = Kind::None;
     QString path_;

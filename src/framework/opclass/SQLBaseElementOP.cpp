@@ -126,7 +126,9 @@ HResult TSQLBaseElementOP::Save(bool report)
     if (!CheckActionRight(controller(), stored ? eaEdit : eaNew,
                           stored ? QStringLiteral("编辑") : QStringLiteral("新建"), false))
         return S_FALSE;
-    e->BeforeSave();
+    // A record refuses what it cannot store whole (a text too long for its column) and says why.
+    if (Failed(e->BeforeSave()))
+        return E_FAIL;
     auto hooks = query<IRecordNumberHooks>(controller());
     // A number the program gave may be taken by another writer between the check and the
     // insert: the unique index refuses it and the next number is tried. A typed number keeps
