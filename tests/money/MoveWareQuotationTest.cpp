@@ -272,9 +272,9 @@ TEST_P(MoveWareQuotationTest, TransfersAndIssuesBeyondTheStockArePostedOnlyOnYes
     ASSERT_EQ(issue->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(stock(partA, room), -1);
 
-    // Within the stock a silent posting asks nothing.
+    // Within the stock (three B received and one moved in) a silent posting asks nothing.
     auto within = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner,
-                                                    {{partB->GetID(), Currency(3), Currency(9)}});
+                                                    {{partB->GetID(), Currency(4), Currency(9)}});
     program->boxes.clear();
     ASSERT_EQ(within->GetPostOp()->Post(true), S_OK);
     EXPECT_TRUE(program->boxes.empty()) << lastText().toStdString();

@@ -205,7 +205,12 @@ TEST_P(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("39")) << "2 x 15 + 1 x 9";
         EXPECT_EQ(f.EPayAble->text(), QStringLiteral("35.1"));
         input::grabToPng(&f, QStringLiteral("issue-form.png"));
+        // B-2 was never received: the posting names it and goes on after the yes.
+        answerer->QueueMessageBox(IDYES);
         chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        ASSERT_EQ(answerer->Asked.size(), 1);
+        EXPECT_TRUE(answerer->Asked.back().Text.contains(QStringLiteral("库存:0  本单数量:1")))
+            << answerer->Asked.back().Text.toStdString();
     });
     input::click(newButton("acOutStoreRoom"));
     EXPECT_EQ(shown, 2);
