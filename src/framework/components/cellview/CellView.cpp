@@ -725,6 +725,7 @@ void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
         buildColumns(false);
         Ref<IInterfaceList> rows = cellSet->GetRows();
         model_->SetRowCount(ShownCount(rows.get()));
+        shownMore_ = MoreRowsToRead(rows.get());
     }
     setUpdatesEnabled(true);
     restoreViewState();
@@ -793,6 +794,7 @@ void TCellView::Reload()
     buildColumns(true);
     Ref<IInterfaceList> rows = source->GetRows();
     SetItemCount(ShownCount(rows.get()));
+    shownMore_ = MoreRowsToRead(rows.get());
     viewport()->update();
 }
 
@@ -819,11 +821,16 @@ void TCellView::Resync()
     if (source) {
         Ref<IInterfaceList> rows = source->GetRows();
         const int count = ShownCount(rows.get());
-        if (count != GetItemCount()) {
+        const bool more = MoreRowsToRead(rows.get());
+        if (count != GetItemCount() || more != shownMore_) {
             SetItemCount(count);
+            shownMore_ = more;
             // A list shown empty measured its captions only: its first rows are measured.
             if (measuredEmpty_ && count > 0)
                 buildColumns(true);
+            if (!OnSelectionChange)
+                if (Ref<IViewWindow> window = rawWindow_ ? Ref<IViewWindow>(rawWindow_) : window_.lock())
+                    writeStatus(window.get());
             if (OnItemCountChanged)
                 OnItemCountChanged();
         }
@@ -983,16 +990,36 @@ void TCellView::selectionChanged()
         if (Ref<IRoute> focus = window->GetFocusRoute())
             if (Ref<IInterface> row = GetRow(current.row()))
                 focus->Go(row);
+    writeStatus(window.get());
+    if (!bkImgUrl_.isEmpty())
+        SetBKImgURL(QString());
+}
+
+bool TCellView::MoreRowsComing() const
+{
+    const Ref<ICellSet> &source = model_->CellSet();
+    return source && MoreRowsToRead(source->GetRows().get());
+}
+
+void TCellView::writeStatus(IViewWindow *window)
+{
     const int items = GetItemCount();
     const QList<int> selected = selectedIndexes_();
-    if (selected.isEmpty())
+    // A long list shows its first rows while the rest are read: the count says so until they are in.
+    if (MoreRowsComing()) {
+        const QString read = Format(QStringLiteral("已读%d条，其余正在读取"), {items});
+        if (selected.isEmpty())
+            window->SetStatusText(read);
+        else if (selected.size() == 1)
+            window->SetStatusText(Format(QStringLiteral("第%d条/%s"), {selected.first() + 1, read}));
+        else
+            window->SetStatusText(Format(QStringLiteral("%d条纪录被选择/%s"), {int(selected.size()), read}));
+    } else if (selected.isEmpty())
         window->SetStatusText(Format(QStringLiteral("%d条纪录"), {items}));
     else if (selected.size() == 1)
         window->SetStatusText(Format(QStringLiteral("第%d条/共%d条"), {selected.first() + 1, items}));
     else
         window->SetStatusText(Format(QStringLiteral("%d条纪录被选择/%d"), {int(selected.size()), items}));
-    if (!bkImgUrl_.isEmpty())
-        SetBKImgURL(QString());
 }
 
 void TCellView::ColumnClick(int displayColumn)

@@ -130,6 +130,8 @@ public:
     TIntegerDynArray GetColumnOrder();
     void SetItemCount(int count);
     int GetItemCount() const;
+    // Whether the list shows its first rows while more are still being read.
+    bool MoreRowsComing() const;
     void Resync();
 
     // Every column as wide as its caption (with room for the sort marker) or the longest text of
@@ -175,6 +177,8 @@ private:
     void selectRows(IInterfaceList *rows);
     void setFocusMark(int row);
     void selectionChanged();
+    // The record count (and the selected rows) in the window's status bar.
+    void writeStatus(IViewWindow *window);
     void advise(bool on);
     TLVWidthParam *widthSet(const QString &key, bool add);
     int selectedCount() const;
@@ -196,6 +200,7 @@ private:
     bool dragArmed_ = false;
     // The widths were measured on a list without rows: they fit the captions only.
     bool measuredEmpty_ = false;
+    bool shownMore_ = false; // the count shown says that more rows are being read
     bool busy_ = false;
     int markedColumn_ = -1;
 
