@@ -13,6 +13,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -32,6 +34,7 @@
 #include "documents/TradeLists.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/MasterDataServices.h"
+#include "framework/components/FmSelect.h"
 #include "framework/opclass/StoredRows.h"
 #include "masterdata/MasterDataInstall.h"
 #include "masterdata/StoreRoom.h"
@@ -168,17 +171,52 @@ Ref<ICellSet> cellsOf(IInterface *element)
     return cells;
 }
 
+// The raw cursor of a list on the server: its statement's first 1,000 rows through a cursor of a
+// session already open, as the program reads a long list; seconds, -1 when it fails.
+double rawCursor(bench::RawEngine &raw, const QStringList &sent)
+{
+    // The list's statement: the first select that orders its rows, else the first select.
+    QString select;
+    for (const QString &sql : sent)
+        if (sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive) &&
+            (select.isEmpty() || (!select.contains(QStringLiteral("order by"), Qt::CaseInsensitive) &&
+                                  sql.contains(QStringLiteral("order by"), Qt::CaseInsensitive))))
+            select = sql.trimmed();
+    while (select.endsWith(u';'))
+        select.chop(1);
+    if (select.isEmpty())
+        return -1;
+    std::string error;
+    QElapsedTimer t;
+    t.start();
+    const bool ok = raw.Run(QStringLiteral("BEGIN"), error) &&
+                    raw.Run(QStringLiteral("DECLARE zq_raw NO SCROLL CURSOR FOR ") + select, error) &&
+                    raw.Run(QStringLiteral("FETCH FORWARD 1000 FROM zq_raw"), error);
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    raw.Run(QStringLiteral("COMMIT"), error);
+    return ok ? seconds : -1;
+}
+
+// On the server, raw_ms is the list statement's raw cursor (the first screen's floor); statements
+// counts what the first screen sent, its look-ups included.
 void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book)
 {
     int64_t rows = 0, all = 0;
     double held = 0, whole = 0, left = 0;
+    std::vector<double> raw;
+    QStringList sent;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapMiB();
+        sent.clear();
+        SetStatementObserver([&sent](const QString &sql) { sent << sql; });
         state.ResumeTiming();
         Ref<IInterface> list = make(book);
         rows = bench::DrawFirstScreen(state, list.get());
         state.PauseTiming();
+        SetStatementObserver({});
+        if (book.db)
+            raw.push_back(rawCursor(*book.raw, sent) * 1e3);
         held = heapMiB() - before;
         // The rest of the rows, as the idle reading or a sort brings them in.
         all = cellsOf(list.get())->GetRows()->GetCount();
@@ -192,6 +230,9 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
     state.counters["MiB"] = held;
     state.counters["MiB_all_rows"] = whole;
     state.counters["MiB_after_close"] = left;
+    state.counters["statements"] = double(sent.size());
+    if (!raw.empty())
+        state.counters["raw_ms"] = bench::Median(raw);
 }
 
 // Every cell of every row, as a sort, a column total or an export reads them; then the statements
@@ -223,6 +264,138 @@ void BM_EveryCell(benchmark::State &state, const TListMaker &make, const TBook &
     }
     state.counters["rows"] = double(rows);
     state.counters["raw_ms"] = bench::Median(raw) * 1e3;
+}
+
+// The floor of a search: one contains() per row over the rows' texts kept once, from the first row
+// to the first that holds the keyword (every row when none does).
+double floorMs(const QStringList &texts, const QString &typed, int &found)
+{
+    const QString keyword = typed.toUpper();
+    QElapsedTimer t;
+    t.start();
+    found = -1;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (texts[i].contains(keyword)) {
+            found = int(i);
+            break;
+        }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The texts a search looks in, one per row, each made once.
+QStringList searchTexts(IInterfaceList *rows)
+{
+    QStringList texts;
+    const int n = rows->GetCount();
+    texts.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto text = query<ISearchTextAble>(RowForReading(rows, i));
+        texts << (text ? text->GetMatchText() : QString());
+    }
+    return texts;
+}
+
+// Typing the pinyin initials of the parts folder's last part into the selection dialog, one
+// keystroke after another (the case: from the fourth keystroke on, the search runs through
+// most of the list), beside the floor of each keystroke. Counters: first_ms the first keystroke half
+// a second after the list is shown (the program makes the rows' search texts while the user looks),
+// cold_ms the first keystroke at once, key_ms the slowest of the others, floor_ms the slowest floor
+// (a pass through every row), ratio key_ms / floor_ms, first_ratio first_ms / floor_ms; found is 1
+// when every keystroke found the row the floor finds.
+void BM_SelectSearch(benchmark::State &state, const TBook &book)
+{
+    std::vector<double> first, cold, key, floor;
+    bool allFound = true;
+    for (auto _ : state) {
+        for (const bool look : {false, true}) {
+            state.PauseTiming();
+            TFmSelect dialog;
+            dialog.resize(900, 600);
+            dialog.show();
+            Ref<IInterface> folder = partsFolder(book);
+            state.ResumeTiming();
+            dialog.Open(folder);
+            state.PauseTiming();
+            Ref<IInterfaceList> rows = dialog.CurrentCellSet()->GetRows();
+            QElapsedTimer looked;
+            looked.start();
+            while (look && looked.elapsed() < 500)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            // The initials of the last part's name (its texts are five lines, then their initials).
+            const Ref<IInterfaceList> probe = cellsOf(partsFolder(book).get())->GetRows();
+            auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
+            const QStringList lines =
+                last ? last->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();
+            const QString typed = lines.size() > 1 ? lines[lines.size() / 2].toLower() : QString();
+            const QStringList texts = searchTexts(probe.get());
+            for (qsizetype k = 1; k <= typed.size(); ++k) {
+                state.ResumeTiming();
+                QElapsedTimer t;
+                t.start();
+                const int row = dialog.SearchIncrementally(typed.left(k));
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                state.PauseTiming();
+                int want = -1;
+                floor.push_back(floorMs(texts, typed.left(k), want));
+                allFound = allFound && row >= 0 && row == want;
+                (k > 1 ? key : look ? first : cold).push_back(ms);
+            }
+            state.ResumeTiming();
+        }
+    }
+    const double floorMax = floor.empty() ? 0 : *std::max_element(floor.begin(), floor.end());
+    const double keyMax = key.empty() ? 0 : *std::max_element(key.begin(), key.end());
+    state.counters["first_ms"] = bench::Median(first);
+    state.counters["cold_ms"] = bench::Median(cold);
+    state.counters["key_ms"] = keyMax;
+    state.counters["floor_ms"] = floorMax;
+    state.counters["ratio"] = floorMax > 0 ? keyMax / floorMax : 0;
+    state.counters["first_ratio"] = floorMax > 0 ? bench::Median(first) / floorMax : 0;
+    state.counters["found"] = allFound ? 1 : 0;
+}
+
+// The main window's quick search of parts for the last part's number: the first after login
+// (first_ms, the parts' lists read then) and the next ones (ms), beside the floor: one contains()
+// per row over every part's texts kept once (floor_ms), and their ratio.
+void BM_QuickSearch(benchmark::State &state, const TBook &book)
+{
+    std::vector<double> later;
+    double firstMs = 0, floor = 0;
+    int hits = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new session: nothing read yet.
+        book.book->Logout();
+        book.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+        const Ref<IInterfaceList> probe = cellsOf(partsFolder(book).get())->GetRows();
+        auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
+        const QStringList lines = last ? last->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();
+        const QString typed = lines.value(1).toLower();
+        const QStringList texts = searchTexts(probe.get());
+        int want = -1;
+        floor = floorMs(texts, QStringLiteral("\x1F"), want); // a text no row holds: every row
+        for (int k = 0; k < 4; ++k) {
+            QElapsedTimer t;
+            state.ResumeTiming();
+            t.start();
+            Ref<IInterface> found = book.book->SmartSearch(typed, nullptr);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            state.PauseTiming();
+            if (Ref<ICellSet> cells = query<ICellSet>(found))
+                hits = cells->GetRows()->GetCount();
+            if (k == 0)
+                firstMs = ms;
+            else
+                later.push_back(ms);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = firstMs;
+    state.counters["ms"] = bench::Median(later);
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? bench::Median(later) / floor : 0;
+    state.counters["first_ratio"] = floor > 0 ? firstMs / floor : 0;
+    state.counters["hits"] = hits;
 }
 
 // A digest of every cell's text and flags, and the number of rows.
@@ -320,6 +493,20 @@ int main(int argc, char **argv)
             name.c_str(), [book](benchmark::State &st) { BM_EveryCell(st, plainList<TAllStoreWare>, *book); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+    }
+    for (const auto &size : {std::pair{"large", &g_large}, std::pair{"small", &g_small},
+                             std::pair{"large/pg", &g_serverLarge}, std::pair{"small/pg", &g_serverSmall}}) {
+        TBook *book = size.second;
+        if (!book->book)
+            continue;
+        benchmark::RegisterBenchmark((std::string("Lists/PartsFolder/SelectSearch/") + size.first).c_str(),
+                                     [book](benchmark::State &st) { BM_SelectSearch(st, *book); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+        benchmark::RegisterBenchmark((std::string("Lists/Parts/QuickSearch/") + size.first).c_str(),
+                                     [book](benchmark::State &st) { BM_QuickSearch(st, *book); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
     }
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());

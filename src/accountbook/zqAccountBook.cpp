@@ -8,6 +8,7 @@
 #include "RootTreeNode.h"
 #include "zqAuthority.h"
 #include "zqLogin.h"
+#include "framework/comm/RowsOnDemand.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -214,6 +215,25 @@ Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &
                                            : TFilterCollection::CreateFromList(found.get());
     result->Title = Format(QStringLiteral("搜索配件 (%s)"), {text});
     return identity(static_cast<IViewElement *>(result.get()));
+}
+
+void ProductPrepareSmartSearch(IAdoAccountBookElement *book)
+{
+    if (!book)
+        return;
+    if (auto parts = query<ISearchPreparable>(book->ResolvePath(GUID_WareAuthority.toString())))
+        parts->PrepareSearch();
+}
+
+void PreloadSessionRecords(IAdoAccountBookElement *book, int kind, const QList<Guid> &ids)
+{
+    TSessionCaches *caches = nullptr;
+    if (auto *file = dynamic_cast<TMdbzqAccountBookElement *>(book))
+        caches = file->SessionCaches();
+    else if (auto *server = dynamic_cast<TMsSqlzqAccountBookElement *>(book))
+        caches = server->SessionCaches();
+    if (caches)
+        caches->Preload(kind, ids);
 }
 
 Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml)

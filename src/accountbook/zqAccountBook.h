@@ -19,6 +19,12 @@ namespace zq {
 HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *resolver);
 Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text,
                                    IProgressTaskCallback *progress);
+// Begins reading the parts the quick search looks through while the program is idle (the user is
+// still typing), so that the search itself finds them read.
+void ProductPrepareSmartSearch(IAdoAccountBookElement *book);
+// Reads the records of a kind (sckCustomer ...) that the session has not looked up yet in one
+// statement: a list about to show many documents' partners asks once, not row by row.
+void PreloadSessionRecords(IAdoAccountBookElement *book, int kind, const QList<Guid> &ids);
 Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml);
 
 // Stock rows of a line set: one insert per line with a part (in: RWareIn with the provider,

@@ -1,9 +1,11 @@
 #include "VoucherLists.h"
 
 #include "accountbook/DbConnection.h"
+#include "accountbook/zqAccountBook.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/CollectionOP.h"
+#include "framework/opclass/StoredRows.h"
 
 namespace zq {
 
@@ -56,9 +58,34 @@ Ref<IInterface> TKindVoucherCollection::GetItemEditor()
     return identity(static_cast<IViewElement *>(row.get()));
 }
 
+// The partners of the first rows (a screen and a scroll) are read in one statement before the first
+// screen would ask for them one row at a time.
+void TKindVoucherCollection::preloadPartners()
+{
+    constexpr int kRows = 100;
+    auto *rows = dynamic_cast<TOnDemandItemList *>(SqlOp()->GetItems().get());
+    if (!rows || rows->Stored().Count() == 0 || partnersRead_ == &rows->Stored())
+        return;
+    const TStoredRows &stored = rows->Stored();
+    partnersRead_ = &stored;
+    int kind = sckCustomer;
+    int column = stored.ColumnOf(QStringLiteral("Customer_IID"));
+    if (column < 0) {
+        kind = sckProvider;
+        column = stored.ColumnOf(QStringLiteral("Provider_IID"));
+    }
+    if (column < 0)
+        return;
+    QList<Guid> ids;
+    for (int r = 0; r < std::min(stored.Count(), kRows); ++r)
+        ids << stored.GuidAt(r, column);
+    PreloadSessionRecords(GetAccountBook().get(), kind, ids);
+}
+
 HResult TKindVoucherCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
 {
     element = nullptr;
+    preloadPartners();
     Ref<TDBVoucher> row = newRow(IsSearchList());
     if (!row || !fields)
         return E_FAIL;

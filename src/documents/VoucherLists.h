@@ -61,7 +61,9 @@ protected:
 
 private:
     Ref<TDBVoucher> newRow(bool search);
+    void preloadPartners();
     TVoucherListKind kind_;
+    const void *partnersRead_ = nullptr; // the stored rows whose first partners were read
 };
 
 // A folder list of the manager: a period list, the all list or the drafts list.

@@ -49,6 +49,7 @@ public:
         view_->SetCellSet(cells);
     }
     int GetItemCount() override { return view_->GetItemCount(); }
+    bool MoreRowsComing() override { return view_->MoreRowsComing(); }
     Ref<IInterface> GetCurrentRow() override { return view_->GetFocusedRow(); }
     Ref<IInterface> GetFocusedRow() override
     {

@@ -38,6 +38,7 @@
 #include "Option.h"
 #include "Startup.h"
 #include "TaskPanel.h"
+#include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -698,6 +699,13 @@ void TFmMain::buildMenus()
     toolBar1_->addWidget(quick);
     connect(quick, &QToolButton::clicked, this, [this] { QuickSearch(); });
     connect(searchWord_, &QLineEdit::returnPressed, this, [this] { QuickSearch(); });
+    // The parts are read while the user types, so that the search itself finds them read.
+    connect(searchWord_, &QLineEdit::textEdited, this, [this] {
+        if (book_ && !searchPrepared_) {
+            searchPrepared_ = true;
+            ProductPrepareSmartSearch(book_.get());
+        }
+    });
     addToolBar(Qt::TopToolBarArea, toolBar1_);
     addToolBarBreak();
 
@@ -1082,6 +1090,7 @@ HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
 void TFmMain::bindBook(const Ref<IAdoAccountBookElement> &book, const Ref<IAccountElement> &user)
 {
     book_ = book;
+    searchPrepared_ = false;
     if (!viewElementTask_)
         viewElementTask_ = std::make_unique<TViewWindow_ViewElement_IdleAdviseSink_AD>(
             static_cast<IAccountBookWindow *>(this));
@@ -1165,6 +1174,7 @@ void TFmMain::Logout()
     SetApplicationTitleText(programTitle());
     RebuildViewStyleMenu(); // no element: no posting command
     book_ = nullptr;
+    searchPrepared_ = false;
     status_->update();
     UpdateActions();
 }
@@ -1487,8 +1497,13 @@ void TFmMain::writeSummary(IInterface *element, bool wan)
         sum ? (wan ? FormatAmountInWan(sum->GetSum()) : sum->GetSum().toString()) : QString();
     if (list) {
         const int count = lview_->GetItemCount();
-        summaryText_ = sum ? Format(QStringLiteral("合计=%1:s|共%0:d条"), {count, money})
-                           : Format(QStringLiteral("共 %0:d 条"), {count});
+        // A long list shows its first rows while the rest are read: the count says so until they are in.
+        if (lview_->MoreRowsComing())
+            summaryText_ = sum ? Format(QStringLiteral("合计=%1:s|已读%0:d条，其余正在读取"), {count, money})
+                               : Format(QStringLiteral("已读 %0:d 条，其余正在读取"), {count});
+        else
+            summaryText_ = sum ? Format(QStringLiteral("合计=%1:s|共%0:d条"), {count, money})
+                               : Format(QStringLiteral("共 %0:d 条"), {count});
     } else {
         summaryText_ = sum ? QStringLiteral("合计=") + money : QString();
     }

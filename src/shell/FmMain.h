@@ -41,6 +41,8 @@ public:
     // Shows the list content of element (null unbinds the view).
     virtual void SetCellSet(const Ref<IInterface> &content, IInterface *element) = 0;
     virtual int GetItemCount() = 0;
+    // Whether the list shows its first rows while more are still being read.
+    virtual bool MoreRowsComing() { return false; }
     // The row object of the item at the list's item index; null when none.
     virtual Ref<IInterface> GetCurrentRow() = 0;
     // The row object of the focused item; null when no item is focused.
@@ -242,6 +244,7 @@ private:
     std::unique_ptr<TIdleAdviseSink> focusElementsTask_;
     bool idleTasksAdded_ = false;
     Ref<IAdoAccountBookElement> book_;
+    bool searchPrepared_ = false; // the quick search's parts are being read for book_
     int activePage_ = 0;
     Ref<IBarList> barList_;
     QElapsedTimer progressClock_;

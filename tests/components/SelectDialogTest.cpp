@@ -155,17 +155,20 @@ TEST_F(SelectDialogTest, TheListIsTheProgramsListView)
     EXPECT_TRUE(menu.contains(QStringLiteral("按选定内容筛选(&S)"))) << menu.join(',').toStdString();
 }
 
-TEST_F(SelectDialogTest, SearchStopsWhenItsTimeIsUp)
+TEST_F(SelectDialogTest, TypingFindsTheLastRowHoweverLongTheSearchTakes)
 {
-    Ref<IInterfaceList> many = parts(QStringList(500, QStringLiteral("螺栓")) << QStringLiteral("齿轮"));
+    list = TFilterCollection::CreateFromList(
+        parts(QStringList(500, QStringLiteral("螺栓")) << QStringLiteral("齿轮")).get());
+    open();
+    ASSERT_EQ(rows(), 501);
+    // A clock on which every look at it costs a second: no budget may decide what is found.
     qint64 now = 0;
-    // Every examined row costs 1 ms on this clock: the last row lies beyond the 50 ms budget.
-    auto clock = [&] { return now++; };
-    EXPECT_EQ(TFmSelect::FindFirstMatch(many.get(), "cl", clock), -1);
-    EXPECT_LT(now, 120);
-    now = 0;
-    EXPECT_EQ(TFmSelect::FindFirstMatch(many.get(), "ls", clock), 0);
-    EXPECT_EQ(TFmSelect::FindFirstMatch(many.get(), "cl", [] { return 0; }), 500);
+    dialog.Clock = [&] { return now += 1000; };
+    dialog.ESearch->lineEdit()->setFocus();
+    input::keyClicks(dialog.ESearch->lineEdit(), "cl");
+    EXPECT_EQ(selectedRow(), 500);
+    EXPECT_EQ(nameOf(dialog.GetFocusedElement()), QStringLiteral("齿轮"));
+    EXPECT_EQ(TFmSelect::FindFirstMatch(list->GetRows().get(), "ls"), 0);
 }
 
 TEST_F(SelectDialogTest, FilterHistoryKeysAndChoosing)

@@ -3,6 +3,7 @@
 // through the path, and drafts gathered in the drafts folder.
 #include "support/LinesFixture.h"
 
+#include "accountbook/DbConnection.h"
 #include "accountbook/Draft.h"
 #include "accountbook/RootTreeNode.h"
 #include "accountbook/zqLogin.h"
@@ -11,6 +12,10 @@
 #include "masterdata/MasterDataInstall.h"
 #include "money/MoneyLists.h"
 #include "money/VoucherManagerInstall.h"
+#include "framework/opclass/StoredRows.h"
+#include "support/Fakes.h"
+
+#include <QSet>
 
 namespace zq::test {
 namespace {
@@ -76,14 +81,14 @@ protected:
         book->Logout();
         book->Login(who, nullptr);
     }
-    template <class T> Ref<T> saveDoc(int status, const QString &sn)
+    template <class T> Ref<T> saveDoc(int status, const QString &sn, const Guid &partner = Guid::create())
     {
         auto d = make<T>();
         d->SetAccountBook(book.get());
         d->ClearFields();
         d->SN = sn;
         d->Status = status;
-        d->PartnerIID = Guid::create();
+        d->PartnerIID = partner;
         d->StoreRoomIID = room;
         d->WareSetXML = lines(d->Kind().LineKind, {{part->GetID(), Currency(2), Currency(8)}});
         d->WareAmountbeforeDiscount = Currency(16);
@@ -201,6 +206,44 @@ TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
     ASSERT_EQ(query<ISynchronizationAble>(lists[0])->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(numbersOf(lists[0].get()), QStringList{});
     (void)outDraft;
+}
+
+// A list of documents reads the customers of its first rows in one statement, not one a row, and
+// each row still shows its own customer.
+TEST_P(SessionManagersTest, AListReadsTheCustomersOfItsFirstRowsAtOnce)
+{
+    QList<Guid> customers;
+    for (int i = 0; i < 40; ++i) {
+        customers << Guid::create();
+        exec(QStringLiteral(
+                 "insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values (%1,%2,'客户%3','C-%3')")
+                 .arg(lit(customers.back()), lit(GUID_ModuleCustomer))
+                 .arg(i));
+        saveDoc<TOutStoreRoomElement>(-1, QStringLiteral("CK-%1").arg(i), customers.back());
+    }
+    relogin(Ref<IAccountElement>(make<FakeUser>().get())); // a session that has looked up no customer
+    const auto lists = itemsOf(resolve(GUID_DraftManager).get());
+    ASSERT_EQ(captionsOf(lists).value(1), QStringLiteral("所有出库草稿"));
+    int lookUps = 0;
+    SetStatementObserver([&](const QString &sql) {
+        lookUps += sql.contains(QStringLiteral("ECustomer"), Qt::CaseInsensitive);
+    });
+    ASSERT_EQ(query<ISynchronizationAble>(lists[1])->Synchronize(0, nullptr), S_OK);
+    Ref<IInterfaceList> rows = query<ICollection>(lists[1])->GetItems();
+    ASSERT_EQ(rows->GetCount(), 40);
+    QSet<QString> shown;
+    for (int r = 0; r < 40; ++r) {
+        auto *doc = dynamic_cast<TOutStoreRoomElement *>(identity(RowForReading(rows.get(), r).get()).get());
+        ASSERT_TRUE(doc);
+        Ref<ICustomerElement> customer = doc->GetCustomer();
+        ASSERT_TRUE(customer) << r;
+        EXPECT_EQ(QStringLiteral("CK-%1").arg(customers.indexOf(query<IUniqueObject>(customer)->GetID())),
+                  doc->SN);
+        shown << query<IElement>(customer)->GetCaption();
+    }
+    SetStatementObserver({});
+    EXPECT_EQ(shown.size(), 40);
+    EXPECT_LE(lookUps, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SessionManagersTest, testing::Values(Engine::Sqlite, Engine::Postgres),

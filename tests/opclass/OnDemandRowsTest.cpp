@@ -4,8 +4,11 @@
 #include "support/Fakes.h"
 #include "support/OpFixture.h"
 #include "framework/comm/DateTime.h"
+#include "framework/opclass/BaseElement.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/StoredRows.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -94,11 +97,27 @@ TEST(StoredRowsTest, ValuesComeBackAsTheStatementGaveThem)
     EXPECT_FALSE(stored.Value(0, int(values.size())).isValid());
 }
 
-// The sample records as a list of plain rows; counts the rows it makes.
+// A sample record found by keyword, as a part is: its name and code, and their pinyin initials.
+class SearchRow : public TBaseElement, public IListItem
+{
+    ZQ_INTERFACES(TBaseElement, IListItem)
+public:
+    Guid GetID() override { return TBaseElement::GetID(); }
+    QString GetName() override { return name; }
+    QString GetSearchText() override { return name + QStringLiteral("\r\n") + code; }
+    int GetColCount() override { return 2; }
+    QString GetColCaption(int c) override { return c ? QStringLiteral("名称") : QStringLiteral("代码"); }
+    QVariant GetColValue(int c) override { return c ? name : code; }
+    QString className() const override { return QStringLiteral("SearchRow"); }
+    QString name, code;
+};
+
+// The sample records as a list of plain rows (or of rows found by keyword); counts the rows it makes.
 class SampleRows : public TDBCollection
 {
 public:
-    explicit SampleRows(bool onDemand) : onDemand_(onDemand) {}
+    explicit SampleRows(bool onDemand, bool searchable = false) : onDemand_(onDemand), searchable_(searchable)
+    {}
     QString GetCaption() override { return QStringLiteral("样品"); }
     QString GetListSQL() override
     {
@@ -108,6 +127,14 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override
     {
         ++made;
+        if (searchable_) {
+            auto row = make<SearchRow>();
+            row->SetID(Guid::fromStringOrNull(fields->Value(0).toString()));
+            row->name = fields->Value(1).toString();
+            row->code = fields->Value(2).toString();
+            element = identity(static_cast<IListItem *>(row.get()));
+            return S_OK;
+        }
         QVariantList values;
         for (int i = 0; i < fields->FieldCount(); ++i)
             values << fields->Value(i);
@@ -126,7 +153,7 @@ public:
     int made = 0;
 
 private:
-    bool onDemand_;
+    bool onDemand_, searchable_;
 };
 
 class OnDemandRowsTest : public OpTest
@@ -151,9 +178,9 @@ protected:
              rows.join(u','));
         return ids;
     }
-    Ref<SampleRows> list(bool onDemand)
+    Ref<SampleRows> list(bool onDemand, bool searchable = false)
     {
-        auto l = make<SampleRows>(onDemand);
+        auto l = make<SampleRows>(onDemand, searchable);
         l->SetID(Guid::create());
         l->SetAccountBook(book.get());
         EXPECT_EQ(l->RefreshCommand(), S_OK);
@@ -278,6 +305,83 @@ TEST_P(OnDemandRowsTest, AReReadOrADroppedListReleasesItsRows)
     rows = nullptr;
     lazy = nullptr;
     EXPECT_TRUE(kept.expired());
+}
+
+// A search through a long list (the selection dialog's typing, a folder's filter) looks in texts
+// kept once per row: it finds what each row's own MatchesSearch finds, in list order, the rows
+// still being read included, and makes no element once the texts are made, which happens while
+// the program is idle. A row handed out and edited since is asked itself.
+TEST_P(OnDemandRowsTest, SearchesLookInTextsKeptOncePerRow)
+{
+    store(2500);
+    Ref<SampleRows> lazy = list(true, true);
+    Ref<IInterfaceList> rows = lazy->SqlOp()->GetItems();
+    ASSERT_TRUE(query<IRowSearch>(rows));
+    ASSERT_LT(ShownCount(rows.get()), 2500);
+    ASSERT_TRUE(query<ISearchPreparable>(rows));
+    query<ISearchPreparable>(rows)->PrepareSearch();
+    QElapsedTimer waited;
+    waited.start();
+    while ((lazy->made < 2500 || ShownCount(rows.get()) < 2500) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(ShownCount(rows.get()), 2500);
+
+    // What each row says of itself.
+    auto expected = [&](const QStringList &keywords) {
+        QList<int> hits;
+        for (int r = 0; r < rows->GetCount(); ++r) {
+            auto m = query<ISearchMatchAble>(RowForReading(rows.get(), r));
+            if (std::all_of(keywords.begin(), keywords.end(),
+                            [&](const QString &k) { return m->MatchesSearch(k); }))
+                hits << r;
+        }
+        return hits;
+    };
+    auto found = [&](const QStringList &keywords) {
+        QList<int> hits;
+        for (int r = FindSearchMatch(rows.get(), keywords); r >= 0;
+             r = FindSearchMatch(rows.get(), keywords, r + 1))
+            hits << r;
+        return hits;
+    };
+    const QList<QStringList> searches = {
+        {"yp6"},          // pinyin initials of 样品6
+        {"样品3"},        // the name
+        {"02500"},        // the code of the last row (read in the background)
+        {"Yp", "0002"},   // every keyword, whatever its case
+        {"yp", "", "12"}, // an empty keyword matches every row
+        {"zzz"},
+    };
+    for (const QStringList &keywords : searches) {
+        SCOPED_TRACE(keywords.join('|').toStdString());
+        const int before = lazy->made;
+        const QList<int> hits = found(keywords);
+        EXPECT_EQ(lazy->made, before) << "the kept texts answer";
+        EXPECT_EQ(hits, expected(keywords));
+    }
+    EXPECT_EQ(found({"02500"}), QList<int>{2499});
+    EXPECT_EQ(found({"zzz"}), QList<int>{});
+    EXPECT_EQ(FindSearchMatch(rows.get(), {"yp6"}), expected({"yp6"}).first());
+
+    // A row handed out and renamed is found by its new name only; a sort moves what is found first.
+    Ref<IInterface> held = rows->Get(1234);
+    auto *row = dynamic_cast<SearchRow *>(held.get());
+    ASSERT_TRUE(row);
+    row->name = QStringLiteral("齿轮");
+    EXPECT_EQ(found({"齿轮"}), QList<int>{1234});
+    EXPECT_FALSE(found({"样品"}).contains(1234));
+    rows->Exchange(0, 1234);
+    EXPECT_EQ(FindSearchMatch(rows.get(), {"齿轮"}), 0);
+    // The filter of the list gives the same rows.
+    Ref<IFilterAble> filter = query<IFilterAble>(static_cast<IViewElement *>(lazy.get()));
+    ASSERT_TRUE(filter);
+    Ref<IInterfaceList> filtered;
+    ASSERT_EQ(filter->Filter(QStringLiteral("yp 0002"), nullptr, filtered), S_OK);
+    const QList<int> want = expected({"yp", "0002"});
+    ASSERT_EQ(filtered->GetCount(), want.size());
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(identity(filtered->Get(i).get()).get(), identity(rows->Get(want[i]).get()).get());
+    lazy->SetAccountBook(nullptr);
 }
 
 // The engines hand texts over as bytes, which are kept without making strings of them: what comes

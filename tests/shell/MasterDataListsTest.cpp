@@ -154,10 +154,11 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
               S_OK);
     const int subFolders = folders.toInt();
 
-    // The sub-folders and the first thousand parts; the count follows when the rest are read.
+    // The sub-folders and the first thousand parts, and the count says that more are coming; the
+    // true count follows when the rest are read.
     window->GoToPath(GUID_ModuleWare.toString());
     EXPECT_EQ(cells->model()->rowCount(), subFolders + 1000);
-    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 %1 条").arg(subFolders + 1000));
+    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("已读 %1 条，其余正在读取").arg(subFolders + 1000));
     // While the rest is still to be read, the book answers other questions.
     QVariant parts;
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from EWare"), parts), S_OK);
@@ -168,6 +169,7 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(cells->model()->rowCount(), subFolders + 2500);
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("共 %1 条").arg(subFolders + 2500));
+    EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("%1条纪录").arg(subFolders + 2500));
     cells->scrollToBottom();
     QApplication::processEvents();
     QStringList last;

@@ -27,6 +27,7 @@
 #include "framework/comm/WidgetHelpers.h"
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ListItemCollection.h"
+#include "framework/opclass/StoredRows.h"
 
 namespace zq {
 
@@ -433,6 +434,10 @@ void TFmSelect::RefreshView()
             EnsureSynchronized(sync.get(), Progress());
     SetSummaryText(QString());
     LView->SetCellSet(cellSet);
+    // The rows' search texts are made while the user looks, so that typing finds them ready.
+    if (cellSet)
+        if (auto search = query<ISearchPreparable>(cellSet->GetRows()))
+            search->PrepareSearch();
     updateActions();
     updateNewAction();
 }
@@ -490,21 +495,9 @@ void TFmSelect::DoNew()
     updateNewAction();
 }
 
-int TFmSelect::FindFirstMatch(IInterfaceList *rows, const QString &text, const std::function<qint64()> &clock,
-                              int budgetMs)
+int TFmSelect::FindFirstMatch(IInterfaceList *rows, const QString &text)
 {
-    if (!rows)
-        return -1;
-    const qint64 start = clock();
-    const int n = rows->GetCount();
-    for (int i = 0; i < n; ++i) {
-        Ref<ISearchMatchAble> m = query<ISearchMatchAble>(rows->Get(i));
-        if (m && m->MatchesSearch(text))
-            return i;
-        if (clock() - start > budgetMs)
-            return -1;
-    }
-    return -1;
+    return FindSearchMatch(rows, {text});
 }
 
 int TFmSelect::SearchIncrementally(const QString &text)
@@ -512,7 +505,7 @@ int TFmSelect::SearchIncrementally(const QString &text)
     Ref<ICellSet> cellSet = CurrentCellSet();
     if (!cellSet || text.isEmpty())
         return -1;
-    const int row = FindFirstMatch(cellSet->GetRows().get(), text, Clock);
+    const int row = FindFirstMatch(cellSet->GetRows().get(), text);
     if (row >= 0) {
         const QModelIndex i = LView->model()->index(row, 0);
         LView->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |

@@ -55,12 +55,11 @@ public:
     void DoSelectAll();
     void RefreshView();
     // Incremental search in the shown list: the first matching row becomes the only selected
-    // row. Gives the row, or -1 when none matched within the time budget.
+    // row. Gives the row, or -1 when none matched.
     int SearchIncrementally(const QString &text);
-    // The search over rows alone: stops at the first match, at the end, or when more than
-    // budgetMs passed since start (checked after each row that did not match).
-    static int FindFirstMatch(IInterfaceList *rows, const QString &text, const std::function<qint64()> &clock,
-                              int budgetMs = 50);
+    // The search over rows alone: the first row whose MatchesSearch accepts the text, through the
+    // kept search texts of a long list (every row is searched, however long it takes).
+    static int FindFirstMatch(IInterfaceList *rows, const QString &text);
 
     Ref<IInterface> CurrentElement();
     Ref<ICellSet> CurrentCellSet();
@@ -84,7 +83,7 @@ public:
     void DoNew();
     TSelectStatusPanel *StatusPanel0;
 
-    // The clock of the search budget and the progress marquee (milliseconds).
+    // The clock of the progress marquee (milliseconds).
     std::function<qint64()> Clock;
 
     // ---- Progress (the status bar is the display)

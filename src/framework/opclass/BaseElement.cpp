@@ -12,8 +12,12 @@ bool TBaseElement::MatchesSearch(const QString &keyword)
 {
     if (keyword.isEmpty())
         return true;
-    const QString text = GetSearchText() + QStringLiteral("\r\n") + GetSearchInitials();
-    return text.toUpper().contains(keyword.toUpper());
+    return GetMatchText().contains(keyword.toUpper());
+}
+
+QString TBaseElement::GetMatchText()
+{
+    return (GetSearchText() + QStringLiteral("\r\n") + GetSearchInitials()).toUpper();
 }
 
 void TBaseElement::ClearFields()

@@ -3,6 +3,7 @@
 // database code: TBaseElement (master data), TVoucher (documents) and TInfoElement (a single
 // record edited in a form and saved by its own class).
 #include "framework/comm/DateTime.h"
+#include "framework/comm/RowsOnDemand.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
@@ -10,9 +11,9 @@ namespace zq {
 // Status of a master-data record.
 enum TRecordStatus : int { rsActive = 0, rsDisabled = -1, rsDeleted = -2 };
 
-class TBaseElement : public TAggregateParentUniqueElement, public ISearchMatchAble
+class TBaseElement : public TAggregateParentUniqueElement, public ISearchMatchAble, public ISearchTextAble
 {
-    ZQ_INTERFACES(TAggregateParentUniqueElement, ISearchMatchAble)
+    ZQ_INTERFACES(TAggregateParentUniqueElement, ISearchMatchAble, ISearchTextAble)
 public:
     Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
 
@@ -22,6 +23,8 @@ public:
     virtual QString GetSearchText() { return {}; }
     // Case-insensitive match of the keyword in the search text or its pinyin initials.
     bool MatchesSearch(const QString &keyword) override;
+    // The search text, CR LF and its pinyin initials, upper-cased.
+    QString GetMatchText() override;
     virtual int GetViewKind() { return 0; }
     virtual void ClearFields();
     virtual QString GetCaption() { return GetName(); }

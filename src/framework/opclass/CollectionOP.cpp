@@ -363,19 +363,9 @@ HResult TCollectoinOp::Filter(const QString &text, IProgressTaskCallback *progre
     const QStringList keywords = text.trimmed().split(u' ');
     list = newInterfaceList();
     Ref<IInterfaceList> all = items();
-    for (int i = 0; i < all->GetCount(); ++i) {
-        auto match = query<ISearchMatchAble>(RowForReading(all.get(), i));
-        if (!match)
-            continue;
-        bool ok = true;
-        for (const QString &k : keywords)
-            if (!k.isEmpty() && !match->MatchesSearch(k)) {
-                ok = false;
-                break;
-            }
-        if (ok)
-            list->Add(all->Get(i));
-    }
+    for (int i = FindSearchMatch(all.get(), keywords); i >= 0;
+         i = FindSearchMatch(all.get(), keywords, i + 1))
+        list->Add(all->Get(i));
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 
 #include "ListItemCollection.h"
 #include "StoredRows.h"
@@ -71,7 +72,8 @@ TFolderOp::~TFolderOp()
 
 bool TFolderOp::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ICellSet, ICellsetFunc, ISynchronizationAble, IFilterAble>(this, iid, out);
+    return answerInterfaces<ICellSet, ICellsetFunc, ISynchronizationAble, IFilterAble, ISearchPreparable>(
+        this, iid, out);
 }
 
 Ref<IFolder> TFolderOp::folder()
@@ -329,6 +331,28 @@ HResult TFolderOp::Filter(const QString &text, IProgressTaskCallback *progress, 
                 append(hits);
             }
     return S_OK;
+}
+
+void TFolderOp::PrepareSearch()
+{
+    auto f = folder();
+    if (!f)
+        return;
+    // What cannot be read now is read, and its failure told, by the search itself.
+    Ref<ICollection> records = f->GetChildItems();
+    if (ensureList(records, nullptr) == S_OK)
+        if (auto rows = query<ISearchPreparable>(itemsOf(records)))
+            rows->PrepareSearch();
+    Ref<ICollection> folders = f->GetChildFolders();
+    if (ensureList(folders, nullptr) != S_OK)
+        return;
+    // One sub-folder a step, so that typing goes on meanwhile.
+    if (Ref<IInterfaceList> subs = itemsOf(folders))
+        for (int i = 0; i < subs->GetCount(); ++i)
+            QTimer::singleShot(0, [sub = WeakRef<IInterface>(subs->Get(i))] {
+                if (auto prepare = query<ISearchPreparable>(sub.lock()))
+                    prepare->PrepareSearch();
+            });
 }
 
 HResult TFolderOp::Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element)

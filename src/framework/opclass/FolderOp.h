@@ -5,6 +5,7 @@
 
 #include "ColumnsAble.h"
 #include "DesignAbleCellsetOP.h"
+#include "framework/comm/RowsOnDemand.h"
 
 namespace zq {
 
@@ -27,7 +28,8 @@ class TFolderOp : public TAggregatedObject,
                   public ICellSet,
                   public ICellsetFunc,
                   public ISynchronizationAble,
-                  public IFilterAble
+                  public IFilterAble,
+                  public ISearchPreparable
 {
 public:
     explicit TFolderOp(IInterface *folder);
@@ -72,6 +74,9 @@ public:
 
     // IFilterAble: the whole sub-tree.
     HResult Filter(const QString &text, IProgressTaskCallback *progress, Ref<IInterfaceList> &list) override;
+    // ISearchPreparable: reads the records of the folder and of its sub-folders, one a step, and
+    // makes their search texts while the program is idle.
+    void PrepareSearch() override;
     HResult Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element) override;
     HResult FindLoaded(const Guid &id, Ref<IInterface> &element) override;
 

@@ -388,6 +388,24 @@ namespace {
 // Elements made for reading cells and kept in case they are read again soon: a screen of rows
 // and the rows measured for the column widths fit.
 constexpr size_t kRecentlyRead = 512;
+
+// The keywords a search looks for (empty ones match every row), and as the search texts hold them.
+QStringList wordsOf(const QStringList &keywords)
+{
+    QStringList words;
+    for (const QString &k : keywords)
+        if (!k.isEmpty())
+            words << k;
+    return words;
+}
+
+QStringList upperOf(const QStringList &words)
+{
+    QStringList upper;
+    for (const QString &k : words)
+        upper << k.toUpper();
+    return upper;
+}
 } // namespace
 
 TRowStore::TRowStore(WeakRef<IInterface> owner) : owner_(std::move(owner)) {}
@@ -582,6 +600,78 @@ void TRowStore::readPending(qint64 budgetMs)
         });
 }
 
+void TRowStore::PrepareSearch()
+{
+    scheduleSearchTexts();
+}
+
+void TRowStore::scheduleSearchTexts()
+{
+    const bool caughtUp = searchKind_.size() >= size_t(Stored.Count());
+    if (searchScheduled_ || (caughtUp && !pending_))
+        return;
+    searchScheduled_ = true;
+    // While rows are still read, their texts follow a little later.
+    const int delayMs = caughtUp ? 20 : 0;
+    QTimer::singleShot(delayMs, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired())
+            return;
+        searchScheduled_ = false;
+        MakeSearchTexts(8);
+        scheduleSearchTexts();
+    });
+}
+
+bool TRowStore::MakeSearchTexts(qint64 budgetMs)
+{
+    const int n = Stored.Count();
+    int s = int(searchKind_.size());
+    if (s >= n)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    searchEnd_.reserve(size_t(n));
+    searchKind_.reserve(size_t(n));
+    for (; s < n; ++s) {
+        if (budgetMs >= 0 && (s & 0x3F) == 0 && clock.elapsed() >= budgetMs)
+            return false;
+        const Ref<IInterface> element = rows_[size_t(s)].element ? rows_[size_t(s)].element : make(s);
+        SearchKind kind = skNever;
+        if (query<ISearchMatchAble>(element)) {
+            kind = skAskElement;
+            if (auto t = query<ISearchTextAble>(element)) {
+                searchTexts_ += t->GetMatchText();
+                kind = skText;
+            }
+        }
+        searchKind_.push_back(kind);
+        searchEnd_.push_back(searchTexts_.size());
+    }
+    return true;
+}
+
+bool TRowStore::RowMatches(int s, const QStringList &keywords, const QStringList &upperKeywords)
+{
+    if (s < 0 || size_t(s) >= searchKind_.size() || slot(s).kept) {
+        const Ref<IInterface> element = s < 0 || slot(s).element ? slot(s).element : Peek(s);
+        return ElementMatches(element.get(), keywords);
+    }
+    switch (searchKind_[size_t(s)]) {
+    case skNever:
+        return false;
+    case skAskElement:
+        return ElementMatches(Peek(s).get(), keywords);
+    case skText:
+        break;
+    }
+    const qsizetype from = s ? searchEnd_[size_t(s) - 1] : 0;
+    const QStringView text = QStringView(searchTexts_).sliced(from, searchEnd_[size_t(s)] - from);
+    for (const QString &k : upperKeywords)
+        if (!text.contains(k))
+            return false;
+    return true;
+}
+
 // ---- TOnDemandItemList --------------------------------------------------------------------------
 
 TOnDemandItemList::TOnDemandItemList(IInterface *owner)
@@ -657,6 +747,17 @@ Ref<IInterface> TOnDemandItemList::PeekForCell(int index)
 {
     const std::optional<int> s = slotAt(index);
     return s ? store_->ForCell(*s) : Ref<IInterface>();
+}
+
+int TOnDemandItemList::FindMatch(const QStringList &keywords, int from)
+{
+    const QStringList words = wordsOf(keywords), upper = upperOf(words);
+    const int n = GetCount();
+    store_->MakeSearchTexts(-1);
+    for (int i = std::max(from, 0); i < n; ++i)
+        if (store_->RowMatches(order_[size_t(i)], words, upper))
+            return i;
+    return -1;
 }
 
 int TOnDemandItemList::IndexOfID(const Guid &id)
@@ -767,6 +868,12 @@ int ShownCount(IInterfaceList *list)
     return list->GetCount();
 }
 
+bool MoreRowsToRead(IInterfaceList *list)
+{
+    auto onDemand = query<IRowsOnDemand>(list);
+    return onDemand && onDemand->MoreToRead();
+}
+
 Ref<IInterface> RowForReading(IInterfaceList *list, int index)
 {
     if (!list)
@@ -792,6 +899,31 @@ bool ShownRowForCell(IInterfaceList *list, int index, Ref<IInterface> &item)
         return false;
     item = list->Get(index);
     return true;
+}
+
+bool ElementMatches(IInterface *element, const QStringList &keywords)
+{
+    auto m = query<ISearchMatchAble>(element);
+    if (!m)
+        return false;
+    for (const QString &k : keywords)
+        if (!m->MatchesSearch(k))
+            return false;
+    return true;
+}
+
+int FindSearchMatch(IInterfaceList *list, const QStringList &keywords, int from)
+{
+    if (!list)
+        return -1;
+    if (auto search = query<IRowSearch>(list))
+        return search->FindMatch(keywords, from);
+    const QStringList words = wordsOf(keywords);
+    const int n = list->GetCount();
+    for (int i = std::max(from, 0); i < n; ++i)
+        if (ElementMatches(RowForReading(list, i).get(), words))
+            return i;
+    return -1;
 }
 
 Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id)

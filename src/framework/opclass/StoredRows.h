@@ -143,6 +143,18 @@ public:
     bool Reading() const { return bool(pending_); }
     void Complete();
 
+    // Searching: each stored row's search text (ISearchTextAble) is kept once, made from a row
+    // element made for it and let go, so that a search through every row makes no element.
+    // Keeps making them while the program is idle, the rows still read included.
+    void PrepareSearch();
+    // Makes the texts of the rows read so far; true when done, false when budgetMs ran out first
+    // (a negative budget has none).
+    bool MakeSearchTexts(qint64 budgetMs);
+    // Whether the row (slot) matches every keyword (none empty; upperKeywords the same upper-cased,
+    // for the kept texts). A handed-out element may have been edited since it was read: it is
+    // asked itself.
+    bool RowMatches(int slot, const QStringList &keywords, const QStringList &upperKeywords);
+
     TStoredRows Stored;
     QString IDColumn; // the column of the rows' GUIDs; empty when not read
 
@@ -157,6 +169,7 @@ private:
     void keep(Slot &slot);
     void readPending(qint64 budgetMs);
     void schedule(int delayMs);
+    void scheduleSearchTexts();
 
     WeakRef<IInterface> owner_;
     std::vector<Slot> rows_;  // by stored row
@@ -166,6 +179,12 @@ private:
     int cellSlot_ = -1;
     Ref<IRecordset> pending_;
     std::function<void(bool, const QString &)> done_;
+    // The search texts of stored rows 0 .. searchKind_.size()-1, one after the other.
+    enum SearchKind : char { skText, skAskElement, skNever };
+    QString searchTexts_;
+    std::vector<qsizetype> searchEnd_; // where each row's text ends
+    std::vector<SearchKind> searchKind_;
+    bool searchScheduled_ = false;
     // Background steps hold it weakly: they stop when the store goes.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -179,9 +198,13 @@ private:
 // GUIDs. While the rows are still being read, the list view shows those read (ShownCount) and
 // grows when the reading ends; GetCount and any look past them read the rest at once, so that
 // sorting, totals and searches always see every row.
-class TOnDemandItemList : public TInterfacedObject, public IInterfaceList, public IRowsOnDemand
+class TOnDemandItemList : public TInterfacedObject,
+                          public IInterfaceList,
+                          public IRowsOnDemand,
+                          public IRowSearch,
+                          public ISearchPreparable
 {
-    ZQ_INTERFACES(TInterfacedObject, IInterfaceList, IRowsOnDemand)
+    ZQ_INTERFACES(TInterfacedObject, IInterfaceList, IRowsOnDemand, IRowSearch, ISearchPreparable)
 public:
     // An empty list of the owner's rows.
     explicit TOnDemandItemList(IInterface *owner);
@@ -208,8 +231,13 @@ public:
     // IRowsOnDemand
     int IndexOfID(const Guid &id) override;
     int ShownCount() override { return ReadyCount(); }
+    bool MoreToRead() override { return store_->Reading(); }
     Ref<IInterface> Peek(int index) override;
     Ref<IInterface> PeekForCell(int index) override;
+
+    // IRowSearch, ISearchPreparable
+    int FindMatch(const QStringList &keywords, int from) override;
+    void PrepareSearch() override { store_->PrepareSearch(); }
 
     // IInterfaceList
     Ref<IInterface> Get(int index) override;
@@ -253,11 +281,20 @@ bool RowsOnDemandEnabled();
 // The rows a list view shows: those read so far of a list still reading, else every row.
 int ShownCount(IInterfaceList *list);
 
+// Whether a list shows its first rows while more are still being read.
+bool MoreRowsToRead(IInterfaceList *list);
+
 // The element at a row for reading its cells: Peek on a list read on demand, else Get.
 Ref<IInterface> RowForReading(IInterfaceList *list, int index);
 // The element at a row the list view shows (ShownCount) for reading one of its cells there and
 // then (IRowsOnDemand::PeekForCell); false for any other index.
 bool ShownRowForCell(IInterfaceList *list, int index, Ref<IInterface> &item);
+// Whether an element's MatchesSearch accepts every keyword (none empty).
+bool ElementMatches(IInterface *element, const QStringList &keywords);
+// The first row from `from` on that matches every non-empty keyword (ISearchMatchAble), through
+// the rows' kept search texts when the list keeps them (IRowSearch); -1 when none.
+int FindSearchMatch(IInterfaceList *list, const QStringList &keywords, int from = 0);
+
 // The first row whose GUID is id; null when none.
 Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id);
 

@@ -725,6 +725,7 @@ void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
         buildColumns(false);
         Ref<IInterfaceList> rows = cellSet->GetRows();
         model_->SetRowCount(ShownCount(rows.get()));
+        shownMore_ = MoreRowsToRead(rows.get());
     }
     setUpdatesEnabled(true);
     restoreViewState();
@@ -732,7 +733,7 @@ void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
     viewport()->update();
     // The selection was cleared quietly: the status text would still count the list before.
     if (Ref<IViewWindow> window = rawWindow_ ? Ref<IViewWindow>(rawWindow_) : window_.lock())
-        writeStatusText(window.get());
+        writeStatus(window.get());
 }
 
 void TCellView::buildColumns(bool measure)
@@ -798,6 +799,7 @@ void TCellView::Reload()
     const int count = ShownCount(rows.get());
     const bool changed = count != GetItemCount();
     SetItemCount(count);
+    shownMore_ = MoreRowsToRead(rows.get());
     viewport()->update();
     if (changed)
         countChanged();
@@ -826,8 +828,10 @@ void TCellView::Resync()
     if (source) {
         Ref<IInterfaceList> rows = source->GetRows();
         const int count = ShownCount(rows.get());
-        if (count != GetItemCount()) {
+        const bool more = MoreRowsToRead(rows.get());
+        if (count != GetItemCount() || more != shownMore_) {
             SetItemCount(count);
+            shownMore_ = more;
             // A list shown empty measured its captions only: its first rows are measured.
             if (measuredEmpty_ && count > 0)
                 buildColumns(true);
@@ -989,16 +993,31 @@ void TCellView::selectionChanged()
         if (Ref<IRoute> focus = window->GetFocusRoute())
             if (Ref<IInterface> row = GetRow(current.row()))
                 focus->Go(row);
-    writeStatusText(window.get());
+    writeStatus(window.get());
     if (!bkImgUrl_.isEmpty())
         SetBKImgURL(QString());
 }
 
-void TCellView::writeStatusText(IViewWindow *window)
+bool TCellView::MoreRowsComing() const
+{
+    const Ref<ICellSet> &source = model_->CellSet();
+    return source && MoreRowsToRead(source->GetRows().get());
+}
+
+void TCellView::writeStatus(IViewWindow *window)
 {
     const int items = GetItemCount();
     const QList<int> selected = selectedIndexes_();
-    if (selected.isEmpty())
+    // A long list shows its first rows while the rest are read: the count says so until they are in.
+    if (MoreRowsComing()) {
+        const QString read = Format(QStringLiteral("已读%d条，其余正在读取"), {items});
+        if (selected.isEmpty())
+            window->SetStatusText(read);
+        else if (selected.size() == 1)
+            window->SetStatusText(Format(QStringLiteral("第%d条/%s"), {selected.first() + 1, read}));
+        else
+            window->SetStatusText(Format(QStringLiteral("%d条纪录被选择/%s"), {int(selected.size()), read}));
+    } else if (selected.isEmpty())
         window->SetStatusText(Format(QStringLiteral("%d条纪录"), {items}));
     else if (selected.size() == 1)
         window->SetStatusText(Format(QStringLiteral("第%d条/共%d条"), {selected.first() + 1, items}));
@@ -1010,7 +1029,7 @@ void TCellView::countChanged()
 {
     // The status text counts the rows too: it follows the new count as the summary does.
     if (Ref<IViewWindow> window = rawWindow_ ? Ref<IViewWindow>(rawWindow_) : window_.lock())
-        writeStatusText(window.get());
+        writeStatus(window.get());
     if (OnItemCountChanged)
         OnItemCountChanged();
 }

@@ -132,6 +132,8 @@ public:
     TIntegerDynArray GetColumnOrder();
     void SetItemCount(int count);
     int GetItemCount() const;
+    // Whether the list shows its first rows while more are still being read.
+    bool MoreRowsComing() const;
     void Resync();
 
     // Every column as wide as its caption (with room for the sort marker) or the longest text of
@@ -177,7 +179,8 @@ private:
     void selectRows(IInterfaceList *rows);
     void setFocusMark(int row);
     void selectionChanged();
-    void writeStatusText(IViewWindow *window);
+    // The record count (and the selected rows) in the window's status bar.
+    void writeStatus(IViewWindow *window);
     // After the row count changed without a new cell set: the status text and the host hear.
     void countChanged();
     void advise(bool on);
@@ -201,6 +204,7 @@ private:
     bool dragArmed_ = false;
     // The widths were measured on a list without rows: they fit the captions only.
     bool measuredEmpty_ = false;
+    bool shownMore_ = false; // the count shown says that more rows are being read
     bool busy_ = false;
     int markedColumn_ = -1;
 
