@@ -1,6 +1,5 @@
 // Incremental search of the selection dialog over a large list of parts: each keystroke runs
 // one search from the top of the list.
-#include <QDateTime>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
@@ -46,11 +45,6 @@ Ref<IInterfaceList> &partList()
     return list;
 }
 
-qint64 now()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 // One keystroke of "zxjzc" (the last part's initials): the whole list is searched.
 void BM_PinyinKeystrokeWholeList(benchmark::State &state)
 {
@@ -58,21 +52,12 @@ void BM_PinyinKeystrokeWholeList(benchmark::State &state)
     const QString typed = QStringLiteral("zxjzc").left(int(state.range(0)));
     int found = -1;
     for (auto _ : state) {
-        found = TFmSelect::FindFirstMatch(list.get(), typed, now, 1000000);
+        found = TFmSelect::FindFirstMatch(list.get(), typed);
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;
 }
 BENCHMARK(BM_PinyinKeystrokeWholeList)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
-
-// As the dialog runs it: the search gives up after 50 ms.
-void BM_PinyinKeystrokeWithBudget(benchmark::State &state)
-{
-    Ref<IInterfaceList> &list = partList();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TFmSelect::FindFirstMatch(list.get(), QStringLiteral("zxjzc"), now, 50));
-}
-BENCHMARK(BM_PinyinKeystrokeWithBudget)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "accountbook/FmChangeOpNow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 
 namespace zq {
 

@@ -4,6 +4,7 @@
 // a double-click and posted; stock and the lists follow, on both engines.
 #include <QApplication>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
