@@ -510,7 +510,7 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
     killSession();
     book->Password = QStringLiteral("old");
     host.typed = password;
-    keepAliveUntil([&] { return session()->IsConnected(); });
+    keepAliveUntil([&] { return host.asked == 2 && session()->IsConnected(); });
     EXPECT_TRUE(session()->IsConnected());
     EXPECT_EQ(host.asked, 2);
     EXPECT_EQ(book->Password, password);

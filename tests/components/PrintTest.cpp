@@ -410,12 +410,16 @@ TEST(DocumentPrintTest, EveryPageCarriesTitleAndHeaderLineAndTheLastOneTheTotals
     preview.SetPrinter(nullptr);
     const QStringList texts = PdfPageTexts(file);
     ASSERT_EQ(texts.size(), pages);
+    // Every page carries the title and header; every page of lines their header line. Whether the
+    // totals share the last lines' page depends on the face's line height.
     for (const QString &text : texts) {
         EXPECT_TRUE(text.contains("采购入库单") && text.contains("2026-12-14-1") &&
                     text.contains("徐工配件"));
-        EXPECT_TRUE(text.contains("序号"));
+        if (text.contains("挖掘机滤芯")) {
+            EXPECT_TRUE(text.contains("序号")) << text.toStdString();
+        }
     }
-    EXPECT_TRUE(texts.last().contains("挖掘机滤芯70"));
+    EXPECT_TRUE(texts.join(QString()).contains("挖掘机滤芯70"));
     EXPECT_TRUE(texts.last().contains("贰仟肆佰捌拾伍元整")) << texts.last().toStdString();
     EXPECT_TRUE(texts.last().contains("2,485.00元"));
     EXPECT_TRUE(texts.last().contains("货到验收"));

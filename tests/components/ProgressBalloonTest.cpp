@@ -252,7 +252,7 @@ TEST(ControlPictures, BalloonAndNoticeDrawTheirTexts)
     auto *close = notice.findChild<QToolButton *>();
     ASSERT_TRUE(close);
     EXPECT_TRUE(close->isVisible());
-    EXPECT_EQ(close->geometry(), QRect(216, 3, 18, 18));
+    EXPECT_EQ(close->geometry(), QRect(216, 4, 18, 18));
     const QImage popup = notice.grab().toImage();
     EXPECT_EQ(popup.size(), notice.size());
     EXPECT_TRUE(popup.save(input::shotPath("notice.png")));

@@ -418,7 +418,10 @@ TEST_P(AssemblyTest, PrintsKitsThenRawPartsWithTheRawPartsTotal)
     EXPECT_FALSE(longPages[0].contains(QStringLiteral("原料库房(出)")));
     EXPECT_TRUE(longPages.last().contains(QStringLiteral("原料库房(出):一号库")))
         << longPages.last().toStdString();
-    EXPECT_TRUE(longPages.last().contains(QStringLiteral("配件A")));
+    // The raw parts follow their heading (on the last page or the one the face's line height
+    // leaves them).
+    const QString all = longPages.join(QString());
+    EXPECT_TRUE(all.mid(all.indexOf(QStringLiteral("原料库房(出)"))).contains(QStringLiteral("配件A")));
     PdfPagePng(longFile, longPages.size(), QStringLiteral("/tmp/w210asm-pics/assembly-long-last"), 60);
 }
 

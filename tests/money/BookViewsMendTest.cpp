@@ -249,6 +249,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsItsFundVouchersInTheMont
         batch << QStringLiteral("DROP TRIGGER TR_VJournalAccount_Figure ON VJournalAccount;")
               << QStringLiteral("DROP FUNCTION Fn_YMMoney();") << QStringLiteral("DROP VIEW Fn_YMMoney;")
               << QStringLiteral("DROP VIEW QBookTotal;")
+              // What reads the month rows through the desks' own rows came with the same revision.
+              << QStringLiteral("DROP VIEW QBookMonth CASCADE;")
               << QStringLiteral("ALTER TABLE RBookMonth DROP COLUMN J;")
               << QStringLiteral("DELETE FROM RBookMonth;") << oldMonths << oldTotal
               << QStringLiteral(

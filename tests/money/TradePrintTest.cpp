@@ -65,6 +65,7 @@ protected:
         d->Freight = money(freight);
         d->Comments = QStringLiteral("货到付款,三日内验收");
         EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
+        d->ShortStockAccepted = true; // printing, not the stock, is what is tested here
         EXPECT_EQ(d->GetPostOp()->Post(true), S_OK);
         return d;
     }

@@ -356,7 +356,7 @@ TEST_P(DocumentFormTest, ANumberTakenMeanwhileIsToldWithTheNumberStored)
     EXPECT_EQ(stored.section(QLatin1Char('-'), -1).toInt(), shown.section(QLatin1Char('-'), -1).toInt() + 1);
     ASSERT_FALSE(answerer->Asked.isEmpty());
     EXPECT_EQ(answerer->Asked.back().Text,
-              QStringLiteral("单据号%1已被其它单据使用,本入库单已保存为单据号%2。").arg(shown, stored));
+              QStringLiteral("单据号%1已被其它单据使用,本入库草稿已保存为单据号%2。").arg(shown, stored));
 
     // Stored under the number shown, nothing is said.
     answerer->Asked.clear();

@@ -344,6 +344,7 @@ TEST_F(PrintPreviewTest, TransferAndQuotationPagesPrintAndPreviewAsDocuments)
     move->WareAmount = Currency(16);
     move->WareNumber = Currency(2);
     move->Comments = QStringLiteral("随车带回旧件");
+    move->ShortStockAccepted = true; // the room holds none: printing is what is tested here
     ASSERT_EQ(move->VoucherOp()->Save(), S_OK);
 
     // "打印" on the transfer's page prints the document, not the page.
