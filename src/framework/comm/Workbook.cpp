@@ -258,6 +258,12 @@ bool selectPart(QuaZip &zip, const QString &name)
     return !name.isEmpty() && zip.setCurrentFile(name, QuaZip::csInsensitive);
 }
 
+// Opens the package's part name for reading through its bound; false when it has none.
+bool openPart(QuaZip &zip, const QString &name, TBoundedPart &part)
+{
+    return selectPart(zip, name) && part.openPart();
+}
+
 } // namespace
 
 bool TWorkbook::openXlsx(const QString &path)
@@ -328,13 +334,9 @@ bool TWorkbook::openXlsx(const QString &path)
                              QStringLiteral(".rels");
     QHash<QString, QString> rels;
     {
-        if (!selectPart(zip, relsPart)) {
-            error_ = kDamaged;
-            return false;
-        }
         TBoundedPart part(zip, Limits.MaxEntryBytes);
         QString bad;
-        if (!part.openPart()) {
+        if (!openPart(zip, relsPart, part)) {
             error_ = kDamaged;
             return false;
         }
@@ -342,12 +344,8 @@ bool TWorkbook::openXlsx(const QString &path)
             return bad.isEmpty() ? partFault(part, relsPart) : outside(bad);
     }
     {
-        if (!selectPart(zip, workbookPart)) {
-            error_ = kDamaged;
-            return false;
-        }
         TBoundedPart part(zip, Limits.MaxEntryBytes);
-        if (!part.openPart()) {
+        if (!openPart(zip, workbookPart, part)) {
             error_ = kDamaged;
             return false;
         }
@@ -386,10 +384,8 @@ bool TWorkbook::openXlsx(const QString &path)
 
 bool TWorkbook::readSharedStrings(QuaZip &zip, const QString &name)
 {
-    if (!selectPart(zip, name))
-        return false;
     TBoundedPart part(zip, Limits.MaxEntryBytes);
-    if (!part.openPart())
+    if (!openPart(zip, name, part))
         return false;
     QXmlStreamReader s(&part);
     qint64 chars = 0;
@@ -527,10 +523,10 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
 {
     QuaZip zip(path_);
     const QString name = sheetParts_.value(sheet);
-    if (!zip.open(QuaZip::mdUnzip) || !selectPart(zip, name))
+    if (!zip.open(QuaZip::mdUnzip))
         return false;
     TBoundedPart part(zip, Limits.MaxEntryBytes);
-    if (!part.openPart())
+    if (!openPart(zip, name, part))
         return false;
     // The sheet is parsed as it expands; only its cells are kept, and no more than the limits.
     QXmlStreamReader xml(&part);
