@@ -267,12 +267,13 @@ QString TAdvWareRowBase::outNumberHint(bool total)
 {
     if (!hasWare())
         return {};
-    const int stock = GetWareStock();
-    if (Number < Currency(1))
+    const Currency stock = GetWareStock();
+    if (Number <= Currency())
         return QStringLiteral("出库数量不能为负数或零");
-    if (Number > Currency(stock))
-        return Format(QStringLiteral("现有库存量%d不足以出库"), {stock});
-    return Format(total ? QStringLiteral("现有总库存量 %d") : QStringLiteral("现有库存量 %d"), {stock});
+    if (Number > stock)
+        return Format(QStringLiteral("现有库存量%s不足以出库"), {CurrToStr(stock)});
+    return Format(total ? QStringLiteral("现有总库存量 %s") : QStringLiteral("现有库存量 %s"),
+                  {CurrToStr(stock)});
 }
 
 QString TAdvWareRowBase::rowHeaderHint()
@@ -385,7 +386,7 @@ QVariant TAdvWareRowBase::listValue(V value)
         return p ? p->GetPathText() : QString();
     }
     case V::Stock:
-        return w->GetStock();
+        return QVariant::fromValue(w->GetStockExact());
     case V::Cost:
         return money(w->GetInPerPrice());
     case V::CostTotal:
@@ -605,11 +606,11 @@ QString TAssmblyFromAdvWareRow::ColHint(int column)
     case TLineCol::Number: {
         if (!hasWare())
             return {};
-        if (Number < Currency(1))
+        if (Number <= Currency())
             return QStringLiteral("出库数量不能为负数或零");
-        const int stock = GetWareStock();
-        if (Number > Currency(stock))
-            return Format(QStringLiteral("现有库存量%d不足以出库"), {stock});
+        const Currency stock = GetWareStock();
+        if (Number > stock)
+            return Format(QStringLiteral("现有库存量%s不足以出库"), {CurrToStr(stock)});
         return {};
     }
     case TLineCol::Price:
@@ -765,7 +766,7 @@ int TOutAdvWareRow::ColFlags(int column)
     case TLineCol::Unit:
         return unitDiffers() ? cfText | cfInvalid : cfText;
     case TLineCol::Number: {
-        const bool bad = w && (Number.isZero() || Number > Currency(GetWareStock()));
+        const bool bad = w && (Number.isZero() || Number > GetWareStock());
         return cfNumber | cfSummable | (bad ? cfInvalid : 0);
     }
     case TLineCol::Price:

@@ -418,7 +418,7 @@ QString TFmTradeVoucher::StockHintOf(int line)
     if (!ware)
         return {};
     return Format(QStringLiteral("%s 存量 %s"),
-                  {EStoreRoom->currentText(), QString::number(ware->GetStoreRoomStock(StoreRoomID()))});
+                  {EStoreRoom->currentText(), CurrToStr(ware->GetStoreRoomStockExact(StoreRoomID()))});
 }
 
 // ---- The documents' editor --------------------------------------------------------------------

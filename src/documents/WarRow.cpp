@@ -164,10 +164,10 @@ Ref<IWareElement> TWareRow::FindWareByBarCode(const QString &text)
     return book ? book->GetWareByBarCode(text) : Ref<IWareElement>();
 }
 
-int TWareRow::computeStock()
+Currency TWareRow::computeStock()
 {
     Ref<IWareElement> w = GetWare();
-    return w ? w->GetStock() : 0;
+    return w ? w->GetStockExact() : Currency();
 }
 
 Currency TWareRow::computeCost()
@@ -176,9 +176,9 @@ Currency TWareRow::computeCost()
     return w ? w->GetInPerPrice() : Currency();
 }
 
-int TWareRow::GetWareStock()
+Currency TWareRow::GetWareStock()
 {
-    return GetSmartBuff().GetInteger(this, &TWareRow::computeStock);
+    return GetSmartBuff().GetCurrency(this, &TWareRow::computeStock);
 }
 Currency TWareRow::GetWareCost()
 {
@@ -187,7 +187,7 @@ Currency TWareRow::GetWareCost()
 
 void TWareRow::DropWareMemo()
 {
-    GetSmartBuff().InvalidateInteger(this, &TWareRow::computeStock);
+    GetSmartBuff().InvalidateCurrency(this, &TWareRow::computeStock);
     GetSmartBuff().InvalidateCurrency(this, &TWareRow::computeCost);
 }
 

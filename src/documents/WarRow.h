@@ -65,7 +65,7 @@ public:
     Ref<IWareElement> FindWareBySerialCode(const QString &text);
     Ref<IWareElement> FindWareByBarCode(const QString &text);
     // Memoised per part: total stock and weighted purchase price (0 without part).
-    int GetWareStock();
+    Currency GetWareStock();
     Currency GetWareCost();
     // Seeds the look-up cache with the line's own part (copies of a line share it).
     void CacheWare(IWareElement *ware)
@@ -96,7 +96,7 @@ protected:
     IInterface *self() { return static_cast<IWareRow *>(this); }
 
 private:
-    int computeStock();
+    Currency computeStock();
     Currency computeCost();
 
     Ref<IWareElement> ware_;

@@ -832,9 +832,9 @@ HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &la
                     out);
 }
 
-int TWareElement::computeStock()
+Currency TWareElement::computeStock()
 {
-    return VariantToQuantity(queryOrNull(Format(
+    return VariantToCurrency(queryOrNull(Format(
         SelectDialectSQL(
             QStringLiteral("Select Amount From QWareStoreAll Where WareIID=%0:s;"),
             QStringLiteral("Select Amount From Fn_WareAllStorage() Fn_WareAllStorage Where WareIID=%0:s;")),
@@ -843,7 +843,12 @@ int TWareElement::computeStock()
 
 int TWareElement::GetStock()
 {
-    return GetSmartBuff().GetInteger(this, &TWareElement::computeStock);
+    return int(std::lround(GetStockExact().toDouble()));
+}
+
+Currency TWareElement::GetStockExact()
+{
+    return GetSmartBuff().GetCurrency(this, &TWareElement::computeStock);
 }
 
 int TWareElement::GetStoreRoomStock(const Guid &room)
@@ -891,8 +896,12 @@ QString TWareElement::GetStockText()
     if (!rooms)
         return {};
     const int n = rooms->GetCount();
+    // Quantities are shown as the book holds them: a decimal unit keeps its fraction.
+    const auto line = [](const QString &label, const Currency &stock) {
+        return Format(QStringLiteral("%s=%2s"), {label, CurrToStr(stock)});
+    };
     if (n == 1)
-        return Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存"), GetStock()});
+        return line(QStringLiteral("库存"), GetStockExact());
     QStringList lines;
     for (int i = 0; i < n; ++i) {
         Ref<IStoreRoomElement> room;
@@ -900,12 +909,12 @@ QString TWareElement::GetStockText()
         if (!room)
             continue;
         const QString label = (room->GetCaption() + QString(4, QChar(0x3000))).left(4);
-        const int s = GetStoreRoomStock(room->GetID());
-        if (s != 0)
-            lines.append(Format(QStringLiteral("%s=%2d"), {label, s}));
+        const Currency s = GetStoreRoomStockExact(room->GetID());
+        if (!s.isZero())
+            lines.append(line(label, s));
     }
     if (lines.isEmpty())
-        return Format(QStringLiteral("%s=%2d"), {QStringLiteral("库存*"), 0});
+        return line(QStringLiteral("库存*"), Currency());
     return lines.join(QStringLiteral("\r\n"));
 }
 

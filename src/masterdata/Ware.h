@@ -102,6 +102,7 @@ public:
     HResult GetInQuantity(const TDateTime &first, const TDateTime &last, int &quantity) override;
     HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) override;
     int GetStock() override;
+    Currency GetStockExact() override;
     int GetStoreRoomStock(const Guid &storeRoom) override;
     Currency GetStoreRoomStockExact(const Guid &storeRoom) override;
     int GetBestStock(const Guid &storeRoom, int days) override;
@@ -179,7 +180,7 @@ protected:
     QString barCodeTag();
 
 private:
-    int computeStock();
+    Currency computeStock();
     Currency computeRecentInPrice();
     Currency computeInPerPrice();
     QString computePositionText();

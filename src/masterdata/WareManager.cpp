@@ -72,7 +72,7 @@ QVariant TAdvWareElement::GetColValue(int column)
     case 7:
         return UnitisDecimal ? QStringLiteral("小数计量") : QStringLiteral("整数计量");
     case 8:
-        return GetStock();
+        return QVariant::fromValue(GetStockExact());
     case 9:
     case 10:
     case 11:

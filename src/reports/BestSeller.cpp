@@ -234,8 +234,8 @@ QVariant TAdvBestSellerWareRow::GetColValue(int column)
         return PeriodQuantity(periodOfColumn(column), column % 2 == 1);
     case 22:
         if (!stock_)
-            stock_ = w ? w->GetStock() : 0;
-        return *stock_;
+            stock_ = w ? w->GetStockExact() : Currency();
+        return QVariant::fromValue(*stock_);
     case 23:
         return QVariant::fromValue(FromD);
     case 24:

@@ -70,7 +70,7 @@ public:
 private:
     std::shared_ptr<TPeriodQuantities> periods_;
     std::optional<Currency> inPerPrice_;
-    std::optional<int> stock_;
+    std::optional<Currency> stock_;
     std::array<std::optional<int>, 8> quantities_;
 };
 

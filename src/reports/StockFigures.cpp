@@ -469,7 +469,7 @@ void TStockFigures::loadRoomStock()
                 if (it == roomColumn_.constEnd()) {
                     // A new room widens every slot.
                     const int rooms = int(roomColumn_.size());
-                    std::vector<int> wider(roomSlot_.size() * size_t(rooms + 1), 0);
+                    std::vector<Currency> wider(roomSlot_.size() * size_t(rooms + 1));
                     for (size_t s = 0; s < size_t(roomSlot_.size()); ++s)
                         std::copy_n(roomQty_.begin() + s * rooms, rooms, wider.begin() + s * (rooms + 1));
                     roomQty_.swap(wider);
@@ -484,12 +484,12 @@ void TStockFigures::loadRoomStock()
                 auto it = roomSlot_.constFind(ware);
                 if (it == roomSlot_.constEnd()) {
                     it = roomSlot_.insert(ware, int(roomSlot_.size()));
-                    roomQty_.resize(roomQty_.size() + rooms, 0);
+                    roomQty_.resize(roomQty_.size() + rooms);
                 }
                 slot = *it;
                 lastWare = wareText;
             }
-            roomQty_[size_t(slot) * rooms + column] = VariantToQuantity(rs->Value(2));
+            roomQty_[size_t(slot) * rooms + column] = VariantToCurrency(rs->Value(2));
         }
     } catch (const std::exception &) {
         roomColumn_.clear();
@@ -505,15 +505,15 @@ int TStockFigures::RoomStockSlot(const Guid &ware)
     return roomSlot_.value(ware, -1);
 }
 
-int TStockFigures::RoomStockAt(int slot, const Guid &room)
+Currency TStockFigures::RoomStockAt(int slot, const Guid &room)
 {
     if (slot < 0)
-        return 0;
+        return {};
     const int column = roomColumn_.value(room, -1);
-    return column < 0 ? 0 : roomQty_[size_t(slot) * roomColumn_.size() + column];
+    return column < 0 ? Currency() : roomQty_[size_t(slot) * roomColumn_.size() + column];
 }
 
-int TStockFigures::RoomStock(const Guid &ware, const Guid &room)
+Currency TStockFigures::RoomStock(const Guid &ware, const Guid &room)
 {
     return RoomStockAt(RoomStockSlot(ware), room);
 }

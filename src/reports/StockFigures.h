@@ -64,10 +64,10 @@ public:
     // The book's store-room list, resolved once per load; null when it cannot be had.
     Ref<IStoreRoomList> Rooms();
     // Quantity of the part in that room.
-    int RoomStock(const Guid &ware, const Guid &room);
+    Currency RoomStock(const Guid &ware, const Guid &room);
     // The same by the part's slot, found once per row: -1 for a part with no stock row.
     int RoomStockSlot(const Guid &ware);
-    int RoomStockAt(int slot, const Guid &room);
+    Currency RoomStockAt(int slot, const Guid &room);
     // The current moment; the clock is read once and then followed by a monotonic timer, since a
     // list of stock ages asks for it three times per row.
     TDateTime Now();
@@ -201,7 +201,7 @@ private:
     bool roomStockRead_ = false;
     QHash<Guid, int> roomColumn_;
     QHash<Guid, int> roomSlot_;
-    std::vector<int> roomQty_;
+    std::vector<Currency> roomQty_;
     std::optional<TDateTime> now_;
     QElapsedTimer nowTimer_;
     std::optional<IntMap> monthIn_, monthOut_;

@@ -386,10 +386,10 @@ QVariant TStoreWarebyAllRow::GetColValue(int column)
     if (!room || !hasWare())
         return 0;
     if (!Figures)
-        return GetWare()->GetStoreRoomStock(room->GetID());
+        return QVariant::fromValue(GetWare()->GetStoreRoomStockExact(room->GetID()));
     if (!roomSlot_)
         roomSlot_ = Figures->RoomStockSlot(WareIID);
-    return Figures->RoomStockAt(*roomSlot_, room->GetID());
+    return QVariant::fromValue(Figures->RoomStockAt(*roomSlot_, room->GetID()));
 }
 
 int TStoreWarebyAllRow::GetColumnHidden(int column)

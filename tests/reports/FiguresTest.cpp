@@ -19,11 +19,13 @@
 #include <QCoreApplication>
 
 #include "framework/comm/ResourceLibrary.h"
+#include "masterdata/WareManager.h"
 #include "reports/C_A.h"
 #include "reports/ProfitPage.h"
 #include "reports/ReceivePayAble.h"
 #include "reports/BestSeller.h"
 #include "reports/ReportsInstall.h"
+#include "reports/StoreWare.h"
 #include "reports/YMMoney.h"
 #include "accountbook/SchemaMend.h"
 
@@ -246,6 +248,54 @@ TEST_P(FiguresTest, EveryChangeOfAPartsStockRowsDropsItsCachedFigures)
     Ref<IRowEx> line = query<IRowEx>(set->GetItems()->Get(0));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->GetColHint(4), QStringLiteral("现有库存量0不足以出库"));
+}
+
+// A part sold by the litre: 7.5 in stock reads 7.5 on the part's list, its stock text, the stock
+// list's room column and an issue line, and the line is short only past 7.5.
+TEST_P(FiguresTest, AFractionOfADecimalUnitIsShownAndJudgedExactly)
+{
+    Ref<TTestWare> oil = newWare(QStringLiteral("OIL-1"), Currency(20), Currency(30));
+    oil->UnitisDecimal = true;
+    ASSERT_EQ(oil->Save(), S_OK);
+    post<TInStoreRoomElement>(provider, vsPosted, Currency::fromRaw(75000), Currency(20), {}, {oil->GetID()});
+    const Currency stock = Currency::fromRaw(75000);
+
+    Ref<IWareElement> cached = zq()->GetWare(oil->GetID());
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->GetStockExact(), stock);
+    EXPECT_EQ(cur(loaded<TAdvWareElement>(oil->GetID())->GetColValue(8)), stock) << "the parts list's 库存量";
+    EXPECT_TRUE(cached->GetStockText().endsWith(QStringLiteral("=7.5")))
+        << cached->GetStockText().toStdString();
+
+    Ref<IListItemEx> stockRow = loadRows(make<TAllStoreWare>().get(), 0).value(QStringLiteral("OIL-1"));
+    ASSERT_TRUE(stockRow);
+    int roomColumn = -1;
+    for (int c = 22; c < stockRow->GetColCount() && roomColumn < 0; ++c)
+        if (stockRow->GetColCaption(c) == QStringLiteral("一号库"))
+            roomColumn = c;
+    ASSERT_GE(roomColumn, 0);
+    EXPECT_EQ(cur(stockRow->GetColValue(roomColumn)), stock) << "the stock list's room column";
+
+    const Guid kind = OutStoreRoomKind().LineKind;
+    struct Case
+    {
+        Currency asked;
+        QString hint;
+        bool short_;
+    };
+    const Case cases[] = {
+        {Currency::fromRaw(5000), QStringLiteral("现有库存量 7.5"), false},
+        {stock, QStringLiteral("现有库存量 7.5"), false},
+        {Currency(8), QStringLiteral("现有库存量7.5不足以出库"), true},
+    };
+    for (const Case &c : cases) {
+        Ref<IWareSet> set = zq()->LoadWareRowset(lines(kind, {{oil->GetID(), c.asked, Currency(30)}}), kind);
+        ASSERT_TRUE(set && set->GetItems()->GetCount() == 1);
+        Ref<IRowEx> line = query<IRowEx>(set->GetItems()->Get(0));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->GetColHint(4), c.hint) << c.asked.toString().toStdString();
+        EXPECT_EQ((line->GetColFlags(4) & cfInvalid) != 0, c.short_) << c.asked.toString().toStdString();
+    }
 }
 
 // A record that any document names, in whatever status, is in use and stays; one that no document

@@ -211,12 +211,12 @@ void StockListFiguresTest::checkAllParts()
     // One column per room, in the order of the room list, each with that room's quantity.
     const int cols = r->GetColCount();
     ASSERT_GE(cols, 24);
-    QHash<QString, int> rQty, nQty;
+    QHash<QString, double> rQty, nQty;
     for (int c = 22; c < cols; ++c) {
-        rQty.insert(r->GetColCaption(c), r->GetColValue(c).toInt());
-        nQty.insert(n->GetColCaption(c), n->GetColValue(c).toInt());
+        rQty.insert(r->GetColCaption(c), cur(r->GetColValue(c)).toDouble());
+        nQty.insert(n->GetColCaption(c), cur(n->GetColValue(c)).toDouble());
         // Asked again: the same.
-        EXPECT_EQ(r->GetColValue(c).toInt(), rQty.value(r->GetColCaption(c)));
+        EXPECT_EQ(cur(r->GetColValue(c)).toDouble(), rQty.value(r->GetColCaption(c)));
     }
     EXPECT_EQ(rQty.value(QStringLiteral("一号库")), 8);
     EXPECT_EQ(rQty.value(QStringLiteral("二号库")), -1);

@@ -88,6 +88,7 @@ public:
         ++stockQueries;
         return stock;
     }
+    Currency GetStockExact() override { return Currency(GetStock()); }
     int GetStoreRoomStock(const Guid &) override { return stock; }
     Currency GetStoreRoomStockExact(const Guid &) override { return Currency(stock); }
     int GetBestStock(const Guid &, int) override { return 0; }

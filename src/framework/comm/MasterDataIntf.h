@@ -123,6 +123,8 @@ struct IWareElement : IHrefElement
     virtual HResult GetInQuantity(const TDateTime &first, const TDateTime &last, int &quantity) = 0;
     virtual HResult GetOutQuantity(const TDateTime &first, const TDateTime &last, int &quantity) = 0;
     virtual int GetStock() = 0;
+    // The stock over all rooms as the book holds it, fractions of a decimal unit included.
+    virtual Currency GetStockExact() = 0;
     virtual int GetStoreRoomStock(const Guid &storeRoom) = 0;
     // The room's stock as the book holds it, fractions of a decimal unit included.
     virtual Currency GetStoreRoomStockExact(const Guid &storeRoom) = 0;
