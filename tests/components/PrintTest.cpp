@@ -335,14 +335,8 @@ TEST(ListPrintTest, AListWithoutMoneyTotalsPrintsNoZeroGrandTotal)
     list->CellsetOp()->PaperSetting() = TPaperSetting{};
     auto lastPage = [&](bool perPage, const QString &name) {
         list->CellsetOp()->PrintOptions().PrintSumPerPage = perPage;
-        TPrintPreview preview;
-        const QString file = dir.filePath(name);
-        QPdfWriter writer(file);
-        preview.SetPrinter(&writer);
-        preview.DirectPrint = true;
-        EXPECT_EQ(printable->Print(&preview, nullptr), S_OK);
-        preview.SetPrinter(nullptr);
-        return PdfPageTexts(file).value(PdfPageCount(file) - 1);
+        const QStringList pages = PrintToPdf(static_cast<ICollection *>(list.get()), dir.filePath(name));
+        return pages.value(pages.size() - 1);
     };
     for (const bool perPage : {true, false}) {
         SCOPED_TRACE(perPage);

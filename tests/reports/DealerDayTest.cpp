@@ -9,14 +9,12 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/ResourceLibrary.h"
-#include "framework/components/preview/PrintPreview.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/IntEdit.h"
 #include "documents/TradeForm.h"
@@ -357,18 +355,7 @@ TEST_P(DealerDay, PrintedListsCarryTheDaysFigures)
 {
     QTemporaryDir dir;
     const auto printed = [&](auto *list, const QString &name) {
-        auto printable = query<IPrintAble>(static_cast<IViewElement *>(list));
-        EXPECT_TRUE(printable);
-        if (!printable)
-            return QString();
-        TPrintPreview preview;
-        const QString file = dir.filePath(name);
-        QPdfWriter writer(file);
-        preview.SetPrinter(&writer);
-        preview.DirectPrint = true;
-        EXPECT_EQ(printable->Print(&preview, nullptr), S_OK);
-        preview.SetPrinter(nullptr);
-        return PdfPageTexts(file).join(QLatin1Char('\n'));
+        return PrintToPdf(static_cast<IViewElement *>(list), dir.filePath(name)).join(QLatin1Char('\n'));
     };
     const auto loaded = [&](auto list) {
         list->SetAccountBook(book.get());
