@@ -145,18 +145,8 @@ protected:
     // Right-clicks the shown page and runs the enabled command captioned caption.
     bool runPageMenu(const QString &caption)
     {
-        bool ran = false;
         QWidget *page = window->EmbedWB()->viewport();
-        const QStringList texts = rightClick(page, page->rect().center(), [&](QMenu *menu) {
-            for (QAction *a : menu->actions())
-                if (a->text() == caption && a->isEnabled()) {
-                    menu->close();
-                    a->trigger();
-                    ran = true;
-                    return;
-                }
-        });
-        EXPECT_TRUE(ran) << caption.toStdString() << " not in " << texts.join(' ').toStdString();
+        const bool ran = runRightClickCommand(page, page->rect().center(), caption);
         settle();
         return ran;
     }
@@ -170,17 +160,7 @@ protected:
     // Right-clicks the list at at and runs the enabled command captioned caption.
     bool runListMenu(QPoint at, const QString &caption)
     {
-        bool ran = false;
-        const QStringList texts = rightClick(cells()->viewport(), at, [&](QMenu *menu) {
-            for (QAction *a : menu->actions())
-                if (a->text() == caption && a->isEnabled()) {
-                    menu->close();
-                    a->trigger();
-                    ran = true;
-                    return;
-                }
-        });
-        EXPECT_TRUE(ran) << caption.toStdString() << " not in " << texts.join(' ').toStdString();
+        const bool ran = runRightClickCommand(cells()->viewport(), at, caption);
         settle();
         return ran;
     }
