@@ -512,23 +512,24 @@ const QList<TListCol> *TMoveAdvWareRow::ListColumns()
     return &cols;
 }
 
-// Assembly lines show no display types. The weighted purchase price is withheld like
-// everywhere else from users without the purchase-price right.
+// Assembly lines show their figures as the other kinds do: money with its decimals, quantities
+// and amounts summed under the table. The weighted purchase price is withheld like everywhere
+// else from users without the purchase-price right.
 static const QList<TListCol> *assemblyColumns()
 {
-    static const QList<TListCol> cols = {{u"配件编号", V::SerialCode, true, 0, R::None},
-                                         {u"名称", V::WareName, true, 0, R::None},
-                                         {u"规格型号", V::OtherDeploy, false, 0, R::None},
-                                         {u"产地", V::Manufacturer, false, 0, R::None},
-                                         {u"商品条码", V::BarCode, false, 0, R::None},
-                                         {u"库存数", V::Stock, false, 0, R::None},
-                                         {u"成本价", V::Cost, false, 0, R::In},
-                                         {u"装配成本", V::AssemblyCost, false, 0, R::None},
-                                         {u"单位", V::Unit, true, 0, R::None},
-                                         {u"数量", V::Number, true, 0, R::None},
-                                         {u"单价", V::Price, true, 0, R::None},
-                                         {u"合计", V::Amount, true, 0, R::None},
-                                         {u"备注", V::Comments, false, 0, R::None}};
+    static const QList<TListCol> cols = {{u"配件编号", V::SerialCode, true, cfText, R::None},
+                                         {u"名称", V::WareName, true, cfText, R::None},
+                                         {u"规格型号", V::OtherDeploy, false, cfText, R::None},
+                                         {u"产地", V::Manufacturer, false, cfText, R::None},
+                                         {u"商品条码", V::BarCode, false, cfText, R::None},
+                                         {u"库存数", V::Stock, false, cfNumber, R::None},
+                                         {u"成本价", V::Cost, false, cfCurrency, R::In},
+                                         {u"装配成本", V::AssemblyCost, false, cfCurrency, R::None},
+                                         {u"单位", V::Unit, true, cfText, R::None},
+                                         {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                                         {u"单价", V::Price, true, cfCurrency, R::None},
+                                         {u"合计", V::Amount, true, cfCurrency | cfSummable, R::None},
+                                         {u"备注", V::Comments, false, cfText, R::None}};
     return &cols;
 }
 
@@ -545,7 +546,10 @@ const QList<TListCol> *TAssmblyToAdvWareRow::ListColumns()
 
 int TAdvCommWareRow::ColFlags(int column)
 {
-    return TAdvWareRowBase::ColFlags(column);
+    // Assembly models and assemblies sum their quantities and amounts in the grid's foot row.
+    const int flags = TAdvWareRowBase::ColFlags(column);
+    const TLineCol kind = ColKind(column);
+    return kind == TLineCol::Number || kind == TLineCol::Amount ? flags | cfSummable : flags;
 }
 
 QString TAdvCommWareRow::ColHint(int column)

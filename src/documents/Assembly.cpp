@@ -365,7 +365,8 @@ QVariant TAssemblyElement::GetViewContent()
                             {SN, DateText(VrDate), Comments, EmployeeName,
                              PageMarkup(dst ? dst->GetAnchorHtml() : QString()),
                              PageMarkup(tableOf(GetFromCellset())), PageMarkup(tableOf(GetToCellset())),
-                             PageMarkup(GetLogHtml()), PageMarkup(src ? src->GetAnchorHtml() : QString())});
+                             PageMarkup(GetLogHtml()), PageMarkup(src ? src->GetAnchorHtml() : QString()),
+                             FormatCurr(QStringLiteral(",0.00"), AssemblyCharge)});
 }
 
 const TVoucherPrintKind *TAssemblyElement::PrintKind()

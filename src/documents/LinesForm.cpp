@@ -159,6 +159,11 @@ Ref<IWareSet> TFmLinesVoucher::LoadLinesInto(TAdvDrawGrid *grid, const QString &
     const int widths[] = {104, 120, 80, 42, 52, 64, 96};
     for (int c = 0; c < grid->ColCount() - 1 && c < 7; ++c)
         grid->setColumnWidth(c, widths[c]);
+    // The amount draws its ten ruled digit columns: each needs room for a digit to be read.
+    const int amount = zq::ColumnCaptioned(rows.get(), QStringLiteral("合计"));
+    if (amount >= 0)
+        grid->setColumnWidth(amount,
+                             std::max(grid->columnWidth(amount), AmountColumnWidth(grid->fontMetrics())));
     return set;
 }
 
@@ -220,7 +225,7 @@ bool TFmLinesVoucher::SelectWares(const QString &text)
     if (!lines_)
         return false;
     Ref<IInterfaceList> chosen = ChooseWares(GetAccountBook().get(), text);
-    return chosen && PlaceWares(Grid, lines_.get(), chosen.get(), text) > 0;
+    return chosen && PlaceWares(Grid, lines_.get(), chosen.get(), text, placeTexts_) > 0;
 }
 
 QStringList TFmLinesVoucher::PickListOf(int col, int row)

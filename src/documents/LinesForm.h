@@ -10,6 +10,7 @@
 #include "VoucherForm.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/components/WareLineGrid.h"
 
 namespace zq {
 
@@ -74,6 +75,8 @@ protected:
 
     Guid lineKind_;
     Ref<IWareSet> lines_;
+    // What the progress window says while many chosen parts go on the lines.
+    TPlaceWaresTexts placeTexts_;
 };
 
 } // namespace zq

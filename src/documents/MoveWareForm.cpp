@@ -51,6 +51,7 @@ TFmMoveWare::TFmMoveWare(QWidget *parent)
     : TFmLinesVoucher(moveWareText(), IID_IMoveWareElement, parent), copy_(make<TMoveWareElement>())
 {
     setObjectName(QStringLiteral("FmMoveWare"));
+    placeTexts_ = {QStringLiteral("导入配件数据"), QStringLiteral("正在导入")};
     if (THoldMenuOP *hold = holdOf(copy_.get()))
         hold->LoadFlags();
 

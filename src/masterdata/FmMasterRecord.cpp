@@ -16,6 +16,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/OpHelpers.h"
+#include "framework/components/RequiredMark.h"
 
 namespace zq {
 
@@ -63,7 +64,7 @@ void TFmMasterRecord::Build()
     EName = new QLineEdit(this);
     EName->setObjectName(form.NameBox);
     limit(EName, kind.NameColumn);
-    grid->addWidget(LFullName, 1, 0);
+    grid->addWidget(WithRequiredMark(LFullName), 1, 0);
     grid->addWidget(EName, 1, 1, 1, 3);
 
     int row = 2, col = 0;

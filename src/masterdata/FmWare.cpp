@@ -18,6 +18,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
+#include "framework/components/RequiredMark.h"
 
 namespace zq {
 
@@ -66,7 +67,7 @@ TFmWare::TFmWare(QWidget *parent)
     LWareName->setObjectName(QStringLiteral("LWareName"));
     EWareName = edit("EWareName", WareTextLimit);
     EOtherDeploy = edit("EOtherDeploy", WareTextLimit);
-    grid->addWidget(LWareName, 1, 0);
+    grid->addWidget(WithRequiredMark(LWareName), 1, 0);
     grid->addWidget(EWareName, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("规格型号"), this), 1, 2);
     grid->addWidget(EOtherDeploy, 1, 3);

@@ -82,7 +82,7 @@ QString TMasterDataFolder::GetHref()
 
 HResult TMasterDataFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
-    const HResult r = TSpecificDBPathFolder::GetMenuItems(items, context, std::move(onChanged));
+    const HResult r = TSpecificDBPathFolder::GetMenuItems(items, context, onChanged);
     if (r != S_OK || context == IPrintAble::IID || !OffersImportAndOrder())
         return r;
     WeakRef<IInterface> weak(identityOf());
@@ -97,8 +97,11 @@ HResult TMasterDataFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &co
     };
     items.append(separator());
     // The import wizards plug in here; until one does, the command is shown disabled.
-    add(QStringLiteral("批量数据导入...(&I)"), [](TMasterDataFolder *f) {
-        f->ImportFromExcel();
+    // What was imported is shown by the list it was asked from, with the columns its rows need (a
+    // list of folders only had the folders' columns).
+    add(QStringLiteral("批量数据导入...(&I)"), [onChanged](TMasterDataFolder *f) {
+        if (f->ImportFromExcel() == S_OK && onChanged)
+            onChanged();
     })->setEnabled(bool(importRunner()));
     items.append(separator());
     add(QStringLiteral("保存当前目录顺序(&Q)"), [](TMasterDataFolder *f) { f->SaveOrder(); });

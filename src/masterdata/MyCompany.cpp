@@ -14,6 +14,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Xml.h"
 #include "framework/opclass/OpHelpers.h"
+#include "framework/components/RequiredMark.h"
 
 namespace zq {
 
@@ -247,7 +248,10 @@ TFmMyCompany::TFmMyCompany()
         QString caption = QString::fromUtf8(labels[f]);
         if (f == TMyCompanyElement::InitialMoney)
             caption += QStringLiteral("(万元)");
-        form->addRow(caption, edit);
+        if (f == TMyCompanyElement::CompanyName)
+            form->addRow(WithRequiredMark(new QLabel(caption, this)), edit);
+        else
+            form->addRow(caption, edit);
     }
     employees_ = new QPlainTextEdit;
     form->addRow(QStringLiteral("员工列表"), employees_);

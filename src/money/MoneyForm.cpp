@@ -24,6 +24,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "masterdata/RecordHelpers.h"
+#include "framework/components/RequiredMark.h"
 
 namespace zq {
 
@@ -407,7 +408,9 @@ TFmJournalAccount::TFmJournalAccount(QWidget *parent)
     Header->addWidget(EAccountHead, 2, 1, 1, 3);
     Header->addWidget(LAmount, 2, 4);
     Header->addWidget(EAmount, 2, 5);
-    Header->addWidget(BBuildSummary, 3, 0);
+    Header->addWidget(WithRequiredMark(BBuildSummary), 3, 0);
+    // Its empty-number hint speaks of the mark as well.
+    Header->addWidget(WithRequiredMark(LSn), 0, 0);
     Header->addWidget(ESummay, 3, 1, 1, 5);
     placePayment();
 

@@ -178,14 +178,14 @@ void TAccountBookElementShortCut::TestTarget(TNotifyEvent onChanged)
         SaveToRegistry();
         book = nullptr;
         program_->MessageBox(
-            Format(QStringLiteral("帐套%0:s\r\n版本%1:s\r\n数据文件测试正确"), {address_, version_}), title,
+            Format(QStringLiteral("帐套:%0:s\r\n版本%1:s\r\n数据文件测试正确"), {address_, version_}), title,
             MB_ICONINFORMATION);
         if (onChanged)
             onChanged();
     } else {
         state_ = lvsUnreachable;
         SaveToRegistry();
-        program_->MessageBox(Format(QStringLiteral("帐套测试错误%s"), {address_}), title, MB_ICONWARNING);
+        program_->MessageBox(Format(QStringLiteral("帐套测试错误:%s"), {address_}), title, MB_ICONWARNING);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QCursor>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -148,6 +149,36 @@ public:
 private:
     QPointer<QTreeWidget> tree_;
     QList<Ref<IInterface>> rows_;
+};
+
+// A title of the menu bar, drawn as a menu bar draws its titles: the text alone, on a flat
+// highlight while the pointer is on it or its menu is open; never a raised button frame or a
+// drop-down arrow, and never the focus (a focused tool button keeps a frame).
+class TMenuTitleButton : public QToolButton
+{
+public:
+    TMenuTitleButton(QMenu *menu, QWidget *parent) : QToolButton(parent)
+    {
+        setText(menu->title());
+        setMenu(menu);
+        setPopupMode(QToolButton::InstantPopup);
+        setAutoRaise(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        // Where the pointer is now: the button may have missed the pointer leaving while its
+        // menu held the mouse.
+        const bool pointed = isEnabled() && rect().contains(mapFromGlobal(QCursor::pos()));
+        const bool lit = isDown() || pointed;
+        if (lit)
+            p.fillRect(rect(), palette().color(QPalette::Highlight));
+        style()->drawItemText(&p, rect(), Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                              text(), lit ? QPalette::HighlightedText : QPalette::ButtonText);
+    }
 };
 
 } // namespace
@@ -678,14 +709,8 @@ void TFmMain::buildMenus()
     toolBar1_->setObjectName(QStringLiteral("ToolBar1"));
     toolBar1_->setMovable(false);
     toolBar1_->setFont(QApplication::font("QMenuBar"));
-    for (QMenu *menu : {file, edit, view, tools, help}) {
-        auto *button = new QToolButton(toolBar1_);
-        button->setText(menu->title());
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::InstantPopup);
-        button->setAutoRaise(true);
-        toolBar1_->addWidget(button);
-    }
+    for (QMenu *menu : {file, edit, view, tools, help})
+        toolBar1_->addWidget(new TMenuTitleButton(menu, toolBar1_));
     auto *spacer = new QWidget(toolBar1_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar1_->addWidget(spacer);

@@ -61,7 +61,8 @@ std::function<int(TFmOption &dialog)> TFmOption::Runner;
 
 TFmOption::TFmOption(TOption &options, QWidget *parent) : QDialog(parent), options_(options)
 {
-    setWindowTitle(QStringLiteral("属性"));
+    // Named after the command that opens it, 工具 > 选项.
+    setWindowTitle(QStringLiteral("选项"));
     resize(498, 437);
     auto *layout = new QVBoxLayout(this);
     pages_ = new QTabWidget;

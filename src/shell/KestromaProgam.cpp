@@ -388,7 +388,7 @@ void TKestromaProgam::TestDataFile(const QString &filePath)
     if (!check.text.isEmpty() || !check.checked) {
         const QString reason =
             check.text.isEmpty() ? QStringLiteral("检查被中止,数据文件没有检查完。") : check.text;
-        MessageBox(Format(QStringLiteral("数据文件测试错误%s"), {filePath}) + QStringLiteral("\r\n\r\n") +
+        MessageBox(Format(QStringLiteral("数据文件测试错误:%s"), {filePath}) + QStringLiteral("\r\n\r\n") +
                        reason,
                    ApplicationTitle(), MB_ICONWARNING);
         return;
@@ -398,11 +398,11 @@ void TKestromaProgam::TestDataFile(const QString &filePath)
         const QString version = book->GetVersion();
         book->Close();
         MessageBox(
-            Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n数据文件测试正确"), {filePath, version}),
+            Format(QStringLiteral("配件销售数据:%0:s\r\n版本%1:s\r\n数据文件测试正确"), {filePath, version}),
             ApplicationTitle(), MB_ICONINFORMATION);
         return;
     }
-    MessageBox(Format(QStringLiteral("数据文件测试错误%s"), {filePath}), ApplicationTitle(), MB_ICONWARNING);
+    MessageBox(Format(QStringLiteral("数据文件测试错误:%s"), {filePath}), ApplicationTitle(), MB_ICONWARNING);
 }
 
 void TKestromaProgam::TestServer(const QString &serverAndDatabase)
@@ -420,11 +420,11 @@ void TKestromaProgam::TestServerSettings(const TServerBookSettings &settings)
         const QString version = book->GetVersion();
         book->Close();
         MessageBox(
-            Format(QStringLiteral("配件销售数据%0:s\r\n版本%1:s\r\n服务器测试正确"), {address, version}),
+            Format(QStringLiteral("配件销售数据:%0:s\r\n版本%1:s\r\n服务器测试正确"), {address, version}),
             ApplicationTitle(), MB_ICONINFORMATION);
         return;
     }
-    MessageBox(Format(QStringLiteral("服务器测试错误%s"), {address}) + QStringLiteral("\r\n\r\n") + reason,
+    MessageBox(Format(QStringLiteral("服务器测试错误:%s"), {address}) + QStringLiteral("\r\n\r\n") + reason,
                ApplicationTitle(), MB_ICONWARNING);
 }
 

@@ -82,8 +82,9 @@ TPreviewPage::TPreviewPage(TFmMain *window) : QWidget(nullptr), window_(window)
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral("显示比例:"), bar));
     ZoomBox = new QComboBox(bar);
-    ZoomBox->addItems({QStringLiteral("%50"), QStringLiteral("%100"), QStringLiteral("%150"),
-                       QStringLiteral("%200"), QStringLiteral("页宽"), QStringLiteral("页高"),
+    // Percentages read as a Chinese desktop writes them: the sign after the number.
+    ZoomBox->addItems({QStringLiteral("50%"), QStringLiteral("100%"), QStringLiteral("150%"),
+                       QStringLiteral("200%"), QStringLiteral("页宽"), QStringLiteral("页高"),
                        QStringLiteral("整页")});
     ZoomBox->setCurrentIndex(kZoom100);
     bar->addWidget(ZoomBox);

@@ -45,7 +45,7 @@ public:
     // The print-options panel beside the preview.
     void ShowPrintLayer();
     void ApplyPrintLayer();
-    // Zoom box entries: "%50", "%100", "%150", "%200", "页宽", "页高", "整页".
+    // Zoom box entries: "50%", "100%", "150%", "200%", "页宽", "页高", "整页".
     void SetZoomChoice(int index);
     // Prints the shown element into the preview again.
     void Reprint();

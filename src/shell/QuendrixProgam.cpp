@@ -479,11 +479,11 @@ HResult TQuendrixProgam::TestAccountBook(const AccountBookAddress &address)
     if (book) {
         const QString version = book->GetVersion();
         book = nullptr;
-        MessageBox(Format(QStringLiteral("帐套%0:s\r\n版本%1:s\r\n数据文件测试正确"), {address, version}),
+        MessageBox(Format(QStringLiteral("帐套:%0:s\r\n版本%1:s\r\n数据文件测试正确"), {address, version}),
                    ApplicationTitle(), MB_ICONINFORMATION);
         return S_OK;
     }
-    MessageBox(Format(QStringLiteral("帐套测试错误%s"), {address}), ApplicationTitle(), MB_ICONWARNING);
+    MessageBox(Format(QStringLiteral("帐套测试错误:%s"), {address}), ApplicationTitle(), MB_ICONWARNING);
     return S_FALSE;
 }
 

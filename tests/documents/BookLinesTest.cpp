@@ -311,7 +311,7 @@ TEST_P(LinesTest, PricesWithheldByRights)
         lines(IID_IAssemblyElement, {{a->GetID(), Currency(1), Currency(1)}}), IID_IAssemblyElement);
     Ref<IListItemEx> kitRow = query<IListItemEx>(kit->GetItems()->Get(0));
     EXPECT_EQ(kitRow->GetColFlags(6), cfConcealed | cfAlignRight);
-    EXPECT_EQ(kitRow->GetColFlags(7), 0);
+    EXPECT_EQ(kitRow->GetColFlags(7), cfCurrency) << "shown as money, with its decimals";
 }
 
 TEST_P(LinesTest, ListColumnsOfTheKinds)

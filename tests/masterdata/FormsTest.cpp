@@ -27,6 +27,8 @@
 #include "masterdata/RecordHelpers.h"
 #include "support/GridInput.h"
 #include "support/InputHelpers.h"
+#include "framework/comm/Format.h"
+#include "framework/components/WareLineGrid.h"
 #include "support/MasterFixture.h"
 
 namespace zq::test {
@@ -198,6 +200,7 @@ TEST_P(MasterFormsTest, PartFormRefusesBadInputKeepsHeldFieldsAndStoresFourDecim
             EXPECT_EQ(f.ESerialCode->text(), QStringLiteral("00008")) << "numbered at once";
             f.OkClicked();
             EXPECT_EQ(f.BalloonTitle, QStringLiteral("配件名称 不能为空。"));
+            EXPECT_TRUE(input::markedRequired(f.LWareName)) << "the hint speaks of the mark";
             f.EWareName->setFocus();
             input::keyClicks(f.EWareName, QStringLiteral("机油滤清器"));
             // Enter moves on to the next box; in the remarks it makes a new line.
@@ -332,6 +335,7 @@ TEST_P(MasterFormsTest, EachKindsFormRefusesEmptyAndTakenNamesAndStoresWhatWasTy
             EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.caption));
             f.OkClicked();
             EXPECT_EQ(f.BalloonTitle, QString::fromUtf8(c.emptyTitle));
+            EXPECT_TRUE(input::markedRequired(f.LFullName)) << "the hint speaks of the mark";
             if (!c.balloon) {
                 EXPECT_TRUE(lastText().startsWith(QString::fromUtf8(c.emptyTitle)));
             }
@@ -595,6 +599,14 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
         // Each raw part at its weighted purchase price: 2 x 10 + 1 x 4.
         EXPECT_EQ(d.LbSum->text(), Currency(24).toString());
         EXPECT_EQ(d.EAssmblyCostprice->text(), Currency(29).toString());
+        // The grid's foot row sums the quantities and the amounts.
+        Ref<IRowSet> rows = d.DrawGrid1->RowSet();
+        ASSERT_TRUE(rows);
+        QVariant pieces, amount;
+        rows->GetColSum(ColumnCaptioned(rows.get(), QStringLiteral("数量")), pieces);
+        rows->GetColSum(ColumnCaptioned(rows.get(), QStringLiteral("合计")), amount);
+        EXPECT_EQ(VarToDouble(pieces), 3);
+        EXPECT_EQ(VarToDouble(amount), 24);
         input::grabToPng(&d, QStringLiteral("assembly-model.png"));
         input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
         EXPECT_EQ(d.result(), int(QDialog::Accepted));

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "support/MasterFixture.h"
+#include "support/InputHelpers.h"
 #include "framework/comm/ResourceLibrary.h"
 
 namespace zq::test {
@@ -568,6 +569,11 @@ TEST_P(MasterDataTest, OwnCompanyFormRefusesAnEmptyNameAndWritesBack)
     int runs = 0;
     TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
         ++runs;
+        QLabel *name = nullptr;
+        for (QLabel *label : form.findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("本公司名称"))
+                name = label;
+        EXPECT_TRUE(input::markedRequired(name)) << "the empty-name message speaks of the mark";
         form.Edit(TMyCompanyElement::CompanyName)
             ->setText(runs == 1 ? QString() : QStringLiteral("华东配件"));
         form.Edit(TMyCompanyElement::InitialMoney)->setText(QStringLiteral("15.5"));

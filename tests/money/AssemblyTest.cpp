@@ -319,6 +319,12 @@ TEST_P(AssemblyTest, ListsSearchAndPageFollowTheStatus)
     for (const QString &expected : {posted->SN, QStringLiteral("成品库"), QStringLiteral("一号库"),
                                     QStringLiteral("A-1"), QStringLiteral("K-9"), QStringLiteral("李四")})
         EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
+    // Money with its decimals, each table's quantities and amounts summed, and the charge.
+    for (const QString &expected :
+         {QStringLiteral(">8.00<"), QStringLiteral(">30.00<"), QStringLiteral("计2项"),
+          QStringLiteral("计1项"), QStringLiteral(">20.00<"),
+          QStringLiteral("<th>装配费用</th><td>12.00</td>")})
+        EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
     EXPECT_TRUE(draft->GetViewContent().toString().contains(QStringLiteral("装配草稿")));
     EXPECT_TRUE(voided->GetViewContent().toString().contains(QStringLiteral("作废的装配单")));
 

@@ -19,6 +19,7 @@
 #include "documents/TradeForm.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
+#include "framework/components/WareLineGrid.h"
 #include "money/InVoice.h"
 #include "money/InVoiceForm.h"
 #include "money/MoneyForm.h"
@@ -28,6 +29,24 @@
 #include "shell/FmAccount.h"
 #include "shell/FmLogin.h"
 #include "shell/FmPassword.h"
+#include "accountbook/FmChangeOpNow.h"
+#include "framework/components/FmPageSetup.h"
+#include "framework/components/FmSelect.h"
+#include "masterdata/AccountHeading.h"
+#include "masterdata/Customer.h"
+#include "masterdata/FmAccountHeading.h"
+#include "masterdata/FmMasterRecord.h"
+#include "masterdata/FmWare.h"
+#include "masterdata/FmWareInventory.h"
+#include "masterdata/Import.h"
+#include "masterdata/ImportWizard.h"
+#include "masterdata/MyCompany.h"
+#include "masterdata/Provider.h"
+#include "masterdata/RefOrgan.h"
+#include "masterdata/StoreRoom.h"
+#include "shell/FmAbout.h"
+#include "shell/FmOption.h"
+#include "shell/Option.h"
 #include "support/MainWindowFixture.h"
 
 using namespace zq;
@@ -155,6 +174,15 @@ TEST_F(FormLayoutTest, FormsGrowFromASmallScreenToFullHdAndKeepTheirBoxesApart)
                                      .arg(sizes[i].height());
             expectTidy(form.get(), what);
             heights[i] = growingHeight(form.get());
+            // The amount's ruled digit columns each hold a digit.
+            for (auto *grid : form->findChildren<TAdvDrawGrid *>()) {
+                const int amount = ColumnCaptioned(grid->RowSet().get(), QStringLiteral("合计"));
+                if (amount >= 0) {
+                    EXPECT_GE(grid->columnWidth(amount),
+                              10 * (grid->fontMetrics().horizontalAdvance('8') + 2))
+                        << what.toStdString() << ": the amount column is too narrow for its digits";
+                }
+            }
             numberWidths[i] = form->ESN->width();
             form->grab().save(QStringLiteral("%1/%2-%3x%4.png")
                                   .arg(pictures, QLatin1String(c.name))
@@ -213,6 +241,72 @@ TEST_F(FormLayoutTest, UserFormGivesItsRightsGridTheRoomAndTheSmallDialogsKeepTh
         QApplication::processEvents();
         expectTidy(dialog.get(), QLatin1String(c.name));
         dialog->grab().save(QStringLiteral("%1/%2.png").arg(pictures, QLatin1String(c.name)));
+    }
+}
+
+// The master-data forms and the other dialogs a dealer meets in a day, at both screen sizes:
+// grabbed for a look, their boxes inside and apart.
+TEST_F(FormLayoutTest, MasterFormsAndTheDaysDialogsAtASmallAndAFullHdScreen)
+{
+    ASSERT_TRUE(openNewBook());
+    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    const QString pictures = picturesDir();
+    TOption options(units->Program()->GetRegistryKey());
+    struct DialogCase
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const auto record = [&](TFmRecord *form) -> QWidget * {
+        form->addRef(); // held by the test until the case ends
+        if (auto syntax = query<IAccountBookSyntax>(static_cast<IEditDialog *>(form)))
+            syntax->SetAccountBook(book.get());
+        return form;
+    };
+    const DialogCase cases[] = {
+        {"part", [&] { return record(new TFmWare); }},
+        {"customer", [&] { return record(new TFmCustomer(CustomerKind())); }},
+        {"provider", [&] { return record(new TFmMasterRecord(ProviderKind())); }},
+        {"other-unit", [&] { return record(new TFmMasterRecord(RefOrganKind())); }},
+        {"store-room", [&] { return record(new TFmMasterRecord(StoreRoomKind())); }},
+        {"heading", [&] { return record(new TFmAccountHeading); }},
+        {"stock-take", [] { return new TFmWareInventory(QStringLiteral("机油滤清器")); }},
+        {"number-rule", [] { return new TFmWareAutoSNRule; }},
+        {"import-wizard",
+         [&] {
+             return new TFmBatchImportWizard(*ImportKindOf(GUID_ModuleWare), book.get(), GUID_ModuleWare);
+         }},
+        {"own-company", [] { return new TFmMyCompany; }},
+        {"options", [&] { return new TFmOption(options); }},
+        {"about", [] { return new TFmAbout(QStringLiteral("配件进销存"), QStringLiteral("10.2")); }},
+        {"business-date", [] { return new TFmChangeOpNow; }},
+        {"select", [] { return new TFmSelect; }},
+        {"page-setup", [] { return new TFmPageSetup; }},
+    };
+    for (const DialogCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *dialog = c.make();
+        dialog->show();
+        QApplication::processEvents();
+        expectTidy(dialog, QStringLiteral("%1 at its first size").arg(QLatin1String(c.name)));
+        const QSize sizes[2] = {Small, Large};
+        for (const QSize &size : sizes) {
+            dialog->resize(size);
+            QApplication::processEvents();
+            expectTidy(dialog, QStringLiteral("%1 at %2x%3")
+                                   .arg(QLatin1String(c.name))
+                                   .arg(size.width())
+                                   .arg(size.height()));
+            dialog->grab().save(QStringLiteral("%1/%2-%3x%4.png")
+                                    .arg(pictures, QLatin1String(c.name))
+                                    .arg(size.width())
+                                    .arg(size.height()));
+        }
+        dialog->hide();
+        if (auto *form = dynamic_cast<TFmRecord *>(dialog))
+            form->release();
+        else
+            delete dialog;
     }
 }
 

@@ -573,9 +573,9 @@ TEST_F(MainWindowTest, TestingADataFileRunsTheChecksOfEveryOpening)
     {
         QString file, first, detail;
     } cases[] = {
-        {good, QStringLiteral("配件销售数据") + good, QStringLiteral("数据文件测试正确")},
-        {damaged, QStringLiteral("数据文件测试错误") + damaged, QStringLiteral("已损坏")},
-        {incomplete, QStringLiteral("数据文件测试错误") + incomplete,
+        {good, QStringLiteral("配件销售数据:") + good, QStringLiteral("数据文件测试正确")},
+        {damaged, QStringLiteral("数据文件测试错误:") + damaged, QStringLiteral("已损坏")},
+        {incomplete, QStringLiteral("数据文件测试错误:") + incomplete,
          QStringLiteral("缺少程序需要的表或视图:RWareIn")},
     };
     for (const auto &c : cases) {

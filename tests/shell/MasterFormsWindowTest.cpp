@@ -84,17 +84,7 @@ protected:
     // Right-clicks the list and runs the command of its menu with that caption.
     bool runListMenu(QPoint at, const QString &caption)
     {
-        bool ran = false;
-        const QStringList texts = input::rightClickMenu(cells()->viewport(), at, [&](QMenu *menu) {
-            for (QAction *a : menu->actions())
-                if (a->text() == caption && a->isEnabled()) {
-                    menu->close();
-                    a->trigger();
-                    ran = true;
-                    return;
-                }
-        });
-        EXPECT_TRUE(ran) << caption.toStdString() << " not in " << texts.join(' ').toStdString();
+        const bool ran = runRightClickCommand(cells()->viewport(), at, caption);
         settle();
         return ran;
     }

@@ -290,6 +290,8 @@ TEST_P(MoneyFormsTest, FundVouchersAreBookedOnHeadingsAndListsTotalIncomeLessExp
             EXPECT_FALSE(f.ESN->text().isEmpty());
             f.OkClicked();
             EXPECT_EQ(f.BalloonTitle, QStringLiteral("摘要 不能为空。"));
+            EXPECT_TRUE(input::markedRequired(f.BBuildSummary)) << "the hint speaks of the mark";
+            EXPECT_TRUE(input::markedRequired(f.LSn));
             typeAndEnter(f.EPartner, QStringLiteral("湘江"));
             EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
             typeAndEnter(f.EAccountHead, QStringLiteral("利息"));

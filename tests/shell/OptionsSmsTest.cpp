@@ -259,9 +259,11 @@ TEST_F(OptionsSmsTest, DealerSetsUpAServerBookAndPrintingThatTheProgramFollows)
     window->UpdateActions();
     EXPECT_TRUE(optionAction->isEnabled());
     QString tested;
+    QString title;
     TFmOption::Runner = [&](TFmOption &dialog) {
         dialog.show();
         QApplication::processEvents();
+        title = dialog.windowTitle();
         input::click(dialog.RbServerBook());
         type(dialog.ESrvIP(), QStringLiteral("192.168.1.10:5432"));
         type(dialog.EDatabase(), QStringLiteral("zqbook"));
@@ -285,6 +287,7 @@ TEST_F(OptionsSmsTest, DealerSetsUpAServerBookAndPrintingThatTheProgramFollows)
         return dialog.result();
     };
     optionAction->trigger();
+    EXPECT_EQ(title, QStringLiteral("选项")) << "named as the command that opens it";
     EXPECT_EQ(tested, QStringLiteral("192.168.1.10:5432|zqbook/zq_app/verify-full"));
 
     TOption options(units->Program()->GetRegistryKey());

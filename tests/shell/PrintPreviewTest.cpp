@@ -220,13 +220,13 @@ TEST_F(PrintPreviewTest, PreviewOpensPagesZoomsPrintsAndKeepsTheWindowOpen)
     EXPECT_EQ(preview->CurrentPage(), 1);
 
     // Zooming from the zoom box and by a double-click on the sheet.
-    EXPECT_EQ(page->ZoomBox->currentText(), "%100");
+    EXPECT_EQ(page->ZoomBox->currentText(), "100%");
     page->ZoomBox->setCurrentIndex(3);
     emit page->ZoomBox->activated(3);
     EXPECT_EQ(preview->Zoom(), 200);
     const int wide = preview->Sheet()->width();
     input::mouseDClick(preview->Sheet(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    EXPECT_EQ(page->ZoomBox->currentText(), "%100");
+    EXPECT_EQ(page->ZoomBox->currentText(), "100%");
     EXPECT_LT(preview->Sheet()->width(), wide);
     input::mouseDClick(preview->Sheet(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_EQ(page->ZoomBox->currentText(), "整页");

@@ -641,13 +641,13 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
 
     // Test: a failure and then a success, each with its message and the record updated.
     items[1]->trigger();
-    EXPECT_EQ(answers->Asked.last().Text, "帐套测试错误" + c);
+    EXPECT_EQ(answers->Asked.last().Text, "帐套测试错误:" + c);
     EXPECT_EQ(answers->Asked.last().Flags, 48);
     EXPECT_EQ(s->LastVisitState(), lvsUnreachable);
     auto book = make<FakeBook>();
     program->books[c] = Ref<IAdoAccountBookElement>(book.get());
     items[1]->trigger();
-    EXPECT_EQ(answers->Asked.last().Text, "帐套" + c + "\r\n版本10.2\r\n数据文件测试正确");
+    EXPECT_EQ(answers->Asked.last().Text, "帐套:" + c + "\r\n版本10.2\r\n数据文件测试正确");
     EXPECT_EQ(answers->Asked.last().Flags, 64);
     EXPECT_EQ(answers->Asked.last().Caption, "配件进销存");
     auto reread = shortcutAt(program->GetRecentAccountBooks(), 2);
@@ -670,10 +670,10 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
 TEST_F(ShortcutTest, TestAccountBookReportsBothOutcomes)
 {
     EXPECT_EQ(program->TestAccountBook(a), S_FALSE);
-    EXPECT_EQ(answers->Asked.last().Text, "帐套测试错误" + a);
+    EXPECT_EQ(answers->Asked.last().Text, "帐套测试错误:" + a);
     program->books[a] = Ref<IAdoAccountBookElement>(make<FakeBook>().get());
     EXPECT_EQ(program->TestAccountBook(a), S_OK);
-    EXPECT_EQ(answers->Asked.last().Text, "帐套" + a + "\r\n版本10.2\r\n数据文件测试正确");
+    EXPECT_EQ(answers->Asked.last().Text, "帐套:" + a + "\r\n版本10.2\r\n数据文件测试正确");
     EXPECT_EQ(answers->Asked.last().Flags, 64);
 }
 

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
+#include "framework/components/FmProgress.h"
 #include "framework/components/IntEdit.h"
+#include "framework/components/WareLineGrid.h"
 #include "masterdata/StoreRoom.h"
 #include "shell/EmbedWeb.h"
 #include "support/GridInput.h"
@@ -178,10 +181,64 @@ TEST_F(TransferQuotationFormTest, TransferIsCheckedPostedShownInTheRoomsAndVoide
     EXPECT_EQ(stockListed(room2), 0);
 }
 
+// Twelve parts chosen at once fill twelve lines from the current one under the progress window,
+// which names what it does as the transfer form does.
+TEST_F(TransferQuotationFormTest, ManyPartsChosenAtOnceFillTheTransferUnderItsProgressTexts)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    QStringList batch;
+    for (int i = 0; i < 12; ++i)
+        batch << QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice) values "
+                                "('%1','%2','M-%3','密封圈%3','个',2)")
+                     .arg(Guid::create().toString(), GUID_ModuleWare.toString())
+                     .arg(i, 2, 10, QLatin1Char('0'));
+    exec(batch);
+    window->show();
+    Ref<IInterface> parts = window->GetAccountBook()->ResolvePath(GUID_ModuleWare.toString());
+    auto filter = query<IFilterAble>(parts);
+    ASSERT_TRUE(filter);
+    Ref<IInterfaceList> hits;
+    filter->Filter(QStringLiteral("M-"), nullptr, hits);
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->GetCount(), 12);
+
+    // What the progress window says while it is shown.
+    QStringList said;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = dynamic_cast<TFmProgress *>(w);
+                p && p->isVisible() && !said.contains(p->Linfo()->text()))
+                said << p->Linfo()->text();
+    });
+    int filled = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmMoveWare &>(form);
+        answerer->QueueSelection(hits);
+        watch.start();
+        ASSERT_TRUE(f.SelectWares(QStringLiteral("M-")));
+        watch.stop();
+        for (int i = 0; i < 12; ++i)
+            if (Ref<IWareRow> line = WareLineAt(f.Lines().get(), i); line && line->GetWare())
+                ++filled;
+        form.reject();
+    });
+    input::click(newButton("acMoveWare"));
+    EXPECT_EQ(filled, 12);
+    ASSERT_FALSE(said.isEmpty());
+    for (const QString &text : said)
+        EXPECT_EQ(text, QStringLiteral("导入配件数据\\ 正在导入"));
+}
+
 TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLinesOver)
 {
     ASSERT_TRUE(openNewBook());
     ASSERT_NO_FATAL_FAILURE(fillBook());
+    exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values ('%1','%2',"
+                        "'华南配件','P-01')")
+             .arg(Guid::create().toString(), GUID_ModuleProvider.toString()));
     window->show();
     int shown = 0;
     QString number;
@@ -194,6 +251,9 @@ TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLin
         EXPECT_FALSE(number.isEmpty());
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("[客户]不能为空。\r\n点击 客户... 标签按钮可进行选择输入。"));
+        // A provider as counterpart: the price rule reads as the form's other rules do.
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("华南"), GUID_ModuleProvider));
+        EXPECT_EQ(f.LbPriceRate->text(), QStringLiteral("单价=最新进价"));
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         input::typeInCell(f.Grid, columnOf(f, QStringLiteral("数量")), 1, QStringLiteral("10"));

@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -123,6 +125,21 @@ inline bool grabToPng(QWidget *w, const QString &name)
 {
     QApplication::processEvents();
     return w->grab().save(shotPath(name), "PNG");
+}
+
+// Whether the red "*" of a required item stands right after caption, where the user looks for it.
+inline bool markedRequired(QWidget *caption)
+{
+    QWidget *holder = caption ? caption->parentWidget() : nullptr;
+    auto *mark = holder
+                     ? holder->findChild<QLabel *>(QStringLiteral("RequiredMark"), Qt::FindDirectChildrenOnly)
+                     : nullptr;
+    if (!mark || mark->text() != QStringLiteral("*") || mark->isHidden())
+        return false;
+    holder->ensurePolished();
+    if (QLayout *l = holder->layout())
+        l->activate();
+    return mark->palette().color(QPalette::WindowText) == Qt::red && mark->x() >= caption->geometry().right();
 }
 
 } // namespace input

@@ -243,6 +243,23 @@ QStringList MainWindowFixture::rightClick(QWidget *w, QPoint at, const std::func
     return input::rightClickMenu(w, at, inspect);
 }
 
+bool MainWindowFixture::runRightClickCommand(QWidget *w, QPoint at, const QString &caption)
+{
+    bool ran = false;
+    const QStringList texts = rightClick(w, at, [&](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (a->text() == caption && a->isEnabled()) {
+                menu->close();
+                a->trigger();
+                ran = true;
+                return;
+            }
+    });
+    EXPECT_TRUE(ran) << caption.toStdString() << " not in " << texts.join(' ').toStdString();
+    QApplication::processEvents();
+    return ran;
+}
+
 void MainWindowEngineTest::SetUp()
 {
     MainWindowFixture::SetUp();

@@ -76,6 +76,9 @@ protected:
     // A right click on w: press, release, then the context-menu event. The menu that opens is
     // read, handed to inspect, and closed; its texts ("|" a separator), or "<no menu>".
     QStringList rightClick(QWidget *w, QPoint at, const std::function<void(QMenu *)> &inspect = {});
+    // A right click on w at at, then the enabled command captioned caption of the menu that opens
+    // (a test failure when there is none); whether it ran.
+    bool runRightClickCommand(QWidget *w, QPoint at, const QString &caption);
 
     QTemporaryDir dir;
     QByteArray oldDataHome;

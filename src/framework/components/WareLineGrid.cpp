@@ -54,7 +54,14 @@ Ref<IInterfaceList> ChooseWares(IAdoAccountBookElement *book, const QString &tex
     return chosen && chosen->GetCount() > 0 ? chosen : Ref<IInterfaceList>();
 }
 
-int PlaceWares(TAdvDrawGrid *grid, IWareSet *lines, IInterfaceList *chosen, const QString &typed)
+int AmountColumnWidth(const QFontMetrics &metrics)
+{
+    // A digit with a pixel of ruling either side, ten of them, and the cell's margins.
+    return 10 * (metrics.horizontalAdvance(QLatin1Char('8')) + 4) + 6;
+}
+
+int PlaceWares(TAdvDrawGrid *grid, IWareSet *lines, IInterfaceList *chosen, const QString &typed,
+               const TPlaceWaresTexts &texts)
 {
     if (!grid || !lines || !chosen)
         return 0;
@@ -65,7 +72,7 @@ int PlaceWares(TAdvDrawGrid *grid, IWareSet *lines, IInterfaceList *chosen, cons
     if (count > 10 && GlobalProgram) {
         progress = GlobalProgram->NewProgressCallback();
         if (progress)
-            progress->BeginTask(QStringLiteral("导入数据"));
+            progress->BeginTask(texts.Task);
     }
     grid->HideEditor();
     int placed = 0;
@@ -82,7 +89,7 @@ int PlaceWares(TAdvDrawGrid *grid, IWareSet *lines, IInterfaceList *chosen, cons
             ++placed;
         }
         if (progress) {
-            progress->SetProgress(i, count - 1, QStringLiteral("正在填充数据"));
+            progress->SetProgress(i, count - 1, texts.Step);
             if (progress->IsCancelled())
                 break;
         }

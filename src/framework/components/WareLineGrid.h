@@ -3,6 +3,8 @@
 // selection, finding the parts for a typed text (a whole part number or bar code at once,
 // anything else through the selection dialog of the part folder), and placing the chosen parts
 // on the current line and the lines below it.
+#include <QFontMetrics>
+
 #include "AdvDrawGrid.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
@@ -19,6 +21,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
+// The width a line grid's amount column needs to show its ten ruled digit columns readably.
+int AmountColumnWidth(const QFontMetrics &metrics);
 // The index of the column with that caption; -1 when none has it.
 int ColumnCaptioned(IRowSet *rows, const QString &caption);
 // Line index of the set (0-based); null past its end.
@@ -28,7 +32,14 @@ Ref<IWareRow> WareLineAt(IWareSet *set, int index);
 Ref<IInterfaceList> ChooseWares(IAdoAccountBookElement *book, const QString &text);
 // Puts the chosen parts on the grid's current line and those below it (adding lines as needed,
 // one empty line staying last), then moves to the quantity of the first one, or to the next
-// line after a scanned bar code. The number of parts placed.
-int PlaceWares(TAdvDrawGrid *grid, IWareSet *lines, IInterfaceList *chosen, const QString &typed);
+// line after a scanned bar code. The number of parts placed. Past ten parts a progress window
+// shows texts.
+struct TPlaceWaresTexts
+{
+    QString Task = QStringLiteral("导入数据");
+    QString Step = QStringLiteral("正在填充数据");
+};
+int PlaceWares(TAdvDrawGrid *grid, IWareSet *lines, IInterfaceList *chosen, const QString &typed,
+               const TPlaceWaresTexts &texts = {});
 
 } // namespace zq
