@@ -6,7 +6,8 @@
 //   zq_book_tool rebuild DATA TARGET STEP N   (from the current book, everything kept)
 //   zq_book_tool import DATA XML STEP N       (the parts of a catalogue list into the parts folder;
 //                                              prints "importing" once it starts writing them)
-// Exits 0 when the tool ran to its end before that report, 2 when it failed.
+// Exits 0 when the tool ran to its end before that report, 2 when it failed, 3 for arguments it
+// does not know.
 #include <csignal>
 #include <cstdio>
 
@@ -96,11 +97,15 @@ int main(int argc, char **argv)
         ok = RebuildBookFile(args[1], args[2], TRebuildKind::FromCurrent, rkAll, error, progress.get());
     } else if (args[0] == QLatin1String("import")) {
         ok = importParts(args[1], args[2], error, progress.get());
-    } else {
+    } else if (args[0] == QLatin1String("restore")) {
         TBookRestore restore(args[1]);
         ok = restore.Prepare(args[2], error, progress.get()) &&
              restore.Commit(QDir(BookBackupFolder(args[1])).filePath(QStringLiteral("Restore.wdb")), error,
                             progress.get());
+    } else {
+        // A mode this build does not know is no restore: a tool older than its test says so.
+        std::fprintf(stderr, "unknown mode %s\n", args[0].toUtf8().constData());
+        return 3;
     }
     if (!ok)
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
