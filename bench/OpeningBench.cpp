@@ -39,10 +39,15 @@ bench::TLargeBook *g_books = nullptr;
 TFmMain *g_window = nullptr;
 
 // The shell's own window: opens the book as a dealer does (the checks at opening, the login
-// dialog answered at once, the home page) until the window has painted.
-bool programLogin(const QString &file)
+// dialog answered at once, the home page) until the window has painted. openMs: the part before
+// the login (the checks at opening).
+bool programLogin(const QString &file, double &openMs)
 {
-    g_window->OpenJetFileAndLogin(file);
+    QElapsedTimer t;
+    t.start();
+    Ref<IAdoAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + file);
+    openMs = double(t.nsecsElapsed()) / 1e6;
+    g_window->LoginBook(book);
     if (!g_window->GetAccountBook())
         return false;
     g_window->repaint();
@@ -98,10 +103,12 @@ double millis(const std::function<bool()> &work, bool &ok)
 void BM_LoginToMainWindow(benchmark::State &state)
 {
     const QString file = state.range(0) == 0 ? g_books->smallFile : g_books->file;
-    std::vector<double> program, bare;
+    std::vector<double> program, bare, opening;
     for (auto _ : state) {
         bool ok = false;
-        const double p = millis([&] { return programLogin(file); }, ok);
+        double openMs = 0;
+        const double p = millis([&] { return programLogin(file, openMs); }, ok);
+        opening.push_back(openMs);
         if (!ok) {
             state.SkipWithError("the book did not open in the window");
             return;
@@ -119,11 +126,14 @@ void BM_LoginToMainWindow(benchmark::State &state)
     }
     const double pm = bench::Median(program), bm = bench::Median(bare);
     state.counters["login_ms"] = pm;
+    state.counters["of_it_opening_ms"] = bench::Median(opening);
     state.counters["bare_window_ms"] = bm;
     state.counters["ratio"] = bm > 0 ? pm / bm : 0;
     state.counters["book_MB"] = double(QFileInfo(file).size()) / 1e6;
-    std::printf("%s: login to the painted main window %.1f ms, bare Qt window %.1f ms, ratio %.2f\n",
-                state.range(0) == 0 ? "small book" : "large book", pm, bm, bm > 0 ? pm / bm : 0);
+    std::printf("%s: login to the painted main window %.1f ms (opening checks %.1f ms), bare Qt window "
+                "%.1f ms, ratio %.2f\n",
+                state.range(0) == 0 ? "small book" : "large book", pm, bench::Median(opening), bm,
+                bm > 0 ? pm / bm : 0);
 }
 BENCHMARK(BM_LoginToMainWindow)
     ->Arg(0)
