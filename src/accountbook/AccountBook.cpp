@@ -708,10 +708,32 @@ void TJET4AccountBookElement::StartFileCheck()
 
 void TJET4AccountBookElement::FinishOpening()
 {
-    if (!fileCheck_)
+    if (!fileCheck_ || fileCheckWatch_)
         return;
-    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
-    const TBookFileCheck check = fileCheck_->Wait(progress.get());
+    if (fileCheck_->Done()) {
+        reportFileCheck();
+        return;
+    }
+    // The window does not wait for the pages of a large book: the check is looked at while the
+    // user works, and what it finds is told then.
+    fileCheckWatch_ = std::make_unique<QTimer>();
+    fileCheckWatch_->setInterval(50);
+    QObject::connect(fileCheckWatch_.get(), &QTimer::timeout, [this] {
+        if (fileCheck_ && fileCheck_->Done())
+            reportFileCheck();
+    });
+    fileCheckWatch_->start();
+}
+
+void TJET4AccountBookElement::reportFileCheck()
+{
+    // The book stays while its message is shown, whatever the user does meanwhile.
+    Ref<IAdoAccountBookElement> keep(static_cast<IAdoAccountBookElement *>(this));
+    if (QTimer *watch = fileCheckWatch_.release()) {
+        watch->stop();
+        watch->deleteLater();
+    }
+    const TBookFileCheck check = fileCheck_->Wait(nullptr);
     fileCheck_.reset();
     if (!check.damaged)
         return;
@@ -722,6 +744,7 @@ void TJET4AccountBookElement::FinishOpening()
 void TJET4AccountBookElement::Close()
 {
     // A check still running is stopped: the book is not opened after all.
+    fileCheckWatch_.reset();
     fileCheck_.reset();
     TAdoAccountBookElement::Close();
 }

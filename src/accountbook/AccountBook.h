@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QStringList>
+#include <QTimer>
 
 #include "framework/comm/CellText.h"
 #include "DataConn.h"
@@ -66,8 +67,8 @@ public:
     virtual HResult Reserved() { return E_NOTIMPL; }
     Ref<IDbValue> GetDbValue(const QString &name, bool create) override { return {}; }
     bool IsReadOnly() override { return false; }
-    // Finishes what opening the book left running before a session reads its users or writes:
-    // the file book's check of its pages.
+    // Called when a session is about to start on what opening the book left running (the file
+    // book's check of its pages): it goes on in the background and is told when it ends.
     virtual void FinishOpening() {}
     // The engine's session object for the current settings; null when none can be built.
     virtual Ref<TDbConnection> CreateConnection() = 0;
@@ -215,11 +216,13 @@ public:
     // A damaged book is read, never written: the session opens the file read-only.
     void SetForceReadOnly(bool value);
     void SetDataFile(const QString &path);
-    // Checks the file's pages on a worker thread from now on; FinishOpening waits for the
-    // rest of the check (with the progress window) and, on damage, tells the user and makes
-    // the book read-only.
+    // Checks the file's pages on a worker thread from now on, without holding up the session's
+    // reads and writes; once FinishOpening was called, damage found is told as at opening and
+    // makes the book read-only, whenever the check ends.
     void StartFileCheck();
     void FinishOpening() override;
+    // Whether a check of the pages is still running.
+    bool FileCheckRunning() const { return bool(fileCheck_); }
     void Close() override;
 
     QString GetHint() override { return dataFile_; }
@@ -250,6 +253,9 @@ private:
     QString dataFile_;
     bool forceReadOnly_ = false;
     std::unique_ptr<TBookFileCheckTask> fileCheck_;
+    // Looks for the end of the check while the window is in use.
+    std::unique_ptr<QTimer> fileCheckWatch_;
+    void reportFileCheck();
 };
 
 } // namespace zq

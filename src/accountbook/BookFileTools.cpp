@@ -742,6 +742,15 @@ bool PackFile(const QString &source, const QString &target, QString &error, IPro
     return ok && out.Commit(error);
 }
 
+std::function<qint64(const QString &folder)> &BookToolFreeSpace()
+{
+    static std::function<qint64(const QString &)> free = [](const QString &folder) {
+        const QStorageInfo storage(folder);
+        return storage.isValid() ? storage.bytesAvailable() : qint64(-1);
+    };
+    return free;
+}
+
 bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgressTaskCallback *progress,
                 bool book)
 {
@@ -759,8 +768,7 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
     QString folder;
     if (auto *file = qobject_cast<QFileDevice *>(&target); file && !file->fileName().isEmpty())
         folder = QFileInfo(file->fileName()).absolutePath();
-    const QStorageInfo storage(folder);
-    const qint64 free = folder.isEmpty() || !storage.isValid() ? -1 : storage.bytesAvailable();
+    const qint64 free = folder.isEmpty() ? -1 : BookToolFreeSpace()(folder);
     auto noSpace = [&](qint64 needed) {
         return Format(QStringLiteral("展开备份需要 %s 的磁盘空间,而文件夹 %s 所在的磁盘只有 %s 可用。"),
                       {needed > 0 ? megabytes(needed) : QStringLiteral("更多"),

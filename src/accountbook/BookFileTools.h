@@ -2,6 +2,7 @@
 // The file book's tools without any window: the backup file (the whole data file as one zlib
 // stream), restore, compaction and rebuild. Each writes its result whole or not at all and says
 // in error, in the user's words, what failed. The menu commands ask and report around them.
+#include <functional>
 #include <memory>
 
 #include <QFile>
@@ -80,6 +81,9 @@ bool PackFile(const QString &source, const QString &target, QString &error,
 // stream is no backup: a book never packs that tightly.
 inline constexpr qint64 kBackupRatio = 200;
 inline constexpr qint64 kBackupRatioFloor = qint64(64) << 20;
+
+// The bytes free on the disk holding folder (-1 unknown). Tests replace it to stand for a full disk.
+std::function<qint64(const QString &folder)> &BookToolFreeSpace();
 
 // Expands a backup stream into an open device; fails for anything but one complete zlib stream
 // with nothing after it. Expanding stops past the bound of the packed size (kBackupRatio) and past

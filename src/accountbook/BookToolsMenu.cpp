@@ -92,6 +92,7 @@ HResult TMdbzqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const G
     };
     // Compaction rewrites the whole file: it needs a user with the right, as the others do.
     add(QStringLiteral("压缩和修复数据库(&C)"), &TMdbzqAccountBookElement::CompactDatabase, loggedIn);
+    add(QStringLiteral("检查帐套文件(&K)..."), &TMdbzqAccountBookElement::CheckDataFile, true);
     add(QStringLiteral("-"), nullptr, true);
     add(QStringLiteral("备份数据库(&B)..."), &TMdbzqAccountBookElement::BackupCommand, loggedIn);
     add(QStringLiteral("恢复数据库(&R)..."), &TMdbzqAccountBookElement::RestoreCommand, loggedIn);
@@ -223,6 +224,20 @@ void TMdbzqAccountBookElement::CompactDatabase()
         report(QStringLiteral("数据库压缩成功"), {}, MB_ICONWARNING);
     else
         report(QStringLiteral("数据库压缩失败"), error, MB_ICONWARNING);
+}
+
+void TMdbzqAccountBookElement::CheckDataFile()
+{
+    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
+    const TBookFileCheck check = CheckBookFile(DataFile(), progress.get(), true);
+    if (check.damaged)
+        SetForceReadOnly(true);
+    if (!check.text.isEmpty())
+        ShowMessageBox(check.text, check.caption, check.damaged ? MB_ICONWARNING : MB_ICONERROR);
+    else if (!check.checked)
+        report(QStringLiteral("检查被中止,帐套文件没有检查完。"), {}, MB_ICONINFORMATION);
+    else
+        report(QStringLiteral("帐套文件检查完毕,没有发现损坏。"), {}, MB_ICONINFORMATION);
 }
 
 void TMdbzqAccountBookElement::RebuildAccountBook()

@@ -81,7 +81,15 @@ Ref<TDbConnection> TMsSqlAccountBookElement::CreateConnection()
     if (OpenConnection(TPgConnection::Describe(login), connection) != S_OK)
         return {};
     static_cast<TPgConnection *>(connection.get())->SetLogin(login);
+    static_cast<TPgConnection *>(connection.get())->SetReadOnly(forceReadOnly_);
     return connection;
+}
+
+void TMsSqlAccountBookElement::SetForceReadOnly(bool value)
+{
+    forceReadOnly_ = value;
+    if (TPgConnection *connection = pgConnection())
+        connection->SetReadOnly(value);
 }
 
 TPgConnection *TMsSqlAccountBookElement::pgConnection()

@@ -40,7 +40,10 @@ public:
     TDateTime GetServerTime() override;
     HResult WriteLoginLog(IAccountElement *user) override { return WriteLoginRow(user, true, false); }
     HResult WriteLogoutLog() override { return WriteLoginRow(nullptr, false, false); }
-    bool IsReadOnly() override { return false; }
+    bool IsReadOnly() override { return forceReadOnly_; }
+    // A book that lacks what the program needs is only read: the server refuses every write of
+    // the session.
+    void SetForceReadOnly(bool value);
     Ref<TDbConnection> CreateConnection() override;
     bool Connect(IProgressTaskCallback *progress) override;
     const TSqlDialect &GetDialect() override { return TSqlDialect::Of(TSqlEngine::Server); }
@@ -96,6 +99,7 @@ private:
     TNotifyEvent menuNotify_;
     // The password the server refused at the last reconnect: the keep-alive does not try it again.
     std::optional<QString> refusedPassword_;
+    bool forceReadOnly_ = false;
 };
 
 } // namespace zq

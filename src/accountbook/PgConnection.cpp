@@ -537,6 +537,11 @@ void TPgConnection::setUpSession()
     Result limitsSet(PQexec(conn_, limits.constData()));
     if (!resultOk(limitsSet.r))
         throw SqlError(("session setup: " + resultError(limitsSet.r, conn_)).toStdString());
+    if (readOnly_) {
+        Result r(PQexec(conn_, "SET default_transaction_read_only = on"));
+        if (!resultOk(r.r))
+            throw SqlError(("session setup: " + resultError(r.r, conn_)).toStdString());
+    }
     // Compiling a plan to machine code pays only in long analytic runs: a list whose whole plan
     // looks costly would wait hundreds of milliseconds for it before its first screen. A server
     // without it (before version 11) refuses the name, which changes nothing.
@@ -558,6 +563,17 @@ void TPgConnection::setUpSession()
         if (!resultOk(r.r))
             throw SqlError(("session setup: " + resultError(r.r, conn_)).toStdString());
     }
+}
+
+void TPgConnection::SetReadOnly(bool value)
+{
+    if (value == readOnly_)
+        return;
+    readOnly_ = value;
+    // An open session takes the new mode at once; a closed one when it opens.
+    if (IsConnected())
+        Execute(value ? QStringLiteral("SET default_transaction_read_only = on")
+                      : QStringLiteral("SET default_transaction_read_only = off"));
 }
 
 void TPgConnection::Open()

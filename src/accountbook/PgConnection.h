@@ -87,6 +87,11 @@ public:
     void RollbackTrans() override;
     bool InTransaction() override;
 
+    // A book that may only be read: every transaction of the session (from now on, and after a
+    // reconnect) is read-only, so that the server refuses any write.
+    void SetReadOnly(bool value);
+    bool ReadOnly() const { return readOnly_; }
+
     // The server process of this session, 0 when not connected (for tests and diagnostics).
     int BackendPid() const;
 
@@ -134,6 +139,7 @@ private:
     Ref<TPgConnection> reader_;
     bool cursorOpen_ = false;
     bool usedPassword_ = false;
+    bool readOnly_ = false;
 };
 
 // The kind of a server error by its SQLSTATE.

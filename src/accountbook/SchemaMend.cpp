@@ -1,5 +1,7 @@
 #include "SchemaMend.h"
 
+#include <mutex>
+
 #include <QRegularExpression>
 
 #include "framework/comm/Format.h"
@@ -141,6 +143,48 @@ QStringList RequiredBookObjects(int revision, const QByteArray &script)
         if (!mended.contains(name, Qt::CaseInsensitive))
             names << name;
     return names;
+}
+
+QStringList MissingBookObjects(ISqlDataConn *conn)
+{
+    if (!conn)
+        return {};
+    const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
+    QStringList present;
+    try {
+        conn->QueryStrings(
+            server ? QStringLiteral(
+                         "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                         "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm')")
+                   : QStringLiteral("select name from sqlite_master where type in ('table','view')"),
+            present);
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (!present.contains(QStringLiteral("DbOption"), Qt::CaseInsensitive))
+        return {};
+    // The templates are read once (checks of file books run on worker threads too).
+    static std::mutex lock;
+    static QByteArray scripts[2];
+    QByteArray script;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        QByteArray &kept = scripts[server ? 1 : 0];
+        if (kept.isEmpty())
+            kept = LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
+                                           : QStringLiteral("schema/sqlite.sql"));
+        script = kept;
+    }
+    QStringList missing;
+    for (const QString &name : RequiredBookObjects(bookRevision(conn), script))
+        if (!present.contains(name, Qt::CaseInsensitive))
+            missing << name;
+    return missing;
+}
+
+QString MissingBookObjectsLine(const QStringList &missing)
+{
+    return Format(QStringLiteral("缺少程序需要的表或视图:%s"), {missing.join(QStringLiteral("、"))});
 }
 
 HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)

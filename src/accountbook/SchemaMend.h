@@ -24,6 +24,12 @@ QString TemplateViewStatement(const QByteArray &script, const QString &name);
 // engine): those of the template, less those the mends due for that revision make.
 QStringList RequiredBookObjects(int revision, const QByteArray &script);
 
+// The tables and views of RequiredBookObjects the open book lacks, read from its catalogue (the
+// template of its engine); empty when it has them all or when it is no book of this program.
+QStringList MissingBookObjects(ISqlDataConn *conn);
+// The line of an opening's message that names them.
+QString MissingBookObjectsLine(const QStringList &missing);
+
 // Replaces the views mended after the book's revision (script: the template of the book's
 // engine; empty reads it from the resource library) and records the new revision in the same
 // transaction. S_OK when mended, S_FALSE when nothing was due, E_FAIL when it could not be done

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Format.h"
@@ -506,8 +507,11 @@ int checkProgress(void *p)
 }
 
 // structure: the pages are checked too (PRAGMA quick_check), with goOn (when given) told the
-// progress and asked whether to go on.
-TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookCheckProgress &goOn)
+// progress and asked whether to go on. unlocked: the file is read as it lies, without the engine's
+// locks, so that the book's own session writes meanwhile without waiting (an unfinished write was
+// finished by the opening before); what such a read finds is looked at again under the locks.
+TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookCheckProgress &goOn,
+                             bool unlocked = false)
 {
     TBookFileCheck r;
     const QString shown = QDir::toNativeSeparators(path);
@@ -541,9 +545,15 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     // A book the user may write is opened for writing, as the session will: the engine then
     // finishes a write that was cut off (it rolls back the journal left behind). Only reading
     // statements run, and no file is created.
-    const int mode = IsReadOnlyFile(path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int mode = IsReadOnlyFile(path) || unlocked ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const QByteArray name = unlocked
+                                ? (QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                                   QStringLiteral("?immutable=1"))
+                                      .toUtf8()
+                                : QFile::encodeName(path);
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, mode | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &db,
+                             mode | SQLITE_OPEN_NOMUTEX | (unlocked ? SQLITE_OPEN_URI : 0), nullptr);
     auto message = [&] {
         return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     };
@@ -556,8 +566,7 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     if (rc == SQLITE_OK) {
         QStringList problems;
         if (const QStringList missing = missingBookObjects(db); !missing.isEmpty())
-            problems << Format(QStringLiteral("缺少程序需要的表或视图:%s"),
-                               {missing.join(QStringLiteral("、"))});
+            problems << MissingBookObjectsLine(missing);
         // A file cut short ends inside a page, or before the pages its header counts; the engine
         // would read the missing bytes as zeros without a word. The header is read once the
         // engine has finished any write that was cut off.
@@ -655,13 +664,26 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
 TBookFileCheckTask::TBookFileCheckTask(const QString &path)
 {
     // The worker has a copy of the path and a session of its own; it reports through atomics.
-    thread_ = std::thread([this, path] {
-        result_ = checkBookFile(path, true, [this](int permille) {
+    thread_ = std::thread([this, path, before = BeforeCheck()] {
+        if (before)
+            before();
+        const TBookCheckProgress goOn = [this](int permille) {
             permille_ = permille;
             return !stop_.load();
-        });
+        };
+        result_ = checkBookFile(path, true, goOn, true);
+        // Pages read while the session wrote may disagree: damage counts once the locked check
+        // finds it too.
+        if (!result_.text.isEmpty() && !stop_)
+            result_ = checkBookFile(path, true, goOn);
         done_ = true;
     });
+}
+
+std::function<void()> &TBookFileCheckTask::BeforeCheck()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 TBookFileCheckTask::~TBookFileCheckTask()

@@ -92,12 +92,15 @@ TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progres
 // Told the progress of a check in thousandths; answers false to stop it.
 using TBookCheckProgress = std::function<bool(int permille)>;
 
-// The structural check of a large book on a worker thread with a session of its own, so that no
-// window waits for it until the book is about to be written.
+// The structural check of a large book on a worker thread with a session of its own that takes
+// none of the engine's locks, so that no window waits for it and the book's own session reads and
+// writes meanwhile; damage it finds is checked again under the locks before it counts.
 class TBookFileCheckTask
 {
 public:
     explicit TBookFileCheckTask(const QString &path);
+    // Run on the worker before the check begins (tests hold the check there).
+    static std::function<void()> &BeforeCheck();
     // Stops the check and waits for the worker.
     ~TBookFileCheckTask();
     TBookFileCheckTask(const TBookFileCheckTask &) = delete;

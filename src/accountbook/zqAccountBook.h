@@ -331,9 +331,12 @@ public:
     Guid GetAuthorityID() override;
     int GetActionRightBit(int action) override;
 
-    // The tools menu: compaction, backup, restore, rebuild, the book's folder, set as default.
+    // The tools menu: compaction, the check of the file, backup, restore, rebuild, the book's
+    // folder, set as default.
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
     void CompactDatabase();
+    // Checks every page of the file now, with the progress window; damage makes the book read-only.
+    void CheckDataFile();
     void BackupCommand();
     void RestoreCommand();
     void RebuildAccountBook();

@@ -11,6 +11,8 @@
 #include "FmServerPassword.h"
 #include "Option.h"
 #include "accountbook/BookFileTools.h"
+#include "accountbook/MsSqlAccountBook.h"
+#include "accountbook/SchemaMend.h"
 #include "accountbook/ServerLogin.h"
 #include "accountbook/SqliteConnection.h"
 #include "accountbook/zqAccountBook.h"
@@ -233,9 +235,9 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAd
 
 Ref<IAdoAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path)
 {
-    // The pages of a large book are checked on a worker thread while the login dialog waits for
-    // the user; the login waits for what is left of the check. Everything else is looked at now.
-    // What a tool killed midway left beside the book goes first.
+    // The pages of a large book are checked on a worker thread from the login dialog on, and
+    // nothing waits for it: damage found is told when the check ends. Everything else is looked
+    // at now. What a tool killed midway left beside the book goes first.
     RemoveBookToolLeftovers(path);
     const bool large = QFileInfo(path).size() > LargeBookBytes;
     const TBookFileCheck check = CheckBookFile(path, nullptr, !large);
@@ -313,7 +315,21 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QStr
 {
     const TServerBookSettings settings =
         TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase);
-    return OpenServerBook(settings, progress, lastOpenError_);
+    Ref<IAdoAccountBookElement> book = OpenServerBook(settings, progress, lastOpenError_);
+    // A book without a table or view the program needs is read, never written, as a file book.
+    auto *server = dynamic_cast<TMsSqlAccountBookElement *>(book.get());
+    if (const QStringList missing =
+            server ? MissingBookObjects(server->GetSqlDataConn().get()) : QStringList();
+        !missing.isEmpty()) {
+        server->SetForceReadOnly(true);
+        MessageBox(Format(QStringLiteral(
+                              "帐套数据库 %s 已损坏:\r\n%s\r\n\r\n帐套将以只读方式打开,可以查看和导出数据,"
+                              "但不能写入。请帐套数据库的所有者用帐套模板脚本补建缺少的表或视图,"
+                              "或从备份恢复帐套。"),
+                          {settings.ServerAndDatabase(), MissingBookObjectsLine(missing)}),
+                   QStringLiteral("帐套数据库已损坏"), MB_ICONWARNING);
+    }
+    return book;
 }
 
 Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSettings &settings,

@@ -77,8 +77,9 @@ struct TServerBookSettings
     QString ServerAndDatabase() const;
 };
 
-// Books larger than this have their pages checked in the background until the first login.
-inline qint64 LargeBookBytes = 32 * 1024 * 1024;
+// Books larger than this have their pages checked in the background while the window is in use;
+// a smaller one's check takes a few milliseconds and is done at opening.
+inline qint64 LargeBookBytes = 4 * 1024 * 1024;
 
 class TKestromaProgam : public TQuendrixProgam, public IZqProgram
 {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -239,7 +241,7 @@ TEST_F(BookFileTest, AWriteCutOffIsFinishedOnAWritableBookAndToldOnAReadOnlyOne)
     b->Close();
 }
 
-TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundUntilTheLogin)
+TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundAndDamageIsToldWhenFound)
 {
     // Only the file is looked at first: a damaged page is not seen yet.
     QByteArray damaged = bytes(book);
@@ -250,13 +252,18 @@ TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundUntilTheLogin)
     EXPECT_TRUE(quick.text.isEmpty());
     EXPECT_FALSE(quick.checked);
 
-    // The worker finds it; the session waits for it before the first write and opens read-only.
+    // The worker finds it while the session goes on; once found, it is told and the book is
+    // read-only.
     FakeHost host;
     SetAccountBookHost(&host);
     auto b = make<TMdbzqAccountBookElement>(book);
     b->StartFileCheck();
     EXPECT_FALSE(b->IsReadOnly());
     b->FinishOpening();
+    QElapsedTimer clock;
+    clock.start();
+    while (b->FileCheckRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(b->IsReadOnly());
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.front().contains(QStringLiteral("已损坏")));

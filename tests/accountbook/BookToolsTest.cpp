@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -156,27 +157,28 @@ protected:
 TEST_P(BookToolsTest, TheMenuListsTheToolsInOrderAndNeedsALoginForTheDataCommands)
 {
     const QStringList captions{
-        QStringLiteral("压缩和修复数据库(&C)"),   QStringLiteral("备份数据库(&B)..."),
-        QStringLiteral("恢复数据库(&R)..."),      QStringLiteral("帐套重建(&N)..."),
-        QStringLiteral("定位帐套所在文件夹(&L)"), QStringLiteral("设置为默认帐套(&D)...")};
+        QStringLiteral("压缩和修复数据库(&C)"), QStringLiteral("检查帐套文件(&K)..."),
+        QStringLiteral("备份数据库(&B)..."),    QStringLiteral("恢复数据库(&R)..."),
+        QStringLiteral("帐套重建(&N)..."),      QStringLiteral("定位帐套所在文件夹(&L)"),
+        QStringLiteral("设置为默认帐套(&D)...")};
     for (bool loggedIn : {true, false}) {
         if (!loggedIn)
             book->Logout();
         TMenuItemDynArray items;
         ASSERT_EQ(fileBook().GetMenuItems(items, GUID_NULL, {}), S_OK);
-        ASSERT_EQ(items.size(), 10);
+        ASSERT_EQ(items.size(), 11);
         QStringList shown;
         for (QAction *a : items)
             if (!a->isSeparator())
                 shown << a->text();
         EXPECT_EQ(shown, captions);
         // A separator with a text is drawn as a heading by styles with menu sections.
-        for (int i : {1, 4, 6, 8})
+        for (int i : {2, 5, 7, 9})
             EXPECT_TRUE(items[i]->isSeparator() && items[i]->text().isEmpty()) << i;
-        for (int i : {0, 2, 3, 5})
+        for (int i : {0, 3, 4, 6})
             EXPECT_EQ(items[i]->isEnabled(), loggedIn) << i;
-        EXPECT_TRUE(items[7]->isEnabled());
-        EXPECT_TRUE(items[9]->isEnabled());
+        for (int i : {1, 8, 10})
+            EXPECT_TRUE(items[i]->isEnabled()) << i;
         qDeleteAll(items);
     }
 }
@@ -446,10 +448,6 @@ TEST_P(BookToolsTest, RebuildFromTheMenuWritesTheBookAndSetsItAsDefault)
 // book or among its safety copies.
 TEST_P(BookToolsTest, AKilledToolLeavesTheBookWholeAndNothingOfSizeOnceTheBookIsOpenedAgain)
 {
-    // The tool's compaction and rebuild end early with "无法读取文件" on the safety copy or the new
-    // book before their kill points are reached in the sanitizer build; until that is found, the kill
-    // points are not reached and the test would prove nothing.
-    GTEST_SKIP() << "compaction and rebuild of the kill tool end before their kill points";
     // Enough data for several progress reports in every step.
     exec(QStringLiteral("create table Filler (a)"));
     exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
@@ -536,6 +534,42 @@ TEST_P(BookToolsTest, AKilledToolLeavesTheBookWholeAndNothingOfSizeOnceTheBookIs
         EXPECT_EQ(listing(tmp), QStringList());
         QFile::remove(rebuilt);
     }
+
+    // An import killed while it writes a group of parts: the group goes at the next start, with
+    // the journal it left, and the groups written before stay whole.
+    const QString parts = dir.filePath(QStringLiteral("parts.xml"));
+    {
+        QByteArray text = "<Wares>";
+        for (int i = 0; i < 5000; ++i)
+            text += QStringLiteral("<Ware SerialCode=\"IMP-%1\" WareName=\"导入%1\"/>").arg(i).toUtf8();
+        ASSERT_TRUE(writeAll(parts, text + "</Wares>"));
+    }
+    const QString journal = dataFile + QStringLiteral("-journal");
+    QProcess import;
+    import.start(tool(), {QStringLiteral("import"), dataFile, parts, QString(), QStringLiteral("0")});
+    ASSERT_TRUE(import.waitForReadyRead(60000)) << import.readAllStandardError().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(journal) && import.state() == QProcess::Running && clock.elapsed() < 60000)
+        ::usleep(100);
+    import.kill();
+    ASSERT_TRUE(import.waitForFinished(60000));
+    EXPECT_EQ(import.exitStatus(), QProcess::CrashExit) << "the import ended before it was killed";
+    RemoveBookToolLeftovers(dataFile);
+    EXPECT_TRUE(CheckBookFile(dataFile).text.isEmpty());
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+    EXPECT_EQ(fileValue(dataFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    const int imported =
+        fileValue(dataFile, QStringLiteral("select count(*) from EWare where SerialCode like 'IMP-%'"))
+            .toInt();
+    EXPECT_EQ(imported % 200, 0) << imported;
+    EXPECT_LT(imported, 5000);
+    for (const QString &name : listing(dir.path()))
+        EXPECT_TRUE(before.contains(name) || name == QFileInfo(killedBackup).fileName() ||
+                    name == QFileInfo(parts).fileName() ||
+                    (name == QFileInfo(journal).fileName() && QFileInfo(dir.filePath(name)).size() == 0))
+            << name.toStdString();
+
     // The finished backup restores like the first one; the finished compaction kept its copy.
     TBookRestore restore(dataFile);
     EXPECT_TRUE(restore.Prepare(killedBackup, error)) << error.toStdString();
@@ -688,6 +722,7 @@ TEST_P(BookToolsTest, ARestoreStopsBombsAndForeignStreamsEarlyAndRefusesTrailing
         QString file;
         qint64 bound; // most bytes written before it stops
         QString reason;
+        qint64 free = -1; // the free space the disk stands for (-1: as it is)
     } cases[] = {
         // 4 GiB by its header, past any sane ratio of its packed size (or the free space): stopped at
         // its header.
@@ -703,18 +738,31 @@ TEST_P(BookToolsTest, ARestoreStopsBombsAndForeignStreamsEarlyAndRefusesTrailing
         {"a stale header", deflated(dir.filePath(QStringLiteral("b4")), zeros(96 * kMiB, header(2, true))),
          kBackupRatioFloor, QStringLiteral("倍")},
         {"bytes after the stream", trailing, 0, QStringLiteral("多余")},
+        // A disk with 1 MiB free: a header asking for 2 MiB is refused at once, a stale one at the
+        // free space, both saying how much room there is.
+        {"a header larger than the free space",
+         deflated(dir.filePath(QStringLiteral("b5")), zeros(2 * kMiB, header(512))), 0,
+         QStringLiteral("磁盘只有 1.0 MB 可用"), kMiB},
+        {"a stale header past the free space",
+         deflated(dir.filePath(QStringLiteral("b6")), zeros(8 * kMiB, header(2, true))), kMiB,
+         QStringLiteral("磁盘只有 1.0 MB 可用"), kMiB},
     };
+    const auto realFree = BookToolFreeSpace();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.file.isEmpty());
         QFile out(dir.filePath(QStringLiteral("expanded")));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         error.clear();
+        BookToolFreeSpace() = [&](const QString &folder) { return c.free >= 0 ? c.free : realFree(folder); };
         EXPECT_FALSE(UnpackFile(c.file, out, error, nullptr, true));
+        BookToolFreeSpace() = realFree;
         out.close();
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
-        if (c.bound > 0) {
+        if (c.free >= 0) {
+            EXPECT_LE(out.size(), c.bound);
+        } else if (c.bound > 0) {
             EXPECT_LE(out.size(), std::max(c.bound, QFileInfo(c.file).size() * kBackupRatio));
         } else if (c.file != trailing) {
             EXPECT_EQ(out.size(), 0);

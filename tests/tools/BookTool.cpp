@@ -4,14 +4,23 @@
 //   zq_book_tool restore DATA BACKUP STEP N   (the safety copy goes to the book's backup folder)
 //   zq_book_tool compact DATA SAFETY STEP N
 //   zq_book_tool rebuild DATA TARGET STEP N   (from the current book, everything kept)
-// Exits 0 when the tool ran to its end before that report, 2 when it failed.
+//   zq_book_tool import DATA XML STEP N       (the parts of a catalogue list into the parts folder;
+//                                              prints "importing" once it starts writing them)
+// Exits 0 when the tool ran to its end before that report, 2 when it failed, 3 for arguments it
+// does not know.
 #include <csignal>
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "accountbook/BookFileTools.h"
+#include "accountbook/zqAccountBook.h"
+#include "framework/comm/MasterDataIntf.h"
+#include "masterdata/Import.h"
+#include "masterdata/MasterDataInstall.h"
+#include "ToolUser.h"
 
 using namespace zq;
 
@@ -44,6 +53,31 @@ private:
     int left_;
 };
 
+bool importParts(const QString &dataFile, const QString &xmlFile, QString &error,
+                 IProgressTaskCallback *progress)
+{
+    InstallMasterData();
+    auto file = make<TMdbzqAccountBookElement>(dataFile);
+    file->SetID(GUID_AccountBookElement);
+    Ref<IAdoAccountBookElement> book(static_cast<IZqAccountBookElement *>(file.get()));
+    auto user = make<TToolUser>();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    QFile xml(xmlFile);
+    TImportCollection rows(*ImportKindOf(GUID_ModuleWare), book.get(), GUID_ModuleWare);
+    bool ok = xml.open(QIODevice::ReadOnly) && rows.LoadFromXml(xml.readAll(), error);
+    if (ok) {
+        std::printf("importing\n");
+        std::fflush(stdout);
+        const TImportCollection::Outcome outcome = rows.SaveAll(progress);
+        ok = outcome.Skipped.isEmpty();
+        if (!ok)
+            error = TImportCollection::Summary(outcome);
+    }
+    book->Logout();
+    book->Close();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -61,11 +95,17 @@ int main(int argc, char **argv)
         ok = CompactBookFile(args[1], args[2], error, progress.get());
     } else if (args[0] == QLatin1String("rebuild")) {
         ok = RebuildBookFile(args[1], args[2], TRebuildKind::FromCurrent, rkAll, error, progress.get());
-    } else {
+    } else if (args[0] == QLatin1String("import")) {
+        ok = importParts(args[1], args[2], error, progress.get());
+    } else if (args[0] == QLatin1String("restore")) {
         TBookRestore restore(args[1]);
         ok = restore.Prepare(args[2], error, progress.get()) &&
              restore.Commit(QDir(BookBackupFolder(args[1])).filePath(QStringLiteral("Restore.wdb")), error,
                             progress.get());
+    } else {
+        // A mode this build does not know is no restore: a tool older than its test says so.
+        std::fprintf(stderr, "unknown mode %s\n", args[0].toUtf8().constData());
+        return 3;
     }
     if (!ok)
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());

@@ -27,31 +27,11 @@
 #include "masterdata/MasterDataInstall.h"
 #include "money/InVoice.h"
 #include "money/VoucherManagerInstall.h"
+#include "ToolUser.h"
 
 using namespace zq;
 
 namespace {
-
-// The clerk at this desk: every right.
-class Clerk : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return name; }
-    QString GetNikeName() override { return {}; }
-    QString GetUserName() override { return name; }
-    QString GetDisplayName() override { return name; }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
-    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-    Guid id = Guid::create();
-    QString name = QStringLiteral("柜台");
-};
 
 int fail(const QString &what)
 {
@@ -100,7 +80,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("cannot read the lines"));
     const QString lines = invoices ? QString() : QString::fromUtf8(linesFile.readAll());
 
-    auto clerk = make<Clerk>();
+    auto clerk = make<TToolUser>();
     book->Login(Ref<IAccountElement>(clerk.get()), nullptr);
     int result = 0;
     if (red) {

@@ -1,0 +1,180 @@
+// Login to the painted main window on the file book of 10,000 and of 100,000 parts, set against a
+// bare Qt window that reads the same book (its part count and first screen of parts into a table)
+// in the same run. The report gives the medians and the ratio for each size.
+//
+//   bench_opening [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
+// Without --book the books are written first by bench_book's generator (beside this program): the
+// large one at the scale given (ZQ_BENCH_SCALE, 1 = 100,000 parts), the small one a tenth of it.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTableWidget>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "LargeBook.h"
+#include "framework/comm/DialogAnswerer.h"
+#include "shell/FmLogin.h"
+#include "shell/FmMain.h"
+#include "shell/KestromaProgam.h"
+#include "shell/Startup.h"
+
+using namespace zq;
+
+namespace {
+
+bench::TLargeBook *g_books = nullptr;
+TFmMain *g_window = nullptr;
+
+// The shell's own window: opens the book as a dealer does (the checks at opening, the login
+// dialog answered at once, the home page) until the window has painted. openMs: the part before
+// the login (the checks at opening).
+bool programLogin(const QString &file, double &openMs)
+{
+    QElapsedTimer t;
+    t.start();
+    Ref<IAdoAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + file);
+    openMs = double(t.nsecsElapsed()) / 1e6;
+    g_window->LoginBook(book);
+    if (!g_window->GetAccountBook())
+        return false;
+    g_window->repaint();
+    return true;
+}
+
+// The least a window showing the book does: a session on the file, the count of the parts and
+// the first screen of them in a table, painted.
+bool bareWindow(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    QMainWindow window;
+    auto *table = new QTableWidget(&window);
+    window.setCentralWidget(table);
+    window.resize(1000, 680);
+    sqlite3_stmt *stmt = nullptr;
+    int count = 0;
+    if (sqlite3_prepare_v2(db, "select count(*) from EWare", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        count = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    table->setColumnCount(2);
+    table->setRowCount(std::min(count, 40));
+    if (sqlite3_prepare_v2(db, "select SerialCode, WareName from EWare order by SerialCode limit 40", -1,
+                           &stmt, nullptr) == SQLITE_OK) {
+        for (int row = 0; sqlite3_step(stmt) == SQLITE_ROW; ++row)
+            for (int c = 0; c < 2; ++c)
+                table->setItem(row, c,
+                               new QTableWidgetItem(QString::fromUtf8(
+                                   reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)))));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    window.setWindowTitle(QString::number(count));
+    window.show();
+    window.repaint();
+    return count > 0;
+}
+
+double millis(const std::function<bool()> &work, bool &ok)
+{
+    QElapsedTimer t;
+    t.start();
+    ok = work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_LoginToMainWindow(benchmark::State &state)
+{
+    const QString file = state.range(0) == 0 ? g_books->smallFile : g_books->file;
+    std::vector<double> program, bare, opening;
+    for (auto _ : state) {
+        bool ok = false;
+        double openMs = 0;
+        const double p = millis([&] { return programLogin(file, openMs); }, ok);
+        opening.push_back(openMs);
+        if (!ok) {
+            state.SkipWithError("the book did not open in the window");
+            return;
+        }
+        g_window->Logout();
+        QApplication::processEvents();
+        const double b = millis([&] { return bareWindow(file); }, ok);
+        if (!ok) {
+            state.SkipWithError("the bare window did not read the book");
+            return;
+        }
+        program.push_back(p);
+        bare.push_back(b);
+        state.SetIterationTime(p / 1e3);
+    }
+    const double pm = bench::Median(program), bm = bench::Median(bare);
+    state.counters["login_ms"] = pm;
+    state.counters["of_it_opening_ms"] = bench::Median(opening);
+    state.counters["bare_window_ms"] = bm;
+    state.counters["ratio"] = bm > 0 ? pm / bm : 0;
+    state.counters["book_MB"] = double(QFileInfo(file).size()) / 1e6;
+    std::printf("%s: login to the painted main window %.1f ms (opening checks %.1f ms), bare Qt window "
+                "%.1f ms, ratio %.2f\n",
+                state.range(0) == 0 ? "small book" : "large book", pm, bench::Median(opening), bm,
+                bm > 0 ? pm / bm : 0);
+}
+BENCHMARK(BM_LoginToMainWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::TLargeBook books;
+    if (!bench::PrepareLargeBook(argc, argv, books, true))
+        return 1;
+    g_books = &books;
+    // The program's settings live in the run's folder: nothing of the user's is read or written.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       books.dir.filePath(QStringLiteral("user")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       books.dir.filePath(QStringLiteral("system")));
+    qputenv("XDG_DATA_HOME", books.dir.filePath(QStringLiteral("data")).toUtf8());
+    TProgramUnits units(false);
+    Ref<TScriptedAnswerer> answerer = make<TScriptedAnswerer>();
+    units.Program()->SetDialogAnswerer(answerer.get());
+    TFmMain window;
+    window.resize(1000, 680);
+    window.RunLoginDialog = [](TFmLogin &dialog) {
+        dialog.EUserName()->setEditText(QStringLiteral("Administrator"));
+        dialog.EPassWrd()->setText(QString());
+        return int(QDialog::Accepted);
+    };
+    window.show();
+    g_window = &window;
+    int rest = int(books.rest.size());
+    benchmark::Initialize(&rest, books.rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    window.Logout();
+    return 0;
+}

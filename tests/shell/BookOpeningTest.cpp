@@ -1,0 +1,158 @@
+// Opening a book in the window: the pages of a large file book are checked while the user works
+// and damage found then is told as at opening; the tools menu checks them again on demand; a
+// book without a table the program needs opens read-only on both engines.
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "accountbook/AccountBook.h"
+#include "accountbook/SqliteConnection.h"
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/MenuItems.h"
+#include "framework/opclass/OpHelpers.h"
+#include "shell/KestromaProgam.h"
+#include "support/MainWindowFixture.h"
+
+using namespace zq;
+using namespace zq::test;
+
+namespace {
+
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Overwrites the fifth page of the file, as a failing disk would.
+bool damagePage(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite) || f.size() < 5 * 4096)
+        return false;
+    f.seek(4 * 4096);
+    return f.write(QByteArray(4096, char(0x5A))) == 4096;
+}
+
+class BookOpeningTest : public MainWindowFixture
+{
+protected:
+    // The message boxes asked whose caption is caption.
+    QStringList told(const QString &caption)
+    {
+        QStringList texts;
+        for (const auto &q : answerer->Asked)
+            if (q.Kind == QStringLiteral("MessageBox") && q.Caption == caption)
+                texts << q.Text;
+        return texts;
+    }
+    // Runs the enabled item captioned caption of the open book's tools menu.
+    void toolsCommand(const QString &caption)
+    {
+        Ref<IContextMenuAble> tools = window->GetAccountBook()->GetToolsMenu();
+        ASSERT_TRUE(tools);
+        TMenuItemDynArray items;
+        ASSERT_EQ(tools->GetMenuItems(items, GUID_NULL, {}), S_OK);
+        QAction *found = nullptr;
+        for (QAction *a : items)
+            if (a->text() == caption)
+                found = a;
+        ASSERT_TRUE(found && found->isEnabled()) << caption.toStdString();
+        found->trigger();
+        qDeleteAll(items);
+    }
+};
+
+TEST_F(BookOpeningTest, TheWindowDoesNotWaitForThePageCheckAndDamageFoundLaterIsTold)
+{
+    const QString file = newBook(QStringLiteral("large.wdb"));
+    ASSERT_TRUE(damagePage(file));
+    // Every book counts as large here, and its check is held until the window is in use.
+    const qint64 limit = std::exchange(LargeBookBytes, 0);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    TBookFileCheckTask::BeforeCheck() = [released] { released.wait_for(std::chrono::seconds(20)); };
+    window->OpenJetFileAndLogin(file);
+    TBookFileCheckTask::BeforeCheck() = nullptr;
+    LargeBookBytes = limit;
+    ASSERT_TRUE(window->GetAccountBook());
+    auto *book = dynamic_cast<TJET4AccountBookElement *>(window->GetAccountBook().get());
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->FileCheckRunning());
+    EXPECT_FALSE(book->IsReadOnly());
+    EXPECT_TRUE(told(QStringLiteral("帐套文件已损坏")).isEmpty());
+
+    release.set_value();
+    QElapsedTimer clock;
+    clock.start();
+    while (told(QStringLiteral("帐套文件已损坏")).isEmpty() && clock.elapsed() < 20000) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const QStringList texts = told(QStringLiteral("帐套文件已损坏"));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("只读")));
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("帐套重建(&N)...")));
+    EXPECT_FALSE(book->FileCheckRunning());
+    EXPECT_TRUE(book->IsReadOnly());
+    // From then on nothing is written, not even the logout's row.
+    const QByteArray reported = fileBytes(file);
+    window->Logout();
+    EXPECT_TRUE(fileBytes(file) == reported) << "the damaged book was written after the report";
+}
+
+TEST_F(BookOpeningTest, TheToolsMenuChecksEveryPageAndADamagedBookBecomesReadOnly)
+{
+    ASSERT_TRUE(openNewBook());
+    const QString title = ApplicationTitle();
+    toolsCommand(QStringLiteral("检查帐套文件(&K)..."));
+    EXPECT_EQ(told(title), QStringList{QStringLiteral("帐套文件检查完毕,没有发现损坏。")});
+    EXPECT_FALSE(window->GetAccountBook()->IsReadOnly());
+
+    ASSERT_TRUE(damagePage(window->GetAccountBook()->GetHint()));
+    toolsCommand(QStringLiteral("检查帐套文件(&K)..."));
+    const QStringList texts = told(QStringLiteral("帐套文件已损坏"));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("只读")));
+    EXPECT_TRUE(window->GetAccountBook()->IsReadOnly());
+}
+
+class BookOpeningEngineTest : public MainWindowEngineTest
+{
+};
+
+// The tables and views the program needs are looked for on both engines; a book that lacks one
+// says which and is only read (the server refuses the session's writes too).
+TEST_P(BookOpeningEngineTest, ABookWithoutATableItNeedsOpensReadOnlyAndSaysWhich)
+{
+    ASSERT_TRUE(openEngineBook());
+    const QString address = window->GetAccountBook()->GetAccountBookAddress();
+    exec(GetParam() == Engine::Postgres ? QStringLiteral("DROP TABLE RWareIn CASCADE")
+                                        : QStringLiteral("DROP TABLE RWareIn"));
+    const QVariant users = value(QStringLiteral("select count(*) from Audit"));
+    window->Logout();
+    answerer->Asked.clear();
+    window->OpenAccountBookAddress(address);
+    ASSERT_TRUE(window->GetAccountBook());
+    EXPECT_TRUE(window->GetAccountBook()->IsReadOnly());
+    QStringList texts;
+    for (const auto &q : answerer->Asked)
+        if (q.Text.contains(QStringLiteral("缺少程序需要的表或视图:")))
+            texts << q.Text;
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("RWareIn"))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("只读方式打开"))) << texts.first().toStdString();
+    int rows = 0;
+    EXPECT_EQ(conn()->ExecuteSQL(QStringLiteral("delete from Audit"), rows), E_FAIL);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Audit")).toInt(), users.toInt());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BookOpeningEngineTest, BothEngines(), EngineName);
+
+} // namespace
