@@ -874,30 +874,35 @@ BEGIN
     ON CONFLICT (WareIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
 END;
 
--- A sales row adds its profit once written and takes it away before it goes or changes.
+-- A sales row adds its profit once written and takes it away before it goes or changes: the row
+-- and the sign are written into QSaleProfitChange.
+DROP VIEW IF EXISTS QSaleProfitChange;
+CREATE VIEW QSaleProfitChange AS SELECT IID, 0 AS Sign FROM RWareOut WHERE 0;
+DROP TRIGGER IF EXISTS TR_QSaleProfitChange;
+CREATE TRIGGER TR_QSaleProfitChange INSTEAD OF INSERT ON QSaleProfitChange
+BEGIN
+    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, NEW.Sign * Profit FROM QSaleRowProfit WHERE IID = NEW.IID
+    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+END;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitInsert;
 CREATE TRIGGER TR_RWareOut_ProfitInsert AFTER INSERT ON RWareOut
 BEGIN
-    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, Profit FROM QSaleRowProfit WHERE IID = NEW.IID
-    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+    INSERT INTO QSaleProfitChange VALUES (NEW.IID, 1);
 END;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitDelete;
 CREATE TRIGGER TR_RWareOut_ProfitDelete BEFORE DELETE ON RWareOut
 BEGIN
-    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, -Profit FROM QSaleRowProfit WHERE IID = OLD.IID
-    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+    INSERT INTO QSaleProfitChange VALUES (OLD.IID, -1);
 END;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitBeforeUpdate;
 CREATE TRIGGER TR_RWareOut_ProfitBeforeUpdate BEFORE UPDATE OF IID, WareIID, Amount, PerPrice, VrDate, ComeFrom ON RWareOut
 BEGIN
-    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, -Profit FROM QSaleRowProfit WHERE IID = OLD.IID
-    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+    INSERT INTO QSaleProfitChange VALUES (OLD.IID, -1);
 END;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitAfterUpdate;
 CREATE TRIGGER TR_RWareOut_ProfitAfterUpdate AFTER UPDATE OF IID, WareIID, Amount, PerPrice, VrDate, ComeFrom ON RWareOut
 BEGIN
-    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, Profit FROM QSaleRowProfit WHERE IID = NEW.IID
-    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+    INSERT INTO QSaleProfitChange VALUES (NEW.IID, 1);
 END;
 
 DROP TRIGGER IF EXISTS TR_QBookChange;
