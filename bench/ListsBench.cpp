@@ -197,13 +197,14 @@ double rawCursor(bench::RawEngine &raw, const QStringList &sent)
     return ok ? seconds : -1;
 }
 
-// On the server, raw_ms is the list statement's raw cursor (the first screen's floor); statements
-// counts what the first screen sent, its look-ups included.
+// first_ms is the first screen (median); on the server raw_ms is the list statement's raw cursor with
+// its first 1,000 rows on a session already open (the first screen's floor) and ratio first_ms /
+// raw_ms (target: within 2); statements counts what the first screen sent, its look-ups included.
 void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book)
 {
     int64_t rows = 0, all = 0;
     double held = 0, whole = 0, left = 0;
-    std::vector<double> raw;
+    std::vector<double> raw, first;
     QStringList sent;
     for (auto _ : state) {
         state.PauseTiming();
@@ -211,8 +212,11 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
         sent.clear();
         SetStatementObserver([&sent](const QString &sql) { sent << sql; });
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         Ref<IInterface> list = make(book);
         rows = bench::DrawFirstScreen(state, list.get());
+        first.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.PauseTiming();
         SetStatementObserver({});
         if (book.db)
@@ -231,8 +235,11 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
     state.counters["MiB_all_rows"] = whole;
     state.counters["MiB_after_close"] = left;
     state.counters["statements"] = double(sent.size());
-    if (!raw.empty())
+    state.counters["first_ms"] = bench::Median(first);
+    if (!raw.empty()) {
         state.counters["raw_ms"] = bench::Median(raw);
+        state.counters["ratio"] = bench::Median(raw) > 0 ? bench::Median(first) / bench::Median(raw) : 0;
+    }
 }
 
 // Every cell of every row, as a sort, a column total or an export reads them; then the statements

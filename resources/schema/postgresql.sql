@@ -765,6 +765,16 @@ $$ SELECT coalesce((extract(year FROM d) * 100 + extract(month FROM d))::integer
 CREATE OR REPLACE FUNCTION Fn_WeightedPrice(qty numeric, amount numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN qty = 0 THEN 0 ELSE amount / qty END $$;
 
+-- The profit of a sales row of qty at price, at the weighted price of a part that received inqty
+-- for inamount, rounded to four decimals half away from zero exactly: the quotient is taken in
+-- whole ten-thousandths with div, never through a weighted price cut to the digits a numeric
+-- division keeps (which can turn a row just short of a half into one).
+CREATE OR REPLACE FUNCTION Fn_SaleRowProfit(qty numeric, price numeric, inqty numeric, inamount numeric)
+RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN coalesce(inqty, 0) = 0 THEN round(qty * price, 4)
+               ELSE sign(qty * (price * inqty - inamount))
+                    * div(abs(qty * (price * inqty - inamount)) * 20000 + abs(inqty), 2 * abs(inqty)) * 0.0001 END $$;
+
 -- The month slot of this session: the first of 64 that no other session holds (an advisory lock
 -- held until the session ends), kept in a session setting; 0 when all are taken.
 CREATE OR REPLACE FUNCTION Fn_WriterSlot() RETURNS integer LANGUAGE plpgsql AS $$
@@ -823,7 +833,7 @@ FROM VJournalAccount WHERE Status IN (0, 1, -3, -4) GROUP BY 1
 ON CONFLICT (Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, J = EXCLUDED.J;
 
 INSERT INTO RBookMonth AS m (Ym, Profit)
-SELECT Fn_Ym(o.VrDate), coalesce(sum(round(o.Amount * (o.PerPrice - coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0)), 4)), 0)
+SELECT Fn_Ym(o.VrDate), coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, f.InQty, f.InAmount)), 0)
 FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
 WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 1
 ON CONFLICT (Ym) DO UPDATE SET Profit = EXCLUDED.Profit;
@@ -864,14 +874,15 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE s
         SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
         FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric)
         GROUP BY c.WareIID),
-    w AS (SELECT d.WareIID, Fn_WeightedPrice(f.InQty - d.Qty, f.InAmount - d.Amount) AS Old,
-                 Fn_WeightedPrice(f.InQty, f.InAmount) AS New
+    w AS (SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
           FROM d JOIN RWareFigure f ON f.WareIID = d.WareIID)
     INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
     SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
-           coalesce(sum(round(o.Amount * (o.PerPrice - w.New), 4) - round(o.Amount * (o.PerPrice - w.Old), 4)), 0)
+           coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, w.InQty, w.InAmount)
+                        - Fn_SaleRowProfit(o.Amount, o.PerPrice, w.OldQty, w.OldAmount)), 0)
     FROM w JOIN RWareOut o ON o.WareIID = w.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
-    WHERE w.New <> w.Old
+    -- the same price before and after, compared without a division
+    WHERE NOT (w.InQty * w.OldAmount = w.OldQty * w.InAmount AND (w.InQty = 0) = (w.OldQty = 0))
     GROUP BY 2 ORDER BY 2
     ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
     -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
@@ -890,7 +901,7 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE 
     ON CONFLICT (WareIID) DO UPDATE SET OutQty = f.OutQty + EXCLUDED.OutQty;
     INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
     SELECT Fn_WriterSlot(), Fn_Ym(c.VrDate),
-           coalesce(sum(round(c.Qty * (c.PerPrice - coalesce(Fn_WeightedPrice(f.InQty, f.InAmount), 0)), 4)), 0)
+           coalesce(sum(Fn_SaleRowProfit(c.Qty, c.PerPrice, f.InQty, f.InAmount)), 0)
     FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, VrDate timestamp,
                                           ComeFrom text)
     LEFT JOIN RWareFigure f ON f.WareIID = c.WareIID
@@ -1470,7 +1481,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '10', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '11', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -720,6 +720,31 @@ CREATE TABLE RBookMonth (
 CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
 WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
 
+-- The profit of every sales issue row at its part's present weighted price, in ten-thousandths,
+-- rounded half away from zero exactly: quantity a x (price p - received amount A / quantity Q) is
+-- a x X / D with X = p x Q - A and D = Q x 10000, worked out in integers that stay within 64 bits
+-- while a part's received quantity stays below 9.2 million and a row's quantity times it below
+-- 9.2e10 (beyond, SQLite goes on in floating point). A weighted price in floating point rounded
+-- ties either way, so that the kept months and their recomputation differed by 0.0001 a row.
+-- Ties are what ordinary prices give: 2 at 6.3070 and 2 at 12.7313 average 9.51915.
+-- a x r / D (r = X % D) is split as a = a1 x 10000 + a0 so that no product leaves 64 bits; every
+-- term has the sign of a x X.
+DROP VIEW IF EXISTS QSaleRowProfit;
+CREATE VIEW QSaleRowProfit AS
+SELECT IID, WareIID, Ym,
+       a * q + a1 * q2 + (a1 * r2 + a0 * r) / D
+       + sign((a1 * r2 + a0 * r) % D) * ((abs((a1 * r2 + a0 * r) % D) + D / 2) / D) AS Profit
+FROM (SELECT IID, WareIID, Ym, a, a / 10000 AS a1, a % 10000 AS a0, D, X / D AS q, X % D AS r,
+             (X % D) * 10000 / D AS q2, (X % D) * 10000 % D AS r2
+      FROM (SELECT o.IID, o.WareIID,
+                   coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0) AS Ym,
+                   CAST(round(o.Amount * 10000) AS INTEGER) AS a,
+                   CASE WHEN coalesce(f.InQty, 0) = 0 THEN CAST(round(o.PerPrice * 10000) AS INTEGER)
+                        ELSE (CAST(round(o.PerPrice * 10000) AS INTEGER) * f.InQty - f.InAmount) * sign(f.InQty) END AS X,
+                   CASE WHEN coalesce(f.InQty, 0) = 0 THEN 10000 ELSE abs(f.InQty) * 10000 END AS D
+            FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
+            WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'));
+
 -- Per customer and provider: the counted documents less the money (without the opening amount).
 CREATE TABLE IF NOT EXISTS RCustomerBalance (
     Customer_IID CHAR(38) NOT NULL PRIMARY KEY,
@@ -772,10 +797,7 @@ FROM VJournalAccount WHERE Status IN (0, 1, -3, -4) GROUP BY 1
 ON CONFLICT (Ym) DO UPDATE SET Docs = Docs + excluded.Docs, J = excluded.J;
 
 INSERT INTO RBookMonth (Ym, Profit)
-SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0),
-       coalesce(sum(CAST(round(round(o.Amount * (o.PerPrice - coalesce(CASE WHEN f.InQty = 0 THEN 0 ELSE f.InAmount * 1.0 / f.InQty / 10000 END, 0)), 4) * 10000) AS INTEGER)), 0)
-FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
-WHERE substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 1
+SELECT Ym, coalesce(sum(Profit), 0) FROM QSaleRowProfit GROUP BY Ym
 ON CONFLICT (Ym) DO UPDATE SET Profit = excluded.Profit;
 
 INSERT INTO RCustomerBalance (Customer_IID, Amount)
@@ -809,23 +831,20 @@ CREATE VIEW QBookChange AS
 SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS I, 0.0 AS O, 0.0 AS P, 0.0 AS R, 0.0 AS C, 0.0 AS ID, 0.0 AS OD,
        '' AS Customer_IID, '' AS Provider_IID FROM RBookMonth WHERE 0;
 
--- A receipt row changes the part's weighted purchase price, so the profit of every sales row of the
--- part is taken off at the old price and added again at the new one, in the month of the row.
+-- Every sales row's profit in the months is the one QSaleRowProfit gives it at its part's present
+-- price. A receipt row that moves the price takes the part's rows' profit away at the old price and
+-- adds it again at the new one. The price stays when the row's price is the weighted price and the
+-- part has received quantity before and after.
 DROP TRIGGER IF EXISTS TR_QWareInChange;
 CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange
 BEGIN
     INSERT INTO RBookMonth (Ym, Profit)
-    SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0),
-           coalesce(sum(CAST(round(round(o.Amount * (o.PerPrice - w.New), 4) * 10000) AS INTEGER)
-                        - CAST(round(round(o.Amount * (o.PerPrice - w.Old), 4) * 10000) AS INTEGER)), 0)
-    FROM (SELECT CASE WHEN Q = 0 THEN 0 ELSE A * 1.0 / Q / 10000 END AS Old,
-                 CASE WHEN Q + DQ = 0 THEN 0 ELSE (A + DA) * 1.0 / (Q + DQ) / 10000 END AS New
-          FROM (SELECT coalesce(sum(InQty), 0) AS Q, coalesce(sum(InAmount), 0) AS A,
-                       CAST(round(NEW.Qty * 10000) AS INTEGER) AS DQ,
-                       CAST(round(NEW.PerPrice * 10000) AS INTEGER) * CAST(round(NEW.Qty * 10000) AS INTEGER) AS DA
-                FROM RWareFigure WHERE WareIID = NEW.WareIID)) w
-    JOIN RWareOut o ON o.WareIID = NEW.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
-    WHERE w.New <> w.Old GROUP BY 1
+    SELECT Ym, -sum(Profit) FROM QSaleRowProfit
+    WHERE WareIID = NEW.WareIID
+      AND (SELECT InQty = 0 OR InQty + CAST(round(NEW.Qty * 10000) AS INTEGER) = 0
+                  OR CAST(round(NEW.PerPrice * 10000) AS INTEGER) * InQty <> InAmount
+           FROM RWareFigure WHERE WareIID = NEW.WareIID)
+    GROUP BY Ym
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
     INSERT INTO RWareFigure (WareIID, InQty, InAmount, InRows, LastIn)
     VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER),
@@ -834,6 +853,14 @@ BEGIN
     ON CONFLICT (WareIID) DO UPDATE SET InQty = InQty + excluded.InQty, InAmount = InAmount + excluded.InAmount,
         InRows = InRows + excluded.InRows,
         LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END;
+    INSERT INTO RBookMonth (Ym, Profit)
+    SELECT Ym, sum(Profit) FROM QSaleRowProfit
+    WHERE WareIID = NEW.WareIID
+      AND (SELECT InQty = 0 OR InQty - CAST(round(NEW.Qty * 10000) AS INTEGER) = 0
+                  OR CAST(round(NEW.PerPrice * 10000) AS INTEGER) * InQty <> InAmount
+           FROM RWareFigure WHERE WareIID = NEW.WareIID)
+    GROUP BY Ym
+    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
     -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
     -- the row is gone or changed).
     UPDATE RWareFigure SET LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = NEW.WareIID)
@@ -845,13 +872,37 @@ CREATE TRIGGER TR_QWareOutChange INSTEAD OF INSERT ON QWareOutChange
 BEGIN
     INSERT INTO RWareFigure (WareIID, OutQty) VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER))
     ON CONFLICT (WareIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
-    INSERT INTO RBookMonth (Ym, Profit)
-    SELECT coalesce(CAST(substr(NEW.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(NEW.VrDate, 6, 2) AS INTEGER), 0),
-           coalesce(CAST(round(round(NEW.Qty * (NEW.PerPrice - coalesce((SELECT CASE WHEN f.InQty = 0 THEN 0 ELSE f.InAmount * 1.0 / f.InQty / 10000 END FROM RWareFigure f
-                                                                           WHERE f.WareIID = NEW.WareIID), 0)), 4)
-                               * 10000) AS INTEGER), 0)
-    WHERE substr(NEW.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+END;
+
+-- A sales row adds its profit once written and takes it away before it goes or changes: the row
+-- and the sign are written into QSaleProfitChange.
+DROP VIEW IF EXISTS QSaleProfitChange;
+CREATE VIEW QSaleProfitChange AS SELECT IID, 0 AS Sign FROM RWareOut WHERE 0;
+DROP TRIGGER IF EXISTS TR_QSaleProfitChange;
+CREATE TRIGGER TR_QSaleProfitChange INSTEAD OF INSERT ON QSaleProfitChange
+BEGIN
+    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, NEW.Sign * Profit FROM QSaleRowProfit WHERE IID = NEW.IID
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
+END;
+DROP TRIGGER IF EXISTS TR_RWareOut_ProfitInsert;
+CREATE TRIGGER TR_RWareOut_ProfitInsert AFTER INSERT ON RWareOut
+BEGIN
+    INSERT INTO QSaleProfitChange VALUES (NEW.IID, 1);
+END;
+DROP TRIGGER IF EXISTS TR_RWareOut_ProfitDelete;
+CREATE TRIGGER TR_RWareOut_ProfitDelete BEFORE DELETE ON RWareOut
+BEGIN
+    INSERT INTO QSaleProfitChange VALUES (OLD.IID, -1);
+END;
+DROP TRIGGER IF EXISTS TR_RWareOut_ProfitBeforeUpdate;
+CREATE TRIGGER TR_RWareOut_ProfitBeforeUpdate BEFORE UPDATE OF IID, WareIID, Amount, PerPrice, VrDate, ComeFrom ON RWareOut
+BEGIN
+    INSERT INTO QSaleProfitChange VALUES (OLD.IID, -1);
+END;
+DROP TRIGGER IF EXISTS TR_RWareOut_ProfitAfterUpdate;
+CREATE TRIGGER TR_RWareOut_ProfitAfterUpdate AFTER UPDATE OF IID, WareIID, Amount, PerPrice, VrDate, ComeFrom ON RWareOut
+BEGIN
+    INSERT INTO QSaleProfitChange VALUES (NEW.IID, 1);
 END;
 
 DROP TRIGGER IF EXISTS TR_QBookChange;
@@ -1394,7 +1445,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '10', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '11', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -324,9 +324,12 @@ void TPgConnection::SetLogin(const PgLogin &login)
 {
     const bool changed = Describe(login) != Describe(login_) || login.password != login_.password;
     login_ = login;
+    // Setting the connection string closes the session: a session kept for the same login (a
+    // reading session asked for again) stays open.
+    if (changed || ConnectionString() != Describe(login))
+        SetConnectionString(Describe(login));
     if (changed)
         Close();
-    SetConnectionString(Describe(login));
 }
 
 void TPgConnection::parameters(QList<QByteArray> &keys, QList<QByteArray> &values) const
@@ -514,8 +517,10 @@ void TPgConnection::finish()
     ready_ = false;
     pending_ = false;
     cursorOpen_ = false; // it went with the session
-    if (reader_)
-        reader_->Close();
+    // A list still read keeps its session (and finds it closed); the others go with this one.
+    for (const Ref<TPgConnection> &reader : std::as_const(readers_))
+        reader->Close();
+    readers_.clear();
 }
 
 void TPgConnection::setUpSession()
@@ -977,38 +982,69 @@ private:
     bool ended_ = false;
 };
 
+Ref<TPgConnection> TPgConnection::beginReading()
+{
+    Ref<TPgConnection> reader;
+    for (const Ref<TPgConnection> &r : std::as_const(readers_))
+        if (!r->cursorOpen_) {
+            reader = r;
+            break;
+        }
+    if (!reader) {
+        if (readers_.size() >= ReaderSessions)
+            return {};
+        reader = make<TPgConnection>();
+        readers_.push_back(reader);
+    }
+    reader->SetLogin(login_);
+    // A kept session whose server restarted (or ended it) learns so from its next statement: it is
+    // opened anew once. A new session that cannot be opened (a full server, say) is not tried again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool kept = reader->IsConnected();
+        try {
+            reader->Open();
+            reader->collectPending();
+            reader->BeginTrans();
+            return reader;
+        } catch (const std::exception &) {
+            reader->Close();
+            if (!kept)
+                break;
+        }
+    }
+    readers_.removeOne(reader);
+    return {};
+}
+
+int TPgConnection::OpenReaderSessions() const
+{
+    int open = 0;
+    for (const Ref<TPgConnection> &r : readers_)
+        open += r->conn_ && r->ready_ ? 1 : 0;
+    return open;
+}
+
 Ref<IRecordset> TPgConnection::QueryAsRead(const QString &sql)
 {
     checkText(sql);
     Open();
-    if (InTransaction() || (reader_ && reader_->cursorOpen_))
+    Ref<TPgConnection> reader = InTransaction() ? Ref<TPgConnection>() : beginReading();
+    if (!reader)
         return Query(sql);
-    if (!reader_)
-        reader_ = make<TPgConnection>();
-    reader_->SetLogin(login_);
-    try {
-        reader_->Open();
-        reader_->collectPending();
-        reader_->BeginTrans();
-    } catch (const std::exception &) {
-        // No second session (a full server, say): this one reads the list.
-        reader_->Close();
-        return Query(sql);
-    }
     QString select = sql.trimmed();
     while (select.endsWith(QLatin1Char(';')))
         select = select.chopped(1).trimmed();
     try {
         // One statement: the extended protocol refuses a second one.
-        Result r(reader_->run(("DECLARE zq_rows NO SCROLL CURSOR FOR " + select).toUtf8(), true));
+        Result r(reader->run(("DECLARE zq_rows NO SCROLL CURSOR FOR " + select).toUtf8(), true));
         if (!resultOk(r.r))
-            reader_->fail(QStringLiteral("query"), resultError(r.r, reader_->conn_), r.r);
+            reader->fail(QStringLiteral("query"), resultError(r.r, reader->conn_), r.r);
     } catch (...) {
-        reader_->RollbackTrans();
+        reader->RollbackTrans();
         throw;
     }
-    reader_->cursorOpen_ = true;
-    return make<TPgChunkRecordset>(reader_);
+    reader->cursorOpen_ = true;
+    return make<TPgChunkRecordset>(reader);
 }
 
 bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByteArray &script, QString &error)

@@ -76,12 +76,17 @@ public:
     int Execute(const QString &sql) override;
     // One statement; the rows are fetched completely.
     Ref<IRecordset> Query(const QString &sql) override;
-    // One query read a thousand rows at a time through a cursor of a second session of the same
+    // One query read a thousand rows at a time through a cursor of a reading session of the same
     // login: the server plans for the first rows and sends what is read, and this session stays
     // free for the statements that come meanwhile. The rows are those committed when the query
-    // starts. Read whole here instead inside a transaction (whose changes the list must show),
-    // while another list is still read that way, or when the second session cannot be opened.
+    // starts. The reading sessions are kept open and reused (up to ReaderSessions at once, one
+    // per list still being read); one whose server went away meanwhile is opened anew. Read whole
+    // here instead inside a transaction (whose changes the list must show), while ReaderSessions
+    // lists are still read that way, or when no reading session can be opened.
     Ref<IRecordset> QueryAsRead(const QString &sql) override;
+    static constexpr int ReaderSessions = 3;
+    // The reading sessions open now (for tests and diagnostics).
+    int OpenReaderSessions() const;
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -135,8 +140,11 @@ private:
     // not wait for a connect to the same silent server (the keep-alive reconnects later).
     qint64 silentAt_ = 0;
     bool needsPassword_ = false;
-    // The second session of QueryAsRead, and whether its cursor is open (on that session).
-    Ref<TPgConnection> reader_;
+    // A reading session without an open cursor (opened when there are fewer than ReaderSessions),
+    // in a transaction of its own; null when none can be had.
+    Ref<TPgConnection> beginReading();
+    // The reading sessions of QueryAsRead, and (on a reading session) whether its cursor is open.
+    QList<Ref<TPgConnection>> readers_;
     bool cursorOpen_ = false;
     bool usedPassword_ = false;
     bool readOnly_ = false;

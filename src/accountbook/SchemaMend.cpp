@@ -63,8 +63,9 @@ struct TSectionMend
 // adds the fund vouchers to the monthly figures, whose table the section gives the new column,
 // takes the parts' rows before their price and lets each server session add to months on rows of
 // its own). Revision 10: server sessions take new documents' numbers from a counter per kind and day.
+// Revision 11: a sales row's profit is rounded from exact integers (the months are rebuilt with it).
 constexpr TSectionMend kSectionMends[] = {
-    {10, "Kept figures"},
+    {11, "Kept figures"},
     {10, "Day numbers"},
 };
 

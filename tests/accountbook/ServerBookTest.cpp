@@ -306,19 +306,34 @@ protected:
     {
         const int pid = session()->BackendPid();
         ASSERT_NE(pid, 0);
+        killBackends({pid});
+    }
+    // Ends the server processes from another session and waits until they are gone; answers how
+    // many of them are left when given no process to end.
+    int killBackends(const QList<int> &pids, bool end = true)
+    {
         PgLogin admin;
         TestServerLogin(admin);
         auto c = make<TPgConnection>();
         c->SetLogin(admin);
-        c->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-        // Wait until the process is really gone.
+        QStringList list;
+        for (int pid : pids)
+            list << QString::number(pid);
+        if (end)
+            c->Execute(
+                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid in (%1)")
+                    .arg(list.join(QLatin1Char(','))));
+        qint64 left = 0;
         for (int i = 0; i < 100; ++i) {
-            Ref<IRecordset> rs =
-                c->Query(QStringLiteral("select count(*) from pg_stat_activity where pid=%1").arg(pid));
-            if (rs->Value(0).toLongLong() == 0)
+            left = c->Query(QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)")
+                                .arg(list.join(QLatin1Char(','))))
+                       ->Value(0)
+                       .toLongLong();
+            if (left == 0)
                 break;
             QThread::msleep(20);
         }
+        return int(left);
     }
     // Runs the keep-alive a few times, as the idle scheduler would.
     void keepAliveSteps(int n)
@@ -623,7 +638,7 @@ TEST_F(ServerBookTest, ListReadAsItGoesFallsBackToAWholeReadWhereItMustAndSurviv
     Ref<IRecordset> first = session()->QueryAsRead(count);
     first->Next();
     EXPECT_EQ(readingSessions(), 1);
-    EXPECT_EQ(rowsOf(session()->QueryAsRead(count).get()).size(), 1200) << "read whole beside the first";
+    EXPECT_EQ(rowsOf(session()->QueryAsRead(count).get()).size(), 1200) << "read beside the first";
     EXPECT_EQ(rowsOf(first.get()).size(), 1199);
     first = nullptr;
 
@@ -637,6 +652,49 @@ TEST_F(ServerBookTest, ListReadAsItGoesFallsBackToAWholeReadWhereItMustAndSurviv
     EXPECT_EQ(readingSessions(), 0);
     EXPECT_EQ(rowsOf(session()->QueryAsRead(count).get()).size(), 1200);
     EXPECT_EQ(readingSessions(), 0) << "read to its end, the cursor is closed";
+}
+
+// The reading sessions are kept: lists read one after another use the same one, lists read at once
+// one each up to the limit (the next is read whole by the book's session). One whose server process
+// ended, as at a server restart, is opened anew by the next list, which still reads as it goes. They
+// close with the book.
+TEST_F(ServerBookTest, ReadingSessionsAreKeptReusedRecoveredAndClosedWithTheBook)
+{
+    // More rows than one fetch: the cursor stays open until the recordset goes.
+    const QString sql = QStringLiteral("select pg_backend_pid() from generate_series(1, 1500)");
+    const auto readerOf = [&](const Ref<IRecordset> &rs) { return rs->Value(0).toInt(); };
+    session()->Execute(QStringLiteral("select 1"));
+    const int own = session()->BackendPid();
+    const int kept = readerOf(session()->QueryAsRead(sql));
+    EXPECT_NE(kept, own);
+    EXPECT_EQ(readerOf(session()->QueryAsRead(sql)), kept);
+
+    std::vector<Ref<IRecordset>> atOnce;
+    QList<int> readers;
+    for (int i = 0; i <= TPgConnection::ReaderSessions; ++i) {
+        atOnce.push_back(session()->QueryAsRead(sql));
+        readers << readerOf(atOnce.back());
+    }
+    EXPECT_EQ(readers.last(), own) << "beyond the limit the list is read whole";
+    readers.removeLast();
+    EXPECT_EQ(QSet<int>(readers.begin(), readers.end()).size(), TPgConnection::ReaderSessions);
+    EXPECT_FALSE(readers.contains(own));
+    EXPECT_TRUE(readers.contains(kept));
+    atOnce.clear();
+    EXPECT_EQ(session()->OpenReaderSessions(), TPgConnection::ReaderSessions);
+    EXPECT_TRUE(readers.contains(readerOf(session()->QueryAsRead(sql))));
+
+    // The server ends every reading session: the next list gets a new one.
+    ASSERT_EQ(killBackends(readers), 0);
+    const int renewed = readerOf(session()->QueryAsRead(sql));
+    EXPECT_NE(renewed, own);
+    EXPECT_FALSE(readers.contains(renewed));
+    EXPECT_EQ(rowsOf(session()->QueryAsRead(QStringLiteral("select generate_series(1, 2500)")).get()).size(),
+              2500);
+
+    book->Close();
+    EXPECT_EQ(killBackends({renewed}, false), 0) << "closed with the book";
+    EXPECT_EQ(session()->OpenReaderSessions(), 0);
 }
 
 TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)

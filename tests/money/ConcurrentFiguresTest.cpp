@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "framework/comm/MasterDataIntf.h"
+#include "masterdata/RecordHelpers.h"
 #include "support/KeptFigures.h"
 #include "support/LinesFixture.h"
 #include "support/PgTest.h"
@@ -81,9 +82,25 @@ TEST_P(ConcurrentFiguresTest, WritersInTwoMonthsAtOnceLeaveEveryKeptFigureExact)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
-// The file book's writers take turns; its kept month profit was seen 0.003 above its recomputation
-// after this mix (both months alike), which is still to be found, so only the server runs it here.
-INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentFiguresTest, testing::Values(Engine::Postgres), EngineName);
+// Receipts of 9 at 6.3070 and 9 at 12.7313 make the weighted price 9.51915, so a sale of one at
+// 11.0941 earns 1.57495: a half at the fifth decimal, which rounds away from zero to 1.5750 whether
+// the row was priced before the second receipt or after it, on both engines.
+TEST_P(ConcurrentFiguresTest, AHalfAtTheFifthDecimalRoundsTheSameWayWhenKeptAndRecomputed)
+{
+    const Entries sale = {{partA->GetID(), Currency(1), Currency::fromRaw(110941)}};
+    newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner,
+                                     {{partA->GetID(), Currency(9), Currency::fromRaw(63070)}});
+    newTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner, sale);
+    newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner,
+                                     {{partA->GetID(), Currency(9), Currency::fromRaw(127313)}});
+    newTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner, sale);
+    newTradeDoc<TOutStoreRoomElement>(vsInvalidPosted, room, partner, sale);
+    EXPECT_EQ(VariantToCurrency(value("select sum(Profit) from QMonthProfit")), Currency::fromRaw(31500));
+    const QStringList wrong = KeptFiguresMismatches(conn.get());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentFiguresTest, BothEngines(), EngineName);
 
 } // namespace
 } // namespace zq::test

@@ -50,9 +50,45 @@ void compare(const QString &what, const Table &kept, const Table &rows, QStringL
     }
 }
 
-const QString kWeightedPrices = QStringLiteral(
-    "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice * Amount) / sum(Amount) end as W "
-    "from RWareIn group by WareIID");
+// What a part received, in ten-thousandths: quantity, and price x quantity (10^-8).
+struct Received
+{
+    qint64 qty = 0;
+    __int128 amount = 0;
+};
+
+// n / d (d > 0) rounded half away from zero, exactly.
+qint64 roundedQuotient(__int128 n, __int128 d)
+{
+    const __int128 magnitude = (2 * (n < 0 ? -n : n) + d) / (2 * d);
+    return qint64(n < 0 ? -magnitude : magnitude);
+}
+
+// In ten-thousandths: qty x (price - the part's weighted price), rounded to four decimals; the
+// weighted price counts 0 when the part received nothing.
+qint64 rowProfit(Currency qty, Currency price, const Received &in)
+{
+    if (in.qty == 0)
+        return roundedQuotient(__int128(qty.raw()) * price.raw(), 10000);
+    const __int128 q = in.qty < 0 ? -in.qty : in.qty, sign = in.qty < 0 ? -1 : 1;
+    return roundedQuotient(__int128(qty.raw()) * (__int128(price.raw()) * in.qty - in.amount) * sign,
+                           q * 10000);
+}
+
+// Every part's receipts summed exactly from the stock rows (no division, no floating point).
+QMap<QString, Received> receivedFromRows(ISqlDataConn *conn)
+{
+    QMap<QString, Received> parts;
+    for (Ref<IRecordset> rs =
+             conn->OpenRecordset(QStringLiteral("select WareIID, Amount, PerPrice from RWareIn"));
+         rs && !rs->Eof(); rs->Next()) {
+        Received &r = parts[rs->Value(0).toString()];
+        const qint64 qty = VariantToCurrency(rs->Value(1)).raw();
+        r.qty += qty;
+        r.amount += __int128(qty) * VariantToCurrency(rs->Value(2)).raw();
+    }
+    return parts;
+}
 
 } // namespace
 
@@ -90,12 +126,17 @@ QStringList KeptFiguresMismatches(ISqlDataConn *conn)
             rows, true);
     addRows(conn, QStringLiteral("select VrDate, Amount from VCharge") + counted, {QStringLiteral("C")}, rows,
             true);
-    addRows(conn,
-            QStringLiteral(
-                "select o.VrDate, round(o.Amount * (o.PerPrice - coalesce(p.W, 0)), 4) from RWareOut o "
-                "left join (%1) p on p.WareIID = o.WareIID where substr(o.ComeFrom, 1, 38) = '%2'")
-                .arg(kWeightedPrices, GUID_OutStoreRoomManager.toString()),
-            {QStringLiteral("Profit")}, rows, true);
+    // The sales rows' profit, worked out exactly from the rows: a weighted price that is a half
+    // at the fifth decimal must round the same way on both engines.
+    const QMap<QString, Received> received = receivedFromRows(conn);
+    for (Ref<IRecordset> rs =
+             conn->OpenRecordset(QStringLiteral("select VrDate, WareIID, Amount, PerPrice from RWareOut "
+                                                "where substr(ComeFrom, 1, 38) = '%1'")
+                                     .arg(GUID_OutStoreRoomManager.toString()));
+         rs && !rs->Eof(); rs->Next())
+        rows[monthOf(rs->Value(0))][QStringLiteral("Profit")] +=
+            Currency::fromRaw(rowProfit(VariantToCurrency(rs->Value(2)), VariantToCurrency(rs->Value(3)),
+                                        received.value(rs->Value(1).toString())));
     rows.remove(QStringLiteral("0")); // the views leave out what has no business date
     compare(QStringLiteral("month"), kept, rows, out);
 
@@ -103,11 +144,11 @@ QStringList KeptFiguresMismatches(ISqlDataConn *conn)
     Table keptParts, partRows;
     addRows(conn, QStringLiteral("select WareIID, round(PerPrice, 4) from QWareInFigure"),
             {QStringLiteral("W")}, keptParts, false);
-    addRows(conn,
-            QStringLiteral(
-                "select WareIID, round(W, 4) from (%1) p where WareIID in (select WareIID from RWareIn)")
-                .arg(kWeightedPrices),
-            {QStringLiteral("W")}, partRows, false);
+    for (auto it = received.begin(); it != received.end(); ++it)
+        partRows[it.key()][QStringLiteral("W")] =
+            Currency::fromRaw(it->qty == 0 ? 0
+                                           : roundedQuotient(it->qty < 0 ? -it->amount : it->amount,
+                                                             it->qty < 0 ? -it->qty : it->qty));
     compare(QStringLiteral("part"), keptParts, partRows, out);
     QVariant off;
     conn->QueryValueOrNull(QStringLiteral("select Count(*) from QWareStockCheck"), off);
@@ -116,13 +157,21 @@ QStringList KeptFiguresMismatches(ISqlDataConn *conn)
     Table keptValue, valueRows;
     addRows(conn, QStringLiteral("select 'all', Value from QTotalStockPrice"),
             {QStringLiteral("stock value")}, keptValue, false);
-    addRows(conn,
-            QStringLiteral(
-                "select 'all', sum(round(s.Q * coalesce(p.W, 0), 4)) from (select WareIID, sum(A) as Q "
-                "from (select WareIID, Amount as A from RWareIn union all select WareIID, -Amount "
-                "from RWareOut) u group by WareIID) s left join (%1) p on p.WareIID = s.WareIID")
-                .arg(kWeightedPrices),
-            {QStringLiteral("stock value")}, valueRows, false);
+    // The stock of every part valued at its weighted price, each rounded to four decimals.
+    QMap<QString, qint64> stock;
+    for (Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral(
+             "select WareIID, Amount from RWareIn union all select WareIID, -Amount from RWareOut"));
+         rs && !rs->Eof(); rs->Next())
+        stock[rs->Value(0).toString()] += VariantToCurrency(rs->Value(1)).raw();
+    Currency value;
+    for (auto it = stock.begin(); it != stock.end(); ++it) {
+        const Received in = received.value(it.key());
+        if (in.qty != 0)
+            value +=
+                Currency::fromRaw(roundedQuotient(__int128(it.value()) * in.amount * (in.qty < 0 ? -1 : 1),
+                                                  __int128(in.qty < 0 ? -in.qty : in.qty) * 10000));
+    }
+    valueRows[QStringLiteral("all")][QStringLiteral("stock value")] = value;
     compare(QStringLiteral("book"), keptValue, valueRows, out);
 
     // Partners: the opening amount, the counted documents less the money.
