@@ -146,6 +146,40 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
     const QStringList statements = SplitBatch(batch, GetDialect().Separator());
     if (statements.isEmpty())
         return S_FALSE;
+    return inTransaction([&](TDbConnection &connection) {
+        for (const QString &statement : statements)
+            connection.Execute(statement);
+    });
+}
+
+HResult TSqlConnCore::ExecuteBound(const QList<TBoundStatement> &statements)
+{
+    if (statements.isEmpty())
+        return S_FALSE;
+    return inTransaction([&](TDbConnection &connection) {
+        for (const TBoundStatement &statement : statements)
+            connection.ExecuteBound(statement);
+    });
+}
+
+HResult TSqlConnCore::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
+{
+    ClearLastDbError();
+    TDbConnection *connection = SqlConnection();
+    if (!connection)
+        return noSession();
+    try {
+        EnsureConnected();
+        return connection->QueryBoundValue(statement, value) ? S_OK : S_FALSE;
+    } catch (const std::exception &e) {
+        noteFailure(e);
+        connection->ForgetPrepared();
+        return E_FAIL;
+    }
+}
+
+HResult TSqlConnCore::inTransaction(const std::function<void(TDbConnection &)> &statements)
+{
     // A session that cannot be made or opened fails the batch like a failing statement does:
     // callers check the result, and nothing has been written.
     ClearLastDbError();
@@ -159,8 +193,7 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
         return E_FAIL;
     }
     try {
-        for (const QString &statement : statements)
-            connection->Execute(statement);
+        statements(*connection);
         connection->CommitTrans();
         return S_OK;
     } catch (const std::exception &e) {
@@ -168,6 +201,7 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
         // The rollback must not replace the reason of the failure.
         const TDbError error = LastDbError();
         connection->RollbackTrans();
+        connection->ForgetPrepared();
         SetLastDbError(error.kind, error.text);
         return E_FAIL;
     }

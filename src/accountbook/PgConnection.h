@@ -2,6 +2,7 @@
 // The server account book's session: one PostgreSQL database through libpq. Connection
 // parameters travel as keyword/value arrays, never as a pasted connection string, so no typed
 // value can add or change a parameter.
+#include <QHash>
 #include <QString>
 
 #include "DbConnection.h"
@@ -82,6 +83,9 @@ public:
     // starts. Read whole here instead inside a transaction (whose changes the list must show),
     // while another list is still read that way, or when the second session cannot be opened.
     Ref<IRecordset> QueryAsRead(const QString &sql) override;
+    int ExecuteBound(const TBoundStatement &statement) override;
+    bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
+    void ForgetPrepared() override;
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -108,6 +112,10 @@ private:
     // Sends the text and waits for its result, showing the progress window with a cancel button
     // when it takes long; null when the session was lost.
     pg_result *run(const QByteArray &sql, bool extended);
+    // The same for what send sent (answering as PQsendQuery does).
+    pg_result *await(const std::function<int()> &send);
+    // The statement run with its values bound, its text prepared once for the session.
+    pg_result *runBound(const TBoundStatement &statement);
     void finish();
     void notePasswordState();
     void setUpSession();
@@ -134,6 +142,9 @@ private:
     Ref<TPgConnection> reader_;
     bool cursorOpen_ = false;
     bool usedPassword_ = false;
+    // The statements prepared on this session by their text; names are never used twice.
+    QHash<QString, QByteArray> prepared_;
+    quint64 preparedSerial_ = 0;
 };
 
 // The kind of a server error by its SQLSTATE.
