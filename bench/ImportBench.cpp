@@ -41,7 +41,7 @@ QString g_template, g_workbook;
 QList<Guid> g_rooms;
 QList<QVariantList> g_parts; // the workbook's rows below its head
 QStringList g_positions;     // each part's store positions as the part keeps them
-double g_programSeconds = 0, g_rawSeconds = 0;
+double g_programSeconds = 0, g_readSeconds = 0, g_rawSeconds = 0;
 
 Ref<IAdoAccountBookElement> openBook(const QString &file)
 {
@@ -127,6 +127,7 @@ void BM_ImportParts(benchmark::State &state)
         }
         TImportCollection rows(*ImportKindOf(GUID_ModuleWare), book.get(), GUID_ModuleWare);
         rows.LoadFromSheet(sheet, rows.MapByCaption(sheet.Columns), -1);
+        g_readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const auto out = rows.SaveAll(nullptr);
         saved = out.Saved;
         g_programSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -230,9 +231,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The engine alone has no workbook to read: the ratio is given for the whole import and for
+    // its checking and writing.
     if (g_programSeconds > 0 && g_rawSeconds > 0)
-        std::printf("import of %d parts: program %.2f s, engine alone %.2f s, ratio %.2fx (target 1.5x)\n",
-                    int(g_parts.size()), g_programSeconds, g_rawSeconds, g_programSeconds / g_rawSeconds);
+        std::printf("import of %d parts: program %.2f s (workbook %.2f s, checks and writing %.2f s), engine "
+                    "alone %.2f s, ratio %.2fx whole, %.2fx writing (target 1.5x)\n",
+                    int(g_parts.size()), g_programSeconds, g_readSeconds, g_programSeconds - g_readSeconds,
+                    g_rawSeconds, g_programSeconds / g_rawSeconds,
+                    (g_programSeconds - g_readSeconds) / g_rawSeconds);
     SetAccountBookHost(nullptr);
     return 0;
 }

@@ -26,6 +26,20 @@ public:
     virtual bool Run(const QString &sql, std::string &error) = 0;
 };
 
+// Steps the statement through every row, reading each value as text; false with the engine's
+// message when it fails.
+inline bool StepAll(sqlite3 *db, sqlite3_stmt *st, std::string &error)
+{
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+    if (rc == SQLITE_DONE)
+        return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+
 class RawSqlite : public RawEngine
 {
 public:
@@ -46,15 +60,10 @@ public:
             }
             if (!st)
                 continue;
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            const bool ok = StepAll(db_, st, error);
             sqlite3_finalize(st);
-            if (rc != SQLITE_DONE) {
-                error = sqlite3_errmsg(db_);
+            if (!ok)
                 return false;
-            }
         }
         return true;
     }
@@ -135,15 +144,9 @@ public:
                 sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             }
         }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+        const bool ok = StepAll(db_, st, error);
         sqlite3_reset(st);
-        if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-        return true;
+        return ok;
     }
 
 private:

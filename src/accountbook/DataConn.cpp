@@ -99,19 +99,30 @@ HResult noSession()
 
 HResult TSqlConnCore::QueryValue(const QString &sql, QVariant &value)
 {
+    return firstValue(
+        [&](TDbConnection &connection, QVariant &first) {
+            Ref<IRecordset> rs = connection.Query(sql);
+            if (rs->Eof())
+                return false;
+            first = rs->Value(0);
+            return true;
+        },
+        value);
+}
+
+HResult TSqlConnCore::firstValue(const std::function<bool(TDbConnection &, QVariant &)> &read,
+                                 QVariant &value)
+{
     ClearLastDbError();
     TDbConnection *connection = SqlConnection();
     if (!connection)
         return noSession();
     try {
         EnsureConnected();
-        Ref<IRecordset> rs = connection->Query(sql);
-        if (rs->Eof())
-            return S_FALSE;
-        value = rs->Value(0);
-        return S_OK;
+        return read(*connection, value) ? S_OK : S_FALSE;
     } catch (const std::exception &e) {
         noteFailure(e);
+        connection->ForgetPrepared();
         return E_FAIL;
     }
 }
@@ -164,18 +175,9 @@ HResult TSqlConnCore::ExecuteBound(const QList<TBoundStatement> &statements)
 
 HResult TSqlConnCore::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
 {
-    ClearLastDbError();
-    TDbConnection *connection = SqlConnection();
-    if (!connection)
-        return noSession();
-    try {
-        EnsureConnected();
-        return connection->QueryBoundValue(statement, value) ? S_OK : S_FALSE;
-    } catch (const std::exception &e) {
-        noteFailure(e);
-        connection->ForgetPrepared();
-        return E_FAIL;
-    }
+    return firstValue([&](TDbConnection &connection,
+                          QVariant &first) { return connection.QueryBoundValue(statement, first); },
+                      value);
 }
 
 HResult TSqlConnCore::inTransaction(const std::function<void(TDbConnection &)> &statements)

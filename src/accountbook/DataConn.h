@@ -48,6 +48,9 @@ protected:
 private:
     // The session, opened; throws SqlError when there is none or it cannot be opened.
     TDbConnection &connectedSession();
+    // The first value a query reads (read answers false when it gives no row), as QueryValue
+    // answers.
+    HResult firstValue(const std::function<bool(TDbConnection &, QVariant &)> &read, QVariant &value);
     // Runs the statements in one transaction: S_OK committed, E_FAIL rolled back.
     HResult inTransaction(const std::function<void(TDbConnection &)> &statements);
 };
