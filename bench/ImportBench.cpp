@@ -1,6 +1,8 @@
 // The part import on a new file book: a workbook of 10,000 parts with opening stock in 5 store
-// rooms, read, checked and saved row by row (each its own transaction), as the wizard's finish
-// does. Target: the whole import within 10 s.
+// rooms, read, checked and saved as the wizard's finish does. Beside it, in the same run, the same
+// rows written by the engine alone with statements compiled once (the code check, the part, its
+// store positions and its opening stock per room, 200 parts to a transaction), and the ratio.
+// Targets: the whole import within 10 s, within 1.5x of the engine alone.
 //
 //   bench_import [--rows N] [benchmark options]
 
@@ -12,8 +14,11 @@
 
 #include "LargeBook.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include "RawEngine.h"
 
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookHost.h"
@@ -22,6 +27,7 @@
 #include "masterdata/Import.h"
 #include "masterdata/MasterDataInstall.h"
 #include "masterdata/StoreRoom.h"
+#include "masterdata/Ware.h"
 #include "support/XlsxWriter.h"
 
 using namespace zq;
@@ -32,6 +38,10 @@ int g_rows = 10000;
 constexpr int kRooms = 5;
 QTemporaryDir *g_dir = nullptr;
 QString g_template, g_workbook;
+QList<Guid> g_rooms;
+QList<QVariantList> g_parts; // the workbook's rows below its head
+QStringList g_positions;     // each part's store positions as the part keeps them
+double g_programSeconds = 0, g_readSeconds = 0, g_rawSeconds = 0;
 
 Ref<IAdoAccountBookElement> openBook(const QString &file)
 {
@@ -70,6 +80,7 @@ bool prepare()
         room->SetValue(QStringLiteral("StoreRoomName"), name);
         if (room->Save() != S_OK)
             return false;
+        g_rooms << room->GetID();
         head << name + QStringLiteral("库存") << name + QStringLiteral("仓位");
     }
     book->Logout();
@@ -86,6 +97,11 @@ bool prepare()
         for (int r = 0; r < kRooms; ++r)
             row << double((i + r) % 40) << QStringLiteral("A-%1-%2").arg(r).arg(i % 50);
         rows << row;
+        g_parts << row;
+        Ref<TWareElement> positions = make<TWareElement>();
+        for (int r = 0; r < kRooms; ++r)
+            positions->SetStockPosition(g_rooms[r], row[8 + 2 * r].toString());
+        g_positions << positions->StockPostionXml;
     }
     g_workbook = g_dir->filePath(QStringLiteral("parts.xlsx"));
     return test::WriteXlsx(g_workbook, {{QStringLiteral("配件"), rows, false}});
@@ -101,6 +117,7 @@ void BM_ImportParts(benchmark::State &state)
         QFile::copy(g_template, file);
         Ref<IAdoAccountBookElement> book = openBook(file);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
 
         TWorkbook workbook;
         TSheetData sheet;
@@ -110,8 +127,10 @@ void BM_ImportParts(benchmark::State &state)
         }
         TImportCollection rows(*ImportKindOf(GUID_ModuleWare), book.get(), GUID_ModuleWare);
         rows.LoadFromSheet(sheet, rows.MapByCaption(sheet.Columns), -1);
+        g_readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const auto out = rows.SaveAll(nullptr);
         saved = out.Saved;
+        g_programSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();
         book->Logout();
@@ -121,6 +140,64 @@ void BM_ImportParts(benchmark::State &state)
     state.counters["parts"] = saved;
     if (saved != g_rows)
         state.SkipWithError("not every part was saved");
+}
+
+// The same rows by the engine alone: what the import writes and asks for each part.
+bool rawImport(const QString &file, std::string &error)
+{
+    bench::RawSqliteWriter raw(file);
+    const QString from = QStringLiteral("{96FB4196-949F-403E-BC85-8BEACA448AA6}");
+    const QString folder = GUID_ModuleWare.toString(), none = GUID_NULL.toString();
+    const QString date = QStringLiteral("2026-03-01 00:00:00.000");
+    const QString note = QStringLiteral("批量导入生成期初库存");
+    constexpr int kPerTransaction = 200;
+    if (!raw.Plain("BEGIN", error))
+        return false;
+    for (int i = 0; i < g_parts.size(); ++i) {
+        const QVariantList &p = g_parts[i];
+        const QString id = Guid::create().toString();
+        const bool ok =
+            raw.Run("select count(*) from EWare where SerialCode=?1 and IID<>?2", {p[0], id}, error) &&
+            raw.Run("insert into EWare(IID,PathIID,Comments,SerialCode,FactorySN,WareName,Manufacturer_Name,"
+                    "BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,OutPrice,ImgURL) values "
+                    "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)",
+                    {id, folder, QString(), p[0], QString(), p[1], p[3], QString(), QString(), p[4], 0, p[2],
+                     p[5], p[6].toDouble(), QString()},
+                    error) &&
+            raw.Run("update EWare set StockPostionXml=?2 where IID=?1", {id, g_positions[i]}, error);
+        if (!ok)
+            return false;
+        for (int r = 0; r < kRooms; ++r)
+            if (p[7 + 2 * r].toDouble() != 0 &&
+                !raw.Run("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,"
+                         "VrDate,Comments) values (?1,?2,?3,?4,?5,?6,?7,?8,?9)",
+                         {Guid::create().toString(), from, id, p[7 + 2 * r], p[5], g_rooms[r].toString(),
+                          none, date, note},
+                         error))
+                return false;
+        if ((i + 1) % kPerTransaction == 0 && !(raw.Plain("COMMIT", error) && raw.Plain("BEGIN", error)))
+            return false;
+    }
+    return raw.Plain("COMMIT", error);
+}
+
+void BM_RawEngine(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = g_dir->filePath(QStringLiteral("raw.zdb"));
+        QFile::remove(file);
+        QFile::copy(g_template, file);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        if (!rawImport(file, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        g_rawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["parts"] = double(g_parts.size());
 }
 
 } // namespace
@@ -146,10 +223,22 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kSecond)
         ->Iterations(1)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("Import/RawEngineSameRows", BM_RawEngine)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseRealTime();
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The engine alone has no workbook to read: the ratio is given for the whole import and for
+    // its checking and writing.
+    if (g_programSeconds > 0 && g_rawSeconds > 0)
+        std::printf("import of %d parts: program %.2f s (workbook %.2f s, checks and writing %.2f s), engine "
+                    "alone %.2f s, ratio %.2fx whole, %.2fx writing (target 1.5x)\n",
+                    int(g_parts.size()), g_programSeconds, g_readSeconds, g_programSeconds - g_readSeconds,
+                    g_rawSeconds, g_programSeconds / g_rawSeconds,
+                    (g_programSeconds - g_readSeconds) / g_rawSeconds);
     SetAccountBookHost(nullptr);
     return 0;
 }

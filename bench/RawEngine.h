@@ -3,6 +3,7 @@
 // without the program (SQLite C API, libpq), each value of every row read.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace zq::bench {
@@ -23,6 +25,20 @@ public:
     // False with the engine's message when a statement fails.
     virtual bool Run(const QString &sql, std::string &error) = 0;
 };
+
+// Steps the statement through every row, reading each value as text; false with the engine's
+// message when it fails.
+inline bool StepAll(sqlite3 *db, sqlite3_stmt *st, std::string &error)
+{
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+    if (rc == SQLITE_DONE)
+        return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
 
 class RawSqlite : public RawEngine
 {
@@ -44,15 +60,10 @@ public:
             }
             if (!st)
                 continue;
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                for (int c = 0, n = sqlite3_column_count(st); c < n; ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            const bool ok = StepAll(db_, st, error);
             sqlite3_finalize(st);
-            if (rc != SQLITE_DONE) {
-                error = sqlite3_errmsg(db_);
+            if (!ok)
                 return false;
-            }
         }
         return true;
     }
@@ -82,6 +93,65 @@ public:
 
 private:
     PGconn *conn_;
+};
+
+// Statements compiled once and run with their values bound, on a book file opened for writing
+// as the program opens it: what writing many rows costs the engine alone.
+class RawSqliteWriter
+{
+public:
+    explicit RawSqliteWriter(const QString &file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+    }
+    ~RawSqliteWriter()
+    {
+        for (auto &[sql, st] : kept_)
+            sqlite3_finalize(st);
+        sqlite3_close_v2(db_);
+    }
+    bool Plain(const char *sql, std::string &error)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
+        error = message ? message : "failed";
+        sqlite3_free(message);
+        return false;
+    }
+    // Values: a QString is bound as text, a double as a real, an integer as an integer, an
+    // invalid QVariant as NULL. Each row a query gives is read.
+    bool Run(const char *sql, const QVariantList &values, std::string &error)
+    {
+        sqlite3_stmt *&st = kept_[sql];
+        if (!st && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            if (!v.isValid())
+                sqlite3_bind_null(st, i + 1);
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(st, i + 1, v.toDouble());
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            else {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        const bool ok = StepAll(db_, st, error);
+        sqlite3_reset(st);
+        return ok;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+    std::map<std::string, sqlite3_stmt *> kept_;
 };
 
 // The statements one after the other on the raw engine, timed: seconds in all, or -1 with the

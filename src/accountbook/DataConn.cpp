@@ -99,19 +99,30 @@ HResult noSession()
 
 HResult TSqlConnCore::QueryValue(const QString &sql, QVariant &value)
 {
+    return firstValue(
+        [&](TDbConnection &connection, QVariant &first) {
+            Ref<IRecordset> rs = connection.Query(sql);
+            if (rs->Eof())
+                return false;
+            first = rs->Value(0);
+            return true;
+        },
+        value);
+}
+
+HResult TSqlConnCore::firstValue(const std::function<bool(TDbConnection &, QVariant &)> &read,
+                                 QVariant &value)
+{
     ClearLastDbError();
     TDbConnection *connection = SqlConnection();
     if (!connection)
         return noSession();
     try {
         EnsureConnected();
-        Ref<IRecordset> rs = connection->Query(sql);
-        if (rs->Eof())
-            return S_FALSE;
-        value = rs->Value(0);
-        return S_OK;
+        return read(*connection, value) ? S_OK : S_FALSE;
     } catch (const std::exception &e) {
         noteFailure(e);
+        connection->ForgetPrepared();
         return E_FAIL;
     }
 }
@@ -146,6 +157,31 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
     const QStringList statements = SplitBatch(batch, GetDialect().Separator());
     if (statements.isEmpty())
         return S_FALSE;
+    return inTransaction([&](TDbConnection &connection) {
+        for (const QString &statement : statements)
+            connection.Execute(statement);
+    });
+}
+
+HResult TSqlConnCore::ExecuteBound(const QList<TBoundStatement> &statements)
+{
+    if (statements.isEmpty())
+        return S_FALSE;
+    return inTransaction([&](TDbConnection &connection) {
+        for (const TBoundStatement &statement : statements)
+            connection.ExecuteBound(statement);
+    });
+}
+
+HResult TSqlConnCore::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
+{
+    return firstValue([&](TDbConnection &connection,
+                          QVariant &first) { return connection.QueryBoundValue(statement, first); },
+                      value);
+}
+
+HResult TSqlConnCore::inTransaction(const std::function<void(TDbConnection &)> &statements)
+{
     // A session that cannot be made or opened fails the batch like a failing statement does:
     // callers check the result, and nothing has been written.
     ClearLastDbError();
@@ -159,8 +195,7 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
         return E_FAIL;
     }
     try {
-        for (const QString &statement : statements)
-            connection->Execute(statement);
+        statements(*connection);
         connection->CommitTrans();
         return S_OK;
     } catch (const std::exception &e) {
@@ -168,6 +203,7 @@ HResult TSqlConnCore::ExecuteBatch(const QString &batch)
         // The rollback must not replace the reason of the failure.
         const TDbError error = LastDbError();
         connection->RollbackTrans();
+        connection->ForgetPrepared();
         SetLastDbError(error.kind, error.text);
         return E_FAIL;
     }

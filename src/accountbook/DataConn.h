@@ -29,6 +29,8 @@ public:
     HResult QueryValue(const QString &sql, QVariant &value) override;
     HResult QueryValueOrNull(const QString &sql, QVariant &value) override;
     HResult ExecuteBatch(const QString &batch) override;
+    HResult ExecuteBound(const QList<TBoundStatement> &statements) override;
+    HResult QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
     Ref<IRecordset> OpenRecordset(const QString &sql) override;
     Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) override;
     HResult ExecuteSQL(const QString &sql, int &rowsAffected) override;
@@ -46,6 +48,11 @@ protected:
 private:
     // The session, opened; throws SqlError when there is none or it cannot be opened.
     TDbConnection &connectedSession();
+    // The first value a query reads (read answers false when it gives no row), as QueryValue
+    // answers.
+    HResult firstValue(const std::function<bool(TDbConnection &, QVariant &)> &read, QVariant &value);
+    // Runs the statements in one transaction: S_OK committed, E_FAIL rolled back.
+    HResult inTransaction(const std::function<void(TDbConnection &)> &statements);
 };
 
 // Holds one session, made on first use by CreateConnection.

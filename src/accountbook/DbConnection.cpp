@@ -33,6 +33,14 @@ void TDbConnection::checkText(const QString &sql)
         observe(sql);
 }
 
+void TDbConnection::checkBound(const TBoundStatement &statement)
+{
+    for (const QVariant &v : statement.Values)
+        if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+            throw SqlError("a value contains a NUL character");
+    checkText(statement.Sql);
+}
+
 QStringList SplitBatch(const QString &text, const QString &separator)
 {
     QStringList kept;

@@ -39,6 +39,17 @@ public:
     // they are read rather than all at once.
     virtual Ref<IRecordset> QueryAsRead(const QString &sql) { return Query(sql); }
 
+    // One statement with its values bound (a statement without values runs as Execute does):
+    // its text is compiled once and kept for the session. Answers the rows it changed; throws
+    // SqlError.
+    virtual int ExecuteBound(const TBoundStatement &statement) = 0;
+    // The first value of the first row of a bound query; false when it gives no row. Throws
+    // SqlError.
+    virtual bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) = 0;
+    // Lets go of the compiled statements: after a failed transaction the session may have lost
+    // them, and the next use compiles them again.
+    virtual void ForgetPrepared() = 0;
+
     // Open the session when needed. Throw SqlError.
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
@@ -52,6 +63,10 @@ protected:
     void addError(const QString &text) { errors_.append(text); }
     // Statement texts reach the engines as C strings: a NUL would cut a statement short.
     static void checkText(const QString &sql);
+    // The same for a bound statement's text and its text values.
+    static void checkBound(const TBoundStatement &statement);
+    // At most this many compiled statements are kept per session.
+    static constexpr int MaxPrepared = 64;
 
 private:
     QString connectionString_;

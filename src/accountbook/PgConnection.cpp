@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <thread>
+#include <vector>
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -513,6 +514,7 @@ void TPgConnection::finish()
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
+    prepared_.clear();
     connecting_ = false;
     ready_ = false;
     pending_ = false;
@@ -742,14 +744,89 @@ void TPgConnection::collectPending()
 
 PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
 {
+    return await([&] {
+        return extended ? PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                        : PQsendQuery(conn_, sql.constData());
+    });
+}
+
+PGresult *TPgConnection::runBound(const TBoundStatement &statement)
+{
+    QByteArray name = prepared_.value(statement.Sql);
+    if (name.isEmpty()) {
+        if (prepared_.size() >= MaxPrepared) {
+            ForgetPrepared();
+            Result r(run("DEALLOCATE ALL", false));
+            if (!resultOk(r.r))
+                fail(QStringLiteral("deallocate"), resultError(r.r, conn_), r.r);
+        }
+        name = "zq_bound_" + QByteArray::number(++preparedSerial_);
+        const QByteArray sql = statement.Sql.toUtf8();
+        Result r(await([&] { return PQsendPrepare(conn_, name.constData(), sql.constData(), 0, nullptr); }));
+        if (!resultOk(r.r))
+            fail(QStringLiteral("prepare"), resultError(r.r, conn_), r.r);
+        prepared_.insert(statement.Sql, name);
+    }
+    // Every value goes as text: the server reads it as the type of the place it stands in, as
+    // it reads a quoted literal.
+    const TSqlDialect &dialect = TSqlDialect::Of(TSqlEngine::Server);
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(size_t(statement.Values.size()));
+    for (const QVariant &v : statement.Values) {
+        const bool null = !v.isValid() || v.isNull();
+        texts.push_back(null ? QByteArray() : BoundValueText(dialect, v));
+        values.push_back(null ? nullptr : texts.back().constData());
+    }
+    return await([&] {
+        return PQsendQueryPrepared(conn_, name.constData(), int(values.size()), values.data(), nullptr,
+                                   nullptr, 0);
+    });
+}
+
+int TPgConnection::ExecuteBound(const TBoundStatement &statement)
+{
+    if (statement.Values.isEmpty())
+        return Execute(statement.Sql);
+    checkBound(statement);
+    Open();
+    collectPending();
+    Result r(runBound(statement));
+    if (!resultOk(r.r))
+        fail(QStringLiteral("execute"), resultError(r.r, conn_), r.r);
+    return QByteArray(PQcmdTuples(r.r)).toInt();
+}
+
+bool TPgConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
+{
+    checkBound(statement);
+    Open();
+    collectPending();
+    Result r(runBound(statement));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+        fail(QStringLiteral("query"), resultError(r.r, conn_), r.r);
+    if (PQntuples(r.r) == 0 || PQnfields(r.r) == 0)
+        return false;
+    value = PQgetisnull(r.r, 0, 0) ? QVariant(QMetaType::fromType<QString>())
+                                   : QVariant(QString::fromUtf8(PQgetvalue(r.r, 0, 0)));
+    return true;
+}
+
+void TPgConnection::ForgetPrepared()
+{
+    // What the server still holds is never asked for again (every name is new); it goes with the
+    // session.
+    prepared_.clear();
+}
+
+PGresult *TPgConnection::await(const std::function<int()> &send)
+{
     if (running_) {
         // A window pumped while the session waits asked for another statement.
         SetLastDbError(TDbErrorKind::Busy, QStringLiteral("the session is busy with another statement"));
         throw SqlError("the session is busy with another statement");
     }
-    const int sent = extended
-                         ? PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                         : PQsendQuery(conn_, sql.constData());
+    const int sent = send();
     if (!sent)
         return nullptr;
     running_ = true;

@@ -2,6 +2,7 @@
 // The server account book's session: one PostgreSQL database through libpq. Connection
 // parameters travel as keyword/value arrays, never as a pasted connection string, so no typed
 // value can add or change a parameter.
+#include <QHash>
 #include <QString>
 
 #include "DbConnection.h"
@@ -87,6 +88,9 @@ public:
     static constexpr int ReaderSessions = 3;
     // The reading sessions open now (for tests and diagnostics).
     int OpenReaderSessions() const;
+    int ExecuteBound(const TBoundStatement &statement) override;
+    bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
+    void ForgetPrepared() override;
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -118,6 +122,10 @@ private:
     // Sends the text and waits for its result, showing the progress window with a cancel button
     // when it takes long; null when the session was lost.
     pg_result *run(const QByteArray &sql, bool extended);
+    // The same for what send sent (answering as PQsendQuery does).
+    pg_result *await(const std::function<int()> &send);
+    // The statement run with its values bound, its text prepared once for the session.
+    pg_result *runBound(const TBoundStatement &statement);
     void finish();
     void notePasswordState();
     void setUpSession();
@@ -148,6 +156,9 @@ private:
     bool cursorOpen_ = false;
     bool usedPassword_ = false;
     bool readOnly_ = false;
+    // The statements prepared on this session by their text; names are never used twice.
+    QHash<QString, QByteArray> prepared_;
+    quint64 preparedSerial_ = 0;
 };
 
 // The kind of a server error by its SQLSTATE.

@@ -314,6 +314,7 @@ void TSqliteConnection::Close()
 {
     if (!db_)
         return;
+    ForgetPrepared();
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     // Statements of recordsets still held finish on their own; the handle goes with the last.
@@ -362,6 +363,135 @@ int TSqliteConnection::Execute(const QString &sql)
     }
     endWait();
     return changes;
+}
+
+namespace {
+
+// Resets a kept statement however its use ends, so that it holds no lock and no values.
+struct TStatementReset
+{
+    sqlite3_stmt *statement;
+    ~TStatementReset()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+int bindValue(sqlite3_stmt *statement, int at, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(statement, at);
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        // As the literal would be read: a whole amount an integer, any other a real.
+        const Currency c = v.value<Currency>();
+        return c.raw() % 10000 == 0 ? sqlite3_bind_int64(statement, at, c.raw() / 10000)
+                                    : sqlite3_bind_double(statement, at, c.toDouble());
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, at,
+                                  BoundValueText(TSqlDialect::Of(TSqlEngine::File), v).toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, at, v.toDouble());
+    default: {
+        const QByteArray text = BoundValueText(TSqlDialect::Of(TSqlEngine::File), v);
+        return sqlite3_bind_text(statement, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+sqlite3_stmt *TSqliteConnection::bound(const TBoundStatement &statement)
+{
+    sqlite3_stmt *stmt = prepared_.value(statement.Sql);
+    if (!stmt) {
+        if (prepared_.size() >= MaxPrepared)
+            ForgetPrepared();
+        const QByteArray utf8 = statement.Sql.toUtf8();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               &tail) != SQLITE_OK)
+            fail(QStringLiteral("prepare"));
+        if (!stmt)
+            throw SqlError("empty statement");
+        // One statement only: a second one would never run.
+        for (; tail && *tail; ++tail)
+            if (*tail != ';' && !QChar::isSpace(uchar(*tail))) {
+                sqlite3_finalize(stmt);
+                throw SqlError("a bound statement holds more than one statement");
+            }
+        prepared_.insert(statement.Sql, stmt);
+    }
+    for (int i = 0; i < statement.Values.size(); ++i) {
+        const QByteArray name = '$' + QByteArray::number(i + 1);
+        const int at = sqlite3_bind_parameter_index(stmt, name.constData());
+        if (at == 0) {
+            sqlite3_clear_bindings(stmt);
+            throw SqlError("the statement has no parameter " + name.toStdString());
+        }
+        if (bindValue(stmt, at, statement.Values[i]) != SQLITE_OK) {
+            sqlite3_clear_bindings(stmt);
+            fail(QStringLiteral("bind"));
+        }
+    }
+    return stmt;
+}
+
+int TSqliteConnection::ExecuteBound(const TBoundStatement &statement)
+{
+    if (statement.Values.isEmpty())
+        return Execute(statement.Sql);
+    checkBound(statement);
+    Open();
+    TStatementReset reset{bound(statement)};
+    int rc;
+    while ((rc = sqlite3_step(reset.statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("execute"));
+    endWait();
+    return sqlite3_changes(db_);
+}
+
+bool TSqliteConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
+{
+    checkBound(statement);
+    Open();
+    TStatementReset reset{bound(statement)};
+    const int rc = sqlite3_step(reset.statement);
+    if (rc == SQLITE_DONE) {
+        endWait();
+        return false;
+    }
+    if (rc != SQLITE_ROW)
+        fail(QStringLiteral("query"));
+    switch (sqlite3_column_type(reset.statement, 0)) {
+    case SQLITE_INTEGER:
+        value = qlonglong(sqlite3_column_int64(reset.statement, 0));
+        break;
+    case SQLITE_FLOAT:
+        value = sqlite3_column_double(reset.statement, 0);
+        break;
+    case SQLITE_NULL:
+        value = QVariant(QMetaType::fromType<QString>());
+        break;
+    default:
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(reset.statement, 0)),
+                                  sqlite3_column_bytes(reset.statement, 0));
+    }
+    endWait();
+    return true;
+}
+
+void TSqliteConnection::ForgetPrepared()
+{
+    for (sqlite3_stmt *stmt : std::as_const(prepared_))
+        sqlite3_finalize(stmt);
+    prepared_.clear();
 }
 
 Ref<IRecordset> TSqliteConnection::Query(const QString &sql)

@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include <QHash>
+
 #include "DbConnection.h"
 #include "framework/comm/DbError.h"
 
@@ -34,6 +36,9 @@ public:
 
     int Execute(const QString &sql) override;
     Ref<IRecordset> Query(const QString &sql) override;
+    int ExecuteBound(const TBoundStatement &statement) override;
+    bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
+    void ForgetPrepared() override;
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -47,6 +52,9 @@ private:
     [[noreturn]] void fail(const QString &what);
     // Ends the progress shown while waiting for another writer.
     void endWait();
+    // The kept statement of the text with the values bound, reset when the caller is done.
+    sqlite3_stmt *bound(const TBoundStatement &statement);
+    QHash<QString, sqlite3_stmt *> prepared_;
     sqlite3 *db_ = nullptr;
     std::unique_ptr<TDbWait> wait_;
     qint64 waitStart_ = 0;

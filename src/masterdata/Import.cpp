@@ -463,40 +463,42 @@ QStringList TImportCollection::Reasons(int row)
     return reasons;
 }
 
-QStringList TImportCollection::insertStatements(int index, TDBBaseElement *record)
+QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseElement *record)
 {
-    Ref<ISqlDataConn> conn = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!conn)
+    if (!book_ || !book_->GetSqlDataConn())
         return {};
     if (record->GetID().isNull())
         record->SetID(Guid::create());
     record->BeforeSave();
-    QStringList statements{record->GetInsertSQL()};
+    // Values are bound, never written into the texts: every row runs the same few statements,
+    // compiled once for the whole import.
+    QList<TBoundStatement> statements{record->GetInsertStatement()};
     auto *ware = dynamic_cast<TWareElement *>(record);
     if (!ware)
         return statements;
+    const QVariant id = QVariant::fromValue(ware->GetID());
     if (!ware->StockPostionXml.isEmpty())
-        statements << Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s;"),
-                             {conn->GuidToSQL(ware->GetID()), conn->QuoteStr(ware->StockPostionXml)});
+        statements.append({QStringLiteral("update EWare set StockPostionXml=$2 where IID=$1;"),
+                           {id, ware->StockPostionXml}});
     // Opening stock: one receipt row per room with a quantity, at the business date.
     const TImportRow &row = rows_[index];
-    const QString head = QStringLiteral(
-        "insert into "
-        "RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,Comments) "
-        "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s);");
-    const QString from = conn->QuoteStr(kInitStockComeFrom.toString());
-    const QString date = conn->DateTimeToSQL(book_->GetBusinessDate());
-    const QString note = conn->QuoteStr(QStringLiteral("批量导入生成期初库存"));
+    const QVariant from = QVariant::fromValue(kInitStockComeFrom);
+    const QVariant date = QVariant::fromValue(book_->GetBusinessDate());
+    const QString note = QStringLiteral("批量导入生成期初库存");
     for (int i : row.Mapped) {
         if (columns_[i].Target != TImportTarget::Stock)
             continue;
         const auto amount = cellMoney(row.Values[i]);
         if (!amount || amount->raw() == 0)
             continue;
-        statements << Format(head,
-                             {conn->GuidToSQL(Guid::create()), from, conn->GuidToSQL(ware->GetID()),
-                              amount->toString(), ware->InPrice.toString(), conn->GuidToSQL(columns_[i].Room),
-                              conn->GuidToSQL(GUID_NULL), date, note});
+        statements.append(
+            {QStringLiteral(
+                 "insert into "
+                 "RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,Comments) "
+                 "values ($1,$2,$3,$4,$5,$6,$7,$8,$9);"),
+             {QVariant::fromValue(Guid::create()), from, id, QVariant::fromValue(*amount),
+              QVariant::fromValue(ware->InPrice), QVariant::fromValue(columns_[i].Room),
+              QVariant::fromValue(GUID_NULL), date, note}});
     }
     return statements;
 }
@@ -515,7 +517,7 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
     {
         int Row;
         Guid ID;
-        QStringList Statements;
+        QList<TBoundStatement> Statements;
     };
     constexpr int kRowsPerGroup = 200;
     QList<Pending> pending;
@@ -523,12 +525,12 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
     auto flush = [&] {
         if (pending.isEmpty())
             return;
-        QStringList all;
+        QList<TBoundStatement> all;
         for (const Pending &p : pending)
             all += p.Statements;
-        const bool together = conn && conn->ExecuteBatch(conn->JoinStatements(all)) == S_OK;
+        const bool together = conn && conn->ExecuteBound(all) == S_OK;
         for (const Pending &p : pending) {
-            if (together || (conn && conn->ExecuteBatch(conn->JoinStatements(p.Statements)) == S_OK)) {
+            if (together || (conn && conn->ExecuteBound(p.Statements) == S_OK)) {
                 ++out.Saved;
                 out.Stored << p.ID;
             } else {
@@ -560,7 +562,7 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
                 reasons << QStringLiteral("保存失败");
             }
         } else if (reasons.isEmpty()) {
-            const QStringList statements = insertStatements(i, r.get());
+            const QList<TBoundStatement> statements = insertStatements(i, r.get());
             if (statements.isEmpty()) {
                 reasons << QStringLiteral("保存失败");
             } else {

@@ -129,7 +129,7 @@ private:
     QStringList check(TDBBaseElement *record, const QStringList &valueReasons,
                       const QSet<QString> *pendingValues = nullptr);
     // The new record's insert, its store positions and its opening stock.
-    QStringList insertStatements(int row, TDBBaseElement *record);
+    QList<TBoundStatement> insertStatements(int row, TDBBaseElement *record);
 
     const TImportKind &kind_;
     Ref<IAdoAccountBookElement> book_;

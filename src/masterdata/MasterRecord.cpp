@@ -269,33 +269,46 @@ QVariant TMasterRecord::GetViewContent()
 
 // ---- SQL ----------------------------------------------------------------------------------------
 
-QString TMasterRecord::literal(int column)
+QVariant TMasterRecord::boundValue(int column) const
 {
     const QVariant &v = values_[size_t(column)];
     switch (kind_.Columns[column].Type) {
     case TColumnType::Integer:
     case TColumnType::Byte:
-        return QString::number(v.toInt());
+        return v.toInt();
     case TColumnType::Money:
-        return CurrToStr(v.value<Currency>());
+        return QVariant::fromValue(v.value<Currency>());
     case TColumnType::Boolean:
-        return BoolToSQL(v.toBool());
+        return v.toBool();
     default:
-        return QuoteStr(v.toString());
+        return v.toString();
     }
+}
+
+QString TMasterRecord::literal(int column)
+{
+    return InlineSQL({QStringLiteral("$1"), {boundValue(column)}});
 }
 
 QString TMasterRecord::GetInsertSQL()
 {
+    return InlineSQL(GetInsertStatement());
+}
+
+TBoundStatement TMasterRecord::GetInsertStatement()
+{
     QStringList columns{QStringLiteral("IID"), QStringLiteral("PathIID"), QStringLiteral("Comments")};
-    QStringList values{GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(Comments)};
+    QVariantList values{QVariant::fromValue(GetID()), QVariant::fromValue(PathIID), Comments};
+    QStringList places{QStringLiteral("$1"), QStringLiteral("$2"), QStringLiteral("$3")};
     for (int i = 0; i < kind_.Columns.size(); ++i)
         if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored()) {
             columns << kind_.Columns[i].Name;
-            values << literal(i);
+            values << boundValue(i);
+            places << QLatin1Char('$') + QString::number(values.size());
         }
-    return Format(QStringLiteral("insert into %s(%s) values (%s);"),
-                  {kind_.Table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+    return {Format(QStringLiteral("insert into %s(%s) values (%s);"),
+                   {kind_.Table, columns.join(QLatin1Char(',')), places.join(QLatin1Char(','))}),
+            values};
 }
 
 QString TMasterRecord::GetUpdateSQL()

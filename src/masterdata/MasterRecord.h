@@ -52,6 +52,7 @@ public:
     QStringList OverLongTexts();
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
+    TBoundStatement GetInsertStatement() override;
     QString GetUpdateSQL() override;
     QString GetSelectSQL() override;
     // The kind's form (RecordKind.h); null for a kind without one.
@@ -123,6 +124,8 @@ private:
     QVariant computeSettled();
     const TRecordColumn *listColumn(int column) const;
     QString literal(int column);
+    // The value of a column as it is bound: typed as the column stores it.
+    QVariant boundValue(int column) const;
     void store(int column, const QVariant &value);
 
     const TRecordKind &kind_;

@@ -406,15 +406,17 @@ QString TWareElement::GetSelectSQL()
 
 QString TWareElement::GetInsertSQL()
 {
-    return Format(
-        QStringLiteral("insert into EWare(IID,PathIID,Comments, SerialCode,FactorySN,WareName,"
-                       "Manufacturer_Name,BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,"
-                       "OutPrice,ImgURL) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,"
-                       "%11:s,%12:s,%13:s,%14:s);"),
-        {GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(Comments), QuoteStr(SerialCode),
-         QuoteStr(FactorySN), QuoteStr(WareName), QuoteStr(Manufacturer_Name), QuoteStr(BarCode),
-         QuoteStr(ApplyFor), QuoteStr(UnitName), BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy),
-         CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(ImgURL)});
+    return InlineSQL(GetInsertStatement());
+}
+
+TBoundStatement TWareElement::GetInsertStatement()
+{
+    return {QStringLiteral("insert into EWare(IID,PathIID,Comments, SerialCode,FactorySN,WareName,"
+                           "Manufacturer_Name,BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,"
+                           "OutPrice,ImgURL) values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15);"),
+            {QVariant::fromValue(GetID()), QVariant::fromValue(PathIID), Comments, SerialCode, FactorySN,
+             WareName, Manufacturer_Name, BarCode, ApplyFor, UnitName, UnitisDecimal, OtherDeploy,
+             QVariant::fromValue(InPrice), QVariant::fromValue(OutPrice), ImgURL}};
 }
 
 QString TWareElement::GetUpdateSQL()

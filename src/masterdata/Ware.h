@@ -42,6 +42,7 @@ public:
     QStringList OverLongTexts();
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
+    TBoundStatement GetInsertStatement() override;
     QString GetUpdateSQL() override;
     QString GetSelectSQL() override;
     Ref<IEditDialog> CreateEditor() override;

@@ -337,6 +337,102 @@ TEST_P(BookTest, BatchRunsInOneTransaction)
     EXPECT_EQ(count("select count(*) from DbValue"), 4);
 }
 
+// A statement with bound values stores exactly what the same statement with the values written
+// in as literals stores, compiled once however often it runs.
+TEST_P(BookTest, BoundValuesStoreWhatTheirLiteralsStore)
+{
+    const auto when = *TDateTime::encode(2024, 1, 31, 23, 59, 58, 999);
+    const QString insert =
+        QStringLiteral("insert into DbValue(IID,FdName,StrValue,BoolValue,DateValue,CurrValue,"
+                       "IIDValue) values ($1,$2,$3,$4,$5,$6,$7)");
+    const QStringList texts = {QStringLiteral("O'Brien's ''quoted'' $1 text"),
+                               QStringLiteral("back\\slash\\' and \\\\ ?1 :a @b"),
+                               QStringLiteral("'); delete from DbValue; --"),
+                               QStringLiteral("line\r\r\nbreak 配件 😀"),
+                               QString(200000, QLatin1Char('x')) + QStringLiteral("'end"),
+                               QString()};
+    const Currency amounts[] = {Currency::fromRaw(123456789), Currency::fromUnits(-7), Currency::fromRaw(1),
+                                Currency::fromRaw(-5)};
+    QList<TBoundStatement> bound;
+    QStringList literal;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QVariantList values{QVariant::fromValue(Guid::create()),
+                                  QStringLiteral("b%1").arg(i),
+                                  texts[i],
+                                  i % 2 == 0,
+                                  i == 0 ? QVariant() : QVariant::fromValue(when),
+                                  QVariant::fromValue(amounts[i % 4]),
+                                  QVariant::fromValue(kDoc)};
+        bound.append({insert, values});
+        QVariantList same = values;
+        same[0] = QVariant::fromValue(Guid::create());
+        same[1] = QStringLiteral("l%1").arg(i);
+        literal << InlineValues(conn().GetDialect(), {insert, same});
+    }
+    ASSERT_EQ(conn().ExecuteBound(bound), S_OK);
+    ASSERT_EQ(conn().ExecuteBatch(conn().JoinStatements(literal)), S_OK);
+    for (int i = 0; i < texts.size(); ++i) {
+        Ref<IRecordset> b = conn().OpenRecordset(
+            QStringLiteral(
+                "select StrValue,BoolValue,DateValue,CurrValue,IIDValue from DbValue where FdName='b%1'")
+                .arg(i));
+        Ref<IRecordset> l = conn().OpenRecordset(
+            QStringLiteral(
+                "select StrValue,BoolValue,DateValue,CurrValue,IIDValue from DbValue where FdName='l%1'")
+                .arg(i));
+        ASSERT_FALSE(b->Eof());
+        ASSERT_FALSE(l->Eof());
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(b->Value(c), l->Value(c)) << i << " " << c;
+            EXPECT_EQ(b->Value(c).metaType(), l->Value(c).metaType()) << i << " " << c;
+        }
+        EXPECT_EQ(b->Value(0).toString(), texts[i]);
+        EXPECT_EQ(currencyFromVariant(b->Value(3)), amounts[i % 4]);
+    }
+    // Texts that look like parameters or comments are values, not SQL.
+    QVariant found;
+    EXPECT_EQ(conn().QueryBoundValue(
+                  {QStringLiteral("select count(*) from DbValue where StrValue=$1"), {texts[1]}}, found),
+              S_OK);
+    EXPECT_EQ(found.toInt(), 2);
+    EXPECT_EQ(conn().QueryBoundValue(
+                  {QStringLiteral("select StrValue from DbValue where FdName=$1"), {QStringLiteral("none")}},
+                  found),
+              S_FALSE);
+    EXPECT_EQ(
+        conn().QueryBoundValue(
+            {QStringLiteral("select StrValue from DbValue where FdName=$1"), {QStringLiteral("b5")}}, found),
+        S_OK);
+    EXPECT_EQ(found.toString(), QString());
+}
+
+TEST_P(BookTest, AFailedBoundBatchRollsBackAndItsStatementsRunAgain)
+{
+    const QString insert = QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)");
+    const Guid dup = Guid::create();
+    auto row = [&](const Guid &id, const char *name) {
+        return TBoundStatement{insert, {QVariant::fromValue(id), QString::fromUtf8(name)}};
+    };
+    ASSERT_EQ(conn().ExecuteBound({row(dup, "a")}), S_OK);
+    // The second row of the batch fails: the first goes with it.
+    EXPECT_EQ(conn().ExecuteBound({row(Guid::create(), "b"), row(dup, "c")}), E_FAIL);
+    EXPECT_EQ(conn().ExecuteBound({{QStringLiteral("insert into NoSuchTable(IID) values ($1)"), {1}}}),
+              E_FAIL);
+    // A value with NUL is refused as a literal with NUL is.
+    EXPECT_EQ(conn().ExecuteBound({{insert,
+                                    {QVariant::fromValue(Guid::create()),
+                                     QStringLiteral("x") + QChar(0) + QStringLiteral("y")}}}),
+              E_FAIL);
+    EXPECT_EQ(count("select count(*) from DbValue"), 1);
+    // The same statement runs on after the failures, many times in one transaction.
+    QList<TBoundStatement> many;
+    for (int i = 0; i < 500; ++i)
+        many << TBoundStatement{insert, {QVariant::fromValue(Guid::create()), QStringLiteral("m%1").arg(i)}};
+    EXPECT_EQ(conn().ExecuteBound(many), S_OK);
+    EXPECT_EQ(count("select count(*) from DbValue where FdName like 'm%'"), 500);
+    EXPECT_EQ(conn().ExecuteBound({}), S_FALSE);
+}
+
 TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
 {
     Ref<TAdoAccountBookElement> other = openAnother();

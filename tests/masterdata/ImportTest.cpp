@@ -346,6 +346,58 @@ TEST_P(ImportTest, TextsTooLongForTheirColumnsAreRefusedAndNamedNeverCut)
     EXPECT_EQ(count(QStringLiteral("select count(*) from ECustomer where SerialCode='K-9'")), 0);
 }
 
+// Cells are values the engine is handed beside the statement: quotes, backslashes, texts that
+// look like SQL or like parameters and a very long comment come back exactly as typed.
+TEST_P(ImportTest, HostileCellsComeBackExactlyAsTyped)
+{
+    const Guid room = newRoom(QStringLiteral("主库"));
+    const QString name = QStringLiteral("O'Brien \"泵\" \\n\\'");
+    const QString code = QStringLiteral("A'1\\ $1");
+    const QString model = QStringLiteral("'); delete from EWare; --");
+    const QString place = QStringLiteral("架'<3>&\\");
+    QString longNote;
+    for (int i = 0; i < 3000; ++i)
+        longNote += QStringLiteral("第%1行'\\;\"").arg(i);
+    auto rows = sheetRows(GUID_ModuleWare,
+                          {{s("编号"), s("配件名称"), s("规格型号"), s("备注"), s("主库库存"), s("主库仓位")},
+                           {code, name, model, longNote, n(2.5), place},
+                           {s("B-2"), s("$2 ?1 :x"), s("%_"), s("\\"), n(1), QVariant()}});
+    const auto out = rows->SaveAll(nullptr);
+    EXPECT_EQ(out.Saved, 2);
+    EXPECT_TRUE(out.Skipped.isEmpty());
+    Ref<TWareElement> w =
+        load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), code));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SerialCode, code);
+    EXPECT_EQ(w->WareName, name);
+    EXPECT_EQ(w->OtherDeploy, model);
+    EXPECT_EQ(w->Comments, longNote);
+    EXPECT_EQ(w->GetStockPosition(room), place);
+    EXPECT_EQ(w->GetStoreRoomStockExact(room), Currency::parse(QStringLiteral("2.5")).value());
+    Ref<TWareElement> other = load<TWareElement>(
+        idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), QStringLiteral("B-2")));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->WareName, QStringLiteral("$2 ?1 :x"));
+    EXPECT_EQ(other->OtherDeploy, QStringLiteral("%_"));
+    EXPECT_EQ(other->Comments, QStringLiteral("\\"));
+    // The same code again is taken, however it is quoted.
+    auto again = sheetRows(GUID_ModuleWare, {{s("编号"), s("配件名称")}, {code, s("又一个")}});
+    EXPECT_EQ(again->Reasons(0), QStringList{QStringLiteral("配件编号重复")});
+
+    // Customers go in through the same bound form.
+    auto customers = sheetRows(GUID_ModuleCustomer, {{s("编号"), s("客户名称"), s("期初应收"), s("备注")},
+                                                     {code, name, s("12.3456"), longNote}});
+    EXPECT_EQ(customers->SaveAll(nullptr).Saved, 1);
+    EXPECT_EQ(value(QStringLiteral("select CustomerName from ECustomer where SerialCode=%1")
+                        .arg(conn->QuoteStr(code)))
+                  .toString(),
+              name);
+    EXPECT_EQ(
+        value(QStringLiteral("select Comments from ECustomer where SerialCode=%1").arg(conn->QuoteStr(code)))
+            .toString(),
+        longNote);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ImportTest, BothEngines(), BookKindName);
 
 } // namespace zq::test

@@ -159,6 +159,7 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
     window->GoToPath(GUID_ModuleWare.toString());
     EXPECT_EQ(cells->model()->rowCount(), subFolders + 1000);
     EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("已读 %1 条，其余正在读取").arg(subFolders + 1000));
+    EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("已读%1条，其余正在读取").arg(subFolders + 1000));
     // While the rest is still to be read, the book answers other questions.
     QVariant parts;
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from EWare"), parts), S_OK);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "BoundStatement.h"
 #include "Currency.h"
 #include "DateTime.h"
 #include "Interfaces.h"
@@ -105,6 +106,20 @@ struct ISqlDataConn : IDataConn
     virtual HResult ExecuteSQL(const QString &sql, int &rowsAffected) = 0;
     // Each non-empty statement followed by the dialect's separator.
     virtual QString JoinStatements(const QStringList &statements) = 0;
+    // The statements in one transaction, as ExecuteBatch answers; a statement with values is
+    // compiled once per session and run with them bound, however many rows follow.
+    virtual HResult ExecuteBound(const QList<TBoundStatement> &statements)
+    {
+        QStringList texts;
+        for (const TBoundStatement &s : statements)
+            texts << InlineValues(GetDialect(), s);
+        return ExecuteBatch(JoinStatements(texts));
+    }
+    // The first value of a bound query, as QueryValue answers.
+    virtual HResult QueryBoundValue(const TBoundStatement &statement, QVariant &value)
+    {
+        return QueryValue(InlineValues(GetDialect(), statement), value);
+    }
 };
 
 // The account book as every element reaches it through IAccountBookSyntax.

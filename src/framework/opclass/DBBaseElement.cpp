@@ -394,16 +394,20 @@ bool TDBBaseElement::IsTableTextTaken(const QString &table, const QString &colum
     auto c = GetSqlDataConn();
     if (!c)
         return true;
-    try {
-        Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("Select Count(*) From %2:s Where %3:s=%0:s  and IID<>%1:s;"),
-                   {QuoteStr(text), GuidToSQL(GetID()), table, column}));
-        if (!rs || rs->Eof())
-            return true;
-        return rs->Value(0).toDouble() > 0;
-    } catch (const std::exception &) {
+    // Asked for every row of an import: the text is compiled once.
+    QVariant count;
+    if (c->QueryBoundValue(
+            {Format(QStringLiteral("Select Count(*) From %s Where %s=$1 and IID<>$2"), {table, column}),
+             {text, QVariant::fromValue(GetID())}},
+            count) != S_OK)
         return true;
-    }
+    return count.toDouble() > 0;
+}
+
+QString TDBBaseElement::InlineSQL(const TBoundStatement &statement)
+{
+    auto c = GetSqlDataConn();
+    return c ? InlineValues(c->GetDialect(), statement) : QString();
 }
 
 QString TDBBaseElement::GuidToSQL(const Guid &guid)

@@ -67,6 +67,9 @@ public:
     HResult BeforeSave() override { return S_OK; }
     void SetFieldValue(int column, const QVariant &value) override = 0;
     QString GetInsertSQL() override = 0;
+    // The insert with its values beside its text, for writing many records with one compiled
+    // statement; the text with no values where a record has no such form.
+    virtual TBoundStatement GetInsertStatement() { return {GetInsertSQL(), {}}; }
     QString GetUpdateSQL() override = 0;
     QString GetSelectSQL() override = 0;
     QString GetUnchangedCountSQL() override;
@@ -129,6 +132,8 @@ public:
     QString DateTimeToSQL(const TDateTime &value);
     QString BoolToSQL(bool value);
     QString QuoteStr(const QString &text);
+    // The statement with its values written in as literals.
+    QString InlineSQL(const TBoundStatement &statement);
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
     // The database's current time, as an UPDATE stamps ModifiedTime.
