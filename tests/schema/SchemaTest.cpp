@@ -566,6 +566,10 @@ TEST_F(Books, BothEnginesGiveTheSameRows)
             EXPECT_EQ(m_dbs[0]->value("select count(*) from " + n[0]), "0") << n[0].toStdString();
             continue;
         }
+        // The file book's profit per sales row is what the server's triggers get from a function
+        // per row; the kept figures it feeds are compared above and in the concurrency tests.
+        if (n[0] == QLatin1String("QSaleRowProfit"))
+            continue;
         const QString sql = "select * from \"" + n[0] + "\"";
         // PostgreSQL folds unquoted names: the views created unquoted are found in lower case.
         const QString pgSql = n[0].contains('/') || n[0] == "Fn_AllIOWare" ? sql : "select * from " + n[0];
