@@ -268,7 +268,7 @@ QString TAdvWareRowBase::outNumberHint(bool total)
     if (!hasWare())
         return {};
     const Currency stock = GetWareStock();
-    if (Number <= Currency())
+    if (Number < Currency(1))
         return QStringLiteral("出库数量不能为负数或零");
     if (Number > stock)
         return Format(QStringLiteral("现有库存量%s不足以出库"), {CurrToStr(stock)});
@@ -610,7 +610,7 @@ QString TAssmblyFromAdvWareRow::ColHint(int column)
     case TLineCol::Number: {
         if (!hasWare())
             return {};
-        if (Number <= Currency())
+        if (Number < Currency(1))
             return QStringLiteral("出库数量不能为负数或零");
         const Currency stock = GetWareStock();
         if (Number > stock)

@@ -55,10 +55,16 @@ QWidget *page(std::initializer_list<QWidget *> widgets, QLayout *extra = nullptr
 {
     auto *w = new QWidget;
     auto *layout = new QVBoxLayout(w);
-    for (QWidget *child : widgets)
+    bool grows = extra && (extra->expandingDirections() & Qt::Vertical);
+    for (QWidget *child : widgets) {
         layout->addWidget(child);
+        grows = grows || (child->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+    }
     if (extra)
         layout->addLayout(extra);
+    // A page of texts and boxes keeps them together at the top of a tall window.
+    if (!grows)
+        layout->addStretch(1);
     return w;
 }
 

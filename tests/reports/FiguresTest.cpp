@@ -284,7 +284,7 @@ TEST_P(FiguresTest, AFractionOfADecimalUnitIsShownAndJudgedExactly)
         bool short_;
     };
     const Case cases[] = {
-        {Currency::fromRaw(5000), QStringLiteral("现有库存量 7.5"), false},
+        {Currency::fromRaw(15000), QStringLiteral("现有库存量 7.5"), false},
         {stock, QStringLiteral("现有库存量 7.5"), false},
         {Currency(8), QStringLiteral("现有库存量7.5不足以出库"), true},
     };
