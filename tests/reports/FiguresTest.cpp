@@ -643,7 +643,7 @@ TEST_P(AnalysisTest, BestSellersRankThePartsSold)
         {16, 10, 1},
         {17, 6, 1},
         {21, 6, 1},
-        {22, 4, 0},
+        {22, QVariant::fromValue(Currency(4)), QVariant::fromValue(Currency(0))},
     };
     for (const Cell &c : cells) {
         EXPECT_EQ(p2->GetColValue(c.column), c.p2) << p2->GetColCaption(c.column).toStdString();

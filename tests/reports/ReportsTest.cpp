@@ -54,15 +54,15 @@ TEST_P(ReportsTest, StockOfAllPartsCountsPostedRowsWithPricesAndRoomColumns)
     EXPECT_EQ(a->GetColFlags(9), int(cfNumber));
     // The default room and ours: two rooms, so one hidden column each.
     ASSERT_EQ(a->GetColCount(), 24);
-    int total = 0;
+    Currency total;
     for (int c = 22; c < 24; ++c) {
         EXPECT_EQ(a->GetColumnHidden(c), -1);
         if (a->GetColCaption(c) == QStringLiteral("一号库")) {
-            EXPECT_EQ(a->GetColValue(c).toInt(), 3);
+            EXPECT_EQ(cur(a->GetColValue(c)), Currency(3));
         }
-        total += a->GetColValue(c).toInt();
+        total += cur(a->GetColValue(c));
     }
-    EXPECT_EQ(total, 3);
+    EXPECT_EQ(total, Currency(3));
     EXPECT_EQ(query<ILinkedRow>(a)->GetTargetPath(), partA->GetHref());
     EXPECT_FALSE(a->GetColValue(18).toString().isEmpty() && a->GetColValue(19).toString().isEmpty());
     EXPECT_EQ(list->GetHref(),
