@@ -105,8 +105,8 @@ protected:
         q->WareNumber = Currency(3);
         ASSERT_EQ(q->VoucherOp()->Save(), S_OK);
         // Money both ways on account.
-        money<TAdvReceiveMoneyElement>(customer, Currency(250));
-        money<TAdvPayMoneyElement>(provider, Currency(500));
+        pay<TAdvReceiveMoneyElement>(customer, Currency(250));
+        pay<TAdvPayMoneyElement>(provider, Currency(500));
         // One kit from 2 A, with a charge of 20.
         auto a = make<TAssemblyElement>();
         a->SetAccountBook(book.get());
@@ -167,25 +167,6 @@ protected:
                       lit(module), conn->QuoteStr(QString::fromUtf8(name)))
                  .arg(opening));
         return id;
-    }
-    template <class D> Ref<D> loadedDoc(const Guid &id)
-    {
-        auto d = make<D>();
-        d->SetAccountBook(book.get());
-        d->SetID(id);
-        EXPECT_EQ(d->VoucherOp()->Load(), S_OK);
-        return d;
-    }
-    template <class T> void money(const Guid &partner, const Currency &amount)
-    {
-        auto d = make<T>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        d->PartnerIID = partner;
-        d->PayStyle = QStringLiteral("现金");
-        d->Amount = amount;
-        EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
     }
 
     Expected day;

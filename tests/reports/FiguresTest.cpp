@@ -89,18 +89,6 @@ protected:
         return newTradeDoc<T>(status, room, partner, entries, first);
     }
 
-    template <class T> void pay(const Guid &partner, Currency amount)
-    {
-        auto d = make<T>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        d->PartnerIID = partner;
-        d->PayStyle = QStringLiteral("现金");
-        d->Amount = amount;
-        EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
-    }
-
     template <class R> Ref<R> loaded(const Guid &id)
     {
         auto r = make<R>();
@@ -110,14 +98,6 @@ protected:
         return r;
     }
 
-    template <class D> Ref<D> loadedDoc(const Guid &id)
-    {
-        auto d = make<D>();
-        d->SetAccountBook(book.get());
-        d->SetID(id);
-        EXPECT_EQ(d->VoucherOp()->Load(), S_OK);
-        return d;
-    }
     template <class R> Ref<TDBBaseElement> asRecord(const Guid &id)
     {
         return Ref<TDBBaseElement>(loaded<R>(id).get());

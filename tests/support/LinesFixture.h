@@ -251,6 +251,27 @@ protected:
         }
         return d;
     }
+    // Money received or paid (T) on account for partner, in cash, stored.
+    template <class T> void pay(const Guid &partner, const Currency &amount)
+    {
+        auto d = make<T>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->PartnerIID = partner;
+        d->PayStyle = QStringLiteral("现金");
+        d->Amount = amount;
+        EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
+    }
+    // The document read back from the book, as another copy of it (a list row, a form) reads it.
+    template <class D> Ref<D> loadedDoc(const Guid &id)
+    {
+        auto d = make<D>();
+        d->SetAccountBook(book.get());
+        d->SetID(id);
+        EXPECT_EQ(d->VoucherOp()->Load(), S_OK);
+        return d;
+    }
     // The same; returns the document's path.
     template <class T>
     QString saveTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries)
