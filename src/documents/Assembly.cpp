@@ -99,6 +99,8 @@ QString TAssemblyElement::GetHoldItemCaption(int index)
 
 void TAssemblyElement::SetFieldValue(int column, const QVariant &value)
 {
+    if (column == 7 || column == 9)
+        LinesColumnSet();
     if (TakeHeaderField(column, value))
         return;
     switch (column) {
@@ -141,9 +143,9 @@ void TAssemblyElement::AssignTo(TAssemblyElement *dest)
     dest->VrDate = VrDate;
     dest->EstablishTime = EstablishTime;
     dest->ModifiedTime = ModifiedTime;
-    dest->FromWareSetXML = FromWareSetXML;
+    dest->FromWareSetXML = FromLines();
     dest->FromWareSetSummary = FromWareSetSummary;
-    dest->ToWareSetXML = ToWareSetXML;
+    dest->ToWareSetXML = ToLines();
     dest->ToWareSetSummary = ToWareSetSummary;
     dest->EmployeeName = EmployeeName;
     dest->SrcStoreRoomIID = SrcStoreRoomIID;
@@ -154,13 +156,13 @@ void TAssemblyElement::AssignTo(TAssemblyElement *dest)
 Ref<IWareSet> TAssemblyElement::GetFromRowset()
 {
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    return zq ? zq->LoadWareRowset(FromWareSetXML, AssemblyFromRowKind) : Ref<IWareSet>();
+    return zq ? zq->LoadWareRowset(FromLines(), AssemblyFromRowKind) : Ref<IWareSet>();
 }
 
 Ref<IWareSet> TAssemblyElement::GetToRowset()
 {
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    return zq ? zq->LoadWareRowset(ToWareSetXML, AssemblyToRowKind) : Ref<IWareSet>();
+    return zq ? zq->LoadWareRowset(ToLines(), AssemblyToRowKind) : Ref<IWareSet>();
 }
 
 int TAssemblyElement::GetActionsForStatus(int status)
@@ -210,8 +212,8 @@ bool TAssemblyElement::checkPosting()
     Ref<IWareSet> from = GetFromRowset();
     if (!from || !from->ValidateRows(column, row))
         return refuse(QStringLiteral("原料清单内容或清单数量为0。"));
-    if (!CheckLinePartsExist(ToWareSetXML, AssemblyToRowKind) ||
-        !CheckLinePartsExist(FromWareSetXML, AssemblyFromRowKind))
+    if (!CheckLinePartsExist(ToLines(), AssemblyToRowKind) ||
+        !CheckLinePartsExist(FromLines(), AssemblyFromRowKind))
         return false;
     return AcceptShortStock(from.get(), SrcStoreRoomIID);
 }
@@ -220,8 +222,8 @@ void TAssemblyElement::SetStatus(int status)
 {
     TKindVoucher::SetStatus(status);
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    DropPartFigures(zq.get(), FromWareSetXML, AssemblyFromRowKind);
-    DropPartFigures(zq.get(), ToWareSetXML, AssemblyToRowKind);
+    DropPartFigures(zq.get(), FromLines(), AssemblyFromRowKind);
+    DropPartFigures(zq.get(), ToLines(), AssemblyToRowKind);
 }
 
 Ref<IEditDialog> TAssemblyElement::CreateEditor()
@@ -245,10 +247,10 @@ QStringList TAssemblyElement::postingTail()
         return out;
     const QString path = GetHref();
     QString sql;
-    if (zq->BuildStockOutSQL(FromWareSetXML, path, SrcStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
+    if (zq->BuildStockOutSQL(FromLines(), path, SrcStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
         out << sql;
     sql.clear();
-    if (zq->BuildStockInSQL(ToWareSetXML, path, DstStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
+    if (zq->BuildStockInSQL(ToLines(), path, DstStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
         out << sql;
     if (!AssemblyCharge.isZero()) {
         const Guid g = Guid::create();
@@ -275,8 +277,8 @@ QString TAssemblyElement::GetInsertSQL()
                    "AssemblyCharge) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,"
                    "%12:s);"),
                {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-                QString::number(Status), QuoteStr(FromWareSetXML), QuoteStr(FromWareSetSummary),
-                QuoteStr(ToWareSetXML), QuoteStr(ToWareSetSummary), QuoteStr(EmployeeName),
+                QString::number(Status), QuoteStr(FromLines()), QuoteStr(FromWareSetSummary),
+                QuoteStr(ToLines()), QuoteStr(ToWareSetSummary), QuoteStr(EmployeeName),
                 GuidToSQL(DstStoreRoomIID), GuidToSQL(SrcStoreRoomIID), MoneyToSQL(AssemblyCharge)});
     return JoinStatements(QStringList{header} + (Status == vsPosted ? postingTail() : QStringList()));
 }
@@ -292,9 +294,9 @@ QString TAssemblyElement::GetUpdateSQL()
             "EmployeeName=%9:s, DstStoreRoomIID=%10:s, SrcStoreRoomIID=%11:s, AssemblyCharge=%12:s  "
             "where IID= %0:s;"),
         {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         QuoteStr(FromWareSetXML), QuoteStr(FromWareSetSummary), QuoteStr(ToWareSetXML),
-         QuoteStr(ToWareSetSummary), QuoteStr(EmployeeName), GuidToSQL(DstStoreRoomIID),
-         GuidToSQL(SrcStoreRoomIID), MoneyToSQL(AssemblyCharge), NowSQL()});
+         QuoteStr(FromLines()), QuoteStr(FromWareSetSummary), QuoteStr(ToLines()), QuoteStr(ToWareSetSummary),
+         QuoteStr(EmployeeName), GuidToSQL(DstStoreRoomIID), GuidToSQL(SrcStoreRoomIID),
+         MoneyToSQL(AssemblyCharge), NowSQL()});
     // Posting a stored draft: the framework's status guard lets the update through only while the
     // row is still a draft, so the stock rows and the expense document are never written twice.
     return JoinStatements(QStringList{header} + (Status == vsPosted ? postingTail() : QStringList()));

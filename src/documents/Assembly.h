@@ -60,8 +60,8 @@ public:
     Ref<IWareSet> GetFromRowset();
     Ref<IWareSet> GetToRowset();
     // The line sets of the page and the printout.
-    Ref<IWareSet> GetFromCellset() { return DisplayLines(FromWareSetXML, AssemblyFromRowKind, fromShown_); }
-    Ref<IWareSet> GetToCellset() { return DisplayLines(ToWareSetXML, AssemblyToRowKind, toShown_); }
+    Ref<IWareSet> GetFromCellset() { return DisplayLines(FromLines(), AssemblyFromRowKind, fromShown_); }
+    Ref<IWareSet> GetToCellset() { return DisplayLines(ToLines(), AssemblyToRowKind, toShown_); }
     QString NewChargeSN() { return NextNumberIn(QStringLiteral("VCharge")); }
     // The header and the eight assembly fields; caches and print options stay.
     void AssignTo(TAssemblyElement *dest);
@@ -70,6 +70,18 @@ public:
     bool GetHoldItemDefault(int index) override { return index == 0 || index == 1; }
     int GetHoldItemCount() override { return 2; }
     QString className() const override { return QStringLiteral("TAssemblyElement"); }
+
+    // The line texts, read first when the document is a list's row read without them.
+    const QString &FromLines()
+    {
+        EnsureLines();
+        return FromWareSetXML;
+    }
+    const QString &ToLines()
+    {
+        EnsureLines();
+        return ToWareSetXML;
+    }
 
     QString FromWareSetXML;
     QString FromWareSetSummary;

@@ -155,8 +155,8 @@ HResult TFmAssembly::LoadFromElement(IInterface *element)
     FillRooms(ESrcStoreRoom_Name, doc->SrcStoreRoomIID);
     EEmployee->setCurrentText(doc->EmployeeName);
     EAssemblyCharge->SetValue(doc->AssemblyCharge);
-    fromLines_ = LoadLinesInto(FromGrid, doc->FromWareSetXML, AssemblyFromRowKind, &TFmAssembly::RawPriceOf);
-    LoadLines(doc->ToWareSetXML);
+    fromLines_ = LoadLinesInto(FromGrid, doc->FromLines(), AssemblyFromRowKind, &TFmAssembly::RawPriceOf);
+    LoadLines(doc->ToLines());
     doc->AssignTo(copy_.get());
     UpdateLineTotals();
     return S_OK;
@@ -167,6 +167,7 @@ HResult TFmAssembly::SaveToElement(IInterface *element)
     TAssemblyElement *doc = assemblyOf(element);
     if (!doc)
         return E_FAIL;
+    doc->EnsureLines(); // nothing left to read later over the lines saved now
     SaveLinesOf(FromGrid, fromLines_.get(), doc->FromWareSetXML, doc->FromWareSetSummary);
     SaveLinesOf(ToGrid, lines_.get(), doc->ToWareSetXML, doc->ToWareSetSummary);
     doc->Status = EIsDraft->isChecked() ? vsDraft : vsPosted;

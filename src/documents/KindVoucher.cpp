@@ -140,6 +140,52 @@ HResult TKindVoucher::CheckExists(ISqlDataConn *conn, bool &exists)
     return S_OK;
 }
 
+// ---- Lines read later ------------------------------------------------------------------------------
+
+void TKindVoucher::ReadLater(QList<int> columns, QStringList names, TLaterReader reader)
+{
+    laterColumns_ = std::move(columns);
+    laterNames_ = std::move(names);
+    laterReader_ = std::move(reader);
+}
+
+bool TKindVoucher::EnsureLines()
+{
+    if (!laterReader_)
+        return true;
+    std::optional<QVariantList> values = laterReader_();
+    if (!values) {
+        // The document's own row, as its list would have read it.
+        auto conn = GetSqlDataConn();
+        if (!conn)
+            return false;
+        try {
+            Ref<IRecordset> r = conn->OpenRecordset(
+                Format(QStringLiteral("select %0:s from %1:s where IID=%2:s;"),
+                       {laterNames_.join(QLatin1Char(',')), GetTableName(), GuidToSQL(GetID())}));
+            if (!r)
+                return false;
+            values.emplace();
+            for (int i = 0; i < laterNames_.size(); ++i)
+                values->append(r->Eof() ? QVariant() : r->Value(i));
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    // Setting a lines column drops the reader.
+    const QList<int> columns = laterColumns_;
+    laterReader_ = nullptr;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        SetFieldValue(columns[i], values->value(i));
+    return true;
+}
+
+void TKindVoucher::ClearFields()
+{
+    laterReader_ = nullptr;
+    TDBVoucher::ClearFields();
+}
+
 void TKindVoucher::ResetForNew(int holdFlags)
 {
     const TDateTime date = VrDate;

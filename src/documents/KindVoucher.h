@@ -2,7 +2,9 @@
 // A stored document of one kind in its own table: its path, page, sum, rights item and the
 // statements every kind builds the same way on its table (existence, optimistic check, recheck,
 // uncheck, delete).
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
@@ -117,6 +119,19 @@ public:
     // follows does not ask again.
     bool ShortStockAccepted = false;
 
+    // ---- Lines read later --------------------------------------------------------------------------
+    // A row of a long list is read without its line texts, most of what a document's row holds:
+    // the list gives it a reader of those columns (by position and name), run when the lines are
+    // first needed. The reader answers nullopt when it cannot tell (its list was read again or is
+    // gone): the document then reads them by itself.
+    using TLaterReader = std::function<std::optional<QVariantList>()>;
+    void ReadLater(QList<int> columns, QStringList names, TLaterReader reader);
+    // Reads the columns left for later now; false when they could not be read (they stay to be
+    // read). A document read whole has none.
+    bool EnsureLines();
+    bool LinesPending() const { return bool(laterReader_); }
+    void ClearFields() override;
+
 protected:
     QString statusUpdate(int to, int from);
 
@@ -151,10 +166,16 @@ protected:
     // Before a posting takes the lines out of room: nothing takes a room below zero without the
     // question naming the short lines and a yes to it (or the form's, which asked already).
     bool AcceptShortStock(IWareSet *lines, const Guid &room);
+    // A kind's SetFieldValue calls it for a lines column: a value read or set now is newer than
+    // what a list left for later.
+    void LinesColumnSet() { laterReader_ = nullptr; }
 
 private:
     TShownLines shown_;
     std::unique_ptr<TVoucherPrintOP> printOp_;
+    QList<int> laterColumns_;
+    QStringList laterNames_;
+    TLaterReader laterReader_;
 };
 
 // The common 11 search columns: number, company, handler, content, amount, date, type and the

@@ -47,6 +47,8 @@ QString TMoveWareElement::GetHoldItemCaption(int index)
 
 void TMoveWareElement::SetFieldValue(int column, const QVariant &value)
 {
+    if (column == 7)
+        LinesColumnSet();
     if (TakeHeaderField(column, value))
         return;
     switch (column) {
@@ -90,7 +92,7 @@ HResult TMoveWareElement::BeforeSave()
                        Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
-    if (!CheckLinePartsExist(WareSetXML, IID_IMoveWareElement))
+    if (!CheckLinePartsExist(Lines(), IID_IMoveWareElement))
         return E_ABORT;
     if (!AcceptShortStock(GetWareSet().get(), FromStoreRoomIID))
         return E_ABORT;
@@ -100,7 +102,7 @@ HResult TMoveWareElement::BeforeSave()
 void TMoveWareElement::SetStatus(int status)
 {
     TKindVoucher::SetStatus(status);
-    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), WareSetXML, IID_IMoveWareElement);
+    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), Lines(), IID_IMoveWareElement);
 }
 
 Ref<IEditDialog> TMoveWareElement::CreateEditor()
@@ -120,7 +122,7 @@ QStringList TMoveWareElement::stockRows()
 {
     QString sql;
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    if (zq && zq->BuildStockMoveSQL(WareSetXML, GetHref(), FromStoreRoomIID, ToStoreRoomIID, VrDate, sql) &&
+    if (zq && zq->BuildStockMoveSQL(Lines(), GetHref(), FromStoreRoomIID, ToStoreRoomIID, VrDate, sql) &&
         !sql.isEmpty())
         return {sql};
     return {};
@@ -136,7 +138,7 @@ QString TMoveWareElement::GetInsertSQL()
             "WareAmount,WareNumber,EmployeeName,FromStoreRoomIID,ToStoreRoomIID) values (%0:s,%1:s,"
             "%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s);"),
         {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
+         QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
          QuoteStr(EmployeeName), GuidToSQL(FromStoreRoomIID), GuidToSQL(ToStoreRoomIID)});
     return JoinStatements(QStringList{header} + (Status == vsPosted ? stockRows() : QStringList()));
 }
@@ -151,7 +153,7 @@ QString TMoveWareElement::GetUpdateSQL()
             "WareSetXML=%5:s,WareSetSummary=%6:s,WareAmount=%7:s,WareNumber=%8:s,EmployeeName=%9:s, "
             "FromStoreRoomIID=%10:s, ToStoreRoomIID=%11:s  where IID= %0:s;"),
         {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
+         QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
          QuoteStr(EmployeeName), GuidToSQL(FromStoreRoomIID), GuidToSQL(ToStoreRoomIID), NowSQL()});
     // Posting a stored draft: the framework's status guard lets the update through only while the
     // row is still a draft, so the stock rows are never written twice.
@@ -182,7 +184,7 @@ int TMoveWareElement::UpgradeWareSetXml()
         return E_FAIL;
     QString xml;
     Currency number;
-    if (const int hr = zq->UpgradeWareSetXml(WareSetXML, IID_IMoveWareElement, number, xml); hr != S_OK)
+    if (const int hr = zq->UpgradeWareSetXml(Lines(), IID_IMoveWareElement, number, xml); hr != S_OK)
         return hr;
     int rows = 0;
     const QString sql =
@@ -199,7 +201,7 @@ Currency TMoveWareElement::GetCostAmount()
 {
     if (!cost_) {
         auto zq = query<IZqAccountBookElement>(GetAccountBook());
-        cost_ = zq ? zq->GetWareSetCostAmount(WareSetXML) : Currency();
+        cost_ = zq ? zq->GetWareSetCostAmount(Lines()) : Currency();
     }
     return *cost_;
 }
@@ -208,7 +210,7 @@ Currency TMoveWareElement::GetSaleAmount()
 {
     if (!sale_) {
         auto zq = query<IZqAccountBookElement>(GetAccountBook());
-        sale_ = zq ? zq->GetWareSetSaleAmount(WareSetXML) : Currency();
+        sale_ = zq ? zq->GetWareSetSaleAmount(Lines()) : Currency();
     }
     return *sale_;
 }

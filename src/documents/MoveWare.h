@@ -53,7 +53,7 @@ public:
 
     // ---- IMoveWareElement ----------------------------------------------------------------------
     int UpgradeWareSetXml() override;
-    Ref<IWareSet> GetWareSet() override { return DisplayLines(WareSetXML, IID_IMoveWareElement); }
+    Ref<IWareSet> GetWareSet() override { return DisplayLines(Lines(), IID_IMoveWareElement); }
     Ref<IStoreRoomElement> GetFromStoreRoom() override { return StoreRoomOf(FromStoreRoomIID, from_); }
     Ref<IStoreRoomElement> GetToStoreRoom() override { return StoreRoomOf(ToStoreRoomIID, to_); }
 
@@ -65,6 +65,13 @@ public:
     Currency GetCostAmount();
     Currency GetSaleAmount();
     QString className() const override { return QStringLiteral("TMoveWareElement"); }
+
+    // The line text, read first when the document is a list's row read without it.
+    const QString &Lines()
+    {
+        EnsureLines();
+        return WareSetXML;
+    }
 
     QString WareSetXML;
     QString WareSetSummary;

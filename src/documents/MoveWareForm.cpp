@@ -110,7 +110,7 @@ HResult TFmMoveWare::LoadFromElement(IInterface *element)
     FillRooms(EFromStoreRoom, doc->FromStoreRoomIID);
     FillRooms(EToStoreRoom, doc->ToStoreRoomIID);
     EEmployee->setCurrentText(doc->EmployeeName);
-    LoadLines(doc->WareSetXML);
+    LoadLines(doc->Lines());
     copy_->SetID(doc->GetID());
     copy_->FromStoreRoomIID = doc->FromStoreRoomIID;
     copy_->ToStoreRoomIID = doc->ToStoreRoomIID;
@@ -123,6 +123,7 @@ HResult TFmMoveWare::SaveToElement(IInterface *element)
     TMoveWareElement *doc = moveWareOf(element);
     if (!doc)
         return E_FAIL;
+    doc->EnsureLines(); // nothing left to read later over the lines saved now
     SaveLines(doc->WareSetXML, doc->WareSetSummary, doc->WareAmount, doc->WareNumber);
     doc->Status = EIsDraft->isChecked() ? vsDraft : vsPosted;
     doc->Comments = EComments->toPlainText();

@@ -47,6 +47,8 @@ QString TQuotationElement::GetHoldItemCaption(int index)
 
 void TQuotationElement::SetFieldValue(int column, const QVariant &value)
 {
+    if (column == 9)
+        LinesColumnSet();
     if (TakeHeaderField(column, value))
         return;
     switch (column) {
@@ -146,7 +148,7 @@ QString TQuotationElement::GetInsertSQL()
                        "WareSetXML,WareSetSummary, WareAmount,WareNumber,EmployeeName) values (%0:s,"
                        "%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s);"),
         {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), GuidToSQL(Organ_IID),
-         QString::number(Organ_Type), QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
+         QString::number(Organ_Type), QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
          MoneyToSQL(WareNumber), QuoteStr(EmployeeName)});
 }
 
@@ -157,7 +159,7 @@ QString TQuotationElement::GetUpdateSQL()
                                  "Organ_IID=%3:s,Organ_Type=%4:s, WareSetXML=%5:s,WareSetSummary=%6:s,"
                                  "WareAmount=%7:s,WareNumber=%8:s,EmployeeName=%9:s where IID= %0:s;"),
                   {GuidToSQL(GetID()), QuoteStr(Comments), DateTimeToSQL(VrDate), GuidToSQL(Organ_IID),
-                   QString::number(Organ_Type), QuoteStr(WareSetXML), QuoteStr(WareSetSummary),
+                   QString::number(Organ_Type), QuoteStr(Lines()), QuoteStr(WareSetSummary),
                    MoneyToSQL(WareAmount), MoneyToSQL(WareNumber), QuoteStr(EmployeeName), NowSQL()});
 }
 
@@ -190,7 +192,7 @@ bool TQuotationElement::IsSNTaken(const QString &number)
 QDomElement TQuotationElement::GetWareSetXmlNode()
 {
     lineDoc_ = QDomDocument();
-    if (!lineDoc_.setContent(WareSetXML))
+    if (!lineDoc_.setContent(Lines()))
         return {};
     return lineDoc_.documentElement();
 }

@@ -63,7 +63,7 @@ public:
     Ref<IOrganElement> GetOrganise() override;
     Ref<IProviderElement> GetProvider() override { return query<IProviderElement>(GetOrganise()); }
     Ref<ICustomerElement> GetCustomer() override { return query<ICustomerElement>(GetOrganise()); }
-    Ref<IWareSet> GetWareSet() override { return DisplayLines(WareSetXML, IID_IQuotationElement); }
+    Ref<IWareSet> GetWareSet() override { return DisplayLines(Lines(), IID_IQuotationElement); }
 
     QString GetHoldItemCaption(int index) override;
     bool GetHoldItemDefault(int index) override { return index >= 0 && index < 3; }
@@ -80,6 +80,13 @@ public:
 
     int Organ_Type = 0;
     Guid Organ_IID;
+    // The line text, read first when the document is a list's row read without it.
+    const QString &Lines()
+    {
+        EnsureLines();
+        return WareSetXML;
+    }
+
     QString WareSetXML;
     QString WareSetSummary;
     Currency WareAmount;

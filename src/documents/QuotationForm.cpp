@@ -149,7 +149,7 @@ HResult TFmQuotation::LoadFromElement(IInterface *element)
     // its amount; a new one keeps the form's percent.
     if (!isNew)
         EPercent->SetValue(std::clamp(doc->DiscountPercent(), 0, 120));
-    LoadLines(doc->WareSetXML);
+    LoadLines(doc->Lines());
     copy_->SetID(doc->GetID());
     UpdateMoney();
     return S_OK;
@@ -161,6 +161,7 @@ HResult TFmQuotation::SaveToElement(IInterface *element)
     if (!doc)
         return E_FAIL;
     Currency total;
+    doc->EnsureLines(); // nothing left to read later over the lines saved now
     SaveLines(doc->WareSetXML, doc->WareSetSummary, total, doc->WareNumber);
     doc->Comments = EComments->toPlainText();
     doc->SN = ESN->text().trimmed();

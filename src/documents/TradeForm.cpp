@@ -258,7 +258,7 @@ HResult TFmTradeVoucher::LoadFromElement(IInterface *element)
                    EPercent->Value(),
                    BtInt->isChecked()};
 
-    LoadLines(doc->WareSetXML);
+    LoadLines(doc->Lines());
     copy_->SetID(doc->GetID());
     copy_->StoreRoomIID = doc->StoreRoomIID;
     UpdateMoney();
@@ -270,6 +270,7 @@ HResult TFmTradeVoucher::SaveToElement(IInterface *element)
     TTradeVoucher *doc = tradeOf(element);
     if (!doc)
         return E_FAIL;
+    doc->EnsureLines(); // nothing left to read later over the lines saved now
     SaveLines(doc->WareSetXML, doc->WareSetSummary, doc->WareAmountbeforeDiscount, doc->WareNumber);
     doc->Status = EIsDraft->isChecked() ? vsDraft : vsPosted;
     doc->Comments = EComments->toPlainText();

@@ -147,6 +147,8 @@ void TTradeVoucher::ClearFields()
 
 void TTradeVoucher::SetFieldValue(int column, const QVariant &value)
 {
+    if (column == 10)
+        LinesColumnSet();
     if (column == 0) {
         if (!value.isNull())
             SetID(Guid::fromStringOrNull(value.toString()));
@@ -199,7 +201,7 @@ HResult TTradeVoucher::BeforeSave()
     EmployeeName = EmployeeName.left(50);
     // Only a posting writes stock rows; a line whose part is gone would be left out of them while
     // the document's amount still counts it, so the posting stops instead.
-    if (Status == vsPosted && !CheckLinePartsExist(WareSetXML, kind_.LineKind))
+    if (Status == vsPosted && !CheckLinePartsExist(Lines(), kind_.LineKind))
         return E_ABORT;
     if (Status == vsPosted && !kind_.In && !AcceptShortStock(GetWareSet().get(), StoreRoomIID))
         return E_ABORT;
@@ -209,7 +211,7 @@ HResult TTradeVoucher::BeforeSave()
 void TTradeVoucher::SetStatus(int status)
 {
     TKindVoucher::SetStatus(status);
-    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), WareSetXML, kind_.LineKind);
+    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), Lines(), kind_.LineKind);
 }
 
 bool TTradeVoucher::CanDelete(QString &reason)
@@ -244,7 +246,7 @@ QString TTradeVoucher::headerInsert()
                        "%17:s) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,"
                        "%13:s,%14:s);"),
         {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         GuidToSQL(PartnerIID), GuidToSQL(StoreRoomIID), QuoteStr(EmployeeName), QuoteStr(WareSetXML),
+         GuidToSQL(PartnerIID), GuidToSQL(StoreRoomIID), QuoteStr(EmployeeName), QuoteStr(Lines()),
          QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareAmountbeforeDiscount),
          MoneyToSQL(WareNumber), MoneyToSQL(Freight), MoneyToSQL(FirstMoney), kind_.Table,
          kind_.PartnerColumn, kind_.FirstColumn});
@@ -258,7 +260,7 @@ QString TTradeVoucher::headerUpdate()
                        "Freight=%10:s, EmployeeName=%11:s, StoreRoomIID=%12:s, %18:s=%13:s, "
                        "WareAmountbeforeDiscount=%14:s  where IID= %0:s;"),
         {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         GuidToSQL(PartnerIID), QuoteStr(WareSetXML), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
+         GuidToSQL(PartnerIID), QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
          MoneyToSQL(WareNumber), MoneyToSQL(Freight), QuoteStr(EmployeeName), GuidToSQL(StoreRoomIID),
          MoneyToSQL(FirstMoney), MoneyToSQL(WareAmountbeforeDiscount), kind_.Table, NowSQL(),
          kind_.PartnerColumn, kind_.FirstColumn});
@@ -272,8 +274,8 @@ QStringList TTradeVoucher::postingTail()
     QString stock;
     if (zq) {
         const bool any =
-            kind_.In ? zq->BuildStockInSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock)
-                     : zq->BuildStockOutSQL(WareSetXML, GetHref(), StoreRoomIID, PartnerIID, VrDate, stock);
+            kind_.In ? zq->BuildStockInSQL(Lines(), GetHref(), StoreRoomIID, PartnerIID, VrDate, stock)
+                     : zq->BuildStockOutSQL(Lines(), GetHref(), StoreRoomIID, PartnerIID, VrDate, stock);
         if (any)
             out << stock;
     }
@@ -383,7 +385,7 @@ Ref<IStoreRoomElement> TTradeVoucher::GetStoreRoom()
 
 Ref<IWareSet> TTradeVoucher::GetWareSet()
 {
-    return DisplayLines(WareSetXML, kind_.LineKind);
+    return DisplayLines(Lines(), kind_.LineKind);
 }
 
 void TTradeVoucher::ResetForNew(int holdFlags)
@@ -407,7 +409,7 @@ Currency TTradeVoucher::GetCostAtDate()
 {
     if (!costAt_) {
         auto zq = query<IZqAccountBookElement>(GetAccountBook());
-        costAt_ = zq ? zq->GetWareSetCostAmountAt(WareSetXML, VrDate) : Currency();
+        costAt_ = zq ? zq->GetWareSetCostAmountAt(Lines(), VrDate) : Currency();
     }
     return *costAt_;
 }
@@ -416,7 +418,7 @@ Currency TTradeVoucher::GetCostNow()
 {
     if (!costNow_) {
         auto zq = query<IZqAccountBookElement>(GetAccountBook());
-        costNow_ = zq ? zq->GetWareSetCostAmount(WareSetXML) : Currency();
+        costNow_ = zq ? zq->GetWareSetCostAmount(Lines()) : Currency();
     }
     return *costNow_;
 }
@@ -535,7 +537,7 @@ int TTradeVoucher::AbjustVrPrice()
     }
     WareAmount = newPrice;
     Comments += note;
-    DropPartFigures(query<IZqAccountBookElement>(book).get(), WareSetXML, kind_.LineKind);
+    DropPartFigures(query<IZqAccountBookElement>(book).get(), Lines(), kind_.LineKind);
     if (VoucherOp()->Load() == S_OK)
         VoucherOp()->SetState(ssLoaded);
     return 0;

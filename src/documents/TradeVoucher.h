@@ -126,6 +126,13 @@ public:
     }
     int GetHoldItemCount() override { return int(kind_.HoldCaptions.size()); }
 
+    // The line text, read first when the document is a list's row read without it.
+    const QString &Lines()
+    {
+        EnsureLines();
+        return WareSetXML;
+    }
+
     Guid PartnerIID;
     Guid StoreRoomIID;
     QString EmployeeName;

@@ -1,11 +1,15 @@
 #include "VoucherLists.h"
 
+#include <deque>
+#include <unordered_map>
+
 #include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/CollectionOP.h"
 #include "framework/opclass/StoredRows.h"
+#include "KindVoucher.h"
 
 namespace zq {
 
@@ -39,7 +43,114 @@ TDateRange PeriodRange(TPeriod period, const TDateTime &businessDate)
     return r;
 }
 
+// ---- Line texts read later ------------------------------------------------------------------------
+
+namespace {
+bool g_linesLater = true;
+
+// A document's line texts (WareSetXML, and an assembly's two) are most of its row: 300,000 issues
+// would hold half a gigabyte of them.
+bool IsLinesColumn(const QString &name)
+{
+    return name.endsWith(QStringLiteral("WareSetXML"), Qt::CaseInsensitive);
+}
+} // namespace
+
+void SetListLinesLater(bool on)
+{
+    g_linesLater = on;
+}
+
+bool ListLinesLater()
+{
+    return g_linesLater;
+}
+
+// Reads the line texts a list left out for a block of its stored rows at a time, in the order
+// they were read (the list's own order until the user sorts it), and keeps the last few blocks:
+// a screen of rows costs one statement, and reading every row's lines keeps no more than a
+// few blocks of them.
+class TLaterColumns
+{
+public:
+    explicit TLaterColumns(TKindVoucherCollection *list) : list_(list) {}
+
+    // The later columns of the row id, or nullopt when it is none of the list's stored rows.
+    std::optional<QVariantList> Values(const Guid &id)
+    {
+        if (auto it = values_.find(id); it != values_.end())
+            return it->second;
+        auto *rows = dynamic_cast<TOnDemandItemList *>(list_->SqlOp()->GetItems().get());
+        auto book = list_->GetAccountBook();
+        auto conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+        if (!rows || !conn)
+            return std::nullopt;
+        const TStoredRows &stored = rows->Stored();
+        const int idColumn = stored.ColumnOf(QStringLiteral("IID"));
+        const int n = stored.Count();
+        int at = -1;
+        // Rows are mostly asked for in order: the search starts where the last block ended.
+        for (int i = 0; idColumn >= 0 && i < n && at < 0; ++i)
+            if (const int r = (next_ + i) % n; stored.GuidAt(r, idColumn) == id)
+                at = r;
+        if (at < 0)
+            return std::nullopt;
+        const int first = at - at % kBlock, last = std::min(n, first + kBlock);
+        std::vector<Guid> ids;
+        QStringList literals;
+        for (int r = first; r < last; ++r) {
+            ids.push_back(stored.GuidAt(r, idColumn));
+            literals << conn->GuidToSQL(ids.back());
+        }
+        const QString sql = Format(QStringLiteral("select IID,%0:s from %1:s where IID in (%2:s);"),
+                                   {list_->laterNames_.join(QLatin1Char(',')), list_->Kind().Table,
+                                    literals.join(QLatin1Char(','))});
+        try {
+            Ref<IRecordset> r = conn->OpenRecordset(sql);
+            for (; r && !r->Eof(); r->Next()) {
+                QVariantList values;
+                for (int i = 1; i < r->FieldCount(); ++i)
+                    values << r->Value(i);
+                values_[Guid::fromStringOrNull(r->Value(0).toString())] = values;
+            }
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+        // A document deleted since the list was read has no lines.
+        for (const Guid &g : ids)
+            values_.try_emplace(g, QVariantList());
+        blocks_.push_back(std::move(ids));
+        while (blocks_.size() > kBlocks) {
+            for (const Guid &g : blocks_.front())
+                values_.erase(g);
+            blocks_.pop_front();
+        }
+        next_ = last % n;
+        return values_[id];
+    }
+
+private:
+    static constexpr int kBlock = 128;
+    static constexpr size_t kBlocks = 4;
+    TKindVoucherCollection *list_;
+    std::unordered_map<Guid, QVariantList> values_;
+    std::deque<std::vector<Guid>> blocks_; // the rows of each block kept, oldest first
+    int next_ = 0;
+};
+
 // ---- TKindVoucherCollection ---------------------------------------------------------------------
+
+TKindVoucherCollection::TKindVoucherCollection(TVoucherListKind kind) : kind_(std::move(kind))
+{
+    const QStringList columns = kind_.Columns.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (const QString name = columns[i].trimmed(); IsLinesColumn(name)) {
+            laterPositions_ << int(i);
+            laterNames_ << name;
+        }
+    if (!laterNames_.isEmpty())
+        later_ = std::make_shared<TLaterColumns>(this);
+}
 
 Ref<TDBVoucher> TKindVoucherCollection::newRow(bool search)
 {
@@ -89,10 +200,20 @@ HResult TKindVoucherCollection::CreateItemFromFields(IRecordset *fields, Ref<IIn
     Ref<TDBVoucher> row = newRow(IsSearchList());
     if (!row || !fields)
         return E_FAIL;
-    row->SetID(Guid::fromStringOrNull(fields->Value(0).toString()));
+    const Guid id = Guid::fromStringOrNull(fields->Value(0).toString());
+    row->SetID(id);
     for (int i = 1; i < fields->FieldCount(); ++i)
         row->SetFieldValue(i, fields->Value(i));
     row->VoucherOp()->SetState(ssLoaded);
+    // A row read without its lines reads them when it needs them.
+    auto *document = dynamic_cast<TKindVoucher *>(row.get());
+    if (document && later_ && !laterPositions_.isEmpty() && fields->Value(laterPositions_[0]).isNull())
+        document->ReadLater(
+            laterPositions_, laterNames_,
+            [later = std::weak_ptr<TLaterColumns>(later_), id]() -> std::optional<QVariantList> {
+                auto l = later.lock();
+                return l ? l->Values(id) : std::nullopt;
+            });
     element = identity(static_cast<IViewElement *>(row.get()));
     return S_OK;
 }
@@ -125,9 +246,16 @@ HResult TKindVoucherCollection::SetAccountBook(IAdoAccountBookElement *book)
 
 QString TKindVoucherCollection::RowsSQL(const QString &condition)
 {
+    QString columns = kind_.Columns;
+    if (g_linesLater && !laterNames_.isEmpty()) {
+        QStringList select = kind_.Columns.split(QLatin1Char(','));
+        for (int at : laterPositions_)
+            select[at] = QStringLiteral("null as ") + select[at].trimmed();
+        columns = select.join(QLatin1Char(','));
+    }
     return Format(
         QStringLiteral("select %0:s From %1:s Where %2:s order by VrDate desc ,EstablishTime desc;"),
-        {kind_.Columns, kind_.Table, condition});
+        {columns, kind_.Table, condition});
 }
 
 // ---- TKindFolderList ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // number search all read the kind's table with the same columns and order, differ only in their
 // condition, and build their rows through the kind's row factory.
 #include <functional>
+#include <memory>
 
 #include "framework/comm/DateRange.h"
 #include "framework/opclass/DBCollection.h"
@@ -30,6 +31,14 @@ struct TVoucherListKind
 
 enum class TPeriod { Day, Week, Month, PriorMonth, Year, PriorYear };
 
+// Whether the lists leave the documents' line texts out of their rows (on by default) and read
+// them for a row when it needs them. Off, they read them with the rows, as the comparisons in
+// tests and benchmarks do.
+void SetListLinesLater(bool on);
+bool ListLinesLater();
+
+class TLaterColumns;
+
 // The range of a period list on the business date: start to the end of the period.
 TDateRange PeriodRange(TPeriod period, const TDateTime &businessDate);
 
@@ -38,7 +47,7 @@ class TKindVoucherCollection : public TDBVoucherCollection, public IAuthorityAbl
 {
     ZQ_INTERFACES(TDBVoucherCollection, IAuthorityAble)
 public:
-    explicit TKindVoucherCollection(TVoucherListKind kind) : kind_(std::move(kind)) {}
+    explicit TKindVoucherCollection(TVoucherListKind kind);
 
     Guid GetID() override { return TDBVoucherCollection::GetID(); }
     QString GetItemTypeCaption() override { return kind_.ItemType; }
@@ -64,6 +73,12 @@ private:
     void preloadPartners();
     TVoucherListKind kind_;
     const void *partnersRead_ = nullptr; // the stored rows whose first partners were read
+    // The line texts left out of the rows: their places in the select list, their names, and
+    // what reads them for a block of rows at a time.
+    QList<int> laterPositions_;
+    QStringList laterNames_;
+    std::shared_ptr<TLaterColumns> later_;
+    friend class TLaterColumns;
 };
 
 // A folder list of the manager: a period list, the all list or the drafts list.

@@ -1,0 +1,224 @@
+// The document lists read their rows without the documents' line texts and read them for a row
+// only when it needs them (its cost columns, its page, a posting or a void from the list), on
+// both engines: every cell reads as the document read whole shows it, and the rows kept stay small
+// however many lines a document has.
+#include "support/LinesFixture.h"
+
+#include "accountbook/zqAuthority.h"
+#include "documents/MoveWare.h"
+#include "documents/TradeLists.h"
+#include "framework/comm/MasterDataServices.h"
+#include "framework/opclass/StoredRows.h"
+#include "masterdata/MasterDataInstall.h"
+#include "money/VoucherManagerInstall.h"
+
+namespace zq::test {
+namespace {
+
+class DocumentListLinesTest : public TwoPartsTest
+{
+protected:
+    void SetUp() override
+    {
+        // Installed before the login, as start-up does: the rooms are looked up through them.
+        InstallMasterData();
+        InstallVoucherManagers();
+        TwoPartsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SetListLinesLater(true);
+        LinesTest::TearDown();
+        InstallVoucherManagers(false);
+        SetMasterDataServices({});
+    }
+
+    // A cell as the list view would tell it apart: its value's text (money exactly) and its flags.
+    static QString cellText(IListItemEx *row, int column)
+    {
+        const QVariant v = row->GetColValue(column);
+        QString text = !v.isValid()                                      ? QStringLiteral("<none>")
+                       : v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toString()
+                                                                         : v.toString();
+        return text + QLatin1Char('|') + QString::number(row->GetColFlags(column));
+    }
+    static QStringList cells(IListItemEx *row)
+    {
+        QStringList out;
+        for (int c = 0; row && c < row->GetColCount(); ++c)
+            out << cellText(row, c);
+        return out;
+    }
+
+    // Every cell, hidden columns included, of every row of the list as read for reading cells,
+    // beside those of the same document read whole as a row of class R: they must be the same.
+    template <class R> void expectCellsAsReadWhole(IInterface *list, int rowsExpected)
+    {
+        ASSERT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), S_OK);
+        Ref<IInterfaceList> rows = query<ICollection>(list)->GetItems();
+        ASSERT_EQ(rows->GetCount(), rowsExpected);
+        for (int r = 0; r < rows->GetCount(); ++r) {
+            auto row = query<IListItemEx>(RowForReading(rows.get(), r));
+            ASSERT_TRUE(row);
+            auto whole = loadedDoc<R>(query<IUniqueObject>(row)->GetID());
+            SCOPED_TRACE(whole->SN.toStdString());
+            EXPECT_EQ(cells(row.get()),
+                      cells(query<IListItemEx>(static_cast<IViewElement *>(whole.get())).get()));
+        }
+    }
+
+    // The bytes the list keeps for what it read.
+    static qsizetype keptBytes(IInterface *list)
+    {
+        auto *rows = dynamic_cast<TOnDemandItemList *>(query<ICollection>(list)->GetItems().get());
+        return rows ? rows->Stored().Bytes() : -1;
+    }
+
+    template <class L> Ref<IInterface> newList()
+    {
+        auto list = make<L>();
+        list->SetAccountBook(book.get());
+        return identity(static_cast<IViewElement *>(list.get()));
+    }
+
+    // The number search of a kind's manager for every document.
+    template <class M> Ref<IInterface> everyDocument()
+    {
+        auto manager = make<M>();
+        query<IAccountBookSyntax>(static_cast<IVoucherManager *>(manager.get()))->SetAccountBook(book.get());
+        auto search = query<ISrchSqlCollection>(manager->GetSearchCollection());
+        search->SetSearchText(QStringLiteral("-"));
+        search->SetFuzzy(true);
+        return identity(search.get());
+    }
+
+    // Many lines over the two parts, one of each quantity from 1 up.
+    Entries manyLines(int count)
+    {
+        Entries entries;
+        for (int i = 0; i < count; ++i)
+            entries << std::tuple{(i % 2 ? partB : partA)->GetID(), Currency(1 + i % 3), Currency(7 + i % 5)};
+        return entries;
+    }
+};
+
+TEST_P(DocumentListLinesTest, ReceiptAndIssueListsShowEveryCellAsTheDocumentReadWhole)
+{
+    // Receipts at two prices give the parts weighted purchase prices with cents, so the cost of a
+    // receipt at its date and of an issue now differ from the amounts.
+    auto big = newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, manyLines(300));
+    newTradeDoc<TInStoreRoomElement>(
+        vsPosted, room, partner, {{partA->GetID(), Currency(3), *Currency::parse(QStringLiteral("8.33"))}});
+    newTradeDoc<TInStoreRoomElement>(vsInvalidPosted, room, partner,
+                                     {{partB->GetID(), Currency(2), Currency(5)}});
+    newTradeDoc<TInStoreRoomElement>(vsDraft, room, partner, manyLines(40));
+    newTradeDoc<TOutStoreRoomElement>(vsPosted, room, partner, manyLines(200));
+    newTradeDoc<TOutStoreRoomElement>(vsInvalidPosted, room, partner,
+                                      {{partA->GetID(), Currency(1), Currency(15)}});
+    newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner, manyLines(60));
+
+    for (const bool costs : {true, false}) {
+        SCOPED_TRACE(costs ? "with the purchase cost right" : "without the purchase cost right");
+        if (!costs)
+            user->masks[GUID_InPriceAuthority] = ~(1u << kInPriceCostBit);
+        expectCellsAsReadWhole<TAdvInStoreRoomElement>(newList<TAllInStoreRoom>().get(), 2);
+        expectCellsAsReadWhole<TAdvInStoreRoomElement>(newList<TDraftInStoreRoom>().get(), 1);
+        expectCellsAsReadWhole<TAdvOutStoreRoomElement>(newList<TAllOutStoreRoom>().get(), 1);
+        expectCellsAsReadWhole<TAdvOutStoreRoomElement>(newList<TDraftOutStoreRoom>().get(), 1);
+        // The number search lists every status, the voided documents too.
+        expectCellsAsReadWhole<TSrchInStoreRoomElement>(everyDocument<TInStoreRoomManager>().get(), 4);
+        expectCellsAsReadWhole<TSrchOutStoreRoomElement>(everyDocument<TOutStoreRoomManager>().get(), 3);
+    }
+    // The cost columns hold figures for a user with the right, and are concealed without it.
+    auto out = newList<TAllOutStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(out)->Synchronize(0, nullptr), S_OK);
+    auto first = query<IListItemEx>(RowForReading(query<ICollection>(out)->GetItems().get(), 0));
+    EXPECT_FALSE(first->GetColValue(10).isValid());
+    EXPECT_EQ(first->GetColFlags(10), 0x10000400);
+    user->masks.clear();
+    auto again = newList<TAllOutStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(again)->Synchronize(0, nullptr), S_OK);
+    auto shown = query<IListItemEx>(RowForReading(query<ICollection>(again)->GetItems().get(), 0));
+    EXPECT_GT(shown->GetColValue(10).value<Currency>(), Currency());
+
+    // The list keeps a small part of what the lines of its 300-line receipt take.
+    Ref<IInterface> receipts = newList<TAllInStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(receipts)->Synchronize(0, nullptr), S_OK);
+    EXPECT_LT(keptBytes(receipts.get()), big->WareSetXML.size() / 8);
+}
+
+TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
+{
+    auto draft = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner, manyLines(3));
+    const QString path = draft->GetHref();
+    newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, manyLines(30));
+    auto stockRows = [&](const QString &table, const QString &from) {
+        return count(
+            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(from)));
+    };
+
+    // Posted from the drafts list, the row writes a stock row per line.
+    Ref<IInterface> drafts = newList<TDraftOutStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(drafts)->Synchronize(0, nullptr), S_OK);
+    Ref<IInterface> row = query<ICollection>(drafts)->GetItems()->Get(0);
+    ASSERT_TRUE(query<IPostAble>(row));
+    ASSERT_EQ(query<IPostAble>(row)->Post(true), S_OK);
+    EXPECT_EQ(stockRows(QStringLiteral("RWareOut"), path), 3);
+
+    // Its row in the list of all issues shows its lines on its page and takes them back when voided.
+    Ref<IInterface> all = newList<TAllOutStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(all)->Synchronize(0, nullptr), S_OK);
+    Ref<IInterface> issue = query<ICollection>(all)->GetItems()->Get(0);
+    auto doc = dynamic_cast<TOutStoreRoomElement *>(query<IVoucherElement>(issue).get());
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->LinesPending());
+    EXPECT_EQ(doc->GetWareSet()->GetItems()->GetCount(), 3);
+    EXPECT_TRUE(doc->GetPageHtml().contains(partA->SerialCode));
+    ASSERT_EQ(doc->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(stockRows(QStringLiteral("RWareOut"), path), 0);
+    EXPECT_EQ(loadedDoc<TOutStoreRoomElement>(doc->GetID())->WareSetXML, draft->WareSetXML);
+
+    // A row whose list has gone reads its own lines.
+    Ref<IInterface> receipts = newList<TAllInStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(receipts)->Synchronize(0, nullptr), S_OK);
+    Ref<IInterface> kept = query<ICollection>(receipts)->GetItems()->Get(0);
+    receipts = nullptr;
+    auto receipt = dynamic_cast<TInStoreRoomElement *>(query<IVoucherElement>(kept).get());
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->GetWareSet()->GetItems()->GetCount(), 30);
+
+    // Lines set on a row (as its form saves them) are not read over by what the list left for later.
+    Ref<IInterface> fresh = newList<TAllInStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(fresh)->Synchronize(0, nullptr), S_OK);
+    auto edited = dynamic_cast<TInStoreRoomElement *>(
+        query<IVoucherElement>(query<ICollection>(fresh)->GetItems()->Get(0)).get());
+    ASSERT_TRUE(edited);
+    edited->SetFieldValue(10, lines(IID_IInStoreRoomElement, {{partB->GetID(), Currency(1), Currency(4)}}));
+    EXPECT_EQ(edited->GetWareSet()->GetItems()->GetCount(), 1);
+}
+
+TEST_P(DocumentListLinesTest, TransferListShowsEveryCellAsTheDocumentReadWhole)
+{
+    newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, manyLines(20));
+    const Guid room2 = newRoom(QStringLiteral("二号库"));
+    for (const int status : {vsPosted, vsDraft}) {
+        auto d = make<TMoveWareElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        d->Status = status;
+        d->FromStoreRoomIID = room;
+        d->ToStoreRoomIID = room2;
+        d->WareSetXML = lines(IID_IMoveWareElement, manyLines(status == vsPosted ? 4 : 120));
+        d->WareNumber = Currency(4);
+        ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    }
+    expectCellsAsReadWhole<TAdvMoveWareElement>(newList<TAllMoveWare>().get(), 1);
+    expectCellsAsReadWhole<TAdvMoveWareElement>(newList<TDraftMoveWare>().get(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentListLinesTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         EngineName);
+
+} // namespace
+} // namespace zq::test
