@@ -4,11 +4,16 @@
 // (counter MiB) and once every row is read (MiB_all_rows), and every cell of the stock of all
 // parts on the large book (a file and, with ZQ_PG_INFO, on the server; raw_ms is the time of the
 // statements it sent, run again on the engine alone). The first screen must not
-// grow with the book.
+// grow with the book. Memory: the heap every long list of the large book holds once every row is
+// read, beside the bytes its statement's values take on the raw engine (the document lists also
+// with their line texts in the rows, as they read them before).
 //
 //   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [benchmark options]
-// --compare first reads every cell of the four lists on the large book twice, with every row made
-// as it is read and with rows made on demand, and tells whether the cells are the same.
+// --compare first reads every cell, the hidden columns too, of every long list on the large book
+// three ways (every row made as read with the line texts in the rows, on demand with them, and
+// on demand without them) and tells whether the cells are the same.
+// The memory figures per size: a book whose lists hold 10,000, 100,000 and 300,000 issues is
+// written by bench_book --generate-sqlite FILE --scale 0.0834, 0.8334 and 2.5.
 // Without --book the books are written by bench_book's generator (see LargeBook.h).
 
 #include <malloc.h>
@@ -31,6 +36,8 @@
 
 #include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
+#include "documents/Assembly.h"
+#include "documents/MoveWare.h"
 #include "documents/TradeLists.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/MasterDataServices.h"
@@ -38,6 +45,7 @@
 #include "framework/opclass/StoredRows.h"
 #include "masterdata/MasterDataInstall.h"
 #include "masterdata/StoreRoom.h"
+#include "money/MoneyLists.h"
 #include "money/VoucherManagerInstall.h"
 #include "reports/ReportsInstall.h"
 #include "reports/StoreWare.h"
@@ -151,6 +159,23 @@ const std::vector<std::pair<const char *, TListMaker>> &lists()
     return all;
 }
 
+// Every long list of the book, for the memory each holds once every row is read.
+const std::vector<std::pair<const char *, TListMaker>> &everyLongList()
+{
+    static const std::vector<std::pair<const char *, TListMaker>> all = {
+        {"PartsFolder", partsFolder},
+        {"AllIssues", plainList<TAllOutStoreRoom>},
+        {"AllReceipts", plainList<TAllInStoreRoom>},
+        {"AllTransfers", plainList<TAllMoveWare>},
+        {"AllAssemblies", plainList<TAllAssembly>},
+        {"AllMoneyReceived", plainList<TAllReceiveMoney>},
+        {"AllMoneyPaid", plainList<TAllPayMoney>},
+        {"AllPartsStock", plainList<TAllStoreWare>},
+        {"RoomStock", roomStock},
+    };
+    return all;
+}
+
 double heapMiB()
 {
     // Large buffers (a list's packed rows) are mapped apart from the heap's arenas.
@@ -171,11 +196,10 @@ Ref<ICellSet> cellsOf(IInterface *element)
     return cells;
 }
 
-// The raw cursor of a list on the server: its statement's first 1,000 rows through a cursor of a
-// session already open, as the program reads a long list; seconds, -1 when it fails.
-double rawCursor(bench::RawEngine &raw, const QStringList &sent)
+// The list's statement among those sent: the first select that orders its rows, else the first
+// select; without its closing separator.
+QString listStatement(const QStringList &sent)
 {
-    // The list's statement: the first select that orders its rows, else the first select.
     QString select;
     for (const QString &sql : sent)
         if (sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive) &&
@@ -184,6 +208,14 @@ double rawCursor(bench::RawEngine &raw, const QStringList &sent)
             select = sql.trimmed();
     while (select.endsWith(u';'))
         select.chop(1);
+    return select;
+}
+
+// The raw cursor of a list on the server: its statement's first 1,000 rows through a cursor of a
+// session already open, as the program reads a long list; seconds, -1 when it fails.
+double rawCursor(bench::RawEngine &raw, const QStringList &sent)
+{
+    const QString select = listStatement(sent);
     if (select.isEmpty())
         return -1;
     std::string error;
@@ -240,6 +272,62 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
         state.counters["raw_ms"] = bench::Median(raw);
         state.counters["ratio"] = bench::Median(raw) > 0 ? bench::Median(first) / bench::Median(raw) : 0;
     }
+}
+
+// The heap a list holds once every row is read (MiB_all_rows, the target: at most 100 MiB at
+// 300,000 documents) and after every shown cell of every row was read (MiB_every_cell), per row
+// (bytes_per_row), beside raw_MiB: the bytes of every value of the list's statement as the raw
+// engine hands them over (of the select that gives the most; what a list keeping each value once
+// as text would hold; with the line
+// texts left out of the rows, the statement has none). linesInRows reads the rows with their line
+// texts, as the lists did before they left them out.
+void BM_Memory(benchmark::State &state, const TListMaker &make, const TBook &book, bool linesInRows)
+{
+    int64_t rows = 0;
+    double held = 0, cells = 0, rawMiB = 0;
+    SetListLinesLater(!linesInRows);
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = heapMiB();
+        QStringList sent;
+        SetStatementObserver([&sent](const QString &sql) { sent << sql; });
+        Ref<IInterface> list = make(book);
+        Ref<ICellSet> set = cellsOf(list.get());
+        rows = set->GetRows()->GetCount();
+        SetStatementObserver({});
+        held = heapMiB() - before;
+        const int columns = set->GetColumnsAble()->GetVisibleCount();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(set->GetValue(c, r));
+        cells = heapMiB() - before;
+        set = nullptr;
+        list = nullptr;
+        state.PauseTiming();
+        // The list's rows come from the select that gives the most.
+        qint64 most = 0;
+        for (const QString &sql : sent) {
+            if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+                continue;
+            qint64 rawRows = 0, rawBytes = 0;
+            std::string error;
+            if (!book.raw->Measure(sql, rawRows, rawBytes, error)) {
+                SetListLinesLater(true);
+                state.SkipWithError(("raw engine: " + error).c_str());
+                return;
+            }
+            most = std::max(most, rawBytes);
+        }
+        rawMiB = double(most) / (1024.0 * 1024.0);
+        state.ResumeTiming();
+    }
+    SetListLinesLater(true);
+    state.counters["rows"] = double(rows);
+    state.counters["MiB_all_rows"] = held;
+    state.counters["MiB_every_cell"] = cells;
+    state.counters["bytes_per_row"] = rows ? held * 1024 * 1024 / double(rows) : 0;
+    state.counters["raw_MiB"] = rawMiB;
+    state.counters["ratio"] = rawMiB > 0 ? held / rawMiB : 0;
 }
 
 // Every cell of every row, as a sort, a column total or an export reads them; then the statements
@@ -405,42 +493,66 @@ void BM_QuickSearch(benchmark::State &state, const TBook &book)
     state.counters["hits"] = hits;
 }
 
-// A digest of every cell's text and flags, and the number of rows.
+// A digest of every cell's text and flags as the list view shows them, and of every column of
+// every row, the hidden ones (the cost columns) too; and the number of rows.
 QByteArray digest(const TListMaker &make, int &rows)
 {
     Ref<IInterface> list = make(g_large);
     Ref<ICellSet> cells = cellsOf(list.get());
-    rows = cells->GetRows()->GetCount();
+    Ref<IInterfaceList> items = cells->GetRows();
+    rows = items->GetCount();
     const int columns = cells->GetColumnsAble()->GetVisibleCount();
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (int r = 0; r < rows; ++r)
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int flags = cells->GetFlags(c, r);
             hash.addData(CellViewText(flags, cells->GetValue(c, r)).toUtf8());
             hash.addData(QByteArray::number(flags) + '\t');
         }
+        if (auto row = query<IListItemEx>(RowForReading(items.get(), r)))
+            for (int c = 0; c < row->GetColCount(); ++c) {
+                const int flags = row->GetColFlags(c);
+                hash.addData(CellViewText(flags, row->GetColValue(c)).toUtf8());
+                hash.addData(QByteArray::number(flags) + '\n');
+            }
+    }
     return hash.result().toHex();
 }
 
+// Every cell of every long list read three ways: every row made as it is read with the line
+// texts in the rows (the first reading), rows made on demand with the line texts in the rows
+// (the reading before they were left out), and as the lists read now; the cells must be the same.
 void compare()
 {
-    for (const auto &[name, make] : lists()) {
-        int rows[2] = {};
-        QByteArray sums[2];
-        QElapsedTimer t;
-        qint64 ms[2] = {};
-        for (int onDemand = 0; onDemand < 2; ++onDemand) {
-            SetRowsOnDemand(onDemand == 1);
+    struct Reading
+    {
+        const char *name;
+        bool onDemand, linesLater;
+    };
+    const Reading readings[] = {
+        {"made as read", false, false}, {"on demand", true, false}, {"lines later", true, true}};
+    for (const auto &[name, make] : everyLongList()) {
+        int rows[3] = {};
+        QByteArray sums[3];
+        qint64 ms[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            SetRowsOnDemand(readings[i].onDemand);
+            SetListLinesLater(readings[i].linesLater);
+            QElapsedTimer t;
             t.start();
-            sums[onDemand] = digest(make, rows[onDemand]);
-            ms[onDemand] = t.elapsed();
+            sums[i] = digest(make, rows[i]);
+            ms[i] = t.elapsed();
         }
-        std::printf("%-14s rows %d/%d, every cell %lld ms made as read, %lld ms on demand: %s (%s)\n", name,
-                    rows[0], rows[1], ms[0], ms[1],
-                    sums[0] == sums[1] && rows[0] == rows[1] ? "same cells" : "CELLS DIFFER",
-                    sums[1].constData());
+        const bool same =
+            sums[0] == sums[1] && sums[1] == sums[2] && rows[0] == rows[1] && rows[1] == rows[2];
+        std::printf(
+            "%-16s rows %d, every cell (hidden columns too) %lld ms %s, %lld ms %s, %lld ms %s: %s (%s)\n",
+            name, rows[2], ms[0], readings[0].name, ms[1], readings[1].name, ms[2], readings[2].name,
+            same ? "same cells" : "CELLS DIFFER", sums[2].constData());
+        std::fflush(stdout);
     }
     SetRowsOnDemand(true);
+    SetListLinesLater(true);
 }
 
 } // namespace
@@ -491,6 +603,26 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
         }
+    // Target: at most 100 MiB held by any list at 300,000 documents.
+    for (const auto &list : everyLongList())
+        for (const auto &size : {std::pair{"large", &g_large}, std::pair{"large/pg", &g_serverLarge}})
+            for (const bool linesInRows : {false, true}) {
+                const TListMaker make = list.second;
+                TBook *book = size.second;
+                const std::string kind = list.first;
+                const bool hasLines = kind == "AllIssues" || kind == "AllReceipts" ||
+                                      kind == "AllTransfers" || kind == "AllAssemblies";
+                if (!book->book || (linesInRows && !hasLines))
+                    continue;
+                const std::string name = std::string("Lists/") + kind + "/Memory/" + size.first +
+                                         (linesInRows ? "/lines_in_rows" : "");
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [make, book, linesInRows](benchmark::State &st) {
+                                                 BM_Memory(st, make, *book, linesInRows);
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+            }
     for (const auto &size : {std::pair{"large", &g_large}, std::pair{"large/pg", &g_serverLarge}}) {
         TBook *book = size.second;
         if (!book->book)

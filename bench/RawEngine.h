@@ -24,6 +24,9 @@ public:
     virtual ~RawEngine() = default;
     // False with the engine's message when a statement fails.
     virtual bool Run(const QString &sql, std::string &error) = 0;
+    // The rows of one query and the bytes of their values as text: what the engine hands over,
+    // the floor of what a list that keeps every value holds. False with the engine's message.
+    virtual bool Measure(const QString &sql, qint64 &rows, qint64 &bytes, std::string &error) = 0;
 };
 
 // Steps the statement through every row, reading each value as text; false with the engine's
@@ -68,6 +71,28 @@ public:
         return true;
     }
 
+    bool Measure(const QString &sql, qint64 &rows, qint64 &bytes, std::string &error) override
+    {
+        rows = bytes = 0;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK || !st) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                bytes += sqlite3_column_bytes(st, c);
+            }
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            error = sqlite3_errmsg(db_);
+        return rc == SQLITE_DONE;
+    }
+
 private:
     sqlite3 *db_ = nullptr;
 };
@@ -87,6 +112,21 @@ public:
         for (int i = 0, rows = PQntuples(r); ok && i < rows; ++i)
             for (int c = 0, n = PQnfields(r); c < n; ++c)
                 benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+        PQclear(r);
+        return ok;
+    }
+
+    bool Measure(const QString &sql, qint64 &rows, qint64 &bytes, std::string &error) override
+    {
+        PGresult *r = PQexec(conn_, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok)
+            error = PQresultErrorMessage(r);
+        rows = ok ? PQntuples(r) : 0;
+        bytes = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0, n = PQnfields(r); c < n; ++c)
+                bytes += PQgetlength(r, i, c);
         PQclear(r);
         return ok;
     }
