@@ -97,6 +97,32 @@ TEST(StoredRowsTest, ValuesComeBackAsTheStatementGaveThem)
     EXPECT_FALSE(stored.Value(0, int(values.size())).isValid());
 }
 
+TEST(StoredRowsTest, AListReadToTheEndKeepsNoRoomForMoreRows)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << QVariantList{QStringLiteral("配件%1").arg(i), qlonglong(i) * 7919};
+    const QStringList names = {QStringLiteral("Name"), QStringLiteral("N")};
+    // The same rows appended one by one: the buffers grow by doubling and keep the room.
+    TStoredRows grown;
+    auto plain = make<TableRecordset>(names, rows);
+    grown.Start(plain.get());
+    for (; !plain->Eof(); plain->Next())
+        grown.Append(plain.get());
+
+    TRowStore store{WeakRef<IInterface>()};
+    auto records = make<TableRecordset>(names, rows);
+    store.Stored.Start(records.get());
+    store.ReadLater(Ref<IRecordset>(records.get()), {});
+    store.Complete();
+    ASSERT_EQ(store.Stored.Count(), 3000);
+    EXPECT_EQ(store.Stored.Value(2999, 0).toString(), QStringLiteral("配件2999"));
+    EXPECT_EQ(store.Stored.Value(2999, 1).toLongLong(), 2999LL * 7919);
+    EXPECT_LT(store.Stored.Bytes(), grown.Bytes());
+    grown.Shrink();
+    EXPECT_EQ(store.Stored.Bytes(), grown.Bytes());
+}
+
 // A sample record found by keyword, as a part is: its name and code, and their pinyin initials.
 class SearchRow : public TBaseElement, public IListItem
 {

@@ -194,6 +194,16 @@ void TByteBuffer::grow(size_t n)
     capacity_ = want;
 }
 
+void TByteBuffer::shrink_to_fit()
+{
+    if (size_ == capacity_ || size_ == 0)
+        return;
+    if (void *to = std::realloc(bytes_, size_)) {
+        bytes_ = static_cast<char *>(to);
+        capacity_ = size_;
+    }
+}
+
 // ---- TStoredRows --------------------------------------------------------------------------------
 
 void TStoredRows::Start(IRecordset *records)
@@ -370,6 +380,12 @@ void TStoredRows::Clear()
     data_ = TByteBuffer();
     offsets_ = {};
     lastAt_ = {};
+}
+
+void TStoredRows::Shrink()
+{
+    data_.shrink_to_fit();
+    offsets_.shrink_to_fit();
 }
 
 qsizetype TStoredRows::Bytes() const
@@ -592,6 +608,7 @@ void TRowStore::readPending(qint64 budgetMs)
         why = LastDbErrorDetails();
     }
     pending_ = nullptr;
+    Stored.Shrink();
     // Told from the event loop: the reading may have been asked for in the middle of drawing.
     if (auto done = std::exchange(done_, {}))
         QTimer::singleShot(0, [done, failed, why, alive = std::weak_ptr<int>(alive_)] {

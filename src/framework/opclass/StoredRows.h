@@ -49,6 +49,8 @@ public:
     }
     // Drops the bytes from n on (n no more than the size).
     void truncate(size_t n) { size_ = std::min(n, size_); }
+    // Gives back the room past the bytes held.
+    void shrink_to_fit();
     const char *data() const { return bytes_; }
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
@@ -78,6 +80,9 @@ public:
     Guid GuidAt(int row, int column) const;
     int ColumnOf(const QString &name) const;
     void Clear();
+    // Once the last row is in: the room kept for more rows (up to as much again as the rows
+    // take, as the buffer doubles) is given back.
+    void Shrink();
     // Bytes held, for the memory figures of the benchmarks.
     qsizetype Bytes() const;
 
