@@ -4,6 +4,7 @@
 // however many lines a document has.
 #include "support/LinesFixture.h"
 
+#include "accountbook/DbConnection.h"
 #include "accountbook/zqAuthority.h"
 #include "documents/MoveWare.h"
 #include "documents/TradeLists.h"
@@ -145,6 +146,40 @@ TEST_P(DocumentListLinesTest, ReceiptAndIssueListsShowEveryCellAsTheDocumentRead
     Ref<IInterface> receipts = newList<TAllInStoreRoom>();
     ASSERT_EQ(query<ISynchronizationAble>(receipts)->Synchronize(0, nullptr), S_OK);
     EXPECT_LT(keptBytes(receipts.get()), big->WareSetXML.size() / 8);
+}
+
+TEST_P(DocumentListLinesTest, EveryRowsCostReadsTheLinesOfManyRowsInOneStatement)
+{
+    auto first = newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, manyLines(5));
+    QStringList copies;
+    for (int i = 0; i < 299; ++i)
+        copies << QStringLiteral(
+                      "insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,StoreRoomIID,"
+                      "WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber) "
+                      "select %1,Status,%2,VrDate,Provider_IID,StoreRoomIID,WareSetXML,WareSetSummary,"
+                      "WareAmount,WareAmountbeforeDiscount,WareNumber from VInStoreRoom where IID=%3")
+                      .arg(conn->GuidToSQL(Guid::create()), conn->QuoteStr(QStringLiteral("C-%1").arg(i)),
+                           conn->GuidToSQL(first->GetID()));
+    run(conn->JoinStatements(copies));
+    Ref<IInterface> list = newList<TAllInStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), S_OK);
+    Ref<IInterfaceList> rows = query<ICollection>(list)->GetItems();
+    ASSERT_EQ(rows->GetCount(), 300);
+
+    int linesRead = 0;
+    SetStatementObserver([&linesRead](const QString &sql) {
+        linesRead += sql.contains(QStringLiteral("WareSetXML from"), Qt::CaseInsensitive) ? 1 : 0;
+    });
+    Currency total, expected;
+    for (int r = 0; r < rows->GetCount(); ++r) {
+        total += query<IListItemEx>(RowForReading(rows.get(), r))->GetColValue(8).value<Currency>();
+        expected += first->GetCostAtDate();
+    }
+    SetStatementObserver({});
+    EXPECT_EQ(total, expected);
+    EXPECT_GT(total, Currency());
+    // Blocks of 128 rows: three statements, not one a row.
+    EXPECT_EQ(linesRead, 3);
 }
 
 TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
