@@ -276,7 +276,8 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
 
 // The heap a list holds once every row is read (MiB_all_rows, the target: at most 100 MiB at
 // 300,000 documents) and after every shown cell of every row was read (MiB_every_cell), per row
-// (bytes_per_row), beside raw_MiB: the bytes of every value of the list's statement as the raw
+// (bytes_per_row), and then after a search through every row (MiB_searched, the rows' search
+// texts kept), beside raw_MiB: the bytes of every value of the list's statement as the raw
 // engine hands them over (of the select that gives the most; what a list keeping each value once
 // as text would hold; with the line
 // texts left out of the rows, the statement has none). linesInRows reads the rows with their line
@@ -284,7 +285,7 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
 void BM_Memory(benchmark::State &state, const TListMaker &make, const TBook &book, bool linesInRows)
 {
     int64_t rows = 0;
-    double held = 0, cells = 0, rawMiB = 0;
+    double held = 0, cells = 0, searched = 0, rawMiB = 0;
     SetListLinesLater(!linesInRows);
     for (auto _ : state) {
         malloc_trim(0);
@@ -301,6 +302,11 @@ void BM_Memory(benchmark::State &state, const TListMaker &make, const TBook &boo
             for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(set->GetValue(c, r));
         cells = heapMiB() - before;
+        // A search through every row (a keyword no row holds) keeps each row's search text.
+        if (auto search = query<IRowSearch>(set->GetRows())) {
+            benchmark::DoNotOptimize(search->FindMatch({QStringLiteral("\x1F")}, 0));
+            searched = heapMiB() - before;
+        }
         set = nullptr;
         list = nullptr;
         state.PauseTiming();
@@ -325,6 +331,7 @@ void BM_Memory(benchmark::State &state, const TListMaker &make, const TBook &boo
     state.counters["rows"] = double(rows);
     state.counters["MiB_all_rows"] = held;
     state.counters["MiB_every_cell"] = cells;
+    state.counters["MiB_searched"] = searched;
     state.counters["bytes_per_row"] = rows ? held * 1024 * 1024 / double(rows) : 0;
     state.counters["raw_MiB"] = rawMiB;
     state.counters["ratio"] = rawMiB > 0 ? held / rawMiB : 0;
