@@ -75,6 +75,14 @@ class TLaterColumns
 public:
     explicit TLaterColumns(TKindVoucherCollection *list) : list_(list) {}
 
+    // A new read of the list: what was read for the rows before may have changed since.
+    void Forget()
+    {
+        values_.clear();
+        blocks_.clear();
+        next_ = 0;
+    }
+
     // The later columns of the row id, or nullopt when it is none of the list's stored rows.
     std::optional<QVariantList> Values(const Guid &id)
     {
@@ -247,6 +255,8 @@ HResult TKindVoucherCollection::SetAccountBook(IAdoAccountBookElement *book)
 QString TKindVoucherCollection::RowsSQL(const QString &condition)
 {
     QString columns = kind_.Columns;
+    if (later_)
+        later_->Forget();
     if (g_linesLater && !laterNames_.isEmpty()) {
         QStringList select = kind_.Columns.split(QLatin1Char(','));
         for (int at : laterPositions_)

@@ -222,6 +222,23 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     ASSERT_TRUE(receipt);
     EXPECT_EQ(receipt->GetWareSet()->GetItems()->GetCount(), 30);
 
+    // A list read again reads the lines again: a receipt changed meanwhile shows its new lines.
+    receipts = newList<TAllInStoreRoom>();
+    ASSERT_EQ(query<ISynchronizationAble>(receipts)->Synchronize(0, nullptr), S_OK);
+    auto before = dynamic_cast<TInStoreRoomElement *>(
+        query<IVoucherElement>(RowForReading(query<ICollection>(receipts)->GetItems().get(), 0)).get());
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->GetWareSet()->GetItems()->GetCount(), 30);
+    auto changed = loadedDoc<TInStoreRoomElement>(before->GetID());
+    changed->WareSetXML = lines(IID_IInStoreRoomElement, manyLines(7));
+    run(QStringLiteral("update VInStoreRoom set WareSetXML=%1 where IID=%2")
+            .arg(conn->QuoteStr(changed->WareSetXML), conn->GuidToSQL(changed->GetID())));
+    ASSERT_EQ(query<ISynchronizationAble>(receipts)->Synchronize(0, nullptr), S_OK);
+    auto after = dynamic_cast<TInStoreRoomElement *>(
+        query<IVoucherElement>(RowForReading(query<ICollection>(receipts)->GetItems().get(), 0)).get());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->GetWareSet()->GetItems()->GetCount(), 7);
+
     // Lines set on a row (as its form saves them) are not read over by what the list left for later.
     Ref<IInterface> fresh = newList<TAllInStoreRoom>();
     ASSERT_EQ(query<ISynchronizationAble>(fresh)->Synchronize(0, nullptr), S_OK);
