@@ -173,10 +173,9 @@ int main(int argc, char **argv)
     InstallMasterData();
     InstallVoucherManagers();
     InstallReports();
-    const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/kestromaui.rcc");
-    if (Failed(LoadHtmlResource(library, QStringLiteral("Profit.htm"), g_overviewTemplate)) ||
-        g_overviewTemplate.isEmpty()) {
-        std::fprintf(stderr, "cannot read the overview page's template from %s\n", qPrintable(library));
+    g_overviewTemplate = LoadHtmlResource(QStringLiteral("Profit.htm"));
+    if (g_overviewTemplate.isEmpty()) {
+        std::fprintf(stderr, "cannot read the overview page's template from the resource library\n");
         return 1;
     }
     if (!openFileBook(large.file)) {

@@ -59,9 +59,7 @@ bool prepare()
 {
     g_template = g_dir->filePath(QStringLiteral("template.zdb"));
     QString error;
-    const QByteArray script =
-        LoadResourceData(QStringLiteral("schema/sqlite.sql"),
-                         QCoreApplication::applicationDirPath() + QStringLiteral("/../kestromaui.rcc"));
+    const QByteArray script = LoadResourceData(QStringLiteral("schema/sqlite.sql"));
     if (!TJET4AccountBookElement::CreateBookFile(g_template, error, script)) {
         std::fprintf(stderr, "template: %s\n", qPrintable(error));
         return false;

@@ -171,7 +171,7 @@ RunResult runDesks(Office &o, int desks)
     env.insert(QStringLiteral("ZQ_WRITER_DAYS_BACK"), QStringLiteral("35"));
     env.insert(QStringLiteral("ZQ_WRITER_CUSTOMER"), o.customer.toString());
     const QString writer =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../money_test/zq_document_writer");
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/zq_document_writer");
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int d = 0; d < desks; ++d) {
         const QString file = o.dir.path() + QStringLiteral("/desk%1-%2.xml").arg(desks).arg(d);

@@ -10,6 +10,7 @@
 #include "framework/comm/Html.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -389,7 +390,8 @@ bool TAccountElement::OthersCanManageUsers()
             if ((item->GetMask() >> bit & 1u) != 0)
                 return true;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return false;
     }
     return false;
@@ -595,7 +597,8 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
                 break;
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return S_FALSE;
     }
     if (found.isNull())

@@ -255,7 +255,8 @@ HResult TAdoAccountBookElement::OpenConnection(const QString &connectionString,
             return E_FAIL;
         connection->SetConnectionString(connectionString);
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }
@@ -266,7 +267,8 @@ QString TAdoAccountBookElement::GetUserNames()
     try {
         QueryStrings(QStringLiteral("Select UserName From Audit Where (status=0) or (Status is Null)"),
                      names);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         // A book that cannot be read offers no names; the login dialog says the rest.
         names.clear();
     }
@@ -318,7 +320,8 @@ QString TAdoAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
             if (auto n = suffixNumber(rs->Value(0).toString(), stemDash))
                 highest = std::max(highest, *n);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         highest = 0;
     }
     return Format(QStringLiteral("%s-%d"), {stem, highest + 1});
@@ -339,7 +342,8 @@ QString TAdoAccountBookElement::NextSerialCode(const QString &prefix, const QStr
                 break; // longest first, then highest: the first number is the largest
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         highest = 0;
     }
     return Format(QStringLiteral("%s%.5d"), {prefix, highest + 1});
@@ -495,7 +499,8 @@ QStringList TAdoAccountBookElement::EnsureNumberIndexes()
                       QStringLiteral("select indexname from pg_indexes where schemaname=current_schema();")));
         for (; !rs->Eof(); rs->Next())
             present.insert(VarToStr(rs->Value(0)).toLower());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         // Unknown: each index is tried as before.
     }
     QStringList doubled;
@@ -518,7 +523,8 @@ QStringList TAdoAccountBookElement::EnsureNumberIndexes()
             for (; !rs->Eof(); rs->Next())
                 doubled.append(Format(QStringLiteral("%s: 单据号 %s 共 %d 张"),
                                       {table, VarToStr(rs->Value(0)), int(rs->Value(1).toLongLong())}));
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
             doubled.append(Format(QStringLiteral("%s: 有重复的单据号"), {table}));
         }
     }

@@ -3,6 +3,7 @@
 #include "Account.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -67,7 +68,8 @@ HResult TSQLAccountElementOP::Load()
                 element_->SetFieldValue(i, rs->Value(i));
             result = S_OK;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         result = E_FAIL;
     }
     state_ = ssLoaded;
@@ -84,7 +86,8 @@ HResult TSQLAccountElementOP::IsStored(bool &stored)
         Ref<IRecordset> rs = c->OpenRecordset(element_->GetExistsCountSQL());
         stored = !rs->Eof() && rs->Value(0).toLongLong() != 0;
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }

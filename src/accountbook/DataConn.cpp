@@ -4,6 +4,7 @@
 
 #include "SqliteConnection.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -235,7 +236,8 @@ bool TJet4Conn::Open()
     try {
         connection->Open();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return false;
     }
 }

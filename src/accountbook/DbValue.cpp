@@ -1,6 +1,7 @@
 #include "DbValue.h"
 
 #include "framework/comm/Format.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -128,7 +129,8 @@ Ref<IDbValue> GetDbValueFrom(const Ref<ISqlDataConn> &conn, const QString &name,
     try {
         if (value->LoadByName(name))
             return Ref<IDbValue>(value.get());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return {}; // the caller keeps its defaults
     }
     if (!create)

@@ -1,5 +1,7 @@
 #include "ListRows.h"
 
+#include "framework/comm/DbError.h"
+
 namespace zq {
 
 HResult LoadListRows(IAdoAccountBookElement *book, const QString &sql, IInterfaceList *items,
@@ -12,7 +14,8 @@ HResult LoadListRows(IAdoAccountBookElement *book, const QString &sql, IInterfac
     try {
         for (Ref<IRecordset> rs = conn->OpenRecordset(sql); !rs->Eof(); rs->Next())
             items->Add(makeRow(rs.get()));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         items->Clear();
         return E_FAIL;
     }

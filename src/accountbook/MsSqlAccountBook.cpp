@@ -7,6 +7,7 @@
 #include "ServerLogin.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -127,7 +128,8 @@ bool TMsSqlAccountBookElement::Connect(IProgressTaskCallback *progress)
                 break;
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         result = false;
     }
     if (progress)

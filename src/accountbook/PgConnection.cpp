@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "framework/comm/DbError.h"
+
 namespace zq {
 
 namespace {
@@ -1049,7 +1051,8 @@ private:
         reader_->cursorOpen_ = false;
         try {
             reader_->CommitTrans();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
             reader_->RollbackTrans();
         }
     }
@@ -1083,7 +1086,8 @@ Ref<TPgConnection> TPgConnection::beginReading()
             reader->collectPending();
             reader->BeginTrans();
             return reader;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
             reader->Close();
             if (!kept)
                 break;

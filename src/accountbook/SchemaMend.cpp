@@ -6,6 +6,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -159,7 +160,8 @@ QStringList MissingBookObjects(ISqlDataConn *conn)
                          "where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm')")
                    : QStringLiteral("select name from sqlite_master where type in ('table','view')"),
             present);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return {};
     }
     if (!present.contains(QStringLiteral("DbOption"), Qt::CaseInsensitive))

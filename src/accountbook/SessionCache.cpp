@@ -4,6 +4,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/MasterDataServices.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -164,7 +165,8 @@ void TSessionCaches::Preload(int kind, const QList<Guid> &ids)
                 record->SetFieldValue(i, rs->Value(i));
             pool.insert(*id, identity(record.get()));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         // The one-row look-ups still answer.
     }
 }

@@ -4,6 +4,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -52,7 +53,8 @@ bool TVoucherLog::LoadFor(ISqlDataConn *conn, const Guid &documentId)
             SetFieldValue(i, rs->Value(i));
         setLoaded(true);
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return false;
     }
 }

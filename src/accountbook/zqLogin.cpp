@@ -5,6 +5,7 @@
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Html.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -122,7 +123,8 @@ HResult TzqLoginElement::Load()
         for (int i = 1; i < rs->FieldCount(); ++i)
             SetFieldValue(i, rs->Value(i));
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }

@@ -6,6 +6,7 @@
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -51,7 +52,8 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml
             QStringLiteral("select IID From EWare where IID in (%0:s);"), {literals.join(QLatin1Char(','))}));
         for (; rs && !rs->Eof(); rs->Next())
             present.insert(Guid::fromStringOrNull(rs->Value(0).toString().trimmed()));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         ok = false;
         return {};
     }

@@ -3,6 +3,7 @@
 #include "FmAccountHeading.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/GuardedBatch.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -118,7 +119,8 @@ QString TAccountHeadingElement::NextSerialCode()
                        {BoolToSQL(GetDirection() != 0)}),
                 codes) != S_OK)
             return {};
-    } catch (const SqlError &) {
+    } catch (const SqlError &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return {};
     }
     qint64 highest = 0;

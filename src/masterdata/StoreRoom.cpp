@@ -10,6 +10,7 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/OpHelpers.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -92,7 +93,8 @@ HResult TStoreRoomElement::CheckExists(ISqlDataConn *conn, bool &exists)
         Ref<IRecordset> rs = conn->OpenRecordset(GetExistsCountSQL());
         exists = rs && !rs->Eof() && rs->Value(0).toDouble() != 0;
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }

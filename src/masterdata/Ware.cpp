@@ -689,7 +689,8 @@ HResult TWareElement::ShowAssemblyModelDialog()
             IsAssemblyFlag = rs->Value(1).toInt() != 0;
         if (!rs->Value(2).isNull())
             AssemblyCostPrice = VariantToCurrency(rs->Value(2));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return S_FALSE;
     }
     Ref<IWareSet> lines;
@@ -822,7 +823,8 @@ HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &las
                    {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}));
         out = rs && !rs->Eof() ? VariantToQuantity(rs->Value(0)) : 0;
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }

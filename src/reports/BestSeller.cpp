@@ -9,6 +9,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/opclass/CollectionOP.h"
 #include "masterdata/RecordHelpers.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -89,7 +90,8 @@ std::optional<int> TPeriodQuantities::Of(const Guid &ware, TSalesPeriod period, 
             }
             for (; !rs->Eof(); rs->Next())
                 values.insert(VariantToGuid(rs->Value(0)), VariantToQuantity(rs->Value(1)));
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
             failed_[s] = true;
             return std::nullopt;
         }

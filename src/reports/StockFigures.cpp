@@ -13,6 +13,7 @@
 #include "framework/opclass/Varint.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/WareManager.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -62,7 +63,8 @@ bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool ro
             out.insert(VariantToGuid(rs->Value(0)), roundTo2 ? RoundCurrency(2, value) : value);
         }
         return rs != nullptr;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         out.clear();
         return false;
     }
@@ -87,7 +89,8 @@ bool TStockFigures::readReceipts(const QString &sql, CurrencyMap &prices, DateMa
                     first->insert(ware, VariantToDateTime(d));
         }
         return rs != nullptr;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return false;
     }
 }
@@ -165,7 +168,8 @@ void TStockFigures::readQuantities(const QString &sql, IntMap &out)
         Ref<IRecordset> rs = c->OpenRecordset(sql);
         for (; rs && !rs->Eof(); rs->Next())
             out.insert(VariantToGuid(rs->Value(0)), VariantToQuantity(rs->Value(1)));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         out.clear();
     }
 }
@@ -240,7 +244,8 @@ void TStockFigures::loadWares()
         for (int row = 0; row < wareCount_; ++row)
             wareRow_.emplace_back(wareAt(row).id, row);
         std::sort(wareRow_.begin(), wareRow_.end());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         // The parts then answer for themselves.
         wareBlocks_.clear();
         wareCount_ = 0;
@@ -491,7 +496,8 @@ void TStockFigures::loadRoomStock()
             }
             roomQty_[size_t(slot) * rooms + column] = VariantToCurrency(rs->Value(2));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         roomColumn_.clear();
         roomSlot_.clear();
         roomQty_.clear();
@@ -608,7 +614,8 @@ void TStockFigures::loadOutHistory()
             outHistory_->insert(VariantToGuid(rs->Value(0)),
                                 {VariantToQuantity(rs->Value(1)), VariantToQuantity(rs->Value(2)),
                                  VariantToQuantity(rs->Value(3))});
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         outHistory_->clear();
     }
 }

@@ -17,6 +17,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "masterdata/RecordHelpers.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -68,7 +69,8 @@ std::optional<Currency> TMonthProfits::Of(int year, int month)
             for (; !rs->Eof(); rs->Next())
                 values.insert(monthKey(rs->Value(0).toInt(), rs->Value(1).toInt()),
                               currencyFromVariant(rs->Value(2)).value_or(Currency()));
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
             return std::nullopt;
         }
         values_ = std::move(values);
@@ -232,7 +234,8 @@ QString TAdvYMMoneyElement::BestSellersTable()
         for (; !rs->Eof() && parts->GetCount() < 3; rs->Next())
             if (Ref<IWareElement> w = zq->GetWare(VariantToGuid(rs->Value(0))))
                 parts->Add(identity(w.get()));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return QStringLiteral("Err");
     }
     QString html;
@@ -260,7 +263,8 @@ QString TAdvYMMoneyElement::BestPayersTable()
         for (; !rs->Eof(); rs->Next())
             if (Ref<ICustomerElement> c = zq->GetCustomer(VariantToGuid(rs->Value(0))))
                 customers->Add(identity(c.get()));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return QStringLiteral("Err");
     }
     QString html;

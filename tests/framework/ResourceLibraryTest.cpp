@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -159,13 +160,18 @@ TEST_F(ResourceLibraryTest, HelpViewerOpensShippedPages)
     THtmlHelpViewer::SetOpener(nullptr);
 }
 
-// The library the build makes from resources/ lies beside the program.
+// The library the build makes from resources/ is built into the program: with no file beside the
+// program it is what the default path reads; any other path that names no file reads nothing.
 TEST(ResourceLibrary, BuiltLibraryLoads)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("../src/") + ResourceLibraryFileName());
+    const QString path = DefaultResourceLibraryPath();
+    ASSERT_FALSE(QFileInfo(path).exists()) << "a library file beside the test: " << path.toStdString();
     TResourceLibrary lib(path);
-    ASSERT_TRUE(lib.isLoaded()) << path.toStdString();
+    ASSERT_TRUE(lib.isLoaded());
+    EXPECT_FALSE(
+        TResourceLibrary(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("absent.rcc")))
+            .isLoaded());
+    EXPECT_FALSE(LoadResourceData(QStringLiteral("schema/sqlite.sql")).isEmpty());
     QByteArray version;
     EXPECT_TRUE(lib.read(QStringLiteral("VERSION"), version));
     EXPECT_FALSE(version.trimmed().isEmpty());

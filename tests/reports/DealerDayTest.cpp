@@ -81,9 +81,7 @@ TEST_P(DealerDay, TheFundsAreEveryMoneyMovementAndReadTheSameOnEveryPage)
                               .arg(GUID_BusinessperformanceManager.toString(), GUID_ProfitPage.toString()));
     auto *overview = dynamic_cast<TProfitPageElement *>(query<IViewElement>(home).get());
     ASSERT_TRUE(overview);
-    const QString profitTemplate = QString::fromUtf8(
-        LoadResourceData(QStringLiteral("html/Profit.htm"),
-                         QCoreApplication::applicationDirPath() + QStringLiteral("/../kestromaui.rcc")));
+    const QString profitTemplate = QString::fromUtf8(LoadResourceData(QStringLiteral("html/Profit.htm")));
     ASSERT_FALSE(profitTemplate.isEmpty());
     QString page;
     overview->TransformHtml(profitTemplate, page);

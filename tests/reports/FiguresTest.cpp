@@ -412,10 +412,8 @@ TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
     ASSERT_EQ(zq()->SetCashBalance(Currency(1000)), S_OK);
     auto page = make<TProfitPageElement>();
     query<IAccountBookSyntax>(static_cast<IViewElement *>(page.get()))->SetAccountBook(book.get());
-    // The template as the program's library holds it (the test runs beside no library of its own).
-    const QString profitTemplate = QString::fromUtf8(
-        LoadResourceData(QStringLiteral("html/Profit.htm"),
-                         QCoreApplication::applicationDirPath() + QStringLiteral("/../kestromaui.rcc")));
+    // The template as the library built into the program holds it.
+    const QString profitTemplate = QString::fromUtf8(LoadResourceData(QStringLiteral("html/Profit.htm")));
     ASSERT_FALSE(profitTemplate.isEmpty());
     QString text;
     page->TransformHtml(profitTemplate, text);

@@ -15,13 +15,7 @@ namespace zq::test {
 namespace {
 QByteArray templateScript(const QString &name)
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const char *rel : {"/../kestromaui.rcc", "/../src/kestromaui.rcc"}) {
-        const QByteArray data = LoadResourceData(name, dir + QLatin1String(rel));
-        if (!data.isEmpty())
-            return data;
-    }
-    return QByteArray();
+    return LoadResourceData(name);
 }
 } // namespace
 

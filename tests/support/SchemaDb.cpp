@@ -2,12 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QResource>
 #include <QUuid>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdexcept>
+
+#include "framework/comm/ResourceLibrary.h"
 
 namespace zq::test {
 
@@ -97,20 +98,13 @@ SchemaDb::~SchemaDb()
 
 QString SchemaDb::templateScript(Engine engine)
 {
-    // The scripts ship in the resource library beside the build's executables.
-    static const bool registered = [] {
-        const QString dir = QCoreApplication::applicationDirPath();
-        for (const char *rel : {"/../src/kestromaui.rcc", "/../kestromaui.rcc"})
-            if (QResource::registerResource(dir + QLatin1String(rel)))
-                return true;
-        return false;
-    }();
-    Q_UNUSED(registered);
-    QFile f(engine == Engine::Sqlite ? QStringLiteral(":/schema/sqlite.sql")
-                                     : QStringLiteral(":/schema/postgresql.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read ") + f.fileName());
-    return QString::fromUtf8(f.readAll());
+    // The scripts ship in the resource library built into the program.
+    const QString name = engine == Engine::Sqlite ? QStringLiteral("schema/sqlite.sql")
+                                                  : QStringLiteral("schema/postgresql.sql");
+    const QByteArray script = LoadResourceData(name);
+    if (script.isEmpty())
+        fail(QStringLiteral("cannot read ") + name);
+    return QString::fromUtf8(script);
 }
 
 void SchemaDb::exec(const QString &sql)

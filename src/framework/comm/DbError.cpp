@@ -1,10 +1,14 @@
 #include "DbError.h"
 
+#include <QLoggingCategory>
+
 #include "AccountBookHost.h"
 
 namespace zq {
 
 namespace {
+
+Q_LOGGING_CATEGORY(failureLog, "zq.failure")
 
 thread_local TDbError lastError;
 TDbWaitFactory waitFactory;
@@ -123,6 +127,15 @@ int DbBusyLimitMs()
 void SetDbBusyLimitMs(int ms)
 {
     busyLimitMs = ms;
+}
+
+void LogFailure(const char *where, const std::exception &e)
+{
+    const TDbError &last = LastDbError();
+    if (last.kind != TDbErrorKind::None && last.text == QString::fromUtf8(e.what()))
+        qCWarning(failureLog, "%s: %s: %s", where, qUtf8Printable(DbErrorReason(last.kind)), e.what());
+    else
+        qCWarning(failureLog, "%s: %s", where, e.what());
 }
 
 } // namespace zq

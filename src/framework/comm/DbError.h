@@ -2,6 +2,7 @@
 // What went wrong with the last failed database call on this thread, in a form the windows can
 // tell the user: a kind they can act on and the engine's own text for details. The connections
 // record it where they see the error; callers that only get E_FAIL read it right afterwards.
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,11 @@ struct TDbError
 void SetLastDbError(TDbErrorKind kind, const QString &text);
 const TDbError &LastDbError();
 void ClearLastDbError();
+
+// A failure the caller recovers from or answers with a shorter message of its own: written to the
+// program's log (category "zq.failure") with where it happened and the engine's own words, so that
+// what the screens do not show can still be found.
+void LogFailure(const char *where, const std::exception &e);
 
 // The reason in the user's words, without the engine's text.
 QString DbErrorReason(TDbErrorKind kind);

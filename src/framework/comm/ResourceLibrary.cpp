@@ -8,8 +8,13 @@
 #include <QResource>
 
 #include <atomic>
+#include <cstddef>
 
 namespace zq {
+
+// The library as the build compiled it into the program (zq_resourcedata).
+extern const unsigned char kBuiltInResourceLibrary[];
+extern const std::size_t kBuiltInResourceLibrarySize;
 
 namespace {
 
@@ -37,12 +42,23 @@ TResourceLibrary::TResourceLibrary(const QString &path) : m_path(path)
 {
     static std::atomic<int> counter{0};
     m_root = QStringLiteral("/zq-resource-library-%1").arg(++counter);
-    m_loaded = !path.isEmpty() && QFileInfo(path).isFile() && QResource::registerResource(path, m_root);
+    const bool onFile = !path.isEmpty() && QFileInfo(path).isFile();
+    // A file beside the executable (an update may have left a newer one) is read before the
+    // library built into the program; any other path names just that file.
+    m_builtIn = !onFile && path == DefaultResourceLibraryPath() && kBuiltInResourceLibrarySize > 0;
+    if (m_builtIn)
+        m_loaded = QResource::registerResource(kBuiltInResourceLibrary, m_root);
+    else
+        m_loaded = onFile && QResource::registerResource(path, m_root);
 }
 
 TResourceLibrary::~TResourceLibrary()
 {
-    if (m_loaded)
+    if (!m_loaded)
+        return;
+    if (m_builtIn)
+        QResource::unregisterResource(kBuiltInResourceLibrary, m_root);
+    else
         QResource::unregisterResource(m_path, m_root);
 }
 

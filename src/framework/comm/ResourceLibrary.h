@@ -11,7 +11,9 @@ namespace zq {
 
 // The user-interface resource library: page templates (html/), pictures (images/), help pages
 // (help/) and account-book schema scripts (schema/), compiled into one file that lies beside
-// the executable. The program runs without it: pages come out empty and pictures blank.
+// the executable. The build compiles it into the program as well, which reads that copy when no
+// file lies beside it; a path other than the default names only that file, which may be absent:
+// pages come out empty and pictures blank.
 // Names inside the library are the paths below resources/, e.g. "html/Ware.htm".
 QString ResourceLibraryFileName();    // "kestromaui.rcc"
 QString DefaultResourceLibraryPath(); // in the executable's folder
@@ -19,8 +21,9 @@ QString DefaultResourceLibraryPath(); // in the executable's folder
 // The host name by which pages address the library's pictures: "res://kestromaui.dll/NAME".
 inline constexpr const char *kResourceLibraryUrlHost = "kestromaui.dll";
 
-// Maps a library file into the resource tree for the life of the object, so that every read
-// sees the file as it is now (it may be absent, or replaced by an update).
+// Maps a library file (or the built-in copy, see above) into the resource tree for the life of
+// the object, so that every read sees the file as it is now (it may be absent, or replaced by an
+// update).
 class TResourceLibrary
 {
 public:
@@ -42,6 +45,7 @@ private:
     QString m_path;
     QString m_root;
     bool m_loaded = false;
+    bool m_builtIn = false;
 };
 
 // Reads the page template of that name (e.g. "Ware.htm") from the library at modulePath.

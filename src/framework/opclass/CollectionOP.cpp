@@ -151,7 +151,8 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
                     if (Ref<IInterface> alive = owner.lock())
                         readLaterDone(failed, why);
                 });
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         r = E_FAIL;
     }
     if (r == S_OK) {
@@ -218,7 +219,8 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
                 break;
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         r = E_FAIL;
     }
     if (progress)

@@ -7,6 +7,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/Syntax.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -30,7 +31,8 @@ std::optional<qint64> HighestNumber(ISqlDataConn *conn, const QString &sql, cons
             if (allDigits)
                 highest = std::max(highest, digits.toLongLong());
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return std::nullopt;
     }
     return highest;

@@ -2,6 +2,7 @@
 // What the database operation objects share: the connection of an element, the program's
 // message box and the application title.
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -30,7 +31,8 @@ template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
         for (int i = 1; i < n; ++i)
             element->SetFieldValue(i, rs->Value(i));
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }

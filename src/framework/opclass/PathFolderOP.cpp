@@ -11,6 +11,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/Pinyin.h"
+#include "framework/comm/DbError.h"
 
 namespace zq {
 
@@ -512,7 +513,8 @@ HResult TSQLPathFolderOP::Load()
         if (!rs || rs->Eof())
             return S_FALSE;
         return f->SetFieldValues(rs.get());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }

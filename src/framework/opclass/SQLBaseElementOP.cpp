@@ -237,7 +237,8 @@ HResult TSQLBaseElementOP::CanDeleteCheck(bool &canDelete)
             return E_FAIL;
         canDelete = n == 0;
         return S_OK;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;
     }
 }

@@ -603,7 +603,8 @@ void TRowStore::readPending(qint64 budgetMs)
             if (budgetMs >= 0 && (++n & 0xFF) == 0 && clock.elapsed() >= budgetMs)
                 return;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
         failed = true;
         why = LastDbErrorDetails();
     }
