@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMenu>
 
+#include "framework/comm/DbError.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
@@ -168,7 +169,8 @@ bool TKindVoucher::EnsureLines()
             values.emplace();
             for (int i = 0; i < laterNames_.size(); ++i)
                 values->append(r->Eof() ? QVariant() : r->Value(i));
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            LogFailure(Q_FUNC_INFO, e);
             return false;
         }
     }
@@ -178,6 +180,16 @@ bool TKindVoucher::EnsureLines()
     for (qsizetype i = 0; i < columns.size(); ++i)
         SetFieldValue(columns[i], values->value(i));
     return true;
+}
+
+HResult TKindVoucher::BeforeSave()
+{
+    if (!EnsureLines()) {
+        ShowMessageBox(Format(QStringLiteral("无法读取%s的配件清单,未保存。"), {GetCaption()}),
+                       Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        return E_ABORT;
+    }
+    return TDBVoucher::BeforeSave();
 }
 
 void TKindVoucher::ClearFields()

@@ -131,6 +131,8 @@ public:
     bool EnsureLines();
     bool LinesPending() const { return bool(laterReader_); }
     void ClearFields() override;
+    // A document whose lines could not be read is not saved: its stored lines would be lost.
+    HResult BeforeSave() override;
 
 protected:
     QString statusUpdate(int to, int from);

@@ -5,6 +5,7 @@
 
 #include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/CollectionOP.h"
@@ -121,7 +122,9 @@ public:
                     values << r->Value(i);
                 values_[Guid::fromStringOrNull(r->Value(0).toString())] = values;
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // The row reads its own lines instead.
+            LogFailure(Q_FUNC_INFO, e);
             return std::nullopt;
         }
         // A document deleted since the list was read has no lines.

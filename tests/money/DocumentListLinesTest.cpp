@@ -239,6 +239,20 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     ASSERT_TRUE(after);
     EXPECT_EQ(after->GetWareSet()->GetItems()->GetCount(), 7);
 
+    // A row whose lines cannot be read is not saved over its stored lines: the user is told.
+    ASSERT_EQ(query<ISynchronizationAble>(receipts)->Synchronize(0, nullptr), S_OK);
+    auto unread = dynamic_cast<TInStoreRoomElement *>(
+        query<IVoucherElement>(query<ICollection>(receipts)->GetItems()->Get(0)).get());
+    ASSERT_TRUE(unread && unread->LinesPending());
+    run(QStringLiteral("alter table VInStoreRoom rename to VInStoreRoomGone"));
+    unread->Comments = QStringLiteral("改");
+    EXPECT_EQ(unread->VoucherOp()->Save(), E_ABORT);
+    run(QStringLiteral("alter table VInStoreRoomGone rename to VInStoreRoom"));
+    ASSERT_FALSE(program->boxes.empty());
+    EXPECT_TRUE(program->boxes.back().text.startsWith(QStringLiteral("无法读取")))
+        << program->boxes.back().text.toStdString();
+    EXPECT_EQ(loadedDoc<TInStoreRoomElement>(unread->GetID())->WareSetXML, changed->WareSetXML);
+
     // Lines set on a row (as its form saves them) are not read over by what the list left for later.
     Ref<IInterface> fresh = newList<TAllInStoreRoom>();
     ASSERT_EQ(query<ISynchronizationAble>(fresh)->Synchronize(0, nullptr), S_OK);
