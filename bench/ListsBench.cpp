@@ -288,6 +288,9 @@ void BM_Memory(benchmark::State &state, const TListMaker &make, const TBook &boo
     double held = 0, cells = 0, searched = 0, rawMiB = 0;
     SetListLinesLater(!linesInRows);
     for (auto _ : state) {
+        // The book's session look-ups (partners, rooms) the first screen fills are the book's, not
+        // the list's: they are filled before the heap is counted.
+        cellsOf(make(book).get());
         malloc_trim(0);
         const double before = heapMiB();
         QStringList sent;
