@@ -45,7 +45,7 @@ bool programLogin(const QString &file, double &openMs)
 {
     QElapsedTimer t;
     t.start();
-    Ref<IAdoAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + file);
+    Ref<ISqlAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + file);
     openMs = double(t.nsecsElapsed()) / 1e6;
     g_window->LoginBook(book);
     if (!g_window->GetAccountBook())

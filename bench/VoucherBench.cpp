@@ -70,7 +70,7 @@ public:
 
 struct OpenBook
 {
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     std::vector<Guid> parts, customers, providers, rooms;
     QStringList partCodes;
 };
@@ -369,7 +369,7 @@ std::unique_ptr<PgAnchor> g_serverAnchor;
 template <class B> void login(Ref<B> b, OpenBook &into)
 {
     b->SetID(GUID_AccountBookElement);
-    into.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    into.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     into.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
     b->SetBusinessDate(*TDateTime::encode(2024, 12, 20, 0, 0, 0));
     Ref<ISqlDataConn> conn = into.book->GetSqlDataConn();
@@ -397,7 +397,7 @@ bool openServerBook(const QString &file)
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
-    auto b = bench::ServerCopyOf<DatedBook<TMsSqlzqAccountBookElement>>(file, info, g_serverDb);
+    auto b = bench::ServerCopyOf<DatedBook<TServerzqAccountBookElement>>(file, info, g_serverDb);
     if (!b)
         return false;
     g_serverAnchor = std::make_unique<PgAnchor>(bench::ConnInfoFor(info, b->Database));
@@ -670,7 +670,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(bookFile));
         return 1;
     }
-    login(make<DatedBook<TMdbzqAccountBookElement>>(copy), g_file);
+    login(make<DatedBook<TFilezqAccountBookElement>>(copy), g_file);
     try {
         g_fileAnchor = std::make_unique<SqliteAnchor>(copy);
     } catch (const std::exception &e) {

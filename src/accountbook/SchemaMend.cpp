@@ -190,7 +190,7 @@ QString MissingBookObjectsLine(const QStringList &missing)
     return Format(QStringLiteral("缺少程序需要的表或视图:%s"), {missing.join(QStringLiteral("、"))});
 }
 
-HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
+HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
@@ -242,13 +242,13 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     return conn->ExecuteBatch(conn->JoinStatements(statements)) == S_OK ? S_OK : E_FAIL;
 }
 
-bool BookUpgradeNeedsOwner(IAdoAccountBookElement *book)
+bool BookUpgradeNeedsOwner(ISqlAccountBookElement *book)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     return conn && bookRevision(conn.get()) < kBookViewsRevision && !mayChangeSchema(conn.get());
 }
 
-QString BookUpgradeNeedsOwnerText(IAdoAccountBookElement *book)
+QString BookUpgradeNeedsOwnerText(ISqlAccountBookElement *book)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     QVariant role;

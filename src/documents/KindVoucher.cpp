@@ -83,7 +83,7 @@ TVoucherPrintOP *TKindVoucher::PrintOp()
 
 QString TKindVoucher::DefaultPrintTitle()
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     auto company = query<IElement>(book ? book->GetMyCompany() : Ref<IInterface>());
     return (company ? company->GetCaption() : QString()) + GetTypeCaption();
 }

@@ -301,7 +301,7 @@ TFmMoneyVoucher::TFmMoneyVoucher(const TMoneyKind &kind, QWidget *parent)
     setTabOrder(EAmount, EComments);
 }
 
-HResult TFmMoneyVoucher::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmMoneyVoucher::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -425,7 +425,7 @@ TFmJournalAccount::TFmJournalAccount(QWidget *parent)
     setTabOrder(ESummay, EComments);
 }
 
-HResult TFmJournalAccount::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmJournalAccount::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -503,7 +503,7 @@ bool TFmJournalAccount::ValidateEntry()
 
 // ---- The documents' editors ---------------------------------------------------------------------
 
-Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, IAdoAccountBookElement *book)
+Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, ISqlAccountBookElement *book)
 {
     auto *f = new TFmMoneyVoucher(kind);
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));
@@ -511,7 +511,7 @@ Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, IAdoAccountBookElement *bo
     return dialog;
 }
 
-Ref<IEditDialog> NewJournalForm(IAdoAccountBookElement *book)
+Ref<IEditDialog> NewJournalForm(ISqlAccountBookElement *book)
 {
     auto *f = new TFmJournalAccount;
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));

@@ -22,7 +22,7 @@ Currency documentsSum(ISqlDataConn *conn, const char *column)
 }
 
 // The figure linked to the list at path; the plain figure when the book does not reach it.
-QString linked(IAdoAccountBookElement *book, const char *path, const QString &text)
+QString linked(ISqlAccountBookElement *book, const char *path, const QString &text)
 {
     Ref<IHrefElement> target = query<IHrefElement>(book->ResolvePath(QString::fromLatin1(path)));
     return target ? MakeElementLink(target.get(), text) : text;
@@ -59,7 +59,7 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
 {
     page.clear();
     Ref<IAccountBookSyntax> syntax = GetAccountBookSyntax();
-    Ref<IAdoAccountBookElement> ado = syntax ? syntax->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    Ref<ISqlAccountBookElement> ado = syntax ? syntax->GetAccountBook() : Ref<ISqlAccountBookElement>();
     Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(ado);
     Ref<ISqlDataConn> conn = ado ? ado->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!book || !conn)
@@ -74,7 +74,7 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
     const Currency recv = book->GetTotalReceivable(), recv0 = book->GetOpeningReceivable();
     const Currency pay = book->GetTotalPayable(), pay0 = book->GetOpeningPayable();
     const Currency profit = book->GetSalesProfit();
-    IAdoAccountBookElement *b = ado.get();
+    ISqlAccountBookElement *b = ado.get();
     // The gross profit and the stock's value are worked out from purchase costs.
     const bool costs = SeesPurchaseCosts(b);
     const QString profitCell = !costs ? ConcealedFigure()

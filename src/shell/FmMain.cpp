@@ -454,7 +454,7 @@ void TFmMain::buildActions()
     addAction(QStringLiteral("acDisConnectCurrentAccountBook"), QStringLiteral("断开帐套连接(&C)"),
               [this] { Logout(); });
     addAction(QStringLiteral("acLoginAsOther"), QStringLiteral("注销重新登陆"), [this] {
-        Ref<IAdoAccountBookElement> book = book_;
+        Ref<ISqlAccountBookElement> book = book_;
         Logout();
         LoginBook(book);
     });
@@ -1040,7 +1040,7 @@ void TFmMain::WMStartup(const QString &commandLine)
         OpenAccountBookAddress(unc);
         return;
     }
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     QString error;
     const QString file = DefaultAccountBookFile(error);
     if (!file.isEmpty())
@@ -1053,7 +1053,7 @@ void TFmMain::WMStartup(const QString &commandLine)
 void TFmMain::OpenAccountBookAddress(const QString &address)
 {
     // A book that cannot be opened is told here; the login dialog then starts without a book.
-    Ref<IAdoAccountBookElement> book = OpenBookForUse(address);
+    Ref<ISqlAccountBookElement> book = OpenBookForUse(address);
     // A server book that cannot be opened says why before the login dialog asks again (a file
     // book's reason was told on the way).
     auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
@@ -1071,7 +1071,7 @@ void TFmMain::OpenJetFileAndLogin(const QString &path)
 
 // ---- Session ------------------------------------------------------------------------------------------
 
-HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
+HResult TFmMain::LoginBook(Ref<ISqlAccountBookElement> &book)
 {
     TFmLogin dialog(this);
     if (book)
@@ -1083,14 +1083,14 @@ HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
     HResult result = S_OK;
     for (;;) {
         if (RunLoginDialog(dialog) != QDialog::Accepted) {
-            book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+            book = query<ISqlAccountBookElement>(dialog.AccountBookElement());
             if (book)
                 book->Close();
             break;
         }
         if (GlobalOption)
             GlobalOption->SetLastUserName(dialog.UserName());
-        book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+        book = query<ISqlAccountBookElement>(dialog.AccountBookElement());
         if (!book)
             continue;
         Ref<IAccountElement> user;
@@ -1112,7 +1112,7 @@ HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
     return result;
 }
 
-void TFmMain::bindBook(const Ref<IAdoAccountBookElement> &book, const Ref<IAccountElement> &user)
+void TFmMain::bindBook(const Ref<ISqlAccountBookElement> &book, const Ref<IAccountElement> &user)
 {
     book_ = book;
     searchPrepared_ = false;
@@ -1175,7 +1175,7 @@ void TFmMain::Logout()
     lview_->ClearSavedState();
     if (route_)
         route_->Clear();
-    Ref<IAdoAccountBookElement> book = book_;
+    Ref<ISqlAccountBookElement> book = book_;
     book->Logout();
     if (barList_) {
         barList_->Detach();

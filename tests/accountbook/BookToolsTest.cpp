@@ -97,7 +97,7 @@ protected:
         BookToolDialogs() = {};
         ProductBookTest::TearDown();
     }
-    TMdbzqAccountBookElement &fileBook() { return *dynamic_cast<TMdbzqAccountBookElement *>(book.get()); }
+    TFilezqAccountBookElement &fileBook() { return *dynamic_cast<TFilezqAccountBookElement *>(book.get()); }
 
     void addPart(const QString &code)
     {

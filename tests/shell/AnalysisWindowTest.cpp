@@ -47,7 +47,7 @@ protected:
     // A part bought 10 at 40 and sold 4 at 55 to a customer who paid 100; the provider was paid 400.
     void fillBook()
     {
-        Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+        Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         Ref<ISqlDataConn> c = book->GetSqlDataConn();
         auto id = [&] { return c->GuidToSQL(Guid::create()); };
         const QString customer = id(), provider = id(), part = id(), room = id();

@@ -82,7 +82,7 @@ TEST_F(BookOpeningTest, TheWindowDoesNotWaitForThePageCheckAndDamageFoundLaterIs
     TBookFileCheckTask::BeforeCheck() = nullptr;
     LargeBookBytes = limit;
     ASSERT_TRUE(window->GetAccountBook());
-    auto *book = dynamic_cast<TJET4AccountBookElement *>(window->GetAccountBook().get());
+    auto *book = dynamic_cast<TFileAccountBookElement *>(window->GetAccountBook().get());
     ASSERT_TRUE(book);
     EXPECT_TRUE(book->FileCheckRunning());
     EXPECT_FALSE(book->IsReadOnly());

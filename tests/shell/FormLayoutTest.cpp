@@ -249,7 +249,7 @@ TEST_F(FormLayoutTest, UserFormGivesItsRightsGridTheRoomAndTheSmallDialogsKeepTh
 TEST_F(FormLayoutTest, MasterFormsAndTheDaysDialogsAtASmallAndAFullHdScreen)
 {
     ASSERT_TRUE(openNewBook());
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     const QString pictures = picturesDir();
     TOption options(units->Program()->GetRegistryKey());
     struct DialogCase

@@ -28,7 +28,7 @@ protected:
     // Opening 500, an issue of 300, 200 received; opening 100, a receipt of 400, 150 paid.
     void fillBook()
     {
-        Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+        Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         Ref<ISqlDataConn> c = book->GetSqlDataConn();
         const QString customer = c->GuidToSQL(Guid::create()), provider = c->GuidToSQL(Guid::create());
         const QString today = c->DateTimeToSQL(book->GetBusinessDate());

@@ -69,7 +69,7 @@ QString MainWindowFixture::newBook(const QString &name)
 {
     const QString path = dir.filePath(name);
     QString error;
-    EXPECT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
+    EXPECT_TRUE(TFileAccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
     return path;
 }
 
@@ -107,7 +107,7 @@ void MainWindowFixture::pageCommand(const QString &caption)
 
 Ref<ISqlDataConn> MainWindowFixture::conn()
 {
-    Ref<IAdoAccountBookElement> book = window ? window->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    Ref<ISqlAccountBookElement> book = window ? window->GetAccountBook() : Ref<ISqlAccountBookElement>();
     return book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
