@@ -253,7 +253,7 @@ TVoucherFormText moneyText(const TMoneyKind &k)
 {
     const QString caption = k.Receive ? QStringLiteral("收款单") : QStringLiteral("付款单");
     return {caption,
-            QStringLiteral("收款日期"),
+            k.Receive ? QStringLiteral("收款日期") : QStringLiteral("付款日期"),
             k.Receive ? QStringLiteral("付款单位") : QStringLiteral("收款单位"),
             k.Receive ? QStringLiteral("付款单位...") : QStringLiteral("收款单位..."),
             k.Receive ? GUID_ModuleCustomer : GUID_ModuleProvider,

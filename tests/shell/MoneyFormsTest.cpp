@@ -152,6 +152,7 @@ TEST_P(MoneyFormsTest, MoneyReceivedAndPaidAreEnteredAndTheBalancesFollow)
         ++shown;
         auto &f = dynamic_cast<TFmMoneyVoucher &>(form);
         EXPECT_EQ(f.Title->text(), QStringLiteral("付款通知单"));
+        EXPECT_EQ(f.LDate->text(), QStringLiteral("付款日期")); // as the list's column names it
         EXPECT_EQ(f.LBalance->text(), QStringLiteral("应付余额"));
         f.ESN->clear();
         f.OkClicked();
