@@ -99,6 +99,22 @@ protected:
         ProductBookTest::TearDown();
     }
     TMdbzqAccountBookElement &fileBook() { return *dynamic_cast<TMdbzqAccountBookElement *>(book.get()); }
+    // A book of a part "OLD" and blobs of 4000 bytes backed up under name, then its part renamed
+    // "NEW"; the backup's path (empty with a test failure when it cannot be written).
+    QString backupOfOldThenNew(int blobs, const QString &name)
+    {
+        exec(QStringLiteral("create table Filler (a)"));
+        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                            "insert into Filler select randomblob(4000) from n")
+                 .arg(blobs));
+        addPart(QStringLiteral("OLD"));
+        QString error;
+        const QString backup = dir.filePath(name);
+        const bool saved = BackupBookFile(dataFile, backup, error);
+        EXPECT_TRUE(saved) << error.toStdString();
+        exec(QStringLiteral("update EWare set SerialCode='NEW'"));
+        return saved ? backup : QString();
+    }
 
     void addPart(const QString &code)
     {
@@ -273,14 +289,9 @@ quint64 inode(const QString &path)
 // keeps its safety copy as well; another program's unfinished write refuses the restore.
 TEST_P(BookToolsTest, ARestoreWritesTheBookOnceAndKeepsTheFormerFileAsTheSafetyCopy)
 {
-    exec(QStringLiteral("create table Filler (a)"));
-    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<500) "
-                        "insert into Filler select randomblob(4000) from n"));
-    addPart(QStringLiteral("OLD"));
+    const QString backup = backupOfOldThenNew(500, QStringLiteral("once.zqbk"));
+    ASSERT_FALSE(backup.isEmpty());
     QString error;
-    const QString backup = dir.filePath(QStringLiteral("once.zqbk"));
-    ASSERT_TRUE(BackupBookFile(dataFile, backup, error)) << error.toStdString();
-    exec(QStringLiteral("update EWare set SerialCode='NEW'"));
     book->Close();
     const QString safety = QDir(BookBackupFolder(dataFile)).filePath(QStringLiteral("Restore.wdb"));
     ::chmod(QFile::encodeName(dataFile).constData(), 0640);
@@ -538,14 +549,9 @@ TEST_P(BookToolsTest, RebuildFromTheMenuWritesTheBookAndSetsItAsDefault)
 TEST_P(BookToolsTest, AKilledToolLeavesTheBookWholeAndNothingOfSizeOnceTheBookIsOpenedAgain)
 {
     // Enough data for several progress reports in every step.
-    exec(QStringLiteral("create table Filler (a)"));
-    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
-                        "insert into Filler select randomblob(4000) from n"));
-    addPart(QStringLiteral("OLD"));
+    const QString backup = backupOfOldThenNew(3000, QStringLiteral("k.zqbk"));
+    ASSERT_FALSE(backup.isEmpty());
     QString error;
-    const QString backup = dir.filePath(QStringLiteral("k.zqbk"));
-    ASSERT_TRUE(BackupBookFile(dataFile, backup, error)) << error.toStdString();
-    exec(QStringLiteral("update EWare set SerialCode='NEW'"));
     exec(QStringLiteral("delete from Filler where rowid % 2 = 0")); // something to compact
     book->Close();
     const QString tmp = dir.filePath(QStringLiteral("tmp")), safeties = BookBackupFolder(dataFile);
