@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1506,6 +1507,27 @@ void TFmMain::setElementCaption(IInterface *element)
                           {captionOf(element), company.isEmpty() ? programTitle() : company}));
 }
 
+void TFmMain::watchHomeFigures(IInterface *element)
+{
+    auto *home = dynamic_cast<TProfitPageElement *>(query<IViewElement>(element).get());
+    if (!home)
+        return;
+    // Not inside a running command, whose progress lets events through; nor under a dialog.
+    home->WindowBusy = [window = QPointer<TFmMain>(this)] {
+        return window && (window->taskDepth_ > 0 || QThread::currentThread()->loopLevel() > 1);
+    };
+    // Only the page's text changes: the title, the summary and a running command stay as they are.
+    home->FiguresReady = [window = QPointer<TFmMain>(this)](IInterface *page) {
+        Ref<IInterface> current;
+        if (window && window->route_)
+            window->route_->GetCurrent(current);
+        if (!current || identity(current.get()).get() != page)
+            return;
+        if (Ref<IViewElement> view = query<IViewElement>(page))
+            window->embedWB_->WriteHtml(MakeHtmlPage(view->GetViewContent().toString()));
+    };
+}
+
 void TFmMain::ensureLoaded(IInterface *element)
 {
     if (Ref<IRefreshElement> refresh = query<IRefreshElement>(element))
@@ -1552,6 +1574,7 @@ void TFmMain::ShowCurrentElement(bool rebuildMenu)
                 MakeHtmlPage(Format(QStringLiteral("<a href=\"%0:s\">%0:s</a>"), {HtmlEscape(url)})));
             summaryText_.clear();
         } else if (kind == vkHtml) {
+            watchHomeFigures(current.get());
             ensureLoaded(current.get());
             const QVariant content = view->GetViewContent();
             setElementCaption(current.get());

@@ -194,6 +194,8 @@ private:
     void afterCurrentChange();
     void updateProgressDisplay();
     void ensureLoaded(IInterface *element);
+    // The home page works its figures out after it is shown: they come into the view when ready.
+    void watchHomeFigures(IInterface *element);
     void writeSummary(IInterface *element, bool wan);
     QAction *addAction(const QString &name, const QString &caption, std::function<void()> run);
     void exitSession();

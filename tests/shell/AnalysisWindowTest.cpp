@@ -185,6 +185,7 @@ TEST_F(AnalysisWindowTest, OverviewProfitOpensTheBestSellers)
     ASSERT_TRUE(home);
     home->trigger();
     QApplication::processEvents();
+    ASSERT_TRUE(waitForHomeFigures());
     // 4 x (55 - 40): the profit figure is a link now.
     clickLink(QStringLiteral("销售毛利60"), 5);
     EXPECT_EQ(currentCaption(), QStringLiteral("配件销售分析"));

@@ -140,6 +140,7 @@ TEST_F(ReceivablesWindowTest, HomePageIsTheBusinessOverviewWithTheBooksFigures)
     home->trigger();
     QApplication::processEvents();
     EXPECT_EQ(currentCaption(), QStringLiteral("经营状况一览"));
+    ASSERT_TRUE(waitForHomeFigures());
     auto *page = window->findChild<QTextBrowser *>();
     ASSERT_TRUE(page && page->isVisible());
     const QString text = page->toPlainText().simplified();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "framework/comm/Route.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
+#include "reports/ProfitPage.h"
 #include "shell/FmServerPassword.h"
 #include "shell/Option.h"
 #include "support/BookFixture.h"
@@ -188,6 +190,17 @@ QString MainWindowFixture::currentCaption()
 {
     Ref<IElement> e = query<IElement>(current());
     return e ? e->GetCaption() : QString();
+}
+
+bool MainWindowFixture::waitForHomeFigures()
+{
+    auto *home = dynamic_cast<TProfitPageElement *>(query<IViewElement>(current()).get());
+    QElapsedTimer clock;
+    clock.start();
+    while (home && home->FiguresPending() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(home && !home->FiguresPending()) << "the home page's figures were not shown";
+    return home && !home->FiguresPending();
 }
 
 } // namespace zq::test

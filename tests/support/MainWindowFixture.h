@@ -47,6 +47,9 @@ protected:
     // What the window shows, and its caption.
     Ref<IInterface> current();
     QString currentCaption();
+    // Lets the window work until the home page shows the figures it works out after painting
+    // (at most 10 s); false with a test failure when they never come.
+    bool waitForHomeFigures();
     // Everything the settings files of this test hold, to show what was (not) stored.
     QString storedSettingsText() const;
 
