@@ -79,6 +79,9 @@ protected:
     // A right click on w at at, then the enabled command captioned caption of the menu that opens
     // (a test failure when there is none); whether it ran.
     bool runRightClickCommand(QWidget *w, QPoint at, const QString &caption);
+    // Clicks the link whose text is caption on the shown page, as the mouse does; whether one was
+    // found (a test failure when not).
+    bool clickPageLink(const QString &caption);
 
     QTemporaryDir dir;
     QByteArray oldDataHome;
