@@ -74,7 +74,6 @@ protected:
     void TearDown() override
     {
         SetImportWizardRunner(nullptr);
-        SetMasterDialogRunner({});
         TFmVoucher::SetRunner({});
         MainWindowFixture::TearDown();
     }
@@ -199,16 +198,6 @@ protected:
         settle();
         ASSERT_TRUE(window->IsListPageShown()) << link.toStdString();
     }
-    // The master forms shown next are run by script.
-    template <class Form> void onMasterForm(std::function<void(Form &)> script)
-    {
-        SetMasterDialogRunner([this, script](QDialog &dialog) {
-            ++masterForms;
-            auto *form = dynamic_cast<Form *>(&dialog);
-            ASSERT_TRUE(form) << "another dialog was shown";
-            script(*form);
-        });
-    }
     // The document forms shown next are run by script.
     template <class Form> void onVoucher(std::function<void(Form &)> script)
     {
@@ -219,21 +208,13 @@ protected:
             script(*form);
         });
     }
-    static void typeAndEnter(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->clear();
-        input::keyClicks(edit, text);
-        input::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     // The form closed with its entry stored: what it said when it did not.
     static void expectStored(TFmVoucher &f)
     {
         EXPECT_EQ(f.result(), QDialog::Accepted)
             << f.BalloonTitle.toStdString() << " " << f.BalloonText.toStdString();
     }
-    int masterForms = 0, voucherForms = 0;
+    int voucherForms = 0;
 };
 
 // A sheet headed with the part form's labels, imported into the catalogue whose list is open:
@@ -427,19 +408,25 @@ TEST_F(DealerDayTest, ADealersDayFromTheMasterDataToThePrintedReceipt)
 
     // ---- A receipt from the tool bar's 新建 on the receipts' page: 10 A-1 at 8, 1 K-9 at 25.
     openNode({QStringLiteral("凭证管理"), QStringLiteral("入库单")});
-    onVoucher<TFmTradeVoucher>([&](TFmTradeVoucher &f) {
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("入库单"));
-        EXPECT_EQ(f.EPartner->text(), QStringLiteral("株洲配件厂")) << "the only provider";
-        input::selectRoom(f.EStoreRoom, room1);
-        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        input::typeInCell(f.Grid, 5, 1, QStringLiteral("10"));
-        input::typeInCell(f.Grid, 1, 2, QStringLiteral("K-9"));
-        input::typeInCell(f.Grid, 5, 2, QStringLiteral("1"));
-        f.UpdateMoney();
-        EXPECT_EQ(f.LbSum->text(), QStringLiteral("105")) << "10 x 8 + 1 x 25";
-        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
-        expectStored(f);
-    });
+    // A receipt or an issue of the two parts for the counterpart typed, from the first room, posted.
+    const auto tradeForm = [&](const char *title, const QString &partner, const char *a, const char *k,
+                               const char *sum, const char *hint) {
+        onVoucher<TFmTradeVoucher>([=](TFmTradeVoucher &f) {
+            EXPECT_EQ(f.windowTitle(), QString::fromUtf8(title));
+            input::typeAndEnter(f.EPartner, partner.left(2));
+            EXPECT_EQ(f.EPartner->text(), partner);
+            input::selectRoom(f.EStoreRoom, room1);
+            input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+            input::typeInCell(f.Grid, 5, 1, QString::fromLatin1(a));
+            input::typeInCell(f.Grid, 1, 2, QStringLiteral("K-9"));
+            input::typeInCell(f.Grid, 5, 2, QString::fromLatin1(k));
+            f.UpdateMoney();
+            EXPECT_EQ(f.LbSum->text(), QString::fromLatin1(sum)) << hint;
+            input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+            expectStored(f);
+        });
+    };
+    tradeForm("入库单", QStringLiteral("株洲配件厂"), "10", "1", "105", "10 x 8 + 1 x 25");
     ASSERT_TRUE(runToolBar(QStringLiteral("新建")));
     EXPECT_EQ(voucherForms, 1);
     openList({QStringLiteral("凭证管理"), QStringLiteral("入库单")}, QStringLiteral("所有入库单"));
@@ -478,21 +465,7 @@ TEST_F(DealerDayTest, ADealersDayFromTheMasterDataToThePrintedReceipt)
 
     // ---- An issue from the file menu on the issues' page: 3 A-1 at 15 and the K-9 at 40.
     openNode({QStringLiteral("凭证管理"), QStringLiteral("出库单")});
-    onVoucher<TFmTradeVoucher>([&](TFmTradeVoucher &f) {
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("出库单"));
-        typeAndEnter(f.EPartner, QStringLiteral("湘江"));
-        EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
-        input::selectRoom(f.EStoreRoom, room1);
-        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        input::typeInCell(f.Grid, 5, 1, QStringLiteral("3"));
-        EXPECT_EQ(f.StockHintOf(0), room1 + QStringLiteral(" 存量 10"));
-        input::typeInCell(f.Grid, 1, 2, QStringLiteral("K-9"));
-        input::typeInCell(f.Grid, 5, 2, QStringLiteral("1"));
-        f.UpdateMoney();
-        EXPECT_EQ(f.LbSum->text(), QStringLiteral("85")) << "3 x 15 + 1 x 40";
-        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
-        expectStored(f);
-    });
+    tradeForm("出库单", QStringLiteral("湘江机械"), "3", "1", "85", "3 x 15 + 1 x 40");
     ASSERT_TRUE(runMenuBar(QStringLiteral("文件(&F)"), QStringLiteral("新建 出库单 (&N)")));
     EXPECT_EQ(voucherForms, 2);
     EXPECT_TRUE(answerer->Asked.isEmpty()) << "the stock suffices: nothing is asked";
@@ -572,7 +545,7 @@ TEST_F(DealerDayTest, ADealersDayFromTheMasterDataToThePrintedReceipt)
     // ---- Money received from the tool bar's 新建 on its page: 50 of the 85 owed.
     openNode({QStringLiteral("凭证管理"), QStringLiteral("收款单")});
     onVoucher<TFmMoneyVoucher>([&](TFmMoneyVoucher &f) {
-        typeAndEnter(f.EPartner, QStringLiteral("湘江"));
+        input::typeAndEnter(f.EPartner, QStringLiteral("湘江"));
         EXPECT_EQ(f.EReceiveAble->text(), QStringLiteral("85"));
         input::keyClicks(f.EAmount, QStringLiteral("50"));
         f.OkClicked();

@@ -54,6 +54,7 @@ void MainWindowFixture::SetUp()
 
 void MainWindowFixture::TearDown()
 {
+    SetMasterDialogRunner({});
     window.reset();
     if (!serverDatabase.isEmpty())
         DropBookDatabase(serverDatabase);
