@@ -208,6 +208,29 @@ protected:
             script(*form);
         });
     }
+    // Imports the workbook through the open list's right click, the wizard's pages taken as they come:
+    // the only sheet chosen, the columns as they mapped themselves (handed to atMapping). Whether
+    // the wizard finished.
+    bool importSheet(const QString &sheet, const std::function<void(TFmBatchImportWizard &)> &atMapping = {})
+    {
+        bool finished = false;
+        SetImportWizardRunner([&](TFmBatchImportWizard &w) {
+            w.show();
+            input::click(w.NextButton());
+            w.FileName()->setText(sheet);
+            input::click(w.NextButton());
+            input::click(w.NextButton()); // the only sheet is chosen
+            if (atMapping)
+                atMapping(w);
+            input::click(w.NextButton());
+            input::click(w.NextButton()); // 完成
+            finished = w.result() == QDialog::Accepted;
+            return finished;
+        });
+        const bool ran = runListMenu(below(), QStringLiteral("批量数据导入...(&I)"));
+        SetImportWizardRunner(nullptr);
+        return ran && finished;
+    }
     // The form closed with its entry stored: what it said when it did not.
     static void expectStored(TFmVoucher &f)
     {
@@ -247,20 +270,7 @@ TEST_F(DealerDayTest, PartsImportedIntoTheOpenCatalogueShowAsPartsAtOnce)
                             {QStringLiteral("B-1"), QStringLiteral("火花塞"), QStringLiteral("只"), 6.5},
                             {QStringLiteral("B-2"), QStringLiteral("刹车片"), QStringLiteral("副"), 40}},
                            false}}));
-    bool finished = false;
-    SetImportWizardRunner([&](TFmBatchImportWizard &w) {
-        w.show();
-        input::click(w.NextButton());
-        w.FileName()->setText(sheet);
-        input::click(w.NextButton());
-        input::click(w.NextButton()); // the only sheet is chosen
-        input::click(w.NextButton()); // the columns map themselves
-        input::click(w.NextButton()); // 完成
-        finished = w.result() == QDialog::Accepted;
-        return finished;
-    });
-    ASSERT_TRUE(runListMenu(below(), QStringLiteral("批量数据导入...(&I)")));
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(importSheet(sheet));
     EXPECT_EQ(value(QStringLiteral("select count(*) from EWare")).toInt(), 2);
     input::grabToPng(window.get(), QStringLiteral("day-imported-parts.png"));
     // Without 刷新: the folder, then the parts with their names in the name column.
@@ -619,20 +629,11 @@ TEST_F(DealerDayTest, ADealersDayFromTheMasterDataToThePrintedReceipt)
             QStringLiteral("CA141"), QStringLiteral("只"), 6.5, 12, QString()}},
           false}}));
     QStringList mapped;
-    SetImportWizardRunner([&](TFmBatchImportWizard &w) {
-        w.show();
-        input::click(w.NextButton());
-        w.FileName()->setText(sheet);
-        input::click(w.NextButton());
-        input::click(w.NextButton()); // the only sheet is chosen
+    EXPECT_TRUE(importSheet(sheet, [&](TFmBatchImportWizard &w) {
         for (int r = 0; r < w.Mapping()->rowCount(); ++r)
             if (QComboBox *choice = w.MappingChoice(r); choice && labels.contains(choice->currentText()))
                 mapped << choice->currentText();
-        input::click(w.NextButton());
-        input::click(w.NextButton()); // 完成
-        return w.result() == QDialog::Accepted;
-    });
-    ASSERT_TRUE(runListMenu(below(), QStringLiteral("批量数据导入...(&I)")));
+    }));
     mapped.sort();
     QStringList all = labels;
     all.sort();
