@@ -329,14 +329,16 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
     // Figures keep their width when the table is narrowed: the names wrap instead. A summed
-    // column is as wide as its sum over every row, so that no page's total is cut.
+    // column is as wide as the sum of the most rows this page can hold, so that its total is not cut.
+    const int mostRows = std::min(rowCount, top + std::abs(rect.height()) / std::max(1, lineHeight)) - 1;
     QList<bool> fixed;
     for (int i = 0; i < order.size(); ++i) {
         const int cf = cellSet->GetFlags(order.at(i), 0);
         fixed << bool(cf & (cfFixedWidth | cfNumber | cfCurrency));
-        if (totals && func && rowCount > 0 && (func->GetCellFlags(QPoint(order.at(i), 0)) & cfSummable)) {
+        if (totals && func && mostRows >= top &&
+            (func->GetCellFlags(QPoint(order.at(i), top)) & cfSummable)) {
             QVariant total;
-            func->SumRange(QRect(QPoint(order.at(i), 0), QPoint(order.at(i), rowCount - 1)), total);
+            func->SumRange(QRect(QPoint(order.at(i), top), QPoint(order.at(i), mostRows)), total);
             widths[i] = std::max(widths.at(i),
                                  boldMetrics.horizontalAdvance(cellText(cf, total)) + 2 * MMToUnits(1) + 1);
         }
