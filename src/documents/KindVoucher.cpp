@@ -12,9 +12,11 @@
 
 namespace zq {
 
+// The Chinese short date the program sets at start, also where the machine's own locale is in
+// force (a printout made by a tool or a service must not say "16 Dec 2026").
 QString DateText(const TDateTime &value)
 {
-    return QLocale().toString(value.toQDate(), QLocale::ShortFormat);
+    return QLocale(QLocale::Chinese, QLocale::China).toString(value.toQDate(), QLocale::ShortFormat);
 }
 
 QVariant PageMarkup(const QString &html)

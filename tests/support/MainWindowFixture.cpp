@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTextBrowser>
 
 #include "accountbook/AccountBook.h"
 #include "accountbook/PgConnection.h"
@@ -55,6 +56,7 @@ void MainWindowFixture::SetUp()
 
 void MainWindowFixture::TearDown()
 {
+    SetMasterDialogRunner({});
     window.reset();
     if (!serverDatabase.isEmpty())
         DropBookDatabase(serverDatabase);
@@ -271,6 +273,23 @@ bool MainWindowFixture::runRightClickCommand(QWidget *w, QPoint at, const QStrin
     EXPECT_TRUE(ran) << caption.toStdString() << " not in " << texts.join(' ').toStdString();
     QApplication::processEvents();
     return ran;
+}
+
+bool MainWindowFixture::clickPageLink(const QString &caption)
+{
+    auto *page = window->findChild<QTextBrowser *>();
+    EXPECT_TRUE(page && page->isVisible()) << "no page is shown";
+    if (!page || !page->isVisible())
+        return false;
+    const QTextCursor link = page->document()->find(caption);
+    EXPECT_FALSE(link.isNull()) << caption.toStdString() << " not on the page";
+    if (link.isNull())
+        return false;
+    QTextCursor inside(page->document());
+    inside.setPosition(link.selectionStart() + 1);
+    input::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, page->cursorRect(inside).center());
+    QApplication::processEvents();
+    return true;
 }
 
 void MainWindowEngineTest::SetUp()
