@@ -634,15 +634,20 @@ CREATE INDEX IX_RWareOut_ComeFrom ON RWareOut (ComeFrom);
 CREATE INDEX IX_RWareOut_Customer ON RWareOut (CustomerIID, EstablishTime);
 CREATE INDEX IX_RWareOut_Time ON RWareOut (EstablishTime);
 CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
-CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID);
+-- The rows of a part: the per-part figures of the stock lists that are not kept, and (with the
+-- price and origin) the sales rows whose profit a receipt that moves the part's price takes
+-- again. One index serves both: each issue line enters every index led by the part at a page
+-- of its own.
+CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, ComeFrom);
 
--- Quantity in store per part and room.
+-- Quantity in store per part and room. Every posting changes a row per line in place: pages kept
+-- a third free let the new version stay on its page (no new entry in the indexes).
 CREATE TABLE RWareStock (
     WareIID varchar(38) NOT NULL,
     StoreRoomIID varchar(38) NOT NULL,
     Amount numeric(19,4) NOT NULL DEFAULT 0,
     PRIMARY KEY (WareIID, StoreRoomIID)
-);
+) WITH (fillfactor = 70);
 CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);
 
 -- A stock-take row names no business date: it is dated by its EstablishTime.
@@ -695,7 +700,8 @@ CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE ON RWareOut
 -- is year*100+month, 0 for what has no business date.
 
 -- Per part: quantity received with its price x quantity, quantity issued, the number of receipt
--- rows and the business date of the latest (what the stock lists show of every part).
+-- rows and the business date of the latest (what the stock lists show of every part). Changed in
+-- place by every posting, as the stock per room.
 CREATE TABLE IF NOT EXISTS RWareFigure (
     WareIID varchar(38) NOT NULL PRIMARY KEY,
     InQty numeric NOT NULL DEFAULT 0,
@@ -703,7 +709,7 @@ CREATE TABLE IF NOT EXISTS RWareFigure (
     OutQty numeric NOT NULL DEFAULT 0,
     InRows integer NOT NULL DEFAULT 0,
     LastIn timestamp(3)
-);
+) WITH (fillfactor = 70);
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
 -- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts, J fund vouchers' income
@@ -743,10 +749,6 @@ CREATE TABLE IF NOT EXISTS RBookMonthSlot (
     Profit numeric NOT NULL DEFAULT 0,
     PRIMARY KEY (Slot, Ym)
 );
-
--- The sales issue rows of a part, for the profit of its months when its price changes.
-CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
-WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
 
 -- Per customer and provider: the counted documents less the money (without the opening amount).
 CREATE TABLE IF NOT EXISTS RCustomerBalance (
@@ -1481,7 +1483,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '11', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '12', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

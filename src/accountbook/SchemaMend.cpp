@@ -40,6 +40,8 @@ struct TStatementMend
 // Revision 6: so do the receipt rows: (part, time) for the history and the latest purchase price,
 // followed by the columns of the figures (revision 4 had added (part, time) beside those).
 // Revision 7: the kept figures of a part count its receipt rows and keep the latest one's date.
+// Revision 12: the issue rows' index led by the part also holds the price and origin, so that the
+// sales rows' partial index (a second page per sales line) is no longer needed.
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
@@ -48,6 +50,16 @@ constexpr TStatementMend kStatementMends[] = {
         "StoreRoomIID);"},
     {7, "ALTER TABLE RWareFigure ADD COLUMN InRows integer NOT NULL DEFAULT 0;", 5},
     {7, "ALTER TABLE RWareFigure ADD COLUMN LastIn timestamp(3);", 5},
+    {12, "DROP INDEX IF EXISTS IX_RWareOut_Sales;"},
+    {12, "DROP INDEX IF EXISTS IX_RWareOut_WareFigures;"},
+    {12, "CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, "
+         "ComeFrom);"},
+};
+
+// The same on server books only (storage settings a file book does not have).
+constexpr TStatementMend kServerStatementMends[] = {
+    {12, "ALTER TABLE IF EXISTS RWareStock SET (fillfactor = 70);"},
+    {12, "ALTER TABLE IF EXISTS RWareFigure SET (fillfactor = 70);"},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,
@@ -208,6 +220,10 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     for (const TStatementMend &m : kStatementMends)
         if (m.revision > revision && m.from <= revision)
             statements << QString::fromLatin1(m.sql);
+    if (server)
+        for (const TStatementMend &m : kServerStatementMends)
+            if (m.revision > revision && m.from <= revision)
+                statements << QString::fromLatin1(m.sql);
     for (const TSectionMend &m : kSectionMends) {
         if (m.revision <= revision)
             continue;
