@@ -856,8 +856,12 @@ SELECT Provider_IID, coalesce(sum(A), 0) FROM (
     SELECT Provider_IID, -Amount FROM VPayMoney WHERE Status IN (0, 1, -3, -4) AND Provider_IID IS NOT NULL) b
 GROUP BY Provider_IID;
 
+-- Stock row figures begin
 -- Receipt rows change their parts' weighted purchase price, so the profit of every sales row of such
 -- a part is taken off at the old price and added again at the new one, in the month of the row.
+-- A posting names a few parts of many: their figure and sales rows are looked up part by part
+-- (OFFSET 0 keeps each look-up apart), never found by reading every part's row, which the planner
+-- would choose for a change set it cannot count (it guesses a hundred rows).
 -- The parts' figure rows are written first, in part order: from then to the commit this writer
 -- holds them, and every writer of a part's receipt or sales rows takes them before it reads the
 -- price. The next statements read (with a snapshot taken after the locks) the price as it is and
@@ -877,12 +881,14 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE s
         FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric)
         GROUP BY c.WareIID),
     w AS (SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
-          FROM d JOIN RWareFigure f ON f.WareIID = d.WareIID)
+          FROM d CROSS JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareFigure f WHERE f.WareIID = d.WareIID
+                                     OFFSET 0) f)
     INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
     SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
            coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, w.InQty, w.InAmount)
                         - Fn_SaleRowProfit(o.Amount, o.PerPrice, w.OldQty, w.OldAmount)), 0)
-    FROM w JOIN RWareOut o ON o.WareIID = w.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+    FROM w CROSS JOIN LATERAL (SELECT o.VrDate, o.Amount, o.PerPrice FROM RWareOut o WHERE o.WareIID = w.WareIID
+                                 AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' OFFSET 0) o
     -- the same price before and after, compared without a division
     WHERE NOT (w.InQty * w.OldAmount = w.OldQty * w.InAmount AND (w.InQty = 0) = (w.OldQty = 0))
     GROUP BY 2 ORDER BY 2
@@ -906,10 +912,11 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE 
            coalesce(sum(Fn_SaleRowProfit(c.Qty, c.PerPrice, f.InQty, f.InAmount)), 0)
     FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, VrDate timestamp,
                                           ComeFrom text)
-    LEFT JOIN RWareFigure f ON f.WareIID = c.WareIID
+    LEFT JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareFigure f WHERE f.WareIID = c.WareIID OFFSET 0) f ON true
     WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 2 ORDER BY 2
     ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
 $$;
+-- Stock row figures end
 
 -- The stock rows of one statement, taken away (old rows) and added (new rows) as one change set.
 CREATE OR REPLACE FUNCTION TRF_RWareFigure_Apply() RETURNS trigger LANGUAGE plpgsql AS $$

@@ -831,6 +831,7 @@ CREATE VIEW QBookChange AS
 SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS I, 0.0 AS O, 0.0 AS P, 0.0 AS R, 0.0 AS C, 0.0 AS ID, 0.0 AS OD,
        '' AS Customer_IID, '' AS Provider_IID FROM RBookMonth WHERE 0;
 
+-- Stock row figures begin
 -- Every sales row's profit in the months is the one QSaleRowProfit gives it at its part's present
 -- price. A receipt row that moves the price takes the part's rows' profit away at the old price and
 -- adds it again at the new one. The price stays when the row's price is the weighted price and the
@@ -873,6 +874,7 @@ BEGIN
     INSERT INTO RWareFigure (WareIID, OutQty) VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER))
     ON CONFLICT (WareIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
 END;
+-- Stock row figures end
 
 -- A sales row adds its profit once written and takes it away before it goes or changes: the row
 -- and the sign are written into QSaleProfitChange.

@@ -76,9 +76,12 @@ struct TSectionMend
 // takes the parts' rows before their price and lets each server session add to months on rows of
 // its own). Revision 10: server sessions take new documents' numbers from a counter per kind and day.
 // Revision 11: a sales row's profit is rounded from exact integers (the months are rebuilt with it).
+// Revision 12: the server looks a posting's parts up one by one when it takes their sales rows'
+// profit again (the planner read every part's figure row for a change set it could not count).
 constexpr TSectionMend kSectionMends[] = {
     {11, "Kept figures"},
     {10, "Day numbers"},
+    {12, "Stock row figures"},
 };
 
 int bookRevision(ISqlDataConn *conn)

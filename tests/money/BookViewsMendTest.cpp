@@ -319,9 +319,16 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
                        "WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';"),
         QStringLiteral("update DbOption set TxtValue='11' where IID=%1;")
             .arg(lit(GUID_DbOptionViewsRevision))};
-    if (!file)
+    // What applies a receipt to the kept figures is made again from the template: a stand-in that
+    // keeps nothing shows whether it was.
+    if (file)
+        old << QStringLiteral("DROP TRIGGER TR_QWareInChange;");
+    else
         old << QStringLiteral("ALTER TABLE RWareStock RESET (fillfactor);")
-            << QStringLiteral("ALTER TABLE RWareFigure RESET (fillfactor);");
+            << QStringLiteral("ALTER TABLE RWareFigure RESET (fillfactor);")
+            << QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE sql "
+                   "AS $$ SELECT NULL::void $$;");
     run(conn->JoinStatements(old));
     ASSERT_EQ(indexes(QStringLiteral("IX_RWareOut_Sales"), {}), 1);
     const auto figures = [&] {
@@ -357,6 +364,11 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
             QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
             .toString(),
         QString::number(kBookViewsRevision));
+    if (!file) {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_applywarein' and "
+                                       "prosrc like '%OFFSET 0%'")),
+                  1);
+    }
     // A receipt that moves the price takes the sales rows' profit again through the kept index.
     row("RWareIn", {}, "3", "9.1", 4);
     row("RWareOut", sales, "2", "20", 5);
