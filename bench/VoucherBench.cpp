@@ -79,6 +79,7 @@ struct OpenBook
     Ref<IAdoAccountBookElement> book;
     std::vector<Guid> parts, customers, providers, rooms;
     QStringList partCodes;
+    double partCount = 0; // every part of the book (parts holds at most 20,000 of them)
     // The raw posting into plain tables of the same book (the one of its engine).
     std::shared_ptr<SqliteAnchor> fileAnchor;
     std::shared_ptr<PgAnchor> serverAnchor;
@@ -389,6 +390,7 @@ template <class B> void login(Ref<B> b, OpenBook &into)
     // Parts from the whole book in no order, as a dealer's document names them: parts adjacent in
     // the key order would share their index pages and flatter the posting.
     ids("select IID from EWare order by IID", into.parts);
+    into.partCount = double(into.parts.size());
     std::shuffle(into.parts.begin(), into.parts.end(), std::mt19937(11));
     into.parts.resize(std::min<size_t>(into.parts.size(), 20000));
     ids("select IID from ECustomer order by IID limit 500", into.customers);
@@ -602,8 +604,8 @@ template <class T> void BM_PostGrowth(benchmark::State &state, bool server)
         state.SetIterationTime(bench::Median(warm[1]) / 1000);
     }
     const double smallCold = bench::Median(cold[0]), smallWarm = bench::Median(warm[0]);
-    state.counters["small_parts"] = double(small->parts.size());
-    state.counters["large_parts"] = double(large->parts.size());
+    state.counters["small_parts"] = small->partCount;
+    state.counters["large_parts"] = large->partCount;
     state.counters["small_cold_ms"] = smallCold;
     state.counters["large_cold_ms"] = bench::Median(cold[1]);
     state.counters["small_warm_ms"] = smallWarm;
