@@ -37,7 +37,7 @@ namespace {
 
 struct Side
 {
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     std::unique_ptr<bench::RawEngine> raw;
 };
 
@@ -45,7 +45,7 @@ Side g_file, g_server;
 bool g_trace = false; // ZQ_BENCH_TRACE=1: each replayed statement with its time on the raw engine
 std::unique_ptr<test::SchemaDb> g_serverDb; // owns the server database; dropped at the end
 
-bool login(Ref<IAdoAccountBookElement> book, Side &into)
+bool login(Ref<ISqlAccountBookElement> book, Side &into)
 {
     into.book = book;
     if (!book->GetSqlDataConn())
@@ -56,10 +56,10 @@ bool login(Ref<IAdoAccountBookElement> book, Side &into)
 
 bool openFileBook(const QString &file)
 {
-    auto b = make<TMdbzqAccountBookElement>(file);
+    auto b = make<TFilezqAccountBookElement>(file);
     b->SetID(GUID_AccountBookElement);
     g_file.raw = std::make_unique<bench::RawSqlite>(file);
-    return login(Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_file);
+    return login(Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_file);
 }
 
 bool openServerBook(const QString &file)
@@ -67,17 +67,17 @@ bool openServerBook(const QString &file)
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
-    auto b = bench::ServerCopyOf<TMsSqlzqAccountBookElement>(file, info, g_serverDb);
+    auto b = bench::ServerCopyOf<TServerzqAccountBookElement>(file, info, g_serverDb);
     if (!b)
         return false;
     b->SetID(GUID_AccountBookElement);
     g_server.raw = std::make_unique<bench::RawPostgres>(bench::ConnInfoFor(info, b->Database));
-    return login(Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_server);
+    return login(Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get())), g_server);
 }
 
 // One iteration: the program's work, timed, with the statements it sent recorded; then the
 // statements alone on the raw engine, timed. The benchmark's time is the program's.
-void compare(benchmark::State &state, Side &side, const std::function<bool(IAdoAccountBookElement *)> &work)
+void compare(benchmark::State &state, Side &side, const std::function<bool(ISqlAccountBookElement *)> &work)
 {
     if (!side.book) {
         state.SkipWithError("no PostgreSQL server (set ZQ_PG_INFO)");
@@ -115,7 +115,7 @@ void compare(benchmark::State &state, Side &side, const std::function<bool(IAdoA
 }
 
 // The monthly list as a user sees it: loaded, every cell of every month read.
-bool monthlyFigures(IAdoAccountBookElement *book)
+bool monthlyFigures(ISqlAccountBookElement *book)
 {
     auto list = make<TAllYMMoney>();
     list->SetAccountBook(book);
@@ -129,7 +129,7 @@ bool monthlyFigures(IAdoAccountBookElement *book)
 }
 
 // The busiest month of the book (the most sales), found once per side.
-Ref<TAdvYMMoneyElement> busiestMonth(IAdoAccountBookElement *book)
+Ref<TAdvYMMoneyElement> busiestMonth(ISqlAccountBookElement *book)
 {
     auto list = make<TAllYMMoney>();
     list->SetAccountBook(book);
@@ -150,7 +150,7 @@ bool monthBestSellers(TAdvYMMoneyElement *month)
 
 QString g_overviewTemplate; // read once from the resource library of the build
 
-bool overview(IAdoAccountBookElement *book)
+bool overview(ISqlAccountBookElement *book)
 {
     auto page = make<TProfitPageElement>();
     page->GetAccountBookSyntax()->SetAccountBook(book);
@@ -209,7 +209,7 @@ int main(int argc, char **argv)
                     st.SkipWithError("no month in the book");
                     return;
                 }
-                compare(st, *s, [month](IAdoAccountBookElement *) { return monthBestSellers(month.get()); });
+                compare(st, *s, [month](ISqlAccountBookElement *) { return monthBestSellers(month.get()); });
             })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

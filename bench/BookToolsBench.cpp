@@ -189,7 +189,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot prepare the backup of %s: %s\n", qPrintable(g_book), qPrintable(error));
         return 1;
     }
-    // Target: each <= 2x its anchor.
+    // Targets: a backup within 2x of the copy plus packing, a restore within 1.5x of the copy plus
+    // expansion (ratio_unzip).
     benchmark::RegisterBenchmark("BookTools/Backup", BM_Backup)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -91,8 +91,8 @@ public:
     }
     QString GetCountSQL() override { return QStringLiteral("select count(*) from BenchPart"); }
     QString GetItemTypeCaption() override { return QStringLiteral("配件"); }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book; }
-    HResult SetAccountBook(IAdoAccountBookElement *b) override
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book; }
+    HResult SetAccountBook(ISqlAccountBookElement *b) override
     {
         book = b;
         return S_OK;
@@ -103,7 +103,7 @@ public:
             sqlOp_ = std::make_unique<TSqlCollectionOP>(static_cast<ISqlCollection *>(this));
         return sqlOp_.get();
     }
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     QString className() const override { return QStringLiteral("TBenchPartList"); }
 
 protected:
@@ -122,14 +122,14 @@ private:
 struct BenchData
 {
     QTemporaryDir dir;
-    Ref<TJet4Conn> conn;
+    Ref<TFileBookConn> conn;
     Ref<BenchBook> book = make<BenchBook>();
 
     BenchData()
     {
         const QString file = dir.filePath("bench.db");
         QFile(file).open(QIODevice::WriteOnly);
-        conn = make<TJet4Conn>(file);
+        conn = make<TFileBookConn>(file);
         conn->Open();
         book->conn = Ref<ISqlDataConn>(conn.get());
         int affected = 0;
@@ -156,7 +156,7 @@ BenchData &data()
 Ref<PartList> newList()
 {
     auto list = make<PartList>();
-    list->book = Ref<IAdoAccountBookElement>(data().book.get());
+    list->book = Ref<ISqlAccountBookElement>(data().book.get());
     return list;
 }
 

@@ -29,20 +29,20 @@ using namespace zq;
 namespace {
 
 QString g_book, g_copyDir;
-Ref<IAdoAccountBookElement> g_open, g_small;
+Ref<ISqlAccountBookElement> g_open, g_small;
 Guid g_biggest;
 QStringList g_codes, g_barCodes;
 
 // A copy of the book with every part in the root folder, logged in.
-Ref<IAdoAccountBookElement> openCopy(const QString &file, const QString &copy)
+Ref<ISqlAccountBookElement> openCopy(const QString &file, const QString &copy)
 {
     if (!QFile::copy(file, copy)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
         return {};
     }
-    auto b = make<TMdbzqAccountBookElement>(copy);
+    auto b = make<TFilezqAccountBookElement>(copy);
     b->SetID(GUID_AccountBookElement);
-    Ref<IAdoAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
+    Ref<ISqlAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
     auto conn = open->GetSqlDataConn();
     if (!conn)
         return {};
@@ -86,7 +86,7 @@ void BM_ListBiggestFolder(benchmark::State &state)
 }
 
 // From asking for the folder of every part to its first screen drawn in the list view.
-void BM_FirstScreen(benchmark::State &state, const Ref<IAdoAccountBookElement> &book)
+void BM_FirstScreen(benchmark::State &state, const Ref<ISqlAccountBookElement> &book)
 {
     int64_t rows = 0;
     for (auto _ : state) {
@@ -159,7 +159,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (Ref<IAdoAccountBookElement> *b : {&g_open, &g_small}) {
+    for (Ref<ISqlAccountBookElement> *b : {&g_open, &g_small}) {
         (*b)->Logout();
         (*b)->Close();
         *b = nullptr;

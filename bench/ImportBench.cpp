@@ -43,11 +43,11 @@ QList<QVariantList> g_parts; // the workbook's rows below its head
 QStringList g_positions;     // each part's store positions as the part keeps them
 double g_programSeconds = 0, g_readSeconds = 0, g_rawSeconds = 0;
 
-Ref<IAdoAccountBookElement> openBook(const QString &file)
+Ref<ISqlAccountBookElement> openBook(const QString &file)
 {
-    auto b = make<TMdbzqAccountBookElement>(file);
+    auto b = make<TFilezqAccountBookElement>(file);
     b->SetID(GUID_AccountBookElement);
-    Ref<IAdoAccountBookElement> book(static_cast<IZqAccountBookElement *>(b.get()));
+    Ref<ISqlAccountBookElement> book(static_cast<IZqAccountBookElement *>(b.get()));
     if (!book->GetSqlDataConn())
         return {};
     book->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
@@ -60,11 +60,11 @@ bool prepare()
     g_template = g_dir->filePath(QStringLiteral("template.zdb"));
     QString error;
     const QByteArray script = LoadResourceData(QStringLiteral("schema/sqlite.sql"));
-    if (!TJET4AccountBookElement::CreateBookFile(g_template, error, script)) {
+    if (!TFileAccountBookElement::CreateBookFile(g_template, error, script)) {
         std::fprintf(stderr, "template: %s\n", qPrintable(error));
         return false;
     }
-    Ref<IAdoAccountBookElement> book = openBook(g_template);
+    Ref<ISqlAccountBookElement> book = openBook(g_template);
     if (!book)
         return false;
     QVariantList head{QStringLiteral("编号"),    QStringLiteral("配件名称"), QStringLiteral("规格型号"),
@@ -113,7 +113,7 @@ void BM_ImportParts(benchmark::State &state)
         const QString file = g_dir->filePath(QStringLiteral("book.zdb"));
         QFile::remove(file);
         QFile::copy(g_template, file);
-        Ref<IAdoAccountBookElement> book = openBook(file);
+        Ref<ISqlAccountBookElement> book = openBook(file);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
 

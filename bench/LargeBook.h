@@ -34,7 +34,7 @@ class TBenchUser : public TInterfacedObject, public IAccountElement
     ZQ_INTERFACES(TInterfacedObject, IAccountElement)
 public:
     Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return {}; }
     QString GetWideUserName() override { return QStringLiteral("bench"); }
     QString GetNikeName() override { return {}; }
     QString GetUserName() override { return QStringLiteral("bench"); }

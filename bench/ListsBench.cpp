@@ -56,7 +56,7 @@ namespace {
 
 struct TBook
 {
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     Guid room;                             // the room holding the most parts
     std::unique_ptr<test::SchemaDb> db;    // the server book's database, dropped at the end
     std::unique_ptr<bench::RawEngine> raw; // the same book without the program
@@ -94,9 +94,9 @@ bool open(const QString &file, const QString &copy, TBook &out)
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
         return false;
     }
-    auto b = make<TMdbzqAccountBookElement>(copy);
+    auto b = make<TFilezqAccountBookElement>(copy);
     b->SetID(GUID_AccountBookElement);
-    out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    out.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     out.raw = std::make_unique<bench::RawSqlite>(copy);
     return prepare(out, false);
 }
@@ -107,9 +107,9 @@ bool openOnServer(const QString &file, TBook &out)
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
-    Ref<TMsSqlzqAccountBookElement> b;
+    Ref<TServerzqAccountBookElement> b;
     try {
-        b = bench::ServerCopyOf<TMsSqlzqAccountBookElement>(file, info, out.db);
+        b = bench::ServerCopyOf<TServerzqAccountBookElement>(file, info, out.db);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "no server book: %s\n", e.what());
         return false;
@@ -117,7 +117,7 @@ bool openOnServer(const QString &file, TBook &out)
     if (!b)
         return false;
     b->SetID(GUID_AccountBookElement);
-    out.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    out.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     out.raw = std::make_unique<bench::RawPostgres>(bench::ConnInfoFor(info, b->Database));
     return prepare(out, true);
 }

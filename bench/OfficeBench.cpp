@@ -62,7 +62,7 @@ struct Office
     Guid provider = Guid::create(), customer = Guid::create();
     QStringList parts;
     bool durable = true;
-    Ref<IAdoAccountBookElement> book; // the program's session, for the check
+    Ref<ISqlAccountBookElement> book; // the program's session, for the check
 };
 
 Office *g_office = nullptr;
@@ -105,20 +105,20 @@ bool openOffice(Office &o)
     o.db->exec(QStringLiteral("COMMIT"));
     if (g_file) {
         o.info = o.dir.path() + QStringLiteral("/office.zdb");
-        auto b = make<TMdbzqAccountBookElement>(o.info);
+        auto b = make<TFilezqAccountBookElement>(o.info);
         b->SetID(GUID_AccountBookElement);
-        o.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        o.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     } else {
         o.db->exec(QStringLiteral("ANALYZE"));
         o.durable = o.db->value(QStringLiteral("show fsync")) == QLatin1String("on") &&
                     o.db->value(QStringLiteral("show synchronous_commit")) != QLatin1String("off");
-        auto b = make<TMsSqlzqAccountBookElement>();
+        auto b = make<TServerzqAccountBookElement>();
         bench::PointAtServer(*b, pg, *o.db);
         b->SetID(GUID_AccountBookElement);
         o.info = bench::ConnInfoFor(pg, b->Database);
         o.login = {b->Server, b->Database, b->UserID};
         o.password = b->Password;
-        o.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        o.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // Login to the painted main window on the file book of 10,000 and of 100,000 parts, set against a
 // bare Qt window that reads the same book (its part count and first screen of parts into a table)
-// in the same run. The report gives the medians and the ratio for each size.
+// in the same run. The report gives the medians and the ratio for each size, and when the home
+// page's figures, worked out after the first paint, were shown.
 //
 //   bench_opening [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
 // Without --book the books are written first by bench_book's generator (beside this program): the
@@ -26,6 +27,7 @@
 
 #include "LargeBook.h"
 #include "framework/comm/DialogAnswerer.h"
+#include "reports/ProfitPage.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
 #include "shell/KestromaProgam.h"
@@ -45,13 +47,30 @@ bool programLogin(const QString &file, double &openMs)
 {
     QElapsedTimer t;
     t.start();
-    Ref<IAdoAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + file);
+    Ref<ISqlAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + file);
     openMs = double(t.nsecsElapsed()) / 1e6;
     g_window->LoginBook(book);
     if (!g_window->GetAccountBook())
         return false;
     g_window->repaint();
     return true;
+}
+
+// Milliseconds from the first paint until the home page shows its figures; -1 when they never come.
+double figuresShown()
+{
+    QElapsedTimer t;
+    t.start();
+    Ref<IInterface> current;
+    if (Ref<IRoute> route = g_window->GetRoute())
+        route->GetCurrent(current);
+    auto *home = dynamic_cast<TProfitPageElement *>(query<IViewElement>(current).get());
+    while (home && home->FiguresPending() && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!home || home->FiguresPending())
+        return -1;
+    g_window->repaint();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // The least a window showing the book does: a session on the file, the count of the parts and
@@ -103,7 +122,7 @@ double millis(const std::function<bool()> &work, bool &ok)
 void BM_LoginToMainWindow(benchmark::State &state)
 {
     const QString file = state.range(0) == 0 ? g_books->smallFile : g_books->file;
-    std::vector<double> program, bare, opening;
+    std::vector<double> program, bare, opening, figures;
     for (auto _ : state) {
         bool ok = false;
         double openMs = 0;
@@ -113,6 +132,12 @@ void BM_LoginToMainWindow(benchmark::State &state)
             state.SkipWithError("the book did not open in the window");
             return;
         }
+        const double f = figuresShown();
+        if (f < 0) {
+            state.SkipWithError("the home page's figures were never shown");
+            return;
+        }
+        figures.push_back(p + f);
         g_window->Logout();
         QApplication::processEvents();
         const double b = millis([&] { return bareWindow(file); }, ok);
@@ -129,11 +154,12 @@ void BM_LoginToMainWindow(benchmark::State &state)
     state.counters["of_it_opening_ms"] = bench::Median(opening);
     state.counters["bare_window_ms"] = bm;
     state.counters["ratio"] = bm > 0 ? pm / bm : 0;
+    state.counters["home_figures_ms"] = bench::Median(figures);
     state.counters["book_MB"] = double(QFileInfo(file).size()) / 1e6;
     std::printf("%s: login to the painted main window %.1f ms (opening checks %.1f ms), bare Qt window "
-                "%.1f ms, ratio %.2f\n",
+                "%.1f ms, ratio %.2f; the home page's figures shown at %.1f ms\n",
                 state.range(0) == 0 ? "small book" : "large book", pm, bench::Median(opening), bm,
-                bm > 0 ? pm / bm : 0);
+                bm > 0 ? pm / bm : 0, bench::Median(figures));
 }
 BENCHMARK(BM_LoginToMainWindow)
     ->Arg(0)

@@ -33,15 +33,15 @@ using namespace zq;
 namespace {
 
 QString g_book;
-Ref<IAdoAccountBookElement> g_open, g_small;
+Ref<ISqlAccountBookElement> g_open, g_small;
 Guid g_room;
 Guid g_customer;
 
-Ref<IAdoAccountBookElement> openFile(const QString &file)
+Ref<ISqlAccountBookElement> openFile(const QString &file)
 {
-    auto b = make<TMdbzqAccountBookElement>(file);
+    auto b = make<TFilezqAccountBookElement>(file);
     b->SetID(GUID_AccountBookElement);
-    Ref<IAdoAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
+    Ref<ISqlAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
     if (!open->GetSqlDataConn())
         return {};
     open->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
@@ -89,7 +89,7 @@ template <class L> void readAll(benchmark::State &state, const std::function<Ref
 }
 
 // From asking for the list to its first screen drawn in the list view.
-void BM_AllStockFirstScreen(benchmark::State &state, const Ref<IAdoAccountBookElement> &book)
+void BM_AllStockFirstScreen(benchmark::State &state, const Ref<ISqlAccountBookElement> &book)
 {
     int64_t rows = 0;
     for (auto _ : state) {
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (Ref<IAdoAccountBookElement> *b : {&g_open, &g_small}) {
+    for (Ref<ISqlAccountBookElement> *b : {&g_open, &g_small}) {
         (*b)->Logout();
         (*b)->Close();
         *b = nullptr;

@@ -5,7 +5,7 @@
 // number typed into a line of that form and the cell left with Enter. The forms are drawn off
 // screen unless QT_QPA_PLATFORM names another platform.
 //
-//   bench_vouchers [--scale X] [--book FILE] [benchmark options]
+//   bench_vouchers [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
 // Without --book the large file book is written first by bench_book's generator (beside this
 // program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size). The server book is a copy of
 // the same rows in a new database of the server ZQ_PG_INFO names; without it that side is skipped.
@@ -20,6 +20,9 @@
 // counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
 // raw posting that also writes each line into copies of the stock per part and room and of the
 // stock rows in the part's order, the least a book keeps led by the part, against the raw posting.
+// With --small-book (say a book of a tenth of the parts and documents) the Growth benchmarks post
+// the same documents into both books in alternated rounds and report the large book's times over
+// the small one's.
 
 #include "support/Fakes.h"
 #include "support/InputHelpers.h"
@@ -68,15 +71,23 @@ public:
     void SetBusinessDate(const TDateTime &date) { this->setBusinessDate(date); }
 };
 
+class SqliteAnchor;
+class PgAnchor;
+
 struct OpenBook
 {
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     std::vector<Guid> parts, customers, providers, rooms;
     QStringList partCodes;
+    double partCount = 0; // every part of the book (parts holds at most 20,000 of them)
+    // The raw posting into plain tables of the same book (the one of its engine).
+    std::shared_ptr<SqliteAnchor> fileAnchor;
+    std::shared_ptr<PgAnchor> serverAnchor;
+    std::shared_ptr<SchemaDb> serverDb; // owns the server database; dropped at the end
 };
 
-OpenBook g_file, g_server;
-std::unique_ptr<SchemaDb> g_serverDb; // owns the server database; dropped at the end
+// The large book on each engine and, when a small book is named, the small one.
+OpenBook g_file, g_server, g_smallFile, g_smallServer;
 
 // What the raw posting writes: the rows of one document.
 struct RawDocument
@@ -363,13 +374,10 @@ private:
     pg_conn *conn_ = nullptr;
 };
 
-std::unique_ptr<SqliteAnchor> g_fileAnchor;
-std::unique_ptr<PgAnchor> g_serverAnchor;
-
 template <class B> void login(Ref<B> b, OpenBook &into)
 {
     b->SetID(GUID_AccountBookElement);
-    into.book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    into.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     into.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
     b->SetBusinessDate(*TDateTime::encode(2024, 12, 20, 0, 0, 0));
     Ref<ISqlDataConn> conn = into.book->GetSqlDataConn();
@@ -382,6 +390,7 @@ template <class B> void login(Ref<B> b, OpenBook &into)
     // Parts from the whole book in no order, as a dealer's document names them: parts adjacent in
     // the key order would share their index pages and flatter the posting.
     ids("select IID from EWare order by IID", into.parts);
+    into.partCount = double(into.parts.size());
     std::shuffle(into.parts.begin(), into.parts.end(), std::mt19937(11));
     into.parts.resize(std::min<size_t>(into.parts.size(), 20000));
     ids("select IID from ECustomer order by IID limit 500", into.customers);
@@ -392,20 +401,58 @@ template <class B> void login(Ref<B> b, OpenBook &into)
                        into.partCodes);
 }
 
-bool openServerBook(const QString &file)
+bool openServerBook(const QString &file, OpenBook &into)
 {
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
-    auto b = bench::ServerCopyOf<DatedBook<TMsSqlzqAccountBookElement>>(file, info, g_serverDb);
+    std::unique_ptr<SchemaDb> db;
+    auto b = bench::ServerCopyOf<DatedBook<TServerzqAccountBookElement>>(file, info, db);
     if (!b)
         return false;
-    g_serverAnchor = std::make_unique<PgAnchor>(bench::ConnInfoFor(info, b->Database));
-    if (!g_serverAnchor->durable)
+    into.serverDb = std::move(db);
+    into.serverAnchor = std::make_shared<PgAnchor>(bench::ConnInfoFor(info, b->Database));
+    if (!into.serverAnchor->durable)
         std::fprintf(stderr, "the server runs without fsync: its postings are not durable and the figures "
                              "do not count (start it with scripts/pg-test start DIR durable)\n");
-    login(b, g_server);
-    return g_server.book->GetSqlDataConn() != nullptr;
+    login(b, into);
+    return into.book->GetSqlDataConn() != nullptr;
+}
+
+// A copy of the file book in dir (the posts never write into the book given), logged in.
+bool openFileBook(const QString &file, const QString &copy, OpenBook &into)
+{
+    if (!QFile::copy(file, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
+        return false;
+    }
+    login(make<DatedBook<TFilezqAccountBookElement>>(copy), into);
+    try {
+        into.fileAnchor = std::make_shared<SqliteAnchor>(copy);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+    if (!into.book->GetSqlDataConn() || into.parts.empty()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(copy));
+        return false;
+    }
+    return true;
+}
+
+// Both engines' books of one file: the server's skipped (with a word) when there is none.
+bool openBooks(const QString &file, const QString &copy, OpenBook &fileBook, OpenBook &serverBook)
+{
+    if (!openFileBook(file, copy, fileBook))
+        return false;
+    try {
+        if (!openServerBook(file, serverBook))
+            std::fprintf(stderr, "no server book: the PostgreSQL side is skipped\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "no server book: %s\n", e.what());
+        serverBook = {};
+    }
+    return true;
 }
 
 OpenBook *bookOf(benchmark::State &state, bool server)
@@ -496,9 +543,9 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 const RawDocument d = rawDocument(*b, rng, lastXml, serial);
                 (partLed ? floor : raw).push_back(msOf([&] {
                     if (server)
-                        g_serverAnchor->post(d, partLed);
+                        b->serverAnchor->post(d, partLed);
                     else
-                        g_fileAnchor->post(d, partLed);
+                        b->fileAnchor->post(d, partLed);
                 }));
             }
         }
@@ -512,7 +559,59 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     state.counters["warm_x_raw"] = r > 0 ? bench::Median(warm) / r : 0;
     state.counters["floor_x_raw"] = r > 0 ? bench::Median(floor) / r : 0;
     if (server)
-        state.counters["durable"] = g_serverAnchor->durable ? 1 : 0;
+        state.counters["durable"] = b->serverAnchor->durable ? 1 : 0;
+}
+
+// The same 100-line posting on the small book and on the large one, in alternated rounds (a cold
+// and a warm posting on each): how much a book of ten times the parts and documents costs a
+// posting. The counters are the medians in milliseconds and the large book's over the small one's.
+template <class T> void BM_PostGrowth(benchmark::State &state, bool server)
+{
+    OpenBook *large = bookOf(state, server);
+    OpenBook *small = server ? &g_smallServer : &g_smallFile;
+    if (!large)
+        return;
+    if (!small->book) {
+        state.SkipWithError("no small book (--small-book FILE)");
+        return;
+    }
+    const int rounds = int(state.range(0));
+    std::mt19937 rng(17);
+    int serial = server ? 8000 : 7000;
+    // Parts the other benchmarks have not posted yet: from the end of each book's shuffled list.
+    size_t next[2] = {0, 0};
+    std::vector<double> cold[2], warm[2];
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round)
+            for (int which : {0, 1}) {
+                OpenBook *b = which ? large : small;
+                if ((next[which] + 1) * 100 > b->parts.size())
+                    next[which] = 0;
+                const std::vector<Guid> parts(b->parts.end() - long((next[which] + 1) * 100),
+                                              b->parts.end() - long(next[which] * 100));
+                ++next[which];
+                for (std::vector<double> *into : {&cold[which], &warm[which]}) {
+                    Ref<T> draft = newDraft<T>(*b, rng, serial, parts);
+                    HResult hr = draft ? S_OK : E_FAIL;
+                    if (draft)
+                        into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
+                    if (hr != S_OK) {
+                        state.SkipWithError("posting failed");
+                        return;
+                    }
+                }
+            }
+        state.SetIterationTime(bench::Median(warm[1]) / 1000);
+    }
+    const double smallCold = bench::Median(cold[0]), smallWarm = bench::Median(warm[0]);
+    state.counters["small_parts"] = small->partCount;
+    state.counters["large_parts"] = large->partCount;
+    state.counters["small_cold_ms"] = smallCold;
+    state.counters["large_cold_ms"] = bench::Median(cold[1]);
+    state.counters["small_warm_ms"] = smallWarm;
+    state.counters["large_warm_ms"] = bench::Median(warm[1]);
+    state.counters["cold_x_small"] = smallCold > 0 ? bench::Median(cold[1]) / smallCold : 0;
+    state.counters["warm_x_small"] = smallWarm > 0 ? bench::Median(warm[1]) / smallWarm : 0;
 }
 
 template <class L> void BM_ThisMonth(benchmark::State &state, bool server)
@@ -664,30 +763,11 @@ int main(int argc, char **argv)
     InstallDocumentLines();
     InstallVoucherManagers();
     QTemporaryDir &dir = large.dir;
-    // The posts write into a copy, never into the book given.
-    const QString copy = dir.filePath(QStringLiteral("posting.zdb"));
-    if (!QFile::copy(bookFile, copy)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(bookFile));
+    if (!openBooks(bookFile, dir.filePath(QStringLiteral("posting.zdb")), g_file, g_server))
         return 1;
-    }
-    login(make<DatedBook<TMdbzqAccountBookElement>>(copy), g_file);
-    try {
-        g_fileAnchor = std::make_unique<SqliteAnchor>(copy);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    if (!large.smallFile.isEmpty() &&
+        !openBooks(large.smallFile, dir.filePath(QStringLiteral("small.zdb")), g_smallFile, g_smallServer))
         return 1;
-    }
-    if (!g_file.book->GetSqlDataConn() || g_file.parts.empty()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(copy));
-        return 1;
-    }
-    try {
-        if (!openServerBook(bookFile))
-            std::fprintf(stderr, "no server book: the PostgreSQL side is skipped\n");
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "no server book: %s\n", e.what());
-        g_server = {};
-    }
     for (const auto &[name, server] : {std::pair{"sqlite", false}, std::pair{"pg", true}}) {
         const std::string n = name;
         const bool s = server;
@@ -700,6 +780,19 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("Post/Issue100Lines/" + n).c_str(),
                                      [s](benchmark::State &st) { BM_Post<TOutStoreRoomElement>(st, s); })
             ->Arg(15)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Post/ReceiptGrowth/" + n).c_str(),
+                                     [s](benchmark::State &st) { BM_PostGrowth<TInStoreRoomElement>(st, s); })
+            ->Arg(9)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("Post/IssueGrowth/" + n).c_str(),
+            [s](benchmark::State &st) { BM_PostGrowth<TOutStoreRoomElement>(st, s); })
+            ->Arg(9)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
@@ -730,15 +823,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, large.rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (OpenBook *b : {&g_file, &g_server})
+    for (OpenBook *b : {&g_file, &g_server, &g_smallFile, &g_smallServer}) {
         if (b->book) {
             b->book->Logout();
             b->book->Close();
-            b->book = nullptr;
         }
-    g_fileAnchor.reset();
-    g_serverAnchor.reset();
-    g_serverDb.reset();
+        *b = {};
+    }
     SetAccountBookHost(nullptr);
     GlobalProgram = nullptr;
     return 0;

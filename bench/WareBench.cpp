@@ -25,16 +25,16 @@ using namespace zq;
 namespace {
 
 QString g_book;
-Ref<IAdoAccountBookElement> g_open;
+Ref<ISqlAccountBookElement> g_open;
 std::vector<Ref<TWareElement>> g_parts;
 std::vector<Guid> g_customers;
 std::vector<Guid> g_rooms;
 
 bool openBook()
 {
-    auto b = make<TMdbzqAccountBookElement>(g_book);
+    auto b = make<TFilezqAccountBookElement>(g_book);
     b->SetID(GUID_AccountBookElement);
-    g_open = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    g_open = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     auto conn = g_open->GetSqlDataConn();
     if (!conn)
         return false;

@@ -634,15 +634,20 @@ CREATE INDEX IX_RWareOut_ComeFrom ON RWareOut (ComeFrom);
 CREATE INDEX IX_RWareOut_Customer ON RWareOut (CustomerIID, EstablishTime);
 CREATE INDEX IX_RWareOut_Time ON RWareOut (EstablishTime);
 CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
-CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID);
+-- The rows of a part: the per-part figures of the stock lists that are not kept, and (with the
+-- price and origin) the sales rows whose profit a receipt that moves the part's price takes
+-- again. One index serves both: each issue line enters every index led by the part at a page
+-- of its own.
+CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, ComeFrom);
 
--- Quantity in store per part and room.
+-- Quantity in store per part and room. Every posting changes a row per line in place: pages kept
+-- a third free let the new version stay on its page (no new entry in the indexes).
 CREATE TABLE RWareStock (
     WareIID varchar(38) NOT NULL,
     StoreRoomIID varchar(38) NOT NULL,
     Amount numeric(19,4) NOT NULL DEFAULT 0,
     PRIMARY KEY (WareIID, StoreRoomIID)
-);
+) WITH (fillfactor = 70);
 CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);
 
 -- A stock-take row names no business date: it is dated by its EstablishTime.
@@ -695,7 +700,8 @@ CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE ON RWareOut
 -- is year*100+month, 0 for what has no business date.
 
 -- Per part: quantity received with its price x quantity, quantity issued, the number of receipt
--- rows and the business date of the latest (what the stock lists show of every part).
+-- rows and the business date of the latest (what the stock lists show of every part). Changed in
+-- place by every posting, as the stock per room.
 CREATE TABLE IF NOT EXISTS RWareFigure (
     WareIID varchar(38) NOT NULL PRIMARY KEY,
     InQty numeric NOT NULL DEFAULT 0,
@@ -703,7 +709,7 @@ CREATE TABLE IF NOT EXISTS RWareFigure (
     OutQty numeric NOT NULL DEFAULT 0,
     InRows integer NOT NULL DEFAULT 0,
     LastIn timestamp(3)
-);
+) WITH (fillfactor = 70);
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
 -- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts, J fund vouchers' income
@@ -743,10 +749,6 @@ CREATE TABLE IF NOT EXISTS RBookMonthSlot (
     Profit numeric NOT NULL DEFAULT 0,
     PRIMARY KEY (Slot, Ym)
 );
-
--- The sales issue rows of a part, for the profit of its months when its price changes.
-CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
-WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
 
 -- Per customer and provider: the counted documents less the money (without the opening amount).
 CREATE TABLE IF NOT EXISTS RCustomerBalance (
@@ -854,8 +856,12 @@ SELECT Provider_IID, coalesce(sum(A), 0) FROM (
     SELECT Provider_IID, -Amount FROM VPayMoney WHERE Status IN (0, 1, -3, -4) AND Provider_IID IS NOT NULL) b
 GROUP BY Provider_IID;
 
+-- Stock row figures begin
 -- Receipt rows change their parts' weighted purchase price, so the profit of every sales row of such
 -- a part is taken off at the old price and added again at the new one, in the month of the row.
+-- A posting names a few parts of many: their figure and sales rows are looked up part by part
+-- (OFFSET 0 keeps each look-up apart), never found by reading every part's row, which the planner
+-- would choose for a change set it cannot count (it guesses a hundred rows).
 -- The parts' figure rows are written first, in part order: from then to the commit this writer
 -- holds them, and every writer of a part's receipt or sales rows takes them before it reads the
 -- price. The next statements read (with a snapshot taken after the locks) the price as it is and
@@ -875,12 +881,14 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE s
         FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric)
         GROUP BY c.WareIID),
     w AS (SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
-          FROM d JOIN RWareFigure f ON f.WareIID = d.WareIID)
+          FROM d CROSS JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareFigure f WHERE f.WareIID = d.WareIID
+                                     OFFSET 0) f)
     INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
     SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
            coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, w.InQty, w.InAmount)
                         - Fn_SaleRowProfit(o.Amount, o.PerPrice, w.OldQty, w.OldAmount)), 0)
-    FROM w JOIN RWareOut o ON o.WareIID = w.WareIID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+    FROM w CROSS JOIN LATERAL (SELECT o.VrDate, o.Amount, o.PerPrice FROM RWareOut o WHERE o.WareIID = w.WareIID
+                                 AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' OFFSET 0) o
     -- the same price before and after, compared without a division
     WHERE NOT (w.InQty * w.OldAmount = w.OldQty * w.InAmount AND (w.InQty = 0) = (w.OldQty = 0))
     GROUP BY 2 ORDER BY 2
@@ -904,10 +912,11 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE 
            coalesce(sum(Fn_SaleRowProfit(c.Qty, c.PerPrice, f.InQty, f.InAmount)), 0)
     FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, VrDate timestamp,
                                           ComeFrom text)
-    LEFT JOIN RWareFigure f ON f.WareIID = c.WareIID
+    LEFT JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareFigure f WHERE f.WareIID = c.WareIID OFFSET 0) f ON true
     WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 2 ORDER BY 2
     ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
 $$;
+-- Stock row figures end
 
 -- The stock rows of one statement, taken away (old rows) and added (new rows) as one change set.
 CREATE OR REPLACE FUNCTION TRF_RWareFigure_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -1481,7 +1490,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '11', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '12', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -616,7 +616,11 @@ CREATE INDEX IX_RWareOut_ComeFrom ON RWareOut (ComeFrom);
 CREATE INDEX IX_RWareOut_Customer ON RWareOut (CustomerIID, EstablishTime);
 CREATE INDEX IX_RWareOut_Time ON RWareOut (EstablishTime);
 CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
-CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID);
+-- The rows of a part: the per-part figures of the stock lists that are not kept, and (with the
+-- price and origin) the sales rows whose profit a receipt that moves the part's price takes
+-- again. One index serves both: each issue line enters every index led by the part at a page
+-- of its own.
+CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, ComeFrom);
 
 -- Quantity in store per part and room, times 10000, so that adding and taking away stays exact.
 CREATE TABLE RWareStock (
@@ -715,10 +719,6 @@ CREATE TABLE RBookMonth (
     Profit INTEGER NOT NULL DEFAULT 0,
     J INTEGER NOT NULL DEFAULT 0
 );
-
--- The sales issue rows of a part, for the profit of its months when its price changes.
-CREATE INDEX IF NOT EXISTS IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice)
-WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';
 
 -- The profit of every sales issue row at its part's present weighted price, in ten-thousandths,
 -- rounded half away from zero exactly: quantity a x (price p - received amount A / quantity Q) is
@@ -831,6 +831,7 @@ CREATE VIEW QBookChange AS
 SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS I, 0.0 AS O, 0.0 AS P, 0.0 AS R, 0.0 AS C, 0.0 AS ID, 0.0 AS OD,
        '' AS Customer_IID, '' AS Provider_IID FROM RBookMonth WHERE 0;
 
+-- Stock row figures begin
 -- Every sales row's profit in the months is the one QSaleRowProfit gives it at its part's present
 -- price. A receipt row that moves the price takes the part's rows' profit away at the old price and
 -- adds it again at the new one. The price stays when the row's price is the weighted price and the
@@ -873,6 +874,7 @@ BEGIN
     INSERT INTO RWareFigure (WareIID, OutQty) VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER))
     ON CONFLICT (WareIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
 END;
+-- Stock row figures end
 
 -- A sales row adds its profit once written and takes it away before it goes or changes: the row
 -- and the sign are written into QSaleProfitChange.
@@ -1445,7 +1447,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '11', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '12', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -116,20 +116,20 @@ Ref<ISynchronizationAble> TAccountElement::GetSynchronization()
     return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(Operation()));
 }
 
-HResult TAccountElement::SetAccountBook(IAdoAccountBookElement *book)
+HResult TAccountElement::SetAccountBook(ISqlAccountBookElement *book)
 {
-    Ref<IAdoAccountBookElement> old = book_.lock();
+    Ref<ISqlAccountBookElement> old = book_.lock();
     if (book && book != old.get()) {
         rights_.clear();
         book->GetAuthorityElements(rights_);
     }
-    book_ = WeakRef<IAdoAccountBookElement>(book);
+    book_ = WeakRef<ISqlAccountBookElement>(book);
     return S_OK;
 }
 
 ISqlDataConn *TAccountElement::conn()
 {
-    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<ISqlAccountBookElement> book = book_.lock();
     if (!book)
         return nullptr;
     // The book holds its connection for as long as it lives.
@@ -191,7 +191,7 @@ HResult TAccountElement::ChangePassword(const QString &oldPassword, const QStrin
     const QString sql =
         Format(QStringLiteral("update  Audit set %3:s=%1:s, %4:s=Null Where IID=%0:s and %3:s=%2:s;"),
                {idLiteral(), q(HashPassword(newPassword)), q(stored.toString()), column,
-                IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
+                KeepsMd5Password() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
     int rows = 0;
     if (c->ExecuteSQL(sql, rows) != S_OK)
         return E_FAIL;
@@ -257,14 +257,14 @@ QVariant TAccountElement::GetColValue(int column)
 
 int TAccountElement::GetColumnHidden(int column)
 {
-    if (IsServerTwin())
+    if (KeepsMd5Password())
         return 0;
     return column >= 2 ? -1 : 0;
 }
 
 int TAccountElement::GetColFlags(int column)
 {
-    if (!IsServerTwin() && Status == -1)
+    if (!KeepsMd5Password() && Status == -1)
         return cfText | cfGrayText;
     return cfText;
 }
@@ -352,7 +352,7 @@ int TAccountElement::GetAllowedActions()
     // The built-in administrator and whoever is logged in stay: removing them would lock the
     // book or pull the session's own user away.
     bool protectedUser = IsAdministrator();
-    if (Ref<IAdoAccountBookElement> book = book_.lock()) {
+    if (Ref<ISqlAccountBookElement> book = book_.lock()) {
         if (Ref<IAccountElement> login = book->GetLoginUser())
             protectedUser = protectedUser || login->GetID() == GetID();
     }
@@ -365,7 +365,7 @@ bool TAccountElement::IsActionAvailable(int allowedBit, int action)
 {
     if ((GetAllowedActions() & allowedBit) == 0)
         return false;
-    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<ISqlAccountBookElement> book = book_.lock();
     Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
     return login && login->HasRight(GetAuthorityID(), GetActionRightBit(action));
 }
@@ -487,7 +487,7 @@ QString TAccountElement::GetResetPasswordSQL(const QString &newPassword)
     // The other column may still hold an older form of a previous password: clear it.
     return Format(QStringLiteral("update  Audit set %2:s=%1:s, %3:s=Null Where IID=%0:s;"),
                   {idLiteral(), q(HashPassword(newPassword)), PasswordColumn(),
-                   IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
+                   KeepsMd5Password() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
 }
 
 void TAccountElement::AssignFields(TAccountElement *target)
@@ -538,7 +538,7 @@ bool TAccountElement::IsUserNameTaken(const QString &name)
 
 Ref<IInterface> TAccountElement::GetAuthoritySet()
 {
-    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<ISqlAccountBookElement> book = book_.lock();
     return book ? book->CreateAuthoritySet(AuthorityXML) : Ref<IInterface>();
 }
 
@@ -549,7 +549,7 @@ QString TAccountElement::GetAuthorityXml()
 
 // ---- Login and creation --------------------------------------------------------------------------
 
-Ref<TAccountElement> NewAccountElement(IAdoAccountBookElement *book, bool adv)
+Ref<TAccountElement> NewAccountElement(ISqlAccountBookElement *book, bool adv)
 {
     // The server book keeps the MD5 password column.
     const bool server = book && book->GetSqlEngine() == TSqlEngine::Server;
@@ -563,7 +563,7 @@ Ref<TAccountElement> NewAccountElement(IAdoAccountBookElement *book, bool adv)
     return user;
 }
 
-HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName, const QString &password,
+HResult CheckAccountLogin(ISqlAccountBookElement *book, const QString &userName, const QString &password,
                           Ref<IAccountElement> &user)
 {
     user = nullptr;
@@ -575,7 +575,7 @@ HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName,
     Ref<TAccountElement> candidate = NewAccountElement(book, true);
     const QString column = candidate->PasswordColumn();
     const QString other =
-        candidate->IsServerTwin() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd");
+        candidate->KeepsMd5Password() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd");
 
     // Names compare as the book's collation compares them (without regard to case); the
     // password is checked here, exactly, against the stored hash.

@@ -52,7 +52,7 @@ public:
     // ---- Twin differences ---------------------------------------------------------------------
     virtual QString PasswordColumn() const { return QStringLiteral("PassWrd"); }
     virtual LegacyPassword LegacyForm() const { return LegacyPassword::Plain; }
-    virtual bool IsServerTwin() const { return false; }
+    virtual bool KeepsMd5Password() const { return false; }
     // A new element of this twin (the Adv class), for the login and look-ups by GUID.
     virtual Ref<TAccountElement> NewAdv() const;
 
@@ -68,9 +68,9 @@ public:
     int GetImageIndex() override { return 0; }
 
     // ---- IAccountBookSyntax / IAccountElement -------------------------------------------------
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
     // A different book gives the element a fresh set of that book's rights items.
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     QString GetWideUserName() override { return UserName; }
     QString GetNikeName() override { return NikeName; }
     QString GetUserName() override { return UserName; }
@@ -87,7 +87,7 @@ public:
     int GetActionRightBit(int action) override;
 
     // ---- IListItem / IListItemEx --------------------------------------------------------------
-    int GetColCount() override { return IsServerTwin() ? 2 : 5; }
+    int GetColCount() override { return KeepsMd5Password() ? 2 : 5; }
     QString GetColCaption(int column) override;
     QVariant GetColValue(int column) override;
     int GetColumnHidden(int column) override;
@@ -164,7 +164,7 @@ private:
     QString q(const QString &text);
     QString idLiteral();
 
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
     TAuthorityELementDynArray rights_;
     std::unique_ptr<TSQLAccountElementOP> op_;
 };
@@ -181,7 +181,7 @@ class TMd5AccountElement : public TAccountElement
 public:
     QString PasswordColumn() const override { return QStringLiteral("MD5PassWrd"); }
     LegacyPassword LegacyForm() const override { return LegacyPassword::Md5; }
-    bool IsServerTwin() const override { return true; }
+    bool KeepsMd5Password() const override { return true; }
     Ref<TAccountElement> NewAdv() const override;
     QString className() const override { return QStringLiteral("TMd5AccountElement"); }
 };
@@ -195,11 +195,11 @@ public:
 // The login check of both product books: the active user (Status 0) of that name whose stored
 // password matches, loaded with its rights; an older stored form is replaced by the salted hash
 // on the way. 0 and the user, or 1 and null.
-HResult CheckAccountLogin(IAdoAccountBookElement *book, const QString &userName, const QString &password,
+HResult CheckAccountLogin(ISqlAccountBookElement *book, const QString &userName, const QString &password,
                           Ref<IAccountElement> &user);
 
 // A user element of the book's twin (server books: MD5 twin), attached to the book.
-Ref<TAccountElement> NewAccountElement(IAdoAccountBookElement *book, bool adv);
+Ref<TAccountElement> NewAccountElement(ISqlAccountBookElement *book, bool adv);
 
 // The title used as the caption of the users' message boxes (defined with the operation helpers).
 QString ApplicationTitle();

@@ -44,23 +44,23 @@ std::optional<qint64> suffixNumber(const QString &code, const QString &stem)
 
 } // namespace
 
-// ---- TAdoAccountBookElement --------------------------------------------------------------------
+// ---- TSqlAccountBookElement --------------------------------------------------------------------
 
-TAdoAccountBookElement::TAdoAccountBookElement() : businessDate_(TDateTime::today()) {}
+TSqlAccountBookElement::TSqlAccountBookElement() : businessDate_(TDateTime::today()) {}
 
-TAdoAccountBookElement::~TAdoAccountBookElement() = default;
+TSqlAccountBookElement::~TSqlAccountBookElement() = default;
 
-bool TAdoAccountBookElement::computeIsDefault()
+bool TSqlAccountBookElement::computeIsDefault()
 {
     return AccountBookHost().GetDefaultUNC() == GetAccountBookAddress();
 }
 
-bool TAdoAccountBookElement::IsDefaultBook()
+bool TSqlAccountBookElement::IsDefaultBook()
 {
     return computeIsDefault();
 }
 
-QString TAdoAccountBookElement::computeCaption()
+QString TSqlAccountBookElement::computeCaption()
 {
     const QString caption = elementCaption(LoadMyCompany().get());
     // Showing the caption of a book nobody logged into must not keep its database open.
@@ -69,20 +69,20 @@ QString TAdoAccountBookElement::computeCaption()
     return caption;
 }
 
-QString TAdoAccountBookElement::GetCaption()
+QString TSqlAccountBookElement::GetCaption()
 {
     if (myCompany_)
         return elementCaption(myCompany_.get());
-    return GetSmartBuff().GetString(this, &TAdoAccountBookElement::computeCaption);
+    return GetSmartBuff().GetString(this, &TSqlAccountBookElement::computeCaption);
 }
 
-QString TAdoAccountBookElement::GetHint()
+QString TSqlAccountBookElement::GetHint()
 {
     Ref<IElement> company = query<IElement>(myCompany_);
     return company ? company->GetHint() : QString();
 }
 
-HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style)
+HResult TSqlAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style)
 {
     if (!paper || !paper->GetCanvas())
         return S_OK;
@@ -141,14 +141,14 @@ HResult TAdoAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &
     return S_OK;
 }
 
-HResult TAdoAccountBookElement::RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver)
+HResult TSqlAccountBookElement::RegisterTopElements(IAccountElement *user, ISyntaxManage *resolver)
 {
     if (resolver)
         resolver->Clear();
     return S_OK;
 }
 
-void TAdoAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window)
+void TSqlAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window)
 {
     Ref<TSynaxManage> manage = make<TSynaxManage>();
     Ref<ISyntaxManage> resolver(static_cast<ISyntaxManage *>(manage.get()));
@@ -197,7 +197,7 @@ void TAdoAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<I
     }
 }
 
-void TAdoAccountBookElement::Logout()
+void TSqlAccountBookElement::Logout()
 {
     if (!hasSession())
         return;
@@ -229,19 +229,19 @@ void TAdoAccountBookElement::Logout()
     sessionMarks_.clear();
 }
 
-Ref<IDbConnection> TAdoAccountBookElement::GetConnection()
+Ref<IDbConnection> TSqlAccountBookElement::GetConnection()
 {
     return Ref<IDbConnection>(SqlConnection());
 }
 
-TDbConnection *TAdoAccountBookElement::SqlConnection()
+TDbConnection *TSqlAccountBookElement::SqlConnection()
 {
     if (!connection_)
         connection_ = CreateConnection();
     return connection_.get();
 }
 
-HResult TAdoAccountBookElement::OpenConnection(const QString &connectionString,
+HResult TSqlAccountBookElement::OpenConnection(const QString &connectionString,
                                                Ref<TDbConnection> &connection)
 {
     if (connection && connection->SameConnectionString(connection->ConnectionString(), connectionString))
@@ -261,7 +261,7 @@ HResult TAdoAccountBookElement::OpenConnection(const QString &connectionString,
     }
 }
 
-QString TAdoAccountBookElement::GetUserNames()
+QString TSqlAccountBookElement::GetUserNames()
 {
     QStringList names;
     try {
@@ -275,7 +275,7 @@ QString TAdoAccountBookElement::GetUserNames()
     return names.join(QStringLiteral("\r\n"));
 }
 
-bool TAdoAccountBookElement::IsOwnDatabase()
+bool TSqlAccountBookElement::IsOwnDatabase()
 {
     QVariant value;
     QueryValueOrNull(Format(QStringLiteral("select IIDValue From DbOption where IID=%0:s"),
@@ -287,7 +287,7 @@ bool TAdoAccountBookElement::IsOwnDatabase()
     return product && *product == GetID();
 }
 
-QString TAdoAccountBookElement::GetVersion()
+QString TSqlAccountBookElement::GetVersion()
 {
     QVariant value;
     QueryValueOrNull(Format(QStringLiteral("select TxtValue From DbOption where IID=%0:s"),
@@ -296,12 +296,12 @@ QString TAdoAccountBookElement::GetVersion()
     return value.isNull() ? QStringLiteral("未知") : VarToStr(value);
 }
 
-QString TAdoAccountBookElement::computeVersion()
+QString TSqlAccountBookElement::computeVersion()
 {
     return GetVersion();
 }
 
-QString TAdoAccountBookElement::NextVoucherSN(const QString &prefix, const QString &table)
+QString TSqlAccountBookElement::NextVoucherSN(const QString &prefix, const QString &table)
 {
     const QDate date = businessDate_.toQDate();
     const QString stem =
@@ -327,7 +327,7 @@ QString TAdoAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
     return Format(QStringLiteral("%s-%d"), {stem, highest + 1});
 }
 
-QString TAdoAccountBookElement::NextSerialCode(const QString &prefix, const QString &table)
+QString TSqlAccountBookElement::NextSerialCode(const QString &prefix, const QString &table)
 {
     const QString sql =
         Format(QStringLiteral("select SerialCode From %0:s Where SerialCode like %1:s ESCAPE '\\' "
@@ -349,7 +349,7 @@ QString TAdoAccountBookElement::NextSerialCode(const QString &prefix, const QStr
     return Format(QStringLiteral("%s%.5d"), {prefix, highest + 1});
 }
 
-QVariant TAdoAccountBookElement::GetColumnValue(int column)
+QVariant TSqlAccountBookElement::GetColumnValue(int column)
 {
     switch (column) {
     case 0:
@@ -359,24 +359,24 @@ QVariant TAdoAccountBookElement::GetColumnValue(int column)
     case 2:
         return GetAccountBookAddress();
     case 3:
-        return GetSmartBuff().GetString(this, &TAdoAccountBookElement::computeVersion);
+        return GetSmartBuff().GetString(this, &TSqlAccountBookElement::computeVersion);
     default:
         return QString();
     }
 }
 
-QString TAdoAccountBookElement::GetColCaption(int column)
+QString TSqlAccountBookElement::GetColCaption(int column)
 {
     static const char *const captions[] = {"名称", "公司", "路径", "版本", "建立时间"};
     return column >= 0 && column < 5 ? QString::fromUtf8(captions[column]) : QString();
 }
 
-int TAdoAccountBookElement::GetImageIndex()
+int TSqlAccountBookElement::GetImageIndex()
 {
-    return GetSmartBuff().GetBoolean(this, &TAdoAccountBookElement::computeIsDefault) ? 1 : 0;
+    return GetSmartBuff().GetBoolean(this, &TSqlAccountBookElement::computeIsDefault) ? 1 : 0;
 }
 
-bool TAdoAccountBookElement::SetAsDefault()
+bool TSqlAccountBookElement::SetAsDefault()
 {
     TAccountBookHost &host = AccountBookHost();
     const QString text = Format(QStringLiteral("确认将该帐套\r\n\r\n%s\r\n%s\r\n\r\n设置为默认帐套"),
@@ -384,13 +384,13 @@ bool TAdoAccountBookElement::SetAsDefault()
     if (host.MessageBox(text, QStringLiteral("确认设置为默认帐套"), 33) != 1)
         return false;
     host.SetDefaultUNC(GetAccountBookAddress());
-    GetSmartBuff().InvalidateBoolean(this, &TAdoAccountBookElement::computeIsDefault);
+    GetSmartBuff().InvalidateBoolean(this, &TSqlAccountBookElement::computeIsDefault);
     return true;
 }
 
 // ---- Logs --------------------------------------------------------------------------------------
 
-QString TAdoAccountBookElement::logStatement(const char *table, const Guid &documentId)
+QString TSqlAccountBookElement::logStatement(const char *table, const Guid &documentId)
 {
     // Only a logged-in user writes document logs.
     if (!user_)
@@ -401,22 +401,22 @@ QString TAdoAccountBookElement::logStatement(const char *table, const Guid &docu
         {GuidToSQL(documentId), QuoteStr(user_->GetDisplayName()), GuidToSQL(user_->GetID())});
 }
 
-QString TAdoAccountBookElement::GetNewLogSQL(const Guid &documentId)
+QString TSqlAccountBookElement::GetNewLogSQL(const Guid &documentId)
 {
     return logStatement("LNewlog", documentId);
 }
 
-QString TAdoAccountBookElement::GetRecheckLogSQL(const Guid &documentId)
+QString TSqlAccountBookElement::GetRecheckLogSQL(const Guid &documentId)
 {
     return logStatement("LRecheckLog", documentId);
 }
 
-QString TAdoAccountBookElement::GetInvalidLogSQL(const Guid &documentId, int)
+QString TSqlAccountBookElement::GetInvalidLogSQL(const Guid &documentId, int)
 {
     return logStatement("LInValidLog", documentId);
 }
 
-Ref<ILogItem> TAdoAccountBookElement::readLog(TVoucherLog *item, const Guid &documentId)
+Ref<ILogItem> TSqlAccountBookElement::readLog(TVoucherLog *item, const Guid &documentId)
 {
     Ref<ILogItem> log(static_cast<ILogItem *>(item));
     Ref<ISqlDataConn> conn = GetSqlDataConn();
@@ -425,32 +425,32 @@ Ref<ILogItem> TAdoAccountBookElement::readLog(TVoucherLog *item, const Guid &doc
     return log;
 }
 
-Ref<ILogItem> TAdoAccountBookElement::GetNewLog(const Guid &documentId)
+Ref<ILogItem> TSqlAccountBookElement::GetNewLog(const Guid &documentId)
 {
     return readLog(new TNewLog, documentId);
 }
 
-Ref<ILogItem> TAdoAccountBookElement::GetRecheckLog(const Guid &documentId)
+Ref<ILogItem> TSqlAccountBookElement::GetRecheckLog(const Guid &documentId)
 {
     return readLog(new TRecheckLog, documentId);
 }
 
-Ref<ILogItem> TAdoAccountBookElement::GetInvalidLog(const Guid &documentId)
+Ref<ILogItem> TSqlAccountBookElement::GetInvalidLog(const Guid &documentId)
 {
     return readLog(new TInvalidLog, documentId);
 }
 
-Ref<ILogItem> TAdoAccountBookElement::GetRedLog(const Guid &documentId)
+Ref<ILogItem> TSqlAccountBookElement::GetRedLog(const Guid &documentId)
 {
     return readLog(new TRedLog, documentId);
 }
 
-Ref<ILogItem> TAdoAccountBookElement::GetRedNewLog(const Guid &documentId)
+Ref<ILogItem> TSqlAccountBookElement::GetRedNewLog(const Guid &documentId)
 {
     return readLog(new TRedNewLog, documentId);
 }
 
-QString TAdoAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action,
+QString TSqlAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action,
                                             bool withClient)
 {
     QVariantList args{GuidToSQL(iid),           GuidToSQL(ComputerID()),
@@ -468,7 +468,7 @@ QString TAdoAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *us
         args);
 }
 
-HResult TAdoAccountBookElement::WriteLoginRow(IAccountElement *user, bool login, bool withClient)
+HResult TSqlAccountBookElement::WriteLoginRow(IAccountElement *user, bool login, bool withClient)
 {
     IAccountElement *who = login ? user : user_.get();
     if (!who)
@@ -478,7 +478,7 @@ HResult TAdoAccountBookElement::WriteLoginRow(IAccountElement *user, bool login,
     return ExecuteBatch(JoinStatements({LoginLogSQL(iid, who, action, withClient)}));
 }
 
-const QStringList &TAdoAccountBookElement::DocumentTables()
+const QStringList &TSqlAccountBookElement::DocumentTables()
 {
     static const QStringList tables = {
         QStringLiteral("VInStoreRoom"),  QStringLiteral("VOutStoreRoom"), QStringLiteral("VMoveWare"),
@@ -488,7 +488,7 @@ const QStringList &TAdoAccountBookElement::DocumentTables()
     return tables;
 }
 
-QStringList TAdoAccountBookElement::EnsureNumberIndexes()
+QStringList TSqlAccountBookElement::EnsureNumberIndexes()
 {
     // Only what the catalogue lacks is made: a server role that owns no table may not make an
     // index, and each refused try would be an error in the server's log at every opening.
@@ -539,7 +539,7 @@ QStringList TAdoAccountBookElement::EnsureNumberIndexes()
     return doubled;
 }
 
-Guid TAdoAccountBookElement::ComputerID()
+Guid TSqlAccountBookElement::ComputerID()
 {
     static const Guid id = [] {
         QByteArray source = QSysInfo::machineUniqueId();
@@ -560,7 +560,7 @@ Guid TAdoAccountBookElement::ComputerID()
 
 // ---- Session -----------------------------------------------------------------------------------
 
-void TAdoAccountBookElement::WriteVisitRecord()
+void TSqlAccountBookElement::WriteVisitRecord()
 {
     const int frequency = user_ ? user_->GetFrequency() : 0;
     AccountBookHost().WriteVisitRecord(GetAccountBookAddress(),
@@ -571,7 +571,7 @@ void TAdoAccountBookElement::WriteVisitRecord()
                                         {QStringLiteral("Frenqency"), frequency}});
 }
 
-int TAdoAccountBookElement::GetServerTimeOffset()
+int TSqlAccountBookElement::GetServerTimeOffset()
 {
     const double days = std::abs(serverTimeAtLogin_ - localTimeAtLogin_);
     // A hair above the span so that whole minutes are not lost to binary fractions.
@@ -579,7 +579,7 @@ int TAdoAccountBookElement::GetServerTimeOffset()
     return localTimeAtLogin_ > serverTimeAtLogin_ ? -minutes : minutes;
 }
 
-void TAdoAccountBookElement::Close()
+void TSqlAccountBookElement::Close()
 {
     if (user_)
         Logout();
@@ -597,17 +597,17 @@ void TAdoAccountBookElement::Close()
         connection_->Close();
 }
 
-Ref<IContextMenuAble> TAdoAccountBookElement::GetToolsMenu()
+Ref<IContextMenuAble> TSqlAccountBookElement::GetToolsMenu()
 {
-    return query<IContextMenuAble>(static_cast<IAdoAccountBookElement *>(this));
+    return query<IContextMenuAble>(static_cast<ISqlAccountBookElement *>(this));
 }
 
-QString TAdoAccountBookElement::SelectSQL(const QString &fileText, const QString &serverText)
+QString TSqlAccountBookElement::SelectSQL(const QString &fileText, const QString &serverText)
 {
     return GetDialect().Select(fileText, serverText);
 }
 
-Ref<IInterface> TAdoAccountBookElement::ResolvePath(const QString &path)
+Ref<IInterface> TSqlAccountBookElement::ResolvePath(const QString &path)
 {
     if (!resolver_)
         return {};
@@ -616,12 +616,12 @@ Ref<IInterface> TAdoAccountBookElement::ResolvePath(const QString &path)
     return element;
 }
 
-Ref<IInterfaceList> TAdoAccountBookElement::GetTopElements()
+Ref<IInterfaceList> TSqlAccountBookElement::GetTopElements()
 {
     return resolver_ ? resolver_->GetTopElements() : Ref<IInterfaceList>();
 }
 
-HResult TAdoAccountBookElement::EditBusinessDate()
+HResult TSqlAccountBookElement::EditBusinessDate()
 {
     TDateTime date = businessDate_;
     if (!AccountBookHost().EditBusinessDate(date))
@@ -640,23 +640,23 @@ HResult TAdoAccountBookElement::EditBusinessDate()
     return S_FALSE;
 }
 
-bool TAdoAccountBookElement::IsSessionMarked(const Guid &guid)
+bool TSqlAccountBookElement::IsSessionMarked(const Guid &guid)
 {
     return sessionMarks_.contains(guid.toString());
 }
 
-bool TAdoAccountBookElement::AddSessionMark(const Guid &guid, bool value)
+bool TSqlAccountBookElement::AddSessionMark(const Guid &guid, bool value)
 {
     sessionMarks_.append(guid.toString());
     return value;
 }
 
-void TAdoAccountBookElement::RemoveSessionMark(const Guid &guid)
+void TSqlAccountBookElement::RemoveSessionMark(const Guid &guid)
 {
     sessionMarks_.removeOne(guid.toString());
 }
 
-Ref<IInterfaceList> TAdoAccountBookElement::GetAttachedList()
+Ref<IInterfaceList> TSqlAccountBookElement::GetAttachedList()
 {
     // Weak: the objects keep the book, not the other way round; Close still detaches them.
     if (!attached_)
@@ -668,33 +668,33 @@ Ref<IInterfaceList> TAdoAccountBookElement::GetAttachedList()
 
 int TIdleUpdateOnlineStatus::DoStep(int)
 {
-    Ref<IAdoAccountBookElement> book = query<IAdoAccountBookElement>(controller());
+    Ref<ISqlAccountBookElement> book = query<ISqlAccountBookElement>(controller());
     if (!book)
         return -1;
     book->UpdateOnlineStatus();
     return 1;
 }
 
-// ---- TJET4AccountBookElement -------------------------------------------------------------------
+// ---- TFileAccountBookElement -------------------------------------------------------------------
 
-TJET4AccountBookElement::TJET4AccountBookElement(const QString &dataFile) : dataFile_(dataFile) {}
+TFileAccountBookElement::TFileAccountBookElement(const QString &dataFile) : dataFile_(dataFile) {}
 
-void TJET4AccountBookElement::SetDataFile(const QString &path)
+void TFileAccountBookElement::SetDataFile(const QString &path)
 {
     dataFile_ = path;
 }
 
-Ref<ISqlDataConn> TJET4AccountBookElement::GetSqlDataConn()
+Ref<ISqlDataConn> TFileAccountBookElement::GetSqlDataConn()
 {
     return Ref<ISqlDataConn>(static_cast<ISqlDataConn *>(this));
 }
 
-bool TJET4AccountBookElement::IsReadOnly()
+bool TFileAccountBookElement::IsReadOnly()
 {
     return forceReadOnly_ || IsReadOnlyFile(dataFile_);
 }
 
-void TJET4AccountBookElement::SetForceReadOnly(bool value)
+void TFileAccountBookElement::SetForceReadOnly(bool value)
 {
     if (value == forceReadOnly_)
         return;
@@ -707,12 +707,12 @@ void TJET4AccountBookElement::SetForceReadOnly(bool value)
     }
 }
 
-void TJET4AccountBookElement::StartFileCheck()
+void TFileAccountBookElement::StartFileCheck()
 {
     fileCheck_ = std::make_unique<TBookFileCheckTask>(dataFile_);
 }
 
-void TJET4AccountBookElement::FinishOpening()
+void TFileAccountBookElement::FinishOpening()
 {
     if (!fileCheck_ || fileCheckWatch_)
         return;
@@ -731,10 +731,10 @@ void TJET4AccountBookElement::FinishOpening()
     fileCheckWatch_->start();
 }
 
-void TJET4AccountBookElement::reportFileCheck()
+void TFileAccountBookElement::reportFileCheck()
 {
     // The book stays while its message is shown, whatever the user does meanwhile.
-    Ref<IAdoAccountBookElement> keep(static_cast<IAdoAccountBookElement *>(this));
+    Ref<ISqlAccountBookElement> keep(static_cast<ISqlAccountBookElement *>(this));
     if (QTimer *watch = fileCheckWatch_.release()) {
         watch->stop();
         watch->deleteLater();
@@ -747,20 +747,20 @@ void TJET4AccountBookElement::reportFileCheck()
     AccountBookHost().MessageBox(check.text, check.caption, MB_ICONWARNING);
 }
 
-void TJET4AccountBookElement::Close()
+void TFileAccountBookElement::Close()
 {
     // A check still running is stopped: the book is not opened after all.
     fileCheckWatch_.reset();
     fileCheck_.reset();
-    TAdoAccountBookElement::Close();
+    TSqlAccountBookElement::Close();
 }
 
-Ref<TDbConnection> TJET4AccountBookElement::NewConnectionObject()
+Ref<TDbConnection> TFileAccountBookElement::NewConnectionObject()
 {
     return make<TSqliteConnection>();
 }
 
-Ref<TDbConnection> TJET4AccountBookElement::CreateConnection()
+Ref<TDbConnection> TFileAccountBookElement::CreateConnection()
 {
     if (!QFileInfo(dataFile_).isFile())
         return {};
@@ -772,31 +772,31 @@ Ref<TDbConnection> TJET4AccountBookElement::CreateConnection()
     return connection;
 }
 
-bool TJET4AccountBookElement::Connect(IProgressTaskCallback *)
+bool TFileAccountBookElement::Connect(IProgressTaskCallback *)
 {
     return QFileInfo(dataFile_).isFile();
 }
 
-QString TJET4AccountBookElement::GetAccountBookAddress()
+QString TFileAccountBookElement::GetAccountBookAddress()
 {
     return Format(QStringLiteral("JET4:%s"), {dataFile_});
 }
 
-void TJET4AccountBookElement::EnsureConnected()
+void TFileAccountBookElement::EnsureConnected()
 {
     TDbConnection *connection = SqlConnection();
     if (connection && !connection->IsConnected())
         connection->Open();
 }
 
-HResult TJET4AccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+HResult TFileAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
 {
     menuNotify_ = std::move(onChanged);
     auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&D)..."));
-    WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
+    WeakRef<ISqlAccountBookElement> weak(static_cast<ISqlAccountBookElement *>(this));
     QObject::connect(setDefault, &QAction::triggered, [weak] {
-        if (Ref<IAdoAccountBookElement> book = weak.lock()) {
-            if (auto *self = dynamic_cast<TAdoAccountBookElement *>(book.get()))
+        if (Ref<ISqlAccountBookElement> book = weak.lock()) {
+            if (auto *self = dynamic_cast<TSqlAccountBookElement *>(book.get()))
                 self->SetAsDefault();
         }
     });
@@ -804,7 +804,7 @@ HResult TJET4AccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Gu
     return S_OK;
 }
 
-bool TJET4AccountBookElement::CreateBookFile(const QString &path, QString &error, const QByteArray &script)
+bool TFileAccountBookElement::CreateBookFile(const QString &path, QString &error, const QByteArray &script)
 {
     const QByteArray text = script.isEmpty() ? LoadResourceData(QStringLiteral("schema/sqlite.sql")) : script;
     return CreateSqliteDatabase(path, text, error);

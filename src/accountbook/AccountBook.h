@@ -19,9 +19,9 @@ class TVoucherLog;
 
 // The file book's own interface. A product book answers the same GUID with its product
 // interface instead, so ask for it only where a plain file book is certain.
-struct IJet4AccountBookElement : virtual IAdoAccountBookElement
+struct IFileAccountBookElement : virtual ISqlAccountBookElement
 {
-    ZQ_IID(IAdoAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
+    ZQ_IID(ISqlAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
     virtual QString GetFileName() = 0;
 };
 
@@ -32,16 +32,16 @@ inline constexpr Guid GUID_DbOptionProduct = Guid::literal("{A588053F-4C4D-4494-
 
 // The book interface is a virtual base: the file book's and the product books' interfaces
 // extend it, and share this one implementation.
-class TAdoAccountBookElement : public TAggregateParentUniqueElement,
-                               public virtual IAdoAccountBookElement,
+class TSqlAccountBookElement : public TAggregateParentUniqueElement,
+                               public virtual ISqlAccountBookElement,
                                public IListItemEx,
                                public IImageAble,
                                public TSqlConnCore
 {
-    ZQ_INTERFACES(TAggregateParentUniqueElement, IAdoAccountBookElement, IListItemEx, IImageAble)
+    ZQ_INTERFACES(TAggregateParentUniqueElement, ISqlAccountBookElement, IListItemEx, IImageAble)
 public:
-    TAdoAccountBookElement();
-    ~TAdoAccountBookElement() override;
+    TSqlAccountBookElement();
+    ~TSqlAccountBookElement() override;
 
     Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
 
@@ -99,7 +99,7 @@ public:
     // ---- IElement, IAccountBookElement --------------------------------------------------------
     QString GetTypeCaption() override { return QStringLiteral("账套"); }
 
-    // ---- IAdoAccountBookElement ---------------------------------------------------------------
+    // ---- ISqlAccountBookElement ---------------------------------------------------------------
     void WriteVisitRecord() override;
     TDateTime GetBusinessDate() override { return businessDate_; }
     int GetServerTimeOffset() override;
@@ -204,13 +204,13 @@ public:
 
 // The file book: one SQLite data file, named by the address "JET4:<path>". There is no
 // workgroup file and no database user: the file's permissions protect it.
-class TJET4AccountBookElement : public TAdoAccountBookElement,
-                                public IJet4AccountBookElement,
+class TFileAccountBookElement : public TSqlAccountBookElement,
+                                public IFileAccountBookElement,
                                 public IContextMenuAble
 {
-    ZQ_INTERFACES(TAdoAccountBookElement, IJet4AccountBookElement, ISqlDataConn, IContextMenuAble)
+    ZQ_INTERFACES(TSqlAccountBookElement, IFileAccountBookElement, ISqlDataConn, IContextMenuAble)
 public:
-    explicit TJET4AccountBookElement(const QString &dataFile = {});
+    explicit TFileAccountBookElement(const QString &dataFile = {});
 
     QString DataFile() const { return dataFile_; }
     // A damaged book is read, never written: the session opens the file read-only.

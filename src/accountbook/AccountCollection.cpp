@@ -76,7 +76,7 @@ Ref<IInterface> TAccountCollection::GetItemEditor()
 
 Ref<INewable> TAccountCollection::GetNewOp()
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
     if (!login || !login->HasRight(GUID_AccountAuthority, 1))
         return {};

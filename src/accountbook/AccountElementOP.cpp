@@ -17,7 +17,7 @@ TSQLAccountElementOP::PasswordPrompt &resetPrompt()
 
 Ref<ISqlDataConn> connOf(TAccountElement *element)
 {
-    Ref<IAdoAccountBookElement> book = element->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = element->GetAccountBook();
     return book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 

@@ -88,7 +88,7 @@ void LoadAuthorityItemsFromXmlText(const TAuthorityELementDynArray &items, const
 
 TAuthoritySet::~TAuthoritySet() = default;
 
-Ref<TAuthoritySet> TAuthoritySet::Create(IAdoAccountBookElement *book, const QString &text)
+Ref<TAuthoritySet> TAuthoritySet::Create(ISqlAccountBookElement *book, const QString &text)
 {
     Ref<TAuthoritySet> set = make<TAuthoritySet>();
     set->SetAccountBook(book);
@@ -104,15 +104,15 @@ Ref<IInterfaceList> TAuthoritySet::GetItems()
     return items_;
 }
 
-HResult TAuthoritySet::SetAccountBook(IAdoAccountBookElement *book)
+HResult TAuthoritySet::SetAccountBook(ISqlAccountBookElement *book)
 {
-    Ref<IAdoAccountBookElement> old = book_.lock();
+    Ref<ISqlAccountBookElement> old = book_.lock();
     if (old.get() == book)
         return S_OK;
     IInterface *self = static_cast<IRowSet *>(this);
     if (old)
         old->GetAttachedList()->Remove(self);
-    book_ = WeakRef<IAdoAccountBookElement>(book);
+    book_ = WeakRef<ISqlAccountBookElement>(book);
     if (book) {
         book->GetAttachedList()->Add(Ref<IInterface>(self));
         Ref<IInterfaceList> items = GetItems();

@@ -43,7 +43,7 @@ public:
     ~TAuthoritySet() override;
 
     // A set attached to book for the text, as the book hands it out.
-    static Ref<TAuthoritySet> Create(IAdoAccountBookElement *book, const QString &text);
+    static Ref<TAuthoritySet> Create(ISqlAccountBookElement *book, const QString &text);
 
     Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
 
@@ -94,8 +94,8 @@ public:
     }
 
     // IAccountBookSyntax
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     // ISumAble: rights items carry no amounts.
     Currency GetSum() override { return Currency(); }
@@ -126,7 +126,7 @@ protected:
 private:
     // Draws the grid's cells (check boxes) from this set's rows.
     std::unique_ptr<TRowCollectionOP> painter_;
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
     Ref<IInterfaceList> items_;
     int32_t textHash_ = 0;
     TNotifyEvent onChanged_;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -122,8 +123,10 @@ struct TDb
 };
 
 // The whole of a file into an open empty file, copied by the system in pieces with progress.
+// held: takes the source's handle instead of closing it, when the caller holds the engine's lock
+// of the source (closing any handle of a file drops every lock the process holds on it).
 bool copyBytes(const QString &source, int target, const QString &caption, QString &error,
-               IProgressTaskCallback *progress)
+               IProgressTaskCallback *progress, int *held = nullptr)
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     struct stat info
@@ -168,7 +171,10 @@ bool copyBytes(const QString &source, int target, const QString &caption, QStrin
     }
     if (progress)
         progress->EndTask();
-    ::close(in);
+    if (held)
+        *held = in;
+    else
+        ::close(in);
     return ok;
 }
 
@@ -1042,6 +1048,29 @@ bool TBookRestore::Prepare(const QString &backupFile, QString &error, IProgressT
     return true;
 }
 
+namespace {
+
+// The former book becomes the safety copy under its new name: the same file, linked there, not a
+// copy of it (the book is given the restored file after this). False when the disk cannot link.
+bool linkSafetyCopy(const QString &dataFile, const QString &safetyCopy)
+{
+    const QFileInfo target(safetyCopy);
+    const QString link =
+        target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + kTempMark +
+                                      QString::number(QRandomGenerator::global()->generate()));
+    const QByteArray from = QFile::encodeName(link);
+    if (::link(QFile::encodeName(dataFile).constData(), from.constData()) != 0)
+        return false;
+    if (::rename(from.constData(), QFile::encodeName(safetyCopy).constData()) != 0) {
+        ::unlink(from.constData());
+        return false;
+    }
+    fsyncPath(target.absolutePath(), true);
+    return true;
+}
+
+} // namespace
+
 bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTaskCallback *progress)
 {
     if (!expanded_) {
@@ -1052,6 +1081,80 @@ bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTa
         error = Format(QStringLiteral("无法建立文件夹 %s。"), {QFileInfo(safetyCopy).absolutePath()});
         return false;
     }
+    TDb book;
+    if (!book.open(dataFile_, SQLITE_OPEN_READWRITE, error))
+        return false;
+    const QStringList mode = book.row(QStringLiteral("PRAGMA journal_mode"), error);
+    if (!error.isEmpty())
+        return false;
+    // A book in the engine's write-ahead mode keeps pages in a file beside it that would be read
+    // into another file given its name: it is written through the engine.
+    if (mode.value(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        sqlite3_close_v2(std::exchange(book.db, nullptr));
+        return commitThroughEngine(safetyCopy, error, progress);
+    }
+    // Nobody writes the book from here until the restored file has its name: any unfinished write
+    // of another program was rolled back before the engine's exclusive lock was given.
+    if (!book.exec(QStringLiteral("BEGIN EXCLUSIVE"), error)) {
+        if ((sqlite3_extended_errcode(book.db) & 0xff) == SQLITE_BUSY)
+            error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
+        return false;
+    }
+    const QString caption = QStringLiteral("恢复帐套数据");
+    int held = -1;
+    const auto closeHeld = qScopeGuard([&held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    if (!linkSafetyCopy(dataFile_, safetyCopy)) {
+        TAtomicFile copy(safetyCopy);
+        bool copied = copy.Open(error);
+        if (copied) {
+            copy.CloseDevice();
+            copied =
+                copyBytes(dataFile_, copy.Handle(), QStringLiteral("复制帐套文件"), error, progress, &held) &&
+                copy.Commit(error);
+        }
+        if (!copied) {
+            error = Format(QStringLiteral("无法保存现有帐套的安全副本 %s:%s"), {safetyCopy, error});
+            return false;
+        }
+    }
+    if (progress) {
+        progress->BeginTask(caption);
+        progress->SetProgress(1, 3, caption);
+    }
+    // The restored file on the disk, with the book's permissions, before it takes the book's name
+    // in one step: a kill leaves either book whole.
+    struct stat info
+    {
+    };
+    bool ok = ::stat(QFile::encodeName(dataFile_).constData(), &info) == 0 &&
+              ::fchmod(expanded_->Handle(), info.st_mode & 07777) == 0 && ::fsync(expanded_->Handle()) == 0;
+    if (ok && progress)
+        progress->SetProgress(2, 3, caption);
+    ok = ok && ::rename(QFile::encodeName(expanded_->Path()).constData(),
+                        QFile::encodeName(dataFile_).constData()) == 0;
+    if (!ok) {
+        error = Format(QStringLiteral("无法写入文件 %s:%s"),
+                       {dataFile_, QString::fromLocal8Bit(strerror(errno))});
+        if (progress)
+            progress->EndTask();
+        return false;
+    }
+    expanded_->Keep();
+    expanded_.reset();
+    fsyncPath(QFileInfo(dataFile_).absolutePath(), true);
+    if (progress) {
+        progress->SetProgress(3, 3, caption);
+        progress->EndTask();
+    }
+    return true;
+}
+
+bool TBookRestore::commitThroughEngine(const QString &safetyCopy, QString &error,
+                                       IProgressTaskCallback *progress)
+{
     if (!CopyBookFile(dataFile_, safetyCopy, error, progress)) {
         error = Format(QStringLiteral("无法保存现有帐套的安全副本 %s:%s"), {safetyCopy, error});
         return false;

@@ -110,8 +110,10 @@ bool BackupBookFile(const QString &dataFile, const QString &target, QString &err
 bool CheckBookForRestore(const QString &path, QString &error);
 
 // Restore in two steps, so that the user is asked in between: Prepare expands and checks the
-// backup without touching the book; Commit keeps a safety copy of the book and writes the
-// expanded book over it in one transaction of the book file (a kill leaves the former book).
+// backup beside the book without touching it; Commit keeps the former book as the safety copy and
+// gives the expanded file the book's name in one step, under the engine's exclusive lock of the
+// book (a kill leaves the former book or the restored one, whole). A book in the engine's
+// write-ahead mode is copied aside and written over through the engine instead.
 class TBookRestore
 {
 public:
@@ -123,6 +125,8 @@ public:
     bool Commit(const QString &safetyCopy, QString &error, IProgressTaskCallback *progress = nullptr);
 
 private:
+    bool commitThroughEngine(const QString &safetyCopy, QString &error, IProgressTaskCallback *progress);
+
     QString dataFile_;
     std::unique_ptr<TToolTempFile> expanded_;
 };

@@ -32,14 +32,14 @@ const QString kBackupSuffix = QStringLiteral("zqbk");
 
 enum TToolRight { trBackup = 0, trRestore = 1, trRebuild = 3 };
 
-QWidget *dialogParent(IAdoAccountBookElement *book)
+QWidget *dialogParent(ISqlAccountBookElement *book)
 {
     Ref<IAccountBookWindow> window = book->GetAccountBookWindow();
     return window ? window->GetForm() : nullptr;
 }
 
 // The user's right to a bit of the "帐套管理" item; says so when it is missing.
-bool hasToolRight(TMdbzqAccountBookElement *book, int bit, const QString &word)
+bool hasToolRight(TFilezqAccountBookElement *book, int bit, const QString &word)
 {
     Ref<IAccountElement> user = book->GetLoginUser();
     if (user && user->HasRight(book->GetAuthorityID(), bit))
@@ -60,7 +60,7 @@ void report(const QString &text, const QString &error, int icon)
 }
 
 // The user logs in again to the book (or to another one) in the same window.
-void loginAgain(Ref<IAccountBookWindow> window, Ref<IAdoAccountBookElement> book)
+void loginAgain(Ref<IAccountBookWindow> window, Ref<ISqlAccountBookElement> book)
 {
     if (!window || !book)
         return;
@@ -70,13 +70,13 @@ void loginAgain(Ref<IAccountBookWindow> window, Ref<IAdoAccountBookElement> book
 
 } // namespace
 
-HResult TMdbzqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
+HResult TFilezqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
 {
     const bool loggedIn = bool(GetLoginUser());
     // The tools are about to be used: what a killed run of them left beside the book goes.
     RemoveBookToolLeftovers(DataFile());
-    WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
-    auto add = [&](const QString &caption, void (TMdbzqAccountBookElement::*command)(), bool enabled) {
+    WeakRef<ISqlAccountBookElement> weak(static_cast<ISqlAccountBookElement *>(this));
+    auto add = [&](const QString &caption, void (TFilezqAccountBookElement::*command)(), bool enabled) {
         if (caption == QLatin1String("-")) {
             items.append(NewMenuSeparator());
             return;
@@ -84,33 +84,33 @@ HResult TMdbzqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const G
         auto *item = new QAction(caption);
         item->setEnabled(enabled);
         QObject::connect(item, &QAction::triggered, [weak, command] {
-            if (Ref<IAdoAccountBookElement> book = weak.lock())
-                if (auto *self = dynamic_cast<TMdbzqAccountBookElement *>(book.get()))
+            if (Ref<ISqlAccountBookElement> book = weak.lock())
+                if (auto *self = dynamic_cast<TFilezqAccountBookElement *>(book.get()))
                     (self->*command)();
         });
         items.append(item);
     };
     // Compaction rewrites the whole file: it needs a user with the right, as the others do.
-    add(QStringLiteral("压缩和修复数据库(&C)"), &TMdbzqAccountBookElement::CompactDatabase, loggedIn);
-    add(QStringLiteral("检查帐套文件(&K)..."), &TMdbzqAccountBookElement::CheckDataFile, true);
+    add(QStringLiteral("压缩和修复数据库(&C)"), &TFilezqAccountBookElement::CompactDatabase, loggedIn);
+    add(QStringLiteral("检查帐套文件(&K)..."), &TFilezqAccountBookElement::CheckDataFile, true);
     add(QStringLiteral("-"), nullptr, true);
-    add(QStringLiteral("备份数据库(&B)..."), &TMdbzqAccountBookElement::BackupCommand, loggedIn);
-    add(QStringLiteral("恢复数据库(&R)..."), &TMdbzqAccountBookElement::RestoreCommand, loggedIn);
+    add(QStringLiteral("备份数据库(&B)..."), &TFilezqAccountBookElement::BackupCommand, loggedIn);
+    add(QStringLiteral("恢复数据库(&R)..."), &TFilezqAccountBookElement::RestoreCommand, loggedIn);
     add(QStringLiteral("-"), nullptr, true);
-    add(QStringLiteral("帐套重建(&N)..."), &TMdbzqAccountBookElement::RebuildAccountBook, loggedIn);
+    add(QStringLiteral("帐套重建(&N)..."), &TFilezqAccountBookElement::RebuildAccountBook, loggedIn);
     add(QStringLiteral("-"), nullptr, true);
-    add(QStringLiteral("定位帐套所在文件夹(&L)"), &TMdbzqAccountBookElement::LocateBookFolder, true);
+    add(QStringLiteral("定位帐套所在文件夹(&L)"), &TFilezqAccountBookElement::LocateBookFolder, true);
     add(QStringLiteral("-"), nullptr, true);
     add(QStringLiteral("设置为默认帐套(&D)..."), nullptr, true);
     QObject::connect(items.last(), &QAction::triggered, [weak] {
-        if (Ref<IAdoAccountBookElement> book = weak.lock())
-            if (auto *self = dynamic_cast<TAdoAccountBookElement *>(book.get()))
+        if (Ref<ISqlAccountBookElement> book = weak.lock())
+            if (auto *self = dynamic_cast<TSqlAccountBookElement *>(book.get()))
                 self->SetAsDefault();
     });
     return S_OK;
 }
 
-HResult TMdbzqAccountBookElement::Backup(QString &error)
+HResult TFilezqAccountBookElement::Backup(QString &error)
 {
     const QString title = QStringLiteral("数据备份");
     const QString filter = QStringLiteral("Quendrix 数据备份文件(*.zqbk) (*.zqbk)");
@@ -134,7 +134,7 @@ HResult TMdbzqAccountBookElement::Backup(QString &error)
     return BackupBookFile(DataFile(), file, error, progress.get()) ? S_OK : E_FAIL;
 }
 
-void TMdbzqAccountBookElement::BackupCommand()
+void TFilezqAccountBookElement::BackupCommand()
 {
     if (!hasToolRight(this, GetActionRightBit(17), QStringLiteral("备份数据")))
         return;
@@ -146,7 +146,7 @@ void TMdbzqAccountBookElement::BackupCommand()
         report(QStringLiteral("数据库备份失败"), error, MB_ICONINFORMATION);
 }
 
-HResult TMdbzqAccountBookElement::Restore(QString &error)
+HResult TFilezqAccountBookElement::Restore(QString &error)
 {
     const QString title = QStringLiteral("数据恢复(数据恢复后需要重新登陆)");
     const QString filter = QStringLiteral("Quendrix 数据备份文件(配件销售)(*.zqbk) (*.zqbk)");
@@ -187,12 +187,12 @@ HResult TMdbzqAccountBookElement::Restore(QString &error)
     return S_OK;
 }
 
-void TMdbzqAccountBookElement::RestoreCommand()
+void TFilezqAccountBookElement::RestoreCommand()
 {
     if (!hasToolRight(this, GetActionRightBit(18), QStringLiteral("恢复数据")))
         return;
     Ref<IAccountBookWindow> window = GetAccountBookWindow();
-    Ref<IAdoAccountBookElement> self(static_cast<IAdoAccountBookElement *>(this));
+    Ref<ISqlAccountBookElement> self(static_cast<ISqlAccountBookElement *>(this));
     QString error;
     const HResult result = Restore(error);
     if (result == S_OK) {
@@ -203,7 +203,7 @@ void TMdbzqAccountBookElement::RestoreCommand()
     }
 }
 
-void TMdbzqAccountBookElement::CompactDatabase()
+void TFilezqAccountBookElement::CompactDatabase()
 {
     if (!hasToolRight(this, trRebuild, QStringLiteral("压缩和修复数据库")))
         return;
@@ -226,7 +226,7 @@ void TMdbzqAccountBookElement::CompactDatabase()
         report(QStringLiteral("数据库压缩失败"), error, MB_ICONWARNING);
 }
 
-void TMdbzqAccountBookElement::CheckDataFile()
+void TFilezqAccountBookElement::CheckDataFile()
 {
     Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
     const TBookFileCheck check = CheckBookFile(DataFile(), progress.get(), true);
@@ -240,7 +240,7 @@ void TMdbzqAccountBookElement::CheckDataFile()
         report(QStringLiteral("帐套文件检查完毕,没有发现损坏。"), {}, MB_ICONINFORMATION);
 }
 
-void TMdbzqAccountBookElement::RebuildAccountBook()
+void TFilezqAccountBookElement::RebuildAccountBook()
 {
     if (!hasToolRight(this, trRebuild, QStringLiteral("帐套重建")))
         return;
@@ -266,12 +266,12 @@ void TMdbzqAccountBookElement::RebuildAccountBook()
         report(Format(QStringLiteral("新帐套已建立:\r\n%s"), {choice.TargetFile}), {}, MB_ICONINFORMATION);
         return;
     }
-    Ref<IAdoAccountBookElement> self(static_cast<IAdoAccountBookElement *>(this)); // alive past the logout
+    Ref<ISqlAccountBookElement> self(static_cast<ISqlAccountBookElement *>(this)); // alive past the logout
     // The new book opens by the program's road for use, with the same checks as any other.
     loginAgain(window, GlobalProgram->OpenAccountBook(address, progress.get()));
 }
 
-void TMdbzqAccountBookElement::LocateBookFolder()
+void TFilezqAccountBookElement::LocateBookFolder()
 {
     const QString folder = QFileInfo(DataFile()).absolutePath();
     if (BookToolDialogs().OpenFolder)

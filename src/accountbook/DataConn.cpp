@@ -212,14 +212,14 @@ HResult TSqlConnCore::inTransaction(const std::function<void(TDbConnection &)> &
 
 // ---- Free-standing connection --------------------------------------------------------------
 
-Ref<TDbConnection> TAdoConn::GetConnection()
+Ref<TDbConnection> TSessionHolder::GetConnection()
 {
     if (!connection_)
         connection_ = CreateConnection();
     return connection_;
 }
 
-Ref<TDbConnection> TJet4Conn::CreateConnection()
+Ref<TDbConnection> TFileBookConn::CreateConnection()
 {
     if (!QFileInfo(DataSource).isFile())
         return {};
@@ -228,7 +228,7 @@ Ref<TDbConnection> TJet4Conn::CreateConnection()
     return connection;
 }
 
-bool TJet4Conn::Open()
+bool TFileBookConn::Open()
 {
     Ref<TDbConnection> connection = GetConnection();
     if (!connection)

@@ -56,7 +56,7 @@ private:
 };
 
 // Holds one session, made on first use by CreateConnection.
-class TAdoConn : public TInterfacedObject
+class TSessionHolder : public TInterfacedObject
 {
 public:
     Ref<TDbConnection> GetConnection();
@@ -71,11 +71,11 @@ private:
 
 // A connection to a file book outside any book object (used to fill a newly built file).
 // The creator opens it right after creating it.
-class TJet4Conn : public TAdoConn, public TSqlConnCore
+class TFileBookConn : public TSessionHolder, public TSqlConnCore
 {
-    ZQ_INTERFACES(TAdoConn, ISqlDataConn)
+    ZQ_INTERFACES(TSessionHolder, ISqlDataConn)
 public:
-    explicit TJet4Conn(const QString &dataSource) : DataSource(dataSource) {}
+    explicit TFileBookConn(const QString &dataSource) : DataSource(dataSource) {}
 
     Guid GetID() override { return GUID_NULL; }
     const TSqlDialect &GetDialect() override { return TSqlDialect::Of(TSqlEngine::File); }

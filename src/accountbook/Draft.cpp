@@ -21,7 +21,7 @@ bool TDraftManager::getInterface(const Guid &iid, void **out)
 HResult TDraftManager::DoLoad()
 {
     GetItems()->Clear();
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     if (!book)
         return S_OK;
     const std::pair<Guid, Guid> lists[] = {{GUID_InStoreRoomManager, GUID_DraftInStoreRoom},

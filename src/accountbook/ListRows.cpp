@@ -4,7 +4,7 @@
 
 namespace zq {
 
-HResult LoadListRows(IAdoAccountBookElement *book, const QString &sql, IInterfaceList *items,
+HResult LoadListRows(ISqlAccountBookElement *book, const QString &sql, IInterfaceList *items,
                      const std::function<Ref<IInterface>(IRecordset *)> &makeRow)
 {
     items->Clear();

@@ -8,7 +8,7 @@ namespace zq {
 
 // Clears items, then adds makeRow(record) for every record of sql. E_FAIL, with items left
 // empty, when the book has no connection or the query fails.
-HResult LoadListRows(IAdoAccountBookElement *book, const QString &sql, IInterfaceList *items,
+HResult LoadListRows(ISqlAccountBookElement *book, const QString &sql, IInterfaceList *items,
                      const std::function<Ref<IInterface>(IRecordset *)> &makeRow);
 
 } // namespace zq

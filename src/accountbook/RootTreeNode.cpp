@@ -20,7 +20,7 @@ bool TTreeNodeBase::getInterface(const Guid &iid, void **out)
 
 bool TTreeNodeBase::appendResolved(const Guid &id)
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     Ref<IInterface> element = book ? book->ResolvePath(id.toString()) : Ref<IInterface>();
     if (!element)
         return false;

@@ -41,6 +41,8 @@ struct TStatementMend
 // Revision 6: so do the receipt rows: (part, time) for the history and the latest purchase price,
 // followed by the columns of the figures (revision 4 had added (part, time) beside those).
 // Revision 7: the kept figures of a part count its receipt rows and keep the latest one's date.
+// Revision 12: the issue rows' index led by the part also holds the price and origin, so that the
+// sales rows' partial index (a second page per sales line) is no longer needed.
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
@@ -49,6 +51,16 @@ constexpr TStatementMend kStatementMends[] = {
         "StoreRoomIID);"},
     {7, "ALTER TABLE RWareFigure ADD COLUMN InRows integer NOT NULL DEFAULT 0;", 5},
     {7, "ALTER TABLE RWareFigure ADD COLUMN LastIn timestamp(3);", 5},
+    {12, "DROP INDEX IF EXISTS IX_RWareOut_Sales;"},
+    {12, "DROP INDEX IF EXISTS IX_RWareOut_WareFigures;"},
+    {12, "CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, "
+         "ComeFrom);"},
+};
+
+// The same on server books only (storage settings a file book does not have).
+constexpr TStatementMend kServerStatementMends[] = {
+    {12, "ALTER TABLE IF EXISTS RWareStock SET (fillfactor = 70);"},
+    {12, "ALTER TABLE IF EXISTS RWareFigure SET (fillfactor = 70);"},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,
@@ -65,9 +77,12 @@ struct TSectionMend
 // takes the parts' rows before their price and lets each server session add to months on rows of
 // its own). Revision 10: server sessions take new documents' numbers from a counter per kind and day.
 // Revision 11: a sales row's profit is rounded from exact integers (the months are rebuilt with it).
+// Revision 12: the server looks a posting's parts up one by one when it takes their sales rows'
+// profit again (the planner read every part's figure row for a change set it could not count).
 constexpr TSectionMend kSectionMends[] = {
     {11, "Kept figures"},
     {10, "Day numbers"},
+    {12, "Stock row figures"},
 };
 
 int bookRevision(ISqlDataConn *conn)
@@ -190,7 +205,7 @@ QString MissingBookObjectsLine(const QStringList &missing)
     return Format(QStringLiteral("缺少程序需要的表或视图:%s"), {missing.join(QStringLiteral("、"))});
 }
 
-HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
+HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
@@ -210,6 +225,10 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     for (const TStatementMend &m : kStatementMends)
         if (m.revision > revision && m.from <= revision)
             statements << QString::fromLatin1(m.sql);
+    if (server)
+        for (const TStatementMend &m : kServerStatementMends)
+            if (m.revision > revision && m.from <= revision)
+                statements << QString::fromLatin1(m.sql);
     for (const TSectionMend &m : kSectionMends) {
         if (m.revision <= revision)
             continue;
@@ -242,13 +261,13 @@ HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script)
     return conn->ExecuteBatch(conn->JoinStatements(statements)) == S_OK ? S_OK : E_FAIL;
 }
 
-bool BookUpgradeNeedsOwner(IAdoAccountBookElement *book)
+bool BookUpgradeNeedsOwner(ISqlAccountBookElement *book)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     return conn && bookRevision(conn.get()) < kBookViewsRevision && !mayChangeSchema(conn.get());
 }
 
-QString BookUpgradeNeedsOwnerText(IAdoAccountBookElement *book)
+QString BookUpgradeNeedsOwnerText(ISqlAccountBookElement *book)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     QVariant role;

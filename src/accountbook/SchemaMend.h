@@ -12,7 +12,7 @@ namespace zq {
 
 inline constexpr Guid GUID_DbOptionViewsRevision = Guid::literal("{21C25141-840F-4F90-A87F-8AFF77BD3BA7}");
 // The revision the template writes; books without the row count as revision 1.
-inline constexpr int kBookViewsRevision = 11;
+inline constexpr int kBookViewsRevision = 12;
 
 // The statements of a template between the lines "-- <name> begin" and "-- <name> end"; empty when
 // it has no such section.
@@ -34,12 +34,12 @@ QString MissingBookObjectsLine(const QStringList &missing);
 // engine; empty reads it from the resource library) and records the new revision in the same
 // transaction. S_OK when mended, S_FALSE when nothing was due, E_FAIL when it could not be done
 // or the session may not do it (the next opening tries again).
-HResult MendBookViews(IAdoAccountBookElement *book, const QByteArray &script = {});
+HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script = {});
 
 // Whether the book is due for a mend that the session's server role may not apply: only the
 // book's owner may change its tables and views, and the program's role of an office owns nothing.
-bool BookUpgradeNeedsOwner(IAdoAccountBookElement *book);
+bool BookUpgradeNeedsOwner(ISqlAccountBookElement *book);
 // What the user is told then.
-QString BookUpgradeNeedsOwnerText(IAdoAccountBookElement *book);
+QString BookUpgradeNeedsOwnerText(ISqlAccountBookElement *book);
 
 } // namespace zq

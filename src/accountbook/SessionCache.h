@@ -29,7 +29,7 @@ enum TSessionCacheKind : int {
 class TSessionCaches
 {
 public:
-    explicit TSessionCaches(IAdoAccountBookElement *book) : book_(book) {}
+    explicit TSessionCaches(ISqlAccountBookElement *book) : book_(book) {}
 
     // The element of a record kind (sckProvider .. sckAccountHeading): cache, then what the
     // kind's manager has loaded, then its row. Customers and store rooms without a row come
@@ -58,7 +58,7 @@ public:
 private:
     Ref<IInterface> wareByColumn(const QString &column, const QString &value);
 
-    IAdoAccountBookElement *book_; // the book owns the caches
+    ISqlAccountBookElement *book_; // the book owns the caches
     QHash<Guid, Ref<IInterface>> pools_[sckCount];
 };
 

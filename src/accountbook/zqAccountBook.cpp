@@ -146,7 +146,7 @@ int BookCarryOver(IZqAccountBookElement *book)
     return hr;
 }
 
-HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *resolver)
+HResult RegisterProductTopElements(ISqlAccountBookElement *book, ISyntaxManage *resolver)
 {
     if (!resolver)
         return S_FALSE;
@@ -196,7 +196,7 @@ HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *
     return S_OK;
 }
 
-Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text,
+Ref<IInterface> ProductSmartSearch(ISqlAccountBookElement *book, const QString &text,
                                    IProgressTaskCallback *progress)
 {
     if (!book)
@@ -217,7 +217,7 @@ Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &
     return identity(static_cast<IViewElement *>(result.get()));
 }
 
-void ProductPrepareSmartSearch(IAdoAccountBookElement *book)
+void ProductPrepareSmartSearch(ISqlAccountBookElement *book)
 {
     if (!book)
         return;
@@ -225,31 +225,31 @@ void ProductPrepareSmartSearch(IAdoAccountBookElement *book)
         parts->PrepareSearch();
 }
 
-void PreloadSessionRecords(IAdoAccountBookElement *book, int kind, const QList<Guid> &ids)
+void PreloadSessionRecords(ISqlAccountBookElement *book, int kind, const QList<Guid> &ids)
 {
     TSessionCaches *caches = nullptr;
-    if (auto *file = dynamic_cast<TMdbzqAccountBookElement *>(book))
+    if (auto *file = dynamic_cast<TFilezqAccountBookElement *>(book))
         caches = file->SessionCaches();
-    else if (auto *server = dynamic_cast<TMsSqlzqAccountBookElement *>(book))
+    else if (auto *server = dynamic_cast<TServerzqAccountBookElement *>(book))
         caches = server->SessionCaches();
     if (caches)
         caches->Preload(kind, ids);
 }
 
-Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml)
+Ref<IInterface> NewAuthoritySet(ISqlAccountBookElement *book, const QString &rightsXml)
 {
     Ref<TAuthoritySet> set = TAuthoritySet::Create(book, rightsXml);
     return Ref<IInterface>(static_cast<IRowSet *>(set.get()));
 }
 
-// ---- TMdbzqAccountBookElement ------------------------------------------------------------------
+// ---- TFilezqAccountBookElement ------------------------------------------------------------------
 
-Guid TMdbzqAccountBookElement::GetAuthorityID()
+Guid TFilezqAccountBookElement::GetAuthorityID()
 {
     return GUID_zqProgramAuthority;
 }
 
-int TMdbzqAccountBookElement::GetActionRightBit(int action)
+int TFilezqAccountBookElement::GetActionRightBit(int action)
 {
     switch (action) {
     case eaBackup:
@@ -268,7 +268,7 @@ int TMdbzqAccountBookElement::GetActionRightBit(int action)
 Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool cellSet)
 {
     const auto &load = WareSetServices().LoadWareSet;
-    return load ? load(static_cast<IAdoAccountBookElement *>(book), xml, kind, cellSet) : Ref<IWareSet>();
+    return load ? load(static_cast<ISqlAccountBookElement *>(book), xml, kind, cellSet) : Ref<IWareSet>();
 }
 
 int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, const Guid &kind,
@@ -277,14 +277,14 @@ int UpgradeBookWareSet(IZqAccountBookElement *book, const QString &legacyXml, co
     const auto &upgrade = WareSetServices().UpgradeWareSet;
     if (!upgrade)
         return E_NOTIMPL;
-    return upgrade(static_cast<IAdoAccountBookElement *>(book), legacyXml, kind, total, xml) ? 1 : 0;
+    return upgrade(static_cast<ISqlAccountBookElement *>(book), legacyXml, kind, total, xml) ? 1 : 0;
 }
 
 Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *ware, IOrganElement *organ,
                                   const Guid &kind)
 {
     const auto &create = WareSetServices().NewPriceGuide;
-    return create ? create(static_cast<IAdoAccountBookElement *>(book), ware, organ, kind)
+    return create ? create(static_cast<ISqlAccountBookElement *>(book), ware, organ, kind)
                   : Ref<IInterface>();
 }
 
@@ -397,7 +397,7 @@ bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, 
     return true;
 }
 
-Ref<IInterface> QuotationBySN(IAdoAccountBookElement *book, const QString &number)
+Ref<IInterface> QuotationBySN(ISqlAccountBookElement *book, const QString &number)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     const auto &load = DocumentManagerServices().LoadDocument;

@@ -5,7 +5,7 @@
 #include "Account.h"
 #include "AccountBook.h"
 #include "DbValue.h"
-#include "MsSqlAccountBook.h"
+#include "ServerAccountBook.h"
 #include "SchemaMend.h"
 #include "SessionCache.h"
 #include "zqAuthority.h"
@@ -16,16 +16,16 @@
 namespace zq {
 
 // What both product books register at every login, their quick search and their rights sets.
-HResult RegisterProductTopElements(IAdoAccountBookElement *book, ISyntaxManage *resolver);
-Ref<IInterface> ProductSmartSearch(IAdoAccountBookElement *book, const QString &text,
+HResult RegisterProductTopElements(ISqlAccountBookElement *book, ISyntaxManage *resolver);
+Ref<IInterface> ProductSmartSearch(ISqlAccountBookElement *book, const QString &text,
                                    IProgressTaskCallback *progress);
 // Begins reading the parts the quick search looks through while the program is idle (the user is
 // still typing), so that the search itself finds them read.
-void ProductPrepareSmartSearch(IAdoAccountBookElement *book);
+void ProductPrepareSmartSearch(ISqlAccountBookElement *book);
 // Reads the records of a kind (sckCustomer ...) that the session has not looked up yet in one
 // statement: a list about to show many documents' partners asks once, not row by row.
-void PreloadSessionRecords(IAdoAccountBookElement *book, int kind, const QList<Guid> &ids);
-Ref<IInterface> NewAuthoritySet(IAdoAccountBookElement *book, const QString &rightsXml);
+void PreloadSessionRecords(ISqlAccountBookElement *book, int kind, const QList<Guid> &ids);
+Ref<IInterface> NewAuthoritySet(ISqlAccountBookElement *book, const QString &rightsXml);
 
 // Stock rows of a line set: one insert per line with a part (in: RWareIn with the provider,
 // out: RWareOut with the customer). False, with sql untouched, when the set has no line.
@@ -52,7 +52,7 @@ Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what
 Ref<IInterface> NewBookPriceGuide(IZqAccountBookElement *book, IWareElement *ware, IOrganElement *organ,
                                   const Guid &kind);
 // The stored, rechecked quotation of that exact number, read fresh; null when there is none.
-Ref<IInterface> QuotationBySN(IAdoAccountBookElement *book, const QString &number);
+Ref<IInterface> QuotationBySN(ISqlAccountBookElement *book, const QString &number);
 
 // The book's business totals, each one statement of the template; a total that cannot be read
 // is 0 (the server book's current assets excepted, whose failure passes to the caller).
@@ -117,7 +117,7 @@ public:
         Ref<ISyntaxManage> r = this->resolver();
         if (company && r)
             r->Register(company, true);
-        caches_ = std::make_unique<TSessionCaches>(static_cast<IAdoAccountBookElement *>(this));
+        caches_ = std::make_unique<TSessionCaches>(static_cast<ISqlAccountBookElement *>(this));
     }
     void Logout() override
     {
@@ -318,11 +318,11 @@ private:
 
 // The product's file book: login rows with the program version, and its tools guarded by the
 // "帐套管理" item.
-class TMdbzqAccountBookElement : public TzqAccountBookOf<TJET4AccountBookElement>, public IAuthorityAble
+class TFilezqAccountBookElement : public TzqAccountBookOf<TFileAccountBookElement>, public IAuthorityAble
 {
-    ZQ_INTERFACES(TzqAccountBookOf<TJET4AccountBookElement>, IAuthorityAble)
+    ZQ_INTERFACES(TzqAccountBookOf<TFileAccountBookElement>, IAuthorityAble)
 public:
-    using TzqAccountBookOf<TJET4AccountBookElement>::TzqAccountBookOf;
+    using TzqAccountBookOf<TFileAccountBookElement>::TzqAccountBookOf;
 
     HResult WriteLoginLog(IAccountElement *user) override { return WriteLoginRow(user, true, true); }
     HResult WriteLogoutLog() override { return WriteLoginRow(nullptr, false, true); }
@@ -349,7 +349,7 @@ public:
 };
 
 // The product's server book.
-class TMsSqlzqAccountBookElement : public TzqAccountBookOf<TMsSqlAccountBookElement>
+class TServerzqAccountBookElement : public TzqAccountBookOf<TServerAccountBookElement>
 {
 public:
     QString className() const override { return QStringLiteral("TMsSqlzqAccountBookElement"); }

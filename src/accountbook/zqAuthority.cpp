@@ -74,7 +74,7 @@ ZQ_RIGHT(TSmsAuthorityElement, GUID_SmsAuthority, captions({"发送短信", "设
 
 #undef ZQ_RIGHT
 
-bool SeesPurchaseCosts(IAdoAccountBookElement *book)
+bool SeesPurchaseCosts(ISqlAccountBookElement *book)
 {
     Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
     return user && user->HasRight(GUID_InPriceAuthority, kInPriceCostBit);

@@ -36,8 +36,8 @@ inline constexpr Guid GUID_zqProgramAuthority = Guid::literal("{2A327C20-B46A-44
 // everything worked out from it: costs, gross profit and its rate, the value of the stock.
 inline constexpr int kInPriceCostBit = 2;
 // Whether the user logged in to book may see purchase costs (false without a user).
-struct IAdoAccountBookElement;
-bool SeesPurchaseCosts(IAdoAccountBookElement *book);
+struct ISqlAccountBookElement;
+bool SeesPurchaseCosts(ISqlAccountBookElement *book);
 // The text a page shows in place of a figure the user may not see, as the lists do.
 inline QString ConcealedFigure()
 {

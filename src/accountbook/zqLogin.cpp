@@ -40,15 +40,15 @@ TDateTime monthsBack(TDateTime date, int months)
 
 // ---- TzqLoginElement ---------------------------------------------------------------------------
 
-HResult TzqLoginElement::SetAccountBook(IAdoAccountBookElement *book)
+HResult TzqLoginElement::SetAccountBook(ISqlAccountBookElement *book)
 {
-    book_ = WeakRef<IAdoAccountBookElement>(book);
+    book_ = WeakRef<ISqlAccountBookElement>(book);
     return S_OK;
 }
 
 QString TzqLoginElement::GetSelectSQL()
 {
-    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<ISqlAccountBookElement> book = book_.lock();
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
         return {};
@@ -60,7 +60,7 @@ QString TzqLoginElement::GetSelectSQL()
 
 QString TzqLoginElement::GetExistsCountSQL()
 {
-    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<ISqlAccountBookElement> book = book_.lock();
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
         return {};
@@ -112,7 +112,7 @@ void TzqLoginElement::SetFieldValue(int column, const QVariant &value)
 
 HResult TzqLoginElement::Load()
 {
-    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<ISqlAccountBookElement> book = book_.lock();
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
         return E_FAIL;
@@ -156,7 +156,7 @@ QVariant TAdvzqLoginElement::GetColValue(int column)
     case 0:
         return UserName;
     case 1: {
-        Ref<IAdoAccountBookElement> book = GetAccountBook();
+        Ref<ISqlAccountBookElement> book = GetAccountBook();
         return book ? book->GetCaption() : QString();
     }
     case 2:
@@ -187,7 +187,7 @@ QString TzqLoginCollection::GetHref()
     return FoldersPath(GUID_zqLoginManager.toString(), GetID());
 }
 
-HResult TzqLoginCollection::SetAccountBook(IAdoAccountBookElement *book)
+HResult TzqLoginCollection::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (auto cells = query<IDesignAbleCellset>(static_cast<IViewElement *>(this))) {
         auto *op = static_cast<TLIstItemCollectionOP *>(cells.get());
@@ -214,7 +214,7 @@ HResult TzqLoginCollection::CreateItemFromFields(IRecordset *record, Ref<IInterf
 
 void TBetweenandzqLogin::CalcDateRange()
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     RangeOf(book ? book->GetBusinessDate() : TDateTime::today(), range_);
 }
 
@@ -223,7 +223,7 @@ void TBetweenandzqLogin::CalcDateRange()
 QString TBetweenandzqLogin::condition()
 {
     CalcDateRange();
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
         return QStringLiteral(" 1=0");
@@ -297,9 +297,9 @@ TzqLoginManager::TzqLoginManager()
     SetID(GUID_zqLoginManager);
 }
 
-HResult TzqLoginManager::SetAccountBook(IAdoAccountBookElement *book)
+HResult TzqLoginManager::SetAccountBook(ISqlAccountBookElement *book)
 {
-    book_ = WeakRef<IAdoAccountBookElement>(book);
+    book_ = WeakRef<ISqlAccountBookElement>(book);
     if (items_) {
         for (int i = 0; i < items_->GetCount(); ++i) {
             if (Ref<IAccountBookSyntax> s = query<IAccountBookSyntax>(items_->Get(i)))
@@ -318,7 +318,7 @@ HResult TzqLoginManager::DoLoad()
                                                make<TThisMouthzqLogin>(), make<TPriorMouthzqLogin>(),
                                                make<TThisYearzqLogin>(),  make<TPriorYearzqLogin>(),
                                                make<TAllzqLogin>()};
-    Ref<IAdoAccountBookElement> book = book_.lock();
+    Ref<ISqlAccountBookElement> book = book_.lock();
     for (const Ref<TzqLoginCollection> &list : lists) {
         Ref<IInterface> item(static_cast<IHrefElement *>(list.get()));
         list->SetAccountBook(book.get());

@@ -20,8 +20,8 @@ public:
     QString GetHint() override { return Action; }
     QString GetTypeCaption() override { return QStringLiteral("登录日志"); }
 
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     QString GetSelectSQL();
     QString GetExistsCountSQL();
@@ -43,7 +43,7 @@ public:
     QString className() const override { return QStringLiteral("TzqLoginElement"); }
 
 private:
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
 };
 
 // The record as a row of a list.
@@ -80,7 +80,7 @@ public:
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
 
     // Also sets the list view's default order.
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     // The folder's GUID, which no rights item carries; "new" maps to bit 1, nothing else.
     Guid GetAuthorityID() override { return GUID_zqLoginManager; }
@@ -186,8 +186,8 @@ public:
     HResult Resolve(const QString &component, Ref<IInterface> &element) override;
     uint32_t GetAccessTick() override { return accessTick_; }
 
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     // Creates the seven lists anew and hands them the folder's book.
     HResult DoLoad();
@@ -196,7 +196,7 @@ public:
     QString className() const override { return QStringLiteral("TzqLoginManager"); }
 
 private:
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
     Ref<IInterfaceList> items_;
     bool loaded_ = false;
     uint32_t accessTick_ = 0;

@@ -10,7 +10,7 @@
 
 namespace zq {
 
-bool BookUserHasRight(IAdoAccountBookElement *book, const Guid &right, int bit)
+bool BookUserHasRight(ISqlAccountBookElement *book, const Guid &right, int bit)
 {
     if (!book)
         return false;

@@ -39,7 +39,7 @@ struct TListFacet : IListItemEx
 enum class TLineCol { Code, Name, Car, Unit, Number, Price, Amount, None };
 
 // True when the logged-in user of the book holds the bit; nobody logged in holds nothing.
-bool BookUserHasRight(IAdoAccountBookElement *book, const Guid &right, int bit);
+bool BookUserHasRight(ISqlAccountBookElement *book, const Guid &right, int bit);
 
 // What both column families share: values, entry, validation, list columns by table.
 class TAdvWareRowBase : public TWareRow, public TRowFacet, public TListFacet

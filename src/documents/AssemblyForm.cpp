@@ -132,7 +132,7 @@ TFmAssembly::~TFmAssembly()
     FromGrid->SetRowSet({});
 }
 
-HResult TFmAssembly::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmAssembly::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -291,7 +291,7 @@ QList<TShortLine> TFmAssembly::ShortLinesOfContent()
     return shortLines;
 }
 
-Ref<IEditDialog> NewAssemblyForm(IAdoAccountBookElement *book)
+Ref<IEditDialog> NewAssemblyForm(ISqlAccountBookElement *book)
 {
     auto *f = new TFmAssembly;
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));

@@ -21,7 +21,7 @@ public:
     explicit TFmAssembly(QWidget *parent = nullptr);
     ~TFmAssembly() override;
 
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     // Kit lines: the assembly cost of a kit, else the weighted purchase price.
@@ -65,6 +65,6 @@ private:
 };
 
 // The form of an assembly, bound to book.
-Ref<IEditDialog> NewAssemblyForm(IAdoAccountBookElement *book);
+Ref<IEditDialog> NewAssemblyForm(ISqlAccountBookElement *book);
 
 } // namespace zq

@@ -86,7 +86,7 @@ QString TFmAbjustVrPrice::PriceNote()
                    EOldPrice->Value().toString(), ENewPrice->Value().toString()});
 }
 
-bool RunAbjustPriceDialogDefault(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+bool RunAdjustPriceDialogDefault(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                                  QString &note)
 {
     TFmAbjustVrPrice form;

@@ -22,8 +22,8 @@ class TFmAbjustVrPrice : public QDialog
 public:
     explicit TFmAbjustVrPrice(QWidget *parent = nullptr);
 
-    void SetAccountBook(IAdoAccountBookElement *book) { book_ = Ref<IAdoAccountBookElement>(book); }
-    Ref<IAdoAccountBookElement> GetAccountBook() { return book_; }
+    void SetAccountBook(ISqlAccountBookElement *book) { book_ = Ref<ISqlAccountBookElement>(book); }
+    Ref<ISqlAccountBookElement> GetAccountBook() { return book_; }
     // "%1:s因%0:s将结算价%2:s调整为%3:s": reason, user, old and new price.
     QString PriceNote();
     // OK: refused with a balloon while the reason is empty.
@@ -39,7 +39,7 @@ public:
     QPushButton *BtCancel;
 
 private:
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
 };
 
 } // namespace zq

@@ -1,21 +1,26 @@
 #include "KindVoucher.h"
 
 #include <QAction>
+#include <QHash>
 #include <QLocale>
 #include <QMap>
 #include <QMenu>
 
+#include "accountbook/zqAccountBook.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
+#include "masterdata/RecordHelpers.h"
 #include "LineParts.h"
 
 namespace zq {
 
+// The Chinese short date the program sets at start, also where the machine's own locale is in
+// force (a printout made by a tool or a service must not say "16 Dec 2026").
 QString DateText(const TDateTime &value)
 {
-    return QLocale().toString(value.toQDate(), QLocale::ShortFormat);
+    return QLocale(QLocale::Chinese, QLocale::China).toString(value.toQDate(), QLocale::ShortFormat);
 }
 
 QVariant PageMarkup(const QString &html)
@@ -23,11 +28,63 @@ QVariant PageMarkup(const QString &html)
     return QVariant::fromValue(HtmlMarkup{html});
 }
 
+namespace {
+
+// The stock in the room of each part named, read in statements of a bounded number of parts: a
+// document's check asks once, not once per line (a round trip each on a server book). Parts the
+// room never held are missing (stock 0); false when the book could not answer.
+bool roomStocks(ISqlAccountBookElement *book, const Guid &room, const QList<Guid> &parts,
+                QHash<Guid, Currency> &stock)
+{
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!conn)
+        return false;
+    const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
+    constexpr int kPartsPerStatement = 500;
+    try {
+        for (qsizetype from = 0; from < parts.size(); from += kPartsPerStatement) {
+            QStringList literals;
+            for (const Guid &part : parts.mid(from, kPartsPerStatement))
+                literals << conn->GuidToSQL(part);
+            const QString sql =
+                server ? Format(QStringLiteral("Select WareIID, Amount From Fn_StoreRoomWareStock(%0:s) "
+                                               "Fn_StoreRoomWareStock Where WareIID in (%1:s);"),
+                                {conn->GuidToSQL(room), literals.join(u',')})
+                       : Format(QStringLiteral("Select WareIID, Amount From QWareStoreByStoreRoom Where "
+                                               "StoreRoomIID=%0:s and WareIID in (%1:s);"),
+                                {conn->GuidToSQL(room), literals.join(u',')});
+            Ref<IRecordset> rs = conn->OpenRecordset(sql);
+            if (!rs)
+                return false;
+            for (; !rs->Eof(); rs->Next())
+                if (const auto id = Guid::fromString(rs->Value(0).toString().trimmed()))
+                    stock[*id] = VariantToCurrency(rs->Value(1));
+        }
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e); // each part's stock is then asked for alone
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption)
 {
+    Ref<IInterfaceList> items = lines ? lines->GetItems() : Ref<IInterfaceList>();
+    // The parts of every line are read in one statement before the lines ask for them one by one.
+    Ref<ISqlAccountBookElement> book;
+    QList<Guid> ids;
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        if (Ref<IWareRow> row = query<IWareRow>(items->Get(i)); row && !row->GetWareIID().isNull()) {
+            ids << row->GetWareIID();
+            if (auto syntax = book ? Ref<IAccountBookSyntax>() : query<IAccountBookSyntax>(row))
+                book = syntax->GetAccountBook();
+        }
+    if (book && !ids.isEmpty())
+        PreloadSessionRecords(book.get(), sckWare, ids);
     QMap<Guid, Currency> asked;
     QList<std::pair<int, Ref<IWareElement>>> order;
-    Ref<IInterfaceList> items = lines ? lines->GetItems() : Ref<IInterfaceList>();
     for (int i = 0; items && i < items->GetCount(); ++i) {
         Ref<IWareRow> row = query<IWareRow>(items->Get(i));
         Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
@@ -37,10 +94,13 @@ QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &r
             order.append({i, ware});
         asked[ware->GetID()] += row->GetNumber();
     }
+    QHash<Guid, Currency> stock;
+    QList<Guid> parts = asked.keys();
+    const bool read = !parts.isEmpty() && roomStocks(book.get(), room, parts, stock);
     QList<TShortLine> out;
     for (const auto &[at, ware] : std::as_const(order)) {
         const Currency want = asked.value(ware->GetID());
-        const Currency have = ware->GetStoreRoomStockExact(room);
+        const Currency have = read ? stock.value(ware->GetID()) : ware->GetStoreRoomStockExact(room);
         if (want > have)
             out.append({ware->GetCaption(), roomCaption, have, want, at});
     }
@@ -84,7 +144,7 @@ TVoucherPrintOP *TKindVoucher::PrintOp()
 
 QString TKindVoucher::DefaultPrintTitle()
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     auto company = query<IElement>(book ? book->GetMyCompany() : Ref<IInterface>());
     return (company ? company->GetCaption() : QString()) + GetTypeCaption();
 }

@@ -31,7 +31,7 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml
     const QList<TNamedPart> parts = NamedParts(book, xml, kind);
     if (parts.isEmpty())
         return {};
-    Ref<IAdoAccountBookElement> ado = query<IAdoAccountBookElement>(book);
+    Ref<ISqlAccountBookElement> ado = query<ISqlAccountBookElement>(book);
     Ref<ISqlDataConn> conn = ado ? ado->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn) {
         ok = false;
@@ -69,7 +69,7 @@ void DropPartFigures(IZqAccountBookElement *book, const QString &xml, const Guid
     if (!book)
         return;
     Ref<IFilterAble> manager;
-    if (Ref<IAdoAccountBookElement> ado = query<IAdoAccountBookElement>(book); ado && ado->GetLoginUser())
+    if (Ref<ISqlAccountBookElement> ado = query<ISqlAccountBookElement>(book); ado && ado->GetLoginUser())
         manager = query<IFilterAble>(ado->ResolvePath(GUID_ModuleWare.toString()));
     QSet<Guid> done;
     for (const TNamedPart &p : NamedParts(book, xml, kind)) {

@@ -88,7 +88,7 @@ TFmMoveWare::TFmMoveWare(QWidget *parent)
 
 TFmMoveWare::~TFmMoveWare() = default;
 
-HResult TFmMoveWare::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmMoveWare::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -161,7 +161,7 @@ QList<TShortLine> TFmMoveWare::ShortLinesOfContent()
                       EFromStoreRoom->currentText());
 }
 
-Ref<IEditDialog> NewMoveWareForm(IAdoAccountBookElement *book)
+Ref<IEditDialog> NewMoveWareForm(ISqlAccountBookElement *book)
 {
     auto *f = new TFmMoveWare;
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));

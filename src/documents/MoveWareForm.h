@@ -14,7 +14,7 @@ public:
     explicit TFmMoveWare(QWidget *parent = nullptr);
     ~TFmMoveWare() override;
 
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     void PriceOf(IWareElement *ware, Currency &price) override;
@@ -34,6 +34,6 @@ private:
 };
 
 // The form of a transfer, bound to book.
-Ref<IEditDialog> NewMoveWareForm(IAdoAccountBookElement *book);
+Ref<IEditDialog> NewMoveWareForm(ISqlAccountBookElement *book);
 
 } // namespace zq

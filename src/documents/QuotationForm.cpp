@@ -106,7 +106,7 @@ TFmQuotation::TFmQuotation(QWidget *parent)
 
 TFmQuotation::~TFmQuotation() = default;
 
-HResult TFmQuotation::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmQuotation::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -230,7 +230,7 @@ bool TFmQuotation::ValidateContent()
     return ValidateLines(QStringLiteral("配件清单无条目或配件数量为0。"));
 }
 
-Ref<IEditDialog> NewQuotationForm(IAdoAccountBookElement *book)
+Ref<IEditDialog> NewQuotationForm(ISqlAccountBookElement *book)
 {
     auto *f = new TFmQuotation;
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));

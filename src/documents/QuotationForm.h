@@ -17,7 +17,7 @@ public:
     explicit TFmQuotation(QWidget *parent = nullptr);
     ~TFmQuotation() override;
 
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     int ShowForNew() override;
@@ -45,6 +45,6 @@ private:
 };
 
 // The form of a quotation, bound to book.
-Ref<IEditDialog> NewQuotationForm(IAdoAccountBookElement *book);
+Ref<IEditDialog> NewQuotationForm(ISqlAccountBookElement *book);
 
 } // namespace zq

@@ -154,7 +154,7 @@ QVariant TRetailElement::GetViewContent()
 HResult TRetailElement::NewRetailWareset(Ref<IWareSet> &list, const TWarePriceEvent &priceEvent)
 {
     auto set = make<TRetailWareset>();
-    if (Ref<IAdoAccountBookElement> book = GetAccountBook())
+    if (Ref<ISqlAccountBookElement> book = GetAccountBook())
         if (Ref<IAccountBookSyntax> syntax = set->GetAccountBookSyntax())
             syntax->SetAccountBook(book.get());
     set->SetPriceEvent(priceEvent);
@@ -189,7 +189,7 @@ Ref<IRetailBill> TRetailElement::GetCurrentBill()
     return query<IRetailBill>(current());
 }
 
-Ref<IInterface> NewRetailRecord(IAdoAccountBookElement *book)
+Ref<IInterface> NewRetailRecord(ISqlAccountBookElement *book)
 {
     auto record = make<TRetailElement>();
     record->SetAccountBook(book);

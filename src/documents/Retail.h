@@ -121,8 +121,8 @@ public:
     QString GetNewCaption() override { return QStringLiteral("零售单"); }
     Ref<IRoute> History() { return history_; }
 
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override
     {
         book_ = book;
         return S_OK;
@@ -137,11 +137,11 @@ private:
     TCellsetOP *cellsetOp();
     Ref<THistory> history_;
     Ref<IUIConnectionPoint> point_;
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
     std::unique_ptr<TCellsetOP> cellsetOp_;
 };
 
 // The book's retail record (a top element of the session).
-Ref<IInterface> NewRetailRecord(IAdoAccountBookElement *book);
+Ref<IInterface> NewRetailRecord(ISqlAccountBookElement *book);
 
 } // namespace zq

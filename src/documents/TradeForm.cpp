@@ -185,7 +185,7 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
 
 TFmTradeVoucher::~TFmTradeVoucher() = default;
 
-HResult TFmTradeVoucher::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmTradeVoucher::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -424,7 +424,7 @@ QString TFmTradeVoucher::StockHintOf(int line)
 
 // ---- The documents' editor --------------------------------------------------------------------
 
-Ref<IEditDialog> NewTradeForm(const TTradeKind &kind, IAdoAccountBookElement *book)
+Ref<IEditDialog> NewTradeForm(const TTradeKind &kind, ISqlAccountBookElement *book)
 {
     const TTradeFormKind &form = kind.In ? InStoreRoomFormKind() : OutStoreRoomFormKind();
     auto *f = new TFmTradeVoucher(form);

@@ -36,7 +36,7 @@ public:
     explicit TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent = nullptr);
     ~TFmTradeVoucher() override;
 
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
 
@@ -92,6 +92,6 @@ private:
 };
 
 // The form of a receipt or issue (by kind.In), bound to book.
-Ref<IEditDialog> NewTradeForm(const TTradeKind &kind, IAdoAccountBookElement *book);
+Ref<IEditDialog> NewTradeForm(const TTradeKind &kind, ISqlAccountBookElement *book);
 
 } // namespace zq

@@ -20,9 +20,9 @@
 namespace zq {
 
 namespace {
-TAbjustPriceRunner &priceRunner()
+TAdjustPriceRunner &priceRunner()
 {
-    static TAbjustPriceRunner runner;
+    static TAdjustPriceRunner runner;
     return runner;
 }
 
@@ -36,20 +36,20 @@ QString selectColumns(const TTradeKind &k)
 }
 } // namespace
 
-void SetAbjustPriceRunner(TAbjustPriceRunner runner)
+void SetAdjustPriceRunner(TAdjustPriceRunner runner)
 {
     priceRunner() = std::move(runner);
 }
 
-bool RunAbjustPriceDialogDefault(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+bool RunAdjustPriceDialogDefault(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                                  QString &note);
 
-bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+bool RunAdjustPriceDialog(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                           QString &note)
 {
     if (priceRunner())
         return priceRunner()(book, oldPrice, newPrice, note);
-    return RunAbjustPriceDialogDefault(book, oldPrice, newPrice, note);
+    return RunAdjustPriceDialogDefault(book, oldPrice, newPrice, note);
 }
 
 const TTradeKind &InStoreRoomKind()
@@ -508,7 +508,7 @@ int TTradeVoucher::AbjustVrPrice()
         return E_FAIL;
     Currency newPrice = WareAmount;
     QString note;
-    if (!RunAbjustPriceDialog(book.get(), WareAmount, newPrice, note))
+    if (!RunAdjustPriceDialog(book.get(), WareAmount, newPrice, note))
         return 1;
     const Currency d = WareAmount - newPrice;
     const QString change = d > Currency() ? Format(QStringLiteral("OddChange+%s"), {MoneyToSQL(d)})

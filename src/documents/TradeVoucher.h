@@ -41,11 +41,11 @@ struct IOutStoreRoomElement : IInterface
 };
 
 // What the settlement price dialog answers: false when cancelled. The tests and scripted runs
-// replace the dialog through SetAbjustPriceRunner.
-using TAbjustPriceRunner = std::function<bool(IAdoAccountBookElement *book, const Currency &oldPrice,
+// replace the dialog through SetAdjustPriceRunner.
+using TAdjustPriceRunner = std::function<bool(ISqlAccountBookElement *book, const Currency &oldPrice,
                                               Currency &newPrice, QString &note)>;
-void SetAbjustPriceRunner(TAbjustPriceRunner runner);
-bool RunAbjustPriceDialog(IAdoAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+void SetAdjustPriceRunner(TAdjustPriceRunner runner);
+bool RunAdjustPriceDialog(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                           QString &note);
 
 // The switch: the money received on its printout and its posted page.

@@ -238,9 +238,9 @@ uint32_t TFmVoucher::release()
     return r;
 }
 
-HResult TFmVoucher::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmVoucher::SetAccountBook(ISqlAccountBookElement *book)
 {
-    book_ = WeakRef<IAdoAccountBookElement>(book);
+    book_ = WeakRef<ISqlAccountBookElement>(book);
     EEmployee->clear();
     if (auto zq = query<IZqAccountBookElement>(book))
         if (Ref<IMyCompanyElement> company = zq->GetMyCompanyInfo())
@@ -338,7 +338,7 @@ TFmVoucher::TChoice *TFmVoucher::choiceOf(QObject *edit)
 bool TFmVoucher::ChooseInto(TElementEdit *edit, const QString &search, const Guid &in)
 {
     TChoice *choice = choiceOf(edit);
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     if (!choice || !book || !GlobalProgram)
         return false;
     Ref<IInterface> folder = book->ResolvePath((in.isNull() ? choice->Folder : in).toString());

@@ -59,8 +59,8 @@ public:
     Guid GetDialogGroupID() override { return GUID_DialogGroupStock; }
     int ShowForEdit() override;
     int ShowForNew() override;
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     // How a shown form is run until it closes: tests drive it with keys and clicks and close it
     // through its own buttons. Without a runner the form runs modally.
@@ -150,7 +150,7 @@ protected:
                             std::initializer_list<QWidget *> right = {});
 
     TVoucherFormText text_;
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
 
     bool confirmPost_ = false;
 

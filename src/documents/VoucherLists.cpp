@@ -243,7 +243,7 @@ HResult TKindVoucherCollection::FindItem(const Guid &id, Ref<IInterface> &elemen
     return S_OK;
 }
 
-HResult TKindVoucherCollection::SetAccountBook(IAdoAccountBookElement *book)
+HResult TKindVoucherCollection::SetAccountBook(ISqlAccountBookElement *book)
 {
     // The default order of the list view: newest business date first.
     if (kind_.SortColumn >= 0)

@@ -55,7 +55,7 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     // The loaded row, else the document read from the book; null when it cannot be read.
     HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     Guid GetAuthorityID() override { return kind_.Manager; }
     int GetActionRightBit(int action) override { return TDBCollection::GetActionRightBit(action); }
     std::optional<QString> RowsOnDemand() override { return QStringLiteral("IID"); }

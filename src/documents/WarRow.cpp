@@ -42,9 +42,9 @@ Ref<IAccountBookSyntax> TWareRow::GetAccountBookSyntax()
     return Ref<IAccountBookSyntax>(bookLink_.get());
 }
 
-Ref<IAdoAccountBookElement> TWareRow::AccountBook()
+Ref<ISqlAccountBookElement> TWareRow::AccountBook()
 {
-    return bookLink_ ? bookLink_->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return bookLink_ ? bookLink_->GetAccountBook() : Ref<ISqlAccountBookElement>();
 }
 
 Ref<IZqAccountBookElement> TWareRow::ProductBook()

@@ -74,7 +74,7 @@ public:
             ware_ = Ref<IWareElement>(ware);
     }
     Ref<IAccountBookSyntax> GetAccountBookSyntax();
-    Ref<IAdoAccountBookElement> AccountBook();
+    Ref<ISqlAccountBookElement> AccountBook();
     // The line's book as the product book; null when detached.
     Ref<IZqAccountBookElement> ProductBook();
 

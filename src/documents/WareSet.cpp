@@ -61,9 +61,9 @@ Ref<IAccountBookSyntax> TWareSet::GetAccountBookSyntax()
     return Ref<IAccountBookSyntax>(bookLink_.get());
 }
 
-Ref<IAdoAccountBookElement> TWareSet::AccountBook()
+Ref<ISqlAccountBookElement> TWareSet::AccountBook()
 {
-    return bookLink_ ? bookLink_->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return bookLink_ ? bookLink_->GetAccountBook() : Ref<ISqlAccountBookElement>();
 }
 
 TWareRow *TWareSet::templateRow()
@@ -588,7 +588,7 @@ QString TWareRowset::GetCellHint(int column, int row)
 
 // ---- What the account book asks of line sets --------------------------------------------------
 
-Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, const Guid &kind,
+Ref<TWareSet> LoadWareSetText(ISqlAccountBookElement *book, const QString &xml, const Guid &kind,
                               bool cellSet)
 {
     const TWareRowClass rowClass = WareRowClassOfKind(kind);
@@ -599,7 +599,7 @@ Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, 
     return set;
 }
 
-int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, const Guid &kind,
+int UpgradeWareSetText(ISqlAccountBookElement *book, const QString &legacyXml, const Guid &kind,
                        Currency &total, QString &xml)
 {
     Ref<TWareSet> set = make<TWareRowset>(WareRowClassOfKind(kind)).get();
@@ -611,7 +611,7 @@ int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, c
     return 1;
 }
 
-HResult LoadAssemblyModelText(IAdoAccountBookElement *book, const QString &xml, Ref<IWareSet> &set,
+HResult LoadAssemblyModelText(ISqlAccountBookElement *book, const QString &xml, Ref<IWareSet> &set,
                               float factor)
 {
     if (!set) {

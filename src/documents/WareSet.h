@@ -72,7 +72,7 @@ public:
     Ref<TWareRow> NewRowForWare(IWareElement *ware);
     HResult PasteRows(int position, IInterfaceList *list);
     Ref<IAccountBookSyntax> GetAccountBookSyntax();
-    Ref<IAdoAccountBookElement> AccountBook();
+    Ref<ISqlAccountBookElement> AccountBook();
     Ref<ISynchronizationAble> GetSynchronization() { return {}; }
     TWareRowClass RowClass() const { return rowClass_; }
     QString RowClassName();
@@ -175,14 +175,14 @@ public:
 // ---- What the account book asks of line sets --------------------------------------------------
 
 // A set of the kind's line class attached to book, loaded from text.
-Ref<TWareSet> LoadWareSetText(IAdoAccountBookElement *book, const QString &xml, const Guid &kind,
+Ref<TWareSet> LoadWareSetText(ISqlAccountBookElement *book, const QString &xml, const Guid &kind,
                               bool cellSet);
 // The legacy form converted; 1, with an empty "Wareset" for text that does not parse.
-int UpgradeWareSetText(IAdoAccountBookElement *book, const QString &legacyXml, const Guid &kind,
+int UpgradeWareSetText(ISqlAccountBookElement *book, const QString &legacyXml, const Guid &kind,
                        Currency &total, QString &xml);
 // A part's assembly model: its lines loaded into set (a new general set when null), each
 // quantity multiplied by factor.
-HResult LoadAssemblyModelText(IAdoAccountBookElement *book, const QString &xml, Ref<IWareSet> &set,
+HResult LoadAssemblyModelText(ISqlAccountBookElement *book, const QString &xml, Ref<IWareSet> &set,
                               float factor);
 
 } // namespace zq

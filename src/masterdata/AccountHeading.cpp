@@ -133,7 +133,7 @@ QString TAccountHeadingElement::NextSerialCode()
     return QStringLiteral("%1").arg(highest + 1, 5, 10, QLatin1Char('0'));
 }
 
-Ref<IInterface> LoadAccountHeading(IAdoAccountBookElement *book, const Guid &id)
+Ref<IInterface> LoadAccountHeading(ISqlAccountBookElement *book, const Guid &id)
 {
     Ref<ISqlDataConn> c = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!c || id.isNull())

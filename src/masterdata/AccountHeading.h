@@ -59,6 +59,6 @@ protected:
 
 // The heading of that GUID read from the book with the kind of its direction; null when there is
 // no such row.
-Ref<IInterface> LoadAccountHeading(IAdoAccountBookElement *book, const Guid &id);
+Ref<IInterface> LoadAccountHeading(ISqlAccountBookElement *book, const Guid &id);
 
 } // namespace zq

@@ -83,7 +83,7 @@ QVariant TCustomerElement::DerivedValue(TDerived derived)
     return derived == TDerived::PriceStyle ? QVariant(GetPriceStyleText()) : Base::DerivedValue(derived);
 }
 
-Ref<ICustomerElement> LoadCustomer(IAdoAccountBookElement *book, const Guid &id)
+Ref<ICustomerElement> LoadCustomer(ISqlAccountBookElement *book, const Guid &id)
 {
     return query<ICustomerElement>(LoadKindRecord(CustomerKind(), book, id));
 }

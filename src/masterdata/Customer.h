@@ -48,6 +48,6 @@ public:
 };
 
 // The customer of that GUID read from the book; null when it cannot be loaded.
-Ref<ICustomerElement> LoadCustomer(IAdoAccountBookElement *book, const Guid &id);
+Ref<ICustomerElement> LoadCustomer(ISqlAccountBookElement *book, const Guid &id);
 
 } // namespace zq

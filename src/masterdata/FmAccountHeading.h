@@ -21,7 +21,7 @@ public:
 
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
-    void SetAccountBook(IAdoAccountBookElement *book) { book_ = WeakRef<IAdoAccountBookElement>(book); }
+    void SetAccountBook(ISqlAccountBookElement *book) { book_ = WeakRef<ISqlAccountBookElement>(book); }
 
     void SetNumber();
 
@@ -37,7 +37,7 @@ protected:
 
 private:
     Ref<TAccountHeadingElement> copy_;
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
 };
 
 } // namespace zq

@@ -206,7 +206,7 @@ void TFmWare::CopyNumberToFactorySN()
 
 void TFmWare::ChooseManufacturer()
 {
-    Ref<IAdoAccountBookElement> book = copy_->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = copy_->GetAccountBook();
     if (!book || !GlobalProgram)
         return;
     Ref<IInterface> providers = book->ResolvePath(GUID_ModuleProvider.toString());

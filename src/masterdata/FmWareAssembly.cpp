@@ -21,7 +21,7 @@
 namespace zq {
 
 TFmWareAssemblymodel::TFmWareAssemblymodel(IWareElement *ware, const Ref<IWareSet> &lines,
-                                           const QString &comments, IAdoAccountBookElement *book,
+                                           const QString &comments, ISqlAccountBookElement *book,
                                            QWidget *parent)
     : QDialog(parent), lines_(lines), book_(book)
 {

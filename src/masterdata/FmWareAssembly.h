@@ -21,7 +21,7 @@ class TFmWareAssemblymodel : public QDialog
 public:
     // ware: the finished part; lines: its model, edited in place.
     TFmWareAssemblymodel(IWareElement *ware, const Ref<IWareSet> &lines, const QString &comments,
-                         IAdoAccountBookElement *book, QWidget *parent = nullptr);
+                         ISqlAccountBookElement *book, QWidget *parent = nullptr);
     ~TFmWareAssemblymodel() override;
 
     // The total of the lines and the cost (other cost + total) as the form shows them.
@@ -43,7 +43,7 @@ public:
 private:
     QString hintOf(int line);
     Ref<IWareSet> lines_;
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
 };
 
 } // namespace zq

@@ -222,7 +222,7 @@ const TImportKind *ImportKindOf(const Guid &module)
 
 // ---- TImportCollection ---------------------------------------------------------------------------
 
-TImportCollection::TImportCollection(const TImportKind &kind, IAdoAccountBookElement *book,
+TImportCollection::TImportCollection(const TImportKind &kind, ISqlAccountBookElement *book,
                                      const Guid &folder)
     : kind_(kind), book_(book), folder_(folder), columns_(kind.Columns)
 {

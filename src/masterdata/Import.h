@@ -75,7 +75,7 @@ public:
 class TImportCollection
 {
 public:
-    TImportCollection(const TImportKind &kind, IAdoAccountBookElement *book, const Guid &folder);
+    TImportCollection(const TImportKind &kind, ISqlAccountBookElement *book, const Guid &folder);
 
     const TImportKind &Kind() const { return kind_; }
     // The kind's columns, then the stock and position columns of the book's store rooms.
@@ -132,7 +132,7 @@ private:
     QList<TBoundStatement> insertStatements(int row, TDBBaseElement *record);
 
     const TImportKind &kind_;
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     Guid folder_;
     QList<TImportColumn> columns_;
     QList<TImportRow> rows_;

@@ -91,7 +91,7 @@ void fillTable(QTableWidget *table, const QStringList &captions, const QList<QVa
 
 } // namespace
 
-TFmBatchImportWizard::TFmBatchImportWizard(const TImportKind &kind, IAdoAccountBookElement *book,
+TFmBatchImportWizard::TFmBatchImportWizard(const TImportKind &kind, ISqlAccountBookElement *book,
                                            const Guid &folder, QWidget *parent)
     : QDialog(parent), kind_(kind), book_(book), folder_(folder),
       rows_(std::make_unique<TImportCollection>(kind, book, folder))
@@ -499,7 +499,7 @@ HResult RunBatchImport(IInterface *folder, const Guid &module)
 {
     const TImportKind *kind = ImportKindOf(module);
     Ref<IUniqueObject> unique = query<IUniqueObject>(folder);
-    Ref<IAdoAccountBookElement> book = AccountBookOf(folder);
+    Ref<ISqlAccountBookElement> book = AccountBookOf(folder);
     if (!kind || !unique || !book)
         return S_FALSE;
     TFmBatchImportWizard wizard(*kind, book.get(), unique->GetID());

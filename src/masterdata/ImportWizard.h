@@ -28,7 +28,7 @@ class TFmBatchImportWizard : public QDialog
 public:
     enum Page { First, SelectDs, AnasysExcel, FdAlign, RsToCellset, SrvQuery };
 
-    TFmBatchImportWizard(const TImportKind &kind, IAdoAccountBookElement *book, const Guid &folder,
+    TFmBatchImportWizard(const TImportKind &kind, ISqlAccountBookElement *book, const Guid &folder,
                          QWidget *parent = nullptr);
     ~TFmBatchImportWizard() override;
 
@@ -73,7 +73,7 @@ private:
     void chooseFile();
 
     const TImportKind &kind_;
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     Guid folder_;
     std::unique_ptr<TImportCollection> rows_;
     TWorkbook workbook_;

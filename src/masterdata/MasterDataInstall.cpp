@@ -15,7 +15,7 @@ namespace zq {
 
 namespace {
 
-Ref<IInterface> loadRecord(Ref<TDBBaseElement> record, IAdoAccountBookElement *book, const Guid &id,
+Ref<IInterface> loadRecord(Ref<TDBBaseElement> record, ISqlAccountBookElement *book, const Guid &id,
                            bool &loaded)
 {
     record->SetAccountBook(book);
@@ -24,7 +24,7 @@ Ref<IInterface> loadRecord(Ref<TDBBaseElement> record, IAdoAccountBookElement *b
     return identity(static_cast<IViewElement *>(record.get()));
 }
 
-Ref<IInterface> loadFolder(Ref<TMasterDataFolder> folder, IAdoAccountBookElement *book, const Guid &id)
+Ref<IInterface> loadFolder(Ref<TMasterDataFolder> folder, ISqlAccountBookElement *book, const Guid &id)
 {
     folder->SetAccountBook(book);
     folder->SetID(id);
@@ -39,11 +39,11 @@ struct TModuleEntry
 {
     Guid Module;
     const TRecordKind *Kind;
-    std::function<Ref<IInterface>(IAdoAccountBookElement *book)> NewTop;
+    std::function<Ref<IInterface>(ISqlAccountBookElement *book)> NewTop;
     std::function<Ref<TDBBaseElement>()> NewRecord;
     std::function<Ref<TMasterDataFolder>()> NewFolder;
     // Reads a record when the module's records are not all of one class.
-    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &id, bool &loaded)> Load;
+    std::function<Ref<IInterface>(ISqlAccountBookElement *book, const Guid &id, bool &loaded)> Load;
 };
 
 const QList<TModuleEntry> &modules()
@@ -52,7 +52,7 @@ const QList<TModuleEntry> &modules()
         QList<TModuleEntry> t{
             {GUID_ModuleWare,
              nullptr,
-             [](IAdoAccountBookElement *) {
+             [](ISqlAccountBookElement *) {
                  Ref<TWareManager> manager = make<TWareManager>();
                  return identity(static_cast<IViewElement *>(manager.get()));
              },
@@ -61,7 +61,7 @@ const QList<TModuleEntry> &modules()
              {}},
             {GUID_ModuleOrgan,
              nullptr,
-             [](IAdoAccountBookElement *) {
+             [](ISqlAccountBookElement *) {
                  Ref<TOrganManager> organ = make<TOrganManager>();
                  return identity(static_cast<ISimpleFolder *>(organ.get()));
              },
@@ -72,7 +72,7 @@ const QList<TModuleEntry> &modules()
             // "资金科目": the two heading trees; a heading is read with the kind of its direction.
             {GUID_AccountHeadingManager,
              nullptr,
-             [](IAdoAccountBookElement *) {
+             [](ISqlAccountBookElement *) {
                  Ref<TModuleGroupFolder> node = make<TModuleGroupFolder>(
                      GUID_AccountHeadingManager, QStringLiteral("资金科目"),
                      QList<Guid>{GUID_IncomeHeadingManager, GUID_ChargeHeadingManager},
@@ -81,7 +81,7 @@ const QList<TModuleEntry> &modules()
              },
              {},
              {},
-             [](IAdoAccountBookElement *book, const Guid &id, bool &loaded) {
+             [](ISqlAccountBookElement *book, const Guid &id, bool &loaded) {
                  Ref<IInterface> heading = LoadAccountHeading(book, id);
                  loaded = bool(heading);
                  return heading;
@@ -91,7 +91,7 @@ const QList<TModuleEntry> &modules()
              {&CustomerKind(), &ProviderKind(), &RefOrganKind(), &IncomeHeadingKind(), &ChargeHeadingKind()})
             t.append({kind->Module,
                       kind,
-                      [kind](IAdoAccountBookElement *) {
+                      [kind](ISqlAccountBookElement *) {
                           Ref<TRecordKindManager> manager = make<TRecordKindManager>(*kind);
                           return identity(static_cast<IViewElement *>(manager.get()));
                       },
@@ -119,12 +119,12 @@ const TModuleEntry *entryOf(const Guid &module)
 void InstallMasterData()
 {
     TMasterDataServices s;
-    s.NewTopElement = [](IAdoAccountBookElement *book, const Guid &module) -> Ref<IInterface> {
+    s.NewTopElement = [](ISqlAccountBookElement *book, const Guid &module) -> Ref<IInterface> {
         const TModuleEntry *e = entryOf(module);
         return e && e->NewTop ? e->NewTop(book) : Ref<IInterface>();
     };
-    s.NewMyCompany = [](IAdoAccountBookElement *book) { return NewMyCompanyElement(book); };
-    s.LoadRecord = [](IAdoAccountBookElement *book, const Guid &module, const Guid &id,
+    s.NewMyCompany = [](ISqlAccountBookElement *book) { return NewMyCompanyElement(book); };
+    s.LoadRecord = [](ISqlAccountBookElement *book, const Guid &module, const Guid &id,
                       bool &loaded) -> Ref<IInterface> {
         loaded = false;
         const TModuleEntry *e = entryOf(module);
@@ -132,7 +132,7 @@ void InstallMasterData()
             return e->Load(book, id, loaded);
         return e && e->NewRecord ? loadRecord(e->NewRecord(), book, id, loaded) : Ref<IInterface>();
     };
-    s.NewRecord = [](IAdoAccountBookElement *book, const Guid &module) -> Ref<IInterface> {
+    s.NewRecord = [](ISqlAccountBookElement *book, const Guid &module) -> Ref<IInterface> {
         const TModuleEntry *e = entryOf(module);
         if (!e || !e->NewRecord)
             return {};
@@ -140,7 +140,7 @@ void InstallMasterData()
         record->SetAccountBook(book);
         return identity(static_cast<IViewElement *>(record.get()));
     };
-    s.LoadFolder = [](IAdoAccountBookElement *book, const Guid &module, const Guid &id,
+    s.LoadFolder = [](ISqlAccountBookElement *book, const Guid &module, const Guid &id,
                       IInterface *) -> Ref<IInterface> {
         const TModuleEntry *e = entryOf(module);
         return e && e->NewFolder ? loadFolder(e->NewFolder(), book, id) : Ref<IInterface>();

@@ -60,7 +60,7 @@ Ref<IInterface> NewRecordLedger(IInterface *record, const Guid &ledger)
     return ledgerFactory() ? ledgerFactory()(record, ledger) : Ref<IInterface>();
 }
 
-bool BookUserHoldsAll(IAdoAccountBookElement *book, const QList<std::pair<Guid, int>> &rights)
+bool BookUserHoldsAll(ISqlAccountBookElement *book, const QList<std::pair<Guid, int>> &rights)
 {
     Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
     if (!user)

@@ -94,6 +94,6 @@ void SetRecordLedgerFactory(TRecordLedgerFactory factory);
 Ref<IInterface> NewRecordLedger(IInterface *record, const Guid &ledger);
 
 // Whether the logged-in user of the book holds every (right, bit) pair; false without a user.
-bool BookUserHoldsAll(IAdoAccountBookElement *book, const QList<std::pair<Guid, int>> &rights);
+bool BookUserHoldsAll(ISqlAccountBookElement *book, const QList<std::pair<Guid, int>> &rights);
 
 } // namespace zq

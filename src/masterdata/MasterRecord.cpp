@@ -489,7 +489,7 @@ HResult TMasterRecord::Resolve(const QString &component, Ref<IInterface> &elemen
     return S_OK;
 }
 
-Ref<IInterface> LoadKindRecord(const TRecordKind &kind, IAdoAccountBookElement *book, const Guid &id)
+Ref<IInterface> LoadKindRecord(const TRecordKind &kind, ISqlAccountBookElement *book, const Guid &id)
 {
     if (!book || id.isNull())
         return {};

@@ -143,7 +143,7 @@ template <class Record, class Row> void MakeRecordsOf(TRecordKind &kind)
 }
 
 // The record of that GUID read from the book, marked loaded; null when it cannot be loaded.
-Ref<IInterface> LoadKindRecord(const TRecordKind &kind, IAdoAccountBookElement *book, const Guid &id);
+Ref<IInterface> LoadKindRecord(const TRecordKind &kind, ISqlAccountBookElement *book, const Guid &id);
 
 // The kind interfaces on top of the shared record: their element texts come from it.
 template <class... Interfaces> class TKindRecord : public TMasterRecord, public Interfaces...

@@ -70,9 +70,9 @@ TMyCompanyElement::TMyCompanyElement()
     SetID(MyCompanyOptionID);
 }
 
-HResult TMyCompanyElement::SetAccountBook(IAdoAccountBookElement *book)
+HResult TMyCompanyElement::SetAccountBook(ISqlAccountBookElement *book)
 {
-    book_ = Ref<IAdoAccountBookElement>(book);
+    book_ = Ref<ISqlAccountBookElement>(book);
     return S_OK;
 }
 
@@ -211,7 +211,7 @@ Ref<IEditDialog> TMyCompanyElement::CreateEditor()
     return form;
 }
 
-Ref<IInterface> NewMyCompanyElement(IAdoAccountBookElement *book)
+Ref<IInterface> NewMyCompanyElement(ISqlAccountBookElement *book)
 {
     Ref<TMyCompanyElement> company = make<TMyCompanyElement>();
     company->SetAccountBook(book);

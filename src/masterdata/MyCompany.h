@@ -93,8 +93,8 @@ public:
     void SetState(int state) override { setLoaded(state == 1); }
     bool IsOutdated() override { return false; }
 
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     QString className() const override { return QStringLiteral("TMyCompanyElement"); }
 
@@ -103,11 +103,11 @@ public:
 private:
     QString fields_[FieldCount];
     Currency initialMoney_;
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
 };
 
 // The own company of a book, loaded: what the book creates at login.
-Ref<IInterface> NewMyCompanyElement(IAdoAccountBookElement *book);
+Ref<IInterface> NewMyCompanyElement(ISqlAccountBookElement *book);
 
 // The dialog "本公司".
 class TFmMyCompany : public QDialog, public IEditDialog

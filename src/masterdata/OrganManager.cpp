@@ -56,7 +56,7 @@ HResult TModuleGroupFolder::DoLoad()
 {
     Ref<IInterfaceList> items = GetItems();
     items->Clear();
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     if (!book)
         return S_OK;
     for (const Guid &module : roots_)

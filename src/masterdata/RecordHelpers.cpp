@@ -125,12 +125,12 @@ QVariant PageLink(const QString &href)
     return QVariant::fromValue(HtmlMarkup{HtmlEscape(href)});
 }
 
-Ref<IZqAccountBookElement> ProductBookOf(IAdoAccountBookElement *book)
+Ref<IZqAccountBookElement> ProductBookOf(ISqlAccountBookElement *book)
 {
     return query<IZqAccountBookElement>(book);
 }
 
-QList<std::pair<QString, Currency>> VisiblePurchasePrices(IAdoAccountBookElement *book, IWareElement *ware)
+QList<std::pair<QString, Currency>> VisiblePurchasePrices(ISqlAccountBookElement *book, IWareElement *ware)
 {
     QList<std::pair<QString, Currency>> prices;
     Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();

@@ -43,10 +43,10 @@ QString FillPageTemplate(const QString &name, const QVariantList &args);
 QVariant PageLink(const QString &href);
 
 // The product book of an element's book, or null.
-Ref<IZqAccountBookElement> ProductBookOf(IAdoAccountBookElement *book);
+Ref<IZqAccountBookElement> ProductBookOf(ISqlAccountBookElement *book);
 
 // A part's purchase prices that the user of book may see, each under its caption, in the order
 // the forms list them: 参考进价, 最近进价, 进货均价 (to two places), 最高进价, 最低进价.
-QList<std::pair<QString, Currency>> VisiblePurchasePrices(IAdoAccountBookElement *book, IWareElement *ware);
+QList<std::pair<QString, Currency>> VisiblePurchasePrices(ISqlAccountBookElement *book, IWareElement *ware);
 
 } // namespace zq

@@ -114,12 +114,12 @@ HResult TStoreRoomElement::Resolve(const QString &component, Ref<IInterface> &el
     return element ? S_OK : S_FALSE;
 }
 
-Ref<IStoreRoomElement> LoadStoreRoom(IAdoAccountBookElement *book, const Guid &id)
+Ref<IStoreRoomElement> LoadStoreRoom(ISqlAccountBookElement *book, const Guid &id)
 {
     return query<IStoreRoomElement>(LoadKindRecord(StoreRoomKind(), book, id));
 }
 
-Ref<IInterface> NewStoreRoomFolder(IAdoAccountBookElement *book)
+Ref<IInterface> NewStoreRoomFolder(ISqlAccountBookElement *book)
 {
     Ref<TAllStoreRoom> folder = make<TAllStoreRoom>();
     folder->SetAccountBook(book);
@@ -133,7 +133,7 @@ TStoreRoomCollection::TStoreRoomCollection()
     SetID(GUID_ModuleStoreRoom);
 }
 
-HResult TStoreRoomCollection::SetAccountBook(IAdoAccountBookElement *book)
+HResult TStoreRoomCollection::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (book == GetAccountBook().get())
         return S_OK;
@@ -262,7 +262,7 @@ HResult TAllStoreRoom::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
 
 HResult TAllStoreRoom::SaveListOrder(const QList<Ref<IInterface>> &given)
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     auto user = book ? book->GetLoginUser() : Ref<IAccountElement>();
     if (!user || !user->HasRight(GUID_ModuleStoreRoom, 3) || !user->HasRight(GUID_ModuleStoreRoom, 0)) {
         ShowMessageBox(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"

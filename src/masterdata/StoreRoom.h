@@ -59,7 +59,7 @@ public:
     Ref<IInterface> GetItemEditor() override;
     QString GetItemTypeCaption() override { return QStringLiteral("库房"); }
     // A new book drops the rows read from the old one.
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     Guid GetAuthorityID() override { return GUID_ModuleStoreRoom; }
     int GetActionRightBit(int action) override;
@@ -106,9 +106,9 @@ public:
 };
 
 // The store-room folder of a book, as the session registers it under GUID_ModuleStoreRoom.
-Ref<IInterface> NewStoreRoomFolder(IAdoAccountBookElement *book);
+Ref<IInterface> NewStoreRoomFolder(ISqlAccountBookElement *book);
 
 // The store room of that GUID read from the book; null when it cannot be loaded.
-Ref<IStoreRoomElement> LoadStoreRoom(IAdoAccountBookElement *book, const Guid &id);
+Ref<IStoreRoomElement> LoadStoreRoom(ISqlAccountBookElement *book, const Guid &id);
 
 } // namespace zq

@@ -139,7 +139,7 @@ TFmInvoice::TFmInvoice(const TInvoiceKind &kind, QWidget *parent)
         setTabOrder(order[i], order[i + 1]);
 }
 
-HResult TFmInvoice::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmInvoice::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -182,7 +182,7 @@ HResult TFmInvoice::LoadFromElement(IInterface *element)
             doc->Cust_taxCode, doc->Cust_Bankofdeposit, doc->Cust_Acount};
     // The dealer receives a purchase invoice: the own company is its buyer unless it names one.
     if (kind_.Purchase && doc->Cust_Name.isEmpty()) {
-        Ref<IAdoAccountBookElement> book = GetAccountBook();
+        Ref<ISqlAccountBookElement> book = GetAccountBook();
         if (Ref<IMyCompanyElement> company = query<IMyCompanyElement>(book ? book->GetMyCompany() : nullptr))
             buyer = {company->GetCompanyName(), company->GetAddress(),       company->GetPhone(),
                      company->GetTaxCode(),     company->GetBankOfDeposit(), company->GetBankAccount()};
@@ -292,7 +292,7 @@ bool TFmInvoice::Validate()
     return true;
 }
 
-Ref<IEditDialog> NewInvoiceForm(const TInvoiceKind &kind, IAdoAccountBookElement *book)
+Ref<IEditDialog> NewInvoiceForm(const TInvoiceKind &kind, ISqlAccountBookElement *book)
 {
     auto *f = new TFmInvoice(kind);
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));

@@ -23,7 +23,7 @@ public:
     explicit TFmInvoice(const TInvoiceKind &kind, QWidget *parent = nullptr);
 
     Guid GetDialogGroupID() override { return GUID_DialogGroupInvoice; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     // "其他单位...": the issuer chosen among the other business units (purchase form).
@@ -53,6 +53,6 @@ private:
 };
 
 // The form of the kind, bound to book.
-Ref<IEditDialog> NewInvoiceForm(const TInvoiceKind &kind, IAdoAccountBookElement *book);
+Ref<IEditDialog> NewInvoiceForm(const TInvoiceKind &kind, ISqlAccountBookElement *book);
 
 } // namespace zq

@@ -253,7 +253,7 @@ TVoucherFormText moneyText(const TMoneyKind &k)
 {
     const QString caption = k.Receive ? QStringLiteral("收款单") : QStringLiteral("付款单");
     return {caption,
-            QStringLiteral("收款日期"),
+            k.Receive ? QStringLiteral("收款日期") : QStringLiteral("付款日期"),
             k.Receive ? QStringLiteral("付款单位") : QStringLiteral("收款单位"),
             k.Receive ? QStringLiteral("付款单位...") : QStringLiteral("收款单位..."),
             k.Receive ? GUID_ModuleCustomer : GUID_ModuleProvider,
@@ -301,7 +301,7 @@ TFmMoneyVoucher::TFmMoneyVoucher(const TMoneyKind &kind, QWidget *parent)
     setTabOrder(EAmount, EComments);
 }
 
-HResult TFmMoneyVoucher::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmMoneyVoucher::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -425,7 +425,7 @@ TFmJournalAccount::TFmJournalAccount(QWidget *parent)
     setTabOrder(ESummay, EComments);
 }
 
-HResult TFmJournalAccount::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmJournalAccount::SetAccountBook(ISqlAccountBookElement *book)
 {
     TFmVoucher::SetAccountBook(book);
     copy_->SetAccountBook(book);
@@ -503,7 +503,7 @@ bool TFmJournalAccount::ValidateEntry()
 
 // ---- The documents' editors ---------------------------------------------------------------------
 
-Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, IAdoAccountBookElement *book)
+Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, ISqlAccountBookElement *book)
 {
     auto *f = new TFmMoneyVoucher(kind);
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));
@@ -511,7 +511,7 @@ Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, IAdoAccountBookElement *bo
     return dialog;
 }
 
-Ref<IEditDialog> NewJournalForm(IAdoAccountBookElement *book)
+Ref<IEditDialog> NewJournalForm(ISqlAccountBookElement *book)
 {
     auto *f = new TFmJournalAccount;
     Ref<IEditDialog> dialog(static_cast<IEditDialog *>(f));

@@ -69,7 +69,7 @@ class TFmMoneyVoucher : public TFmPaymentVoucher
 public:
     explicit TFmMoneyVoucher(const TMoneyKind &kind, QWidget *parent = nullptr);
 
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     QString UseFor() const;
@@ -97,7 +97,7 @@ class TFmJournalAccount : public TFmPaymentVoucher
 public:
     explicit TFmJournalAccount(QWidget *parent = nullptr);
 
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     HResult LoadFromElement(IInterface *element) override;
     HResult SaveToElement(IInterface *element) override;
     // "摘要  >>": the counterpart's caption, a blank, the heading's caption.
@@ -119,7 +119,7 @@ private:
 };
 
 // The forms of the documents, bound to book.
-Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, IAdoAccountBookElement *book);
-Ref<IEditDialog> NewJournalForm(IAdoAccountBookElement *book);
+Ref<IEditDialog> NewMoneyForm(const TMoneyKind &kind, ISqlAccountBookElement *book);
+Ref<IEditDialog> NewJournalForm(ISqlAccountBookElement *book);
 
 } // namespace zq

@@ -78,7 +78,7 @@ TJournalAccountManager::TJournalAccountManager()
 
 namespace zq {
 
-Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager)
+Ref<IInterface> NewVoucherManager(ISqlAccountBookElement *book, const Guid &manager)
 {
     if (manager == GUID_RetailRecord)
         return NewRetailRecord(book);
@@ -115,7 +115,7 @@ Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &mana
 
 namespace zq {
 
-Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, const Guid &id)
+Ref<IInterface> LoadVoucher(ISqlAccountBookElement *book, const Guid &manager, const Guid &id)
 {
     const TVoucherListKind *kind = nullptr;
     for (const TVoucherListKind *k :

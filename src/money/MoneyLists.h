@@ -76,8 +76,8 @@ namespace zq {
 // The manager of a document kind by its GUID (receipts, issues, transfers, quotations, money
 // received, money paid, fund vouchers, invoices), attached to the book; null for any other GUID. What the
 // book's root registers.
-Ref<IInterface> NewVoucherManager(IAdoAccountBookElement *book, const Guid &manager);
+Ref<IInterface> NewVoucherManager(ISqlAccountBookElement *book, const Guid &manager);
 // The document id of the manager's kind, read from the book; null when it cannot be read.
-Ref<IInterface> LoadVoucher(IAdoAccountBookElement *book, const Guid &manager, const Guid &id);
+Ref<IInterface> LoadVoucher(ISqlAccountBookElement *book, const Guid &manager, const Guid &id);
 
 } // namespace zq

@@ -9,10 +9,10 @@ void InstallVoucherManagers(bool install)
 {
     TDocumentManagerServices s;
     if (install) {
-        s.NewManager = [](IAdoAccountBookElement *book, const Guid &manager) {
+        s.NewManager = [](ISqlAccountBookElement *book, const Guid &manager) {
             return NewVoucherManager(book, manager);
         };
-        s.LoadDocument = [](IAdoAccountBookElement *book, const Guid &manager, const Guid &id) {
+        s.LoadDocument = [](ISqlAccountBookElement *book, const Guid &manager, const Guid &id) {
             return LoadVoucher(book, manager, id);
         };
     }

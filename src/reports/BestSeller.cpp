@@ -38,7 +38,7 @@ TSalesPeriod periodOfColumn(int column)
 void TPeriodQuantities::Range(TSalesPeriod period, TDateTime &first, TDateTime &last)
 {
     if (!date_) {
-        Ref<IAdoAccountBookElement> book = book_.lock();
+        Ref<ISqlAccountBookElement> book = book_.lock();
         date_ = book ? book->GetBusinessDate() : TDateTime::today();
     }
     TDateRange range;
@@ -68,7 +68,7 @@ std::optional<int> TPeriodQuantities::Of(const Guid &ware, TSalesPeriod period, 
     if (failed_[s])
         return std::nullopt;
     if (!read_[s]) {
-        Ref<IAdoAccountBookElement> book = book_.lock();
+        Ref<ISqlAccountBookElement> book = book_.lock();
         Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
         if (!conn) {
             failed_[s] = true;
@@ -343,7 +343,7 @@ HResult TBestSellerWare::CreateItemFromFields(IRecordset *fields, Ref<IInterface
     return S_OK;
 }
 
-HResult TBestSellerWare::SetAccountBook(IAdoAccountBookElement *book)
+HResult TBestSellerWare::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (auto cells = query<IDesignAbleCellset>(static_cast<IViewElement *>(this))) {
         auto *op = static_cast<TLIstItemCollectionOP *>(cells.get());

@@ -24,14 +24,14 @@ enum class TSalesPeriod { Week, Month, PriorMonth, Year };
 class TPeriodQuantities
 {
 public:
-    explicit TPeriodQuantities(IAdoAccountBookElement *book) : book_(book) {}
+    explicit TPeriodQuantities(ISqlAccountBookElement *book) : book_(book) {}
     // nullopt when the book cannot be read: the part then counts its own.
     std::optional<int> Of(const Guid &ware, TSalesPeriod period, bool sold);
     // The period's range from the business date: first moment and last second.
     void Range(TSalesPeriod period, TDateTime &first, TDateTime &last);
 
 private:
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
     std::optional<TDateTime> date_;
     std::array<std::optional<QHash<Guid, int>>, 8> read_;
     std::array<bool, 8> failed_{};
@@ -94,7 +94,7 @@ public:
     QString GetListSQL() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     // Ranked first.
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     QString className() const override { return QStringLiteral("TBestSellerWare"); }
 
 private:

@@ -60,9 +60,9 @@ Ref<IAccountBookSyntax> TBaseC_A::GetAccountBookSyntax()
     return Ref<IAccountBookSyntax>(bookLink_.get());
 }
 
-Ref<IAdoAccountBookElement> TBaseC_A::AccountBook()
+Ref<ISqlAccountBookElement> TBaseC_A::AccountBook()
 {
-    return bookLink_ ? bookLink_->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return bookLink_ ? bookLink_->GetAccountBook() : Ref<ISqlAccountBookElement>();
 }
 
 Ref<IZqAccountBookElement> TBaseC_A::ProductBook()
@@ -446,7 +446,7 @@ QString TPlWareElement::GetTargetPath()
 
 // ---- Lists --------------------------------------------------------------------------------------
 
-HResult TC_ACollectionBase::SetAccountBook(IAdoAccountBookElement *book)
+HResult TC_ACollectionBase::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (const int column = defaultSortColumn(); column >= 0)
         if (auto cells = query<IDesignAbleCellset>(static_cast<IViewElement *>(this))) {

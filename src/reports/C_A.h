@@ -29,7 +29,7 @@ public:
     QString GetTargetPath() override { return Href; }
 
     Ref<IAccountBookSyntax> GetAccountBookSyntax();
-    Ref<IAdoAccountBookElement> AccountBook();
+    Ref<ISqlAccountBookElement> AccountBook();
     Ref<IZqAccountBookElement> ProductBook();
 
     QString Comments;
@@ -152,7 +152,7 @@ public:
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
     QString GetCaption() override = 0;
     QString GetHint() override { return GetCaption(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     QString className() const override { return QStringLiteral("TC_ACollectionBase"); }
 
 protected:

@@ -1,6 +1,8 @@
 #include "ProfitPage.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QTimer>
 
 #include "Funds.h"
 #include "ReceivePayAble.h"
@@ -22,10 +24,23 @@ Currency documentsSum(ISqlDataConn *conn, const char *column)
 }
 
 // The figure linked to the list at path; the plain figure when the book does not reach it.
-QString linked(IAdoAccountBookElement *book, const char *path, const QString &text)
+QString linked(ISqlAccountBookElement *book, const char *path, const QString &text)
 {
     Ref<IHrefElement> target = query<IHrefElement>(book->ResolvePath(QString::fromLatin1(path)));
     return target ? MakeElementLink(target.get(), text) : text;
+}
+
+// What a figure's place says until the figures are worked out.
+const QString &pendingFigure()
+{
+    static const QString text = QStringLiteral("正在计算...");
+    return text;
+}
+
+// The page's date line.
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
@@ -34,6 +49,8 @@ TProfitPageElement::TProfitPageElement() : TDBDynHtmlPageELement(QString())
 {
     SetID(GUID_ProfitPage);
 }
+
+TProfitPageElement::~TProfitPageElement() = default;
 
 QString TProfitPageElement::GetHref()
 {
@@ -44,9 +61,46 @@ QString TProfitPageElement::GetHref()
 HResult TProfitPageElement::DoLoad()
 {
     // A missing template leaves the page empty; the load still succeeds.
-    QString text = LoadHtmlResource(QStringLiteral("Profit.htm"));
-    TransformHtml(text, PageText);
+    template_ = LoadHtmlResource(QStringLiteral("Profit.htm"));
+    if (!QCoreApplication::instance()) {
+        TransformHtml(template_, PageText);
+        return S_OK;
+    }
+    // The home page opens every session: the window shows without waiting for the stock's value,
+    // which grows with the parts.
+    QVariantList pending;
+    for (int i = 0; i < 16; ++i)
+        pending << pendingFigure();
+    pending[13] = today();
+    pending[14] = QString();
+    PageText = Format(template_, pending);
+    pending_ = true;
+    if (!figures_) {
+        figures_ = std::make_unique<QTimer>();
+        figures_->setSingleShot(true);
+        QObject::connect(figures_.get(), &QTimer::timeout, [this] { fillFigures(); });
+    }
+    // A timer, not a posted call: it fires after the window's pending paint.
+    figures_->start(1);
     return S_OK;
+}
+
+void TProfitPageElement::fillFigures()
+{
+    if (WindowBusy && WindowBusy()) {
+        figures_->start(50);
+        return;
+    }
+    Ref<IInterface> keep = identity(static_cast<IViewElement *>(this));
+    Ref<IAccountBookSyntax> syntax = GetAccountBookSyntax();
+    Ref<ISqlAccountBookElement> book = syntax ? syntax->GetAccountBook() : Ref<ISqlAccountBookElement>();
+    // A session ended meanwhile: its book is not opened again for a page nobody sees.
+    if (!book || !book->GetLoginUser())
+        return;
+    TransformHtml(template_, PageText);
+    pending_ = false;
+    if (FiguresReady)
+        FiguresReady(keep.get());
 }
 
 HResult TProfitPageElement::Refresh()
@@ -59,7 +113,7 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
 {
     page.clear();
     Ref<IAccountBookSyntax> syntax = GetAccountBookSyntax();
-    Ref<IAdoAccountBookElement> ado = syntax ? syntax->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    Ref<ISqlAccountBookElement> ado = syntax ? syntax->GetAccountBook() : Ref<ISqlAccountBookElement>();
     Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(ado);
     Ref<ISqlDataConn> conn = ado ? ado->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!book || !conn)
@@ -74,7 +128,7 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
     const Currency recv = book->GetTotalReceivable(), recv0 = book->GetOpeningReceivable();
     const Currency pay = book->GetTotalPayable(), pay0 = book->GetOpeningPayable();
     const Currency profit = book->GetSalesProfit();
-    IAdoAccountBookElement *b = ado.get();
+    ISqlAccountBookElement *b = ado.get();
     // The gross profit and the stock's value are worked out from purchase costs.
     const bool costs = SeesPurchaseCosts(b);
     const QString profitCell = !costs ? ConcealedFigure()
@@ -108,8 +162,7 @@ void TProfitPageElement::TransformHtml(const QString &text, QString &page)
          CurrToStr(pay0), CurrToStr(funds.Total()), CurrToStr(cash), profitCell,
          linked(b, "{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}.folders[{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}]",
                 CurrToStr(journal)),
-         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QString(),
-         funds.Parts(QStringLiteral("期初现金"))});
+         today(), QString(), funds.Parts(QStringLiteral("期初现金"))});
 }
 
 } // namespace zq

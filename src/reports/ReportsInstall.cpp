@@ -63,7 +63,7 @@ void InstallReports(bool install)
 {
     TReportServices services;
     if (install)
-        services.NewTopElement = [](IAdoAccountBookElement *book, const Guid &id) -> Ref<IInterface> {
+        services.NewTopElement = [](ISqlAccountBookElement *book, const Guid &id) -> Ref<IInterface> {
             Ref<TDBSimpleFolder> folder;
             if (id == GUID_WareStoreManager)
                 folder = Ref<TDBSimpleFolder>(make<TWareStoreManager>().get());

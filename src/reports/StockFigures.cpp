@@ -35,7 +35,7 @@ constexpr int kFirstText = 5;
 
 } // namespace
 
-TStockFigures::TStockFigures(IAdoAccountBookElement *book, const Guid &room) : book_(book), room_(room) {}
+TStockFigures::TStockFigures(ISqlAccountBookElement *book, const Guid &room) : book_(book), room_(room) {}
 
 Ref<ISqlDataConn> TStockFigures::conn()
 {

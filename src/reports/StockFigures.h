@@ -25,7 +25,7 @@ class TStockFigures
 {
 public:
     // room: the store room of a one-room list; GUID_NULL for the list of all parts.
-    TStockFigures(IAdoAccountBookElement *book, const Guid &room);
+    TStockFigures(ISqlAccountBookElement *book, const Guid &room);
 
     // The part itself (for its menu, its link and the figures it computes for itself): looked up
     // in the book, the last few hundred kept.
@@ -154,7 +154,7 @@ private:
     QString textOf(const TWareRow &row, int text);
     QByteArrayView wareText(quint32 at) const;
 
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     Guid room_;
     // The parts of the list: the first ones asked for are looked up one by one; past those the
     // columns the list shows of every part are read in one statement and kept as stored values.

@@ -40,7 +40,7 @@ QAction *menuItem(const QString &caption, std::function<void()> run)
 
 } // namespace
 
-bool ReportUserHolds(IAdoAccountBookElement *book, const Guid &right, int bit)
+bool ReportUserHolds(ISqlAccountBookElement *book, const Guid &right, int bit)
 {
     Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
     return user && user->HasRight(right, bit);
@@ -110,9 +110,9 @@ Ref<IAccountBookSyntax> TStoreWareRow::GetAccountBookSyntax()
     return Ref<IAccountBookSyntax>(bookLink_.get());
 }
 
-Ref<IAdoAccountBookElement> TStoreWareRow::AccountBook()
+Ref<ISqlAccountBookElement> TStoreWareRow::AccountBook()
 {
-    return bookLink_ ? bookLink_->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return bookLink_ ? bookLink_->GetAccountBook() : Ref<ISqlAccountBookElement>();
 }
 
 void TStoreWareRow::SetFieldValue(int index, const QVariant &value)
@@ -163,7 +163,7 @@ HResult TStoreWareRow::AppendWareMenu(TMenuItemDynArray &items)
     if (!w)
         return S_FALSE;
     // What the commands change shows in the lists at once: the lists are read again.
-    Ref<IAdoAccountBookElement> book = AccountBook();
+    Ref<ISqlAccountBookElement> book = AccountBook();
     auto refresh = [book] {
         if (Ref<IAccountBookWindow> window = book ? book->GetAccountBookWindow() : Ref<IAccountBookWindow>())
             if (Ref<IRoute> route = window->GetRoute())
@@ -278,7 +278,7 @@ Ref<IStoreRoomList> TStoreWarebyAllRow::rooms()
 {
     if (Figures)
         return Figures->Rooms();
-    Ref<IAdoAccountBookElement> book = AccountBook();
+    Ref<ISqlAccountBookElement> book = AccountBook();
     return book ? query<IStoreRoomList>(book->ResolvePath(GUID_ModuleStoreRoom.toString()))
                 : Ref<IStoreRoomList>();
 }
@@ -499,7 +499,7 @@ QString TStoreWarebyStoreRoomRow::Evaluation()
         last_ = w ? Figures->RoomLastInDate(WareIID) : TDateTime();
     if (!first_)
         first_ = w ? Figures->RoomFirstInDate(WareIID) : TDateTime();
-    Ref<IAdoAccountBookElement> book = AccountBook();
+    Ref<ISqlAccountBookElement> book = AccountBook();
     const TDateTime today = book ? book->GetBusinessDate() : TDateTime::today();
     return StockEvaluation(Amount.toDouble(), BestStock(), today, *last_, *first_);
 }

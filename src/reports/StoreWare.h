@@ -18,7 +18,7 @@ inline constexpr Guid GUID_AllStoreWare = Guid::literal("{2988930C-BBDE-4B46-B2E
 inline constexpr Guid GUID_StoreRoomStoreWare = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
 
 // Rights of the price columns: (right, bit) of the logged-in user of the book.
-bool ReportUserHolds(IAdoAccountBookElement *book, const Guid &right, int bit);
+bool ReportUserHolds(ISqlAccountBookElement *book, const Guid &right, int bit);
 
 // The evaluation of a room's stock S against the best stock B; T the business date, L and F the
 // last and first receipt into the room (0 when none).
@@ -50,7 +50,7 @@ public:
     // Looked up again when the part's GUID changed.
     Ref<IWareElement> GetWare();
     Ref<IAccountBookSyntax> GetAccountBookSyntax();
-    Ref<IAdoAccountBookElement> AccountBook();
+    Ref<ISqlAccountBookElement> AccountBook();
 
     // The path of the part; empty without part.
     QString TargetPath();

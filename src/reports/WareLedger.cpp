@@ -288,7 +288,7 @@ HResult TLedgerCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterfa
     return S_OK;
 }
 
-HResult TLedgerCollection::SetAccountBook(IAdoAccountBookElement *book)
+HResult TLedgerCollection::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (const int column = defaultSortColumn(); column >= 0)
         if (auto cells = query<IDesignAbleCellset>(static_cast<IViewElement *>(this))) {
@@ -301,7 +301,7 @@ HResult TLedgerCollection::SetAccountBook(IAdoAccountBookElement *book)
 
 QString TLedgerCollection::todayCondition()
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     TDateRange day;
     DayRange(book ? book->GetBusinessDate() : TDateTime::today(), day);
     return BetweenDatesSQL(QStringLiteral("EstablishTime"), day.Start, day.End - 1.0 / 86400);

@@ -86,7 +86,7 @@ public:
     QString GetHref() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     // Sets the default sort of the list view as well.
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     QString className() const override { return QStringLiteral("TLedgerCollection"); }
 
 protected:

@@ -55,7 +55,7 @@ const QString SalesRows = QStringLiteral("substr(ComeFrom,1,38)='{3E165566-9713-
 std::optional<Currency> TMonthProfits::Of(int year, int month)
 {
     if (!values_) {
-        Ref<IAdoAccountBookElement> book = book_.lock();
+        Ref<ISqlAccountBookElement> book = book_.lock();
         Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
         if (!conn)
             return std::nullopt;
@@ -182,7 +182,7 @@ QString TAdvYMMoneyElement::GetPointLabel()
 bool TAdvYMMoneyElement::CostsShown()
 {
     // A row made outside a book has no user to hide its figures from.
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     return !book || SeesPurchaseCosts(book.get());
 }
 
@@ -215,7 +215,7 @@ QString TAdvYMMoneyElement::monthCondition(ISqlDataConn *conn, const QString &co
 
 QString TAdvYMMoneyElement::BestSellersTable()
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book);
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!zq || !conn)
@@ -245,7 +245,7 @@ QString TAdvYMMoneyElement::BestSellersTable()
 
 QString TAdvYMMoneyElement::BestPayersTable()
 {
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book);
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!zq || !conn)
@@ -310,7 +310,7 @@ HResult TAllYMMoney::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &e
     element = nullptr;
     if (!fields)
         return E_FAIL;
-    Ref<IAdoAccountBookElement> book = GetAccountBook();
+    Ref<ISqlAccountBookElement> book = GetAccountBook();
     if (!openings_) {
         Openings o;
         if (Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book)) {
@@ -351,7 +351,7 @@ HResult TAllYMMoney::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &e
     return S_OK;
 }
 
-HResult TAllYMMoney::SetAccountBook(IAdoAccountBookElement *book)
+HResult TAllYMMoney::SetAccountBook(ISqlAccountBookElement *book)
 {
     // The statement lists the newest month first. No sort on the month column: as text it would
     // put 2026-9 before 2026-12.
@@ -443,7 +443,7 @@ void TChartHttpPageElement::TransformHtml(const QString &, QString &page)
 {
     page.clear();
     Ref<IAccountBookSyntax> syntax = GetAccountBookSyntax();
-    Ref<IAdoAccountBookElement> book = syntax ? syntax->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    Ref<ISqlAccountBookElement> book = syntax ? syntax->GetAccountBook() : Ref<ISqlAccountBookElement>();
     if (!book)
         return;
     const QString path = Format(QStringLiteral("%s.folders[%s]"),

@@ -35,10 +35,10 @@ class TYMMoneyElement : public TInterfacedObject, public IAccountBookSyntax, pub
 {
     ZQ_INTERFACES(TInterfacedObject, IAccountBookSyntax, IImageAble)
 public:
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override
     {
-        book_ = Ref<IAdoAccountBookElement>(book);
+        book_ = Ref<ISqlAccountBookElement>(book);
         return S_OK;
     }
     Guid GetImageKindID() override { return GUID_AllYMMoney; }
@@ -51,7 +51,7 @@ public:
     QString className() const override { return QStringLiteral("TYMMoneyElement"); }
 
 private:
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
 };
 
 // The gross profit on sales of every month, read in one statement when first asked; shared by the
@@ -59,12 +59,12 @@ private:
 class TMonthProfits
 {
 public:
-    explicit TMonthProfits(IAdoAccountBookElement *book) : book_(book) {}
+    explicit TMonthProfits(ISqlAccountBookElement *book) : book_(book) {}
     // nullopt when the book cannot be read.
     std::optional<Currency> Of(int year, int month);
 
 private:
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
     std::optional<QHash<int, Currency>> values_;
 };
 
@@ -148,7 +148,7 @@ public:
     QString GetHref() override;
     QString GetListSQL() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     HResult FillSeries(QAbstractBarSeries *series, int index) override;
     QString GetSeriesTitle(int index) override;

@@ -140,7 +140,7 @@ HResult TAccountBookElementShortCut::OpenTarget(Ref<IInterface> &target)
     if (!program_)
         return E_UNEXPECTED;
     Ref<IProgressTaskCallback> progress = program_->NewProgressCallback();
-    Ref<IAdoAccountBookElement> book = program_->OpenAccountBook(address_, progress.get());
+    Ref<ISqlAccountBookElement> book = program_->OpenAccountBook(address_, progress.get());
     if (!book) {
         state_ = lvsUnreachable;
         SaveToRegistry();
@@ -170,7 +170,7 @@ void TAccountBookElementShortCut::TestTarget(TNotifyEvent onChanged)
         return;
     const QString title = applicationTitle(program_.get());
     Ref<IProgressTaskCallback> progress = program_->NewProgressCallback();
-    Ref<IAdoAccountBookElement> book = program_->OpenAccountBook(address_, progress.get());
+    Ref<ISqlAccountBookElement> book = program_->OpenAccountBook(address_, progress.get());
     if (book) {
         state_ = lvsNormal;
         caption_ = book->GetCaption();

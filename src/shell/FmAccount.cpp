@@ -139,7 +139,7 @@ TFmAccount::TFmAccount()
     lPassWordConfim_ = label(QStringLiteral("确认密码"), 2, 0);
     ePassWordConfim_ = edit(2, 1, true);
     label(QStringLiteral("使用者姓名"), 0, 3);
-    eNikeNane_ = edit(0, 4, false);
+    eNickName_ = edit(0, 4, false);
     label(QStringLiteral("想授予该用户何种管理权限"), 1, 3, 2);
 
     combo_ = new QComboBox(this);
@@ -206,20 +206,20 @@ TFmAccount::TFmAccount()
 
 TFmAccount::~TFmAccount() = default;
 
-HResult TFmAccount::SetAccountBook(IAdoAccountBookElement *book)
+HResult TFmAccount::SetAccountBook(ISqlAccountBookElement *book)
 {
-    book_ = WeakRef<IAdoAccountBookElement>(book);
+    book_ = WeakRef<ISqlAccountBookElement>(book);
     return S_OK;
 }
 
 bool TFmAccount::Accepts(TAccountElement *element) const
 {
-    return !element->IsServerTwin();
+    return !element->KeepsMd5Password();
 }
 
 bool TFmMD5Account::Accepts(TAccountElement *element) const
 {
-    return element->IsServerTwin();
+    return element->KeepsMd5Password();
 }
 
 TAccountElement *TFmAccount::accepted(IInterface *element) const
@@ -283,7 +283,7 @@ HResult TFmAccount::LoadFromElement(IInterface *element)
     if (user->IsNullID())
         user->ClearFields();
     eUserName_->setText(user->UserName);
-    eNikeNane_->setText(user->NikeName);
+    eNickName_->setText(user->NikeName);
     // A stored password is never shown: the boxes are for a new one only.
     ePassWord_->clear();
     ePassWordConfim_->clear();
@@ -315,7 +315,7 @@ HResult TFmAccount::SaveToElement(IInterface *element)
     work_->UserName = eUserName_->text();
     // The typed text: saving a new user stores its salted hash, never the text.
     work_->Password = ePassWord_->text();
-    work_->NikeName = eNikeNane_->text();
+    work_->NikeName = eNickName_->text();
     work_->AssignFields(user);
     return S_OK;
 }
@@ -419,7 +419,7 @@ bool TFmAccount::rightsChangeAllowed()
     }
     if (!heldUserRight_ || grantsUserManagement(items))
         return true;
-    Ref<IAdoAccountBookElement> book = work_->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = work_->GetAccountBook();
     Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
     if (login && login->GetID() == work_->GetID()) {
         warn(Format(QStringLiteral("用户帐户 %s 是当前登录的帐户,不能取消其管理用户的权限"),
@@ -453,7 +453,7 @@ void InstallUserForms(bool install)
         return;
     }
     TAccountElement::SetEditorFactory([](TAccountElement *user) -> Ref<IEditDialog> {
-        Ref<TFmAccount> form(user->IsServerTwin() ? new TFmMD5Account : new TFmAccount);
+        Ref<TFmAccount> form(user->KeepsMd5Password() ? new TFmMD5Account : new TFmAccount);
         form->SetAccountBook(user->GetAccountBook().get());
         return form;
     });

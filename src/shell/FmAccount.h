@@ -34,8 +34,8 @@ public:
     int ShowForNew() override;
 
     // ---- IAccountBookSyntax: kept, nothing more.
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     // Sets every rights item's mask by the role template of that line of ComboBoxEx1.
     void ApplyRoleTemplate(int line);
@@ -50,7 +50,7 @@ public:
     QLineEdit *EPassWord() const { return ePassWord_; }
     QLabel *LPassWordConfim() const { return lPassWordConfim_; }
     QLineEdit *EPassWordConfim() const { return ePassWordConfim_; }
-    QLineEdit *ENikeNane() const { return eNikeNane_; }
+    QLineEdit *ENickName() const { return eNickName_; }
     QComboBox *ComboBoxEx1() const { return combo_; }
     TAdvDrawGrid *DrawGrid1() const { return grid_; }
     QCheckBox *CbContinue() const { return cbContinue_; }
@@ -80,7 +80,7 @@ private:
 
     Ref<TAccountElement> work_;
     Ref<IInterface> rights_;
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
     bool editMode_ = false;
     bool heldUserRight_ = false;
 
@@ -90,7 +90,7 @@ private:
     QLineEdit *ePassWord_;
     QLabel *lPassWordConfim_;
     QLineEdit *ePassWordConfim_;
-    QLineEdit *eNikeNane_;
+    QLineEdit *eNickName_;
     QComboBox *combo_;
     TAdvDrawGrid *grid_;
     QCheckBox *cbContinue_;

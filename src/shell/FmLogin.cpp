@@ -231,7 +231,7 @@ void TFmLogin::updateOk()
     ok_->setEnabled(bool(book_));
 }
 
-void TFmLogin::SetAccountBook(const Ref<IAdoAccountBookElement> &book)
+void TFmLogin::SetAccountBook(const Ref<ISqlAccountBookElement> &book)
 {
     book_ = identity(book.get());
     if (book) {
@@ -286,16 +286,16 @@ QString TFmLogin::Password() const
     return password_->text();
 }
 
-void TFmLogin::takeBook(const Ref<IAdoAccountBookElement> &book)
+void TFmLogin::takeBook(const Ref<ISqlAccountBookElement> &book)
 {
     // The book chosen before is closed before the new one is taken.
-    if (Ref<IAdoAccountBookElement> old = query<IAdoAccountBookElement>(book_))
+    if (Ref<ISqlAccountBookElement> old = query<ISqlAccountBookElement>(book_))
         if (old.get() != book.get())
             old->Close();
     SetAccountBook(book);
 }
 
-Ref<IAdoAccountBookElement> OpenBookForUse(const AccountBookAddress &address)
+Ref<ISqlAccountBookElement> OpenBookForUse(const AccountBookAddress &address)
 {
     if (!GlobalProgram)
         return {};
@@ -305,7 +305,7 @@ Ref<IAdoAccountBookElement> OpenBookForUse(const AccountBookAddress &address)
 
 bool TFmLogin::SelectFromFile(const QString &path)
 {
-    Ref<IAdoAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + path);
+    Ref<ISqlAccountBookElement> book = OpenBookForUse(QStringLiteral("JET4:") + path);
     if (!book)
         return false;
     takeBook(book);
@@ -364,7 +364,7 @@ bool TFmLogin::takeShortcut(IInterfaceList *shortcuts)
     // The shortcut opens its book through the program's one road, with the file's checks.
     Ref<IInterface> target;
     shortcut->OpenTarget(target);
-    if (Ref<IAdoAccountBookElement> book = query<IAdoAccountBookElement>(target)) {
+    if (Ref<ISqlAccountBookElement> book = query<ISqlAccountBookElement>(target)) {
         takeBook(book);
         return true;
     }
@@ -413,7 +413,7 @@ void TAccountBookFileDialog::accept()
         return;
     }
     Ref<IZqProgram> program;
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     if (GetZqProgram(program))
         book = program->OpenJetAccountBook(files.constFirst());
     if (!book) {

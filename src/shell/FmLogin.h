@@ -26,7 +26,7 @@ public:
     ~TFmLogin() override;
 
     // The book to log in to (may be null); its user names fill the user list.
-    void SetAccountBook(const Ref<IAdoAccountBookElement> &book);
+    void SetAccountBook(const Ref<ISqlAccountBookElement> &book);
     Ref<IInterface> AccountBookElement() const { return book_; }
     void SetUserNames(const QString &lines);
     void SetUserName(const QString &name);
@@ -73,7 +73,7 @@ private:
     void optionExecuted();
     void selectExecuted();
     void updateOk();
-    void takeBook(const Ref<IAdoAccountBookElement> &book);
+    void takeBook(const Ref<ISqlAccountBookElement> &book);
     void showBookText();
     // Takes the book of the chosen shortcut; false when none was chosen or it did not open.
     bool takeShortcut(IInterfaceList *shortcuts);
@@ -98,7 +98,7 @@ private:
 
 // Opens a book for use by its address through the program's one road (see
 // TKestromaProgam::OpenAccountBook); null when it cannot be opened, a file book's reason told.
-Ref<IAdoAccountBookElement> OpenBookForUse(const AccountBookAddress &address);
+Ref<ISqlAccountBookElement> OpenBookForUse(const AccountBookAddress &address);
 
 // The file dialog of the login: a file that is no book of the product keeps it open.
 class TAccountBookFileDialog : public QFileDialog

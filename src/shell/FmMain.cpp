@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -454,7 +455,7 @@ void TFmMain::buildActions()
     addAction(QStringLiteral("acDisConnectCurrentAccountBook"), QStringLiteral("断开帐套连接(&C)"),
               [this] { Logout(); });
     addAction(QStringLiteral("acLoginAsOther"), QStringLiteral("注销重新登陆"), [this] {
-        Ref<IAdoAccountBookElement> book = book_;
+        Ref<ISqlAccountBookElement> book = book_;
         Logout();
         LoginBook(book);
     });
@@ -1040,7 +1041,7 @@ void TFmMain::WMStartup(const QString &commandLine)
         OpenAccountBookAddress(unc);
         return;
     }
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     QString error;
     const QString file = DefaultAccountBookFile(error);
     if (!file.isEmpty())
@@ -1053,7 +1054,7 @@ void TFmMain::WMStartup(const QString &commandLine)
 void TFmMain::OpenAccountBookAddress(const QString &address)
 {
     // A book that cannot be opened is told here; the login dialog then starts without a book.
-    Ref<IAdoAccountBookElement> book = OpenBookForUse(address);
+    Ref<ISqlAccountBookElement> book = OpenBookForUse(address);
     // A server book that cannot be opened says why before the login dialog asks again (a file
     // book's reason was told on the way).
     auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
@@ -1071,7 +1072,7 @@ void TFmMain::OpenJetFileAndLogin(const QString &path)
 
 // ---- Session ------------------------------------------------------------------------------------------
 
-HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
+HResult TFmMain::LoginBook(Ref<ISqlAccountBookElement> &book)
 {
     TFmLogin dialog(this);
     if (book)
@@ -1083,14 +1084,14 @@ HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
     HResult result = S_OK;
     for (;;) {
         if (RunLoginDialog(dialog) != QDialog::Accepted) {
-            book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+            book = query<ISqlAccountBookElement>(dialog.AccountBookElement());
             if (book)
                 book->Close();
             break;
         }
         if (GlobalOption)
             GlobalOption->SetLastUserName(dialog.UserName());
-        book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+        book = query<ISqlAccountBookElement>(dialog.AccountBookElement());
         if (!book)
             continue;
         Ref<IAccountElement> user;
@@ -1112,7 +1113,7 @@ HResult TFmMain::LoginBook(Ref<IAdoAccountBookElement> &book)
     return result;
 }
 
-void TFmMain::bindBook(const Ref<IAdoAccountBookElement> &book, const Ref<IAccountElement> &user)
+void TFmMain::bindBook(const Ref<ISqlAccountBookElement> &book, const Ref<IAccountElement> &user)
 {
     book_ = book;
     searchPrepared_ = false;
@@ -1175,7 +1176,7 @@ void TFmMain::Logout()
     lview_->ClearSavedState();
     if (route_)
         route_->Clear();
-    Ref<IAdoAccountBookElement> book = book_;
+    Ref<ISqlAccountBookElement> book = book_;
     book->Logout();
     if (barList_) {
         barList_->Detach();
@@ -1506,6 +1507,27 @@ void TFmMain::setElementCaption(IInterface *element)
                           {captionOf(element), company.isEmpty() ? programTitle() : company}));
 }
 
+void TFmMain::watchHomeFigures(IInterface *element)
+{
+    auto *home = dynamic_cast<TProfitPageElement *>(query<IViewElement>(element).get());
+    if (!home)
+        return;
+    // Not inside a running command, whose progress lets events through; nor under a dialog.
+    home->WindowBusy = [window = QPointer<TFmMain>(this)] {
+        return window && (window->taskDepth_ > 0 || QThread::currentThread()->loopLevel() > 1);
+    };
+    // Only the page's text changes: the title, the summary and a running command stay as they are.
+    home->FiguresReady = [window = QPointer<TFmMain>(this)](IInterface *page) {
+        Ref<IInterface> current;
+        if (window && window->route_)
+            window->route_->GetCurrent(current);
+        if (!current || identity(current.get()).get() != page)
+            return;
+        if (Ref<IViewElement> view = query<IViewElement>(page))
+            window->embedWB_->WriteHtml(MakeHtmlPage(view->GetViewContent().toString()));
+    };
+}
+
 void TFmMain::ensureLoaded(IInterface *element)
 {
     if (Ref<IRefreshElement> refresh = query<IRefreshElement>(element))
@@ -1552,6 +1574,7 @@ void TFmMain::ShowCurrentElement(bool rebuildMenu)
                 MakeHtmlPage(Format(QStringLiteral("<a href=\"%0:s\">%0:s</a>"), {HtmlEscape(url)})));
             summaryText_.clear();
         } else if (kind == vkHtml) {
+            watchHomeFigures(current.get());
             ensureLoaded(current.get());
             const QVariant content = view->GetViewContent();
             setElementCaption(current.get());

@@ -103,11 +103,11 @@ public:
     Ref<IInterface> GetSelectedElement() override;
     void ShowBalloon(const QString &title, const QString &text, int iconKind) override;
     void Logout() override;
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    void Login(Ref<IAdoAccountBookElement> &book) override { LoginBook(book); }
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    void Login(Ref<ISqlAccountBookElement> &book) override { LoginBook(book); }
     // 0 after a login or a cancel at the first showing; E_FAIL after three failures or a cancel
     // after a failure. book holds the dialog's book at the end (closed when cancelled).
-    HResult LoginBook(Ref<IAdoAccountBookElement> &book);
+    HResult LoginBook(Ref<ISqlAccountBookElement> &book);
 
     // ---- ITaskPanel
     void CurrentChanged() override;
@@ -184,7 +184,7 @@ private:
     void buildMenus();
     void buildToolBars();
     void buildCentre();
-    void bindBook(const Ref<IAdoAccountBookElement> &book, const Ref<IAccountElement> &user);
+    void bindBook(const Ref<ISqlAccountBookElement> &book, const Ref<IAccountElement> &user);
     void showBrowserPage();
     void showListPage();
     void setElementCaption(IInterface *element);
@@ -194,6 +194,8 @@ private:
     void afterCurrentChange();
     void updateProgressDisplay();
     void ensureLoaded(IInterface *element);
+    // The home page works its figures out after it is shown: they come into the view when ready.
+    void watchHomeFigures(IInterface *element);
     void writeSummary(IInterface *element, bool wan);
     QAction *addAction(const QString &name, const QString &caption, std::function<void()> run);
     void exitSession();
@@ -243,7 +245,7 @@ private:
     std::unique_ptr<TIdleAdviseSink> viewElementTask_;
     std::unique_ptr<TIdleAdviseSink> focusElementsTask_;
     bool idleTasksAdded_ = false;
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     bool searchPrepared_ = false; // the quick search's parts are being read for book_
     int activePage_ = 0;
     Ref<IBarList> barList_;

@@ -11,7 +11,7 @@
 #include "FmServerPassword.h"
 #include "Option.h"
 #include "accountbook/BookFileTools.h"
-#include "accountbook/MsSqlAccountBook.h"
+#include "accountbook/ServerAccountBook.h"
 #include "accountbook/SchemaMend.h"
 #include "accountbook/ServerLogin.h"
 #include "accountbook/SqliteConnection.h"
@@ -215,7 +215,7 @@ Ref<IWaitAbleEvents> TKestromaProgam::GetWaitAbleEvents()
     return Ref<IWaitAbleEvents>(events_);
 }
 
-Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAddress &address,
+Ref<ISqlAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAddress &address,
                                                              IProgressTaskCallback *)
 {
     lastOpenError_.clear();
@@ -233,7 +233,7 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAd
     return OpenSqlServerAccountBook(address.mid(s + srv.size()), progress.get());
 }
 
-Ref<IAdoAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path)
+Ref<ISqlAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path)
 {
     // The pages of a large book are checked on a worker thread from the login dialog on, and
     // nothing waits for it: damage found is told when the check ends. Everything else is looked
@@ -246,14 +246,14 @@ Ref<IAdoAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path
         MessageBox(check.text, check.caption, MB_ICONERROR);
         return {};
     }
-    Ref<IAdoAccountBookElement> book = OpenJetAccountBook(path);
+    Ref<ISqlAccountBookElement> book = OpenJetAccountBook(path);
     if (!book) {
         MessageBox(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"),
                    MB_OK);
         return {};
     }
     lastOpenTold_ = false;
-    auto *file = dynamic_cast<TJET4AccountBookElement *>(book.get());
+    auto *file = dynamic_cast<TFileAccountBookElement *>(book.get());
     if (check.damaged) {
         if (file)
             file->SetForceReadOnly(true);
@@ -264,15 +264,15 @@ Ref<IAdoAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path
     return book;
 }
 
-Ref<IAdoAccountBookElement> TKestromaProgam::OpenJetAccountBook(const QString &filePath)
+Ref<ISqlAccountBookElement> TKestromaProgam::OpenJetAccountBook(const QString &filePath)
 {
     if (filePath.isEmpty())
         return {};
-    Ref<TMdbzqAccountBookElement> book = make<TMdbzqAccountBookElement>();
+    Ref<TFilezqAccountBookElement> book = make<TFilezqAccountBookElement>();
     book->SetID(GetAccountBookElementID());
     book->SetDataFile(filePath);
     // There is no workgroup file: the data file's own permissions protect it.
-    Ref<IAdoAccountBookElement> result(static_cast<IAdoAccountBookElement *>(book.get()));
+    Ref<ISqlAccountBookElement> result(static_cast<ISqlAccountBookElement *>(book.get()));
     if (!result->IsOwnDatabase()) {
         result->Close();
         return {};
@@ -310,14 +310,14 @@ QString TServerBookSettings::ServerAndDatabase() const
                                         : Server.trimmed() + QLatin1Char('|') + Database.trimmed();
 }
 
-Ref<IAdoAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QString &serverAndDatabase,
+Ref<ISqlAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QString &serverAndDatabase,
                                                                       IProgressTaskCallback *progress)
 {
     const TServerBookSettings settings =
         TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase);
-    Ref<IAdoAccountBookElement> book = OpenServerBook(settings, progress, lastOpenError_);
+    Ref<ISqlAccountBookElement> book = OpenServerBook(settings, progress, lastOpenError_);
     // A book without a table or view the program needs is read, never written, as a file book.
-    auto *server = dynamic_cast<TMsSqlAccountBookElement *>(book.get());
+    auto *server = dynamic_cast<TServerAccountBookElement *>(book.get());
     if (const QStringList missing =
             server ? MissingBookObjects(server->GetSqlDataConn().get()) : QStringList();
         !missing.isEmpty()) {
@@ -332,11 +332,11 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QStr
     return book;
 }
 
-Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSettings &settings,
+Ref<ISqlAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSettings &settings,
                                                             IProgressTaskCallback *progress, QString &reason)
 {
     reason.clear();
-    Ref<TMsSqlzqAccountBookElement> book = make<TMsSqlzqAccountBookElement>();
+    Ref<TServerzqAccountBookElement> book = make<TServerzqAccountBookElement>();
     book->SetID(GetAccountBookElementID());
     book->Server = settings.Server.trimmed();
     book->Database =
@@ -349,7 +349,7 @@ Ref<IAdoAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSet
     book->UserID = settings.Role.trimmed();
     book->SslMode = settings.SslMode;
     book->SslRootCert = settings.SslRootCert;
-    Ref<IAdoAccountBookElement> result(static_cast<IAdoAccountBookElement *>(book.get()));
+    Ref<ISqlAccountBookElement> result(static_cast<ISqlAccountBookElement *>(book.get()));
     const QString key = book->UserID + QLatin1Char('@') + book->Server + QLatin1Char('|') + book->Database;
     book->Password = sessionPasswords_.value(key);
     bool remember = false;
@@ -409,7 +409,7 @@ void TKestromaProgam::TestDataFile(const QString &filePath)
                    ApplicationTitle(), MB_ICONWARNING);
         return;
     }
-    Ref<IAdoAccountBookElement> book = OpenJetAccountBook(filePath);
+    Ref<ISqlAccountBookElement> book = OpenJetAccountBook(filePath);
     if (book) {
         const QString version = book->GetVersion();
         book->Close();
@@ -431,7 +431,7 @@ void TKestromaProgam::TestServerSettings(const TServerBookSettings &settings)
     const QString address = settings.ServerAndDatabase();
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
     QString reason;
-    Ref<IAdoAccountBookElement> book = OpenServerBook(settings, progress.get(), reason);
+    Ref<ISqlAccountBookElement> book = OpenServerBook(settings, progress.get(), reason);
     if (book) {
         const QString version = book->GetVersion();
         book->Close();

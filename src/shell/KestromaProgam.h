@@ -102,7 +102,7 @@ public:
     // a damaged one is told and opened read-only; a large one's pages are checked in the
     // background until the first login. A server book connects with the stored settings and
     // leaves the reason it could not in LastOpenError, for the caller to tell.
-    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
+    Ref<ISqlAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
                                                 IProgressTaskCallback *progress) override;
     // The page-setup dialog; answered by the dialog answerer when one is set.
     int EditPageSetup(TPaperSetting &setting) override;
@@ -110,19 +110,19 @@ public:
     // ---- IZqProgram
     // The file book as it is, unchecked: for looking into a file (tests of the file, checks of
     // the book tools), not for use; OpenAccountBook is the road for use.
-    Ref<IAdoAccountBookElement> OpenJetAccountBook(const QString &filePath) override;
+    Ref<ISqlAccountBookElement> OpenJetAccountBook(const QString &filePath) override;
     void TestDataFile(const QString &filePath) override;
     void TestServer(const QString &serverAndDatabase) override;
 
     // The server book of "server|database" (database "za10Data" when none is named) with the
     // stored role and SSL settings; null when it cannot connect or is not the product's
     // database, the reason then in LastOpenError.
-    virtual Ref<IAdoAccountBookElement> OpenSqlServerAccountBook(const QString &serverAndDatabase,
+    virtual Ref<ISqlAccountBookElement> OpenSqlServerAccountBook(const QString &serverAndDatabase,
                                                                  IProgressTaskCallback *progress);
     // Connects, asking for the role's password when the server wants one (and again when it
     // refuses it), checks the role's rights and that the database is a book of the program.
     // Null with the reason in the user's words when any of that fails.
-    Ref<IAdoAccountBookElement> OpenServerBook(const TServerBookSettings &settings,
+    Ref<ISqlAccountBookElement> OpenServerBook(const TServerBookSettings &settings,
                                                IProgressTaskCallback *progress, QString &reason);
     // The test of the options dialog: opens the book of the settings and reports in a box.
     void TestServerSettings(const TServerBookSettings &settings);
@@ -146,7 +146,7 @@ protected:
                                         IInterfaceList *hits, IProgressTaskCallback *progress) override;
 
 private:
-    Ref<IAdoAccountBookElement> openCheckedFile(const QString &path);
+    Ref<ISqlAccountBookElement> openCheckedFile(const QString &path);
 
     std::unique_ptr<TZqImageListManager> images_;
     Ref<TzqWaitAbleEvents> events_;

@@ -475,7 +475,7 @@ QString TQuendrixProgam::LoadHtmlResource(const QString &name)
 HResult TQuendrixProgam::TestAccountBook(const AccountBookAddress &address)
 {
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
-    Ref<IAdoAccountBookElement> book = OpenAccountBook(address, progress.get());
+    Ref<ISqlAccountBookElement> book = OpenAccountBook(address, progress.get());
     if (book) {
         const QString version = book->GetVersion();
         book = nullptr;
@@ -759,7 +759,7 @@ void TQuendrixProgam::OpenLink(const QString &link)
     Ref<IAccountBookWindow> window = GetMainWindow();
     if (!window)
         return;
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     if (!book)
         return;
     Ref<IInterface> element = book->ResolvePath(target);

@@ -79,7 +79,7 @@ public:
     HResult TestAccountBook(const AccountBookAddress &address) override;
     int NotifyNewVersion(const TNewVersionInfo &info) override;
     Ref<IInterfaceList> GetRecentAccountBooks() override;
-    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &, IProgressTaskCallback *) override
+    Ref<ISqlAccountBookElement> OpenAccountBook(const AccountBookAddress &, IProgressTaskCallback *) override
     {
         return {};
     }

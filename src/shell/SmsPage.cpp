@@ -37,7 +37,7 @@ TFrmSmsPage::TFrmSmsPage(std::function<Ref<IAccountBookWindow>()> window, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("联系人:")));
     auto *recipientsRow = new QHBoxLayout;
-    recipients_ = new TElmentListEdit;
+    recipients_ = new TElementListEdit;
     recipients_->setObjectName(QStringLiteral("ELinkManList"));
     recipientsRow->addWidget(recipients_, 1);
     auto *recipientButtons = new QVBoxLayout;
@@ -135,15 +135,15 @@ QString TFrmSmsPage::SendUrl(const QString &gateway)
     return base + QStringLiteral("/SDK/Sms_Send.asp");
 }
 
-Ref<IAdoAccountBookElement> TFrmSmsPage::book() const
+Ref<ISqlAccountBookElement> TFrmSmsPage::book() const
 {
     Ref<IAccountBookWindow> window = window_ ? window_() : Ref<IAccountBookWindow>();
-    return window ? window->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return window ? window->GetAccountBook() : Ref<ISqlAccountBookElement>();
 }
 
 bool TFrmSmsPage::hasRight(int bit) const
 {
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     Ref<IAccountElement> user = b ? b->GetLoginUser() : Ref<IAccountElement>();
     return user && user->HasRight(GUID_SmsAuthority, bit);
 }
@@ -173,7 +173,7 @@ void TFrmSmsPage::ToggleOption()
 
 void TFrmSmsPage::AddCustomers()
 {
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     if (!b || !GlobalProgram)
         return;
     Ref<IInterface> customers = b->ResolvePath(GUID_ModuleCustomer.toString());

@@ -20,7 +20,7 @@ class QPushButton;
 
 namespace zq {
 
-class TElmentListEdit;
+class TElementListEdit;
 
 class TFrmSmsPage : public QWidget
 {
@@ -28,7 +28,7 @@ public:
     // window answers the main window the page works for (null when none).
     explicit TFrmSmsPage(std::function<Ref<IAccountBookWindow>()> window, QWidget *parent = nullptr);
 
-    TElmentListEdit *ELinkManList() const { return recipients_; }
+    TElementListEdit *ELinkManList() const { return recipients_; }
     QPushButton *AcAddCust() const { return addCust_; }
     QPushButton *AcClearCust() const { return clearCust_; }
     QPlainTextEdit *EGSMTxt() const { return text_; }
@@ -69,7 +69,7 @@ public:
     bool Send();
 
 private:
-    Ref<IAdoAccountBookElement> book() const;
+    Ref<ISqlAccountBookElement> book() const;
     bool hasRight(int bit) const;
     void setOptionOpen(bool open);
     // A balloon at the box when GBK cannot carry its text (the gateway would get "?").
@@ -77,7 +77,7 @@ private:
     void answered(const Ref<IHttpRequest> &request, bool cancelled, bool timedOut);
 
     std::function<Ref<IAccountBookWindow>()> window_;
-    TElmentListEdit *recipients_;
+    TElementListEdit *recipients_;
     QPushButton *addCust_;
     QPushButton *clearCust_;
     QPlainTextEdit *text_;

@@ -120,7 +120,7 @@ QString DefaultAccountBookFile(QString &error)
     const QString file = QDir(folder).filePath(QStringLiteral("zqdata.wdb"));
     if (QFileInfo::exists(file))
         return file;
-    if (!TJET4AccountBookElement::CreateBookFile(file, error, templateOverride()))
+    if (!TFileAccountBookElement::CreateBookFile(file, error, templateOverride()))
         return {};
     return file;
 }

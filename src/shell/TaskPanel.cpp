@@ -299,10 +299,10 @@ QWidget *TFrmTaskPanel::buildSearchPage()
     return page;
 }
 
-Ref<IAdoAccountBookElement> TFrmTaskPanel::book() const
+Ref<ISqlAccountBookElement> TFrmTaskPanel::book() const
 {
     Ref<IAccountBookWindow> window = window_.lock();
-    return window ? window->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return window ? window->GetAccountBook() : Ref<ISqlAccountBookElement>();
 }
 
 void TFrmTaskPanel::SetMainWindow(IAccountBookWindow *window)
@@ -332,7 +332,7 @@ void TFrmTaskPanel::DetachPages()
 
 void TFrmTaskPanel::RebuildTree()
 {
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     Ref<IAccountBookWindow> window = window_.lock();
     Ref<IInterface> root = b ? b->ResolvePath(kRootTreeNode.toString()) : Ref<IInterface>();
     if (!query<ISimpleFolder>(root))
@@ -385,7 +385,7 @@ void TFrmTaskPanel::SetSearchPageIndex(int index)
 void TFrmTaskPanel::FillSearchRange()
 {
     searchRange_->clear();
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     Ref<IInterfaceList> top = b ? b->GetTopElements() : Ref<IInterfaceList>();
     if (!top)
         return;
@@ -400,7 +400,7 @@ void TFrmTaskPanel::FillSearchRange()
 void TFrmTaskPanel::SearchVoucher()
 {
     Ref<IAccountBookWindow> window = window_.lock();
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     Ref<IRoute> route = window ? window->GetRoute() : Ref<IRoute>();
     Ref<IInterfaceList> top = b ? b->GetTopElements() : Ref<IInterfaceList>();
     if (!route || !top)
@@ -429,7 +429,7 @@ void TFrmTaskPanel::SearchBaseInfo()
     static const Guid lists[] = {GUID_ModuleWare, GUID_ModuleCustomer, GUID_ModuleProvider,
                                  GUID_ModuleStoreRoom};
     Ref<IAccountBookWindow> window = window_.lock();
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     Ref<IRoute> route = window ? window->GetRoute() : Ref<IRoute>();
     if (!route || !b)
         return;
@@ -461,7 +461,7 @@ void TFrmTaskPanel::RebuildInputButtons()
         delete item->widget();
         delete item;
     }
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     Ref<IAccountElement> user = b ? b->GetLoginUser() : Ref<IAccountElement>();
     Ref<IInterfaceList> rights = user ? user->GetAuthorityList() : Ref<IInterfaceList>();
     if (!rights)
@@ -499,7 +499,7 @@ void TFrmTaskPanel::RebuildInputButtons()
 void TFrmTaskPanel::NewDocument(const Guid &manager)
 {
     Ref<IAccountBookWindow> window = window_.lock();
-    Ref<IAdoAccountBookElement> b = book();
+    Ref<ISqlAccountBookElement> b = book();
     if (!window || !b)
         return;
     Ref<INewable> newable = query<INewable>(b->ResolvePath(manager.toString()));

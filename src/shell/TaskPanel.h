@@ -103,7 +103,7 @@ public:
 
 private:
     QWidget *buildSearchPage();
-    Ref<IAdoAccountBookElement> book() const;
+    Ref<ISqlAccountBookElement> book() const;
 
     WeakRef<IAccountBookWindow> window_;
     QStackedWidget *sheets_;

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         book = dir.path() + QStringLiteral("/book.wdb");
         QString error;
-        ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(book, error, SqliteTemplate()))
+        ASSERT_TRUE(TFileAccountBookElement::CreateBookFile(book, error, SqliteTemplate()))
             << error.toStdString();
     }
     QByteArray bytes(const QString &path)
@@ -124,7 +124,7 @@ TEST_F(BookFileTest, DamagedBooksAreFoundAndOpenedReadOnly)
         EXPECT_EQ(bytes(book), c.data); // the check changed nothing
 
         // Opened read-only, the book refuses to write and says so.
-        auto b = make<TMdbzqAccountBookElement>(book);
+        auto b = make<TFilezqAccountBookElement>(book);
         b->SetForceReadOnly(true);
         EXPECT_TRUE(b->IsReadOnly());
         Ref<ISqlDataConn> conn = b->GetSqlDataConn();
@@ -234,7 +234,7 @@ TEST_F(BookFileTest, AWriteCutOffIsFinishedOnAWritableBookAndToldOnAReadOnlyOne)
     EXPECT_TRUE(writable.text.isEmpty()) << writable.text.toStdString();
     EXPECT_TRUE(writable.checked);
     EXPECT_FALSE(QFileInfo(hot + QStringLiteral("-journal")).size() > 0);
-    auto b = make<TMdbzqAccountBookElement>(hot);
+    auto b = make<TFilezqAccountBookElement>(hot);
     QVariant n;
     EXPECT_EQ(b->QueryValue(QStringLiteral("select count(*) from DbValue where IID like 'v%'"), n), S_OK);
     EXPECT_EQ(n.toInt(), 0);
@@ -256,7 +256,7 @@ TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundAndDamageIsToldWhe
     // read-only.
     FakeHost host;
     SetAccountBookHost(&host);
-    auto b = make<TMdbzqAccountBookElement>(book);
+    auto b = make<TFilezqAccountBookElement>(book);
     b->StartFileCheck();
     EXPECT_FALSE(b->IsReadOnly());
     b->FinishOpening();

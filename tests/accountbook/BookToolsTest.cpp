@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -97,7 +98,23 @@ protected:
         BookToolDialogs() = {};
         ProductBookTest::TearDown();
     }
-    TMdbzqAccountBookElement &fileBook() { return *dynamic_cast<TMdbzqAccountBookElement *>(book.get()); }
+    TFilezqAccountBookElement &fileBook() { return *dynamic_cast<TFilezqAccountBookElement *>(book.get()); }
+    // A book of a part "OLD" and blobs of 4000 bytes backed up under name, then its part renamed
+    // "NEW"; the backup's path (empty with a test failure when it cannot be written).
+    QString backupOfOldThenNew(int blobs, const QString &name)
+    {
+        exec(QStringLiteral("create table Filler (a)"));
+        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                            "insert into Filler select randomblob(4000) from n")
+                 .arg(blobs));
+        addPart(QStringLiteral("OLD"));
+        QString error;
+        const QString backup = dir.filePath(name);
+        const bool saved = BackupBookFile(dataFile, backup, error);
+        EXPECT_TRUE(saved) << error.toStdString();
+        exec(QStringLiteral("update EWare set SerialCode='NEW'"));
+        return saved ? backup : QString();
+    }
 
     void addPart(const QString &code)
     {
@@ -238,6 +255,89 @@ TEST_P(BookToolsTest, BackupAndRestoreThroughTheMenuBringBackTheSavedDataAndKeep
     const QString safety = QDir(BookBackupFolder(dataFile)).filePath(QStringLiteral("Restore.wdb"));
     EXPECT_EQ(fileValue(safety, QStringLiteral("select count(*) from EWare")), QStringLiteral("2"));
     // No expanded copy stays behind in the temporary folder or beside the book.
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+}
+
+namespace {
+
+// What this process has handed to write calls so far.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+quint64 inode(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+} // namespace
+
+// The restore writes the book's bytes once, when it expands the backup beside the book: the
+// expanded file then takes the book's name and the former file stays as the safety copy (no copy
+// of either is written). A book in the engine's write-ahead mode is written through the engine and
+// keeps its safety copy as well; another program's unfinished write refuses the restore.
+TEST_P(BookToolsTest, ARestoreWritesTheBookOnceAndKeepsTheFormerFileAsTheSafetyCopy)
+{
+    const QString backup = backupOfOldThenNew(500, QStringLiteral("once.zqbk"));
+    ASSERT_FALSE(backup.isEmpty());
+    QString error;
+    book->Close();
+    const QString safety = QDir(BookBackupFolder(dataFile)).filePath(QStringLiteral("Restore.wdb"));
+    ::chmod(QFile::encodeName(dataFile).constData(), 0640);
+    const quint64 former = inode(dataFile);
+    const qint64 size = QFileInfo(dataFile).size();
+
+    TBookRestore restore(dataFile);
+    ASSERT_TRUE(restore.Prepare(backup, error)) << error.toStdString();
+    const qint64 before = bytesWritten();
+    ASSERT_TRUE(restore.Commit(safety, error)) << error.toStdString();
+    const qint64 written = bytesWritten() - before;
+    EXPECT_LT(written, size / 4) << "the commit wrote " << written << " bytes of a book of " << size;
+    EXPECT_EQ(inode(safety), former);
+    EXPECT_NE(inode(dataFile), former);
+    EXPECT_EQ(QFileInfo(dataFile).permissions(), QFileInfo(safety).permissions());
+    EXPECT_EQ(fileValue(dataFile, QStringLiteral("select SerialCode from EWare")), QStringLiteral("OLD"));
+    EXPECT_EQ(fileValue(safety, QStringLiteral("select SerialCode from EWare")), QStringLiteral("NEW"));
+    EXPECT_EQ(fileValue(dataFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+
+    // Another program in the middle of a write: nothing changes, and the user is told.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN IMMEDIATE; update EWare set SerialCode='MID'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    {
+        TBookRestore busy(dataFile);
+        ASSERT_TRUE(busy.Prepare(backup, error)) << error.toStdString();
+        EXPECT_FALSE(busy.Commit(safety, error));
+        EXPECT_EQ(error, QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。"));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(fileValue(safety, QStringLiteral("select SerialCode from EWare")), QStringLiteral("NEW"));
+
+    // The write-ahead mode.
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=WAL; update EWare set SerialCode='WAL'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    TBookRestore wal(dataFile);
+    error.clear();
+    ASSERT_TRUE(wal.Prepare(backup, error)) << error.toStdString();
+    EXPECT_TRUE(wal.Commit(safety, error)) << error.toStdString();
+    sqlite3_close(other);
+    EXPECT_EQ(fileValue(dataFile, QStringLiteral("select SerialCode from EWare")), QStringLiteral("OLD"));
+    EXPECT_EQ(fileValue(safety, QStringLiteral("select SerialCode from EWare")), QStringLiteral("WAL"));
+    EXPECT_EQ(fileValue(dataFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
 }
@@ -449,14 +549,9 @@ TEST_P(BookToolsTest, RebuildFromTheMenuWritesTheBookAndSetsItAsDefault)
 TEST_P(BookToolsTest, AKilledToolLeavesTheBookWholeAndNothingOfSizeOnceTheBookIsOpenedAgain)
 {
     // Enough data for several progress reports in every step.
-    exec(QStringLiteral("create table Filler (a)"));
-    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
-                        "insert into Filler select randomblob(4000) from n"));
-    addPart(QStringLiteral("OLD"));
+    const QString backup = backupOfOldThenNew(3000, QStringLiteral("k.zqbk"));
+    ASSERT_FALSE(backup.isEmpty());
     QString error;
-    const QString backup = dir.filePath(QStringLiteral("k.zqbk"));
-    ASSERT_TRUE(BackupBookFile(dataFile, backup, error)) << error.toStdString();
-    exec(QStringLiteral("update EWare set SerialCode='NEW'"));
     exec(QStringLiteral("delete from Filler where rowid % 2 = 0")); // something to compact
     book->Close();
     const QString tmp = dir.filePath(QStringLiteral("tmp")), safeties = BookBackupFolder(dataFile);
@@ -479,7 +574,6 @@ TEST_P(BookToolsTest, AKilledToolLeavesTheBookWholeAndNothingOfSizeOnceTheBookIs
         {"backup", "压缩数据", 100},
         {"restore", "解压数据", 1},
         {"restore", "解压数据", 100},
-        {"restore", "复制帐套文件", 2},
         {"restore", "恢复帐套数据", 1},
         {"restore", "恢复帐套数据", 2},
         {"compact", "复制帐套文件", 2},

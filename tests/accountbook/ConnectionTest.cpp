@@ -58,12 +58,12 @@ TEST_P(BookTest, IdentityComesFromTheTemplateRows)
         EXPECT_EQ(book().GetAccountBookAddress(), QStringLiteral("JET4:") + dataFile());
         EXPECT_EQ(book().GetHint(), dataFile());
     } else {
-        auto &server = dynamic_cast<TMsSqlAccountBookElement &>(book());
+        auto &server = dynamic_cast<TServerAccountBookElement &>(book());
         EXPECT_EQ(book().GetAccountBookAddress(), QStringLiteral("SRV:") + server.Server + "|" + database());
         EXPECT_EQ(book().GetHint(), server.Server);
     }
 
-    Ref<TAdoAccountBookElement> stranger = openAnother();
+    Ref<TSqlAccountBookElement> stranger = openAnother();
     stranger->SetID(Guid::create()); // a book of another product
     EXPECT_FALSE(stranger->IsOwnDatabase());
     stranger->Close();
@@ -72,7 +72,7 @@ TEST_P(BookTest, IdentityComesFromTheTemplateRows)
 TEST(FileBook, MissingDataFileFailsEveryWayTheCallerExpects)
 {
     TAccountBookHost host;
-    auto book = make<TestBook<TJET4AccountBookElement>>(QStringLiteral("/nonexistent/dir/book.zdb"));
+    auto book = make<TestBook<TFileAccountBookElement>>(QStringLiteral("/nonexistent/dir/book.zdb"));
     book->SetID(GUID_AccountBookElement);
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
     EXPECT_FALSE(book->Connect(nullptr));
@@ -100,7 +100,7 @@ TEST(FileBook, FileThatIsNoDatabaseIsReportedNotCreated)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    auto book = make<TestBook<TJET4AccountBookElement>>(path);
+    auto book = make<TestBook<TFileAccountBookElement>>(path);
     book->SetID(GUID_AccountBookElement);
     EXPECT_FALSE(book->IsOwnDatabase());
     EXPECT_TRUE(book->GetConnection()->HasErrors());
@@ -115,7 +115,7 @@ TEST_P(BookTest, ReadOnlyFileIsReadButNeverWritten)
     if (GetParam() != Engine::Sqlite)
         GTEST_SKIP() << "file permissions concern the file engine only";
     ASSERT_TRUE(QFile::setPermissions(dataFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    Ref<TAdoAccountBookElement> ro = openAnother();
+    Ref<TSqlAccountBookElement> ro = openAnother();
     EXPECT_TRUE(ro->IsReadOnly());
     EXPECT_TRUE(ro->IsOwnDatabase());
 
@@ -134,18 +134,18 @@ TEST(FileBook, BookFileIsBuiltFromTheTemplateOnlyOnce)
     QTemporaryDir dir;
     const QString path = dir.path() + "/new.zdb";
     QString error;
-    ASSERT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, SqliteTemplate()))
+    ASSERT_TRUE(TFileAccountBookElement::CreateBookFile(path, error, SqliteTemplate()))
         << error.toStdString();
     // An existing file is never overwritten.
-    EXPECT_FALSE(TJET4AccountBookElement::CreateBookFile(path, error, SqliteTemplate()));
+    EXPECT_FALSE(TFileAccountBookElement::CreateBookFile(path, error, SqliteTemplate()));
     EXPECT_FALSE(error.isEmpty());
-    auto book = make<TestBook<TJET4AccountBookElement>>(path);
+    auto book = make<TestBook<TFileAccountBookElement>>(path);
     book->SetID(GUID_AccountBookElement);
     EXPECT_TRUE(book->IsOwnDatabase());
 
     // A script that fails half-way leaves no file behind.
     const QString broken = dir.path() + "/broken.zdb";
-    EXPECT_FALSE(TJET4AccountBookElement::CreateBookFile(broken, error, "create table A(x); nonsense;"));
+    EXPECT_FALSE(TFileAccountBookElement::CreateBookFile(broken, error, "create table A(x); nonsense;"));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(broken));
 }

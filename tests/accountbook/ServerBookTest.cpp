@@ -26,7 +26,7 @@ namespace {
 
 TEST(ServerDialect, LiteralsAreTheServerForms)
 {
-    auto book = make<TestBook<TMsSqlAccountBookElement>>();
+    auto book = make<TestBook<TServerAccountBookElement>>();
     ISqlDataConn &conn = *book->GetSqlDataConn();
     const Guid id = *Guid::fromString(QStringLiteral("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"));
     EXPECT_EQ(book->GetSqlEngine(), TSqlEngine::Server);
@@ -57,14 +57,14 @@ TEST(ServerDialect, AddressAndLoginParameters)
     };
     for (const Case &c : cases) {
         QString server, database;
-        EXPECT_EQ(TMsSqlAccountBookElement::ParseAddress(c.address, server, database), c.ok) << c.address;
+        EXPECT_EQ(TServerAccountBookElement::ParseAddress(c.address, server, database), c.ok) << c.address;
         if (c.ok) {
             EXPECT_EQ(server, QString::fromUtf8(c.server)) << c.address;
             EXPECT_EQ(database, QString::fromUtf8(c.database)) << c.address;
         }
     }
 
-    auto book = make<TestBook<TMsSqlAccountBookElement>>();
+    auto book = make<TestBook<TServerAccountBookElement>>();
     book->Server = "db1.local:5433";
     book->Database = "Parts";
     book->UserID = "clerk";
@@ -356,7 +356,7 @@ protected:
 
     ServerHost host;
     QString database;
-    Ref<TestBook<TMsSqlAccountBookElement>> book;
+    Ref<TestBook<TServerAccountBookElement>> book;
 };
 
 TEST_F(ServerBookTest, ConnectReportsProgressAndOpensTheSession)
@@ -702,11 +702,11 @@ TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)
     PgLogin admin;
     ASSERT_TRUE(TestServerLogin(admin));
     QString error;
-    EXPECT_FALSE(TMsSqlAccountBookElement::CreateBookDatabase(admin, database, error, PostgresTemplate()));
+    EXPECT_FALSE(TServerAccountBookElement::CreateBookDatabase(admin, database, error, PostgresTemplate()));
     EXPECT_FALSE(error.isEmpty());
 
     const QString odd = QStringLiteral("zq\"odd; drop database %1").arg(database);
-    ASSERT_TRUE(TMsSqlAccountBookElement::CreateBookDatabase(admin, odd, error, PostgresTemplate()))
+    ASSERT_TRUE(TServerAccountBookElement::CreateBookDatabase(admin, odd, error, PostgresTemplate()))
         << error.toStdString();
     auto other = NewServerBook(odd);
     EXPECT_TRUE(other->IsOwnDatabase());
@@ -718,8 +718,8 @@ TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)
 
     // A script that fails leaves no half-built database behind.
     const QString broken = QStringLiteral("zqbroken_") + database.mid(7);
-    EXPECT_FALSE(TMsSqlAccountBookElement::CreateBookDatabase(admin, broken, error,
-                                                              "create table a(x int); nonsense;"));
+    EXPECT_FALSE(TServerAccountBookElement::CreateBookDatabase(admin, broken, error,
+                                                               "create table a(x int); nonsense;"));
     Ref<IRecordset> rs =
         c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(broken));
     EXPECT_EQ(rs->Value(0).toLongLong(), 0);

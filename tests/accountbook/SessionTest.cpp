@@ -107,7 +107,7 @@ TEST_P(BookTest, LoginAndLogoutKeepTheSessionAndItsLog)
     EXPECT_EQ(book().GetCaption(), company->caption);
     EXPECT_EQ(book().GetHint(), GetParam() == Engine::Sqlite
                                     ? dataFile()
-                                    : dynamic_cast<TMsSqlAccountBookElement &>(book()).Server);
+                                    : dynamic_cast<TServerAccountBookElement &>(book()).Server);
     ASSERT_EQ(host.idleTasks.size(), 1);
     EXPECT_EQ(host.idleTasks[0]->GetName(), QStringLiteral("更新在线信息"));
     EXPECT_EQ(host.idleTasks[0]->GetKind(), 0);
@@ -144,7 +144,7 @@ TEST_P(BookTest, LoginAndLogoutKeepTheSessionAndItsLog)
         ids.insert(r.iid);
         EXPECT_EQ(r.name, QStringLiteral("wang"));
         EXPECT_EQ(r.user, user->id.toString());
-        EXPECT_EQ(r.computer, TAdoAccountBookElement::ComputerID().toString());
+        EXPECT_EQ(r.computer, TSqlAccountBookElement::ComputerID().toString());
         // The server form of the row has no program version.
         EXPECT_EQ(r.client, GetParam() == Engine::Sqlite ? QStringLiteral("10.0.7") : QString());
         EXPECT_EQ(r.hresult, 0);

@@ -435,7 +435,7 @@ TEST_P(BookTest, AFailedBoundBatchRollsBackAndItsStatementsRunAgain)
 
 TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
 {
-    Ref<TAdoAccountBookElement> other = openAnother();
+    Ref<TSqlAccountBookElement> other = openAnother();
     Ref<ISqlDataConn> otherConn = other->GetSqlDataConn();
     EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({conn().BuildInsertSQL(
                   "DbValue", {"IID", "FdName"}, {conn().GuidToSQL(Guid::create()), "'x'"})})),

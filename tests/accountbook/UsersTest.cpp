@@ -3,10 +3,12 @@
 #include "support/UserBook.h"
 
 #include <QAction>
+#include <QPasswordDigestor>
 
 #include "accountbook/AccountCollection.h"
 #include "accountbook/AccountElementOP.h"
 #include "accountbook/AuthoritySet.h"
+#include "accountbook/PasswordHash.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Digest.h"
 
@@ -64,6 +66,43 @@ QStringList menuTexts(IInterface *element, bool visibleOnly)
 }
 
 } // namespace
+
+// Hashes stored by any earlier build (Qt's key derivation) keep matching the derivation the login
+// uses now, whatever the password's length or script and the stored work factor; a wrong
+// password still fails.
+TEST(PasswordHashTest, StoredHashesOfEveryWorkFactorMatchTheirPasswordOnly)
+{
+    const QString longText = QString(70, QChar(u'密')) + QStringLiteral("x"); // past the hash's block
+    const struct
+    {
+        QString password;
+        int iterations;
+    } cases[] = {{QString(), 1},
+                 {QStringLiteral("secret"), 1000},
+                 {QStringLiteral("口令 ü"), 20000},
+                 {longText, 2},
+                 {QStringLiteral("a"), 4999}};
+    for (const auto &c : cases) {
+        const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
+            QCryptographicHash::Sha256, c.password.toUtf8(), salt, c.iterations, 32);
+        const QString stored =
+            QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                .arg(c.iterations)
+                .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+        SCOPED_TRACE(stored.toStdString());
+        EXPECT_EQ(VerifyPassword(c.password, stored, LegacyPassword::Plain), PasswordMatch::Match);
+        EXPECT_EQ(VerifyPassword(c.password + QStringLiteral("!"), stored, LegacyPassword::Plain),
+                  PasswordMatch::NoMatch);
+    }
+    // A new hash is one the earlier derivation reads back.
+    const QStringList parts = HashPassword(QStringLiteral("口令")).split(QLatin1Char('$'));
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(QByteArray::fromBase64(parts[3].toLatin1()),
+              QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, QStringLiteral("口令").toUtf8(),
+                                                 QByteArray::fromBase64(parts[2].toLatin1()),
+                                                 parts[1].toInt(), 32));
+}
 
 TEST_P(UserBookTest, HasRightDeniesWhatTheRightsDoNotGrantAndAllowsTheAdministratorEverything)
 {

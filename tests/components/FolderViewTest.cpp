@@ -344,7 +344,7 @@ TEST_F(FolderViewTest, TreeIsRenderedWithChineseGlyphs)
 
 TEST(SmallControls, RecipientBoxGrowsToFourLinesThenScrolls)
 {
-    TElmentListEdit box;
+    TElementListEdit box;
     box.resize(120, 30);
     box.show();
     auto list = newInterfaceList();

@@ -1,5 +1,7 @@
 // The page surface's ruled table, the page store, the preview's paper, keys and printing of
 // stored pages, and list printing into a PDF file.
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -374,6 +376,71 @@ TEST(ListPrintTest, PrintedListGivesBackNumbersAndIdeographsAsPrinted)
     for (const QString &text : expected)
         EXPECT_TRUE(pages[0].contains(text)) << text.toStdString() << "\n" << pages[0].toStdString();
     EXPECT_EQ(LookAlikeCharacters(pages[0]), QString());
+}
+
+// A name longer than its column is printed whole: the cell wraps and its line grows, on every
+// page, and the rows after it are neither lost nor cut. Read back column by column from the PDF.
+TEST(ListPrintTest, LongNamesWrapInTheirCellsAndPrintWhole)
+{
+    QTemporaryDir dir;
+    const QString longName = QStringLiteral(
+        "湘江牌重型液压挖掘机专用高压柱塞泵总成(含密封件、轴承、调节阀及安装螺栓全套)第二代加强型");
+    const QString longCode = QStringLiteral("HX-2024-PUMP-ASSEMBLY-000123456789");
+    Ref<IInterfaceList> rows = newInterfaceList();
+    QStringList codes, names;
+    for (int i = 0; i < 45; ++i) {
+        auto p = make<Part>();
+        p->code = i % 7 == 3 ? longCode : QString::number(10001 + i);
+        p->name = i % 3 == 1 ? longName + QString::number(i) : QStringLiteral("滤芯%1").arg(i);
+        p->amount = Currency::fromUnits(i + 1);
+        codes << p->code;
+        names << p->name;
+        rows->Add(identity(static_cast<IListItem *>(p.get())));
+    }
+    auto list = TFilterCollection::CreateFromList(rows.get());
+    list->CellsetOp()->PaperSetting() = TPaperSetting{};
+    list->CellsetOp()->PrintOptions().PrintSumPerPage = true;
+    const QString file = dir.filePath("long.pdf");
+    const QStringList pages = PrintToPdf(static_cast<ICollection *>(list.get()), file);
+    ASSERT_GE(pages.size(), 2) << "the taller lines take more pages";
+    PdfPagePng(file, 1, input::shotPath(QStringLiteral("list-long-names")), 60);
+    // The words below a column's caption, top to bottom, until the page's totals line.
+    const auto column = [&](int page, const QString &caption, const QString &next) {
+        const QList<PdfWord> words = PdfWords(file, page);
+        double left = -1, right = -1, head = -1, foot = 1e9;
+        for (const PdfWord &w : words) {
+            if (w.Text == caption && left < 0) {
+                left = w.Box.left();
+                head = w.Box.bottom();
+            }
+            if (w.Text == next && right < 0)
+                right = w.Box.left();
+            if (w.Text == QStringLiteral("合计"))
+                foot = std::min(foot, w.Box.top());
+        }
+        EXPECT_GE(left, 0) << caption.toStdString();
+        QList<PdfWord> inside;
+        for (const PdfWord &w : words)
+            if (w.Box.left() >= left - 1 && w.Box.left() < right - 1 && w.Box.top() > head &&
+                w.Box.top() < foot)
+                inside << w;
+        std::sort(inside.begin(), inside.end(), [](const PdfWord &a, const PdfWord &b) {
+            return std::abs(a.Box.top() - b.Box.top()) > 1 ? a.Box.top() < b.Box.top()
+                                                           : a.Box.left() < b.Box.left();
+        });
+        QString text;
+        for (const PdfWord &w : inside)
+            text += w.Text;
+        return text;
+    };
+    QString printedCodes, printedNames;
+    for (int page = 1; page <= pages.size(); ++page) {
+        printedCodes += column(page, QStringLiteral("编号"), QStringLiteral("名称"));
+        printedNames += column(page, QStringLiteral("名称"), QStringLiteral("金额"));
+    }
+    EXPECT_EQ(printedNames, names.join(QString()));
+    EXPECT_EQ(printedCodes, codes.join(QString()));
+    EXPECT_FALSE(pages.join(QString()).contains(QChar(u'…')));
 }
 
 TEST(DocumentPrintTest, EveryPageCarriesTitleAndHeaderLineAndTheLastOneTheTotalsAndRemarks)

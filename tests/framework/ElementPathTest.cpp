@@ -213,7 +213,7 @@ TEST(ElementPath, PublishAttachesAndWithdraws)
     EXPECT_EQ(s.resolver->Publish(kHidden, true), S_OK);
     EXPECT_EQ(s.resolve(hidden), Session::id(s.hidden.get()));
     auto attached = query<IAccountBookSyntax>(static_cast<ISyntax *>(s.hidden.get()))->GetAccountBook();
-    EXPECT_EQ(attached.get(), static_cast<IAdoAccountBookElement *>(s.book.get()));
+    EXPECT_EQ(attached.get(), static_cast<ISqlAccountBookElement *>(s.book.get()));
     EXPECT_GE(s.book->GetAttachedList()->IndexOf(Session::id(s.hidden.get())), 0);
 
     // Publishing twice lists the element once.

@@ -455,9 +455,9 @@ TEST_P(FoldersTest, ADocumentsPartsAreReadTogetherIntoTheSessionLookUp)
     Ref<TWareElement> b = part(QStringLiteral("滤芯"), QStringLiteral("B2"));
     Ref<IWareElement> shared = z->GetWare(b->GetID()); // one the session has read already
     TSessionCaches *caches = nullptr;
-    if (auto *file = dynamic_cast<TMdbzqAccountBookElement *>(book.get()))
+    if (auto *file = dynamic_cast<TFilezqAccountBookElement *>(book.get()))
         caches = file->SessionCaches();
-    else if (auto *server = dynamic_cast<TMsSqlzqAccountBookElement *>(book.get()))
+    else if (auto *server = dynamic_cast<TServerzqAccountBookElement *>(book.get()))
         caches = server->SessionCaches();
     ASSERT_TRUE(caches);
     const Guid unknown = Guid::create();

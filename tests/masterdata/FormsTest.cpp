@@ -160,7 +160,7 @@ TEST_P(MasterFormsTest, TheRuleDialogStoresThePrefixAndStyleOrNone)
 TEST_P(MasterFormsTest, TwoWritersOfOneProposedNumberStoreTwoNumbersAndATypedClashIsRefused)
 {
     HoldParamStore().WriteAutoSNRule(QStringLiteral("TWareElement"), QStringLiteral("A"), 0);
-    Ref<IAdoAccountBookElement> other = openAnother();
+    Ref<ISqlAccountBookElement> other = openAnother();
     ASSERT_TRUE(other);
     Ref<TWareElement> mine = newRecord<TWareElement>(), theirs = newRecord<TWareElement>(other.get());
     for (TWareElement *w : {mine.get(), theirs.get()}) {

@@ -257,7 +257,7 @@ TEST_P(MasterDataTest, AnotherOperatorsChangeStopsTheSave)
     Ref<TProviderElement> p = newRecord<TProviderElement>();
     p->SetValue(QStringLiteral("ProviderName"), QStringLiteral("甲供货商"));
     ASSERT_EQ(p->Save(), S_OK);
-    Ref<IAdoAccountBookElement> other = openAnother();
+    Ref<ISqlAccountBookElement> other = openAnother();
     ASSERT_TRUE(other);
     Ref<TProviderElement> theirs = load<TProviderElement>(p->GetID(), other.get());
     theirs->SetValue(QStringLiteral("Phone"), QStringLiteral("123"));
@@ -272,7 +272,7 @@ TEST_P(MasterDataTest, StoreRoomUpdateMovesModifiedTimeAndStatusIsReadBack)
 {
     const Guid id = newRoom(QStringLiteral("分库"));
     Ref<TStoreRoomElement> mine = load<TStoreRoomElement>(id);
-    Ref<IAdoAccountBookElement> other = openAnother();
+    Ref<ISqlAccountBookElement> other = openAnother();
     Ref<TStoreRoomElement> theirs = load<TStoreRoomElement>(id, other.get());
     QThread::msleep(5);
     theirs->SetValue(QStringLiteral("Phone"), QStringLiteral("1"));

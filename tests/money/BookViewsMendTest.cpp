@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "accountbook/SchemaMend.h"
+#include "support/KeptFigures.h"
 #include "support/LinesFixture.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -276,6 +277,102 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsItsFundVouchersInTheMont
             QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
             .toString(),
         QString::number(kBookViewsRevision));
+}
+
+// A book of the revision whose issue rows had a second index led by the part, for the sales rows
+// alone: opening it leaves one (the figures' index, with the price and origin of each row), gives
+// the server's stock and figure rows room to change in place, and keeps every figure as it was.
+TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueIndexLedByThePart)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid part = Guid::create(), room = Guid::create();
+    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+    const auto row = [&](const char *table, const QString &comeFrom, const char *qty, const char *price,
+                         int month) {
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(Guid::create()), conn->QuoteStr(comeFrom), lit(part),
+                     QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+    };
+    // Prices whose weighted mean has a half at the fifth decimal: the profit rounds exactly.
+    row("RWareIn", {}, "2", "6.307", 3);
+    row("RWareIn", {}, "2", "12.7313", 3);
+    row("RWareOut", sales, "3", "15.5", 3);
+    row("RWareOut", sales, "1", "11", 4);
+    row("RWareOut", QStringLiteral("{B1A89666-FB75-4804-A405-1D70A556A902}.items[{Y}]"), "1", "0", 4);
+    // How many indexes of the name there are whose text holds the columns given.
+    const auto indexes = [&](const QString &name, const QString &columns) {
+        return count(
+            file ? QStringLiteral("select count(*) from sqlite_master where type='index' and name='%1' "
+                                  "and sql like '%%2%'")
+                       .arg(name, columns)
+                 : QStringLiteral("select count(*) from pg_indexes where indexname=lower('%1') and "
+                                  "lower(indexdef) like lower('%%2%')")
+                       .arg(name, columns));
+    };
+    QStringList old = {
+        QStringLiteral("DROP INDEX IX_RWareOut_WareFigures;"),
+        QStringLiteral("CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, "
+                       "StoreRoomIID);"),
+        QStringLiteral("CREATE INDEX IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice) "
+                       "WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';"),
+        QStringLiteral("update DbOption set TxtValue='11' where IID=%1;")
+            .arg(lit(GUID_DbOptionViewsRevision))};
+    // What applies a receipt to the kept figures is made again from the template: a stand-in that
+    // keeps nothing shows whether it was.
+    if (file)
+        old << QStringLiteral("DROP TRIGGER TR_QWareInChange;");
+    else
+        old << QStringLiteral("ALTER TABLE RWareStock RESET (fillfactor);")
+            << QStringLiteral("ALTER TABLE RWareFigure RESET (fillfactor);")
+            << QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE sql "
+                   "AS $$ SELECT NULL::void $$;");
+    run(conn->JoinStatements(old));
+    ASSERT_EQ(indexes(QStringLiteral("IX_RWareOut_Sales"), {}), 1);
+    const auto figures = [&] {
+        QStringList out;
+        for (const char *sql : {"select Ym, Docs, Profit from QBookMonth order by Ym",
+                                "select InQty, InAmount, OutQty, InRows from RWareFigure",
+                                "select StoreRoomIID, Amount from QWareStoreByStoreRoom"})
+            for (Ref<IRecordset> rs = conn->OpenRecordset(QString::fromLatin1(sql)); rs && !rs->Eof();
+                 rs->Next()) {
+                QStringList fields;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    fields << VarToStr(rs->Value(i));
+                out << fields.join(u' ');
+            }
+        return out;
+    };
+    const QStringList before = figures();
+    ASSERT_FALSE(before.isEmpty());
+
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(indexes(QStringLiteral("IX_RWareOut_Sales"), {}), 0);
+    EXPECT_EQ(indexes(QStringLiteral("IX_RWareOut_WareFigures"), QStringLiteral("PerPrice, ComeFrom")), 1);
+    if (!file) {
+        EXPECT_EQ(count(QStringLiteral(
+                      "select count(*) from pg_class where relname in ('rwarestock', 'rwarefigure') "
+                      "and 'fillfactor=70' = any(reloptions)")),
+                  2);
+    }
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
+    if (!file) {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_applywarein' and "
+                                       "prosrc like '%OFFSET 0%'")),
+                  1);
+    }
+    // A receipt that moves the price takes the sales rows' profit again through the kept index.
+    row("RWareIn", {}, "3", "9.1", 4);
+    row("RWareOut", sales, "2", "20", 5);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres),

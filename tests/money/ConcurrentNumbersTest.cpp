@@ -62,19 +62,19 @@ protected:
     }
     QString lastBox() const { return program->boxes.empty() ? QString() : program->boxes.back().text; }
     // A second session on the same book, as another program would hold it.
-    Ref<IAdoAccountBookElement> otherSession()
+    Ref<ISqlAccountBookElement> otherSession()
     {
         if (GetParam() == Engine::Sqlite)
-            return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(
-                make<TMdbzqAccountBookElement>(dir.path() + QStringLiteral("/lines.zdb")).get()));
+            return Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(
+                make<TFilezqAccountBookElement>(dir.path() + QStringLiteral("/lines.zdb")).get()));
         PgLogin login;
         EXPECT_TRUE(TestServerLogin(login, database));
-        auto b = make<TMsSqlzqAccountBookElement>();
+        auto b = make<TServerzqAccountBookElement>();
         b->Server = login.host + QLatin1Char(':') + login.port;
         b->Database = database;
         b->UserID = login.user;
         b->Password = login.password;
-        return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        return Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     }
 };
 
@@ -202,7 +202,7 @@ TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
     // A second document with the same number, as an old book could hold it.
     run(conn->JoinStatements({QStringLiteral("insert into VInStoreRoom(IID,SN,Status) values (%1,%2,-1);")
                                   .arg(lit(Guid::create()), conn->QuoteStr(a->SN))}));
-    auto *own = dynamic_cast<TAdoAccountBookElement *>(book.get());
+    auto *own = dynamic_cast<TSqlAccountBookElement *>(book.get());
     ASSERT_TRUE(own);
     const QStringList report = own->EnsureNumberIndexes();
     ASSERT_EQ(report.size(), 1);
@@ -235,7 +235,7 @@ TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)
         std::function<void(NumbersTest &)> breakIt, mendIt;
         const char *reason;
     };
-    Ref<IAdoAccountBookElement> other;
+    Ref<ISqlAccountBookElement> other;
     const bool file = GetParam() == Engine::Sqlite;
     const std::vector<Case> cases = {
         {"another writer holds the book",

@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(p->Save(), S_OK);
         provider = p->GetID();
     }
-    template <class T> Ref<T> newInvoice(const Currency &amount, IAdoAccountBookElement *on = nullptr)
+    template <class T> Ref<T> newInvoice(const Currency &amount, ISqlAccountBookElement *on = nullptr)
     {
         auto d = make<T>();
         d->SetAccountBook(on ? on : book.get());
@@ -54,13 +54,13 @@ protected:
         d->Comments = QStringLiteral("备注'1");
         return d;
     }
-    Ref<TOutInVoiceElement> newSale(const Currency &amount, IAdoAccountBookElement *on = nullptr)
+    Ref<TOutInVoiceElement> newSale(const Currency &amount, ISqlAccountBookElement *on = nullptr)
     {
         auto d = newInvoice<TAdvOutInVoiceElement>(amount, on);
         d->Cust_IID = customer;
         return Ref<TOutInVoiceElement>(d.get());
     }
-    template <class T> Ref<T> reload(const Guid &id, IAdoAccountBookElement *on = nullptr)
+    template <class T> Ref<T> reload(const Guid &id, ISqlAccountBookElement *on = nullptr)
     {
         auto d = make<T>();
         d->SetAccountBook(on ? on : book.get());
@@ -212,7 +212,7 @@ TEST_P(InvoiceTest, TwoOperatorsReversingOneInvoiceMakeOneRedCopy)
 {
     auto mine = newSale(Currency(500));
     ASSERT_EQ(mine->VoucherOp()->Save(), S_OK);
-    Ref<IAdoAccountBookElement> desk = openAnother();
+    Ref<ISqlAccountBookElement> desk = openAnother();
     ASSERT_TRUE(desk);
     auto theirs = reload<TOutInVoiceElement>(mine->GetID(), desk.get());
     ASSERT_EQ(theirs->Status, 0);

@@ -16,6 +16,10 @@
 #include "support/LinesFixture.h"
 #include "support/PdfOutput.h"
 
+#include <sqlite3.h>
+
+#include "accountbook/SqliteConnection.h"
+
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
 #include "framework/comm/MasterDataServices.h"
@@ -279,6 +283,41 @@ TEST_P(MoveWareQuotationTest, TransfersAndIssuesBeyondTheStockArePostedOnlyOnYes
     ASSERT_EQ(within->GetPostOp()->Post(true), S_OK);
     EXPECT_TRUE(program->boxes.empty()) << lastText().toStdString();
     EXPECT_EQ(stock(partB, room), 0);
+}
+
+// The check of an issue's stock before it is posted reads the parts' stock in the room in one
+// statement, whatever the number of lines (one round trip per line made a 100-line issue on the
+// server wait longer for its check than for its posting). The statements are counted through the
+// file engine's trace; the server runs the same code.
+TEST_P(MoveWareQuotationTest, AnIssueAsksForItsPartsStockOnce)
+{
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "statements are counted through the file engine's trace";
+    auto *file = dynamic_cast<TSqliteConnection *>(book->GetConnection().get());
+    ASSERT_TRUE(file && file->handle());
+    auto issue = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner,
+                                                   {{partA->GetID(), Currency(2), Currency(15)},
+                                                    {partB->GetID(), Currency(4), Currency(9)},
+                                                    {partA->GetID(), Currency(4), Currency(15)}});
+    int stockReads = 0;
+    auto trace = [](unsigned, void *counter, void *, void *sql) {
+        if (QByteArray(static_cast<const char *>(sql)).contains("QWareStoreByStoreRoom"))
+            ++*static_cast<int *>(counter);
+        return 0;
+    };
+    sqlite3_trace_v2(file->handle(), SQLITE_TRACE_STMT, trace, &stockReads);
+    program->boxes.clear();
+    program->answers = {IDNO};
+    const HResult posted = issue->GetPostOp()->Post(true);
+    sqlite3_trace_v2(file->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(posted, S_FALSE);
+    EXPECT_EQ(stockReads, 1);
+    // A's two lines ask six of the five held, B four of the three.
+    const QString roomCaption = query<IZqAccountBookElement>(book)->GetStoreRoom(room)->GetCaption();
+    for (const QString &line :
+         {QStringLiteral("%1  库房:%2  库存:5  本单数量:6").arg(partA->GetCaption(), roomCaption),
+          QStringLiteral("%1  库房:%2  库存:3  本单数量:4").arg(partB->GetCaption(), roomCaption)})
+        EXPECT_TRUE(lastText().contains(line)) << lastText().toStdString();
 }
 
 TEST_P(MoveWareQuotationTest, TransferListsAndNumberSearch)

@@ -117,6 +117,9 @@ TEST_P(PrintedTextTest, EveryDocumentKindGivesBackItsNumbersAndIdeographs)
              return identity(static_cast<IVoucherElement *>(d.get()));
          }},
     };
+    // Every kind dates its header as the book's Chinese short date, whatever the machine's locale.
+    const QDate day = book->GetBusinessDate().toQDate();
+    const QString dated = QStringLiteral("日期:%1/%2/%3").arg(day.year()).arg(day.month()).arg(day.day());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Ref<IInterface> doc = c.make();
@@ -128,7 +131,7 @@ TEST_P(PrintedTextTest, EveryDocumentKindGivesBackItsNumbersAndIdeographs)
         ASSERT_FALSE(pages.isEmpty());
         const QString text = pages.join(QChar(u'\f'));
         for (const QString &expected :
-             QStringList{title, QStringLiteral("P001"), QStringLiteral("入库工具箱")} + c.shown)
+             QStringList{title, QStringLiteral("P001"), QStringLiteral("入库工具箱"), dated} + c.shown)
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
         EXPECT_EQ(LookAlikeCharacters(text), QString()) << text.toStdString();
     }

@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        SetAbjustPriceRunner({});
+        SetAdjustPriceRunner({});
         LinesTest::TearDown();
     }
 
@@ -281,8 +281,8 @@ TEST_P(TradeTest, PriorMonthInJanuaryIsLastDecember)
 TEST_P(TradeTest, SettlementPriceChangeNeedsAPostedDocumentAndLogsIt)
 {
     QString asked;
-    SetAbjustPriceRunner(
-        [&](IAdoAccountBookElement *, const Currency &old, Currency &newPrice, QString &note) {
+    SetAdjustPriceRunner(
+        [&](ISqlAccountBookElement *, const Currency &old, Currency &newPrice, QString &note) {
             asked = old.toString();
             newPrice = money("31.5");
             note = QStringLiteral("张三因'涨价'将结算价29.5调整为31.5");

@@ -676,7 +676,7 @@ class TSampleList : public TAggregateParentUniqueElement, public ISqlCollection,
 {
     ZQ_FORWARD_IINTERFACE(TAggregateParentUniqueElement)
 public:
-    explicit TSampleList(IAdoAccountBookElement *book) : book_(book) {}
+    explicit TSampleList(ISqlAccountBookElement *book) : book_(book) {}
     ~TSampleList() override { op_.reset(); }
     Guid GetID() override { return TAggregateParentUniqueElement::GetID(); }
     QString GetCaption() override { return "样品"; }
@@ -702,8 +702,8 @@ public:
     QString GetListSQL() override { return listSql; }
     QString GetCountSQL() override { return countSql; }
     QString GetItemTypeCaption() override { return "样品"; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override
     {
         book_ = book;
         return S_OK;
@@ -727,7 +727,7 @@ protected:
     }
 
 private:
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     std::unique_ptr<TSqlCollectionOP> op_;
 };
 

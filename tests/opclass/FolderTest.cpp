@@ -116,7 +116,7 @@ public:
 
 struct FolderRegistry
 {
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     std::map<Guid, Ref<SampleFolder>> folders;
     int lookups = 0;
 };
@@ -222,7 +222,7 @@ protected:
         program = prompts;
         GlobalProgram = Ref<IProgram>(prompts.get());
         exec(QStringLiteral("alter table ESample add column PathIID CHAR(38)"));
-        registry.book = Ref<IAdoAccountBookElement>(book.get());
+        registry.book = Ref<ISqlAccountBookElement>(book.get());
         rootId = Guid::create();
         exec(Format(QStringLiteral("insert into ECustomerFolder (IID,PathIID,FolderName,Comments) values "
                                    "(%s,NULL,'全部客户','')"),

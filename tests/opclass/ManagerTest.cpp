@@ -35,10 +35,10 @@ public:
     QString GetHref() override { return FoldersPath(QStringLiteral("M"), GetID()); }
     QString GetImageURL() override { return QStringLiteral("res://x/LIST.BMP"); }
     Ref<IInterfaceList> GetItems() override { return TCommCollection::GetItems(); }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book; }
-    HResult SetAccountBook(IAdoAccountBookElement *b) override
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book; }
+    HResult SetAccountBook(ISqlAccountBookElement *b) override
     {
-        book = Ref<IAdoAccountBookElement>(b);
+        book = Ref<ISqlAccountBookElement>(b);
         return S_OK;
     }
     HResult Refresh() override
@@ -71,7 +71,7 @@ public:
     }
 
     QString caption, condition;
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     int refreshed = 0;
 };
 
@@ -145,7 +145,7 @@ public:
     QString GetNewCaption() override { return QStringLiteral("样单"); }
     Ref<ISqlDataConn> conn() { return book->GetSqlDataConn(); }
 
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     QString searchText;
     bool fuzzy = false;
     QStringList found;
@@ -210,7 +210,7 @@ protected:
         OpTest::SetUp();
         manager = make<SampleManager>();
         manager->SetID(kSampleDocRight);
-        manager->search->book = Ref<IAdoAccountBookElement>(book.get());
+        manager->search->book = Ref<ISqlAccountBookElement>(book.get());
         manager->GetAccountBookSyntax()->SetAccountBook(book.get());
     }
     Guid saveDoc(int status, const TDateTime &date)
@@ -239,7 +239,7 @@ TEST_P(ManagerTest, ListsItsDocumentsByStatusAndPeriod)
     EXPECT_EQ(manager->GetState(), ssLoaded);
     ASSERT_EQ(manager->GetItems()->GetCount(), 4);
     for (auto &list : manager->lists)
-        EXPECT_EQ(list->book.get(), static_cast<IAdoAccountBookElement *>(book.get()));
+        EXPECT_EQ(list->book.get(), static_cast<ISqlAccountBookElement *>(book.get()));
     EXPECT_EQ(manager->lists[0]->numbers(), QStringList{QStringLiteral("2024-03-05-1")});
     EXPECT_EQ(manager->lists[1]->numbers(),
               (QStringList{QStringLiteral("2024-03-05-1"), QStringLiteral("2024-03-05-2")}));
@@ -299,7 +299,7 @@ TEST_P(ManagerTest, LoadRulesAndFixedAnswers)
     EXPECT_EQ(query<IImageAble>(m())->GetImageKindID(), GUID_KindFolder);
     EXPECT_EQ(query<IViewElement>(m())->GetKindID(), GUID_NULL);
     EXPECT_EQ(query<IAccountBookSyntax>(m())->GetAccountBook().get(),
-              static_cast<IAdoAccountBookElement *>(book.get()));
+              static_cast<ISqlAccountBookElement *>(book.get()));
 }
 
 TEST_P(ManagerTest, ResolvesDocumentAndListPaths)
@@ -447,13 +447,13 @@ TEST_P(ManagerTest, SimpleFolderHandsItsBookToLoadedChildren)
     const int attached = book->GetAttachedList()->GetCount();
 
     ASSERT_EQ(EnsureElementLoaded(f, nullptr), S_OK);
-    EXPECT_EQ(list->book.get(), static_cast<IAdoAccountBookElement *>(book.get()));
+    EXPECT_EQ(list->book.get(), static_cast<ISqlAccountBookElement *>(book.get()));
     EXPECT_EQ(query<IAccountBookSyntax>(static_cast<IVoucherManager *>(other.get()))->GetAccountBook().get(),
-              static_cast<IAdoAccountBookElement *>(book.get()));
+              static_cast<ISqlAccountBookElement *>(book.get()));
     EXPECT_EQ(book->GetAttachedList()->GetCount(),
               attached + 1); // the new manager joined, the folder did not
     EXPECT_EQ(query<IAccountBookSyntax>(f)->GetAccountBook().get(),
-              static_cast<IAdoAccountBookElement *>(book.get()));
+              static_cast<ISqlAccountBookElement *>(book.get()));
 
     const QString page = query<IViewElement>(f)->GetViewContent().toString();
     EXPECT_TRUE(page.contains(QStringLiteral("<font size=+2> 单据&lt;管理&gt;</Font>")));
@@ -491,7 +491,7 @@ TEST_P(ManagerTest, ReportPageReadsItsFileAndKnowsItsBook)
     page->GetAccountBookSyntax()->SetAccountBook(book.get());
     EXPECT_EQ(page->GetSqlDataConn().get(), conn.get());
     EXPECT_EQ(query<IAccountBookSyntax>(static_cast<IViewElement *>(page.get()))->GetAccountBook().get(),
-              static_cast<IAdoAccountBookElement *>(book.get()));
+              static_cast<ISqlAccountBookElement *>(book.get()));
     ASSERT_EQ(page->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(page->GetViewContent().toString(), QStringLiteral("<p>报表</p>"));
     EXPECT_EQ(page->GetState(), ssLoaded);

@@ -47,7 +47,7 @@ protected:
     // A part bought 10 at 40 and sold 4 at 55 to a customer who paid 100; the provider was paid 400.
     void fillBook()
     {
-        Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+        Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         Ref<ISqlDataConn> c = book->GetSqlDataConn();
         auto id = [&] { return c->GuidToSQL(Guid::create()); };
         const QString customer = id(), provider = id(), part = id(), room = id();
@@ -185,6 +185,7 @@ TEST_F(AnalysisWindowTest, OverviewProfitOpensTheBestSellers)
     ASSERT_TRUE(home);
     home->trigger();
     QApplication::processEvents();
+    ASSERT_TRUE(waitForHomeFigures());
     // 4 x (55 - 40): the profit figure is a link now.
     clickLink(QStringLiteral("销售毛利60"), 5);
     EXPECT_EQ(currentCaption(), QStringLiteral("配件销售分析"));

@@ -23,6 +23,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "shell/EmbedWeb.h"
+#include "support/FormInput.h"
 #include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
@@ -86,19 +87,6 @@ protected:
         receive(a, 5, 8);
         receive(b, 3, 4);
     }
-    static int columnOf(IWareSet *set, const QString &caption)
-    {
-        Ref<IRowSet> rows = query<IRowSet>(set);
-        for (int c = 0; rows && c < rows->GetColCount(); ++c)
-            if (rows->GetColCaption(c) == caption)
-                return c + 1;
-        return -1;
-    }
-    static void selectRoom(QComboBox *combo, const QString &caption)
-    {
-        combo->setCurrentIndex(combo->findText(caption));
-        emit combo->activated(combo->currentIndex());
-    }
     // Part code and quantity of each line that has a part.
     static QStringList linesOf(IWareSet *set)
     {
@@ -117,12 +105,6 @@ protected:
                                            "StoreRoomIID='%3'");
         return value(sql.arg(QStringLiteral("RWareIn"), ware.toString(), room.toString())).toDouble() -
                value(sql.arg(QStringLiteral("RWareOut"), ware.toString(), room.toString())).toDouble();
-    }
-    static void saveMenu(TFmVoucher &f, const QString &caption)
-    {
-        for (QAction *act : f.SaveMenu->actions())
-            if (act->text() == caption)
-                act->trigger();
     }
 
     Guid a, b, kit, room1, room2;
@@ -147,13 +129,13 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
         EXPECT_EQ(f.windowTitle(), QStringLiteral("装配单"));
         EXPECT_FALSE(f.EPartner->isVisible()) << "an assembly has no counterpart";
         EXPECT_FALSE(f.ESN->text().isEmpty());
-        selectRoom(f.EDstStoreRoom_Name, QStringLiteral("成品库"));
-        selectRoom(f.ESrcStoreRoom_Name, rawRoom);
+        input::selectRoom(f.EDstStoreRoom_Name, QStringLiteral("成品库"));
+        input::selectRoom(f.ESrcStoreRoom_Name, rawRoom);
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("成品清单无条目或清单数量为0。"));
 
         input::typeInCell(f.ToGrid, 1, 1, QStringLiteral("K-9"));
-        const int qty = columnOf(f.Lines().get(), QStringLiteral("数量"));
+        const int qty = input::lineColumn(f.Lines().get(), QStringLiteral("数量"));
         input::typeInCell(f.ToGrid, qty, 1, QStringLiteral("2"));
         f.UpdateLineTotals();
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("60")) << "2 kits at the assembly cost 30";
@@ -172,7 +154,7 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
                   (QStringList{QStringLiteral("A-1x4"), QStringLiteral("B-2x2")}));
         f.EAssemblyCharge->SetValue(Currency(20));
         input::grabToPng(&f, QStringLiteral("assembly-form.png"));
-        saveMenu(f, QStringLiteral("存为草稿(&D)"));
+        input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
     });
     input::click(button);
     ASSERT_EQ(shown, 1);
@@ -196,17 +178,17 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
         EXPECT_EQ(f.EDstStoreRoom_Name->currentText(), QStringLiteral("成品库"));
         // More of A than its room holds: the posting asks, naming the line; no keeps the entry in
         // the form at its line, to be corrected.
-        const int qty = columnOf(f.RawLines().get(), QStringLiteral("数量"));
+        const int qty = input::lineColumn(f.RawLines().get(), QStringLiteral("数量"));
         input::typeInCell(f.FromGrid, qty, 1, QStringLiteral("9"));
         answerer->QueueMessageBox(IDNO);
-        saveMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
         ASSERT_FALSE(answerer->Asked.isEmpty());
         EXPECT_TRUE(answerer->Asked.back().Text.contains(QStringLiteral("库存:5  本单数量:9")))
             << answerer->Asked.back().Text.toStdString();
         EXPECT_EQ(f.FromGrid->Row(), 1);
         EXPECT_TRUE(f.isVisible());
         input::typeInCell(f.FromGrid, qty, 1, QStringLiteral("4"));
-        saveMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     answerer->Asked.clear();
     ASSERT_NO_FATAL_FAILURE(pageCommand(QStringLiteral("编辑(&E)")));

@@ -1,6 +1,7 @@
 // Opening a book in the window: the pages of a large file book are checked while the user works
 // and damage found then is told as at opening; the tools menu checks them again on demand; a
-// book without a table the program needs opens read-only on both engines.
+// book without a table the program needs opens read-only on both engines; the home page shows
+// before its figures, which follow as they were worked out before.
 #include <chrono>
 #include <future>
 #include <thread>
@@ -9,13 +10,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 #include "accountbook/AccountBook.h"
 #include "accountbook/SqliteConnection.h"
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/MenuItems.h"
+#include "framework/comm/ResourceLibrary.h"
 #include "framework/opclass/OpHelpers.h"
+#include "reports/ProfitPage.h"
+#include "support/InputHelpers.h"
 #include "shell/KestromaProgam.h"
 #include "support/MainWindowFixture.h"
 
@@ -82,7 +88,7 @@ TEST_F(BookOpeningTest, TheWindowDoesNotWaitForThePageCheckAndDamageFoundLaterIs
     TBookFileCheckTask::BeforeCheck() = nullptr;
     LargeBookBytes = limit;
     ASSERT_TRUE(window->GetAccountBook());
-    auto *book = dynamic_cast<TJET4AccountBookElement *>(window->GetAccountBook().get());
+    auto *book = dynamic_cast<TFileAccountBookElement *>(window->GetAccountBook().get());
     ASSERT_TRUE(book);
     EXPECT_TRUE(book->FileCheckRunning());
     EXPECT_FALSE(book->IsReadOnly());
@@ -151,6 +157,65 @@ TEST_P(BookOpeningEngineTest, ABookWithoutATableItNeedsOpensReadOnlyAndSaysWhich
     int rows = 0;
     EXPECT_EQ(conn()->ExecuteSQL(QStringLiteral("delete from Audit"), rows), E_FAIL);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Audit")).toInt(), users.toInt());
+}
+
+// The window shows the home page at once with "正在计算..." in the places of its figures; once it
+// has painted, the figures follow, the same page as when they are all worked out at once.
+TEST_P(BookOpeningEngineTest, TheHomePageShowsBeforeItsFiguresWhichFollowAsWorkedOutAtOnce)
+{
+    ASSERT_TRUE(openEngineBook());
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
+    const QString today = conn()->DateTimeToSQL(book->GetBusinessDate());
+    const QString part = lit(Guid::create()), room = lit(GUID_DefaultStoreRoom);
+    const QString customer = lit(Guid::create()), provider = lit(Guid::create());
+    exec(QStringList{
+        QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode,ReceiveAble) values "
+                       "(%1,%2,'湘江机械','C-01',500)")
+            .arg(customer, lit(GUID_ModuleCustomer)),
+        QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values "
+                       "(%1,%2,'株洲配件厂','P-01')")
+            .arg(provider, lit(GUID_ModuleProvider)),
+        QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,InPrice,OutPrice) values "
+                       "(%1,%2,'YL-100','液压油泵',40,60)")
+            .arg(part, lit(GUID_ModuleWare)),
+        QStringLiteral("insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,StoreRoomIID,WareAmount,"
+                       "WareAmountbeforeDiscount,Freight) values (%1,0,'RK-1',%2,%3,%4,400,400,0)")
+            .arg(lit(Guid::create()), today, provider, room),
+        QStringLiteral(
+            "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate) "
+            "values (%1,'{C6C32A03-EA36-4382-A774-CB1975CA4CED}.items[{00000000-0000-0000-0000-"
+            "000000000001}]',%2,10,40,%3,%4,%5)")
+            .arg(lit(Guid::create()), part, room, provider, today),
+    });
+    ASSERT_EQ(query<IZqAccountBookElement>(book)->SetCashBalance(Currency(1000)), S_OK);
+    window->resize(800, 500);
+    window->show();
+    QAction *homeCommand = window->Action(QStringLiteral("acCurrOpen"));
+    ASSERT_TRUE(homeCommand && homeCommand->isEnabled());
+    homeCommand->trigger();
+
+    auto *home = dynamic_cast<TProfitPageElement *>(query<IViewElement>(current()).get());
+    ASSERT_TRUE(home);
+    auto *page = window->findChild<QTextBrowser *>();
+    ASSERT_TRUE(page && page->isVisible());
+    EXPECT_TRUE(home->FiguresPending());
+    EXPECT_EQ(page->toPlainText().count(QStringLiteral("正在计算...")), 14)
+        << page->toPlainText().toStdString();
+    // Grabbed as it stands: letting events run first would fill the figures in.
+    window->grab().save(input::shotPath(QStringLiteral("home-pending.png")), "PNG");
+
+    ASSERT_TRUE(waitForHomeFigures());
+    QString atOnce;
+    home->TransformHtml(LoadHtmlResource(QStringLiteral("Profit.htm")), atOnce);
+    EXPECT_FALSE(atOnce.isEmpty());
+    EXPECT_EQ(home->PageText, atOnce);
+    const QString text = page->toPlainText().simplified();
+    EXPECT_FALSE(text.contains(QStringLiteral("正在计算"))) << text.toStdString();
+    for (const char *figure :
+         {"进货总额 400 ", "库存总值 400 ", "期初应收 500 ", "应收账款 500 ", "期初现金 1000 "})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << figure << " in " << text.toStdString();
+    window->resize(1600, 1000);
+    input::grabToPng(window.get(), QStringLiteral("home-figures.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BookOpeningEngineTest, BothEngines(), EngineName);

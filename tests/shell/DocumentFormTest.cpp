@@ -22,6 +22,7 @@
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/RecordHelpers.h"
 #include "support/Engine.h"
+#include "support/FormInput.h"
 #include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
@@ -65,13 +66,6 @@ protected:
         auto list = newInterfaceList();
         list->Add(identity(zq->GetWareBySerialCode(code).get()));
         return list;
-    }
-    // Types text into the grid cell and presses Enter.
-    static void chooseMenu(TFmVoucher &f, const QString &caption)
-    {
-        for (QAction *a : f.SaveMenu->actions())
-            if (a->text() == caption)
-                a->trigger();
     }
     void openList(const Guid &manager, const Guid &list = AllList)
     {
@@ -134,7 +128,7 @@ TEST_P(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)
         f.UpdateMoney();
         EXPECT_EQ(f.EPayAble->text(), QStringLiteral("40.8"));
         input::grabToPng(&f, QStringLiteral("receipt-form.png"));
-        chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+        input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
     });
     input::click(button);
     EXPECT_EQ(shown, 1);
@@ -183,7 +177,7 @@ TEST_P(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
-        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     input::click(newButton("acInStoreRoom"));
     EXPECT_TRUE(answerer->Asked.isEmpty()) << "the drop-down posts without the question";
@@ -208,7 +202,7 @@ TEST_P(DocumentFormTest, IssueShowsTheStockAndPostsWithoutAskingFromTheDropDown)
         input::grabToPng(&f, QStringLiteral("issue-form.png"));
         // B-2 was never received: the posting names it and goes on after the yes.
         answerer->QueueMessageBox(IDYES);
-        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
         ASSERT_EQ(answerer->Asked.size(), 1);
         EXPECT_TRUE(answerer->Asked.back().Text.contains(QStringLiteral("库存:0  本单数量:1")))
             << answerer->Asked.back().Text.toStdString();
@@ -232,7 +226,7 @@ TEST_P(DocumentFormTest, AnIssueBeyondTheStockIsPostedOnlyOnYes)
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
-        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     input::click(newButton("acInStoreRoom"));
     QString room;
@@ -245,7 +239,7 @@ TEST_P(DocumentFormTest, AnIssueBeyondTheStockIsPostedOnlyOnYes)
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         input::typeInCell(f.Grid, 5, 1, QStringLiteral("6"));
         answerer->Asked.clear();
-        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
         ASSERT_EQ(answerer->Asked.size(), 1);
         EXPECT_EQ(answerer->Asked.back().Caption, QStringLiteral("过账出库单提示"));
         EXPECT_TRUE(
@@ -253,7 +247,7 @@ TEST_P(DocumentFormTest, AnIssueBeyondTheStockIsPostedOnlyOnYes)
             << answerer->Asked.back().Text.toStdString();
         EXPECT_EQ(f.result(), QDialog::Rejected) << "no: the entry stays in the form";
         answerer->QueueMessageBox(IDYES);
-        chooseMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
     });
     input::click(newButton("acOutStoreRoom"));
     EXPECT_EQ(shown, 1);
@@ -294,7 +288,7 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
             f.EFreight->setText(QString::fromLatin1(c.freight));
             f.EPercent->SetValue(c.percent);
             f.SetRoundOff(c.roundOff);
-            chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+            input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
         });
         input::click(newButton("acInStoreRoom"));
         auto stored = [&] {
@@ -311,7 +305,7 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
                 EXPECT_EQ(f.EPercent->Value(), c.percent);
                 EXPECT_EQ(f.BtInt->isChecked(), c.roundOff);
                 EXPECT_EQ(f.EPayAble->text(), QString::fromLatin1(c.payable));
-                chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+                input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
             });
             ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
             ASSERT_EQ(window->LView()->GetItemCount(), 1);
@@ -324,7 +318,7 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
     // Amounts no percentage gives (an older program's, or typed into the book) are kept as well.
     exec(QStringLiteral("update VInStoreRoom set WareAmount=77.77"));
     TFmVoucher::SetRunner([&](TFmVoucher &form) {
-        chooseMenu(dynamic_cast<TFmTradeVoucher &>(form), QStringLiteral("存为草稿(&D)"));
+        input::saveMenu(dynamic_cast<TFmTradeVoucher &>(form), QStringLiteral("存为草稿(&D)"));
     });
     ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
     ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
@@ -347,7 +341,7 @@ TEST_P(DocumentFormTest, ANumberTakenMeanwhileIsToldWithTheNumberStored)
         input::typeInCell(f.Grid, 5, 1, QStringLiteral("3"));
         exec(QStringLiteral("insert into VInStoreRoom (IID,SN,Status) values ('%1','%2',-1)")
                  .arg(Guid::create().toString(), shown));
-        chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+        input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
     });
     input::click(newButton("acInStoreRoom"));
     ASSERT_FALSE(shown.isEmpty());
@@ -364,7 +358,7 @@ TEST_P(DocumentFormTest, ANumberTakenMeanwhileIsToldWithTheNumberStored)
         auto &f = dynamic_cast<TFmTradeVoucher &>(form);
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
         input::typeInCell(f.Grid, 5, 1, QStringLiteral("1"));
-        chooseMenu(f, QStringLiteral("存为草稿(&D)"));
+        input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
     });
     input::click(newButton("acInStoreRoom"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from VInStoreRoom")).toInt(), 3);

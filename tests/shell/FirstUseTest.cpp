@@ -72,7 +72,7 @@ protected:
 
     void exec(const QString &sql)
     {
-        Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+        Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         ASSERT_TRUE(book);
         int rows = 0;
         ASSERT_EQ(book->GetSqlDataConn()->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();

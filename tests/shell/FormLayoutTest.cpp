@@ -249,7 +249,7 @@ TEST_F(FormLayoutTest, UserFormGivesItsRightsGridTheRoomAndTheSmallDialogsKeepTh
 TEST_F(FormLayoutTest, MasterFormsAndTheDaysDialogsAtASmallAndAFullHdScreen)
 {
     ASSERT_TRUE(openNewBook());
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     const QString pictures = picturesDir();
     TOption options(units->Program()->GetRegistryKey());
     struct DialogCase
@@ -263,12 +263,17 @@ TEST_F(FormLayoutTest, MasterFormsAndTheDaysDialogsAtASmallAndAFullHdScreen)
             syntax->SetAccountBook(book.get());
         return form;
     };
+    // A counterpart's or store room's form with its boxes, as the program makes it.
+    const auto built = [&](TFmMasterRecord *form) {
+        form->Build();
+        return record(form);
+    };
     const DialogCase cases[] = {
         {"part", [&] { return record(new TFmWare); }},
-        {"customer", [&] { return record(new TFmCustomer(CustomerKind())); }},
-        {"provider", [&] { return record(new TFmMasterRecord(ProviderKind())); }},
-        {"other-unit", [&] { return record(new TFmMasterRecord(RefOrganKind())); }},
-        {"store-room", [&] { return record(new TFmMasterRecord(StoreRoomKind())); }},
+        {"customer", [&] { return built(new TFmCustomer(CustomerKind())); }},
+        {"provider", [&] { return built(new TFmMasterRecord(ProviderKind())); }},
+        {"other-unit", [&] { return built(new TFmMasterRecord(RefOrganKind())); }},
+        {"store-room", [&] { return built(new TFmMasterRecord(StoreRoomKind())); }},
         {"heading", [&] { return record(new TFmAccountHeading); }},
         {"stock-take", [] { return new TFmWareInventory(QStringLiteral("机油滤清器")); }},
         {"number-rule", [] { return new TFmWareAutoSNRule; }},

@@ -70,14 +70,6 @@ protected:
             QStringLiteral("vantis:%1.folders[%2]").arg(manager.toString(), AllInvoices.toString())));
         QApplication::processEvents();
     }
-    static void typeAndEnter(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->clear();
-        input::keyClicks(edit, text);
-        input::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     QString pageText()
     {
         auto *page = window->findChild<QTextBrowser *>();
@@ -117,7 +109,7 @@ TEST_P(InvoiceFormTest, SalesInvoiceIsEnteredCheckedSavedReopenedReversedAndPrin
             f.OkClicked();
             EXPECT_EQ(f.BalloonTitle, QStringLiteral("客户 不能为空。"));
             EXPECT_EQ(f.BalloonText, QStringLiteral("\r\n\r\n提示:请选择输入"));
-            typeAndEnter(f.EPartner, QStringLiteral("湘江"));
+            input::typeAndEnter(f.EPartner, QStringLiteral("湘江"));
             EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
             // The buyer's data comes from the customer.
             EXPECT_EQ(f.ECust_Name->text(), QStringLiteral("湘江机械"));

@@ -126,7 +126,7 @@ TEST_F(MainListViewTest, RetailListCountsItsLinesAsTheyAreAdded)
 {
     ASSERT_TRUE(openNewBook());
     window->show();
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     for (const char *code : {"A-1", "B-2"}) {
         int rows = 0;
         ASSERT_EQ(

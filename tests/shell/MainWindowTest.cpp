@@ -115,7 +115,7 @@ protected:
 
     qlonglong loginRows(const QString &file)
     {
-        Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(file);
+        Ref<ISqlAccountBookElement> book = units->Program()->OpenJetAccountBook(file);
         if (!book)
             return -1;
         QVariant v;
@@ -465,7 +465,7 @@ TEST_F(MainWindowTest, LoginAttemptsCountFailuresAndCancels)
         answerer->Asked.clear();
         answers = c.answers;
         dialogsShown = 0;
-        Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(file);
+        Ref<ISqlAccountBookElement> book = units->Program()->OpenJetAccountBook(file);
         ASSERT_TRUE(book);
         EXPECT_EQ(window->LoginBook(book), c.result) << c.name;
         EXPECT_EQ(bool(window->GetAccountBook()), c.loggedIn) << c.name;
@@ -538,7 +538,7 @@ TEST_F(MainWindowTest, ALargeBookShowsTheLoginAtOnceAndADamageFoundMeanwhileOpen
     const qint64 large = std::exchange(LargeBookBytes, 0);
     bool writableAtTheDialog = false;
     window->RunLoginDialog = [&](TFmLogin &dialog) {
-        auto book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+        auto book = query<ISqlAccountBookElement>(dialog.AccountBookElement());
         writableAtTheDialog = book && !book->IsReadOnly() && answerer->Asked.isEmpty();
         return answer(dialog);
     };
@@ -636,12 +636,12 @@ TEST_F(MainWindowTest, BooksFromTheRecentListAreCheckedAsAnyOther)
     bool writableAtTheDialog = false;
     window->RunLoginDialog = [&](TFmLogin &dialog) {
         dialog.SelectFromRecent();
-        auto book = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+        auto book = query<ISqlAccountBookElement>(dialog.AccountBookElement());
         writableAtTheDialog = book && !book->IsReadOnly() && told(QStringLiteral("帐套文件已损坏")) == 0;
         return answer(dialog);
     };
     answers << LoginAnswer{};
-    Ref<IAdoAccountBookElement> none;
+    Ref<ISqlAccountBookElement> none;
     window->LoginBook(none);
     LargeBookBytes = limit;
     EXPECT_TRUE(writableAtTheDialog) << "the check ran in the background";
@@ -666,7 +666,7 @@ TEST_F(MainWindowTest, BooksFromTheRecentListAreCheckedAsAnyOther)
     ASSERT_TRUE(shortcut);
     Ref<IInterface> target;
     EXPECT_EQ(shortcut->OpenTarget(target), S_OK);
-    Ref<IAdoAccountBookElement> opened = query<IAdoAccountBookElement>(target);
+    Ref<ISqlAccountBookElement> opened = query<ISqlAccountBookElement>(target);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->IsReadOnly());
     EXPECT_EQ(told(QStringLiteral("帐套文件已损坏")), 1);
@@ -678,7 +678,7 @@ TEST_F(MainWindowTest, BooksFromTheRecentListAreCheckedAsAnyOther)
     ASSERT_TRUE(dialog.SelectFromFile(newBook(QStringLiteral("kept.wdb"))));
     picker->Asked.clear();
     dialog.SelectFromRecent();
-    EXPECT_TRUE(query<IAdoAccountBookElement>(dialog.AccountBookElement())
+    EXPECT_TRUE(query<ISqlAccountBookElement>(dialog.AccountBookElement())
                     ->GetAccountBookAddress()
                     .endsWith(QStringLiteral("kept.wdb")))
         << "a failed choice keeps the book chosen before";
@@ -715,9 +715,9 @@ TEST_F(MainWindowTest, LoginDialogPanelPasswordAndBookChoice)
 
     // A second book replaces the first, which is closed (it reads nothing any more).
     ASSERT_TRUE(dialog.SelectFromFile(newBook(QStringLiteral("d1.wdb"))));
-    Ref<IAdoAccountBookElement> first = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+    Ref<ISqlAccountBookElement> first = query<ISqlAccountBookElement>(dialog.AccountBookElement());
     ASSERT_TRUE(dialog.SelectFromFile(newBook(QStringLiteral("d2.wdb"))));
-    Ref<IAdoAccountBookElement> second = query<IAdoAccountBookElement>(dialog.AccountBookElement());
+    Ref<ISqlAccountBookElement> second = query<ISqlAccountBookElement>(dialog.AccountBookElement());
     EXPECT_NE(first.get(), second.get());
     EXPECT_TRUE(second->GetAccountBookAddress().endsWith(QStringLiteral("d2.wdb")));
     EXPECT_GE(dialog.EUserName()->count(), 1);
@@ -781,7 +781,7 @@ TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMe
 {
     answers << LoginAnswer{};
     window->OpenJetFileAndLogin(newBook(QStringLiteral("lists.wdb")));
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     ASSERT_TRUE(book);
     window->show();
     QApplication::processEvents();
@@ -994,7 +994,7 @@ TEST_F(MainWindowTest, SearchPageFindsPartsByIndexWordAndDocumentsByNumber)
 {
     answers << LoginAnswer{};
     window->OpenJetFileAndLogin(newBook(QStringLiteral("search.wdb")));
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     ASSERT_TRUE(book);
     int rows = 0;
     const auto exec = [&](const QString &sql) {

@@ -88,17 +88,6 @@ protected:
         settle();
         return ran;
     }
-    // The forms shown next are run by script; shown counts them.
-    template <class Form> void onForm(std::function<void(Form &)> script)
-    {
-        SetMasterDialogRunner([this, script](QDialog &dialog) {
-            ++shown;
-            auto *form = dynamic_cast<Form *>(&dialog);
-            ASSERT_TRUE(form) << "another dialog was shown";
-            script(*form);
-        });
-    }
-    int shown = 0;
 };
 
 TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFromItsList)
@@ -108,7 +97,7 @@ TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFrom
     ASSERT_TRUE(cells());
     ASSERT_EQ(cells()->GetItemCount(), 0);
 
-    onForm<TFmWare>([&](TFmWare &f) {
+    onMasterForm<TFmWare>([&](TFmWare &f) {
         EXPECT_TRUE(f.isVisible());
         f.EWareName->setFocus();
         input::keyClicks(f.EWareName, QStringLiteral("机油滤清器"));
@@ -122,13 +111,13 @@ TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFrom
         input::click(f.BtOK);
     });
     ASSERT_TRUE(runListMenu(below(), QStringLiteral("新建 配件 (&N)")));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(masterForms, 1);
     ASSERT_EQ(cells()->GetItemCount(), 1);
     EXPECT_EQ(value(QStringLiteral("select WareName from EWare where SerialCode='00001'")).toString(),
               QStringLiteral("机油滤清器"));
 
     // An empty name is refused and nothing changes; a new name is stored and listed.
-    onForm<TFmWare>([&](TFmWare &f) {
+    onMasterForm<TFmWare>([&](TFmWare &f) {
         EXPECT_EQ(f.EWareName->text(), QStringLiteral("机油滤清器"));
         f.EWareName->clear();
         input::click(f.BtOK);
@@ -138,12 +127,12 @@ TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFrom
         input::click(f.BtCancel);
     });
     ASSERT_TRUE(runListMenu(onRow(0), QStringLiteral("编辑(&E)")));
-    onForm<TFmWare>([&](TFmWare &f) {
+    onMasterForm<TFmWare>([&](TFmWare &f) {
         f.EWareName->setText(QStringLiteral("机油滤清器总成"));
         input::click(f.BtOK);
     });
     ASSERT_TRUE(runListMenu(onRow(0), QStringLiteral("编辑(&E)")));
-    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(masterForms, 3);
     EXPECT_EQ(value(QStringLiteral("select WareName from EWare where SerialCode='00001'")).toString(),
               QStringLiteral("机油滤清器总成"));
     QStringList shownRow;
@@ -152,7 +141,7 @@ TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFrom
     EXPECT_TRUE(shownRow.contains(QStringLiteral("机油滤清器总成"))) << shownRow.join(' ').toStdString();
 
     // The stock-take of the part in the only store room: counted 6 where none was.
-    onForm<TFmWareInventory>([&](TFmWareInventory &d) {
+    onMasterForm<TFmWareInventory>([&](TFmWareInventory &d) {
         ASSERT_EQ(d.Rows.size(), 1);
         input::click(d.Rows[0].Adjust);
         d.Rows[0].ENewStoreNum->selectAll();
@@ -175,7 +164,7 @@ TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFrom
     ASSERT_TRUE(runListMenu(below(), QStringLiteral("刷新(&R)"))); // written behind the program's back
     ASSERT_EQ(cells()->GetItemCount(), 2);
     int partRow = cells()->model()->index(0, 0).data().toString() == QStringLiteral("00001") ? 0 : 1;
-    onForm<TFmWareAssemblymodel>([&](TFmWareAssemblymodel &f) {
+    onMasterForm<TFmWareAssemblymodel>([&](TFmWareAssemblymodel &f) {
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("配件清单无条目或配件数量为0。"));
         ASSERT_TRUE(f.DrawGrid1->MoveTo(1, 1));
@@ -226,7 +215,7 @@ TEST_P(MasterFormsWindowTest, CustomersProvidersOtherUnitsAndStoreRoomsAreCreate
         openPath(c.module.toString());
         ASSERT_TRUE(cells());
         const int before = cells()->GetItemCount();
-        onForm<TFmMasterRecord>([&](TFmMasterRecord &f) {
+        onMasterForm<TFmMasterRecord>([&](TFmMasterRecord &f) {
             input::click(f.BtOK);
             EXPECT_TRUE(f.BalloonTitle.endsWith(QStringLiteral("不能为空。")));
             EXPECT_TRUE(f.isVisible());

@@ -56,14 +56,6 @@ protected:
             QStringLiteral("vantis:%1.folders[%2]").arg(manager.toString(), list.toString())));
         QApplication::processEvents();
     }
-    static void typeAndEnter(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->clear();
-        input::keyClicks(edit, text);
-        input::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     // What the customers still owe and what is owed to the providers: opening amounts and
     // documents less the money settled.
     Currency balance(bool customerSide)
@@ -105,7 +97,7 @@ TEST_P(MoneyFormsTest, MoneyReceivedAndPaidAreEnteredAndTheBalancesFollow)
             f.OkClicked();
             EXPECT_EQ(f.BalloonTitle, QStringLiteral("付款单位... 不能为空。"));
             EXPECT_EQ(f.BalloonText, QStringLiteral("\r\n\r\n请双击编辑框中选择录入"));
-            typeAndEnter(f.EPartner, QStringLiteral("湘江"));
+            input::typeAndEnter(f.EPartner, QStringLiteral("湘江"));
             EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"))
                 << "one match is taken without a dialog";
             EXPECT_EQ(f.EReceiveAble->text(), QStringLiteral("500"));
@@ -152,6 +144,7 @@ TEST_P(MoneyFormsTest, MoneyReceivedAndPaidAreEnteredAndTheBalancesFollow)
         ++shown;
         auto &f = dynamic_cast<TFmMoneyVoucher &>(form);
         EXPECT_EQ(f.Title->text(), QStringLiteral("付款通知单"));
+        EXPECT_EQ(f.LDate->text(), QStringLiteral("付款日期")); // as the list's column names it
         EXPECT_EQ(f.LBalance->text(), QStringLiteral("应付余额"));
         f.ESN->clear();
         f.OkClicked();
@@ -159,7 +152,7 @@ TEST_P(MoneyFormsTest, MoneyReceivedAndPaidAreEnteredAndTheBalancesFollow)
         EXPECT_EQ(f.BalloonText, QStringLiteral("请单击[单据编号]标签自动生成编号"));
         f.LSn->click();
         EXPECT_FALSE(f.ESN->text().isEmpty());
-        typeAndEnter(f.EPartner, QStringLiteral("株洲"));
+        input::typeAndEnter(f.EPartner, QStringLiteral("株洲"));
         EXPECT_EQ(f.EReceiveAble->text(), QStringLiteral("100"));
         input::keyClicks(f.EAmount, QStringLiteral("150"));
         EXPECT_TRUE(input::grabToPng(&f, QStringLiteral("money-pay-form.png")));
@@ -292,9 +285,9 @@ TEST_P(MoneyFormsTest, FundVouchersAreBookedOnHeadingsAndListsTotalIncomeLessExp
             EXPECT_EQ(f.BalloonTitle, QStringLiteral("摘要 不能为空。"));
             EXPECT_TRUE(input::markedRequired(f.BBuildSummary)) << "the hint speaks of the mark";
             EXPECT_TRUE(input::markedRequired(f.LSn));
-            typeAndEnter(f.EPartner, QStringLiteral("湘江"));
+            input::typeAndEnter(f.EPartner, QStringLiteral("湘江"));
             EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
-            typeAndEnter(f.EAccountHead, QStringLiteral("利息"));
+            input::typeAndEnter(f.EAccountHead, QStringLiteral("利息"));
             EXPECT_EQ(f.EAccountHead->text(), QStringLiteral("收入 - 利息收入"));
             f.BBuildSummary->click();
             EXPECT_EQ(f.ESummay->text(), QStringLiteral("湘江机械 收入 - 利息收入"));
@@ -308,7 +301,7 @@ TEST_P(MoneyFormsTest, FundVouchersAreBookedOnHeadingsAndListsTotalIncomeLessExp
             EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
             EXPECT_EQ(f.EAccountHead->text(), QStringLiteral("收入 - 利息收入"));
             EXPECT_EQ(f.ESummay->text(), QStringLiteral("湘江机械 收入 - 利息收入"));
-            typeAndEnter(f.EAccountHead, QStringLiteral("办公"));
+            input::typeAndEnter(f.EAccountHead, QStringLiteral("办公"));
             f.BBuildSummary->click();
             input::keyClicks(f.EAmount, QStringLiteral("100"));
         } else {

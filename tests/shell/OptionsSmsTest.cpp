@@ -101,7 +101,7 @@ protected:
     void loginWithCustomers(const QString &moreSql = {})
     {
         const QString path = newBook(QStringLiteral("sms.wdb"));
-        Ref<IAdoAccountBookElement> book = units->Program()->OpenJetAccountBook(path);
+        Ref<ISqlAccountBookElement> book = units->Program()->OpenJetAccountBook(path);
         ASSERT_TRUE(book);
         ASSERT_EQ(
             book->GetSqlDataConn()->ExecuteBatch(

@@ -44,13 +44,13 @@ class Part : public FakePartRow, public IAccountBookSyntax
 {
     ZQ_INTERFACES(FakePartRow, IAccountBookSyntax)
 public:
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book; }
-    HResult SetAccountBook(IAdoAccountBookElement *b) override
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book; }
+    HResult SetAccountBook(ISqlAccountBookElement *b) override
     {
         book = b;
         return S_OK;
     }
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
 };
 
 class PrintPreviewTest : public MainWindowFixture
@@ -321,7 +321,7 @@ TEST_F(PrintPreviewTest, TransferAndQuotationPagesPrintAndPreviewAsDocuments)
 {
     ASSERT_TRUE(openNewBook());
     window->show();
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     const Guid ware = Guid::create(), room2 = Guid::create(), customer = Guid::create();
     exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
                         "values ('%1','%2','A-1','机油滤清器','个',8,15)")

@@ -44,7 +44,7 @@ class TestProgram : public TQuendrixProgam
 public:
     QString GetRegistryKey() override { return kBase; }
     QString GetVersion() override { return QStringLiteral("10.39"); }
-    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
+    Ref<ISqlAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
                                                 IProgressTaskCallback *) override
     {
         opened << address;
@@ -55,7 +55,7 @@ public:
         ++updateWizards;
         return S_OK;
     }
-    QMap<QString, Ref<IAdoAccountBookElement>> books;
+    QMap<QString, Ref<ISqlAccountBookElement>> books;
     QStringList opened;
     int updateWizards = 0;
 };
@@ -95,10 +95,10 @@ public:
     Ref<IInterface> GetSelectedElement() override { return {}; }
     void ShowBalloon(const QString &, const QString &, int) override {}
     void Logout() override {}
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book; }
-    void Login(Ref<IAdoAccountBookElement> &) override {}
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book; }
+    void Login(Ref<ISqlAccountBookElement> &) override {}
     Ref<IRoute> route = make<THistory>();
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
 };
 
 class ProgramTest : public ::testing::Test
@@ -461,7 +461,7 @@ TEST_F(ProgramTest, InternalLinksOpenTheUpdateWizardOrGoToTheElement)
     program->OpenLink("vantis:" + path); // no window yet: nothing
     program->SetMainWindow(window.get());
     program->OpenLink("vantis:" + path); // window without a book: nothing
-    window->book = Ref<IAdoAccountBookElement>(book.get());
+    window->book = Ref<ISqlAccountBookElement>(book.get());
     program->OpenLink("vantis:" + path);
     program->OpenLink("vantis:{00000000-0000-0000-0000-000000000001}"); // does not resolve: ignored
     Ref<IInterface> current;
@@ -613,9 +613,9 @@ TEST_F(ShortcutTest, VisitRecordIsReadAndAnUnreachableBookIsRemembered)
 
     // It opens again once the book is there.
     auto book = make<FakeBook>();
-    program->books[a] = Ref<IAdoAccountBookElement>(book.get());
+    program->books[a] = Ref<ISqlAccountBookElement>(book.get());
     EXPECT_EQ(later->OpenTarget(target), S_OK);
-    EXPECT_EQ(identityOf(target.get()), identityOf(static_cast<IAdoAccountBookElement *>(book.get())));
+    EXPECT_EQ(identityOf(target.get()), identityOf(static_cast<ISqlAccountBookElement *>(book.get())));
 }
 
 TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
@@ -645,7 +645,7 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
     EXPECT_EQ(answers->Asked.last().Flags, 48);
     EXPECT_EQ(s->LastVisitState(), lvsUnreachable);
     auto book = make<FakeBook>();
-    program->books[c] = Ref<IAdoAccountBookElement>(book.get());
+    program->books[c] = Ref<ISqlAccountBookElement>(book.get());
     items[1]->trigger();
     EXPECT_EQ(answers->Asked.last().Text, "帐套:" + c + "\r\n版本10.2\r\n数据文件测试正确");
     EXPECT_EQ(answers->Asked.last().Flags, 64);
@@ -671,7 +671,7 @@ TEST_F(ShortcutTest, TestAccountBookReportsBothOutcomes)
 {
     EXPECT_EQ(program->TestAccountBook(a), S_FALSE);
     EXPECT_EQ(answers->Asked.last().Text, "帐套测试错误:" + a);
-    program->books[a] = Ref<IAdoAccountBookElement>(make<FakeBook>().get());
+    program->books[a] = Ref<ISqlAccountBookElement>(make<FakeBook>().get());
     EXPECT_EQ(program->TestAccountBook(a), S_OK);
     EXPECT_EQ(answers->Asked.last().Text, "帐套:" + a + "\r\n版本10.2\r\n数据文件测试正确");
     EXPECT_EQ(answers->Asked.last().Flags, 64);
@@ -717,10 +717,10 @@ TEST_F(ProgramTest, SelectedRangeHoldsTheGivenRows)
 {
     auto rows = newInterfaceList();
     auto book = make<FakeBook>();
-    rows->Add(Ref<IInterface>(static_cast<IAdoAccountBookElement *>(book.get())));
+    rows->Add(Ref<IInterface>(static_cast<ISqlAccountBookElement *>(book.get())));
     Ref<ICollection> range = program->NewSelectedRange(rows.get(), nullptr);
     ASSERT_TRUE(range);
     ASSERT_EQ(range->GetItems()->GetCount(), 1);
     EXPECT_EQ(identityOf(range->GetItems()->Get(0).get()),
-              identityOf(static_cast<IAdoAccountBookElement *>(book.get())));
+              identityOf(static_cast<ISqlAccountBookElement *>(book.get())));
 }

@@ -28,7 +28,7 @@ protected:
     // Opening 500, an issue of 300, 200 received; opening 100, a receipt of 400, 150 paid.
     void fillBook()
     {
-        Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+        Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         Ref<ISqlDataConn> c = book->GetSqlDataConn();
         const QString customer = c->GuidToSQL(Guid::create()), provider = c->GuidToSQL(Guid::create());
         const QString today = c->DateTimeToSQL(book->GetBusinessDate());
@@ -98,15 +98,7 @@ TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveT
                           tree->visualItemRect(folders[0]).center());
         QApplication::processEvents();
         // The folder's page links its lists.
-        auto *page = window->findChild<QTextBrowser *>();
-        ASSERT_TRUE(page && page->isVisible());
-        const QTextCursor link = page->document()->find(QString::fromUtf8(k.caption));
-        ASSERT_FALSE(link.isNull()) << k.caption;
-        QTextCursor inside(page->document());
-        inside.setPosition(link.selectionStart() + 1);
-        input::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          page->cursorRect(inside).center());
-        QApplication::processEvents();
+        ASSERT_TRUE(clickPageLink(QString::fromUtf8(k.caption)));
         ASSERT_EQ(cells->model()->rowCount(), 1) << k.shot;
         EXPECT_TRUE(cell(cells, 0, QStringLiteral("客户名称")).contains(QString::fromUtf8(k.name)) ||
                     cell(cells, 0, QStringLiteral("供货商名称")).contains(QString::fromUtf8(k.name)))
@@ -140,6 +132,7 @@ TEST_F(ReceivablesWindowTest, HomePageIsTheBusinessOverviewWithTheBooksFigures)
     home->trigger();
     QApplication::processEvents();
     EXPECT_EQ(currentCaption(), QStringLiteral("经营状况一览"));
+    ASSERT_TRUE(waitForHomeFigures());
     auto *page = window->findChild<QTextBrowser *>();
     ASSERT_TRUE(page && page->isVisible());
     const QString text = page->toPlainText().simplified();

@@ -14,7 +14,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-#include "accountbook/MsSqlAccountBook.h"
+#include "accountbook/ServerAccountBook.h"
 #include "accountbook/PgConnection.h"
 #include "accountbook/SchemaMend.h"
 #include "accountbook/ServerLogin.h"
@@ -162,7 +162,7 @@ TEST_F(ServerBookLoginTest, NewUserOpensTheServerBookFromTheOptions)
     EXPECT_FALSE(prompts[0].contains(QStringLiteral("密码不正确")));
     EXPECT_TRUE(prompts[0].contains(clerk));
     EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("角色或密码不正确")));
-    Ref<IAdoAccountBookElement> book = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
     ASSERT_TRUE(book) << lastMessage().toStdString();
     EXPECT_EQ(book->GetAccountBookAddress(), QStringLiteral("SRV:%1|%2").arg(server, database));
     input::grabToPng(window.get(), QStringLiteral("server-book.png"));
@@ -327,7 +327,7 @@ TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)
     setUpInOptions(database, clerk);
     typed = {password};
     window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
-    Ref<IAdoAccountBookElement> first = window->GetAccountBook();
+    Ref<ISqlAccountBookElement> first = window->GetAccountBook();
     ASSERT_TRUE(first) << lastMessage().toStdString();
 
     auto second = std::make_unique<TFmMain>();
@@ -339,14 +339,14 @@ TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)
     };
     second->show();
     second->Action(QStringLiteral("acOpenAccountBook"))->trigger();
-    Ref<IAdoAccountBookElement> other = second->GetAccountBook();
+    Ref<ISqlAccountBookElement> other = second->GetAccountBook();
     ASSERT_TRUE(other) << lastMessage().toStdString();
     EXPECT_NE(first.get(), other.get());
     EXPECT_EQ(first->GetLoginUser()->GetWideUserName(), QStringLiteral("Administrator"));
     EXPECT_EQ(other->GetLoginUser()->GetWideUserName(), QStringLiteral("店员"));
 
     // Each writes; each sees what the other wrote.
-    auto addCustomer = [](IAdoAccountBookElement *book, const char *id, const QString &name) {
+    auto addCustomer = [](ISqlAccountBookElement *book, const char *id, const QString &name) {
         return book->GetSqlDataConn()->ExecuteBatch(
             QStringLiteral(
                 "insert into ECustomer (IID, PathIID, SerialCode, CustomerName, Phone) values ('%1', "
@@ -359,7 +359,7 @@ TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)
     ASSERT_EQ(
         addCustomer(other.get(), "{7A000000-0000-4000-8000-000000000002}", QStringLiteral("乙窗口客户")),
         S_OK);
-    for (IAdoAccountBookElement *book : {first.get(), other.get()}) {
+    for (ISqlAccountBookElement *book : {first.get(), other.get()}) {
         Ref<IFilterAble> customers = query<IFilterAble>(book->ResolvePath(GUID_ModuleCustomer.toString()));
         ASSERT_TRUE(customers);
         Ref<IInterfaceList> hits;

@@ -26,6 +26,7 @@
 #include "framework/components/WareLineGrid.h"
 #include "masterdata/StoreRoom.h"
 #include "shell/EmbedWeb.h"
+#include "support/FormInput.h"
 #include "support/GridInput.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
@@ -67,19 +68,6 @@ protected:
                  "VrDate) values ('%1','%2','%3',5,8,'%4','%5','2024-01-01 00:00:00.000')")
                  .arg(Guid::create().toString(), Guid::create().toString(), ware.toString(), room1.toString(),
                       GUID_NULL.toString()));
-    }
-    static int columnOf(TFmLinesVoucher &f, const QString &caption)
-    {
-        Ref<IRowSet> rows = query<IRowSet>(f.Lines());
-        for (int c = 0; rows && c < rows->GetColCount(); ++c)
-            if (rows->GetColCaption(c) == caption)
-                return c + 1;
-        return -1;
-    }
-    static void selectRoom(QComboBox *combo, const QString &caption)
-    {
-        combo->setCurrentIndex(combo->findText(caption));
-        emit combo->activated(combo->currentIndex());
     }
     // The quantity of A-1 that the room's stock list shows, 0 when it lists no row of it.
     double stockListed(const Guid &room)
@@ -130,15 +118,15 @@ TEST_F(TransferQuotationFormTest, TransferIsCheckedPostedShownInTheRoomsAndVoide
         EXPECT_FALSE(f.EPartner->isVisible()) << "a transfer has no counterpart";
         EXPECT_FALSE(f.ESN->text().isEmpty());
         // Both rooms start on the first one: refused before anything else.
-        selectRoom(f.EFromStoreRoom, from);
-        selectRoom(f.EToStoreRoom, from);
+        input::selectRoom(f.EFromStoreRoom, from);
+        input::selectRoom(f.EToStoreRoom, from);
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("源库房和目标库房不能相同。"));
-        selectRoom(f.EToStoreRoom, QStringLiteral("二号库"));
+        input::selectRoom(f.EToStoreRoom, QStringLiteral("二号库"));
         f.OkClicked();
         EXPECT_EQ(f.BalloonText, QStringLiteral("配件清单无条目或配件数量为0。"));
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        const int qty = columnOf(f, QStringLiteral("数量"));
+        const int qty = input::lineColumn(f.Lines().get(), QStringLiteral("数量"));
         EXPECT_EQ(f.Grid->Col(), qty) << "the quantity is next";
         input::typeInCell(f.Grid, qty, 1, QStringLiteral("2"));
         QApplication::processEvents();
@@ -256,7 +244,8 @@ TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLin
         EXPECT_EQ(f.LbPriceRate->text(), QStringLiteral("单价=最新进价"));
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        input::typeInCell(f.Grid, columnOf(f, QStringLiteral("数量")), 1, QStringLiteral("10"));
+        input::typeInCell(f.Grid, input::lineColumn(f.Lines().get(), QStringLiteral("数量")), 1,
+                          QStringLiteral("10"));
         f.EPercent->SetValue(90);
         f.UpdateMoney();
         EXPECT_EQ(f.LbSum->text(), QStringLiteral("150")) << "10 at the reference sale price 15";
@@ -339,7 +328,8 @@ TEST_F(TransferQuotationFormTest, EveryPercentageOfAQuotationCarriesOverExactly)
         number = f.ESN->text();
         ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
         input::typeInCell(f.Grid, 1, 1, QStringLiteral("B-1"));
-        input::typeInCell(f.Grid, columnOf(f, QStringLiteral("数量")), 1, QStringLiteral("100"));
+        input::typeInCell(f.Grid, input::lineColumn(f.Lines().get(), QStringLiteral("数量")), 1,
+                          QStringLiteral("100"));
         f.EPercent->SetValue(57);
         f.OkClicked();
     });

@@ -183,7 +183,7 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
 
             showActive(form);
             form.EUserName()->setText(QStringLiteral("仓管员"));
-            form.ENikeNane()->setText(QStringLiteral("王仓管"));
+            form.ENickName()->setText(QStringLiteral("王仓管"));
             // A confirmation that differs only in case is refused.
             form.EPassWord()->setText(QStringLiteral("Cang-9"));
             form.EPassWordConfim()->setText(QStringLiteral("cang-9"));
@@ -313,7 +313,7 @@ TEST_P(UserFormTest, EditingChangesNameAndRightsOnlyAndShowsNoPassword)
         EXPECT_EQ(form.BtOK()->text(), QStringLiteral("修改"));
         EXPECT_EQ(form.EUserName()->text(), QStringLiteral("zhang"));
         EXPECT_EQ(gridMasks(form).value(GUID_AccountAuthority), 0x1u);
-        form.ENikeNane()->setText(QStringLiteral("张三丰"));
+        form.ENickName()->setText(QStringLiteral("张三丰"));
         // "自定义权限" leaves the boxes as they are; "销售管理" grants the sales side: quotations,
         // issues, money received, sales invoices, customers, sale prices, and a look at the stock.
         emit form.ComboBoxEx1()->activated(3);
@@ -497,7 +497,7 @@ TEST_F(MainWindowPassword, ToolsCommandChangesTheLoggedInUsersPassword)
     {
         TFmMain &window = *this->window;
         window.WMStartup(QString());
-        Ref<IAdoAccountBookElement> book = window.GetAccountBook();
+        Ref<ISqlAccountBookElement> book = window.GetAccountBook();
         ASSERT_TRUE(book);
         window.UpdateActions();
         QAction *command = window.Action(QStringLiteral("AcChangeLoginPass"));

@@ -76,7 +76,7 @@ QString NewBookDatabase()
             c->Query(QStringLiteral("select count(*) from pg_database where datname='%1'").arg(tpl));
         if (rs->Value(0).toLongLong() == 0) {
             QString error;
-            if (!TMsSqlAccountBookElement::CreateBookDatabase(admin, tpl, error, script)) {
+            if (!TServerAccountBookElement::CreateBookDatabase(admin, tpl, error, script)) {
                 ADD_FAILURE() << "cannot build the template database: " << error.toStdString();
                 return {};
             }
@@ -122,7 +122,7 @@ QString templateBookFile()
     static const QString path = [] {
         const QString p = holder.path() + QStringLiteral("/template.zdb");
         QString error;
-        if (!TJET4AccountBookElement::CreateBookFile(p, error, SqliteTemplate()))
+        if (!TFileAccountBookElement::CreateBookFile(p, error, SqliteTemplate()))
             ADD_FAILURE() << "cannot build the template book: " << error.toStdString();
         return p;
     }();
@@ -168,12 +168,12 @@ void BookTest::TearDown()
     SetAccountBookHost(nullptr);
 }
 
-Ref<TAdoAccountBookElement> BookTest::openAnother(BookHooks **hooks)
+Ref<TSqlAccountBookElement> BookTest::openAnother(BookHooks **hooks)
 {
-    Ref<TAdoAccountBookElement> book;
+    Ref<TSqlAccountBookElement> book;
     switch (GetParam()) {
     case Engine::Sqlite: {
-        auto b = make<TestBook<TJET4AccountBookElement>>(dataFile_);
+        auto b = make<TestBook<TFileAccountBookElement>>(dataFile_);
         if (hooks)
             *hooks = b.get();
         book = b;

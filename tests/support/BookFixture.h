@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "accountbook/AccountBook.h"
-#include "accountbook/MsSqlAccountBook.h"
+#include "accountbook/ServerAccountBook.h"
 #include "accountbook/DbValue.h"
 #include "accountbook/PgConnection.h"
 #include "framework/comm/AccountBookHost.h"
@@ -69,11 +69,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    TAdoAccountBookElement &book() { return *book_; }
+    TSqlAccountBookElement &book() { return *book_; }
     ISqlDataConn &conn() { return *conn_; }
     BookHooks &hooks() { return *hooks_; }
     // A new book object over this test's database (another session on the same data).
-    Ref<TAdoAccountBookElement> openAnother(BookHooks **hooks = nullptr);
+    Ref<TSqlAccountBookElement> openAnother(BookHooks **hooks = nullptr);
     // Where the file engine keeps this test's data.
     QString dataFile() const { return dataFile_; }
     // The server engine's database of this test.
@@ -88,7 +88,7 @@ protected:
     QTemporaryDir dir;
 
 private:
-    Ref<TAdoAccountBookElement> book_;
+    Ref<TSqlAccountBookElement> book_;
     Ref<ISqlDataConn> conn_;
     BookHooks *hooks_ = nullptr;
     QString dataFile_;
@@ -126,9 +126,9 @@ template <class B> Ref<B> NewServerBookOf(const QString &database)
     b->SetID(GUID_AccountBookElement);
     return b;
 }
-inline Ref<TestBook<TMsSqlAccountBookElement>> NewServerBook(const QString &database)
+inline Ref<TestBook<TServerAccountBookElement>> NewServerBook(const QString &database)
 {
-    return NewServerBookOf<TestBook<TMsSqlAccountBookElement>>(database);
+    return NewServerBookOf<TestBook<TServerAccountBookElement>>(database);
 }
 
 } // namespace zq::test

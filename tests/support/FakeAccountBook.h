@@ -15,9 +15,9 @@ public:
     bool errors = false;
 };
 
-class FakeAccountBook : public TInterfacedObject, public IAdoAccountBookElement
+class FakeAccountBook : public TInterfacedObject, public ISqlAccountBookElement
 {
-    ZQ_INTERFACES(TInterfacedObject, IAdoAccountBookElement)
+    ZQ_INTERFACES(TInterfacedObject, ISqlAccountBookElement)
 public:
     Guid GetID() override { return id; }
     QString GetCaption() override { return QStringLiteral("fake book"); }

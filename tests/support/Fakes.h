@@ -22,7 +22,7 @@ class FakeUser : public TInterfacedObject, public IAccountElement
     ZQ_INTERFACES(TInterfacedObject, IAccountElement)
 public:
     Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return {}; }
     QString GetWideUserName() override { return userName; }
     QString GetNikeName() override { return nickName; }
     QString GetUserName() override { return userName; }
@@ -97,7 +97,7 @@ class ScriptedUser : public TInterfacedObject, public IAccountElement
     ZQ_INTERFACES(TInterfacedObject, IAccountElement)
 public:
     Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return {}; }
     QString GetWideUserName() override { return userName; }
     QString GetNikeName() override { return {}; }
     QString GetUserName() override { return userName; }
@@ -179,7 +179,7 @@ public:
     HResult TestAccountBook(const AccountBookAddress &) override { return S_FALSE; }
     int NotifyNewVersion(const TNewVersionInfo &) override { return 0; }
     Ref<IInterfaceList> GetRecentAccountBooks() override { return {}; }
-    Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &, IProgressTaskCallback *) override
+    Ref<ISqlAccountBookElement> OpenAccountBook(const AccountBookAddress &, IProgressTaskCallback *) override
     {
         return {};
     }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -37,6 +38,17 @@ inline void keyClicks(QWidget *w, const QString &text)
             key = Qt::Key_unknown;
         keyClick(w, key, Qt::NoModifier, QString(c));
     }
+}
+
+// Types text into a box that takes its choice on Enter (a counterpart, a heading), replacing what
+// it held.
+inline void typeAndEnter(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->clear();
+    keyClicks(edit, text);
+    keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
 }
 
 inline void mouse(QWidget *w, QEvent::Type type, Qt::MouseButton button, Qt::KeyboardModifiers mods,

@@ -209,7 +209,7 @@ protected:
     LinesTest() { fileName = QStringLiteral("lines.zdb"); }
     void SetUp() override;
     void TearDown() override;
-    Ref<IAdoAccountBookElement> openBook() override
+    Ref<ISqlAccountBookElement> openBook() override
     {
         return OpenProductBook<LinesBook>(GetParam(), dataFile, database);
     }

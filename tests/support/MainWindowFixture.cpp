@@ -9,16 +9,19 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTextBrowser>
 
 #include "accountbook/AccountBook.h"
 #include "accountbook/PgConnection.h"
 #include "framework/comm/Route.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
+#include "reports/ProfitPage.h"
 #include "shell/FmServerPassword.h"
 #include "shell/Option.h"
 #include "support/BookFixture.h"
@@ -53,6 +56,7 @@ void MainWindowFixture::SetUp()
 
 void MainWindowFixture::TearDown()
 {
+    SetMasterDialogRunner({});
     window.reset();
     if (!serverDatabase.isEmpty())
         DropBookDatabase(serverDatabase);
@@ -69,7 +73,7 @@ QString MainWindowFixture::newBook(const QString &name)
 {
     const QString path = dir.filePath(name);
     QString error;
-    EXPECT_TRUE(TJET4AccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
+    EXPECT_TRUE(TFileAccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
     return path;
 }
 
@@ -107,7 +111,7 @@ void MainWindowFixture::pageCommand(const QString &caption)
 
 Ref<ISqlDataConn> MainWindowFixture::conn()
 {
-    Ref<IAdoAccountBookElement> book = window ? window->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    Ref<ISqlAccountBookElement> book = window ? window->GetAccountBook() : Ref<ISqlAccountBookElement>();
     return book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
@@ -190,6 +194,17 @@ QString MainWindowFixture::currentCaption()
     return e ? e->GetCaption() : QString();
 }
 
+bool MainWindowFixture::waitForHomeFigures()
+{
+    auto *home = dynamic_cast<TProfitPageElement *>(query<IViewElement>(current()).get());
+    QElapsedTimer clock;
+    clock.start();
+    while (home && home->FiguresPending() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(home && !home->FiguresPending()) << "the home page's figures were not shown";
+    return home && !home->FiguresPending();
+}
+
 } // namespace zq::test
 
 namespace zq::test {
@@ -258,6 +273,23 @@ bool MainWindowFixture::runRightClickCommand(QWidget *w, QPoint at, const QStrin
     EXPECT_TRUE(ran) << caption.toStdString() << " not in " << texts.join(' ').toStdString();
     QApplication::processEvents();
     return ran;
+}
+
+bool MainWindowFixture::clickPageLink(const QString &caption)
+{
+    auto *page = window->findChild<QTextBrowser *>();
+    EXPECT_TRUE(page && page->isVisible()) << "no page is shown";
+    if (!page || !page->isVisible())
+        return false;
+    const QTextCursor link = page->document()->find(caption);
+    EXPECT_FALSE(link.isNull()) << caption.toStdString() << " not on the page";
+    if (link.isNull())
+        return false;
+    QTextCursor inside(page->document());
+    inside.setPosition(link.selectionStart() + 1);
+    input::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, page->cursorRect(inside).center());
+    QApplication::processEvents();
+    return true;
 }
 
 void MainWindowEngineTest::SetUp()

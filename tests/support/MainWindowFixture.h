@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "framework/comm/DialogAnswerer.h"
+#include "masterdata/FmRecord.h"
 #include "support/Engine.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
@@ -47,6 +48,9 @@ protected:
     // What the window shows, and its caption.
     Ref<IInterface> current();
     QString currentCaption();
+    // Lets the window work until the home page shows the figures it works out after painting
+    // (at most 10 s); false with a test failure when they never come.
+    bool waitForHomeFigures();
     // Everything the settings files of this test hold, to show what was (not) stored.
     QString storedSettingsText() const;
 
@@ -79,6 +83,20 @@ protected:
     // A right click on w at at, then the enabled command captioned caption of the menu that opens
     // (a test failure when there is none); whether it ran.
     bool runRightClickCommand(QWidget *w, QPoint at, const QString &caption);
+    // Clicks the link whose text is caption on the shown page, as the mouse does; whether one was
+    // found (a test failure when not).
+    bool clickPageLink(const QString &caption);
+    // The master-data forms shown next (of class Form) are run by script; masterForms counts them.
+    template <class Form> void onMasterForm(std::function<void(Form &)> script)
+    {
+        SetMasterDialogRunner([this, script](QDialog &dialog) {
+            ++masterForms;
+            auto *form = dynamic_cast<Form *>(&dialog);
+            ASSERT_TRUE(form) << "another dialog was shown";
+            script(*form);
+        });
+    }
+    int masterForms = 0;
 
     QTemporaryDir dir;
     QByteArray oldDataHome;

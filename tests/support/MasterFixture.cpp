@@ -20,9 +20,9 @@ void MasterDataTest::TearDown()
 
 void MasterDataTest::setBusinessDate(const TDateTime &d)
 {
-    if (auto *f = dynamic_cast<MdBook<TMdbzqAccountBookElement> *>(book.get()))
+    if (auto *f = dynamic_cast<MdBook<TFilezqAccountBookElement> *>(book.get()))
         f->SetBusinessDate(d);
-    else if (auto *s = dynamic_cast<MdBook<TMsSqlzqAccountBookElement> *>(book.get()))
+    else if (auto *s = dynamic_cast<MdBook<TServerzqAccountBookElement> *>(book.get()))
         s->SetBusinessDate(d);
     else
         ADD_FAILURE() << "not a test book";

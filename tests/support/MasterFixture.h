@@ -31,21 +31,21 @@ class MasterDataTest : public ProductBookTest
 protected:
     void SetUp() override;
     void TearDown() override;
-    Ref<IAdoAccountBookElement> openBook() override
+    Ref<ISqlAccountBookElement> openBook() override
     {
         return OpenProductBook<MdBook>(GetParam(), dataFile, database);
     }
 
     void setBusinessDate(const TDateTime &date);
 
-    template <class T> Ref<T> newRecord(IAdoAccountBookElement *on = nullptr)
+    template <class T> Ref<T> newRecord(ISqlAccountBookElement *on = nullptr)
     {
         Ref<T> r = make<T>();
         r->SetAccountBook(on ? on : book.get());
         r->ClearFields();
         return r;
     }
-    template <class T> Ref<T> load(const Guid &id, IAdoAccountBookElement *on = nullptr)
+    template <class T> Ref<T> load(const Guid &id, ISqlAccountBookElement *on = nullptr)
     {
         Ref<T> r = make<T>();
         r->SetAccountBook(on ? on : book.get());

@@ -288,13 +288,13 @@ Ref<OpBook> OpTest::openAnother()
     Ref<OpBook> b;
     switch (GetParam()) {
     case Engine::Sqlite: {
-        auto s = make<SampleBook<TJET4AccountBookElement>>(dataFile);
+        auto s = make<SampleBook<TFileAccountBookElement>>(dataFile);
         prepare(*s, user.get());
         b = s;
         break;
     }
     case Engine::Postgres: {
-        auto s = NewServerBookOf<SampleBook<TMsSqlAccountBookElement>>(database);
+        auto s = NewServerBookOf<SampleBook<TServerAccountBookElement>>(database);
         if (!s)
             return {};
         prepare(*s, user.get());

@@ -13,7 +13,7 @@
 
 #include "accountbook/AccountBook.h"
 #include "support/BookFixture.h"
-#include "accountbook/MsSqlAccountBook.h"
+#include "accountbook/ServerAccountBook.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/WebConnection.h"
 #include "framework/opclass/DBBaseElement.h"
@@ -107,7 +107,7 @@ public:
     void SetBusinessDate(const TDateTime &date) { this->setBusinessDate(date); }
 };
 
-using OpBook = TAdoAccountBookElement;
+using OpBook = TSqlAccountBookElement;
 
 class OpTest : public testing::TestWithParam<Engine>
 {

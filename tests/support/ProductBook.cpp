@@ -47,9 +47,9 @@ void ProductBookTest::TearDown()
     SetAccountBookHost(nullptr);
 }
 
-Ref<IAdoAccountBookElement> ProductBookTest::openAnother()
+Ref<ISqlAccountBookElement> ProductBookTest::openAnother()
 {
-    Ref<IAdoAccountBookElement> b = openBook();
+    Ref<ISqlAccountBookElement> b = openBook();
     if (b) {
         b->Login(Ref<IAccountElement>(user.get()), nullptr);
         others.push_back(b);

@@ -14,20 +14,20 @@
 
 namespace zq::test {
 
-// A book of the product's class B<TMdbzqAccountBookElement> or B<TMsSqlzqAccountBookElement>
+// A book of the product's class B<TFilezqAccountBookElement> or B<TServerzqAccountBookElement>
 // over the file or the database; null with a test failure when it cannot be made.
 template <template <class> class B>
-Ref<IAdoAccountBookElement> OpenProductBook(Engine engine, const QString &file, const QString &database)
+Ref<ISqlAccountBookElement> OpenProductBook(Engine engine, const QString &file, const QString &database)
 {
     if (engine == Engine::Sqlite) {
-        auto b = make<B<TMdbzqAccountBookElement>>(file);
+        auto b = make<B<TFilezqAccountBookElement>>(file);
         b->SetID(GUID_AccountBookElement);
-        return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        return Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     }
-    auto b = NewServerBookOf<B<TMsSqlzqAccountBookElement>>(database);
+    auto b = NewServerBookOf<B<TServerzqAccountBookElement>>(database);
     if (!b)
         return {};
-    return Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+    return Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
 }
 
 // The product's own book classes, as they are.
@@ -40,12 +40,12 @@ protected:
     void TearDown() override;
 
     // A new book object over this test's data; the fixtures answer books of their own class.
-    virtual Ref<IAdoAccountBookElement> openBook()
+    virtual Ref<ISqlAccountBookElement> openBook()
     {
         return OpenProductBook<PlainBook>(GetParam(), dataFile, database);
     }
     // A second session on the same data (another operator), logged in as the same user.
-    Ref<IAdoAccountBookElement> openAnother();
+    Ref<ISqlAccountBookElement> openAnother();
 
     Guid newRoom(const QString &name);
 
@@ -64,11 +64,11 @@ protected:
     QString fileName = QStringLiteral("配件 book.zdb"); // of the file engine's data, in dir
     QString dataFile;                                   // the file engine's data
     QString database;                                   // the server engine's database
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     Ref<ISqlDataConn> conn;
     Ref<ScriptedUser> user;
     Ref<RecordingProgram> program;
-    std::vector<Ref<IAdoAccountBookElement>> others;
+    std::vector<Ref<ISqlAccountBookElement>> others;
 };
 
 } // namespace zq::test

@@ -20,18 +20,18 @@ void UserBookTest::SetUp()
     case Engine::Sqlite: {
         const QString file = dir.path() + QStringLiteral("/用户 book.zdb");
         ASSERT_TRUE(NewBookFile(file));
-        auto b = make<TMdbzqAccountBookElement>(file);
+        auto b = make<TFilezqAccountBookElement>(file);
         b->SetID(GUID_AccountBookElement);
-        book_ = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        book_ = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         break;
     }
     case Engine::Postgres: {
         ZQ_REQUIRE_PG();
         database_ = NewBookDatabase();
         ASSERT_FALSE(database_.isEmpty());
-        auto b = NewServerBookOf<TMsSqlzqAccountBookElement>(database_);
+        auto b = NewServerBookOf<TServerzqAccountBookElement>(database_);
         ASSERT_TRUE(b);
-        book_ = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        book_ = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         break;
     }
     }

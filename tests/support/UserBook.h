@@ -17,7 +17,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    IAdoAccountBookElement &book() { return *book_; }
+    ISqlAccountBookElement &book() { return *book_; }
     ISqlDataConn &conn() { return *conn_; }
 
     // Logs in through the book: the user, or null when refused.
@@ -40,7 +40,7 @@ protected:
     QTemporaryDir dir;
 
 private:
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     Ref<ISqlDataConn> conn_;
     QString database_;
 };

@@ -57,9 +57,9 @@ bool importParts(const QString &dataFile, const QString &xmlFile, QString &error
                  IProgressTaskCallback *progress)
 {
     InstallMasterData();
-    auto file = make<TMdbzqAccountBookElement>(dataFile);
+    auto file = make<TFilezqAccountBookElement>(dataFile);
     file->SetID(GUID_AccountBookElement);
-    Ref<IAdoAccountBookElement> book(static_cast<IZqAccountBookElement *>(file.get()));
+    Ref<ISqlAccountBookElement> book(static_cast<IZqAccountBookElement *>(file.get()));
     auto user = make<TToolUser>();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     QFile xml(xmlFile);

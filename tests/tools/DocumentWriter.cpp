@@ -52,21 +52,21 @@ int main(int argc, char **argv)
     InstallDocumentLines();
     InstallVoucherManagers();
 
-    Ref<IAdoAccountBookElement> book;
+    Ref<ISqlAccountBookElement> book;
     int at = 0;
     if (pg) {
-        auto b = make<TMsSqlzqAccountBookElement>();
+        auto b = make<TServerzqAccountBookElement>();
         b->Server = args[1];
         b->Database = args[2];
         b->UserID = args[3];
         b->Password = qEnvironmentVariable("ZQ_WRITER_PASSWORD");
         b->SetID(GUID_AccountBookElement);
-        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         at = 4;
     } else {
-        auto b = make<TMdbzqAccountBookElement>(args[1]);
+        auto b = make<TFilezqAccountBookElement>(args[1]);
         b->SetID(GUID_AccountBookElement);
-        book = Ref<IAdoAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
+        book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         at = 2;
     }
     const int count = args[at].toInt();

@@ -9,7 +9,7 @@ class TToolUser : public TInterfacedObject, public IAccountElement
     ZQ_INTERFACES(TInterfacedObject, IAccountElement)
 public:
     Guid GetID() override { return id; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return {}; }
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return {}; }
     QString GetWideUserName() override { return name; }
     QString GetNikeName() override { return {}; }
     QString GetUserName() override { return name; }

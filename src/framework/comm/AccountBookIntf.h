@@ -123,7 +123,7 @@ struct ISqlDataConn : IDataConn
 };
 
 // The account book as every element reaches it through IAccountBookSyntax.
-struct IAdoAccountBookElement : IAccountBookElement
+struct ISqlAccountBookElement : IAccountBookElement
 {
     ZQ_IID(IAccountBookElement, "{CA5D5087-E0B2-4A9C-9179-8377AF607DE4}")
     virtual bool Connect(IProgressTaskCallback *progress) = 0;
@@ -184,9 +184,9 @@ struct IAdoAccountBookElement : IAccountBookElement
 // The product's account book: stock rows, line sets, look-ups and business totals.
 // The parent is a virtual base so that a product book inherits the book operations it already
 // implements instead of a second, unimplemented copy of them.
-struct IZqAccountBookElement : virtual IAdoAccountBookElement
+struct IZqAccountBookElement : virtual ISqlAccountBookElement
 {
-    ZQ_IID(IAdoAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
+    ZQ_IID(ISqlAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
     virtual bool BuildStockInSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &storeRoom,
                                  const Guid &provider, const TDateTime &vrDate, QString &sql) = 0;
     virtual bool BuildStockOutSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &storeRoom,

@@ -12,9 +12,9 @@ struct TDocumentManagerServices
 {
     // The manager whose GUID is given (GUID_InStoreRoomManager, ...), not yet registered; null for
     // a manager this build lacks.
-    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &manager)> NewManager;
+    std::function<Ref<IInterface>(ISqlAccountBookElement *book, const Guid &manager)> NewManager;
     // The document id of the manager's kind, read fresh from the book; null when it cannot be read.
-    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &manager, const Guid &id)>
+    std::function<Ref<IInterface>(ISqlAccountBookElement *book, const Guid &manager, const Guid &id)>
         LoadDocument;
 };
 

@@ -28,7 +28,7 @@ bool SynchronizeIfOutdated(IInterface *element)
     Ref<IAccountBookSyntax> syntax = query<IAccountBookSyntax>(element);
     if (!sync || !syntax)
         return false;
-    Ref<IAdoAccountBookElement> book = syntax->GetAccountBook();
+    Ref<ISqlAccountBookElement> book = syntax->GetAccountBook();
     if (!book)
         return false;
     // While the database reports errors nothing is reloaded.

@@ -28,7 +28,7 @@ namespace zq {
 struct IProgressTaskCallback;
 struct ISynchronizationAble;
 struct IUIConnectionPoint;
-struct IAdoAccountBookElement;
+struct ISqlAccountBookElement;
 struct IAccountBookSyntax;
 struct IElement;
 struct ILifeManaged;
@@ -372,8 +372,8 @@ struct ISyntaxManage : IInterface
 struct IAccountBookSyntax : IInterface
 {
     ZQ_IID(IInterface, "{B013E312-BE6F-4F9F-811F-6CC08F08D783}")
-    virtual Ref<IAdoAccountBookElement> GetAccountBook() = 0; // null when detached
-    virtual HResult SetAccountBook(IAdoAccountBookElement *book) = 0;
+    virtual Ref<ISqlAccountBookElement> GetAccountBook() = 0; // null when detached
+    virtual HResult SetAccountBook(ISqlAccountBookElement *book) = 0;
 };
 
 struct IBuffPool : ICollection
@@ -1081,7 +1081,7 @@ struct IAccountBookElement : IElement
 struct IAccountElement : IUniqueObject
 {
     ZQ_IID(IUniqueObject, "{53C75852-5B76-4473-A923-CC670E85BF62}")
-    virtual Ref<IAdoAccountBookElement> GetAccountBook() = 0;
+    virtual Ref<ISqlAccountBookElement> GetAccountBook() = 0;
     virtual QString GetWideUserName() = 0;
     virtual QString GetNikeName() = 0;
     virtual QString GetUserName() = 0;
@@ -1255,7 +1255,7 @@ struct IProgram : IElement
     virtual HResult TestAccountBook(const AccountBookAddress &address) = 0;
     virtual int NotifyNewVersion(const TNewVersionInfo &info) = 0;
     virtual Ref<IInterfaceList> GetRecentAccountBooks() = 0;
-    virtual Ref<IAdoAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
+    virtual Ref<ISqlAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
                                                         IProgressTaskCallback *progress) = 0;
     virtual AccountBookAddress GetDefaultAccountBook() = 0;
     virtual Ref<IAccountBookWindow> GetMainWindow() = 0;
@@ -1280,8 +1280,8 @@ struct IAccountBookWindow : IViewWindow
     virtual void ShowBalloon(const QString &title, const QString &text, int iconKind) = 0;
     virtual void Logout() = 0;
     // The logged-in book; null when none.
-    virtual Ref<IAdoAccountBookElement> GetAccountBook() = 0;
-    virtual void Login(Ref<IAdoAccountBookElement> &book) = 0;
+    virtual Ref<ISqlAccountBookElement> GetAccountBook() = 0;
+    virtual void Login(Ref<ISqlAccountBookElement> &book) = 0;
 };
 // One page of the main window's task panel.
 struct ITaskBar : IInterface

@@ -12,7 +12,7 @@ struct TReportServices
 {
     // The top element with that GUID (the stock folder, the business folder), not yet
     // registered; null for one this build lacks.
-    std::function<Ref<IInterface>(IAdoAccountBookElement *book, const Guid &id)> NewTopElement;
+    std::function<Ref<IInterface>(ISqlAccountBookElement *book, const Guid &id)> NewTopElement;
 };
 
 const TReportServices &ReportServices();

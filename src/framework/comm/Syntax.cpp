@@ -70,7 +70,7 @@ HResult TSynaxManage::Resolve(const QString &path, Ref<IInterface> &element)
 void TSynaxManage::attach(IInterface *element)
 {
     if (Ref<IAccountBookSyntax> s = query<IAccountBookSyntax>(element)) {
-        Ref<IAdoAccountBookElement> book = book_.lock();
+        Ref<ISqlAccountBookElement> book = book_.lock();
         s->SetAccountBook(book.get());
     }
 }
@@ -115,9 +115,9 @@ HResult TSynaxManage::ClearSyntax()
     return S_OK;
 }
 
-HResult TSynaxManage::SetAccountBook(IAdoAccountBookElement *book)
+HResult TSynaxManage::SetAccountBook(ISqlAccountBookElement *book)
 {
-    book_ = WeakRef<IAdoAccountBookElement>(book);
+    book_ = WeakRef<ISqlAccountBookElement>(book);
     return S_OK;
 }
 
@@ -136,7 +136,7 @@ HResult TBuffPool::Find(const Guid &id, Ref<IInterface> &element)
 
 // ---- Attachment ---------------------------------------------------------------------------
 
-void MoveAttachment(IInterface *element, IAdoAccountBookElement *oldBook, IAdoAccountBookElement *newBook)
+void MoveAttachment(IInterface *element, ISqlAccountBookElement *oldBook, ISqlAccountBookElement *newBook)
 {
     if (oldBook == newBook)
         return;
@@ -156,12 +156,12 @@ bool TAccountBookSyntax::getInterface(const Guid &iid, void **out)
     return answerInterfaces<IAccountBookSyntax>(this, iid, out) || TContainedObject::getInterface(iid, out);
 }
 
-HResult TAccountBookSyntax::SetAccountBook(IAdoAccountBookElement *book)
+HResult TAccountBookSyntax::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (book == book_.get())
         return S_OK;
-    Ref<IAdoAccountBookElement> old = book_;
-    book_ = Ref<IAdoAccountBookElement>(book);
+    Ref<ISqlAccountBookElement> old = book_;
+    book_ = Ref<ISqlAccountBookElement>(book);
     MoveAttachment(controller(), old.get(), book);
     return S_OK;
 }

@@ -59,8 +59,8 @@ public:
     HResult ClearSyntax() override;
 
     // The book is not counted: it owns the resolver.
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_.lock(); }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
     QString className() const override { return QStringLiteral("TSynaxManage"); }
 
@@ -68,7 +68,7 @@ private:
     void attach(IInterface *element);
     Ref<TTopSynaxObject> top_;
     Ref<IInterfaceList> resolved_;
-    WeakRef<IAdoAccountBookElement> book_;
+    WeakRef<ISqlAccountBookElement> book_;
 };
 
 // Elements kept for reuse by their owner (a manager, a look-up cache); found by GUID.
@@ -100,16 +100,16 @@ public:
     uint32_t release() override { return TContainedObject::release(); }
     bool getInterface(const Guid &iid, void **out) override;
 
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     QString className() const override { return QStringLiteral("TAccountBookSyntax"); }
 
 private:
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
 };
 
 // The attachment protocol for elements that keep the book themselves: moves identity from
 // oldBook's attached list to newBook's. Nothing when the two are the same.
-void MoveAttachment(IInterface *element, IAdoAccountBookElement *oldBook, IAdoAccountBookElement *newBook);
+void MoveAttachment(IInterface *element, ISqlAccountBookElement *oldBook, ISqlAccountBookElement *newBook);
 
 } // namespace zq

@@ -10,7 +10,7 @@ struct IZqProgram : IInterface
 {
     ZQ_IID(IInterface, "{4BFC5B1B-88E1-4D85-9819-6246CF31A0D8}")
     // Null when the file cannot be opened or was not made from the product's template.
-    virtual Ref<IAdoAccountBookElement> OpenJetAccountBook(const QString &filePath) = 0;
+    virtual Ref<ISqlAccountBookElement> OpenJetAccountBook(const QString &filePath) = 0;
     virtual void TestDataFile(const QString &filePath) = 0;
     virtual void TestServer(const QString &serverAndDatabase) = 0;
 };

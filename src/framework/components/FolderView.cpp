@@ -208,9 +208,9 @@ void TFolderView::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
-// ---- TElmentListEdit ----------------------------------------------------------------------------------
+// ---- TElementListEdit ----------------------------------------------------------------------------------
 
-TElmentListEdit::TElmentListEdit(QWidget *parent) : QPlainTextEdit(parent), elements_(newInterfaceList())
+TElementListEdit::TElementListEdit(QWidget *parent) : QPlainTextEdit(parent), elements_(newInterfaceList())
 {
     setReadOnly(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -218,7 +218,7 @@ TElmentListEdit::TElmentListEdit(QWidget *parent) : QPlainTextEdit(parent), elem
     connect(this, &QPlainTextEdit::textChanged, this, [this] { fitLines(); });
 }
 
-void TElmentListEdit::AddElements(IInterfaceList *elements)
+void TElementListEdit::AddElements(IInterfaceList *elements)
 {
     for (int i = 0; elements && i < elements->GetCount(); ++i)
         if (Ref<IElement> e = query<IElement>(elements->Get(i)))
@@ -226,18 +226,18 @@ void TElmentListEdit::AddElements(IInterfaceList *elements)
     updateText();
 }
 
-void TElmentListEdit::ClearElements()
+void TElementListEdit::ClearElements()
 {
     elements_->Clear();
     updateText();
 }
 
-bool TElmentListEdit::HasElements() const
+bool TElementListEdit::HasElements() const
 {
     return elements_ && elements_->GetCount() > 0;
 }
 
-void TElmentListEdit::updateText()
+void TElementListEdit::updateText()
 {
     QStringList captions;
     for (int i = 0; i < elements_->GetCount(); ++i)
@@ -246,14 +246,14 @@ void TElmentListEdit::updateText()
     setPlainText(captions.join(QStringLiteral("; ")));
 }
 
-int TElmentListEdit::LinesHeight(int n) const
+int TElementListEdit::LinesHeight(int n) const
 {
     const int h = fontMetrics().lineSpacing();
     const int allowance = 2 * frameWidth() + int(document()->documentMargin() * 2) + 2;
     return allowance + n * h;
 }
 
-void TElmentListEdit::fitLines()
+void TElementListEdit::fitLines()
 {
     if (resizing_ || document()->isEmpty())
         return;

@@ -57,10 +57,10 @@ private:
 };
 
 // The SMS recipients box: the captions of a list of elements, at most four lines high.
-class TElmentListEdit : public QPlainTextEdit
+class TElementListEdit : public QPlainTextEdit
 {
 public:
-    explicit TElmentListEdit(QWidget *parent = nullptr);
+    explicit TElementListEdit(QWidget *parent = nullptr);
     void AddElements(IInterfaceList *elements);
     void ClearElements();
     bool HasElements() const;

@@ -33,7 +33,7 @@ Ref<IWareRow> WareLineAt(IWareSet *set, int index)
     return query<IWareRow>(items->Get(index));
 }
 
-Ref<IInterfaceList> ChooseWares(IAdoAccountBookElement *book, const QString &text)
+Ref<IInterfaceList> ChooseWares(ISqlAccountBookElement *book, const QString &text)
 {
     if (!book || !GlobalProgram)
         return {};

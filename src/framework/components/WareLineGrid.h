@@ -29,7 +29,7 @@ int ColumnCaptioned(IRowSet *rows, const QString &caption);
 Ref<IWareRow> WareLineAt(IWareSet *set, int index);
 // The parts a typed text stands for: the one part whose number (or 13-character bar code) it
 // is, else what the user chooses in the part folder's selection dialog; null when none.
-Ref<IInterfaceList> ChooseWares(IAdoAccountBookElement *book, const QString &text);
+Ref<IInterfaceList> ChooseWares(ISqlAccountBookElement *book, const QString &text);
 // Puts the chosen parts on the grid's current line and those below it (adding lines as needed,
 // one empty line staying last), then moves to the quantity of the first one, or to the next
 // line after a scanned bar code. The number of parts placed. Past ten parts a progress window

@@ -541,7 +541,7 @@ HResult TCellsetOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
     auto cs = cellSet();
     if (!cs || !doc)
         return E_INVALIDARG;
-    Ref<IAdoAccountBookElement> book = PrintBookOf(controller(), cs.get());
+    Ref<ISqlAccountBookElement> book = PrintBookOf(controller(), cs.get());
     const HResult result = PrintCellsetJob(cs.get(), doc, PrintOptions(), PaperSetting(), book.get(),
                                            ViewPrintColumns(controller()));
     if (result == S_FALSE && GlobalProgram)

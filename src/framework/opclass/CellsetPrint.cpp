@@ -56,7 +56,7 @@ TPrintColumns ViewPrintColumns(IInterface *list)
     return columns;
 }
 
-Ref<IAdoAccountBookElement> PrintBookOf(IInterface *list, ICellSet *cellSet)
+Ref<ISqlAccountBookElement> PrintBookOf(IInterface *list, ICellSet *cellSet)
 {
     if (auto syntax = query<IAccountBookSyntax>(list))
         if (auto book = syntax->GetAccountBook())
@@ -79,7 +79,7 @@ int ContinuousTableHeightMM(int rows, int gridFontIndex, bool foot)
 }
 
 HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPrintOptions &options,
-                        TPaperSetting paper, IAdoAccountBookElement *book, const TPrintColumns &columns)
+                        TPaperSetting paper, ISqlAccountBookElement *book, const TPrintColumns &columns)
 {
     if (!cellSet || !doc)
         return E_INVALIDARG;

@@ -35,7 +35,7 @@ int GridFontPoints(int index);
 TPrintColumns ViewPrintColumns(IInterface *list);
 
 // The book a list belongs to: the list's own, else its first row's.
-Ref<IAdoAccountBookElement> PrintBookOf(IInterface *list, ICellSet *cellSet);
+Ref<ISqlAccountBookElement> PrintBookOf(IInterface *list, ICellSet *cellSet);
 
 // Paper height for continuous feed: the table with its caption, totals and title, and the foot.
 int ContinuousTableHeightMM(int rows, int gridFontIndex, bool foot);
@@ -43,7 +43,7 @@ int ContinuousTableHeightMM(int rows, int gridFontIndex, bool foot);
 // Prints the list into the job (BeginDoc .. EndDoc); paper is applied first. S_OK; E_FAIL when
 // the job could not start; S_FALSE when the page is too small for a single row.
 HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPrintOptions &options,
-                        TPaperSetting paper, IAdoAccountBookElement *book, const TPrintColumns &columns);
+                        TPaperSetting paper, ISqlAccountBookElement *book, const TPrintColumns &columns);
 
 // What every print-options frame starts with: the title group ("默认标题" / "自定义" and the
 // title) and the body size group with its sample; the caption edit selects "自定义".

@@ -292,13 +292,13 @@ HResult TDBBaseElement::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
 
 // ---- Book, saving, editing ----------------------------------------------------------------
 
-HResult TDBBaseElement::SetAccountBook(IAdoAccountBookElement *book)
+HResult TDBBaseElement::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (book == book_.get())
         return S_OK;
     Ref<IInterface> keep(self());
     MoveAttachment(self(), book_.get(), book);
-    book_ = Ref<IAdoAccountBookElement>(book);
+    book_ = Ref<ISqlAccountBookElement>(book);
     // The operation object stays (references to it may be held): it only forgets its load.
     if (!book && sqlOp_)
         sqlOp_->SetState(ssNotLoaded);

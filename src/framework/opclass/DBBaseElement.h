@@ -97,8 +97,8 @@ public:
     bool CanDelete(QString &reason) override;
     // 0 deleted (and taken out of the lists that showed it); 1 not offered, refused or failed.
     HResult Delete(bool silent) override;
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     Guid GetImageKindID() override { return GetImageKindIDOf(); }
     int GetImageIndex() override { return GetImageIndexOf(); }
     int GetStatus() override { return TBaseElement::GetStatus(); }
@@ -173,7 +173,7 @@ private:
     THoldMenuOP *holdMenu();
     TInnerElementOp *inner();
 
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     std::unique_ptr<TNoPowerBaseElementOP> noPower_;
     std::unique_ptr<THoldMenuOP> holdMenu_;
     std::unique_ptr<TInnerElementOp> inner_;

@@ -170,13 +170,13 @@ HResult TDBCollection::Unadvise(ICellsetAdviseSink *sink)
     return DesignOp()->RemoveAdviseSink(sink);
 }
 
-HResult TDBCollection::SetAccountBook(IAdoAccountBookElement *book)
+HResult TDBCollection::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (book == book_.get())
         return S_OK;
     Ref<IInterface> keep(self());
     MoveAttachment(identity(self()).get(), book_.get(), book);
-    book_ = Ref<IAdoAccountBookElement>(book);
+    book_ = Ref<ISqlAccountBookElement>(book);
     return S_OK;
 }
 

@@ -63,9 +63,9 @@ public:
     HResult Unadvise(ICellsetAdviseSink *sink) override;
     Guid GetImageKindID() override { return GUID_KindCollectionIcons; }
     int GetImageIndex() override { return 0; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
     // Leaves the old book's attached list and joins the new one's.
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return Ref<IAccountBookSyntax>(this); }
 
     Ref<ISqlDataConn> GetSqlDataConn();
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<TInnerElementOp> inner_;
     std::unique_ptr<TNoPowerVoucherOP> noPower_;
     std::unique_ptr<TCollectoinOp> collectionOp_;
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
 };
 
 // A document list: style 0 the list, style 1 every document as a link followed by its page.

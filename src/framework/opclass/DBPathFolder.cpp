@@ -183,13 +183,13 @@ QVariant TDBPathFolder::GetViewContent()
     return QVariant::fromValue(Ref<IInterface>(static_cast<ICellSet *>(FolderOp())));
 }
 
-HResult TDBPathFolder::SetAccountBook(IAdoAccountBookElement *book)
+HResult TDBPathFolder::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (book == book_.get())
         return S_OK;
     Ref<IInterface> keep(self());
     MoveAttachment(self(), book_.get(), book);
-    book_ = Ref<IAdoAccountBookElement>(book);
+    book_ = Ref<ISqlAccountBookElement>(book);
     return S_OK;
 }
 

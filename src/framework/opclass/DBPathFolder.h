@@ -81,8 +81,8 @@ public:
     bool CanDelete(QString &reason) override;
     // Deletes the folder with its contents and takes it out of the views that show its parent.
     HResult Delete(bool silent) override;
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return Ref<IAccountBookSyntax>(this); }
     HResult SetFieldValues(IRecordset *fields) override;
     QString GetFolderName() override { return FolderName; }
@@ -121,7 +121,7 @@ private:
     TPathFolderTreeOp *treeOp();
     void notifyMenu();
 
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     TNotifyEvent menuNotify_;
     std::unique_ptr<TSQLPathFolderOP> sqlOp_;
     std::unique_ptr<TFolderOp> folderOp_;

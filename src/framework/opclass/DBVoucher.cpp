@@ -715,13 +715,13 @@ HResult TDBVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
 
 // ---- Book, numbers, editing ---------------------------------------------------------------
 
-HResult TDBVoucher::SetAccountBook(IAdoAccountBookElement *book)
+HResult TDBVoucher::SetAccountBook(ISqlAccountBookElement *book)
 {
     if (book == book_.get())
         return S_OK;
     Ref<IInterface> keep(self());
     MoveAttachment(self(), book_.get(), book);
-    book_ = Ref<IAdoAccountBookElement>(book);
+    book_ = Ref<ISqlAccountBookElement>(book);
     // The operation object stays (references to it may be held): it only forgets its load.
     if (!book && voucherOp_)
         voucherOp_->SetState(ssNotLoaded);

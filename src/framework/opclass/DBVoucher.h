@@ -95,8 +95,8 @@ public:
     int GetColFlags(int column) override;
     Guid GetImageKindID() override { return GUID_KindVoucher; }
     int GetImageIndex() override { return Status; }
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     int GetStatus() override { return TVoucher::GetStatus(); }
     void SetStatus(int status) override { TVoucher::SetStatus(status); }
     Ref<IInterface> GetInstance() override { return TVoucher::GetInstance(); }
@@ -177,7 +177,7 @@ private:
     TNoPowerVoucherOP *noPower();
     TInnerElementOp *inner();
 
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
     TNotifyEvent menuNotify_;
     std::unique_ptr<TInnerElementOp> inner_;
     std::unique_ptr<TSQLVoucherOP> voucherOp_;

@@ -69,7 +69,7 @@ TAccountBookSyntax *TVrManager::bookLink()
     return bookLink_.get();
 }
 
-Ref<IAdoAccountBookElement> TVrManager::book()
+Ref<ISqlAccountBookElement> TVrManager::book()
 {
     return bookLink()->GetAccountBook();
 }
@@ -198,9 +198,9 @@ bool TDBPageFolder::getInterface(const Guid &iid, void **out)
            TDBSimpleFolder::getInterface(iid, out);
 }
 
-HResult TDBSimpleFolder::SetAccountBook(IAdoAccountBookElement *book)
+HResult TDBSimpleFolder::SetAccountBook(ISqlAccountBookElement *book)
 {
-    book_ = Ref<IAdoAccountBookElement>(book);
+    book_ = Ref<ISqlAccountBookElement>(book);
     return S_OK;
 }
 

@@ -81,7 +81,7 @@ protected:
 
 private:
     IInterface *self() { return static_cast<IVoucherManager *>(this); }
-    Ref<IAdoAccountBookElement> book();
+    Ref<ISqlAccountBookElement> book();
     TManagerOP *pathOp();
     TNoPowerVoucherOP *noPower();
     TAccountBookSyntax *bookLink();
@@ -101,15 +101,15 @@ class TDBSimpleFolder : public TVisualSimpleFolder, public IAccountBookSyntax
     ZQ_FORWARD_IINTERFACE(TVisualSimpleFolder)
 public:
     HResult EndLoad() override;
-    Ref<IAdoAccountBookElement> GetAccountBook() override { return book_; }
-    HResult SetAccountBook(IAdoAccountBookElement *book) override;
+    Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
+    HResult SetAccountBook(ISqlAccountBookElement *book) override;
     QString className() const override { return QStringLiteral("TDBSimpleFolder"); }
 
 protected:
     bool getInterface(const Guid &iid, void **out) override;
 
 private:
-    Ref<IAdoAccountBookElement> book_;
+    Ref<ISqlAccountBookElement> book_;
 };
 
 // A fixed folder of the book shown in the tree as a leaf that opens its folder page; its children

@@ -132,7 +132,7 @@ int VoucherContinuousHeightMM(int rows, int lineHundredths, const TVoucherPrintO
 
 HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVoucherPrintContent &content,
                         const TVoucherPrintOptions &options, const TVoucherPrintKind &kind, bool continuous,
-                        IAdoAccountBookElement *book)
+                        ISqlAccountBookElement *book)
 {
     if (!doc || !content.Lines)
         return E_INVALIDARG;
@@ -295,7 +295,7 @@ bool TVoucherPrintOP::getInterface(const Guid &iid, void **out)
            TContainedObject::getInterface(iid, out);
 }
 
-Ref<IAdoAccountBookElement> TVoucherPrintOP::book()
+Ref<ISqlAccountBookElement> TVoucherPrintOP::book()
 {
     return AccountBookOf(controller());
 }

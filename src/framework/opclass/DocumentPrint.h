@@ -121,7 +121,7 @@ int VoucherContinuousHeightMM(int rows, int lineHundredths, const TVoucherPrintO
 // E_FAIL when the job could not start; S_FALSE when a page has no room for a single line.
 HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVoucherPrintContent &content,
                         const TVoucherPrintOptions &options, const TVoucherPrintKind &kind, bool continuous,
-                        IAdoAccountBookElement *book);
+                        ISqlAccountBookElement *book);
 
 class TFrmVoucherPrintLayer;
 
@@ -156,7 +156,7 @@ public:
 
 private:
     int preparePage(IPrintDocument *doc, const TVoucherPrintContent &content);
-    Ref<IAdoAccountBookElement> book();
+    Ref<ISqlAccountBookElement> book();
     IVoucherPrintSource *source_;
     const TVoucherPrintKind &kind_;
     std::optional<TVoucherPrintOptions> options_;

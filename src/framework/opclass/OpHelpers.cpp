@@ -10,14 +10,14 @@
 
 namespace zq {
 
-Ref<IAdoAccountBookElement> AccountBookOf(IInterface *element)
+Ref<ISqlAccountBookElement> AccountBookOf(IInterface *element)
 {
     Ref<IAccountBookSyntax> syntax;
     if (auto sql = query<ISqlElement>(element))
         syntax = sql->GetAccountBookSyntax();
     if (!syntax)
         syntax = query<IAccountBookSyntax>(element);
-    return syntax ? syntax->GetAccountBook() : Ref<IAdoAccountBookElement>();
+    return syntax ? syntax->GetAccountBook() : Ref<ISqlAccountBookElement>();
 }
 
 Ref<ISqlDataConn> SqlDataConnOf(IInterface *element)

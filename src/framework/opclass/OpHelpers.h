@@ -9,7 +9,7 @@ namespace zq {
 // The connection of the element's account book: ISqlElement, its book syntax, the book.
 // Null when the element is detached or its book has no connection.
 Ref<ISqlDataConn> SqlDataConnOf(IInterface *element);
-Ref<IAdoAccountBookElement> AccountBookOf(IInterface *element);
+Ref<ISqlAccountBookElement> AccountBookOf(IInterface *element);
 // The logged-in user of the element's book; null when nobody is logged in.
 Ref<IAccountElement> LoginUserOf(IInterface *element);
 

@@ -44,7 +44,7 @@ int toQtFlags(int format)
 QString cellText(int flags, const QVariant &value)
 {
     if (!(flags & (cfNumber | cfCurrency)))
-        return value.toString();
+        return VarToStr(value); // dates as the list shows them
     return FormatCellText(flags, value);
 }
 
@@ -60,6 +60,16 @@ int cellFormat(int flags)
     else
         h = DT_RIGHT;
     return h | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+}
+
+// How a cell's text is laid out: 0 when it fits on one line; else wrapped at word ends (ideographs
+// break anywhere), or at any character when a single word is wider than the cell.
+int CellWrapFlags(const QFontMetrics &metrics, const QString &text, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return 0;
+    const QRect words = metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text);
+    return words.width() <= width ? int(Qt::TextWordWrap) : int(Qt::TextWrapAnywhere);
 }
 
 } // namespace
@@ -300,19 +310,6 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
     const int lineHeight = LineHeight();
     const int top = std::max(0, rows.top());
 
-    // The caption line takes one slot: what is left holds the data lines and the totals line.
-    const int room = std::max(0, std::abs(rect.height() / lineHeight) - 1);
-    const int remaining = std::max(0, rowCount - top);
-    // A page with room for one line prints a row rather than a totals line of nothing, so a
-    // narrow table still gets through all its rows.
-    if (totals && room < 2 && remaining > 0)
-        totals = false;
-    const int lines = std::min(room, totals ? remaining + 1 : remaining);
-    const int dataLines = totals ? std::max(0, lines - 1) : lines;
-    rows.setBottom(top + dataLines - 1);
-    const int textLines = 1 + lines; // the caption line and the lines below it
-    const int tableBottom = rect.top() + textLines * lineHeight;
-
     // Columns in print order.
     TIntegerDynArray order;
     TIntegerDynArray widths;
@@ -328,13 +325,26 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
             widths << (func ? func->MeasureColumnWidth(fm, c) : 0);
         }
     }
+    QFont bold = regular;
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    // Figures keep their width when the table is narrowed: the names wrap instead. A summed
+    // column is as wide as the sum of the most rows this page can hold, so that its total is not cut.
+    const int mostRows = std::min(rowCount, top + std::abs(rect.height()) / std::max(1, lineHeight)) - 1;
     QList<bool> fixed;
-    for (int c : std::as_const(order))
-        fixed << bool(cellSet->GetFlags(c, 0) & cfFixedWidth);
+    for (int i = 0; i < order.size(); ++i) {
+        const int cf = cellSet->GetFlags(order.at(i), 0);
+        fixed << bool(cf & (cfFixedWidth | cfNumber | cfCurrency));
+        if (totals && func && mostRows >= top &&
+            (func->GetCellFlags(QPoint(order.at(i), top)) & cfSummable)) {
+            QVariant total;
+            func->SumRange(QRect(QPoint(order.at(i), top), QPoint(order.at(i), mostRows)), total);
+            widths[i] = std::max(widths.at(i),
+                                 boldMetrics.horizontalAdvance(cellText(cf, total)) + 2 * MMToUnits(1) + 1);
+        }
+    }
     if (serial) {
-        QFont bold = regular;
-        bold.setBold(true);
-        const int w = std::max(QFontMetrics(bold).horizontalAdvance(QStringLiteral("序号1")),
+        const int w = std::max(boldMetrics.horizontalAdvance(QStringLiteral("序号1")),
                                fm.horizontalAdvance(QString::number(rowCount)));
         order.prepend(-1);
         widths.prepend(w);
@@ -347,40 +357,95 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
     if (rules.size() > 1)
         rules.last() = rect.left() + rect.width();
 
+    // A text wider than its cell is never cut: it wraps and its line grows.
+    const int inset = MMToUnits(1);
+    const int padding = lineHeight - fm.height();
+    const auto innerWidth = [&](int i) { return std::max(1, rules.at(i + 1) - rules.at(i) - 2 * inset); };
+    const auto captionOf = [&](int i) {
+        return order.at(i) < 0 ? QStringLiteral("序号")
+                               : (layout ? layout->GetDisplayCaption(order.at(i)) : QString());
+    };
+    const auto textOf = [&](int i, int row) {
+        const int c = order.at(i);
+        return c < 0 ? QString::number(row + 1)
+                     : cellText(cellSet->GetFlags(c, row), cellSet->GetValue(c, row));
+    };
+    const auto lineOf = [&](const QFontMetrics &metrics, const std::function<QString(int)> &text) {
+        int height = lineHeight;
+        for (int i = 0; i < order.size(); ++i)
+            if (const int wrap = CellWrapFlags(metrics, text(i), innerWidth(i)))
+                height = std::max(
+                    height,
+                    metrics.boundingRect(QRect(0, 0, innerWidth(i), 1 << 24), wrap, text(i)).height() +
+                        padding);
+        return height;
+    };
+
+    // The caption line comes first; what is left holds the data lines and the totals line.
+    QList<int> lineTops{rect.top()};
+    lineTops << rect.top() + lineOf(boldMetrics, captionOf);
+    const int bottom = rect.top() + std::abs(rect.height());
+    int dataLines = 0;
+    int takenWithTotals = -1; // the data lines that fit above a totals line
+    for (int row = top; row < rowCount; ++row) {
+        const int next = lineTops.last() + lineOf(fm, [&](int i) { return textOf(i, row); });
+        if (next + lineHeight <= bottom)
+            takenWithTotals = dataLines + 1;
+        if (next > bottom)
+            break;
+        lineTops << next;
+        ++dataLines;
+    }
+    if (takenWithTotals < 0 && lineTops.at(1) + lineHeight <= bottom)
+        takenWithTotals = 0;
+    // A page with room for one line prints a row rather than a totals line of nothing, so a
+    // narrow table still gets through all its rows.
+    if (totals && takenWithTotals <= 0 && dataLines > 0)
+        totals = false;
+    if (totals) {
+        if (takenWithTotals < 0) {
+            totals = false;
+        } else {
+            dataLines = std::min(dataLines, takenWithTotals);
+            lineTops.resize(2 + dataLines);
+            lineTops << lineTops.last() + lineHeight;
+        }
+    }
+    const int lines = totals ? dataLines + 1 : dataLines;
+    rows.setBottom(top + dataLines - 1);
+    const int tableBottom = lineTops.last();
+
     if (flags & cpReturnBottom)
         rectMM.setBottom(UnitsToMM(tableBottom));
 
-    QFont bold = regular;
-    bold.setBold(true);
-    const int inset = MMToUnits(1);
     const auto cell = [&](int line, int column) {
-        return QRect(QPoint(rules.at(column), rect.top() + line * lineHeight),
-                     QPoint(rules.at(column + 1), rect.top() + (line + 1) * lineHeight))
+        return QRect(QPoint(rules.at(column), lineTops.at(line)),
+                     QPoint(rules.at(column + 1), lineTops.at(line + 1)))
             .adjusted(inset, inset, -inset, -inset);
     };
     const int oneLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+    // A text that fits prints on one line as it always did; a longer one wraps in its cell.
+    const auto drawCell = [&](const QString &text, const QRect &r, int format) {
+        if (const int wrap = CellWrapFlags(QFontMetrics(Canvas->font()), text, r.width())) {
+            const int align = (toQtFlags(format) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            Canvas->drawText(r, align | wrap, text);
+        } else {
+            drawUnits(text, r, format, true);
+        }
+    };
 
     // Caption line.
     Canvas->setFont(bold);
-    for (int i = 0; i < order.size(); ++i) {
-        if (order.at(i) < 0)
-            drawUnits(QStringLiteral("序号"), cell(0, i), oneLine | DT_CENTER, true);
-        else
-            drawUnits(layout ? layout->GetDisplayCaption(order.at(i)) : QString(), cell(0, i),
-                      oneLine | DT_LEFT, true);
-    }
+    for (int i = 0; i < order.size(); ++i)
+        drawCell(captionOf(i), cell(0, i), oneLine | (order.at(i) < 0 ? DT_CENTER : DT_LEFT));
     // Data lines.
     Canvas->setFont(regular);
     for (int k = 1; k <= dataLines; ++k) {
         const int row = top + k - 1;
         for (int i = 0; i < order.size(); ++i) {
             const int c = order.at(i);
-            if (c < 0) {
-                drawUnits(QString::number(row + 1), cell(k, i), oneLine | DT_CENTER, true);
-                continue;
-            }
-            const int cf = cellSet->GetFlags(c, row);
-            drawUnits(cellText(cf, cellSet->GetValue(c, row)), cell(k, i), cellFormat(cf), true);
+            drawCell(textOf(i, row), cell(k, i),
+                     c < 0 ? oneLine | DT_CENTER : cellFormat(cellSet->GetFlags(c, row)));
         }
     }
     // Totals line of this page.
@@ -391,18 +456,17 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
         for (int i = 0; i < order.size(); ++i) {
             const int c = order.at(i);
             if (i == 0) {
-                drawUnits(QStringLiteral("合计"), cell(line, i), oneLine | DT_CENTER, true);
+                drawCell(QStringLiteral("合计"), cell(line, i), oneLine | DT_CENTER);
                 continue;
             }
             const int cf = func && c >= 0 ? func->GetCellFlags(QPoint(c, top)) : 0;
             if (c >= 0 && (cf & cfSummable) && dataLines > 0) {
                 QVariant total;
                 func->SumRange(QRect(QPoint(c, top), QPoint(c, top + dataLines - 1)), total);
-                drawUnits(cellText(cf, total), cell(line, i), cellFormat(cf), true);
+                drawCell(cellText(cf, total), cell(line, i), cellFormat(cf));
             } else if (!countShown) {
                 countShown = true;
-                drawUnits(Format(QStringLiteral("%d 项"), {dataLines}), cell(line, i), oneLine | DT_CENTER,
-                          true);
+                drawCell(Format(QStringLiteral("%d 项"), {dataLines}), cell(line, i), oneLine | DT_CENTER);
             }
         }
     }
@@ -410,10 +474,8 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
 
     // Rules.
     if (flags & (cpRuleLines | cpRuleLines2)) {
-        for (int k = 0; k <= textLines; ++k) {
-            const int y = rect.top() + k * lineHeight;
+        for (int y : std::as_const(lineTops))
             Canvas->drawLine(rect.left(), y, rect.left() + rect.width(), y);
-        }
         for (int x : std::as_const(rules))
             Canvas->drawLine(x, rect.top(), x, tableBottom);
     }

@@ -1,4 +1,4 @@
-#include "MsSqlAccountBook.h"
+#include "ServerAccountBook.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -11,7 +11,7 @@
 
 namespace zq {
 
-bool TMsSqlAccountBookElement::ParseAddress(const QString &address, QString &server, QString &database)
+bool TServerAccountBookElement::ParseAddress(const QString &address, QString &server, QString &database)
 {
     if (!address.startsWith(QLatin1String("SRV:"), Qt::CaseInsensitive))
         return false;
@@ -24,7 +24,7 @@ bool TMsSqlAccountBookElement::ParseAddress(const QString &address, QString &ser
     return true;
 }
 
-PgLogin TMsSqlAccountBookElement::LoginParameters() const
+PgLogin TServerAccountBookElement::LoginParameters() const
 {
     PgLogin login;
     // host, host:port, [v6-address]:port, or a socket folder.
@@ -54,12 +54,12 @@ PgLogin TMsSqlAccountBookElement::LoginParameters() const
     return login;
 }
 
-Ref<ISqlDataConn> TMsSqlAccountBookElement::GetSqlDataConn()
+Ref<ISqlDataConn> TServerAccountBookElement::GetSqlDataConn()
 {
     return Ref<ISqlDataConn>(static_cast<ISqlDataConn *>(this));
 }
 
-TDateTime TMsSqlAccountBookElement::GetServerTime()
+TDateTime TServerAccountBookElement::GetServerTime()
 {
     QVariant value;
     QueryValueOrNull(QStringLiteral("select ") + GetDialect().NowSQL(), value);
@@ -70,12 +70,12 @@ TDateTime TMsSqlAccountBookElement::GetServerTime()
     return TDateTime::now();
 }
 
-Ref<TDbConnection> TMsSqlAccountBookElement::NewConnectionObject()
+Ref<TDbConnection> TServerAccountBookElement::NewConnectionObject()
 {
     return make<TPgConnection>();
 }
 
-Ref<TDbConnection> TMsSqlAccountBookElement::CreateConnection()
+Ref<TDbConnection> TServerAccountBookElement::CreateConnection()
 {
     const PgLogin login = LoginParameters();
     Ref<TDbConnection> connection;
@@ -86,19 +86,19 @@ Ref<TDbConnection> TMsSqlAccountBookElement::CreateConnection()
     return connection;
 }
 
-void TMsSqlAccountBookElement::SetForceReadOnly(bool value)
+void TServerAccountBookElement::SetForceReadOnly(bool value)
 {
     forceReadOnly_ = value;
     if (TPgConnection *connection = pgConnection())
         connection->SetReadOnly(value);
 }
 
-TPgConnection *TMsSqlAccountBookElement::pgConnection()
+TPgConnection *TServerAccountBookElement::pgConnection()
 {
     return dynamic_cast<TPgConnection *>(SqlConnection());
 }
 
-bool TMsSqlAccountBookElement::Connect(IProgressTaskCallback *progress)
+bool TServerAccountBookElement::Connect(IProgressTaskCallback *progress)
 {
     QElapsedTimer clock;
     clock.start();
@@ -137,7 +137,7 @@ bool TMsSqlAccountBookElement::Connect(IProgressTaskCallback *progress)
     return result;
 }
 
-void TMsSqlAccountBookElement::UpdateOnlineStatus()
+void TServerAccountBookElement::UpdateOnlineStatus()
 {
     if (!GetLoginUser())
         return;
@@ -155,7 +155,7 @@ void TMsSqlAccountBookElement::UpdateOnlineStatus()
     reconnect(connection);
 }
 
-void TMsSqlAccountBookElement::reconnect(TPgConnection *connection)
+void TServerAccountBookElement::reconnect(TPgConnection *connection)
 {
     connection->Close();
     Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
@@ -189,19 +189,19 @@ void TMsSqlAccountBookElement::reconnect(TPgConnection *connection)
         QString());
 }
 
-QString TMsSqlAccountBookElement::GetAccountBookAddress()
+QString TServerAccountBookElement::GetAccountBookAddress()
 {
     return Format(QStringLiteral("SRV:%s|%s"), {Server, Database});
 }
 
-void TMsSqlAccountBookElement::EnsureConnected()
+void TServerAccountBookElement::EnsureConnected()
 {
     TDbConnection *connection = SqlConnection();
     if (connection && !connection->IsConnected())
         connection->Open();
 }
 
-HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
+HResult TServerAccountBookElement::ExecuteBatch(const QString &batch)
 {
     // Same rule as the file engine: a text without a statement worth running runs nothing.
     if (SplitBatch(batch, GetDialect().Separator()).isEmpty())
@@ -234,14 +234,15 @@ HResult TMsSqlAccountBookElement::ExecuteBatch(const QString &batch)
     }
 }
 
-HResult TMsSqlAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+HResult TServerAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &,
+                                                TNotifyEvent onChanged)
 {
     menuNotify_ = std::move(onChanged);
     auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&D)..."));
-    WeakRef<IAdoAccountBookElement> weak(static_cast<IAdoAccountBookElement *>(this));
+    WeakRef<ISqlAccountBookElement> weak(static_cast<ISqlAccountBookElement *>(this));
     QObject::connect(setDefault, &QAction::triggered, [weak] {
-        if (Ref<IAdoAccountBookElement> book = weak.lock()) {
-            if (auto *self = dynamic_cast<TAdoAccountBookElement *>(book.get()))
+        if (Ref<ISqlAccountBookElement> book = weak.lock()) {
+            if (auto *self = dynamic_cast<TSqlAccountBookElement *>(book.get()))
                 self->SetAsDefault();
         }
     });
@@ -249,31 +250,31 @@ HResult TMsSqlAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const G
     return S_OK;
 }
 
-bool TMsSqlAccountBookElement::IsSessionOpen()
+bool TServerAccountBookElement::IsSessionOpen()
 {
     TPgConnection *connection = pgConnection();
     return connection && connection->IsConnected();
 }
 
-QString TMsSqlAccountBookElement::LastConnectError()
+QString TServerAccountBookElement::LastConnectError()
 {
     TPgConnection *connection = pgConnection();
     return connection && connection->HasErrors() ? connection->Errors().constLast() : QString();
 }
 
-bool TMsSqlAccountBookElement::ConnectNeedsPassword()
+bool TServerAccountBookElement::ConnectNeedsPassword()
 {
     TPgConnection *connection = pgConnection();
     return connection && connection->ConnectNeedsPassword();
 }
 
-bool TMsSqlAccountBookElement::ConnectUsedPassword()
+bool TServerAccountBookElement::ConnectUsedPassword()
 {
     TPgConnection *connection = pgConnection();
     return connection && connection->ConnectUsedPassword();
 }
 
-QString TMsSqlAccountBookElement::CheckAccess()
+QString TServerAccountBookElement::CheckAccess()
 {
     TPgConnection *connection = pgConnection();
     if (!connection)
@@ -323,8 +324,8 @@ QString TMsSqlAccountBookElement::CheckAccess()
     }
 }
 
-bool TMsSqlAccountBookElement::CreateBookDatabase(const PgLogin &login, const QString &database,
-                                                  QString &error, const QByteArray &script)
+bool TServerAccountBookElement::CreateBookDatabase(const PgLogin &login, const QString &database,
+                                                   QString &error, const QByteArray &script)
 {
     const QByteArray text =
         script.isEmpty() ? LoadResourceData(QStringLiteral("schema/postgresql.sql")) : script;

@@ -11,20 +11,20 @@ namespace zq {
 
 class TPgConnection;
 
-struct IMsSqlAccountBookElement : virtual IAdoAccountBookElement
+struct IServerAccountBookElement : virtual ISqlAccountBookElement
 {
-    ZQ_IID(IAdoAccountBookElement, "{F866613D-A587-4659-9AB9-3DC86E1BB4C8}")
+    ZQ_IID(ISqlAccountBookElement, "{F866613D-A587-4659-9AB9-3DC86E1BB4C8}")
     virtual QString GetServerName() = 0;
     virtual QString GetDatabaseName() = 0;
 };
 
-class TMsSqlAccountBookElement : public TAdoAccountBookElement,
-                                 public IMsSqlAccountBookElement,
-                                 public IContextMenuAble
+class TServerAccountBookElement : public TSqlAccountBookElement,
+                                  public IServerAccountBookElement,
+                                  public IContextMenuAble
 {
-    ZQ_INTERFACES(TAdoAccountBookElement, IMsSqlAccountBookElement, ISqlDataConn, IContextMenuAble)
+    ZQ_INTERFACES(TSqlAccountBookElement, IServerAccountBookElement, ISqlDataConn, IContextMenuAble)
 public:
-    TMsSqlAccountBookElement() = default;
+    TServerAccountBookElement() = default;
 
     // Server and database of an address "SRV:server|database"; the database is "za10Data"
     // when the address names none. False when it is no server address.
