@@ -789,9 +789,8 @@ void TFileAccountBookElement::EnsureConnected()
         connection->Open();
 }
 
-HResult TFileAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+void TSqlAccountBookElement::AppendSetAsDefault(TMenuItemDynArray &items)
 {
-    menuNotify_ = std::move(onChanged);
     auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&D)..."));
     WeakRef<ISqlAccountBookElement> weak(static_cast<ISqlAccountBookElement *>(this));
     QObject::connect(setDefault, &QAction::triggered, [weak] {
@@ -801,6 +800,12 @@ HResult TFileAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Gu
         }
     });
     items.append(setDefault);
+}
+
+HResult TFileAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
+{
+    menuNotify_ = std::move(onChanged);
+    AppendSetAsDefault(items);
     return S_OK;
 }
 

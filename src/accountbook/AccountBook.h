@@ -135,6 +135,8 @@ public:
     // The menu command that makes this book the one opened at start-up: asks first; true when
     // it was set.
     bool SetAsDefault();
+    // Appends that command to a book's menu; it does nothing once the book is gone.
+    void AppendSetAsDefault(TMenuItemDynArray &items);
 
     // Builds or reuses the session for a connection string: 0, or E_FAIL when none can be made.
     HResult OpenConnection(const QString &connectionString, Ref<TDbConnection> &connection);

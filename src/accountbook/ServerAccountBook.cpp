@@ -1,6 +1,5 @@
 #include "ServerAccountBook.h"
 
-#include <QAction>
 #include <QElapsedTimer>
 
 #include "PgConnection.h"
@@ -238,15 +237,7 @@ HResult TServerAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const 
                                                 TNotifyEvent onChanged)
 {
     menuNotify_ = std::move(onChanged);
-    auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&D)..."));
-    WeakRef<ISqlAccountBookElement> weak(static_cast<ISqlAccountBookElement *>(this));
-    QObject::connect(setDefault, &QAction::triggered, [weak] {
-        if (Ref<ISqlAccountBookElement> book = weak.lock()) {
-            if (auto *self = dynamic_cast<TSqlAccountBookElement *>(book.get()))
-                self->SetAsDefault();
-        }
-    });
-    items.append(setDefault);
+    AppendSetAsDefault(items);
     return S_OK;
 }
 
