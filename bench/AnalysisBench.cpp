@@ -50,7 +50,7 @@ bool login(Ref<ISqlAccountBookElement> book, Side &into)
     into.book = book;
     if (!book->GetSqlDataConn())
         return false;
-    book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+    book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
     return true;
 }
 

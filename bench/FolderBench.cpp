@@ -50,7 +50,7 @@ Ref<ISqlAccountBookElement> openCopy(const QString &file, const QString &copy)
     if (conn->ExecuteBatch(conn->JoinStatements(
             {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
         return {};
-    open->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+    open->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
     return open;
 }
 

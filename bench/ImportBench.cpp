@@ -50,7 +50,7 @@ Ref<ISqlAccountBookElement> openBook(const QString &file)
     Ref<ISqlAccountBookElement> book(static_cast<IZqAccountBookElement *>(b.get()));
     if (!book->GetSqlDataConn())
         return {};
-    book->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
+    book->Login(Ref<IAccountElement>(make<zq::TToolUser>().get()), nullptr);
     return book;
 }
 

@@ -14,8 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/ProcessMemory.h"
+#include "tools/ToolUser.h"
 
 namespace zq::bench {
 
@@ -27,26 +27,6 @@ inline double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-// Holds every right, so that every price column is computed.
-class TBenchUser : public TInterfacedObject, public IAccountElement
-{
-    ZQ_INTERFACES(TInterfacedObject, IAccountElement)
-public:
-    Guid GetID() override { return id; }
-    Ref<ISqlAccountBookElement> GetAccountBook() override { return {}; }
-    QString GetWideUserName() override { return QStringLiteral("bench"); }
-    QString GetNikeName() override { return {}; }
-    QString GetUserName() override { return QStringLiteral("bench"); }
-    QString GetDisplayName() override { return QStringLiteral("bench"); }
-    int GetStatus() override { return 0; }
-    Ref<IInterfaceList> GetAuthorityList() override { return {}; }
-    bool HasRight(const Guid &, int bit) override { return bit >= 0; }
-    HResult ChangePassword(const QString &, const QString &) override { return E_NOTIMPL; }
-    HResult ResetPassword(const QString &) override { return E_NOTIMPL; }
-    int GetFrequency() override { return 0; }
-    Guid id = Guid::create();
-};
 
 struct TLargeBook
 {

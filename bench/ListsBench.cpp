@@ -77,7 +77,7 @@ bool prepare(TBook &out, bool server)
     int rows = 0;
     if (server && conn->ExecuteSQL(QStringLiteral("VACUUM (FULL, ANALYZE) EWare"), rows) != S_OK)
         return false;
-    out.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+    out.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
     QVariant v;
     conn->QueryValueOrNull(
         QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
@@ -471,7 +471,7 @@ void BM_QuickSearch(benchmark::State &state, const TBook &book)
         state.PauseTiming();
         // A new session: nothing read yet.
         book.book->Logout();
-        book.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+        book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
         const Ref<IInterfaceList> probe = cellsOf(partsFolder(book).get())->GetRows();
         auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
         const QStringList lines = last ? last->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();

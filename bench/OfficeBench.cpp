@@ -360,7 +360,7 @@ int main(int argc, char **argv)
     InstallDocumentLines();
     InstallVoucherManagers();
     Office office;
-    auto checker = make<bench::TBenchUser>();
+    auto checker = make<zq::TToolUser>();
     if (openOffice(office)) {
         office.book->Login(Ref<IAccountElement>(checker.get()), nullptr);
         g_office = &office;

@@ -44,7 +44,7 @@ Ref<ISqlAccountBookElement> openFile(const QString &file)
     Ref<ISqlAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
     if (!open->GetSqlDataConn())
         return {};
-    open->Login(Ref<IAccountElement>(make<bench::TBenchUser>().get()), nullptr);
+    open->Login(Ref<IAccountElement>(make<zq::TToolUser>().get()), nullptr);
     return open;
 }
 

@@ -378,7 +378,7 @@ template <class B> void login(Ref<B> b, OpenBook &into)
 {
     b->SetID(GUID_AccountBookElement);
     into.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
-    into.book->Login(Ref<IAccountElement>(make<bench::TBenchUser>()), nullptr);
+    into.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
     b->SetBusinessDate(*TDateTime::encode(2024, 12, 20, 0, 0, 0));
     Ref<ISqlDataConn> conn = into.book->GetSqlDataConn();
     auto ids = [&](const char *sql, std::vector<Guid> &out) {

@@ -1,5 +1,6 @@
 #pragma once
-// The user a helper process of the tests works as: it holds every right.
+// The user a helper process of the tests and the benchmarks work as: it holds every right, so
+// that every price column is computed.
 #include "framework/comm/AccountBookIntf.h"
 
 namespace zq {
