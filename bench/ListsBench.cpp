@@ -80,7 +80,7 @@ bool prepare(TBook &out, bool server)
     out.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
     QVariant v;
     conn->QueryValueOrNull(
-        QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
+        QStringLiteral("select StoreRoomIID from QWareStoreByStoreRoom group by StoreRoomIID order by "
                        "count(*) desc limit 1"),
         v);
     out.room = Guid::fromStringOrNull(v.toString().trimmed());

@@ -56,7 +56,7 @@ bool openBook()
     auto conn = g_open->GetSqlDataConn();
     QVariant v;
     conn->QueryValueOrNull(
-        QStringLiteral("select StoreRoomIID from RWareStock group by StoreRoomIID order by "
+        QStringLiteral("select StoreRoomIID from QWareStoreByStoreRoom group by StoreRoomIID order by "
                        "count(*) desc limit 1"),
         v);
     g_room = Guid::fromStringOrNull(v.toString().trimmed());

@@ -622,14 +622,54 @@ CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
 -- of its own.
 CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, ComeFrom);
 
+-- Part stock begin
 -- Quantity in store per part and room, times 10000, so that adding and taking away stays exact.
+-- A part's row with the empty room holds its kept figures (RWareFigure, see "Kept figures") and
+-- always 0 in store: it sorts before the part's rooms and shares their page, so that a posting line
+-- changes one page for the stock and the figures instead of one in each of two tables.
+-- Books made before get the table again, filled from their stock rows, when they are opened.
+DROP TABLE IF EXISTS RWareStock;
 CREATE TABLE RWareStock (
     WareIID CHAR(38) NOT NULL,
     StoreRoomIID CHAR(38) NOT NULL,
     Qty INTEGER NOT NULL DEFAULT 0,
+    InQty INTEGER NOT NULL DEFAULT 0,
+    InAmount INTEGER NOT NULL DEFAULT 0,
+    OutQty INTEGER NOT NULL DEFAULT 0,
+    InRows INTEGER NOT NULL DEFAULT 0,
+    LastIn DATETIME,
     PRIMARY KEY (WareIID, StoreRoomIID)
 ) WITHOUT ROWID;
 CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);
+
+-- Per part: quantity received with its price x quantity (times 10^8), quantity issued, the number of
+-- receipt rows and the business date of the latest (what the stock lists show of every part).
+DROP VIEW IF EXISTS RWareFigure;
+CREATE VIEW RWareFigure AS
+SELECT WareIID, InQty, InAmount, OutQty, InRows, LastIn FROM RWareStock WHERE StoreRoomIID = '';
+
+-- Rebuilding the rooms' stock (older books keep a body that deletes every row) leaves the figures.
+CREATE TRIGGER TR_RWareStock_KeepFigures BEFORE DELETE ON RWareStock WHEN OLD.StoreRoomIID = ''
+BEGIN
+    SELECT RAISE(IGNORE);
+END;
+
+INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
+SELECT WareIID, StoreRoomIID, sum(Q) FROM (
+    SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn
+    UNION ALL
+    SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut)
+GROUP BY WareIID, StoreRoomIID;
+
+INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, OutQty, InRows, LastIn)
+SELECT WareIID, '', sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
+    SELECT WareIID, CAST(round(Amount * 10000) AS INTEGER) AS InQty,
+           CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InAmount,
+           0 AS OutQty, 1 AS InRows, VrDate AS LastIn FROM RWareIn
+    UNION ALL
+    SELECT WareIID, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, NULL FROM RWareOut)
+GROUP BY WareIID;
+-- Part stock end
 
 -- A stock-take row names no business date: it is dated by its EstablishTime.
 CREATE TRIGGER TR_RWareIn_VrDate AFTER INSERT ON RWareIn WHEN NEW.VrDate IS NULL
@@ -688,16 +728,7 @@ END;
 -- and quantities are kept times 10000 and price x quantity times 10^8, so that adding and taking
 -- away stays exact; a month is year*100+month, 0 for what has no business date.
 
--- Per part: quantity received with its price x quantity, quantity issued, the number of receipt
--- rows and the business date of the latest (what the stock lists show of every part).
-CREATE TABLE IF NOT EXISTS RWareFigure (
-    WareIID CHAR(38) NOT NULL PRIMARY KEY,
-    InQty INTEGER NOT NULL DEFAULT 0,
-    InAmount INTEGER NOT NULL DEFAULT 0,
-    OutQty INTEGER NOT NULL DEFAULT 0,
-    InRows INTEGER NOT NULL DEFAULT 0,
-    LastIn DATETIME
-) WITHOUT ROWID;
+-- Per part: the figure rows of RWareStock (see "Part stock"), filled with it.
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
 -- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts, J fund vouchers' income
@@ -758,19 +789,9 @@ CREATE TABLE IF NOT EXISTS RProviderBalance (
 
 -- Filled from the history (empty in a new book). The section may run again on a book that has the
 -- tables: it then rebuilds them.
-DELETE FROM RWareFigure;
 DELETE FROM RBookMonth;
 DELETE FROM RCustomerBalance;
 DELETE FROM RProviderBalance;
-
-INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty, InRows, LastIn)
-SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
-    SELECT WareIID, CAST(round(Amount * 10000) AS INTEGER) AS InQty,
-           CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InAmount,
-           0 AS OutQty, 1 AS InRows, VrDate AS LastIn FROM RWareIn
-    UNION ALL
-    SELECT WareIID, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, NULL FROM RWareOut)
-GROUP BY WareIID;
 
 INSERT INTO RBookMonth (Ym, Docs, I, O, P, R, C, ID, OD)
 SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate, 6, 2) AS INTEGER), 0),
@@ -847,11 +868,11 @@ BEGIN
            FROM RWareFigure WHERE WareIID = NEW.WareIID)
     GROUP BY Ym
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
-    INSERT INTO RWareFigure (WareIID, InQty, InAmount, InRows, LastIn)
-    VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER),
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, InRows, LastIn)
+    VALUES (NEW.WareIID, '', CAST(round(NEW.Qty * 10000) AS INTEGER),
             CAST(round(NEW.PerPrice * 10000) AS INTEGER) * CAST(round(NEW.Qty * 10000) AS INTEGER), NEW.InRows,
             CASE WHEN NEW.InRows > 0 THEN NEW.VrDate END)
-    ON CONFLICT (WareIID) DO UPDATE SET InQty = InQty + excluded.InQty, InAmount = InAmount + excluded.InAmount,
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET InQty = InQty + excluded.InQty, InAmount = InAmount + excluded.InAmount,
         InRows = InRows + excluded.InRows,
         LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END;
     INSERT INTO RBookMonth (Ym, Profit)
@@ -864,15 +885,15 @@ BEGIN
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
     -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
     -- the row is gone or changed).
-    UPDATE RWareFigure SET LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = NEW.WareIID)
-    WHERE NEW.InRows < 0 AND WareIID = NEW.WareIID AND NEW.VrDate >= LastIn;
+    UPDATE RWareStock SET LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = NEW.WareIID)
+    WHERE NEW.InRows < 0 AND WareIID = NEW.WareIID AND StoreRoomIID = '' AND NEW.VrDate >= LastIn;
 END;
 
 DROP TRIGGER IF EXISTS TR_QWareOutChange;
 CREATE TRIGGER TR_QWareOutChange INSTEAD OF INSERT ON QWareOutChange
 BEGIN
-    INSERT INTO RWareFigure (WareIID, OutQty) VALUES (NEW.WareIID, CAST(round(NEW.Qty * 10000) AS INTEGER))
-    ON CONFLICT (WareIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, OutQty) VALUES (NEW.WareIID, '', CAST(round(NEW.Qty * 10000) AS INTEGER))
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
 END;
 -- Stock row figures end
 
@@ -1167,7 +1188,7 @@ FROM RBookMonth;
 CREATE VIEW QWareStoreByStoreRoom AS
 SELECT WareIID, StoreRoomIID,
        CASE WHEN Qty % 10000 = 0 THEN Qty / 10000 ELSE Qty / 10000.0 END AS Amount
-FROM RWareStock;
+FROM RWareStock WHERE StoreRoomIID <> '';
 
 CREATE VIEW Fn_WareStorageByStoreRoom AS
 SELECT WareIID, StoreRoomIID, Amount FROM QWareStoreByStoreRoom;
@@ -1194,7 +1215,8 @@ WITH Rows AS (
     GROUP BY WareIID, StoreRoomIID)
 SELECT coalesce(r.WareIID, s.WareIID) AS WareIID, coalesce(r.StoreRoomIID, s.StoreRoomIID) AS StoreRoomIID,
        coalesce(s.Qty, 0) / 10000.0 AS Stored, coalesce(r.Qty, 0) / 10000.0 AS Computed
-FROM Rows r FULL OUTER JOIN RWareStock s ON s.WareIID = r.WareIID AND s.StoreRoomIID = r.StoreRoomIID
+FROM Rows r FULL OUTER JOIN (SELECT WareIID, StoreRoomIID, Qty FROM RWareStock WHERE StoreRoomIID <> '') s
+     ON s.WareIID = r.WareIID AND s.StoreRoomIID = r.StoreRoomIID
 WHERE coalesce(s.Qty, 0) <> coalesce(r.Qty, 0);
 
 -- Every stock movement; Direct 1 in, 0 out; CompanyType 1 provider, 0 customer.
@@ -1404,7 +1426,7 @@ INSERT INTO SysProcedure (ProcName, Body) VALUES
          ''{00000000-0000-0000-0000-000000000000}'', strftime(''%Y-%m-%d 00:00:00.000'', ''now'', ''localtime''), ''结存期初库存''
   FROM TWareStore;'),
 ('Proc_RebuildWareStock',
- 'DELETE FROM RWareStock;
+ 'DELETE FROM RWareStock WHERE StoreRoomIID <> '''';
   INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
   SELECT WareIID, StoreRoomIID, sum(Q) FROM (
       SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn

@@ -12,20 +12,38 @@ namespace zq {
 
 namespace {
 
+// Which books a mend is for: both engines' or one engine's only.
+enum class TMendOn { Both, File, Server };
+
+bool mendsEngine(TMendOn on, TSqlEngine engine)
+{
+    return on == TMendOn::Both || (on == TMendOn::Server) == (engine == TSqlEngine::Server);
+}
+
 struct TViewMend
 {
     int revision; // the first revision that holds the view's present text
     const char *name;
+    TMendOn on = TMendOn::Both;
 };
 
 // Revision 2: the receivables and payables lists hand the opening amounts; records named by any
 // document (drafts included) are in use.
 // Revision 8: a part's stock over all rooms is read from its kept figures; revision 9 reads its
 // weighted purchase price from the same row.
+// Revision 13: a file book's rooms' stock and its check leave out the parts' figure rows that share
+// its table.
 constexpr TViewMend kViewMends[] = {
-    {2, "Fn_ReceiveAbleCustomer"}, {2, "Fn_PayAbleProvider"},  {2, "QWareInUse"},
-    {2, "QCustomerInUse"},         {2, "QProviderInUse"},      {2, "QStoreRoomInUse"},
-    {9, "QWareStoreAll"},          {9, "Fn_WareStorageByAll"},
+    {2, "Fn_ReceiveAbleCustomer"},
+    {2, "Fn_PayAbleProvider"},
+    {2, "QWareInUse"},
+    {2, "QCustomerInUse"},
+    {2, "QProviderInUse"},
+    {2, "QStoreRoomInUse"},
+    {9, "QWareStoreAll"},
+    {9, "Fn_WareStorageByAll"},
+    {13, "QWareStoreByStoreRoom", TMendOn::File},
+    {13, "QWareStockCheck", TMendOn::File},
 };
 
 // Statements run once on books of an earlier revision (indexes the template no longer has), from
@@ -35,6 +53,8 @@ struct TStatementMend
     int revision;
     const char *sql;
     int from = 1;
+    TMendOn on = TMendOn::Both;
+    const char *when = nullptr; // a count that must not be 0 for the statement to run
 };
 
 // Revision 3: the issue rows keep one index led by the part (the covering one of the figures).
@@ -55,12 +75,13 @@ constexpr TStatementMend kStatementMends[] = {
     {12, "DROP INDEX IF EXISTS IX_RWareOut_WareFigures;"},
     {12, "CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, "
          "ComeFrom);"},
-};
-
-// The same on server books only (storage settings a file book does not have).
-constexpr TStatementMend kServerStatementMends[] = {
-    {12, "ALTER TABLE IF EXISTS RWareStock SET (fillfactor = 70);"},
-    {12, "ALTER TABLE IF EXISTS RWareFigure SET (fillfactor = 70);"},
+    // Server books only: storage settings a file book does not have.
+    {12, "ALTER TABLE IF EXISTS RWareStock SET (fillfactor = 70);", 1, TMendOn::Server},
+    {12, "ALTER TABLE IF EXISTS RWareFigure SET (fillfactor = 70);", 1, TMendOn::Server},
+    // Revision 13: a file book keeps the parts' figures on rows of the stock table (the section
+    // "Part stock" makes them from the stock rows).
+    {13, "DROP TABLE RWareFigure;", 5, TMendOn::File,
+     "select count(*) from sqlite_master where type = 'table' and name = 'RWareFigure'"},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,
@@ -69,6 +90,7 @@ struct TSectionMend
 {
     int revision;
     const char *name;
+    TMendOn on = TMendOn::Both;
 };
 
 // Revision 5: the figures of the business analysis are kept by triggers instead of summed from the
@@ -79,10 +101,15 @@ struct TSectionMend
 // Revision 11: a sales row's profit is rounded from exact integers (the months are rebuilt with it).
 // Revision 12: the server looks a posting's parts up one by one when it takes their sales rows'
 // profit again (the planner read every part's figure row for a change set it could not count).
+// Revision 13: a file book keeps each part's figures on a row of the stock table beside its rooms'
+// rows (run first: the figures of the months are worked out from them), which the stock rows'
+// triggers then write.
 constexpr TSectionMend kSectionMends[] = {
+    {13, "Part stock", TMendOn::File},
     {11, "Kept figures"},
     {10, "Day numbers"},
-    {12, "Stock row figures"},
+    {12, "Stock row figures", TMendOn::Server},
+    {13, "Stock row figures", TMendOn::File},
 };
 
 int bookRevision(ISqlDataConn *conn)
@@ -137,7 +164,7 @@ QString TemplateViewStatement(const QByteArray &script, const QString &name)
     return text.mid(from + 1, end - from);
 }
 
-QStringList RequiredBookObjects(int revision, const QByteArray &script)
+QStringList RequiredBookObjects(int revision, const QByteArray &script, TSqlEngine engine)
 {
     static const QRegularExpression create(QStringLiteral("^CREATE (?:TABLE|VIEW) (?:IF NOT EXISTS )?(\\w+)"),
                                            QRegularExpression::MultilineOption);
@@ -150,10 +177,10 @@ QStringList RequiredBookObjects(int revision, const QByteArray &script)
     };
     QStringList mended;
     for (const TSectionMend &m : kSectionMends)
-        if (m.revision > revision)
+        if (m.revision > revision && mendsEngine(m.on, engine))
             mended << namesIn(TemplateSection(script, QString::fromLatin1(m.name)));
     for (const TViewMend &m : kViewMends)
-        if (m.revision > revision)
+        if (m.revision > revision && mendsEngine(m.on, engine))
             mended << QString::fromLatin1(m.name);
     QStringList names;
     for (const QString &name : namesIn(QString::fromUtf8(script)))
@@ -194,7 +221,8 @@ QStringList MissingBookObjects(ISqlDataConn *conn)
         script = kept;
     }
     QStringList missing;
-    for (const QString &name : RequiredBookObjects(bookRevision(conn), script))
+    for (const QString &name :
+         RequiredBookObjects(bookRevision(conn), script, server ? TSqlEngine::Server : TSqlEngine::File))
         if (!present.contains(name, Qt::CaseInsensitive))
             missing << name;
     return missing;
@@ -216,21 +244,24 @@ HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script)
     // Tried as a role that owns nothing, every opening would fail anew, in the server's log only.
     if (!mayChangeSchema(conn.get()))
         return E_FAIL;
-    const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
+    const TSqlEngine engine = conn->GetDialect().Engine();
+    const bool server = engine == TSqlEngine::Server;
     const QByteArray text = !script.isEmpty()
                                 ? script
                                 : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
                                                           : QStringLiteral("schema/sqlite.sql"));
     QStringList statements;
-    for (const TStatementMend &m : kStatementMends)
-        if (m.revision > revision && m.from <= revision)
+    for (const TStatementMend &m : kStatementMends) {
+        if (m.revision <= revision || m.from > revision || !mendsEngine(m.on, engine))
+            continue;
+        QVariant due = 1;
+        if (m.when && conn->QueryValueOrNull(QString::fromLatin1(m.when), due) != S_OK)
+            return E_FAIL;
+        if (!due.isNull() && due.toInt() != 0)
             statements << QString::fromLatin1(m.sql);
-    if (server)
-        for (const TStatementMend &m : kServerStatementMends)
-            if (m.revision > revision && m.from <= revision)
-                statements << QString::fromLatin1(m.sql);
+    }
     for (const TSectionMend &m : kSectionMends) {
-        if (m.revision <= revision)
+        if (m.revision <= revision || !mendsEngine(m.on, engine))
             continue;
         const QString section = TemplateSection(text, QString::fromLatin1(m.name));
         if (section.isEmpty())
@@ -239,7 +270,7 @@ HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script)
     }
     // The views last: they may read columns, tables and functions the mends above add.
     for (const TViewMend &m : kViewMends) {
-        if (m.revision <= revision)
+        if (m.revision <= revision || !mendsEngine(m.on, engine))
             continue;
         const QString name = QString::fromLatin1(m.name);
         QString create = TemplateViewStatement(text, name);

@@ -12,7 +12,7 @@ namespace zq {
 
 inline constexpr Guid GUID_DbOptionViewsRevision = Guid::literal("{21C25141-840F-4F90-A87F-8AFF77BD3BA7}");
 // The revision the template writes; books without the row count as revision 1.
-inline constexpr int kBookViewsRevision = 12;
+inline constexpr int kBookViewsRevision = 13;
 
 // The statements of a template between the lines "-- <name> begin" and "-- <name> end"; empty when
 // it has no such section.
@@ -22,7 +22,7 @@ QString TemplateViewStatement(const QByteArray &script, const QString &name);
 
 // The tables and views a book of the given revision must hold (script: the template of its
 // engine): those of the template, less those the mends due for that revision make.
-QStringList RequiredBookObjects(int revision, const QByteArray &script);
+QStringList RequiredBookObjects(int revision, const QByteArray &script, TSqlEngine engine);
 
 // The tables and views of RequiredBookObjects the open book lacks, read from its catalogue (the
 // template of its engine); empty when it has them all or when it is no book of this program.

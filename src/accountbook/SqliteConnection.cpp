@@ -613,7 +613,7 @@ QStringList missingBookObjects(sqlite3 *db)
         script = templateScript;
     }
     QStringList missing;
-    for (const QString &name : RequiredBookObjects(revision, script))
+    for (const QString &name : RequiredBookObjects(revision, script, TSqlEngine::File))
         if (!present.contains(name, Qt::CaseInsensitive))
             missing << name;
     return missing;

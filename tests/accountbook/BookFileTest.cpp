@@ -153,12 +153,12 @@ TEST_F(BookFileTest, ABookMissingATableOrViewItNeedsIsToldWhichAndOpensReadOnly)
          "DROP TABLE EStoreRoom; DROP VIEW QBookTotal;",
          {QStringLiteral("EStoreRoom"), QStringLiteral("QBookTotal")}},
         {"what the mends of an older book make",
-         "DROP TABLE RWareFigure; DROP VIEW QWareStoreAll; "
+         "DROP VIEW RWareFigure; DROP TABLE RWareStock; DROP VIEW QWareStoreAll; "
          "UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
          {}},
         {"a view an older book has",
-         "DROP VIEW QWareStockCheck; UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
-         {QStringLiteral("QWareStockCheck")}},
+         "DROP VIEW Fn_WareStorageByStoreRoom; UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
+         {QStringLiteral("Fn_WareStorageByStoreRoom")}},
     };
     const QByteArray fresh = bytes(book);
     for (const auto &c : cases) {

@@ -176,7 +176,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsThePartsReceiptFigures)
             "CREATE TABLE RWareFigure (WareIID varchar(38) NOT NULL PRIMARY KEY, InQty numeric NOT NULL "
             "DEFAULT 0, InAmount numeric NOT NULL DEFAULT 0, OutQty numeric NOT NULL DEFAULT 0);"
             "update DbOption set TxtValue='6' where IID=%2;")
-            .arg(file ? QStringLiteral("DROP VIEW QWareInFigure; DROP TABLE RWareFigure;")
+            .arg(file ? QStringLiteral("DROP VIEW QWareInFigure; DROP VIEW RWareFigure;")
                       : QStringLiteral("DROP TABLE RWareFigure CASCADE;"),
                  lit(GUID_DbOptionViewsRevision)));
     book->Logout();
@@ -373,6 +373,114 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
     row("RWareIn", {}, "3", "9.1", 4);
     row("RWareOut", sales, "2", "20", 5);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+}
+
+// A book of the revision whose parts' figures were a table of their own: a file book moves them onto
+// rows of the stock table, beside each part's rooms, and keeps every figure as it was; both engines'
+// books keep their figures exact from then on.
+TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePartsStock)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid parts[] = {Guid::create(), Guid::create()}, rooms[] = {Guid::create(), Guid::create()};
+    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+    const auto row = [&](const char *table, int part, int room, const char *qty, const char *price,
+                         int month) {
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(Guid::create()),
+                     conn->QuoteStr(table[5] == 'O' ? sales : QString()), lit(parts[part]),
+                     QString::fromLatin1(qty), QString::fromLatin1(price), lit(rooms[room]))
+                .arg(month, 2, 10, QLatin1Char('0')));
+    };
+    row("RWareIn", 0, 0, "2", "6.307", 3);
+    row("RWareIn", 0, 1, "2", "12.7313", 3);
+    row("RWareIn", 1, 1, "5", "3", 4);
+    row("RWareOut", 0, 0, "3", "15.5", 3);
+    row("RWareOut", 1, 1, "1", "4.25", 5);
+    QStringList old = {QStringLiteral("update DbOption set TxtValue='12' where IID=%1;")
+                           .arg(lit(GUID_DbOptionViewsRevision))};
+    // The file book as that revision made it: the figures in a table of their own, the stock table
+    // with the rooms' rows alone, and figure triggers that (as stand-ins) keep nothing, which shows
+    // whether opening makes them again.
+    if (file)
+        old << QStringLiteral(
+                   "CREATE TEMP TABLE OldStock AS SELECT WareIID, StoreRoomIID, Qty FROM RWareStock "
+                   "WHERE StoreRoomIID <> '';")
+            << QStringLiteral("CREATE TEMP TABLE OldFigure AS SELECT * FROM RWareFigure;")
+            << QStringLiteral("DROP VIEW RWareFigure;") << QStringLiteral("DROP TABLE RWareStock;")
+            << QStringLiteral("CREATE TABLE RWareStock (WareIID CHAR(38) NOT NULL, StoreRoomIID CHAR(38) NOT "
+                              "NULL, Qty INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, StoreRoomIID)) "
+                              "WITHOUT ROWID;")
+            << QStringLiteral("CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);")
+            << QStringLiteral("INSERT INTO RWareStock SELECT * FROM OldStock;")
+            << QStringLiteral(
+                   "CREATE TABLE RWareFigure (WareIID CHAR(38) NOT NULL PRIMARY KEY, InQty INTEGER "
+                   "NOT NULL DEFAULT 0, InAmount INTEGER NOT NULL DEFAULT 0, OutQty INTEGER NOT NULL "
+                   "DEFAULT 0, InRows INTEGER NOT NULL DEFAULT 0, LastIn DATETIME) WITHOUT ROWID;")
+            << QStringLiteral("INSERT INTO RWareFigure SELECT * FROM OldFigure;")
+            << QStringLiteral("DROP TABLE OldStock;") << QStringLiteral("DROP TABLE OldFigure;")
+            << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
+            << QStringLiteral("DROP TRIGGER TR_QWareOutChange;")
+            << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
+                              "SELECT 1; END;")
+            << QStringLiteral("CREATE TRIGGER TR_QWareOutChange INSTEAD OF INSERT ON QWareOutChange BEGIN "
+                              "SELECT 1; END;");
+    run(conn->JoinStatements(old));
+    const auto objectType = [&](const char *name) {
+        return value(
+                   QStringLiteral("select type from sqlite_master where name='%1'").arg(QLatin1String(name)))
+            .toString();
+    };
+    if (file) {
+        ASSERT_EQ(objectType("RWareFigure"), QStringLiteral("table"));
+    }
+    const auto figures = [&] {
+        QStringList out;
+        for (const char *sql : {"select Ym, Docs, Profit from QBookMonth order by Ym",
+                                "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure "
+                                "order by WareIID",
+                                "select WareIID, Amount, PerPrice from QWareStoreAll order by WareIID",
+                                "select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom order by "
+                                "WareIID, StoreRoomIID",
+                                "select count(*) from QWareStockCheck"})
+            for (Ref<IRecordset> rs = conn->OpenRecordset(QString::fromLatin1(sql)); rs && !rs->Eof();
+                 rs->Next()) {
+                QStringList fields;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    fields << VarToStr(rs->Value(i));
+                out << fields.join(u' ');
+            }
+        return out;
+    };
+    const QStringList before = figures();
+    ASSERT_EQ(before.size(), 2 + 2 + 2 + 3 + 1);
+
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(figures(), before);
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
+    if (file) {
+        EXPECT_EQ(objectType("RWareFigure"), QStringLiteral("view"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from RWareStock where StoreRoomIID = ''")), 2);
+    }
+    // Receipts that move the price, issues, and a room's stock rebuilt by the body an older book
+    // keeps: every figure stays exact.
+    row("RWareIn", 0, 1, "3", "9.1", 4);
+    row("RWareOut", 0, 1, "2", "20", 5);
+    row("RWareOut", 1, 0, "1", "5", 5);
+    if (file)
+        run(QStringLiteral(
+            "DELETE FROM RWareStock; INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty) "
+            "SELECT WareIID, StoreRoomIID, sum(Q) FROM (SELECT WareIID, StoreRoomIID, "
+            "CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn UNION ALL SELECT WareIID, "
+            "StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut) GROUP BY "
+            "WareIID, StoreRoomIID;"));
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from QWareStockCheck")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres),

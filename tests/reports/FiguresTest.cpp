@@ -858,10 +858,13 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
     compare("kept as the documents were written");
 
     // A book of the previous revision whose kept figures are wrong: opening it rebuilds them.
-    run(QStringLiteral("delete from RBookMonth; update RWareFigure set InQty = 0, InRows = 0, LastIn = NULL;"
+    // (A file book keeps the parts' figures on the stock table's rows without a room.)
+    run(QStringLiteral("delete from RBookMonth; update %1 set InQty = 0, InRows = 0, LastIn = NULL%2;"
                        "delete from RCustomerBalance;"
-                       "delete from DbOption where IID=%1;")
-            .arg(lit(GUID_DbOptionViewsRevision)));
+                       "delete from DbOption where IID=%3;")
+            .arg(GetParam() == Engine::Sqlite ? QStringLiteral("RWareStock") : QStringLiteral("RWareFigure"),
+                 GetParam() == Engine::Sqlite ? QStringLiteral(" where StoreRoomIID = ''") : QString(),
+                 lit(GUID_DbOptionViewsRevision)));
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     compare("rebuilt from the history when the book was opened");
