@@ -19,6 +19,20 @@ protected:
     {
         return QString::fromUtf8(GetParam() == Engine::Sqlite ? SqliteTemplate() : PostgresTemplate());
     }
+    // The rows of the statements, one line each, fields apart by a space.
+    QStringList rowsOf(std::initializer_list<const char *> statements)
+    {
+        QStringList out;
+        for (const char *sql : statements)
+            for (Ref<IRecordset> rs = conn->OpenRecordset(QString::fromLatin1(sql)); rs && !rs->Eof();
+                 rs->Next()) {
+                QStringList fields;
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    fields << VarToStr(rs->Value(i));
+                out << fields.join(u' ');
+            }
+        return out;
+    }
     // Puts back the receivables view as books before the mend had it (the balance in place of the
     // opening amount), drops a view they did not have and forgets the revision.
     void makeOld()
@@ -332,18 +346,9 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
     run(conn->JoinStatements(old));
     ASSERT_EQ(indexes(QStringLiteral("IX_RWareOut_Sales"), {}), 1);
     const auto figures = [&] {
-        QStringList out;
-        for (const char *sql : {"select Ym, Docs, Profit from QBookMonth order by Ym",
-                                "select InQty, InAmount, OutQty, InRows from RWareFigure",
-                                "select StoreRoomIID, Amount from QWareStoreByStoreRoom"})
-            for (Ref<IRecordset> rs = conn->OpenRecordset(QString::fromLatin1(sql)); rs && !rs->Eof();
-                 rs->Next()) {
-                QStringList fields;
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    fields << VarToStr(rs->Value(i));
-                out << fields.join(u' ');
-            }
-        return out;
+        return rowsOf({"select Ym, Docs, Profit from QBookMonth order by Ym",
+                       "select InQty, InAmount, OutQty, InRows from RWareFigure",
+                       "select StoreRoomIID, Amount from QWareStoreByStoreRoom"});
     };
     const QStringList before = figures();
     ASSERT_FALSE(before.isEmpty());
@@ -435,22 +440,13 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
         ASSERT_EQ(objectType("RWareFigure"), QStringLiteral("table"));
     }
     const auto figures = [&] {
-        QStringList out;
-        for (const char *sql : {"select Ym, Docs, Profit from QBookMonth order by Ym",
-                                "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure "
-                                "order by WareIID",
-                                "select WareIID, Amount, PerPrice from QWareStoreAll order by WareIID",
-                                "select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom order by "
-                                "WareIID, StoreRoomIID",
-                                "select count(*) from QWareStockCheck"})
-            for (Ref<IRecordset> rs = conn->OpenRecordset(QString::fromLatin1(sql)); rs && !rs->Eof();
-                 rs->Next()) {
-                QStringList fields;
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    fields << VarToStr(rs->Value(i));
-                out << fields.join(u' ');
-            }
-        return out;
+        return rowsOf(
+            {"select Ym, Docs, Profit from QBookMonth order by Ym",
+             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID",
+             "select WareIID, Amount, PerPrice from QWareStoreAll order by WareIID",
+             "select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom order by WareIID, "
+             "StoreRoomIID",
+             "select count(*) from QWareStockCheck"});
     };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2 + 2 + 3 + 1);
