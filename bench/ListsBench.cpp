@@ -8,7 +8,9 @@
 // read, beside the bytes its statement's values take on the raw engine (the document lists also
 // with their line texts in the rows, as they read them before).
 //
-//   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [benchmark options]
+//   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [--statements]
+//               [benchmark options]
+// --statements prints the statements each list's first screen sends, once per list and book.
 // --compare first reads every cell, the hidden columns too, of every long list on the large book
 // three ways (every row made as read with the line texts in the rows, on demand with them, and
 // on demand without them) and tells whether the cells are the same.
@@ -125,12 +127,18 @@ bool openOnServer(const QString &file, TBook &out)
 // The lists, each a fresh element of the book.
 using TListMaker = std::function<Ref<IInterface>(const TBook &)>;
 
-Ref<IInterface> partsFolder(const TBook &b)
+// The root folder of a master-data module (every record of the kind filed there).
+template <const Guid &Module> Ref<IInterface> moduleFolder(const TBook &b)
 {
-    Ref<IInterface> folder = MasterDataServices().NewTopElement(b.book.get(), GUID_ModuleWare);
+    Ref<IInterface> folder = MasterDataServices().NewTopElement(b.book.get(), Module);
     query<IAccountBookSyntax>(folder)->SetAccountBook(b.book.get());
     EnsureElementLoaded(folder.get(), nullptr);
     return folder;
+}
+
+Ref<IInterface> partsFolder(const TBook &b)
+{
+    return moduleFolder<GUID_ModuleWare>(b);
 }
 
 template <class L> Ref<IInterface> plainList(const TBook &b)
@@ -153,8 +161,10 @@ const std::vector<std::pair<const char *, TListMaker>> &lists()
     static const std::vector<std::pair<const char *, TListMaker>> all = {
         {"PartsFolder", partsFolder},
         {"AllIssues", plainList<TAllOutStoreRoom>},
+        {"AllReceipts", plainList<TAllInStoreRoom>},
         {"AllPartsStock", plainList<TAllStoreWare>},
         {"RoomStock", roomStock},
+        {"Customers", moduleFolder<GUID_ModuleCustomer>},
     };
     return all;
 }
@@ -232,7 +242,10 @@ double rawCursor(bench::RawEngine &raw, const QStringList &sent)
 // first_ms is the first screen (median); on the server raw_ms is the list statement's raw cursor with
 // its first 1,000 rows on a session already open (the first screen's floor) and ratio first_ms /
 // raw_ms (target: within 2); statements counts what the first screen sent, its look-ups included.
-void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book)
+bool g_printStatements = false;
+
+void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook &book,
+                    const std::string &name)
 {
     int64_t rows = 0, all = 0;
     double held = 0, whole = 0, left = 0;
@@ -267,6 +280,12 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
     state.counters["MiB_all_rows"] = whole;
     state.counters["MiB_after_close"] = left;
     state.counters["statements"] = double(sent.size());
+    if (g_printStatements) {
+        std::printf("%s: %lld statements\n", name.c_str(), qlonglong(sent.size()));
+        for (const QString &sql : std::as_const(sent))
+            std::printf("  %s\n", qPrintable(sql.simplified().left(300)));
+        std::fflush(stdout);
+    }
     state.counters["first_ms"] = bench::Median(first);
     if (!raw.empty()) {
         state.counters["raw_ms"] = bench::Median(raw);
@@ -576,6 +595,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         if (QByteArray(argv[i]) == "--compare")
             compareCells = true;
+        else if (QByteArray(argv[i]) == "--statements")
+            g_printStatements = true;
         else
             args.push_back(argv[i]);
     bench::TLargeBook large;
@@ -609,7 +630,8 @@ int main(int argc, char **argv)
                 continue;
             const std::string name = std::string("Lists/") + list.first + "/FirstScreen/" + size.first;
             benchmark::RegisterBenchmark(
-                name.c_str(), [make, book](benchmark::State &st) { BM_FirstScreen(st, make, *book); })
+                name.c_str(),
+                [make, book, name](benchmark::State &st) { BM_FirstScreen(st, make, *book, name); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
         }

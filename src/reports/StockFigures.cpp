@@ -10,6 +10,8 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/Xml.h"
+#include "accountbook/SessionCache.h"
+#include "accountbook/zqAccountBook.h"
 #include "framework/opclass/Varint.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/WareManager.h"
@@ -101,6 +103,18 @@ int oneByOne = 200;
 constexpr qsizetype kWaresKept = 1024;
 } // namespace
 
+void TStockFigures::ExpectParts(const QList<Guid> &ids)
+{
+    expected_.clear();
+    expectedSet_.clear();
+    for (const Guid &id : ids)
+        if (!id.isNull() && !expectedSet_.contains(id)) {
+            expected_ << id;
+            expectedSet_.insert(id);
+        }
+    expectedWaresRead_ = false;
+}
+
 void TStockFigures::SetOneByOneLimit(int parts)
 {
     oneByOne = parts;
@@ -114,7 +128,18 @@ void TStockFigures::ensureRead(TPartReads &reads, const Guid &ware,
         return;
     if (reads.parts.size() < oneByOne) {
         reads.parts.insert(ware);
-        reads.ran = read(QStringLiteral("WareIID=") + guidSql(ware)) && reads.ran;
+        QStringList literals{guidSql(ware)};
+        // One of the parts shown first: the others shown with it come along.
+        if (expectedSet_.contains(ware))
+            for (const Guid &other : std::as_const(expected_))
+                if (reads.parts.size() < oneByOne && !reads.parts.contains(other)) {
+                    reads.parts.insert(other);
+                    literals << guidSql(other);
+                }
+        reads.ran = read(literals.size() == 1
+                             ? QStringLiteral("WareIID=") + literals.first()
+                             : QStringLiteral("WareIID in (") + literals.join(QLatin1Char(',')) + u')') &&
+                    reads.ran;
         return;
     }
     reads.whole = true;
@@ -322,6 +347,10 @@ Ref<IWareElement> TStockFigures::Ware(const Guid &id)
         return *it;
     if (!waresRead_)
         ++lookedUp_;
+    if (!expectedWaresRead_ && expectedSet_.contains(id)) {
+        expectedWaresRead_ = true;
+        PreloadSessionRecords(book_.get(), sckWare, expected_);
+    }
     Ref<IZqAccountBookElement> book = query<IZqAccountBookElement>(book_);
     Ref<IWareElement> ware = book ? book->GetWare(id) : Ref<IWareElement>();
     if (!ware)

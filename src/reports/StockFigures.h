@@ -31,6 +31,11 @@ public:
     // in the book, the last few hundred kept.
     Ref<IWareElement> Ware(const Guid &id);
 
+    // The parts of the rows a list shows first. The first of them asked for brings the others
+    // along in the same statement (the parts, and each figure read part by part), so that a first
+    // screen costs a few statements however many parts it shows.
+    void ExpectParts(const QList<Guid> &ids);
+
     // What the list shows of the part. The first parts asked (a screen of rows) are looked up one
     // by one; past those every part's row is read in one statement and these answer from the
     // stored values without making a part, so that a sort or an export of every cell makes none.
@@ -178,6 +183,9 @@ private:
     std::array<TLastText, kStockPositions + 1> lastTexts_;
     QHash<Guid, Ref<IWareElement>> wares_;
     std::deque<Guid> waresMade_;
+    QList<Guid> expected_;
+    QSet<Guid> expectedSet_;
+    bool expectedWaresRead_ = false;
     QHash<Guid, QString> pathTexts_;
     std::optional<Ref<IStoreRoomList>> rooms_;
     // The receipt figures, like the parts, are read part by part for the first parts asked (so a

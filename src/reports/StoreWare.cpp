@@ -8,6 +8,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/MenuItems.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/opclass/CollectionOP.h"
 #include "masterdata/RecordHelpers.h"
 #include "masterdata/StoreRoom.h"
 #include "masterdata/Ware.h"
@@ -625,8 +626,10 @@ HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface>
     element = nullptr;
     if (!fields)
         return E_FAIL;
-    if (!figures_)
+    if (!figures_) {
         figures_ = std::make_shared<TStockFigures>(GetAccountBook().get(), figuresRoom());
+        figures_->ExpectParts(firstParts());
+    }
     Ref<TStoreWareRow> row = newRow();
     row->Figures = figures_;
     row->GetAccountBookSyntax()->SetAccountBook(GetAccountBook().get());
@@ -635,6 +638,17 @@ HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface>
         row->SetFieldValue(i, fields->Value(i));
     element = identity(static_cast<IParentUniqueElement *>(row.get()));
     return S_OK;
+}
+
+QList<Guid> TStockListBase::firstParts()
+{
+    // A screen and a scroll of the rows read so far, in the order they were read.
+    constexpr int kRows = 100;
+    QList<Guid> ids;
+    if (auto *rows = dynamic_cast<TOnDemandItemList *>(SqlOp()->GetItems().get()))
+        for (int r = 0; r < std::min(rows->Stored().Count(), kRows); ++r)
+            ids << rows->Stored().GuidAt(r, 0);
+    return ids;
 }
 
 bool TStockListBase::RefillItem(const TStoredRows &rows, int r, IInterface *element)

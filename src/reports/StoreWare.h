@@ -180,6 +180,8 @@ protected:
     void startLoad() { figures_.reset(); }
 
 private:
+    // The parts of the first rows read (a screen and a scroll).
+    QList<Guid> firstParts();
     std::shared_ptr<TStockFigures> figures_;
 };
 

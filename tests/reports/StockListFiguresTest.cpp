@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include "accountbook/DbConnection.h"
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Xml.h"
@@ -187,6 +188,71 @@ TEST_P(StockListFiguresTest, CellsReadRowAfterRowThroughOneElementAreEachRowsOwn
             EXPECT_EQ(cells(allParts, true, true), made);
         }
     }
+}
+
+// A stock list's first screen reads the parts it shows and their figures with a few statements,
+// not one a part: the same few for 6 parts as for 60, in a session that has looked up none of
+// them; and every cell shows what the part-by-part reading shows.
+TEST_P(StockListFiguresTest, FirstScreenReadsItsPartsInAFewStatementsHoweverManyItShows)
+{
+    const auto firstScreen = [&](bool allParts, int *statements) {
+        // A session of the product's own book (its part look-ups, not the fixture's) that has looked
+        // up no part yet.
+        Ref<ISqlAccountBookElement> session = OpenProductBook<PlainBook>(GetParam(), dataFile, database);
+        EXPECT_TRUE(session);
+        if (!session)
+            return QStringList();
+        session->Login(Ref<IAccountElement>(user.get()), nullptr);
+        others.push_back(session);
+        Ref<IStoreRoomElement> room = query<IZqAccountBookElement>(session)->GetStoreRoom(first);
+        Ref<TDBCollection> made = allParts ? Ref<TDBCollection>(make<TAllStoreWare>().get())
+                                           : Ref<TDBCollection>(make<TStoreRoomStoreWare>(room.get()).get());
+        const Ref<IInterface> list = identity(static_cast<IViewElement *>(made.get()));
+        query<IAccountBookSyntax>(list)->SetAccountBook(session.get());
+        const Ref<IInterface> content = query<IViewElement>(list)->GetViewContent().value<Ref<IInterface>>();
+        int sent = 0;
+        SetStatementObserver([&sent](const QString &) { ++sent; });
+        EXPECT_EQ(EnsureSynchronized(query<ISynchronizationAble>(content).get(), nullptr), S_OK);
+        Ref<ICellSet> set = query<ICellSet>(content);
+        // A screen of rows, as the list view draws it.
+        const int rows = std::min(ShownCount(set->GetRows().get()), 40);
+        const int columns = set->GetColumnsAble()->GetVisibleCount();
+        QStringList cells;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                cells << CellViewText(set->GetFlags(c, r), set->GetValue(c, r));
+        SetStatementObserver({});
+        *statements = sent;
+        cells.sort();
+        return cells;
+    };
+    QList<Guid> parts;
+    int few[2] = {}, many[2] = {};
+    for (int n : {6, 60}) {
+        SCOPED_TRACE(n);
+        for (int i = int(parts.size()); i < n; ++i) {
+            parts << newWare(QStringLiteral("M-%1").arg(i, 2, 10, QLatin1Char('0')), Currency(i + 1),
+                             Currency(2 * i + 3))
+                         ->GetID();
+            post<TInStoreRoomElement>(first, {{parts.back(), Currency(i % 5 + 1), Currency(i + 2)}});
+        }
+        for (bool allParts : {true, false}) {
+            SCOPED_TRACE(allParts ? "all parts" : "one room");
+            int sent = 0;
+            const QStringList shown = firstScreen(allParts, &sent);
+            (n == 6 ? few : many)[allParts] = sent;
+            EXPECT_LE(sent, 8);
+            // The same cells as every part and figure looked up one by one.
+            TStockFigures::SetOneByOneLimit(1000000);
+            SetRowsOnDemand(false);
+            int oneByOne = 0;
+            EXPECT_EQ(firstScreen(allParts, &oneByOne), shown);
+            SetRowsOnDemand(true);
+            TStockFigures::SetOneByOneLimit(200);
+        }
+    }
+    EXPECT_EQ(many[0], few[0]);
+    EXPECT_EQ(many[1], few[1]);
 }
 
 void StockListFiguresTest::checkAllParts()
