@@ -14,10 +14,6 @@
 namespace zq {
 
 namespace {
-const QString Columns = QStringLiteral(
-    "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,FromWareSetXML,FromWareSetSummary,ToWareSetXML,"
-    "ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,AssemblyCharge");
-
 QAction *separatorItem()
 {
     auto *a = new QAction();
@@ -97,38 +93,20 @@ QString TAssemblyElement::GetHoldItemCaption(int index)
     }
 }
 
-void TAssemblyElement::SetFieldValue(int column, const QVariant &value)
+const TDocColumns &AssemblyColumns()
 {
-    if (column == 7 || column == 9)
-        LinesColumnSet();
-    if (TakeHeaderField(column, value))
-        return;
-    switch (column) {
-    case 7:
-        FromWareSetXML = value.toString();
-        break;
-    case 8:
-        FromWareSetSummary = value.toString();
-        break;
-    case 9:
-        ToWareSetXML = value.toString();
-        break;
-    case 10:
-        ToWareSetSummary = value.toString();
-        break;
-    case 11:
-        EmployeeName = value.toString();
-        break;
-    case 12:
-        DstStoreRoomIID = VariantToGuid(value);
-        break;
-    case 13:
-        SrcStoreRoomIID = VariantToGuid(value);
-        break;
-    case 14:
-        AssemblyCharge = VariantToCurrency(value);
-        break;
-    }
+    using C = TDocColumn;
+    using T = TAssemblyElement;
+    static const TDocColumns t = TDocColumns()
+                                 << C::LinesOf("FromWareSetXML", &T::FromWareSetXML)
+                                 << C::Of("FromWareSetSummary", &T::FromWareSetSummary).CutTo(100)
+                                 << C::LinesOf("ToWareSetXML", &T::ToWareSetXML)
+                                 << C::Of("ToWareSetSummary", &T::ToWareSetSummary).CutTo(100)
+                                 << C::Of("EmployeeName", &T::EmployeeName).CutTo(50)
+                                 << C::Of("DstStoreRoomIID", &T::DstStoreRoomIID)
+                                 << C::Of("SrcStoreRoomIID", &T::SrcStoreRoomIID)
+                                 << C::Of("AssemblyCharge", &T::AssemblyCharge);
+    return t;
 }
 
 void TAssemblyElement::AssignTo(TAssemblyElement *dest)
@@ -188,9 +166,6 @@ bool TAssemblyElement::CanDelete(QString &reason)
 HResult TAssemblyElement::BeforeSave()
 {
     const HResult hr = TKindVoucher::BeforeSave();
-    FromWareSetSummary = FromWareSetSummary.left(100);
-    ToWareSetSummary = ToWareSetSummary.left(100);
-    EmployeeName = EmployeeName.left(50);
     if (Status == vsPosted && !checkPosting())
         return E_ABORT;
     return hr;
@@ -233,12 +208,6 @@ Ref<IEditDialog> TAssemblyElement::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QString TAssemblyElement::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %0:s From VAssembly where IID= %1:s;"),
-                  {Columns, GuidToSQL(GetID())});
-}
-
 QStringList TAssemblyElement::postingTail()
 {
     QStringList out;
@@ -270,36 +239,18 @@ QString TAssemblyElement::GetInsertSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    const QString header =
-        Format(QStringLiteral(
-                   "insert into VAssembly(IID,Comments,SN,VrDate,Status, FromWareSetXML,FromWareSetSummary,"
-                   "ToWareSetXML,ToWareSetSummary,EmployeeName,DstStoreRoomIID,SrcStoreRoomIID,"
-                   "AssemblyCharge) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,"
-                   "%12:s);"),
-               {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-                QString::number(Status), QuoteStr(FromLines()), QuoteStr(FromWareSetSummary),
-                QuoteStr(ToLines()), QuoteStr(ToWareSetSummary), QuoteStr(EmployeeName),
-                GuidToSQL(DstStoreRoomIID), GuidToSQL(SrcStoreRoomIID), MoneyToSQL(AssemblyCharge)});
-    return JoinStatements(QStringList{header} + (Status == vsPosted ? postingTail() : QStringList()));
+    return JoinStatements(QStringList{HeaderInsertSQL()} +
+                          (Status == vsPosted ? postingTail() : QStringList()));
 }
 
 QString TAssemblyElement::GetUpdateSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    const QString header = Format(
-        QStringLiteral(
-            "update VAssembly set ModifiedTime=%13:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
-            "FromWareSetXML=%5:s,FromWareSetSummary=%6:s,ToWareSetXML=%7:s, ToWareSetSummary=%8:s, "
-            "EmployeeName=%9:s, DstStoreRoomIID=%10:s, SrcStoreRoomIID=%11:s, AssemblyCharge=%12:s  "
-            "where IID= %0:s;"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         QuoteStr(FromLines()), QuoteStr(FromWareSetSummary), QuoteStr(ToLines()), QuoteStr(ToWareSetSummary),
-         QuoteStr(EmployeeName), GuidToSQL(DstStoreRoomIID), GuidToSQL(SrcStoreRoomIID),
-         MoneyToSQL(AssemblyCharge), NowSQL()});
     // Posting a stored draft: the framework's status guard lets the update through only while the
     // row is still a draft, so the stock rows and the expense document are never written twice.
-    return JoinStatements(QStringList{header} + (Status == vsPosted ? postingTail() : QStringList()));
+    return JoinStatements(QStringList{HeaderUpdateSQL()} +
+                          (Status == vsPosted ? postingTail() : QStringList()));
 }
 
 QString TAssemblyElement::GetInvalidateSQL()
@@ -451,7 +402,7 @@ const TVoucherListKind &AssemblyListKind()
     static const TVoucherListKind k{
         GUID_AssemblyManager,
         QStringLiteral("VAssembly"),
-        Columns,
+        AssemblyColumns().SelectList(),
         QStringLiteral("装配单"),
         7,
         [](bool search) -> Ref<TDBVoucher> {

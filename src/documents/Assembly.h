@@ -19,6 +19,9 @@ struct IAssemblyElement : IInterface
     virtual Ref<IStoreRoomElement> GetDstStoreRoom() = 0;
 };
 
+// The assembly's header columns.
+const TDocColumns &AssemblyColumns();
+
 class TAssemblyElement : public TKindVoucher, public IAssemblyElement
 {
     ZQ_INTERFACES(TKindVoucher, IAssemblyElement)
@@ -30,7 +33,7 @@ public:
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
     // A draft is edited, posted or deleted, never voided; a posted one voided or rechecked.
     int GetActionsForStatus(int status) override;
-    void SetFieldValue(int column, const QVariant &value) override;
+    const TDocColumns &Columns() override { return AssemblyColumns(); }
     // Cuts the texts; a posting is refused (with a message) without kits or raw parts, with a
     // part that is gone, or when the raw-part room lacks the stock it gives out.
     HResult BeforeSave() override;
@@ -38,7 +41,6 @@ public:
     void SetStatus(int status) override;
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
-    QString GetSelectSQL() override;
     QString GetInvalidateSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     bool CanDelete(QString &reason) override;
@@ -93,7 +95,6 @@ public:
     Currency AssemblyCharge;
 
 private:
-    QString values();
     QStringList postingTail();
     bool checkPosting();
     Ref<IStoreRoomElement> src_, dst_;

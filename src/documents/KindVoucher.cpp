@@ -244,6 +244,10 @@ bool TKindVoucher::EnsureLines()
 
 HResult TKindVoucher::BeforeSave()
 {
+    for (const TDocColumn &c : Columns().All())
+        if (c.Cut > 0 && c.Type == TDocColumnType::Text)
+            if (auto *text = static_cast<QString *>(c.Field(this)); text->size() > c.Cut)
+                *text = text->left(c.Cut);
     if (!EnsureLines()) {
         ShowMessageBox(Format(QStringLiteral("无法读取%s的配件清单,未保存。"), {GetCaption()}),
                        Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
@@ -444,14 +448,110 @@ int TKindVoucher::GetActionsForStatus(int status)
     }
 }
 
-bool TKindVoucher::TakeHeaderField(int column, const QVariant &value)
+// ---- Header columns ------------------------------------------------------------------------------
+
+void TKindVoucher::SetFieldValue(int column, const QVariant &value)
 {
-    if (column == 0) {
-        if (!value.isNull())
+    const TDocColumn *c = Columns().Selected(column);
+    if (!c)
+        return;
+    // A value read or set now is newer than what a list left for later.
+    if (c->Type == TDocColumnType::Lines)
+        laterReader_ = nullptr;
+    if (value.isNull() || !value.isValid())
+        return;
+    if (column < TDocColumns::kHeaderCount) {
+        if (column == 0)
             SetID(Guid::fromStringOrNull(value.toString()));
-        return true;
+        else
+            SetCommonFieldValue(column, value);
+        FieldRead(*c);
+        return;
     }
-    return SetCommonFieldValue(column, value) || value.isNull() || !value.isValid();
+    void *field = c->Field(this);
+    switch (c->Type) {
+    case TDocColumnType::ID:
+        break;
+    case TDocColumnType::Guid:
+        *static_cast<Guid *>(field) = VariantToGuid(value);
+        break;
+    case TDocColumnType::Text:
+    case TDocColumnType::Lines:
+        *static_cast<QString *>(field) =
+            c->ReadCut > 0 ? LeftGbkBytes(value.toString(), c->ReadCut) : value.toString();
+        break;
+    case TDocColumnType::Integer:
+        *static_cast<int *>(field) = value.toInt();
+        break;
+    case TDocColumnType::Money:
+        *static_cast<Currency *>(field) = VariantToCurrency(value);
+        break;
+    case TDocColumnType::Date:
+        *static_cast<TDateTime *>(field) = VariantToDateTime(value);
+        break;
+    case TDocColumnType::Boolean:
+        // A file book stores true as -1, a server book as 1.
+        *static_cast<bool *>(field) =
+            value.metaType() == QMetaType::fromType<bool>() ? value.toBool() : value.toInt() != 0;
+        break;
+    }
+    FieldRead(*c);
+}
+
+QString TKindVoucher::GetSelectSQL()
+{
+    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
+                  {Columns().SelectList(), GetTableName(), GuidToSQL(GetID())});
+}
+
+QString TKindVoucher::literal(const TDocColumn &column)
+{
+    void *field = column.Field ? column.Field(this) : nullptr;
+    switch (column.Type) {
+    case TDocColumnType::ID:
+        return GuidToSQL(GetID());
+    case TDocColumnType::Guid:
+        return GuidToSQL(*static_cast<Guid *>(field));
+    case TDocColumnType::Text:
+    case TDocColumnType::Lines:
+        return QuoteStr(*static_cast<QString *>(field));
+    case TDocColumnType::Integer:
+        return QString::number(*static_cast<int *>(field));
+    case TDocColumnType::Money:
+        return MoneyToSQL(*static_cast<Currency *>(field));
+    case TDocColumnType::Date:
+        return DateTimeToSQL(*static_cast<TDateTime *>(field));
+    case TDocColumnType::Boolean: {
+        const bool on = *static_cast<bool *>(field);
+        auto c = GetSqlDataConn();
+        return c ? c->BoolToSQL(on) : QString::number(int(on));
+    }
+    }
+    return {};
+}
+
+QString TKindVoucher::HeaderInsertSQL()
+{
+    EnsureLines();
+    QStringList names, values;
+    for (const TDocColumn &c : Columns().All())
+        if (c.Inserted) {
+            names << c.Name;
+            values << literal(c);
+        }
+    return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
+                  {GetTableName(), names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+}
+
+QString TKindVoucher::HeaderUpdateSQL(const QString &condition)
+{
+    EnsureLines();
+    QStringList sets;
+    for (const TDocColumn &c : Columns().All())
+        if (c.Updated)
+            sets << c.Name + QLatin1Char('=') + (c.Now ? NowSQL() : literal(c));
+    return Format(QStringLiteral("update %0:s set %1:s where IID=%2:s%3:s;"),
+                  {GetTableName(), sets.join(QLatin1Char(',')), GuidToSQL(GetID()), condition});
 }
 
 bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind)

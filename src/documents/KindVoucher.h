@@ -12,6 +12,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBVoucher.h"
 #include "framework/opclass/DocumentPrint.h"
+#include "DocumentColumns.h"
 
 namespace zq {
 
@@ -90,6 +91,20 @@ public:
     int GetActionRightBit(int action) override { return TDBVoucher::GetActionRightBit(action); }
     QString GetHoldKey() override { return className(); }
 
+    // ---- The kind's header columns ---------------------------------------------------------------
+    // The table every statement below and SetFieldValue are derived from.
+    virtual const TDocColumns &Columns() = 0;
+    // By place in the select list (0 the identity); a Null value leaves its field as it is.
+    void SetFieldValue(int column, const QVariant &value) override;
+    QString GetSelectSQL() override;
+    // The header row alone: every column the kind inserts; every column it updates, in the row of
+    // the document's IID and condition (" and Status=-1"). The lines are read first.
+    QString HeaderInsertSQL();
+    QString HeaderUpdateSQL(const QString &condition = {});
+    // A kind whose posting writes more adds it to these.
+    QString GetInsertSQL() override { return HeaderInsertSQL(); }
+    QString GetUpdateSQL() override { return HeaderUpdateSQL(); }
+
     // ---- Statements on the kind's table ---------------------------------------------------------
     QString GetExistsCountSQL() override;
     QString GetUnchangedCountSQL() override;
@@ -132,6 +147,7 @@ public:
     bool LinesPending() const { return bool(laterReader_); }
     void ClearFields() override;
     // A document whose lines could not be read is not saved: its stored lines would be lost.
+    // Texts are cut to what their columns keep.
     HResult BeforeSave() override;
 
 protected:
@@ -159,20 +175,17 @@ protected:
     Ref<IStoreRoomElement> StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache);
     // The type caption of a stock document: "<word>单", "<word>草稿", "<word>红单", "作废的<word>单".
     QString StockTypeCaption(const QString &word);
-    // Stores the identity (column 0) and the common columns; true also for a Null or empty
-    // value, which leaves its field alone: the caller stores the rest.
-    bool TakeHeaderField(int column, const QVariant &value);
+    // After SetFieldValue stored a column: a kind drops what it worked out from the old value.
+    virtual void FieldRead(const TDocColumn &) {}
     // False, after telling the user, when a line names a part that has no row any more: a posting
     // would leave the line out of the stock rows while the amount still counts it.
     bool CheckLinePartsExist(const QString &xml, const Guid &lineKind);
     // Before a posting takes the lines out of room: nothing takes a room below zero without the
     // question naming the short lines and a yes to it (or the form's, which asked already).
     bool AcceptShortStock(IWareSet *lines, const Guid &room);
-    // A kind's SetFieldValue calls it for a lines column: a value read or set now is newer than
-    // what a list left for later.
-    void LinesColumnSet() { laterReader_ = nullptr; }
 
 private:
+    QString literal(const TDocColumn &column);
     TShownLines shown_;
     std::unique_ptr<TVoucherPrintOP> printOp_;
     QList<int> laterColumns_;

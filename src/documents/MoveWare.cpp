@@ -12,12 +12,19 @@
 
 namespace zq {
 
-namespace {
-const QString Columns =
-    QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,WareSetXML,WareSetSummary, "
-                   "WareAmount,WareNumber,EmployeeName,FromStoreRoomIID,ToStoreRoomIID");
-
-} // namespace
+const TDocColumns &MoveWareColumns()
+{
+    using C = TDocColumn;
+    using T = TMoveWareElement;
+    static const TDocColumns t = TDocColumns()
+                                 << C::LinesOf("WareSetXML", &T::WareSetXML)
+                                 << C::Of("WareSetSummary", &T::WareSetSummary).CutTo(100)
+                                 << C::Of("WareAmount", &T::WareAmount) << C::Of("WareNumber", &T::WareNumber)
+                                 << C::Of("EmployeeName", &T::EmployeeName).CutTo(50)
+                                 << C::Of("FromStoreRoomIID", &T::FromStoreRoomIID)
+                                 << C::Of("ToStoreRoomIID", &T::ToStoreRoomIID);
+    return t;
+}
 
 void TMoveWareElement::ClearFields()
 {
@@ -45,44 +52,17 @@ QString TMoveWareElement::GetHoldItemCaption(int index)
     }
 }
 
-void TMoveWareElement::SetFieldValue(int column, const QVariant &value)
+void TMoveWareElement::FieldRead(const TDocColumn &column)
 {
-    if (column == 7)
-        LinesColumnSet();
-    if (TakeHeaderField(column, value))
-        return;
-    switch (column) {
-    case 7:
-        WareSetXML = value.toString();
+    if (column.Type == TDocColumnType::Lines) {
         cost_.reset();
         sale_.reset();
-        break;
-    case 8:
-        WareSetSummary = value.toString();
-        break;
-    case 9:
-        WareAmount = VariantToCurrency(value);
-        break;
-    case 10:
-        WareNumber = VariantToCurrency(value);
-        break;
-    case 11:
-        EmployeeName = value.toString();
-        break;
-    case 12:
-        FromStoreRoomIID = VariantToGuid(value);
-        break;
-    case 13:
-        ToStoreRoomIID = VariantToGuid(value);
-        break;
     }
 }
 
 HResult TMoveWareElement::BeforeSave()
 {
     const HResult hr = TKindVoucher::BeforeSave();
-    WareSetSummary = WareSetSummary.left(100);
-    EmployeeName = EmployeeName.left(50);
     if (Status != vsPosted)
         return hr;
     // A move into the room it leaves would write an in and an out row that cancel: refused, as
@@ -112,12 +92,6 @@ Ref<IEditDialog> TMoveWareElement::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QString TMoveWareElement::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %0:s From VMoveWare where IID= %1:s;"),
-                  {Columns, GuidToSQL(GetID())});
-}
-
 QStringList TMoveWareElement::stockRows()
 {
     QString sql;
@@ -132,32 +106,18 @@ QString TMoveWareElement::GetInsertSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    const QString header = Format(
-        QStringLiteral(
-            "insert into VMoveWare(IID,Comments,SN,VrDate,Status,  WareSetXML,WareSetSummary, "
-            "WareAmount,WareNumber,EmployeeName,FromStoreRoomIID,ToStoreRoomIID) values (%0:s,%1:s,"
-            "%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s);"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
-         QuoteStr(EmployeeName), GuidToSQL(FromStoreRoomIID), GuidToSQL(ToStoreRoomIID)});
-    return JoinStatements(QStringList{header} + (Status == vsPosted ? stockRows() : QStringList()));
+    return JoinStatements(QStringList{HeaderInsertSQL()} +
+                          (Status == vsPosted ? stockRows() : QStringList()));
 }
 
 QString TMoveWareElement::GetUpdateSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    const QString header = Format(
-        QStringLiteral(
-            "update VMoveWare set ModifiedTime=%12:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
-            "WareSetXML=%5:s,WareSetSummary=%6:s,WareAmount=%7:s,WareNumber=%8:s,EmployeeName=%9:s, "
-            "FromStoreRoomIID=%10:s, ToStoreRoomIID=%11:s  where IID= %0:s;"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareNumber),
-         QuoteStr(EmployeeName), GuidToSQL(FromStoreRoomIID), GuidToSQL(ToStoreRoomIID), NowSQL()});
     // Posting a stored draft: the framework's status guard lets the update through only while the
     // row is still a draft, so the stock rows are never written twice.
-    return JoinStatements(QStringList{header} + (Status == vsPosted ? stockRows() : QStringList()));
+    return JoinStatements(QStringList{HeaderUpdateSQL()} +
+                          (Status == vsPosted ? stockRows() : QStringList()));
 }
 
 QString TMoveWareElement::GetInvalidateSQL()
@@ -386,7 +346,7 @@ const TVoucherListKind &MoveWareListKind()
     static const TVoucherListKind k{
         GUID_MoveWareManager,
         QStringLiteral("VMoveWare"),
-        Columns,
+        MoveWareColumns().SelectList(),
         QStringLiteral("调拨单"),
         10,
         [](bool search) -> Ref<TDBVoucher> {

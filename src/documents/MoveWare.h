@@ -21,6 +21,9 @@ struct IMoveWareElement : IInterface
     virtual Ref<IStoreRoomElement> GetToStoreRoom() = 0;
 };
 
+// The transfer's header columns.
+const TDocColumns &MoveWareColumns();
+
 class TMoveWareElement : public TKindVoucher, public IMoveWareElement
 {
     ZQ_INTERFACES(TKindVoucher, IMoveWareElement)
@@ -30,13 +33,12 @@ public:
     // ---- Virtual operations, in slot order ------------------------------------------------------
     void ClearFields() override;
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
-    void SetFieldValue(int column, const QVariant &value) override;
+    const TDocColumns &Columns() override { return MoveWareColumns(); }
     HResult BeforeSave() override;
     // Every status change may add or take back stock rows: the parts' cached figures go with it.
     void SetStatus(int status) override;
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
-    QString GetSelectSQL() override;
     QString GetInvalidateSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     QString GetTypeCaption() override { return StockTypeCaption(QStringLiteral("调拨")); }
@@ -81,8 +83,10 @@ public:
     Guid FromStoreRoomIID;
     Guid ToStoreRoomIID;
 
+protected:
+    void FieldRead(const TDocColumn &column) override;
+
 private:
-    QString values(const QString &separator, bool insert);
     QStringList stockRows();
     Ref<IStoreRoomElement> from_, to_;
     std::optional<Currency> cost_, sale_;

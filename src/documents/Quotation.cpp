@@ -13,11 +13,24 @@
 
 namespace zq {
 
-namespace {
-const QString Columns =
-    QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Organ_IID,Organ_Type, "
-                   "WareSetXML,WareSetSummary, WareAmount,WareNumber,EmployeeName");
-} // namespace
+const TDocColumns &QuotationColumns()
+{
+    using C = TDocColumn;
+    using T = TQuotationElement;
+    static const TDocColumns t = [] {
+        TDocColumns columns;
+        columns << C::Of("Organ_IID", &T::Organ_IID) << C::Of("Organ_Type", &T::Organ_Type)
+                << C::LinesOf("WareSetXML", &T::WareSetXML)
+                << C::Of("WareSetSummary", &T::WareSetSummary).CutTo(100)
+                << C::Of("WareAmount", &T::WareAmount) << C::Of("WareNumber", &T::WareNumber)
+                << C::Of("EmployeeName", &T::EmployeeName).CutTo(50);
+        // A quotation is never a draft: the table's default status, 0, is its first.
+        columns.Column(QStringLiteral("Status")).NotInserted().NotUpdated();
+        columns.Column(QStringLiteral("SN")).NotUpdated();
+        return columns;
+    }();
+    return t;
+}
 
 void TQuotationElement::ClearFields()
 {
@@ -43,45 +56,6 @@ QString TQuotationElement::GetHoldItemCaption(int index)
 {
     static const char *captions[] = {"自动编号", "保持报价时间", "保持报价人"};
     return index >= 0 && index < 3 ? QString::fromUtf8(captions[index]) : QString();
-}
-
-void TQuotationElement::SetFieldValue(int column, const QVariant &value)
-{
-    if (column == 9)
-        LinesColumnSet();
-    if (TakeHeaderField(column, value))
-        return;
-    switch (column) {
-    case 7:
-        Organ_IID = VariantToGuid(value);
-        break;
-    case 8:
-        Organ_Type = value.toInt();
-        break;
-    case 9:
-        WareSetXML = value.toString();
-        break;
-    case 10:
-        WareSetSummary = value.toString();
-        break;
-    case 11:
-        WareAmount = VariantToCurrency(value);
-        break;
-    case 12:
-        WareNumber = VariantToCurrency(value);
-        break;
-    case 13:
-        EmployeeName = value.toString();
-        break;
-    }
-}
-
-HResult TQuotationElement::BeforeSave()
-{
-    const HResult hr = TKindVoucher::BeforeSave();
-    WareSetSummary = WareSetSummary.left(100);
-    EmployeeName = EmployeeName.left(50);
-    return hr;
 }
 
 int TQuotationElement::GetActionsForStatus(int status)
@@ -133,35 +107,6 @@ Ref<IEditDialog> TQuotationElement::CreateEditor()
 }
 
 // ---- Statements ---------------------------------------------------------------------------------
-
-QString TQuotationElement::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %0:s From VQuotation where IID= %1:s;"),
-                  {Columns, GuidToSQL(GetID())});
-}
-
-QString TQuotationElement::GetInsertSQL()
-{
-    // The status is the table's default, 0: a quotation is never a draft.
-    return Format(
-        QStringLiteral("insert into VQuotation(IID,Comments,SN,VrDate, Organ_IID,Organ_Type, "
-                       "WareSetXML,WareSetSummary, WareAmount,WareNumber,EmployeeName) values (%0:s,"
-                       "%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s);"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), GuidToSQL(Organ_IID),
-         QString::number(Organ_Type), QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
-         MoneyToSQL(WareNumber), QuoteStr(EmployeeName)});
-}
-
-QString TQuotationElement::GetUpdateSQL()
-{
-    // The number of a stored quotation never changes.
-    return Format(QStringLiteral("update VQuotation set ModifiedTime=%10:s,Comments=%1:s,VrDate=%2:s,"
-                                 "Organ_IID=%3:s,Organ_Type=%4:s, WareSetXML=%5:s,WareSetSummary=%6:s,"
-                                 "WareAmount=%7:s,WareNumber=%8:s,EmployeeName=%9:s where IID= %0:s;"),
-                  {GuidToSQL(GetID()), QuoteStr(Comments), DateTimeToSQL(VrDate), GuidToSQL(Organ_IID),
-                   QString::number(Organ_Type), QuoteStr(Lines()), QuoteStr(WareSetSummary),
-                   MoneyToSQL(WareAmount), MoneyToSQL(WareNumber), QuoteStr(EmployeeName), NowSQL()});
-}
 
 QString TQuotationElement::GetInvalidateSQL()
 {
@@ -361,7 +306,7 @@ const TVoucherListKind &QuotationListKind()
     static const TVoucherListKind k{
         GUID_QuotationManager,
         QStringLiteral("VQuotation"),
-        Columns,
+        QuotationColumns().SelectList(),
         QStringLiteral("报价单"),
         7,
         [](bool search) -> Ref<TDBVoucher> {

@@ -24,6 +24,9 @@ struct IQuotationElement : IInterface
     virtual Ref<IWareSet> GetWareSet() = 0;
 };
 
+// The quotation's header columns.
+const TDocColumns &QuotationColumns();
+
 class TQuotationElement : public TKindVoucher, public IQuotationElement
 {
     ZQ_INTERFACES(TKindVoucher, IQuotationElement)
@@ -34,11 +37,8 @@ public:
     void ClearFields() override;
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
     int GetActionsForStatus(int status) override;
-    void SetFieldValue(int column, const QVariant &value) override;
-    HResult BeforeSave() override;
-    QString GetInsertSQL() override;
-    QString GetUpdateSQL() override;
-    QString GetSelectSQL() override;
+    // Stored with the table's default status; its number never changes once stored.
+    const TDocColumns &Columns() override { return QuotationColumns(); }
     QString GetInvalidateSQL() override;
     QString GetDeleteSQL() override;
     Ref<IEditDialog> CreateEditor() override;

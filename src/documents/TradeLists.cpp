@@ -7,10 +7,7 @@ const TVoucherListKind &InStoreRoomListKind()
     static const TVoucherListKind k{
         GUID_InStoreRoomManager,
         QStringLiteral("VInStoreRoom"),
-        QStringLiteral(
-            "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Provider_IID,StoreRoomIID,"
-            "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
-            "Freight,FirstPayed"),
+        TradeColumns(InStoreRoomKind()).SelectList(),
         QStringLiteral("入库单"),
         11,
         [](bool search) -> Ref<TDBVoucher> {
@@ -27,10 +24,7 @@ const TVoucherListKind &OutStoreRoomListKind()
     static const TVoucherListKind k{
         GUID_OutStoreRoomManager,
         QStringLiteral("VOutStoreRoom"),
-        QStringLiteral(
-            "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Customer_IID,StoreRoomIID,"
-            "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,"
-            "Freight,FirstReceived"),
+        TradeColumns(OutStoreRoomKind()).SelectList(),
         QStringLiteral("出库单"),
         16,
         [](bool search) -> Ref<TDBVoucher> {

@@ -26,14 +26,6 @@ TAdjustPriceRunner &priceRunner()
     return runner;
 }
 
-QString selectColumns(const TTradeKind &k)
-{
-    return Format(
-        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%0:s,StoreRoomIID,"
-                       "EmployeeName, WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,"
-                       "WareNumber,Freight,%1:s"),
-        {k.PartnerColumn, k.FirstColumn});
-}
 } // namespace
 
 void SetAdjustPriceRunner(TAdjustPriceRunner runner)
@@ -145,60 +137,37 @@ void TTradeVoucher::ClearFields()
     costNow_.reset();
 }
 
-void TTradeVoucher::SetFieldValue(int column, const QVariant &value)
+const TDocColumns &TradeColumns(const TTradeKind &kind)
 {
-    if (column == 10)
-        LinesColumnSet();
-    if (column == 0) {
-        if (!value.isNull())
-            SetID(Guid::fromStringOrNull(value.toString()));
-        return;
-    }
-    if (column == 1 && !value.isNull() && value.isValid())
-        storedStatus_ = value.toInt();
-    if (SetCommonFieldValue(column, value) || value.isNull() || !value.isValid())
-        return;
-    switch (column) {
-    case 7:
-        PartnerIID = VariantToGuid(value);
-        break;
-    case 8:
-        StoreRoomIID = VariantToGuid(value);
-        break;
-    case 9:
-        EmployeeName = value.toString();
-        break;
-    case 10:
-        WareSetXML = value.toString();
+    auto columns = [](const TTradeKind &k) {
+        using C = TDocColumn;
+        using T = TTradeVoucher;
+        TDocColumns t;
+        t << C::Of(k.PartnerColumn, &T::PartnerIID) << C::Of("StoreRoomIID", &T::StoreRoomIID)
+          << C::Of("EmployeeName", &T::EmployeeName).CutTo(50) << C::LinesOf("WareSetXML", &T::WareSetXML)
+          << C::Of("WareSetSummary", &T::WareSetSummary).CutTo(100) << C::Of("WareAmount", &T::WareAmount)
+          << C::Of("WareAmountbeforeDiscount", &T::WareAmountbeforeDiscount)
+          << C::Of("WareNumber", &T::WareNumber) << C::Of("Freight", &T::Freight)
+          << C::Of(k.FirstColumn, &T::FirstMoney);
+        return t;
+    };
+    static const TDocColumns in = columns(InStoreRoomKind()), out = columns(OutStoreRoomKind());
+    return kind.In ? in : out;
+}
+
+void TTradeVoucher::FieldRead(const TDocColumn &column)
+{
+    if (column.Type == TDocColumnType::Lines) {
         costAt_.reset();
         costNow_.reset();
-        break;
-    case 11:
-        WareSetSummary = value.toString();
-        break;
-    case 12:
-        WareAmount = VariantToCurrency(value);
-        break;
-    case 13:
-        WareAmountbeforeDiscount = VariantToCurrency(value);
-        break;
-    case 14:
-        WareNumber = VariantToCurrency(value);
-        break;
-    case 15:
-        Freight = VariantToCurrency(value);
-        break;
-    case 16:
-        FirstMoney = VariantToCurrency(value);
-        break;
+    } else if (column.Name == QLatin1String("Status")) {
+        storedStatus_ = Status;
     }
 }
 
 HResult TTradeVoucher::BeforeSave()
 {
     const HResult hr = TKindVoucher::BeforeSave();
-    WareSetSummary = WareSetSummary.left(100);
-    EmployeeName = EmployeeName.left(50);
     // Only a posting writes stock rows; a line whose part is gone would be left out of them while
     // the document's amount still counts it, so the posting stops instead.
     if (Status == vsPosted && !CheckLinePartsExist(Lines(), kind_.LineKind))
@@ -232,40 +201,6 @@ Ref<IEditDialog> TTradeVoucher::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QString TTradeVoucher::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
-                  {selectColumns(kind_), kind_.Table, GuidToSQL(GetID())});
-}
-
-QString TTradeVoucher::headerInsert()
-{
-    return Format(
-        QStringLiteral("insert into %15:s(IID,Comments,SN,VrDate,Status, %16:s,StoreRoomIID,EmployeeName, "
-                       "WareSetXML,WareSetSummary, WareAmount,WareAmountbeforeDiscount,WareNumber,Freight,"
-                       "%17:s) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,"
-                       "%13:s,%14:s);"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         GuidToSQL(PartnerIID), GuidToSQL(StoreRoomIID), QuoteStr(EmployeeName), QuoteStr(Lines()),
-         QuoteStr(WareSetSummary), MoneyToSQL(WareAmount), MoneyToSQL(WareAmountbeforeDiscount),
-         MoneyToSQL(WareNumber), MoneyToSQL(Freight), MoneyToSQL(FirstMoney), kind_.Table,
-         kind_.PartnerColumn, kind_.FirstColumn});
-}
-
-QString TTradeVoucher::headerUpdate()
-{
-    return Format(
-        QStringLiteral("update %15:s set ModifiedTime=%16:s,Comments=%1:s,SN=%2:s,VrDate=%3:s,Status=%4:s,"
-                       "%17:s=%5:s,WareSetXML=%6:s,WareSetSummary=%7:s,WareAmount=%8:s, WareNumber=%9:s, "
-                       "Freight=%10:s, EmployeeName=%11:s, StoreRoomIID=%12:s, %18:s=%13:s, "
-                       "WareAmountbeforeDiscount=%14:s  where IID= %0:s;"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         GuidToSQL(PartnerIID), QuoteStr(Lines()), QuoteStr(WareSetSummary), MoneyToSQL(WareAmount),
-         MoneyToSQL(WareNumber), MoneyToSQL(Freight), QuoteStr(EmployeeName), GuidToSQL(StoreRoomIID),
-         MoneyToSQL(FirstMoney), MoneyToSQL(WareAmountbeforeDiscount), kind_.Table, NowSQL(),
-         kind_.PartnerColumn, kind_.FirstColumn});
-}
-
 QStringList TTradeVoucher::postingTail()
 {
     QStringList out;
@@ -296,20 +231,20 @@ QStringList TTradeVoucher::postingTail()
 QString TTradeVoucher::GetInsertSQL()
 {
     if (Status == vsDraft)
-        return JoinStatements({headerInsert()});
+        return JoinStatements({HeaderInsertSQL()});
     if (Status == vsPosted)
-        return JoinStatements(QStringList{headerInsert()} + postingTail());
+        return JoinStatements(QStringList{HeaderInsertSQL()} + postingTail());
     return {};
 }
 
 QString TTradeVoucher::GetUpdateSQL()
 {
     if (Status == vsDraft)
-        return JoinStatements({headerUpdate()});
+        return JoinStatements({HeaderUpdateSQL()});
     // Only a stored draft is posted: a posted document is never written again, so its stock rows
     // and money document are never doubled.
     if (Status == vsPosted && storedStatus_ == vsDraft)
-        return JoinStatements(QStringList{headerUpdate()} + postingTail());
+        return JoinStatements(QStringList{HeaderUpdateSQL()} + postingTail());
     return {};
 }
 

@@ -67,6 +67,9 @@ struct TTradeKind
     bool ClearFreight; // the receipt's reset clears the freight, the keeps it
 };
 
+// The header columns of the kind's documents.
+const TDocColumns &TradeColumns(const TTradeKind &kind);
+
 class TTradeVoucher : public TKindVoucher, public IAbjustVrPriceAble
 {
     ZQ_INTERFACES(TKindVoucher, IAbjustVrPriceAble)
@@ -77,14 +80,13 @@ public:
     // ---- Virtual operations, in slot order ------------------------------------------------------
     void ClearFields() override;
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
-    void SetFieldValue(int column, const QVariant &value) override;
+    const TDocColumns &Columns() override { return TradeColumns(kind_); }
     HResult BeforeSave() override;
     // Every status change may add or take back stock rows: the parts' cached figures go with it.
     void SetStatus(int status) override;
     QString GetInsertSQL() override;
     QString GetUpdateSQL() override;
     QString GetRedSQL() override { return {}; }
-    QString GetSelectSQL() override;
     QString GetInvalidateSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     bool CanDelete(QString &reason) override;
@@ -147,10 +149,9 @@ public:
 
 protected:
     bool HasCostRight();
+    void FieldRead(const TDocColumn &column) override;
 
 private:
-    QString headerInsert();
-    QString headerUpdate();
     QStringList postingTail();
     const TTradeKind &kind_;
     Ref<IOrganise> partner_;

@@ -10,9 +10,6 @@ namespace zq {
 
 namespace {
 
-const QString kBuyerColumns = QStringLiteral(
-    "Cust_Name,Cust_Address,Cust_Phone,Cust_taxCode,Cust_Bankofdeposit,Cust_Acount,UseFor,InvoiceType");
-
 TVoucherPrintKind printKind(const QString &className, const QString &value, const QString &caption)
 {
     return {
@@ -61,8 +58,6 @@ const TInvoiceKind &OutInVoiceKind()
     static const TInvoiceKind k{
         false,
         QStringLiteral("VOutInVoice"),
-        QStringLiteral("IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Cust_IID,Amount,") +
-            kBuyerColumns,
         QStringLiteral("销项发票"),
         QStringLiteral("OutInVoice.htm"),
         QStringLiteral("TOutInVoiceElement"),
@@ -82,7 +77,8 @@ const TInvoiceKind &OutInVoiceKind()
          {"发票日期", C::Date},
          {"备注", C::Comments},
          {"类型", C::TypeCaption, true}},
-        9};
+        9,
+    };
     return k;
 }
 
@@ -92,9 +88,6 @@ const TInvoiceKind &InInVoiceKind()
     static const TInvoiceKind k{
         true,
         QStringLiteral("VInInVoice"),
-        QStringLiteral(
-            "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Organ_IID,Organ_Type,Amount,") +
-            kBuyerColumns + QStringLiteral(",EmployeeName"),
         QStringLiteral("进项发票"),
         QStringLiteral("InInVoice.htm"),
         QStringLiteral("TInInVoiceElement"),
@@ -112,7 +105,8 @@ const TInvoiceKind &InInVoiceKind()
          {"日期", C::Date},
          {"备注", C::Comments},
          {"类型", C::TypeCaption, true}},
-        7};
+        7,
+    };
     return k;
 }
 
@@ -130,82 +124,28 @@ void TInvoiceVoucher::ClearFields()
     InvoiceType = 0;
 }
 
-void TInvoiceVoucher::SetFieldValue(int column, const QVariant &value)
+const TDocColumns &InvoiceColumns(const TInvoiceKind &kind)
 {
-    if (TakeHeaderField(column, value))
-        return;
-    // The purchase side has the counterpart's kind after its GUID.
-    const int at = kind_.Purchase && column > 7 ? column - 1 : column;
-    if (kind_.Purchase && column == 8) {
-        Organ_Type = value.toInt();
-        return;
-    }
-    switch (at) {
-    case 7:
-        CounterpartIID = VariantToGuid(value);
-        break;
-    case 8:
-        Amount = VariantToCurrency(value);
-        break;
-    case 9:
-        Cust_Name = value.toString();
-        break;
-    case 10:
-        Cust_Address = value.toString();
-        break;
-    case 11:
-        Cust_Phone = value.toString();
-        break;
-    case 12:
-        Cust_taxCode = value.toString();
-        break;
-    case 13:
-        Cust_Bankofdeposit = value.toString();
-        break;
-    case 14:
-        Cust_Acount = value.toString();
-        break;
-    case 15:
-        UseFor = value.toString();
-        break;
-    case 16:
-        InvoiceType = value.toInt();
-        break;
-    case 17:
-        EmployeeName = value.toString();
-        break;
-    }
-}
-
-QString TInvoiceVoucher::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
-                  {kind_.Columns, kind_.Table, GuidToSQL(GetID())});
-}
-
-QString TInvoiceVoucher::GetInsertSQL()
-{
-    QStringList names{QStringLiteral("IID"), QStringLiteral("Comments"), QStringLiteral("SN"),
-                      QStringLiteral("VrDate"), QStringLiteral("Status")};
-    QStringList values{GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-                       QString::number(Status)};
-    if (kind_.Purchase) {
-        names << QStringLiteral("Organ_IID") << QStringLiteral("Organ_Type");
-        values << GuidToSQL(CounterpartIID) << QString::number(Organ_Type);
-    } else {
-        names << QStringLiteral("Cust_IID");
-        values << GuidToSQL(CounterpartIID);
-    }
-    names << QStringLiteral("Amount") << kBuyerColumns.split(QLatin1Char(','));
-    values << MoneyToSQL(Amount) << QuoteStr(Cust_Name) << QuoteStr(Cust_Address) << QuoteStr(Cust_Phone)
-           << QuoteStr(Cust_taxCode) << QuoteStr(Cust_Bankofdeposit) << QuoteStr(Cust_Acount)
-           << QuoteStr(UseFor) << QString::number(InvoiceType);
-    if (kind_.Purchase) {
-        names << QStringLiteral("EmployeeName");
-        values << QuoteStr(EmployeeName);
-    }
-    return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
-                  {kind_.Table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+    auto columns = [](bool purchase) {
+        using C = TDocColumn;
+        using I = TInvoiceVoucher;
+        // The purchase side names a counterpart of any kind, with its kind, and its handler.
+        TDocColumns t;
+        if (purchase)
+            t << C::Of("Organ_IID", &I::CounterpartIID) << C::Of("Organ_Type", &I::Organ_Type);
+        else
+            t << C::Of("Cust_IID", &I::CounterpartIID);
+        t << C::Of("Amount", &I::Amount) << C::Of("Cust_Name", &I::Cust_Name)
+          << C::Of("Cust_Address", &I::Cust_Address) << C::Of("Cust_Phone", &I::Cust_Phone)
+          << C::Of("Cust_taxCode", &I::Cust_taxCode) << C::Of("Cust_Bankofdeposit", &I::Cust_Bankofdeposit)
+          << C::Of("Cust_Acount", &I::Cust_Acount) << C::Of("UseFor", &I::UseFor)
+          << C::Of("InvoiceType", &I::InvoiceType);
+        if (purchase)
+            t << C::Of("EmployeeName", &I::EmployeeName);
+        return t;
+    };
+    static const TDocColumns purchase = columns(true), sale = columns(false);
+    return kind.Purchase ? purchase : sale;
 }
 
 QString TInvoiceVoucher::GetInvalidateSQL()

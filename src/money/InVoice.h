@@ -40,7 +40,6 @@ struct TInvoiceKind
 {
     bool Purchase;        // counterpart of any kind (Organ_IID, Organ_Type) and a handler
     QString Table;        // VOutInVoice / VInInVoice
-    QString Columns;      // the select list, in the order of SetFieldValue
     QString TypeCaption;  // 销项发票 / 进项发票
     QString PageName;     // OutInVoice.htm / InInVoice.htm
     QString ClassName;    // TOutInVoiceElement: the hold key and the print settings' name
@@ -54,6 +53,9 @@ struct TInvoiceKind
 const TInvoiceKind &OutInVoiceKind();
 const TInvoiceKind &InInVoiceKind();
 
+// The header columns of an invoice kind.
+const TDocColumns &InvoiceColumns(const TInvoiceKind &kind);
+
 class TInvoiceVoucher : public TKindVoucher
 {
 public:
@@ -63,11 +65,9 @@ public:
     // the purpose and the remark stay for the next entry (and the purchase side's handler and
     // counterpart kind).
     void ClearFields() override;
-    void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
+    const TDocColumns &Columns() override { return InvoiceColumns(kind_); }
     // A stored invoice is never rewritten.
     QString GetUpdateSQL() override { return {}; }
-    QString GetSelectSQL() override;
     QString GetInvalidateSQL() override;
     // Marks the invoice reversed and stores its red copy: same number and counterpart, the
     // amount negated, dated on the business date, with its creation log row.

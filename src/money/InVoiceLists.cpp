@@ -8,7 +8,7 @@ template <class Adv, class Srch> TVoucherListKind invoiceListKind(const TInvoice
 {
     return {kind.Manager,
             kind.Table,
-            kind.Columns,
+            InvoiceColumns(kind).SelectList(),
             kind.TypeCaption,
             kind.SortColumn,
             [](bool search) -> Ref<TDBVoucher> {

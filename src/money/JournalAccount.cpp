@@ -20,82 +20,20 @@ const TPaymentKind &JournalAccountKind()
     return k;
 }
 
-QString JournalSelectColumns()
+const TDocColumns &JournalColumns()
 {
-    return QStringLiteral(
-        "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime, Organ_IID,OrganType,Summary,"
-        "PayStyle,Amount,AccountHeadIID,Direction,EmployeeName");
-}
-
-void TJournalAccountElement::SetFieldValue(int column, const QVariant &value)
-{
-    if (column == 0) {
-        if (!value.isNull())
-            SetID(Guid::fromStringOrNull(value.toString()));
-        return;
-    }
-    if (SetCommonFieldValue(column, value) || value.isNull() || !value.isValid())
-        return;
-    switch (column) {
-    case 7:
-        Organ_IID = VariantToGuid(value);
-        break;
-    case 8:
-        OrganType = value.toInt();
-        break;
-    case 9:
-        Summary = value.toString();
-        break;
-    case 10:
-        PayStyle = value.toString();
-        break;
-    case 11:
-        Amount = VariantToCurrency(value);
-        break;
-    case 12:
-        AccountHeadIID = VariantToGuid(value);
-        break;
-    case 13:
-        // A file book stores true as -1, a server book as 1.
-        Direction = value.metaType() == QMetaType::fromType<bool>() ? value.toBool() : value.toInt() != 0;
-        break;
-    case 14:
-        EmployeeName = value.toString();
-        break;
-    }
-}
-
-QString TJournalAccountElement::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %0:s From VJournalAccount where IID= %1:s;"),
-                  {JournalSelectColumns(), GuidToSQL(GetID())});
-}
-
-QString TJournalAccountElement::GetInsertSQL()
-{
-    if (Status != vsPosted && Status != vsRedCopy)
-        return {};
-    return Format(
-        QStringLiteral(
-            "insert into VJournalAccount(IID,Comments,SN,VrDate,Status, Organ_IID,OrganType,Summary,PayStyle,"
-            "PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,AccountHeadIID,Direction,EmployeeName) values "
-            "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,%13:s,%14:s,%15:s);"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         GuidToSQL(Organ_IID), QString::number(OrganType), QuoteStr(Summary), QuoteStr(PayStyle),
-         QString::number(PayStyleEx), DateTimeToSQL(AcceptDateFrom), DateTimeToSQL(AcceptDateToo),
-         MoneyToSQL(Amount), GuidToSQL(AccountHeadIID),
-         GetSqlDataConn() ? GetSqlDataConn()->BoolToSQL(Direction) : QString::number(int(Direction)),
-         QuoteStr(EmployeeName)});
-}
-
-QStringList TJournalAccountElement::DraftColumns()
-{
-    auto c = GetSqlDataConn();
-    return {QStringLiteral("Organ_IID=") + GuidToSQL(Organ_IID),
-            QStringLiteral("OrganType=") + QString::number(OrganType),
-            QStringLiteral("Summary=") + QuoteStr(Summary),
-            QStringLiteral("AccountHeadIID=") + GuidToSQL(AccountHeadIID),
-            QStringLiteral("Direction=") + (c ? c->BoolToSQL(Direction) : QString::number(int(Direction)))};
+    using C = TDocColumn;
+    using J = TJournalAccountElement;
+    static const TDocColumns t = [] {
+        TDocColumns columns = PaymentHeader();
+        columns << C::Of("Organ_IID", &J::Organ_IID) << C::Of("OrganType", &J::OrganType)
+                << C::Of("Summary", &J::Summary);
+        AddPaymentColumns(columns, false);
+        columns << C::Of("AccountHeadIID", &J::AccountHeadIID) << C::Of("Direction", &J::Direction)
+                << C::Of("EmployeeName", &J::EmployeeName);
+        return columns;
+    }();
+    return t;
 }
 
 Ref<IEditDialog> TJournalAccountElement::CreateEditor()

@@ -12,14 +12,15 @@ inline constexpr Guid GUID_JournalAccountKind = GUID_JournalAccountManager;
 
 const TPaymentKind &JournalAccountKind();
 
+// The fund voucher's header columns.
+const TDocColumns &JournalColumns();
+
 class TJournalAccountElement : public TPaymentVoucher
 {
 public:
     TJournalAccountElement() : TPaymentVoucher(JournalAccountKind()) {}
 
-    void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
-    QString GetSelectSQL() override;
+    const TDocColumns &Columns() override { return JournalColumns(); }
     Ref<IEditDialog> CreateEditor() override;
     QVariant GetViewContent() override;
     // Income counts up, expense down.
@@ -43,17 +44,11 @@ public:
     Guid AccountHeadIID;
     bool Direction = false;
 
-protected:
-    QStringList DraftColumns() override;
-
 private:
     Ref<IAccountHeadingElement> heading_;
     Ref<IOrganElement> organ_;
 };
 
 ZQ_PAYMENT_ROWS(TJournalAccountElement, TAdvJournalAccountElement, TSrchJournalAccountElement)
-
-// The select list of the vouchers' rows, in the order of SetFieldValue.
-QString JournalSelectColumns();
 
 } // namespace zq

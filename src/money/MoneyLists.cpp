@@ -12,7 +12,7 @@ const TVoucherListKind &ReceiveMoneyListKind()
 {
     static const TVoucherListKind k{GUID_ReceiveMoneyKind,
                                     QStringLiteral("VReceiveMoney"),
-                                    MoneySelectColumns(ReceiveMoneyKind()),
+                                    MoneyColumns(ReceiveMoneyKind()).SelectList(),
                                     QStringLiteral("收款单"),
                                     7,
                                     [](bool search) -> Ref<TDBVoucher> {
@@ -27,7 +27,7 @@ const TVoucherListKind &PayMoneyListKind()
 {
     static const TVoucherListKind k{GUID_PayMoneyKind,
                                     QStringLiteral("VPayMoney"),
-                                    MoneySelectColumns(PayMoneyKind()),
+                                    MoneyColumns(PayMoneyKind()).SelectList(),
                                     QStringLiteral("付款单"),
                                     7,
                                     [](bool search) -> Ref<TDBVoucher> {
@@ -42,7 +42,7 @@ const TVoucherListKind &JournalAccountListKind()
 {
     static const TVoucherListKind k{GUID_JournalAccountKind,
                                     QStringLiteral("VJournalAccount"),
-                                    JournalSelectColumns(),
+                                    JournalColumns().SelectList(),
                                     QStringLiteral("资金凭证"),
                                     11,
                                     [](bool search) -> Ref<TDBVoucher> {

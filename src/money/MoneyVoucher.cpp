@@ -43,89 +43,29 @@ const TMoneyKind &PayMoneyKind()
     return k;
 }
 
-QString MoneySelectColumns(const TMoneyKind &kind)
+const TDocColumns &MoneyColumns(const TMoneyKind &kind)
 {
-    return QStringLiteral(
-               "IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,%1,%2,EmployeeName, PayStyle,"
-               "PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor,ComeFrom")
-        .arg(kind.NameColumn, kind.PartnerColumn);
+    auto columns = [](const TMoneyKind &k) {
+        using C = TDocColumn;
+        using M = TMoneyVoucher;
+        // The money-paid record keeps its handler and purpose in 50 bytes.
+        const int bytes = k.Receive ? 0 : 50;
+        TDocColumns t = PaymentHeader();
+        t << C::Of(k.NameColumn, &M::PartnerName).CutReadTo(100).NotUpdated()
+          << C::Of(k.PartnerColumn, &M::PartnerIID).NotUpdated()
+          << C::Of("EmployeeName", &M::EmployeeName).CutReadTo(bytes);
+        AddPaymentColumns(t, true);
+        t << C::Of("UseFor", &M::UseFor).CutReadTo(bytes) << C::Of("ComeFrom", &M::ComeFrom).NotUpdated();
+        return t;
+    };
+    static const TDocColumns receive = columns(ReceiveMoneyKind()), pay = columns(PayMoneyKind());
+    return kind.Receive ? receive : pay;
 }
 
 void TMoneyVoucher::ClearFields()
 {
     TPaymentVoucher::ClearFields();
     PartnerName.clear();
-}
-
-void TMoneyVoucher::SetFieldValue(int column, const QVariant &value)
-{
-    if (column == 0) {
-        if (!value.isNull())
-            SetID(Guid::fromStringOrNull(value.toString()));
-        return;
-    }
-    if (SetCommonFieldValue(column, value) || value.isNull() || !value.isValid())
-        return;
-    // The money-paid record keeps its handler and purpose in 50 bytes.
-    auto cut = [&](const QString &text) { return kind_.Receive ? text : LeftGbkBytes(text, 50); };
-    switch (column) {
-    case 7:
-        PartnerName = LeftGbkBytes(value.toString(), 100);
-        break;
-    case 8:
-        PartnerIID = VariantToGuid(value);
-        break;
-    case 9:
-        EmployeeName = cut(value.toString());
-        break;
-    case 10:
-        PayStyle = value.toString();
-        break;
-    case 11:
-        PayStyleEx = value.toInt();
-        break;
-    case 12:
-        AcceptDateFrom = VariantToDateTime(value);
-        break;
-    case 13:
-        AcceptDateToo = VariantToDateTime(value);
-        break;
-    case 14:
-        Amount = VariantToCurrency(value);
-        break;
-    case 15:
-        UseFor = cut(value.toString());
-        break;
-    case 16:
-        ComeFrom = value.toString();
-        break;
-    }
-}
-
-QString TMoneyVoucher::GetSelectSQL()
-{
-    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
-                  {MoneySelectColumns(kind_), kind_.Table, GuidToSQL(GetID())});
-}
-
-QString TMoneyVoucher::GetInsertSQL()
-{
-    if (Status != vsPosted && Status != vsRedCopy)
-        return {};
-    return Format(
-        QStringLiteral("insert into %15:s(IID,Comments,SN,VrDate,Status, %16:s,%17:s,EmployeeName, "
-                       "PayStyle,PayStyleEx,AcceptDateFrom,AcceptDateToo,Amount,UseFor,ComeFrom) values "
-                       "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s,%10:s,%11:s,%12:s,%13:s,%14:s);"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), QString::number(Status),
-         QuoteStr(PartnerName), GuidToSQL(PartnerIID), QuoteStr(EmployeeName), QuoteStr(PayStyle),
-         QString::number(PayStyleEx), DateTimeToSQL(AcceptDateFrom), DateTimeToSQL(AcceptDateToo),
-         MoneyToSQL(Amount), QuoteStr(UseFor), QuoteStr(ComeFrom), kind_.Table, kind_.NameColumn,
-         kind_.PartnerColumn});
-}
-
-QStringList TMoneyVoucher::DraftColumns()
-{
-    return {QStringLiteral("UseFor=") + QuoteStr(UseFor)};
 }
 
 Ref<IEditDialog> TMoneyVoucher::CreateEditor()

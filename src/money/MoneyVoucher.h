@@ -20,15 +20,16 @@ struct TMoneyKind : TPaymentKind
 const TMoneyKind &ReceiveMoneyKind();
 const TMoneyKind &PayMoneyKind();
 
+// The header columns of a money kind.
+const TDocColumns &MoneyColumns(const TMoneyKind &kind);
+
 class TMoneyVoucher : public TPaymentVoucher
 {
 public:
     explicit TMoneyVoucher(const TMoneyKind &kind) : TPaymentVoucher(kind), kind_(kind) {}
 
     void ClearFields() override;
-    void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
-    QString GetSelectSQL() override;
+    const TDocColumns &Columns() override { return MoneyColumns(kind_); }
     Ref<IEditDialog> CreateEditor() override;
     QVariant GetViewContent() override;
     Currency GetSum() override { return Amount; }
@@ -53,9 +54,6 @@ public:
     Guid PartnerIID;     // Customer_IID / Provider_IID
     QString UseFor;
     QString ComeFrom;
-
-protected:
-    QStringList DraftColumns() override;
 
 private:
     const TMoneyKind &kind_;
@@ -84,8 +82,5 @@ public:
 
 ZQ_PAYMENT_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)
 ZQ_PAYMENT_ROWS(TPayMoneyElement, TAdvPayMoneyElement, TSrchPayMoneyElement)
-
-// The select list of a money kind's rows, in the order of SetFieldValue.
-QString MoneySelectColumns(const TMoneyKind &kind);
 
 } // namespace zq

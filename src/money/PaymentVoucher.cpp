@@ -19,22 +19,39 @@ void TPaymentVoucher::ClearFields()
     Amount = Currency();
 }
 
+TDocColumns PaymentHeader()
+{
+    TDocColumns t;
+    t.Column(QStringLiteral("Comments")).NotUpdated();
+    t.Column(QStringLiteral("SN")).NotUpdated();
+    t.Column(QStringLiteral("VrDate")).NotUpdated();
+    return t;
+}
+
+void AddPaymentColumns(TDocColumns &columns, bool termsSelected)
+{
+    using C = TDocColumn;
+    using P = TPaymentVoucher;
+    auto term = [termsSelected](TDocColumn c) { return termsSelected ? c : c.NotSelected(); };
+    columns << C::Of("PayStyle", &P::PayStyle) << term(C::Of("PayStyleEx", &P::PayStyleEx))
+            << term(C::Of("AcceptDateFrom", &P::AcceptDateFrom))
+            << term(C::Of("AcceptDateToo", &P::AcceptDateToo)) << C::Of("Amount", &P::Amount).NotUpdated();
+}
+
+QString TPaymentVoucher::GetInsertSQL()
+{
+    if (Status != vsPosted && Status != vsRedCopy)
+        return {};
+    return HeaderInsertSQL();
+}
+
 QString TPaymentVoucher::GetUpdateSQL()
 {
     // Only a stored draft is written again: by its form (still a draft) or by its posting. The
     // condition keeps any other row as it is.
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL(),
-                     QStringLiteral("Status=") + QString::number(Status),
-                     QStringLiteral("PayStyle=") + QuoteStr(PayStyle),
-                     QStringLiteral("PayStyleEx=") + QString::number(PayStyleEx),
-                     QStringLiteral("AcceptDateFrom=") + DateTimeToSQL(AcceptDateFrom),
-                     QStringLiteral("AcceptDateToo=") + DateTimeToSQL(AcceptDateToo),
-                     QStringLiteral("EmployeeName=") + QuoteStr(EmployeeName)};
-    sets << DraftColumns();
-    return Format(QStringLiteral("update  %0:s set %1:s Where IID=%2:s and Status=%3:d;"),
-                  {payment_.Table, sets.join(QLatin1Char(',')), GuidToSQL(GetID()), int(vsDraft)});
+    return HeaderUpdateSQL(Format(QStringLiteral(" and Status=%d"), {int(vsDraft)}));
 }
 
 QString TPaymentVoucher::GetInvalidateSQL()

@@ -19,13 +19,21 @@ struct TPaymentKind
     bool VoidStampsTime; // voiding sets ModifiedTime too
 };
 
+// The header of a payment kind's table: a stored draft keeps its number, date and remarks.
+TDocColumns PaymentHeader();
+// The way of payment and the bill's terms, which a draft's form may change, and the amount, which
+// a stored draft keeps; the terms stay out of the select list unless termsSelected.
+void AddPaymentColumns(TDocColumns &columns, bool termsSelected);
+
 class TPaymentVoucher : public TKindVoucher
 {
 public:
     explicit TPaymentVoucher(const TPaymentKind &kind) : payment_(kind) {}
 
     void ClearFields() override;
-    // A draft's way of payment, handler and what the kind adds; nothing once posted.
+    // Stored posted (or as a red copy), never as a draft.
+    QString GetInsertSQL() override;
+    // A draft's columns its kind updates; nothing once posted.
     QString GetUpdateSQL() override;
     QString GetRedSQL() override { return {}; }
     QString GetInvalidateSQL() override;
@@ -58,8 +66,6 @@ public:
 
 protected:
     void AssignPaymentTo(TPaymentVoucher *dest);
-    // "column=literal" of the kind's own columns a draft's form may change.
-    virtual QStringList DraftColumns() { return {}; }
 
 private:
     const TPaymentKind &payment_;
