@@ -12,6 +12,7 @@
 
 #include "SqliteConnection.h"
 #include "VoucherLog.h"
+#include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/PaperSize.h"
@@ -480,11 +481,13 @@ HResult TSqlAccountBookElement::WriteLoginRow(IAccountElement *user, bool login,
 
 const QStringList &TSqlAccountBookElement::DocumentTables()
 {
-    static const QStringList tables = {
-        QStringLiteral("VInStoreRoom"),  QStringLiteral("VOutStoreRoom"), QStringLiteral("VMoveWare"),
-        QStringLiteral("VQuotation"),    QStringLiteral("VAssembly"),     QStringLiteral("VCharge"),
-        QStringLiteral("VReceiveMoney"), QStringLiteral("VPayMoney"),     QStringLiteral("VJournalAccount"),
-        QStringLiteral("VOutInVoice"),   QStringLiteral("VInInVoice")};
+    // Read again from the registry at every call (on the main thread), which tests may change.
+    static QStringList tables;
+    tables.clear();
+    for (const TDocumentKindInfo &kind : DocumentKindInfos())
+        for (const QString &table : {kind.Table, kind.MoneyTable})
+            if (!table.isEmpty())
+                tables << table;
     return tables;
 }
 

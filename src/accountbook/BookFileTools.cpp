@@ -19,6 +19,7 @@
 #include "Account.h"
 #include "SchemaMend.h"
 #include "SqliteConnection.h"
+#include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -308,11 +309,19 @@ QString resolvedPath(const QString &path)
 // ---- Rebuild --------------------------------------------------------------------------------
 
 // Documents, stock rows and document logs: never kept.
-const char *const kDocumentTables[] = {
-    "VInStoreRoom", "VOutStoreRoom", "VAssembly",   "VMoveWare",  "VJournalAccount",
-    "VQuotation",   "VReceiveMoney", "VPayMoney",   "VInInVoice", "VOutInVoice",
-    "RWareOut",     "RWareIn",       "LRecheckLog", "LNewlog",    "LInValidLog",
-};
+bool isDocumentTable(const QString &table)
+{
+    auto is = [&table](const QString &name) {
+        return !name.isEmpty() && table.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    for (const TDocumentKindInfo &kind : DocumentKindInfos())
+        if (is(kind.Table) || is(kind.StockTable))
+            return true;
+    for (const char *log : {"LRecheckLog", "LNewlog", "LInValidLog"})
+        if (is(QLatin1String(log)))
+            return true;
+    return false;
+}
 // Kept by a flag; without it only the rows of keepWhere survive (none when it is empty).
 struct TKeepRule
 {
@@ -352,9 +361,8 @@ QString quoteName(const QString &name)
 QString keepCondition(const QString &table, int keepFlags)
 {
     const TSqlDialect &sql = TSqlDialect::Of(TSqlEngine::File);
-    for (const char *name : kDocumentTables)
-        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return {};
+    if (isDocumentTable(table))
+        return {};
     for (const TKeepRule &rule : kKeepRules) {
         if (table.compare(QLatin1String(rule.table), Qt::CaseInsensitive) != 0 || (keepFlags & rule.flag))
             continue;
@@ -1243,6 +1251,11 @@ bool RebuildBookFile(const QString &dataFile, const QString &target, TRebuildKin
     }
     // The balances come from the blank book's empty stock rows either way.
     if (kind != TRebuildKind::Blank) {
+        // Which tables hold documents is known from the registry of document kinds only.
+        if (DocumentKindInfos().empty()) {
+            error = QStringLiteral("程序未载入单据种类,无法确定哪些数据不应复制。");
+            return false;
+        }
         const int flags = kind == TRebuildKind::FromBalances ? int(rkAll) : keepFlags;
         if (!copyRows(dataFile, out.TempPath(), flags, error, progress) ||
             !checkCopiedRows(dataFile, out.TempPath(), flags, error))

@@ -1,6 +1,6 @@
 #include "Draft.h"
 
-#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -24,14 +24,11 @@ HResult TDraftManager::DoLoad()
     Ref<ISqlAccountBookElement> book = GetAccountBook();
     if (!book)
         return S_OK;
-    const std::pair<Guid, Guid> lists[] = {{GUID_InStoreRoomManager, GUID_DraftInStoreRoom},
-                                           {GUID_OutStoreRoomManager, GUID_DraftOutStoreRoom},
-                                           {GUID_MoveWareManager, GUID_DraftMoveWare},
-                                           {GUID_AssemblyManager, GUID_DraftAssembly}};
-    for (const auto &[manager, drafts] : lists)
-        if (Ref<IInterface> list = book->ResolvePath(
-                Format(QStringLiteral("%s.folders[%s]"), {manager.toString(), drafts.toString()})))
-            GetItems()->Add(list);
+    for (const TDocumentKindInfo &kind : DocumentKindsInTree())
+        if (!kind.Drafts.isNull())
+            if (Ref<IInterface> list = book->ResolvePath(Format(
+                    QStringLiteral("%s.folders[%s]"), {kind.Manager.toString(), kind.Drafts.toString()})))
+                GetItems()->Add(list);
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "zqAuthority.h"
 #include "zqLogin.h"
 #include "framework/comm/DocumentIntf.h"
+#include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/MasterDataIntf.h"
 
 namespace zq {
@@ -46,10 +47,8 @@ Guid TVrInfTreeNode::GetImageKindID()
 HResult TVrInfTreeNode::DoLoad()
 {
     GetItems()->Clear();
-    for (const Guid &id : {GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_MoveWareManager,
-                           GUID_AssemblyManager, GUID_ReceiveMoneyManager, GUID_PayMoneyManager,
-                           GUID_JournalAccountManager, GUID_OutInVoiceManager, GUID_InInVoiceManager})
-        appendResolved(id);
+    for (const TDocumentKindInfo &kind : DocumentKindsInTree())
+        appendResolved(kind.Manager);
     return S_OK;
 }
 

@@ -117,7 +117,8 @@ int BookCarryOver(IZqAccountBookElement *book)
 {
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
-    if (!conn || !user)
+    // A kind the registry does not name would survive the carry-over and be counted twice.
+    if (!conn || !user || DocumentKindInfos().empty())
         return E_FAIL;
     // The money documents go: what they add up to must be known before, or it would be lost.
     Currency assets;
@@ -129,9 +130,11 @@ int BookCarryOver(IZqAccountBookElement *book)
         procedureCall(book, "proc_CreateTmpCustReceiveAble"),
         procedureCall(book, "Proc_CreateTmpWareStore"),
     };
-    for (const char *table : {"VInstoreRoom", "RWareIn", "VOutStoreRoom", "RWareOut", "VPayMoney",
-                              "VReceiveMoney", "VCharge", "VAssembly", "VMoveWare"})
-        statements << QStringLiteral("delete From ") + QString::fromLatin1(table);
+    for (const TDocumentKindInfo &kind : DocumentKindInfos())
+        if (kind.CarriedOver)
+            for (const QString &table : {kind.Table, kind.StockTable, kind.MoneyTable})
+                if (!table.isEmpty())
+                    statements << QStringLiteral("delete From ") + table;
     statements << procedureCall(book, "Proc_InitProviderPayAble")
                << procedureCall(book, "Proc_InitCustReceiveAble") << procedureCall(book, "Proc_InitWareStore")
                << QStringLiteral("DROP TABLE TWareStore") << QStringLiteral("DROP TABLE TCustReceiveAble")
@@ -175,11 +178,8 @@ HResult RegisterProductTopElements(ISqlAccountBookElement *book, ISyntaxManage *
     resolver->Register(Ref<IInterface>(static_cast<ISyntax *>(log.get())), true);
     // The document managers come from the libraries above; a kind not built yet is skipped.
     const auto &documents = DocumentManagerServices().NewManager;
-    for (const Guid &id :
-         {GUID_QuotationManager, GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_MoveWareManager,
-          GUID_ReceiveMoneyManager, GUID_PayMoneyManager, GUID_AssemblyManager, GUID_JournalAccountManager,
-          GUID_OutInVoiceManager, GUID_InInVoiceManager})
-        if (Ref<IInterface> manager = documents ? documents(book, id) : Ref<IInterface>())
+    for (const TDocumentKindInfo &kind : DocumentKindInfos())
+        if (Ref<IInterface> manager = documents ? documents(book, kind.Manager) : Ref<IInterface>())
             resolver->Register(manager, true);
     // So do the report folders.
     const auto &reports = ReportServices().NewTopElement;

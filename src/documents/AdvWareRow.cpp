@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "DocumentKinds.h"
 #include "framework/comm/Calculator.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
@@ -853,18 +854,13 @@ QString TQuotationAdvWareRow::ColHint(int column)
 
 TWareRowClass WareRowClassOfKind(const Guid &kind)
 {
-    if (kind == IID_IInStoreRoomElement)
-        return &NewWareRowOf<TInAdvWareRow>;
-    if (kind == IID_IOutStoreRoomElement)
-        return &NewWareRowOf<TOutAdvWareRow>;
-    if (kind == IID_IMoveWareElement)
-        return &NewWareRowOf<TMoveAdvWareRow>;
-    if (kind == IID_IAssemblyElement || kind == AssemblyFromRowKind)
+    // The assembly's two line sets have kinds of their own; its document GUID names the first.
+    if (kind == AssemblyFromRowKind)
         return &NewWareRowOf<TAssmblyFromAdvWareRow>;
-    if (kind == IID_IQuotationElement)
-        return &NewWareRowOf<TQuotationAdvWareRow>;
     if (kind == AssemblyToRowKind)
         return &NewWareRowOf<TAssmblyToAdvWareRow>;
+    if (const TDocumentKind *entry = DocumentKindOf(kind); entry && entry->LineRow)
+        return entry->LineRow;
     return &NewWareRowOf<TAdvCommWareRow>;
 }
 

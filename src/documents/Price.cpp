@@ -1,5 +1,6 @@
 #include "Price.h"
 
+#include "DocumentKinds.h"
 #include "framework/comm/CellText.h"
 
 namespace zq {
@@ -232,12 +233,18 @@ void TPriceguideCollection::FillPriceKinds()
             return;
         }
     }
-    if (kind_ == IID_IInStoreRoomElement || kind_ == IID_IMoveWareElement)
+    const TDocumentKind *kind = DocumentKindOf(kind_);
+    switch (kind ? kind->Prices : TPriceSide::All) {
+    case TPriceSide::Purchase:
         AddPurchaseKinds();
-    else if (kind_ == IID_IOutStoreRoomElement || kind_ == IID_IQuotationElement)
+        return;
+    case TPriceSide::Sale:
         AddSaleKinds();
-    else
+        return;
+    case TPriceSide::All:
         AddAllKinds();
+        return;
+    }
 }
 
 HResult TPriceguideCollection::Synchronize(int direction, IProgressTaskCallback *)

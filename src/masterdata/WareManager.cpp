@@ -6,6 +6,7 @@
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/DocumentIntf.h"
+#include "framework/comm/DocumentManagerServices.h"
 
 namespace zq {
 
@@ -150,9 +151,12 @@ HResult TAdvWareElement::Resolve(const QString &component, Ref<IInterface> &elem
         const auto id = ComponentGuid(upper);
         if (!id)
             return S_OK;
-        if (!BookUserHoldsAll(
-                GetAccountBook().get(),
-                {{GUID_OutStoreRoomManager, 0}, {GUID_InStoreRoomManager, 0}, {GUID_MoveWareManager, 0}}))
+        // The stock ledger asks the rights of the document kinds that guard it.
+        QList<std::pair<Guid, int>> rights;
+        for (const TDocumentKindInfo &kind : DocumentKindInfos())
+            if (kind.GuardsStockLedger)
+                rights.append({kind.Manager, 0});
+        if (rights.isEmpty() || !BookUserHoldsAll(GetAccountBook().get(), rights))
             return S_OK;
         if (*id == GUID_WareStockLedger)
             element = NewRecordLedger(static_cast<IWareElement *>(this), *id);

@@ -1,11 +1,5 @@
 #include "MoneyLists.h"
 
-#include "InVoiceLists.h"
-#include "documents/Assembly.h"
-#include "documents/MoveWare.h"
-#include "documents/Quotation.h"
-#include "documents/Retail.h"
-
 namespace zq {
 
 const TVoucherListKind &ReceiveMoneyListKind()
@@ -73,65 +67,5 @@ TJournalAccountManager::TJournalAccountManager()
                            TThisYearJournalAccount, TAllJournalAccount>();
       })
 {}
-
-} // namespace zq
-
-namespace zq {
-
-Ref<IInterface> NewVoucherManager(ISqlAccountBookElement *book, const Guid &manager)
-{
-    if (manager == GUID_RetailRecord)
-        return NewRetailRecord(book);
-    Ref<TKindManager> m;
-    if (manager == GUID_InStoreRoomManager)
-        m = Ref<TKindManager>(make<TInStoreRoomManager>().get());
-    else if (manager == GUID_OutStoreRoomManager)
-        m = Ref<TKindManager>(make<TOutStoreRoomManager>().get());
-    else if (manager == GUID_ReceiveMoneyKind)
-        m = Ref<TKindManager>(make<TReceiveMoneyManager>().get());
-    else if (manager == GUID_PayMoneyKind)
-        m = Ref<TKindManager>(make<TPayMoneyManager>().get());
-    else if (manager == GUID_MoveWareManager)
-        m = Ref<TKindManager>(make<TMoveWareManager>().get());
-    else if (manager == GUID_AssemblyManager)
-        m = Ref<TKindManager>(make<TAssemblyManager>().get());
-    else if (manager == GUID_QuotationManager)
-        m = Ref<TKindManager>(make<TQuotationManager>().get());
-    else if (manager == GUID_JournalAccountKind)
-        m = Ref<TKindManager>(make<TJournalAccountManager>().get());
-    else if (manager == GUID_OutInVoiceManager)
-        m = Ref<TKindManager>(make<TOutInVoiceManager>().get());
-    else if (manager == GUID_InInVoiceManager)
-        m = Ref<TKindManager>(make<TInInVoiceManager>().get());
-    if (!m)
-        return {};
-    Ref<IInterface> element(static_cast<IVoucherManager *>(m.get()));
-    if (auto syntax = query<IAccountBookSyntax>(element))
-        syntax->SetAccountBook(book);
-    return element;
-}
-
-} // namespace zq
-
-namespace zq {
-
-Ref<IInterface> LoadVoucher(ISqlAccountBookElement *book, const Guid &manager, const Guid &id)
-{
-    const TVoucherListKind *kind = nullptr;
-    for (const TVoucherListKind *k :
-         {&InStoreRoomListKind(), &OutStoreRoomListKind(), &MoveWareListKind(), &AssemblyListKind(),
-          &QuotationListKind(), &ReceiveMoneyListKind(), &PayMoneyListKind(), &JournalAccountListKind(),
-          &OutInVoiceListKind(), &InInVoiceListKind()})
-        if (k->Manager == manager)
-            kind = k;
-    Ref<TDBVoucher> doc = kind && book && !id.isNull() ? kind->NewRow(false) : Ref<TDBVoucher>();
-    if (!doc)
-        return {};
-    doc->SetAccountBook(book);
-    doc->SetID(id);
-    if (doc->VoucherOp()->Synchronize(0, nullptr) != S_OK)
-        return {};
-    return identity(static_cast<IViewElement *>(doc.get()));
-}
 
 } // namespace zq

@@ -2,6 +2,7 @@
 // The lists and manager folders of money received, money paid and fund vouchers.
 #include "JournalAccount.h"
 #include "MoneyVoucher.h"
+#include "documents/DocumentKinds.h"
 #include "documents/TradeLists.h"
 
 namespace zq {
@@ -69,15 +70,8 @@ public:
     QString className() const override { return QStringLiteral("TJournalAccountManager"); }
 };
 
-} // namespace zq
-
-namespace zq {
-
-// The manager of a document kind by its GUID (receipts, issues, transfers, quotations, money
-// received, money paid, fund vouchers, invoices), attached to the book; null for any other GUID. What the
-// book's root registers.
-Ref<IInterface> NewVoucherManager(ISqlAccountBookElement *book, const Guid &manager);
-// The document id of the manager's kind, read from the book; null when it cannot be read.
-Ref<IInterface> LoadVoucher(ISqlAccountBookElement *book, const Guid &manager, const Guid &id);
+// The entries of the money documents in the registry of document kinds: money received, money
+// paid, fund vouchers and the two invoice kinds.
+std::vector<TDocumentKind> MoneyDocumentKinds();
 
 } // namespace zq

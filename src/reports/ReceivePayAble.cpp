@@ -1,13 +1,12 @@
 #include "ReceivePayAble.h"
 
+#include <algorithm>
+
 #include "BestSeller.h"
 #include "ProfitPage.h"
 #include "WareLedger.h"
 #include "YMMoney.h"
-#include "documents/Assembly.h"
-#include "documents/MoveWare.h"
-#include "documents/TradeLists.h"
-#include "money/MoneyLists.h"
+#include "documents/DocumentKinds.h"
 #include "framework/comm/Format.h"
 
 namespace zq {
@@ -113,12 +112,14 @@ HResult TTodayCheckManager::DoLoad()
     GetItems()->Clear();
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayOutWare>().get())));
     GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayInWare>().get())));
-    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayInStoreRoom>().get())));
-    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayOutStoreRoom>().get())));
-    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayPayMoney>().get())));
-    GetItems()->Add(identity(static_cast<IViewElement *>(make<TToDayReceiveMoney>().get())));
-    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayMoveWare>().get())));
-    GetItems()->Add(identity(static_cast<IViewElement *>(make<TTodayAssembly>().get())));
+    std::vector<const TDocumentKind *> kinds;
+    for (const TDocumentKind &kind : DocumentKinds())
+        if (kind.NewTodayList)
+            kinds.push_back(&kind);
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](auto *a, auto *b) { return a->TodayPlace < b->TodayPlace; });
+    for (const TDocumentKind *kind : kinds)
+        GetItems()->Add(kind->NewTodayList());
     return S_OK;
 }
 

@@ -16,6 +16,7 @@
 
 #include "Option.h"
 #include "SmsPage.h"
+#include "documents/DocumentKinds.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/ElementList.h"
@@ -154,30 +155,19 @@ void SetFolderViewFactory(TFolderViewFactory factory)
 
 const QList<TNewDocumentAction> &NewDocumentActions()
 {
-    static const QList<TNewDocumentAction> actions{
-        {u"acInStoreRoom", u"入库单", u"录入入库单,包括供货单位、配件清单等信息",
-         Guid::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}")},
-        {u"acOutStoreRoom", u"出库单", u"录入出库单,包括提货单位、配件清单等信息",
-         Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}")},
+    // Read again from the registry at every call (on the main thread), which tests may change.
+    static QList<TNewDocumentAction> actions;
+    actions.clear();
+    for (const TDocumentKind &kind : DocumentKinds()) {
+        if (!kind.NewName)
+            continue;
+        actions.append({kind.NewName, kind.NewCaption, kind.NewHint, kind.Book.Manager});
         // Counter sales: shown to whoever may write sales issues.
-        {u"acRetail", u"零售单", u"柜台零售,只在本次打开帐套期间保留,不计入库存和往来账", GUID_RetailRecord,
-         GUID_OutStoreRoomManager},
-        {u"acReceiveMoney", u"收款单", u"收款单,包括付款单位名称，收款金额，用途等信息",
-         Guid::literal("{6DDD594E-7828-47B4-9318-B427B2A308F8}")},
-        {u"acPayMoney", u"付款单", u"付款单,包括收款单位名称，付款金额，用途等信息",
-         Guid::literal("{71B5A958-94B2-4236-B7F5-AE04AF2A1D85}")},
-        {u"acAssembly", u"装配单", u"配件的装配,拆卸等操作",
-         Guid::literal("{F8248F31-1652-4DD5-A196-62A68C26D063}")},
-        {u"acMoveWare", u"调拨单", u"将货品从一个仓库调往另一个仓库",
-         Guid::literal("{B1A89666-FB75-4804-A405-1D70A556A902}")},
-        {u"acJournalAccount", u"资金凭证", u"录入在经营活动中发生的费用",
-         Guid::literal("{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}")},
-        {u"AcQuotation", u"报价单", u"对用户快速报价,该单据不参与销售数据统计",
-         Guid::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}")},
-        {u"AcOutInVoice", u"销项发票", u"", Guid::literal("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}")},
-        {u"AcInInVoice", u"进项发票", u"", Guid::literal("{570AF632-963E-4217-A1B4-CFE843BFB0A1}")},
-        {u"AcAccount", u"登陆账户", u"新增本系统使用者账户", GUID_AllAccount},
-    };
+        if (kind.Book.Manager == GUID_OutStoreRoomManager)
+            actions.append({u"acRetail", u"零售单", u"柜台零售,只在本次打开帐套期间保留,不计入库存和往来账",
+                            GUID_RetailRecord, GUID_OutStoreRoomManager});
+    }
+    actions.append({u"AcAccount", u"登陆账户", u"新增本系统使用者账户", GUID_AllAccount});
     return actions;
 }
 

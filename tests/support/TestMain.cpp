@@ -2,10 +2,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "money/VoucherManagerInstall.h"
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As in the program: what every layer knows of the document kinds is there from the start.
+    zq::InstallDocumentKinds();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

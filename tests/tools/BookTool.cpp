@@ -20,6 +20,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "masterdata/Import.h"
 #include "masterdata/MasterDataInstall.h"
+#include "money/VoucherManagerInstall.h"
 #include "ToolUser.h"
 
 using namespace zq;
@@ -83,6 +84,7 @@ bool importParts(const QString &dataFile, const QString &xmlFile, QString &error
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    InstallDocumentKinds();
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 5)
         return 3;

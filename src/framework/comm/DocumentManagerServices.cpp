@@ -1,5 +1,7 @@
 #include "DocumentManagerServices.h"
 
+#include <algorithm>
+
 namespace zq {
 
 static TDocumentManagerServices &services()
@@ -16,6 +18,33 @@ const TDocumentManagerServices &DocumentManagerServices()
 void SetDocumentManagerServices(const TDocumentManagerServices &s)
 {
     services() = s;
+}
+
+static std::vector<TDocumentKindInfo> &kindInfos()
+{
+    static std::vector<TDocumentKindInfo> kinds;
+    return kinds;
+}
+
+const std::vector<TDocumentKindInfo> &DocumentKindInfos()
+{
+    return kindInfos();
+}
+
+void SetDocumentKindInfos(std::vector<TDocumentKindInfo> kinds)
+{
+    kindInfos() = std::move(kinds);
+}
+
+std::vector<TDocumentKindInfo> DocumentKindsInTree()
+{
+    std::vector<TDocumentKindInfo> kinds;
+    for (const TDocumentKindInfo &kind : DocumentKindInfos())
+        if (kind.TreePlace > 0)
+            kinds.push_back(kind);
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const auto &a, const auto &b) { return a.TreePlace < b.TreePlace; });
+    return kinds;
 }
 
 } // namespace zq

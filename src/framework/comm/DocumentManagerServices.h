@@ -3,6 +3,7 @@
 // session (purchase receipts, sales issues, money received and paid, ...). The document libraries
 // install the service at start-up; until then a book has no managers and the tree no documents.
 #include <functional>
+#include <vector>
 
 #include "AccountBookIntf.h"
 
@@ -20,5 +21,29 @@ struct TDocumentManagerServices
 
 const TDocumentManagerServices &DocumentManagerServices();
 void SetDocumentManagerServices(const TDocumentManagerServices &services);
+
+// What the layers below the documents know of a document kind: its entry in the registry of
+// document kinds (documents/DocumentKinds.h), which publishes one of these per kind, in the order
+// of the number search's range.
+struct TDocumentKindInfo
+{
+    Guid Manager{};       // the manager: top element, rights item and document type
+    QString Table{};      // its documents, "V<Kind>"
+    QString StockTable{}; // the stock rows its postings write ("RWareIn"); empty: none
+    QString MoneyTable{}; // a numbered table of money rows its postings write ("VCharge"); empty: none
+    Guid Drafts{};        // its drafts list, a folder of the manager; null: it keeps no drafts
+    int TreePlace = 0;    // its place in the documents group of the tree (1, 2 ...); 0: not there
+    // The carry-over turns its posted documents into opening balances and deletes them.
+    bool CarriedOver = false;
+    // Its right is one of those that open a part's stock ledger.
+    bool GuardsStockLedger = false;
+};
+
+// Empty until the registry is installed: the carry-over and the rebuild refuse to run without it,
+// since a kind they do not know would be kept or lost.
+const std::vector<TDocumentKindInfo> &DocumentKindInfos();
+void SetDocumentKindInfos(std::vector<TDocumentKindInfo> kinds);
+// The kinds of the documents group of the tree, in its order.
+std::vector<TDocumentKindInfo> DocumentKindsInTree();
 
 } // namespace zq
