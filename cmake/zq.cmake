@@ -34,12 +34,19 @@ function(zq_quazip_source file)
         "$<TARGET_PROPERTY:QuaZip::QuaZip,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:Qt6::Core5Compat,INTERFACE_INCLUDE_DIRECTORIES>")
 endfunction()
 
-# zq_test(<name> <folder> [DEPS libs...]) – one GoogleTest executable per area.
+# zq_test(<name> <folder> [ENGINE] [DEPS libs...]) – one GoogleTest executable per area. An
+# ENGINE program runs without a display and without widgets (tests/main/EngineMain.cpp); the
+# others on the offscreen platform with a QApplication.
 function(zq_test name folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;PROPS" ${ARGN})
+    cmake_parse_arguments(ARG "ENGINE" "" "DEPS;PROPS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
     add_executable(${name} ${srcs})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} zq_testsupport GTest::gtest GTest::gmock)
+    if(ARG_ENGINE)
+        set(main zq_testmain_engine)
+    else()
+        set(main zq_testmain_widgets)
+    endif()
+    target_link_libraries(${name} PRIVATE ${main} ${ARG_DEPS} zq_testsupport GTest::gtest GTest::gmock)
     zq_use_pch(${name})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFileInfo>
-#include <QPainter>
 #include <QSet>
 #include <QSysInfo>
 
@@ -15,7 +14,7 @@
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
-#include "framework/comm/PaperSize.h"
+#include "framework/comm/PrintFootBand.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Syntax.h"
 
@@ -87,58 +86,39 @@ HResult TSqlAccountBookElement::DrawPrintHeader(IPagePaper *paper, const QRect &
 {
     if (!paper || !paper->GetCanvas())
         return S_OK;
-    const QRect units = paper->MMRectToUnits(rectMM);
-    paper->GetCanvas()->drawLine(units.left(), units.top() + 1, units.right(), units.top() + 1);
+    TPrintFootBand band;
     Ref<IMyCompanyElement> company = query<IMyCompanyElement>(GetMyCompany());
-    if (!company)
-        return S_OK;
-    // Two lines in the band's 12 mm: the CJK face is tall, so the band prints at 8 points.
-    QPainter *canvas = paper->GetCanvas();
-    const QFont oldFont = canvas->font();
-    QFont font = oldFont;
-    font.setPixelSize(PointsToUnits(8));
-    font.setBold(false);
-    canvas->setFont(font);
-    constexpr int gapMM = 2;
-    QRect r = rectMM;
-    r.setTop(r.top() + gapMM);
-    const QString address = company->GetAddress();
-    QRect left = r;
-    paper->DrawText(address.isEmpty() ? company->GetCompanyName()
-                                      : Format(QStringLiteral("地址:%s"), {address}),
-                    left, DT_LEFT | DT_NOPREFIX);
-    const QString phone = company->GetPhone();
-    const QString fax = company->GetFax();
-    const QString contact = (phone.isEmpty() ? QString() : Format(QStringLiteral("电话:%s "), {phone})) +
-                            (fax.isEmpty() ? QString() : Format(QStringLiteral("传真:%s"), {fax}));
-    QRect right = r;
-    if (!contact.isEmpty())
-        paper->DrawTextOnFill(contact, right, DT_RIGHT | DT_NOPREFIX);
-    r.setTop(r.top() + paper->TextHeightMM(contact.isEmpty() ? QStringLiteral(" ") : contact) + gapMM);
-    left = r;
-    paper->DrawText(company->GetBankLine(), left, DT_LEFT | DT_NOPREFIX);
-    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const int page = paper->GetPageCount() + 1;
-    Ref<IAccountElement> user = GetLoginUser();
-    const QString name = user ? user->GetDisplayName() : QString();
-    QString text;
-    switch (style) {
-    case 0:
-        text = Format(QStringLiteral("打印日期%0:s  第%1:d页"), {date, page});
-        break;
-    case 1:
-        text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s  第%1:d页"), {date, page, name});
-        break;
-    case 2:
-        text = Format(QStringLiteral("打印者 %2:s 打印日期%0:s"), {date, page, name});
-        break;
-    default:
-        text = Format(QStringLiteral("打印日期%0:s"), {date});
-        break;
+    if (company) {
+        band.HasCompany = true;
+        const QString address = company->GetAddress();
+        band.Address =
+            address.isEmpty() ? company->GetCompanyName() : Format(QStringLiteral("地址:%s"), {address});
+        const QString phone = company->GetPhone();
+        const QString fax = company->GetFax();
+        band.Contact = (phone.isEmpty() ? QString() : Format(QStringLiteral("电话:%s "), {phone})) +
+                       (fax.isEmpty() ? QString() : Format(QStringLiteral("传真:%s"), {fax}));
+        band.BankLine = company->GetBankLine();
+        const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const int page = paper->GetPageCount() + 1;
+        Ref<IAccountElement> user = GetLoginUser();
+        const QString name = user ? user->GetDisplayName() : QString();
+        switch (style) {
+        case 0:
+            band.Printed = Format(QStringLiteral("打印日期%0:s  第%1:d页"), {date, page});
+            break;
+        case 1:
+            band.Printed = Format(QStringLiteral("打印者 %2:s 打印日期%0:s  第%1:d页"), {date, page, name});
+            break;
+        case 2:
+            band.Printed = Format(QStringLiteral("打印者 %2:s 打印日期%0:s"), {date, page, name});
+            break;
+        default:
+            band.Printed = Format(QStringLiteral("打印日期%0:s"), {date});
+            break;
+        }
     }
-    right = r;
-    paper->DrawTextOnFill(text, right, DT_RIGHT | DT_NOPREFIX);
-    canvas->setFont(oldFont);
+    if (auto surface = query<IFootBandPaper>(paper))
+        surface->DrawFootBand(band, rectMM);
     return S_OK;
 }
 
@@ -417,38 +397,37 @@ QString TSqlAccountBookElement::GetInvalidLogSQL(const Guid &documentId, int)
     return logStatement("LInValidLog", documentId);
 }
 
-Ref<ILogItem> TSqlAccountBookElement::readLog(TVoucherLog *item, const Guid &documentId)
+Ref<ILogItem> TSqlAccountBookElement::readLog(const Ref<TVoucherLog> &item, const Guid &documentId)
 {
-    Ref<ILogItem> log(static_cast<ILogItem *>(item));
     Ref<ISqlDataConn> conn = GetSqlDataConn();
     if (!conn || !item->LoadFor(conn.get(), documentId))
         return {};
-    return log;
+    return query<ILogItem>(item);
 }
 
 Ref<ILogItem> TSqlAccountBookElement::GetNewLog(const Guid &documentId)
 {
-    return readLog(new TNewLog, documentId);
+    return readLog(make<TNewLog>(), documentId);
 }
 
 Ref<ILogItem> TSqlAccountBookElement::GetRecheckLog(const Guid &documentId)
 {
-    return readLog(new TRecheckLog, documentId);
+    return readLog(make<TRecheckLog>(), documentId);
 }
 
 Ref<ILogItem> TSqlAccountBookElement::GetInvalidLog(const Guid &documentId)
 {
-    return readLog(new TInvalidLog, documentId);
+    return readLog(make<TInvalidLog>(), documentId);
 }
 
 Ref<ILogItem> TSqlAccountBookElement::GetRedLog(const Guid &documentId)
 {
-    return readLog(new TRedLog, documentId);
+    return readLog(make<TRedLog>(), documentId);
 }
 
 Ref<ILogItem> TSqlAccountBookElement::GetRedNewLog(const Guid &documentId)
 {
-    return readLog(new TRedNewLog, documentId);
+    return readLog(make<TRedNewLog>(), documentId);
 }
 
 QString TSqlAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action,

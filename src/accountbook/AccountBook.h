@@ -174,7 +174,7 @@ protected:
 
 private:
     QString logStatement(const char *table, const Guid &documentId);
-    Ref<ILogItem> readLog(TVoucherLog *item, const Guid &documentId);
+    Ref<ILogItem> readLog(const Ref<TVoucherLog> &item, const Guid &documentId);
     bool hasSession() const { return user_ || resolver_; }
 
     QStringList sessionMarks_;

@@ -14,6 +14,7 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/UserMessages.h"
 #include "framework/comm/MenuItems.h"
 #include "framework/comm/zqdef.h"
 #include "framework/opclass/OpHelpers.h"
@@ -44,7 +45,7 @@ bool hasToolRight(TFilezqAccountBookElement *book, int bit, const QString &word)
     Ref<IAccountElement> user = book->GetLoginUser();
     if (user && user->HasRight(book->GetAuthorityID(), bit))
         return true;
-    ShowMessageBox(
+    TellUser(
         Format(
             QStringLiteral(
                 "用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),
@@ -55,8 +56,7 @@ bool hasToolRight(TFilezqAccountBookElement *book, int bit, const QString &word)
 
 void report(const QString &text, const QString &error, int icon)
 {
-    ShowMessageBox(error.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + error, ApplicationTitle(),
-                   icon);
+    TellUser(error.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + error, ApplicationTitle(), icon);
 }
 
 // The user logs in again to the book (or to another one) in the same window.
@@ -172,10 +172,10 @@ HResult TFilezqAccountBookElement::Restore(QString &error)
             Format(QStringLiteral("文件 %s 不能用于恢复:%s\r\n现有帐套数据未作任何改动。"), {file, error});
         return E_FAIL;
     }
-    if (ShowMessageBox(QStringLiteral("恢复数据为重要操作,建议在进行该操作前先备份帐套数据。\r\n"
-                                      "提示:该操作将完全覆盖现有的账本数据,并且要求您重新登陆。\r\n"
-                                      "你明白以上说明，并且还要继续进行数据恢复?"),
-                       ApplicationTitle(), MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (AskUser(QStringLiteral("恢复数据为重要操作,建议在进行该操作前先备份帐套数据。\r\n"
+                               "提示:该操作将完全覆盖现有的账本数据,并且要求您重新登陆。\r\n"
+                               "你明白以上说明，并且还要继续进行数据恢复?"),
+                ApplicationTitle(), MB_YESNO | MB_ICONWARNING) != IDYES)
         return S_FALSE;
     if (TDbConnection *connection = SqlConnection())
         connection->Close();
@@ -210,11 +210,10 @@ void TFilezqAccountBookElement::CompactDatabase()
     const QString safety = QDir(BookBackupFolder(DataFile()))
                                .filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                                          QStringLiteral("back.wdb"));
-    if (ShowMessageBox(
-            Format(QStringLiteral("压缩和修复数据库将重写整个帐套文件,压缩前先保存一份安全副本:\r\n%s"
-                                  "\r\n\r\n确认现在压缩和修复数据库?"),
-                   {safety}),
-            ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AskUser(Format(QStringLiteral("压缩和修复数据库将重写整个帐套文件,压缩前先保存一份安全副本:\r\n%s"
+                                      "\r\n\r\n确认现在压缩和修复数据库?"),
+                       {safety}),
+                ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (TDbConnection *connection = SqlConnection())
         connection->Close();
@@ -233,7 +232,7 @@ void TFilezqAccountBookElement::CheckDataFile()
     if (check.damaged)
         SetForceReadOnly(true);
     if (!check.text.isEmpty())
-        ShowMessageBox(check.text, check.caption, check.damaged ? MB_ICONWARNING : MB_ICONERROR);
+        TellUser(check.text, check.caption, check.damaged ? MB_ICONWARNING : MB_ICONERROR);
     else if (!check.checked)
         report(QStringLiteral("检查被中止,帐套文件没有检查完。"), {}, MB_ICONINFORMATION);
     else

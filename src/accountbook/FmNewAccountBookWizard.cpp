@@ -15,6 +15,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/UserMessages.h"
 #include "framework/opclass/OpHelpers.h"
 
 namespace zq {
@@ -197,8 +198,8 @@ void TFmNewAccountBookWizard::back()
 
 void TFmNewAccountBookWizard::reject()
 {
-    if (ShowMessageBox(QStringLiteral("确认取消本次帐套重建?"), QStringLiteral("帐套重建"),
-                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+    if (AskUser(QStringLiteral("确认取消本次帐套重建?"), QStringLiteral("帐套重建"),
+                MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
         QDialog::reject();
 }
 

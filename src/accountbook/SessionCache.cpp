@@ -5,6 +5,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/MasterDataServices.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/InterfaceAnswers.h"
 
 namespace zq {
 
@@ -52,17 +53,6 @@ Guid folderModule(int kind)
     default:
         return GUID_NULL;
     }
-}
-
-bool answers(IInterface *element, const Guid &iid)
-{
-    if (!element)
-        return false;
-    void *p = nullptr;
-    if (element->queryInterface(iid, &p) != S_OK || !p)
-        return false;
-    static_cast<IInterface *>(p)->release();
-    return true;
 }
 
 } // namespace

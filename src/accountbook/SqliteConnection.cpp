@@ -517,7 +517,7 @@ Ref<IRecordset> TSqliteConnection::Query(const QString &sql)
         }
     }
     try {
-        Ref<IRecordset> rs(new TSqliteRecordset(Ref<TSqliteConnection>(this), stmt));
+        Ref<IRecordset> rs = make<TSqliteRecordset>(Ref<TSqliteConnection>(this), stmt);
         endWait();
         return rs;
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -175,8 +176,7 @@ bool TAssemblyElement::checkPosting()
 {
     const QString caption = Format(QStringLiteral("过账%s提示"), {GetTypeCaption()});
     auto refuse = [&](const QString &why) {
-        ShowMessageBox(Format(QStringLiteral("无法过账%0:s:%1:s"), {GetCaption(), why}), caption,
-                       MB_ICONERROR);
+        TellUser(Format(QStringLiteral("无法过账%0:s:%1:s"), {GetCaption(), why}), caption, MB_ICONERROR);
         return false;
     };
     // Kits out of nothing or parts taken for nothing are refused, as the form refuses them.

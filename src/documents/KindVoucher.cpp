@@ -13,6 +13,7 @@
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
 #include "LineParts.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -118,8 +119,8 @@ bool AcceptShortLines(const QString &typeCaption, const QString &number, const Q
     const QString text = Format(
         QStringLiteral("%0:s的下列配件库存不足,过账后库存将成为负数:\r\n\r\n%1:s\r\n\r\n确实要过账吗?"),
         {number, named.join(QStringLiteral("\r\n"))});
-    return ShowMessageBox(text, Format(QStringLiteral("过账%s提示"), {typeCaption}),
-                          MB_YESNO | MB_ICONWARNING) == IDYES;
+    return AskUser(text, Format(QStringLiteral("过账%s提示"), {typeCaption}), MB_YESNO | MB_ICONWARNING) ==
+           IDYES;
 }
 
 bool TKindVoucher::getInterface(const Guid &iid, void **out)
@@ -249,8 +250,8 @@ HResult TKindVoucher::BeforeSave()
             if (auto *text = static_cast<QString *>(c.Field(this)); text->size() > c.Cut)
                 *text = text->left(c.Cut);
     if (!EnsureLines()) {
-        ShowMessageBox(Format(QStringLiteral("无法读取%s的配件清单,未保存。"), {GetCaption()}),
-                       Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        TellUser(Format(QStringLiteral("无法读取%s的配件清单,未保存。"), {GetCaption()}),
+                 Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
     return TDBVoucher::BeforeSave();
@@ -560,8 +561,8 @@ bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind)
     bool ok = false;
     const QList<int> missing = LinesWithMissingParts(zq.get(), xml, lineKind, ok);
     if (!ok) {
-        ShowMessageBox(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
-                       Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        TellUser(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
+                 Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return false;
     }
     if (missing.isEmpty())
@@ -569,10 +570,10 @@ bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind)
     QStringList lines;
     for (int line : missing)
         lines << QString::number(line);
-    ShowMessageBox(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
-                                         "请修改该单据,删除这些行或重新选择配件后再过账。"),
-                          {GetCaption(), lines.join(QStringLiteral("、"))}),
-                   Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+    TellUser(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
+                                   "请修改该单据,删除这些行或重新选择配件后再过账。"),
+                    {GetCaption(), lines.join(QStringLiteral("、"))}),
+             Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -68,8 +69,8 @@ HResult TMoveWareElement::BeforeSave()
     // A move into the room it leaves would write an in and an out row that cancel: refused, as
     // the form refuses it, for a document stored by any other road.
     if (FromStoreRoomIID == ToStoreRoomIID) {
-        ShowMessageBox(Format(QStringLiteral("无法过账%s:源库房和目标库房不能相同。"), {GetCaption()}),
-                       Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        TellUser(Format(QStringLiteral("无法过账%s:源库房和目标库房不能相同。"), {GetCaption()}),
+                 Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
     if (!CheckLinePartsExist(Lines(), IID_IMoveWareElement))

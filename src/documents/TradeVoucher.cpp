@@ -16,6 +16,7 @@
 #include "LineParts.h"
 #include "accountbook/zqAuthority.h"
 #include "masterdata/RecordHelpers.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -399,7 +400,7 @@ void TTradeVoucher::ShowCostReport()
     }
     const QString caption =
         Format(kind_.In ? QStringLiteral("%s成本核算") : QStringLiteral("%s利润核算"), {SN});
-    ShowMessageBox(CostReportText(), caption, MB_ICONINFORMATION);
+    TellUser(CostReportText(), caption, MB_ICONINFORMATION);
 }
 
 int TTradeVoucher::AbjustVrPrice()
@@ -424,17 +425,17 @@ int TTradeVoucher::AbjustVrPrice()
         break;
     }
     if (!refusal.isEmpty()) {
-        ShowMessageBox(refusal, ApplicationTitle(), MB_ICONWARNING);
+        TellUser(refusal, ApplicationTitle(), MB_ICONWARNING);
         return 1;
     }
     // Changing the amount of a posted document is an edit: it needs the kind's edit right.
     IInterface *self = static_cast<IViewElement *>(this);
     if (!UserHoldsActionRight(self, GetActionRightBit(eaEdit))) {
         auto user = LoginUserOf(self);
-        ShowMessageBox(Format(QStringLiteral("用户 %s 没有权限进行 调整结算价格 操作,操作取消!\r\n\r\n"
-                                             "请联系管理员调整权限或以其他用户登陆。"),
-                              {user ? user->GetDisplayName() : QString()}),
-                       ApplicationTitle(), MB_ICONWARNING);
+        TellUser(Format(QStringLiteral("用户 %s 没有权限进行 调整结算价格 操作,操作取消!\r\n\r\n"
+                                       "请联系管理员调整权限或以其他用户登陆。"),
+                        {user ? user->GetDisplayName() : QString()}),
+                 ApplicationTitle(), MB_ICONWARNING);
         return 1;
     }
     auto book = GetAccountBook();
@@ -464,8 +465,8 @@ int TTradeVoucher::AbjustVrPrice()
     case TBatchOutcome::Done:
         break;
     case TBatchOutcome::Changed:
-        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"),
-                       QStringLiteral("操作被中止"), MB_ICONWARNING);
+        TellUser(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
+                 MB_ICONWARNING);
         return 1;
     default:
         return E_FAIL;

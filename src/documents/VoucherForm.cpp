@@ -19,7 +19,9 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/UserMessages.h"
 #include "framework/comm/WidgetHelpers.h"
+#include "framework/comm/InterfaceAnswers.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/opclass/OpHelpers.h"
 
@@ -345,12 +347,8 @@ bool TFmVoucher::ChooseInto(TElementEdit *edit, const QString &search, const Gui
     Ref<IInterface> chosen = GlobalProgram->SelectElement(folder.get(), search);
     if (!chosen)
         return false;
-    if (!choice->Kind.isNull()) {
-        void *p = nullptr;
-        if (chosen->queryInterface(choice->Kind, &p) != S_OK || !p)
-            return false;
-        static_cast<IInterface *>(p)->release();
-    }
+    if (!choice->Kind.isNull() && !answers(chosen.get(), choice->Kind))
+        return false;
     edit->SetElement(chosen);
     choice->Edited = false;
     if (edit == EPartner)
@@ -391,7 +389,7 @@ bool TFmVoucher::Validate()
         return false;
     // A kind without posting (the quotation) asks nothing.
     if (!EIsDraft->isChecked() && confirmPost_ && !text_.ConfirmText.isEmpty()) {
-        if (ShowMessageBox(text_.ConfirmText, text_.ConfirmCaption, MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
+        if (AskUser(text_.ConfirmText, text_.ConfirmCaption, MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
             EIsDraft->setFocus();
             return false;
         }

@@ -17,6 +17,7 @@
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/components/RequiredMark.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -204,7 +205,7 @@ bool TFmMasterRecord::Validate()
         } else {
             BalloonTitle = title;
             BalloonText = form.EmptyNameText;
-            ShowMessageBox(title + form.EmptyNameText, windowTitle(), MB_ICONWARNING);
+            TellUser(title + form.EmptyNameText, windowTitle(), MB_ICONWARNING);
             EName->setFocus();
         }
         return false;

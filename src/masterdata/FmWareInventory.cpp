@@ -10,6 +10,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -48,7 +49,7 @@ TFmWareInventory::TFmWareInventory(const QString &wareName, QWidget *parent) : Q
         // An emptied count box is asked for, not taken as a count of nothing.
         for (const Row &row : Rows)
             if (row.Adjust->isChecked() && !Currency::parse(row.ENewStoreNum->text())) {
-                ShowMessageBox(QStringLiteral("请输入盘点后的库存数量。"), windowTitle(), MB_ICONWARNING);
+                TellUser(QStringLiteral("请输入盘点后的库存数量。"), windowTitle(), MB_ICONWARNING);
                 row.ENewStoreNum->setFocus();
                 return;
             }

@@ -22,6 +22,7 @@
 
 #include "MasterFolder.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/UserMessages.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/opclass/PathFolderOP.h"
@@ -225,8 +226,8 @@ bool TFmBatchImportWizard::eventFilter(QObject *watched, QEvent *event)
 
 void TFmBatchImportWizard::reject()
 {
-    if (ShowMessageBox(QStringLiteral("确认取消本次数据导入?"), QStringLiteral("数据导入"),
-                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (AskUser(QStringLiteral("确认取消本次数据导入?"), QStringLiteral("数据导入"),
+                MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     workbook_.Close();
     QDialog::reject();
@@ -510,8 +511,8 @@ HResult RunBatchImport(IInterface *folder, const Guid &module)
     const TImportCollection::Outcome outcome = wizard.Rows().SaveAll(progress.get());
     if (auto *f = dynamic_cast<TMasterDataFolder *>(query<IViewElement>(folder).get()))
         ShowImported(f, outcome.Stored);
-    ShowMessageBox(TImportCollection::Summary(outcome), QStringLiteral("数据导入"),
-                   outcome.Skipped.isEmpty() && !outcome.Cancelled ? MB_ICONINFORMATION : MB_ICONWARNING);
+    TellUser(TImportCollection::Summary(outcome), QStringLiteral("数据导入"),
+             outcome.Skipped.isEmpty() && !outcome.Cancelled ? MB_ICONINFORMATION : MB_ICONWARNING);
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "RecordHelpers.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/InterfaceAnswers.h"
 
 namespace zq {
 
@@ -551,10 +552,8 @@ QString TRecordKindFolder::GetChildFoldersSQL()
 
 bool TRecordKindFolder::IsRecord(IInterface *element)
 {
-    void *record = nullptr;
-    if (!element || element->queryInterface(kind_.RecordIID, &record) != S_OK || !record)
+    if (!answers(element, kind_.RecordIID))
         return false;
-    static_cast<IInterface *>(record)->release();
     // A kind that shares its table takes only records of its own kind.
     if (kind_.FilterColumn.isEmpty())
         return true;

@@ -15,6 +15,7 @@
 #include "framework/comm/Xml.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/components/RequiredMark.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -346,9 +347,9 @@ bool TFmMyCompany::CheckInput()
 {
     if (!edits_[TMyCompanyElement::CompanyName]->text().trimmed().isEmpty())
         return true;
-    ShowMessageBox(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"),
-                          {QStringLiteral("本公司名称")}),
-                   QStringLiteral("本公司"), MB_ICONWARNING | MB_OK);
+    TellUser(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"),
+                    {QStringLiteral("本公司名称")}),
+             QStringLiteral("本公司"), MB_ICONWARNING | MB_OK);
     edits_[TMyCompanyElement::CompanyName]->setFocus();
     return false;
 }

@@ -10,6 +10,7 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/OpHelpers.h"
 #include "accountbook/zqAuthority.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -68,9 +69,9 @@ HResult RefuseOverLongTexts(const QString &record, const QStringList &reasons)
 {
     if (reasons.isEmpty())
         return S_OK;
-    ShowMessageBox(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
-                          {record, reasons.join(QStringLiteral("\r\n"))}),
-                   QStringLiteral("保存失败"), MB_ICONWARNING);
+    TellUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
+                    {record, reasons.join(QStringLiteral("\r\n"))}),
+             QStringLiteral("保存失败"), MB_ICONWARNING);
     return E_FAIL;
 }
 

@@ -29,6 +29,7 @@
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/OpHelpers.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -659,7 +660,7 @@ HResult TWareElement::ShowInventoryDialog()
     case TBatchOutcome::Empty:
         return S_FALSE;
     default:
-        ShowMessageBox(
+        TellUser(
             Format(QStringLiteral("%s的库存盘点没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
             QStringLiteral("库存盘点失败"), MB_ICONERROR);
         return E_FAIL;
@@ -712,7 +713,7 @@ HResult TWareElement::ShowAssemblyModelDialog()
                                             "AssemblyCostPrice=%2:s where IID=%0:s;"),
                              {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true)}),
                       rows) != S_OK) {
-        ShowMessageBox(
+        TellUser(
             Format(QStringLiteral("%s的组装模板没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
             QStringLiteral("组装模板"), MB_ICONERROR);
         return E_FAIL;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/Interface.h"
+#include "framework/comm/InterfaceAnswers.h"
 
 using namespace zq;
 
@@ -97,6 +98,27 @@ TEST(ObjectModel, QueryWalksParentsAndDelegates)
         // bar keeps the element alive
         EXPECT_EQ(g_live, 2);
         EXPECT_EQ(bar->bar(), 7);
+    }
+    EXPECT_EQ(g_live, 0);
+}
+
+// Asking by a GUID known at run time (a kind's) holds no reference afterwards: the element dies
+// with its last reference whatever was asked, a delegated answer included.
+TEST(ObjectModel, AnswersByGuidHoldsNothing)
+{
+    {
+        Ref<IFoo> foo = make<TElem>();
+        IFoo *raw = foo.get();
+        struct Case
+        {
+            Guid iid;
+            bool answered;
+        };
+        for (const Case &c : {Case{IFooEx::IID, true}, Case{IBar::IID, true}, Case{IBaz::IID, false},
+                              Case{Guid::create(), false}})
+            EXPECT_EQ(answers(raw, c.iid), c.answered);
+        EXPECT_FALSE(answers(static_cast<IFoo *>(nullptr), IFoo::IID));
+        foo.reset();
     }
     EXPECT_EQ(g_live, 0);
 }

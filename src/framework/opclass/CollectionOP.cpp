@@ -7,6 +7,7 @@
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/UserMessages.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/CellText.h"
 
@@ -174,9 +175,9 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
         }
         Count = oldCount;
         State = 1;
-        ShowMessageBox(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"),
-                              {o->GetCaption(), why}),
-                       QStringLiteral("刷新失败"), MB_ICONWARNING);
+        TellUser(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"),
+                        {o->GetCaption(), why}),
+                 QStringLiteral("刷新失败"), MB_ICONWARNING);
     }
     return r;
 }
@@ -232,10 +233,9 @@ void TSqlCollectionOP::readLaterDone(bool failed, const QString &why)
 {
     if (failed) {
         auto o = owner();
-        ShowMessageBox(
-            Format(QStringLiteral("%s 未能读完,列表中只有前 %d 项。\r\n\r\n原因:%s"),
-                   {o ? o->GetCaption() : QString(), onDemand_ ? onDemand_->ReadyCount() : 0, why}),
-            QStringLiteral("读取失败"), MB_ICONWARNING);
+        TellUser(Format(QStringLiteral("%s 未能读完,列表中只有前 %d 项。\r\n\r\n原因:%s"),
+                        {o ? o->GetCaption() : QString(), onDemand_ ? onDemand_->ReadyCount() : 0, why}),
+                 QStringLiteral("读取失败"), MB_ICONWARNING);
     }
     ResyncCellViews(controller());
     // A folder's record list is shown through the folder.
@@ -316,9 +316,9 @@ HResult TCollectoinOp::Delete(bool silent)
     QList<Ref<IInterface>> snapshot;
     for (int i = 0; i < list->GetCount(); ++i)
         snapshot << list->Get(i);
-    if (!silent && ShowMessageBox(Format(QStringLiteral("确认要删除这 %d 项\r\n警告:该操作不可恢复!"),
-                                         {int(snapshot.size())}),
-                                  QStringLiteral("确认删除多项"), 52) != IDYES)
+    if (!silent &&
+        AskUser(Format(QStringLiteral("确认要删除这 %d 项\r\n警告:该操作不可恢复!"), {int(snapshot.size())}),
+                QStringLiteral("确认删除多项"), 52) != IDYES)
         return S_FALSE;
     for (qsizetype i = snapshot.size() - 1; i >= 0; --i) {
         auto del = query<IDelAble>(snapshot[i]);
@@ -327,8 +327,7 @@ HResult TCollectoinOp::Delete(bool silent)
         QString reason;
         if (!del->CanDelete(reason)) {
             if (!silent)
-                ShowMessageBox(Format(QStringLiteral("删除中断:%s"), {reason}), QStringLiteral("删除提示"),
-                               16);
+                TellUser(Format(QStringLiteral("删除中断:%s"), {reason}), QStringLiteral("删除提示"), 16);
             break;
         }
         del->Delete(true);

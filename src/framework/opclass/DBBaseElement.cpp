@@ -8,6 +8,7 @@
 #include "framework/comm/Syntax.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -132,13 +133,13 @@ bool TDBBaseElement::ConfirmInvalidate()
 {
     switch (Status) {
     case -2:
-        ShowMessageBox(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}),
-                       QStringLiteral("确认作废"), MB_ICONINFORMATION);
+        TellUser(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}),
+                 QStringLiteral("确认作废"), MB_ICONINFORMATION);
         return false;
     case 0:
     case -1:
-        return ShowMessageBox(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}),
-                              QStringLiteral("确认作废"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        return AskUser(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}), QStringLiteral("确认作废"),
+                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     default:
         return false;
     }

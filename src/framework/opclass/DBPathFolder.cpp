@@ -11,6 +11,7 @@
 #include "framework/comm/MenuItems.h"
 #include "framework/comm/Syntax.h"
 #include "framework/comm/TreeNode.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -241,8 +242,8 @@ HResult TDBPathFolder::SetFieldValues(IRecordset *fields)
 
 bool TDBPathFolder::ConfirmDelete()
 {
-    return ShowMessageBox(Format(QStringLiteral("确实要删除文件夹%s吗!"), {FolderName}),
-                          QStringLiteral("确认删除"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return AskUser(Format(QStringLiteral("确实要删除文件夹%s吗!"), {FolderName}), QStringLiteral("确认删除"),
+                   MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 bool TDBPathFolder::CanDelete(QString &reason)

@@ -18,6 +18,7 @@
 #include "OpHelpers.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/UserMessages.h"
 #include "framework/comm/TextUtils.h"
 
 namespace zq {
@@ -385,20 +386,19 @@ HResult TVoucherPrintOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
     const TVoucherPrintContent content = source_->GetPrintContent(Options());
     const QString title = GetPrintTitle();
     if (!content.Lines) {
-        ShowMessageBox(Format(QStringLiteral("无法打印%s:读不出它的配件清单。"), {GetCaption()}), title,
-                       MB_ICONERROR);
+        TellUser(Format(QStringLiteral("无法打印%s:读不出它的配件清单。"), {GetCaption()}), title,
+                 MB_ICONERROR);
         return E_FAIL;
     }
     preparePage(doc, content);
     const HResult result =
         PrintVoucherJob(doc, title, content, Options(), kind_, PaperSetting().AutoHeight, book().get());
     if (result == S_FALSE)
-        ShowMessageBox(
-            QStringLiteral(
-                "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
-            title, MB_ICONWARNING);
+        TellUser(QStringLiteral(
+                     "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
+                 title, MB_ICONWARNING);
     else if (Failed(result))
-        ShowMessageBox(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), title, MB_ICONERROR);
+        TellUser(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), title, MB_ICONERROR);
     return result == S_FALSE ? S_OK : result;
 }
 
@@ -426,8 +426,7 @@ HResult TVoucherPrintOP::SavePrintOptions()
                               ? b->GetDbValue(Format(kind_.ValueFormat, {user->GetID().toString()}), true)
                               : Ref<IDbValue>();
     if (!value) {
-        ShowMessageBox(QStringLiteral("无法保存打印设置:帐套中没有可写的位置。"), kind_.SaveCaption,
-                       MB_ICONERROR);
+        TellUser(QStringLiteral("无法保存打印设置:帐套中没有可写的位置。"), kind_.SaveCaption, MB_ICONERROR);
         return E_FAIL;
     }
     value->SetXmlValue(WriteVoucherPrintOptions(kind_, Options()));

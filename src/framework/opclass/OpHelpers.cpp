@@ -7,6 +7,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -53,11 +54,6 @@ bool NewCommandHasForm(INewable *gate)
     return !list || list->HasNewForm();
 }
 
-int ShowMessageBox(const QString &text, const QString &caption, int flags)
-{
-    return GlobalProgram ? GlobalProgram->MessageBox(text, caption, flags) : int(IDCANCEL);
-}
-
 QString ApplicationTitle()
 {
     return GlobalProgram ? GlobalProgram->GetCaption() : ApplicationTitleText();
@@ -67,7 +63,7 @@ void NoPowerMessage(IInterface *controller, const QString &actionWord)
 {
     auto user = LoginUserOf(controller);
     const QString name = user ? user->GetWideUserName() : QString();
-    ShowMessageBox(
+    TellUser(
         Format(
             QStringLiteral(
                 "用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),

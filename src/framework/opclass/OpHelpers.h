@@ -44,9 +44,6 @@ bool HasEditForm(IInterface *editor);
 // item's form; gates that create their items otherwise, or refuse with a message, count as one.
 bool NewCommandHasForm(INewable *gate);
 
-// The program's message box; without a program object nothing is shown and the answer is
-// Cancel, so confirmations count as declined.
-int ShowMessageBox(const QString &text, const QString &caption, int flags);
 QString ApplicationTitle();
 
 // The message of a user without the right for an action.

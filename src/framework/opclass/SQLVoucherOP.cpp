@@ -7,6 +7,7 @@
 #include "DBVoucher.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -139,8 +140,8 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, bool &isUpdate)
 void TSQLVoucherOP::showChanged(bool silent)
 {
     if (!silent)
-        ShowMessageBox(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"),
-                       QStringLiteral("操作被中止"), MB_ICONWARNING);
+        TellUser(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
+                 MB_ICONWARNING);
 }
 
 bool TSQLVoucherOP::mayDo(int action, const char *word, bool silent)
@@ -161,9 +162,9 @@ void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QStri
     const QString type = e ? e->GetTypeCaption() : QString();
     const QString word = QString::fromUtf8(actionWord);
     const QString why = reason.isEmpty() ? LastDbErrorDetails() : reason;
-    ShowMessageBox(Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
-                          {type, e ? e->GetCaption() : QString(), word, why}),
-                   Format(QStringLiteral("%s%s失败"), {type, word}), MB_ICONERROR);
+    TellUser(Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
+                    {type, e ? e->GetCaption() : QString(), word, why}),
+             Format(QStringLiteral("%s%s失败"), {type, word}), MB_ICONERROR);
 }
 
 HResult TSQLVoucherOP::Save(bool silent)
@@ -323,14 +324,14 @@ bool TSQLVoucherOP::refuse(int check, const char *captionFormat, const char *tex
     if (e && e->CanDoAction(check, reason))
         return false;
     if (!silent && e)
-        ShowMessageBox(Format(QString::fromUtf8(textFormat), {e->GetCaption(), reason}),
-                       Format(QString::fromUtf8(captionFormat), {e->GetTypeCaption()}), MB_ICONERROR);
+        TellUser(Format(QString::fromUtf8(textFormat), {e->GetCaption(), reason}),
+                 Format(QString::fromUtf8(captionFormat), {e->GetTypeCaption()}), MB_ICONERROR);
     return true;
 }
 
 bool TSQLVoucherOP::confirm(const QString &caption, const QString &text, bool silent)
 {
-    return silent || ShowMessageBox(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
+    return silent || AskUser(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 bool TSQLVoucherOP::CanDelete(QString &reason)
@@ -517,7 +518,7 @@ HResult TSQLVoucherOP::Edit()
         text = "该单据%s已经作废,不能编辑";
         break;
     }
-    ShowMessageBox(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
+    TellUser(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
     return E_FAIL;
 }
 

@@ -251,6 +251,36 @@ int TPageSurface::DrawTextOnFill(const QString &text, QRect &rectMM, int format)
     return 0;
 }
 
+void TPageSurface::DrawFootBand(const TPrintFootBand &band, const QRect &rectMM)
+{
+    if (!Canvas)
+        return;
+    const QRect units = MMRectToUnits(rectMM);
+    Canvas->drawLine(units.left(), units.top() + 1, units.right(), units.top() + 1);
+    if (!band.HasCompany)
+        return;
+    // Two lines in the band's 12 mm: the CJK face is tall, so the band prints at 8 points.
+    const QFont oldFont = Canvas->font();
+    QFont font = oldFont;
+    font.setPixelSize(PointsToUnits(8));
+    font.setBold(false);
+    Canvas->setFont(font);
+    constexpr int gapMM = 2;
+    QRect r = rectMM;
+    r.setTop(r.top() + gapMM);
+    QRect left = r;
+    DrawText(band.Address, left, DT_LEFT | DT_NOPREFIX);
+    QRect right = r;
+    if (!band.Contact.isEmpty())
+        DrawTextOnFill(band.Contact, right, DT_RIGHT | DT_NOPREFIX);
+    r.setTop(r.top() + TextHeightMM(band.Contact.isEmpty() ? QStringLiteral(" ") : band.Contact) + gapMM);
+    left = r;
+    DrawText(band.BankLine, left, DT_LEFT | DT_NOPREFIX);
+    right = r;
+    DrawTextOnFill(band.Printed, right, DT_RIGHT | DT_NOPREFIX);
+    Canvas->setFont(oldFont);
+}
+
 int TPageSurface::TextHeightMM(const QString &text)
 {
     if (!Canvas)

@@ -5,7 +5,8 @@
 //
 // Document print code draws a page as: the header fields with DrawText/DrawTextRuns in font
 // kinds, the lines with DrawCellset (or DrawTable for rows that are no cell set), the foot with
-// DrawText and the book's DrawPrintHeader; all in millimetres inside GetPrintAreaMM.
+// DrawText and the book's DrawPrintHeader (which fills the foot band); all in millimetres inside
+// GetPrintAreaMM.
 #include <functional>
 
 #include <QFont>
@@ -15,6 +16,7 @@
 
 #include "framework/comm/Interfaces.h"
 #include "framework/comm/PaperSize.h"
+#include "framework/comm/PrintFootBand.h"
 
 class QPainter;
 
@@ -47,6 +49,7 @@ public:
     int DrawTextOnFill(const QString &text, QRect &rectMM, int format);
     int TextHeightMM(const QString &text);
     int CellsetHeightMM(ICellSet *cellSet);
+    void DrawFootBand(const TPrintFootBand &band, const QRect &rectMM);
 
     // The height of one table line in units: a line of text and 2 mm.
     int LineHeight() const;

@@ -190,7 +190,7 @@ HResult TPrintPreview::queryInterface(const Guid &iid, void **out)
     *out = nullptr;
     if (iid == IInterface::IID)
         *out = static_cast<IInterface *>(static_cast<IPrintDocument *>(this));
-    else if (!answerInterfaces<IPrintDocument, IPagePaper>(this, iid, out))
+    else if (!answerInterfaces<IPrintDocument, IPagePaper, IFootBandPaper>(this, iid, out))
         return E_NOINTERFACE;
     return S_OK;
 }

@@ -62,7 +62,7 @@ private:
     bool panning_ = false;
 };
 
-class TPrintPreview : public QScrollArea, public IPrintDocument, public IPagePaper
+class TPrintPreview : public QScrollArea, public IPrintDocument, public IPagePaper, public IFootBandPaper
 {
     Q_OBJECT
 public:
@@ -121,6 +121,12 @@ public:
     }
     int TextHeightMM(const QString &text) override { return surface_.TextHeightMM(text); }
     int CellsetHeightMM(ICellSet *cellSet) override { return surface_.CellsetHeightMM(cellSet); }
+
+    // ---- IFootBandPaper
+    void DrawFootBand(const TPrintFootBand &band, const QRect &rectMM) override
+    {
+        surface_.DrawFootBand(band, rectMM);
+    }
 
     // ---- Paper
     int PaperType() const { return paperType_; }

@@ -1,4 +1,4 @@
-// Shared main of every test executable: an offscreen Qt application, then GoogleTest.
+// Main of the test programs that show windows: an offscreen Qt application, then GoogleTest.
 #include <QApplication>
 #include <gtest/gtest.h>
 

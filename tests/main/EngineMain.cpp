@@ -1,0 +1,15 @@
+// Main of the test programs of the engine (books, records, documents and their life cycle): a
+// QGuiApplication on the minimal platform, which needs no display and draws nothing, with the
+// machine's fonts so that measured and printed text is as in the program. No widget can be made
+// here (a QWidget needs a QApplication), so a question the engine would put in a window fails
+// the run instead of passing unseen.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "minimal:fontconfig");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
