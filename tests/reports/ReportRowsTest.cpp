@@ -48,6 +48,21 @@ protected:
                 .arg(lit(Guid::create()), conn->QuoteStr(GUID_InitStockComeFrom.toString()),
                      lit(partA->GetID()), lit(room), lit(Guid::create()),
                      conn->QuoteStr(GUID_PLWareComeFrom.toString())));
+        // Statements run their balance in date order: every stock row at a moment of its own.
+        int second = 0;
+        for (const char *table : {"RWareIn", "RWareOut"}) {
+            QStringList ids;
+            Ref<IRecordset> rs = conn->OpenRecordset(
+                QStringLiteral("select IID from %1 order by PerPrice, Amount;").arg(table));
+            ASSERT_TRUE(rs);
+            for (; !rs->Eof(); rs->Next())
+                ids << rs->Value(0).toString();
+            for (const QString &id : ids)
+                run(QStringLiteral("update %1 set VrDate=%2 where IID=%3;")
+                        .arg(QLatin1String(table),
+                             conn->DateTimeToSQL(book->GetBusinessDate() + ++second / 86400.0),
+                             lit(Guid::fromStringOrNull(id))));
+        }
     }
     void TearDown() override
     {
