@@ -33,7 +33,8 @@ QString CellValueText(const QVariant &value)
     return QString::fromLatin1(type.name()) + QLatin1Char(':') + value.toString();
 }
 
-QStringList DumpListRow(IListItemEx *row)
+// The cells of row, each line ending with what last gives for the column.
+template <class Row, class Last> static QStringList dumpRow(Row *row, Last last)
 {
     QStringList lines;
     const int count = row->GetColCount();
@@ -42,21 +43,18 @@ QStringList DumpListRow(IListItemEx *row)
                      .arg(c)
                      .arg(row->GetColCaption(c), CellValueText(row->GetColValue(c)))
                      .arg(row->GetColFlags(c))
-                     .arg(row->GetColumnHidden(c));
+                     .arg(last(c));
     return lines;
+}
+
+QStringList DumpListRow(IListItemEx *row)
+{
+    return dumpRow(row, [row](int c) { return QString::number(row->GetColumnHidden(c)); });
 }
 
 QStringList DumpGridRow(IRowEx *row)
 {
-    QStringList lines;
-    const int count = row->GetColCount();
-    for (int c = -1; c <= count; ++c)
-        lines << QStringLiteral("%1 %2|%3|%4|%5")
-                     .arg(c)
-                     .arg(row->GetColCaption(c), CellValueText(row->GetColValue(c)))
-                     .arg(row->GetColFlags(c))
-                     .arg(escaped(row->GetColHint(c)));
-    return lines;
+    return dumpRow(row, [row](int c) { return escaped(row->GetColHint(c)); });
 }
 
 testing::AssertionResult SameCells(const QStringList &cells, const char *expected, const QString &name)
