@@ -11,14 +11,6 @@
 
 namespace zq {
 
-bool BookUserHasRight(ISqlAccountBookElement *book, const Guid &right, int bit)
-{
-    if (!book)
-        return false;
-    Ref<IAccountElement> user = book->GetLoginUser();
-    return user && user->HasRight(right, bit);
-}
-
 // ---- Shared behaviour ---------------------------------------------------------------------------
 
 bool TAdvWareRowBase::getInterface(const Guid &iid, void **out)
@@ -186,9 +178,10 @@ bool TAdvWareRowBase::carDiffers()
     return w && w->GetApplyFor() != ApplyCar;
 }
 
-int TAdvWareRowBase::ColFlags(int column)
+// The flags of a cell no rule checks.
+static int plainFlags(TLineCol kind)
 {
-    switch (ColKind(column)) {
+    switch (kind) {
     case TLineCol::Number:
         return cfNumber;
     case TLineCol::Price:
@@ -200,8 +193,31 @@ int TAdvWareRowBase::ColFlags(int column)
     }
 }
 
-QString TAdvWareRowBase::ColHint(int)
+const TAdvWareRowBase::TLineRules &TAdvWareRowBase::Rules()
 {
+    static const TLineRules none;
+    return none;
+}
+
+int TAdvWareRowBase::ColFlags(int column)
+{
+    const TLineCol kind = ColKind(column);
+    for (const TCellRule &rule : Rules().Cells)
+        if (rule.Col == kind && rule.Flags)
+            return rule.Flags(*this);
+    return plainFlags(kind);
+}
+
+QString TAdvWareRowBase::ColHint(int column)
+{
+    const TLineCol kind = ColKind(column);
+    if (kind == TLineCol::None) {
+        const auto rowHint = Rules().RowHint;
+        return column == -1 && rowHint ? rowHint(*this) : QString();
+    }
+    for (const TCellRule &rule : Rules().Cells)
+        if (rule.Col == kind && rule.Hint)
+            return rule.Hint(*this);
     return {};
 }
 
@@ -246,7 +262,7 @@ QString TAdvWareRowBase::purchasePriceHint()
     else
         return {};
     // The average purchase price is for users who may see purchase prices only.
-    if (!rightHeld(R::In))
+    if (!holdsInPrice())
         return Format(QString(text).replace(QStringLiteral("%m"), QStringLiteral("***")), {});
     return Format(text, {cost.toDouble()});
 }
@@ -264,17 +280,16 @@ QString TAdvWareRowBase::salePriceHint()
     return {};
 }
 
-QString TAdvWareRowBase::outNumberHint(bool total)
+QString TAdvWareRowBase::outNumberHint(const QString &okText)
 {
     if (!hasWare())
         return {};
-    const Currency stock = GetWareStock();
     if (Number < Currency(1))
         return QStringLiteral("出库数量不能为负数或零");
+    const Currency stock = GetWareStock();
     if (Number > stock)
         return Format(QStringLiteral("现有库存量%s不足以出库"), {CurrToStr(stock)});
-    return Format(total ? QStringLiteral("现有总库存量 %s") : QStringLiteral("现有库存量 %s"),
-                  {CurrToStr(stock)});
+    return okText.isEmpty() ? QString() : Format(okText, {CurrToStr(stock)});
 }
 
 QString TAdvWareRowBase::rowHeaderHint()
@@ -285,65 +300,44 @@ QString TAdvWareRowBase::rowHeaderHint()
     return w ? w->GetHint() : QString();
 }
 
-bool TAdvWareRowBase::rightHeld(R right)
+bool TAdvWareRowBase::holdsInPrice()
 {
-    switch (right) {
-    case R::In:
-        return BookUserHasRight(AccountBook().get(), GUID_InPriceAuthority, 2);
-    case R::Out:
-        return BookUserHasRight(AccountBook().get(), GUID_OutPriceAuthority, 1);
-    default:
-        return true;
-    }
+    return BookUserHolds(AccountBook().get(), GUID_InPriceAuthority, 2);
 }
 
 // ---- List columns -------------------------------------------------------------------------------
 
 int TAdvWareRowBase::ListColCount()
 {
-    const QList<TListCol> *cols = ListColumns();
-    return cols ? int(cols->size()) : 0;
+    const TListColumns *cols = ListColumns();
+    return cols ? cols->Count() : 0;
 }
 
 QString TAdvWareRowBase::ListColCaption(int column)
 {
-    const QList<TListCol> *cols = ListColumns();
-    if (!cols || column < 0 || column >= cols->size())
-        return {};
-    return QString::fromUtf16((*cols)[column].caption);
+    const TListColumns *cols = ListColumns();
+    return cols ? cols->Caption(column) : QString();
 }
 
 int TAdvWareRowBase::ListColumnHidden(int column)
 {
-    const QList<TListCol> *cols = ListColumns();
-    if (!cols || column < 0 || column >= cols->size())
-        return -1;
-    return (*cols)[column].shown ? 0 : -1;
+    const TListColumns *cols = ListColumns();
+    return cols ? cols->Hidden(column) : -1;
 }
 
 int TAdvWareRowBase::ListColFlags(int column)
 {
-    const QList<TListCol> *cols = ListColumns();
-    if (!cols || column < 0 || column >= cols->size())
-        return 0;
-    const TListCol &c = (*cols)[column];
-    if (!rightHeld(c.right))
-        return cfConcealed | cfAlignRight;
-    return c.flags;
+    const TListColumns *cols = ListColumns();
+    return cols ? cols->Flags(*this, column) : 0;
 }
 
 QVariant TAdvWareRowBase::ListColValue(int column)
 {
-    const QList<TListCol> *cols = ListColumns();
-    if (!cols || column < 0 || column >= cols->size())
-        return QVariant();
-    const TListCol &c = (*cols)[column];
-    if (!rightHeld(c.right))
-        return QString();
-    return listValue(c.value);
+    const TListColumns *cols = ListColumns();
+    return cols ? cols->Value(*this, column) : QVariant();
 }
 
-QVariant TAdvWareRowBase::listValue(V value)
+QVariant TAdvWareRowBase::ListValue(V value)
 {
     auto money = [](Currency c) { return QVariant::fromValue(c); };
     switch (value) {
@@ -418,238 +412,149 @@ QVariant TAdvWareRowBase::listValue(V value)
 }
 
 using V = TAdvWareRowBase::V;
+
 using R = TAdvWareRowBase::R;
 using TListCol = TAdvWareRowBase::TListCol;
+
+TAdvWareRowBase::TListColumns TAdvWareRowBase::ListTable(const QList<TListCol> &cols)
+{
+    TAdvWareRowBase::TListColumns table;
+    table.OutsideFlags = 0;
+    table.OutsideHidden = -1;
+    table.OutsideValue = QVariant();
+    for (const TListCol &c : cols) {
+        const Guid right = c.right == R::In    ? GUID_InPriceAuthority
+                           : c.right == R::Out ? GUID_OutPriceAuthority
+                                               : GUID_NULL;
+        table.Columns << TRowColumn<TAdvWareRowBase>{
+            c.caption, [v = c.value](TAdvWareRowBase &line) { return line.ListValue(v); },
+            c.flags,   !c.shown,
+            right,     c.right == R::In ? 2 : 1};
+    }
+    return table;
+}
 
 // Columns 0-8 of receipt, issue and quotation lines.
 static QList<TListCol> partColumns()
 {
-    return {{u"配件编号", V::SerialCode, true, cfText, R::None},
-            {u"工厂编码", V::FactorySN, false, cfText, R::None},
-            {u"名称", V::WareName, true, cfText, R::None},
-            {u"规格型号", V::OtherDeploy, false, cfText, R::None},
-            {u"产地", V::Manufacturer, false, cfText, R::None},
-            {u"车型", V::LineCar, true, cfText, R::None},
-            {u"适用车型", V::WareCar, false, cfText, R::None},
-            {u"商品条码", V::BarCode, false, cfText, R::None},
-            {u"配件路径", V::PathText, false, cfText, R::None}};
+    return {{"配件编号", V::SerialCode, true, cfText, R::None},
+            {"工厂编码", V::FactorySN, false, cfText, R::None},
+            {"名称", V::WareName, true, cfText, R::None},
+            {"规格型号", V::OtherDeploy, false, cfText, R::None},
+            {"产地", V::Manufacturer, false, cfText, R::None},
+            {"车型", V::LineCar, true, cfText, R::None},
+            {"适用车型", V::WareCar, false, cfText, R::None},
+            {"商品条码", V::BarCode, false, cfText, R::None},
+            {"配件路径", V::PathText, false, cfText, R::None}};
 }
 
 // The amount column carries bit 1 besides its display flags.
 inline constexpr int cfAmountMark = 0x1;
 
-const QList<TListCol> *TInAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TInAdvWareRow::ListColumns()
 {
-    static const QList<TListCol> cols =
-        partColumns() +
-        QList<TListCol>{{u"库存数", V::Stock, false, cfNumber, R::None},
-                        {u"成本价", V::Cost, false, cfCurrency, R::In},
-                        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-                        {u"单位", V::Unit, true, cfText, R::None},
-                        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                        {u"单价", V::Price, true, cfCurrency, R::None},
-                        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
-                        {u"备注", V::Comments, false, cfText, R::None}};
+    static const TListColumns cols =
+        ListTable(partColumns() +
+                  QList<TListCol>{{"库存数", V::Stock, false, cfNumber, R::None},
+                                  {"成本价", V::Cost, false, cfCurrency, R::In},
+                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                                  {"单位", V::Unit, true, cfText, R::None},
+                                  {"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                                  {"单价", V::Price, true, cfCurrency, R::None},
+                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                                  {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
 
-const QList<TListCol> *TOutAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TOutAdvWareRow::ListColumns()
 {
-    static const QList<TListCol> cols =
-        partColumns() +
-        QList<TListCol>{{u"单位", V::Unit, true, cfText, R::None},
-                        {u"库存数", V::Stock, false, cfNumber, R::None},
-                        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                        {u"单价", V::Price, true, cfCurrency, R::None},
-                        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
-                        {u"成本价", V::Cost, false, cfCurrency, R::In},
-                        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-                        {u"毛利", V::Margin, false, cfCurrency | cfSummable, R::In},
-                        {u"毛利率", V::MarginRatio, false, cfNumber | cfPercent, R::In},
-                        {u"参考单价", V::OutPrice, false, cfCurrency, R::Out},
-                        {u"销售折扣", V::Discount, false, cfNumber | cfPercent, R::Out},
-                        {u"备注", V::Comments, false, cfText, R::None}};
+    static const TListColumns cols =
+        ListTable(partColumns() +
+                  QList<TListCol>{{"单位", V::Unit, true, cfText, R::None},
+                                  {"库存数", V::Stock, false, cfNumber, R::None},
+                                  {"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                                  {"单价", V::Price, true, cfCurrency, R::None},
+                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                                  {"成本价", V::Cost, false, cfCurrency, R::In},
+                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                                  {"毛利", V::Margin, false, cfCurrency | cfSummable, R::In},
+                                  {"毛利率", V::MarginRatio, false, cfNumber | cfPercent, R::In},
+                                  {"参考单价", V::OutPrice, false, cfCurrency, R::Out},
+                                  {"销售折扣", V::Discount, false, cfNumber | cfPercent, R::Out},
+                                  {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
 
-const QList<TListCol> *TQuotationAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TQuotationAdvWareRow::ListColumns()
 {
-    static const QList<TListCol> cols =
-        partColumns() +
-        QList<TListCol>{{u"库存数", V::Stock, false, cfNumber, R::None},
-                        {u"单位", V::Unit, true, cfText, R::None},
-                        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                        {u"成本价", V::Cost, false, cfCurrency, R::In},
-                        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-                        {u"单价", V::Price, true, cfCurrency, R::None},
-                        {u"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
-                        {u"单价*", V::Blank, false, cfCurrency, R::None},
-                        {u"合计*", V::Blank, false, cfCurrency, R::None},
-                        {u"备注", V::Comments, false, cfText, R::None}};
+    static const TListColumns cols =
+        ListTable(partColumns() +
+                  QList<TListCol>{{"库存数", V::Stock, false, cfNumber, R::None},
+                                  {"单位", V::Unit, true, cfText, R::None},
+                                  {"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                                  {"成本价", V::Cost, false, cfCurrency, R::In},
+                                  {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                                  {"单价", V::Price, true, cfCurrency, R::None},
+                                  {"合计", V::Amount, true, cfCurrency | cfSummable | cfAmountMark, R::None},
+                                  {"单价*", V::Blank, false, cfCurrency, R::None},
+                                  {"合计*", V::Blank, false, cfCurrency, R::None},
+                                  {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
 
-const QList<TListCol> *TMoveAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TMoveAdvWareRow::ListColumns()
 {
-    static const QList<TListCol> cols = {
-        {u"配件编号", V::SerialCode, true, cfText, R::None},
-        {u"工厂编码", V::FactorySN, false, cfText, R::None},
-        {u"名称", V::WareName, true, cfText, R::None},
-        {u"规格型号", V::OtherDeploy, false, cfText, R::None},
-        {u"产地", V::Manufacturer, false, cfText, R::None},
-        {u"车型", V::WareCar, false, cfText, R::None},
-        {u"商品条码", V::BarCode, false, cfText, R::None},
-        {u"配件路径", V::PathText, false, cfText, R::None},
-        {u"单位", V::Unit, true, cfText, R::None},
-        {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-        {u"库存数", V::Stock, false, cfNumber, R::None},
-        {u"单价", V::Price, true, cfCurrency, R::None},
-        {u"合计", V::Amount, true, cfCurrency | cfSummable, R::None},
-        {u"成本价", V::Cost, false, cfCurrency, R::In},
-        {u"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
-        {u"销价", V::OutPrice, false, cfCurrency, R::Out},
-        {u"销价合计", V::OutPriceTotal, false, cfCurrency | cfSummable, R::Out},
-        {u"备注", V::Comments, false, cfText, R::None}};
+    static const TListColumns cols =
+        ListTable({{"配件编号", V::SerialCode, true, cfText, R::None},
+                   {"工厂编码", V::FactorySN, false, cfText, R::None},
+                   {"名称", V::WareName, true, cfText, R::None},
+                   {"规格型号", V::OtherDeploy, false, cfText, R::None},
+                   {"产地", V::Manufacturer, false, cfText, R::None},
+                   {"车型", V::WareCar, false, cfText, R::None},
+                   {"商品条码", V::BarCode, false, cfText, R::None},
+                   {"配件路径", V::PathText, false, cfText, R::None},
+                   {"单位", V::Unit, true, cfText, R::None},
+                   {"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                   {"库存数", V::Stock, false, cfNumber, R::None},
+                   {"单价", V::Price, true, cfCurrency, R::None},
+                   {"合计", V::Amount, true, cfCurrency | cfSummable, R::None},
+                   {"成本价", V::Cost, false, cfCurrency, R::In},
+                   {"成本合计", V::CostTotal, false, cfCurrency | cfSummable, R::In},
+                   {"销价", V::OutPrice, false, cfCurrency, R::Out},
+                   {"销价合计", V::OutPriceTotal, false, cfCurrency | cfSummable, R::Out},
+                   {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
 
 // Assembly lines show their figures as the other kinds do: money with its decimals, quantities
 // and amounts summed under the table. The weighted purchase price is withheld like everywhere
 // else from users without the purchase-price right.
-static const QList<TListCol> *assemblyColumns()
+static const TAdvWareRowBase::TListColumns *assemblyColumns()
 {
-    static const QList<TListCol> cols = {{u"配件编号", V::SerialCode, true, cfText, R::None},
-                                         {u"名称", V::WareName, true, cfText, R::None},
-                                         {u"规格型号", V::OtherDeploy, false, cfText, R::None},
-                                         {u"产地", V::Manufacturer, false, cfText, R::None},
-                                         {u"商品条码", V::BarCode, false, cfText, R::None},
-                                         {u"库存数", V::Stock, false, cfNumber, R::None},
-                                         {u"成本价", V::Cost, false, cfCurrency, R::In},
-                                         {u"装配成本", V::AssemblyCost, false, cfCurrency, R::None},
-                                         {u"单位", V::Unit, true, cfText, R::None},
-                                         {u"数量", V::Number, true, cfNumber | cfSummable, R::None},
-                                         {u"单价", V::Price, true, cfCurrency, R::None},
-                                         {u"合计", V::Amount, true, cfCurrency | cfSummable, R::None},
-                                         {u"备注", V::Comments, false, cfText, R::None}};
+    static const TAdvWareRowBase::TListColumns cols =
+        TAdvWareRowBase::ListTable({{"配件编号", V::SerialCode, true, cfText, R::None},
+                                    {"名称", V::WareName, true, cfText, R::None},
+                                    {"规格型号", V::OtherDeploy, false, cfText, R::None},
+                                    {"产地", V::Manufacturer, false, cfText, R::None},
+                                    {"商品条码", V::BarCode, false, cfText, R::None},
+                                    {"库存数", V::Stock, false, cfNumber, R::None},
+                                    {"成本价", V::Cost, false, cfCurrency, R::In},
+                                    {"装配成本", V::AssemblyCost, false, cfCurrency, R::None},
+                                    {"单位", V::Unit, true, cfText, R::None},
+                                    {"数量", V::Number, true, cfNumber | cfSummable, R::None},
+                                    {"单价", V::Price, true, cfCurrency, R::None},
+                                    {"合计", V::Amount, true, cfCurrency | cfSummable, R::None},
+                                    {"备注", V::Comments, false, cfText, R::None}});
     return &cols;
 }
 
-const QList<TListCol> *TAssmblyFromAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TAssmblyFromAdvWareRow::ListColumns()
 {
     return assemblyColumns();
 }
-const QList<TListCol> *TAssmblyToAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TAssmblyToAdvWareRow::ListColumns()
 {
     return assemblyColumns();
-}
-
-// ---- Comm lines ---------------------------------------------------------------------------------
-
-int TAdvCommWareRow::ColFlags(int column)
-{
-    // Assembly models and assemblies sum their quantities and amounts in the grid's foot row.
-    const int flags = TAdvWareRowBase::ColFlags(column);
-    const TLineCol kind = ColKind(column);
-    return kind == TLineCol::Number || kind == TLineCol::Amount ? flags | cfSummable : flags;
-}
-
-QString TAdvCommWareRow::ColHint(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Unit:
-        return unitDiffers() ? QStringLiteral("单位错误") : QString();
-    case TLineCol::Number:
-        return hasWare() && Number < Currency(1) ? QStringLiteral("数量小于1") : QString();
-    case TLineCol::Price:
-        return hasWare() && PerPrice <= Currency() ? QStringLiteral("价格不正确") : QString();
-    default:
-        return {};
-    }
-}
-
-int TMoveAdvWareRow::ColFlags(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return hasWare() ? cfText : cfText | cfInvalid;
-    case TLineCol::Unit:
-        return unitDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Number:
-        return cfNumber | cfSummable | (hasWare() && Number.isZero() ? cfInvalid : 0);
-    case TLineCol::Price:
-        return purchasePriceFlags();
-    case TLineCol::Amount:
-        return cfCurrency | cfSummable | cfMoneyGrid;
-    default:
-        return cfText;
-    }
-}
-
-QString TMoveAdvWareRow::ColHint(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Unit:
-        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number:
-        return hasWare() && Number.isZero() ? QStringLiteral("数量不能为0") : QString();
-    case TLineCol::Price:
-        return purchasePriceHint();
-    case TLineCol::None:
-        return column == -1 ? rowHeaderHint() : QString();
-    default:
-        return {};
-    }
-}
-
-QString TAssmblyFromAdvWareRow::ColHint(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Unit:
-        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number: {
-        if (!hasWare())
-            return {};
-        if (Number < Currency(1))
-            return QStringLiteral("出库数量不能为负数或零");
-        const Currency stock = GetWareStock();
-        if (Number > stock)
-            return Format(QStringLiteral("现有库存量%s不足以出库"), {CurrToStr(stock)});
-        return {};
-    }
-    case TLineCol::Price:
-        return salePriceHint();
-    case TLineCol::None:
-        return column == -1 ? rowHeaderHint() : QString();
-    default:
-        return {};
-    }
-}
-
-QString TAssmblyToAdvWareRow::ColHint(int column)
-{
-    const TLineCol kind = ColKind(column);
-    Ref<IWareElement> w = GetWare();
-    switch (kind) {
-    case TLineCol::Code:
-    case TLineCol::Name:
-        if (!w)
-            return kind == TLineCol::Code ? invalidCodeHint() : QString();
-        if (!w->IsAssembly())
-            return Format(QStringLiteral("%s没有设定装配模板"), {w->GetCaption()});
-        return {};
-    case TLineCol::Unit:
-        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number:
-        return w && Number.isZero() ? QStringLiteral("数量不能为0") : QString();
-    case TLineCol::Price:
-        return purchasePriceHint();
-    case TLineCol::None:
-        return column == -1 ? rowHeaderHint() : QString();
-    default:
-        return {};
-    }
 }
 
 // ---- Car lines ----------------------------------------------------------------------------------
@@ -693,52 +598,6 @@ bool TAdvCarWareRow::EditRowMemo()
     return true;
 }
 
-static int carCodeFlags(bool part)
-{
-    return part ? cfText : cfText | cfInvalid;
-}
-
-int TInAdvWareRow::ColFlags(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return carCodeFlags(hasWare());
-    case TLineCol::Car:
-        return carDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Unit:
-        return unitDiffers() ? cfText | cfMarked : cfText;
-    case TLineCol::Number:
-        return cfNumber | cfSummable | (hasWare() && Number.isZero() ? cfInvalid : 0);
-    case TLineCol::Price:
-        return purchasePriceFlags();
-    case TLineCol::Amount:
-        return cfCurrency | cfSummable | cfMoneyGrid;
-    default:
-        return cfText;
-    }
-}
-
-QString TInAdvWareRow::ColHint(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Car:
-        return carDiffers() ? QStringLiteral("使用车型错误") : QString();
-    case TLineCol::Unit:
-        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number:
-        return hasWare() && Number.isZero() ? QStringLiteral("数量不能为0") : QString();
-    case TLineCol::Price:
-        return purchasePriceHint();
-    case TLineCol::None:
-        return column == -1 && !Comments.isEmpty() ? Format(QStringLiteral("该行备注:\r\n%s"), {Comments})
-                                                   : QString();
-    default:
-        return {};
-    }
-}
-
 int TOutAdvWareRow::GetColEditStyle(int column)
 {
     if (ColKind(column) == TLineCol::Number && hasWare())
@@ -746,108 +605,177 @@ int TOutAdvWareRow::GetColEditStyle(int column)
     return TAdvCarWareRow::GetColEditStyle(column);
 }
 
-// Sale price checks of issues: a price above 0, not below the reference purchase price and
-// not below the cost is fine unless it is above five times the larger of sale price and cost.
-static int outPriceFlags(IWareElement *w, Currency price, Currency cost)
-{
-    if (!w)
-        return cfCurrency;
-    const bool sound = price > Currency() && price >= w->GetInStandPrice() && price >= cost;
-    if (!sound)
-        return cfCurrency | cfInvalid;
-    if (price > larger(w->GetOutStandPrice(), cost) * 5)
-        return cfCurrency | cfMarked;
-    return cfCurrency;
-}
+// ---- The checks of the grid cells ---------------------------------------------------------------
 
-int TOutAdvWareRow::ColFlags(int column)
+// The checks the line classes' rules are made of.
+struct TLineChecks
 {
-    Ref<IWareElement> w = GetWare();
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return carCodeFlags(bool(w));
-    case TLineCol::Car:
-        return carDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Unit:
-        return unitDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Number: {
-        const bool bad = w && (Number.isZero() || Number > GetWareStock());
+    using L = TAdvWareRowBase;
+    using Cells = QList<TAdvWareRowBase::TCellRule>;
+    static int text(bool invalid, int flag = cfInvalid) { return invalid ? cfText | flag : cfText; }
+
+    static int codeFlags(L &l) { return text(!l.hasWare()); }
+    static QString codeHint(L &l) { return l.hasWare() ? QString() : l.invalidCodeHint(); }
+    static int carFlags(L &l) { return text(l.carDiffers()); }
+    static QString carHint(L &l) { return l.carDiffers() ? QStringLiteral("使用车型错误") : QString(); }
+    static int unitFlags(L &l) { return text(l.unitDiffers()); }
+    static int unitMarkedFlags(L &l) { return text(l.unitDiffers(), cfMarked); }
+    static QString unitHint(L &l) { return l.unitDiffers() ? QStringLiteral("单位不正确") : QString(); }
+
+    static int summedNumber(L &) { return cfNumber | cfSummable; }
+    static int summedAmount(L &) { return cfCurrency | cfSummable | cfMoneyGrid; }
+    static bool zeroNumber(L &l) { return l.hasWare() && l.Number.isZero(); }
+    static int numberFlags(L &l) { return cfNumber | cfSummable | (zeroNumber(l) ? cfInvalid : 0); }
+    static QString numberHint(L &l) { return zeroNumber(l) ? QStringLiteral("数量不能为0") : QString(); }
+    static int stockNumberFlags(L &l)
+    {
+        const bool bad = l.hasWare() && (l.Number.isZero() || l.Number > l.GetWareStock());
         return cfNumber | cfSummable | (bad ? cfInvalid : 0);
     }
-    case TLineCol::Price:
-        return outPriceFlags(w.get(), PerPrice, w ? GetWareCost() : Currency());
-    case TLineCol::Amount:
-        return cfCurrency | cfSummable | cfMoneyGrid;
-    default:
-        return cfText;
-    }
-}
+    static QString rawNumberHint(L &l) { return l.outNumberHint({}); }
+    static QString issueNumberHint(L &l) { return l.outNumberHint(QStringLiteral("现有库存量 %s")); }
+    static QString quotedNumberHint(L &l) { return l.outNumberHint(QStringLiteral("现有总库存量 %s")); }
 
-QString TOutAdvWareRow::ColHint(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Car:
-        return carDiffers() ? QStringLiteral("使用车型错误") : QString();
-    case TLineCol::Unit:
-        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number:
-        return outNumberHint(false);
-    case TLineCol::Price:
-        return salePriceHint();
-    case TLineCol::None:
-        return column == -1 ? rowHeaderHint() : QString();
-    default:
-        return {};
-    }
-}
-
-int TQuotationAdvWareRow::ColFlags(int column)
-{
-    Ref<IWareElement> w = GetWare();
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return carCodeFlags(bool(w));
-    case TLineCol::Car:
-        return carDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Unit:
-        return unitDiffers() ? cfText | cfInvalid : cfText;
-    case TLineCol::Number:
-        return cfNumber | cfSummable | (w && Number.isZero() ? cfInvalid : 0);
-    case TLineCol::Price: {
+    static int purchasePriceFlags(L &l) { return l.purchasePriceFlags(); }
+    static QString purchasePriceHint(L &l) { return l.purchasePriceHint(); }
+    static QString salePriceHint(L &l) { return l.salePriceHint(); }
+    // Sale prices of issues: a price above 0, not below the reference purchase price and not
+    // below the cost is fine unless it is above five times the larger of sale price and cost.
+    static int issuePriceFlags(L &l)
+    {
+        Ref<IWareElement> w = l.GetWare();
         if (!w)
             return cfCurrency;
-        const Currency cost = GetWareCost();
-        const bool bad = PerPrice <= Currency() || PerPrice < w->GetInStandPrice() || PerPrice < cost ||
-                         PerPrice > larger(w->GetOutStandPrice(), cost) * 5;
+        const Currency cost = l.GetWareCost();
+        if (!(l.PerPrice > Currency() && l.PerPrice >= w->GetInStandPrice() && l.PerPrice >= cost))
+            return cfCurrency | cfInvalid;
+        return l.PerPrice > larger(w->GetOutStandPrice(), cost) * 5 ? cfCurrency | cfMarked : cfCurrency;
+    }
+    // Quotations hold their prices to the same bounds, any breach invalid.
+    static int quotedPriceFlags(L &l)
+    {
+        Ref<IWareElement> w = l.GetWare();
+        if (!w)
+            return cfCurrency;
+        const Currency cost = l.GetWareCost();
+        const bool bad = l.PerPrice <= Currency() || l.PerPrice < w->GetInStandPrice() || l.PerPrice < cost ||
+                         l.PerPrice > larger(w->GetOutStandPrice(), cost) * 5;
         return cfCurrency | (bad ? cfInvalid : 0);
     }
-    case TLineCol::Amount:
-        return cfCurrency | cfSummable | cfMoneyGrid;
-    default:
-        return cfText;
-    }
-}
 
-QString TQuotationAdvWareRow::ColHint(int column)
-{
-    switch (ColKind(column)) {
-    case TLineCol::Code:
-        return hasWare() ? QString() : invalidCodeHint();
-    case TLineCol::Car:
-        return carDiffers() ? QStringLiteral("使用车型错误") : QString();
-    case TLineCol::Unit:
-        return unitDiffers() ? QStringLiteral("单位不正确") : QString();
-    case TLineCol::Number:
-        return outNumberHint(true);
-    case TLineCol::Price:
-        return salePriceHint();
-    case TLineCol::None:
-        return column == -1 ? rowHeaderHint() : QString();
-    default:
+    // Assembly models check their cells more loosely than the documents.
+    static QString modelUnitHint(L &l) { return l.unitDiffers() ? QStringLiteral("单位错误") : QString(); }
+    static QString modelNumberHint(L &l)
+    {
+        return l.hasWare() && l.Number < Currency(1) ? QStringLiteral("数量小于1") : QString();
+    }
+    static QString modelPriceHint(L &l)
+    {
+        return l.hasWare() && l.PerPrice <= Currency() ? QStringLiteral("价格不正确") : QString();
+    }
+    // A kit's code and name say when the part has no assembly model.
+    static QString kitHint(L &l, bool code)
+    {
+        Ref<IWareElement> w = l.GetWare();
+        if (!w)
+            return code ? l.invalidCodeHint() : QString();
+        if (!w->IsAssembly())
+            return Format(QStringLiteral("%s没有设定装配模板"), {w->GetCaption()});
         return {};
     }
+    static QString kitCodeHint(L &l) { return kitHint(l, true); }
+    static QString kitNameHint(L &l) { return kitHint(l, false); }
+
+    static QString rowHeaderHint(L &l) { return l.rowHeaderHint(); }
+    static QString memoHint(L &l)
+    {
+        return l.Comments.isEmpty() ? QString() : Format(QStringLiteral("该行备注:\r\n%s"), {l.Comments});
+    }
+
+    // Assembly models and assemblies sum their quantities and amounts in the grid's foot row.
+    static Cells summed()
+    {
+        return {{TLineCol::Number, summedNumber, nullptr}, {TLineCol::Amount, summedAmount, nullptr}};
+    }
+    // The documents' code, unit and amount cells, the unit flagged by unit.
+    static Cells checked(int (*unit)(L &))
+    {
+        return {{TLineCol::Code, codeFlags, codeHint},
+                {TLineCol::Unit, unit, unitHint},
+                {TLineCol::Amount, summedAmount, nullptr}};
+    }
+    // The car model and the part's own checks of the lines with a car-model column.
+    static Cells car(int (*number)(L &), QString (*numberHint)(L &), int (*price)(L &),
+                     QString (*priceHint)(L &))
+    {
+        return {{TLineCol::Car, carFlags, carHint},
+                {TLineCol::Number, number, numberHint},
+                {TLineCol::Price, price, priceHint}};
+    }
+};
+
+using C = TLineChecks;
+
+const TAdvWareRowBase::TLineRules &TAdvCommWareRow::Rules()
+{
+    static const TLineRules rules{C::summed() + C::Cells{{TLineCol::Unit, nullptr, C::modelUnitHint},
+                                                         {TLineCol::Number, nullptr, C::modelNumberHint},
+                                                         {TLineCol::Price, nullptr, C::modelPriceHint}}};
+    return rules;
+}
+
+const TAdvWareRowBase::TLineRules &TMoveAdvWareRow::Rules()
+{
+    static const TLineRules rules{
+        C::checked(C::unitFlags) + C::Cells{{TLineCol::Number, C::numberFlags, C::numberHint},
+                                            {TLineCol::Price, C::purchasePriceFlags, C::purchasePriceHint}},
+        C::rowHeaderHint};
+    return rules;
+}
+
+const TAdvWareRowBase::TLineRules &TAssmblyFromAdvWareRow::Rules()
+{
+    static const TLineRules rules{C::summed() + C::Cells{{TLineCol::Unit, nullptr, C::unitHint},
+                                                         {TLineCol::Number, nullptr, C::rawNumberHint},
+                                                         {TLineCol::Price, nullptr, C::salePriceHint}},
+                                  C::rowHeaderHint};
+    return rules;
+}
+
+const TAdvWareRowBase::TLineRules &TAssmblyToAdvWareRow::Rules()
+{
+    static const TLineRules rules{C::summed() + C::Cells{{TLineCol::Code, nullptr, C::kitCodeHint},
+                                                         {TLineCol::Name, nullptr, C::kitNameHint},
+                                                         {TLineCol::Unit, nullptr, C::unitHint},
+                                                         {TLineCol::Number, nullptr, C::numberHint},
+                                                         {TLineCol::Price, nullptr, C::purchasePriceHint}},
+                                  C::rowHeaderHint};
+    return rules;
+}
+
+const TAdvWareRowBase::TLineRules &TInAdvWareRow::Rules()
+{
+    static const TLineRules rules{C::checked(C::unitMarkedFlags) + C::car(C::numberFlags, C::numberHint,
+                                                                          C::purchasePriceFlags,
+                                                                          C::purchasePriceHint),
+                                  C::memoHint};
+    return rules;
+}
+
+const TAdvWareRowBase::TLineRules &TOutAdvWareRow::Rules()
+{
+    static const TLineRules rules{C::checked(C::unitFlags) + C::car(C::stockNumberFlags, C::issueNumberHint,
+                                                                    C::issuePriceFlags, C::salePriceHint),
+                                  C::rowHeaderHint};
+    return rules;
+}
+
+const TAdvWareRowBase::TLineRules &TQuotationAdvWareRow::Rules()
+{
+    static const TLineRules rules{C::checked(C::unitFlags) + C::car(C::numberFlags, C::quotedNumberHint,
+                                                                    C::quotedPriceFlags, C::salePriceHint),
+                                  C::rowHeaderHint};
+    return rules;
 }
 
 // ---- Line class by document kind ----------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "WarRow.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/RowColumns.h"
 
 namespace zq {
 
@@ -38,9 +39,6 @@ struct TListFacet : IListItemEx
 // What a grid cell holds.
 enum class TLineCol { Code, Name, Car, Unit, Number, Price, Amount, None };
 
-// True when the logged-in user of the book holds the bit; nobody logged in holds nothing.
-bool BookUserHasRight(ISqlAccountBookElement *book, const Guid &right, int bit);
-
 // What both column families share: values, entry, validation, list columns by table.
 class TAdvWareRowBase : public TWareRow, public TRowFacet, public TListFacet
 {
@@ -71,11 +69,25 @@ public:
     TLineCol ColKind(int column);
     int ColumnOf(TLineCol kind);
 
-    // ---- Virtual operations -------------------------------------------------------------------
-    virtual int ColFlags(int column);
-    virtual QString ColHint(int column);
+    // How a line class checks its grid cells: per cell its flags and its hint from what the line
+    // holds (no rule, or no function in it: the cell's plain flags, no hint), and the hint of the
+    // row's header.
+    struct TCellRule
+    {
+        TLineCol Col;
+        int (*Flags)(TAdvWareRowBase &line);
+        QString (*Hint)(TAdvWareRowBase &line);
+    };
+    struct TLineRules
+    {
+        QList<TCellRule> Cells;
+        QString (*RowHint)(TAdvWareRowBase &line) = nullptr;
+    };
+    virtual const TLineRules &Rules();
+    int ColFlags(int column);
+    QString ColHint(int column);
 
-    // One list column: caption, value, shown by default, flags with the right, the right asked.
+    // What a list column shows.
     enum class V {
         SerialCode,
         FactorySN,
@@ -102,18 +114,24 @@ public:
         Blank,
         AssemblyCost
     };
+    using TListColumns = TColumnTable<TAdvWareRowBase>;
+    // A list column as the line classes give it: caption, value, shown by default, flags with
+    // the right, the right asked; a list of them makes the class's table.
     enum class R { None, In, Out };
     struct TListCol
     {
-        const char16_t *caption;
+        const char *caption;
         V value;
         bool shown;
         int flags;
         R right;
     };
-    virtual const QList<TListCol> *ListColumns() { return nullptr; }
+    static TListColumns ListTable(const QList<TListCol> &cols);
+    virtual const TListColumns *ListColumns() { return nullptr; }
+    QVariant ListValue(V value);
 
 protected:
+    friend struct TLineChecks;
     bool getInterface(const Guid &iid, void **out) override;
     bool hasWare() { return bool(GetWare()); }
     bool unitDiffers();
@@ -122,44 +140,42 @@ protected:
     QString invalidCodeHint() { return Format(QStringLiteral("无效的配件编号 %0:s "), {EnteredCode}); }
     QString purchasePriceHint();
     QString salePriceHint();
-    QString outNumberHint(bool total);
+    // Quantity checks of lines that take stock out; okText (with %s the stock) when none fails.
+    QString outNumberHint(const QString &okText);
     QString rowHeaderHint();
     int purchasePriceFlags();
-    bool rightHeld(R right);
-    QVariant listValue(V value);
+    bool holdsInPrice();
 };
 
 // Lines without a car-model column: assembly templates and any other kind.
 class TAdvCommWareRow : public TAdvWareRowBase
 {
 public:
-    int ColFlags(int column) override;
-    QString ColHint(int column) override;
+    const TLineRules &Rules() override;
     QString className() const override { return QStringLiteral("TAdvCommWareRow"); }
 };
 
 class TMoveAdvWareRow : public TAdvCommWareRow
 {
 public:
-    int ColFlags(int column) override;
-    QString ColHint(int column) override;
-    const QList<TListCol> *ListColumns() override;
+    const TLineRules &Rules() override;
+    const TListColumns *ListColumns() override;
     QString className() const override { return QStringLiteral("TMoveAdvWareRow"); }
 };
 
 class TAssmblyFromAdvWareRow : public TAdvCommWareRow
 {
 public:
-    QString ColHint(int column) override;
-    const QList<TListCol> *ListColumns() override;
+    const TLineRules &Rules() override;
+    const TListColumns *ListColumns() override;
     QString className() const override { return QStringLiteral("TAssmblyFromAdvWareRow"); }
 };
 
 class TAssmblyToAdvWareRow : public TAdvCommWareRow
 {
 public:
-    QString ColHint(int column) override;
-    const QList<TListCol> *ListColumns() override;
+    const TLineRules &Rules() override;
+    const TListColumns *ListColumns() override;
     QString className() const override { return QStringLiteral("TAssmblyToAdvWareRow"); }
 };
 
@@ -204,9 +220,8 @@ protected:
 class TInAdvWareRow : public TAdvCarWareRow
 {
 public:
-    int ColFlags(int column) override;
-    QString ColHint(int column) override;
-    const QList<TListCol> *ListColumns() override;
+    const TLineRules &Rules() override;
+    const TListColumns *ListColumns() override;
     QString className() const override { return QStringLiteral("TInAdvWareRow"); }
 };
 
@@ -214,18 +229,16 @@ class TOutAdvWareRow : public TAdvCarWareRow
 {
 public:
     int GetColEditStyle(int column) override;
-    int ColFlags(int column) override;
-    QString ColHint(int column) override;
-    const QList<TListCol> *ListColumns() override;
+    const TLineRules &Rules() override;
+    const TListColumns *ListColumns() override;
     QString className() const override { return QStringLiteral("TOutAdvWareRow"); }
 };
 
 class TQuotationAdvWareRow : public TAdvCarWareRow
 {
 public:
-    int ColFlags(int column) override;
-    QString ColHint(int column) override;
-    const QList<TListCol> *ListColumns() override;
+    const TLineRules &Rules() override;
+    const TListColumns *ListColumns() override;
     QString className() const override { return QStringLiteral("TQuotationAdvWareRow"); }
 };
 

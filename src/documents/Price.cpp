@@ -51,12 +51,16 @@ QString TPriceGuideElement::KindCaption()
     return caption;
 }
 
-bool TPriceGuideElement::PriceShown()
+Ref<ISqlAccountBookElement> TPriceGuideElement::AccountBook()
 {
     Ref<IAccountBookSyntax> link = query<IAccountBookSyntax>(ware_);
+    return link ? link->GetAccountBook() : Ref<ISqlAccountBookElement>();
+}
+
+bool TPriceGuideElement::PriceShown()
+{
     const TKindInfo &k = info(kind_);
-    return BookUserHasRight(link ? link->GetAccountBook().get() : nullptr,
-                            k.sale ? GUID_OutPriceAuthority : GUID_InPriceAuthority, k.bit);
+    return BookUserHolds(AccountBook().get(), k.sale ? GUID_OutPriceAuthority : GUID_InPriceAuthority, k.bit);
 }
 
 Currency TPriceGuideElement::computePrice()
@@ -99,67 +103,35 @@ Currency TPriceGuideElement::Price()
     return *memo_;
 }
 
-QString TPriceGuideElement::GetColCaption(int column)
+const TColumnTable<TPriceGuideElement> &TPriceGuideElement::Columns()
 {
-    static const char16_t *captions[] = {u"配件编号", u"工厂编号", u"名称",     u"规格型号",
-                                         u"产地",     u"车型",     u"配件路径", u"配件位置",
-                                         u"单位",     u"数量",     u"价格描述", u"金额"};
-    return column >= 0 && column < 12 ? QString::fromUtf16(captions[column]) : QString();
-}
-
-QVariant TPriceGuideElement::GetColValue(int column)
-{
-    if (column == 10)
-        return KindCaption();
-    if (column == 11)
-        return PriceShown() ? QVariant::fromValue(Price()) : QVariant(QString());
-    if (column == 7)
-        return QStringLiteral("仓位描述");
-    if (column == 9)
-        return QStringLiteral("数量");
-    if (!ware_)
-        return QString();
-    switch (column) {
-    case 0:
-        return ware_->GetSerialCode();
-    case 1:
-        return ware_->GetFactorySN();
-    case 2:
-        return ware_->GetWareName();
-    case 3:
-        return ware_->GetOtherDeploy();
-    case 4:
-        return ware_->GetManufacturerName();
-    case 5:
-        return ware_->GetApplyFor();
-    case 6: {
-        Ref<IPathTextAble> p = query<IPathTextAble>(ware_);
-        return p ? p->GetPathText() : QString();
-    }
-    case 8:
-        return ware_->GetUnitName();
-    default:
-        return QString();
-    }
-}
-
-int TPriceGuideElement::GetColumnHidden(int column)
-{
-    return column == 0 || column == 2 || column == 10 || column == 11 ? 0 : -1;
-}
-
-int TPriceGuideElement::GetColFlags(int column)
-{
-    switch (column) {
-    case 9:
-        return cfNumber;
-    case 10:
-        return cfText | cfAlignRight;
-    case 11:
-        return PriceShown() ? cfCurrency : cfConcealed | cfAlignRight;
-    default:
-        return cfText;
-    }
+    using R = TPriceGuideElement;
+    using T = TPartText;
+    const auto text = [](T which) { return [which](R &r) { return r.WareText(which); }; };
+    static const TColumnTable<R> columns{
+        {{"配件编号", text(T::SerialCode)},
+         {"工厂编号", text(T::FactorySN), cfText, true},
+         {"名称", text(T::Name)},
+         {"规格型号", text(T::OtherDeploy), cfText, true},
+         {"产地", text(T::Manufacturer), cfText, true},
+         {"车型", text(T::ApplyFor), cfText, true},
+         {"配件路径", text(T::PathText), cfText, true},
+         {"配件位置", [](R &) { return QStringLiteral("仓位描述"); }, cfText, true},
+         {"单位", text(T::Unit), cfText, true},
+         {"数量", [](R &) { return QStringLiteral("数量"); }, cfNumber, true},
+         {"价格描述", [](R &r) { return r.KindCaption(); }, cfText | cfAlignRight},
+         // Each price kind is shown to the holders of its own price right.
+         {"金额",
+          [](R &r) { return MoneyCell(r.Price()); },
+          cfCurrency,
+          false,
+          {},
+          0,
+          [](R &r) { return r.PriceShown(); }}},
+        QString(),
+        cfText,
+        -1};
+    return columns;
 }
 
 HResult TPriceGuideElement::GetTabText(IProgressTaskCallback *, QString &text)

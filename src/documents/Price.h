@@ -28,11 +28,8 @@ public:
     TPriceGuideElement(TPriceKind kind, IWareElement *ware, IOrganElement *organ = nullptr);
 
     Guid GetID() override { return GUID_NULL; }
-    int GetColCount() override { return 12; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override;
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    static const TColumnTable<TPriceGuideElement> &Columns();
     HResult GetTabText(IProgressTaskCallback *progress, QString &text) override;
 
     // The kind's caption and whether the logged-in user may see its price.
@@ -40,6 +37,9 @@ public:
     bool PriceShown();
     Currency Price();
     TPriceKind Kind() const { return kind_; }
+    QString WareText(TPartText which) { return PartText(ware_.get(), which); }
+    // The part's book; null for a part without one.
+    Ref<ISqlAccountBookElement> AccountBook();
     QString className() const override;
 
 private:

@@ -11,16 +11,22 @@ namespace zq {
 using V = TAdvWareRowBase::V;
 using R = TAdvWareRowBase::R;
 
-const QList<TAdvWareRowBase::TListCol> *TRetailWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TRetailWareRow::ListColumns()
 {
-    static const QList<TListCol> cols = {
-        {u"配件编号", V::SerialCode, true, 0, R::None}, {u"工厂编码", V::FactorySN, false, 0, R::None},
-        {u"名称", V::WareName, true, 0, R::None},       {u"规格型号", V::OtherDeploy, false, 0, R::None},
-        {u"产地", V::Manufacturer, false, 0, R::None},  {u"车型", V::WareCar, false, 0, R::None},
-        {u"商品条码", V::BarCode, false, 0, R::None},   {u"库存数", V::Stock, false, 0, R::None},
-        {u"成本价", V::Cost, false, 0, R::In},          {u"单位", V::Unit, true, 0, R::None},
-        {u"数量", V::Number, true, 0, R::None},         {u"单价", V::Price, true, 0, R::None},
-        {u"合计", V::Amount, true, 0, R::None},         {u"备注", V::Blank, false, 0, R::None}};
+    static const TListColumns cols = ListTable({{"配件编号", V::SerialCode, true, 0, R::None},
+                                                {"工厂编码", V::FactorySN, false, 0, R::None},
+                                                {"名称", V::WareName, true, 0, R::None},
+                                                {"规格型号", V::OtherDeploy, false, 0, R::None},
+                                                {"产地", V::Manufacturer, false, 0, R::None},
+                                                {"车型", V::WareCar, false, 0, R::None},
+                                                {"商品条码", V::BarCode, false, 0, R::None},
+                                                {"库存数", V::Stock, false, 0, R::None},
+                                                {"成本价", V::Cost, false, 0, R::In},
+                                                {"单位", V::Unit, true, 0, R::None},
+                                                {"数量", V::Number, true, 0, R::None},
+                                                {"单价", V::Price, true, 0, R::None},
+                                                {"合计", V::Amount, true, 0, R::None},
+                                                {"备注", V::Blank, false, 0, R::None}});
     return &cols;
 }
 

@@ -29,7 +29,7 @@ struct IRetailRecord : IInterface
 class TRetailWareRow : public TAdvCommWareRow
 {
 public:
-    const QList<TListCol> *ListColumns() override;
+    const TListColumns *ListColumns() override;
     int ListColFlags(int) override { return 0; }
     QString className() const override { return QStringLiteral("TRetailWareRow"); }
 };

@@ -8,27 +8,16 @@
 #include "ReceivePayAble.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/opclass/CollectionOP.h"
-#include "masterdata/RecordHelpers.h"
+#include "masterdata/RowFields.h"
 #include "framework/comm/DbError.h"
 
 namespace zq {
 
 namespace {
 
-QVariant cur(const Currency &c)
-{
-    return QVariant::fromValue(c);
-}
-
 int slot(TSalesPeriod period, bool sold)
 {
     return int(period) * 2 + (sold ? 1 : 0);
-}
-
-// Columns 14 to 21: received and sold in the week, the month, the month before and the year.
-TSalesPeriod periodOfColumn(int column)
-{
-    return TSalesPeriod((column - 14) / 2);
 }
 
 } // namespace
@@ -104,35 +93,9 @@ std::optional<int> TPeriodQuantities::Of(const Guid &ware, TSalesPeriod period, 
 
 void TAdvBestSellerWareRow::SetField(int index, const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return;
-    switch (index) {
-    case 0:
-        WareIID = VariantToGuid(v);
-        break;
-    case 1:
-        Number = VariantToCurrency(v);
-        break;
-    case 2:
-        PerPrice = VariantToCurrency(v);
-        break;
-    case 3:
-        FromD = VariantToDateTime(v);
-        break;
-    case 4:
-        ToD = VariantToDateTime(v);
-        break;
-    }
-}
-
-QString TAdvBestSellerWareRow::GetColCaption(int column)
-{
-    static const char *const captions[25] = {
-        "销量排名",   "配件编号",   "名称",         "规格型号",    "产地",       "配件路径", "总销量",
-        "进价(均价)", "销价(均价)", "合计销价",     "参考销价",    "毛利",       "毛利率",   "折扣率",
-        "本周定购量", "本周销量",   "本月定购量",   "本月销量",    "上月定购量", "上月销量", "本年定购量",
-        "本年销量",   "现有库存",   "开始销售日期", "截至销售日期"};
-    return column >= 0 && column < 25 ? QString::fromUtf8(captions[column]) : QString();
+    using R = TAdvBestSellerWareRow;
+    static const TRowFields<R> fields = {&R::WareIID, &R::Number, &R::PerPrice, &R::FromD, &R::ToD};
+    SetRowField(*this, fields, index, v);
 }
 
 Currency TAdvBestSellerWareRow::InPerPrice()
@@ -179,123 +142,84 @@ int TAdvBestSellerWareRow::PeriodQuantity(TSalesPeriod period, bool sold)
     return *q;
 }
 
-bool TAdvBestSellerWareRow::CostColumn(int column)
+Currency TAdvBestSellerWareRow::Stock()
 {
-    // The weighted purchase price and the profit worked out from it.
-    return column == 7 || column == 11 || column == 12;
+    if (!stock_) {
+        Ref<IWareElement> w = GetWare();
+        stock_ = w ? w->GetStockExact() : Currency();
+    }
+    return *stock_;
 }
 
-QVariant TAdvBestSellerWareRow::GetColValue(int column)
+// The weighted purchase price and the profit worked out from it are for users who may see
+// purchase costs.
+static bool seesCosts(TAdvBestSellerWareRow &row)
 {
-    if (CostColumn(column) && !SeesPurchaseCosts(AccountBook().get()))
-        return QString();
-    Ref<IWareElement> w = GetWare();
-    switch (column) {
-    case 0:
-        return Rank;
-    case 1:
-        return w ? w->GetSerialCode() : QString();
-    case 2:
-        return w ? w->GetWareName() : QString();
-    case 3:
-        return w ? w->GetOtherDeploy() : QString();
-    case 4:
-        return w ? w->GetManufacturerName() : QString();
-    case 5:
-        if (auto path = query<IPathTextAble>(w))
-            return path->GetPathText();
-        return QString();
-    case 6:
-        return cur(Number);
-    case 7:
-        return cur(InPerPrice());
-    case 8:
-        return cur(PerPrice);
-    case 9:
-        return cur(GetAmount());
-    case 10:
-        return w ? cur(w->GetOutStandPrice()) : QVariant(QString());
-    case 11:
-        return cur((PerPrice - InPerPrice()) * Number);
-    case 12:
-        if (std::optional<double> m = Margin())
-            return *m;
-        return QStringLiteral("DIV0");
-    case 13:
+    return SeesPurchaseCosts(row.AccountBook().get());
+}
+
+const TColumnTable<TAdvBestSellerWareRow> &TAdvBestSellerWareRow::Columns()
+{
+    using R = TAdvBestSellerWareRow;
+    using T = TPartText;
+    using P = TSalesPeriod;
+    const auto text = [](T which) { return [which](R &r) { return PartText(r.GetWare().get(), which); }; };
+    const auto period = [](P p, bool sold) { return [p, sold](R &r) { return r.PeriodQuantity(p, sold); }; };
+    const auto ratio = [](R &r) -> QVariant {
+        Ref<IWareElement> w = r.GetWare();
         if (w && !w->GetOutStandPrice().isZero())
-            return PerPrice.toDouble() / w->GetOutStandPrice().toDouble();
+            return r.PerPrice.toDouble() / w->GetOutStandPrice().toDouble();
         return QStringLiteral("DIV0");
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-        return PeriodQuantity(periodOfColumn(column), column % 2 == 1);
-    case 22:
-        if (!stock_)
-            stock_ = w ? w->GetStockExact() : Currency();
-        return QVariant::fromValue(*stock_);
-    case 23:
-        return QVariant::fromValue(FromD);
-    case 24:
-        return QVariant::fromValue(ToD);
-    }
-    return QString();
-}
-
-int TAdvBestSellerWareRow::GetColumnHidden(int column)
-{
-    switch (column) {
-    case 3:
-    case 4:
-    case 5:
-    case 10:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 23:
-    case 24:
-        return -1;
-    }
-    return 0;
-}
-
-int TAdvBestSellerWareRow::GetColFlags(int column)
-{
-    if (CostColumn(column) && !SeesPurchaseCosts(AccountBook().get()))
-        return int(cfConcealed | cfAlignRight);
-    switch (column) {
-    case 7:
-    case 8:
-    case 10:
-        return int(cfCurrency);
-    case 9:
-    case 11:
-        return int(cfCurrency | cfSummable);
-    case 12:
-    case 13:
-        return int(cfNumber | cfPercentBar);
-    case 6:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-        return int(cfNumber);
-    }
-    return column >= 0 && column < 25 ? int(cfText) : 0;
+    };
+    static const TColumnTable<R> columns{
+        {{"销量排名", [](R &r) { return r.Rank; }},
+         {"配件编号", text(T::SerialCode)},
+         {"名称", text(T::Name)},
+         {"规格型号", text(T::OtherDeploy), cfText, true},
+         {"产地", text(T::Manufacturer), cfText, true},
+         {"配件路径", text(T::PathText), cfText, true},
+         {"总销量", [](R &r) { return MoneyCell(r.Number); }, cfNumber},
+         {"进价(均价)", [](R &r) { return MoneyCell(r.InPerPrice()); }, cfCurrency, false, {}, 0, seesCosts},
+         {"销价(均价)", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
+         {"合计销价", [](R &r) { return MoneyCell(r.GetAmount()); }, cfCurrency | cfSummable},
+         {"参考销价",
+          [](R &r) {
+              Ref<IWareElement> w = r.GetWare();
+              return w ? MoneyCell(w->GetOutStandPrice()) : QVariant(QString());
+          },
+          cfCurrency, true},
+         {"毛利",
+          [](R &r) { return MoneyCell((r.PerPrice - r.InPerPrice()) * r.Number); },
+          cfCurrency | cfSummable,
+          false,
+          {},
+          0,
+          seesCosts},
+         {"毛利率",
+          [](R &r) {
+              const std::optional<double> m = r.Margin();
+              return m ? QVariant(*m) : QVariant(QStringLiteral("DIV0"));
+          },
+          cfNumber | cfPercentBar,
+          false,
+          {},
+          0,
+          seesCosts},
+         {"折扣率", ratio, cfNumber | cfPercentBar, true},
+         {"本周定购量", period(P::Week, false), cfNumber, true},
+         {"本周销量", period(P::Week, true), cfNumber, true},
+         {"本月定购量", period(P::Month, false), cfNumber, true},
+         {"本月销量", period(P::Month, true), cfNumber},
+         {"上月定购量", period(P::PriorMonth, false), cfNumber, true},
+         {"上月销量", period(P::PriorMonth, true), cfNumber, true},
+         {"本年定购量", period(P::Year, false), cfNumber, true},
+         {"本年销量", period(P::Year, true), cfNumber, true},
+         {"现有库存", [](R &r) { return MoneyCell(r.Stock()); }, cfNumber},
+         {"开始销售日期", [](R &r) { return QVariant::fromValue(r.FromD); }, cfText, true},
+         {"截至销售日期", [](R &r) { return QVariant::fromValue(r.ToD); }, cfText, true}},
+        QString(),
+        0};
+    return columns;
 }
 
 QString TAdvBestSellerWareRow::GetTargetPath()

@@ -9,6 +9,7 @@
 #include "documents/WarRow.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/LinkedRow.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/opclass/DBCollection.h"
 
 namespace zq {
@@ -48,11 +49,8 @@ public:
     // 0 WareIID, 1 TotalAmount, 2 Perprice, 3 FromD, 4 Tod; Null fields are skipped.
     void SetField(int index, const QVariant &value);
 
-    int GetColCount() override { return 25; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override;
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    static const TColumnTable<TAdvBestSellerWareRow> &Columns();
     QString GetTargetPath() override;
 
     // The part's weighted purchase price (W), 0 without part.
@@ -60,8 +58,8 @@ public:
     // (average sale price - W) / W to two places, halves to even; nullopt when W is 0.
     std::optional<double> Margin();
     int PeriodQuantity(TSalesPeriod period, bool sold);
-    // Columns that show purchase costs, concealed from a user who may not see them.
-    static bool CostColumn(int column);
+    // The part's stock over all rooms, kept.
+    Currency Stock();
 
     int Rank = 0;
     TDateTime FromD, ToD;

@@ -4,23 +4,11 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/CollectionOP.h"
-#include "masterdata/RecordHelpers.h"
+#include "masterdata/RowFields.h"
 
 namespace zq {
 
 namespace {
-
-QVariant cur(const Currency &c)
-{
-    return QVariant::fromValue(c);
-}
-
-bool boolOf(const QVariant &v)
-{
-    if (VarIsNumeric(v))
-        return v.toDouble() != 0;
-    return v.toBool();
-}
 
 template <class Row> Ref<Row> attachedRow(TDBCollection *list)
 {
@@ -74,167 +62,73 @@ Ref<IZqAccountBookElement> TBaseC_A::ProductBook()
 
 void TC_AOrganRow::SetFieldValue(int index, const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return;
-    switch (index) {
-    case 0:
-        SetID(VariantToGuid(v));
-        break;
-    case 1:
-        Comments = v.toString();
-        break;
-    case 2:
-        SN = v.toString();
-        break;
-    case 3:
-        VrDate = VariantToDateTime(v);
-        break;
-    case 4:
-        EstablishTime = VariantToDateTime(v);
-        break;
-    case 5:
-        Status = v.toInt();
-        break;
-    case 6:
-        EmployeeName = v.toString();
-        break;
-    case 7:
-        Amount = VariantToCurrency(v);
-        break;
-    case 8:
-        Direct = boolOf(v);
-        break;
-    case 9:
-        Href = v.toString();
-        break;
-    case 10:
-        VrtypeName = v.toString();
-        break;
-    }
+    using R = TC_AOrganRow;
+    static const TRowFields<R> fields = {TRowIDField(),     &R::Comments, &R::SN,           &R::VrDate,
+                                         &R::EstablishTime, &R::Status,   &R::EmployeeName, &R::Amount,
+                                         &R::Direct,        &R::Href,     &R::VrtypeName};
+    SetRowField(*this, fields, index, v);
 }
 
-QString TC_AOrganRow::GetColCaption(int column)
+// A customer's and a provider's statement differ in the balance's caption only.
+static TColumnTable<TC_AOrganRow> organColumns(const char *balance)
 {
-    static const char *const captions[10] = {"单据类型", "单据号",   "公司名称", "经办人",   "内容",
-                                             "金额",     "绝对金额", "应收余额", "单据日期", "建立日期"};
-    if (column == 7 && provider_)
-        return QStringLiteral("应付余额");
-    return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
+    using R = TC_AOrganRow;
+    return {{{"单据类型", [](R &r) { return r.VrtypeName; }},
+             {"单据号", [](R &r) { return r.SN; }},
+             {"公司名称", [](R &r) { return r.Counterpart ? r.Counterpart->GetCaption() : QString(); }},
+             {"经办人", [](R &r) { return r.EmployeeName; }},
+             {"内容", [](R &r) { return r.ContentText; }},
+             {"金额", [](R &r) { return MoneyCell(r.Amount); }, cfCurrency},
+             {"绝对金额", [](R &r) { return MoneyCell(r.GetSum()); }, cfCurrency | cfSummable, true},
+             {balance, [](R &r) { return MoneyCell(r.Balance); }, cfCurrency},
+             {"单据日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+             {"建立日期", [](R &r) { return QVariant::fromValue(r.EstablishTime); }}},
+            QStringLiteral("未知")};
 }
 
-QVariant TC_AOrganRow::GetColValue(int column)
+const TColumnTable<TC_AOrganRow> &TC_AOrganRow::Columns()
 {
-    switch (column) {
-    case 0:
-        return VrtypeName;
-    case 1:
-        return SN;
-    case 2:
-        return Counterpart ? Counterpart->GetCaption() : QString();
-    case 3:
-        return EmployeeName;
-    case 4:
-        return ContentText;
-    case 5:
-        return cur(Amount);
-    case 6:
-        return cur(GetSum());
-    case 7:
-        return cur(Balance);
-    case 8:
-        return QVariant::fromValue(VrDate);
-    case 9:
-        return QVariant::fromValue(EstablishTime);
-    }
-    return QString();
-}
-
-int TC_AOrganRow::GetColFlags(int column)
-{
-    switch (column) {
-    case 5:
-    case 7:
-        return int(cfCurrency);
-    case 6:
-        return int(cfCurrency | cfSummable);
-    }
-    return int(cfText);
+    static const TColumnTable<TC_AOrganRow> customer = organColumns("应收余额");
+    static const TColumnTable<TC_AOrganRow> provider = organColumns("应付余额");
+    return provider_ ? provider : customer;
 }
 
 // ---- Part rows ----------------------------------------------------------------------------------
 
 void TC_AWareElement::SetFieldValue(int index, const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return;
-    switch (index) {
-    case 0:
-        SetID(VariantToGuid(v));
-        break;
-    case 1:
-        Comments = v.toString();
-        break;
-    case 2:
-        VrDate = VariantToDateTime(v);
-        break;
-    case 3:
-        EstablishTime = VariantToDateTime(v);
-        break;
-    case 4:
-        Quantity = VariantToCurrency(v);
-        break;
-    case 5:
-        PerPrice = VariantToCurrency(v);
-        break;
-    case 6:
-        Direct = boolOf(v);
-        break;
-    case 7:
-        Href = v.toString();
-        break;
-    case 8:
-        VrtypeName = v.toString();
-        break;
-    case 9:
-        StoreRoomIID = VariantToGuid(v);
-        break;
-    case 10:
-        CompanyType = v.toInt();
-        break;
-    case 11:
-        CompanyIID = VariantToGuid(v);
-        break;
-    }
+    using R = TC_AWareElement;
+    static const TRowFields<R> fields = {TRowIDField(),  &R::Comments,     &R::VrDate,      &R::EstablishTime,
+                                         &R::Quantity,   &R::PerPrice,     &R::Direct,      &R::Href,
+                                         &R::VrtypeName, &R::StoreRoomIID, &R::CompanyType, &R::CompanyIID};
+    SetRowField(*this, fields, index, v);
 }
 
 Ref<IWareElement> TC_AWareElement::GetWare()
 {
-    if (ware_ && ware_->GetID() == WareIID)
-        return ware_;
-    ware_ = nullptr;
-    if (Ref<IZqAccountBookElement> book = ProductBook(); book && !WareIID.isNull())
-        ware_ = book->GetWare(WareIID);
-    return ware_;
+    return ware_.Get(
+        WareIID, [this] { return LookUp(ProductBook().get(), &IZqAccountBookElement::GetWare, WareIID); });
 }
 
 Ref<IStoreRoomElement> TC_AWareElement::GetStoreRoom()
 {
-    if (room_ && room_->GetID() == StoreRoomIID)
-        return room_;
-    room_ = nullptr;
-    if (Ref<IZqAccountBookElement> book = ProductBook(); book && !StoreRoomIID.isNull())
-        room_ = book->GetStoreRoom(StoreRoomIID);
-    return room_;
+    return room_.Get(StoreRoomIID, [this] {
+        return LookUp(ProductBook().get(), &IZqAccountBookElement::GetStoreRoom, StoreRoomIID);
+    });
+}
+
+QString TC_AWareElement::RoomCaption()
+{
+    Ref<IStoreRoomElement> room = GetStoreRoom();
+    return room ? room->GetCaption() : QString();
 }
 
 Ref<IOrganElement> TC_AWareElement::GetCompany()
 {
-    if (company_ && company_->GetID() == CompanyIID)
-        return company_;
-    company_ = nullptr;
-    if (Ref<IZqAccountBookElement> book = ProductBook(); book && !CompanyIID.isNull())
-        company_ = book->GetOrganise(CompanyIID, CompanyType);
-    return company_;
+    return company_.Get(CompanyIID, [this] {
+        Ref<IZqAccountBookElement> book = ProductBook();
+        return book ? book->GetOrganise(CompanyIID, CompanyType) : Ref<IOrganElement>();
+    });
 }
 
 QString TC_AWareElement::TypeText()
@@ -251,191 +145,66 @@ Currency TC_AWareElement::GetSum()
     return (Direct ? Quantity : -Quantity) * PerPrice;
 }
 
-QString TC_AWareElement::GetColCaption(int column)
+const TColumnTable<TC_AWareElement> &TC_AWareElement::Columns()
 {
-    static const char *const captions[16] = {
-        "单据类型", "单据编号", "库房",     "公司名称", "配件编号", "配件名称", "规格型号", "产地",
-        "单位",     "数量",     "绝对数量", "单价",     "金额",     "库存余量", "单据日期", "过账日期"};
-    return column >= 0 && column < 16 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
-}
-
-QString TC_AWareElement::wareText(int which)
-{
-    Ref<IWareElement> w = GetWare();
-    if (!w)
-        return {};
-    switch (which) {
-    case 0:
-        return w->GetSerialCode();
-    case 1:
-        return w->GetWareName();
-    case 2:
-        return w->GetOtherDeploy();
-    case 3:
-        return w->GetManufacturerName();
-    case 4:
-        return w->GetUnitName();
-    case 5:
-        return w->GetFactorySN();
-    case 6:
-        return w->GetApplyFor();
-    case 7:
-        if (auto path = query<IPathTextAble>(w))
-            return path->GetPathText();
-    }
-    return {};
-}
-
-QVariant TC_AWareElement::GetColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return TypeText();
-    case 1:
-        return QString();
-    case 2: {
-        Ref<IStoreRoomElement> room = GetStoreRoom();
-        return room ? room->GetCaption() : QString();
-    }
-    case 3: {
-        Ref<IOrganElement> company = GetCompany();
-        return company ? company->GetCaption() : Comments;
-    }
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        return wareText(column - 4);
-    case 9:
-        return cur(Quantity);
-    case 10:
-        return cur(Direct ? Quantity : -Quantity);
-    case 11:
-        return cur(PerPrice);
-    case 12:
-        return cur(Quantity * PerPrice);
-    case 13:
-        return cur(Balance);
-    case 14:
-        return QVariant::fromValue(VrDate);
-    case 15:
-        return QVariant::fromValue(EstablishTime);
-    }
-    return QString();
-}
-
-int TC_AWareElement::GetColumnHidden(int column)
-{
-    return column == 1 || column == 6 || column == 7 || column == 8 || column == 10 ? -1 : 0;
-}
-
-int TC_AWareElement::GetColFlags(int column)
-{
-    switch (column) {
-    case 9:
-    case 13:
-        return int(cfNumber);
-    case 10:
-        return int(cfNumber | cfSummable);
-    case 11:
-    case 12:
-        return int(cfCurrency);
-    }
-    return int(cfText);
+    using R = TC_AWareElement;
+    using T = TPartText;
+    static const TColumnTable<R> columns{
+        {{"单据类型", [](R &r) { return r.TypeText(); }},
+         {"单据编号", [](R &) { return QString(); }, cfText, true},
+         {"库房", [](R &r) { return r.RoomCaption(); }},
+         {"公司名称",
+          [](R &r) {
+              Ref<IOrganElement> company = r.GetCompany();
+              return company ? company->GetCaption() : r.Comments;
+          }},
+         {"配件编号", [](R &r) { return r.WareText(T::SerialCode); }},
+         {"配件名称", [](R &r) { return r.WareText(T::Name); }},
+         {"规格型号", [](R &r) { return r.WareText(T::OtherDeploy); }, cfText, true},
+         {"产地", [](R &r) { return r.WareText(T::Manufacturer); }, cfText, true},
+         {"单位", [](R &r) { return r.WareText(T::Unit); }, cfText, true},
+         {"数量", [](R &r) { return MoneyCell(r.Quantity); }, cfNumber},
+         {"绝对数量", [](R &r) { return MoneyCell(r.Direct ? r.Quantity : -r.Quantity); },
+          cfNumber | cfSummable, true},
+         {"单价", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
+         {"金额", [](R &r) { return MoneyCell(r.Quantity * r.PerPrice); }, cfCurrency},
+         {"库存余量", [](R &r) { return MoneyCell(r.Balance); }, cfNumber},
+         {"单据日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+         {"过账日期", [](R &r) { return QVariant::fromValue(r.EstablishTime); }}},
+        QStringLiteral("未知")};
+    return columns;
 }
 
 // ---- Opening stock and stock-take rows ----------------------------------------------------------
 
 void TPlWareElement::SetFieldValue(int index, const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return;
-    switch (index) {
-    case 0:
-        SetID(VariantToGuid(v));
-        break;
-    case 1:
-        Comments = v.toString();
-        break;
-    case 2:
-        EstablishTime = VariantToDateTime(v);
-        break;
-    case 3:
-        Quantity = VariantToCurrency(v);
-        break;
-    case 4:
-        PerPrice = VariantToCurrency(v);
-        break;
-    case 5:
-        Direct = boolOf(v);
-        break;
-    case 6:
-        Href = v.toString();
-        break;
-    case 7:
-        VrtypeName = v.toString();
-        break;
-    case 8:
-        StoreRoomIID = VariantToGuid(v);
-        break;
-    case 9:
-        WareIID = VariantToGuid(v);
-        break;
-    }
+    using R = TC_AWareElement;
+    static const TRowFields<R> fields = {TRowIDField(),    &R::Comments, &R::EstablishTime, &R::Quantity,
+                                         &R::PerPrice,     &R::Direct,   &R::Href,          &R::VrtypeName,
+                                         &R::StoreRoomIID, &R::WareIID};
+    SetRowField<R>(*this, fields, index, v);
 }
 
-QString TPlWareElement::GetColCaption(int column)
+const TColumnTable<TC_AWareElement> &TPlWareElement::Columns()
 {
-    static const char *const captions[12] = {"单据类型", "库房",     "配件编号", "工厂编码",
-                                             "配件名称", "规格型号", "车型",     "配件路径",
-                                             "数量",     "单价",     "金额",     "日期"};
-    return column >= 0 && column < 12 ? QString::fromUtf8(captions[column]) : QStringLiteral("未知");
-}
-
-QVariant TPlWareElement::GetColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return TypeText();
-    case 1: {
-        Ref<IStoreRoomElement> room = GetStoreRoom();
-        return room ? room->GetCaption() : QString();
-    }
-    case 2:
-        return wareText(0);
-    case 3:
-        return wareText(5);
-    case 4:
-        return wareText(1);
-    case 5:
-        return wareText(2);
-    case 6:
-        return wareText(6);
-    case 7:
-        return wareText(7);
-    case 8:
-        return cur(Quantity);
-    case 9:
-        return cur(PerPrice);
-    case 10:
-        return cur(Quantity * PerPrice);
-    case 11:
-        return QVariant::fromValue(EstablishTime);
-    }
-    return QString();
-}
-
-int TPlWareElement::GetColFlags(int column)
-{
-    switch (column) {
-    case 8:
-        return int(cfNumber);
-    case 9:
-    case 10:
-        return int(cfCurrency);
-    }
-    return int(cfText);
+    using R = TC_AWareElement;
+    using T = TPartText;
+    static const TColumnTable<R> columns{
+        {{"单据类型", [](R &r) { return r.TypeText(); }},
+         {"库房", [](R &r) { return r.RoomCaption(); }},
+         {"配件编号", [](R &r) { return r.WareText(T::SerialCode); }},
+         {"工厂编码", [](R &r) { return r.WareText(T::FactorySN); }, cfText, true},
+         {"配件名称", [](R &r) { return r.WareText(T::Name); }},
+         {"规格型号", [](R &r) { return r.WareText(T::OtherDeploy); }},
+         {"车型", [](R &r) { return r.WareText(T::ApplyFor); }, cfText, true},
+         {"配件路径", [](R &r) { return r.WareText(T::PathText); }, cfText, true},
+         {"数量", [](R &r) { return MoneyCell(r.Quantity); }, cfNumber},
+         {"单价", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
+         {"金额", [](R &r) { return MoneyCell(r.Quantity * r.PerPrice); }, cfCurrency},
+         {"日期", [](R &r) { return QVariant::fromValue(r.EstablishTime); }}},
+        QStringLiteral("未知")};
+    return columns;
 }
 
 QString TPlWareElement::GetTargetPath()

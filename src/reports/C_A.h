@@ -5,6 +5,7 @@
 
 #include "framework/comm/LinkedRow.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/comm/Syntax.h"
 #include "framework/opclass/DBCollection.h"
 
@@ -60,11 +61,8 @@ class TC_AOrganRow : public TBaseC_A
 public:
     explicit TC_AOrganRow(bool provider) : provider_(provider) {}
     void SetFieldValue(int index, const QVariant &value) override;
-    int GetColCount() override { return 10; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override { return column == 6 ? -1 : 0; }
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    const TColumnTable<TC_AOrganRow> &Columns();
     // The signed amount.
     Currency GetSum() override { return Direct ? Amount : -Amount; }
 
@@ -96,11 +94,8 @@ class TC_AWareElement : public TBaseC_A
 {
 public:
     void SetFieldValue(int index, const QVariant &value) override;
-    int GetColCount() override { return 16; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override;
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    virtual const TColumnTable<TC_AWareElement> &Columns();
     // The signed quantity times the unit price.
     Currency GetSum() override;
     // "盘溢(损)", "期初结存", else "入库" / "出库".
@@ -118,13 +113,14 @@ public:
     Guid WareIID;
     QString className() const override { return QStringLiteral("TC_AWareElement"); }
 
-protected:
-    QString wareText(int which);
+    // A text of the row's part; empty without part.
+    QString WareText(TPartText which) { return PartText(GetWare().get(), which); }
+    QString RoomCaption();
 
 private:
-    Ref<IWareElement> ware_;
-    Ref<IStoreRoomElement> room_;
-    Ref<IOrganElement> company_;
+    TKeptLookup<IWareElement> ware_;
+    TKeptLookup<IStoreRoomElement> room_;
+    TKeptLookup<IOrganElement> company_;
 };
 
 // A row of the opening-stock and stock-take lists.
@@ -132,11 +128,7 @@ class TPlWareElement : public TC_AWareElement
 {
 public:
     void SetFieldValue(int index, const QVariant &value) override;
-    int GetColCount() override { return 12; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override { return column == 3 || column == 6 || column == 7 ? -1 : 0; }
-    int GetColFlags(int column) override;
+    const TColumnTable<TC_AWareElement> &Columns() override;
     QString GetTargetPath() override;
     QString className() const override { return QStringLiteral("TPlWareElement"); }
 };

@@ -20,11 +20,6 @@ namespace {
 constexpr Guid InPrice = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
 constexpr Guid OutPrice = Guid::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}");
 
-QVariant cur(const Currency &c)
-{
-    return QVariant::fromValue(c);
-}
-
 // Whole days between two moments, truncated.
 int wholeDays(const TDateTime &a, const TDateTime &b)
 {
@@ -40,12 +35,6 @@ QAction *menuItem(const QString &caption, std::function<void()> run)
 }
 
 } // namespace
-
-bool ReportUserHolds(ISqlAccountBookElement *book, const Guid &right, int bit)
-{
-    Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
-    return user && user->HasRight(right, bit);
-}
 
 QString StockEvaluation(double stock, int best, const TDateTime &businessDate, const TDateTime &lastIn,
                         const TDateTime &firstIn)
@@ -202,30 +191,52 @@ QString TStoreWareRow::wareText(int which)
         }
         return {};
     }
-    Ref<IWareElement> w = GetWare();
-    if (!w)
+    // The columns' texts by their place in the list.
+    using T = TPartText;
+    static const T texts[] = {T::SerialCode, T::FactorySN, T::Name, T::OtherDeploy, T::Manufacturer,
+                              T::ApplyFor,   T::PathText,  T::Unit, T::Unit};
+    if (which < 0 || which > 8 || which == 7)
         return {};
-    switch (which) {
-    case 0:
-        return w->GetSerialCode();
-    case 1:
-        return w->GetFactorySN();
-    case 2:
-        return w->GetWareName();
-    case 3:
-        return w->GetOtherDeploy();
-    case 4:
-        return w->GetManufacturerName();
-    case 5:
-        return w->GetApplyFor();
-    case 6:
-        if (auto path = query<IPathTextAble>(w))
-            return path->GetPathText();
-        return {};
-    case 8:
-        return w->GetUnitName();
-    }
-    return {};
+    return PartText(GetWare().get(), texts[which]);
+}
+
+template <class Row>
+QList<TRowColumn<Row>> TStoreWareRow::partColumns(const char *quantity, int quantityFlags, QList<int> shown)
+{
+    const auto text = [](int which) { return [which](Row &r) { return r.wareText(which); }; };
+    QList<TRowColumn<Row>> columns = {
+        {"配件编号", text(0)}, {"工厂编号", text(1)},
+        {"名称", text(2)},     {"规格型号", text(3)},
+        {"产地", text(4)},     {"车型", text(5)},
+        {"配件路径", text(6)}, {"配件位置", [](Row &r) { return r.frequency(); }, cfNumber},
+        {"单位", text(8)},     {quantity, [](Row &r) { return MoneyCell(r.Amount); }, quantityFlags}};
+    for (int c = 0; c < columns.size(); ++c)
+        columns[c].Hidden = !shown.contains(c);
+    return columns;
+}
+
+template <class Row>
+QList<TRowColumn<Row>> TStoreWareRow::weightedColumns(const char *caption, const char *total, bool hidden)
+{
+    return {{caption, [](Row &r) { return MoneyCell(r.p1()); }, cfCurrency, hidden, InPrice, 2},
+            {total, [](Row &r) { return MoneyCell(r.p1() * r.Amount); }, cfCurrency | cfSummable, hidden,
+             InPrice, 2, nullptr, cfWithheld | 0x1}};
+}
+
+template <class Row> QList<TRowColumn<Row>> TStoreWareRow::standPriceColumns(QVariant noPart)
+{
+    const auto price = [noPart](bool in, bool total) {
+        return [noPart, in, total](Row &r) -> QVariant {
+            if (!r.hasWare())
+                return noPart;
+            const Currency price = r.standPrice(in);
+            return MoneyCell(total ? price * r.Amount : price);
+        };
+    };
+    return {{"参考进价", price(true, false), cfCurrency, true, InPrice, 1},
+            {"合计(参考进价)", price(true, true), cfCurrency | cfSummable, true, InPrice, 1},
+            {"参考销价", price(false, false), cfCurrency, true, OutPrice, 1},
+            {"合计(参考销价)", price(false, true), cfCurrency | cfSummable, true, OutPrice, 1}};
 }
 
 bool TStoreWareRow::hasWare()
@@ -284,29 +295,55 @@ Ref<IStoreRoomList> TStoreWarebyAllRow::rooms()
                 : Ref<IStoreRoomList>();
 }
 
+const TColumnTable<TStoreWarebyAllRow> &TStoreWarebyAllRow::Columns()
+{
+    using R = TStoreWarebyAllRow;
+    static const TColumnTable<R> columns{
+        partColumns<R>("总量", cfNumber, {0, 2, 3, 4, 5, 8, 9}) +
+        weightedColumns<R>("结存单价", "合计(结存单价)", false) +
+        QList<TRowColumn<R>>{
+            {"最近进价", [](R &r) { return MoneyCell(r.p2()); }, cfCurrency, true, InPrice, 3},
+            {"合计(最近进价)", [](R &r) { return MoneyCell(r.p2() * r.Amount); }, cfCurrency | cfSummable,
+             true, InPrice, 3}} +
+        standPriceColumns<R>(0) +
+        QList<TRowColumn<R>>{{"最后入库日",
+                              [](R &r) {
+                                  return r.lastIn().value == 0 ? QVariant(QString())
+                                                               : QVariant::fromValue(r.lastIn());
+                              },
+                              cfText, true},
+                             {"库存日", [](R &r) { return r.stockAge(1); }, cfText, true},
+                             {"库存月", [](R &r) { return r.stockAge(30.4375); }, cfText, true},
+                             {"库存年", [](R &r) { return r.stockAge(365.25); }, cfText, true}}};
+    return columns;
+}
+
 int TStoreWarebyAllRow::GetColCount()
 {
     Ref<IStoreRoomList> list = rooms();
     const int n = list ? list->GetCount() : 0;
-    return n < 2 ? 22 : 22 + n;
+    return n < 2 ? Columns().Count() : Columns().Count() + n;
 }
 
 QString TStoreWarebyAllRow::GetColCaption(int column)
 {
-    static const char *const captions[22] = {
-        "配件编号",   "工厂编号",       "名称",     "规格型号",       "产地",     "车型",
-        "配件路径",   "配件位置",       "单位",     "总量",           "结存单价", "合计(结存单价)",
-        "最近进价",   "合计(最近进价)", "参考进价", "合计(参考进价)", "参考销价", "合计(参考销价)",
-        "最后入库日", "库存日",         "库存月",   "库存年"};
-    if (column >= 0 && column < 22)
-        return QString::fromUtf8(captions[column]);
-    if (column < 22)
-        return {};
+    if (column < Columns().Count())
+        return Columns().Caption(column);
     Ref<IStoreRoomList> list = rooms();
     Ref<IStoreRoomElement> room;
     if (list)
-        list->GetItem(column - 22, room);
+        list->GetItem(column - Columns().Count(), room);
     return room ? room->GetCaption() : QString();
+}
+
+int TStoreWarebyAllRow::GetColumnHidden(int column)
+{
+    return column < Columns().Count() ? Columns().Hidden(column) : -1;
+}
+
+int TStoreWarebyAllRow::GetColFlags(int column)
+{
+    return column < Columns().Count() ? Columns().Flags(*this, column) : int(cfNumber);
 }
 
 void TStoreWarebyAllRow::ForgetFields()
@@ -333,57 +370,24 @@ TDateTime TStoreWarebyAllRow::lastIn()
     return *d_;
 }
 
+QVariant TStoreWarebyAllRow::stockAge(double unit)
+{
+    // A part never received has no stock age.
+    if (lastIn().value == 0)
+        return QString();
+    const double span = std::fabs((Figures ? Figures->Now() : TDateTime::now()) - lastIn());
+    return int(std::trunc(unit == 1 ? span : span / unit));
+}
+
 QVariant TStoreWarebyAllRow::GetColValue(int column)
 {
-    if (column < 0)
-        return QString();
-    if (column <= 6 || column == 8)
-        return wareText(column);
-    switch (column) {
-    case 7:
-        return frequency();
-    case 9:
-        return cur(Amount);
-    case 10:
-        return holds(InPrice, 2) ? cur(p1()) : QVariant(QString());
-    case 11:
-        return holds(InPrice, 2) ? cur(p1() * Amount) : QVariant(QString());
-    case 12:
-        return holds(InPrice, 3) ? cur(p2()) : QVariant(QString());
-    case 13:
-        return holds(InPrice, 3) ? cur(p2() * Amount) : QVariant(QString());
-    case 14:
-    case 15:
-    case 16:
-    case 17: {
-        const bool in = column <= 15;
-        if (!holds(in ? InPrice : OutPrice, 1))
-            return QString();
-        if (!hasWare())
-            return 0;
-        const Currency price = standPrice(in);
-        return cur(column % 2 == 0 ? price : price * Amount);
-    }
-    case 18:
-    case 19:
-    case 20:
-    case 21: {
-        // A part never received has no stock age.
-        if (lastIn().value == 0)
-            return QString();
-        if (column == 18)
-            return QVariant::fromValue(lastIn());
-        const double span = std::fabs((Figures ? Figures->Now() : TDateTime::now()) - lastIn());
-        if (column == 19)
-            return int(std::trunc(span));
-        return int(std::trunc(span / (column == 20 ? 30.4375 : 365.25)));
-    }
-    }
+    if (column < Columns().Count())
+        return Columns().Value(*this, column);
     // A store-room column.
     Ref<IStoreRoomList> list = rooms();
     Ref<IStoreRoomElement> room;
     if (list)
-        list->GetItem(column - 22, room);
+        list->GetItem(column - Columns().Count(), room);
     if (!room || !hasWare())
         return 0;
     if (!Figures)
@@ -393,62 +397,35 @@ QVariant TStoreWarebyAllRow::GetColValue(int column)
     return QVariant::fromValue(Figures->RoomStockAt(*roomSlot_, room->GetID()));
 }
 
-int TStoreWarebyAllRow::GetColumnHidden(int column)
-{
-    switch (column) {
-    case 1:
-    case 6:
-    case 7:
-        return -1;
-    }
-    return column >= 12 ? -1 : 0;
-}
-
-int TStoreWarebyAllRow::GetColFlags(int column)
-{
-    const CellFlags concealed = cfConcealed | cfAlignRight;
-    switch (column) {
-    case 7:
-    case 9:
-        return int(cfNumber);
-    case 10:
-        return int(holds(InPrice, 2) ? cfCurrency : concealed);
-    case 11:
-        return int(holds(InPrice, 2) ? cfCurrency | cfSummable : concealed | 0x1);
-    case 12:
-        return int(holds(InPrice, 3) ? cfCurrency : concealed);
-    case 13:
-        return int(holds(InPrice, 3) ? cfCurrency | cfSummable : concealed);
-    case 14:
-        return int(holds(InPrice, 1) ? cfCurrency : concealed);
-    case 15:
-        return int(holds(InPrice, 1) ? cfCurrency | cfSummable : concealed);
-    case 16:
-        return int(holds(OutPrice, 1) ? cfCurrency : concealed);
-    case 17:
-        return int(holds(OutPrice, 1) ? cfCurrency | cfSummable : concealed);
-    }
-    return int(column >= 22 ? cfNumber : cfText);
-}
-
 // ---- TStoreWarebyStoreRoomRow -------------------------------------------------------------------
 
-QString TStoreWarebyStoreRoomRow::GetColCaption(int column)
+const TColumnTable<TStoreWarebyStoreRoomRow> &TStoreWarebyStoreRoomRow::Columns()
 {
-    static const char *const captions[26] = {"配件编号",       "工厂编号",
-                                             "名称",           "规格型号",
-                                             "产地",           "车型",
-                                             "配件路径",       "配件位置",
-                                             "单位",           "存量",
-                                             "加权进价",       "合计(加权进价)",
-                                             "本库加权进价",   "合计(本库加权进价)",
-                                             "参考进价",       "合计(参考进价)",
-                                             "参考销价",       "合计(参考销价)",
-                                             "本月入 ",        "本月出 ",
-                                             "库房",           "仓位",
-                                             "最佳库存(估算)", "订货量(建议)",
-                                             "订货金额(建议)", "库存评价"};
-    return column >= 0 && column < 26 ? QString::fromUtf8(captions[column]) : QString();
+    using R = TStoreWarebyStoreRoomRow;
+    static const TColumnTable<R> columns{
+        partColumns<R>("存量", cfNumber | cfSummable, {0, 2, 8, 9}) +
+            weightedColumns<R>("加权进价", "合计(加权进价)", true) +
+            QList<TRowColumn<R>>{
+                {"本库加权进价", [](R &r) { return MoneyCell(r.p3()); }, cfCurrency, false, InPrice, 2},
+                {"合计(本库加权进价)", [](R &r) { return MoneyCell(r.p3() * r.Amount); },
+                 cfCurrency | cfSummable, false, InPrice, 2, nullptr, cfWithheld | 0x1}} +
+            standPriceColumns<R>(QString()) +
+            QList<TRowColumn<R>>{
+                {"本月入 ", [](R &r) { return r.MonthIn(); }, cfNumber, true},
+                {"本月出 ", [](R &r) { return r.MonthOut(); }, cfNumber, true},
+                {"库房", [](R &r) { return r.StoreRoom ? r.StoreRoom->GetCaption() : QString(); }, cfText,
+                 true},
+                {"仓位",
+                 [](R &r) { return r.StoreRoom && r.hasWare() ? r.stockPosition(r.roomID()) : QString(); }},
+                {"最佳库存(估算)", [](R &r) { return r.BestStock(); }, cfNumber, true},
+                {"订货量(建议)", [](R &r) { return r.shortOfBest(); }, cfNumber, true},
+                // The suggested amount is priced at the weighted purchase price only for a user
+                // who may see that price.
+                {"订货金额(建议)", [](R &r) { return MoneyCell(r.p1() * r.shortOfBest()); },
+                 cfCurrency | cfSummable, true, InPrice, 2},
+                {"库存评价", [](R &r) { return r.Evaluation(); }, cfText, true}},
+        QString(), 0, -1};
+    return columns;
 }
 
 void TStoreWarebyStoreRoomRow::ForgetFields()
@@ -503,107 +480,6 @@ QString TStoreWarebyStoreRoomRow::Evaluation()
     Ref<ISqlAccountBookElement> book = AccountBook();
     const TDateTime today = book ? book->GetBusinessDate() : TDateTime::today();
     return StockEvaluation(Amount.toDouble(), BestStock(), today, *last_, *first_);
-}
-
-QVariant TStoreWarebyStoreRoomRow::GetColValue(int column)
-{
-    if (column < 0 || column >= 26)
-        return QString();
-    if (column <= 6 || column == 8)
-        return wareText(column);
-    switch (column) {
-    case 7:
-        return frequency();
-    case 9:
-        return cur(Amount);
-    case 10:
-        return holds(InPrice, 2) ? cur(p1()) : QVariant(QString());
-    case 11:
-        return holds(InPrice, 2) ? cur(p1() * Amount) : QVariant(QString());
-    case 12:
-        return holds(InPrice, 2) ? cur(p3()) : QVariant(QString());
-    case 13:
-        return holds(InPrice, 2) ? cur(p3() * Amount) : QVariant(QString());
-    case 14:
-    case 15:
-    case 16:
-    case 17: {
-        const bool in = column <= 15;
-        if (!holds(in ? InPrice : OutPrice, 1) || !hasWare())
-            return QString();
-        const Currency price = standPrice(in);
-        return cur(column % 2 == 0 ? price : price * Amount);
-    }
-    case 18:
-        return MonthIn();
-    case 19:
-        return MonthOut();
-    case 20:
-        return StoreRoom ? StoreRoom->GetCaption() : QString();
-    case 21:
-        return StoreRoom && hasWare() ? stockPosition(roomID()) : QString();
-    case 22:
-        return BestStock();
-    case 23:
-        return std::max(BestStock() - Amount.toDouble(), 0.0);
-    case 24:
-        // The suggested amount is priced at the weighted purchase price only for a user who may
-        // see that price.
-        if (!holds(InPrice, 2))
-            return QString();
-        return cur(p1() * std::max(BestStock() - Amount.toDouble(), 0.0));
-    case 25:
-        return Evaluation();
-    }
-    return QString();
-}
-
-int TStoreWarebyStoreRoomRow::GetColumnHidden(int column)
-{
-    switch (column) {
-    case 0:
-    case 2:
-    case 8:
-    case 9:
-    case 12:
-    case 13:
-    case 21:
-        return 0;
-    }
-    return -1;
-}
-
-int TStoreWarebyStoreRoomRow::GetColFlags(int column)
-{
-    const CellFlags concealed = cfConcealed | cfAlignRight;
-    const bool p = holds(InPrice, 2);
-    switch (column) {
-    case 7:
-    case 18:
-    case 19:
-    case 22:
-    case 23:
-        return int(cfNumber);
-    case 9:
-        return int(cfNumber | cfSummable);
-    case 10:
-    case 12:
-        return int(p ? cfCurrency : concealed);
-    case 11:
-    case 13:
-        return int(p ? cfCurrency | cfSummable : concealed | 0x1);
-    case 14:
-        return int(holds(InPrice, 1) ? cfCurrency : concealed);
-    case 15:
-        return int(holds(InPrice, 1) ? cfCurrency | cfSummable : concealed);
-    case 16:
-        return int(holds(OutPrice, 1) ? cfCurrency : concealed);
-    case 17:
-        return int(holds(OutPrice, 1) ? cfCurrency | cfSummable : concealed);
-    case 24:
-        return int(p ? cfCurrency | cfSummable : concealed);
-    }
-    return int(column >= 0 && column <= 25 ? cfText : 0);
 }
 
 // ---- Lists --------------------------------------------------------------------------------------

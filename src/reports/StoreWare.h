@@ -7,6 +7,7 @@
 
 #include "StockFigures.h"
 #include "framework/comm/LinkedRow.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/comm/Syntax.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/DbClass.h"
@@ -16,9 +17,6 @@ namespace zq {
 inline constexpr Guid GUID_WareStoreManager = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
 inline constexpr Guid GUID_AllStoreWare = Guid::literal("{2988930C-BBDE-4B46-B2EB-764F9C512BCA}");
 inline constexpr Guid GUID_StoreRoomStoreWare = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
-
-// Rights of the price columns: (right, bit) of the logged-in user of the book.
-bool ReportUserHolds(ISqlAccountBookElement *book, const Guid &right, int bit);
 
 // The evaluation of a room's stock S against the best stock B; T the business date, L and F the
 // last and first receipt into the room (0 when none).
@@ -65,7 +63,6 @@ public:
 protected:
     bool getInterface(const Guid &iid, void **out) override;
     IInterface *self() { return static_cast<IParentUniqueElement *>(this); }
-    bool holds(const Guid &right, int bit) { return ReportUserHolds(AccountBook().get(), right, bit); }
     // Text of a part column (empty without part).
     QString wareText(int which);
     // The part's fields through the list's figures, which answer without making the part once
@@ -76,6 +73,16 @@ protected:
     QString stockPosition(const Guid &room);
     // Memoised figures.
     Currency p1();
+    // Columns 0 to 9 of both stock lists: the part, its position and the quantity (caption and
+    // flags as given), all but the columns shown hidden.
+    template <class Row>
+    static QList<TRowColumn<Row>> partColumns(const char *quantity, int quantityFlags, QList<int> shown);
+    // The weighted purchase price and its amount (columns 10 and 11).
+    template <class Row>
+    static QList<TRowColumn<Row>> weightedColumns(const char *caption, const char *total, bool hidden);
+    // The reference purchase and sale prices with their amounts (columns 14 to 17); noPart is
+    // what a row without part shows.
+    template <class Row> static QList<TRowColumn<Row>> standPriceColumns(QVariant noPart);
 
 private:
     Ref<IWareElement> ware_;
@@ -94,11 +101,13 @@ class TStoreWarebyAllRow : public TStoreWareRow,
     ZQ_INTERFACES(TStoreWareRow, IListItemEx, ILinkedRow, IContextMenuAble)
 public:
     Guid GetID() override { return TStoreWareRow::GetID(); }
+    // The table's columns, then one per store room.
     int GetColCount() override;
     QString GetColCaption(int column) override;
     QVariant GetColValue(int column) override;
     int GetColumnHidden(int column) override;
     int GetColFlags(int column) override;
+    static const TColumnTable<TStoreWarebyAllRow> &Columns();
     QString GetTargetPath() override { return TargetPath(); }
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override
     {
@@ -111,6 +120,8 @@ private:
     Ref<IStoreRoomList> rooms();
     Currency p2();
     TDateTime lastIn();
+    // The stock age in days, months (30.4375 days) or years (365.25 days); empty when never received.
+    QVariant stockAge(double unit);
     std::optional<Currency> p2_;
     std::optional<TDateTime> d_;
     std::optional<int> roomSlot_;
@@ -125,11 +136,8 @@ class TStoreWarebyStoreRoomRow : public TStoreWareRow,
     ZQ_INTERFACES(TStoreWareRow, IListItemEx, ILinkedRow, IContextMenuAble)
 public:
     Guid GetID() override { return TStoreWareRow::GetID(); }
-    int GetColCount() override { return 26; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override;
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    static const TColumnTable<TStoreWarebyStoreRoomRow> &Columns();
     QString GetTargetPath() override { return TargetPath(); }
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent) override
     {
@@ -147,6 +155,8 @@ public:
     void ForgetFields() override;
 
 private:
+    // What the row lacks of its best stock, at least 0.
+    double shortOfBest() { return std::max(BestStock() - Amount.toDouble(), 0.0); }
     Guid roomID() { return StoreRoom ? StoreRoom->GetID() : GUID_NULL; }
     std::optional<int> monthIn_, monthOut_, best_;
     std::optional<Currency> p3_;

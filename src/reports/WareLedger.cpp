@@ -5,18 +5,13 @@
 #include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/CollectionOP.h"
-#include "masterdata/RecordHelpers.h"
+#include "masterdata/RowFields.h"
 
 namespace zq {
 
 namespace {
 
 constexpr Guid InPrice = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
-
-QVariant cur(const Currency &c)
-{
-    return QVariant::fromValue(c);
-}
 
 const QString InColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,ComeFrom");
 const QString OutColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,ComeFrom");
@@ -27,126 +22,65 @@ const QString OutColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoom
 
 void TLedgerRowBase::SetField(int index, const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return;
-    switch (index) {
-    case 0:
-        SetID(VariantToGuid(v));
-        break;
-    case 1:
-        WareIID = VariantToGuid(v);
-        break;
-    case 2:
-        Number = VariantToCurrency(v);
-        break;
-    case 3:
-        PerPrice = VariantToCurrency(v);
-        break;
-    case 4:
-        StoreRoomIID = VariantToGuid(v);
-        break;
-    case 5:
-        CounterpartIID = VariantToGuid(v);
-        break;
-    case 6:
-        ComeFrom = v.toString();
-        break;
-    case 7:
-        FirstDate = VariantToDateTime(v);
-        break;
-    case 8:
-        SecondDate = VariantToDateTime(v);
-        break;
-    }
+    using R = TLedgerRowBase;
+    static const TRowFields<R> fields = {TRowIDField(), &R::WareIID,      &R::Number,
+                                         &R::PerPrice,  &R::StoreRoomIID, &R::CounterpartIID,
+                                         &R::ComeFrom,  &R::FirstDate,    &R::SecondDate};
+    SetRowField(*this, fields, index, v);
 }
 
 Ref<IStoreRoomElement> TLedgerRowBase::GetStoreRoom()
 {
-    if (room_ && room_->GetID() == StoreRoomIID)
-        return room_;
-    room_ = nullptr;
-    if (Ref<IZqAccountBookElement> book = ProductBook(); book && !StoreRoomIID.isNull())
-        room_ = book->GetStoreRoom(StoreRoomIID);
-    return room_;
+    return room_.Get(StoreRoomIID, [this] {
+        return LookUp(ProductBook().get(), &IZqAccountBookElement::GetStoreRoom, StoreRoomIID);
+    });
 }
 
-QString TLedgerRowBase::wareText(int which)
+QString TLedgerRowBase::RoomCaption(const QString &none)
 {
-    Ref<IWareElement> w = GetWare();
-    if (!w)
-        return {};
-    switch (which) {
-    case 0:
-        return w->GetSerialCode();
-    case 1:
-        return w->GetWareName();
-    case 2:
-        return w->GetOtherDeploy();
-    case 3:
-        if (auto path = query<IPathTextAble>(w))
-            return path->GetPathText();
-    }
-    return {};
+    Ref<IStoreRoomElement> room = GetStoreRoom();
+    return room ? room->GetCaption() : none;
 }
 
-QString TAdvInWareRow::GetColCaption(int column)
+// The part's columns of both ledgers; the amount is the receipt's rounded one or the plain product.
+template <class Row> static QList<TRowColumn<Row>> ledgerPartColumns(Currency (*amount)(Row &row))
 {
-    static const char *const captions[11] = {"配件编号", "名称", "规格型号", "路径", "数量",    "单价",
-                                             "合计",     "库房", "供货商",   "日期", "过账时间"};
-    return column >= 0 && column < 11 ? QString::fromUtf8(captions[column]) : QString();
+    using T = TPartText;
+    return {{"配件编号", [](Row &r) { return r.WareText(T::SerialCode); }},
+            {"名称", [](Row &r) { return r.WareText(T::Name); }},
+            {"规格型号", [](Row &r) { return r.WareText(T::OtherDeploy); }},
+            {"路径", [](Row &r) { return r.WareText(T::PathText); }, cfText, true},
+            {"数量", [](Row &r) { return MoneyCell(r.Number); }, cfNumber},
+            {"单价", [](Row &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
+            {"合计", [amount](Row &r) { return MoneyCell(amount(r)); }, cfCurrency | cfSummable}};
+}
+
+template <class Row> static QList<TRowColumn<Row>> ledgerDateColumns()
+{
+    return {{"日期", [](Row &r) { return QVariant::fromValue(r.FirstDate); }},
+            {"过账时间", [](Row &r) { return QVariant::fromValue(r.SecondDate); }}};
+}
+
+const TColumnTable<TAdvInWareRow> &TAdvInWareRow::Columns()
+{
+    using R = TAdvInWareRow;
+    static const TColumnTable<R> columns{
+        ledgerPartColumns<R>([](R &r) { return r.GetAmount(); }) +
+        QList<TRowColumn<R>>{{"库房", [](R &r) { return r.RoomCaption(QStringLiteral("未知")); }},
+                             {"供货商",
+                              [](R &r) {
+                                  Ref<IProviderElement> p = r.GetProvider();
+                                  return p ? p->GetCaption() : QString();
+                              }}} +
+        ledgerDateColumns<R>()};
+    return columns;
 }
 
 Ref<IProviderElement> TAdvInWareRow::GetProvider()
 {
-    if (provider_ && provider_->GetID() == CounterpartIID)
-        return provider_;
-    provider_ = nullptr;
-    if (Ref<IZqAccountBookElement> book = ProductBook(); book && !CounterpartIID.isNull())
-        provider_ = book->GetProvider(CounterpartIID);
-    return provider_;
-}
-
-QVariant TAdvInWareRow::GetColValue(int column)
-{
-    switch (column) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-        return wareText(column);
-    case 4:
-        return cur(Number);
-    case 5:
-        return cur(PerPrice);
-    case 6:
-        return cur(GetAmount());
-    case 7: {
-        Ref<IStoreRoomElement> room = GetStoreRoom();
-        return room ? room->GetCaption() : QStringLiteral("未知");
-    }
-    case 8: {
-        Ref<IProviderElement> p = GetProvider();
-        return p ? p->GetCaption() : QString();
-    }
-    case 9:
-        return QVariant::fromValue(FirstDate);
-    case 10:
-        return QVariant::fromValue(SecondDate);
-    }
-    return QString();
-}
-
-int TAdvInWareRow::GetColFlags(int column)
-{
-    switch (column) {
-    case 4:
-        return int(cfNumber);
-    case 5:
-        return int(cfCurrency);
-    case 6:
-        return int(cfCurrency | cfSummable);
-    }
-    return int(cfText);
+    return provider_.Get(CounterpartIID, [this] {
+        return LookUp(ProductBook().get(), &IZqAccountBookElement::GetProvider, CounterpartIID);
+    });
 }
 
 QString TAdvInWareRow::GetTargetPath()
@@ -157,24 +91,11 @@ QString TAdvInWareRow::GetTargetPath()
     return ComeFrom;
 }
 
-QString TAdvOutLedgerWareRow::GetColCaption(int column)
-{
-    static const char *const captions[17] = {
-        "配件编号",     "名称",         "规格型号",         "路径",         "数量",
-        "单价",         "合计",         "参考进价",         "参考进价合计", "加权进价",
-        "加权进价合计", "本库加权进价", "本库加权进价合计", "库房",         "客户",
-        "日期",         "过账时间"};
-    return column >= 0 && column < 17 ? QString::fromUtf8(captions[column]) : QString();
-}
-
 Ref<ICustomerElement> TAdvOutLedgerWareRow::GetCustomer()
 {
-    if (customer_ && customer_->GetID() == CounterpartIID)
-        return customer_;
-    customer_ = nullptr;
-    if (Ref<IZqAccountBookElement> book = ProductBook(); book && !CounterpartIID.isNull())
-        customer_ = book->GetCustomer(CounterpartIID);
-    return customer_;
+    return customer_.Get(CounterpartIID, [this] {
+        return LookUp(ProductBook().get(), &IZqAccountBookElement::GetCustomer, CounterpartIID);
+    });
 }
 
 Currency TAdvOutLedgerWareRow::w1()
@@ -195,74 +116,41 @@ Currency TAdvOutLedgerWareRow::w2()
     return *w2_;
 }
 
-QVariant TAdvOutLedgerWareRow::GetColValue(int column)
+// A price of the part and its amount, for the holder of bit of the purchase price right; empty
+// without part.
+static QList<TRowColumn<TAdvOutLedgerWareRow>> pricedColumns(const char *caption, const char *total, int bit,
+                                                             Currency (*price)(TAdvOutLedgerWareRow &row))
 {
-    const auto priced = [&](int bit, auto value) -> QVariant {
-        if (!ReportUserHolds(AccountBook().get(), InPrice, bit) || !GetWare())
-            return QString();
-        return cur(value());
+    using R = TAdvOutLedgerWareRow;
+    const auto cell = [price](bool times) {
+        return [price, times](R &r) -> QVariant {
+            if (!r.GetWare())
+                return QString();
+            return MoneyCell(times ? price(r) * r.Number : price(r));
+        };
     };
-    switch (column) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-        return wareText(column);
-    case 4:
-        return cur(Number);
-    case 5:
-        return cur(PerPrice);
-    case 6:
-        return cur(Number * PerPrice);
-    case 7:
-        return priced(1, [&] { return GetWare()->GetInStandPrice(); });
-    case 8:
-        return priced(1, [&] { return GetWare()->GetInStandPrice() * Number; });
-    case 9:
-        return priced(2, [&] { return w1(); });
-    case 10:
-        return priced(2, [&] { return w1() * Number; });
-    case 11:
-        return priced(2, [&] { return w2(); });
-    case 12:
-        return priced(2, [&] { return w2() * Number; });
-    case 13: {
-        Ref<IStoreRoomElement> room = GetStoreRoom();
-        return room ? room->GetCaption() : QString();
-    }
-    case 14: {
-        Ref<ICustomerElement> c = GetCustomer();
-        return c ? c->GetCaption() : QString();
-    }
-    case 15:
-        return QVariant::fromValue(FirstDate);
-    case 16:
-        return QVariant::fromValue(SecondDate);
-    }
-    return QString();
+    return {{caption, cell(false), cfCurrency, true, InPrice, bit, nullptr, cfConcealed},
+            {total, cell(true), cfCurrency | cfSummable, true, InPrice, bit, nullptr, cfConcealed}};
 }
 
-int TAdvOutLedgerWareRow::GetColumnHidden(int column)
+const TColumnTable<TAdvOutLedgerWareRow> &TAdvOutLedgerWareRow::Columns()
 {
-    return column == 3 || (column >= 7 && column <= 12) ? -1 : 0;
-}
-
-int TAdvOutLedgerWareRow::GetColFlags(int column)
-{
-    if (column >= 7 && column <= 12) {
-        if (!ReportUserHolds(AccountBook().get(), InPrice, column <= 8 ? 1 : 2))
-            return int(cfConcealed);
-        return int(column % 2 == 0 ? cfCurrency | cfSummable : cfCurrency);
-    }
-    switch (column) {
-    case 4:
-        return int(cfNumber);
-    case 5:
-        return int(cfCurrency);
-    case 6:
-        return int(cfCurrency | cfSummable);
-    }
-    return column >= 0 && column < 17 ? int(cfText) : 0;
+    using R = TAdvOutLedgerWareRow;
+    static const TColumnTable<R> columns{
+        ledgerPartColumns<R>([](R &r) { return r.Number * r.PerPrice; }) +
+            pricedColumns("参考进价", "参考进价合计", 1,
+                          [](R &r) { return r.GetWare()->GetInStandPrice(); }) +
+            pricedColumns("加权进价", "加权进价合计", 2, [](R &r) { return r.w1(); }) +
+            pricedColumns("本库加权进价", "本库加权进价合计", 2, [](R &r) { return r.w2(); }) +
+            QList<TRowColumn<R>>{{"库房", [](R &r) { return r.RoomCaption(QString()); }},
+                                 {"客户",
+                                  [](R &r) {
+                                      Ref<ICustomerElement> c = r.GetCustomer();
+                                      return c ? c->GetCaption() : QString();
+                                  }}} +
+            ledgerDateColumns<R>(),
+        QString(), 0};
+    return columns;
 }
 
 // ---- Lists --------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // business day, for all time, per provider and per customer.
 #include "documents/WarRow.h"
 #include "framework/comm/LinkedRow.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/opclass/DBCollection.h"
 
 namespace zq {
@@ -33,45 +34,42 @@ public:
     TDateTime SecondDate;
     QString className() const override { return QStringLiteral("TLedgerRowBase"); }
 
-protected:
-    QString wareText(int which);
+    // A text of the row's part; empty without part.
+    QString WareText(TPartText which) { return PartText(GetWare().get(), which); }
+    // The store room's caption, or what a row without one shows.
+    QString RoomCaption(const QString &none);
 
 private:
-    Ref<IStoreRoomElement> room_;
+    TKeptLookup<IStoreRoomElement> room_;
 };
 
 class TAdvInWareRow : public TLedgerRowBase
 {
 public:
-    int GetColCount() override { return 11; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override { return column == 3 ? -1 : 0; }
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    static const TColumnTable<TAdvInWareRow> &Columns();
     // An opening-stock row opens its part.
     QString GetTargetPath() override;
     Ref<IProviderElement> GetProvider();
     QString className() const override { return QStringLiteral("TAdvInWareRow"); }
 
 private:
-    Ref<IProviderElement> provider_;
+    TKeptLookup<IProviderElement> provider_;
 };
 
 class TAdvOutLedgerWareRow : public TLedgerRowBase
 {
 public:
-    int GetColCount() override { return 17; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override;
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    static const TColumnTable<TAdvOutLedgerWareRow> &Columns();
     Ref<ICustomerElement> GetCustomer();
     QString className() const override { return QStringLiteral("TAdvOutLedgerWareRow"); }
-
-private:
+    // The part's weighted purchase price over all rooms (w1) and in the row's room (w2), kept.
     Currency w1();
     Currency w2();
-    Ref<ICustomerElement> customer_;
+
+private:
+    TKeptLookup<ICustomerElement> customer_;
     std::optional<Currency> w1_, w2_;
 };
 

@@ -23,11 +23,6 @@ namespace zq {
 
 namespace {
 
-QVariant cur(const Currency &c)
-{
-    return QVariant::fromValue(c);
-}
-
 int monthKey(int year, int month)
 {
     return year * 100 + month;
@@ -90,56 +85,38 @@ QString TAdvYMMoneyElement::GetHint()
     return Format(QStringLiteral("%1:d月畅销品:\r\n%0:s"), {BS, Month});
 }
 
-QString TAdvYMMoneyElement::GetColCaption(int column)
+const TColumnTable<TAdvYMMoneyElement> &TAdvYMMoneyElement::Columns()
 {
-    static const char *const captions[14] = {
-        "月",         "当月毛利", "流动资金", "库存价值", "截至月底应收", "截至月底应付", "当月销售额",
-        "当月订购额", "当月付款", "当月收款", "当月费用", "定购优惠",     "销售优惠",     "当月资金往来"};
-    return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-QVariant TAdvYMMoneyElement::GetColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return Format(QStringLiteral("%d-%d"), {Year, Month});
-    case 1:
-        return CostsShown() ? cur(GrossProfit()) : QVariant(QString());
-    case 2:
-        return cur(FUNDS);
-    case 3:
-        return QStringLiteral("未计算");
-    case 4:
-        return cur(RECV);
-    case 5:
-        return cur(PAY);
-    case 6:
-        return cur(OAmount);
-    case 7:
-        return cur(IAmount);
-    case 8:
-        return cur(PAmount);
-    case 9:
-        return cur(RAmount);
-    case 10:
-        return cur(CAmount);
-    case 11:
-        return cur(IDisAmount);
-    case 12:
-        return cur(ODisAmount);
-    case 13:
-        return cur(JAmount);
-    }
-    return QString();
-}
-
-int TAdvYMMoneyElement::GetColFlags(int column)
-{
-    if (column == 0)
-        return int(cfText);
-    if (column == 1 && !CostsShown())
-        return int(cfConcealed | cfAlignRight);
-    return column > 0 && column < 14 ? int(cfCurrency) : 0;
+    using R = TAdvYMMoneyElement;
+    const auto money = [](Currency R::*figure) { return [figure](R &r) { return MoneyCell(r.*figure); }; };
+    static const TColumnTable<R> columns{
+        {{"月",
+          [](R &r) {
+              return Format(QStringLiteral("%d-%d"), {r.Year, r.Month});
+          }},
+         // The gross profit is for users who may see purchase costs.
+         {"当月毛利",
+          [](R &r) { return MoneyCell(r.GrossProfit()); },
+          cfCurrency,
+          true,
+          {},
+          0,
+          [](R &r) { return r.CostsShown(); }},
+         {"流动资金", money(&R::FUNDS), cfCurrency},
+         {"库存价值", [](R &) { return QStringLiteral("未计算"); }, cfCurrency, true},
+         {"截至月底应收", money(&R::RECV), cfCurrency},
+         {"截至月底应付", money(&R::PAY), cfCurrency},
+         {"当月销售额", money(&R::OAmount), cfCurrency},
+         {"当月订购额", money(&R::IAmount), cfCurrency},
+         {"当月付款", money(&R::PAmount), cfCurrency},
+         {"当月收款", money(&R::RAmount), cfCurrency},
+         {"当月费用", money(&R::CAmount), cfCurrency},
+         {"定购优惠", money(&R::IDisAmount), cfCurrency},
+         {"销售优惠", money(&R::ODisAmount), cfCurrency},
+         {"当月资金往来", money(&R::JAmount), cfCurrency}},
+        QString(),
+        0};
+    return columns;
 }
 
 Currency TAdvYMMoneyElement::GrossProfit()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "framework/comm/RowColumns.h"
 #include "framework/comm/ReportIntf.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/DbClass.h"
@@ -92,11 +93,8 @@ public:
     Ref<ISynchronizationAble> GetSynchronization() override { return {}; }
     Ref<IUIConnectionPoint> GetConnectionPoint() override { return {}; }
 
-    int GetColCount() override { return 14; }
-    QString GetColCaption(int column) override;
-    QVariant GetColValue(int column) override;
-    int GetColumnHidden(int column) override { return column == 1 || column == 3 ? -1 : 0; }
-    int GetColFlags(int column) override;
+    ZQ_COLUMN_TABLE_ROW()
+    static const TColumnTable<TAdvYMMoneyElement> &Columns();
 
     double GetPointValue(int k) override;
     QString GetPointLabel() override;

@@ -1,0 +1,155 @@
+#pragma once
+// A list row's columns described once: each column's caption, flags, whether the list shows it
+// by default, the price right that withholds it and how its cell is read. A row class answers
+// GetColCount / GetColCaption / GetColValue / GetColFlags / GetColumnHidden from its table
+// (ZQ_COLUMN_TABLE_ROW), so that a column is one line of the table.
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/Currency.h"
+#include "framework/comm/MasterDataIntf.h"
+
+namespace zq {
+
+// True when the logged-in user of the book holds the bit; nobody logged in holds nothing.
+bool BookUserHolds(ISqlAccountBookElement *book, const Guid &right, int bit);
+
+inline constexpr CellFlags cfWithheld = cfConcealed | cfAlignRight;
+
+template <class Row> struct TRowColumn
+{
+    const char *Caption; // UTF-8
+    std::function<QVariant(Row &row)> Value;
+    int Flags = cfText;
+    bool Hidden = false;
+    // The right the cell needs: a bit of a rights item or a rule (neither: everybody may see
+    // it). A user without it sees an empty cell with the flags Withheld.
+    Guid Right = {};
+    int Bit = 0;
+    bool (*Rule)(Row &row) = nullptr;
+    int Withheld = cfWithheld;
+
+    bool ShownTo(Row &row) const
+    {
+        if (Rule)
+            return Rule(row);
+        if (Right.isNull())
+            return true;
+        // A row that knows no book answers by rules only: a right it names is not held.
+        if constexpr (requires { row.AccountBook(); })
+            return BookUserHolds(row.AccountBook().get(), Right, Bit);
+        return false;
+    }
+};
+
+template <class Row> struct TColumnTable
+{
+    QList<TRowColumn<Row>> Columns;
+    // What a column outside the table answers.
+    QString OutsideCaption = QString();
+    int OutsideFlags = cfText;
+    int OutsideHidden = 0;
+    QVariant OutsideValue = QString();
+
+    int Count() const { return int(Columns.size()); }
+    bool Has(int column) const { return column >= 0 && column < Columns.size(); }
+    QString Caption(int column) const
+    {
+        return Has(column) ? QString::fromUtf8(Columns[column].Caption) : OutsideCaption;
+    }
+    int Hidden(int column) const { return Has(column) ? (Columns[column].Hidden ? -1 : 0) : OutsideHidden; }
+    QVariant Value(Row &row, int column) const
+    {
+        if (!Has(column))
+            return OutsideValue;
+        const TRowColumn<Row> &c = Columns[column];
+        if (!c.ShownTo(row))
+            return QString();
+        return c.Value(row);
+    }
+    int Flags(Row &row, int column) const
+    {
+        if (!Has(column))
+            return OutsideFlags;
+        const TRowColumn<Row> &c = Columns[column];
+        if (!c.ShownTo(row))
+            return c.Withheld;
+        return c.Flags;
+    }
+};
+
+// The list-row methods of a class whose Columns() answers its TColumnTable.
+#define ZQ_COLUMN_TABLE_ROW()                                                                                \
+    int GetColCount() override                                                                               \
+    {                                                                                                        \
+        return Columns().Count();                                                                            \
+    }                                                                                                        \
+    QString GetColCaption(int column) override                                                               \
+    {                                                                                                        \
+        return Columns().Caption(column);                                                                    \
+    }                                                                                                        \
+    QVariant GetColValue(int column) override                                                                \
+    {                                                                                                        \
+        return Columns().Value(*this, column);                                                               \
+    }                                                                                                        \
+    int GetColumnHidden(int column) override                                                                 \
+    {                                                                                                        \
+        return Columns().Hidden(column);                                                                     \
+    }                                                                                                        \
+    int GetColFlags(int column) override                                                                     \
+    {                                                                                                        \
+        return Columns().Flags(*this, column);                                                               \
+    }
+
+// A cell of money.
+inline QVariant MoneyCell(const Currency &c)
+{
+    return QVariant::fromValue(c);
+}
+
+// The texts of a part that rows show in their columns; empty without part.
+enum class TPartText {
+    SerialCode,
+    FactorySN,
+    Name,
+    OtherDeploy,
+    Manufacturer,
+    ApplyFor,
+    BarCode,
+    PathText,
+    Unit
+};
+QString PartText(IWareElement *ware, TPartText which);
+
+// What find of the book answers for id; nothing without a book.
+template <class I>
+Ref<I> LookUp(IZqAccountBookElement *book, Ref<I> (IZqAccountBookElement::*find)(const Guid &),
+              const Guid &id)
+{
+    return book ? (book->*find)(id) : Ref<I>();
+}
+
+// An element a row names by GUID, looked up when first asked and kept until the GUID changes.
+template <class I> class TKeptLookup
+{
+public:
+    template <class Find> Ref<I> Get(const Guid &id, Find find)
+    {
+        if (kept_ && kept_->GetID() == id)
+            return kept_;
+        kept_ = nullptr;
+        if (!id.isNull())
+            kept_ = find();
+        return kept_;
+    }
+
+private:
+    Ref<I> kept_;
+};
+
+} // namespace zq
