@@ -6,10 +6,14 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "money/VoucherManagerInstall.h"
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "minimal:fontconfig");
     QGuiApplication app(argc, argv);
+    // As in the program: what every layer knows of the document kinds is there from the start.
+    zq::InstallDocumentKinds();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
