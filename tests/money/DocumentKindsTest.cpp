@@ -2,6 +2,7 @@
 // registered kind is reached in each of them, a kind added as one entry shows up everywhere, and
 // the carry-over and the rebuild refuse to guess without the registry.
 #include "support/LinesFixture.h"
+#include "support/FolderItems.h"
 
 #include <set>
 
@@ -19,20 +20,6 @@
 
 namespace zq::test {
 namespace {
-
-QStringList captionsOf(IInterface *folder)
-{
-    QStringList out;
-    EXPECT_EQ(EnsureElementLoaded(folder, nullptr), S_OK);
-    Ref<IInterfaceList> items;
-    if (Ref<ISimpleFolder> f = query<ISimpleFolder>(folder))
-        items = f->GetItems();
-    else if (Ref<ICollection> c = query<ICollection>(folder))
-        items = c->GetItems();
-    for (int i = 0; items && i < items->GetCount(); ++i)
-        out << query<IElement>(items->Get(i))->GetCaption();
-    return out;
-}
 
 QString itemType(const TDocumentKind &kind)
 {
@@ -130,12 +117,12 @@ protected:
             query<ISimpleFolder>(root) ? query<ISimpleFolder>(root)->GetItems() : Ref<IInterfaceList>();
         if (EnsureElementLoaded(root.get(), nullptr) != S_OK || !items || items->GetCount() == 0)
             return {};
-        return captionsOf(items->Get(0).get());
+        return CaptionsOf(items->Get(0).get());
     }
     QStringList todayFolder()
     {
         auto today = make<TTodayCheckManager>();
-        return captionsOf(static_cast<IViewElement *>(today.get()));
+        return CaptionsOf(static_cast<IViewElement *>(today.get()));
     }
 };
 
@@ -242,7 +229,7 @@ TEST_P(DocumentKindsTest, EveryKindIsReachedInTheBook)
 
     EXPECT_EQ(topManagers(), expectedTops);
     EXPECT_EQ(documentsGroup(), inTree);
-    EXPECT_EQ(captionsOf(book->ResolvePath(GUID_DraftManager.toString()).get()), drafts);
+    EXPECT_EQ(CaptionsOf(book->ResolvePath(GUID_DraftManager.toString()).get()), drafts);
     EXPECT_EQ(todayFolder().mid(2), today);
 }
 
@@ -265,7 +252,7 @@ TEST_P(DocumentKindsTest, ANewKindIsOneEntry)
     const QStringList group = documentsGroup();
     EXPECT_EQ(group.size(), 10);
     EXPECT_EQ(group.value(9), query<IElement>(book->ResolvePath(kSampleManager.toString()))->GetCaption());
-    EXPECT_EQ(captionsOf(book->ResolvePath(GUID_DraftManager.toString()).get()).value(4),
+    EXPECT_EQ(CaptionsOf(book->ResolvePath(GUID_DraftManager.toString()).get()).value(4),
               QStringLiteral("所有样例草稿"));
     EXPECT_EQ(todayFolder().value(8), QStringLiteral("本日样例单"));
     const QList<TNewDocumentAction> actions = NewDocumentActions();

@@ -14,34 +14,12 @@
 #include "money/VoucherManagerInstall.h"
 #include "framework/opclass/StoredRows.h"
 #include "support/Fakes.h"
+#include "support/FolderItems.h"
 
 #include <QSet>
 
 namespace zq::test {
 namespace {
-
-QList<Ref<IInterface>> itemsOf(IInterface *folder)
-{
-    QList<Ref<IInterface>> out;
-    EXPECT_EQ(EnsureElementLoaded(folder, nullptr), S_OK);
-    // Tree nodes are simple folders; the drafts folder is a collection with a page.
-    Ref<IInterfaceList> items;
-    if (Ref<ISimpleFolder> f = query<ISimpleFolder>(folder))
-        items = f->GetItems();
-    else if (Ref<ICollection> c = query<ICollection>(folder))
-        items = c->GetItems();
-    for (int i = 0; items && i < items->GetCount(); ++i)
-        out << items->Get(i);
-    return out;
-}
-
-QStringList captionsOf(const QList<Ref<IInterface>> &elements)
-{
-    QStringList out;
-    for (const auto &e : elements)
-        out << query<IElement>(e)->GetCaption();
-    return out;
-}
 
 QStringList numbersOf(IInterface *list)
 {
@@ -139,12 +117,12 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     EXPECT_EQ(query<IElement>(quotations)->GetCaption(), QStringLiteral("报价单"));
 
     // The root's first group holds the session's own managers, not copies.
-    const auto root = itemsOf(resolve(GUID_RootTreeNode).get());
+    const auto root = ItemsOf(resolve(GUID_RootTreeNode).get());
     ASSERT_FALSE(root.isEmpty());
     EXPECT_EQ(query<IElement>(root[0])->GetCaption(), QStringLiteral("凭证管理"));
-    EXPECT_EQ(captionsOf(root).mid(1, 2), (QStringList{"凭证草稿", "报价单"}));
-    const auto group = itemsOf(root[0].get());
-    EXPECT_EQ(captionsOf(group), kCaptions);
+    EXPECT_EQ(CaptionsOf(root).mid(1, 2), (QStringList{"凭证草稿", "报价单"}));
+    const auto group = ItemsOf(root[0].get());
+    EXPECT_EQ(CaptionsOf(group), kCaptions);
     for (int i = 0; i < group.size() && i < managers.size(); ++i)
         EXPECT_EQ(identity(group[i].get()), managers[i].get()) << i;
 
@@ -155,15 +133,15 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     relogin(Ref<IAccountElement>(limited.get()));
     EXPECT_FALSE(resolve(GUID_OutStoreRoomManager));
     EXPECT_TRUE(resolve(GUID_InStoreRoomManager));
-    const auto again = itemsOf(itemsOf(resolve(GUID_RootTreeNode).get()).value(0).get());
-    EXPECT_EQ(captionsOf(again), (QStringList{"入库单", "调拨单", "装配单", "收款单", "付款单", "资金凭证",
+    const auto again = ItemsOf(ItemsOf(resolve(GUID_RootTreeNode).get()).value(0).get());
+    EXPECT_EQ(CaptionsOf(again), (QStringList{"入库单", "调拨单", "装配单", "收款单", "付款单", "资金凭证",
                                               "销项发票", "进项发票"}));
 
     // Without the service the book has no managers and the tree no documents group.
     InstallVoucherManagers(false);
     relogin(Ref<IAccountElement>(user.get()));
     EXPECT_FALSE(resolve(GUID_InStoreRoomManager));
-    EXPECT_FALSE(captionsOf(itemsOf(resolve(GUID_RootTreeNode).get())).contains(QStringLiteral("凭证管理")));
+    EXPECT_FALSE(CaptionsOf(ItemsOf(resolve(GUID_RootTreeNode).get())).contains(QStringLiteral("凭证管理")));
 }
 
 TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
@@ -193,8 +171,8 @@ TEST_P(SessionManagersTest, ListsSearchAndDraftsAreReachedThroughTheSession)
     // The drafts folder gathers the draft lists of the managers the session has.
     Ref<IInterface> drafts = resolve(GUID_DraftManager);
     ASSERT_TRUE(drafts);
-    const auto lists = itemsOf(drafts.get());
-    ASSERT_EQ(captionsOf(lists),
+    const auto lists = ItemsOf(drafts.get());
+    ASSERT_EQ(CaptionsOf(lists),
               (QStringList{"所有入库草稿", "所有出库草稿", "所有调拨草稿", "所有装配草稿"}));
     ASSERT_EQ(query<ISynchronizationAble>(lists[0])->Synchronize(0, nullptr), S_OK);
     ASSERT_EQ(query<ISynchronizationAble>(lists[1])->Synchronize(0, nullptr), S_OK);
@@ -222,8 +200,8 @@ TEST_P(SessionManagersTest, AListReadsTheCustomersOfItsFirstRowsAtOnce)
         saveDoc<TOutStoreRoomElement>(-1, QStringLiteral("CK-%1").arg(i), customers.back());
     }
     relogin(Ref<IAccountElement>(make<FakeUser>().get())); // a session that has looked up no customer
-    const auto lists = itemsOf(resolve(GUID_DraftManager).get());
-    ASSERT_EQ(captionsOf(lists).value(1), QStringLiteral("所有出库草稿"));
+    const auto lists = ItemsOf(resolve(GUID_DraftManager).get());
+    ASSERT_EQ(CaptionsOf(lists).value(1), QStringLiteral("所有出库草稿"));
     int lookUps = 0;
     SetStatementObserver([&](const QString &sql) {
         lookUps += sql.contains(QStringLiteral("ECustomer"), Qt::CaseInsensitive);
