@@ -8,10 +8,11 @@
 // the ratio to it, and kept_exact (1 when every kept figure equals its recomputation from the rows,
 // checked after each run).
 //
-//   bench_office [--parts N] [--seconds S] [--file] [benchmark options]
+//   bench_office [--parts N] [--seconds S] [--file] [--partner-per-desk] [benchmark options]
 // The server book is a new database of the server ZQ_PG_INFO names, with N parts (10,000 by
 // default); --file runs the same on a file book instead. Start the server durable (scripts/pg-test
-// start DIR durable): with fsync off commits are free and the figures do not count.
+// start DIR durable): with fsync off commits are free and the figures do not count. All desks deal
+// with one provider and one customer unless --partner-per-desk gives each desk its own.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,11 @@ namespace {
 int g_parts = 10000;
 int g_seconds = 5;
 bool g_file = false;
+// Every desk deals with the one provider and the one customer (the worst case: each posting
+// waits for the partner's balance row), or each desk with its own, as desks serving their own
+// customers do.
+bool g_partnerPerDesk = false;
+constexpr int MaxDesks = 16;
 constexpr int kLines = 10;
 
 struct Office
@@ -59,7 +65,9 @@ struct Office
     QString info;      // the raw connection's text (server) or the file
     QStringList login; // the writers' arguments: server, database and user (password apart)
     QString password;
-    Guid provider = Guid::create(), customer = Guid::create();
+    QList<Guid> providers, customers; // desk d deals with entry d, or all with entry 0
+    Guid provider(int desk) const { return providers[g_partnerPerDesk ? desk : 0]; }
+    Guid customer(int desk) const { return customers[g_partnerPerDesk ? desk : 0]; }
     QStringList parts;
     bool durable = true;
     Ref<ISqlAccountBookElement> book; // the program's session, for the check
@@ -98,10 +106,16 @@ bool openOffice(Office &o)
             values.clear();
         }
     }
-    o.db->exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName) values (%1,%2,'供货商');"
-                              "insert into ECustomer (IID,PathIID,CustomerName) values (%3,%4,'客户');")
-                   .arg(lit(o.provider.toString()), lit(GUID_ModuleProvider.toString()),
-                        lit(o.customer.toString()), lit(GUID_ModuleCustomer.toString())));
+    for (int d = 0; d < MaxDesks; ++d) {
+        o.providers << Guid::create();
+        o.customers << Guid::create();
+        o.db->exec(
+            QStringLiteral("insert into EProvider (IID,PathIID,ProviderName) values (%1,%2,'供货商%5');"
+                           "insert into ECustomer (IID,PathIID,CustomerName) values (%3,%4,'客户%5');")
+                .arg(lit(o.providers[d].toString()), lit(GUID_ModuleProvider.toString()),
+                     lit(o.customers[d].toString()), lit(GUID_ModuleCustomer.toString()))
+                .arg(d));
+    }
     o.db->exec(QStringLiteral("COMMIT"));
     if (g_file) {
         o.info = o.dir.path() + QStringLiteral("/office.zdb");
@@ -169,7 +183,6 @@ RunResult runDesks(Office &o, int desks)
     env.insert(QStringLiteral("ZQ_WRITER_KIND"), QStringLiteral("mix"));
     env.insert(QStringLiteral("ZQ_WRITER_SECONDS"), QString::number(g_seconds));
     env.insert(QStringLiteral("ZQ_WRITER_DAYS_BACK"), QStringLiteral("35"));
-    env.insert(QStringLiteral("ZQ_WRITER_CUSTOMER"), o.customer.toString());
     const QString writer =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/zq_document_writer");
     std::vector<std::unique_ptr<QProcess>> procs;
@@ -184,9 +197,11 @@ RunResult runDesks(Office &o, int desks)
         in.close();
         out.close();
         auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
+        QProcessEnvironment deskEnv = env;
+        deskEnv.insert(QStringLiteral("ZQ_WRITER_CUSTOMER"), o.customer(d).toString());
+        p->setProcessEnvironment(deskEnv);
         p->start(writer, QStringList(args) << QStringLiteral("0") << GUID_DefaultStoreRoom.toString()
-                                           << o.provider.toString() << file);
+                                           << o.provider(d).toString() << file);
         procs.push_back(std::move(p));
     }
     RunResult r;
@@ -247,7 +262,8 @@ qint64 runRaw(Office &o, int desks)
                            .arg(issue ? QStringLiteral("VOutStoreRoom") : QStringLiteral("VInStoreRoom"),
                                 issue ? QStringLiteral("Customer_IID") : QStringLiteral("Provider_IID"),
                                 issue ? QStringLiteral("FirstReceived") : QStringLiteral("FirstPayed"),
-                                lit(id), number, date, lit((issue ? o.customer : o.provider).toString()),
+                                lit(id), number, date,
+                                lit((issue ? o.customer(d) : o.provider(d)).toString()),
                                 lit(GUID_DefaultStoreRoom.toString()));
                 QStringList rows;
                 for (const QString &p : parts)
@@ -255,7 +271,7 @@ qint64 runRaw(Office &o, int desks)
                                 .arg(lit(Guid::create().toString()), lit(href), lit(p),
                                      QString::number(5 + random() % 90),
                                      lit(GUID_DefaultStoreRoom.toString()),
-                                     lit((issue ? o.customer : o.provider).toString()), date);
+                                     lit((issue ? o.customer(d) : o.provider(d)).toString()), date);
                 sql << QStringLiteral(
                            "insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,%2,VrDate) "
                            "values ")
@@ -266,8 +282,8 @@ qint64 runRaw(Office &o, int desks)
                                       "(%3,%4,%5,0,%6,1,%7)")
                            .arg(issue ? QStringLiteral("VReceiveMoney") : QStringLiteral("VPayMoney"),
                                 issue ? QStringLiteral("Customer_IID") : QStringLiteral("Provider_IID"),
-                                lit(money), number, date, lit((issue ? o.customer : o.provider).toString()),
-                                lit(href));
+                                lit(money), number, date,
+                                lit((issue ? o.customer(d) : o.provider(d)).toString()), lit(href));
                 sql << QStringLiteral("insert into LNewlog (VIID,UserName,UserIID) values (%1,'raw',%1)")
                            .arg(lit(id));
                 sql << QStringLiteral("COMMIT");
@@ -351,6 +367,8 @@ int main(int argc, char **argv)
             g_seconds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (a == "--file")
             g_file = true;
+        else if (a == "--partner-per-desk")
+            g_partnerPerDesk = true;
         else
             rest.push_back(argv[i]);
     }
