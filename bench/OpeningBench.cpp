@@ -30,7 +30,7 @@
 #include "reports/ProfitPage.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
 
 using namespace zq;

@@ -385,7 +385,7 @@ bool TAccountElement::OthersCanManageUsers()
             if (id == GUID_AdministratorAccount)
                 return true;
             Ref<TAccountAuthorityElement> item = make<TAccountAuthorityElement>();
-            LoadAuthorityItemsFromXmlText({Ref<IAuthorityELement>(item.get())}, rs->Value(1).toString(),
+            LoadAuthorityItemsFromXmlText({Ref<IAuthorityElement>(item.get())}, rs->Value(1).toString(),
                                           false);
             if ((item->GetMask() >> bit & 1u) != 0)
                 return true;

@@ -138,7 +138,7 @@ public:
     Ref<IInterface> GetAuthoritySet();
     // The text of the element's own rights items.
     QString GetAuthorityXml();
-    const TAuthorityELementDynArray &RightsItems() const { return rights_; }
+    const TAuthorityElementDynArray &RightsItems() const { return rights_; }
 
     // Whether the action (an element action code) is available: allowed by Status and granted
     // to the book's logged-in user.
@@ -165,7 +165,7 @@ private:
     QString idLiteral();
 
     WeakRef<ISqlAccountBookElement> book_;
-    TAuthorityELementDynArray rights_;
+    TAuthorityElementDynArray rights_;
     std::unique_ptr<TSQLAccountElementOP> op_;
 };
 

@@ -131,14 +131,14 @@ HResult TSqlAccountBookElement::RegisterTopElements(IAccountElement *user, ISynt
 
 void TSqlAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window)
 {
-    Ref<TSynaxManage> manage = make<TSynaxManage>();
+    Ref<TSyntaxManage> manage = make<TSyntaxManage>();
     Ref<ISyntaxManage> resolver(static_cast<ISyntaxManage *>(manage.get()));
     manage->SetAccountBook(this);
     RegisterTopElements(user.get(), resolver.get());
     if (user) {
         if (Ref<IInterfaceList> rights = user->GetAuthorityList()) {
             for (int i = 0; i < rights->GetCount(); ++i) {
-                if (Ref<IAuthorityELement> item = query<IAuthorityELement>(rights->Get(i)))
+                if (Ref<IAuthorityElement> item = query<IAuthorityElement>(rights->Get(i)))
                     resolver->Publish(item->GetID(), item->IsAccessible());
             }
         }

@@ -58,7 +58,7 @@ public:
     void Login(const Ref<IAccountElement> &user, const Ref<IAccountBookWindow> &window) override;
     void Logout() override;
     virtual TDateTime GetServerTime() { return TDateTime::now(); }
-    HResult GetAuthorityElements(TAuthorityELementDynArray &items) override { return E_NOTIMPL; }
+    HResult GetAuthorityElements(TAuthorityElementDynArray &items) override { return E_NOTIMPL; }
     virtual HResult WriteLoginLog(IAccountElement *user) { return S_FALSE; }
     virtual HResult WriteLogoutLog() { return S_FALSE; }
     virtual HResult CreateBarList(IAccountBookWindow *window, IAccountElement *user) { return S_OK; }

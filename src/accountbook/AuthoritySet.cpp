@@ -12,7 +12,7 @@ namespace zq {
 
 namespace {
 
-QString itemPart(IAuthorityELement *item)
+QString itemPart(IAuthorityElement *item)
 {
     const QString tag = item->GetID().toString();
     return QStringLiteral("<%1>%2</%1>").arg(tag).arg(qint32(item->GetMask()));
@@ -23,7 +23,7 @@ QString framed(const QString &parts)
     return QStringLiteral("<__AuthorityElements>") + parts + QStringLiteral("</__AuthorityElements>");
 }
 
-void loadOne(IAuthorityELement *item, const QString &text, bool closeFromStart)
+void loadOne(IAuthorityElement *item, const QString &text, bool closeFromStart)
 {
     const QString tag = item->GetID().toString();
     const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
@@ -47,13 +47,13 @@ QString AuthorityItemsToXmlText(IInterfaceList *items)
 {
     QString parts;
     for (int i = 0; items && i < items->GetCount(); ++i) {
-        if (Ref<IAuthorityELement> item = query<IAuthorityELement>(items->Get(i)))
+        if (Ref<IAuthorityElement> item = query<IAuthorityElement>(items->Get(i)))
             parts += itemPart(item.get());
     }
     return framed(parts);
 }
 
-QString AuthorityItemsToXmlText(const TAuthorityELementDynArray &items)
+QString AuthorityItemsToXmlText(const TAuthorityElementDynArray &items)
 {
     QString parts;
     for (const auto &item : items) {
@@ -68,12 +68,12 @@ void LoadAuthorityItemsFromXmlText(IInterfaceList *items, const QString &text, b
     if (text.isEmpty())
         return;
     for (int i = 0; items && i < items->GetCount(); ++i) {
-        if (Ref<IAuthorityELement> item = query<IAuthorityELement>(items->Get(i)))
+        if (Ref<IAuthorityElement> item = query<IAuthorityElement>(items->Get(i)))
             loadOne(item.get(), text, closeFromStart);
     }
 }
 
-void LoadAuthorityItemsFromXmlText(const TAuthorityELementDynArray &items, const QString &text,
+void LoadAuthorityItemsFromXmlText(const TAuthorityElementDynArray &items, const QString &text,
                                    bool closeFromStart)
 {
     if (text.isEmpty())
@@ -117,7 +117,7 @@ HResult TAuthoritySet::SetAccountBook(ISqlAccountBookElement *book)
         book->GetAttachedList()->Add(Ref<IInterface>(self));
         Ref<IInterfaceList> items = GetItems();
         items->Clear();
-        TAuthorityELementDynArray rights;
+        TAuthorityElementDynArray rights;
         book->GetAuthorityElements(rights);
         for (const auto &item : rights)
             items->Add(Ref<IInterface>(item.get()));

@@ -16,15 +16,15 @@ struct IAuthorityXmlText : IInterface
     virtual HResult LoadFromXmlText(const QString &text) = 0;
 };
 
-// The text of the items that answer IAuthorityELement, in list order, every item written.
+// The text of the items that answer IAuthorityElement, in list order, every item written.
 QString AuthorityItemsToXmlText(IInterfaceList *items);
-QString AuthorityItemsToXmlText(const TAuthorityELementDynArray &items);
+QString AuthorityItemsToXmlText(const TAuthorityElementDynArray &items);
 
 // Sets each item's mask from its tag; an item without a tag or with a value that is no integer
 // keeps its mask. closeFromStart: look for the closing tag from the start of the text (the set's
 // reader); otherwise after the opening tag (the user's reader). Both read what the writer writes.
 void LoadAuthorityItemsFromXmlText(IInterfaceList *items, const QString &text, bool closeFromStart);
-void LoadAuthorityItemsFromXmlText(const TAuthorityELementDynArray &items, const QString &text,
+void LoadAuthorityItemsFromXmlText(const TAuthorityElementDynArray &items, const QString &text,
                                    bool closeFromStart);
 
 class TAuthoritySet : public TAggregateParentUniqueElement,

@@ -183,7 +183,7 @@ HResult RegisterProductTopElements(ISqlAccountBookElement *book, ISyntaxManage *
             resolver->Register(manager, true);
     // So do the report folders.
     const auto &reports = ReportServices().NewTopElement;
-    for (const Guid &id : {GUID_WareStoreageAuthority, GUID_BusinessperformanceAuthority})
+    for (const Guid &id : {GUID_WareStockAuthority, GUID_BusinessPerformanceAuthority})
         if (Ref<IInterface> folder = reports ? reports(book, id) : Ref<IInterface>())
             resolver->Register(folder, true);
     Ref<TDraftManager> drafts = make<TDraftManager>();

@@ -131,7 +131,7 @@ public:
         return create ? create(this) : Ref<IInterface>();
     }
     // File books list 23 items ("帐套管理" the 22nd), server books 22.
-    HResult GetAuthorityElements(TAuthorityELementDynArray &items) override
+    HResult GetAuthorityElements(TAuthorityElementDynArray &items) override
     {
         items = CreateRightsCatalogue(this->GetSqlEngine() == TSqlEngine::File);
         return S_OK;

@@ -52,9 +52,9 @@ ZQ_RIGHT(TOutInVoiceAuthorityElement, GUID_OutInVoiceAuthority, DocumentActionCa
          "票据管理")
 ZQ_RIGHT(TInInVoiceAuthorityElement, GUID_InInVoiceAuthority, DocumentActionCaptions(), "进项发票",
          "票据管理")
-ZQ_RIGHT(TWareStoreageAuthorityElement, GUID_WareStoreageAuthority, captions({"查阅", "报溢(损)"}),
-         "库存管理", "业务部")
-ZQ_RIGHT(TBusinessperformanceAuthorityElement, GUID_BusinessperformanceAuthority, captions({"查阅"}),
+ZQ_RIGHT(TWareStockAuthorityElement, GUID_WareStockAuthority, captions({"查阅", "报溢(损)"}), "库存管理",
+         "业务部")
+ZQ_RIGHT(TBusinessPerformanceAuthorityElement, GUID_BusinessPerformanceAuthority, captions({"查阅"}),
          "经营状况一览", "业务部")
 ZQ_RIGHT(TTodayCheckAuthorityElement, GUID_TodayCheckAuthority, captions({"查阅"}), "本日盘点", "业务部")
 ZQ_RIGHT(TWareAuthorityElement, GUID_WareAuthority, masterDataActions("批量导入"), "配件目录", "业务部")
@@ -80,10 +80,10 @@ bool SeesPurchaseCosts(ISqlAccountBookElement *book)
     return user && user->HasRight(GUID_InPriceAuthority, kInPriceCostBit);
 }
 
-TAuthorityELementDynArray CreateRightsCatalogue(bool withProgramItem)
+TAuthorityElementDynArray CreateRightsCatalogue(bool withProgramItem)
 {
-    TAuthorityELementDynArray items;
-    auto add = [&items](const Ref<TAuthorityElement> &item) { items.append(Ref<IAuthorityELement>(item)); };
+    TAuthorityElementDynArray items;
+    auto add = [&items](const Ref<TAuthorityElement> &item) { items.append(Ref<IAuthorityElement>(item)); };
     add(make<TInPriceAuthorityElement>());
     add(make<TOutPriceAuthorityElement>());
     add(make<TQuotationAuthorityElement>());
@@ -96,8 +96,8 @@ TAuthorityELementDynArray CreateRightsCatalogue(bool withProgramItem)
     add(make<TJournalAccountAuthorityElement>());
     add(make<TOutInVoiceAuthorityElement>());
     add(make<TInInVoiceAuthorityElement>());
-    add(make<TWareStoreageAuthorityElement>());
-    add(make<TBusinessperformanceAuthorityElement>());
+    add(make<TWareStockAuthorityElement>());
+    add(make<TBusinessPerformanceAuthorityElement>());
     add(make<TTodayCheckAuthorityElement>());
     add(make<TWareAuthorityElement>());
     add(make<TProviderAuthorityElement>());

@@ -19,8 +19,8 @@ inline constexpr Guid GUID_AssemblyAuthority = Guid::literal("{F8248F31-1652-4DD
 inline constexpr Guid GUID_JournalAccountAuthority = Guid::literal("{A67EAB1E-4D36-4A7E-8B0E-8DE8F5EAFC94}");
 inline constexpr Guid GUID_OutInVoiceAuthority = Guid::literal("{205CBD5F-4C04-4251-B31B-CB6FEBBFC121}");
 inline constexpr Guid GUID_InInVoiceAuthority = Guid::literal("{570AF632-963E-4217-A1B4-CFE843BFB0A1}");
-inline constexpr Guid GUID_WareStoreageAuthority = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
-inline constexpr Guid GUID_BusinessperformanceAuthority =
+inline constexpr Guid GUID_WareStockAuthority = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
+inline constexpr Guid GUID_BusinessPerformanceAuthority =
     Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
 inline constexpr Guid GUID_TodayCheckAuthority = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
 inline constexpr Guid GUID_WareAuthority = Guid::literal("{406664D3-0A68-4747-8341-D719F84F29E9}");
@@ -47,13 +47,15 @@ inline QString ConcealedFigure()
 // The four master-data actions end with "批量导入" or with "调整属性".
 QStringList DocumentActionCaptions();
 
-#define ZQ_RIGHTS_ITEM(Name)                                                                                 \
+// Two items keep the class names they always reported; only their C++ names are corrected.
+#define ZQ_RIGHTS_ITEM_STORED_AS(Name, Stored)                                                               \
     class Name : public TAuthorityElement                                                                    \
     {                                                                                                        \
     public:                                                                                                  \
         Name();                                                                                              \
-        QString className() const override { return QStringLiteral(#Name); }                                 \
+        QString className() const override { return QStringLiteral(Stored); }                                \
     };
+#define ZQ_RIGHTS_ITEM(Name) ZQ_RIGHTS_ITEM_STORED_AS(Name, #Name)
 
 // Items whose folders stay reachable whatever the mask.
 #define ZQ_OPEN_RIGHTS_ITEM(Name)                                                                            \
@@ -77,8 +79,8 @@ ZQ_RIGHTS_ITEM(TAssemblyAuthorityElement)
 ZQ_RIGHTS_ITEM(TJournalAccountAuthorityElement)
 ZQ_RIGHTS_ITEM(TOutInVoiceAuthorityElement)
 ZQ_RIGHTS_ITEM(TInInVoiceAuthorityElement)
-ZQ_RIGHTS_ITEM(TWareStoreageAuthorityElement)
-ZQ_RIGHTS_ITEM(TBusinessperformanceAuthorityElement)
+ZQ_RIGHTS_ITEM_STORED_AS(TWareStockAuthorityElement, "TWareStoreageAuthorityElement")
+ZQ_RIGHTS_ITEM_STORED_AS(TBusinessPerformanceAuthorityElement, "TBusinessperformanceAuthorityElement")
 ZQ_RIGHTS_ITEM(TTodayCheckAuthorityElement)
 ZQ_OPEN_RIGHTS_ITEM(TWareAuthorityElement)
 ZQ_OPEN_RIGHTS_ITEM(TProviderAuthorityElement)
@@ -92,10 +94,11 @@ ZQ_RIGHTS_ITEM(TzqProgramAuthorityElement)
 ZQ_RIGHTS_ITEM(TSmsAuthorityElement)
 
 #undef ZQ_RIGHTS_ITEM
+#undef ZQ_RIGHTS_ITEM_STORED_AS
 #undef ZQ_OPEN_RIGHTS_ITEM
 
 // A fresh set of the book's rights items in catalogue order, every mask 0: 23 items for a
 // file book, 22 for a server book (no TzqProgramAuthorityElement).
-TAuthorityELementDynArray CreateRightsCatalogue(bool withProgramItem);
+TAuthorityElementDynArray CreateRightsCatalogue(bool withProgramItem);
 
 } // namespace zq

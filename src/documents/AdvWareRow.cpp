@@ -548,11 +548,11 @@ static const TAdvWareRowBase::TListColumns *assemblyColumns()
     return &cols;
 }
 
-const TAdvWareRowBase::TListColumns *TAssmblyFromAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TAssemblyFromAdvWareRow::ListColumns()
 {
     return assemblyColumns();
 }
-const TAdvWareRowBase::TListColumns *TAssmblyToAdvWareRow::ListColumns()
+const TAdvWareRowBase::TListColumns *TAssemblyToAdvWareRow::ListColumns()
 {
     return assemblyColumns();
 }
@@ -733,7 +733,7 @@ const TAdvWareRowBase::TLineRules &TMoveAdvWareRow::Rules()
     return rules;
 }
 
-const TAdvWareRowBase::TLineRules &TAssmblyFromAdvWareRow::Rules()
+const TAdvWareRowBase::TLineRules &TAssemblyFromAdvWareRow::Rules()
 {
     static const TLineRules rules{C::summed() + C::Cells{{TLineCol::Unit, nullptr, C::unitHint},
                                                          {TLineCol::Number, nullptr, C::rawNumberHint},
@@ -742,7 +742,7 @@ const TAdvWareRowBase::TLineRules &TAssmblyFromAdvWareRow::Rules()
     return rules;
 }
 
-const TAdvWareRowBase::TLineRules &TAssmblyToAdvWareRow::Rules()
+const TAdvWareRowBase::TLineRules &TAssemblyToAdvWareRow::Rules()
 {
     static const TLineRules rules{C::summed() + C::Cells{{TLineCol::Code, nullptr, C::kitCodeHint},
                                                          {TLineCol::Name, nullptr, C::kitNameHint},
@@ -784,9 +784,9 @@ TWareRowClass WareRowClassOfKind(const Guid &kind)
 {
     // The assembly's two line sets have kinds of their own; its document GUID names the first.
     if (kind == AssemblyFromRowKind)
-        return &NewWareRowOf<TAssmblyFromAdvWareRow>;
+        return &NewWareRowOf<TAssemblyFromAdvWareRow>;
     if (kind == AssemblyToRowKind)
-        return &NewWareRowOf<TAssmblyToAdvWareRow>;
+        return &NewWareRowOf<TAssemblyToAdvWareRow>;
     if (const TDocumentKind *entry = DocumentKindOf(kind); entry && entry->LineRow)
         return entry->LineRow;
     return &NewWareRowOf<TAdvCommWareRow>;

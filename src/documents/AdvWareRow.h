@@ -1,7 +1,7 @@
 #pragma once
 // The line classes of the document kinds: grid columns, cell editing, the checks that mark
 // doubtful cells with their hints, and (for the kinds) the list columns.
-#include "WarRow.h"
+#include "WareRow.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/RowColumns.h"
@@ -163,7 +163,7 @@ public:
     QString className() const override { return QStringLiteral("TMoveAdvWareRow"); }
 };
 
-class TAssmblyFromAdvWareRow : public TAdvCommWareRow
+class TAssemblyFromAdvWareRow : public TAdvCommWareRow
 {
 public:
     const TLineRules &Rules() override;
@@ -171,7 +171,7 @@ public:
     QString className() const override { return QStringLiteral("TAssmblyFromAdvWareRow"); }
 };
 
-class TAssmblyToAdvWareRow : public TAdvCommWareRow
+class TAssemblyToAdvWareRow : public TAdvCommWareRow
 {
 public:
     const TLineRules &Rules() override;

@@ -104,7 +104,7 @@ std::vector<TDocumentKind> StockDocumentKinds()
             .TopPlace = 7,
             .NewManager = KindManagerOf<TAssemblyManager>(),
             .Element = IID_IAssemblyElement,
-            .LineRow = &NewWareRowOf<TAssmblyFromAdvWareRow>,
+            .LineRow = &NewWareRowOf<TAssemblyFromAdvWareRow>,
             .NewName = u"acAssembly",
             .NewCaption = u"装配单",
             .NewHint = u"配件的装配,拆卸等操作",

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "WarRow.h"
+#include "WareRow.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"

@@ -403,7 +403,7 @@ void TTradeVoucher::ShowCostReport()
     TellUser(CostReportText(), caption, MB_ICONINFORMATION);
 }
 
-int TTradeVoucher::AbjustVrPrice()
+int TTradeVoucher::AdjustVrPrice()
 {
     const QString word = kind_.Word;
     QString refusal;
@@ -512,7 +512,7 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     if (page) {
         add(kind_.In ? QStringLiteral("调整结算价格(&A)...") : QStringLiteral("调整结算价格(&A)"),
             Status == vsPosted, [this, onChanged] {
-                if (AbjustVrPrice() == 0 && onChanged)
+                if (AdjustVrPrice() == 0 && onChanged)
                     onChanged();
             });
         add(kind_.In ? QStringLiteral("配件成本变动(&R)...") : costCaption, true,

@@ -12,12 +12,12 @@
 namespace zq {
 
 // The settlement price change of a posted receipt or issue.
-struct IAbjustVrPriceAble : IInterface
+struct IAdjustVrPriceAble : IInterface
 {
     ZQ_IID(IInterface, "{DC99A406-EC85-480B-9CD9-E5FBC85B7D2E}")
     virtual Guid GetID() = 0;
     // 0 stored, 1 cancelled or refused by the status, E_FAIL when the statement failed.
-    virtual int AbjustVrPrice() = 0;
+    virtual int AdjustVrPrice() = 0;
 };
 
 struct IInStoreRoomElement : IInterface
@@ -70,9 +70,9 @@ struct TTradeKind
 // The header columns of the kind's documents.
 const TDocColumns &TradeColumns(const TTradeKind &kind);
 
-class TTradeVoucher : public TKindVoucher, public IAbjustVrPriceAble
+class TTradeVoucher : public TKindVoucher, public IAdjustVrPriceAble
 {
-    ZQ_INTERFACES(TKindVoucher, IAbjustVrPriceAble)
+    ZQ_INTERFACES(TKindVoucher, IAdjustVrPriceAble)
 public:
     explicit TTradeVoucher(const TTradeKind &kind) : kind_(kind) {}
     Guid GetID() override { return TKindVoucher::GetID(); }
@@ -112,7 +112,7 @@ public:
     Ref<IStoreRoomElement> GetStoreRoom();
     Ref<IWareSet> GetWareSet();
     void ResetForNew(int holdFlags) override;
-    int AbjustVrPrice() override;
+    int AdjustVrPrice() override;
     Currency GetCostAtDate();
     Currency GetCostNow();
     // The text of the cost report (receipt) or the profit check (issue).

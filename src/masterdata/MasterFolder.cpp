@@ -138,7 +138,7 @@ HResult TMasterDataFolder::GetItem(const Guid &id, Ref<IInterface> &element)
     if (row->SqlOp()->Load() != S_OK)
         return S_FALSE;
     Ref<IInterface> self(identityOf());
-    if (auto inner = query<IInnerELement>(row.get()))
+    if (auto inner = query<IInnerElement>(row.get()))
         if (auto owners = inner->GetOwners())
             owners->Add(self);
     element = identity(static_cast<IViewElement *>(row.get()));
@@ -234,7 +234,7 @@ HResult TMasterDataFolder::MoveRecords(const QList<Ref<IInterface>> &records)
         const Guid id = query<IUniqueObject>(r) ? query<IUniqueObject>(r)->GetID() : GUID_NULL;
         // Lists that show the record: the folders' record lists and the cell sets over them
         // (a folder's own list shows the rows of its record list).
-        if (auto inner = query<IInnerELement>(r))
+        if (auto inner = query<IInnerElement>(r))
             for (const Ref<IInterface> &owner : listOf(inner->GetOwners().get())) {
                 Ref<IInterface> shownBy = owner;
                 if (auto *list = dynamic_cast<TContainedObject *>(query<IFolderChildList>(owner).get()))

@@ -4,14 +4,13 @@
 #include <functional>
 
 #include "MasterRecord.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/opclass/SelfLoadingCollection.h"
 
 namespace zq {
 
 // The stock list of one store room, reached from its page.
 inline constexpr Guid GUID_StoreRoomStockList = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
-// The stock-management rights item; bit 0 ("查阅") opens a room's stock list.
-inline constexpr Guid GUID_WareStorageAuthority = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
 
 const TRecordKind &StoreRoomKind();
 

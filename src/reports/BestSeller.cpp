@@ -234,7 +234,7 @@ QString TAdvBestSellerWareRow::GetTargetPath()
 QString TBestSellerWare::GetHref()
 {
     return Format(QStringLiteral("%s.folders[%s]"),
-                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+                  {GUID_BusinessPerformanceManager.toString(), GetID().toString()});
 }
 
 QString TBestSellerWare::GetListSQL()

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "documents/WarRow.h"
+#include "documents/WareRow.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/LinkedRow.h"
 #include "framework/comm/RowColumns.h"

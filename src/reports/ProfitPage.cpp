@@ -55,7 +55,7 @@ TProfitPageElement::~TProfitPageElement() = default;
 QString TProfitPageElement::GetHref()
 {
     return Format(QStringLiteral("%s.folders[%s]"),
-                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+                  {GUID_BusinessPerformanceManager.toString(), GetID().toString()});
 }
 
 HResult TProfitPageElement::DoLoad()

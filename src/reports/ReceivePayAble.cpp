@@ -46,7 +46,7 @@ int TPayAbleProviderElement::GetColumnHidden(int column)
 QString TOrganBalanceList::GetHref()
 {
     return Format(QStringLiteral("%s.folders[%s]"),
-                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+                  {GUID_BusinessPerformanceManager.toString(), GetID().toString()});
 }
 
 HResult TOrganBalanceList::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

@@ -9,7 +9,7 @@
 
 namespace zq {
 
-inline constexpr Guid GUID_BusinessperformanceManager =
+inline constexpr Guid GUID_BusinessPerformanceManager =
     Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
 
 inline constexpr Guid GUID_ReceiveAbleCustomer = Guid::literal("{CBA1C5DE-26EF-42C1-AF50-CB48EF0CDCCE}");
@@ -75,7 +75,7 @@ protected:
 class TBusinessperformanceManager : public TDBPageFolder
 {
 public:
-    TBusinessperformanceManager() { SetID(GUID_BusinessperformanceManager); }
+    TBusinessperformanceManager() { SetID(GUID_BusinessPerformanceManager); }
     QString GetCaption() override { return QStringLiteral("经营状况管理"); }
     QString GetHint() override { return QStringLiteral("包括：\r\n管理"); }
     QString GetImageURL() override { return {}; }

@@ -67,7 +67,7 @@ void InstallReports(bool install)
             Ref<TDBSimpleFolder> folder;
             if (id == GUID_WareStoreManager)
                 folder = Ref<TDBSimpleFolder>(make<TWareStoreManager>().get());
-            else if (id == GUID_BusinessperformanceManager)
+            else if (id == GUID_BusinessPerformanceManager)
                 folder = Ref<TDBSimpleFolder>(make<TBusinessperformanceManager>().get());
             else if (id == GUID_TodayCheckFolder)
                 folder = Ref<TDBSimpleFolder>(make<TTodayCheckManager>().get());

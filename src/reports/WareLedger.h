@@ -1,7 +1,7 @@
 #pragma once
 // The receipt and issue ledgers: the stock rows of RWareIn and RWareOut themselves, for the
 // business day, for all time, per provider and per customer.
-#include "documents/WarRow.h"
+#include "documents/WareRow.h"
 #include "framework/comm/LinkedRow.h"
 #include "framework/comm/RowColumns.h"
 #include "framework/opclass/DBCollection.h"

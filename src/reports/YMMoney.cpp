@@ -265,7 +265,7 @@ QString TAdvYMMoneyElement::GetPageHtml()
 QString TAllYMMoney::GetHref()
 {
     return Format(QStringLiteral("%s.folders[%s]"),
-                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+                  {GUID_BusinessPerformanceManager.toString(), GetID().toString()});
 }
 
 QString TAllYMMoney::GetListSQL()
@@ -394,7 +394,7 @@ TChartHttpPageElement::TChartHttpPageElement() : TDBDynHtmlPageELement(QString()
 QString TChartHttpPageElement::GetHref()
 {
     return Format(QStringLiteral("%s.folders[%s]"),
-                  {GUID_BusinessperformanceManager.toString(), GetID().toString()});
+                  {GUID_BusinessPerformanceManager.toString(), GetID().toString()});
 }
 
 HResult TChartHttpPageElement::DoLoad()
@@ -424,7 +424,7 @@ void TChartHttpPageElement::TransformHtml(const QString &, QString &page)
     if (!book)
         return;
     const QString path = Format(QStringLiteral("%s.folders[%s]"),
-                                {GUID_BusinessperformanceManager.toString(), GUID_AllYMMoney.toString()});
+                                {GUID_BusinessPerformanceManager.toString(), GUID_AllYMMoney.toString()});
     Ref<IInterface> element = book->ResolvePath(path);
     Ref<IChartSource> source = query<IChartSource>(element);
     if (!source)

@@ -3,7 +3,7 @@
 #include <QAction>
 
 #include "Option.h"
-#include "QuendrixProgam.h"
+#include "QuendrixProgram.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
 
@@ -27,7 +27,7 @@ const QString kFrenqency = QStringLiteral("Frenqency");
 
 QString applicationTitle(IProgram *program)
 {
-    if (auto *p = dynamic_cast<TQuendrixProgam *>(program))
+    if (auto *p = dynamic_cast<TQuendrixProgram *>(program))
         return p->ApplicationTitle();
     return program ? program->GetCaption() : QString();
 }

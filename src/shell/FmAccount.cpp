@@ -32,26 +32,26 @@ namespace {
 constexpr int kRoleTextRole = Qt::UserRole + 1;
 
 // Every item of the rights set that is a rights item.
-QList<Ref<IAuthorityELement>> rightsItems(const Ref<IInterface> &set)
+QList<Ref<IAuthorityElement>> rightsItems(const Ref<IInterface> &set)
 {
-    QList<Ref<IAuthorityELement>> items;
+    QList<Ref<IAuthorityElement>> items;
     Ref<ICollection> collection = query<ICollection>(set);
     Ref<IInterfaceList> list = collection ? collection->GetItems() : Ref<IInterfaceList>();
     for (int i = 0; list && i < list->GetCount(); ++i) {
-        if (Ref<IAuthorityELement> item = query<IAuthorityELement>(list->Get(i)))
+        if (Ref<IAuthorityElement> item = query<IAuthorityElement>(list->Get(i)))
             items.append(item);
     }
     return items;
 }
 
-uint32_t fullMask(IAuthorityELement *item)
+uint32_t fullMask(IAuthorityElement *item)
 {
     const qsizetype n = item->GetActionCaptions().size();
     return n >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << n) - 1;
 }
 
 // Whether the rights grant managing users (changing rights, disabling and enabling).
-bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
+bool grantsUserManagement(const QList<Ref<IAuthorityElement>> &items)
 {
     // The users item's "修改权限(停启用)" action.
     constexpr int bit = 2;
@@ -67,7 +67,7 @@ bool grantsUserManagement(const QList<Ref<IAuthorityELement>> &items)
 struct TRolePreset
 {
     const char16_t *caption;
-    std::function<std::optional<uint32_t>(IAuthorityELement *item)> mask;
+    std::function<std::optional<uint32_t>(IAuthorityElement *item)> mask;
 };
 
 const QList<TRolePreset> &rolePresets()
@@ -77,20 +77,20 @@ const QList<TRolePreset> &rolePresets()
     static const QMap<Guid, uint32_t> sales = {
         {GUID_OutPriceAuthority, ~0u},     {GUID_QuotationAuthority, ~0u},  {GUID_OutStoreRoomAuthority, ~0u},
         {GUID_ReceiveMoneyAuthority, ~0u}, {GUID_OutInVoiceAuthority, ~0u}, {GUID_CustomerAuthority, ~0u},
-        {GUID_WareStoreageAuthority, 0x1}, // 查阅 only: no stock adjustments
+        {GUID_WareStockAuthority, 0x1}, // 查阅 only: no stock adjustments
     };
     static const QList<TRolePreset> presets = {
-        {u"超级管理员", [](IAuthorityELement *item) -> std::optional<uint32_t> { return fullMask(item); }},
+        {u"超级管理员", [](IAuthorityElement *item) -> std::optional<uint32_t> { return fullMask(item); }},
         // Logistics is the catalogue's own group of that name: receipts, issues, transfers, assembly.
         {u"物流管理",
-         [](IAuthorityELement *item) -> std::optional<uint32_t> {
+         [](IAuthorityElement *item) -> std::optional<uint32_t> {
              return item->GetGroupCaption() == QStringLiteral("物流管理") ? fullMask(item) : 0u;
          }},
         {u"销售管理",
-         [](IAuthorityELement *item) -> std::optional<uint32_t> {
+         [](IAuthorityElement *item) -> std::optional<uint32_t> {
              return sales.value(item->GetID(), 0u) & fullMask(item);
          }},
-        {u"自定义权限", [](IAuthorityELement *) -> std::optional<uint32_t> { return std::nullopt; }},
+        {u"自定义权限", [](IAuthorityElement *) -> std::optional<uint32_t> { return std::nullopt; }},
     };
     return presets;
 }
@@ -289,7 +289,7 @@ HResult TFmAccount::LoadFromElement(IInterface *element)
     ePassWordConfim_->clear();
 
     rights_ = user->GetAuthoritySet();
-    const QList<Ref<IAuthorityELement>> items = rightsItems(rights_);
+    const QList<Ref<IAuthorityElement>> items = rightsItems(rights_);
     // The built-in administrator holds every right whatever is stored: show what he has.
     if (user->IsAdministrator()) {
         for (const auto &item : items)
@@ -405,7 +405,7 @@ bool TFmAccount::rightsChangeAllowed()
 {
     if (!work_)
         return true;
-    const QList<Ref<IAuthorityELement>> items = rightsItems(rights_);
+    const QList<Ref<IAuthorityElement>> items = rightsItems(rights_);
     if (work_->IsAdministrator()) {
         for (const auto &item : items) {
             if (item->GetMask() != fullMask(item.get())) {

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "AccountBookElementShortCut.h"
-#include "KestromaProgam.h"
+#include "KestromaProgram.h"
 #include "accountbook/AccountBook.h"
 #include "accountbook/SqliteConnection.h"
 #include "framework/comm/WidgetHelpers.h"
@@ -369,7 +369,7 @@ bool TFmLogin::takeShortcut(IInterfaceList *shortcuts)
         return true;
     }
     // A failed choice keeps the book chosen before, as a failed file choice does.
-    auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
+    auto *program = dynamic_cast<TKestromaProgram *>(GlobalProgram.get());
     if (program && program->LastOpenTold())
         return false;
     QString text = Format(QStringLiteral("无法连接到该帐套 %s"), {shortcut->GetCaption()});

@@ -97,7 +97,7 @@ private:
 };
 
 // Opens a book for use by its address through the program's one road (see
-// TKestromaProgam::OpenAccountBook); null when it cannot be opened, a file book's reason told.
+// TKestromaProgram::OpenAccountBook); null when it cannot be opened, a file book's reason told.
 Ref<ISqlAccountBookElement> OpenBookForUse(const AccountBookAddress &address);
 
 // The file dialog of the login: a file that is no book of the product keeps it open.

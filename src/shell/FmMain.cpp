@@ -36,7 +36,7 @@
 #include "framework/components/cellview/CellView.h"
 #include "FmLogin.h"
 #include "FmPassword.h"
-#include "KestromaProgam.h"
+#include "KestromaProgram.h"
 #include "Option.h"
 #include "Startup.h"
 #include "TaskPanel.h"
@@ -1057,7 +1057,7 @@ void TFmMain::OpenAccountBookAddress(const QString &address)
     Ref<ISqlAccountBookElement> book = OpenBookForUse(address);
     // A server book that cannot be opened says why before the login dialog asks again (a file
     // book's reason was told on the way).
-    auto *program = dynamic_cast<TKestromaProgam *>(GlobalProgram.get());
+    auto *program = dynamic_cast<TKestromaProgram *>(GlobalProgram.get());
     if (!book && program && !program->LastOpenError().isEmpty())
         GlobalProgram->MessageBox(Format(QStringLiteral("无法连接到该帐套 %s"), {address}) +
                                       QStringLiteral("\r\n\r\n") + program->LastOpenError(),
@@ -1423,7 +1423,7 @@ void TFmMain::OpenHomePage()
     if (!query<IViewElement>(element))
         element = book_->ResolvePath(
             QStringLiteral("%1.folders[%2]")
-                .arg(GUID_BusinessperformanceManager.toString(), GUID_ProfitPage.toString()));
+                .arg(GUID_BusinessPerformanceManager.toString(), GUID_ProfitPage.toString()));
     if (!query<IViewElement>(element))
         element = book_->ResolvePath(GUID_RootTreeNode.toString());
     if (!query<IViewElement>(element))

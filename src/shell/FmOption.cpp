@@ -21,7 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "KestromaProgam.h"
+#include "KestromaProgram.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "Option.h"
 #include "framework/comm/Format.h"

@@ -14,7 +14,7 @@
 #include "ControlViews.h"
 #include "FmLogin.h"
 #include "FmMain.h"
-#include "KestromaProgam.h"
+#include "KestromaProgram.h"
 #include "Option.h"
 #include "ShellAccountBookHost.h"
 #include "UpdateManager.h"
@@ -60,7 +60,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
 {
     installChineseTexts();
     SetApplicationTitleText(QStringLiteral("配件进销存"));
-    program_ = make<TKestromaProgam>();
+    program_ = make<TKestromaProgram>();
     GlobalProgram = Ref<IProgram>(static_cast<IProgram *>(program_.get()));
     GlobalOption = std::make_unique<TOption>(program_->GetRegistryKey());
     host_ = std::make_unique<TShellAccountBookHost>();

@@ -12,7 +12,7 @@
 namespace zq {
 
 class TFmMain;
-class TKestromaProgam;
+class TKestromaProgram;
 class TShellAccountBookHost;
 class TOptionHoldParamStore;
 class TOptionColumnLayoutStore;
@@ -29,10 +29,10 @@ public:
     TProgramUnits(const TProgramUnits &) = delete;
     TProgramUnits &operator=(const TProgramUnits &) = delete;
 
-    TKestromaProgam *Program() const { return program_.get(); }
+    TKestromaProgram *Program() const { return program_.get(); }
 
 private:
-    Ref<TKestromaProgam> program_;
+    Ref<TKestromaProgram> program_;
     std::unique_ptr<TShellAccountBookHost> host_;
     std::unique_ptr<TOptionHoldParamStore> holdParams_;
     std::unique_ptr<TOptionColumnLayoutStore> columnLayouts_;

@@ -458,7 +458,7 @@ void TFrmTaskPanel::RebuildInputButtons()
         return;
     QHash<QString, QGroupBox *> categories;
     for (int i = 0; i < rights->GetCount(); ++i) {
-        Ref<IAuthorityELement> right = query<IAuthorityELement>(rights->Get(i));
+        Ref<IAuthorityElement> right = query<IAuthorityElement>(rights->Get(i));
         if (!right || !(right->GetMask() & 2))
             continue;
         const Guid id = right->GetID();

@@ -18,7 +18,7 @@ QString tagged(const Guid &id, const QString &value)
     return QStringLiteral("<%1>%2</%1>").arg(id.toString(), value);
 }
 
-Ref<IAuthorityELement> itemOf(const TAuthorityELementDynArray &items, const Guid &id)
+Ref<IAuthorityElement> itemOf(const TAuthorityElementDynArray &items, const Guid &id)
 {
     for (const auto &item : items)
         if (item->GetID() == id)
@@ -28,8 +28,8 @@ Ref<IAuthorityELement> itemOf(const TAuthorityELementDynArray &items, const Guid
 
 TEST(RightsCatalogue, ListsTheItemsInBookOrderWithTheirActionsAndGroups)
 {
-    const TAuthorityELementDynArray file = CreateRightsCatalogue(true);
-    const TAuthorityELementDynArray server = CreateRightsCatalogue(false);
+    const TAuthorityElementDynArray file = CreateRightsCatalogue(true);
+    const TAuthorityElementDynArray server = CreateRightsCatalogue(false);
     ASSERT_EQ(file.size(), 23);
     ASSERT_EQ(server.size(), 22);
     EXPECT_EQ(file[21]->GetCaption(), QStringLiteral("帐套管理"));
@@ -56,7 +56,7 @@ TEST(RightsCatalogue, ListsTheItemsInBookOrderWithTheirActionsAndGroups)
         {1, GUID_OutPriceAuthority, "销价管理", "业务部", {"智能价格填充", "参考销价", "最近销价"}, true},
         {2, GUID_QuotationAuthority, "报价单", "业务", docs, false},
         {4, GUID_OutStoreRoomAuthority, "出库单", "物流管理", docs, false},
-        {12, GUID_WareStoreageAuthority, "库存管理", "业务部", {"查阅", "报溢(损)"}, false},
+        {12, GUID_WareStockAuthority, "库存管理", "业务部", {"查阅", "报溢(损)"}, false},
         {15, GUID_WareAuthority, "配件目录", "业务部", {"新增", "编辑", "删除", "批量导入"}, true},
         {18, GUID_StoreRoomAuthority, "库房目录", "业务部", {"新增", "编辑", "删除", "调整属性"}, true},
         {20,
@@ -89,7 +89,7 @@ TEST(RightsCatalogue, ListsTheItemsInBookOrderWithTheirActionsAndGroups)
 
 TEST(RightsText, WritesEveryItemInOrderAndReadsItBack)
 {
-    TAuthorityELementDynArray items = CreateRightsCatalogue(true);
+    TAuthorityElementDynArray items = CreateRightsCatalogue(true);
     const QString zeros = AuthorityItemsToXmlText(items);
     EXPECT_TRUE(
         zeros.startsWith(QStringLiteral("<__AuthorityElements>") + tagged(GUID_InPriceAuthority, "0")));
@@ -103,7 +103,7 @@ TEST(RightsText, WritesEveryItemInOrderAndReadsItBack)
     const QString text = AuthorityItemsToXmlText(items);
     EXPECT_TRUE(text.contains(tagged(items[3]->GetID(), "-1")));
     for (bool closeFromStart : {true, false}) {
-        TAuthorityELementDynArray back = CreateRightsCatalogue(true);
+        TAuthorityElementDynArray back = CreateRightsCatalogue(true);
         LoadAuthorityItemsFromXmlText(back, text, closeFromStart);
         for (int i = 0; i < items.size(); ++i)
             EXPECT_EQ(back[i]->GetMask(), items[i]->GetMask()) << i;
@@ -134,7 +134,7 @@ TEST(RightsText, ReadersKeepMasksWhereTheTextSaysNothingUsable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TAuthorityELementDynArray items = CreateRightsCatalogue(true);
+        TAuthorityElementDynArray items = CreateRightsCatalogue(true);
         itemOf(items, users)->SetMask(5);
         itemOf(items, GUID_SmsAuthority)->SetMask(2);
         LoadAuthorityItemsFromXmlText(items, c.text, false);
@@ -149,7 +149,7 @@ TEST(RightsText, SetAndUserReadersDifferOnlyInWhereTheClosingTagIsSought)
     // nothing; the user's reader looks after the opening tag.
     const Guid users = GUID_AccountAuthority;
     const QString text = QStringLiteral("</") + users.toString() + QStringLiteral(">") + tagged(users, "7");
-    TAuthorityELementDynArray a = CreateRightsCatalogue(true), b = CreateRightsCatalogue(true);
+    TAuthorityElementDynArray a = CreateRightsCatalogue(true), b = CreateRightsCatalogue(true);
     LoadAuthorityItemsFromXmlText(a, text, true);
     LoadAuthorityItemsFromXmlText(b, text, false);
     EXPECT_EQ(itemOf(a, users)->GetMask(), 0u);
@@ -158,7 +158,7 @@ TEST(RightsText, SetAndUserReadersDifferOnlyInWhereTheClosingTagIsSought)
 
 TEST(RightsText, FullMaskShowsTickedAndMinusOneShowsPartlyGranted)
 {
-    TAuthorityELementDynArray items = CreateRightsCatalogue(true);
+    TAuthorityElementDynArray items = CreateRightsCatalogue(true);
     Ref<IRow> row = query<IRow>(itemOf(items, GUID_AccountAuthority));
     ASSERT_TRUE(row);
     itemOf(items, GUID_AccountAuthority)->SetMask(31);
@@ -178,7 +178,7 @@ TEST(RightsGrid, CellsAreDrawnByTheSetsPainter)
     auto draw = [&](uint32_t mask) {
         Ref<IRow> row;
         query<IRowSet>(static_cast<IRowSet *>(set.get()))->GetRow(0, row);
-        Ref<IAuthorityELement> item = query<IAuthorityELement>(row);
+        Ref<IAuthorityElement> item = query<IAuthorityElement>(row);
         EXPECT_TRUE(item);
         if (item)
             item->SetMask(mask);

@@ -53,7 +53,7 @@ protected:
     }
 };
 
-Ref<IAuthorityELement> rightsItem(const Guid &id, uint32_t mask)
+Ref<IAuthorityElement> rightsItem(const Guid &id, uint32_t mask)
 {
     class Item : public TAuthorityElement
     {
@@ -64,7 +64,7 @@ Ref<IAuthorityELement> rightsItem(const Guid &id, uint32_t mask)
             SetMask(mask);
         }
     };
-    return Ref<IAuthorityELement>(static_cast<IAuthorityELement *>(new Item(id, mask)));
+    return Ref<IAuthorityElement>(static_cast<IAuthorityElement *>(new Item(id, mask)));
 }
 
 struct LoginRow

@@ -138,8 +138,8 @@ TEST_P(UserBookTest, AuthorityListRunsFromTheLastItemToTheFirst)
     Ref<TAccountElement> user = NewAccountElement(&book(), true);
     Ref<IInterfaceList> list = user->GetAuthorityList();
     ASSERT_EQ(list->GetCount(), book().GetSqlEngine() == TSqlEngine::Server ? 22 : 23);
-    EXPECT_EQ(query<IAuthorityELement>(list->Get(0))->GetID(), GUID_SmsAuthority);
-    EXPECT_EQ(query<IAuthorityELement>(list->Last())->GetID(), GUID_InPriceAuthority);
+    EXPECT_EQ(query<IAuthorityElement>(list->Get(0))->GetID(), GUID_SmsAuthority);
+    EXPECT_EQ(query<IAuthorityElement>(list->Last())->GetID(), GUID_InPriceAuthority);
 }
 
 TEST_P(UserBookTest, NewBookAdministratorLogsInWithEmptyPasswordOnceUpgradedToAHash)
@@ -271,7 +271,7 @@ TEST_P(UserBookTest, AdministratorHoldsEveryRightWhateverItsText)
     ASSERT_TRUE(admin);
     Ref<IInterfaceList> rights = admin->GetAuthorityList();
     for (int i = 0; i < rights->GetCount(); ++i)
-        EXPECT_TRUE(query<IAuthorityELement>(rights->Get(i))->IsAccessible()) << i;
+        EXPECT_TRUE(query<IAuthorityElement>(rights->Get(i))->IsAccessible()) << i;
     EXPECT_TRUE(admin->HasRight(GUID_zqProgramAuthority, 3));
 }
 
@@ -558,7 +558,7 @@ TEST_P(UserBookTest, RightsSetOfTheBookReadsAndWritesTheText)
 TEST_P(UserBookTest, BookAnswersTheProductInterfaceAndItsRightsDescriptor)
 {
     EXPECT_TRUE(query<IZqAccountBookElement>(&book()));
-    TAuthorityELementDynArray items;
+    TAuthorityElementDynArray items;
     EXPECT_EQ(book().GetAuthorityElements(items), S_OK);
     Ref<IAuthorityAble> tools = query<IAuthorityAble>(&book());
     if (book().GetSqlEngine() == TSqlEngine::File) {

@@ -95,8 +95,8 @@ TEST(LineColumnsTest, EveryCellOfEveryLineClassIsAsBefore)
     const QList<std::pair<const char *, QStringList (*)()>> classes = {
         {"TAdvCommWareRow", &dumpLines<TAdvCommWareRow>},
         {"TMoveAdvWareRow", &dumpLines<TMoveAdvWareRow>},
-        {"TAssmblyFromAdvWareRow", &dumpLines<TAssmblyFromAdvWareRow>},
-        {"TAssmblyToAdvWareRow", &dumpLines<TAssmblyToAdvWareRow>},
+        {"TAssmblyFromAdvWareRow", &dumpLines<TAssemblyFromAdvWareRow>},
+        {"TAssmblyToAdvWareRow", &dumpLines<TAssemblyToAdvWareRow>},
         {"TInAdvWareRow", &dumpLines<TInAdvWareRow>},
         {"TOutAdvWareRow", &dumpLines<TOutAdvWareRow>},
         {"TQuotationAdvWareRow", &dumpLines<TQuotationAdvWareRow>},

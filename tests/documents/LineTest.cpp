@@ -281,10 +281,10 @@ TEST(WareRowTest, LinesWithoutPartAndAssemblyLines)
     EXPECT_EQ(gone->GetCostAmount(), Currency());
 
     auto p = make<FakeWare>();
-    auto finished = line<TAssmblyToAdvWareRow>();
+    auto finished = line<TAssemblyToAdvWareRow>();
     finished->SetWare(p.get());
     EXPECT_EQ(rowOf(finished.get())->GetColHint(1), QStringLiteral("机油滤清器没有设定装配模板"));
-    auto raw = line<TAssmblyFromAdvWareRow>();
+    auto raw = line<TAssemblyFromAdvWareRow>();
     raw->SetWare(p.get());
     raw->Number = Currency(6);
     EXPECT_EQ(rowOf(raw.get())->GetColHint(3), QStringLiteral("现有库存量5不足以出库"));

@@ -73,7 +73,7 @@ private:
 struct Session
 {
     Ref<FakeAccountBook> book = make<FakeAccountBook>();
-    Ref<TSynaxManage> resolver = make<TSynaxManage>();
+    Ref<TSyntaxManage> resolver = make<TSyntaxManage>();
     Ref<TestFolder> top = make<TestFolder>(kTop);
     Ref<TestFolder> hidden = make<TestFolder>(kHidden);
     Ref<TestFolder> child = make<TestFolder>(kChild);
@@ -255,7 +255,7 @@ TEST(ElementPath, AttachmentMovesBetweenBooks)
 
 TEST(ElementPath, TopRegistryAndPool)
 {
-    auto registry = make<TTopSynaxObject>();
+    auto registry = make<TTopSyntaxObject>();
     auto a = make<TestFolder>(kTop);
     auto b = make<TestFolder>(kTop); // same GUID, another object
     EXPECT_EQ(registry->Add(static_cast<IHrefElement *>(a.get())), S_OK);

@@ -43,9 +43,9 @@ public:
 };
 
 // An element that can be put in a contained list and tracks its owners.
-class TInner : public TUniqueElement, public IInnerELement
+class TInner : public TUniqueElement, public IInnerElement
 {
-    ZQ_INTERFACES(TUniqueElement, IInnerELement)
+    ZQ_INTERFACES(TUniqueElement, IInnerElement)
 public:
     TInner() { SetID(NewID()); }
     Guid GetID() override { return TUniqueElement::GetID(); }
@@ -159,23 +159,23 @@ TEST(UniqueElement, ContainedListKeepsOwnerListsInStep)
     auto x = make<TInner>(), y = make<TInner>(), z = make<TInner>();
     TContainedInterfacedList &list = *owner->list;
 
-    list.Add(Ref<IInterface>(static_cast<IInnerELement *>(x.get())));
-    list.Insert(0, Ref<IInterface>(static_cast<IInnerELement *>(y.get())));
-    list.Add(Ref<IInterface>(static_cast<IInnerELement *>(z.get())));
+    list.Add(Ref<IInterface>(static_cast<IInnerElement *>(x.get())));
+    list.Insert(0, Ref<IInterface>(static_cast<IInnerElement *>(y.get())));
+    list.Add(Ref<IInterface>(static_cast<IInnerElement *>(z.get())));
     EXPECT_EQ(ownerCount(x), 1);
     EXPECT_EQ(ownerCount(y), 1);
     EXPECT_TRUE(SameElement(x->GetOwners()->Get(0).get(), static_cast<IUniqueObject *>(owner.get())));
 
     // Put and Exchange touch neither the old nor the new item's owners
-    list.Put(2, Ref<IInterface>(static_cast<IInnerELement *>(x.get())));
+    list.Put(2, Ref<IInterface>(static_cast<IInnerElement *>(x.get())));
     EXPECT_EQ(ownerCount(z), 1);
     EXPECT_EQ(ownerCount(x), 1);
-    list.Put(2, Ref<IInterface>(static_cast<IInnerELement *>(z.get())));
+    list.Put(2, Ref<IInterface>(static_cast<IInnerElement *>(z.get())));
 
     // Delete by index removes the owner exactly as Remove by item does
     list.Delete(0); // y
     EXPECT_EQ(ownerCount(y), 0);
-    EXPECT_EQ(list.Remove(static_cast<IInnerELement *>(x.get())), 0);
+    EXPECT_EQ(list.Remove(static_cast<IInnerElement *>(x.get())), 0);
     EXPECT_EQ(ownerCount(x), 0);
     EXPECT_EQ(list.GetCount(), 1);
 
@@ -184,7 +184,7 @@ TEST(UniqueElement, ContainedListKeepsOwnerListsInStep)
     EXPECT_EQ(list.GetCount(), 0);
 
     // owners are weak: an item does not keep its collection alive
-    list.Add(Ref<IInterface>(static_cast<IInnerELement *>(x.get())));
+    list.Add(Ref<IInterface>(static_cast<IInnerElement *>(x.get())));
     owner.reset();
     EXPECT_EQ(x->GetOwners()->Get(0), nullptr);
 }
@@ -193,21 +193,21 @@ TEST(UniqueElement, WeakListDropsDeadEntriesAsItGrows)
 {
     auto list = make<TWeakInterfaceList>();
     auto keeper = make<TInner>();
-    list->Add(Ref<IInterface>(static_cast<IInnerELement *>(keeper.get())));
+    list->Add(Ref<IInterface>(static_cast<IInnerElement *>(keeper.get())));
     // Rows attached to a book come and go by the thousand.
     for (int i = 0; i < 10000; ++i) {
         auto row = make<TInner>();
-        list->Add(Ref<IInterface>(static_cast<IInnerELement *>(row.get())));
+        list->Add(Ref<IInterface>(static_cast<IInnerElement *>(row.get())));
     }
     EXPECT_LT(list->GetCount(), 200);
-    EXPECT_EQ(list->IndexOf(static_cast<IInnerELement *>(keeper.get())), 0);
+    EXPECT_EQ(list->IndexOf(static_cast<IInnerElement *>(keeper.get())), 0);
 }
 
 TEST(UniqueElement, IdentityFunctions)
 {
     auto a = make<TInner>(), b = make<TInner>();
-    IInterface *ia = static_cast<IInnerELement *>(a.get());
-    IInterface *ib = static_cast<IInnerELement *>(b.get());
+    IInterface *ia = static_cast<IInnerElement *>(a.get());
+    IInterface *ib = static_cast<IInnerElement *>(b.get());
     EXPECT_FALSE(SameElement(ia, ib));
     b->SetID(a->GetID());
     EXPECT_TRUE(SameElement(ia, ib));

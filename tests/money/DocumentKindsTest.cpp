@@ -135,7 +135,7 @@ TEST(DocumentKinds, EveryEntryIsWholeAndEveryPlaceOfTheProgramKnowsIt)
     std::set<Guid> managers;
     std::set<QString> tables, names;
     std::set<int> tops, trees, todays;
-    const TAuthorityELementDynArray rights = CreateRightsCatalogue(true);
+    const TAuthorityElementDynArray rights = CreateRightsCatalogue(true);
     const QList<TNewDocumentAction> actions = NewDocumentActions();
     const QStringList numbered = TSqlAccountBookElement::DocumentTables();
     ASSERT_EQ(DocumentKindInfos().size(), kinds.size());

@@ -227,7 +227,7 @@ TEST_P(InvoiceTest, TwoOperatorsReversingOneInvoiceMakeOneRedCopy)
     // Nor can the other desk void it any more.
     auto again = reload<TOutInVoiceElement>(mine->GetID(), desk.get());
     EXPECT_EQ(again->Status, -3);
-    EXPECT_FALSE(query<IInValidAble>(static_cast<IViewElement *>(again.get())));
+    EXPECT_FALSE(query<IInvalidAble>(static_cast<IViewElement *>(again.get())));
 }
 
 TEST_P(InvoiceTest, VoidedInvoicesLeaveThePeriodListsButAreFoundByNumber)

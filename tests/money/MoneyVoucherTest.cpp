@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "documents/FmAbjustVrPrice.h"
+#include "documents/FmAdjustVrPrice.h"
 #include "support/LinesFixture.h"
 #include "framework/components/MoneyEdit.h"
 #include "money/MoneyLists.h"
@@ -180,16 +180,16 @@ TEST_P(MoneyTest, FundVouchersSumByDirectionAndLeaveTheListsWhenVoided)
 
 INSTANTIATE_TEST_SUITE_P(Engines, MoneyTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
-TEST(FmAbjustVrPriceTest, OkNeedsTheCheckActionAndAReason)
+TEST(FmAdjustVrPriceTest, OkNeedsTheCheckActionAndAReason)
 {
-    TFmAbjustVrPrice form;
+    TFmAdjustVrPrice form;
     form.EOldPrice->SetValue(Currency(120));
     EXPECT_FALSE(form.BtOK->isEnabled());
     EXPECT_FALSE(form.TryAccept());
-    form.AcAbjustPrice->trigger();
+    form.AcAdjustPrice->trigger();
     EXPECT_TRUE(form.BtOK->isEnabled());
     EXPECT_EQ(form.ENewPrice->Value(), Currency(120));
-    EXPECT_EQ(form.AcAbjustPrice->text(), QStringLiteral("调整结算价格为<<"));
+    EXPECT_EQ(form.AcAdjustPrice->text(), QStringLiteral("调整结算价格为<<"));
     form.ENewPrice->SetValue(Currency(100));
     EXPECT_FALSE(form.TryAccept()); // no reason yet
     form.EPriceReason->setPlainText(QStringLiteral("老客户"));

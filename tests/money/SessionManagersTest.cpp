@@ -129,7 +129,7 @@ TEST_P(SessionManagersTest, ManagersAreTopElementsInTheDocumentsGroupOfTheTree)
     // A withdrawn right takes its manager out of reach and out of the tree.
     auto limited = make<RightsListUser>();
     limited->list->Add(
-        Ref<IInterface>(static_cast<IAuthorityELement *>(new RightItem(GUID_OutStoreRoomManager, false))));
+        Ref<IInterface>(static_cast<IAuthorityElement *>(new RightItem(GUID_OutStoreRoomManager, false))));
     relogin(Ref<IAccountElement>(limited.get()));
     EXPECT_FALSE(resolve(GUID_OutStoreRoomManager));
     EXPECT_TRUE(resolve(GUID_InStoreRoomManager));

@@ -290,12 +290,12 @@ TEST_P(TradeTest, SettlementPriceChangeNeedsAPostedDocumentAndLogsIt)
         });
     auto d = newDoc<TOutStoreRoomElement>(-1, Currency());
     ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
-    EXPECT_EQ(d->AbjustVrPrice(), 1);
+    EXPECT_EQ(d->AdjustVrPrice(), 1);
     EXPECT_EQ(program->boxes.back().text, QStringLiteral("出库单草稿不能调整结算价"));
     EXPECT_EQ(program->boxes.back().flags, MB_ICONWARNING);
     ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
 
-    ASSERT_EQ(d->AbjustVrPrice(), 0);
+    ASSERT_EQ(d->AdjustVrPrice(), 0);
     EXPECT_EQ(asked, QStringLiteral("29.5"));
     EXPECT_EQ(d->WareAmount, money("31.5"));
     const QString row = QStringLiteral("select %1 from VOutStoreRoom where IID=") + lit(d->GetID());
@@ -308,7 +308,7 @@ TEST_P(TradeTest, SettlementPriceChangeNeedsAPostedDocumentAndLogsIt)
 
     // Another operator rechecked it meanwhile: the change finds no posted row and changes nothing.
     run(QStringLiteral("update VOutStoreRoom set Status=1 where IID=%1;").arg(lit(d->GetID())));
-    EXPECT_EQ(d->AbjustVrPrice(), 1);
+    EXPECT_EQ(d->AdjustVrPrice(), 1);
     EXPECT_EQ(d->WareAmount, money("31.5"));
     EXPECT_EQ(count(QStringLiteral("select Count(*) from LAddCommentLog where VIID=%1").arg(lit(d->GetID()))),
               1);
@@ -317,7 +317,7 @@ TEST_P(TradeTest, SettlementPriceChangeNeedsAPostedDocumentAndLogsIt)
     run(QStringLiteral("update VOutStoreRoom set Status=0 where IID=%1;").arg(lit(d->GetID())));
     user->masks[GUID_OutStoreRoomManager] = ~4u;
     asked.clear();
-    EXPECT_EQ(d->AbjustVrPrice(), 1);
+    EXPECT_EQ(d->AdjustVrPrice(), 1);
     EXPECT_TRUE(asked.isEmpty());
 }
 

@@ -305,7 +305,7 @@ TEST_P(ManagerTest, LoadRulesAndFixedAnswers)
 TEST_P(ManagerTest, ResolvesDocumentAndListPaths)
 {
     const Guid id = saveDoc(vsPosted, *TDateTime::encode(2024, 3, 5));
-    auto syntax = make<TSynaxManage>();
+    auto syntax = make<TSyntaxManage>();
     ASSERT_EQ(syntax->Register(Ref<IInterface>(m()), true), S_OK);
 
     Ref<IInterface> first, second, third;

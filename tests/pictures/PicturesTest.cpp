@@ -9,7 +9,7 @@
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/ResourceLibrary.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 
 using namespace zq;
 
@@ -57,7 +57,7 @@ TEST(PicturesTest, PagesGetEveryPictureTheyAddressByName)
 
 TEST(PicturesTest, TheIconListHasOneDrawnIconForEveryIndexTheKindsUse)
 {
-    Ref<TKestromaProgam> program = make<TKestromaProgam>();
+    Ref<TKestromaProgram> program = make<TKestromaProgram>();
     Ref<IImageListManager> images = program->GetImageListManager();
     ASSERT_TRUE(images);
     const QList<QPixmap> icons = images->GetImageList();

@@ -78,7 +78,7 @@ TEST_P(DealerDay, TheFundsAreEveryMoneyMovementAndReadTheSameOnEveryPage)
     // The overview, reached by the path the home page opens.
     Ref<IInterface> home =
         book->ResolvePath(QStringLiteral("%1.folders[%2]")
-                              .arg(GUID_BusinessperformanceManager.toString(), GUID_ProfitPage.toString()));
+                              .arg(GUID_BusinessPerformanceManager.toString(), GUID_ProfitPage.toString()));
     auto *overview = dynamic_cast<TProfitPageElement *>(query<IViewElement>(home).get());
     ASSERT_TRUE(overview);
     const QString profitTemplate = QString::fromUtf8(LoadResourceData(QStringLiteral("html/Profit.htm")));

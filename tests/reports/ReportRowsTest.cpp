@@ -113,7 +113,7 @@ protected:
         QStringList all;
         const QList<std::pair<const char *, TWareRowClass>> classes = {
             {"TMoveAdvWareRow", &NewWareRowOf<TMoveAdvWareRow>},
-            {"TAssmblyFromAdvWareRow", &NewWareRowOf<TAssmblyFromAdvWareRow>},
+            {"TAssmblyFromAdvWareRow", &NewWareRowOf<TAssemblyFromAdvWareRow>},
             {"TInAdvWareRow", &NewWareRowOf<TInAdvWareRow>},
             {"TOutAdvWareRow", &NewWareRowOf<TOutAdvWareRow>},
             {"TQuotationAdvWareRow", &NewWareRowOf<TQuotationAdvWareRow>},

@@ -22,7 +22,7 @@
 #include "framework/opclass/OpHelpers.h"
 #include "reports/ProfitPage.h"
 #include "support/InputHelpers.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "support/MainWindowFixture.h"
 
 using namespace zq;

@@ -38,7 +38,7 @@
 #include "masterdata/FmWare.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
 #include "framework/components/zAPIBalloon.h"
 #include "support/InputHelpers.h"

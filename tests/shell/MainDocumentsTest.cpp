@@ -17,7 +17,7 @@
 #include "shell/FmLogin.h"
 #include "shell/EmbedWeb.h"
 #include "shell/FmMain.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
 #include "support/MainWindowFixture.h"
 

@@ -25,7 +25,7 @@
 #include "framework/opclass/ListItemCollection.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
 #include "support/Fakes.h"

@@ -42,7 +42,7 @@
 #include "shell/EmbedWeb.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Option.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
@@ -920,7 +920,7 @@ TEST(ProductProgramTest, ServerAddressesSplitAtTheFirstBar)
     };
     for (const Case &c : cases) {
         QString server, database;
-        EXPECT_EQ(TKestromaProgam::SplitServerAddress(QString::fromUtf8(c.text), server, database), 1);
+        EXPECT_EQ(TKestromaProgram::SplitServerAddress(QString::fromUtf8(c.text), server, database), 1);
         EXPECT_EQ(server, QString::fromUtf8(c.server)) << c.text;
         EXPECT_EQ(database, QString::fromUtf8(c.database)) << c.text;
     }
@@ -955,7 +955,7 @@ TEST(ProductProgramTest, IconIndexByKindAndState)
 
 TEST(ProductProgramTest, IdentityAndNamedEvents)
 {
-    Ref<TKestromaProgam> program = make<TKestromaProgam>();
+    Ref<TKestromaProgram> program = make<TKestromaProgram>();
     EXPECT_EQ(program->GetID(), GUID_KestromaProgram);
     EXPECT_EQ(program->GetCaption(), QStringLiteral("配件进销存"));
     EXPECT_EQ(program->GetUIModuleName(), QStringLiteral("kestromaui.dll"));
@@ -974,7 +974,7 @@ TEST(ProductProgramTest, IdentityAndNamedEvents)
 
 TEST_F(MainWindowTest, WithoutAnAnswererTheProgramShowsTheSelectionDialog)
 {
-    TKestromaProgam *program = units->Program();
+    TKestromaProgram *program = units->Program();
     program->SetDialogAnswerer(nullptr);
     auto rows = newInterfaceList();
     auto source = make<TFilterCollection>();

@@ -35,7 +35,7 @@
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
 #include "shell/FmOption.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Option.h"
 #include "shell/SmsPage.h"
 #include "shell/Startup.h"

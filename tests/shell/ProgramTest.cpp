@@ -13,7 +13,7 @@
 #include "shell/AccountBookElementShortCut.h"
 #include "shell/Option.h"
 #include "shell/ShellAccountBookHost.h"
-#include "shell/QuendrixProgam.h"
+#include "shell/QuendrixProgram.h"
 #include "support/FakeAccountBook.h"
 #include "framework/comm/CellText.h"
 
@@ -39,7 +39,7 @@ public:
     QMap<QString, Ref<IInterface>> resolved;
 };
 
-class TestProgram : public TQuendrixProgam
+class TestProgram : public TQuendrixProgram
 {
 public:
     QString GetRegistryKey() override { return kBase; }
@@ -282,7 +282,7 @@ protected:
     void tick(int n = 1)
     {
         for (int i = 0; i < n; ++i) {
-            clock += TQuendrixProgam::IdleIntervalMs;
+            clock += TQuendrixProgram::IdleIntervalMs;
             program->IdleTimerTick();
         }
     }

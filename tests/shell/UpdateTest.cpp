@@ -23,7 +23,7 @@
 #include "framework/comm/WebConnection.h"
 #include "shell/FmUpdateWizard.h"
 #include "shell/Option.h"
-#include "shell/QuendrixProgam.h"
+#include "shell/QuendrixProgram.h"
 #include "shell/UpdateManager.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -41,7 +41,7 @@ QByteArray sha256Hex(const QByteArray &data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
-class UpdateProgram : public TQuendrixProgam
+class UpdateProgram : public TQuendrixProgram
 {
 public:
     QString GetRegistryKey() override { return kBase; }

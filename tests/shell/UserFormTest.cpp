@@ -28,7 +28,7 @@
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
 #include "shell/FmPassword.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
@@ -52,7 +52,7 @@ QMap<Guid, uint32_t> masksOf(IInterfaceList *items)
 {
     QMap<Guid, uint32_t> masks;
     for (int i = 0; items && i < items->GetCount(); ++i) {
-        if (Ref<IAuthorityELement> item = query<IAuthorityELement>(items->Get(i)))
+        if (Ref<IAuthorityElement> item = query<IAuthorityElement>(items->Get(i)))
             masks.insert(item->GetID(), item->GetMask());
     }
     return masks;
@@ -70,7 +70,7 @@ int gridRowOf(TFmAccount &form, const Guid &right)
     Ref<ICollection> set = query<ICollection>(form.RightsSet());
     Ref<IInterfaceList> items = set->GetItems();
     for (int i = 0; i < items->GetCount(); ++i) {
-        Ref<IAuthorityELement> item = query<IAuthorityELement>(items->Get(i));
+        Ref<IAuthorityElement> item = query<IAuthorityElement>(items->Get(i));
         if (item && item->GetID() == right)
             return i + 1;
     }
@@ -213,9 +213,9 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
 
             // Then cell by cell: take "反核别人" of purchase receipts, give "查阅" of the stock.
             clickRight(form, GUID_InStoreRoomAuthority, 5);
-            clickRight(form, GUID_WareStoreageAuthority, 0);
+            clickRight(form, GUID_WareStockAuthority, 0);
             expected[GUID_InStoreRoomAuthority] = 0x1F;
-            expected[GUID_WareStoreageAuthority] = 0x1;
+            expected[GUID_WareStockAuthority] = 0x1;
             EXPECT_EQ(gridMasks(form), expected);
             saved = expected;
 
@@ -247,8 +247,8 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
     EXPECT_EQ(masksOf(user->GetAuthorityList().get()), saved);
     EXPECT_TRUE(user->HasRight(GUID_InStoreRoomAuthority, 4));
     EXPECT_FALSE(user->HasRight(GUID_InStoreRoomAuthority, 5));
-    EXPECT_TRUE(user->HasRight(GUID_WareStoreageAuthority, 0));
-    EXPECT_FALSE(user->HasRight(GUID_WareStoreageAuthority, 1));
+    EXPECT_TRUE(user->HasRight(GUID_WareStockAuthority, 0));
+    EXPECT_FALSE(user->HasRight(GUID_WareStockAuthority, 1));
     EXPECT_FALSE(user->HasRight(GUID_AccountAuthority, 0));
 }
 
@@ -335,7 +335,7 @@ TEST_P(UserFormTest, EditingChangesNameAndRightsOnlyAndShowsNoPassword)
         {GUID_OutPriceAuthority, 0x7},      {GUID_QuotationAuthority, 0x3F},
         {GUID_OutStoreRoomAuthority, 0x3F}, {GUID_ReceiveMoneyAuthority, 0x3F},
         {GUID_OutInVoiceAuthority, 0x3F},   {GUID_CustomerAuthority, 0xF},
-        {GUID_WareStoreageAuthority, 0x1}};
+        {GUID_WareStockAuthority, 0x1}};
     const QMap<Guid, uint32_t> stored = masksOf(again->GetAuthorityList().get());
     ASSERT_FALSE(stored.isEmpty());
     for (auto it = stored.begin(); it != stored.end(); ++it)

@@ -65,7 +65,7 @@ public:
     Ref<IInterfaceList> GetTopElements() override { return {}; }
     Ref<IAccountBookWindow> GetAccountBookWindow() override { return {}; }
     Ref<IBarList> GetBarList() override { return {}; }
-    HResult GetAuthorityElements(TAuthorityELementDynArray &items) override { return E_NOTIMPL; }
+    HResult GetAuthorityElements(TAuthorityElementDynArray &items) override { return E_NOTIMPL; }
     HResult EditBusinessDate() override { return E_NOTIMPL; }
     HResult DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style) override { return E_NOTIMPL; }
     int GetPrintHeaderHeight() override { return 0; }

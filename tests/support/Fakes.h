@@ -192,9 +192,9 @@ public:
 };
 
 // A rights item of a user's list: a withdrawn one (not accessible) is not published at login.
-class RightItem : public TInterfacedObject, public IAuthorityELement
+class RightItem : public TInterfacedObject, public IAuthorityElement
 {
-    ZQ_INTERFACES(TInterfacedObject, IAuthorityELement)
+    ZQ_INTERFACES(TInterfacedObject, IAuthorityElement)
 public:
     RightItem(const Guid &id, bool accessible) : id_(id), accessible_(accessible) {}
     Guid GetID() override { return id_; }
@@ -219,7 +219,7 @@ public:
     Ref<IInterfaceList> GetAuthorityList() override { return list; }
     void withRight(const Guid &id, bool accessible)
     {
-        list->Add(Ref<IInterface>(static_cast<IAuthorityELement *>(new RightItem(id, accessible))));
+        list->Add(Ref<IInterface>(static_cast<IAuthorityElement *>(new RightItem(id, accessible))));
     }
     Ref<IInterfaceList> list = newInterfaceList();
 };

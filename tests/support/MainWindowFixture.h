@@ -17,7 +17,7 @@
 #include "support/Engine.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
-#include "shell/KestromaProgam.h"
+#include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
 
 class QMenu;

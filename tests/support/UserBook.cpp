@@ -76,7 +76,7 @@ Ref<TAccountElement> UserBookTest::addUser(const QString &name, const QString &p
     Ref<TAccountAuthorityElement> item = make<TAccountAuthorityElement>();
     item->SetMask(usersMask);
     user->AuthorityXML =
-        AuthorityItemsToXmlText(TAuthorityELementDynArray{Ref<IAuthorityELement>(item.get())});
+        AuthorityItemsToXmlText(TAuthorityElementDynArray{Ref<IAuthorityElement>(item.get())});
     EXPECT_EQ(user->Operation()->Save(), S_OK);
     if (status != 0)
         exec(QStringLiteral("update Audit set Status=%1 where IID=%2").arg(status).arg(lit(user->GetID())));

@@ -169,7 +169,7 @@ struct ISqlAccountBookElement : IAccountBookElement
     virtual Ref<IInterfaceList> GetTopElements() = 0;
     virtual Ref<IAccountBookWindow> GetAccountBookWindow() = 0;
     virtual Ref<IBarList> GetBarList() = 0;
-    virtual HResult GetAuthorityElements(TAuthorityELementDynArray &items) = 0;
+    virtual HResult GetAuthorityElements(TAuthorityElementDynArray &items) = 0;
     virtual HResult EditBusinessDate() = 0;
     // rectMM in millimetres; style chooses the print line.
     virtual HResult DrawPrintHeader(IPagePaper *paper, const QRect &rectMM, int style) = 0;

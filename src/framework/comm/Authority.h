@@ -8,10 +8,10 @@ namespace zq {
 
 class TAuthorityElement : public TAggregateParentUniqueElement,
                           public IXmlNodeAble,
-                          public IAuthorityELement,
+                          public IAuthorityElement,
                           public IRow
 {
-    ZQ_INTERFACES(TAggregateParentUniqueElement, IXmlNodeAble, IAuthorityELement, IRow)
+    ZQ_INTERFACES(TAggregateParentUniqueElement, IXmlNodeAble, IAuthorityElement, IRow)
 public:
     // Cell flags and editor kinds of the rights grid.
     static constexpr int CheckCellFlags = 0x8010000; // check box with its caption

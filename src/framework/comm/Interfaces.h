@@ -117,7 +117,7 @@ struct ICollection : IElement
     virtual Ref<IInterfaceList> GetItems() = 0;
 };
 
-struct IInnerELement : IUniqueObject
+struct IInnerElement : IUniqueObject
 {
     ZQ_IID(IUniqueObject, "{EC7345B7-AB2F-4B06-9F25-6F28BDEE5DCC}")
     // The collections that contain the element (weak back-links).
@@ -473,7 +473,7 @@ struct IRedable : IInterface
     virtual HResult Red(bool silent) = 0;
 };
 
-struct IInValidAble : IInterface
+struct IInvalidAble : IInterface
 {
     ZQ_IID(IInterface, "{F05C3FB6-FB5D-41C9-9943-0581757C3991}")
     virtual HResult InValid(bool silent) = 0;
@@ -567,7 +567,7 @@ struct IHoldMenuAble : IInterface
 
 // ---- Rights, rows, XML and web -----------------------------------------------------------
 
-struct IAuthorityELement : IElement
+struct IAuthorityElement : IElement
 {
     ZQ_IID(IElement, "{4DF6092F-B5B5-4B45-9281-A1B0AAA5A3CA}")
     virtual uint32_t GetMask() = 0;
@@ -576,7 +576,7 @@ struct IAuthorityELement : IElement
     virtual bool IsAccessible() = 0;
     virtual QString GetGroupCaption() = 0;
 };
-using TAuthorityELementDynArray = QList<Ref<IAuthorityELement>>;
+using TAuthorityElementDynArray = QList<Ref<IAuthorityElement>>;
 
 struct IRow : IUniqueObject
 {

@@ -4,9 +4,9 @@
 
 namespace zq {
 
-// ---- TTopSynaxObject ----------------------------------------------------------------------
+// ---- TTopSyntaxObject ----------------------------------------------------------------------
 
-HResult TTopSynaxObject::Resolve(const QString &component, Ref<IInterface> &element)
+HResult TTopSyntaxObject::Resolve(const QString &component, Ref<IInterface> &element)
 {
     accessTick_ = GetTickCount();
     element = nullptr;
@@ -16,13 +16,13 @@ HResult TTopSynaxObject::Resolve(const QString &component, Ref<IInterface> &elem
     return Find(*id, element);
 }
 
-HResult TTopSynaxObject::ClearSyntax()
+HResult TTopSyntaxObject::ClearSyntax()
 {
     TCommCollection::Clear();
     return S_OK;
 }
 
-HResult TTopSynaxObject::Find(const Guid &id, Ref<IInterface> &element)
+HResult TTopSyntaxObject::Find(const Guid &id, Ref<IInterface> &element)
 {
     element = nullptr;
     Ref<IInterfaceList> items = GetItems();
@@ -33,7 +33,7 @@ HResult TTopSynaxObject::Find(const Guid &id, Ref<IInterface> &element)
     return S_OK;
 }
 
-HResult TTopSynaxObject::Add(IUniqueObject *element)
+HResult TTopSyntaxObject::Add(IUniqueObject *element)
 {
     if (!element)
         return S_FALSE;
@@ -44,11 +44,11 @@ HResult TTopSynaxObject::Add(IUniqueObject *element)
     return S_OK;
 }
 
-// ---- TSynaxManage -------------------------------------------------------------------------
+// ---- TSyntaxManage -------------------------------------------------------------------------
 
-TSynaxManage::TSynaxManage() : top_(make<TTopSynaxObject>()), resolved_(newInterfaceList()) {}
+TSyntaxManage::TSyntaxManage() : top_(make<TTopSyntaxObject>()), resolved_(newInterfaceList()) {}
 
-HResult TSynaxManage::Resolve(const QString &path, Ref<IInterface> &element)
+HResult TSyntaxManage::Resolve(const QString &path, Ref<IInterface> &element)
 {
     element = nullptr;
     Ref<IInterface> current = query<IInterface>(static_cast<ITopSyntax *>(top_.get()));
@@ -67,7 +67,7 @@ HResult TSynaxManage::Resolve(const QString &path, Ref<IInterface> &element)
     return S_OK;
 }
 
-void TSynaxManage::attach(IInterface *element)
+void TSyntaxManage::attach(IInterface *element)
 {
     if (Ref<IAccountBookSyntax> s = query<IAccountBookSyntax>(element)) {
         Ref<ISqlAccountBookElement> book = book_.lock();
@@ -75,7 +75,7 @@ void TSynaxManage::attach(IInterface *element)
     }
 }
 
-HResult TSynaxManage::Register(const Ref<IInterface> &element, bool publish)
+HResult TSyntaxManage::Register(const Ref<IInterface> &element, bool publish)
 {
     GetItems()->Add(element);
     if (publish) {
@@ -86,7 +86,7 @@ HResult TSynaxManage::Register(const Ref<IInterface> &element, bool publish)
     return S_OK;
 }
 
-HResult TSynaxManage::Publish(const Guid &id, bool publish)
+HResult TSyntaxManage::Publish(const Guid &id, bool publish)
 {
     if (publish) {
         Ref<IInterfaceList> registered = GetItems();
@@ -107,7 +107,7 @@ HResult TSynaxManage::Publish(const Guid &id, bool publish)
     return S_OK;
 }
 
-HResult TSynaxManage::ClearSyntax()
+HResult TSyntaxManage::ClearSyntax()
 {
     TCommCollection::Clear();
     top_->ClearSyntax();
@@ -115,7 +115,7 @@ HResult TSynaxManage::ClearSyntax()
     return S_OK;
 }
 
-HResult TSynaxManage::SetAccountBook(ISqlAccountBookElement *book)
+HResult TSyntaxManage::SetAccountBook(ISqlAccountBookElement *book)
 {
     book_ = WeakRef<ISqlAccountBookElement>(book);
     return S_OK;

@@ -22,7 +22,7 @@ struct SyntaxManageBase : ISyntaxManage
 } // namespace detail
 
 // The top elements of a session, at most one per GUID, in order of addition.
-class TTopSynaxObject : public TCommCollection, public detail::TopSyntaxBase
+class TTopSyntaxObject : public TCommCollection, public detail::TopSyntaxBase
 {
     ZQ_INTERFACES(TCommCollection, ISyntax, ITopSyntax)
 public:
@@ -44,11 +44,11 @@ private:
 
 // One per login: every registered element, the published top elements, and every element a
 // path resolved to (kept alive until logout).
-class TSynaxManage : public TCommCollection, public IAccountBookSyntax, public detail::SyntaxManageBase
+class TSyntaxManage : public TCommCollection, public IAccountBookSyntax, public detail::SyntaxManageBase
 {
     ZQ_INTERFACES(TCommCollection, IAccountBookSyntax, ISyntaxManage)
 public:
-    TSynaxManage();
+    TSyntaxManage();
     HResult DoLoad() override { return S_OK; }
 
     HResult Resolve(const QString &path, Ref<IInterface> &element) override;
@@ -66,7 +66,7 @@ public:
 
 private:
     void attach(IInterface *element);
-    Ref<TTopSynaxObject> top_;
+    Ref<TTopSyntaxObject> top_;
     Ref<IInterfaceList> resolved_;
     WeakRef<ISqlAccountBookElement> book_;
 };

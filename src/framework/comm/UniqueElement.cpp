@@ -163,14 +163,14 @@ bool TContainedInterfacedList::getInterface(const Guid &iid, void **out)
 
 void TContainedInterfacedList::addOwner(IInterface *item)
 {
-    if (auto inner = query<IInnerELement>(item))
+    if (auto inner = query<IInnerElement>(item))
         if (auto owners = inner->GetOwners())
             owners->Add(Ref<IInterface>(controller()));
 }
 
 void TContainedInterfacedList::removeOwner(IInterface *item)
 {
-    if (auto inner = query<IInnerELement>(item))
+    if (auto inner = query<IInnerElement>(item))
         if (auto owners = inner->GetOwners())
             owners->Remove(controller());
 }

@@ -226,7 +226,7 @@ public:
 };
 
 // A child list owned by a collection element that keeps every child's owner list
-// (IInnerELement::GetOwners) up to date.
+// (IInnerElement::GetOwners) up to date.
 class TContainedInterfacedList : public TContainedObject, public IInterfaceList
 {
 public:

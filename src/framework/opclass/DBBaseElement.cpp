@@ -58,7 +58,7 @@ bool TDBBaseElement::getInterface(const Guid &iid, void **out)
         return gate(raDisable, GetActionRightBit(eaEdit), iid, out);
     if (iid == IDisHideAble::IID)
         return gate(raEnable, GetActionRightBit(eaEdit), iid, out);
-    if (iid == IInnerELement::IID)
+    if (iid == IInnerElement::IID)
         return inner()->getInterface(iid, out);
     return answerInterfaces<IViewElement, IDelAble, IContextMenuAble, IAccountBookSyntax, IImageAble,
                             ISqlBaseElement, IFormEditAble>(this, iid, out) ||

@@ -68,7 +68,7 @@ bool TDBCollection::getInterface(const Guid &iid, void **out)
             return false;
         return CollectionOp()->getInterface(iid, out);
     }
-    if (iid == IInnerELement::IID)
+    if (iid == IInnerElement::IID)
         return inner()->getInterface(iid, out);
     return answerInterfaces<IViewElement, ICellsetConnectionPoint, IContextMenuAble, IAccountBookSyntax,
                             IImageAble, ISqlCollection>(this, iid, out) ||

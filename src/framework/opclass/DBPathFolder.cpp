@@ -120,7 +120,7 @@ bool TDBPathFolder::getInterface(const Guid &iid, void **out)
         return SqlOp()->getInterface(iid, out);
     if (iid == IPathTextAble::IID)
         return pathOp()->getInterface(iid, out);
-    if (iid == IInnerELement::IID)
+    if (iid == IInnerElement::IID)
         return inner()->getInterface(iid, out);
     return answerInterfaces<IViewElement, IDelAble, IContextMenuAble, IAccountBookSyntax, IImageAble,
                             ISqlPathFolder>(this, iid, out) ||

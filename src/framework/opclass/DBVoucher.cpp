@@ -32,11 +32,11 @@ bool TDBVoucher::getInterface(const Guid &iid, void **out)
         return gate(vaRed, GetActionRightBit(eaRed), iid, out);
     if (iid == IRecheckAble::IID)
         return gate(vaRecheck, GetActionRightBit(eaRecheck), iid, out);
-    if (iid == IInValidAble::IID)
+    if (iid == IInvalidAble::IID)
         return gate(vaInvalidate, GetActionRightBit(eaInvalidate), iid, out);
     if (iid == IUnCheckAble::IID)
         return (GetAllowedActions() & vaUncheck) && gate(vaUncheck, uncheckRightBit(), iid, out);
-    if (iid == IInnerELement::IID)
+    if (iid == IInnerElement::IID)
         return inner()->getInterface(iid, out);
     return answerInterfaces<IViewElement, IDelAble, IListItemEx, IContextMenuAble, IImageAble,
                             IAccountBookSyntax, ISQLVoucherElement, IFormEditAble, IVoucherStatusGuard,
@@ -502,9 +502,9 @@ Ref<IRecheckAble> TDBVoucher::GetRecheckOp()
 {
     return askSelf<IRecheckAble>(self());
 }
-Ref<IInValidAble> TDBVoucher::GetInvalidateOp()
+Ref<IInvalidAble> TDBVoucher::GetInvalidateOp()
 {
-    return askSelf<IInValidAble>(self());
+    return askSelf<IInvalidAble>(self());
 }
 Ref<IUnCheckAble> TDBVoucher::GetUncheckOp()
 {

@@ -155,7 +155,7 @@ public:
     Ref<IDelAble> GetDeleteOp();
     Ref<IRedable> GetRedOp();
     Ref<IRecheckAble> GetRecheckOp();
-    Ref<IInValidAble> GetInvalidateOp();
+    Ref<IInvalidAble> GetInvalidateOp();
     Ref<IUnCheckAble> GetUncheckOp();
     TSQLVoucherOP *VoucherOp();
     // The status text of the lists ("草稿", "过账", ...); empty for other values.

@@ -8,7 +8,7 @@ TInnerElementOp::TInnerElementOp(IInterface *controller)
 
 bool TInnerElementOp::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<IInnerELement>(this, iid, out);
+    return answerInterfaces<IInnerElement>(this, iid, out);
 }
 
 Guid TInnerElementOp::GetID()

@@ -5,7 +5,7 @@
 
 namespace zq {
 
-class TInnerElementOp : public TAggregatedObject, public IInnerELement
+class TInnerElementOp : public TAggregatedObject, public IInnerElement
 {
 public:
     explicit TInnerElementOp(IInterface *controller);

@@ -18,7 +18,7 @@ const QString kNoDeleteRight = QStringLiteral("没有权限进行删除操作");
 
 bool TNoPowerVoucherOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<IUnCheckAble, IRecheckAble, IRedable, IPostAble, IInValidAble, INewable, IDelAble,
+    return answerInterfaces<IUnCheckAble, IRecheckAble, IRedable, IPostAble, IInvalidAble, INewable, IDelAble,
                             IEditable>(this, iid, out);
 }
 

@@ -11,7 +11,7 @@ class TNoPowerVoucherOP : public TAggregatedUniqueElement,
                           public IRecheckAble,
                           public IRedable,
                           public IPostAble,
-                          public IInValidAble,
+                          public IInvalidAble,
                           public INewable,
                           public IDelAble,
                           public IEditable

@@ -115,7 +115,7 @@ bool storedCountNonZero(ISqlDataConn *conn, const QString &count)
 
 void RemoveFromOwners(IInterface *element)
 {
-    auto inner = query<IInnerELement>(element);
+    auto inner = query<IInnerElement>(element);
     if (!inner)
         return;
     Ref<IInterface> keep(element);
@@ -836,7 +836,7 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
 
 void TSQLPathFolderOP::detachFromOwners()
 {
-    auto inner = query<IInnerELement>(controller());
+    auto inner = query<IInnerElement>(controller());
     if (!inner)
         return;
     Ref<IInterface> keep(controller());

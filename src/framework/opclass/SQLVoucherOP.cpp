@@ -17,7 +17,7 @@ namespace {
 // their views: a posted or voided draft leaves the drafts list at once, not at the next refresh.
 void rereadOwners(IInterface *element)
 {
-    Ref<IInnerELement> inner = query<IInnerELement>(element);
+    Ref<IInnerElement> inner = query<IInnerElement>(element);
     Ref<IInterfaceList> owners = inner ? inner->GetOwners() : Ref<IInterfaceList>();
     if (!owners)
         return;
@@ -43,7 +43,7 @@ void rereadOwners(IInterface *element)
 bool TSQLVoucherOP::getInterface(const Guid &iid, void **out)
 {
     return answerInterfaces<ISynchronizationAble, IAddCommentAble, IDelAble, IElement, IUnCheckAble,
-                            IRecheckAble, IInValidAble, IRedable, IPostAble, IEditable>(this, iid, out);
+                            IRecheckAble, IInvalidAble, IRedable, IPostAble, IEditable>(this, iid, out);
 }
 
 Ref<ISQLVoucherElement> TSQLVoucherOP::element()

@@ -53,7 +53,7 @@ class TSQLVoucherOP : public TAggregatedUniqueElement,
                       public IElement,
                       public IUnCheckAble,
                       public IRecheckAble,
-                      public IInValidAble,
+                      public IInvalidAble,
                       public IRedable,
                       public IPostAble,
                       public IEditable

@@ -432,7 +432,7 @@ TRowStore::~TRowStore()
     for (std::vector<Slot> *all : {&rows_, &added_})
         for (Slot &s : *all)
             if (s.kept && owner)
-                if (auto inner = query<IInnerELement>(s.element))
+                if (auto inner = query<IInnerElement>(s.element))
                     if (auto owners = inner->GetOwners())
                         owners->Remove(owner.get());
 }
@@ -474,7 +474,7 @@ void TRowStore::keep(Slot &slot)
         return;
     slot.kept = true;
     if (Ref<IInterface> owner = owner_.lock())
-        if (auto inner = query<IInnerELement>(slot.element))
+        if (auto inner = query<IInnerElement>(slot.element))
             if (auto owners = inner->GetOwners())
                 owners->Add(owner);
 }
@@ -549,7 +549,7 @@ void TRowStore::Forget(int s)
     Slot &at = slot(s);
     if (at.kept)
         if (Ref<IInterface> owner = owner_.lock())
-            if (auto inner = query<IInnerELement>(at.element))
+            if (auto inner = query<IInnerElement>(at.element))
                 if (auto owners = inner->GetOwners())
                     owners->Remove(owner.get());
     at = {};

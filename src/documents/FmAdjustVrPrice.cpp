@@ -1,4 +1,4 @@
-#include "FmAbjustVrPrice.h"
+#include "FmAdjustVrPrice.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -15,7 +15,7 @@
 
 namespace zq {
 
-TFmAbjustVrPrice::TFmAbjustVrPrice(QWidget *parent) : QDialog(parent)
+TFmAdjustVrPrice::TFmAdjustVrPrice(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("价格调整单"));
     resize(449, 246);
@@ -25,11 +25,11 @@ TFmAbjustVrPrice::TFmAbjustVrPrice(QWidget *parent) : QDialog(parent)
     EOldPrice->SetShowMoneyUnit(true);
     EOldPrice->setMaxLength(16);
     grid->addWidget(EOldPrice, 0, 1);
-    AcAbjustPrice = new QAction(QStringLiteral("调整结算价格为"), this);
-    AcAbjustPrice->setCheckable(true);
+    AcAdjustPrice = new QAction(QStringLiteral("调整结算价格为"), this);
+    AcAdjustPrice->setCheckable(true);
     SpeedButton1 = new QToolButton;
     SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setDefaultAction(AcAbjustPrice);
+    SpeedButton1->setDefaultAction(AcAdjustPrice);
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     grid->addWidget(SpeedButton1, 1, 0);
     ENewPrice = new TMoneyEdit;
@@ -47,7 +47,7 @@ TFmAbjustVrPrice::TFmAbjustVrPrice(QWidget *parent) : QDialog(parent)
     buttons->addWidget(BtCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
 
-    connect(AcAbjustPrice, &QAction::triggered, this, [this] {
+    connect(AcAdjustPrice, &QAction::triggered, this, [this] {
         ENewPrice->SetValue(EOldPrice->Value());
         UpdateActions();
     });
@@ -56,17 +56,17 @@ TFmAbjustVrPrice::TFmAbjustVrPrice(QWidget *parent) : QDialog(parent)
     UpdateActions();
 }
 
-void TFmAbjustVrPrice::UpdateActions()
+void TFmAdjustVrPrice::UpdateActions()
 {
-    const bool on = AcAbjustPrice->isChecked();
+    const bool on = AcAdjustPrice->isChecked();
     ENewPrice->setVisible(on);
     BtOK->setEnabled(on);
-    AcAbjustPrice->setText(on ? QStringLiteral("调整结算价格为<<") : QStringLiteral("调整结算价格>>"));
+    AcAdjustPrice->setText(on ? QStringLiteral("调整结算价格为<<") : QStringLiteral("调整结算价格>>"));
 }
 
-bool TFmAbjustVrPrice::TryAccept()
+bool TFmAdjustVrPrice::TryAccept()
 {
-    if (!AcAbjustPrice->isChecked())
+    if (!AcAdjustPrice->isChecked())
         return false;
     if (EPriceReason->toPlainText().isEmpty()) {
         if (GlobalProgram)
@@ -78,7 +78,7 @@ bool TFmAbjustVrPrice::TryAccept()
     return true;
 }
 
-QString TFmAbjustVrPrice::PriceNote()
+QString TFmAdjustVrPrice::PriceNote()
 {
     auto user = book_ ? book_->GetLoginUser() : Ref<IAccountElement>();
     return Format(QStringLiteral("%1:s因%0:s将结算价%2:s调整为%3:s"),
@@ -89,7 +89,7 @@ QString TFmAbjustVrPrice::PriceNote()
 bool RunAdjustPriceDialogDefault(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                                  QString &note)
 {
-    TFmAbjustVrPrice form;
+    TFmAdjustVrPrice form;
     form.SetAccountBook(book);
     form.EOldPrice->SetValue(oldPrice);
     if (form.exec() != QDialog::Accepted)

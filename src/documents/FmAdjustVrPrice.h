@@ -17,10 +17,10 @@ namespace zq {
 
 class TMoneyEdit;
 
-class TFmAbjustVrPrice : public QDialog
+class TFmAdjustVrPrice : public QDialog
 {
 public:
-    explicit TFmAbjustVrPrice(QWidget *parent = nullptr);
+    explicit TFmAdjustVrPrice(QWidget *parent = nullptr);
 
     void SetAccountBook(ISqlAccountBookElement *book) { book_ = Ref<ISqlAccountBookElement>(book); }
     Ref<ISqlAccountBookElement> GetAccountBook() { return book_; }
@@ -33,7 +33,7 @@ public:
     TMoneyEdit *EOldPrice;
     TMoneyEdit *ENewPrice;
     QPlainTextEdit *EPriceReason;
-    QAction *AcAbjustPrice;
+    QAction *AcAdjustPrice;
     QToolButton *SpeedButton1;
     QPushButton *BtOK;
     QPushButton *BtCancel;

@@ -6,7 +6,7 @@
 #include <QPixmap>
 
 #include "Option.h"
-#include "QuendrixProgam.h"
+#include "QuendrixProgram.h"
 #include "framework/comm/zqdef.h"
 
 namespace zq {
@@ -81,11 +81,11 @@ struct TServerBookSettings
 // a smaller one's check takes a few milliseconds and is done at opening.
 inline qint64 LargeBookBytes = 4 * 1024 * 1024;
 
-class TKestromaProgam : public TQuendrixProgam, public IZqProgram
+class TKestromaProgram : public TQuendrixProgram, public IZqProgram
 {
-    ZQ_INTERFACES(TQuendrixProgam, IZqProgram)
+    ZQ_INTERFACES(TQuendrixProgram, IZqProgram)
 public:
-    TKestromaProgam();
+    TKestromaProgram();
 
     QString GetCaption() override { return QStringLiteral("配件进销存"); }
     QString GetDescription() override;
@@ -140,7 +140,7 @@ public:
     QString className() const override { return QStringLiteral("TKestromaProgam"); }
 
 protected:
-    ~TKestromaProgam() override;
+    ~TKestromaProgram() override;
     // The element selection dialog; answered by the dialog answerer when one is set.
     Ref<IInterfaceList> RunSelectDialog(IInterface *source, const QString &searchText, bool multiple,
                                         IInterfaceList *hits, IProgressTaskCallback *progress) override;

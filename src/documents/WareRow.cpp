@@ -1,4 +1,4 @@
-#include "WarRow.h"
+#include "WareRow.h"
 
 #include "masterdata/RecordHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "KestromaProgam.h"
+#include "KestromaProgram.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,46 +177,46 @@ void TzqWaitAbleEvents::ResetEvent(const Guid &id)
         signalled_[id] = false;
 }
 
-// ---- TKestromaProgam -----------------------------------------------------------------------------
+// ---- TKestromaProgram -----------------------------------------------------------------------------
 
-TKestromaProgam::TKestromaProgam()
+TKestromaProgram::TKestromaProgram()
 {
     SetID(GUID_KestromaProgram);
 }
 
-TKestromaProgam::~TKestromaProgam() = default;
+TKestromaProgram::~TKestromaProgram() = default;
 
-QString TKestromaProgam::GetDescription()
+QString TKestromaProgram::GetDescription()
 {
     return QStringLiteral("工程机械及汽车配件经销商的进货、销售、库存与往来账管理程序");
 }
 
-Guid TKestromaProgam::GetAccountBookElementID()
+Guid TKestromaProgram::GetAccountBookElementID()
 {
     return GUID_AccountBookElement;
 }
 
-Ref<IProgressTaskCallback> TKestromaProgam::NewProgressCallback()
+Ref<IProgressTaskCallback> TKestromaProgram::NewProgressCallback()
 {
     return Ref<IProgressTaskCallback>(make<TProgressTaskCallback>());
 }
 
-Ref<IImageListManager> TKestromaProgam::GetImageListManager()
+Ref<IImageListManager> TKestromaProgram::GetImageListManager()
 {
     if (!images_)
         images_ = std::make_unique<TZqImageListManager>(static_cast<IProgram *>(this));
     return Ref<IImageListManager>(images_.get());
 }
 
-Ref<IWaitAbleEvents> TKestromaProgam::GetWaitAbleEvents()
+Ref<IWaitAbleEvents> TKestromaProgram::GetWaitAbleEvents()
 {
     if (!events_)
         events_ = make<TzqWaitAbleEvents>(TOption(GetRegistryKey()).GetAutoCheckNewVersion());
     return Ref<IWaitAbleEvents>(events_);
 }
 
-Ref<ISqlAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAddress &address,
-                                                             IProgressTaskCallback *)
+Ref<ISqlAccountBookElement> TKestromaProgram::OpenAccountBook(const AccountBookAddress &address,
+                                                              IProgressTaskCallback *)
 {
     lastOpenError_.clear();
     lastOpenTold_ = false;
@@ -233,7 +233,7 @@ Ref<ISqlAccountBookElement> TKestromaProgam::OpenAccountBook(const AccountBookAd
     return OpenSqlServerAccountBook(address.mid(s + srv.size()), progress.get());
 }
 
-Ref<ISqlAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path)
+Ref<ISqlAccountBookElement> TKestromaProgram::openCheckedFile(const QString &path)
 {
     // The pages of a large book are checked on a worker thread from the login dialog on, and
     // nothing waits for it: damage found is told when the check ends. Everything else is looked
@@ -264,7 +264,7 @@ Ref<ISqlAccountBookElement> TKestromaProgam::openCheckedFile(const QString &path
     return book;
 }
 
-Ref<ISqlAccountBookElement> TKestromaProgam::OpenJetAccountBook(const QString &filePath)
+Ref<ISqlAccountBookElement> TKestromaProgram::OpenJetAccountBook(const QString &filePath)
 {
     if (filePath.isEmpty())
         return {};
@@ -280,7 +280,7 @@ Ref<ISqlAccountBookElement> TKestromaProgam::OpenJetAccountBook(const QString &f
     return result;
 }
 
-int TKestromaProgam::SplitServerAddress(const QString &text, QString &server, QString &database)
+int TKestromaProgram::SplitServerAddress(const QString &text, QString &server, QString &database)
 {
     const int bar = int(text.indexOf(QLatin1Char('|')));
     if (bar < 0) {
@@ -296,7 +296,7 @@ int TKestromaProgam::SplitServerAddress(const QString &text, QString &server, QS
 TServerBookSettings TServerBookSettings::FromOptions(const TOption &options, const QString &serverAndDatabase)
 {
     TServerBookSettings settings;
-    TKestromaProgam::SplitServerAddress(serverAndDatabase, settings.Server, settings.Database);
+    TKestromaProgram::SplitServerAddress(serverAndDatabase, settings.Server, settings.Database);
     settings.Role = options.GetSqlUser();
     settings.VerifyType = options.GetVerifyType() == 1 ? 1 : 0;
     settings.SslMode = options.GetSslMode();
@@ -310,8 +310,8 @@ QString TServerBookSettings::ServerAndDatabase() const
                                         : Server.trimmed() + QLatin1Char('|') + Database.trimmed();
 }
 
-Ref<ISqlAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QString &serverAndDatabase,
-                                                                      IProgressTaskCallback *progress)
+Ref<ISqlAccountBookElement> TKestromaProgram::OpenSqlServerAccountBook(const QString &serverAndDatabase,
+                                                                       IProgressTaskCallback *progress)
 {
     const TServerBookSettings settings =
         TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase);
@@ -332,8 +332,8 @@ Ref<ISqlAccountBookElement> TKestromaProgam::OpenSqlServerAccountBook(const QStr
     return book;
 }
 
-Ref<ISqlAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSettings &settings,
-                                                            IProgressTaskCallback *progress, QString &reason)
+Ref<ISqlAccountBookElement> TKestromaProgram::OpenServerBook(const TServerBookSettings &settings,
+                                                             IProgressTaskCallback *progress, QString &reason)
 {
     reason.clear();
     Ref<TServerzqAccountBookElement> book = make<TServerzqAccountBookElement>();
@@ -396,7 +396,7 @@ Ref<ISqlAccountBookElement> TKestromaProgam::OpenServerBook(const TServerBookSet
     return result;
 }
 
-void TKestromaProgam::TestDataFile(const QString &filePath)
+void TKestromaProgram::TestDataFile(const QString &filePath)
 {
     // The whole file is checked, as opening a book for use checks it, here to the last page.
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
@@ -421,12 +421,12 @@ void TKestromaProgam::TestDataFile(const QString &filePath)
     MessageBox(Format(QStringLiteral("数据文件测试错误:%s"), {filePath}), ApplicationTitle(), MB_ICONWARNING);
 }
 
-void TKestromaProgam::TestServer(const QString &serverAndDatabase)
+void TKestromaProgram::TestServer(const QString &serverAndDatabase)
 {
     TestServerSettings(TServerBookSettings::FromOptions(TOption(GetRegistryKey()), serverAndDatabase));
 }
 
-void TKestromaProgam::TestServerSettings(const TServerBookSettings &settings)
+void TKestromaProgram::TestServerSettings(const TServerBookSettings &settings)
 {
     const QString address = settings.ServerAndDatabase();
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
@@ -444,14 +444,14 @@ void TKestromaProgam::TestServerSettings(const TServerBookSettings &settings)
                ApplicationTitle(), MB_ICONWARNING);
 }
 
-HResult TKestromaProgam::ShowAbout()
+HResult TKestromaProgram::ShowAbout()
 {
     TFmAbout dialog(GetCaption(), GetVersion(), QApplication::activeWindow());
     dialog.Run();
     return S_OK;
 }
 
-HResult TKestromaProgam::ShowOptions()
+HResult TKestromaProgram::ShowOptions()
 {
     TOption options(GetRegistryKey());
     TFmOption dialog(options, QApplication::activeWindow());
@@ -463,19 +463,19 @@ HResult TKestromaProgam::ShowOptions()
     return S_OK;
 }
 
-int TKestromaProgam::EditPageSetup(TPaperSetting &setting)
+int TKestromaProgram::EditPageSetup(TPaperSetting &setting)
 {
     if (GetDialogAnswerer())
-        return TQuendrixProgam::EditPageSetup(setting);
+        return TQuendrixProgram::EditPageSetup(setting);
     return EditPageSetupDialog(this, setting);
 }
 
-Ref<IInterfaceList> TKestromaProgam::RunSelectDialog(IInterface *source, const QString &searchText,
-                                                     bool multiple, IInterfaceList *hits,
-                                                     IProgressTaskCallback *progress)
+Ref<IInterfaceList> TKestromaProgram::RunSelectDialog(IInterface *source, const QString &searchText,
+                                                      bool multiple, IInterfaceList *hits,
+                                                      IProgressTaskCallback *progress)
 {
     if (GetDialogAnswerer())
-        return TQuendrixProgam::RunSelectDialog(source, searchText, multiple, hits, progress);
+        return TQuendrixProgram::RunSelectDialog(source, searchText, multiple, hits, progress);
     return zq::RunSelectDialog(this, source, searchText, multiple, hits, progress);
 }
 

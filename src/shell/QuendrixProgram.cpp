@@ -1,4 +1,4 @@
-#include "QuendrixProgam.h"
+#include "QuendrixProgram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,9 +114,9 @@ void showPagesOf(QWidget *control)
 
 } // namespace
 
-TQuendrixProgam::TQuendrixProgam() = default;
+TQuendrixProgram::TQuendrixProgram() = default;
 
-TQuendrixProgam::~TQuendrixProgam()
+TQuendrixProgram::~TQuendrixProgram()
 {
     if (lifeManager_)
         lifeManager_->CloseAll();
@@ -135,12 +135,12 @@ TQuendrixProgam::~TQuendrixProgam()
     delete smartTag_.data();
 }
 
-QString TQuendrixProgam::ApplicationTitle() const
+QString TQuendrixProgram::ApplicationTitle() const
 {
     return ApplicationTitleText();
 }
 
-QWidget *TQuendrixProgam::dialogParent() const
+QWidget *TQuendrixProgram::dialogParent() const
 {
     if (QWidget *active = QApplication::activeWindow())
         return active;
@@ -151,7 +151,7 @@ QWidget *TQuendrixProgam::dialogParent() const
 
 // ---- Dialogs
 
-int TQuendrixProgam::MessageBox(const QString &text, const QString &caption, int flags)
+int TQuendrixProgram::MessageBox(const QString &text, const QString &caption, int flags)
 {
     if (answerer_) {
         int result = 0;
@@ -229,7 +229,7 @@ int TQuendrixProgam::MessageBox(const QString &text, const QString &caption, int
     return id ? id : TScriptedAnswerer::CautiousAnswer(flags);
 }
 
-bool TQuendrixProgam::InputQuery(const QString &caption, const QString &prompt, QString &value)
+bool TQuendrixProgram::InputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     if (answerer_) {
         bool accepted = false;
@@ -250,7 +250,7 @@ bool TQuendrixProgam::InputQuery(const QString &caption, const QString &prompt, 
 
 // ---- Values
 
-QString TQuendrixProgam::FormatValue(int flags, const QVariant &value)
+QString TQuendrixProgram::FormatValue(int flags, const QVariant &value)
 {
     if (flags & cfNumber) {
         if (!VarIsNumeric(value))
@@ -273,12 +273,12 @@ QString TQuendrixProgam::FormatValue(int flags, const QVariant &value)
     return VarToStr(value);
 }
 
-int32_t TQuendrixProgam::HashText(const QString &text)
+int32_t TQuendrixProgram::HashText(const QString &text)
 {
     return HashString(text);
 }
 
-bool TQuendrixProgam::SameTextHash(const QString &text, IInterface *obj)
+bool TQuendrixProgram::SameTextHash(const QString &text, IInterface *obj)
 {
     Ref<ITextHashAble> hashed = query<ITextHashAble>(obj);
     return hashed && hashed->GetTextHash() == HashText(text);
@@ -286,20 +286,20 @@ bool TQuendrixProgam::SameTextHash(const QString &text, IInterface *obj)
 
 // ---- Element selection
 
-Ref<IInterface> TQuendrixProgam::SelectElement(IInterface *source, const QString &searchText)
+Ref<IInterface> TQuendrixProgram::SelectElement(IInterface *source, const QString &searchText)
 {
     Ref<IInterface> single;
     select(source, searchText, false, &single);
     return single;
 }
 
-Ref<IInterfaceList> TQuendrixProgam::SelectElements(IInterface *source, const QString &searchText)
+Ref<IInterfaceList> TQuendrixProgram::SelectElements(IInterface *source, const QString &searchText)
 {
     return select(source, searchText, true, nullptr);
 }
 
-Ref<IInterfaceList> TQuendrixProgam::select(IInterface *source, const QString &searchText, bool multiple,
-                                            Ref<IInterface> *single)
+Ref<IInterfaceList> TQuendrixProgram::select(IInterface *source, const QString &searchText, bool multiple,
+                                             Ref<IInterface> *single)
 {
     const bool isFolder = bool(query<IFolder>(source));
     if (!isFolder && !query<ICollection>(source))
@@ -344,9 +344,9 @@ Ref<IInterfaceList> TQuendrixProgam::select(IInterface *source, const QString &s
     return chosen;
 }
 
-Ref<IInterfaceList> TQuendrixProgam::RunSelectDialog(IInterface *source, const QString &searchText,
-                                                     bool multiple, IInterfaceList *hits,
-                                                     IProgressTaskCallback *)
+Ref<IInterfaceList> TQuendrixProgram::RunSelectDialog(IInterface *source, const QString &searchText,
+                                                      bool multiple, IInterfaceList *hits,
+                                                      IProgressTaskCallback *)
 {
     Ref<IInterfaceList> chosen;
     if (answerer_ && answerer_->AnswerSelection(source, searchText, multiple, hits, chosen))
@@ -354,7 +354,7 @@ Ref<IInterfaceList> TQuendrixProgam::RunSelectDialog(IInterface *source, const Q
     return {};
 }
 
-void TQuendrixProgam::LoadFolderTree(IInterface *folder, IProgressTaskCallback *progress)
+void TQuendrixProgram::LoadFolderTree(IInterface *folder, IProgressTaskCallback *progress)
 {
     std::set<IInterface *> seen;
     std::function<void(IInterface *)> load = [&](IInterface *f) {
@@ -375,7 +375,7 @@ void TQuendrixProgam::LoadFolderTree(IInterface *folder, IProgressTaskCallback *
     load(folder);
 }
 
-Ref<ICollection> TQuendrixProgam::NewSelectedRange(IInterfaceList *items, IInterface *cellSet)
+Ref<ICollection> TQuendrixProgram::NewSelectedRange(IInterfaceList *items, IInterface *cellSet)
 {
     return zq::NewSelectedRange(items, cellSet, GetLifeManager().get());
 }
@@ -387,13 +387,13 @@ const QString kMarginKey = QStringLiteral("PrintOption\\MarginMM");
 const QString kPaperKey = QStringLiteral("PrintOption\\Paper");
 } // namespace
 
-int TQuendrixProgam::EditPageSetup(TPaperSetting &setting)
+int TQuendrixProgram::EditPageSetup(TPaperSetting &setting)
 {
     ReadPageSetup(setting);
     return 0;
 }
 
-int TQuendrixProgam::WritePageSetup(const TPaperSetting &s)
+int TQuendrixProgram::WritePageSetup(const TPaperSetting &s)
 {
     TOptionKey margins(OptionHive::CurrentUser, GetRegistryKey(), kMarginKey);
     margins.writeAll({{QStringLiteral("Left"), s.MarginLeftMM},
@@ -409,7 +409,7 @@ int TQuendrixProgam::WritePageSetup(const TPaperSetting &s)
     return 0;
 }
 
-int TQuendrixProgam::ReadPageSetup(TPaperSetting &s)
+int TQuendrixProgram::ReadPageSetup(TPaperSetting &s)
 {
     const TOptionKey margins(OptionHive::CurrentUser, GetRegistryKey(), kMarginKey);
     if (margins.exists()) {
@@ -435,34 +435,34 @@ int TQuendrixProgam::ReadPageSetup(TPaperSetting &s)
 
 // ---- Services
 
-Ref<IWebSVRConnection> TQuendrixProgam::GetWebConnection()
+Ref<IWebSVRConnection> TQuendrixProgram::GetWebConnection()
 {
     if (!webConnection_)
         webConnection_ = Ref<IWebSVRConnection>(make<TWebSVRConnection>());
     return webConnection_;
 }
 
-Ref<ILifeManager> TQuendrixProgam::GetLifeManager()
+Ref<ILifeManager> TQuendrixProgram::GetLifeManager()
 {
     if (!lifeManager_)
         lifeManager_ = make<TLifeManager>();
     return Ref<ILifeManager>(lifeManager_);
 }
 
-QString TQuendrixProgam::GetUpdateUrl()
+QString TQuendrixProgram::GetUpdateUrl()
 {
     return Format(QStringLiteral("http://%s/%s/update.xml"),
                   {TOption(GetRegistryKey()).GetUpdateServer(), GetProgramID().toString()});
 }
 
-QString TQuendrixProgam::GetUIModulePath()
+QString TQuendrixProgram::GetUIModulePath()
 {
     // The library is a compiled resource file here: the module's name with the .rcc extension.
     const QString base = QFileInfo(GetUIModuleName()).completeBaseName();
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + base + QStringLiteral(".rcc");
 }
 
-QString TQuendrixProgam::LoadHtmlResource(const QString &name)
+QString TQuendrixProgram::LoadHtmlResource(const QString &name)
 {
     QString text;
     if (::zq::LoadHtmlResource(GetUIModulePath(), name, text) != S_OK)
@@ -472,7 +472,7 @@ QString TQuendrixProgam::LoadHtmlResource(const QString &name)
 
 // ---- Account books
 
-HResult TQuendrixProgam::TestAccountBook(const AccountBookAddress &address)
+HResult TQuendrixProgram::TestAccountBook(const AccountBookAddress &address)
 {
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
     Ref<ISqlAccountBookElement> book = OpenAccountBook(address, progress.get());
@@ -487,7 +487,8 @@ HResult TQuendrixProgam::TestAccountBook(const AccountBookAddress &address)
     return S_FALSE;
 }
 
-Ref<TAccountBookElementShortCut> TQuendrixProgam::CreateAccountBookShortCut(const AccountBookAddress &address)
+Ref<TAccountBookElementShortCut>
+TQuendrixProgram::CreateAccountBookShortCut(const AccountBookAddress &address)
 {
     Ref<TAccountBookElementShortCut> shortcut =
         make<TAccountBookElementShortCut>(static_cast<IProgram *>(this), Guid::create(), address);
@@ -495,7 +496,7 @@ Ref<TAccountBookElementShortCut> TQuendrixProgam::CreateAccountBookShortCut(cons
     return shortcut;
 }
 
-Ref<IInterfaceList> TQuendrixProgam::GetRecentAccountBooks()
+Ref<IInterfaceList> TQuendrixProgram::GetRecentAccountBooks()
 {
     Ref<IInterfaceList> list = newInterfaceList();
     for (const QString &address : TOption(GetRegistryKey()).GetRecentAccountBookList())
@@ -503,19 +504,19 @@ Ref<IInterfaceList> TQuendrixProgam::GetRecentAccountBooks()
     return list;
 }
 
-AccountBookAddress TQuendrixProgam::GetDefaultAccountBook()
+AccountBookAddress TQuendrixProgram::GetDefaultAccountBook()
 {
     return TOption(GetRegistryKey()).GetDefaultUNC();
 }
 
 // ---- Idle scheduler
 
-uint32_t TQuendrixProgam::now() const
+uint32_t TQuendrixProgram::now() const
 {
     return ticks_ ? ticks_() : GetTickCount();
 }
 
-bool TQuendrixProgam::inputWaiting() const
+bool TQuendrixProgram::inputWaiting() const
 {
     if (inputWaiting_)
         return inputWaiting_();
@@ -523,12 +524,12 @@ bool TQuendrixProgam::inputWaiting() const
     return watch && watch->seen && GetTickCount() - watch->last < uint32_t(InputQuietMs);
 }
 
-bool TQuendrixProgam::IsIdleTimerActive() const
+bool TQuendrixProgram::IsIdleTimerActive() const
 {
     return idleTimer_ && idleTimer_->isActive();
 }
 
-void TQuendrixProgam::AddIdleTask(IIdleAdviseSink *task)
+void TQuendrixProgram::AddIdleTask(IIdleAdviseSink *task)
 {
     if (!task)
         return;
@@ -546,7 +547,7 @@ void TQuendrixProgam::AddIdleTask(IIdleAdviseSink *task)
     idleTimer_->start();
 }
 
-void TQuendrixProgam::RemoveIdleTask(IIdleAdviseSink *task)
+void TQuendrixProgram::RemoveIdleTask(IIdleAdviseSink *task)
 {
     if (!idleList_ || !task)
         return;
@@ -555,14 +556,14 @@ void TQuendrixProgam::RemoveIdleTask(IIdleAdviseSink *task)
         idleTimer_->stop();
 }
 
-void TQuendrixProgam::dropTask(int index)
+void TQuendrixProgram::dropTask(int index)
 {
     idleList_->Delete(index);
     if (idleList_->GetCount() == 0 && idleTimer_)
         idleTimer_->stop();
 }
 
-void TQuendrixProgam::IdleTimerTick()
+void TQuendrixProgram::IdleTimerTick()
 {
     if (!idleList_ || idleList_->GetCount() == 0 || inputWaiting())
         return;
@@ -626,21 +627,21 @@ void TQuendrixProgam::IdleTimerTick()
 
 // ---- Notices
 
-TzAPIBalloon *TQuendrixProgam::Balloon()
+TzAPIBalloon *TQuendrixProgram::Balloon()
 {
     if (!balloon_)
         balloon_ = std::make_unique<TzAPIBalloon>();
     return balloon_.get();
 }
 
-TPopupNotice *TQuendrixProgam::PopupNotice()
+TPopupNotice *TQuendrixProgram::PopupNotice()
 {
     if (!popup_)
         popup_ = new TPopupNotice();
     return popup_.data();
 }
 
-QSystemTrayIcon *TQuendrixProgam::TrayIcon()
+QSystemTrayIcon *TQuendrixProgram::TrayIcon()
 {
     if (!tray_) {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -661,7 +662,7 @@ QSystemTrayIcon *TQuendrixProgam::TrayIcon()
     return tray_.get();
 }
 
-bool TQuendrixProgam::ShowControlBalloon(QWidget *control, const QString &title, const QString &text)
+bool TQuendrixProgram::ShowControlBalloon(QWidget *control, const QString &title, const QString &text)
 {
     if (!control)
         return false;
@@ -679,7 +680,7 @@ bool TQuendrixProgam::ShowControlBalloon(QWidget *control, const QString &title,
     return control->isVisible();
 }
 
-void TQuendrixProgam::ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind)
+void TQuendrixProgram::ShowBalloonAt(int x, int y, const QString &title, const QString &text, int iconKind)
 {
     TzAPIBalloon *b = Balloon();
     b->SetAutoCloseMode(acTimeOut);
@@ -689,7 +690,7 @@ void TQuendrixProgam::ShowBalloonAt(int x, int y, const QString &title, const QS
     b->ShowAtPoint(x, y);
 }
 
-void TQuendrixProgam::ShowTrayBalloon(const QString &title, const QString &text, int iconKind)
+void TQuendrixProgram::ShowTrayBalloon(const QString &title, const QString &text, int iconKind)
 {
     if (QSystemTrayIcon *tray = TrayIcon()) {
         tray->show();
@@ -701,7 +702,7 @@ void TQuendrixProgam::ShowTrayBalloon(const QString &title, const QString &text,
     ShowPopupNotice(title, text, QString(), 0);
 }
 
-int TQuendrixProgam::NotifyNewVersion(const TNewVersionInfo &info)
+int TQuendrixProgram::NotifyNewVersion(const TNewVersionInfo &info)
 {
     const QString version = info.Version.left(40);
     if (QString::compare(version, GetVersion(), Qt::CaseSensitive) > 0)
@@ -710,7 +711,7 @@ int TQuendrixProgam::NotifyNewVersion(const TNewVersionInfo &info)
     return 0;
 }
 
-int TQuendrixProgam::ShowPopupNotice(const QString &title, const QString &text, const QString &url, int)
+int TQuendrixProgram::ShowPopupNotice(const QString &title, const QString &text, const QString &url, int)
 {
     TPopupNotice *notice = PopupNotice();
     notice->SetTitle(title);
@@ -726,7 +727,7 @@ int TQuendrixProgam::ShowPopupNotice(const QString &title, const QString &text, 
     return notice->ShowPopUp() ? 1 : 0;
 }
 
-void TQuendrixProgam::ShowSmartTag(const QPoint &screenPoint)
+void TQuendrixProgram::ShowSmartTag(const QPoint &screenPoint)
 {
     QWidget *form = QApplication::activeWindow();
     if (!form)
@@ -739,13 +740,13 @@ void TQuendrixProgam::ShowSmartTag(const QPoint &screenPoint)
     smartTag_->raise();
 }
 
-void TQuendrixProgam::HideSmartTag()
+void TQuendrixProgram::HideSmartTag()
 {
     if (smartTag_)
         smartTag_->hide();
 }
 
-void TQuendrixProgam::OpenLink(const QString &link)
+void TQuendrixProgram::OpenLink(const QString &link)
 {
     static const QString prefix = QStringLiteral("vantis:");
     if (!link.startsWith(prefix, Qt::CaseSensitive))
@@ -769,7 +770,7 @@ void TQuendrixProgam::OpenLink(const QString &link)
         route->Go(element);
 }
 
-HResult TQuendrixProgam::ShowUpdateWizard()
+HResult TQuendrixProgram::ShowUpdateWizard()
 {
     TFmUpdateWizard::Execute(this);
     return S_OK;

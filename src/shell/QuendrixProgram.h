@@ -25,14 +25,14 @@ class TPopupNotice;
 class TzAPIBalloon;
 class TAccountBookElementShortCut;
 
-class TQuendrixProgam : public TUniqueElement,
-                        public IProgram,
-                        public IProgramDialogs,
-                        public ISynchronizationAble
+class TQuendrixProgram : public TUniqueElement,
+                         public IProgram,
+                         public IProgramDialogs,
+                         public ISynchronizationAble
 {
     ZQ_INTERFACES(TUniqueElement, IProgram, IProgramDialogs, ISynchronizationAble)
 public:
-    TQuendrixProgam();
+    TQuendrixProgram();
 
     // ---- IElement
     Guid GetID() override { return TUniqueElement::GetID(); }
@@ -134,7 +134,7 @@ public:
     QString className() const override { return QStringLiteral("TQuendrixProgam"); }
 
 protected:
-    ~TQuendrixProgam() override;
+    ~TQuendrixProgram() override;
     // Shows the selection dialog; the base has none and answers through the answerer only.
     // multiple: several may be chosen; hits: the search hits to list instead of the source.
     virtual Ref<IInterfaceList> RunSelectDialog(IInterface *source, const QString &searchText, bool multiple,
