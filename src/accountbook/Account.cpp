@@ -11,6 +11,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

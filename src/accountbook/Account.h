@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

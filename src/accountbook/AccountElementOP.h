@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "framework/comm/UniqueElement.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

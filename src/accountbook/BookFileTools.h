@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QString>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/LifeIntf.h"
 
 namespace zq {
 

@@ -6,6 +6,7 @@
 #include "framework/comm/MasterDataServices.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/InterfaceAnswers.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

@@ -12,6 +12,7 @@
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/MasterDataServices.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

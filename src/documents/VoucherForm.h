@@ -11,7 +11,9 @@
 #include <QDialog>
 
 #include "framework/comm/AccountBookIntf.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/NavigationIntf.h"
+#include "framework/comm/ActionIntf.h"
 #include "KindVoucher.h"
 
 class QCheckBox;

@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ActionIntf.h"
 
 class QCheckBox;
 class QLineEdit;

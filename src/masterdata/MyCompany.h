@@ -7,6 +7,7 @@
 
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/BaseElement.h"
+#include "framework/comm/ProgramIntf.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -7,6 +7,7 @@
 #include "documents/KindVoucher.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

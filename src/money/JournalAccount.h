@@ -5,6 +5,7 @@
 #include "PaymentVoucher.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

@@ -5,7 +5,8 @@
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/DateTime.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/ProgramIntf.h"
 
 namespace zq {
 

@@ -3,7 +3,7 @@
 // passes everything to the caller's callback (the progress window and its stop button).
 #include <QElapsedTimer>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/LifeIntf.h"
 
 namespace zq {
 

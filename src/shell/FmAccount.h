@@ -6,7 +6,8 @@
 
 #include <QDialog>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/NavigationIntf.h"
+#include "framework/comm/ActionIntf.h"
 
 class QCheckBox;
 class QComboBox;

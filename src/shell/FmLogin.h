@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QWidget>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ProgramIntf.h"
 
 class QAction;
 class QComboBox;

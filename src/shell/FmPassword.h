@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ProgramIntf.h"
 
 class QAction;
 class QLabel;

@@ -7,7 +7,8 @@
 #include <QDialog>
 
 #include "UpdateManager.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/ProgramIntf.h"
 
 class QAction;
 class QCheckBox;

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/CellsetIntf.h"
 
 class QAction;
 class QComboBox;

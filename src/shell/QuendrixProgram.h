@@ -10,7 +10,9 @@
 #include <QWidget>
 
 #include "framework/comm/DialogAnswerer.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/ProgramIntf.h"
 #include "framework/comm/UniqueElement.h"
 
 class QObject;

@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ProgramIntf.h"
 #include "framework/comm/WebConnection.h"
 
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
 
 namespace zq {
 

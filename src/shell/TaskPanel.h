@@ -8,7 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/ProgramIntf.h"
 
 class QButtonGroup;
 class QComboBox;

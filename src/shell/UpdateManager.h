@@ -15,7 +15,9 @@
 #include <QUrl>
 
 #include "framework/comm/IdleTask.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/RowIntf.h"
+#include "framework/comm/ProgramIntf.h"
 #include "framework/comm/UniqueElement.h"
 #include "framework/comm/WebConnection.h"
 

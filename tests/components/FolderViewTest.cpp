@@ -11,6 +11,7 @@
 #include "framework/comm/ConnectionPoint.h"
 #include "framework/comm/TreeNode.h"
 #include "framework/components/FolderView.h"
+#include "framework/comm/CellsetIntf.h"
 
 using namespace zq;
 

@@ -5,7 +5,8 @@
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/InterfaceList.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/RowIntf.h"
+#include "framework/comm/CellsetIntf.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq::testing {

@@ -11,7 +11,11 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/InterfaceList.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/RowIntf.h"
+#include "framework/comm/CellsetIntf.h"
+#include "framework/comm/ProgramIntf.h"
 #include "framework/comm/WebConnection.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq::test {

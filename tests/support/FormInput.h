@@ -6,7 +6,7 @@
 #include <QMenu>
 
 #include "documents/VoucherForm.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/RowIntf.h"
 
 namespace input {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/CellsetIntf.h"
 #include "framework/components/preview/PrintPreview.h"
 
 namespace zq::test {

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/RowIntf.h"
 
 namespace zq::test {
 

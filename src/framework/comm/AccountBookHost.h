@@ -9,7 +9,7 @@
 #include <QVariant>
 
 #include "DateTime.h"
-#include "Interfaces.h"
+#include "LifeIntf.h"
 
 namespace zq {
 

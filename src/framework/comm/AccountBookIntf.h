@@ -11,7 +11,11 @@
 #include "BoundStatement.h"
 #include "Currency.h"
 #include "DateTime.h"
-#include "Interfaces.h"
+#include "ElementIntf.h"
+#include "LifeIntf.h"
+#include "RowIntf.h"
+#include "CellsetIntf.h"
+#include "ProgramIntf.h"
 #include "SqlDialect.h"
 
 namespace zq {

@@ -3,6 +3,7 @@
 // user as a bit mask, shown as one editable row of the rights grid.
 #include "CellText.h"
 #include "UniqueElement.h"
+#include "RowIntf.h"
 
 namespace zq {
 

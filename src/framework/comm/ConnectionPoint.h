@@ -1,7 +1,8 @@
 #pragma once
 // The view sinks attached to an element (list views showing a collection, the folder tree
 // showing a folder), restricted to the sink interfaces the element accepts.
-#include "Interfaces.h"
+#include "ElementIntf.h"
+#include "LifeIntf.h"
 
 namespace zq {
 

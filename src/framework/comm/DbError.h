@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

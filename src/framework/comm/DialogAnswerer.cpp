@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "ProgramIntf.h"
 
 namespace zq {
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

@@ -6,7 +6,7 @@
 
 #include "Currency.h"
 #include "DateTime.h"
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 class QDomNode;
 

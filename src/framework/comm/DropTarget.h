@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "IdleTask.h"
-#include "Interfaces.h"
+#include "NavigationIntf.h"
 
 class QAbstractItemView;
 class QDragMoveEvent;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "UniqueElement.h"
+#include "NavigationIntf.h"
 
 namespace zq {
 

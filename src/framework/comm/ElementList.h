@@ -1,6 +1,7 @@
 #pragma once
 // Functions that turn lists of elements into search results, caption lists and link tables.
-#include "Interfaces.h"
+#include "ElementIntf.h"
+#include "LifeIntf.h"
 
 namespace zq {
 

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

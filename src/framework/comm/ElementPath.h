@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "Guid.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

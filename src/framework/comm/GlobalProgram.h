@@ -1,7 +1,7 @@
 #pragma once
 // The one program object of the process. Set once at start-up, cleared at shut-down; every
 // part calls the program object through it.
-#include "Interfaces.h"
+#include "ProgramIntf.h"
 
 namespace zq {
 

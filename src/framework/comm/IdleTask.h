@@ -3,7 +3,7 @@
 // on the main thread while nothing else is waiting.
 #include <functional>
 
-#include "Interfaces.h"
+#include "LifeIntf.h"
 
 namespace zq {
 

@@ -2,7 +2,7 @@
 // Objects that must be closed when the program ends. The manager does not keep them alive: an
 // object nobody holds any more is gone with nothing left to close, and a registered object that
 // holds the program (a book shortcut in a selection) must not keep the program from ending.
-#include "Interfaces.h"
+#include "LifeIntf.h"
 
 namespace zq {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A ledger, stock or statement row that opens its source on a double-click: the path of the
 // document that caused the row, or of the part.
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

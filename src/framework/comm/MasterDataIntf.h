@@ -3,7 +3,7 @@
 // framework, the shell, the documents and the reports use them. Implemented by the master data.
 #include "Currency.h"
 #include "DateTime.h"
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

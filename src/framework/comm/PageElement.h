@@ -1,7 +1,8 @@
 #pragma once
 // A page whose content is an HTML file from disk, passed through a transformation that
 // descendants override (reports fill in their figures there).
-#include "Interfaces.h"
+#include "ElementIntf.h"
+#include "LifeIntf.h"
 #include "UniqueElement.h"
 
 namespace zq {

@@ -1,6 +1,6 @@
 #pragma once
 // What the framework and the shell rely on of the stock and business reports.
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 class QAbstractBarSeries;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The navigation history of a window that shows elements.
-#include "Interfaces.h"
+#include "ElementIntf.h"
+#include "NavigationIntf.h"
 
 namespace zq {
 

@@ -1,7 +1,9 @@
 #pragma once
 // In-memory folders of the navigation tree: they show their children as a table of links and
 // resolve "folders[...]" path components to them.
-#include "Interfaces.h"
+#include "ElementIntf.h"
+#include "LifeIntf.h"
+#include "NavigationIntf.h"
 #include "UniqueElement.h"
 
 namespace zq {

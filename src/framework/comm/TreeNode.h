@@ -1,7 +1,7 @@
 #pragma once
 // How a folder tree's nodes carry their elements, shared by the tree and by the folders that add,
 // rename and delete nodes of the trees advised at them.
-#include "Interfaces.h"
+#include "ProgramIntf.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

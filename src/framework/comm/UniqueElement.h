@@ -8,7 +8,8 @@
 
 #include <QVariant>
 
-#include "Interfaces.h"
+#include "ElementIntf.h"
+#include "LifeIntf.h"
 
 namespace zq {
 

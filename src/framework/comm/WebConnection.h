@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "Interface.h"
-#include "Interfaces.h"
+#include "LifeIntf.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

@@ -16,7 +16,7 @@
 #include <QTabWidget>
 
 #include "InterfaceList.h"
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

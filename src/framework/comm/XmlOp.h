@@ -1,7 +1,7 @@
 #pragma once
 // Operation objects that store a record of named values (the controller's IXmlAttrObject) as
 // XML: as attributes of one element, or as one child element per value.
-#include "Interfaces.h"
+#include "RowIntf.h"
 
 namespace zq {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The product's extension of the program object: opening and testing its account books.
 #include "GlobalProgram.h"
-#include "Interfaces.h"
+#include "ElementIntf.h"
 
 namespace zq {
 

@@ -20,6 +20,8 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/ActionIntf.h"
+#include "framework/comm/CellsetIntf.h"
 
 namespace zq {
 

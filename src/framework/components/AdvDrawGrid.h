@@ -12,7 +12,8 @@
 #include <QPointer>
 #include <QTableView>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/RowIntf.h"
 
 class QAbstractButton;
 

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QLineEdit>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ProgramIntf.h"
 
 namespace zq {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "FmPageSetup.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ProgramIntf.h"
 
 namespace zq {
 

@@ -6,7 +6,10 @@
 
 #include <QDialog>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/NavigationIntf.h"
+#include "framework/comm/CellsetIntf.h"
+#include "framework/comm/ProgramIntf.h"
 
 class QAction;
 class QComboBox;

@@ -11,7 +11,9 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/ProgramIntf.h"
 
 namespace zq {
 

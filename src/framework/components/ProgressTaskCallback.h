@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/LifeIntf.h"
 
 namespace zq {
 

@@ -5,6 +5,8 @@
 #include "framework/comm/DateTime.h"
 #include "framework/comm/RowsOnDemand.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/comm/NavigationIntf.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

@@ -11,6 +11,7 @@
 #include "CellsetPrint.h"
 #include "DesignAbleCellsetOP.h"
 #include "framework/comm/Clipboard.h"
+#include "framework/comm/ActionIntf.h"
 
 class QDrag;
 

@@ -7,6 +7,8 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/comm/ActionIntf.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

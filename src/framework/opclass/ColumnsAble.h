@@ -7,7 +7,10 @@
 
 #include <QHash>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/RowIntf.h"
+#include "framework/comm/CellsetIntf.h"
 
 namespace zq {
 

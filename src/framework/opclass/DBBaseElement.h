@@ -9,6 +9,7 @@
 #include "InnerElementOp.h"
 #include "NoPowerOP.h"
 #include "SQLBaseElementOP.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

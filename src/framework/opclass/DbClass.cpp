@@ -5,6 +5,8 @@
 #include "OpHelpers.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MenuItems.h"
+#include "framework/comm/ActionIntf.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

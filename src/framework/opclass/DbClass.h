@@ -9,6 +9,8 @@
 #include "framework/comm/PageElement.h"
 #include "framework/comm/SimpleFolder.h"
 #include "framework/comm/Syntax.h"
+#include "framework/comm/ActionIntf.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

@@ -1,4 +1,5 @@
 #include "HoldMenuOP.h"
+#include "framework/comm/ActionIntf.h"
 
 #include <QAction>
 

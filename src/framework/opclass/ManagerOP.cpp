@@ -1,6 +1,7 @@
 #include "ManagerOP.h"
 
 #include "framework/comm/ElementPath.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

@@ -3,6 +3,7 @@
 // are found through the kind's search collection and pooled, child lists ("folders[...]") among
 // the manager's own children.
 #include "framework/comm/Syntax.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

@@ -1,6 +1,7 @@
 #include "NoPowerOP.h"
 
 #include "OpHelpers.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

@@ -2,6 +2,7 @@
 // Refusal objects: handed out in place of an action's operation object when the logged-in user
 // lacks the right; every action tells the user so and does nothing.
 #include "framework/comm/UniqueElement.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

@@ -3,6 +3,7 @@
 // message box and the application title.
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/ActionIntf.h"
 
 namespace zq {
 

@@ -7,7 +7,8 @@
 #include <QFont>
 #include <QStringList>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/RowIntf.h"
+#include "framework/comm/CellsetIntf.h"
 
 class QPainter;
 class QRect;

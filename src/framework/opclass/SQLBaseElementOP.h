@@ -3,6 +3,8 @@
 // disable, enable and edit. The record supplies its SQL texts through ISqlBaseElement.
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/comm/ActionIntf.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

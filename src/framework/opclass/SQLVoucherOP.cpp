@@ -8,6 +8,8 @@
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/UserMessages.h"
+#include "framework/comm/ActionIntf.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

@@ -4,6 +4,8 @@
 // after making sure nobody else moved or changed the document since it was read.
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/UniqueElement.h"
+#include "framework/comm/ActionIntf.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

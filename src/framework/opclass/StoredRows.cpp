@@ -14,6 +14,7 @@
 #include "framework/comm/DateTime.h"
 #include "framework/comm/DbError.h"
 #include "framework/opclass/Varint.h"
+#include "framework/comm/SqlElementIntf.h"
 
 namespace zq {
 

@@ -9,7 +9,10 @@
 #include <QTableView>
 
 #include "framework/comm/Filter.h"
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/ElementIntf.h"
+#include "framework/comm/LifeIntf.h"
+#include "framework/comm/CellsetIntf.h"
+#include "framework/comm/ProgramIntf.h"
 
 namespace zq {
 

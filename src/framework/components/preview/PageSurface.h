@@ -14,7 +14,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "framework/comm/Interfaces.h"
+#include "framework/comm/CellsetIntf.h"
 #include "framework/comm/PaperSize.h"
 #include "framework/comm/PrintFootBand.h"
 
