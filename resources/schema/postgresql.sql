@@ -798,10 +798,11 @@ BEGIN
 END $$;
 
 -- Partner balance slots begin
--- What each writing session adds to a partner's balance, on rows of its own (summed with
--- RCustomerBalance / RProviderBalance when read): desks dealing with one customer or provider never
--- wait for one another on its balance, which a posting would otherwise hold from its header to its
--- commit. Slots as the months' (Fn_WriterSlot).
+-- A posting adds to its partner's balance row when no other transaction holds that row, and else to
+-- a row of its writing session's own (slots as the months', Fn_WriterSlot), which it folds back into
+-- the partner's row the next time it finds that free: desks dealing with one customer or provider
+-- never wait for one another's commit on its balance, and the session rows stay few. Readers add
+-- them up.
 CREATE TABLE IF NOT EXISTS RCustomerBalanceSlot (
     Customer_IID varchar(38) NOT NULL,
     Slot integer NOT NULL,
@@ -816,6 +817,42 @@ CREATE TABLE IF NOT EXISTS RProviderBalanceSlot (
     PRIMARY KEY (Provider_IID, Slot)
 );
 
+-- Adds amount to the balance of partner in the table of balances (RCustomerBalance or
+-- RProviderBalance, keyed by keycol) and its session rows (the same name with "Slot"). Only a
+-- partner's first balance row may wait for another desk that is writing it too.
+CREATE OR REPLACE FUNCTION Fn_AddPartnerBalance(tbl text, keycol text, partner varchar(38), amount numeric)
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    slot integer;
+    own numeric;
+    held boolean;
+BEGIN
+    IF partner IS NULL THEN
+        RETURN;
+    END IF;
+    EXECUTE format('SELECT true FROM %I WHERE %I = $1 FOR UPDATE SKIP LOCKED', tbl, keycol) INTO held USING partner;
+    slot := Fn_WriterSlot();
+    IF held THEN
+        EXECUTE format('DELETE FROM %I WHERE %I = $1 AND Slot = $2 RETURNING Amount', tbl || 'slot', keycol)
+            INTO own USING partner, slot;
+        EXECUTE format('UPDATE %I SET Amount = Amount + $2 WHERE %I = $1', tbl, keycol)
+            USING partner, amount + coalesce(own, 0);
+        RETURN;
+    END IF;
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I WHERE %I = $1)', tbl, keycol) INTO held USING partner;
+    IF NOT held THEN
+        EXECUTE format('INSERT INTO %I (%I, Amount) VALUES ($1, $2) ON CONFLICT DO NOTHING', tbl, keycol)
+            USING partner, amount;
+        GET DIAGNOSTICS held = ROW_COUNT;
+        IF held THEN
+            RETURN;
+        END IF;
+    END IF;
+    EXECUTE format('INSERT INTO %I AS b (%I, Slot, Amount) VALUES ($1, $2, $3) '
+                   'ON CONFLICT (%I, Slot) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount',
+                   tbl || 'slot', keycol, keycol) USING partner, slot, amount;
+END $$;
+
 -- A counted document adds its sums to its month and its partner's balance; voided, deleted or
 -- changed, it takes the old ones away first.
 CREATE OR REPLACE FUNCTION Fn_ApplyBookChange(d timestamp, docs integer, i numeric, o numeric, p numeric, r numeric,
@@ -826,12 +863,8 @@ RETURNS void LANGUAGE sql AS $$
             docs * coalesce(c, 0), docs * coalesce(id, 0), docs * coalesce(od, 0))
     ON CONFLICT (Slot, Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
         P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD;
-    INSERT INTO RCustomerBalanceSlot AS b (Customer_IID, Slot, Amount)
-    SELECT customer, Fn_WriterSlot(), docs * (coalesce(o, 0) - coalesce(r, 0)) WHERE customer IS NOT NULL
-    ON CONFLICT (Customer_IID, Slot) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount;
-    INSERT INTO RProviderBalanceSlot AS b (Provider_IID, Slot, Amount)
-    SELECT provider, Fn_WriterSlot(), docs * (coalesce(i, 0) - coalesce(p, 0)) WHERE provider IS NOT NULL
-    ON CONFLICT (Provider_IID, Slot) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount;
+    SELECT Fn_AddPartnerBalance('rcustomerbalance', 'customer_iid', customer, docs * (coalesce(o, 0) - coalesce(r, 0)));
+    SELECT Fn_AddPartnerBalance('rproviderbalance', 'provider_iid', provider, docs * (coalesce(i, 0) - coalesce(p, 0)));
 $$;
 
 -- The balances: the opening amount, the rebuilt figure and every session's slot.

@@ -479,8 +479,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareStockCheck")), 0);
 }
 
-// A book of the revision whose partners' balances were one row each: on the server the balances it
-// kept stay as they were, and the postings after it add to the session's own rows.
+// A book of the revision whose partners' balances were one row each, written by every posting: on
+// the server the balances it kept stay as they were, and the postings after it keep them exact.
 TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
 {
     const bool file = GetParam() == Engine::Sqlite;
@@ -546,15 +546,14 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
             QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
             .toString(),
         QString::number(kBookViewsRevision));
-    // From now on each session adds to rows of its own, and the balances stay exact.
+    // From now on a posting may add to its session's own rows, and the balances stay exact.
     document("VOutStoreRoom", "Customer_IID", customer, 25);
     document("VPayMoney", "Provider_IID", provider, 5);
     EXPECT_EQ(balances(),
               QStringList({QStringLiteral("c 705"), QStringLiteral("p 115"), QStringLiteral("500")}));
     if (!file) {
-        EXPECT_EQ(count(QStringLiteral("select count(*) from RCustomerBalanceSlot")) +
-                      count(QStringLiteral("select count(*) from RProviderBalanceSlot")),
-                  2);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_addpartnerbalance'")), 1);
     }
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }

@@ -102,7 +102,7 @@ TEST_P(ConcurrentFiguresTest, AHalfAtTheFifthDecimalRoundsTheSameWayWhenKeptAndR
 
 // Desks dealing with the one customer and the one provider: a desk's document of a partner, written
 // while another desk's document of the same partner waits for its commit, is stored at once, and
-// the balances add both up.
+// the balances add all up (the partner's first balance row is written before).
 TEST_P(ConcurrentFiguresTest, ADeskDoesNotWaitForAnotherDesksCommitToThePartner)
 {
     if (GetParam() == Engine::Sqlite)
@@ -131,6 +131,8 @@ TEST_P(ConcurrentFiguresTest, ADeskDoesNotWaitForAnotherDesksCommitToThePartner)
                  lit(Guid::create()), conn->QuoteStr(Guid::create().toString()),
                  lit(d.customer ? customer : provider), QLatin1String(d.values));
     };
+    for (const Document &d : documents)
+        run(insert(d));
     int rows = 0;
     for (const Document &d : documents) {
         SCOPED_TRACE(d.table);
@@ -140,14 +142,21 @@ TEST_P(ConcurrentFiguresTest, ADeskDoesNotWaitForAnotherDesksCommitToThePartner)
         EXPECT_EQ(conn->ExecuteBatch(QStringLiteral("SET LOCAL lock_timeout = '3s';") + insert(d)), S_OK);
         ASSERT_EQ(desk->ExecuteSQL(QStringLiteral("COMMIT"), rows), S_OK);
     }
+    // What this desk wrote aside meanwhile goes back onto the partner's row with its next document.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RCustomerBalanceSlot")), 1);
+    run(insert(documents[0]));
+    run(insert(documents[2]));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RCustomerBalanceSlot")) +
+                  count(QStringLiteral("select count(*) from RProviderBalanceSlot")),
+              0);
     EXPECT_EQ(
         VariantToCurrency(value(
             QStringLiteral("select Amount from QCustomerBalance where Customer_IID=%1").arg(lit(customer)))),
-        Currency(500 + 2 * (42 - 15)));
+        Currency(500 + 3 * (42 - 15) + 42));
     EXPECT_EQ(
         VariantToCurrency(value(
             QStringLiteral("select Amount from QProviderBalance where Provider_IID=%1").arg(lit(provider)))),
-        Currency(70 + 2 * (31 - 12)));
+        Currency(70 + 3 * (31 - 12) + 31));
     const QStringList wrong = KeptFiguresMismatches(conn.get());
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
