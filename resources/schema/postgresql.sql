@@ -797,6 +797,90 @@ BEGIN
     RETURN 0;
 END $$;
 
+-- Partner balance slots begin
+-- A posting adds to its partner's balance row when no other transaction holds that row, and else to
+-- a row of its writing session's own (slots as the months', Fn_WriterSlot), which it folds back into
+-- the partner's row the next time it finds that free: desks dealing with one customer or provider
+-- never wait for one another's commit on its balance, and the session rows stay few. Readers add
+-- them up.
+CREATE TABLE IF NOT EXISTS RCustomerBalanceSlot (
+    Customer_IID varchar(38) NOT NULL,
+    Slot integer NOT NULL,
+    Amount numeric NOT NULL DEFAULT 0,
+    PRIMARY KEY (Customer_IID, Slot)
+);
+
+CREATE TABLE IF NOT EXISTS RProviderBalanceSlot (
+    Provider_IID varchar(38) NOT NULL,
+    Slot integer NOT NULL,
+    Amount numeric NOT NULL DEFAULT 0,
+    PRIMARY KEY (Provider_IID, Slot)
+);
+
+-- Adds amount to the balance of partner in the table of balances (RCustomerBalance or
+-- RProviderBalance, keyed by keycol) and its session rows (the same name with "Slot"). Only a
+-- partner's first balance row may wait for another desk that is writing it too.
+CREATE OR REPLACE FUNCTION Fn_AddPartnerBalance(tbl text, keycol text, partner varchar(38), amount numeric)
+RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+    slot integer;
+    own numeric;
+    held boolean;
+BEGIN
+    IF partner IS NULL THEN
+        RETURN;
+    END IF;
+    EXECUTE format('SELECT true FROM %I WHERE %I = $1 FOR UPDATE SKIP LOCKED', tbl, keycol) INTO held USING partner;
+    slot := Fn_WriterSlot();
+    IF held THEN
+        EXECUTE format('DELETE FROM %I WHERE %I = $1 AND Slot = $2 RETURNING Amount', tbl || 'slot', keycol)
+            INTO own USING partner, slot;
+        EXECUTE format('UPDATE %I SET Amount = Amount + $2 WHERE %I = $1', tbl, keycol)
+            USING partner, amount + coalesce(own, 0);
+        RETURN;
+    END IF;
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I WHERE %I = $1)', tbl, keycol) INTO held USING partner;
+    IF NOT held THEN
+        EXECUTE format('INSERT INTO %I (%I, Amount) VALUES ($1, $2) ON CONFLICT DO NOTHING', tbl, keycol)
+            USING partner, amount;
+        GET DIAGNOSTICS held = ROW_COUNT;
+        IF held THEN
+            RETURN;
+        END IF;
+    END IF;
+    EXECUTE format('INSERT INTO %I AS b (%I, Slot, Amount) VALUES ($1, $2, $3) '
+                   'ON CONFLICT (%I, Slot) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount',
+                   tbl || 'slot', keycol, keycol) USING partner, slot, amount;
+END $$;
+
+-- A counted document adds its sums to its month and its partner's balance; voided, deleted or
+-- changed, it takes the old ones away first.
+CREATE OR REPLACE FUNCTION Fn_ApplyBookChange(d timestamp, docs integer, i numeric, o numeric, p numeric, r numeric,
+                                   c numeric, id numeric, od numeric, customer varchar(38), provider varchar(38))
+RETURNS void LANGUAGE sql AS $$
+    INSERT INTO RBookMonthSlot AS m (Slot, Ym, Docs, I, O, P, R, C, ID, OD)
+    VALUES (Fn_WriterSlot(), Fn_Ym(d), docs, docs * coalesce(i, 0), docs * coalesce(o, 0), docs * coalesce(p, 0), docs * coalesce(r, 0),
+            docs * coalesce(c, 0), docs * coalesce(id, 0), docs * coalesce(od, 0))
+    ON CONFLICT (Slot, Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
+        P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD;
+    SELECT Fn_AddPartnerBalance('rcustomerbalance', 'customer_iid', customer, docs * (coalesce(o, 0) - coalesce(r, 0)));
+    SELECT Fn_AddPartnerBalance('rproviderbalance', 'provider_iid', provider, docs * (coalesce(i, 0) - coalesce(p, 0)));
+$$;
+
+-- The balances: the opening amount, the rebuilt figure and every session's slot.
+CREATE OR REPLACE VIEW QCustomerBalance AS
+SELECT c.IID AS Customer_IID, coalesce(c.ReceiveAble, 0) + coalesce(b.Amount, 0) + coalesce(s.Amount, 0) AS Amount
+FROM ECustomer c LEFT JOIN RCustomerBalance b ON b.Customer_IID = c.IID
+LEFT JOIN (SELECT Customer_IID, sum(Amount) AS Amount FROM RCustomerBalanceSlot GROUP BY Customer_IID) s
+    ON s.Customer_IID = c.IID;
+
+CREATE OR REPLACE VIEW QProviderBalance AS
+SELECT p.IID AS Provider_IID, coalesce(p.PayAble, 0) + coalesce(b.Amount, 0) + coalesce(s.Amount, 0) AS Amount
+FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID
+LEFT JOIN (SELECT Provider_IID, sum(Amount) AS Amount FROM RProviderBalanceSlot GROUP BY Provider_IID) s
+    ON s.Provider_IID = p.IID;
+-- Partner balance slots end
+
 -- Filled from the history (empty in a new book). The section may run again on a book that has the
 -- tables: it then rebuilds them.
 DELETE FROM RWareFigure;
@@ -804,6 +888,8 @@ DELETE FROM RBookMonth;
 DELETE FROM RBookMonthSlot;
 DELETE FROM RCustomerBalance;
 DELETE FROM RProviderBalance;
+DELETE FROM RCustomerBalanceSlot;
+DELETE FROM RProviderBalanceSlot;
 
 INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty, InRows, LastIn)
 SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
@@ -958,24 +1044,6 @@ DROP TRIGGER IF EXISTS TR_RWareOut_FigureUpdate ON RWareOut;
 CREATE TRIGGER TR_RWareOut_FigureUpdate AFTER UPDATE ON RWareOut
     REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
 
--- A counted document adds its sums to its month and its partner's balance; voided, deleted or
--- changed, it takes the old ones away first.
-CREATE OR REPLACE FUNCTION Fn_ApplyBookChange(d timestamp, docs integer, i numeric, o numeric, p numeric, r numeric,
-                                   c numeric, id numeric, od numeric, customer varchar(38), provider varchar(38))
-RETURNS void LANGUAGE sql AS $$
-    INSERT INTO RBookMonthSlot AS m (Slot, Ym, Docs, I, O, P, R, C, ID, OD)
-    VALUES (Fn_WriterSlot(), Fn_Ym(d), docs, docs * coalesce(i, 0), docs * coalesce(o, 0), docs * coalesce(p, 0), docs * coalesce(r, 0),
-            docs * coalesce(c, 0), docs * coalesce(id, 0), docs * coalesce(od, 0))
-    ON CONFLICT (Slot, Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
-        P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD;
-    INSERT INTO RCustomerBalance AS b (Customer_IID, Amount)
-    SELECT customer, docs * (coalesce(o, 0) - coalesce(r, 0)) WHERE customer IS NOT NULL
-    ON CONFLICT (Customer_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount;
-    INSERT INTO RProviderBalance AS b (Provider_IID, Amount)
-    SELECT provider, docs * (coalesce(i, 0) - coalesce(p, 0)) WHERE provider IS NOT NULL
-    ON CONFLICT (Provider_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount;
-$$;
-
 CREATE OR REPLACE FUNCTION TRF_RBookMonth_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
     sign integer;
@@ -1030,14 +1098,6 @@ CREATE TRIGGER TR_VJournalAccount_Figure AFTER INSERT OR DELETE OR UPDATE OF Sta
     ON VJournalAccount FOR EACH ROW EXECUTE FUNCTION TRF_RBookMonth_Apply();
 
 -- Views over the kept figures.
-
-CREATE OR REPLACE VIEW QCustomerBalance AS
-SELECT c.IID AS Customer_IID, coalesce(c.ReceiveAble, 0) + coalesce(b.Amount, 0) AS Amount
-FROM ECustomer c LEFT JOIN RCustomerBalance b ON b.Customer_IID = c.IID;
-
-CREATE OR REPLACE VIEW QProviderBalance AS
-SELECT p.IID AS Provider_IID, coalesce(p.PayAble, 0) + coalesce(b.Amount, 0) AS Amount
-FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID;
 
 -- Per part with receipts: the weighted purchase price and the business date of the latest.
 CREATE OR REPLACE VIEW QWareInFigure AS
@@ -1490,7 +1550,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '13', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '14', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -104,12 +104,15 @@ struct TSectionMend
 // Revision 13: a file book keeps each part's figures on a row of the stock table beside its rooms'
 // rows (run first: the figures of the months are worked out from them), which the stock rows'
 // triggers then write.
+// Revision 14: each server session adds to the partners' balances on rows of its own; the balances
+// kept so far stay where they are and the new rows start empty.
 constexpr TSectionMend kSectionMends[] = {
     {13, "Part stock", TMendOn::File},
     {11, "Kept figures"},
     {10, "Day numbers"},
     {12, "Stock row figures", TMendOn::Server},
     {13, "Stock row figures", TMendOn::File},
+    {14, "Partner balance slots", TMendOn::Server},
 };
 
 int bookRevision(ISqlDataConn *conn)

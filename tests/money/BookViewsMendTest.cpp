@@ -479,6 +479,85 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareStockCheck")), 0);
 }
 
+// A book of the revision whose partners' balances were one row each, written by every posting: on
+// the server the balances it kept stay as they were, and the postings after it keep them exact.
+TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid customer = Guid::create(), provider = Guid::create();
+    run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
+                       "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%3,%4,'乙',70);")
+            .arg(lit(customer), lit(GUID_ModuleCustomer), lit(provider), lit(GUID_ModuleProvider)));
+    if (!file)
+        // The server book as that revision made it: one balance row per partner, no session rows.
+        run(QStringLiteral(
+            "CREATE OR REPLACE VIEW QCustomerBalance AS SELECT c.IID AS Customer_IID, "
+            "coalesce(c.ReceiveAble, 0) + coalesce(b.Amount, 0) AS Amount "
+            "FROM ECustomer c LEFT JOIN RCustomerBalance b ON b.Customer_IID = c.IID;"
+            "CREATE OR REPLACE VIEW QProviderBalance AS SELECT p.IID AS Provider_IID, "
+            "coalesce(p.PayAble, 0) + coalesce(b.Amount, 0) AS Amount "
+            "FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID;"
+            "CREATE OR REPLACE FUNCTION Fn_ApplyBookChange(d timestamp, docs integer, i numeric, o numeric, "
+            "p numeric, r numeric, c numeric, id numeric, od numeric, customer varchar(38), "
+            "provider varchar(38)) RETURNS void LANGUAGE sql AS $$ "
+            "INSERT INTO RBookMonthSlot AS m (Slot, Ym, Docs, I, O, P, R, C, ID, OD) "
+            "VALUES (Fn_WriterSlot(), Fn_Ym(d), docs, docs * coalesce(i, 0), docs * coalesce(o, 0), "
+            "docs * coalesce(p, 0), docs * coalesce(r, 0), docs * coalesce(c, 0), docs * coalesce(id, 0), "
+            "docs * coalesce(od, 0)) "
+            "ON CONFLICT (Slot, Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, "
+            "O = m.O + EXCLUDED.O, P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, "
+            "ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD; "
+            "INSERT INTO RCustomerBalance AS b (Customer_IID, Amount) "
+            "SELECT customer, docs * (coalesce(o, 0) - coalesce(r, 0)) WHERE customer IS NOT NULL "
+            "ON CONFLICT (Customer_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount; "
+            "INSERT INTO RProviderBalance AS b (Provider_IID, Amount) "
+            "SELECT provider, docs * (coalesce(i, 0) - coalesce(p, 0)) WHERE provider IS NOT NULL "
+            "ON CONFLICT (Provider_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount; $$;"
+            "DROP TABLE RCustomerBalanceSlot; DROP TABLE RProviderBalanceSlot;"));
+    const auto document = [&](const char *table, const char *partnerColumn, const Guid &partner, int amount) {
+        const bool trade = QLatin1String(table).endsWith(QLatin1String("StoreRoom"));
+        run(QStringLiteral("insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,'2025-03-05 "
+                           "00:00:00.000',%6,%7);")
+                .arg(QLatin1String(table), QLatin1String(partnerColumn),
+                     trade ? QStringLiteral("WareAmount,Freight") : QStringLiteral("Amount"),
+                     lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
+                     trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
+    };
+    document("VOutStoreRoom", "Customer_IID", customer, 300);
+    document("VReceiveMoney", "Customer_IID", customer, 120);
+    document("VInStoreRoom", "Provider_IID", provider, 90);
+    document("VPayMoney", "Provider_IID", provider, 40);
+    if (!file)
+        run(QStringLiteral("delete from DbOption where IID=%1; insert into DbOption (IID,TxtValue) values "
+                           "(%1,'13');")
+                .arg(lit(GUID_DbOptionViewsRevision)));
+    const auto balances = [&] {
+        return rowsOf({"select 'c', Amount from QCustomerBalance", "select 'p', Amount from QProviderBalance",
+                       "select sum(ReceiveAble) from Fn_ReceiveAbleCustomer"});
+    };
+    const QStringList before = balances();
+    ASSERT_EQ(before, QStringList({QStringLiteral("c 680"), QStringLiteral("p 120"), QStringLiteral("500")}));
+
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
+    // From now on a posting may add to its session's own rows, and the balances stay exact.
+    document("VOutStoreRoom", "Customer_IID", customer, 25);
+    document("VPayMoney", "Provider_IID", provider, 5);
+    EXPECT_EQ(balances(),
+              QStringList({QStringLiteral("c 705"), QStringLiteral("p 115"), QStringLiteral("500")}));
+    if (!file) {
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_addpartnerbalance'")), 1);
+    }
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres),
                          EngineName);
 

@@ -100,6 +100,67 @@ TEST_P(ConcurrentFiguresTest, AHalfAtTheFifthDecimalRoundsTheSameWayWhenKeptAndR
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }
 
+// Desks dealing with the one customer and the one provider: a desk's document of a partner, written
+// while another desk's document of the same partner waits for its commit, is stored at once, and
+// the balances add all up (the partner's first balance row is written before).
+TEST_P(ConcurrentFiguresTest, ADeskDoesNotWaitForAnotherDesksCommitToThePartner)
+{
+    if (GetParam() == Engine::Sqlite)
+        GTEST_SKIP() << "a file book has one writer at a time";
+    const Guid customer = Guid::create(), provider = Guid::create();
+    run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
+                       "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%3,%4,'乙',70);")
+            .arg(lit(customer), lit(GUID_ModuleCustomer), lit(provider), lit(GUID_ModuleProvider)));
+    Ref<ISqlAccountBookElement> other = openAnother();
+    ASSERT_TRUE(other);
+    Ref<ISqlDataConn> desk = other->GetSqlDataConn();
+    ASSERT_TRUE(desk);
+    struct Document
+    {
+        const char *table, *partnerColumn, *columns, *values;
+        bool customer;
+    };
+    const Document documents[] = {{"VOutStoreRoom", "Customer_IID", "WareAmount,Freight", "40,2", true},
+                                  {"VReceiveMoney", "Customer_IID", "Amount", "15", true},
+                                  {"VInStoreRoom", "Provider_IID", "WareAmount,Freight", "30,1", false},
+                                  {"VPayMoney", "Provider_IID", "Amount", "12", false}};
+    const auto insert = [&](const Document &d) {
+        return QStringLiteral(
+                   "insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,current_date,%6,%7);")
+            .arg(QLatin1String(d.table), QLatin1String(d.partnerColumn), QLatin1String(d.columns),
+                 lit(Guid::create()), conn->QuoteStr(Guid::create().toString()),
+                 lit(d.customer ? customer : provider), QLatin1String(d.values));
+    };
+    for (const Document &d : documents)
+        run(insert(d));
+    int rows = 0;
+    for (const Document &d : documents) {
+        SCOPED_TRACE(d.table);
+        ASSERT_EQ(desk->ExecuteSQL(QStringLiteral("BEGIN"), rows), S_OK);
+        ASSERT_EQ(desk->ExecuteSQL(insert(d), rows), S_OK);
+        // Before, this waited for the other desk on the partner's balance row until the timeout.
+        EXPECT_EQ(conn->ExecuteBatch(QStringLiteral("SET LOCAL lock_timeout = '3s';") + insert(d)), S_OK);
+        ASSERT_EQ(desk->ExecuteSQL(QStringLiteral("COMMIT"), rows), S_OK);
+    }
+    // What this desk wrote aside meanwhile goes back onto the partner's row with its next document.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RCustomerBalanceSlot")), 1);
+    run(insert(documents[0]));
+    run(insert(documents[2]));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RCustomerBalanceSlot")) +
+                  count(QStringLiteral("select count(*) from RProviderBalanceSlot")),
+              0);
+    EXPECT_EQ(
+        VariantToCurrency(value(
+            QStringLiteral("select Amount from QCustomerBalance where Customer_IID=%1").arg(lit(customer)))),
+        Currency(500 + 3 * (42 - 15) + 42));
+    EXPECT_EQ(
+        VariantToCurrency(value(
+            QStringLiteral("select Amount from QProviderBalance where Provider_IID=%1").arg(lit(provider)))),
+        Currency(70 + 3 * (31 - 12) + 31));
+    const QStringList wrong = KeptFiguresMismatches(conn.get());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentFiguresTest, BothEngines(), EngineName);
 
 } // namespace
