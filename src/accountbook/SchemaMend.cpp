@@ -104,12 +104,14 @@ struct TSectionMend
 // Revision 13: a file book keeps each part's figures on a row of the stock table beside its rooms'
 // rows (run first: the figures of the months are worked out from them), which the stock rows'
 // triggers then write.
+// Revision 15: a file book's receipt row takes its part's sales rows' profit again in one pass
+// (new price less old) instead of two.
 constexpr TSectionMend kSectionMends[] = {
     {13, "Part stock", TMendOn::File},
     {11, "Kept figures"},
     {10, "Day numbers"},
     {12, "Stock row figures", TMendOn::Server},
-    {13, "Stock row figures", TMendOn::File},
+    {15, "Stock row figures", TMendOn::File},
 };
 
 int bookRevision(ISqlDataConn *conn)
