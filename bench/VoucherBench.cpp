@@ -307,6 +307,10 @@ public:
             throw std::runtime_error("cannot connect for the raw posting");
         exec(QStringLiteral("BEGIN;") + anchorTables(true).join(QLatin1Char(';')) +
              QStringLiteral(";COMMIT;ANALYZE AnchorStock;"));
+        // The copy was compacted by a rewrite, which leaves every page unmarked in the visibility
+        // map; a book under autovacuum has its settled rows marked, so that reading a part's rows
+        // from an index leading with it needs no visit to the table.
+        exec(QStringLiteral("VACUUM"));
         durable = value("show fsync") == "on" && value("show synchronous_commit") != "off";
     }
     ~PgAnchor() { PQfinish(conn_); }

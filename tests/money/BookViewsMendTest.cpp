@@ -103,6 +103,15 @@ protected:
             .arg(indexes(QStringLiteral("IX_RWareIn_WareFigures"), {}))
             .arg(indexes(QStringLiteral("IX_RWareOut_Ware"), {}));
     }
+    // Logs in again as the program opens a book (the mends due run then): the revision the book holds.
+    QString reopenedRevision()
+    {
+        book->Logout();
+        book->Login(Ref<IAccountElement>(user.get()), nullptr);
+        return value(QStringLiteral("select TxtValue from DbOption where IID=%1")
+                         .arg(lit(GUID_DbOptionViewsRevision)))
+            .toString();
+    }
     QVariant opening(const Guid &customer)
     {
         return value(
@@ -451,14 +460,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2 + 2 + 3 + 1);
 
-    book->Logout();
-    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
     EXPECT_EQ(figures(), before);
-    EXPECT_EQ(
-        value(
-            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
-            .toString(),
-        QString::number(kBookViewsRevision));
     if (file) {
         EXPECT_EQ(objectType("RWareFigure"), QStringLiteral("view"));
         EXPECT_EQ(count(QStringLiteral("select count(*) from RWareStock where StoreRoomIID = ''")), 2);
@@ -517,14 +520,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2);
 
-    book->Logout();
-    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
     EXPECT_EQ(figures(), before);
-    EXPECT_EQ(
-        value(
-            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
-            .toString(),
-        QString::number(kBookViewsRevision));
     if (file) {
         EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name='TR_QWareInChange' "
                                        "and sql like '%RWareOut%' and sql not like '%QSaleRowProfit%'")),
