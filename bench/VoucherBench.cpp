@@ -19,7 +19,8 @@
 // log row in one durable transaction, through the SQLite C API or one libpq round trip). The
 // counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
 // raw posting that also writes each line into copies of the stock per part and room and of the
-// stock rows in the part's order, the least a book keeps led by the part, against the raw posting.
+// stock rows in the part's order, the least a book keeps led by the part, against the raw posting,
+// and cold_x_floor and warm_x_floor are the program's postings against that floor.
 // With --small-book (say a book of a tenth of the parts and documents) the Growth benchmarks post
 // the same documents into both books in alternated rounds and report the large book's times over
 // the small one's.
@@ -306,6 +307,10 @@ public:
             throw std::runtime_error("cannot connect for the raw posting");
         exec(QStringLiteral("BEGIN;") + anchorTables(true).join(QLatin1Char(';')) +
              QStringLiteral(";COMMIT;ANALYZE AnchorStock;"));
+        // The copy was compacted by a rewrite, which leaves every page unmarked in the visibility
+        // map; a book under autovacuum has its settled rows marked, so that reading a part's rows
+        // from an index leading with it needs no visit to the table.
+        exec(QStringLiteral("VACUUM"));
         durable = value("show fsync") == "on" && value("show synchronous_commit") != "off";
     }
     ~PgAnchor() { PQfinish(conn_); }
@@ -558,6 +563,11 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     state.counters["cold_x_raw"] = r > 0 ? bench::Median(cold) / r : 0;
     state.counters["warm_x_raw"] = r > 0 ? bench::Median(warm) / r : 0;
     state.counters["floor_x_raw"] = r > 0 ? bench::Median(floor) / r : 0;
+    // The target: the program's posting over the floor measured in the same rounds.
+    const double f = bench::Median(floor);
+    state.counters["floor_ms"] = f;
+    state.counters["cold_x_floor"] = f > 0 ? bench::Median(cold) / f : 0;
+    state.counters["warm_x_floor"] = f > 0 ? bench::Median(warm) / f : 0;
     if (server)
         state.counters["durable"] = b->serverAnchor->durable ? 1 : 0;
 }

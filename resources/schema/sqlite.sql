@@ -854,20 +854,13 @@ SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS I, 0.0 AS O, 0.0 AS P, 0.0 AS R, 0.0 AS
 
 -- Stock row figures begin
 -- Every sales row's profit in the months is the one QSaleRowProfit gives it at its part's present
--- price. A receipt row that moves the price takes the part's rows' profit away at the old price and
--- adds it again at the new one. The price stays when the row's price is the weighted price and the
--- part has received quantity before and after.
+-- price. A receipt row that moves the price takes each of the part's sales rows once, with its profit
+-- at the new price (the figures with the row) less the one at the old price (the figures without
+-- it), worked out as QSaleRowProfit does. The price stays when the row's price is the weighted price
+-- and the part has received quantity before and after.
 DROP TRIGGER IF EXISTS TR_QWareInChange;
 CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange
 BEGIN
-    INSERT INTO RBookMonth (Ym, Profit)
-    SELECT Ym, -sum(Profit) FROM QSaleRowProfit
-    WHERE WareIID = NEW.WareIID
-      AND (SELECT InQty = 0 OR InQty + CAST(round(NEW.Qty * 10000) AS INTEGER) = 0
-                  OR CAST(round(NEW.PerPrice * 10000) AS INTEGER) * InQty <> InAmount
-           FROM RWareFigure WHERE WareIID = NEW.WareIID)
-    GROUP BY Ym
-    ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
     INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, InRows, LastIn)
     VALUES (NEW.WareIID, '', CAST(round(NEW.Qty * 10000) AS INTEGER),
             CAST(round(NEW.PerPrice * 10000) AS INTEGER) * CAST(round(NEW.Qty * 10000) AS INTEGER), NEW.InRows,
@@ -876,11 +869,27 @@ BEGIN
         InRows = InRows + excluded.InRows,
         LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END;
     INSERT INTO RBookMonth (Ym, Profit)
-    SELECT Ym, sum(Profit) FROM QSaleRowProfit
-    WHERE WareIID = NEW.WareIID
-      AND (SELECT InQty = 0 OR InQty - CAST(round(NEW.Qty * 10000) AS INTEGER) = 0
-                  OR CAST(round(NEW.PerPrice * 10000) AS INTEGER) * InQty <> InAmount
-           FROM RWareFigure WHERE WareIID = NEW.WareIID)
+    SELECT Ym, sum((a * qn + a1 * q2n + (a1 * r2n + a0 * rn) / Dn
+                        + sign((a1 * r2n + a0 * rn) % Dn) * ((abs((a1 * r2n + a0 * rn) % Dn) + Dn / 2) / Dn))
+                   - (a * qo + a1 * q2o + (a1 * r2o + a0 * ro) / Do
+                        + sign((a1 * r2o + a0 * ro) % Do) * ((abs((a1 * r2o + a0 * ro) % Do) + Do / 2) / Do)))
+    FROM (SELECT Ym, a, a / 10000 AS a1, a % 10000 AS a0,
+                 Dn, Xn / Dn AS qn, Xn % Dn AS rn, (Xn % Dn) * 10000 / Dn AS q2n, (Xn % Dn) * 10000 % Dn AS r2n,
+                 Do, Xo / Do AS qo, Xo % Do AS ro, (Xo % Do) * 10000 / Do AS q2o, (Xo % Do) * 10000 % Do AS r2o
+          FROM (SELECT o.Ym, o.a,
+                       CASE WHEN w.Qn = 0 THEN o.p ELSE (o.p * w.Qn - w.An) * sign(w.Qn) END AS Xn,
+                       CASE WHEN w.Qn = 0 THEN 10000 ELSE abs(w.Qn) * 10000 END AS Dn,
+                       CASE WHEN w.Qo = 0 THEN o.p ELSE (o.p * w.Qo - w.Ao) * sign(w.Qo) END AS Xo,
+                       CASE WHEN w.Qo = 0 THEN 10000 ELSE abs(w.Qo) * 10000 END AS Do
+                FROM (SELECT InQty AS Qn, InAmount AS An, InQty - dq AS Qo, InAmount - dq * P AS Ao
+                      FROM (SELECT InQty, InAmount, CAST(round(NEW.Qty * 10000) AS INTEGER) AS dq,
+                                   CAST(round(NEW.PerPrice * 10000) AS INTEGER) AS P
+                            FROM RWareFigure WHERE WareIID = NEW.WareIID)
+                      WHERE InQty = 0 OR InQty - dq = 0 OR P * InQty <> InAmount) w
+                CROSS JOIN (SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate, 6, 2) AS INTEGER), 0) AS Ym,
+                                   CAST(round(Amount * 10000) AS INTEGER) AS a, CAST(round(PerPrice * 10000) AS INTEGER) AS p
+                            FROM RWareOut WHERE WareIID = NEW.WareIID
+                              AND substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}') o))
     GROUP BY Ym
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
     -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
@@ -1469,7 +1478,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '14', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '15', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

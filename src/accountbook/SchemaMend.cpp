@@ -106,12 +106,14 @@ struct TSectionMend
 // triggers then write.
 // Revision 14: each server session adds to the partners' balances on rows of its own; the balances
 // kept so far stay where they are and the new rows start empty.
+// Revision 15: a file book's receipt row takes its part's sales rows' profit again in one pass
+// (new price less old) instead of two.
 constexpr TSectionMend kSectionMends[] = {
     {13, "Part stock", TMendOn::File},
     {11, "Kept figures"},
     {10, "Day numbers"},
     {12, "Stock row figures", TMendOn::Server},
-    {13, "Stock row figures", TMendOn::File},
+    {15, "Stock row figures", TMendOn::File},
     {14, "Partner balance slots", TMendOn::Server},
 };
 

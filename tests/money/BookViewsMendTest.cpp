@@ -103,6 +103,15 @@ protected:
             .arg(indexes(QStringLiteral("IX_RWareIn_WareFigures"), {}))
             .arg(indexes(QStringLiteral("IX_RWareOut_Ware"), {}));
     }
+    // Logs in again as the program opens a book (the mends due run then): the revision the book holds.
+    QString reopenedRevision()
+    {
+        book->Logout();
+        book->Login(Ref<IAccountElement>(user.get()), nullptr);
+        return value(QStringLiteral("select TxtValue from DbOption where IID=%1")
+                         .arg(lit(GUID_DbOptionViewsRevision)))
+            .toString();
+    }
     QVariant opening(const Guid &customer)
     {
         return value(
@@ -451,14 +460,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2 + 2 + 3 + 1);
 
-    book->Logout();
-    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
     EXPECT_EQ(figures(), before);
-    EXPECT_EQ(
-        value(
-            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
-            .toString(),
-        QString::number(kBookViewsRevision));
     if (file) {
         EXPECT_EQ(objectType("RWareFigure"), QStringLiteral("view"));
         EXPECT_EQ(count(QStringLiteral("select count(*) from RWareStock where StoreRoomIID = ''")), 2);
@@ -555,6 +558,62 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
         EXPECT_EQ(
             count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_addpartnerbalance'")), 1);
     }
+
+// A book of the revision before the receipt rows took their part's sales profit in one pass: a
+// file book gets the receipt trigger again at opening (here a stand-in that keeps nothing, which
+// shows whether it is made again), its figures stay as they were, and receipts that move a part's
+// price, take it back to the weighted price or take a receipt away keep every figure exact.
+TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInOnePass)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid parts[] = {Guid::create(), Guid::create()}, room = Guid::create();
+    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+    const auto row = [&](const char *table, int part, const char *qty, const char *price, int month) {
+        const Guid id = Guid::create();
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
+                     lit(parts[part]), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+        return id;
+    };
+    row("RWareIn", 0, "2", "6.307", 3);
+    row("RWareOut", 0, "3", "15.5", 3);
+    row("RWareOut", 0, "1", "9.99", 4);
+    row("RWareOut", 1, "2", "4.25", 4); // sold before any receipt
+    QStringList old = {QStringLiteral("update DbOption set TxtValue='%1' where IID=%2;")
+                           .arg(kBookViewsRevision - 1)
+                           .arg(lit(GUID_DbOptionViewsRevision))};
+    if (file)
+        old << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
+            << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
+                              "SELECT 1; END;");
+    run(conn->JoinStatements(old));
+    const auto figures = [&] {
+        return rowsOf(
+            {"select Ym, Docs, Profit from QBookMonth order by Ym",
+             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID"});
+    };
+    const QStringList before = figures();
+    ASSERT_EQ(before.size(), 2 + 2);
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    EXPECT_EQ(figures(), before);
+    if (file) {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name='TR_QWareInChange' "
+                                       "and sql like '%RWareOut%' and sql not like '%QSaleRowProfit%'")),
+                  1);
+    }
+    // Receipts that move the price (every sales row of the part in both months), the first receipt
+    // of a part sold before, one at the weighted price (no change), and that one taken away.
+    row("RWareIn", 0, "2", "12.7313", 5);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    const QStringList moved = figures();
+    EXPECT_NE(moved, before);
+    row("RWareIn", 0, "4", "9.5", 5);
+    row("RWareIn", 1, "3", "1.3333", 5);
+    const Guid last = row("RWareIn", 1, "1", "1.3333", 6);
+    run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(last)));
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
