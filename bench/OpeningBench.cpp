@@ -1,7 +1,8 @@
 // Login to the painted main window on the file book of 10,000 and of 100,000 parts, set against a
 // bare Qt window that reads the same book (its part count and first screen of parts into a table)
 // in the same run. The report gives the medians and the ratio for each size, and when the home
-// page's figures, worked out after the first paint, were shown.
+// page's figures, worked out after the first paint, were shown. Then the conversion at the first
+// login of the large book as the previous revision made it, beside the former rebuild.
 //
 //   bench_opening [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
 // Without --book the books are written first by bench_book's generator (beside this program): the
@@ -26,12 +27,16 @@
 #include <vector>
 
 #include "LargeBook.h"
+#include "accountbook/SchemaMend.h"
+#include "accountbook/zqAccountBook.h"
+#include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "reports/ProfitPage.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
 #include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
+#include "support/OlderBook.h"
 
 using namespace zq;
 
@@ -167,6 +172,93 @@ BENCHMARK(BM_LoginToMainWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+
+// Runs the statements in one transaction on the raw engine; false when one fails.
+bool rawBatch(const QString &file, const QStringList &statements)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+              SQLITE_OK;
+    ok = ok && sqlite3_exec(db, "PRAGMA cache_size = -8192; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const QString &sql : statements)
+        ok = ok && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok && db)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The conversion at the first login of a large book of the previous revision, beside what it cost
+// before on the raw engine in the same run: the stock table made again and filled from every stock
+// row (with the same triggers and views).
+void BM_ConvertPreviousRevision(benchmark::State &state)
+{
+    // A large book named that is of the previous revision already is copied for each round as it is.
+    QString older = g_books->dir.filePath(QStringLiteral("older.zdb"));
+    const QString work = g_books->dir.filePath(QStringLiteral("convert.zdb"));
+    {
+        auto book = make<TFilezqAccountBookElement>(g_books->file);
+        QVariant revision;
+        book->QueryValueOrNull(QStringLiteral("select TxtValue from DbOption where IID='%1'")
+                                   .arg(GUID_DbOptionViewsRevision.toString()),
+                               revision);
+        book->Close();
+        if (revision.toString() == QString::number(kBookViewsRevision - 1))
+            older = g_books->file;
+    }
+    if (!QFileInfo::exists(older) &&
+        (!QFile::copy(g_books->file, older) || !rawBatch(older, test::FileBookRevision12()))) {
+        state.SkipWithError("the book of the previous revision could not be made");
+        return;
+    }
+    const QByteArray script = LoadResourceData(QStringLiteral("schema/sqlite.sql"));
+    QStringList rebuild = {QStringLiteral("DROP TABLE RWareFigure;"),
+                           TemplateSection(script, QStringLiteral("Part stock")),
+                           TemplateSection(script, QStringLiteral("Stock row figures"))};
+    for (const char *view : {"QWareStoreByStoreRoom", "QWareStockCheck"})
+        rebuild << QStringLiteral("DROP VIEW IF EXISTS %1;").arg(QLatin1String(view))
+                << TemplateViewStatement(script, QLatin1String(view));
+    std::vector<double> program, before;
+    for (auto _ : state) {
+        QFile::remove(work);
+        if (!QFile::copy(older, work)) {
+            state.SkipWithError("the book could not be copied");
+            return;
+        }
+        bool ok = false;
+        const double p = millis(
+            [&] {
+                auto book = make<TFilezqAccountBookElement>(work);
+                const bool done = MendBookViews(static_cast<IZqAccountBookElement *>(book.get())) == S_OK;
+                book->Close();
+                return done;
+            },
+            ok);
+        if (!ok) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+        QFile::remove(work);
+        QFile::copy(older, work);
+        const double b = millis([&] { return rawBatch(work, rebuild); }, ok);
+        if (!ok) {
+            state.SkipWithError("the former conversion failed on the raw engine");
+            return;
+        }
+        program.push_back(p);
+        before.push_back(b);
+        state.SetIterationTime(p / 1e3);
+    }
+    QFile::remove(work);
+    const double pm = bench::Median(program), bm = bench::Median(before);
+    state.counters["conversion_ms"] = pm;
+    state.counters["former_rebuild_raw_ms"] = bm;
+    std::printf("conversion of the previous revision's large book %.1f ms; the former rebuild of its stock "
+                "table on the raw engine %.1f ms\n",
+                pm, bm);
+}
+BENCHMARK(BM_ConvertPreviousRevision)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
