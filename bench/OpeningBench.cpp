@@ -83,6 +83,24 @@ double figuresShown()
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The bare window: the part count in its title and the first screen of parts in a table, painted.
+bool paintBareWindow(int count, const QList<QStringList> &rows)
+{
+    QMainWindow window;
+    auto *table = new QTableWidget(&window);
+    window.setCentralWidget(table);
+    window.resize(1000, 680);
+    table->setColumnCount(2);
+    table->setRowCount(int(rows.size()));
+    for (int row = 0; row < rows.size(); ++row)
+        for (int c = 0; c < 2; ++c)
+            table->setItem(row, c, new QTableWidgetItem(rows[row].value(c)));
+    window.setWindowTitle(QString::number(count));
+    window.show();
+    window.repaint();
+    return count > 0;
+}
+
 // The least a window showing the book does: a session on the file, the count of the parts and
 // the first screen of them in a table, painted.
 bool bareWindow(const QString &file)
@@ -93,32 +111,21 @@ bool bareWindow(const QString &file)
         sqlite3_close(db);
         return false;
     }
-    QMainWindow window;
-    auto *table = new QTableWidget(&window);
-    window.setCentralWidget(table);
-    window.resize(1000, 680);
     sqlite3_stmt *stmt = nullptr;
     int count = 0;
     if (sqlite3_prepare_v2(db, "select count(*) from EWare", -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW)
         count = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
-    table->setColumnCount(2);
-    table->setRowCount(std::min(count, 40));
+    QList<QStringList> rows;
     if (sqlite3_prepare_v2(db, "select SerialCode, WareName from EWare order by SerialCode limit 40", -1,
-                           &stmt, nullptr) == SQLITE_OK) {
-        for (int row = 0; sqlite3_step(stmt) == SQLITE_ROW; ++row)
-            for (int c = 0; c < 2; ++c)
-                table->setItem(row, c,
-                               new QTableWidgetItem(QString::fromUtf8(
-                                   reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)))));
-    }
+                           &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))});
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    window.setWindowTitle(QString::number(count));
-    window.show();
-    window.repaint();
-    return count > 0;
+    return paintBareWindow(count, rows);
 }
 
 // The same on the server: a session on the book's database, the count and the first screen of
@@ -130,26 +137,17 @@ bool bareServerWindow(const QString &connInfo)
         PQfinish(pg);
         return false;
     }
-    QMainWindow window;
-    auto *table = new QTableWidget(&window);
-    window.setCentralWidget(table);
-    window.resize(1000, 680);
     PGresult *r = PQexec(pg, "select count(*) from EWare");
     const int count = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : 0;
     PQclear(r);
-    table->setColumnCount(2);
-    table->setRowCount(std::min(count, 40));
+    QList<QStringList> rows;
     r = PQexec(pg, "select SerialCode, WareName from EWare order by SerialCode limit 40");
     if (PQresultStatus(r) == PGRES_TUPLES_OK)
         for (int row = 0; row < PQntuples(r); ++row)
-            for (int c = 0; c < 2; ++c)
-                table->setItem(row, c, new QTableWidgetItem(QString::fromUtf8(PQgetvalue(r, row, c))));
+            rows.append({QString::fromUtf8(PQgetvalue(r, row, 0)), QString::fromUtf8(PQgetvalue(r, row, 1))});
     PQclear(r);
     PQfinish(pg);
-    window.setWindowTitle(QString::number(count));
-    window.show();
-    window.repaint();
-    return count > 0;
+    return paintBareWindow(count, rows);
 }
 
 // The server books: the file books' rows in new databases of the server ZQ_PG_INFO names.
