@@ -689,6 +689,9 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     };
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
+        // A locked check waits for the session's write in hand rather than calling the book locked.
+        if (!unlocked)
+            sqlite3_busy_timeout(db, 5000);
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     const QString detail = rc == SQLITE_OK ? QString() : message();
@@ -803,9 +806,15 @@ TBookFileCheckTask::TBookFileCheckTask(const QString &path)
         };
         result_ = checkBookFile(path, true, goOn, true);
         // Pages read while the session wrote may disagree: damage counts once the locked check
-        // finds it too.
-        if (!result_.text.isEmpty() && !stop_)
-            result_ = checkBookFile(path, true, goOn);
+        // finds it too. A locked check that cannot run at all (the session kept writing) does not
+        // clear what was found: it is tried again, and the finding is told if it never runs.
+        for (int attempt = 0; attempt < 3 && !result_.text.isEmpty() && !stop_; ++attempt) {
+            TBookFileCheck locked = checkBookFile(path, true, goOn);
+            if (locked.damaged || locked.text.isEmpty()) {
+                result_ = std::move(locked);
+                break;
+            }
+        }
         done_ = true;
     });
 }

@@ -1,6 +1,9 @@
 #include "zqAuthority.h"
 
+#include <algorithm>
+
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/DocumentManagerServices.h"
 
 namespace zq {
 
@@ -36,22 +39,6 @@ ZQ_RIGHT(TInPriceAuthorityElement, GUID_InPriceAuthority,
          captions({"智能价格填充", "参考进价", "加权均价", "最近进价"}), "进价管理", "业务部")
 ZQ_RIGHT(TOutPriceAuthorityElement, GUID_OutPriceAuthority,
          captions({"智能价格填充", "参考销价", "最近销价"}), "销价管理", "业务部")
-ZQ_RIGHT(TQuotationAuthorityElement, GUID_QuotationAuthority, DocumentActionCaptions(), "报价单", "业务")
-ZQ_RIGHT(TInStoreRoomAuthorityElement, GUID_InStoreRoomAuthority, DocumentActionCaptions(), "入库单",
-         "物流管理")
-ZQ_RIGHT(TOutStoreRoomAuthorityElement, GUID_OutStoreRoomAuthority, DocumentActionCaptions(), "出库单",
-         "物流管理")
-ZQ_RIGHT(TReceiveMoneyAuthorityElement, GUID_ReceiveMoneyAuthority, DocumentActionCaptions(), "收款单",
-         "资金流")
-ZQ_RIGHT(TPayMoneyAuthorityElement, GUID_PayMoneyAuthority, DocumentActionCaptions(), "付款单", "资金流")
-ZQ_RIGHT(TMoveWareAuthorityElement, GUID_MoveWareAuthority, DocumentActionCaptions(), "调拨单", "物流管理")
-ZQ_RIGHT(TAssemblyAuthorityElement, GUID_AssemblyAuthority, DocumentActionCaptions(), "装配单", "物流管理")
-ZQ_RIGHT(TJournalAccountAuthorityElement, GUID_JournalAccountAuthority, DocumentActionCaptions(), "资金凭证",
-         "资金流")
-ZQ_RIGHT(TOutInVoiceAuthorityElement, GUID_OutInVoiceAuthority, DocumentActionCaptions(), "销项发票",
-         "票据管理")
-ZQ_RIGHT(TInInVoiceAuthorityElement, GUID_InInVoiceAuthority, DocumentActionCaptions(), "进项发票",
-         "票据管理")
 ZQ_RIGHT(TWareStockAuthorityElement, GUID_WareStockAuthority, captions({"查阅", "报溢(损)"}), "库存管理",
          "业务部")
 ZQ_RIGHT(TBusinessPerformanceAuthorityElement, GUID_BusinessPerformanceAuthority, captions({"查阅"}),
@@ -74,6 +61,11 @@ ZQ_RIGHT(TSmsAuthorityElement, GUID_SmsAuthority, captions({"发送短信", "设
 
 #undef ZQ_RIGHT
 
+TDocumentAuthorityElement::TDocumentAuthorityElement(const TDocumentKindInfo &kind)
+{
+    SetRight(kind.Manager, DocumentActionCaptions(), kind.RightsCaption, kind.RightsGroup);
+}
+
 bool SeesPurchaseCosts(ISqlAccountBookElement *book)
 {
     Ref<IAccountElement> user = book ? book->GetLoginUser() : Ref<IAccountElement>();
@@ -86,16 +78,14 @@ TAuthorityElementDynArray CreateRightsCatalogue(bool withProgramItem)
     auto add = [&items](const Ref<TAuthorityElement> &item) { items.append(Ref<IAuthorityElement>(item)); };
     add(make<TInPriceAuthorityElement>());
     add(make<TOutPriceAuthorityElement>());
-    add(make<TQuotationAuthorityElement>());
-    add(make<TInStoreRoomAuthorityElement>());
-    add(make<TOutStoreRoomAuthorityElement>());
-    add(make<TReceiveMoneyAuthorityElement>());
-    add(make<TPayMoneyAuthorityElement>());
-    add(make<TMoveWareAuthorityElement>());
-    add(make<TAssemblyAuthorityElement>());
-    add(make<TJournalAccountAuthorityElement>());
-    add(make<TOutInVoiceAuthorityElement>());
-    add(make<TInInVoiceAuthorityElement>());
+    std::vector<TDocumentKindInfo> kinds;
+    for (const TDocumentKindInfo &kind : DocumentKindInfos())
+        if (kind.RightsPlace > 0)
+            kinds.push_back(kind);
+    std::sort(kinds.begin(), kinds.end(),
+              [](const auto &a, const auto &b) { return a.RightsPlace < b.RightsPlace; });
+    for (const TDocumentKindInfo &kind : kinds)
+        add(make<TDocumentAuthorityElement>(kind));
     add(make<TWareStockAuthorityElement>());
     add(make<TBusinessPerformanceAuthorityElement>());
     add(make<TTodayCheckAuthorityElement>());

@@ -69,16 +69,6 @@ QStringList DocumentActionCaptions();
 
 ZQ_OPEN_RIGHTS_ITEM(TInPriceAuthorityElement)
 ZQ_OPEN_RIGHTS_ITEM(TOutPriceAuthorityElement)
-ZQ_RIGHTS_ITEM(TQuotationAuthorityElement)
-ZQ_RIGHTS_ITEM(TInStoreRoomAuthorityElement)
-ZQ_RIGHTS_ITEM(TOutStoreRoomAuthorityElement)
-ZQ_RIGHTS_ITEM(TReceiveMoneyAuthorityElement)
-ZQ_RIGHTS_ITEM(TPayMoneyAuthorityElement)
-ZQ_RIGHTS_ITEM(TMoveWareAuthorityElement)
-ZQ_RIGHTS_ITEM(TAssemblyAuthorityElement)
-ZQ_RIGHTS_ITEM(TJournalAccountAuthorityElement)
-ZQ_RIGHTS_ITEM(TOutInVoiceAuthorityElement)
-ZQ_RIGHTS_ITEM(TInInVoiceAuthorityElement)
 ZQ_RIGHTS_ITEM_STORED_AS(TWareStockAuthorityElement, "TWareStoreageAuthorityElement")
 ZQ_RIGHTS_ITEM_STORED_AS(TBusinessPerformanceAuthorityElement, "TBusinessperformanceAuthorityElement")
 ZQ_RIGHTS_ITEM(TTodayCheckAuthorityElement)
@@ -94,10 +84,21 @@ ZQ_RIGHTS_ITEM(TzqProgramAuthorityElement)
 ZQ_RIGHTS_ITEM(TSmsAuthorityElement)
 
 #undef ZQ_RIGHTS_ITEM
+
+struct TDocumentKindInfo;
+
+// A document kind's item, from its entry in the registry of document kinds: the document actions.
+class TDocumentAuthorityElement : public TAuthorityElement
+{
+public:
+    explicit TDocumentAuthorityElement(const TDocumentKindInfo &kind);
+    QString className() const override { return QStringLiteral("TDocumentAuthorityElement"); }
+};
 #undef ZQ_RIGHTS_ITEM_STORED_AS
 #undef ZQ_OPEN_RIGHTS_ITEM
 
-// A fresh set of the book's rights items in catalogue order, every mask 0: 23 items for a
+// A fresh set of the book's rights items in catalogue order, every mask 0; the document kinds' items
+// come from the registry of document kinds, in their RightsPlace order. 23 items for a
 // file book, 22 for a server book (no TzqProgramAuthorityElement).
 TAuthorityElementDynArray CreateRightsCatalogue(bool withProgramItem);
 

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "accountbook/AccountBook.h"
 #include "accountbook/zqAccountBook.h"
@@ -279,6 +281,19 @@ TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundAndDamageIsToldWhe
     const TBookFileCheck found = whole.Wait(nullptr);
     EXPECT_TRUE(found.damaged);
     EXPECT_TRUE(found.checked);
+
+    // The session writing while the worker looks again under the locks delays the finding; it
+    // does not clear it.
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    TBookFileCheckTask meanwhile(book);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    const TBookFileCheck late = meanwhile.Wait(nullptr);
+    EXPECT_TRUE(late.damaged) << late.text.toStdString();
+    EXPECT_TRUE(late.checked);
     SetAccountBookHost(nullptr);
 }
 

@@ -57,7 +57,12 @@ TDocumentKind SampleKind()
 {
     return {
         .Lists = &SampleListKind,
-        .Book = {.Drafts = kSampleDrafts, .TreePlace = 100, .CarriedOver = true},
+        .Book = {.Drafts = kSampleDrafts,
+                 .TreePlace = 100,
+                 .CarriedOver = true,
+                 .RightsPlace = 11,
+                 .RightsCaption = QStringLiteral("样例单"),
+                 .RightsGroup = QStringLiteral("业务")},
         .TopPlace = 100,
         .NewManager = KindManagerOf<TSampleManager>(),
         .Element = kSampleElement,
@@ -248,7 +253,12 @@ TEST_P(DocumentKindsTest, ANewKindIsOneEntry)
     relogin();
 
     EXPECT_EQ(topManagers().value(10), kSampleManager);
-    // A manager takes its caption from its rights item, which this kind lacks.
+    // Its rights item follows the other kinds' in the catalogue, with the document actions.
+    const TAuthorityElementDynArray rights = CreateRightsCatalogue(true);
+    ASSERT_EQ(rights.size(), 24);
+    EXPECT_EQ(rights[12]->GetID(), kSampleManager);
+    EXPECT_EQ(rights[12]->GetCaption(), QStringLiteral("样例单"));
+    EXPECT_EQ(rights[12]->GetActionCaptions(), DocumentActionCaptions());
     const QStringList group = documentsGroup();
     EXPECT_EQ(group.size(), 10);
     EXPECT_EQ(group.value(9), query<IElement>(book->ResolvePath(kSampleManager.toString()))->GetCaption());

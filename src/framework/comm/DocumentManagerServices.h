@@ -37,6 +37,11 @@ struct TDocumentKindInfo
     bool CarriedOver = false;
     // Its right is one of those that open a part's stock ledger.
     bool GuardsStockLedger = false;
+    // Its rights item (GUID: Manager) in the rights catalogue: its place among the documents'
+    // items (1, 2 ...; 0: none), caption and group as the rights grid shows them.
+    int RightsPlace = 0;
+    QString RightsCaption{};
+    QString RightsGroup{};
 };
 
 // Empty until the registry is installed: the carry-over and the rebuild refuse to run without it,
