@@ -62,9 +62,12 @@ bool TSqlAccountBookElement::IsDefaultBook()
 
 QString TSqlAccountBookElement::computeCaption()
 {
+    // Showing the caption of a book nobody logged into must not keep its database open; a book
+    // opened for use keeps its session (the login that follows would otherwise open and, on the
+    // server, authenticate a second one).
+    const bool wasOpen = connection_ && connection_->IsConnected();
     const QString caption = elementCaption(LoadMyCompany().get());
-    // Showing the caption of a book nobody logged into must not keep its database open.
-    if (connection_)
+    if (connection_ && !wasOpen)
         connection_->Close();
     return caption;
 }

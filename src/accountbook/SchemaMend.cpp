@@ -1,8 +1,14 @@
 #include "SchemaMend.h"
 
+#include <algorithm>
 #include <mutex>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QRegularExpression>
+
+#include "DbConnection.h"
+#include "framework/comm/AccountBookHost.h"
 
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -44,6 +50,7 @@ constexpr TViewMend kViewMends[] = {
     {9, "Fn_WareStorageByAll"},
     {13, "QWareStoreByStoreRoom", TMendOn::File},
     {13, "QWareStockCheck", TMendOn::File},
+    {13, "RWareFigure", TMendOn::File},
 };
 
 // Statements run once on books of an earlier revision (indexes the template no longer has), from
@@ -78,10 +85,24 @@ constexpr TStatementMend kStatementMends[] = {
     // Server books only: storage settings a file book does not have.
     {12, "ALTER TABLE IF EXISTS RWareStock SET (fillfactor = 70);", 1, TMendOn::Server},
     {12, "ALTER TABLE IF EXISTS RWareFigure SET (fillfactor = 70);", 1, TMendOn::Server},
-    // Revision 13: a file book keeps the parts' figures on rows of the stock table (the section
-    // "Part stock" makes them from the stock rows).
+    // Revision 13: a file book keeps the parts' figures on rows of the stock table. A book of
+    // revision 12 keeps its rooms' rows and moves its kept figures over (reading the whole history
+    // again took most of the conversion); older ones get the table from the section "Part stock".
+    {13, "ALTER TABLE RWareStock ADD COLUMN InQty INTEGER NOT NULL DEFAULT 0;", 12, TMendOn::File},
+    {13, "ALTER TABLE RWareStock ADD COLUMN InAmount INTEGER NOT NULL DEFAULT 0;", 12, TMendOn::File},
+    {13, "ALTER TABLE RWareStock ADD COLUMN OutQty INTEGER NOT NULL DEFAULT 0;", 12, TMendOn::File},
+    {13, "ALTER TABLE RWareStock ADD COLUMN InRows INTEGER NOT NULL DEFAULT 0;", 12, TMendOn::File},
+    {13, "ALTER TABLE RWareStock ADD COLUMN LastIn DATETIME;", 12, TMendOn::File},
+    {13,
+     "INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, OutQty, InRows, LastIn) "
+     "SELECT WareIID, '', InQty, InAmount, OutQty, InRows, LastIn FROM RWareFigure;",
+     12, TMendOn::File},
     {13, "DROP TABLE RWareFigure;", 5, TMendOn::File,
      "select count(*) from sqlite_master where type = 'table' and name = 'RWareFigure'"},
+    {13,
+     "CREATE TRIGGER TR_RWareStock_KeepFigures BEFORE DELETE ON RWareStock WHEN OLD.StoreRoomIID = '' "
+     "BEGIN SELECT RAISE(IGNORE); END;",
+     12, TMendOn::File},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,
@@ -91,7 +112,13 @@ struct TSectionMend
     int revision;
     const char *name;
     TMendOn on = TMendOn::Both;
+    int before = 0; // when not 0: only books of an earlier revision than this (later ones get statements)
 };
+
+bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
+{
+    return m.revision > revision && (m.before == 0 || revision < m.before) && mendsEngine(m.on, engine);
+}
 
 // Revision 5: the figures of the business analysis are kept by triggers instead of summed from the
 // whole history; revisions 7 and 10 keep more of them (the section rebuilds them all; revision 10
@@ -103,13 +130,14 @@ struct TSectionMend
 // profit again (the planner read every part's figure row for a change set it could not count).
 // Revision 13: a file book keeps each part's figures on a row of the stock table beside its rooms'
 // rows (run first: the figures of the months are worked out from them), which the stock rows'
-// triggers then write.
+// triggers then write (a book of revision 12 gets the figure rows by statements above, and the view
+// over them with the views).
 // Revision 14: each server session adds to the partners' balances on rows of its own; the balances
 // kept so far stay where they are and the new rows start empty.
 // Revision 15: a file book's receipt row takes its part's sales rows' profit again in one pass
 // (new price less old) instead of two.
 constexpr TSectionMend kSectionMends[] = {
-    {13, "Part stock", TMendOn::File},
+    {13, "Part stock", TMendOn::File, 12},
     {11, "Kept figures"},
     {10, "Day numbers"},
     {12, "Stock row figures", TMendOn::Server},
@@ -182,7 +210,7 @@ QStringList RequiredBookObjects(int revision, const QByteArray &script, TSqlEngi
     };
     QStringList mended;
     for (const TSectionMend &m : kSectionMends)
-        if (m.revision > revision && mendsEngine(m.on, engine))
+        if (sectionDue(m, revision, engine))
             mended << namesIn(TemplateSection(script, QString::fromLatin1(m.name)));
     for (const TViewMend &m : kViewMends)
         if (m.revision > revision && mendsEngine(m.on, engine))
@@ -238,40 +266,33 @@ QString MissingBookObjectsLine(const QStringList &missing)
     return Format(QStringLiteral("缺少程序需要的表或视图:%s"), {missing.join(QStringLiteral("、"))});
 }
 
-HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script)
+namespace {
+
+// One step of a conversion: statements run one after the other, reported as one.
+using TMendStep = QStringList;
+
+// The steps due for a book of the given revision, in the order they run; false when the template
+// lacks a section or view that a step needs (the book then stays as it is).
+bool mendSteps(ISqlDataConn *conn, int revision, const QByteArray &text, QList<TMendStep> &steps)
 {
-    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!conn)
-        return E_FAIL;
-    const int revision = bookRevision(conn.get());
-    if (revision >= kBookViewsRevision)
-        return S_FALSE;
-    // Tried as a role that owns nothing, every opening would fail anew, in the server's log only.
-    if (!mayChangeSchema(conn.get()))
-        return E_FAIL;
     const TSqlEngine engine = conn->GetDialect().Engine();
     const bool server = engine == TSqlEngine::Server;
-    const QByteArray text = !script.isEmpty()
-                                ? script
-                                : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
-                                                          : QStringLiteral("schema/sqlite.sql"));
-    QStringList statements;
     for (const TStatementMend &m : kStatementMends) {
         if (m.revision <= revision || m.from > revision || !mendsEngine(m.on, engine))
             continue;
         QVariant due = 1;
         if (m.when && conn->QueryValueOrNull(QString::fromLatin1(m.when), due) != S_OK)
-            return E_FAIL;
+            return false;
         if (!due.isNull() && due.toInt() != 0)
-            statements << QString::fromLatin1(m.sql);
+            steps << TMendStep{QString::fromLatin1(m.sql)};
     }
     for (const TSectionMend &m : kSectionMends) {
-        if (m.revision <= revision || !mendsEngine(m.on, engine))
+        if (!sectionDue(m, revision, engine))
             continue;
         const QString section = TemplateSection(text, QString::fromLatin1(m.name));
         if (section.isEmpty())
-            return E_FAIL;
-        statements << section;
+            return false;
+        steps << TMendStep{section};
     }
     // The views last: they may read columns, tables and functions the mends above add.
     for (const TViewMend &m : kViewMends) {
@@ -280,21 +301,141 @@ HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script)
         const QString name = QString::fromLatin1(m.name);
         QString create = TemplateViewStatement(text, name);
         if (create.isEmpty())
-            return E_FAIL; // no template to read the view from: the book stays as it is
+            return false;
         // The server keeps the functions built on a view when the view is replaced in place (its
         // columns keep their names and types, new ones come last); the file book drops it and
         // builds it again.
         if (server)
-            create.replace(0, 11, QStringLiteral("CREATE OR REPLACE VIEW"));
+            steps << TMendStep{create.replace(0, 11, QStringLiteral("CREATE OR REPLACE VIEW"))};
         else
-            statements << Format(QStringLiteral("DROP VIEW IF EXISTS %0:s;"), {name});
-        statements << create;
+            steps << TMendStep{Format(QStringLiteral("DROP VIEW IF EXISTS %0:s;"), {name}), create};
     }
     const QString id = conn->GuidToSQL(GUID_DbOptionViewsRevision);
-    statements << Format(QStringLiteral("delete From DbOption where IID=%0:s;"), {id});
-    statements << Format(QStringLiteral("insert into DbOption (IID,TxtValue) values (%0:s,%1:s);"),
-                         {id, conn->QuoteStr(QString::number(kBookViewsRevision))});
-    return conn->ExecuteBatch(conn->JoinStatements(statements)) == S_OK ? S_OK : E_FAIL;
+    steps << TMendStep{Format(QStringLiteral("delete From DbOption where IID=%0:s;"), {id}),
+                       Format(QStringLiteral("insert into DbOption (IID,TxtValue) values (%0:s,%1:s);"),
+                              {id, conn->QuoteStr(QString::number(kBookViewsRevision))})};
+    return true;
+}
+
+// While a conversion runs, the progress lets the program paint and answer; a window closed or the
+// program quit then would log out and close the book between two steps. Both are refused until it
+// ends (the windows are disabled meanwhile, so nothing else reaches the book from the user).
+class TConversionGuard : public QObject
+{
+public:
+    TConversionGuard()
+    {
+        ++running;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~TConversionGuard() override { --running; }
+    TConversionGuard(const TConversionGuard &) = delete;
+    TConversionGuard &operator=(const TConversionGuard &) = delete;
+    static inline int running = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close && event->type() != QEvent::Quit)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+// Runs the steps in one transaction of the book's session: an interrupted conversion (a failed
+// step, a stop, a killed program) leaves the book as it was, and the next opening starts again.
+HResult runSteps(ISqlAccountBookElement *book, const QList<TMendStep> &steps, IProgressTaskCallback *progress,
+                 bool &stopped)
+{
+    stopped = false;
+    Ref<IDbConnection> session = book->GetConnection();
+    auto *connection = dynamic_cast<TDbConnection *>(session.get());
+    if (!connection)
+        return E_FAIL;
+    TConversionGuard guard;
+    const qsizetype count = steps.size();
+    auto report = [&](qsizetype done) {
+        if (progress)
+            progress->SetProgress(done, count + 1,
+                                  Format(QStringLiteral("第 %d 步,共 %d 步,请勿关闭程序"),
+                                         {qint64(std::min(done + 1, count + 1)), qint64(count + 1)}));
+        return !(progress && progress->IsCancelled());
+    };
+    try {
+        connection->BeginTrans();
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
+        return E_FAIL;
+    }
+    try {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!report(i)) {
+                stopped = true;
+                throw SqlError("the conversion was stopped");
+            }
+            // What ran in between (the progress lets the program work) must not have ended the
+            // transaction: the steps left would then be written one by one.
+            if (!connection->InTransaction())
+                throw SqlError("the conversion's transaction ended before its last step");
+            for (const QString &statement : steps[i])
+                connection->Execute(statement);
+        }
+        report(count);
+        if (!connection->InTransaction())
+            throw SqlError("the conversion's transaction ended before its last step");
+        connection->CommitTrans();
+        return S_OK;
+    } catch (const std::exception &e) {
+        if (!stopped)
+            LogFailure(Q_FUNC_INFO, e);
+        connection->RollbackTrans();
+        connection->ForgetPrepared();
+        return E_FAIL;
+    }
+}
+
+} // namespace
+
+HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script, IProgressTaskCallback *progress)
+{
+    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
+    if (!conn)
+        return E_FAIL;
+    const int revision = bookRevision(conn.get());
+    if (revision >= kBookViewsRevision)
+        return S_FALSE;
+    // Tried as a role that owns nothing, every opening would fail anew, in the server's log only.
+    // A conversion asked for while one runs (from what the progress let run) waits for the next
+    // opening.
+    if (!mayChangeSchema(conn.get()) || TConversionGuard::running > 0)
+        return E_FAIL;
+    const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
+    const QByteArray text = !script.isEmpty()
+                                ? script
+                                : LoadResourceData(server ? QStringLiteral("schema/postgresql.sql")
+                                                          : QStringLiteral("schema/sqlite.sql"));
+    QList<TMendStep> steps;
+    if (!mendSteps(conn.get(), revision, text, steps))
+        return E_FAIL; // no template to read a step from: the book stays as it is
+    Ref<IProgressTaskCallback> own;
+    if (!progress) {
+        own = AccountBookHost().NewProgressCallback();
+        progress = own.get();
+    }
+    if (progress)
+        progress->BeginTask(QStringLiteral("升级帐套"));
+    bool stopped = false;
+    const HResult result = runSteps(book, steps, progress, stopped);
+    if (progress)
+        progress->EndTask();
+    if (stopped)
+        AccountBookHost().MessageBox(
+            QStringLiteral(
+                "帐套升级已停止,帐套保持原样,下次登录时将重新升级。升级之前,部分列表和报表可能无法打开。"),
+            QStringLiteral("帐套需要升级"), 48);
+    return result;
 }
 
 bool BookUpgradeNeedsOwner(ISqlAccountBookElement *book)

@@ -32,9 +32,12 @@ QString MissingBookObjectsLine(const QStringList &missing);
 
 // Replaces the views mended after the book's revision (script: the template of the book's
 // engine; empty reads it from the resource library) and records the new revision in the same
-// transaction. S_OK when mended, S_FALSE when nothing was due, E_FAIL when it could not be done
-// or the session may not do it (the next opening tries again).
-HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script = {});
+// transaction, step by step: progress (the host's when null) shows the steps and may stop them,
+// and until the conversion ends no window closes and the program does not quit. S_OK when
+// mended, S_FALSE when nothing was due, E_FAIL when it could not be done, was stopped or the
+// session may not do it (the book stays as it was; the next opening tries again).
+HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script = {},
+                      IProgressTaskCallback *progress = nullptr);
 
 // Whether the book is due for a mend that the session's server role may not apply: only the
 // book's owner may change its tables and views, and the program's role of an office owns nothing.

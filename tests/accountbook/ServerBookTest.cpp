@@ -426,6 +426,23 @@ TEST_F(ServerBookTest, ColumnValuesKeepTheirTypesInEveryTextForm)
     }
 }
 
+// The login dialog shows the caption of the book opened for use: its session stays open for the
+// login, while a book whose caption is only shown keeps none open.
+TEST_F(ServerBookTest, ShowingTheCaptionKeepsTheSessionOfABookOpenedForUse)
+{
+    ASSERT_TRUE(book->Connect(nullptr));
+    ASSERT_TRUE(session()->IsConnected());
+    const int pid = session()->BackendPid();
+    book->GetCaption();
+    EXPECT_TRUE(session()->IsConnected());
+    EXPECT_EQ(session()->BackendPid(), pid);
+
+    auto listed = NewServerBook(database);
+    listed->GetCaption();
+    EXPECT_FALSE(listed->SqlConnection()->IsConnected());
+    listed->Close();
+}
+
 TEST_F(ServerBookTest, ConnectIsCancelledOrTimesOut)
 {
     // Cancel at the first poll.

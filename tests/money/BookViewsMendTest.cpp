@@ -1,9 +1,13 @@
 // A book made by an older template, opened by this build on either engine: the views mended since
 // are read from the resource library beside the program and replaced at login, once.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include "accountbook/SchemaMend.h"
 #include "support/KeptFigures.h"
+#include "support/OlderBook.h"
 #include "support/LinesFixture.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -111,6 +115,26 @@ protected:
         return value(QStringLiteral("select TxtValue from DbOption where IID=%1")
                          .arg(lit(GUID_DbOptionViewsRevision)))
             .toString();
+    }
+    // Every kept figure of the months and the parts, and the rooms' stock with its check.
+    QStringList keptFigures()
+    {
+        return rowsOf(
+            {"select Ym, Docs, Profit from QBookMonth order by Ym",
+             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID",
+             "select WareIID, Amount, PerPrice from QWareStoreAll order by WareIID",
+             "select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom order by WareIID, "
+             "StoreRoomIID",
+             "select count(*) from QWareStockCheck"});
+    }
+    // The book's revision and what its parts' figures are kept in ("12 table", "15 view").
+    QString revisionAndFigures()
+    {
+        return value(QStringLiteral("select TxtValue from DbOption where IID=%1")
+                         .arg(lit(GUID_DbOptionViewsRevision)))
+                   .toString() +
+               u' ' +
+               value(QStringLiteral("select type from sqlite_master where name='RWareFigure'")).toString();
     }
     QVariant opening(const Guid &customer)
     {
@@ -417,23 +441,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     // with the rooms' rows alone, and figure triggers that (as stand-ins) keep nothing, which shows
     // whether opening makes them again.
     if (file)
-        old << QStringLiteral(
-                   "CREATE TEMP TABLE OldStock AS SELECT WareIID, StoreRoomIID, Qty FROM RWareStock "
-                   "WHERE StoreRoomIID <> '';")
-            << QStringLiteral("CREATE TEMP TABLE OldFigure AS SELECT * FROM RWareFigure;")
-            << QStringLiteral("DROP VIEW RWareFigure;") << QStringLiteral("DROP TABLE RWareStock;")
-            << QStringLiteral("CREATE TABLE RWareStock (WareIID CHAR(38) NOT NULL, StoreRoomIID CHAR(38) NOT "
-                              "NULL, Qty INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, StoreRoomIID)) "
-                              "WITHOUT ROWID;")
-            << QStringLiteral("CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);")
-            << QStringLiteral("INSERT INTO RWareStock SELECT * FROM OldStock;")
-            << QStringLiteral(
-                   "CREATE TABLE RWareFigure (WareIID CHAR(38) NOT NULL PRIMARY KEY, InQty INTEGER "
-                   "NOT NULL DEFAULT 0, InAmount INTEGER NOT NULL DEFAULT 0, OutQty INTEGER NOT NULL "
-                   "DEFAULT 0, InRows INTEGER NOT NULL DEFAULT 0, LastIn DATETIME) WITHOUT ROWID;")
-            << QStringLiteral("INSERT INTO RWareFigure SELECT * FROM OldFigure;")
-            << QStringLiteral("DROP TABLE OldStock;") << QStringLiteral("DROP TABLE OldFigure;")
-            << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
+        old << FileBookRevision12() << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
             << QStringLiteral("DROP TRIGGER TR_QWareOutChange;")
             << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
                               "SELECT 1; END;")
@@ -448,15 +456,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     if (file) {
         ASSERT_EQ(objectType("RWareFigure"), QStringLiteral("table"));
     }
-    const auto figures = [&] {
-        return rowsOf(
-            {"select Ym, Docs, Profit from QBookMonth order by Ym",
-             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID",
-             "select WareIID, Amount, PerPrice from QWareStoreAll order by WareIID",
-             "select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom order by WareIID, "
-             "StoreRoomIID",
-             "select count(*) from QWareStockCheck"});
-    };
+    const auto figures = [&] { return keptFigures(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2 + 2 + 3 + 1);
 
@@ -558,6 +558,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
         EXPECT_EQ(
             count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_addpartnerbalance'")), 1);
     }
+}
 
 // A book of the revision before the receipt rows took their part's sales profit in one pass: a
 // file book gets the receipt trigger again at opening (here a stand-in that keeps nothing, which
@@ -615,6 +616,117 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     const Guid last = row("RWareIn", 1, "1", "1.3333", 6);
     run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(last)));
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+}
+
+// What a conversion reports. At the report asked it stops the conversion; at the one before, it
+// does what the program may do while the progress lets it work: ask for a second conversion, quit,
+// close a window.
+class ConversionWatch : public TInterfacedObject, public IProgressTaskCallback
+{
+    ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
+public:
+    ConversionWatch(ISqlAccountBookElement *book, int stopAt) : book_(book), stopAt_(stopAt) {}
+    HResult BeginTask(const QString &caption) override
+    {
+        tasks << caption;
+        return S_OK;
+    }
+    HResult SetProgress(int64_t position, int64_t max, const QString &text) override
+    {
+        reports << QStringLiteral("%1/%2 %3").arg(position).arg(max).arg(text);
+        if (int(reports.size()) == stopAt_ - 1) {
+            nested = MendBookViews(book_);
+            QEvent quit(QEvent::Quit), close(QEvent::Close);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+            QObject window;
+            QCoreApplication::sendEvent(&window, &close);
+            refused = !quit.isAccepted() && !close.isAccepted();
+        }
+        return S_OK;
+    }
+    HResult SetCount(int64_t, const QString &) override { return S_OK; }
+    HResult Step(const QString &) override { return S_OK; }
+    bool IsCancelled() override { return int(reports.size()) >= stopAt_; }
+    bool IsAvailable() override { return true; }
+    HResult EndTask() override
+    {
+        tasks << QStringLiteral("end");
+        return S_OK;
+    }
+    QStringList tasks, reports;
+    HResult nested = S_OK;
+    bool refused = false;
+
+private:
+    ISqlAccountBookElement *book_;
+    int stopAt_;
+};
+
+// A file book of the previous revision converted in steps that report: stopped in the program or
+// killed in a process of its own at any step, it stays as it was, and the next conversion finishes
+// it with every figure kept.
+TEST_P(BookViewsMendTest, AnInterruptedConversionLeavesTheBookAsItWasAndTheNextOneFinishesIt)
+{
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "the conversion killed in a process of its own is the file book's";
+    const Guid part = Guid::create(), rooms[] = {Guid::create(), Guid::create()};
+    for (const auto &[table, room, qty, price] :
+         {std::tuple{"RWareIn", 0, 4, 10}, std::tuple{"RWareIn", 1, 2, 13}, std::tuple{"RWareOut", 0, 1, 20}})
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,'%3',%4,%5,%6,%7,'2025-03-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(Guid::create()),
+                     table[5] == 'O' ? QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]")
+                                     : QString(),
+                     lit(part))
+                .arg(qty)
+                .arg(price)
+                .arg(lit(rooms[room])));
+    run(conn->JoinStatements(FileBookRevision12()));
+    const QStringList before = keptFigures();
+    ASSERT_EQ(before.size(), 1 + 1 + 1 + 2 + 1);
+    ASSERT_EQ(revisionAndFigures(), QStringLiteral("12 table"));
+
+    // Stopped at the fourth step: nothing of the first three stays.
+    Ref<ConversionWatch> watch = make<ConversionWatch>(book.get(), 4);
+    EXPECT_EQ(MendBookViews(book.get(), {}, watch.get()), E_FAIL);
+    EXPECT_EQ(watch->tasks, QStringList({QStringLiteral("升级帐套"), QStringLiteral("end")}));
+    ASSERT_EQ(watch->reports.size(), 4);
+    EXPECT_TRUE(watch->reports[0].startsWith(QStringLiteral("0/")));
+    EXPECT_TRUE(watch->reports[0].contains(QStringLiteral("第 1 步")));
+    EXPECT_EQ(watch->nested, E_FAIL);
+    EXPECT_TRUE(watch->refused);
+    EXPECT_EQ(revisionAndFigures(), QStringLiteral("12 table"));
+    EXPECT_EQ(keptFigures(), before);
+    const int reports = int(watch->reports.size());
+    // Let through, it reports each step once, then once more before it commits.
+    watch = make<ConversionWatch>(book.get(), 1000);
+    book->GetConnection()->Close();
+    const QString copy = dataFile + QStringLiteral(".12");
+    ASSERT_TRUE(QFile::copy(dataFile, copy));
+    EXPECT_EQ(MendBookViews(book.get(), {}, watch.get()), S_OK);
+    const qsizetype steps = watch->reports.size();
+    EXPECT_GT(steps, reports);
+    EXPECT_TRUE(watch->reports.constLast().startsWith(QStringLiteral("%1/%2 ").arg(steps - 1).arg(steps)));
+    EXPECT_EQ(revisionAndFigures(), QString::number(kBookViewsRevision) + QStringLiteral(" view"));
+    EXPECT_EQ(keptFigures(), before);
+    book->GetConnection()->Close();
+
+    // Killed at the first step, in the middle and just before it commits.
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/zq_book_tool");
+    for (const qsizetype n : {qsizetype(1), steps / 2, steps, qsizetype(0)}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(QFile::remove(dataFile));
+        ASSERT_TRUE(QFile::copy(copy, dataFile));
+        QProcess p;
+        p.start(tool, {QStringLiteral("convert"), dataFile, QStringLiteral("-"), QStringLiteral("升级帐套"),
+                       QString::number(n)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus() == QProcess::CrashExit, n > 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(revisionAndFigures(), n > 0 ? QStringLiteral("12 table") : QString::number(kBookViewsRevision) + QStringLiteral(" view"));
+        EXPECT_EQ(keptFigures(), before);
+        EXPECT_EQ(value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        book->GetConnection()->Close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BookViewsMendTest, testing::Values(Engine::Sqlite, Engine::Postgres),

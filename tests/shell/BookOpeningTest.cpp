@@ -10,11 +10,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "accountbook/AccountBook.h"
+#include "accountbook/SchemaMend.h"
 #include "accountbook/SqliteConnection.h"
+#include "framework/components/FmProgress.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/MenuItems.h"
@@ -24,6 +28,7 @@
 #include "support/InputHelpers.h"
 #include "shell/KestromaProgram.h"
 #include "support/MainWindowFixture.h"
+#include "support/OlderBook.h"
 
 using namespace zq;
 using namespace zq::test;
@@ -111,6 +116,53 @@ TEST_F(BookOpeningTest, TheWindowDoesNotWaitForThePageCheckAndDamageFoundLaterIs
     const QByteArray reported = fileBytes(file);
     window->Logout();
     EXPECT_TRUE(fileBytes(file) == reported) << "the damaged book was written after the report";
+}
+
+// A book of the previous revision converted at the login, as a dealer meets it: the progress shows
+// the conversion's steps over the disabled window, and closing the window meanwhile neither closes
+// the book nor leaves it half converted.
+TEST_F(BookOpeningTest, AConversionAtLoginShowsItsProgressAndTheWindowStaysOpenUntilItEnds)
+{
+    const QString file = newBook(QStringLiteral("older.wdb"));
+    window->OpenJetFileAndLogin(file);
+    ASSERT_TRUE(window->GetAccountBook());
+    exec(FileBookRevision12());
+    window->Logout();
+
+    QString shown;
+    bool windowEnabled = true, grabbed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TFmProgress *progress = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = dynamic_cast<TFmProgress *>(w); p && p->isVisible())
+                progress = p;
+        if (!progress)
+            return;
+        if (shown.isEmpty()) {
+            shown = progress->Linfo()->text();
+            windowEnabled = window->isEnabled();
+            window->close();
+        }
+        // Halfway, as a dealer sees it.
+        if (!grabbed && progress->Linfo()->text().contains(QStringLiteral("第 7 步")))
+            grabbed = progress->grab().save(input::shotPath(QStringLiteral("conversion.png")), "PNG");
+    });
+    watch.start(0);
+    window->show();
+    window->OpenJetFileAndLogin(file);
+    watch.stop();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("升级帐套\\ 第 "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("请勿关闭程序")));
+    EXPECT_FALSE(windowEnabled);
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(window->GetAccountBook());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(value(QStringLiteral("select TxtValue from DbOption where IID='%1'")
+                        .arg(GUID_DbOptionViewsRevision.toString()))
+                  .toString(),
+              QString::number(kBookViewsRevision));
 }
 
 TEST_F(BookOpeningTest, TheToolsMenuChecksEveryPageAndADamagedBookBecomesReadOnly)

@@ -6,6 +6,7 @@
 //   zq_book_tool rebuild DATA TARGET STEP N   (from the current book, everything kept)
 //   zq_book_tool import DATA XML STEP N       (the parts of a catalogue list into the parts folder;
 //                                              prints "importing" once it starts writing them)
+//   zq_book_tool convert DATA - STEP N        (a book of an older revision to this build's)
 // Exits 0 when the tool ran to its end before that report, 2 when it failed, 3 for arguments it
 // does not know.
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <QFile>
 
 #include "accountbook/BookFileTools.h"
+#include "accountbook/SchemaMend.h"
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "masterdata/Import.h"
@@ -99,6 +101,10 @@ int main(int argc, char **argv)
         ok = RebuildBookFile(args[1], args[2], TRebuildKind::FromCurrent, rkAll, error, progress.get());
     } else if (args[0] == QLatin1String("import")) {
         ok = importParts(args[1], args[2], error, progress.get());
+    } else if (args[0] == QLatin1String("convert")) {
+        auto file = make<TFilezqAccountBookElement>(args[1]);
+        ok = MendBookViews(static_cast<IZqAccountBookElement *>(file.get()), {}, progress.get()) == S_OK;
+        file->Close();
     } else if (args[0] == QLatin1String("restore")) {
         TBookRestore restore(args[1]);
         ok = restore.Prepare(args[2], error, progress.get()) &&
