@@ -123,6 +123,39 @@ TEST(StoredRowsTest, AListReadToTheEndKeepsNoRoomForMoreRows)
     EXPECT_EQ(store.Stored.Bytes(), grown.Bytes());
 }
 
+// The rest of a long list is read in the background only after the event loop has drawn the
+// first screen, even when making that screen took longer than the wait before the reading.
+TEST(StoredRowsTest, TheRestIsReadAfterTheFirstPaintHowLongTheFirstScreenTook)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QVariantList{QStringLiteral("配件%1").arg(i)};
+    TRowStore store{WeakRef<IInterface>()};
+    auto records = make<TableRecordset>(QStringList{QStringLiteral("Name")}, rows);
+    store.Stored.Start(records.get());
+    store.Append(records.get());
+    records->Next();
+    bool done = false;
+    store.ReadLater(Ref<IRecordset>(records.get()),
+                    [&done](bool failed, const QString &) { done = !failed; });
+    // A slow first screen: the columns measured and the rows made before the event loop runs.
+    QElapsedTimer slow;
+    slow.start();
+    while (slow.elapsed() < 45) {
+    }
+    // The event loop's first turn (where the list is painted) reads nothing yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.Stored.Count(), 1);
+    EXPECT_TRUE(store.Reading());
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(store.Stored.Count(), 5000);
+    EXPECT_EQ(store.Stored.Value(4999, 0).toString(), QStringLiteral("配件4999"));
+}
+
 // A sample record found by keyword, as a part is: its name and code, and their pinyin initials.
 class SearchRow : public TBaseElement, public IListItem
 {

@@ -568,8 +568,13 @@ void TRowStore::ReadLater(Ref<IRecordset> records, std::function<void(bool, cons
 {
     pending_ = std::move(records);
     done_ = std::move(done);
-    // The first screen is drawn before the rest is read.
-    schedule(30);
+    // The first screen is drawn before the rest is read: the wait starts once the event loop has
+    // taken its turn, which paints the list. Counted from here, a first screen that took longer
+    // than the wait would find a slice of reading due before its own paint.
+    QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired() && pending_)
+            schedule(30);
+    });
 }
 
 void TRowStore::schedule(int delayMs)
