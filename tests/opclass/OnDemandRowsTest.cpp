@@ -171,11 +171,22 @@ public:
     QString name, code;
 };
 
-// The sample records as a list of plain rows (or of rows found by keyword); counts the rows it makes.
+// A sample record with an amount, as a document row is: its code read as a number.
+class SumRow : public SearchRow, public ISumAble
+{
+    ZQ_INTERFACES(SearchRow, ISumAble)
+public:
+    Currency GetSum() override { return Currency::fromUnits(code.toInt()); }
+    QString className() const override { return QStringLiteral("SumRow"); }
+};
+
+// The sample records as a list of plain rows (or of rows found by keyword, or with amounts);
+// counts the rows it makes.
 class SampleRows : public TDBCollection
 {
 public:
-    explicit SampleRows(bool onDemand, bool searchable = false) : onDemand_(onDemand), searchable_(searchable)
+    explicit SampleRows(bool onDemand, bool searchable = false, bool summable = false)
+        : onDemand_(onDemand), searchable_(searchable), summable_(summable)
     {}
     QString GetCaption() override { return QStringLiteral("样品"); }
     QString GetListSQL() override
@@ -186,8 +197,8 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override
     {
         ++made;
-        if (searchable_) {
-            auto row = make<SearchRow>();
+        if (searchable_ || summable_) {
+            Ref<SearchRow> row = summable_ ? Ref<SearchRow>(make<SumRow>().get()) : make<SearchRow>();
             row->SetID(Guid::fromStringOrNull(fields->Value(0).toString()));
             row->name = fields->Value(1).toString();
             row->code = fields->Value(2).toString();
@@ -212,7 +223,7 @@ public:
     int made = 0;
 
 private:
-    bool onDemand_, searchable_;
+    bool onDemand_, searchable_, summable_;
 };
 
 class OnDemandRowsTest : public OpTest
@@ -237,9 +248,9 @@ protected:
              rows.join(u','));
         return ids;
     }
-    Ref<SampleRows> list(bool onDemand, bool searchable = false)
+    Ref<SampleRows> list(bool onDemand, bool searchable = false, bool summable = false)
     {
-        auto l = make<SampleRows>(onDemand, searchable);
+        auto l = make<SampleRows>(onDemand, searchable, summable);
         l->SetID(Guid::create());
         l->SetAccountBook(book.get());
         EXPECT_EQ(l->RefreshCommand(), S_OK);
@@ -335,6 +346,27 @@ TEST_P(OnDemandRowsTest, TheRestIsReadInTheBackgroundAndAReReadDropsAnEarlierRea
     sorted.sort();
     EXPECT_EQ(codes, sorted);
     EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 2500);
+    lazy->SetAccountBook(nullptr);
+}
+
+// The window's summary totals a long list while it is read: the rows read so far, without
+// reading the rest before the first screen; every row once they are in.
+TEST_P(OnDemandRowsTest, TheTotalOfAListStillReadCoversTheRowsReadSoFar)
+{
+    store(2500);
+    Ref<SampleRows> lazy = list(true, false, true);
+    Ref<IInterfaceList> rows = lazy->SqlOp()->GetItems();
+    auto sum = query<ISumAble>(static_cast<IViewElement *>(lazy.get()));
+    ASSERT_TRUE(sum);
+    // The codes in the statement's order are 1, 2, ...
+    EXPECT_EQ(sum->GetSum(), Currency::fromUnits(1000 * 1001 / 2));
+    EXPECT_TRUE(MoreRowsToRead(rows.get()));
+    EXPECT_EQ(ShownCount(rows.get()), 1000);
+    QElapsedTimer waited;
+    waited.start();
+    while (MoreRowsToRead(rows.get()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(sum->GetSum(), Currency::fromUnits(2500 * 2501 / 2));
     lazy->SetAccountBook(nullptr);
 }
 
