@@ -302,9 +302,13 @@ void TStoredRows::put(const QVariant &v)
         return;
     }
     case QMetaType::QDateTime: {
+        // Kept as its day number only when that gives the same date-time back. The conversion
+        // back costs more than the rest of a row: it is made once.
         const QDateTime dt = v.toDateTime();
-        if (const auto t = TDateTime::fromQDateTime(dt);
-            t && t->toQDateTime() == dt && t->toQDateTime().timeSpec() == dt.timeSpec()) {
+        const auto t = TDateTime::fromQDateTime(dt);
+        if (!t)
+            break;
+        if (const QDateTime back = t->toQDateTime(); back == dt && back.timeSpec() == dt.timeSpec()) {
             data_.push_back(char(tDate));
             putRaw(data_, t->value);
             return;
