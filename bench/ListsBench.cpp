@@ -9,7 +9,7 @@
 // with their line texts in the rows, as they read them before).
 //
 //   bench_lists [--scale X] [--book FILE] [--small-book FILE] [--compare] [--statements]
-//               [benchmark options]
+//               [--keep-server-books | --server-books LARGE,SMALL] [benchmark options]
 // --statements prints the statements each list's first screen sends, once per list and book.
 // --compare first reads every cell, the hidden columns too, of every long list on the large book
 // three ways (every row made as read with the line texts in the rows, on demand with them, and
@@ -62,6 +62,7 @@ struct TBook
     Guid room;                             // the room holding the most parts
     std::unique_ptr<test::SchemaDb> db;    // the server book's database, dropped at the end
     std::unique_ptr<bench::RawEngine> raw; // the same book without the program
+    bool server = false;                   // a book on the server
 };
 TBook g_large, g_small, g_serverLarge, g_serverSmall;
 
@@ -103,21 +104,37 @@ bool open(const QString &file, const QString &copy, TBook &out)
     return prepare(out, false);
 }
 
-// The file book's rows in a new database of the server ZQ_PG_INFO names; false without one.
-bool openOnServer(const QString &file, TBook &out)
+// Copying the large book to the server takes minutes: --keep-server-books keeps the copies (and
+// prints their names), --server-books LARGE,SMALL uses such copies as they are.
+bool g_keepServerBooks = false;
+QStringList g_serverBooks;
+
+// The file book's rows in a new database of the server ZQ_PG_INFO names (or the kept copy named);
+// false without a server.
+bool openOnServer(const QString &file, const QString &kept, TBook &out)
 {
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
     Ref<TServerzqAccountBookElement> b;
-    try {
-        b = bench::ServerCopyOf<TServerzqAccountBookElement>(file, info, out.db);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "no server book: %s\n", e.what());
-        return false;
+    if (!kept.isEmpty()) {
+        b = make<TServerzqAccountBookElement>();
+        bench::PointAtServer(*b, info, kept);
+    } else {
+        try {
+            b = bench::ServerCopyOf<TServerzqAccountBookElement>(file, info, out.db);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "no server book: %s\n", e.what());
+            return false;
+        }
+        if (!b)
+            return false;
+        if (g_keepServerBooks) {
+            std::printf("server book of %s kept: %s\n", qPrintable(file), qPrintable(b->Database));
+            std::fflush(stdout);
+        }
     }
-    if (!b)
-        return false;
+    out.server = true;
     b->SetID(GUID_AccountBookElement);
     out.book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
     out.raw = std::make_unique<bench::RawPostgres>(bench::ConnInfoFor(info, b->Database));
@@ -206,16 +223,22 @@ Ref<ICellSet> cellsOf(IInterface *element)
     return cells;
 }
 
-// The list's statement among those sent: the first select that orders its rows, else the first
-// select; without its closing separator.
-QString listStatement(const QStringList &sent)
+// The list's statement among those sent: the select that gives the most rows (a folder's list
+// first reads its sub-folders), without its closing separator; empty when none can be run.
+QString listStatement(bench::RawEngine &raw, const QStringList &sent)
 {
     QString select;
-    for (const QString &sql : sent)
-        if (sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive) &&
-            (select.isEmpty() || (!select.contains(QStringLiteral("order by"), Qt::CaseInsensitive) &&
-                                  sql.contains(QStringLiteral("order by"), Qt::CaseInsensitive))))
+    qint64 most = -1;
+    for (const QString &sql : sent) {
+        if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
+            continue;
+        qint64 rows = 0, bytes = 0;
+        std::string error;
+        if (raw.Measure(sql, rows, bytes, error) && rows > most) {
+            most = rows;
             select = sql.trimmed();
+        }
+    }
     while (select.endsWith(u';'))
         select.chop(1);
     return select;
@@ -223,9 +246,8 @@ QString listStatement(const QStringList &sent)
 
 // The raw cursor of a list on the server: its statement's first 1,000 rows through a cursor of a
 // session already open, as the program reads a long list; seconds, -1 when it fails.
-double rawCursor(bench::RawEngine &raw, const QStringList &sent)
+double rawCursor(bench::RawEngine &raw, const QString &select)
 {
-    const QString select = listStatement(sent);
     if (select.isEmpty())
         return -1;
     std::string error;
@@ -251,6 +273,7 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
     double held = 0, whole = 0, left = 0;
     std::vector<double> raw, first;
     QStringList sent;
+    QString listSql;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapMiB();
@@ -263,9 +286,17 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
         rows = bench::DrawFirstScreen(state, list.get());
         first.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.PauseTiming();
+        if (rows < 0) {
+            SetStatementObserver({});
+            state.SkipWithError("the list was not drawn");
+            return;
+        }
         SetStatementObserver({});
-        if (book.db)
-            raw.push_back(rawCursor(*book.raw, sent) * 1e3);
+        if (book.server) {
+            if (listSql.isEmpty())
+                listSql = listStatement(*book.raw, sent);
+            raw.push_back(rawCursor(*book.raw, listSql) * 1e3);
+        }
         held = heapMiB() - before;
         // The rest of the rows, as the idle reading or a sort brings them in.
         all = cellsOf(list.get())->GetRows()->GetCount();
@@ -597,6 +628,10 @@ int main(int argc, char **argv)
             compareCells = true;
         else if (QByteArray(argv[i]) == "--statements")
             g_printStatements = true;
+        else if (QByteArray(argv[i]) == "--keep-server-books")
+            g_keepServerBooks = true;
+        else if (QByteArray(argv[i]) == "--server-books" && i + 1 < argc)
+            g_serverBooks = QString::fromLocal8Bit(argv[++i]).split(u',');
         else
             args.push_back(argv[i]);
     bench::TLargeBook large;
@@ -612,8 +647,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open the books\n");
         return 1;
     }
-    const bool server =
-        openOnServer(large.file, g_serverLarge) && openOnServer(large.smallFile, g_serverSmall);
+    const bool server = openOnServer(large.file, g_serverBooks.value(0), g_serverLarge) &&
+                        openOnServer(large.smallFile, g_serverBooks.value(1), g_serverSmall);
     if (!server)
         std::fprintf(stderr, "no server books: the PostgreSQL side is skipped (set ZQ_PG_INFO)\n");
     if (compareCells)
@@ -689,6 +724,8 @@ int main(int argc, char **argv)
         b->book->Logout();
         b->book->Close();
         b->book = nullptr;
+        if (g_keepServerBooks)
+            (void)b->db.release(); // the database stays for later runs
         b->db.reset();
     }
     InstallReports(false);

@@ -18,8 +18,8 @@ QString PgConnInfo();
 // the file cannot be read.
 bool CopyToServer(const QString &file, test::SchemaDb &db);
 
-// Points a server book at db on the server of info (host, port, user and password).
-template <class B> void PointAtServer(B &book, const QString &info, test::SchemaDb &db)
+// Points a server book at the database named on the server of info (host, port, user and password).
+template <class B> void PointAtServer(B &book, const QString &info, const QString &database)
 {
     QString host, port;
     for (const QString &pair : info.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -35,7 +35,13 @@ template <class B> void PointAtServer(B &book, const QString &info, test::Schema
             book.Password = value;
     }
     book.Server = port.isEmpty() ? host : host + QLatin1Char(':') + port;
-    book.Database = db.value(QStringLiteral("select current_database()"));
+    book.Database = database;
+}
+
+// Points a server book at db on the server of info.
+template <class B> void PointAtServer(B &book, const QString &info, test::SchemaDb &db)
+{
+    PointAtServer(book, info, db.value(QStringLiteral("select current_database()")));
 }
 
 // info with its database replaced by the one named: what a raw connection to that book uses.

@@ -123,6 +123,39 @@ TEST(StoredRowsTest, AListReadToTheEndKeepsNoRoomForMoreRows)
     EXPECT_EQ(store.Stored.Bytes(), grown.Bytes());
 }
 
+// The rest of a long list is read in the background only after the event loop has drawn the
+// first screen, even when making that screen took longer than the wait before the reading.
+TEST(StoredRowsTest, TheRestIsReadAfterTheFirstPaintHowLongTheFirstScreenTook)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QVariantList{QStringLiteral("配件%1").arg(i)};
+    TRowStore store{WeakRef<IInterface>()};
+    auto records = make<TableRecordset>(QStringList{QStringLiteral("Name")}, rows);
+    store.Stored.Start(records.get());
+    store.Append(records.get());
+    records->Next();
+    bool done = false;
+    store.ReadLater(Ref<IRecordset>(records.get()),
+                    [&done](bool failed, const QString &) { done = !failed; });
+    // A slow first screen: the columns measured and the rows made before the event loop runs.
+    QElapsedTimer slow;
+    slow.start();
+    while (slow.elapsed() < 45) {
+    }
+    // The event loop's first turn (where the list is painted) reads nothing yet.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.Stored.Count(), 1);
+    EXPECT_TRUE(store.Reading());
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(store.Stored.Count(), 5000);
+    EXPECT_EQ(store.Stored.Value(4999, 0).toString(), QStringLiteral("配件4999"));
+}
+
 // A sample record found by keyword, as a part is: its name and code, and their pinyin initials.
 class SearchRow : public TBaseElement, public IListItem
 {
@@ -138,11 +171,22 @@ public:
     QString name, code;
 };
 
-// The sample records as a list of plain rows (or of rows found by keyword); counts the rows it makes.
+// A sample record with an amount, as a document row is: its code read as a number.
+class SumRow : public SearchRow, public ISumAble
+{
+    ZQ_INTERFACES(SearchRow, ISumAble)
+public:
+    Currency GetSum() override { return Currency::fromUnits(code.toInt()); }
+    QString className() const override { return QStringLiteral("SumRow"); }
+};
+
+// The sample records as a list of plain rows (or of rows found by keyword, or with amounts);
+// counts the rows it makes.
 class SampleRows : public TDBCollection
 {
 public:
-    explicit SampleRows(bool onDemand, bool searchable = false) : onDemand_(onDemand), searchable_(searchable)
+    explicit SampleRows(bool onDemand, bool searchable = false, bool summable = false)
+        : onDemand_(onDemand), searchable_(searchable), summable_(summable)
     {}
     QString GetCaption() override { return QStringLiteral("样品"); }
     QString GetListSQL() override
@@ -153,8 +197,8 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override
     {
         ++made;
-        if (searchable_) {
-            auto row = make<SearchRow>();
+        if (searchable_ || summable_) {
+            Ref<SearchRow> row = summable_ ? Ref<SearchRow>(make<SumRow>().get()) : make<SearchRow>();
             row->SetID(Guid::fromStringOrNull(fields->Value(0).toString()));
             row->name = fields->Value(1).toString();
             row->code = fields->Value(2).toString();
@@ -179,7 +223,7 @@ public:
     int made = 0;
 
 private:
-    bool onDemand_, searchable_;
+    bool onDemand_, searchable_, summable_;
 };
 
 class OnDemandRowsTest : public OpTest
@@ -204,9 +248,9 @@ protected:
              rows.join(u','));
         return ids;
     }
-    Ref<SampleRows> list(bool onDemand, bool searchable = false)
+    Ref<SampleRows> list(bool onDemand, bool searchable = false, bool summable = false)
     {
-        auto l = make<SampleRows>(onDemand, searchable);
+        auto l = make<SampleRows>(onDemand, searchable, summable);
         l->SetID(Guid::create());
         l->SetAccountBook(book.get());
         EXPECT_EQ(l->RefreshCommand(), S_OK);
@@ -302,6 +346,27 @@ TEST_P(OnDemandRowsTest, TheRestIsReadInTheBackgroundAndAReReadDropsAnEarlierRea
     sorted.sort();
     EXPECT_EQ(codes, sorted);
     EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 2500);
+    lazy->SetAccountBook(nullptr);
+}
+
+// The window's summary totals a long list while it is read: the rows read so far, without
+// reading the rest before the first screen; every row once they are in.
+TEST_P(OnDemandRowsTest, TheTotalOfAListStillReadCoversTheRowsReadSoFar)
+{
+    store(2500);
+    Ref<SampleRows> lazy = list(true, false, true);
+    Ref<IInterfaceList> rows = lazy->SqlOp()->GetItems();
+    auto sum = query<ISumAble>(static_cast<IViewElement *>(lazy.get()));
+    ASSERT_TRUE(sum);
+    // The codes in the statement's order are 1, 2, ...
+    EXPECT_EQ(sum->GetSum(), Currency::fromUnits(1000 * 1001 / 2));
+    EXPECT_TRUE(MoreRowsToRead(rows.get()));
+    EXPECT_EQ(ShownCount(rows.get()), 1000);
+    QElapsedTimer waited;
+    waited.start();
+    while (MoreRowsToRead(rows.get()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(sum->GetSum(), Currency::fromUnits(2500 * 2501 / 2));
     lazy->SetAccountBook(nullptr);
 }
 

@@ -339,7 +339,11 @@ Currency TCollectoinOp::GetSum()
 {
     Currency sum;
     Ref<IInterfaceList> list = items();
-    for (int i = 0; i < list->GetCount(); ++i)
+    // A long list still being read sums the rows read so far (the window's summary says so and is
+    // written again when the rest is in): summing every row would read them all before the first
+    // screen is drawn.
+    const int n = ShownCount(list.get());
+    for (int i = 0; i < n; ++i)
         if (auto s = query<ISumAble>(RowForReading(list.get(), i)))
             sum += s->GetSum();
     return sum;

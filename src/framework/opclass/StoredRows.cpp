@@ -303,9 +303,13 @@ void TStoredRows::put(const QVariant &v)
         return;
     }
     case QMetaType::QDateTime: {
+        // Kept as its day number only when that gives the same date-time back. The conversion
+        // back costs more than the rest of a row: it is made once.
         const QDateTime dt = v.toDateTime();
-        if (const auto t = TDateTime::fromQDateTime(dt);
-            t && t->toQDateTime() == dt && t->toQDateTime().timeSpec() == dt.timeSpec()) {
+        const auto t = TDateTime::fromQDateTime(dt);
+        if (!t)
+            break;
+        if (const QDateTime back = t->toQDateTime(); back == dt && back.timeSpec() == dt.timeSpec()) {
             data_.push_back(char(tDate));
             putRaw(data_, t->value);
             return;
@@ -569,8 +573,13 @@ void TRowStore::ReadLater(Ref<IRecordset> records, std::function<void(bool, cons
 {
     pending_ = std::move(records);
     done_ = std::move(done);
-    // The first screen is drawn before the rest is read.
-    schedule(30);
+    // The first screen is drawn before the rest is read: the wait starts once the event loop has
+    // taken its turn, which paints the list. Counted from here, a first screen that took longer
+    // than the wait would find a slice of reading due before its own paint.
+    QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired() && pending_)
+            schedule(30);
+    });
 }
 
 void TRowStore::schedule(int delayMs)
