@@ -52,7 +52,8 @@ bool RunMasterDialog(QDialog &dialog)
     return dialog.result() == QDialog::Accepted;
 }
 
-TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidget *parent) : QDialog(parent)
+TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidget *parent)
+    : TEditDialog(parent)
 {
     setWindowTitle(caption);
     resize(660, 453);
@@ -99,7 +100,7 @@ TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidge
 
 TFmRecord::~TFmRecord() = default;
 
-HResult TFmRecord::queryInterface(const Guid &iid, void **out)
+HResult TEditDialog::queryInterface(const Guid &iid, void **out)
 {
     if (iid == IEditDialog::IID || iid == IInterface::IID) {
         *out = static_cast<IEditDialog *>(this);
@@ -110,7 +111,7 @@ HResult TFmRecord::queryInterface(const Guid &iid, void **out)
     return E_NOINTERFACE;
 }
 
-uint32_t TFmRecord::release()
+uint32_t TEditDialog::release()
 {
     const uint32_t r = --refs_;
     if (r == 0)

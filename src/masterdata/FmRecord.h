@@ -30,15 +30,32 @@ bool RunMasterDialog(QDialog &dialog);
 // The files a record's picture may be.
 extern const char *const PictureFileFilter;
 
-class TFmRecord : public QDialog, public IEditDialog
+// A record's edit dialog as its element hands it out: counted by the references to it, deleted
+// with the last one. Made through NewEditDialog.
+class TEditDialog : public QDialog, public IEditDialog
 {
 public:
-    TFmRecord(const QString &caption, const QString &continueText, QWidget *parent = nullptr);
-    ~TFmRecord() override;
+    using QDialog::QDialog;
 
     HResult queryInterface(const Guid &iid, void **out) override;
     uint32_t addRef() override { return ++refs_; }
     uint32_t release() override;
+
+private:
+    uint32_t refs_ = 0;
+};
+
+// A new dialog of class Form, held by the reference returned.
+template <class Form, class... Args> Ref<IEditDialog> NewEditDialog(Args &&...args)
+{
+    return Ref<IEditDialog>(static_cast<IEditDialog *>(new Form(std::forward<Args>(args)...)));
+}
+
+class TFmRecord : public TEditDialog
+{
+public:
+    TFmRecord(const QString &caption, const QString &continueText, QWidget *parent = nullptr);
+    ~TFmRecord() override;
 
     Guid GetDialogGroupID() override;
     int ShowForEdit() override { return run(false); }
@@ -79,7 +96,6 @@ protected:
 
 private:
     int run(bool isNew);
-    uint32_t refs_ = 0;
 };
 
 } // namespace zq

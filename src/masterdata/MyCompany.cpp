@@ -208,8 +208,7 @@ HResult TMyCompanyElement::Synchronize(int direction, IProgressTaskCallback *)
 
 Ref<IEditDialog> TMyCompanyElement::CreateEditor()
 {
-    Ref<IEditDialog> form(static_cast<IEditDialog *>(new TFmMyCompany));
-    return form;
+    return NewEditDialog<TFmMyCompany>();
 }
 
 Ref<IInterface> NewMyCompanyElement(ISqlAccountBookElement *book)
@@ -271,25 +270,6 @@ TFmMyCompany::TFmMyCompany()
 }
 
 TFmMyCompany::~TFmMyCompany() = default;
-
-HResult TFmMyCompany::queryInterface(const Guid &iid, void **out)
-{
-    if (iid == IEditDialog::IID || iid == IInterface::IID) {
-        *out = static_cast<IEditDialog *>(this);
-        addRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t TFmMyCompany::release()
-{
-    const uint32_t r = --refs_;
-    if (r == 0)
-        delete this;
-    return r;
-}
 
 static TMyCompanyElement *companyOf(IInterface *element)
 {

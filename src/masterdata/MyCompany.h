@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "FmRecord.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/BaseElement.h"
 #include "framework/comm/ProgramIntf.h"
@@ -111,15 +112,11 @@ private:
 Ref<IInterface> NewMyCompanyElement(ISqlAccountBookElement *book);
 
 // The dialog "本公司".
-class TFmMyCompany : public QDialog, public IEditDialog
+class TFmMyCompany : public TEditDialog
 {
 public:
     TFmMyCompany();
     ~TFmMyCompany() override;
-
-    HResult queryInterface(const Guid &iid, void **out) override;
-    uint32_t addRef() override { return ++refs_; }
-    uint32_t release() override;
 
     Guid GetDialogGroupID() override { return GUID_DialogGroupBaseInfo; }
     HResult LoadFromElement(IInterface *element) override;
@@ -145,7 +142,6 @@ private:
     QPlainTextEdit *employees_ = nullptr;
     QPlainTextEdit *comments_ = nullptr;
     Ref<TMyCompanyElement> copy_;
-    uint32_t refs_ = 0;
 };
 
 } // namespace zq

@@ -444,7 +444,7 @@ QString TWareElement::GetInUseCountSQL()
 
 Ref<IEditDialog> TWareElement::CreateEditor()
 {
-    return Ref<IEditDialog>(static_cast<IEditDialog *>(new TFmWare));
+    return NewEditDialog<TFmWare>();
 }
 
 // ---- Record operations --------------------------------------------------------------------
