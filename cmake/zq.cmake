@@ -48,7 +48,41 @@ function(zq_test name folder)
     endif()
     target_link_libraries(${name} PRIVATE ${main} ${ARG_DEPS} zq_testsupport GTest::gtest GTest::gmock)
     zq_use_pch(${name})
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ${ARG_PROPS})
+    if(ZQ_TEST_GROUPS)
+        zq_test_groups(${name} ${ARG_PROPS})
+    else()
+        gtest_discover_tests(${name}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ${ARG_PROPS})
+    endif()
+endfunction()
+
+# One CTest entry per case (ctest -R picks single cases) or, with ZQ_TEST_GROUPS, one per suite
+# cut into shards of at most ZQ_TEST_GROUP_SIZE cases (named "<program>:<suite>" or
+# "<program>:<suite>#<shard>"): a sanitizer run then starts about a fifth as many processes. The
+# cases are listed after each link (cmake/TestGroups.cmake).
+option(ZQ_TEST_GROUPS "Run the tests as one CTest entry per suite instead of one per case" OFF)
+set(ZQ_TEST_GROUP_SIZE 8 CACHE STRING "The most cases in one CTest entry when ZQ_TEST_GROUPS is on")
+
+function(zq_test_groups name)
+    set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+    set(props "set(ZQ_GROUP_PROPS")
+    foreach(p IN LISTS ARGN)
+        string(APPEND props " [==[${p}]==]")
+    endforeach()
+    file(WRITE "${base}_groups_props.cmake" "${props})\n")
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_PREFIX=${name}
+            -D GROUP_SIZE=${ZQ_TEST_GROUP_SIZE} -D WORKING_DIRECTORY=$<TARGET_FILE_DIR:${name}>
+            -D PROPS_FILE=${base}_groups_props.cmake -D CTEST_FILE=${base}_groups.cmake
+            -P ${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake
+        BYPRODUCTS ${base}_groups.cmake
+        VERBATIM)
+    file(WRITE "${base}_groups_include.cmake"
+        "if(EXISTS [==[${base}_groups.cmake]==])\n"
+        "  include([==[${base}_groups.cmake]==])\n"
+        "else()\n"
+        "  add_test([==[${name}_NOT_BUILT]==] ${name}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_groups_include.cmake")
 endfunction()

@@ -11,17 +11,11 @@
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
 #include "framework/comm/UserMessages.h"
+#include "framework/comm/MenuItems.h"
 
 namespace zq {
 
 namespace {
-QAction *separatorItem()
-{
-    auto *a = new QAction();
-    a->setSeparator(true);
-    return a;
-}
-
 // The cost of an assembly has no report of its own yet: the command is shown, not offered.
 QAction *costItem()
 {
@@ -59,7 +53,7 @@ QAction *linesMenu(const QString &caption, const Ref<IWareSet> &set, const Guid 
             TMenuItemDynArray more;
             own->GetMenuItems(more, context, onChanged);
             if (!more.isEmpty()) {
-                sub.append(separatorItem());
+                sub.append(NewMenuSeparator());
                 sub += more;
             }
         }
@@ -289,10 +283,10 @@ HResult TAssemblyElement::GetMenuItems(TMenuItemDynArray &items, const Guid &con
     if (context != IHtmlAble::IID && context != IListItem::IID)
         return S_FALSE;
     TKindVoucher::GetMenuItems(items, context, onChanged);
-    items.append(separatorItem());
+    items.append(NewMenuSeparator());
     items.append(costItem());
     if (context == IHtmlAble::IID) {
-        items.append(separatorItem());
+        items.append(NewMenuSeparator());
         items.append(linesMenu(QStringLiteral("成品配件清单"), GetToCellset(), context, onChanged));
         items.append(linesMenu(QStringLiteral("原料配件清单"), GetFromCellset(), context, onChanged));
     }

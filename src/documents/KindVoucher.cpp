@@ -14,6 +14,7 @@
 #include "masterdata/RecordHelpers.h"
 #include "LineParts.h"
 #include "framework/comm/UserMessages.h"
+#include "framework/comm/MenuItems.h"
 
 namespace zq {
 
@@ -365,13 +366,6 @@ QAction *subMenuOf(const QString &caption, const TMenuItemDynArray &sub)
     return item;
 }
 
-QAction *separatorItem()
-{
-    auto *item = new QAction();
-    item->setSeparator(true);
-    return item;
-}
-
 } // namespace
 
 void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context,
@@ -388,7 +382,7 @@ void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const
             TMenuItemDynArray more;
             own->GetMenuItems(more, context, onChanged);
             if (!more.isEmpty())
-                sub << separatorItem() << more;
+                sub << NewMenuSeparator() << more;
         }
     items.append(subMenuOf(caption, sub));
 }

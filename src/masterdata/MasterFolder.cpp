@@ -11,6 +11,7 @@
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/opclass/PathFolderOP.h"
+#include "framework/comm/MenuItems.h"
 
 namespace zq {
 
@@ -26,13 +27,6 @@ TRecordLedgerFactory &ledgerFactory()
 {
     static TRecordLedgerFactory factory;
     return factory;
-}
-
-QAction *separator()
-{
-    auto *item = new QAction();
-    item->setSeparator(true);
-    return item;
 }
 
 QList<Ref<IInterface>> listOf(IInterfaceList *list)
@@ -95,7 +89,7 @@ HResult TMasterDataFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &co
         items.append(item);
         return item;
     };
-    items.append(separator());
+    items.append(NewMenuSeparator());
     // The import wizards plug in here; until one does, the command is shown disabled.
     // What was imported is shown by the list it was asked from, with the columns its rows need (a
     // list of folders only had the folders' columns).
@@ -103,7 +97,7 @@ HResult TMasterDataFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &co
         if (f->ImportFromExcel() == S_OK && onChanged)
             onChanged();
     })->setEnabled(bool(importRunner()));
-    items.append(separator());
+    items.append(NewMenuSeparator());
     add(QStringLiteral("保存当前目录顺序(&Q)"), [](TMasterDataFolder *f) { f->SaveOrder(); });
     return S_OK;
 }

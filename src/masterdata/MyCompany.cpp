@@ -56,7 +56,7 @@ QString shiftDecimal(const QString &text, int places)
     return negative && out != QLatin1String("0") ? QLatin1Char('-') + out : out;
 }
 
-TFmMyCompany::Runner &runner()
+TFmMyCompany::Runner &myCompanyRunner()
 {
     static TFmMyCompany::Runner r;
     return r;
@@ -223,7 +223,7 @@ Ref<IInterface> NewMyCompanyElement(ISqlAccountBookElement *book)
 
 void TFmMyCompany::SetRunner(Runner r)
 {
-    runner() = std::move(r);
+    myCompanyRunner() = std::move(r);
 }
 
 TFmMyCompany::TFmMyCompany()
@@ -337,7 +337,7 @@ bool TFmMyCompany::CheckInput()
 int TFmMyCompany::ShowForEdit()
 {
     bool ok = false;
-    if (const auto &r = runner())
+    if (const auto &r = myCompanyRunner())
         ok = r(*this) && CheckInput();
     else
         ok = exec() == QDialog::Accepted;

@@ -11,7 +11,7 @@ namespace zq {
 
 namespace {
 
-constexpr Guid InPrice = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
+constexpr Guid LedgerInPrice = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
 
 const QString InColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,ComeFrom");
 const QString OutColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,ComeFrom");
@@ -129,8 +129,8 @@ static QList<TRowColumn<TAdvOutLedgerWareRow>> pricedColumns(const char *caption
             return MoneyCell(times ? price(r) * r.Number : price(r));
         };
     };
-    return {{caption, cell(false), cfCurrency, true, InPrice, bit, nullptr, cfConcealed},
-            {total, cell(true), cfCurrency | cfSummable, true, InPrice, bit, nullptr, cfConcealed}};
+    return {{caption, cell(false), cfCurrency, true, LedgerInPrice, bit, nullptr, cfConcealed},
+            {total, cell(true), cfCurrency | cfSummable, true, LedgerInPrice, bit, nullptr, cfConcealed}};
 }
 
 const TColumnTable<TAdvOutLedgerWareRow> &TAdvOutLedgerWareRow::Columns()

@@ -21,12 +21,12 @@ namespace zq {
 
 namespace {
 
-QString applicationTitle()
+QString passwordDialogTitle()
 {
     return GlobalProgram ? GlobalProgram->GetCaption() : ApplicationTitleText();
 }
 
-const QString kCaption = QStringLiteral("修改密码");
+const QString kPasswordCaption = QStringLiteral("修改密码");
 
 } // namespace
 
@@ -36,7 +36,7 @@ TFmResetPass::TFmResetPass(QWidget *parent) : TFmResetPass(false, parent) {}
 
 TFmResetPass::TFmResetPass(bool withOldPassword, QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(Format(QStringLiteral("密码修改-%s"), {applicationTitle()}));
+    setWindowTitle(Format(QStringLiteral("密码修改-%s"), {passwordDialogTitle()}));
     setModal(true);
     QFont f = font();
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), f.family()});
@@ -134,7 +134,7 @@ bool TFmResetPass::ChangOk()
         accept();
         return true;
     }
-    AccountBookHost().MessageBox(QStringLiteral("密码不一致,请重新输入"), kCaption, MB_ICONWARNING);
+    AccountBookHost().MessageBox(QStringLiteral("密码不一致,请重新输入"), kPasswordCaption, MB_ICONWARNING);
     return false;
 }
 
@@ -163,11 +163,11 @@ HResult ChangeLoginPassword(IAccountElement *user, QWidget *parent)
         return E_ABORT;
     const HResult result = user->ChangePassword(dialog.EOldPass()->text(), dialog.EPassWrd()->text());
     if (result == E_FAIL)
-        AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), kCaption, MB_ICONWARNING);
+        AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), kPasswordCaption, MB_ICONWARNING);
     else if (result == S_OK)
-        AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), kCaption, MB_ICONINFORMATION);
+        AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), kPasswordCaption, MB_ICONINFORMATION);
     else if (result == S_FALSE)
-        AccountBookHost().MessageBox(QStringLiteral("原有密码错误,密码修改操作取消"), kCaption,
+        AccountBookHost().MessageBox(QStringLiteral("原有密码错误,密码修改操作取消"), kPasswordCaption,
                                      MB_ICONWARNING);
     return result;
 }

@@ -24,8 +24,8 @@ namespace zq {
 
 namespace {
 
-constexpr int kWidth = 446;
-constexpr int kHeight = 326;
+constexpr int kWizardWidth = 446;
+constexpr int kWizardHeight = 326;
 constexpr int kDownloadPollMs = 10;
 
 enum Page { PageFirst, PageMiddle, PageEnd };
@@ -97,7 +97,7 @@ TFmUpdateWizard::TFmUpdateWizard(IProgram *program, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), program_(program)
 {
     setWindowTitle(QStringLiteral("升级向导"));
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kWizardWidth, kWizardHeight);
     buildPages();
     manager_ = make<TUpdateManager>(program);
     progress_ = make<TUpdateWizardProgress>(this);

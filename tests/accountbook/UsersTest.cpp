@@ -15,7 +15,7 @@
 namespace zq::test {
 namespace {
 
-QString tagged(const Guid &id, const QString &value)
+QString usersTagged(const Guid &id, const QString &value)
 {
     return QStringLiteral("<%1>%2</%1>").arg(id.toString(), value);
 }
@@ -108,7 +108,7 @@ TEST_P(UserBookTest, HasRightDeniesWhatTheRightsDoNotGrantAndAllowsTheAdministra
 {
     Ref<TAccountElement> user = NewAccountElement(&book(), true);
     user->SetID(Guid::create());
-    user->LoadAuthorityXml(tagged(GUID_AccountAuthority, "5") + tagged(GUID_WareAuthority, "8"));
+    user->LoadAuthorityXml(usersTagged(GUID_AccountAuthority, "5") + usersTagged(GUID_WareAuthority, "8"));
 
     struct Case
     {
@@ -467,7 +467,7 @@ TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
     editor->userName = QStringLiteral("zhao");
     editor->nikeName = QStringLiteral("赵");
     editor->password = QStringLiteral("pw");
-    editor->rights = tagged(GUID_AccountAuthority, "1");
+    editor->rights = usersTagged(GUID_AccountAuthority, "1");
 
     Ref<TAllAccount> folder = make<TAllAccount>();
     folder->SetAccountBook(&book());
@@ -485,7 +485,7 @@ TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
     editor->userName = QStringLiteral("renamed");
     editor->nikeName = QStringLiteral("赵二");
     editor->password = QStringLiteral("other");
-    editor->rights = tagged(GUID_AccountAuthority, "3");
+    editor->rights = usersTagged(GUID_AccountAuthority, "3");
     EXPECT_EQ(row->Operation()->Edit(), S_OK);
     EXPECT_EQ(editor->edits, 1);
     Ref<IAccountElement> again = login(QStringLiteral("zhao"), QStringLiteral("pw"));
@@ -541,14 +541,14 @@ TEST_P(UserBookTest, NameTakenCountsActiveAndDisabledRowsOfOthers)
 
 TEST_P(UserBookTest, RightsSetOfTheBookReadsAndWritesTheText)
 {
-    Ref<IInterface> set = book().CreateAuthoritySet(tagged(GUID_AccountAuthority, "31"));
+    Ref<IInterface> set = book().CreateAuthoritySet(usersTagged(GUID_AccountAuthority, "31"));
     Ref<IAuthorityXmlText> text = query<IAuthorityXmlText>(set);
     ASSERT_TRUE(text);
     Ref<ICollection> items = query<ICollection>(set);
     ASSERT_EQ(items->GetItems()->GetCount(), book().GetSqlEngine() == TSqlEngine::Server ? 22 : 23);
     const QString saved = text->SaveToXmlText();
-    EXPECT_TRUE(saved.contains(tagged(GUID_AccountAuthority, "31")));
-    EXPECT_TRUE(saved.contains(tagged(GUID_WareAuthority, "0")));
+    EXPECT_TRUE(saved.contains(usersTagged(GUID_AccountAuthority, "31")));
+    EXPECT_TRUE(saved.contains(usersTagged(GUID_WareAuthority, "0")));
     EXPECT_NE(query<ITextHashAble>(set)->GetTextHash(), 0);
     // Closing the book detaches the set.
     book().Close();

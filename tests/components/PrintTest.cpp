@@ -40,7 +40,7 @@ Ref<TFilterCollection> partList(int count)
     return TFilterCollection::CreateFromList(rows.get());
 }
 
-Ref<ICellSet> cellsOf(const Ref<TFilterCollection> &list)
+Ref<ICellSet> printedCells(const Ref<TFilterCollection> &list)
 {
     return query<ICellSet>(static_cast<ICollection *>(list.get()));
 }
@@ -92,7 +92,7 @@ TEST(PageSurfaceTest, TablePrintsTheRowsThatFitBelowItsCaptionLine)
         const int givenBottom = rect.bottom();
         QRect rows(0, c.top, 1, 1);
         rows.setTop(c.top);
-        page.surface.DrawCellset(cellsOf(list).get(), rect, c.flags | cpReturnBottom | cpRuleLines, rows,
+        page.surface.DrawCellset(printedCells(list).get(), rect, c.flags | cpReturnBottom | cpRuleLines, rows,
                                  nullptr);
         EXPECT_EQ(rows.bottom(), c.bottom) << c.what;
         // The table stays inside the rectangle it was given.
@@ -131,7 +131,7 @@ TEST(PageSurfaceTest, CellsetHeightCountsTheCaptionLine)
 {
     PageFixture page;
     auto list = partList(9);
-    EXPECT_EQ(page.surface.CellsetHeightMM(cellsOf(list).get()),
+    EXPECT_EQ(page.surface.CellsetHeightMM(printedCells(list).get()),
               TPageSurface::UnitsToMM(page.surface.LineHeight() * 10));
 }
 
@@ -454,7 +454,7 @@ TEST(DocumentPrintTest, EveryPageCarriesTitleAndHeaderLineAndTheLastOneTheTotals
     TVoucherPrintContent content;
     content.HeaderLeft = QStringLiteral("供货商:徐工配件  电话:0731-1234");
     content.HeaderRight = QStringLiteral("仓位:总库 日期:2026-12-14 单号:2026-12-14-1");
-    content.Lines = cellsOf(lines);
+    content.Lines = printedCells(lines);
     content.TotalLine = TotalInWordsLine(Currency::fromUnits(2485));
     content.Comments = QStringLiteral("货到验收");
 
@@ -488,7 +488,7 @@ TEST(DocumentPrintTest, EveryPageCarriesTitleAndHeaderLineAndTheLastOneTheTotals
 
     // On a single page with per-page sums the table's totals row is the total: no amount line.
     auto few = partList(3);
-    content.Lines = cellsOf(few);
+    content.Lines = printedCells(few);
     TPrintPreview single;
     single.ApplyPaperSetting(TPaperSetting{});
     ASSERT_EQ(PrintVoucherJob(&single, QStringLiteral("采购入库单"), content, options, kind, false, nullptr),

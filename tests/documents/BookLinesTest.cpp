@@ -6,14 +6,11 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/TextUtils.h"
 #include "masterdata/RecordHelpers.h"
+#include "support/TestValues.h"
 
 namespace zq::test {
 namespace {
 
-Currency money(const char *text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 const TDateTime kDay = *TDateTime::encode(2024, 3, 5, 0, 0, 0);
 
 TEST_P(LinesTest, StockRowsOfEachDocumentKind)

@@ -6,14 +6,10 @@
 
 #include "documents/AdvWareRow.h"
 #include "expected/LineColumns.inc"
+#include "support/TestValues.h"
 
 namespace zq::test {
 namespace {
-
-Currency money(const char *text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 struct Scenario
 {

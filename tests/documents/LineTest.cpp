@@ -4,6 +4,7 @@
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/TextUtils.h"
+#include "support/TestValues.h"
 
 namespace zq::test {
 namespace {
@@ -16,11 +17,6 @@ Ref<IRowEx> rowOf(TWareRow *l)
 {
     return query<IRowEx>(static_cast<IWareRow *>(l));
 }
-Currency money(const char *text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
-
 TEST(WareRowTest, SettingPartsKeepsOrFillsTheLine)
 {
     auto p = make<FakeWare>();

@@ -7,14 +7,10 @@
 
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/TextUtils.h"
+#include "support/TestValues.h"
 
 namespace zq::test {
 namespace {
-
-Currency money(const char *text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 struct SetWithParts
 {

@@ -18,13 +18,9 @@
 #include "framework/comm/PaperSize.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/comm/WidgetHelpers.h"
+#include "support/TestValues.h"
 
 using namespace zq;
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

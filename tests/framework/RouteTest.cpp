@@ -33,7 +33,7 @@ private:
 };
 
 // An entry without any caption interface.
-class Bare : public TInterfacedObject
+class BareRoute : public TInterfacedObject
 {
 };
 
@@ -202,7 +202,7 @@ TEST(History, MenusShowDuplicatesAndUnknownEntries)
     EXPECT_EQ(captions(items), QStringList({"A"}));
     qDeleteAll(items);
 
-    t.h->Go(make<Bare>());
+    t.h->Go(make<BareRoute>());
     t.go("B");
     items = t.h->GetBackMenuItems();
     EXPECT_EQ(captions(items), QStringList({"未知", "A", "A"}));
@@ -219,7 +219,7 @@ TEST(History, RefreshByHrefComparesExactly)
     History t;
     for (auto n : {"A", "B", "A"})
         t.go(n);
-    t.h->Go(make<Bare>());
+    t.h->Go(make<BareRoute>());
     t.h->RefreshByHref("path/A");
     EXPECT_EQ(t.pages["A"]->refreshed, 2); // listed twice
     EXPECT_EQ(t.pages["B"]->refreshed, 0);

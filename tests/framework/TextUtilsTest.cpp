@@ -4,13 +4,10 @@
 
 #include "framework/comm/Calculator.h"
 #include "framework/comm/TextUtils.h"
+#include "support/TestValues.h"
 
 using namespace zq;
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using zq::test::money;
 
 namespace {
 

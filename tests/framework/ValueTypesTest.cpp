@@ -5,13 +5,9 @@
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Format.h"
+#include "support/TestValues.h"
 
 using namespace zq;
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

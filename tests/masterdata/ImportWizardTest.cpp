@@ -27,7 +27,7 @@ namespace zq::test {
 
 namespace {
 
-QVariant s(const char *text)
+QVariant str(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -63,12 +63,12 @@ protected:
 TEST_P(ImportWizardTest, AWorkbookIsImportedThroughTheWizardOfTheFolder)
 {
     const QString path = dir.filePath(QStringLiteral("供货商.xlsx"));
-    ASSERT_TRUE(WriteXlsx(path, {{QStringLiteral("说明"), {{s("这里没有数据")}}, false},
+    ASSERT_TRUE(WriteXlsx(path, {{QStringLiteral("说明"), {{str("这里没有数据")}}, false},
                                  {QStringLiteral("供货商"),
-                                  {{s("编号"), s("供货商名称"), s("电话"), s("Iid"), s("地区")},
-                                   {s("G-1"), s("华北液压"), s("0311-888"), QVariant(), s("河北")},
+                                  {{str("编号"), str("供货商名称"), str("电话"), str("Iid"), str("地区")},
+                                   {str("G-1"), str("华北液压"), str("0311-888"), QVariant(), str("河北")},
                                    {},
-                                   {s("G-2"), QVariant(), s("1")}},
+                                   {str("G-2"), QVariant(), str("1")}},
                                   false}}));
     TMasterDataFolder *folder = folderOf(GUID_ModuleProvider);
     ASSERT_TRUE(folder);

@@ -19,14 +19,10 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "masterdata/MasterDataInstall.h"
+#include "support/TestValues.h"
 
 namespace zq::test {
 namespace {
-
-Currency money(const char *text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 class TradePrintTest : public TwoPartsTest
 {

@@ -7,14 +7,10 @@
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"
 #include "money/MoneyVoucher.h"
+#include "support/TestValues.h"
 
 namespace zq::test {
 namespace {
-
-Currency money(const char *text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 class TradeTest : public TwoPartsTest
 {

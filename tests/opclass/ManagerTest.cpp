@@ -182,7 +182,7 @@ public:
     HResult childrenResult = S_OK;
 };
 
-class SampleFolder : public TDBSimpleFolder
+class SampleSimpleFolder : public TDBSimpleFolder
 {
 public:
     HResult DoLoad() override
@@ -435,7 +435,7 @@ TEST_P(ManagerTest, NewIsGatedByTheKindsRight)
 
 TEST_P(ManagerTest, SimpleFolderHandsItsBookToLoadedChildren)
 {
-    auto folder = make<SampleFolder>();
+    auto folder = make<SampleSimpleFolder>();
     folder->SetID(Guid::create());
     auto list = make<SampleList>(kDrafts, QStringLiteral("草稿"), QStringLiteral("Status=-1"));
     folder->children = {Ref<IInterface>(static_cast<IHrefElement *>(list.get())), Ref<IInterface>(m()),
@@ -471,7 +471,7 @@ TEST_P(ManagerTest, SimpleFolderHandsItsBookToLoadedChildren)
     query<ISyntax>(f)->Resolve(QStringLiteral("items[%1]").arg(kDrafts.toString()), e);
     EXPECT_TRUE(SameElement(e.get(), f)); // not a folder component: unchanged
 
-    auto empty = make<SampleFolder>();
+    auto empty = make<SampleSimpleFolder>();
     EXPECT_EQ(rows(empty->GetViewContent().toString()), 1);
     QString html;
     empty->GetHtml(nullptr, html);

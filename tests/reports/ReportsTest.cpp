@@ -9,14 +9,10 @@
 #include "reports/ReportsInstall.h"
 #include "reports/StoreWare.h"
 #include "reports/WareLedger.h"
+#include "support/TestValues.h"
 
 namespace zq::test {
 namespace {
-
-Currency money(const char *text)
-{
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 class ReportsTest : public TradeBookTest
 {

@@ -21,7 +21,7 @@ using namespace zq;
 
 namespace {
 
-const QString kBase = QStringLiteral("SOFTWARE\\Quendrix\\zq\\10");
+const QString kProgramBase = QStringLiteral("SOFTWARE\\Quendrix\\zq\\10");
 
 class FakeBook : public test::FakeAccountBook
 {
@@ -42,7 +42,7 @@ public:
 class TestProgram : public TQuendrixProgram
 {
 public:
-    QString GetRegistryKey() override { return kBase; }
+    QString GetRegistryKey() override { return kProgramBase; }
     QString GetVersion() override { return QStringLiteral("10.39"); }
     Ref<ISqlAccountBookElement> OpenAccountBook(const AccountBookAddress &address,
                                                 IProgressTaskCallback *) override
@@ -179,7 +179,7 @@ TEST_F(ProgramTest, HashesAgreeWithStoredTags)
 TEST_F(ProgramTest, UpdateUrlAndDefaultBookComeFromTheOptions)
 {
     program->SetID(Guid::fromStringOrNull("{2A327C20-B46A-440C-AB6E-81BF387CDE77}"));
-    TOption opt(kBase);
+    TOption opt(kProgramBase);
     opt.SetUpdateServer("upd.example.org");
     EXPECT_EQ(program->GetUpdateUrl(),
               "http://upd.example.org/{2A327C20-B46A-440C-AB6E-81BF387CDE77}/update.xml");
@@ -225,7 +225,7 @@ TEST_F(ProgramTest, PageSetupRoundTripsAndKeepsDefaultsForMissingValues)
 
 TEST_F(ProgramTest, PageSetupWithoutPaperKeyStopsAfterTheMargins)
 {
-    TOptionKey margins(OptionHive::CurrentUser, kBase, "PrintOption\\MarginMM");
+    TOptionKey margins(OptionHive::CurrentUser, kProgramBase, "PrintOption\\MarginMM");
     margins.write("Left", 7);
     TPaperSetting s;
     s.Orientation = 1;
@@ -549,7 +549,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        TOption opt(kBase);
+        TOption opt(kProgramBase);
         opt.SetRecentAccountBookList({a, b, c});
         opt.SetDefaultUNC(b);
     }
@@ -591,7 +591,7 @@ TEST_F(ShortcutTest, RecentListGivesOneShortcutPerLineInOrder)
 
 TEST_F(ShortcutTest, VisitRecordIsReadAndAnUnreachableBookIsRemembered)
 {
-    TOptionKey record(OptionHive::LocalMachine, kBase, AccountBookVisitSection(a));
+    TOptionKey record(OptionHive::LocalMachine, kProgramBase, AccountBookVisitSection(a));
     record.writeAll({{"Caption", "总店帐套"},
                      {"Version", "10.2"},
                      {"LastVisitDateTime", "45000.5"},
@@ -630,10 +630,10 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
 
     // Set as default: cancelled changes nothing, OK stores it.
     items[0]->trigger();
-    EXPECT_EQ(TOption(kBase).GetDefaultUNC(), b);
+    EXPECT_EQ(TOption(kProgramBase).GetDefaultUNC(), b);
     answers->QueueMessageBox(IDOK);
     items[0]->trigger();
-    EXPECT_EQ(TOption(kBase).GetDefaultUNC(), c);
+    EXPECT_EQ(TOption(kProgramBase).GetDefaultUNC(), c);
     EXPECT_EQ(s->GetImageIndex(), 1);
     EXPECT_EQ(answers->Asked[0].Caption, "确认设置为默认帐套");
     EXPECT_EQ(answers->Asked[0].Flags, 33);
@@ -661,8 +661,8 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
     EXPECT_EQ(answers->Asked.size(), asked);
     EXPECT_EQ(s->BookCaption(), "已删除");
     EXPECT_EQ(s->GetColValue(1).toString(), "注册删除");
-    EXPECT_EQ(TOption(kBase).GetRecentAccountBookList(), (QStringList{a, b}));
-    EXPECT_TRUE(TOptionKey(OptionHive::LocalMachine, kBase, AccountBookVisitSection(c)).exists());
+    EXPECT_EQ(TOption(kProgramBase).GetRecentAccountBookList(), (QStringList{a, b}));
+    EXPECT_TRUE(TOptionKey(OptionHive::LocalMachine, kProgramBase, AccountBookVisitSection(c)).exists());
     EXPECT_EQ(changed, 3);
     qDeleteAll(items);
 }
@@ -681,7 +681,7 @@ TEST_F(ShortcutTest, TestAccountBookReportsBothOutcomes)
 
 TEST_F(ShortcutTest, BooksWriteTheirVisitRecordWhereShortcutsReadIt)
 {
-    TOption opt(kBase);
+    TOption opt(kProgramBase);
     TShellAccountBookHost host(&opt);
     ASSERT_TRUE(host.WriteVisitRecord(c, {{"Caption", "分店帐套"},
                                           {"Version", "10.0.1"},
@@ -700,7 +700,7 @@ TEST_F(ShortcutTest, BooksWriteTheirVisitRecordWhereShortcutsReadIt)
 
 TEST_F(ShortcutTest, HoldFlagsAreKeptInTheOptions)
 {
-    TOption opt(kBase);
+    TOption opt(kProgramBase);
     TOptionHoldParamStore store(&opt);
     int value = -1;
     EXPECT_FALSE(store.ReadHoldParam("TSampleVoucher", value));
@@ -709,7 +709,7 @@ TEST_F(ShortcutTest, HoldFlagsAreKeptInTheOptions)
     EXPECT_EQ(value, 5);
     // a second options object on the same files sees it: it is stored, not cached
     int again = 0;
-    EXPECT_TRUE(TOption(kBase).ReadHoldParam("TSampleVoucher", again));
+    EXPECT_TRUE(TOption(kProgramBase).ReadHoldParam("TSampleVoucher", again));
     EXPECT_EQ(again, 5);
 }
 

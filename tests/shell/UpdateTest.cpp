@@ -33,7 +33,7 @@ using Response = LoopbackHttpServer::Response;
 
 namespace {
 
-const QString kBase = QStringLiteral("SOFTWARE\\Quendrix\\zq\\10");
+const QString kUpdateBase = QStringLiteral("SOFTWARE\\Quendrix\\zq\\10");
 const QByteArray kInstaller = QByteArray("#!/bin/sh\necho installing\n").repeated(200);
 
 QByteArray sha256Hex(const QByteArray &data)
@@ -44,7 +44,7 @@ QByteArray sha256Hex(const QByteArray &data)
 class UpdateProgram : public TQuendrixProgram
 {
 public:
-    QString GetRegistryKey() override { return kBase; }
+    QString GetRegistryKey() override { return kUpdateBase; }
     QString GetVersion() override { return QStringLiteral("10.39"); }
     QString GetCaption() override { return QStringLiteral("配件进销存"); }
     int ShowPopupNotice(const QString &title, const QString &text, const QString &url, int reserved) override
@@ -84,7 +84,7 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath("system"));
         program->SetID(Guid::create());
         program->SetDialogAnswerer(answers.get());
-        TOption(kBase).SetUpdateServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        TOption(kUpdateBase).SetUpdateServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
         web()->setOnlineProbe([] { return true; });
         updatePath = QUrl(program->GetUpdateUrl()).path(QUrl::FullyEncoded);
         server.route("/setup.run", [this](const LoopbackHttpServer::Request &) {
@@ -237,12 +237,12 @@ TEST_F(IdleUpdateTest, NewerVersionIsAnnouncedWithALinkToTheWizard)
 TEST_F(IdleUpdateTest, NothingHappensWhenCheckingIsOffOrTheVersionIsCurrent)
 {
     offer("10.39", sha256Hex(kInstaller));
-    TOption(kBase).SetAutoCheckNewVersion(false);
+    TOption(kUpdateBase).SetAutoCheckNewVersion(false);
     task->Step();
     EXPECT_TRUE(task->IsFinished());
     EXPECT_TRUE(server.requests().isEmpty());
 
-    TOption(kBase).SetAutoCheckNewVersion(true);
+    TOption(kUpdateBase).SetAutoCheckNewVersion(true);
     TIdleUpdate again(static_cast<IProgram *>(program.get()), [this] { return clock; });
     for (int i = 0; i < 10 && !again.IsFinished(); ++i) {
         again.Step();
@@ -393,7 +393,7 @@ TEST_F(UpdateTest, ManagerTellsAFailedCheckFromACurrentVersion)
     EXPECT_EQ(m->Version(), "10.39"); // failed checks changed nothing
     EXPECT_FALSE(m->IsNewerVersion());
 
-    TOption(kBase).SetUpdateServer("127.0.0.1:1"); // nobody listens
+    TOption(kUpdateBase).SetUpdateServer("127.0.0.1:1"); // nobody listens
     EXPECT_EQ(m->LoadUpdateInfo(nullptr), E_FAIL);
     web()->setOnlineProbe([] { return false; });
     EXPECT_EQ(m->LoadUpdateInfo(nullptr), 1);

@@ -33,7 +33,7 @@ Currency saturate(long double scaled)
 }
 
 // A money variant read with toDouble()/toString() gives its value, not a silent 0 or "".
-const bool g_convertersRegistered = [] {
+const bool g_currencyConverters = [] {
     QMetaType::registerConverter<Currency, double>(&Currency::toDouble);
     QMetaType::registerConverter<Currency, QString>(&Currency::toString);
     return true;

@@ -51,7 +51,7 @@ const bool g_zoneNamed = [] {
     return true;
 }();
 
-const bool g_convertersRegistered = [] {
+const bool g_dateTimeConverters = [] {
     QMetaType::registerConverter<TDateTime, QDateTime>(&TDateTime::toQDateTime);
     QMetaType::registerConverter<TDateTime, double>([](const TDateTime &t) { return t.value; });
     return true;

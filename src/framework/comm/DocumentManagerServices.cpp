@@ -4,7 +4,7 @@
 
 namespace zq {
 
-static TDocumentManagerServices &services()
+static TDocumentManagerServices &documentManagerStore()
 {
     static TDocumentManagerServices s;
     return s;
@@ -12,12 +12,12 @@ static TDocumentManagerServices &services()
 
 const TDocumentManagerServices &DocumentManagerServices()
 {
-    return services();
+    return documentManagerStore();
 }
 
 void SetDocumentManagerServices(const TDocumentManagerServices &s)
 {
-    services() = s;
+    documentManagerStore() = s;
 }
 
 static std::vector<TDocumentKindInfo> &kindInfos()

@@ -2,7 +2,7 @@
 
 namespace zq {
 
-static TMasterDataServices &services()
+static TMasterDataServices &masterDataStore()
 {
     static TMasterDataServices s;
     return s;
@@ -10,12 +10,12 @@ static TMasterDataServices &services()
 
 const TMasterDataServices &MasterDataServices()
 {
-    return services();
+    return masterDataStore();
 }
 
 void SetMasterDataServices(const TMasterDataServices &s)
 {
-    services() = s;
+    masterDataStore() = s;
 }
 
 } // namespace zq

@@ -4,7 +4,7 @@ namespace zq {
 
 namespace {
 
-TReportServices &services()
+TReportServices &reportStore()
 {
     static TReportServices s;
     return s;
@@ -14,12 +14,12 @@ TReportServices &services()
 
 const TReportServices &ReportServices()
 {
-    return services();
+    return reportStore();
 }
 
 void SetReportServices(const TReportServices &s)
 {
-    services() = s;
+    reportStore() = s;
 }
 
 } // namespace zq

@@ -2,7 +2,7 @@
 
 namespace zq {
 
-static TWareSetServices &services()
+static TWareSetServices &wareSetStore()
 {
     static TWareSetServices s;
     return s;
@@ -10,12 +10,12 @@ static TWareSetServices &services()
 
 const TWareSetServices &WareSetServices()
 {
-    return services();
+    return wareSetStore();
 }
 
 void SetWareSetServices(const TWareSetServices &s)
 {
-    services() = s;
+    wareSetStore() = s;
 }
 
 } // namespace zq

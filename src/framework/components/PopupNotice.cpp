@@ -13,8 +13,8 @@
 namespace zq {
 
 namespace {
-constexpr int kWidth = 240;
-constexpr int kHeight = 140;
+constexpr int kNoticeWidth = 240;
+constexpr int kNoticeHeight = 140;
 constexpr int kTitleHeight = 24;
 constexpr int kSlideMs = 400;
 } // namespace
@@ -23,7 +23,7 @@ TPopupNotice::TPopupNotice() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kNoticeWidth, kNoticeHeight);
 
     titleLabel_ = new QLabel(this);
     QFont tf = titleLabel_->font();

@@ -18,6 +18,7 @@
 #include "framework/comm/PlatformCheck.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
+#include "framework/comm/MenuItems.h"
 
 namespace zq {
 
@@ -71,13 +72,6 @@ private:
     Ref<IInterface> owner_;
     TCellsetOP *op_;
 };
-
-QAction *separator()
-{
-    auto *item = new QAction();
-    item->setSeparator(true);
-    return item;
-}
 
 } // namespace
 
@@ -458,7 +452,7 @@ HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
             OnChange();
     };
     if (context == IPrintAble::IID) {
-        items << action(QStringLiteral("复制(&C)"), [this] { CopyToClipboard(); }) << separator();
+        items << action(QStringLiteral("复制(&C)"), [this] { CopyToClipboard(); }) << NewMenuSeparator();
     }
     items << action(QStringLiteral("显示所有列(&A)"),
                     [this, fire] {
@@ -473,7 +467,8 @@ HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
                             l->LoadDefaultColumns();
                         fire();
                     })
-          << separator() << action(QStringLiteral("用Microsoft Excel 分析(&E)"), [this] { AnalyzeInExcel(); })
+          << NewMenuSeparator()
+          << action(QStringLiteral("用Microsoft Excel 分析(&E)"), [this] { AnalyzeInExcel(); })
           << action(QStringLiteral("用Microsoft Word 发布(&P)"), [this] { PublishToWord(); });
     return S_OK;
 }

@@ -18,7 +18,7 @@ namespace zq {
 namespace {
 
 constexpr int kTitleGapMM = 4;
-constexpr int kFootGapMM = 5;
+constexpr int kListFootGapMM = 5;
 constexpr int kAfterTableMM = 3;
 constexpr int kTablePlus = 40; // title, totals and grand total room of continuous feed, mm
 
@@ -114,7 +114,7 @@ HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPr
         page->SelectFont(pfBody);
         QRect table = r;
         if (foot)
-            table.setBottom(table.bottom() - (book->GetPrintHeaderHeight() + kFootGapMM));
+            table.setBottom(table.bottom() - (book->GetPrintHeaderHeight() + kListFootGapMM));
         QRect printed(0, next, 0, 0);
         printed.setTop(next);
         page->DrawCellset(cellSet, table, flags, printed, columns.Order.isEmpty() ? nullptr : &columns);

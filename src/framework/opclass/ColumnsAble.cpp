@@ -6,6 +6,7 @@
 
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/MenuItems.h"
 
 namespace zq {
 
@@ -58,13 +59,6 @@ QString unescapeValue(const QString &text)
     out.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     out.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return out;
-}
-
-QAction *separator()
-{
-    auto *item = new QAction();
-    item->setSeparator(true);
-    return item;
 }
 
 // A parent item whose sub-menu dies with it.
@@ -318,7 +312,7 @@ HResult TColumnsAbleOp::BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent 
     WeakRef<IInterface> owner(controller());
     for (int i = 0; i < Columns.size(); ++i)
         items.append(columnItem(i, TDesignColumnsEditor::EntryText(Columns[i]), i != 0));
-    items.append(separator());
+    items.append(NewMenuSeparator());
 
     auto *sumMenu = new QMenu;
     auto *group = new QActionGroup(sumMenu);
@@ -339,7 +333,7 @@ HResult TColumnsAbleOp::BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent 
         });
     }
     items.append(subMenuItem(QStringLiteral("设定打印合计列"), sumMenu));
-    items.append(separator());
+    items.append(NewMenuSeparator());
 
     auto *showAll = new QAction(QStringLiteral("显示所有列(&A)"));
     QObject::connect(showAll, &QAction::triggered, showAll, [this, owner] {
@@ -385,7 +379,7 @@ HResult TColumnsAbleOp::BuildColumnsMenuOrdered(TMenuItemDynArray &items, const 
     }
     for (int e : entries)
         items.append(columnItem(e, TDesignColumnsEditor::EntryText(Columns[e]), e != 0));
-    items.append(separator());
+    items.append(NewMenuSeparator());
     auto *showAll = new QAction(QStringLiteral("显示所有列(&A)"));
     QObject::connect(showAll, &QAction::triggered, showAll, [this, owner] {
         if (Ref<IInterface> alive = owner.lock()) {

@@ -35,13 +35,6 @@ int countOf(const Ref<ICollection> &c)
     return items ? items->GetCount() : 0;
 }
 
-QAction *separator()
-{
-    auto *item = new QAction();
-    item->setSeparator(true);
-    return item;
-}
-
 } // namespace
 
 // ---- TPathFolderTreeOp --------------------------------------------------------------------------
@@ -380,7 +373,7 @@ HResult TDBPathFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     };
     if (treeOrRow) {
         add(QStringLiteral("重命名(&R)"), [](TDBPathFolder *f) { return f->RenameCommand() == S_OK; });
-        items.append(separator());
+        items.append(NewMenuSeparator());
         if (PathIID.isNull())
             add(QStringLiteral("删除(&D)"), {})->setEnabled(false);
         else
@@ -399,14 +392,14 @@ HResult TDBPathFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         }
         columns->setMenu(menu);
         items.append(columns);
-        items.append(separator());
+        items.append(NewMenuSeparator());
         CellsetOp()->GetMenuItems(items, IPrintAble::IID, menuNotify_);
         return S_OK;
     }
     add(QStringLiteral("刷新(&R)"), [](TDBPathFolder *f) { return f->RefreshCommand() == S_OK; });
-    items.append(separator());
+    items.append(NewMenuSeparator());
     if (listView)
-        items.append(separator());
+        items.append(NewMenuSeparator());
     Ref<IInterface> blank;
     CreateNewChildItem(blank);
     QAction *create = add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}),
@@ -414,7 +407,7 @@ HResult TDBPathFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     create->setObjectName(NewCommandName);
     create->setEnabled(HasEditForm(blank.get()));
     add(QStringLiteral("新建 文件夹 (&F)"), [](TDBPathFolder *f) { return bool(f->NewFolderCommand()); });
-    items.append(separator());
+    items.append(NewMenuSeparator());
     CellsetOp()->GetMenuItems(items, Guid(), menuNotify_);
     return S_OK;
 }
