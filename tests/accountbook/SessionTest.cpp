@@ -223,8 +223,9 @@ TEST_P(BookTest, CaptionOutsideASessionIsComputedOnceAndLeavesTheDatabaseClosed)
 {
     auto company = make<FakeCompany>();
     hooks().company = identity(company.get());
-    QVariant v;
-    conn().QueryValue("select 1", v);
+    // A book that was not open is closed again (a book opened for use keeps its session: see
+    // ServerBookTest).
+    EXPECT_FALSE(book().GetConnection()->IsConnected());
     EXPECT_EQ(book().GetCaption(), company->caption);
     EXPECT_EQ(book().GetCaption(), company->caption);
     EXPECT_EQ(hooks().companyLoads, 1);
