@@ -722,7 +722,9 @@ TEST_P(BookViewsMendTest, AnInterruptedConversionLeavesTheBookAsItWasAndTheNextO
                        QString::number(n)});
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus() == QProcess::CrashExit, n > 0) << p.readAllStandardError().toStdString();
-        EXPECT_EQ(revisionAndFigures(), n > 0 ? QStringLiteral("12 table") : QString::number(kBookViewsRevision) + QStringLiteral(" view"));
+        EXPECT_EQ(revisionAndFigures(), n > 0
+                                            ? QStringLiteral("12 table")
+                                            : QString::number(kBookViewsRevision) + QStringLiteral(" view"));
         EXPECT_EQ(keptFigures(), before);
         EXPECT_EQ(value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
         book->GetConnection()->Close();
