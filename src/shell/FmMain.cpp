@@ -777,6 +777,9 @@ void TFmMain::buildToolBars()
                 item->setParent(menu);
                 menu->addAction(item);
                 const int steps = item->data().toInt();
+                // The window takes the steps itself (stopping what loads first): the item's own
+                // handler would take them a second time.
+                QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
                 connect(item, &QAction::triggered, this, [this, steps, back] {
                     stopFlag_ = true;
                     Ref<IInterface> ignored;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -270,6 +271,22 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     click(node({QStringLiteral("基本信息"), QStringLiteral("单位目录"), QStringLiteral("客户")}));
     EXPECT_EQ(currentCaption(), QStringLiteral("客户"));
     EXPECT_TRUE(window->IsListPageShown());
+
+    // The back button's menu goes back as many steps as its item says, once.
+    QToolButton *backButton = nullptr;
+    for (QToolButton *b : window->findChildren<QToolButton *>())
+        if (b->defaultAction() == window->Action(QStringLiteral("acprior")))
+            backButton = b;
+    ASSERT_TRUE(backButton && backButton->menu());
+    emit backButton->menu()->aboutToShow();
+    ASSERT_GE(backButton->menu()->actions().size(), 2);
+    EXPECT_EQ(backButton->menu()->actions().first()->text(), QStringLiteral("单位目录"));
+    backButton->menu()->actions().first()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("单位目录"));
+    window->GoForward();
+    QApplication::processEvents();
+    EXPECT_EQ(currentCaption(), QStringLiteral("客户"));
 
     // The keyboard: moving the selection in the focused tree opens the node it reaches.
     QTreeWidgetItem *system = node({QStringLiteral("系统管理")});
