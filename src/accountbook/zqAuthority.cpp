@@ -1,7 +1,5 @@
 #include "zqAuthority.h"
 
-#include <algorithm>
-
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentManagerServices.h"
 
@@ -78,13 +76,7 @@ TAuthorityElementDynArray CreateRightsCatalogue(bool withProgramItem)
     auto add = [&items](const Ref<TAuthorityElement> &item) { items.append(Ref<IAuthorityElement>(item)); };
     add(make<TInPriceAuthorityElement>());
     add(make<TOutPriceAuthorityElement>());
-    std::vector<TDocumentKindInfo> kinds;
-    for (const TDocumentKindInfo &kind : DocumentKindInfos())
-        if (kind.RightsPlace > 0)
-            kinds.push_back(kind);
-    std::sort(kinds.begin(), kinds.end(),
-              [](const auto &a, const auto &b) { return a.RightsPlace < b.RightsPlace; });
-    for (const TDocumentKindInfo &kind : kinds)
+    for (const TDocumentKindInfo &kind : DocumentKindsByPlace(&TDocumentKindInfo::RightsPlace))
         add(make<TDocumentAuthorityElement>(kind));
     add(make<TWareStockAuthorityElement>());
     add(make<TBusinessPerformanceAuthorityElement>());

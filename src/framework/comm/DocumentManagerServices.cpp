@@ -36,15 +36,20 @@ void SetDocumentKindInfos(std::vector<TDocumentKindInfo> kinds)
     kindInfos() = std::move(kinds);
 }
 
-std::vector<TDocumentKindInfo> DocumentKindsInTree()
+std::vector<TDocumentKindInfo> DocumentKindsByPlace(int TDocumentKindInfo::*place)
 {
     std::vector<TDocumentKindInfo> kinds;
     for (const TDocumentKindInfo &kind : DocumentKindInfos())
-        if (kind.TreePlace > 0)
+        if (kind.*place > 0)
             kinds.push_back(kind);
     std::stable_sort(kinds.begin(), kinds.end(),
-                     [](const auto &a, const auto &b) { return a.TreePlace < b.TreePlace; });
+                     [place](const auto &a, const auto &b) { return a.*place < b.*place; });
     return kinds;
+}
+
+std::vector<TDocumentKindInfo> DocumentKindsInTree()
+{
+    return DocumentKindsByPlace(&TDocumentKindInfo::TreePlace);
 }
 
 } // namespace zq

@@ -48,6 +48,8 @@ struct TDocumentKindInfo
 // since a kind they do not know would be kept or lost.
 const std::vector<TDocumentKindInfo> &DocumentKindInfos();
 void SetDocumentKindInfos(std::vector<TDocumentKindInfo> kinds);
+// The kinds with a place (TreePlace, RightsPlace ...), in the order of their places.
+std::vector<TDocumentKindInfo> DocumentKindsByPlace(int TDocumentKindInfo::*place);
 // The kinds of the documents group of the tree, in its order.
 std::vector<TDocumentKindInfo> DocumentKindsInTree();
 
