@@ -640,8 +640,10 @@ int checkProgress(void *p)
 // progress and asked whether to go on. unlocked: the file is read as it lies, without the engine's
 // locks, so that the book's own session writes meanwhile without waiting (an unfinished write was
 // finished by the opening before); what such a read finds is looked at again under the locks.
+// waitMs: how long a locked check waits for a write in hand before calling the book locked (the
+// opening tells the user at once; the background check waits for its own session's write).
 TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookCheckProgress &goOn,
-                             bool unlocked = false)
+                             bool unlocked = false, int waitMs = 0)
 {
     TBookFileCheck r;
     const QString shown = QDir::toNativeSeparators(path);
@@ -689,9 +691,8 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     };
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        // A locked check waits for the session's write in hand rather than calling the book locked.
-        if (!unlocked)
-            sqlite3_busy_timeout(db, 5000);
+        if (!unlocked && waitMs > 0)
+            sqlite3_busy_timeout(db, waitMs);
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     const QString detail = rc == SQLITE_OK ? QString() : message();
@@ -809,7 +810,7 @@ TBookFileCheckTask::TBookFileCheckTask(const QString &path)
         // finds it too. A locked check that cannot run at all (the session kept writing) does not
         // clear what was found: it is tried again, and the finding is told if it never runs.
         for (int attempt = 0; attempt < 3 && !result_.text.isEmpty() && !stop_; ++attempt) {
-            TBookFileCheck locked = checkBookFile(path, true, goOn);
+            TBookFileCheck locked = checkBookFile(path, true, goOn, false, 5000);
             if (locked.damaged || locked.text.isEmpty()) {
                 result_ = std::move(locked);
                 break;
