@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include "framework/comm/DbError.h"
+#include "framework/comm/ListReading.h"
 
 namespace zq {
 
@@ -1004,7 +1005,11 @@ class TPgChunkRecordset : public TInterfacedObject, public IRecordset, public IR
     ZQ_INTERFACES(TInterfacedObject, IRecordset, IRecordsetText)
 public:
     static constexpr int ChunkRows = 1000;
-    explicit TPgChunkRecordset(Ref<TPgConnection> reader) : reader_(std::move(reader)) { fetch(); }
+    // A list's first screen waits only for the rows it reads before drawing.
+    explicit TPgChunkRecordset(Ref<TPgConnection> reader) : reader_(std::move(reader))
+    {
+        fetch(ListFirstRows);
+    }
     ~TPgChunkRecordset() override { close(); }
 
     // The next rows are fetched when asked for, not on passing the last row of a chunk: a list that
@@ -1022,14 +1027,14 @@ private:
     TPgRecordset *current()
     {
         if (chunk_->Eof() && !ended_)
-            fetch();
+            fetch(ChunkRows);
         return chunk_.get();
     }
-    void fetch()
+    void fetch(int rows)
     {
         PGresult *r = nullptr;
         try {
-            r = reader_->run("FETCH FORWARD " + QByteArray::number(ChunkRows) + " FROM zq_rows", true);
+            r = reader_->run("FETCH FORWARD " + QByteArray::number(rows) + " FROM zq_rows", true);
             if (PQresultStatus(r) != PGRES_TUPLES_OK)
                 reader_->fail(QStringLiteral("query"), resultError(r, reader_->conn_), r);
         } catch (...) {
@@ -1038,7 +1043,7 @@ private:
             close();
             throw;
         }
-        ended_ = PQntuples(r) < ChunkRows;
+        ended_ = PQntuples(r) < rows;
         chunk_ = make<TPgRecordset>(r);
         if (ended_)
             close();

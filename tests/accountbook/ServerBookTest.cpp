@@ -19,6 +19,7 @@
 #include <poll.h>
 
 #include "accountbook/PgConnection.h"
+#include "framework/comm/ListReading.h"
 #include "support/PgTest.h"
 
 namespace zq::test {
@@ -611,8 +612,9 @@ TEST_F(ServerBookTest, ListReadAsItGoesGivesTheRowsOfAWholeReadAndLeavesTheSessi
 }
 
 // The server fetches a list's rows only when a row past those fetched is asked for: a list that
-// takes its first thousand rows and steps past the last has made the server produce a thousand,
-// not two thousand. The rows advance a sequence, which every session sees at once.
+// takes its first screen's rows has made the server produce those alone (the first screen waits
+// for no more), and stepping past the last fetches a thousand more. The rows advance a sequence,
+// which every session sees at once.
 TEST_F(ServerBookTest, ListReadAsItGoesFetchesOnlyWhatIsAskedFor)
 {
     session()->Execute(QStringLiteral("create sequence RowsMade;"));
@@ -621,13 +623,13 @@ TEST_F(ServerBookTest, ListReadAsItGoesFetchesOnlyWhatIsAskedFor)
     };
     Ref<IRecordset> rs = session()->QueryAsRead(
         QStringLiteral("select n, nextval('RowsMade') from generate_series(1, 2500) n order by n;"));
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < ListFirstRows; ++i)
         rs->Next();
-    EXPECT_EQ(made(), 1000);
+    EXPECT_EQ(made(), ListFirstRows);
     EXPECT_FALSE(rs->Eof());
-    EXPECT_EQ(rs->Value(0).toInt(), 1001);
-    EXPECT_EQ(made(), 2000);
-    EXPECT_EQ(rowsOf(rs.get()).size(), 1500);
+    EXPECT_EQ(rs->Value(0).toInt(), ListFirstRows + 1);
+    EXPECT_EQ(made(), ListFirstRows + 1000);
+    EXPECT_EQ(rowsOf(rs.get()).size(), 2500 - ListFirstRows);
     EXPECT_EQ(made(), 2500);
 }
 

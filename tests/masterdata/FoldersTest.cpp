@@ -7,6 +7,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
+#include "framework/comm/ListReading.h"
 #include "framework/comm/MasterDataServices.h"
 #include "framework/comm/WidgetHelpers.h"
 #include "framework/opclass/StoredRows.h"
@@ -305,7 +306,7 @@ TEST_P(FoldersTest, ALongPartsFolderShowsTheCellsOfEveryPartMadeAtOnce)
     Ref<ICellSet> a = query<ICellSet>(full), b = query<ICellSet>(lazy);
     ASSERT_TRUE(a && b);
     // The sub-folders and the first parts are there at once; the rest follow.
-    EXPECT_EQ(ShownCount(b->GetRows().get()), 1002);
+    EXPECT_EQ(ShownCount(b->GetRows().get()), 2 + ListFirstRows);
     EXPECT_EQ(cells(b.get(), 40), cells(a.get(), 40));
     auto records = dynamic_cast<TOnDemandItemList *>(
         query<ICollection>(query<IFolder>(lazy)->GetChildItems())->GetItems().get());

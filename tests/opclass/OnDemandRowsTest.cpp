@@ -4,6 +4,7 @@
 #include "support/Fakes.h"
 #include "support/OpFixture.h"
 #include "framework/comm/DateTime.h"
+#include "framework/comm/ListReading.h"
 #include "framework/opclass/BaseElement.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/StoredRows.h"
@@ -278,7 +279,7 @@ TEST_P(OnDemandRowsTest, ShowsTheCellsOfAFullListMakingOnlyTheRowsAskedFor)
     Ref<ICellSet> a = query<ICellSet>(static_cast<IViewElement *>(full.get()));
     Ref<ICellSet> b = query<ICellSet>(static_cast<IViewElement *>(lazy.get()));
     // The first rows are read; the list view shows them while the rest are read.
-    EXPECT_EQ(ShownCount(b->GetRows().get()), 1000);
+    EXPECT_EQ(ShownCount(b->GetRows().get()), ListFirstRows);
 
     // A screen of rows makes a screen of elements.
     EXPECT_EQ(cells(b.get(), 30, 5), cells(a.get(), 30, 5));
@@ -331,7 +332,7 @@ TEST_P(OnDemandRowsTest, TheRestIsReadInTheBackgroundAndAReReadDropsAnEarlierRea
     Ref<SampleRows> lazy = list(true);
     ASSERT_EQ(lazy->RefreshCommand(), S_OK); // the first read is dropped unfinished
     Ref<IInterfaceList> rows = lazy->SqlOp()->GetItems();
-    EXPECT_EQ(ShownCount(rows.get()), 1000);
+    EXPECT_EQ(ShownCount(rows.get()), ListFirstRows);
     QElapsedTimer waited;
     waited.start();
     while (ShownCount(rows.get()) < 2500 && waited.elapsed() < 10000)
@@ -359,9 +360,9 @@ TEST_P(OnDemandRowsTest, TheTotalOfAListStillReadCoversTheRowsReadSoFar)
     auto sum = query<ISumAble>(static_cast<IViewElement *>(lazy.get()));
     ASSERT_TRUE(sum);
     // The codes in the statement's order are 1, 2, ...
-    EXPECT_EQ(sum->GetSum(), Currency::fromUnits(1000 * 1001 / 2));
+    EXPECT_EQ(sum->GetSum(), Currency::fromUnits(ListFirstRows * (ListFirstRows + 1) / 2));
     EXPECT_TRUE(MoreRowsToRead(rows.get()));
-    EXPECT_EQ(ShownCount(rows.get()), 1000);
+    EXPECT_EQ(ShownCount(rows.get()), ListFirstRows);
     QElapsedTimer waited;
     waited.start();
     while (MoreRowsToRead(rows.get()) && waited.elapsed() < 10000)

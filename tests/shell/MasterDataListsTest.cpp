@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "framework/comm/ListReading.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/Customer.h"
@@ -154,12 +155,14 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
               S_OK);
     const int subFolders = folders.toInt();
 
-    // The sub-folders and the first thousand parts, and the count says that more are coming; the
+    // The sub-folders and the first screen's parts, and the count says that more are coming; the
     // true count follows when the rest are read.
     window->GoToPath(GUID_ModuleWare.toString());
-    EXPECT_EQ(cells->model()->rowCount(), subFolders + 1000);
-    EXPECT_EQ(window->StatusPanelText(2), QStringLiteral("已读 %1 条，其余正在读取").arg(subFolders + 1000));
-    EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("已读%1条，其余正在读取").arg(subFolders + 1000));
+    EXPECT_EQ(cells->model()->rowCount(), subFolders + ListFirstRows);
+    EXPECT_EQ(window->StatusPanelText(2),
+              QStringLiteral("已读 %1 条，其余正在读取").arg(subFolders + ListFirstRows));
+    EXPECT_EQ(window->StatusPanelText(0),
+              QStringLiteral("已读%1条，其余正在读取").arg(subFolders + ListFirstRows));
     // While the rest is still to be read, the book answers other questions.
     QVariant parts;
     EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from EWare"), parts), S_OK);
@@ -182,6 +185,7 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
     EXPECT_TRUE(
         input::grabToPng(window.get(), QStringLiteral("long-parts-folder-%1.png")
                                            .arg(GetParam() == zq::test::Engine::Sqlite ? "file" : "server")));
+
 }
 
 // A header clicked while the rest of a long list is still to be read sorts and totals every row, and
@@ -216,10 +220,10 @@ TEST_P(LongFolderWindowTest, AHeaderClickedWhileTheRestIsReadTotalsAndSortsEvery
     TCellView *cells = shownList();
     ASSERT_TRUE(cells);
 
-    // The stock of every part: its first thousand rows, the header clicked at once.
+    // The stock of every part: its first screen's rows, the header clicked at once.
     window->GoToPath(QStringLiteral(
         "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{2988930C-BBDE-4B46-B2EB-764F9C512BCA}]"));
-    ASSERT_EQ(cells->model()->rowCount(), 1000);
+    ASSERT_EQ(cells->model()->rowCount(), ListFirstRows);
     QHeaderView *header = cells->horizontalHeader();
     int amount = -1;
     for (int c = 0; c < header->count(); ++c)

@@ -6,6 +6,7 @@
 #include "StoredRows.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/ListReading.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/UserMessages.h"
 #include "framework/comm/Html.h"
@@ -14,12 +15,6 @@
 namespace zq {
 
 // ---- TSqlCollectionOP -------------------------------------------------------------------------
-
-namespace {
-// Rows of a list read on demand that are read before it is shown: a screen and the rows that
-// measure the column widths, many times over.
-constexpr int kFirstRows = 1000;
-} // namespace
 
 TSqlCollectionOP::TSqlCollectionOP(IInterface *controller) : TAggregatedUniqueElement(controller)
 {
@@ -215,7 +210,7 @@ HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback
                 }
             }
             records->Next();
-            if (onDemand_ && count == kFirstRows) {
+            if (onDemand_ && count == ListFirstRows) {
                 rest = true;
                 break;
             }
