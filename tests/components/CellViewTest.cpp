@@ -15,6 +15,7 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Format.h"
+#include "framework/components/cellview/CellTextFit.h"
 #include "framework/components/cellview/CellView.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
@@ -605,6 +606,73 @@ TEST_F(CellDrawingTest, CellsAreDrawnByTheirFlags)
     const QRect text = rect(1, 4);
     EXPECT_GT(countPixels(image, QRect(text.right() - 40, text.top(), 34, text.height()), dark), 5);
     EXPECT_EQ(countPixels(image, QRect(text.left() + 2, text.top(), 20, text.height()), dark), 0);
+}
+
+// Texts of every kind the lists show, and some that shaping joins, widens or draws right to left.
+const QStringList kCellTexts = {QStringLiteral("配件00012"),
+                                QStringLiteral("上海汽配城 3 号门市部（批发）"),
+                                QStringLiteral("1,234,567.89"),
+                                QStringLiteral("-0.50"),
+                                QStringLiteral("2024-01-05 08:30"),
+                                QStringLiteral("WWWWWWWWMMMMMMMM"),
+                                QStringLiteral("iiiiiiiiiiiiiiiillll"),
+                                QStringLiteral("office fluff AVAVAV To Ty Wa"),
+                                QStringLiteral("  lead and trail  "),
+                                QStringLiteral("tab\there\r\nnew line"),
+                                QStringLiteral("e\u0301\u0301 combining"),
+                                QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064A\u0629 mixed"),
+                                QStringLiteral("\U0001F600 face"),
+                                QStringLiteral("\u200B zero\u200Dwidth"),
+                                QStringLiteral("制动片×2，机油滤清器×4；火花塞…"),
+                                QString(),
+                                QStringLiteral("x"),
+                                QStringLiteral("ＦＵＬＬ　ＷＩＤＴＨ１２３")};
+
+// A text the check lets through without eliding is never wider than the room: its shaped width
+// fits. And it does let short plain texts through, so the list view seldom shapes a text twice.
+TEST(CellTextFit, ATextSaidToFitIsNoWiderThanTheRoom)
+{
+    TCellView view;
+    const QFont font = view.font();
+    const QFontMetrics metrics(font, view.viewport());
+    int through = 0;
+    for (const QString &text : kCellTexts)
+        for (int width = 0; width <= 400; ++width)
+            if (CellTextSurelyFits(font, view.viewport(), text, width)) {
+                ++through;
+                EXPECT_LE(metrics.horizontalAdvance(text), width) << qPrintable(text);
+                EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, width), text) << qPrintable(text);
+            }
+    EXPECT_GT(through, 2000);
+    EXPECT_TRUE(CellTextSurelyFits(font, view.viewport(), QStringLiteral("配件00012"), 200));
+    EXPECT_FALSE(CellTextSurelyFits(font, view.viewport(), QStringLiteral("配件00012"),
+                                    metrics.horizontalAdvance("配件00012")));
+}
+
+// The list view draws every text as it did when it measured each one before drawing: the same
+// pixels with the check on and off, at column widths that elide some texts and fit others.
+TEST_F(CellViewTest, TextsAreDrawnAsWhenEveryTextWasMeasured)
+{
+    QList<Ref<Row>> texts;
+    for (int i = 0; i < kCellTexts.size(); ++i) {
+        auto r = makeRow(i);
+        r->name = kCellTexts[i];
+        r->code = kCellTexts[kCellTexts.size() - 1 - i];
+        texts << r;
+    }
+    view.resize(900, 500);
+    view.SetCellSet(cellsOf(listOf(texts)));
+    for (int width = 16; width <= 260; width += 16) {
+        view.setColumnWidth(0, width);
+        view.setColumnWidth(1, 276 - width);
+        SetCellTextFitCheck(false);
+        view.viewport()->update();
+        const QImage measured = shot();
+        SetCellTextFitCheck(true);
+        view.viewport()->update();
+        const QImage checked = shot();
+        ASSERT_EQ(checked, measured) << "column width " << width;
+    }
 }
 
 TEST_F(CellDrawingTest, ListIsRenderedWithChineseGlyphs)

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QLocale>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "framework/comm/ListReading.h"
 #include "framework/components/FolderView.h"
+#include "framework/components/cellview/CellTextFit.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/Customer.h"
 #include "masterdata/Provider.h"
@@ -186,6 +188,23 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
         input::grabToPng(window.get(), QStringLiteral("long-parts-folder-%1.png")
                                            .arg(GetParam() == zq::test::Engine::Sqlite ? "file" : "server")));
 
+    // The window draws the list's texts as when it measured every text before drawing it, on a
+    // small and a large screen.
+    cells->scrollToTop();
+    for (const QSize size : {QSize(1024, 600), QSize(1600, 900)}) {
+        window->resize(size);
+        SetCellTextFitCheck(false);
+        cells->viewport()->update();
+        QApplication::processEvents();
+        const QImage measured = window->grab().toImage();
+        SetCellTextFitCheck(true);
+        cells->viewport()->update();
+        QApplication::processEvents();
+        EXPECT_EQ(window->grab().toImage(), measured) << size.width() << "x" << size.height();
+        EXPECT_TRUE(input::grabToPng(
+            window.get(),
+            QStringLiteral("long-parts-folder-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 }
 
 // A header clicked while the rest of a long list is still to be read sorts and totals every row, and

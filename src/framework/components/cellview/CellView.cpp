@@ -1,11 +1,14 @@
 #include "CellView.h"
+#include "CellTextFit.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QLabel>
@@ -295,9 +298,10 @@ QVariant TCellViewModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole: {
         if (c != 0 || !images_)
             return {};
+        // Read like the row's cells: drawing a screen makes no row element to keep.
         Ref<IInterfaceList> rows = cellSet_->GetRows();
-        Ref<IInterface> row = r < ShownCount(rows.get()) ? rows->Get(r) : nullptr;
-        if (!query<IImageAble>(row))
+        Ref<IInterface> row;
+        if (!ShownRowForCell(rows.get(), r, row) || !query<IImageAble>(row))
             return {};
         const int image = images_->GetImageIndex(row.get());
         const QList<QPixmap> list = images_->GetImageList();
@@ -384,6 +388,78 @@ void drawCheckBox(QPainter &p, const QRect &r, bool checked, bool grey)
     p.restore();
 }
 
+// Whether a cell's text surely fits a width in the font, told from its characters' advances
+// without shaping it: the list view then draws it without eliding, which would shape it once more
+// only to find that it fits. Unsure (characters that shaping may join, widen or draw apart, or
+// a sum close to the width), it answers false and the text is elided as measured.
+class TFitCheck
+{
+public:
+    bool Fits(const QFont &font, const QPaintDevice *device, const QString &text, int width)
+    {
+        // Equal fonts measure alike only on devices of one resolution.
+        const int dpi = device ? device->logicalDpiY() : 0;
+        if (!metrics_ || font != font_ || dpi != dpi_) {
+            font_ = font;
+            dpi_ = dpi;
+            metrics_.emplace(font, device);
+            advances_.clear();
+        }
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || c.isSurrogate() || u == 0x9C)
+                return false;
+            auto it = advances_.constFind(u);
+            if (it == advances_.cend())
+                it = advances_.insert(u, plain(c) ? metrics_->horizontalAdvance(c) : -1);
+            if (*it < 0)
+                return false;
+            sum += *it;
+        }
+        // Kerning and rounding move a shaped text by far less than the room kept.
+        return sum + sum / 16 + 2 <= width;
+    }
+
+private:
+    // A character drawn left to right on its own, as wide as its advance.
+    static bool plain(QChar c)
+    {
+        switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return false;
+        default:
+            break;
+        }
+        switch (c.direction()) {
+        case QChar::DirL:
+        case QChar::DirEN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirCS:
+        case QChar::DirWS:
+        case QChar::DirON:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QFont font_;
+    int dpi_ = 0;
+    std::optional<QFontMetricsF> metrics_;
+    QHash<char16_t, qreal> advances_;
+};
+
+bool g_fitCheck = true;
+
 int textAlignment(int flags)
 {
     if (flags & cfAlignRight)
@@ -394,6 +470,17 @@ int textAlignment(int flags)
 }
 
 } // namespace
+
+bool CellTextSurelyFits(const QFont &font, const QPaintDevice *device, const QString &text, int width)
+{
+    static TFitCheck check;
+    return g_fitCheck && check.Fits(font, device, text, width);
+}
+
+void SetCellTextFitCheck(bool on)
+{
+    g_fitCheck = on;
+}
 
 void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
@@ -450,7 +537,9 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect inner = r.adjusted(6, 0, -6, 0);
     painter->setPen(ink);
     auto drawText = [&](int align) {
-        const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
+        const QString shown = CellTextSurelyFits(painter->font(), painter->device(), text, inner.width())
+                                  ? text
+                                  : painter->fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
         painter->drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     };
     if (flags & cfText) {
