@@ -158,7 +158,8 @@ bool TDBVoucher::TakeNumber()
         return true;
     if (!IsAutoNumbered())
         return true;
-    if (!SN.isEmpty()) {
+    // A document not stored yet (no GUID) has no number of its own on the server.
+    if (!SN.isEmpty() && !(fromCounter_ && GetID().isNull())) {
         // Still free (or already this document's own): keep it. On the server only its own: a free
         // one may be taken by another desk before this one commits.
         QVariant v;
