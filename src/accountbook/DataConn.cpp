@@ -181,6 +181,13 @@ HResult TSqlConnCore::QueryBoundValue(const TBoundStatement &statement, QVariant
                       value);
 }
 
+HResult TSqlConnCore::QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)
+{
+    return firstValue([&](TDbConnection &connection,
+                          QVariant &first) { return connection.QueryBoundValueApart(statement, first); },
+                      value);
+}
+
 HResult TSqlConnCore::inTransaction(const std::function<void(TDbConnection &)> &statements)
 {
     // A session that cannot be made or opened fails the batch like a failing statement does:

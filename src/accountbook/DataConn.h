@@ -31,6 +31,7 @@ public:
     HResult ExecuteBatch(const QString &batch) override;
     HResult ExecuteBound(const QList<TBoundStatement> &statements) override;
     HResult QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
+    HResult QueryBoundValueApart(const TBoundStatement &statement, QVariant &value) override;
     Ref<IRecordset> OpenRecordset(const QString &sql) override;
     Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) override;
     HResult ExecuteSQL(const QString &sql, int &rowsAffected) override;

@@ -49,6 +49,13 @@ public:
     // Lets go of the compiled statements: after a failed transaction the session may have lost
     // them, and the next use compiles them again.
     virtual void ForgetPrepared() = 0;
+    // The same as QueryBoundValue, in a transaction of its own on a session of the same login
+    // beside this one, committed at once: what it changes is held only while it runs, whatever
+    // this session's transaction holds. An engine with one writer at a time runs it here.
+    virtual bool QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)
+    {
+        return QueryBoundValue(statement, value);
+    }
 
     // Open the session when needed. Throw SqlError.
     virtual void BeginTrans() = 0;

@@ -526,6 +526,8 @@ void TPgConnection::finish()
     for (const Ref<TPgConnection> &reader : std::as_const(readers_))
         reader->Close();
     readers_.clear();
+    if (apart_)
+        apart_->Close();
 }
 
 void TPgConnection::setUpSession()
@@ -813,6 +815,36 @@ bool TPgConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &
     value = PQgetisnull(r.r, 0, 0) ? QVariant(QMetaType::fromType<QString>())
                                    : QVariant(QString::fromUtf8(PQgetvalue(r.r, 0, 0)));
     return true;
+}
+
+bool TPgConnection::QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)
+{
+    checkBound(statement);
+    Open();
+    if (!apart_)
+        apart_ = make<TPgConnection>();
+    apart_->SetLogin(login_);
+    apart_->SetReadOnly(readOnly_);
+    // A kept session whose server ended it meanwhile is opened anew once. What goes apart may run
+    // twice (a number taken twice leaves one unused), never lose its effect silently.
+    for (int attempt = 0;; ++attempt) {
+        const bool kept = apart_->IsConnected();
+        try {
+            if (!kept) {
+                apart_->Open();
+                // Its commits do not wait for the disk: what it changes is free again at once. A
+                // posting that uses what it took commits after it and waits for the flush of the
+                // log up to its own commit, which holds this one too.
+                apart_->Execute(QStringLiteral("SET synchronous_commit = off"));
+            }
+            return apart_->QueryBoundValue(statement, value);
+        } catch (const std::exception &e) {
+            if (!kept || attempt > 0 || LastDbError().kind != TDbErrorKind::ConnectionLost)
+                throw;
+            LogFailure(Q_FUNC_INFO, e);
+            apart_->Close();
+        }
+    }
 }
 
 void TPgConnection::ForgetPrepared()

@@ -90,6 +90,8 @@ public:
     int OpenReaderSessions() const;
     int ExecuteBound(const TBoundStatement &statement) override;
     bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
+    // On a session of its own beside this one (opened on first use and kept).
+    bool QueryBoundValueApart(const TBoundStatement &statement, QVariant &value) override;
     void ForgetPrepared() override;
     void BeginTrans() override;
     void CommitTrans() override;
@@ -153,6 +155,8 @@ private:
     Ref<TPgConnection> beginReading();
     // The reading sessions of QueryAsRead, and (on a reading session) whether its cursor is open.
     QList<Ref<TPgConnection>> readers_;
+    // The session of QueryBoundValueApart.
+    Ref<TPgConnection> apart_;
     bool cursorOpen_ = false;
     bool usedPassword_ = false;
     bool readOnly_ = false;

@@ -276,8 +276,8 @@ void TKindVoucher::ResetForNew(int holdFlags)
 
 QString TKindVoucher::NextNumberIn(const QString &table)
 {
-    if (auto standIn = DeferredNumber(table))
-        return *standIn;
+    if (auto taken = CounterNumber(table))
+        return *taken;
     const QString prefix = DayPrefix();
     const auto highest = HighestNumberWithPrefix(prefix, table);
     // Never a made-up number: the save stops when NumbersRead is false.

@@ -225,6 +225,127 @@ TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
     EXPECT_EQ(LastDbError().kind, TDbErrorKind::Duplicate);
 }
 
+// A posting that stores nothing gives its numbers back, and the next one takes them. On the server
+// the numbers are taken from the day's counters in short transactions of their own: the counters
+// are free while a posting commits, and a number is left unused when a later one was taken before
+// the posting failed.
+TEST_P(NumbersTest, NumbersOfAFailedPostingGoBackUnlessALaterOneWasTaken)
+{
+    const auto tail = [](const QString &sn) { return sn.section(QLatin1Char('-'), -1).toLongLong(); };
+    const auto paymentOf = [this](const Ref<TInStoreRoomElement> &d) {
+        return value(QStringLiteral("select SN from VPayMoney where ComeFrom=%1")
+                         .arg(conn->QuoteStr(d->GetHref())))
+            .toString();
+    };
+    const auto storedNumber = [this](qlonglong n, const QString &day) {
+        return count(QStringLiteral("select Count(*) from VInStoreRoom where SN='%1-%2'").arg(day).arg(n));
+    };
+    const auto withoutStockRows = [this](const std::function<void()> &act) {
+        run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareIn RENAME TO RWareInGone;")}));
+        act();
+        run(conn->JoinStatements({QStringLiteral("ALTER TABLE RWareInGone RENAME TO RWareIn;")}));
+    };
+    struct ObserverReset
+    {
+        ~ObserverReset() { SetStatementObserver({}); }
+    } observerReset;
+
+    auto first = newReceipt(0);
+    ASSERT_EQ(first->VoucherOp()->Save(true), S_OK);
+    const QString day = first->SN.left(10);
+    const qlonglong n = tail(first->SN);
+    withoutStockRows([this] { EXPECT_EQ(newReceipt(0)->VoucherOp()->Save(true), E_FAIL); });
+    auto next = newReceipt(0);
+    ASSERT_EQ(next->VoucherOp()->Save(true), S_OK);
+    EXPECT_EQ(tail(next->SN), n + 1);
+    EXPECT_EQ(tail(paymentOf(next)), tail(paymentOf(first)) + 1);
+    // A number typed above the day's count: the count goes on from it.
+    auto typed = newReceipt(0);
+    typed->SN = QStringLiteral("%1-%2").arg(day).arg(n + 10);
+    ASSERT_EQ(typed->VoucherOp()->Save(true), S_OK);
+    auto afterTyped = newReceipt(0);
+    ASSERT_EQ(afterTyped->VoucherOp()->Save(true), S_OK);
+    EXPECT_EQ(tail(afterTyped->SN), n + 11);
+    if (GetParam() != Engine::Postgres)
+        return; // one writer at a time: nobody takes a number while a posting is written
+    const qlonglong m = tail(afterTyped->SN);
+
+    // Another desk takes the day's next receipt number while a posting writes its stock rows, after
+    // the posting took its own; the posting then fails and its number stays unused.
+    Ref<ISqlAccountBookElement> other = otherSession();
+    auto otherConn = other->GetSqlDataConn();
+    QString otherNumber;
+    withoutStockRows([&] {
+        SetStatementObserver([&](const QString &sql) {
+            if (!otherNumber.isEmpty() || !sql.contains(QLatin1String("RWareIn")))
+                return;
+            otherNumber = QStringLiteral("?");
+            QVariant v;
+            EXPECT_EQ(otherConn->QueryValue(
+                          QStringLiteral("select Fn_TakeNumber('VInStoreRoom','%1')").arg(day), v),
+                      S_OK);
+            otherNumber = v.toString();
+        });
+        EXPECT_EQ(newReceipt(0)->VoucherOp()->Save(true), E_FAIL);
+        SetStatementObserver({});
+    });
+    EXPECT_EQ(tail(otherNumber), m + 2);
+    // The number a new document is offered is the one its counter will give.
+    auto after = newReceipt(0);
+    EXPECT_EQ(tail(after->SN), m + 3);
+    ASSERT_EQ(after->VoucherOp()->Save(true), S_OK);
+    EXPECT_EQ(tail(after->SN), m + 3);
+    EXPECT_EQ(storedNumber(m + 1, day), 0);
+
+    // While a posting commits, another desk can take the counters' rows at once: a new document's
+    // and a stored draft's opened again, whose number is already the counter's.
+    auto stored = newReceipt(-1);
+    ASSERT_EQ(stored->VoucherOp()->Save(true), S_OK);
+    EXPECT_EQ(tail(stored->SN), m + 4);
+    auto draft = make<TInStoreRoomElement>();
+    draft->SetAccountBook(book.get());
+    draft->SetID(stored->GetID());
+    ASSERT_EQ(draft->VoucherOp()->Load(), S_OK);
+    ASSERT_EQ(draft->SN, stored->SN);
+    const struct
+    {
+        const char *name;
+        std::function<HResult()> post;
+    } postings[] = {
+        {"a new document", [&] { return newReceipt(0)->VoucherOp()->Save(true); }},
+        {"a stored draft", [&] { return draft->GetPostOp()->Post(true); }},
+    };
+    for (const auto &posting : postings) {
+        SCOPED_TRACE(posting.name);
+        QStringList held;
+        bool committing = false;
+        SetStatementObserver([&](const QString &sql) {
+            if (committing || sql.trimmed() != QLatin1String("COMMIT"))
+                return;
+            committing = true;
+            int rows = 0;
+            ASSERT_EQ(otherConn->ExecuteSQL(QStringLiteral("BEGIN"), rows), S_OK);
+            for (const char *table : {"VInStoreRoom", "VPayMoney"})
+                if (otherConn->ExecuteSQL(
+                        QStringLiteral("select Last from RDayNumber where TableName='%1' and "
+                                       "Prefix='%2' for update nowait")
+                            .arg(QLatin1String(table), day),
+                        rows) != S_OK)
+                    held << QLatin1String(table) + QStringLiteral(": ") + LastDbError().text;
+            otherConn->ExecuteSQL(QStringLiteral("ROLLBACK"), rows);
+        });
+        EXPECT_EQ(posting.post(), S_OK);
+        SetStatementObserver({});
+        EXPECT_TRUE(committing);
+        EXPECT_TRUE(held.isEmpty()) << held.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(
+        count(QStringLiteral("select Last from RDayNumber where TableName='VInStoreRoom' and Prefix='%1'")
+                  .arg(day)),
+        m + 5);
+    other->Close();
+}
+
 // Each way a posting or a void can fail: the message names the action and the reason with the
 // engine's text, and the document, its stock rows and its money stay as they were.
 TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)

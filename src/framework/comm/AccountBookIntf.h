@@ -124,6 +124,12 @@ struct ISqlDataConn : IDataConn
     {
         return QueryValue(InlineValues(GetDialect(), statement), value);
     }
+    // The same in a transaction of its own, apart from the one in hand and committed at once (on
+    // the server a second session of the login); where the engine has one writer, as QueryBoundValue.
+    virtual HResult QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)
+    {
+        return QueryBoundValue(statement, value);
+    }
 };
 
 // The account book as every element reaches it through IAccountBookSyntax.

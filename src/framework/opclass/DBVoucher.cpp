@@ -1,6 +1,7 @@
 #include "DBVoucher.h"
 
 #include <QAction>
+#include <QRegularExpression>
 
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
@@ -142,34 +143,29 @@ int TDBVoucher::RightBitFor(int action)
     }
 }
 
-namespace {
-// Unique, never a day's number, and within the number's 50 characters.
-QString newStandIn()
-{
-    return QLatin1Char('~') + Guid::create().toString();
-}
-} // namespace
-
 bool TDBVoucher::TakeNumber()
 {
     numberFailed_ = false;
-    deferred_.clear();
     auto c = GetSqlDataConn();
-    // On the server the numbers are taken from the day's counter as the last statements before
-    // the commit: writers never wait for one another's number, nor redo a posting for one.
-    deferring_ = c && c->GetDialect().Engine() == TSqlEngine::Server;
-    if (deferring_ && !standIn_.isEmpty() && SN == standIn_)
-        return true; // the same save again
-    standIn_.clear();
+    // On the server the numbers come from the day's counters, each taken in a short transaction of
+    // its own before the posting is written: a counter is held for a moment, not through the
+    // posting's commit, and no posting is redone for a number.
+    fromCounter_ = c && c->GetDialect().Engine() == TSqlEngine::Server;
+    // A transaction built again (after a deadlock) uses again what this save took.
+    for (TTakenNumber &t : taken_)
+        t.used = false;
+    if (fromCounter_ && ownTaken_ && SN == ownTaken_->number)
+        return true;
     if (!IsAutoNumbered())
         return true;
-    if (!SN.isEmpty()) {
+    // A document not stored yet (no GUID) has no number of its own on the server.
+    if (!SN.isEmpty() && !(fromCounter_ && GetID().isNull())) {
         // Still free (or already this document's own): keep it. On the server only its own: a free
         // one may be taken by another desk before this one commits.
         QVariant v;
         double n = 0;
         const QString sql =
-            deferring_
+            fromCounter_
                 ? Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID=%2:s;"),
                          {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID())})
                 : Format(QStringLiteral(
@@ -179,12 +175,17 @@ bool TDBVoucher::TakeNumber()
             numberFailed_ = true;
             return false;
         }
-        if (deferring_ ? n != 0 : n == 0)
+        if (fromCounter_ ? n != 0 : n == 0)
             return true;
     }
-    if (deferring_) {
-        standIn_ = newStandIn();
-        SN = standIn_;
+    if (fromCounter_) {
+        ownTaken_ = takeFromCounter(autoNumberTable_);
+        if (!ownTaken_) {
+            numberFailed_ = true;
+            return false;
+        }
+        numberBefore_ = SN;
+        SN = ownTaken_->number;
         return true;
     }
     const QString number = NewDocumentNumber(autoNumberTable_);
@@ -194,38 +195,87 @@ bool TDBVoucher::TakeNumber()
     return true;
 }
 
-std::optional<QString> TDBVoucher::DeferredNumber(const QString &table)
+std::optional<TDBVoucher::TTakenNumber> TDBVoucher::takeFromCounter(const QString &table)
 {
-    if (!deferring_)
+    auto c = GetSqlDataConn();
+    const QString prefix = DayPrefix();
+    QVariant v;
+    if (!c ||
+        c->QueryBoundValueApart({QStringLiteral("select Fn_TakeNumber($1,$2)"), {table, prefix}}, v) !=
+            S_OK ||
+        v.isNull() || v.toString().isEmpty())
         return std::nullopt;
-    deferred_.append({table, newStandIn()});
-    return deferred_.last().standIn;
+    return TTakenNumber{table, prefix, v.toString(), true};
+}
+
+void TDBVoucher::giveBack(const TTakenNumber &taken)
+{
+    bool ok = false;
+    const qlonglong n = taken.number.mid(taken.prefix.size() + 1).toLongLong(&ok);
+    auto c = GetSqlDataConn();
+    QVariant v;
+    // Only while it is still the counter's latest: a later one taken meanwhile leaves a gap.
+    if (ok && c)
+        c->QueryBoundValueApart({QStringLiteral("update RDayNumber set Last=Last-1 where TableName=$1 and "
+                                                "Prefix=$2 and Last=$3 returning Last"),
+                                 {taken.table, taken.prefix, n}},
+                                v);
+}
+
+std::optional<QString> TDBVoucher::CounterNumber(const QString &table)
+{
+    if (!fromCounter_)
+        return std::nullopt;
+    for (TTakenNumber &t : taken_)
+        if (!t.used && t.table == table) {
+            t.used = true;
+            return t.number;
+        }
+    const auto taken = takeFromCounter(table);
+    if (!taken) {
+        numberFailed_ = true;
+        return QString();
+    }
+    taken_.append(*taken);
+    return taken->number;
 }
 
 QString TDBVoucher::NumberingSQL()
 {
-    const bool wasDeferring = deferring_;
-    deferring_ = false;
-    QStringList out;
-    const QString prefix = QuoteStr(DayPrefix());
-    const bool own = !standIn_.isEmpty() && SN == standIn_;
-    if (own)
-        out << Format(QStringLiteral("update %0:s set SN=Fn_TakeNumber(%1:s,%2:s) where SN=%3:s;"),
-                      {autoNumberTable_, QuoteStr(autoNumberTable_), prefix, QuoteStr(standIn_)});
-    else if (!SN.isEmpty() && !IsAutoNumbered() && !GetTableName().isEmpty() && wasDeferring)
-        out << Format(QStringLiteral("select Fn_NoteNumber(%0:s,%1:s);"),
-                      {QuoteStr(GetTableName()), QuoteStr(SN)});
-    // A generated document's remarks name this document's number.
-    for (const TDeferredNumber &d : std::as_const(deferred_))
-        out << Format(QStringLiteral("update %0:s set SN=Fn_TakeNumber(%1:s,%2:s)%3:s where SN=%4:s;"),
-                      {d.table, QuoteStr(d.table), prefix,
-                       own ? Format(QStringLiteral(",Comments=replace(Comments,%0:s,(select SN From %1:s "
-                                                   "where IID=%2:s))"),
-                                    {QuoteStr(standIn_), autoNumberTable_, GuidToSQL(GetID())})
-                           : QString(),
-                       QuoteStr(d.standIn)});
-    deferred_.clear();
-    return out.isEmpty() ? QString() : JoinStatements(out);
+    const bool wasFromCounter = fromCounter_;
+    fromCounter_ = false;
+    if (!wasFromCounter || ownTaken_ || IsAutoNumbered() || GetTableName().isEmpty())
+        return {};
+    // A day's number the user typed: its counter goes on from above it. Only a counter below it is
+    // changed, so that a stored document saved again with its number holds no counter till the commit.
+    static const QRegularExpression dayNumber(QStringLiteral("^([0-9]{4}-[0-9]{2}-[0-9]{2})-([0-9]{1,18})$"));
+    const QRegularExpressionMatch m = dayNumber.match(SN);
+    if (!m.hasMatch())
+        return {};
+    return JoinStatements({Format(
+        QStringLiteral("update RDayNumber set Last=%2:s where TableName=%0:s and "
+                       "Prefix=%1:s and Last<%2:s;"),
+        {QuoteStr(GetTableName()), QuoteStr(m.captured(1)), QString::number(m.captured(2).toLongLong())})});
+}
+
+void TDBVoucher::SettleNumbers(bool stored)
+{
+    if (!ownTaken_ && taken_.isEmpty())
+        return;
+    // Giving back must not replace the reason the save failed.
+    const TDbError error = LastDbError();
+    // The latest first, so that a run of numbers goes back whole.
+    for (qsizetype i = taken_.size() - 1; i >= 0; --i)
+        if (!stored || !taken_[i].used)
+            giveBack(taken_[i]);
+    if (ownTaken_ && !stored) {
+        giveBack(*ownTaken_);
+        if (SN == ownTaken_->number)
+            SN = numberBefore_;
+    }
+    ownTaken_.reset();
+    taken_.clear();
+    SetLastDbError(error.kind, error.text);
 }
 
 QString TDBVoucher::GetExistsCountSQL()
@@ -763,6 +813,18 @@ std::optional<qint64> TDBVoucher::HighestNumberWithPrefix(const QString &prefix,
     if (!c) {
         numberFailed_ = true;
         return std::nullopt;
+    }
+    // On the server the day's counter has it once the day's first number was taken: reading every
+    // number of the day would cost each new document more as the day goes on.
+    if (c->GetDialect().Engine() == TSqlEngine::Server) {
+        QVariant v;
+        const HResult hr = c->QueryBoundValue(
+            {QStringLiteral("select Last from RDayNumber where TableName=$1 and Prefix=$2"), {table, prefix}},
+            v);
+        bool ok = false;
+        const qint64 last = v.toLongLong(&ok);
+        if (hr == S_OK && ok)
+            return last;
     }
     // The prefix is digits and hyphens only, so it needs no escaping in the pattern, and on the
     // server the number compared as plain text matches the same rows while its prefix index serves.

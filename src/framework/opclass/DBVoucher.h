@@ -112,6 +112,7 @@ public:
     bool NumbersRead() override { return !numberFailed_; }
     void RestoreNumber(const QString &number) override { SN = number; }
     QString NumberingSQL() override;
+    void SettleNumbers(bool stored) override;
     int VoidedStatus(int status) override { return VoidedStatusOf(status); }
     bool IsPostingKind() override { return true; }
 
@@ -131,15 +132,17 @@ public:
     // "yyyy-MM-dd-n" on the book's business date, n one above the highest number of that day.
     // Empty when the numbers cannot be read: the save then takes the number itself or stops.
     QString NewDocumentNumber(const QString &table);
-    // The highest n of "prefix-n" among the table's numbers (red copies left out); 0 when none,
-    // nullopt when the numbers cannot be read (NumbersRead is false then).
+    // The highest n of "prefix-n" among the table's numbers (red copies left out; on the server the
+    // last the day's counter gave, once it has the day); 0 when none, nullopt when the numbers
+    // cannot be read (NumbersRead is false then).
     std::optional<qint64> HighestNumberWithPrefix(const QString &prefix, const QString &table);
     // "yyyy-MM-dd" of the book's business date: the prefix of the day's numbers.
     QString DayPrefix();
-    // While a save builds its statements on the server: a stand-in for the next number of the day
-    // in table, which the save's last statements replace with the number taken from the day's
-    // counter (see NumberingSQL). Nullopt otherwise: the caller reads the number itself.
-    std::optional<QString> DeferredNumber(const QString &table);
+    // While a save builds its statements on the server: the next number of the day in table, taken
+    // from the day's counter (the same again when the save's transaction is built again); empty
+    // when it cannot be taken (NumbersRead is false then). Nullopt otherwise: the caller reads the
+    // number itself.
+    std::optional<QString> CounterNumber(const QString &table);
     void AssignTo(TDBVoucher *dest);
     Ref<ISqlDataConn> GetSqlDataConn();
     QString GuidToSQL(const Guid &guid);
@@ -191,15 +194,20 @@ private:
     bool autoNumbered_ = false;
     bool numberFailed_ = false;
     bool quietIdChange_ = false;
-    // Numbers taken last on the server: the stand-in of this document's own number, and of the
-    // generated documents' numbers with their tables, while the save's statements are built.
-    struct TDeferredNumber
+    // Numbers a save on the server took from the day's counters: this document's own, and the
+    // generated documents' (used: the statements built last hold it).
+    struct TTakenNumber
     {
-        QString table, standIn;
+        QString table, prefix, number;
+        bool used = false;
     };
-    QString standIn_;
-    QList<TDeferredNumber> deferred_;
-    bool deferring_ = false;
+    // The next number of the day in table from its counter, committed at once; empty on failure.
+    std::optional<TTakenNumber> takeFromCounter(const QString &table);
+    void giveBack(const TTakenNumber &taken);
+    std::optional<TTakenNumber> ownTaken_;
+    QString numberBefore_; // the document's number before it took its own
+    QList<TTakenNumber> taken_;
+    bool fromCounter_ = false; // a save on the server is building its statements
 };
 
 } // namespace zq

@@ -204,9 +204,10 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     auto hooks = query<IVoucherOpHooks>(controller());
     const Guid oldId = e->GetID();
     const QString oldNumber = e->GetCaption();
-    // Several writers may take the same next number (of the document or of the money document it
-    // generates); the unique index refuses all but one, and the others take the following number
-    // in a new transaction. A number the user typed is not changed, so its clash stays.
+    // A number taken may still clash with one typed meanwhile (or, in a file book, another writer
+    // may take the same next number); the unique index refuses all but one, and the others take
+    // the following number in a new transaction. A number the user typed is not changed, so its
+    // clash stays.
     const int attempts = hooks && hooks->IsAutoNumbered() ? 50 : 3;
     TBatchOutcome outcome = TBatchOutcome::Failed;
     bool numberFailed = false;
@@ -235,10 +236,12 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
                     steps.append({TBatchStep::MustCount, unchanged});
             }
             steps.append({TBatchStep::Run, sql});
-            // Last: the numbers are taken from their counters just before the commit.
+            // Last: a typed number moves its counter on just before the commit.
             steps.append({TBatchStep::Run, numbering});
             return true;
         });
+        if (hooks)
+            hooks->SettleNumbers(outcome == TBatchOutcome::Done);
         if (outcome != TBatchOutcome::Duplicate)
             break;
     }

@@ -18,7 +18,9 @@ struct IVoucherStatusGuard : IInterface
 };
 
 // What the document operations ask of a document beyond its statements: the right each action
-// needs, and its automatic number, which is taken inside the transaction that stores it.
+// needs, and its automatic number, which is taken as the transaction that stores it is built (on
+// the server from the day's counter in a short transaction of its own, given back when nothing was
+// stored and nobody took a later one; otherwise it stays unused).
 struct IVoucherOpHooks : IInterface
 {
     ZQ_IID(IInterface, "{8E0D4C1A-35B7-4F2E-A6D9-1C7B0E93F542}")
@@ -34,10 +36,13 @@ struct IVoucherOpHooks : IInterface
     virtual bool NumbersRead() = 0;
     // Puts back the number the document had before a save that stored nothing.
     virtual void RestoreNumber(const QString &number) = 0;
-    // Called once the save's statements are built: the statements that give the document and the
-    // documents it generates the numbers they were written without, run last before the commit
-    // (empty when the statements hold their numbers already).
+    // Called once the save's statements are built: what the counters learn of the numbers the
+    // statements hold, run last before the commit (empty when nothing).
     virtual QString NumberingSQL() = 0;
+    // After each run of the storing transaction: the numbers it took from the counters are kept
+    // when stored; otherwise those still the counters' latest are given back, and the document
+    // has the number it had before.
+    virtual void SettleNumbers(bool stored) = 0;
     // The status a document of this status takes when it is voided; 0 when it cannot be.
     virtual int VoidedStatus(int status) = 0;
     // False for a kind that is stored as 0 without posting (the quotation): storing it asks no
