@@ -1,7 +1,5 @@
 #include "Account.h"
 
-#include <QAction>
-
 #include "AccountElementOP.h"
 #include "AuthoritySet.h"
 #include "zqAuthority.h"
@@ -317,19 +315,18 @@ HResult TAccountElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TN
         };
     };
     auto add = [&items](const QString &text, bool enabled, bool visible, auto slot) {
-        auto *a = new QAction(text);
-        a->setEnabled(enabled);
-        a->setVisible(visible);
-        QObject::connect(a, &QAction::triggered, slot);
-        items.append(a);
+        TMenuItem item;
+        item.Caption = text;
+        item.Enabled = enabled;
+        item.Visible = visible;
+        item.Run = slot;
+        items.append(item);
     };
     add(QStringLiteral("重置用户密码(&P)"), IsActionAvailable(aaEdit, eaEditRights), true,
         command(aaEdit, eaEditRights, [](TSQLAccountElementOP *op) { return op->ResetPassword(); }));
     add(QStringLiteral("更改用户权限(&M)"), IsActionAvailable(aaEdit, eaEditRights), true,
         command(aaEdit, eaEditRights, [](TSQLAccountElementOP *op) { return op->Edit(); }));
-    auto *separator = new QAction;
-    separator->setSeparator(true);
-    items.append(separator);
+    items.append(MenuSeparator());
     add(QStringLiteral("禁用该用户(&L)"), true, IsActionAvailable(aaDisable, eaDisable),
         command(aaDisable, eaDisable, [](TSQLAccountElementOP *op) { return op->Disable(); }));
     add(QStringLiteral("启用该用户(&A)"), true, IsActionAvailable(aaEnable, eaEnable),

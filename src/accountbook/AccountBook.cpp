@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QAction>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFileInfo>
@@ -776,15 +775,13 @@ void TFileAccountBookElement::EnsureConnected()
 
 void TSqlAccountBookElement::AppendSetAsDefault(TMenuItemDynArray &items)
 {
-    auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&D)..."));
     WeakRef<ISqlAccountBookElement> weak(static_cast<ISqlAccountBookElement *>(this));
-    QObject::connect(setDefault, &QAction::triggered, [weak] {
+    items.append(MenuCommand(QStringLiteral("设置为默认帐套(&D)..."), [weak] {
         if (Ref<ISqlAccountBookElement> book = weak.lock()) {
             if (auto *self = dynamic_cast<TSqlAccountBookElement *>(book.get()))
                 self->SetAsDefault();
         }
-    });
-    items.append(setDefault);
+    }));
 }
 
 HResult TFileAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)

@@ -1,7 +1,6 @@
 #include "AuthoritySet.h"
 
-#include <QAction>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QDomDocument>
 
@@ -231,20 +230,17 @@ HResult TAuthoritySet::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     onChanged_ = std::move(onChanged);
     if (context != IHtmlAble::IID && context != IRowSet::IID)
         return S_OK;
-    auto *copy = new QAction(QStringLiteral("复制(&C)"));
     WeakRef<IRowSet> weak(static_cast<IRowSet *>(this));
-    QObject::connect(copy, &QAction::triggered, [weak] {
-        Ref<IRowSet> set = weak.lock();
-        if (!set || !QApplication::clipboard())
-            return;
-        QApplication::clipboard()->setText(static_cast<TAuthoritySet *>(set.get())->CellsAsText());
-    });
-    auto *separator = new QAction;
-    separator->setSeparator(true);
-    items.append(copy);
-    items.append(separator);
-    items.append(new QAction(QStringLiteral("用Microsoft Excel 分析(&E)")));
-    items.append(new QAction(QStringLiteral("用Microsoft Word 发布(&P)")));
+    items << MenuCommand(QStringLiteral("复制(&C)"),
+                         [weak] {
+                             Ref<IRowSet> set = weak.lock();
+                             if (!set || !QGuiApplication::clipboard())
+                                 return;
+                             QGuiApplication::clipboard()->setText(
+                                 static_cast<TAuthoritySet *>(set.get())->CellsAsText());
+                         })
+          << MenuSeparator() << MenuCommand(QStringLiteral("用Microsoft Excel 分析(&E)"), {})
+          << MenuCommand(QStringLiteral("用Microsoft Word 发布(&P)"), {});
     return S_OK;
 }
 

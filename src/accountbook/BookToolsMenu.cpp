@@ -1,7 +1,6 @@
 // The file book's tools menu and its commands.
 #include "BookToolsMenu.h"
 
-#include <QAction>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
@@ -78,17 +77,17 @@ HResult TFilezqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const 
     WeakRef<ISqlAccountBookElement> weak(static_cast<ISqlAccountBookElement *>(this));
     auto add = [&](const QString &caption, void (TFilezqAccountBookElement::*command)(), bool enabled) {
         if (caption == QLatin1String("-")) {
-            items.append(NewMenuSeparator());
+            items.append(MenuSeparator());
             return;
         }
-        auto *item = new QAction(caption);
-        item->setEnabled(enabled);
-        QObject::connect(item, &QAction::triggered, [weak, command] {
-            if (Ref<ISqlAccountBookElement> book = weak.lock())
-                if (auto *self = dynamic_cast<TFilezqAccountBookElement *>(book.get()))
-                    (self->*command)();
-        });
-        items.append(item);
+        items.append(MenuCommand(
+            caption,
+            [weak, command] {
+                if (Ref<ISqlAccountBookElement> book = weak.lock())
+                    if (auto *self = dynamic_cast<TFilezqAccountBookElement *>(book.get()))
+                        (self->*command)();
+            },
+            enabled));
     };
     // Compaction rewrites the whole file: it needs a user with the right, as the others do.
     add(QStringLiteral("压缩和修复数据库(&C)"), &TFilezqAccountBookElement::CompactDatabase, loggedIn);
@@ -101,12 +100,7 @@ HResult TFilezqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const 
     add(QStringLiteral("-"), nullptr, true);
     add(QStringLiteral("定位帐套所在文件夹(&L)"), &TFilezqAccountBookElement::LocateBookFolder, true);
     add(QStringLiteral("-"), nullptr, true);
-    add(QStringLiteral("设置为默认帐套(&D)..."), nullptr, true);
-    QObject::connect(items.last(), &QAction::triggered, [weak] {
-        if (Ref<ISqlAccountBookElement> book = weak.lock())
-            if (auto *self = dynamic_cast<TSqlAccountBookElement *>(book.get()))
-                self->SetAsDefault();
-    });
+    AppendSetAsDefault(items);
     return S_OK;
 }
 

@@ -1,7 +1,5 @@
 #include "AdvWareRow.h"
 
-#include <QAction>
-
 #include "DocumentKinds.h"
 #include "framework/comm/Calculator.h"
 #include "framework/comm/CellText.h"
@@ -573,13 +571,8 @@ int TAdvCarWareRow::GetColEditStyle(int column)
 HResult TAdvCarWareRow::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent onChanged)
 {
     menuNotify_ = std::move(onChanged); // kept for the caller; the memo command does not call it
-    auto *item = new QAction(QStringLiteral("设置行备注"));
     WeakRef<IInterface> weak(self());
-    QObject::connect(item, &QAction::triggered, item, [weak, this] {
-        if (Ref<IInterface> alive = weak.lock())
-            EditRowMemo();
-    });
-    items.append(item);
+    items.append(MenuCommandWhile(weak, QStringLiteral("设置行备注"), [this] { EditRowMemo(); }));
     return S_OK;
 }
 

@@ -1,9 +1,7 @@
 #include "Assembly.h"
 #include "AssemblyForm.h"
 
-#include <QAction>
 #include <QMap>
-#include <QMenu>
 
 #include "LineParts.h"
 #include "framework/comm/Format.h"
@@ -17,47 +15,9 @@ namespace zq {
 
 namespace {
 // The cost of an assembly has no report of its own yet: the command is shown, not offered.
-QAction *costItem()
+TMenuItem costItem()
 {
-    auto *a = new QAction(QStringLiteral("成本核算(&R)"));
-    a->setEnabled(false);
-    return a;
-}
-
-// An item whose submenu holds items (the submenu dies with the item).
-QAction *subMenuItem(const QString &caption, const TMenuItemDynArray &sub)
-{
-    auto *item = new QAction(caption);
-    auto *menu = new QMenu();
-    QObject::connect(item, &QObject::destroyed, menu, &QObject::deleteLater);
-    for (QAction *a : sub) {
-        a->setParent(menu);
-        menu->addAction(a);
-    }
-    item->setMenu(menu);
-    return item;
-}
-
-// "显示列" with the layout's column menu, then the line set's own items.
-QAction *linesMenu(const QString &caption, const Ref<IWareSet> &set, const Guid &context,
-                   TNotifyEvent onChanged)
-{
-    TMenuItemDynArray sub;
-    if (auto layout = query<IColumnsAble>(set)) {
-        TMenuItemDynArray columns;
-        layout->BuildColumnsMenu(columns, onChanged);
-        sub.append(subMenuItem(QStringLiteral("显示列"), columns));
-    }
-    if (context == IHtmlAble::IID)
-        if (auto own = query<IContextMenuAble>(set)) {
-            TMenuItemDynArray more;
-            own->GetMenuItems(more, context, onChanged);
-            if (!more.isEmpty()) {
-                sub.append(NewMenuSeparator());
-                sub += more;
-            }
-        }
-    return subMenuItem(caption, sub);
+    return MenuCommand(QStringLiteral("成本核算(&R)"), {}, false);
 }
 } // namespace
 
@@ -275,20 +235,20 @@ QString TAssemblyElement::GetInvalidateSQL()
 HResult TAssemblyElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
     if (context == IPrintAble::IID) {
-        items.append(linesMenu(QStringLiteral("成品配件清单"), GetToCellset(), context, onChanged));
-        items.append(linesMenu(QStringLiteral("原料配件清单"), GetFromCellset(), context, onChanged));
+        AddLinesMenu(items, GetToCellset().get(), context, onChanged, QStringLiteral("成品配件清单"));
+        AddLinesMenu(items, GetFromCellset().get(), context, onChanged, QStringLiteral("原料配件清单"));
         items.append(costItem());
         return S_OK;
     }
     if (context != IHtmlAble::IID && context != IListItem::IID)
         return S_FALSE;
     TKindVoucher::GetMenuItems(items, context, onChanged);
-    items.append(NewMenuSeparator());
+    items.append(MenuSeparator());
     items.append(costItem());
     if (context == IHtmlAble::IID) {
-        items.append(NewMenuSeparator());
-        items.append(linesMenu(QStringLiteral("成品配件清单"), GetToCellset(), context, onChanged));
-        items.append(linesMenu(QStringLiteral("原料配件清单"), GetFromCellset(), context, onChanged));
+        items.append(MenuSeparator());
+        AddLinesMenu(items, GetToCellset().get(), context, onChanged, QStringLiteral("成品配件清单"));
+        AddLinesMenu(items, GetFromCellset().get(), context, onChanged, QStringLiteral("原料配件清单"));
     }
     return S_OK;
 }

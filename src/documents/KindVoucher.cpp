@@ -1,10 +1,8 @@
 #include "KindVoucher.h"
 
-#include <QAction>
 #include <QHash>
 #include <QLocale>
 #include <QMap>
-#include <QMenu>
 
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/DbError.h"
@@ -350,24 +348,6 @@ Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKin
     return cache.Set;
 }
 
-namespace {
-
-// An item that opens sub; the menu goes when the item goes.
-QAction *subMenuOf(const QString &caption, const TMenuItemDynArray &sub)
-{
-    auto *menu = new QMenu;
-    for (QAction *a : sub) {
-        a->setParent(menu);
-        menu->addAction(a);
-    }
-    auto *item = new QAction(caption);
-    item->setMenu(menu);
-    QObject::connect(item, &QObject::destroyed, menu, [menu] { delete menu; });
-    return item;
-}
-
-} // namespace
-
 void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context,
                                 TNotifyEvent onChanged, const QString &caption)
 {
@@ -376,15 +356,15 @@ void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const
         return;
     TMenuItemDynArray columns;
     layout->BuildColumnsMenu(columns, onChanged);
-    TMenuItemDynArray sub{subMenuOf(QStringLiteral("显示列"), columns)};
+    TMenuItemDynArray sub{SubMenu(QStringLiteral("显示列"), columns)};
     if (context == IHtmlAble::IID)
         if (auto own = query<IContextMenuAble>(lines)) {
             TMenuItemDynArray more;
             own->GetMenuItems(more, context, onChanged);
             if (!more.isEmpty())
-                sub << NewMenuSeparator() << more;
+                sub << MenuSeparator() << more;
         }
-    items.append(subMenuOf(caption, sub));
+    items.append(SubMenu(caption, sub));
 }
 
 bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room)

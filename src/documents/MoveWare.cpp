@@ -1,8 +1,6 @@
 #include "MoveWare.h"
 #include "MoveWareForm.h"
 
-#include <QAction>
-
 #include "LineParts.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -184,23 +182,16 @@ HResult TMoveWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &con
     const bool print = context == IPrintAble::IID;
     if (!page && !print && context != IListItem::IID)
         return S_FALSE;
-    auto separator = [&items] {
-        auto *item = new QAction();
-        item->setSeparator(true);
-        items.append(item);
-    };
     if (print)
         AddLinesMenu(items, GetWareSet().get(), context, onChanged);
     else
         TKindVoucher::GetMenuItems(items, context, onChanged);
     if (!print)
-        separator();
+        items.append(MenuSeparator());
     // The cost of a transfer has no report of its own yet: the command is shown, not offered.
-    auto *cost = new QAction(QStringLiteral("成本核算(&R)"));
-    cost->setEnabled(false);
-    items.append(cost);
+    items.append(MenuCommand(QStringLiteral("成本核算(&R)"), {}, false));
     if (page) {
-        separator();
+        items.append(MenuSeparator());
         AddLinesMenu(items, GetWareSet().get(), context, onChanged);
     }
     return S_OK;

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include <QAction>
-
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/TextUtils.h"
@@ -176,9 +174,7 @@ HResult TQuotationElement::GetMenuItems(TMenuItemDynArray &items, const Guid &co
         return S_FALSE;
     TKindVoucher::GetMenuItems(items, context, onChanged);
     if (context == IHtmlAble::IID) {
-        auto *separator = new QAction();
-        separator->setSeparator(true);
-        items.append(separator);
+        items.append(MenuSeparator());
         AddLinesMenu(items, GetWareSet().get(), context, onChanged);
     }
     return S_OK;

@@ -1,7 +1,5 @@
 #include "Retail.h"
 
-#include <QAction>
-
 #include "framework/comm/GlobalProgram.h"
 #include "framework/components/WareLineGrid.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
@@ -81,19 +79,15 @@ HResult TRetailWareset::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
     if (context != ICellView::IID)
         return TWareCellset::GetMenuItems(items, context, std::move(onChanged));
     WeakRef<IInterface> weak(static_cast<IWareSet *>(this));
-    auto *add = new QAction(QStringLiteral("添加配件(&A)..."));
-    add->setEnabled(!closed_);
-    QObject::connect(add, &QAction::triggered, add, [weak, this] {
-        if (Ref<IInterface> alive = weak.lock(); alive && !closed_)
-            AddWares(ChooseWares(AccountBook().get(), QString()).get());
-    });
-    auto *close = new QAction(QStringLiteral("结束零售单(&C)"));
-    close->setEnabled(!closed_);
-    QObject::connect(close, &QAction::triggered, close, [weak, this] {
-        if (Ref<IInterface> alive = weak.lock())
-            Close();
-    });
-    items << add << close;
+    items << MenuCommandWhile(
+                 weak, QStringLiteral("添加配件(&A)..."),
+                 [this] {
+                     if (!closed_)
+                         AddWares(ChooseWares(AccountBook().get(), QString()).get());
+                 },
+                 !closed_)
+          << MenuCommandWhile(
+                 weak, QStringLiteral("结束零售单(&C)"), [this] { Close(); }, !closed_);
     return S_OK;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include <QAction>
 #include <QDomDocument>
 
 #include "framework/comm/CellText.h"
@@ -494,17 +493,7 @@ HResult TTradeVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
         TKindVoucher::GetMenuItems(items, context, onChanged);
     WeakRef<IInterface> weak(static_cast<IViewElement *>(this));
     auto add = [&](const QString &caption, bool enabled, std::function<void()> run) {
-        if (caption == QLatin1String("-")) {
-            items.append(NewMenuSeparator());
-            return;
-        }
-        auto *item = new QAction(caption);
-        item->setEnabled(enabled);
-        QObject::connect(item, &QAction::triggered, item, [weak, run] {
-            if (Ref<IInterface> alive = weak.lock())
-                run();
-        });
-        items.append(item);
+        items.append(MenuCommandWhile(weak, caption, std::move(run), enabled));
     };
     const QString costCaption =
         kind_.In ? QStringLiteral("配件成本变动(&R)") : QStringLiteral("利润核算(&R)");

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/components/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/UserMessages.h"
@@ -122,10 +123,7 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
         menu->setAttribute(Qt::WA_DeleteOnClose);
         TMenuItemDynArray items;
         hold->GetMenuItems(items, GUID_NULL, {});
-        for (QAction *a : items) {
-            a->setParent(menu);
-            menu->addAction(a);
-        }
+        AddMenuItems(menu, items);
         menu->popup(BOption->mapToGlobal(QPoint(0, BOption->height())));
     });
     ESN->setFocus();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAction>
 #include <QDomDocument>
 #include <QTextStream>
 #include <QXmlStreamWriter>
@@ -302,15 +301,10 @@ HResult TWareSet::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TN
     WeakRef<IInterface> weak(self());
     auto add = [&](const QString &caption, std::function<void(TCellsetOP *)> handler) {
         if (!handler) {
-            items.append(NewMenuSeparator());
+            items.append(MenuSeparator());
             return;
         }
-        auto *item = new QAction(caption);
-        QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
-            if (Ref<IInterface> alive = weak.lock())
-                handler(CellsetOp());
-        });
-        items.append(item);
+        items.append(MenuCommandWhile(weak, caption, [handler, this] { handler(CellsetOp()); }));
     };
     add(QStringLiteral("复制(&C)"), [](TCellsetOP *op) { op->CopyToClipboard(); });
     add(QStringLiteral("-"), {});

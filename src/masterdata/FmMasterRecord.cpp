@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "framework/components/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
@@ -226,10 +227,7 @@ void TFmMasterRecord::FillHoldMenu(QMenu *menu)
         return;
     TMenuItemDynArray items;
     hold->GetMenuItems(items, GUID_NULL, {});
-    for (QAction *a : items) {
-        a->setParent(menu);
-        menu->addAction(a);
-    }
+    AddMenuItems(menu, items);
 }
 
 // ---- Customer -----------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "framework/components/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -243,10 +244,7 @@ void TFmWare::FillHoldMenu(QMenu *menu)
     if (Ref<IContextMenuAble> hold = copy_->GetHoldMenu()) {
         TMenuItemDynArray items;
         hold->GetMenuItems(items, GUID_NULL, {});
-        for (QAction *a : items) {
-            a->setParent(menu);
-            menu->addAction(a);
-        }
+        AddMenuItems(menu, items);
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("配件编号自动生成规则"), this, [this] { EditNumberRule(); });

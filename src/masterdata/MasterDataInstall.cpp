@@ -2,6 +2,7 @@
 
 #include "AccountHeading.h"
 #include "Customer.h"
+#include "FmWareStockPosition.h"
 #include "ImportWizard.h"
 #include "MyCompany.h"
 #include "OrganManager.h"
@@ -147,6 +148,7 @@ void InstallMasterData()
     };
     SetMasterDataServices(s);
     InstallBatchImport();
+    TWareElement::SetStockPositionEditor(EditStockPositions);
 }
 
 } // namespace zq

@@ -1,6 +1,5 @@
 #include "MasterFolder.h"
 
-#include <QAction>
 #include <QElapsedTimer>
 
 #include "RecordHelpers.h"
@@ -81,23 +80,21 @@ HResult TMasterDataFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &co
         return r;
     WeakRef<IInterface> weak(identityOf());
     auto add = [&](const QString &caption, std::function<void(TMasterDataFolder *)> handler) {
-        auto *item = new QAction(caption);
-        QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
-            if (Ref<IInterface> alive = weak.lock())
-                handler(this);
-        });
-        items.append(item);
-        return item;
+        items.append(MenuCommandWhile(weak, caption, [handler, this] { handler(this); }));
+        return std::ref(items.back());
     };
-    items.append(NewMenuSeparator());
+    items.append(MenuSeparator());
     // The import wizards plug in here; until one does, the command is shown disabled.
     // What was imported is shown by the list it was asked from, with the columns its rows need (a
     // list of folders only had the folders' columns).
-    add(QStringLiteral("批量数据导入...(&I)"), [onChanged](TMasterDataFolder *f) {
-        if (f->ImportFromExcel() == S_OK && onChanged)
-            onChanged();
-    })->setEnabled(bool(importRunner()));
-    items.append(NewMenuSeparator());
+    add(QStringLiteral("批量数据导入...(&I)"),
+        [onChanged](TMasterDataFolder *f) {
+            if (f->ImportFromExcel() == S_OK && onChanged)
+                onChanged();
+        })
+        .get()
+        .Enabled = bool(importRunner());
+    items.append(MenuSeparator());
     add(QStringLiteral("保存当前目录顺序(&Q)"), [](TMasterDataFolder *f) { f->SaveOrder(); });
     return S_OK;
 }

@@ -1,7 +1,5 @@
 #include "Provider.h"
 
-#include <QAction>
-
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
@@ -54,17 +52,12 @@ const TRecordKind &ProviderKind()
 HResult TProviderElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
     Base::GetMenuItems(items, context, onChanged);
-    auto *separator = new QAction();
-    separator->setSeparator(true);
-    items.append(separator);
-    auto *item = new QAction(QStringLiteral("设置为默认供货商(&D)"));
     WeakRef<IInterface> weak(static_cast<IProviderElement *>(this));
-    QObject::connect(item, &QAction::triggered, item, [weak, this, onChanged] {
-        Ref<IInterface> alive = weak.lock();
-        if (alive && SetAsDefault() == S_OK && onChanged)
-            onChanged();
-    });
-    items.append(item);
+    items << MenuSeparator()
+          << MenuCommandWhile(weak, QStringLiteral("设置为默认供货商(&D)"), [this, onChanged] {
+                 if (SetAsDefault() == S_OK && onChanged)
+                     onChanged();
+             });
     return S_OK;
 }
 

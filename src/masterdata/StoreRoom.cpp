@@ -1,6 +1,5 @@
 #include "StoreRoom.h"
 
-#include <QAction>
 #include <QElapsedTimer>
 
 #include "RecordHelpers.h"
@@ -248,16 +247,9 @@ HResult TAllStoreRoom::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     TStoreRoomCollection::GetMenuItems(items, context, std::move(onChanged));
     if (context != ICellView::IID)
         return S_OK;
-    auto *separator = new QAction();
-    separator->setSeparator(true);
-    items.append(separator);
-    auto *item = new QAction(QStringLiteral("保存当前目录顺序(&Q)"));
     WeakRef<IInterface> weak(static_cast<IViewElement *>(this));
-    QObject::connect(item, &QAction::triggered, item, [weak, this] {
-        if (Ref<IInterface> alive = weak.lock())
-            SaveListOrder();
-    });
-    items.append(item);
+    items << MenuSeparator()
+          << MenuCommandWhile(weak, QStringLiteral("保存当前目录顺序(&Q)"), [this] { SaveListOrder(); });
     return S_OK;
 }
 

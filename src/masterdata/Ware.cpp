@@ -2,16 +2,8 @@
 
 #include <cmath>
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTime>
-#include <QVBoxLayout>
 
 #include "Customer.h"
 #include "FmWare.h"
@@ -35,17 +27,10 @@ namespace zq {
 
 namespace {
 
-TWareElement::DialogRunner &dialogRunner()
+TWareElement::StockPositionEditor &stockPositionEditor()
 {
-    static TWareElement::DialogRunner runner;
-    return runner;
-}
-
-bool runDialog(QDialog &dialog)
-{
-    if (const auto &runner = dialogRunner())
-        return runner(dialog);
-    return dialog.exec() == QDialog::Accepted;
+    static TWareElement::StockPositionEditor editor;
+    return editor;
 }
 
 // Rounds raw / divisor half to even, as money products have always been rounded.
@@ -71,9 +56,9 @@ TDateTime incMonth(const TDateTime &d, int months)
 
 } // namespace
 
-void TWareElement::SetDialogRunner(DialogRunner runner)
+void TWareElement::SetStockPositionEditor(StockPositionEditor editor)
 {
-    dialogRunner() = std::move(runner);
+    stockPositionEditor() = std::move(editor);
 }
 
 // ---- Texts --------------------------------------------------------------------------------
@@ -264,17 +249,8 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
     TDBBaseElement::GetMenuItems(items, context, onChanged);
     WeakRef<IInterface> weak(static_cast<IWareElement *>(this));
     auto add = [&](const QString &caption, std::function<void()> handler) {
-        // A separator carries no text: some styles would draw it as a heading.
-        auto *item = caption == QLatin1String("-") ? new QAction() : new QAction(caption);
-        if (caption == QLatin1String("-"))
-            item->setSeparator(true);
-        else
-            QObject::connect(item, &QAction::triggered, item, [weak, handler] {
-                if (Ref<IInterface> alive = weak.lock())
-                    handler();
-            });
-        items.append(item);
-        return item;
+        items.append(MenuCommandWhile(weak, caption, std::move(handler)));
+        return std::ref(items.back());
     };
     add(QStringLiteral("-"), {});
     add(QStringLiteral("设置装配模板(&M)"), [this, onChanged] {
@@ -507,54 +483,20 @@ HResult TWareElement::ShowStockPositionDialog()
     // Positions change what the stock-take and the lists show: the user must be allowed to edit.
     if (!CheckActionRight(static_cast<IWareElement *>(this), eaEdit, QStringLiteral("编辑"), false))
         return S_FALSE;
-    QDialog dialog;
-    dialog.setObjectName(QStringLiteral("FmWareAbjustStockPos"));
-    const QString title = Format(QStringLiteral("%s仓位设置"), {WareName});
-    dialog.setWindowTitle(title);
-    dialog.resize(660, 452);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(title));
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("ScrollBox1"));
-    auto *box = new QWidget;
-    auto *rowsLayout = new QVBoxLayout(box);
-    scroll->setWidget(box);
-    scroll->setWidgetResizable(true);
-    layout->addWidget(scroll);
-    QList<QPair<Guid, QLineEdit *>> edits;
+    QList<TStockPositionRow> rows;
     const int n = rooms->GetCount();
     for (int i = 0; i < n; ++i) {
         Ref<IStoreRoomElement> room;
         rooms->GetItem(i, room);
-        if (!room)
-            continue;
-        auto *frame = new QWidget;
-        frame->setObjectName(QStringLiteral("FrmWareAbjustStockPostion%1").arg(i));
-        auto *row = new QHBoxLayout(frame);
-        auto *label = new QLabel(room->GetCaption());
-        label->setObjectName(QStringLiteral("LStoreRoom"));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto *edit = new QLineEdit(GetStockPosition(room->GetID()));
-        edit->setObjectName(QStringLiteral("EStockPostion"));
-        row->addWidget(label);
-        row->addWidget(edit, 1);
-        rowsLayout->addWidget(frame);
-        edits.append({room->GetID(), edit});
+        if (room)
+            rows.append({room->GetID(), room->GetCaption(), GetStockPosition(room->GetID())});
     }
-    rowsLayout->addStretch();
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("BtOK"));
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("BtCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (!runDialog(dialog))
+    const StockPositionEditor &edit = stockPositionEditor();
+    if (!edit || !edit(Format(QStringLiteral("%s仓位设置"), {WareName}), rows))
         return S_FALSE;
     // Every room is written, an empty position too; each row keeps the GUID of its room.
-    for (const auto &[room, edit] : edits)
-        SetStockPosition(room, edit->text());
+    for (const TStockPositionRow &row : std::as_const(rows))
+        SetStockPosition(row.Room, row.Position);
     const HResult hr = SaveStockPositions();
     DropPositionText();
     return hr;

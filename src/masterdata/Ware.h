@@ -7,9 +7,15 @@
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/SQLBaseElementOP.h"
 
-class QDialog;
-
 namespace zq {
+
+// A store room's line of the part's position form: the room, its caption, the position.
+struct TStockPositionRow
+{
+    Guid Room;
+    QString Caption;
+    QString Position;
+};
 
 // The stock ledger of a part, addressed from its page.
 // The most characters of a part's number, name, model, origin and bar code, and of its unit.
@@ -149,9 +155,11 @@ public:
     // The store rooms of the part's book in list order; null when the book has none.
     Ref<IStoreRoomList> StoreRoomList();
 
-    // How the store-position dialog is run: true when the user confirmed. Tests replace it.
-    using DialogRunner = std::function<bool(QDialog &)>;
-    static void SetDialogRunner(DialogRunner runner);
+    // Asks for the position in each store room (title, rows with the stored positions): true with
+    // the typed positions in rows when confirmed. The program installs its form
+    // (FmWareStockPosition.h); without one the command does nothing.
+    using StockPositionEditor = std::function<bool(const QString &title, QList<TStockPositionRow> &rows)>;
+    static void SetStockPositionEditor(StockPositionEditor editor);
 
     QString className() const override { return QStringLiteral("TWareElement"); }
 

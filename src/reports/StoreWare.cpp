@@ -1,6 +1,5 @@
 #include "StoreWare.h"
 
-#include <QAction>
 #include <atomic>
 #include <cmath>
 
@@ -24,14 +23,6 @@ constexpr Guid OutPrice = Guid::literal("{F979314D-0B74-4ADE-B929-813FBFAA4999}"
 int wholeDays(const TDateTime &a, const TDateTime &b)
 {
     return int(std::trunc(std::fabs(a - b)));
-}
-
-QAction *menuItem(const QString &caption, std::function<void()> run)
-{
-    auto *item = new QAction(caption);
-    if (run)
-        QObject::connect(item, &QAction::triggered, item, [run = std::move(run)] { run(); });
-    return item;
 }
 
 } // namespace
@@ -159,13 +150,13 @@ HResult TStoreWareRow::AppendWareMenu(TMenuItemDynArray &items)
             if (Ref<IRoute> route = window->GetRoute())
                 route->RefreshAll();
     };
-    items.append(menuItem(QStringLiteral("编辑配件属性(&E)"), [w, refresh] {
+    items.append(MenuCommand(QStringLiteral("编辑配件属性(&E)"), [w, refresh] {
         if (auto edit = query<IEditable>(w); edit && edit->Edit() == S_OK)
             refresh();
     }));
-    items.append(NewMenuSeparator());
-    items.append(menuItem(QStringLiteral("设置仓位(&L)"), [w] { w->ShowStockPositionDialog(); }));
-    items.append(menuItem(QStringLiteral("调整库存数量(&A)"), [w, refresh] {
+    items.append(MenuSeparator());
+    items.append(MenuCommand(QStringLiteral("设置仓位(&L)"), [w] { w->ShowStockPositionDialog(); }));
+    items.append(MenuCommand(QStringLiteral("调整库存数量(&A)"), [w, refresh] {
         if (w->ShowInventoryDialog() == S_OK)
             refresh();
     }));

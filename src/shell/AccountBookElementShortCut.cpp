@@ -1,7 +1,5 @@
 #include "AccountBookElementShortCut.h"
 
-#include <QAction>
-
 #include "Option.h"
 #include "QuendrixProgram.h"
 #include "framework/comm/AccountBookIntf.h"
@@ -203,15 +201,12 @@ HResult TAccountBookElementShortCut::GetMenuItems(TMenuItemDynArray &items, cons
 {
     // Each action keeps the shortcut alive for as long as the menu holds it.
     Ref<TAccountBookElementShortCut> self(this);
-    auto *setDefault = new QAction(QStringLiteral("设置为默认帐套(&F)..."));
-    QObject::connect(setDefault, &QAction::triggered, [self, onChanged] { self->SetAsDefault(onChanged); });
-    auto *test = new QAction(QStringLiteral("帐套测试(&T)"));
-    QObject::connect(test, &QAction::triggered, [self, onChanged] { self->TestTarget(onChanged); });
-    auto *separator = new QAction();
-    separator->setSeparator(true);
-    auto *remove = new QAction(QStringLiteral("删除帐套注册(&D)..."));
-    QObject::connect(remove, &QAction::triggered, [self, onChanged] { self->Unregister(onChanged); });
-    items << setDefault << test << separator << remove;
+    items << MenuCommand(QStringLiteral("设置为默认帐套(&F)..."),
+                         [self, onChanged] { self->SetAsDefault(onChanged); })
+          << MenuCommand(QStringLiteral("帐套测试(&T)"), [self, onChanged] { self->TestTarget(onChanged); })
+          << MenuSeparator() << MenuCommand(QStringLiteral("删除帐套注册(&D)..."), [self, onChanged] {
+                 self->Unregister(onChanged);
+             });
     return S_OK;
 }
 

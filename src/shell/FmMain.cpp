@@ -1,4 +1,5 @@
 #include "FmMain.h"
+#include "framework/components/MenuActions.h"
 #include "PreviewPage.h"
 
 #include <QAction>
@@ -598,9 +599,8 @@ void TFmMain::buildActions()
     // "新建" of the shown list, as its right-click menu offers it.
     QAction *create = addAction(QStringLiteral("acNew"), QStringLiteral("新建(&N)"), [this] {
         TMenuItemDynArray items;
-        if (QAction *command = newCommandOfView(items); command && command->isEnabled())
-            command->trigger();
-        qDeleteAll(items);
+        if (TMenuItem *command = newCommandOfView(items); command && command->Enabled)
+            command->Trigger();
         updateNewCommand();
     });
     create->setShortcut(QKeySequence::New);
@@ -773,13 +773,13 @@ void TFmMain::buildToolBars()
             menu->clear();
             if (!route_)
                 return;
-            for (QAction *item : back ? route_->GetBackMenuItems() : route_->GetForwardMenuItems()) {
-                item->setParent(menu);
-                menu->addAction(item);
-                const int steps = item->data().toInt();
+            for (TMenuItem entry : back ? route_->GetBackMenuItems() : route_->GetForwardMenuItems()) {
                 // The window takes the steps itself (stopping what loads first): the item's own
-                // handler would take them a second time.
-                QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
+                // command would take them a second time.
+                entry.Run = nullptr;
+                QAction *item = NewMenuAction(entry, menu);
+                menu->addAction(item);
+                const int steps = entry.Data.toInt();
                 connect(item, &QAction::triggered, this, [this, steps, back] {
                     stopFlag_ = true;
                     Ref<IInterface> ignored;
@@ -877,10 +877,7 @@ void TFmMain::buildCentre()
             handled = true;
             return;
         }
-        for (QAction *item : items) {
-            item->setParent(ppmViewElement_);
-            ppmViewElement_->addAction(item);
-        }
+        AddMenuItems(ppmViewElement_, items);
     };
     nbView_->addWidget(embedWB_);
     lview_ = listViewFactory() ? listViewFactory()(this) : nullptr;
@@ -1152,10 +1149,7 @@ void TFmMain::bindBook(const Ref<ISqlAccountBookElement> &book, const Ref<IAccou
     if (Ref<IContextMenuAble> tools = book->GetToolsMenu()) {
         TMenuItemDynArray items;
         if (tools->GetMenuItems(items, GUID_NULL, {}) == S_OK) {
-            for (QAction *item : items) {
-                item->setParent(toolsMenu_);
-                toolsMenu_->addAction(item);
-            }
+            AddMenuItems(toolsMenu_, items);
             toolsMenuAction_->setVisible(true);
         }
     }
@@ -1614,7 +1608,7 @@ void TFmMain::ShowCurrentElement(bool rebuildMenu)
     updateNewCommand();
 }
 
-QAction *TFmMain::newCommandOfView(TMenuItemDynArray &items)
+TMenuItem *TFmMain::newCommandOfView(TMenuItemDynArray &items)
 {
     Ref<IInterface> current;
     if (route_)
@@ -1635,12 +1629,11 @@ QAction *TFmMain::newCommandOfView(TMenuItemDynArray &items)
 void TFmMain::updateNewCommand()
 {
     TMenuItemDynArray items;
-    QAction *command = newCommandOfView(items);
+    const TMenuItem *command = newCommandOfView(items);
     QAction *create = Action(QStringLiteral("acNew"));
-    create->setText(command ? command->text() : QStringLiteral("新建(&N)"));
-    newEnabled_ = command && command->isEnabled();
+    create->setText(command ? command->Caption : QStringLiteral("新建(&N)"));
+    newEnabled_ = command && command->Enabled;
     create->setEnabled(newEnabled_);
-    qDeleteAll(items);
 }
 
 HResult TFmMain::RefreshView()

@@ -201,8 +201,8 @@ private:
     void exitSession();
     bool printedByBrowser(IInterface *element) const;
     // The "新建 ..." item of the shown list's (or page's) menu, null when it has none; items
-    // receives the whole menu, for the caller to delete.
-    QAction *newCommandOfView(TMenuItemDynArray &items);
+    // receives the whole menu.
+    TMenuItem *newCommandOfView(TMenuItemDynArray &items);
     // acNew takes the caption and state of that item.
     void updateNewCommand();
 

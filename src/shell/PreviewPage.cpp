@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "framework/components/MenuActions.h"
 #include "FmMain.h"
 #include "Option.h"
 #include "framework/comm/Format.h"
@@ -392,10 +393,7 @@ void TPreviewPage::contextMenu(const QPoint &pos)
         Reprint();
         window_->ShowCurrentElement(false);
     });
-    for (QAction *item : std::as_const(items)) {
-        item->setParent(menu_);
-        menu_->addAction(item);
-    }
+    AddMenuItems(menu_, items);
     if (!menu_->isEmpty())
         menu_->popup(preview_->mapToGlobal(pos));
 }

@@ -148,22 +148,21 @@ protected:
         exec(Format(QStringLiteral("insert into LNewlog (VIID,UserName) values (%s,'张三')"), {lit(doc)}));
     }
     QString tool() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/zq_book_tool"); }
-    QAction *item(TMenuItemDynArray &items, const QString &caption)
+    const TMenuItem *item(TMenuItemDynArray &items, const QString &caption)
     {
-        for (QAction *a : items)
-            if (a->text() == caption)
-                return a;
+        for (const TMenuItem &a : items)
+            if (a.Caption == caption)
+                return &a;
         return nullptr;
     }
     void run(const QString &caption)
     {
         TMenuItemDynArray items;
         ASSERT_EQ(fileBook().GetMenuItems(items, GUID_NULL, {}), S_OK);
-        QAction *a = item(items, caption);
+        const TMenuItem *a = item(items, caption);
         ASSERT_TRUE(a) << caption.toStdString();
-        ASSERT_TRUE(a->isEnabled());
-        a->trigger();
-        qDeleteAll(items);
+        ASSERT_TRUE(a->Enabled);
+        a->Trigger();
     }
     QString backupFile() const { return dir.filePath(QStringLiteral("备份 1.zqbk")); }
 
@@ -185,19 +184,34 @@ TEST_P(BookToolsTest, TheMenuListsTheToolsInOrderAndNeedsALoginForTheDataCommand
         ASSERT_EQ(fileBook().GetMenuItems(items, GUID_NULL, {}), S_OK);
         ASSERT_EQ(items.size(), 11);
         QStringList shown;
-        for (QAction *a : items)
-            if (!a->isSeparator())
-                shown << a->text();
+        for (const TMenuItem &a : items)
+            if (!a.Separator)
+                shown << a.Caption;
         EXPECT_EQ(shown, captions);
         // A separator with a text is drawn as a heading by styles with menu sections.
         for (int i : {2, 5, 7, 9})
-            EXPECT_TRUE(items[i]->isSeparator() && items[i]->text().isEmpty()) << i;
+            EXPECT_TRUE(items[i].Separator && items[i].Caption.isEmpty()) << i;
         for (int i : {0, 3, 4, 6})
-            EXPECT_EQ(items[i]->isEnabled(), loggedIn) << i;
+            EXPECT_EQ(items[i].Enabled, loggedIn) << i;
         for (int i : {1, 8, 10})
-            EXPECT_TRUE(items[i]->isEnabled()) << i;
-        qDeleteAll(items);
+            EXPECT_TRUE(items[i].Enabled) << i;
     }
+}
+
+// The last tool asks before it makes the book the one the program opens first, as the book's row
+// in the list of books does.
+TEST_P(BookToolsTest, SetAsDefaultAsksThenStoresTheBooksAddress)
+{
+    const QString address = book->GetAccountBookAddress();
+    host.answer = IDCANCEL;
+    run(QStringLiteral("设置为默认帐套(&D)..."));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(address)) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.defaultUNC.isEmpty());
+    host.answer = IDOK;
+    run(QStringLiteral("设置为默认帐套(&D)..."));
+    EXPECT_EQ(host.messages.size(), 2);
+    EXPECT_EQ(host.defaultUNC, address);
 }
 
 // The backup file is one plain zlib stream of the data: any zlib expands it, also at the edges

@@ -265,8 +265,7 @@ TEST_P(BookTest, BookAsAListRowAndAsTheDefaultBook)
     TMenuItemDynArray items;
     EXPECT_EQ(menu->GetMenuItems(items, GUID_NULL, {}), S_OK);
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0]->text(), QStringLiteral("设置为默认帐套(&D)..."));
-    qDeleteAll(items);
+    EXPECT_EQ(items[0].Caption, QStringLiteral("设置为默认帐套(&D)..."));
 }
 
 TEST_P(BookTest, SessionMarksAndUserNames)

@@ -57,10 +57,9 @@ QStringList menuTexts(IInterface *element, bool visibleOnly)
     TMenuItemDynArray items;
     query<IContextMenuAble>(element)->GetMenuItems(items, GUID_NULL, {});
     QStringList texts;
-    for (QAction *a : items) {
-        if (!a->isSeparator() && (!visibleOnly || a->isVisible()))
-            texts.append(a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)")));
-        delete a;
+    for (const TMenuItem &a : items) {
+        if (!a.Separator && (!visibleOnly || a.Visible))
+            texts.append(a.Caption + (a.Enabled ? QString() : QStringLiteral(" (off)")));
     }
     return texts;
 }

@@ -349,7 +349,7 @@ TEST_F(CellViewTest, EmptyListShowsColumnsAndTheEmptyText)
         countPixels(image, QRect(0, 0, image.width(), 18), [](QColor c) { return c.lightness() < 100; }), 0);
     // Unbound: no columns, no menu, no rows.
     view.SetCellSet(nullptr);
-    TMenuItemDynArray items;
+    QList<QAction *> items;
     EXPECT_EQ(view.GetContextMenuItems(QPoint(10, 60), items), S_FALSE);
     EXPECT_EQ(view.GetFocusedRow().get(), nullptr);
 }
@@ -359,7 +359,7 @@ TEST_F(CellViewTest, CellMenuFiltersAndTheResultOpensWithTheSourceWidths)
     view.SetCellSet(cells);
     view.setColumnWidth(0, 177);
     const QRect cell = view.visualRect(view.model()->index(3, 0));
-    TMenuItemDynArray items;
+    QList<QAction *> items;
     ASSERT_EQ(view.GetContextMenuItems(view.viewport()->mapTo(&view, cell.center()), items), S_OK);
     ASSERT_GE(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "按选定内容筛选(&S)");

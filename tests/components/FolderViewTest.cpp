@@ -122,7 +122,7 @@ public:
     HResult GetMenuItems(TMenuItemDynArray &out, const Guid &context, TNotifyEvent) override
     {
         menuContexts << context;
-        out << new QAction("重命名(&R)") << new QAction("删除(&D)");
+        out << MenuCommand("重命名(&R)", {}) << MenuCommand("删除(&D)", {});
         return S_OK;
     }
 
@@ -308,7 +308,6 @@ TEST_F(FolderViewTest, ANodeMenuIsTheFoldersTreeMenu)
     ASSERT_EQ(tree.GetContextMenuItems(tree.FindNode(asElement(parts)), items), S_OK);
     EXPECT_EQ(items.size(), 2);
     EXPECT_EQ(parts->menuContexts, QList<Guid>{ITreeNodeSink::IID});
-    qDeleteAll(items);
     items.clear();
     EXPECT_EQ(tree.GetContextMenuItems(tree.FindNode(static_cast<IHrefElement *>(page.get())), items),
               S_FALSE);

@@ -149,11 +149,10 @@ TEST_F(LineGridTest, SelectedLinesAndTheirCommands)
     const QPoint onLine2 = origin + QPoint(20, rowHeight + 3);
     EXPECT_FALSE(grid->GetContextMenuItems(onLine4, items));
     QStringList captions;
-    for (QAction *a : items)
-        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (const TMenuItem &a : items)
+        captions << (a.Separator ? QStringLiteral("-") : a.Caption);
     EXPECT_EQ(captions, (QStringList{"剪切(&C)", "复制(&C)", "粘贴(&V)", "-", "插入(&I)", "删除(&D)",
                                      "清除内容(&N) ", "-"}));
-    qDeleteAll(items);
     items.clear();
     EXPECT_TRUE(grid->GetContextMenuItems(onLine2, items));
     EXPECT_TRUE(grid->GetContextMenuItems(QPoint(2, 2), items));

@@ -45,8 +45,8 @@ Ref<IInterface> ref(Page *p)
 QStringList captions(const TMenuItemDynArray &items)
 {
     QStringList out;
-    for (QAction *a : items)
-        out << a->text();
+    for (const TMenuItem &a : items)
+        out << a.Caption;
     return out;
 }
 
@@ -176,20 +176,18 @@ TEST(History, BackMenuNearestFirstAtMostTen)
     const TMenuItemDynArray back = t.h->GetBackMenuItems();
     ASSERT_EQ(back.size(), 10);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(back[i]->text(), QString::number(13 - i));
-        EXPECT_EQ(back[i]->data().toInt(), i + 1);
-        EXPECT_EQ(back[i]->toolTip(), QString::number(13 - i) + " hint");
+        EXPECT_EQ(back[i].Caption, QString::number(13 - i));
+        EXPECT_EQ(back[i].Data.toInt(), i + 1);
+        EXPECT_EQ(back[i].Hint, QString::number(13 - i) + " hint");
     }
     EXPECT_TRUE(t.h->GetForwardMenuItems().isEmpty());
 
-    back[2]->trigger(); // three steps back
+    back[2].Trigger(); // three steps back
     EXPECT_EQ(current(*t.h), "11");
     const TMenuItemDynArray forward = t.h->GetForwardMenuItems();
     EXPECT_EQ(captions(forward), QStringList({"12", "13", "14"}));
-    forward[1]->trigger();
+    forward[1].Trigger();
     EXPECT_EQ(current(*t.h), "13");
-    qDeleteAll(back);
-    qDeleteAll(forward);
 }
 
 TEST(History, MenusShowDuplicatesAndUnknownEntries)
@@ -200,18 +198,16 @@ TEST(History, MenusShowDuplicatesAndUnknownEntries)
     EXPECT_EQ(t.h->GetEntries()->GetCount(), 2);
     TMenuItemDynArray items = t.h->GetBackMenuItems();
     EXPECT_EQ(captions(items), QStringList({"A"}));
-    qDeleteAll(items);
 
     t.h->Go(make<BareRoute>());
     t.go("B");
     items = t.h->GetBackMenuItems();
     EXPECT_EQ(captions(items), QStringList({"未知", "A", "A"}));
-    EXPECT_TRUE(items[0]->statusTip().isEmpty());
+    EXPECT_TRUE(items[0].Hint.isEmpty());
 
     // A menu item that outlives its history does nothing.
     t.h = nullptr;
-    items[0]->trigger();
-    qDeleteAll(items);
+    items[0].Trigger();
 }
 
 TEST(History, RefreshByHrefComparesExactly)

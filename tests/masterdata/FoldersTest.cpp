@@ -1,7 +1,5 @@
 // Part, customer and provider folders: their lists and columns, search, moving records by drop,
 // saving the shown order; and the session look-ups of records and folders.
-#include <QComboBox>
-
 #include "support/MasterFixture.h"
 
 #include "accountbook/zqAuthority.h"
@@ -471,24 +469,6 @@ TEST_P(FoldersTest, ADocumentsPartsAreReadTogetherIntoTheSessionLookUp)
     EXPECT_EQ(w->GetSerialCode(), QStringLiteral("A1"));
     EXPECT_EQ(identity(z->GetWare(b->GetID()).get()), identity(shared.get()));
     EXPECT_FALSE(z->GetWare(unknown));
-}
-
-TEST_P(FoldersTest, StoreRoomComboSelectsTheRoomOrTheFirst)
-{
-    Ref<IZqAccountBookElement> z = zq();
-    // Login made sure of the default room.
-    const Guid second = newRoom(QStringLiteral("二号库"));
-    EXPECT_EQ(EnsureElementLoaded(book->ResolvePath(GUID_ModuleStoreRoom.toString()).get(), nullptr), S_OK);
-    QComboBox combo;
-    Guid id = second;
-    FillElementCombo(&combo, z->GetStoreRooms().get(), id);
-    ASSERT_GE(combo.count(), 1);
-    EXPECT_EQ(id, second);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("二号库"));
-    Guid other = Guid::create();
-    FillElementCombo(&combo, z->GetStoreRooms().get(), other);
-    EXPECT_EQ(combo.currentIndex(), 0);
-    EXPECT_EQ(query<IUniqueObject>(combo.itemData(0).value<Ref<IInterface>>())->GetID(), other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FoldersTest, BothEngines(), BookKindName);

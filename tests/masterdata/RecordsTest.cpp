@@ -1,12 +1,9 @@
 // Loading, saving, status changes, deletion and pages of each master-data kind.
 #include <functional>
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QThread>
 
 #include "support/MasterFixture.h"
-#include "support/InputHelpers.h"
 #include "framework/comm/ResourceLibrary.h"
 
 namespace zq::test {
@@ -560,37 +557,6 @@ TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)
     EXPECT_EQ(back->GetBankLine(), QStringLiteral("开户行:工行 税号:T1"));
     back->SetFieldByIndex(TMyCompanyElement::InitialMoney, QStringLiteral("abc"));
     EXPECT_EQ(back->GetInitialMoney(), Currency());
-}
-
-TEST_P(MasterDataTest, OwnCompanyFormRefusesAnEmptyNameAndWritesBack)
-{
-    Ref<IMyCompanyElement> company = query<IMyCompanyElement>(book->GetMyCompany());
-    ASSERT_TRUE(company);
-    int runs = 0;
-    TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
-        ++runs;
-        QLabel *name = nullptr;
-        for (QLabel *label : form.findChildren<QLabel *>())
-            if (label->text() == QStringLiteral("本公司名称"))
-                name = label;
-        EXPECT_TRUE(input::markedRequired(name)) << "the empty-name message speaks of the mark";
-        form.Edit(TMyCompanyElement::CompanyName)
-            ->setText(runs == 1 ? QString() : QStringLiteral("华东配件"));
-        form.Edit(TMyCompanyElement::InitialMoney)->setText(QStringLiteral("15.5"));
-        return true;
-    });
-    Ref<IEditable> edit = query<IEditable>(company);
-    ASSERT_TRUE(edit);
-    EXPECT_EQ(edit->Edit(), E_FAIL);
-    EXPECT_TRUE(lastText().startsWith(QStringLiteral("本公司名称 不能为空。")));
-    EXPECT_EQ(edit->Edit(), S_OK);
-    EXPECT_EQ(company->GetCompanyName(), QStringLiteral("华东配件"));
-    EXPECT_EQ(company->GetInitialMoney(), Currency(155000));
-    const QString stored =
-        value(QStringLiteral("select XMLValue from DbOption where IID=%1").arg(lit(MyCompanyOptionID)))
-            .toString();
-    EXPECT_TRUE(stored.contains(QStringLiteral("<__InitialMoney>155000</__InitialMoney>")));
-    EXPECT_TRUE(stored.contains(QStringLiteral("<__CompanyName>华东配件</__CompanyName>")));
 }
 
 } // namespace zq::test

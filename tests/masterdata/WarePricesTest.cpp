@@ -1,5 +1,6 @@
 // Prices, stock and store positions of a part over real stock rows.
-#include <QLineEdit>
+
+#include <QMap>
 
 #include "support/MasterFixture.h"
 
@@ -154,29 +155,44 @@ TEST_P(MasterDataTest, StorePositionDialogWritesEveryRoom)
 {
     const Guid room2 = newRoom(QStringLiteral("分库一"));
     Ref<TWareElement> w = newWare(QStringLiteral("齿轮"));
-    QStringList shown;
-    TWareElement::SetDialogRunner([&](QDialog &d) {
-        const auto edits = d.findChildren<QLineEdit *>(QStringLiteral("EStockPostion"));
-        for (QLineEdit *e : edits)
-            shown.append(e->text());
-        edits.value(1)->setText(QStringLiteral("B-7 'x'"));
+    w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-01"));
+    QString title;
+    QMap<Guid, TStockPositionRow> shown;
+    TWareElement::SetStockPositionEditor([&](const QString &t, QList<TStockPositionRow> &rows) {
+        title = t;
+        for (TStockPositionRow &row : rows) {
+            shown.insert(row.Room, row);
+            row.Position = row.Room == room2 ? QStringLiteral("B-7 'x'") : QString();
+        }
         return true;
     });
     EXPECT_EQ(w->ShowStockPositionDialog(), S_OK);
-    EXPECT_EQ(shown, QStringList({QString(), QString()}));
+    EXPECT_EQ(title, QStringLiteral("齿轮仓位设置"));
+    ASSERT_EQ(shown.size(), 2) << "one line per store room";
+    EXPECT_EQ(shown.value(GUID_DefaultStoreRoom).Caption, QStringLiteral("总库"));
+    EXPECT_EQ(shown.value(GUID_DefaultStoreRoom).Position, QStringLiteral("A-01"));
+    EXPECT_EQ(shown.value(room2).Caption, QStringLiteral("分库一"));
+    EXPECT_EQ(shown.value(room2).Position, QString());
     Ref<TWareElement> back = load<TWareElement>(w->GetID());
     EXPECT_EQ(back->GetStockPosition(room2), QStringLiteral("B-7 'x'"));
     EXPECT_TRUE(
-        back->StockPostionXml.contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())));
+        back->StockPostionXml.contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())))
+        << "an emptied position is written too";
 
     // Cancelled: nothing written.
-    TWareElement::SetDialogRunner([](QDialog &) { return false; });
+    TWareElement::SetStockPositionEditor([](const QString &, QList<TStockPositionRow> &rows) {
+        for (TStockPositionRow &row : rows)
+            row.Position = QStringLiteral("C-9");
+        return false;
+    });
     EXPECT_EQ(back->ShowStockPositionDialog(), S_FALSE);
+    EXPECT_EQ(load<TWareElement>(w->GetID())->GetStockPosition(room2), QStringLiteral("B-7 'x'"));
 
-    // Without the edit right on parts the dialog is not offered.
+    // Without the edit right on parts the form is not shown.
     user->masks[GUID_ModuleWare] = 0b1101;
     bool ran = false;
-    TWareElement::SetDialogRunner([&](QDialog &) { return ran = true; });
+    TWareElement::SetStockPositionEditor(
+        [&](const QString &, QList<TStockPositionRow> &) { return ran = true; });
     EXPECT_EQ(back->ShowStockPositionDialog(), S_FALSE);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(lastText().contains(QStringLiteral("没有权限")));

@@ -1,98 +1,12 @@
 // Assemblies on both engines: posting takes the raw parts out of their room and puts the kits into
 // theirs at the kits' line price in one transaction, with an expense document for the charge;
 // voiding takes back both sides and the charge; a posting without kits or without raw parts is
-// refused with a message and writes nothing, one beyond the stock only on a yes to the question; the lists,
-// the number search, the page by status and the printout of both tables.
-#include <QDir>
-#include <QImage>
-#include <QPdfWriter>
-
-#include "support/LinesFixture.h"
-#include "support/PdfOutput.h"
-
-#include "documents/Assembly.h"
-#include "framework/comm/MasterDataServices.h"
-#include "framework/components/preview/PrintPreview.h"
-#include "masterdata/MasterDataInstall.h"
-#include "money/MoneyLists.h"
-#include "money/VoucherManagerInstall.h"
+// refused with a message and writes nothing, one beyond the stock only on a yes to the question; the
+// lists, the number search and the page by status. The printout is tested off screen
+// (tests/forms/AssemblyPrintTest.cpp).
+#include "money/AssemblyFixture.h"
 
 namespace zq::test {
-namespace {
-
-class AssemblyTest : public TwoPartsTest
-{
-protected:
-    void SetUp() override
-    {
-        InstallMasterData();
-        InstallVoucherManagers();
-        TwoPartsTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        kitRoom = newRoom(QStringLiteral("成品库"));
-        // The kit K-9 is made of 2 A and 1 B; its assembly cost is 30.
-        kit = newWare(QStringLiteral("K-9"), Currency(25), Currency(60));
-        kit->IsAssemblyFlag = true;
-        kit->AssemblyCostPrice = Currency(30);
-        kit->AssemblyFromXml = lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2), Currency(8)},
-                                                           {partB->GetID(), Currency(1), Currency(4)}});
-        ASSERT_EQ(kit->Save(), S_OK);
-        // Five of A and three of B received into the raw-part room.
-        saveTradeDoc<TInStoreRoomElement>(
-            vsPosted, room, partner,
-            {{partA->GetID(), Currency(5), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
-    }
-    void TearDown() override
-    {
-        LinesTest::TearDown();
-        InstallVoucherManagers(false);
-        SetMasterDataServices({});
-    }
-
-    // kits of K-9 out of their raw parts, from room into kitRoom.
-    Ref<TAssemblyElement> newAssembly(int status, int kits, const Currency &charge = {})
-    {
-        auto d = make<TAssemblyElement>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        d->Status = status;
-        d->SrcStoreRoomIID = room;
-        d->DstStoreRoomIID = kitRoom;
-        d->EmployeeName = QStringLiteral("李四");
-        d->FromWareSetXML = lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2 * kits), Currency(8)},
-                                                        {partB->GetID(), Currency(kits), Currency(4)}});
-        d->ToWareSetXML = lines(AssemblyToRowKind, {{kit->GetID(), Currency(kits), Currency(30)}});
-        d->FromWareSetSummary = QStringLiteral("配件A-1 配件B-2");
-        d->ToWareSetSummary = QStringLiteral("配件K-9");
-        d->AssemblyCharge = charge;
-        return d;
-    }
-    double stock(const Guid &part, const Guid &in)
-    {
-        const QString sql = QStringLiteral("select coalesce(sum(Amount),0) from %1 where WareIID=%2 and "
-                                           "StoreRoomIID=%3");
-        return value(sql.arg(QStringLiteral("RWareIn"), lit(part), lit(in))).toDouble() -
-               value(sql.arg(QStringLiteral("RWareOut"), lit(part), lit(in))).toDouble();
-    }
-    qlonglong rows(const QString &table, const QString &comeFrom)
-    {
-        return count(
-            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
-    }
-    qlonglong written()
-    {
-        return count(QStringLiteral("select Count(*) from RWareIn")) +
-               count(QStringLiteral("select Count(*) from RWareOut")) +
-               count(QStringLiteral("select Count(*) from VCharge")) +
-               count(QStringLiteral("select Count(*) from VAssembly"));
-    }
-    Currency totalCharge() { return zq()->GetTotalCharge(); }
-
-    Ref<TTestWare> kit;
-    Guid kitRoom;
-};
 
 TEST_P(AssemblyTest, PostingTurnsRawPartsIntoKitsAndVoidingTakesBackBothSidesAndTheCharge)
 {
@@ -241,6 +155,7 @@ TEST_P(AssemblyTest, PostingWithoutKitsOrRawPartsIsRefusedAndWritesNothing)
 
 // Raw parts beyond the room's stock are posted only on a yes to the question that names them, as
 // every document that takes stock out.
+
 TEST_P(AssemblyTest, RawPartsBeyondTheStockAreAskedForAndPostedOnlyOnYes)
 {
     const qlonglong before = written();
@@ -333,105 +248,15 @@ TEST_P(AssemblyTest, ListsSearchAndPageFollowTheStatus)
         TMenuItemDynArray items;
         posted->GetMenuItems(items, context, {});
         bool cost = false;
-        for (QAction *a : items)
-            if (a->text() == QStringLiteral("成本核算(&R)")) {
+        for (const TMenuItem &a : items)
+            if (a.Caption == QStringLiteral("成本核算(&R)")) {
                 cost = true;
-                EXPECT_FALSE(a->isEnabled());
+                EXPECT_FALSE(a.Enabled);
             }
         EXPECT_TRUE(cost);
-        qDeleteAll(items);
     }
-}
-
-TEST_P(AssemblyTest, PrintsKitsThenRawPartsWithTheRawPartsTotal)
-{
-    auto d = newAssembly(vsPosted, 2);
-    d->Comments = QStringLiteral("周五前交货");
-    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
-    auto printable = query<IPrintAble>(static_cast<IVoucherElement *>(d.get()));
-    ASSERT_TRUE(printable);
-    EXPECT_FALSE(query<IPrintLayerAble>(static_cast<IVoucherElement *>(d.get()))) << "no options frame";
-    EXPECT_TRUE(printable->GetPrintTitle().endsWith(QStringLiteral("装配单")));
-
-    TPrintPreview preview;
-    const QString file = dir.filePath(QStringLiteral("assembly.pdf"));
-    {
-        QPdfWriter writer(file);
-        preview.SetPrinter(&writer);
-        preview.DirectPrint = true;
-        ASSERT_EQ(printable->Print(&preview, nullptr), S_OK);
-        preview.SetPrinter(nullptr);
-    }
-    const QStringList pages = PdfPageTexts(file);
-    ASSERT_EQ(pages.size(), 1);
-    const QString text = pages[0];
-    const qsizetype kits = text.indexOf(QStringLiteral("成品库房(入):成品库"));
-    const qsizetype raw = text.indexOf(QStringLiteral("原料库房(出):一号库"));
-    EXPECT_GE(kits, 0) << text.toStdString();
-    EXPECT_GT(raw, kits) << text.toStdString();
-    EXPECT_GT(text.indexOf(QStringLiteral("配件K")), kits) << text.toStdString();
-    EXPECT_GT(text.indexOf(QStringLiteral("配件A")), raw);
-    EXPECT_TRUE(text.contains(QStringLiteral("单号:") + d->SN));
-    EXPECT_TRUE(text.contains(QStringLiteral("周五前交货")));
-    QDir().mkpath(QStringLiteral("/tmp/w210asm-pics"));
-    const QString png =
-        PdfPagePng(file, 1,
-                   QStringLiteral("/tmp/w210asm-pics/assembly-print-") +
-                       (GetParam() == Engine::Sqlite ? QStringLiteral("file") : QStringLiteral("server")),
-                   80);
-    EXPECT_FALSE(QImage(png).isNull());
-
-    // The user's stored value, when there is one, gives the title and the switches.
-    TVoucherPrintOP *op = d->PrintOp();
-    ASSERT_TRUE(op);
-    EXPECT_EQ(op->Options().GrideFontSize, 2);
-    for (const QString &name : {kPrintComments, kPrintSumPerPage, kPrintFoot})
-        EXPECT_TRUE(op->Options().Switch(name)) << name.toStdString();
-    book->GetDbValue(user->GetID().toString() + QStringLiteral("\\Ass"), true)
-        ->SetXmlValue(
-            QStringLiteral("<Ass PrintCaption=\"组装单\" GrideFontSize=\"4\" bPrintComments=\"0\"/>"));
-    auto again = make<TAssemblyElement>();
-    again->SetAccountBook(book.get());
-    again->SetID(d->GetID());
-    ASSERT_EQ(again->VoucherOp()->Synchronize(0, nullptr), S_OK);
-    EXPECT_EQ(again->PrintOp()->Options().GrideFontSize, 4);
-    EXPECT_FALSE(again->PrintOp()->Options().Switch(kPrintComments));
-    EXPECT_TRUE(again->PrintOp()->Options().Switch(kPrintFoot));
-    EXPECT_EQ(query<IPrintAble>(static_cast<IVoucherElement *>(again.get()))->GetPrintTitle(),
-              QStringLiteral("组装单"));
-
-    // Kits over more than a page: the raw parts follow where the kits end, under their own
-    // header, and the pages carry the foot.
-    Entries many;
-    for (int i = 0; i < 70; ++i)
-        many.append({kit->GetID(), Currency(1), Currency(30)});
-    auto longer = newAssembly(vsDraft, 1);
-    longer->ToWareSetXML = lines(AssemblyToRowKind, many);
-    ASSERT_EQ(longer->VoucherOp()->Save(), S_OK) << lastText().toStdString();
-    auto longPrint = query<IPrintAble>(static_cast<IVoucherElement *>(longer.get()));
-    const QString longFile = dir.filePath(QStringLiteral("assembly-long.pdf"));
-    {
-        TPrintPreview more;
-        QPdfWriter writer(longFile);
-        more.SetPrinter(&writer);
-        more.DirectPrint = true;
-        ASSERT_EQ(longPrint->Print(&more, nullptr), S_OK);
-        more.SetPrinter(nullptr);
-    }
-    const QStringList longPages = PdfPageTexts(longFile);
-    ASSERT_GE(longPages.size(), 2);
-    EXPECT_TRUE(longPages[0].contains(QStringLiteral("成品库房(入):成品库")));
-    EXPECT_FALSE(longPages[0].contains(QStringLiteral("原料库房(出)")));
-    EXPECT_TRUE(longPages.last().contains(QStringLiteral("原料库房(出):一号库")))
-        << longPages.last().toStdString();
-    // The raw parts follow their heading (on the last page or the one the face's line height
-    // leaves them).
-    const QString all = longPages.join(QString());
-    EXPECT_TRUE(all.mid(all.indexOf(QStringLiteral("原料库房(出)"))).contains(QStringLiteral("配件A")));
-    PdfPagePng(longFile, longPages.size(), QStringLiteral("/tmp/w210asm-pics/assembly-long-last"), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AssemblyTest, BothEngines(), EngineName);
 
-} // namespace
 } // namespace zq::test

@@ -1,13 +1,6 @@
 // Money received and paid on both engines: stored posted with their log row, never rewritten,
-// rechecked, voided and listed; type captions by the way of payment; the pages. And the
-// settlement price dialog, drawn off screen.
-#include <QDir>
-#include <QPlainTextEdit>
-#include <QPushButton>
-
-#include "documents/FmAdjustVrPrice.h"
+// rechecked, voided and listed; type captions by the way of payment; the pages.
 #include "support/LinesFixture.h"
-#include "framework/components/MoneyEdit.h"
 #include "money/MoneyLists.h"
 #include "framework/comm/CellText.h"
 
@@ -179,27 +172,6 @@ TEST_P(MoneyTest, FundVouchersSumByDirectionAndLeaveTheListsWhenVoided)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MoneyTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
-
-TEST(FmAdjustVrPriceTest, OkNeedsTheCheckActionAndAReason)
-{
-    TFmAdjustVrPrice form;
-    form.EOldPrice->SetValue(Currency(120));
-    EXPECT_FALSE(form.BtOK->isEnabled());
-    EXPECT_FALSE(form.TryAccept());
-    form.AcAdjustPrice->trigger();
-    EXPECT_TRUE(form.BtOK->isEnabled());
-    EXPECT_EQ(form.ENewPrice->Value(), Currency(120));
-    EXPECT_EQ(form.AcAdjustPrice->text(), QStringLiteral("调整结算价格为<<"));
-    form.ENewPrice->SetValue(Currency(100));
-    EXPECT_FALSE(form.TryAccept()); // no reason yet
-    form.EPriceReason->setPlainText(QStringLiteral("老客户"));
-    EXPECT_EQ(form.PriceNote(), QStringLiteral("因老客户将结算价120调整为100"));
-    form.show();
-    const QString file = QDir::temp().filePath(QStringLiteral("FmAbjustVrPrice.png"));
-    EXPECT_TRUE(form.grab().save(file));
-    EXPECT_TRUE(form.TryAccept());
-    EXPECT_EQ(form.result(), QDialog::Accepted);
-}
 
 } // namespace
 } // namespace zq::test

@@ -1,7 +1,6 @@
 // Column layouts, designable cell sets, list operations and in-memory lists, on rows held in
 // memory; the SQL list reads from a real book on both engines.
 #include <QAction>
-#include <QMenu>
 #include <QMimeData>
 #include <QPoint>
 #include <QRect>
@@ -263,29 +262,28 @@ TEST_F(CellsetTest, ColumnMenuResetForgetsTheStoredLayoutButTheListMenuKeepsIt)
     TMenuItemDynArray items;
     query<IContextMenuAble>(list.get())->GetMenuItems(items, ICellView::IID, [&] { ++changes; });
     QStringList captions;
-    for (QAction *a : items)
-        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (const TMenuItem &a : items)
+        captions << (a.Separator ? QStringLiteral("-") : a.Caption);
     EXPECT_EQ(captions, (QStringList{"显示所有列(&A)", "重置显示列(&D)", "-", "用Microsoft Excel 分析(&E)",
                                      "用Microsoft Word 发布(&P)"}));
-    items[1]->trigger();
+    items[1].Trigger();
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(layout->GetColumnVisible(1));
     QString text;
     EXPECT_TRUE(store.ReadColumnLayout("TFilterCollection", text));
-    qDeleteAll(items);
 
     // The layout's own reset deletes it, so the next start shows the default.
     items.clear();
     layout->SetColumnVisible(1, false);
     layout->BuildColumnsMenu(items, [&] { ++changes; });
     ASSERT_EQ(items.size(), 3 + 1 + 1 + 1 + 3);
-    EXPECT_FALSE(items[0]->isEnabled()); // the first column cannot be hidden
-    EXPECT_TRUE(items[1]->isEnabled());
-    EXPECT_FALSE(items[1]->isChecked());
-    items[1]->trigger(); // shows it again
+    EXPECT_FALSE(items[0].Enabled); // the first column cannot be hidden
+    EXPECT_TRUE(items[1].Enabled);
+    EXPECT_FALSE(items[1].Checked);
+    items[1].Trigger(); // shows it again
     EXPECT_TRUE(layout->GetColumnVisible(1));
-    EXPECT_EQ(items[7]->text(), "重置显示列(&D)");
-    items[7]->trigger();
+    EXPECT_EQ(items[7].Caption, "重置显示列(&D)");
+    items[7].Trigger();
     EXPECT_FALSE(store.ReadColumnLayout("TFilterCollection", text));
     EXPECT_EQ(changes, 3);
 
@@ -294,13 +292,12 @@ TEST_F(CellsetTest, ColumnMenuResetForgetsTheStoredLayoutButTheListMenuKeepsIt)
     TCellColumns cols = layout->GetColumns();
     cols[2].DisplayCaption = "钱";
     layout->SetColumns(cols);
-    QMenu *sum = items[4]->menu();
-    ASSERT_TRUE(sum);
-    ASSERT_EQ(sum->actions().size(), 3);
-    sum->actions()[2]->trigger();
+    const TMenuItemDynArray &sum = items[4].Children;
+    ASSERT_EQ(sum.size(), 3);
+    EXPECT_TRUE(items[4].Exclusive);
+    sum[2].Trigger();
     EXPECT_EQ(layout->GetPrintSumColumn(), 2);
     EXPECT_EQ(layout->GetPrintSumCaption(), "金额");
-    qDeleteAll(items);
 }
 
 TEST_F(CellsetTest, DesignDialogLogic)
@@ -637,9 +634,8 @@ TEST_F(CellsetTest, SelectedRangeAnswersForItsSingleRow)
     TMenuItemDynArray items;
     query<IContextMenuAble>(range)->GetMenuItems(items, Guid(), {});
     ASSERT_EQ(items.size(), 6);
-    EXPECT_EQ(items[0]->text(), "复制 ");
-    EXPECT_TRUE(items[2]->isEnabled());
-    qDeleteAll(items);
+    EXPECT_EQ(items[0].Caption, "复制 ");
+    EXPECT_TRUE(items[2].Enabled);
 }
 
 TEST_F(CellsetTest, SelectedRangeOfRowsThatCannotBeDeletedHasNoDelete)
@@ -654,8 +650,7 @@ TEST_F(CellsetTest, SelectedRangeOfRowsThatCannotBeDeletedHasNoDelete)
     TMenuItemDynArray items;
     query<IContextMenuAble>(range)->GetMenuItems(items, Guid(), {});
     ASSERT_EQ(items.size(), 6);
-    EXPECT_FALSE(items[2]->isEnabled());
-    qDeleteAll(items);
+    EXPECT_FALSE(items[2].Enabled);
 }
 
 // ---- The SQL list on a real book --------------------------------------------------------------

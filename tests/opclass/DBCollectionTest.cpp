@@ -48,8 +48,8 @@ class DBCollectionTest : public OpTest
 QStringList texts(const TMenuItemDynArray &items)
 {
     QStringList out;
-    for (QAction *a : items)
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (const TMenuItem &a : items)
+        out << (a.Separator ? QStringLiteral("-") : a.Caption);
     return out;
 }
 
@@ -77,9 +77,8 @@ TEST_P(DBCollectionTest, ReadsItemsGatesNewAndOffersItsMenu)
     ASSERT_GE(t.size(), 4);
     EXPECT_EQ(t.mid(0, 4), QStringList({QStringLiteral("刷新(&R)"), QStringLiteral("-"),
                                         QStringLiteral("新建(&N)"), QStringLiteral("-")}));
-    EXPECT_FALSE(items[2]->isVisible());
+    EXPECT_FALSE(items[2].Visible);
     EXPECT_TRUE(t.contains(QStringLiteral("显示所有列(&A)")));
-    qDeleteAll(items);
     items.clear();
 
     // With an editor: the rights decide who answers "new".
@@ -90,9 +89,8 @@ TEST_P(DBCollectionTest, ReadsItemsGatesNewAndOffersItsMenu)
     ASSERT_TRUE(refusal);
     EXPECT_NE(refusal.get(), static_cast<INewable *>(list->SqlOp()));
     list->GetMenuItems(items, ICellView::IID, {});
-    EXPECT_EQ(items[2]->text(), QStringLiteral("新建 样品 (&N)"));
-    EXPECT_TRUE(items[2]->isVisible());
-    qDeleteAll(items);
+    EXPECT_EQ(items[2].Caption, QStringLiteral("新建 样品 (&N)"));
+    EXPECT_TRUE(items[2].Visible);
     items.clear();
     EXPECT_EQ(list->GetMenuItems(items, GUID_NULL, {}), S_OK);
     EXPECT_TRUE(items.isEmpty());

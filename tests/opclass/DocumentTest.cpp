@@ -210,15 +210,14 @@ TEST_P(OpTest, HoldFlagsStartFromTheDefaultsAndAreStoredOnClick)
     TMenuItemDynArray items;
     ASSERT_EQ(menu->GetMenuItems(items, GUID_NULL, {}), S_OK);
     ASSERT_EQ(items.size(), 34);
-    EXPECT_TRUE(items[0]->isChecked());
-    EXPECT_FALSE(items[1]->isChecked());
-    EXPECT_FALSE(items[32]->isChecked()); // beyond 31: never checked
-    items[1]->trigger();
-    items[32]->trigger();
+    EXPECT_TRUE(items[0].Checked);
+    EXPECT_FALSE(items[1].Checked);
+    EXPECT_FALSE(items[32].Checked); // beyond 31: never checked
+    items[1].Trigger();
+    items[32].Trigger();
     int stored = 0;
     ASSERT_TRUE(HoldParamStore().ReadHoldParam(QStringLiteral("TSampleDoc"), stored));
     EXPECT_EQ(uint32_t(stored), 0x55555555u | 2u);
-    qDeleteAll(items);
 }
 
 } // namespace

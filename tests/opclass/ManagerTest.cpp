@@ -373,8 +373,8 @@ TEST_P(ManagerTest, NewIsGatedByTheKindsRight)
     ASSERT_EQ(EnsureElementLoaded(m(), nullptr), S_OK);
     auto texts = [](const TMenuItemDynArray &items) {
         QStringList t;
-        for (auto *a : items)
-            t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (const TMenuItem &a : items)
+            t << (a.Separator ? QStringLiteral("-") : a.Caption);
         return t;
     };
 
@@ -384,16 +384,15 @@ TEST_P(ManagerTest, NewIsGatedByTheKindsRight)
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(texts(items), (QStringList{QStringLiteral("刷新(&R)"), QStringLiteral("-"),
                                          QStringLiteral("新建 样单 (&N)"), QStringLiteral("-")}));
-    EXPECT_FALSE(items[0]->isEnabled());
-    EXPECT_TRUE(items[2]->isEnabled() && items[2]->isVisible());
+    EXPECT_FALSE(items[0].Enabled);
+    EXPECT_TRUE(items[2].Enabled && items[2].Visible);
     auto gate = query<INewable>(m());
     ASSERT_TRUE(gate);
     EXPECT_TRUE(SameElement(gate.get(), static_cast<ISrchSqlCollection *>(manager->search.get())));
-    items[2]->trigger();
+    items[2].Trigger();
     EXPECT_EQ(count(QStringLiteral("select Count(*) from VSample where Status=-1")), 1);
     for (auto &list : manager->lists)
         EXPECT_EQ(list->refreshed, 1);
-    qDeleteAll(items);
     items.clear();
 
     // Without it: the refusal object, whose "new" tells the user and creates nothing.
@@ -406,11 +405,10 @@ TEST_P(ManagerTest, NewIsGatedByTheKindsRight)
     EXPECT_FALSE(created);
     EXPECT_TRUE(lastText().contains(QStringLiteral("没有权限进行 新建 操作")));
     manager->GetMenuItems(items, GUID_NULL, {});
-    EXPECT_EQ(items[2]->text(), QStringLiteral("新建 无权限 (&N)"));
-    EXPECT_TRUE(items[2]->isEnabled());
-    items[2]->trigger();
+    EXPECT_EQ(items[2].Caption, QStringLiteral("新建 无权限 (&N)"));
+    EXPECT_TRUE(items[2].Enabled);
+    items[2].Trigger();
     EXPECT_EQ(count(QStringLiteral("select Count(*) from VSample")), 1);
-    qDeleteAll(items);
     items.clear();
 
     // A kind without a search collection has no "new" at all.
@@ -419,10 +417,9 @@ TEST_P(ManagerTest, NewIsGatedByTheKindsRight)
     EXPECT_FALSE(query<INewable>(m()));
     EXPECT_EQ(manager->GetCaption(), QStringLiteral("未知"));
     manager->GetMenuItems(items, GUID_NULL, {});
-    EXPECT_EQ(items[2]->text(), QStringLiteral("新建(&N)"));
-    EXPECT_FALSE(items[2]->isVisible());
-    EXPECT_FALSE(items[2]->isEnabled());
-    qDeleteAll(items);
+    EXPECT_EQ(items[2].Caption, QStringLiteral("新建(&N)"));
+    EXPECT_FALSE(items[2].Visible);
+    EXPECT_FALSE(items[2].Enabled);
 
     // A manager without a logged-in user refuses.
     manager->withSearch = true;

@@ -56,14 +56,13 @@ TEST_P(OpTest, RecordDisablesEnablesAndItsMenuFollowsTheStatus)
     int notified = 0;
     r->GetMenuItems(items, IListItem::IID, [&] { ++notified; });
     QStringList captions;
-    for (QAction *a : items)
-        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (const TMenuItem &a : items)
+        captions << (a.Separator ? QStringLiteral("-") : a.Caption);
     EXPECT_EQ(captions, (QStringList{"刷新该行(&R)", "-", "编辑(&E)", "删除(&D)", "启用(&S)"}));
-    items.last()->trigger(); // enable
+    items.last().Trigger(); // enable
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(r->Status, 0);
     EXPECT_EQ(count("select Status from ESample"), 0);
-    qDeleteAll(items);
 
     // A new record offers nothing.
     auto fresh = newRecord(QStringLiteral("新"));

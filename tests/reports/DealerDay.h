@@ -4,6 +4,8 @@
 // quotation, an assembly with a charge, money both ways, a fund voucher and a sales invoice. Beside the book
 // the fixture keeps, in its own table, every figure a screen should show, worked out by hand from
 // the day's documents. Tests of any screen that shows one of these figures derive from it.
+#include <QRegularExpression>
+
 #include "support/LinesFixture.h"
 
 #include "documents/Assembly.h"
@@ -19,6 +21,15 @@
 #include "reports/ReportsInstall.h"
 
 namespace zq::test {
+
+// A page's text without its links.
+inline QString plain(const QString &page)
+{
+    QString text = page;
+    text.remove(
+        QRegularExpression(QStringLiteral("<a [^>]*>|</a>"), QRegularExpression::CaseInsensitiveOption));
+    return text;
+}
 
 class DealerDayTest : public LinesTest
 {

@@ -70,13 +70,12 @@ protected:
         ASSERT_TRUE(tools);
         TMenuItemDynArray items;
         ASSERT_EQ(tools->GetMenuItems(items, GUID_NULL, {}), S_OK);
-        QAction *found = nullptr;
-        for (QAction *a : items)
-            if (a->text() == caption)
-                found = a;
-        ASSERT_TRUE(found && found->isEnabled()) << caption.toStdString();
-        found->trigger();
-        qDeleteAll(items);
+        const TMenuItem *found = nullptr;
+        for (const TMenuItem &a : items)
+            if (a.Caption == caption)
+                found = &a;
+        ASSERT_TRUE(found && found->Enabled) << caption.toStdString();
+        found->Trigger();
     }
 };
 

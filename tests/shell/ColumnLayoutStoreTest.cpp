@@ -56,10 +56,9 @@ TEST(ColumnLayoutStoreTest, LayoutRoundTripsThroughTheOptionsFile)
         // The layout's reset deletes the stored value: the next run shows the default again.
         TMenuItemDynArray items;
         layout->BuildColumnsMenu(items, {});
-        for (QAction *a : items)
-            if (a->text() == "重置显示列(&D)")
-                a->trigger();
-        qDeleteAll(items);
+        for (const TMenuItem &a : items)
+            if (a.Caption == "重置显示列(&D)")
+                a.Trigger();
         QString text;
         EXPECT_FALSE(options.ReadColumnLayout("TFilterCollection", text));
         SetColumnLayoutStore(nullptr);

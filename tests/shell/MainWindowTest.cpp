@@ -263,7 +263,6 @@ TEST_F(MainWindowTest, FirstStartWalksTheTreeOpensListsAndPagesFollowsLinksAndCl
     click(node({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
     const TMenuItemDynArray back = window->GetRoute()->GetBackMenuItems();
     EXPECT_EQ(back.size(), 2) << "the root page shown at login, 基本信息, and this list once";
-    qDeleteAll(back);
 
     click(node({QStringLiteral("基本信息"), QStringLiteral("单位目录")}));
     EXPECT_EQ(currentCaption(), QStringLiteral("单位目录"));
@@ -826,22 +825,21 @@ TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMe
         QApplication::processEvents();
     };
     // The list view's menu of the element shown, as texts; the actions stay for triggering.
-    QList<QAction *> menu;
+    TMenuItemDynArray menu;
     const auto menuOf = [&]() {
-        qDeleteAll(menu);
         menu.clear();
         if (Ref<IContextMenuAble> able = query<IContextMenuAble>(current()))
             able->GetMenuItems(menu, ICellView::IID, {});
         QStringList texts;
-        for (QAction *a : menu)
-            if (!a->isSeparator() && a->isVisible())
-                texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        for (const TMenuItem &a : menu)
+            if (!a.Separator && a.Visible)
+                texts << a.Caption + (a.Enabled ? QString() : QStringLiteral(" (off)"));
         return texts;
     };
     const auto trigger = [&](const QString &text) {
-        for (QAction *a : menu)
-            if (a->text() == text)
-                a->trigger();
+        for (const TMenuItem &a : menu)
+            if (a.Caption == text)
+                a.Trigger();
         QApplication::processEvents();
     };
     auto *cells = window->findChild<TCellView *>(QStringLiteral("LView"));
@@ -919,7 +917,6 @@ TEST_F(MainWindowTest, UsersLoginListsAndStoreRoomsOpenAsListsWithRowsAndTheirMe
     EXPECT_EQ(currentCaption(), QStringLiteral("所有登录日志"));
     EXPECT_TRUE(window->IsListPageShown());
     EXPECT_EQ(window->LView()->GetItemCount(), 1);
-    qDeleteAll(menu);
 }
 
 TEST(ProductProgramTest, ServerAddressesSplitAtTheFirstBar)

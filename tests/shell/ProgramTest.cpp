@@ -625,14 +625,14 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
     TMenuItemDynArray items;
     s->GetMenuItems(items, GUID_NULL, [&] { ++changed; });
     ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[0]->text(), "设置为默认帐套(&F)...");
-    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[0].Caption, "设置为默认帐套(&F)...");
+    EXPECT_TRUE(items[2].Separator);
 
     // Set as default: cancelled changes nothing, OK stores it.
-    items[0]->trigger();
+    items[0].Trigger();
     EXPECT_EQ(TOption(kProgramBase).GetDefaultUNC(), b);
     answers->QueueMessageBox(IDOK);
-    items[0]->trigger();
+    items[0].Trigger();
     EXPECT_EQ(TOption(kProgramBase).GetDefaultUNC(), c);
     EXPECT_EQ(s->GetImageIndex(), 1);
     EXPECT_EQ(answers->Asked[0].Caption, "确认设置为默认帐套");
@@ -640,13 +640,13 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
     EXPECT_TRUE(answers->Asked[0].Text.contains(c));
 
     // Test: a failure and then a success, each with its message and the record updated.
-    items[1]->trigger();
+    items[1].Trigger();
     EXPECT_EQ(answers->Asked.last().Text, "帐套测试错误:" + c);
     EXPECT_EQ(answers->Asked.last().Flags, 48);
     EXPECT_EQ(s->LastVisitState(), lvsUnreachable);
     auto book = make<FakeBook>();
     program->books[c] = Ref<ISqlAccountBookElement>(book.get());
-    items[1]->trigger();
+    items[1].Trigger();
     EXPECT_EQ(answers->Asked.last().Text, "帐套:" + c + "\r\n版本10.2\r\n数据文件测试正确");
     EXPECT_EQ(answers->Asked.last().Flags, 64);
     EXPECT_EQ(answers->Asked.last().Caption, "配件进销存");
@@ -657,14 +657,13 @@ TEST_F(ShortcutTest, MenuSetsDefaultTestsAndUnregisters)
 
     // Unregister: gone from the recent list without a question; the record stays.
     const int asked = answers->Asked.size();
-    items[3]->trigger();
+    items[3].Trigger();
     EXPECT_EQ(answers->Asked.size(), asked);
     EXPECT_EQ(s->BookCaption(), "已删除");
     EXPECT_EQ(s->GetColValue(1).toString(), "注册删除");
     EXPECT_EQ(TOption(kProgramBase).GetRecentAccountBookList(), (QStringList{a, b}));
     EXPECT_TRUE(TOptionKey(OptionHive::LocalMachine, kProgramBase, AccountBookVisitSection(c)).exists());
     EXPECT_EQ(changed, 3);
-    qDeleteAll(items);
 }
 
 TEST_F(ShortcutTest, TestAccountBookReportsBothOutcomes)

@@ -98,13 +98,12 @@ void MainWindowFixture::pageCommand(const QString &caption)
     TMenuItemDynArray items;
     menu->GetMenuItems(items, IHtmlAble::IID, {});
     bool ran = false;
-    for (QAction *a : items) {
-        if (a->text() == caption && a->isEnabled()) {
-            a->trigger();
+    for (const TMenuItem &a : items) {
+        if (a.Caption == caption && a.Enabled) {
+            a.Trigger();
             ran = true;
         }
     }
-    qDeleteAll(items);
     EXPECT_TRUE(ran) << caption.toStdString();
     QApplication::processEvents();
 }

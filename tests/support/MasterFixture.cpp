@@ -13,7 +13,7 @@ void MasterDataTest::SetUp()
 
 void MasterDataTest::TearDown()
 {
-    TWareElement::SetDialogRunner({});
+    TWareElement::SetStockPositionEditor({});
     TFmMyCompany::SetRunner({});
     ProductBookTest::TearDown();
 }

@@ -12,8 +12,8 @@
 
 #include "Currency.h"
 #include "InterfaceList.h"
+#include "MenuItems.h"
 
-class QAction;
 class QPixmap;
 class QPoint;
 class QWidget;
@@ -41,8 +41,6 @@ struct IFilterAble;
 struct IImageListManager;
 
 using TGUIDs = QList<Guid>;
-// Fresh menu items that the caller takes over (and deletes).
-using TMenuItemDynArray = QList<QAction *>;
 using TNotifyEvent = std::function<void()>;
 
 // ---- Identity, elements and their lists ------------------------------------------------

@@ -1,7 +1,5 @@
 #include "Route.h"
 
-#include <QAction>
-
 namespace zq {
 
 THistory::THistory() : entries_(newInterfaceList()) {}
@@ -129,20 +127,19 @@ HResult THistory::RefreshByHref(const QString &href)
     return S_OK;
 }
 
-QAction *THistory::menuItem(int entry, int steps, bool back)
+TMenuItem THistory::menuItem(int entry, int steps, bool back)
 {
-    auto *action = new QAction();
+    TMenuItem item;
     if (Ref<IElement> el = query<IElement>(entries_->Get(entry))) {
-        action->setText(el->GetCaption());
-        action->setToolTip(el->GetHint());
-        action->setStatusTip(el->GetHint());
+        item.Caption = el->GetCaption();
+        item.Hint = el->GetHint();
     } else {
-        action->setText(QStringLiteral("未知"));
+        item.Caption = QStringLiteral("未知");
     }
-    action->setData(steps);
+    item.Data = steps;
     // The menu may outlive the history: reach it weakly.
     WeakRef<IRoute> self(static_cast<IRoute *>(this));
-    QObject::connect(action, &QAction::triggered, action, [self, steps, back] {
+    item.Run = [self, steps, back](bool) {
         if (Ref<IRoute> route = self.lock()) {
             Ref<IInterface> ignored;
             if (back)
@@ -150,8 +147,8 @@ QAction *THistory::menuItem(int entry, int steps, bool back)
             else
                 route->Forward(steps, true, ignored);
         }
-    });
-    return action;
+    };
+    return item;
 }
 
 TMenuItemDynArray THistory::GetBackMenuItems()

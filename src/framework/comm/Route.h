@@ -39,7 +39,7 @@ public:
 private:
     void changing();
     void changed();
-    QAction *menuItem(int entry, int steps, bool back);
+    TMenuItem menuItem(int entry, int steps, bool back);
 
     Ref<IInterfaceList> entries_;
     int current_ = 0;

@@ -17,6 +17,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
+#include "MenuActions.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/Format.h"
@@ -1398,12 +1399,7 @@ bool TAdvDrawGrid::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &i
         {"-", nullptr},
     };
     for (const Entry &e : entries) {
-        auto *a = new QAction(QString::fromUtf8(e.caption), nullptr);
-        if (!e.run)
-            a->setSeparator(true);
-        else
-            QObject::connect(a, &QAction::triggered, this, e.run);
-        items.append(a);
+        items.append(e.run ? MenuCommand(QString::fromUtf8(e.caption), e.run) : MenuSeparator());
     }
     if (onNumbers && selectedRows_.size() == 1)
         if (Ref<IContextMenuAble> menu = query<IContextMenuAble>(lineAt(row - 1)))
@@ -1415,15 +1411,10 @@ void TAdvDrawGrid::contextMenuEvent(QContextMenuEvent *event)
 {
     TMenuItemDynArray items;
     const QPoint at = mapFromGlobal(event->globalPos());
-    if (GetContextMenuItems(at, items)) {
-        qDeleteAll(items);
+    if (GetContextMenuItems(at, items))
         return;
-    }
     QMenu menu;
-    for (QAction *a : items) {
-        a->setParent(&menu);
-        menu.addAction(a);
-    }
+    AddMenuItems(&menu, items);
     menu.exec(event->globalPos());
 }
 

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "MenuActions.h"
 #include "ReBar.h"
 #include "cellview/CellView.h"
 #include "framework/comm/CellText.h"
@@ -468,20 +469,19 @@ void TFmSelect::updateNewAction()
     // Asked once per list shown: the list's menu makes a blank record to see whether it has a form.
     TMenuItemDynArray items;
     LView->GetListMenuItems(items);
-    const QAction *command = FindNewCommand(items);
-    ActNew->setEnabled(command && command->isEnabled());
-    ActNew->setText(command ? QString(command->text()).remove(QStringLiteral("(&N)")).trimmed()
+    const TMenuItem *command = FindNewCommand(items);
+    ActNew->setEnabled(command && command->Enabled);
+    ActNew->setText(command ? QString(command->Caption).remove(QStringLiteral("(&N)")).trimmed()
                             : QStringLiteral("新建"));
-    qDeleteAll(items);
 }
 
 void TFmSelect::DoNew()
 {
     TMenuItemDynArray items;
     LView->GetListMenuItems(items);
-    if (QAction *command = FindNewCommand(items); command && command->isEnabled()) {
+    if (TMenuItem *command = FindNewCommand(items); command && command->Enabled) {
         const int before = LView->GetItemCount();
-        command->trigger();
+        command->Trigger();
         // The list reloaded itself: what was just made is chosen at once.
         if (LView->GetItemCount() > before) {
             const QModelIndex last = LView->model()->index(LView->GetItemCount() - 1, 0);
@@ -490,7 +490,6 @@ void TFmSelect::DoNew()
             LView->scrollTo(last);
         }
     }
-    qDeleteAll(items);
     updateActions();
     updateNewAction();
 }
@@ -615,12 +614,10 @@ void TFmSelect::buildOperationsMenu()
         return;
     TMenuItemDynArray items;
     menu->GetMenuItems(items, Guid(), [this] { LView->Reload(); });
-    for (QAction *a : items) {
-        if (a->text() == QLatin1String("-"))
-            a->setSeparator(true);
-        a->setParent(operationsMenu_);
-        operationsMenu_->addAction(a);
-    }
+    for (TMenuItem &item : items)
+        if (item.Caption == QLatin1String("-"))
+            item.Separator = true;
+    AddMenuItems(operationsMenu_, items);
 }
 
 Ref<IInterfaceList> TFmSelect::GetSelectedElements()

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "MenuActions.h"
 #include "framework/comm/ConnectionPoint.h"
 #include "framework/comm/TreeNode.h"
 
@@ -181,7 +182,6 @@ int TFolderView::GetContextMenuItems(QTreeWidgetItem *node, TMenuItemDynArray &i
     if (!menu)
         return S_FALSE;
     if (menu->GetMenuItems(items, ITreeNodeSink::IID, {}) != S_OK || items.isEmpty()) {
-        qDeleteAll(items);
         items.clear();
         return S_FALSE;
     }
@@ -201,10 +201,7 @@ void TFolderView::contextMenuEvent(QContextMenuEvent *event)
     if (GetContextMenuItems(itemAt(event->pos()), items) != S_OK)
         return;
     QMenu menu;
-    for (QAction *a : items) {
-        a->setParent(&menu);
-        menu.addAction(a);
-    }
+    AddMenuItems(&menu, items);
     menu.exec(event->globalPos());
 }
 

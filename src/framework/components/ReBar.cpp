@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "MenuActions.h"
 #include "framework/comm/MenuItems.h"
 
 namespace zq {
@@ -250,9 +251,7 @@ void TReBar::BuildChevronItems(int width, QWidget *control, QList<QAction *> &it
 QAction *TReBar::ButtonToMenuItem(QAction *button, QObject *owner)
 {
     if (button->isSeparator()) {
-        QAction *item = NewMenuSeparator();
-        item->setParent(owner);
-        return item;
+        return NewMenuAction(MenuSeparator(), owner);
     }
     auto *item = new QAction(owner);
     item->setText(button->text());

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QAction>
 #include <QClipboard>
 #include <QDrag>
 #include <QGuiApplication>
@@ -440,19 +439,14 @@ HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
     OnChange = std::move(onChanged);
     WeakRef<IInterface> owner(controller());
     const auto action = [&owner](const QString &caption, std::function<void()> run) {
-        auto *item = new QAction(caption);
-        QObject::connect(item, &QAction::triggered, item, [owner, run] {
-            if (Ref<IInterface> alive = owner.lock())
-                run();
-        });
-        return item;
+        return MenuCommandWhile(owner, caption, std::move(run));
     };
     const auto fire = [this] {
         if (OnChange)
             OnChange();
     };
     if (context == IPrintAble::IID) {
-        items << action(QStringLiteral("复制(&C)"), [this] { CopyToClipboard(); }) << NewMenuSeparator();
+        items << action(QStringLiteral("复制(&C)"), [this] { CopyToClipboard(); }) << MenuSeparator();
     }
     items << action(QStringLiteral("显示所有列(&A)"),
                     [this, fire] {
@@ -467,7 +461,7 @@ HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
                             l->LoadDefaultColumns();
                         fire();
                     })
-          << NewMenuSeparator()
+          << MenuSeparator()
           << action(QStringLiteral("用Microsoft Excel 分析(&E)"), [this] { AnalyzeInExcel(); })
           << action(QStringLiteral("用Microsoft Word 发布(&P)"), [this] { PublishToWord(); });
     return S_OK;

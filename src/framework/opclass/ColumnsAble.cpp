@@ -1,9 +1,5 @@
 #include "ColumnsAble.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QMenu>
-
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MenuItems.h"
@@ -61,14 +57,6 @@ QString unescapeValue(const QString &text)
     return out;
 }
 
-// A parent item whose sub-menu dies with it.
-QAction *subMenuItem(const QString &caption, QMenu *menu)
-{
-    auto *item = new QAction(caption);
-    item->setMenu(menu);
-    QObject::connect(item, &QObject::destroyed, menu, [menu] { delete menu; });
-    return item;
-}
 } // namespace
 
 bool TColumnLayoutStore::ReadColumnLayout(const QString &name, QString &text)
@@ -287,22 +275,43 @@ void TColumnsAbleOp::fireChange()
         OnChange();
 }
 
-QAction *TColumnsAbleOp::columnItem(int index, const QString &caption, bool enabled)
+TMenuItem TColumnsAbleOp::columnItem(int index, const QString &caption, bool enabled)
 {
-    auto *item = new QAction(caption);
-    item->setCheckable(true);
-    item->setChecked(Columns[index].Visible);
-    item->setData(index);
-    item->setEnabled(enabled);
+    TMenuItem item;
+    item.Caption = caption;
+    item.Checkable = true;
+    item.Checked = Columns[index].Visible;
+    item.Data = index;
+    item.Enabled = enabled;
     // The items may outlive the list: they act only while it lives.
     WeakRef<IInterface> owner(controller());
-    QObject::connect(item, &QAction::triggered, item, [this, owner, item](bool checked) {
+    item.Run = [this, owner, index](bool checked) {
         if (Ref<IInterface> alive = owner.lock()) {
-            SetColumnVisible(item->data().toInt(), checked);
+            SetColumnVisible(index, checked);
             fireChange();
         }
-    });
+    };
     return item;
+}
+
+void TColumnsAbleOp::appendShowItems(TMenuItemDynArray &items)
+{
+    WeakRef<IInterface> owner(controller());
+    items << MenuCommand(QStringLiteral("显示所有列(&A)"), [this, owner] {
+        if (Ref<IInterface> alive = owner.lock()) {
+            ShowAllColumns();
+            fireChange();
+        }
+    }) << MenuCommand(QStringLiteral("重置显示列(&D)"), [this, owner] {
+        if (Ref<IInterface> alive = owner.lock()) {
+            ResetToDefault();
+            fireChange();
+        }
+    }) << MenuCommand(QStringLiteral("自定义显示列(&O)"), [this, owner] {
+        if (Ref<IInterface> alive = owner.lock())
+            if (DesignColumns() == 0)
+                fireChange();
+    });
 }
 
 HResult TColumnsAbleOp::BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent onChange)
@@ -312,50 +321,28 @@ HResult TColumnsAbleOp::BuildColumnsMenu(TMenuItemDynArray &items, TNotifyEvent 
     WeakRef<IInterface> owner(controller());
     for (int i = 0; i < Columns.size(); ++i)
         items.append(columnItem(i, TDesignColumnsEditor::EntryText(Columns[i]), i != 0));
-    items.append(NewMenuSeparator());
+    items.append(MenuSeparator());
 
-    auto *sumMenu = new QMenu;
-    auto *group = new QActionGroup(sumMenu);
-    group->setExclusive(true);
+    TMenuItem sum = SubMenu(QStringLiteral("设定打印合计列"), {});
+    sum.Exclusive = true;
     for (int i = 0; i < Columns.size(); ++i) {
-        QAction *item = sumMenu->addAction(TDesignColumnsEditor::EntryText(Columns[i]));
-        item->setCheckable(true);
-        item->setChecked(Columns[i].AbsoluteIndex == PrintSumColumn);
-        item->setData(i);
-        group->addAction(item);
-        QObject::connect(item, &QAction::triggered, item, [this, owner, item] {
+        TMenuItem item;
+        item.Caption = TDesignColumnsEditor::EntryText(Columns[i]);
+        item.Checkable = true;
+        item.Checked = Columns[i].AbsoluteIndex == PrintSumColumn;
+        item.Data = i;
+        item.Run = [this, owner, i](bool) {
             if (Ref<IInterface> alive = owner.lock()) {
-                const int e = item->data().toInt();
-                if (e >= 0 && e < Columns.size())
-                    PrintSumColumn = Columns[e].AbsoluteIndex;
+                if (i < Columns.size())
+                    PrintSumColumn = Columns[i].AbsoluteIndex;
                 fireChange();
             }
-        });
+        };
+        sum.Children << item;
     }
-    items.append(subMenuItem(QStringLiteral("设定打印合计列"), sumMenu));
-    items.append(NewMenuSeparator());
-
-    auto *showAll = new QAction(QStringLiteral("显示所有列(&A)"));
-    QObject::connect(showAll, &QAction::triggered, showAll, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock()) {
-            ShowAllColumns();
-            fireChange();
-        }
-    });
-    auto *reset = new QAction(QStringLiteral("重置显示列(&D)"));
-    QObject::connect(reset, &QAction::triggered, reset, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock()) {
-            ResetToDefault();
-            fireChange();
-        }
-    });
-    auto *design = new QAction(QStringLiteral("自定义显示列(&O)"));
-    QObject::connect(design, &QAction::triggered, design, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock())
-            if (DesignColumns() == 0)
-                fireChange();
-    });
-    items << showAll << reset << design;
+    items.append(sum);
+    items.append(MenuSeparator());
+    appendShowItems(items);
     return S_OK;
 }
 
@@ -364,7 +351,6 @@ HResult TColumnsAbleOp::BuildColumnsMenuOrdered(TMenuItemDynArray &items, const 
 {
     EnsureColumns();
     OnChange = std::move(onChange);
-    WeakRef<IInterface> owner(controller());
     QList<int> entries;
     if (order.size() == GetVisibleCount()) {
         for (int display : order)
@@ -379,28 +365,8 @@ HResult TColumnsAbleOp::BuildColumnsMenuOrdered(TMenuItemDynArray &items, const 
     }
     for (int e : entries)
         items.append(columnItem(e, TDesignColumnsEditor::EntryText(Columns[e]), e != 0));
-    items.append(NewMenuSeparator());
-    auto *showAll = new QAction(QStringLiteral("显示所有列(&A)"));
-    QObject::connect(showAll, &QAction::triggered, showAll, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock()) {
-            ShowAllColumns();
-            fireChange();
-        }
-    });
-    auto *reset = new QAction(QStringLiteral("重置显示列(&D)"));
-    QObject::connect(reset, &QAction::triggered, reset, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock()) {
-            ResetToDefault();
-            fireChange();
-        }
-    });
-    auto *design = new QAction(QStringLiteral("自定义显示列(&O)"));
-    QObject::connect(design, &QAction::triggered, design, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock())
-            if (DesignColumns() == 0)
-                fireChange();
-    });
-    items << showAll << reset << design;
+    items.append(MenuSeparator());
+    appendShowItems(items);
     return S_OK;
 }
 

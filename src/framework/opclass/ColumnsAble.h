@@ -134,7 +134,9 @@ protected:
     void columnsChanged() { mapValid_ = false; }
 
 private:
-    QAction *columnItem(int index, const QString &caption, bool enabled);
+    TMenuItem columnItem(int index, const QString &caption, bool enabled);
+    // 显示所有列, 重置显示列 and 自定义显示列, which end both column menus.
+    void appendShowItems(TMenuItemDynArray &items);
     void fireChange();
     void rebuildMap();
 

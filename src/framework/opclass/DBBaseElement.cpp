@@ -1,7 +1,5 @@
 #include "DBBaseElement.h"
 
-#include <QAction>
-
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
 #include "framework/comm/Format.h"
@@ -246,16 +244,14 @@ HResult TDBBaseElement::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
     WeakRef<IInterface> weak(self());
     auto add = [&](const QString &caption, std::function<void(TDBBaseElement *)> handler) {
         // A separator carries no text: some styles would draw it as a heading.
-        auto *item = caption == QLatin1String("-") ? new QAction() : new QAction(caption);
         if (caption == QLatin1String("-"))
-            item->setSeparator(true);
+            items.append(MenuSeparator());
         else
-            QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
+            items.append(MenuCommand(caption, [weak, handler, this] {
                 if (Ref<IInterface> alive = weak.lock())
                     handler(this);
-            });
-        items.append(item);
-        return item;
+            }));
+        return std::ref(items.back());
     };
     auto notify = [](TDBBaseElement *e) {
         if (e->menuNotify_)
@@ -268,10 +264,13 @@ HResult TDBBaseElement::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
     });
     add(QStringLiteral("-"), {});
     // Until the kind has its form the command is shown disabled.
-    add(QStringLiteral("编辑(&E)"), [notify](TDBBaseElement *e) {
-        if (auto op = e->GetEditOp(); op && op->Edit() == S_OK)
-            notify(e);
-    })->setEnabled(HasEditForm(self()));
+    add(QStringLiteral("编辑(&E)"),
+        [notify](TDBBaseElement *e) {
+            if (auto op = e->GetEditOp(); op && op->Edit() == S_OK)
+                notify(e);
+        })
+        .get()
+        .Enabled = HasEditForm(self());
     auto hide = [notify](TDBBaseElement *e) {
         if (auto op = e->GetHideOp(); op && op->Hide() == S_OK)
             notify(e);

@@ -1,8 +1,5 @@
 #include "DBCollection.h"
 
-#include <QAction>
-#include <QMenu>
-
 #include "DBBaseElement.h"
 #include "OpHelpers.h"
 #include "StoredRows.h"
@@ -253,50 +250,31 @@ Ref<IInterface> TDBCollection::NewCommand()
 
 HResult TDBCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
 {
-    auto separator = [&] {
-        auto *item = new QAction();
-        item->setSeparator(true);
-        items.append(item);
-    };
     if (context == ICellView::IID) {
         menuNotify_ = std::move(onChanged);
         // The items may outlive the list: they act only while it lives.
         WeakRef<IInterface> weak(self());
-        auto *refresh = new QAction(QStringLiteral("刷新(&R)"));
-        QObject::connect(refresh, &QAction::triggered, refresh, [weak, this] {
+        items << MenuCommand(QStringLiteral("刷新(&R)"), [weak, this] {
             if (Ref<IInterface> alive = weak.lock())
                 RefreshCommand();
-        });
-        items.append(refresh);
-        separator();
+        }) << MenuSeparator();
         const bool can = CanCreateItems();
-        auto *create = new QAction(can ? Format(QStringLiteral("新建 %0:s (&N)"), {GetItemTypeCaption()})
-                                       : QStringLiteral("新建(&N)"));
-        create->setObjectName(NewCommandName);
-        create->setVisible(can);
         const Ref<INewable> gate = GetNewOp();
-        create->setEnabled(gate && NewCommandHasForm(gate.get()));
-        QObject::connect(create, &QAction::triggered, create, [weak, this] {
-            if (Ref<IInterface> alive = weak.lock(); alive && NewCommand() && menuNotify_)
-                menuNotify_();
-        });
-        items.append(create);
-        separator();
+        items << NewCommandItem(can ? Format(QStringLiteral("新建 %0:s (&N)"), {GetItemTypeCaption()})
+                                    : QStringLiteral("新建(&N)"),
+                                can, gate && NewCommandHasForm(gate.get()),
+                                [weak, this] {
+                                    if (Ref<IInterface> alive = weak.lock();
+                                        alive && NewCommand() && menuNotify_)
+                                        menuNotify_();
+                                })
+              << MenuSeparator();
         CellsetOp()->GetMenuItems(items, Guid(), menuNotify_);
     } else if (context == IPrintAble::IID) {
         menuNotify_ = std::move(onChanged);
-        auto *columns = new QAction(QStringLiteral("显示列"));
-        auto *menu = new QMenu();
-        QObject::connect(columns, &QObject::destroyed, menu, &QObject::deleteLater);
         TMenuItemDynArray sub;
         DesignOp()->Layout()->BuildColumnsMenu(sub, menuNotify_);
-        for (QAction *a : sub) {
-            a->setParent(menu);
-            menu->addAction(a);
-        }
-        columns->setMenu(menu);
-        items.append(columns);
-        separator();
+        items << SubMenu(QStringLiteral("显示列"), sub) << MenuSeparator();
         CellsetOp()->GetMenuItems(items, IPrintAble::IID, menuNotify_);
     }
     return S_OK;

@@ -1,7 +1,5 @@
 #include "DBPathFolder.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QTreeWidgetItem>
 
 #include "DBBaseElement.h"
@@ -362,52 +360,43 @@ HResult TDBPathFolder::GetMenuItems(TMenuItemDynArray &items, const Guid &contex
     // The items may outlive the folder: they act only while it lives.
     WeakRef<IInterface> weak(self());
     auto add = [&](const QString &caption, std::function<bool(TDBPathFolder *)> handler) {
-        auto *item = new QAction(caption);
+        TMenuItem item = MenuCommand(caption, {});
         if (handler)
-            QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
+            item.Run = [weak, handler, this](bool) {
                 if (Ref<IInterface> alive = weak.lock(); alive && handler(this))
                     notifyMenu();
-            });
+            };
         items.append(item);
-        return item;
+        return std::ref(items.back());
     };
     if (treeOrRow) {
         add(QStringLiteral("重命名(&R)"), [](TDBPathFolder *f) { return f->RenameCommand() == S_OK; });
-        items.append(NewMenuSeparator());
+        items.append(MenuSeparator());
         if (PathIID.isNull())
-            add(QStringLiteral("删除(&D)"), {})->setEnabled(false);
+            add(QStringLiteral("删除(&D)"), {}).get().Enabled = false;
         else
             add(QStringLiteral("删除(&D)"), [](TDBPathFolder *f) { return f->Delete(false) == S_OK; });
         return S_OK;
     }
     if (preview) {
-        auto *columns = new QAction(QStringLiteral("显示列"));
-        auto *menu = new QMenu();
-        QObject::connect(columns, &QObject::destroyed, menu, &QObject::deleteLater);
         TMenuItemDynArray sub;
         FolderOp()->GetColumnsAble()->BuildColumnsMenu(sub, menuNotify_);
-        for (QAction *a : sub) {
-            a->setParent(menu);
-            menu->addAction(a);
-        }
-        columns->setMenu(menu);
-        items.append(columns);
-        items.append(NewMenuSeparator());
+        items << SubMenu(QStringLiteral("显示列"), sub) << MenuSeparator();
         CellsetOp()->GetMenuItems(items, IPrintAble::IID, menuNotify_);
         return S_OK;
     }
     add(QStringLiteral("刷新(&R)"), [](TDBPathFolder *f) { return f->RefreshCommand() == S_OK; });
-    items.append(NewMenuSeparator());
+    items.append(MenuSeparator());
     if (listView)
-        items.append(NewMenuSeparator());
+        items.append(MenuSeparator());
     Ref<IInterface> blank;
     CreateNewChildItem(blank);
-    QAction *create = add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}),
-                          [](TDBPathFolder *f) { return bool(f->NewRecordCommand()); });
-    create->setObjectName(NewCommandName);
-    create->setEnabled(HasEditForm(blank.get()));
+    TMenuItem &create = add(Format(QStringLiteral("新建 %0:s (&N)"), {GetChildItemTypeCaption()}),
+                            [](TDBPathFolder *f) { return bool(f->NewRecordCommand()); });
+    create.Name = NewCommandName;
+    create.Enabled = HasEditForm(blank.get());
     add(QStringLiteral("新建 文件夹 (&F)"), [](TDBPathFolder *f) { return bool(f->NewFolderCommand()); });
-    items.append(NewMenuSeparator());
+    items.append(MenuSeparator());
     CellsetOp()->GetMenuItems(items, Guid(), menuNotify_);
     return S_OK;
 }

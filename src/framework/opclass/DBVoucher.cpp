@@ -1,6 +1,5 @@
 #include "DBVoucher.h"
 
-#include <QAction>
 #include <QRegularExpression>
 
 #include "GuardedBatch.h"
@@ -712,18 +711,17 @@ HResult TDBVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
     WeakRef<IInterface> weak(self());
     auto add = [&](const QString &caption, bool enabled, std::function<HResult(TDBVoucher *)> handler) {
         // A separator carries no text: some styles would draw it as a heading.
-        auto *item = caption == QLatin1String("-") ? new QAction() : new QAction(caption);
-        if (caption == QLatin1String("-")) {
-            item->setSeparator(true);
-        } else {
-            item->setEnabled(enabled);
-            QObject::connect(item, &QAction::triggered, item, [weak, handler, this] {
-                Ref<IInterface> alive = weak.lock();
-                if (alive && handler(this) == S_OK && menuNotify_)
-                    menuNotify_();
-            });
-        }
-        items.append(item);
+        if (caption == QLatin1String("-"))
+            items.append(MenuSeparator());
+        else
+            items.append(MenuCommand(
+                caption,
+                [weak, handler, this] {
+                    Ref<IInterface> alive = weak.lock();
+                    if (alive && handler(this) == S_OK && menuNotify_)
+                        menuNotify_();
+                },
+                enabled));
     };
     add(row ? QStringLiteral("刷新该行(&R)") : QStringLiteral("刷新(&R)"), true,
         [](TDBVoucher *d) { return d->VoucherOp()->Synchronize(0, nullptr); });

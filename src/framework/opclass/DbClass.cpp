@@ -1,7 +1,5 @@
 #include "DbClass.h"
 
-#include <QAction>
-
 #include "OpHelpers.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MenuItems.h"
@@ -140,28 +138,17 @@ HResult TVrManager::GetHtml(IProgressTaskCallback *, QString &html)
 
 HResult TVrManager::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotifyEvent)
 {
-    auto separator = [&] {
-        auto *item = new QAction();
-        item->setSeparator(true);
-        items.append(item);
-    };
-    auto *refresh = new QAction(QStringLiteral("刷新(&R)"));
-    refresh->setEnabled(false);
-    items.append(refresh);
-    separator();
+    items << MenuCommand(QStringLiteral("刷新(&R)"), {}, false) << MenuSeparator();
     Ref<INewable> gate = GetNewOp();
-    auto *create = new QAction(gate ? Format(QStringLiteral("新建 %0:s (&N)"), {gate->GetNewCaption()})
-                                    : QStringLiteral("新建(&N)"));
-    create->setObjectName(NewCommandName);
-    create->setVisible(bool(gate));
-    create->setEnabled(gate && NewCommandHasForm(gate.get()));
     WeakRef<IInterface> weak(self());
-    QObject::connect(create, &QAction::triggered, create, [weak, this] {
-        if (Ref<IInterface> alive = weak.lock())
-            NewDocument();
-    });
-    items.append(create);
-    separator();
+    items << NewCommandItem(gate ? Format(QStringLiteral("新建 %0:s (&N)"), {gate->GetNewCaption()})
+                                 : QStringLiteral("新建(&N)"),
+                            bool(gate), gate && NewCommandHasForm(gate.get()),
+                            [weak, this] {
+                                if (Ref<IInterface> alive = weak.lock())
+                                    NewDocument();
+                            })
+          << MenuSeparator();
     return S_OK;
 }
 

@@ -1,8 +1,6 @@
 #include "HoldMenuOP.h"
 #include "framework/comm/ActionIntf.h"
 
-#include <QAction>
-
 namespace zq {
 
 namespace {
@@ -82,29 +80,27 @@ HResult THoldMenuOP::GetMenuItems(TMenuItemDynArray &items, const Guid &, TNotif
     WeakRef<IInterface> owner(controller());
     const int n = hold->GetHoldItemCount();
     for (int i = 0; i < n; ++i) {
-        auto *item = new QAction(hold->GetHoldItemCaption(i));
-        item->setCheckable(true);
-        item->setChecked(i <= 31 && (HoldFlags & (1u << i)));
-        item->setData(i);
-        QObject::connect(item, &QAction::triggered, item, [this, owner, item] {
+        TMenuItem item;
+        item.Caption = hold->GetHoldItemCaption(i);
+        item.Checkable = true;
+        item.Checked = i <= 31 && (HoldFlags & (1u << i));
+        item.Data = i;
+        item.Run = [this, owner, i](bool checked) {
             if (Ref<IInterface> alive = owner.lock())
-                ItemClick(item);
-        });
+                ItemClick(i, checked);
+        };
         items.append(item);
     }
     return S_OK;
 }
 
-void THoldMenuOP::ItemClick(QAction *sender)
+void THoldMenuOP::ItemClick(int tag, bool checked)
 {
-    if (!sender)
-        return;
     auto hold = query<IHoldMenuAble>(controller());
     if (!hold)
         return;
-    const int tag = sender->data().toInt();
     if (tag >= 0 && tag <= 31) {
-        if (sender->isChecked())
+        if (checked)
             HoldFlags |= 1u << tag;
         else
             HoldFlags &= ~(1u << tag);

@@ -48,8 +48,8 @@ public:
     void LoadFlags();
     // One checkable item per hold item; the context is not looked at.
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
-    // Sets or clears the item's bit from its checked state and stores the whole mask.
-    void ItemClick(QAction *sender);
+    // Sets or clears item tag's bit from its checked state and stores the whole mask.
+    void ItemClick(int tag, bool checked);
 
     uint32_t HoldFlags = 0;
     TNotifyEvent OnChanged; // kept, not called

@@ -1,9 +1,6 @@
 #include "ListItemCollection.h"
 #include "framework/comm/CellText.h"
 
-#include <QAction>
-#include <QMenu>
-
 namespace zq {
 
 // ---- TLIstItemCollection ----------------------------------------------------------------------
@@ -178,17 +175,7 @@ HResult TLIstItemCollection::GetMenuItems(TMenuItemDynArray &items, const Guid &
         OnChanged = onChanged;
         TMenuItemDynArray columns;
         Layout()->BuildColumnsMenu(columns, onChanged);
-        auto *menu = new QMenu;
-        for (QAction *a : columns) {
-            a->setParent(menu);
-            menu->addAction(a);
-        }
-        auto *item = new QAction(QStringLiteral("显示列"));
-        item->setMenu(menu);
-        QObject::connect(item, &QObject::destroyed, menu, [menu] { delete menu; });
-        auto *sep = new QAction();
-        sep->setSeparator(true);
-        items << item << sep;
+        items << SubMenu(QStringLiteral("显示列"), columns) << MenuSeparator();
         return CellsetOp()->GetMenuItems(items, context, std::move(onChanged));
     }
     return S_OK;

@@ -1,8 +1,6 @@
 #include "SelectedRange.h"
 #include "framework/comm/CellText.h"
 
-#include <QAction>
-
 namespace zq {
 
 // ---- TSelectedRange ---------------------------------------------------------------------------
@@ -88,36 +86,26 @@ HResult TSelectedRange::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
     if (context == IPrintAble::IID)
         return TLIstItemCollection::GetMenuItems(items, context, std::move(onChanged));
     WeakRef<IInterface> owner(self());
-    auto *copy = new QAction(QStringLiteral("复制 "));
-    copy->setEnabled(bool(CopyOp()));
-    QObject::connect(copy, &QAction::triggered, copy, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock())
-            if (auto c = CopyOp())
-                c->CopyToClipboard();
-    });
-    auto *del = new QAction(QStringLiteral("删除"));
-    del->setEnabled(bool(DeleteOp()));
-    QObject::connect(del, &QAction::triggered, del, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock())
-            if (auto d = DeleteOp())
-                d->Delete(false);
-    });
-    auto *excel = new QAction(QStringLiteral("用Microsoft Excel 分析(&E)"));
-    QObject::connect(excel, &QAction::triggered, excel, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock())
-            CellsetOp()->AnalyzeInExcel();
-    });
-    auto *word = new QAction(QStringLiteral("用Microsoft Word 发布(&P)"));
-    QObject::connect(word, &QAction::triggered, word, [this, owner] {
-        if (Ref<IInterface> alive = owner.lock())
-            CellsetOp()->PublishToWord();
-    });
-    const auto separator = [] {
-        auto *s = new QAction();
-        s->setSeparator(true);
-        return s;
-    };
-    items << copy << separator() << del << separator() << excel << word;
+    items << MenuCommandWhile(
+                 owner, QStringLiteral("复制 "),
+                 [this] {
+                     if (auto c = CopyOp())
+                         c->CopyToClipboard();
+                 },
+                 bool(CopyOp()))
+          << MenuSeparator()
+          << MenuCommandWhile(
+                 owner, QStringLiteral("删除"),
+                 [this] {
+                     if (auto d = DeleteOp())
+                         d->Delete(false);
+                 },
+                 bool(DeleteOp()))
+          << MenuSeparator()
+          << MenuCommandWhile(owner, QStringLiteral("用Microsoft Excel 分析(&E)"),
+                              [this] { CellsetOp()->AnalyzeInExcel(); })
+          << MenuCommandWhile(owner, QStringLiteral("用Microsoft Word 发布(&P)"),
+                              [this] { CellsetOp()->PublishToWord(); });
     return S_OK;
 }
 

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QWidgetAction>
 
+#include "framework/components/MenuActions.h"
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/Format.h"
@@ -596,7 +597,7 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
             [this](int logical) { ColumnClick(logical); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { drawSortMarker(); });
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &p) {
-        TMenuItemDynArray items;
+        QList<QAction *> items;
         // The header and the viewport are children of the view: map up from them, never down.
         const QPoint at = horizontalHeader()->mapTo(this, p);
         if (GetContextMenuItems(at, items) != S_OK || items.isEmpty()) {
@@ -1202,9 +1203,13 @@ namespace {
 
 QAction *separator()
 {
-    auto *a = new QAction;
-    a->setSeparator(true);
-    return a;
+    return NewMenuAction(MenuSeparator(), nullptr);
+}
+
+// The element's items as actions that the menu showing them takes over.
+QList<QAction *> actionsOf(const TMenuItemDynArray &items)
+{
+    return NewMenuActions(items, nullptr);
 }
 
 } // namespace
@@ -1223,7 +1228,7 @@ TNotifyEvent reloadOf(TCellView *view)
 
 } // namespace
 
-int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items)
+int TCellView::GetContextMenuItems(const QPoint &point, QList<QAction *> &items)
 {
     const Ref<ICellSet> source = model_->CellSet();
     if (!source)
@@ -1233,13 +1238,21 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
     // 1. The header.
     if (point.y() < viewport()->geometry().top()) {
         Ref<IColumnsAble> layout = source->GetColumnsAble();
-        return layout && layout->BuildColumnsMenu(items, reload) == S_OK ? S_OK : S_FALSE;
+        TMenuItemDynArray columns;
+        if (!layout || layout->BuildColumnsMenu(columns, reload) != S_OK)
+            return S_FALSE;
+        items << actionsOf(columns);
+        return S_OK;
     }
     const QPoint inViewport = viewport()->mapFrom(this, point);
     const QModelIndex at = indexAt(inViewport);
     // 2. No item.
-    if (!at.isValid())
-        return GetListMenuItems(items);
+    if (!at.isValid()) {
+        TMenuItemDynArray list;
+        const int r = GetListMenuItems(list);
+        items << actionsOf(list);
+        return r;
+    }
     Ref<IViewWindow> window = rawWindow_ ? Ref<IViewWindow>(rawWindow_) : window_.lock();
     // 3. Several rows selected.
     if (selectedCount() >= 2) {
@@ -1267,7 +1280,7 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
         QObject::connect(only, &QAction::triggered, [showRange] { showRange(false); });
         auto *except = new QAction(QStringLiteral("内容排除筛选(&X)"));
         QObject::connect(except, &QAction::triggered, [showRange] { showRange(true); });
-        items << only << except << separator() << rangeItems;
+        items << only << except << separator() << actionsOf(rangeItems);
         return S_OK;
     }
     Ref<IInterface> row = GetRow(at.row());
@@ -1276,7 +1289,11 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
         const QRect cell = visualRect(at);
         if (inViewport.x() < cell.left() + 18) {
             Ref<IContextMenuAble> menu = query<IContextMenuAble>(row);
-            return menu && menu->GetMenuItems(items, IListItem::IID, reload) == S_OK ? S_OK : S_FALSE;
+            TMenuItemDynArray own;
+            if (!menu || menu->GetMenuItems(own, IListItem::IID, reload) != S_OK)
+                return S_FALSE;
+            items << actionsOf(own);
+            return S_OK;
         }
     }
     // 5. A cell.
@@ -1326,9 +1343,7 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
     if (Ref<IContextMenuAble> menu = query<IContextMenuAble>(source)) {
         TMenuItemDynArray own;
         if (menu->GetMenuItems(own, ICellView::IID, reload) == S_OK)
-            items << own;
-        else
-            qDeleteAll(own);
+            items << actionsOf(own);
     }
     // The row's own commands follow, as on its icon: a right click on the row's text is where
     // a user looks for them.
@@ -1337,9 +1352,7 @@ int TCellView::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items
         if (menu->GetMenuItems(own, IListItem::IID, reload) == S_OK && !own.isEmpty()) {
             if (!items.isEmpty() && !items.last()->isSeparator())
                 items << separator();
-            items << own;
-        } else {
-            qDeleteAll(own);
+            items << actionsOf(own);
         }
     }
     return S_OK;
@@ -1356,7 +1369,7 @@ int TCellView::GetListMenuItems(TMenuItemDynArray &items)
 
 void TCellView::contextMenuEvent(QContextMenuEvent *event)
 {
-    TMenuItemDynArray items;
+    QList<QAction *> items;
     const QPoint at = viewport()->mapTo(this, event->pos());
     if (GetContextMenuItems(at, items) != S_OK || items.isEmpty()) {
         qDeleteAll(items);

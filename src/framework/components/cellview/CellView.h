@@ -114,8 +114,9 @@ public:
     Ref<IInterface> GetFocusedRow();
     Ref<IInterface> GetRow(int index);
     int GetSortDisplayColumn();
-    // The popup items for a right click at point (viewport coordinates): 0 given, 1 none.
-    int GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items);
+    // The popup items for a right click at point (viewport coordinates): 0 given, 1 none. The
+    // caller takes the actions over.
+    int GetContextMenuItems(const QPoint &point, QList<QAction *> &items);
     // The list's own commands (refresh, new ...), as a right click below the rows gives them.
     int GetListMenuItems(TMenuItemDynArray &items);
     void ClearSavedState();

@@ -74,12 +74,11 @@ protected:
             return false;
         menu->GetMenuItems(items, context, {});
         bool ran = false;
-        for (QAction *a : items) {
-            if (!ran && a->text() == caption && a->isEnabled()) {
-                a->trigger();
+        for (const TMenuItem &a : items) {
+            if (!ran && a.Caption == caption && a.Enabled) {
+                a.Trigger();
                 ran = true;
             }
-            delete a;
         }
         return ran;
     }
