@@ -618,6 +618,72 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
+// A book of revision 15, whose receipt trigger let the engine merge the levels of its profit sum
+// (every use of a lower level's column repeated that column's expression): a file book gets the
+// trigger that works each level out once, its figures stay as they were, and receipts that move a
+// part's price keep every figure exact. A server book only takes the new revision.
+TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutAReceiptsSalesProfitOncePerLevel)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid part = Guid::create(), room = Guid::create();
+    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+    const auto row = [&](const char *table, const char *qty, const char *price, int month) {
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(Guid::create()),
+                     conn->QuoteStr(table[5] == 'O' ? sales : QString()), lit(part), QString::fromLatin1(qty),
+                     QString::fromLatin1(price), lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+    };
+    row("RWareIn", "2", "6.307", 3);
+    row("RWareOut", "3", "15.5", 3);
+    row("RWareOut", "1", "9.99", 4);
+    // The steps the file engine compiles for one receipt row applied to the kept figures (one row
+    // of its program a step): merged, the sum's levels took nearly three times as many.
+    const auto steps = [&] {
+        qsizetype n = 0;
+        for (Ref<IRecordset> rs = conn->OpenRecordset(
+                 QStringLiteral(
+                     "EXPLAIN INSERT INTO QWareInChange VALUES (%1, 2, 9.5, '2025-05-05 00:00:00.000', 1)")
+                     .arg(lit(part)));
+             rs && !rs->Eof(); rs->Next())
+            ++n;
+        return n;
+    };
+    int rows = 0;
+    if (file) {
+        // The trigger as revision 15 had it: the same sum with its levels merged.
+        QString merged = TemplateSection(script().toUtf8(), QStringLiteral("Stock row figures"));
+        const qsizetype before = merged.size();
+        merged.replace(QRegularExpression(QStringLiteral("\\s*LIMIT -1 OFFSET 0")), QString());
+        ASSERT_LT(merged.size(), before);
+        ASSERT_EQ(conn->ExecuteSQL(merged, rows), S_OK);
+        ASSERT_GT(steps(), 1200);
+    }
+    run(QStringLiteral("update DbOption set TxtValue='15' where IID=%1;")
+            .arg(lit(GUID_DbOptionViewsRevision)));
+    const auto figures = [&] {
+        return rowsOf(
+            {"select Ym, Docs, Profit from QBookMonth order by Ym",
+             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID"});
+    };
+    const QStringList before = figures();
+    ASSERT_EQ(before.size(), 2 + 1);
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    EXPECT_EQ(figures(), before);
+    if (file) {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name='TR_QWareInChange' "
+                                       "and sql like '%LIMIT -1 OFFSET 0%'")),
+                  1);
+        EXPECT_LT(steps(), 800);
+    }
+    row("RWareIn", "2", "12.7313", 5);
+    row("RWareIn", "4", "9.5", 5);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    EXPECT_NE(figures(), before);
+}
+
 // What a conversion reports. At the report asked it stops the conversion; at the one before, it
 // does what the program may do while the progress lets it work: ask for a second conversion, quit,
 // close a window.
