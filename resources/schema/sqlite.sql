@@ -909,18 +909,33 @@ BEGIN
     INSERT INTO RWareStock (WareIID, StoreRoomIID, OutQty) VALUES (NEW.WareIID, '', CAST(round(NEW.Qty * 10000) AS INTEGER))
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
 END;
--- Stock row figures end
 
 -- A sales row adds its profit once written and takes it away before it goes or changes: the row
--- and the sign are written into QSaleProfitChange.
+-- and the sign are written into QSaleProfitChange. The row's profit is worked out as QSaleRowProfit
+-- does, each level once (as above): read through the view, the levels were merged.
 DROP VIEW IF EXISTS QSaleProfitChange;
 CREATE VIEW QSaleProfitChange AS SELECT IID, 0 AS Sign FROM RWareOut WHERE 0;
 DROP TRIGGER IF EXISTS TR_QSaleProfitChange;
 CREATE TRIGGER TR_QSaleProfitChange INSTEAD OF INSERT ON QSaleProfitChange
 BEGIN
-    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, NEW.Sign * Profit FROM QSaleRowProfit WHERE IID = NEW.IID
+    INSERT INTO RBookMonth (Ym, Profit)
+    SELECT Ym, NEW.Sign * (a * q + a1 * q2 + (a1 * r2 + a0 * r) / D
+                           + sign((a1 * r2 + a0 * r) % D) * ((abs((a1 * r2 + a0 * r) % D) + D / 2) / D))
+    FROM (SELECT Ym, a, a / 10000 AS a1, a % 10000 AS a0, D, X / D AS q, X % D AS r,
+                 (X % D) * 10000 / D AS q2, (X % D) * 10000 % D AS r2
+          FROM (SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0) AS Ym,
+                       CAST(round(o.Amount * 10000) AS INTEGER) AS a,
+                       CASE WHEN coalesce(f.InQty, 0) = 0 THEN CAST(round(o.PerPrice * 10000) AS INTEGER)
+                            ELSE (CAST(round(o.PerPrice * 10000) AS INTEGER) * f.InQty - f.InAmount) * sign(f.InQty) END AS X,
+                       CASE WHEN coalesce(f.InQty, 0) = 0 THEN 10000 ELSE abs(f.InQty) * 10000 END AS D
+                FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
+                WHERE o.IID = NEW.IID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+                LIMIT -1 OFFSET 0)
+          LIMIT -1 OFFSET 0)
+    WHERE 1
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
 END;
+-- Stock row figures end
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitInsert;
 CREATE TRIGGER TR_RWareOut_ProfitInsert AFTER INSERT ON RWareOut
 BEGIN

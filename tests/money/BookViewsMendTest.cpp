@@ -618,11 +618,12 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
-// A book of revision 15, whose receipt trigger let the engine merge the levels of its profit sum
-// (every use of a lower level's column repeated that column's expression): a file book gets the
-// trigger that works each level out once, its figures stay as they were, and receipts that move a
-// part's price keep every figure exact. A server book only takes the new revision.
-TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutAReceiptsSalesProfitOncePerLevel)
+// A book of revision 15, whose receipt and sales row triggers let the engine merge the levels of
+// their profit sums (every use of a lower level's column repeated that column's expression): a file
+// book gets the triggers that work each level out once, its figures stay as they were, and receipts
+// that move a part's price and sales keep every figure exact. A server book only takes the new
+// revision.
+TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
 {
     const bool file = GetParam() == Engine::Sqlite;
     const Guid part = Guid::create(), room = Guid::create();
@@ -638,27 +639,28 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutAReceiptsSalesProfitOncePerLe
     row("RWareIn", "2", "6.307", 3);
     row("RWareOut", "3", "15.5", 3);
     row("RWareOut", "1", "9.99", 4);
-    // The steps the file engine compiles for one receipt row applied to the kept figures (one row
-    // of its program a step): merged, the sum's levels took nearly three times as many.
-    const auto steps = [&] {
+    // The steps the file engine compiles for a receipt row and a sales row applied to the kept figures
+    // (one row of its program a step): merged, the sums' levels took more than twice as many.
+    const auto steps = [&](const QString &change) {
         qsizetype n = 0;
-        for (Ref<IRecordset> rs = conn->OpenRecordset(
-                 QStringLiteral(
-                     "EXPLAIN INSERT INTO QWareInChange VALUES (%1, 2, 9.5, '2025-05-05 00:00:00.000', 1)")
-                     .arg(lit(part)));
+        for (Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral("EXPLAIN INSERT INTO %1;").arg(change));
              rs && !rs->Eof(); rs->Next())
             ++n;
         return n;
     };
+    const QString receipt =
+        QStringLiteral("QWareInChange VALUES (%1, 2, 9.5, '2025-05-05 00:00:00.000', 1)").arg(lit(part));
+    const QString sale = QStringLiteral("QSaleProfitChange VALUES (%1, 1)").arg(lit(part));
     int rows = 0;
     if (file) {
-        // The trigger as revision 15 had it: the same sum with its levels merged.
+        // The triggers as revision 15 had them: the same sums with their levels merged.
         QString merged = TemplateSection(script().toUtf8(), QStringLiteral("Stock row figures"));
         const qsizetype before = merged.size();
         merged.replace(QRegularExpression(QStringLiteral("\\s*LIMIT -1 OFFSET 0")), QString());
         ASSERT_LT(merged.size(), before);
         ASSERT_EQ(conn->ExecuteSQL(merged, rows), S_OK);
-        ASSERT_GT(steps(), 1200);
+        ASSERT_GT(steps(receipt), 1200);
+        ASSERT_GT(steps(sale), 500);
     }
     run(QStringLiteral("update DbOption set TxtValue='15' where IID=%1;")
             .arg(lit(GUID_DbOptionViewsRevision)));
@@ -676,9 +678,11 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutAReceiptsSalesProfitOncePerLe
         EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name='TR_QWareInChange' "
                                        "and sql like '%LIMIT -1 OFFSET 0%'")),
                   1);
-        EXPECT_LT(steps(), 800);
+        EXPECT_LT(steps(receipt), 800);
+        EXPECT_LT(steps(sale), 350);
     }
     row("RWareIn", "2", "12.7313", 5);
+    row("RWareOut", "2", "20", 5);
     row("RWareIn", "4", "9.5", 5);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
     EXPECT_NE(figures(), before);
