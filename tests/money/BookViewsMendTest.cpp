@@ -127,6 +127,13 @@ protected:
              "StoreRoomIID",
              "select count(*) from QWareStockCheck"});
     }
+    // The kept figures of the months and the parts.
+    QStringList monthsAndParts()
+    {
+        return rowsOf(
+            {"select Ym, Docs, Profit from QBookMonth order by Ym",
+             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID"});
+    }
     // The book's revision and what its parts' figures are kept in ("12 table", "15 view").
     QString revisionAndFigures()
     {
@@ -590,11 +597,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
             << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
                               "SELECT 1; END;");
     run(conn->JoinStatements(old));
-    const auto figures = [&] {
-        return rowsOf(
-            {"select Ym, Docs, Profit from QBookMonth order by Ym",
-             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID"});
-    };
+    const auto figures = [&] { return monthsAndParts(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2);
 
@@ -664,11 +667,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
     }
     run(QStringLiteral("update DbOption set TxtValue='15' where IID=%1;")
             .arg(lit(GUID_DbOptionViewsRevision)));
-    const auto figures = [&] {
-        return rowsOf(
-            {"select Ym, Docs, Profit from QBookMonth order by Ym",
-             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID"});
-    };
+    const auto figures = [&] { return monthsAndParts(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 1);
 
