@@ -858,6 +858,9 @@ SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS I, 0.0 AS O, 0.0 AS P, 0.0 AS R, 0.0 AS
 -- at the new price (the figures with the row) less the one at the old price (the figures without
 -- it), worked out as QSaleRowProfit does. The price stays when the row's price is the weighted price
 -- and the part has received quantity before and after.
+-- Each level of the sum below is worked out once per sales row ("LIMIT -1 OFFSET 0" keeps the engine
+-- from merging the levels): merged, every use of a column of a level below repeated that column's
+-- whole expression, and the statement compiled to nearly three times the steps.
 DROP TRIGGER IF EXISTS TR_QWareInChange;
 CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange
 BEGIN
@@ -889,7 +892,9 @@ BEGIN
                 CROSS JOIN (SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate, 6, 2) AS INTEGER), 0) AS Ym,
                                    CAST(round(Amount * 10000) AS INTEGER) AS a, CAST(round(PerPrice * 10000) AS INTEGER) AS p
                             FROM RWareOut WHERE WareIID = NEW.WareIID
-                              AND substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}') o))
+                              AND substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}') o
+                LIMIT -1 OFFSET 0)
+          LIMIT -1 OFFSET 0)
     GROUP BY Ym
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
     -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
@@ -904,18 +909,33 @@ BEGIN
     INSERT INTO RWareStock (WareIID, StoreRoomIID, OutQty) VALUES (NEW.WareIID, '', CAST(round(NEW.Qty * 10000) AS INTEGER))
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
 END;
--- Stock row figures end
 
 -- A sales row adds its profit once written and takes it away before it goes or changes: the row
--- and the sign are written into QSaleProfitChange.
+-- and the sign are written into QSaleProfitChange. The row's profit is worked out as QSaleRowProfit
+-- does, each level once (as above): read through the view, the levels were merged.
 DROP VIEW IF EXISTS QSaleProfitChange;
 CREATE VIEW QSaleProfitChange AS SELECT IID, 0 AS Sign FROM RWareOut WHERE 0;
 DROP TRIGGER IF EXISTS TR_QSaleProfitChange;
 CREATE TRIGGER TR_QSaleProfitChange INSTEAD OF INSERT ON QSaleProfitChange
 BEGIN
-    INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, NEW.Sign * Profit FROM QSaleRowProfit WHERE IID = NEW.IID
+    INSERT INTO RBookMonth (Ym, Profit)
+    SELECT Ym, NEW.Sign * (a * q + a1 * q2 + (a1 * r2 + a0 * r) / D
+                           + sign((a1 * r2 + a0 * r) % D) * ((abs((a1 * r2 + a0 * r) % D) + D / 2) / D))
+    FROM (SELECT Ym, a, a / 10000 AS a1, a % 10000 AS a0, D, X / D AS q, X % D AS r,
+                 (X % D) * 10000 / D AS q2, (X % D) * 10000 % D AS r2
+          FROM (SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0) AS Ym,
+                       CAST(round(o.Amount * 10000) AS INTEGER) AS a,
+                       CASE WHEN coalesce(f.InQty, 0) = 0 THEN CAST(round(o.PerPrice * 10000) AS INTEGER)
+                            ELSE (CAST(round(o.PerPrice * 10000) AS INTEGER) * f.InQty - f.InAmount) * sign(f.InQty) END AS X,
+                       CASE WHEN coalesce(f.InQty, 0) = 0 THEN 10000 ELSE abs(f.InQty) * 10000 END AS D
+                FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
+                WHERE o.IID = NEW.IID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+                LIMIT -1 OFFSET 0)
+          LIMIT -1 OFFSET 0)
+    WHERE 1
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
 END;
+-- Stock row figures end
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitInsert;
 CREATE TRIGGER TR_RWareOut_ProfitInsert AFTER INSERT ON RWareOut
 BEGIN
@@ -1478,7 +1498,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '15', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '16', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

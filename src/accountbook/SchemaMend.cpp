@@ -136,12 +136,14 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // kept so far stay where they are and the new rows start empty.
 // Revision 15: a file book's receipt row takes its part's sales rows' profit again in one pass
 // (new price less old) instead of two.
+// Revision 16: that pass works out each level of its sum once per sales row instead of repeating the
+// levels below in every use.
 constexpr TSectionMend kSectionMends[] = {
     {13, "Part stock", TMendOn::File, 12},
     {11, "Kept figures"},
     {10, "Day numbers"},
     {12, "Stock row figures", TMendOn::Server},
-    {15, "Stock row figures", TMendOn::File},
+    {16, "Stock row figures", TMendOn::File},
     {14, "Partner balance slots", TMendOn::Server},
 };
 

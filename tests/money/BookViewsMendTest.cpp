@@ -127,6 +127,13 @@ protected:
              "StoreRoomIID",
              "select count(*) from QWareStockCheck"});
     }
+    // The kept figures of the months and the parts.
+    QStringList monthsAndParts()
+    {
+        return rowsOf(
+            {"select Ym, Docs, Profit from QBookMonth order by Ym",
+             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID"});
+    }
     // The book's revision and what its parts' figures are kept in ("12 table", "15 view").
     QString revisionAndFigures()
     {
@@ -590,11 +597,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
             << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
                               "SELECT 1; END;");
     run(conn->JoinStatements(old));
-    const auto figures = [&] {
-        return rowsOf(
-            {"select Ym, Docs, Profit from QBookMonth order by Ym",
-             "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID"});
-    };
+    const auto figures = [&] { return monthsAndParts(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2);
 
@@ -616,6 +619,72 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     const Guid last = row("RWareIn", 1, "1", "1.3333", 6);
     run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(last)));
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+}
+
+// A book of revision 15, whose receipt and sales row triggers let the engine merge the levels of
+// their profit sums (every use of a lower level's column repeated that column's expression): a file
+// book gets the triggers that work each level out once, its figures stay as they were, and receipts
+// that move a part's price and sales keep every figure exact. A server book only takes the new
+// revision.
+TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid part = Guid::create(), room = Guid::create();
+    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+    const auto row = [&](const char *table, const char *qty, const char *price, int month) {
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(Guid::create()),
+                     conn->QuoteStr(table[5] == 'O' ? sales : QString()), lit(part), QString::fromLatin1(qty),
+                     QString::fromLatin1(price), lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+    };
+    row("RWareIn", "2", "6.307", 3);
+    row("RWareOut", "3", "15.5", 3);
+    row("RWareOut", "1", "9.99", 4);
+    // The steps the file engine compiles for a receipt row and a sales row applied to the kept figures
+    // (one row of its program a step): merged, the sums' levels took more than twice as many.
+    const auto steps = [&](const QString &change) {
+        qsizetype n = 0;
+        for (Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral("EXPLAIN INSERT INTO %1;").arg(change));
+             rs && !rs->Eof(); rs->Next())
+            ++n;
+        return n;
+    };
+    const QString receipt =
+        QStringLiteral("QWareInChange VALUES (%1, 2, 9.5, '2025-05-05 00:00:00.000', 1)").arg(lit(part));
+    const QString sale = QStringLiteral("QSaleProfitChange VALUES (%1, 1)").arg(lit(part));
+    int rows = 0;
+    if (file) {
+        // The triggers as revision 15 had them: the same sums with their levels merged.
+        QString merged = TemplateSection(script().toUtf8(), QStringLiteral("Stock row figures"));
+        const qsizetype before = merged.size();
+        merged.replace(QRegularExpression(QStringLiteral("\\s*LIMIT -1 OFFSET 0")), QString());
+        ASSERT_LT(merged.size(), before);
+        ASSERT_EQ(conn->ExecuteSQL(merged, rows), S_OK);
+        ASSERT_GT(steps(receipt), 1200);
+        ASSERT_GT(steps(sale), 500);
+    }
+    run(QStringLiteral("update DbOption set TxtValue='15' where IID=%1;")
+            .arg(lit(GUID_DbOptionViewsRevision)));
+    const auto figures = [&] { return monthsAndParts(); };
+    const QStringList before = figures();
+    ASSERT_EQ(before.size(), 2 + 1);
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    EXPECT_EQ(figures(), before);
+    if (file) {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where name='TR_QWareInChange' "
+                                       "and sql like '%LIMIT -1 OFFSET 0%'")),
+                  1);
+        EXPECT_LT(steps(receipt), 800);
+        EXPECT_LT(steps(sale), 350);
+    }
+    row("RWareIn", "2", "12.7313", 5);
+    row("RWareOut", "2", "20", 5);
+    row("RWareIn", "4", "9.5", 5);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    EXPECT_NE(figures(), before);
 }
 
 // What a conversion reports. At the report asked it stops the conversion; at the one before, it
