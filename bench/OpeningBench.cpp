@@ -1,8 +1,9 @@
 // Login to the painted main window on the file book of 10,000 and of 100,000 parts, and on the same
 // books copied to the server ZQ_PG_INFO names (when it names one), set against a bare Qt window
 // that reads the same book through the raw engine (its part count and first screen of parts into a
-// table) in the same run. The report gives the medians and the ratio for each size, and when the home
-// page's figures, worked out after the first paint, were shown. Then the conversion at the first
+// table) in the same run. The report gives the medians and the ratio for each size, the part from the
+// login dialog's OK to the painted window, and when the home page's figures, worked out after the
+// first paint, were shown. Then the conversion at the first
 // login of the large book as the previous revision made it, beside the former rebuild.
 //
 //   bench_opening [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
@@ -49,11 +50,14 @@ namespace {
 
 bench::TLargeBook *g_books = nullptr;
 TFmMain *g_window = nullptr;
+// When the login dialog's OK was pressed, on the run's clock.
+QElapsedTimer g_clock;
+qint64 g_okAtNs = 0;
 
 // The shell's own window: opens the book as a dealer does (the checks at opening, the login
 // dialog answered at once, the home page) until the window has painted. openMs: the part before
-// the login (the checks at opening).
-bool programLogin(const QString &address, double &openMs)
+// the login (the checks at opening); okMs: the part from the dialog's OK on.
+bool programLogin(const QString &address, double &openMs, double &okMs)
 {
     QElapsedTimer t;
     t.start();
@@ -63,6 +67,7 @@ bool programLogin(const QString &address, double &openMs)
     if (!g_window->GetAccountBook())
         return false;
     g_window->repaint();
+    okMs = double(g_clock.nsecsElapsed() - g_okAtNs) / 1e6;
     return true;
 }
 
@@ -183,12 +188,13 @@ void BM_LoginToMainWindow(benchmark::State &state)
                : QStringLiteral("JET4:") + file;
     const QString connInfo =
         server ? bench::ConnInfoFor(g_server->info, g_server->database[which]) : QString();
-    std::vector<double> program, bare, opening, figures;
+    std::vector<double> program, bare, opening, fromOk, figures;
     for (auto _ : state) {
         bool ok = false;
-        double openMs = 0;
-        const double p = millis([&] { return programLogin(address, openMs); }, ok);
+        double openMs = 0, okMs = 0;
+        const double p = millis([&] { return programLogin(address, openMs, okMs); }, ok);
         opening.push_back(openMs);
+        fromOk.push_back(okMs);
         if (!ok) {
             state.SkipWithError("the book did not open in the window");
             return;
@@ -213,14 +219,16 @@ void BM_LoginToMainWindow(benchmark::State &state)
     const double pm = bench::Median(program), bm = bench::Median(bare);
     state.counters["login_ms"] = pm;
     state.counters["of_it_opening_ms"] = bench::Median(opening);
+    state.counters["of_it_from_ok_ms"] = bench::Median(fromOk);
     state.counters["bare_window_ms"] = bm;
     state.counters["ratio"] = bm > 0 ? pm / bm : 0;
     state.counters["home_figures_ms"] = bench::Median(figures);
     state.counters["book_MB"] = double(QFileInfo(file).size()) / 1e6;
-    std::printf("%s %s book: login to the painted main window %.1f ms (opening checks %.1f ms), bare Qt "
-                "window %.1f ms, ratio %.2f; the home page's figures shown at %.1f ms\n",
-                which == 0 ? "small" : "large", server ? "server" : "file", pm, bench::Median(opening), bm,
-                bm > 0 ? pm / bm : 0, bench::Median(figures));
+    std::printf("%s %s book: login to the painted main window %.1f ms (opening checks %.1f ms, from the "
+                "dialog's OK %.1f ms), bare Qt window %.1f ms, ratio %.2f; the home page's figures shown at "
+                "%.1f ms\n",
+                which == 0 ? "small" : "large", server ? "server" : "file", pm, bench::Median(opening),
+                bench::Median(fromOk), bm, bm > 0 ? pm / bm : 0, bench::Median(figures));
 }
 BENCHMARK(BM_LoginToMainWindow)
     ->Args({0, 0})
@@ -340,9 +348,11 @@ int main(int argc, char **argv)
     units.Program()->SetDialogAnswerer(answerer.get());
     TFmMain window;
     window.resize(1000, 680);
+    g_clock.start();
     window.RunLoginDialog = [](TFmLogin &dialog) {
         dialog.EUserName()->setEditText(QStringLiteral("Administrator"));
         dialog.EPassWrd()->setText(QString());
+        g_okAtNs = g_clock.nsecsElapsed();
         return int(QDialog::Accepted);
     };
     window.show();

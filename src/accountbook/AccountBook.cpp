@@ -170,8 +170,14 @@ void TSqlAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<I
                                          QStringLiteral("写入登录日志失败"), 48);
     }
     CreateBarList(window.get(), user.get());
-    AccountBookHost().AddRecentAccountBook(GetAccountBookAddress());
-    WriteVisitRecord();
+    // The recent books and the visit record are settings written to disk, which the window does not
+    // wait for: they are written once it has painted, or at the logout if that comes first.
+    if (!visitTimer_) {
+        visitTimer_ = std::make_unique<QTimer>();
+        visitTimer_->setSingleShot(true);
+        QObject::connect(visitTimer_.get(), &QTimer::timeout, [this] { recordVisit(); });
+    }
+    visitTimer_->start(0);
     if (!onlineTask_)
         onlineTask_ = std::make_unique<TIdleUpdateOnlineStatus>(static_cast<IParentUniqueElement *>(this));
     if (!onlineTaskRegistered_) {
@@ -184,6 +190,10 @@ void TSqlAccountBookElement::Logout()
 {
     if (!hasSession())
         return;
+    if (visitTimer_ && visitTimer_->isActive()) {
+        visitTimer_->stop();
+        recordVisit();
+    }
     if (!IsReadOnly() && WriteLogoutLog() == E_FAIL)
         AccountBookHost().MessageBox(QStringLiteral("注销日志未能写入帐套。\r\n\r\n原因:") +
                                          LastDbErrorDetails(),
@@ -457,7 +467,12 @@ HResult TSqlAccountBookElement::WriteLoginRow(IAccountElement *user, bool login,
         return S_FALSE;
     const Guid iid = login ? sessionId_ : NewID();
     const QString action = login ? QStringLiteral("登陆成功") : QStringLiteral("注销登录");
-    return ExecuteBatch(JoinStatements({LoginLogSQL(iid, who, action, withClient)}));
+    // The row does not wait for the server's disk (a flush costs a login tens of milliseconds on a
+    // busy server): it is on disk a moment later, and only a server that fails in that moment loses it.
+    const QString noFlush = GetSqlEngine() == TSqlEngine::Server
+                                ? QStringLiteral("SET LOCAL synchronous_commit = off;")
+                                : QString();
+    return ExecuteBatch(JoinStatements({noFlush, LoginLogSQL(iid, who, action, withClient)}));
 }
 
 const QStringList &TSqlAccountBookElement::DocumentTables()
@@ -543,6 +558,12 @@ Guid TSqlAccountBookElement::ComputerID()
 }
 
 // ---- Session -----------------------------------------------------------------------------------
+
+void TSqlAccountBookElement::recordVisit()
+{
+    AccountBookHost().AddRecentAccountBook(GetAccountBookAddress());
+    WriteVisitRecord();
+}
 
 void TSqlAccountBookElement::WriteVisitRecord()
 {

@@ -176,6 +176,10 @@ private:
     QString logStatement(const char *table, const Guid &documentId);
     Ref<ILogItem> readLog(const Ref<TVoucherLog> &item, const Guid &documentId);
     bool hasSession() const { return user_ || resolver_; }
+    // The session's entry in the recent books and its visit record.
+    void recordVisit();
+    // Writes them once the window has painted after a login.
+    std::unique_ptr<QTimer> visitTimer_;
 
     QStringList sessionMarks_;
     Ref<TDbConnection> connection_;

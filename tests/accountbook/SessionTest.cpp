@@ -7,6 +7,7 @@
 #include "framework/comm/CellText.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 namespace zq::test {
 namespace {
@@ -111,6 +112,10 @@ TEST_P(BookTest, LoginAndLogoutKeepTheSessionAndItsLog)
     ASSERT_EQ(host.idleTasks.size(), 1);
     EXPECT_EQ(host.idleTasks[0]->GetName(), QStringLiteral("更新在线信息"));
     EXPECT_EQ(host.idleTasks[0]->GetKind(), 0);
+    // The recent books and the visit record, settings on disk, wait until the window has painted.
+    EXPECT_TRUE(host.recent.isEmpty());
+    EXPECT_TRUE(host.visitAddress.isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_EQ(host.recent, QStringList{book().GetAccountBookAddress()});
     EXPECT_EQ(host.visitAddress, book().GetAccountBookAddress());
     QStringList names;
@@ -132,6 +137,10 @@ TEST_P(BookTest, LoginAndLogoutKeepTheSessionAndItsLog)
     const Guid second = book().GetSessionID();
     EXPECT_NE(second, session);
     book().Logout();
+    // A logout that comes before the paint writes them then, once.
+    EXPECT_EQ(host.recent.size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.recent.size(), 2);
 
     // Login rows carry the session GUID and the user name (not the nick name); each logout
     // row has a GUID of its own.

@@ -219,7 +219,7 @@ protected:
     TFolderView tree;
 };
 
-TEST_F(FolderViewTest, BuildsEveryLevelWithOnlyTheRootExpanded)
+TEST_F(FolderViewTest, BuildsTheFirstTwoLevelsAtOnceAndTheRestWhileIdle)
 {
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     QTreeWidgetItem *top = tree.topLevelItem(0);
@@ -230,8 +230,19 @@ TEST_F(FolderViewTest, BuildsEveryLevelWithOnlyTheRootExpanded)
     QTreeWidgetItem *partsNode = top->child(0);
     EXPECT_FALSE(partsNode->isExpanded());
     EXPECT_EQ(captions(partsNode), QStringList{"发动机"});
-    EXPECT_EQ(captions(partsNode->child(0)), QStringList{"活塞"});
     EXPECT_EQ(top->child(2)->childCount(), 0);
+    // The third level is not read yet: its node offers to open.
+    QTreeWidgetItem *enginesNode = partsNode->child(0);
+    EXPECT_EQ(engines->loader->loads, 0);
+    EXPECT_EQ(enginesNode->childCount(), 0);
+    EXPECT_EQ(enginesNode->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_TRUE(tree.HasPendingFolders());
+    // The idle slices read it, once.
+    for (int i = 0; i < 100 && tree.HasPendingFolders(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(tree.HasPendingFolders());
+    EXPECT_EQ(captions(enginesNode), QStringList{"活塞"});
+    EXPECT_EQ(enginesNode->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
     // Folders were loaded once each; nodes carry their elements and images.
     EXPECT_EQ(root->loader->loads, 1);
     EXPECT_EQ(engines->loader->loads, 1);
@@ -242,6 +253,28 @@ TEST_F(FolderViewTest, BuildsEveryLevelWithOnlyTheRootExpanded)
     // The tree is advised at every folder.
     EXPECT_EQ(root->point->GetSinks()->GetCount(), 1);
     EXPECT_EQ(engines->point->GetSinks()->GetCount(), 1);
+    EXPECT_EQ(piston->point->GetSinks()->GetCount(), 1);
+}
+
+TEST_F(FolderViewTest, APendingFolderIsReadWhenOpenedOrGivenAFolder)
+{
+    // Opened before its turn: read then, and not again by the idle slices.
+    QTreeWidgetItem *enginesNode = tree.FindNode(asElement(engines));
+    ASSERT_TRUE(enginesNode);
+    enginesNode->setExpanded(true);
+    EXPECT_EQ(captions(enginesNode), QStringList{"活塞"});
+    tree.BuildPendingFolders();
+    EXPECT_EQ(engines->loader->loads, 1);
+    EXPECT_EQ(captions(enginesNode), QStringList{"活塞"});
+
+    // A folder made in a pending folder shows once, beside the folders read later.
+    tree.SetRootNode(identity(asElement(root)));
+    ASSERT_TRUE(tree.HasPendingFolders());
+    auto valves = engines->AddFolder("气门");
+    enginesNode = tree.FindNode(asElement(engines));
+    EXPECT_EQ(captions(enginesNode), QStringList{"气门"});
+    tree.BuildPendingFolders();
+    EXPECT_EQ(captions(enginesNode), (QStringList{"活塞", "气门"}));
 }
 
 TEST_F(FolderViewTest, FindsAFolderLoadedASecondTimeByItsGuid)
@@ -318,6 +351,7 @@ TEST_F(FolderViewTest, AFolderTableThatPointsIntoItselfIsShownOnce)
     // 活塞 lists its grandparent as a sub-folder.
     piston->items->Add(identity(asElement(parts)));
     tree.SetRootNode(identity(asElement(root)));
+    tree.BuildPendingFolders();
     QTreeWidgetItem *pistonNode = tree.FindNode(asElement(piston));
     ASSERT_TRUE(pistonNode);
     EXPECT_EQ(pistonNode->childCount(), 0);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -48,6 +49,12 @@ TFolderView::TFolderView(QWidget *parent) : QTreeWidget(parent)
     setIconSize(QSize(16, 16));
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    pendingTimer_ = new QTimer(this);
+    pendingTimer_->setSingleShot(true);
+    pendingTimer_->setInterval(0);
+    connect(pendingTimer_, &QTimer::timeout, this, [this] { buildPendingSlice(); });
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *node) { buildPendingNode(node); });
 }
 
 TFolderView::~TFolderView()
@@ -75,9 +82,13 @@ void TFolderView::SetRootNode(const Ref<IInterface> &root)
     if (root_)
         detachRoot(root_.get(), 0);
     root_ = root;
+    pending_.clear();
+    pendingTimer_->stop();
     clear();
     if (root)
         addRoot(root);
+    if (!pending_.isEmpty())
+        pendingTimer_->start();
 }
 
 void TFolderView::detachRoot(IInterface *folder, int depth)
@@ -117,6 +128,66 @@ void TFolderView::addRoot(const Ref<IInterface> &root)
     buildChildren(node, root.get(), true, 0);
 }
 
+namespace {
+
+// Set on a folder's node while the folder's own children are not read yet.
+constexpr int PendingRole = Qt::UserRole + 0x5A3;
+// The levels read when the tree is built: the root's folders and their folders.
+constexpr int ShownDepth = 1;
+// How long one idle slice may read pending folders.
+constexpr int SliceMs = 15;
+
+int depthOf(const QTreeWidgetItem *node)
+{
+    int depth = 0;
+    for (const QTreeWidgetItem *up = node ? node->parent() : nullptr; up; up = up->parent())
+        ++depth;
+    return depth;
+}
+
+// Takes the node out of nodes that shows the element and gives it back to parent; false when none does.
+bool restoreNode(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> &nodes, IInterface *element)
+{
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (SameTreeElement(TreeNodeElement(nodes[i]).get(), element)) {
+            parent->addChild(nodes.takeAt(i));
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+void TFolderView::buildPendingNode(QTreeWidgetItem *node)
+{
+    if (!node || !node->data(0, PendingRole).toBool())
+        return;
+    node->setData(0, PendingRole, QVariant());
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (Ref<IInterface> folder = TreeNodeElement(node))
+        buildChildren(node, folder.get(), false, depthOf(node));
+}
+
+void TFolderView::buildPendingSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pending_.isEmpty() && clock.elapsed() < SliceMs) {
+        const Ref<IInterface> folder = pending_.takeFirst();
+        // The node may have gone with its folder meanwhile, or been opened already.
+        buildPendingNode(FindNode(folder.get()));
+    }
+    if (!pending_.isEmpty())
+        pendingTimer_->start();
+}
+
+void TFolderView::BuildPendingFolders()
+{
+    pendingTimer_->stop();
+    while (!pending_.isEmpty())
+        buildPendingNode(FindNode(pending_.takeFirst().get()));
+}
+
 void TFolderView::buildChildren(QTreeWidgetItem *node, IInterface *folder, bool expand, int depth)
 {
     Ref<ISimpleFolder> simple = query<ISimpleFolder>(folder);
@@ -128,6 +199,8 @@ void TFolderView::buildChildren(QTreeWidgetItem *node, IInterface *folder, bool 
             sync->Synchronize(0, nullptr);
     }
     Ref<IInterfaceList> items = simple->GetItems();
+    // Nodes a folder's sink added while it was pending keep their place in the folder's order.
+    QList<QTreeWidgetItem *> added = node->takeChildren();
     for (int i = 0; items && i < items->GetCount(); ++i) {
         Ref<IInterface> child = items->Get(i);
         if (query<ISimpleFolder>(child)) {
@@ -135,22 +208,33 @@ void TFolderView::buildChildren(QTreeWidgetItem *node, IInterface *folder, bool 
             bool cycle = false;
             for (QTreeWidgetItem *up = node; up && !cycle; up = up->parent())
                 cycle = SameTreeElement(TreeNodeElement(up).get(), child.get());
-            if (cycle || depth > 64)
+            if (cycle || depth > 64 || restoreNode(node, added, child.get()))
                 continue;
             QTreeWidgetItem *childNode = AddTreeNode(node, child.get(), images_.get());
             adviseAt(child.get());
-            buildChildren(childNode, child.get(), false, depth + 1);
-        } else if (query<IHrefElement>(child)) {
+            if (depth + 1 <= ShownDepth) {
+                buildChildren(childNode, child.get(), false, depth + 1);
+            } else {
+                childNode->setData(0, PendingRole, true);
+                childNode->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                pending_.append(child);
+            }
+        } else if (query<IHrefElement>(child) && !restoreNode(node, added, child.get())) {
             AddTreeNode(node, child.get(), images_.get());
             adviseAt(child.get());
         }
     }
+    node->addChildren(added);
     if (expand)
         node->setExpanded(true);
 }
 
 bool TFolderView::FillFolderNode(QTreeWidgetItem *node, IProgressTaskCallback *progress)
 {
+    if (node && node->data(0, PendingRole).toBool()) {
+        buildPendingNode(node);
+        return true;
+    }
     if (!node || node->childCount() > 0)
         return false;
     Ref<IInterface> element = TreeNodeElement(node);

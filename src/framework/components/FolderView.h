@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -26,7 +27,14 @@ public:
     ~TFolderView() override;
 
     // Replaces the tree: the old root is detached, the new one built with only its top expanded.
+    // The root's folders and theirs are read at once; the folders below them, which the first
+    // screen does not show opened, a few at a time while the program is idle (a folder opened
+    // before its turn is read then), so that a book with many folders opens at once.
     void SetRootNode(const Ref<IInterface> &root);
+    // Whether folders below the first two levels are still to be read.
+    bool HasPendingFolders() const { return !pending_.isEmpty(); }
+    // Reads every pending folder now.
+    void BuildPendingFolders();
     Ref<IInterface> GetRoot() const { return root_; }
     void SetImageListManager(const Ref<IImageListManager> &manager);
     Ref<IImageListManager> GetImageListManager() const { return images_; }
@@ -50,12 +58,18 @@ private:
     void detachRoot(IInterface *folder, int depth);
     void addRoot(const Ref<IInterface> &root);
     void buildChildren(QTreeWidgetItem *node, IInterface *folder, bool expand, int depth);
+    // Reads the folder of a node left pending and builds its children.
+    void buildPendingNode(QTreeWidgetItem *node);
+    // One slice of the pending folders, then the next one later.
+    void buildPendingSlice();
     void adviseAt(IInterface *element);
 
     Ref<IImageListManager> images_;
     bool changing_ = false;
     Ref<IInterface> root_;
     Ref<TFolderTreeSink> sink_;
+    QList<Ref<IInterface>> pending_; // folders whose children are still to be read, in tree order
+    QTimer *pendingTimer_ = nullptr;
 };
 
 // The SMS recipients box: the captions of a list of elements, at most four lines high.
