@@ -105,22 +105,16 @@ private:
 class TAdvAssemblyElement : public TAssemblyElement
 {
 public:
-    int GetOwnColCount() override { return 10; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override { return column == 9 ? 1 : 0; }
-    int GetOwnColFlags(int) override { return cfText; }
+    ZQ_OWN_COLUMN_TABLE()
+    static const TColumnTable<TAdvAssemblyElement> &ListColumns();
     QString className() const override { return QStringLiteral("TAdvAssemblyElement"); }
 };
 
 class TSrchAssemblyElement : public TAdvAssemblyElement
 {
 public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
+    ZQ_SEARCH_COLUMNS()
     QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
     QString className() const override { return QStringLiteral("TSrchAssemblyElement"); }
 };
 

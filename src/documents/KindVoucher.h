@@ -201,4 +201,23 @@ int SearchColFlags(int column);
 QVariant SearchColValue(TKindVoucher *d, const QString &company, const QString &employee,
                         const QString &content, const Currency &amount, int column);
 
+// A number-search row's own columns but their values, which its class reads (SearchColValue).
+#define ZQ_SEARCH_COLUMNS()                                                                                  \
+    int GetOwnColCount() override                                                                            \
+    {                                                                                                        \
+        return 7;                                                                                            \
+    }                                                                                                        \
+    QString GetOwnColCaption(int column) override                                                            \
+    {                                                                                                        \
+        return SearchColCaption(column);                                                                     \
+    }                                                                                                        \
+    int GetOwnColumnHidden(int) override                                                                     \
+    {                                                                                                        \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    int GetOwnColFlags(int column) override                                                                  \
+    {                                                                                                        \
+        return SearchColFlags(column);                                                                       \
+    }
+
 } // namespace zq

@@ -96,22 +96,16 @@ private:
 class TAdvMoveWareElement : public TMoveWareElement
 {
 public:
-    int GetOwnColCount() override { return 13; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override;
-    int GetOwnColFlags(int column) override;
+    ZQ_OWN_COLUMN_TABLE()
+    static const TColumnTable<TAdvMoveWareElement> &ListColumns();
     QString className() const override { return QStringLiteral("TAdvMoveWareElement"); }
 };
 
 class TSrchMoveWareElement : public TMoveWareElement
 {
 public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override;
+    ZQ_SEARCH_COLUMNS()
     QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override;
     QString className() const override { return QStringLiteral("TSrchMoveWareElement"); }
 };
 

@@ -101,22 +101,16 @@ private:
 class TAdvQuotationElement : public TQuotationElement
 {
 public:
-    int GetOwnColCount() override { return 10; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override { return column == 9 ? 1 : 0; }
-    int GetOwnColFlags(int column) override;
+    ZQ_OWN_COLUMN_TABLE()
+    static const TColumnTable<TAdvQuotationElement> &ListColumns();
     QString className() const override { return QStringLiteral("TAdvQuotationElement"); }
 };
 
 class TSrchQuotationElement : public TQuotationElement
 {
 public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
+    ZQ_SEARCH_COLUMNS()
     QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
     QString className() const override { return QStringLiteral("TSrchQuotationElement"); }
 };
 

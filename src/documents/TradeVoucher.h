@@ -206,44 +206,32 @@ public:
 class TAdvInStoreRoomElement : public TInStoreRoomElement
 {
 public:
-    int GetOwnColCount() override { return 14; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override;
-    int GetOwnColFlags(int column) override;
+    ZQ_OWN_COLUMN_TABLE()
+    static const TColumnTable<TAdvInStoreRoomElement> &ListColumns();
     QString className() const override { return QStringLiteral("TAdvInStoreRoomElement"); }
 };
 
 class TAdvOutStoreRoomElement : public TOutStoreRoomElement
 {
 public:
-    int GetOwnColCount() override { return 19; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override;
-    int GetOwnColFlags(int column) override;
+    ZQ_OWN_COLUMN_TABLE()
+    static const TColumnTable<TAdvOutStoreRoomElement> &ListColumns();
     QString className() const override { return QStringLiteral("TAdvOutStoreRoomElement"); }
 };
 
 class TSrchInStoreRoomElement : public TInStoreRoomElement
 {
 public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
+    ZQ_SEARCH_COLUMNS()
     QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
     QString className() const override { return QStringLiteral("TSrchInStoreRoomElement"); }
 };
 
 class TSrchOutStoreRoomElement : public TOutStoreRoomElement
 {
 public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
+    ZQ_SEARCH_COLUMNS()
     QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
     QString className() const override { return QStringLiteral("TSrchOutStoreRoomElement"); }
 };
 

@@ -27,11 +27,7 @@ public:
     // Income counts up, expense down.
     Currency GetSum() override { return Direction ? Amount : -Amount; }
 
-    int RowColCount() override { return 14; }
-    QString RowColCaption(int column) override;
-    QVariant RowColValue(int column) override;
-    int RowColHidden(int column) override { return column == 2 || column == 4 || column == 13 ? 1 : 0; }
-    int RowColFlags(int column) override;
+    static const TColumnTable<TJournalAccountElement> &ListColumns();
     QVariant SearchValue(int column) override;
 
     void AssignTo(TJournalAccountElement *dest);

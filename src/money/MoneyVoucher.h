@@ -35,11 +35,8 @@ public:
     QVariant GetViewContent() override;
     Currency GetSum() override { return Amount; }
 
-    int RowColCount() override { return 10; }
-    QString RowColCaption(int column) override;
-    QVariant RowColValue(int column) override;
-    int RowColHidden(int column) override { return column == 2 || column == 9 ? 1 : 0; }
-    int RowColFlags(int column) override;
+    // The period lists' own columns: the counterpart's caption and the amount's flags by the kind.
+    const TColumnTable<TMoneyVoucher> &ListColumns();
     QVariant SearchValue(int column) override;
 
     void AssignTo(TMoneyVoucher *dest);
