@@ -102,21 +102,7 @@ private:
 };
 
 // The row of the folder lists: ten columns before the common four.
-class TAdvAssemblyElement : public TAssemblyElement
-{
-public:
-    ZQ_OWN_COLUMN_TABLE()
-    static const TColumnTable<TAdvAssemblyElement> &ListColumns();
-    QString className() const override { return QStringLiteral("TAdvAssemblyElement"); }
-};
-
-class TSrchAssemblyElement : public TAdvAssemblyElement
-{
-public:
-    ZQ_SEARCH_COLUMNS()
-    QVariant GetOwnColValue(int column) override;
-    QString className() const override { return QStringLiteral("TSrchAssemblyElement"); }
-};
+ZQ_DOCUMENT_ROWS(TAssemblyElement, TAdvAssemblyElement, TSrchAssemblyElement)
 
 const TVoucherListKind &AssemblyListKind();
 

@@ -93,21 +93,7 @@ private:
 };
 
 // The row of the folder lists: 13 columns before the common four.
-class TAdvMoveWareElement : public TMoveWareElement
-{
-public:
-    ZQ_OWN_COLUMN_TABLE()
-    static const TColumnTable<TAdvMoveWareElement> &ListColumns();
-    QString className() const override { return QStringLiteral("TAdvMoveWareElement"); }
-};
-
-class TSrchMoveWareElement : public TMoveWareElement
-{
-public:
-    ZQ_SEARCH_COLUMNS()
-    QVariant GetOwnColValue(int column) override;
-    QString className() const override { return QStringLiteral("TSrchMoveWareElement"); }
-};
+ZQ_DOCUMENT_ROWS(TMoveWareElement, TAdvMoveWareElement, TSrchMoveWareElement)
 
 const TVoucherListKind &MoveWareListKind();
 

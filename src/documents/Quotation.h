@@ -98,21 +98,7 @@ private:
     QDomDocument lineDoc_;
 };
 
-class TAdvQuotationElement : public TQuotationElement
-{
-public:
-    ZQ_OWN_COLUMN_TABLE()
-    static const TColumnTable<TAdvQuotationElement> &ListColumns();
-    QString className() const override { return QStringLiteral("TAdvQuotationElement"); }
-};
-
-class TSrchQuotationElement : public TQuotationElement
-{
-public:
-    ZQ_SEARCH_COLUMNS()
-    QVariant GetOwnColValue(int column) override;
-    QString className() const override { return QStringLiteral("TSrchQuotationElement"); }
-};
+ZQ_DOCUMENT_ROWS(TQuotationElement, TAdvQuotationElement, TSrchQuotationElement)
 
 const TVoucherListKind &QuotationListKind();
 

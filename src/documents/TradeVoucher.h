@@ -202,37 +202,9 @@ public:
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-// The row of the folder lists: the receipt's 14 columns before the common four.
-class TAdvInStoreRoomElement : public TInStoreRoomElement
-{
-public:
-    ZQ_OWN_COLUMN_TABLE()
-    static const TColumnTable<TAdvInStoreRoomElement> &ListColumns();
-    QString className() const override { return QStringLiteral("TAdvInStoreRoomElement"); }
-};
-
-class TAdvOutStoreRoomElement : public TOutStoreRoomElement
-{
-public:
-    ZQ_OWN_COLUMN_TABLE()
-    static const TColumnTable<TAdvOutStoreRoomElement> &ListColumns();
-    QString className() const override { return QStringLiteral("TAdvOutStoreRoomElement"); }
-};
-
-class TSrchInStoreRoomElement : public TInStoreRoomElement
-{
-public:
-    ZQ_SEARCH_COLUMNS()
-    QVariant GetOwnColValue(int column) override;
-    QString className() const override { return QStringLiteral("TSrchInStoreRoomElement"); }
-};
-
-class TSrchOutStoreRoomElement : public TOutStoreRoomElement
-{
-public:
-    ZQ_SEARCH_COLUMNS()
-    QVariant GetOwnColValue(int column) override;
-    QString className() const override { return QStringLiteral("TSrchOutStoreRoomElement"); }
-};
+// The rows of the folder lists, the receipt's 14 and the 19 columns before the common
+// four, and of the number search.
+ZQ_DOCUMENT_ROWS(TInStoreRoomElement, TAdvInStoreRoomElement, TSrchInStoreRoomElement)
+ZQ_DOCUMENT_ROWS(TOutStoreRoomElement, TAdvOutStoreRoomElement, TSrchOutStoreRoomElement)
 
 } // namespace zq

@@ -91,9 +91,9 @@ QVariant TJournalAccountElement::GetViewContent()
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-const TColumnTable<TJournalAccountElement> &TJournalAccountElement::ListColumns()
+const TColumnTable<TAdvJournalAccountElement> &TAdvJournalAccountElement::ListColumns()
 {
-    using R = TJournalAccountElement;
+    using R = TAdvJournalAccountElement;
     static const TColumnTable<R> columns = DocumentRowColumns<R>({
         {"单据编号", [](R &r) { return r.SN; }},
         {"往来单位",
@@ -130,7 +130,7 @@ const TColumnTable<TJournalAccountElement> &TJournalAccountElement::ListColumns(
     return columns;
 }
 
-QVariant TJournalAccountElement::SearchValue(int column)
+QVariant TSrchJournalAccountElement::GetOwnColValue(int column)
 {
     // The company column stays empty.
     return SearchColValue(this, QString(), EmployeeName, PayStyle, Amount, column);

@@ -27,9 +27,6 @@ public:
     // Income counts up, expense down.
     Currency GetSum() override { return Direction ? Amount : -Amount; }
 
-    static const TColumnTable<TJournalAccountElement> &ListColumns();
-    QVariant SearchValue(int column) override;
-
     void AssignTo(TJournalAccountElement *dest);
     Ref<IAccountHeadingElement> GetAccountHeading();
     Ref<IOrganElement> GetOrgan();
@@ -46,6 +43,6 @@ private:
     Ref<IOrganElement> organ_;
 };
 
-ZQ_PAYMENT_ROWS(TJournalAccountElement, TAdvJournalAccountElement, TSrchJournalAccountElement)
+ZQ_DOCUMENT_ROWS(TJournalAccountElement, TAdvJournalAccountElement, TSrchJournalAccountElement)
 
 } // namespace zq

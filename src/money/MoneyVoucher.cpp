@@ -130,9 +130,8 @@ QVariant TMoneyVoucher::GetViewContent()
 // ---- List rows ----------------------------------------------------------------------------------
 
 // Money received and paid differ in the counterpart's caption and whether the amounts are totalled.
-static TColumnTable<TMoneyVoucher> moneyColumns(const char *partner, int amountFlags)
+template <class R> static TColumnTable<R> moneyColumns(const char *partner, int amountFlags)
 {
-    using R = TMoneyVoucher;
     return DocumentRowColumns<R>({
         {"单据编号", [](R &r) { return r.SN; }},
         {partner, [](R &r) { return r.PartnerText(); }},
@@ -152,17 +151,32 @@ static TColumnTable<TMoneyVoucher> moneyColumns(const char *partner, int amountF
     });
 }
 
-const TColumnTable<TMoneyVoucher> &TMoneyVoucher::ListColumns()
+const TColumnTable<TAdvReceiveMoneyElement> &TAdvReceiveMoneyElement::ListColumns()
 {
-    static const TColumnTable<TMoneyVoucher> receive = moneyColumns("付款单位", cfCurrency | cfSummable);
-    static const TColumnTable<TMoneyVoucher> pay = moneyColumns("收款单位", cfCurrency);
-    return kind_.Receive ? receive : pay;
+    static const auto columns = moneyColumns<TAdvReceiveMoneyElement>("付款单位", cfCurrency | cfSummable);
+    return columns;
+}
+
+const TColumnTable<TAdvPayMoneyElement> &TAdvPayMoneyElement::ListColumns()
+{
+    static const auto columns = moneyColumns<TAdvPayMoneyElement>("收款单位", cfCurrency);
+    return columns;
 }
 
 QVariant TMoneyVoucher::SearchValue(int column)
 {
     return SearchColValue(this, column == 1 ? PartnerText() : QString(), EmployeeName, PayStyle, Amount,
                           column);
+}
+
+QVariant TSrchReceiveMoneyElement::GetOwnColValue(int column)
+{
+    return SearchValue(column);
+}
+
+QVariant TSrchPayMoneyElement::GetOwnColValue(int column)
+{
+    return SearchValue(column);
 }
 
 } // namespace zq

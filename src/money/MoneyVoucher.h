@@ -35,9 +35,8 @@ public:
     QVariant GetViewContent() override;
     Currency GetSum() override { return Amount; }
 
-    // The period lists' own columns: the counterpart's caption and the amount's flags by the kind.
-    const TColumnTable<TMoneyVoucher> &ListColumns();
-    QVariant SearchValue(int column) override;
+    // The number search's own column values.
+    QVariant SearchValue(int column);
 
     void AssignTo(TMoneyVoucher *dest);
     Ref<IOrganise> GetPartner();
@@ -78,7 +77,7 @@ public:
     Guid &Provider_IID = PartnerIID;
 };
 
-ZQ_PAYMENT_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)
-ZQ_PAYMENT_ROWS(TPayMoneyElement, TAdvPayMoneyElement, TSrchPayMoneyElement)
+ZQ_DOCUMENT_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)
+ZQ_DOCUMENT_ROWS(TPayMoneyElement, TAdvPayMoneyElement, TSrchPayMoneyElement)
 
 } // namespace zq

@@ -49,9 +49,6 @@ public:
     // The template of the document's status.
     QString PageName() const { return IsVoided() ? payment_.VoidPageName : payment_.PageName; }
 
-    // The number search's own column values (the period lists' rows read the kind's ListColumns).
-    virtual QVariant SearchValue(int column) = 0;
-
     QString PayStyle;
     int PayStyleEx = 0;
     TDateTime AcceptDateFrom;
@@ -65,20 +62,5 @@ protected:
 private:
     const TPaymentKind &payment_;
 };
-
-#define ZQ_PAYMENT_ROWS(Base, Adv, Srch)                                                                     \
-    class Adv : public Base                                                                                  \
-    {                                                                                                        \
-    public:                                                                                                  \
-        ZQ_OWN_COLUMN_TABLE()                                                                                \
-        QString className() const override { return QStringLiteral(#Adv); }                                  \
-    };                                                                                                       \
-    class Srch : public Base                                                                                 \
-    {                                                                                                        \
-    public:                                                                                                  \
-        ZQ_SEARCH_COLUMNS()                                                                                  \
-        QVariant GetOwnColValue(int c) override { return SearchValue(c); }                                   \
-        QString className() const override { return QStringLiteral(#Srch); }                                 \
-    };
 
 } // namespace zq
