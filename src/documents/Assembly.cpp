@@ -306,39 +306,22 @@ TVoucherPrintContent TAssemblyElement::GetPrintContent(const TVoucherPrintOption
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-QString TAdvAssemblyElement::GetOwnColCaption(int column)
+const TColumnTable<TAdvAssemblyElement> &TAdvAssemblyElement::ListColumns()
 {
-    static const char *captions[] = {"单号",   "原料库",   "成品库",   "使用配件", "装配配件",
-                                     "装配人", "装配费用", "装配日期", "备注",     "类型"};
-    return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-QVariant TAdvAssemblyElement::GetOwnColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return SN;
-    case 1:
-        return CaptionOf(GetSrcStoreRoom().get());
-    case 2:
-        return CaptionOf(GetDstStoreRoom().get());
-    case 3:
-        return FromWareSetSummary;
-    case 4:
-        return ToWareSetSummary;
-    case 5:
-        return EmployeeName;
-    case 6:
-        return QVariant::fromValue(AssemblyCharge);
-    case 7:
-        return QVariant::fromValue(VrDate);
-    case 8:
-        return Comments;
-    case 9:
-        return GetTypeCaption();
-    default:
-        return QString();
-    }
+    using R = TAdvAssemblyElement;
+    static const TColumnTable<R> columns = DocumentRowColumns<R>({
+        {"单号", [](R &r) { return r.SN; }},
+        {"原料库", [](R &r) { return CaptionOf(r.GetSrcStoreRoom().get()); }},
+        {"成品库", [](R &r) { return CaptionOf(r.GetDstStoreRoom().get()); }},
+        {"使用配件", [](R &r) { return r.FromWareSetSummary; }},
+        {"装配配件", [](R &r) { return r.ToWareSetSummary; }},
+        {"装配人", [](R &r) { return r.EmployeeName; }},
+        {"装配费用", [](R &r) { return MoneyCell(r.AssemblyCharge); }},
+        {"装配日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+        {"备注", [](R &r) { return r.Comments; }},
+        {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+    });
+    return columns;
 }
 
 QVariant TSrchAssemblyElement::GetOwnColValue(int column)

@@ -102,27 +102,7 @@ private:
 };
 
 // The row of the folder lists: ten columns before the common four.
-class TAdvAssemblyElement : public TAssemblyElement
-{
-public:
-    int GetOwnColCount() override { return 10; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override { return column == 9 ? 1 : 0; }
-    int GetOwnColFlags(int) override { return cfText; }
-    QString className() const override { return QStringLiteral("TAdvAssemblyElement"); }
-};
-
-class TSrchAssemblyElement : public TAdvAssemblyElement
-{
-public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
-    QString className() const override { return QStringLiteral("TSrchAssemblyElement"); }
-};
+ZQ_DOCUMENT_ROWS(TAssemblyElement, TAdvAssemblyElement, TSrchAssemblyElement)
 
 const TVoucherListKind &AssemblyListKind();
 

@@ -201,4 +201,41 @@ int SearchColFlags(int column);
 QVariant SearchColValue(TKindVoucher *d, const QString &company, const QString &employee,
                         const QString &content, const Currency &amount, int column);
 
+// A number-search row's own columns but their values, which its class reads (SearchColValue).
+#define ZQ_SEARCH_COLUMNS()                                                                                  \
+    int GetOwnColCount() override                                                                            \
+    {                                                                                                        \
+        return 7;                                                                                            \
+    }                                                                                                        \
+    QString GetOwnColCaption(int column) override                                                            \
+    {                                                                                                        \
+        return SearchColCaption(column);                                                                     \
+    }                                                                                                        \
+    int GetOwnColumnHidden(int) override                                                                     \
+    {                                                                                                        \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    int GetOwnColFlags(int column) override                                                                  \
+    {                                                                                                        \
+        return SearchColFlags(column);                                                                       \
+    }
+
+// A kind's list row Adv, whose own columns Adv::ListColumns describes, and its number-search row
+// Srch, whose Srch::GetOwnColValue reads their values: both documents of Base.
+#define ZQ_DOCUMENT_ROWS(Base, Adv, Srch)                                                                    \
+    class Adv : public Base                                                                                  \
+    {                                                                                                        \
+    public:                                                                                                  \
+        ZQ_OWN_COLUMN_TABLE()                                                                                \
+        static const TColumnTable<Adv> &ListColumns();                                                       \
+        QString className() const override { return QStringLiteral(#Adv); }                                  \
+    };                                                                                                       \
+    class Srch : public Base                                                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        ZQ_SEARCH_COLUMNS()                                                                                  \
+        QVariant GetOwnColValue(int column) override;                                                        \
+        QString className() const override { return QStringLiteral(#Srch); }                                 \
+    };
+
 } // namespace zq

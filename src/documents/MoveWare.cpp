@@ -248,81 +248,39 @@ QVariant TMoveWareElement::GetViewContent()
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-QString TAdvMoveWareElement::GetOwnColCaption(int column)
+const TColumnTable<TAdvMoveWareElement> &TAdvMoveWareElement::ListColumns()
 {
-    static const char *captions[] = {"单号",     "源库房",   "目的库房", "经办人",   "总金额",
-                                     "成本金额", "成本差额", "销价金额", "配件数量", "配件清单",
-                                     "调库日期", "备注",     "类型"};
-    return column >= 0 && column < 13 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-QVariant TAdvMoveWareElement::GetOwnColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return SN;
-    case 1:
-        return CaptionOf(GetFromStoreRoom().get());
-    case 2:
-        return CaptionOf(GetToStoreRoom().get());
-    case 3:
-        return EmployeeName;
-    case 4:
-        return QVariant::fromValue(WareAmount);
-    case 5:
-        return SeesPurchaseCosts(GetAccountBook().get()) ? QVariant::fromValue(GetCostAmount()) : QVariant();
-    case 6:
-        return SeesPurchaseCosts(GetAccountBook().get()) ? QVariant::fromValue(WareAmount - GetCostAmount())
-                                                         : QVariant();
-    case 7:
-        return QVariant::fromValue(GetSaleAmount());
-    case 8:
-        return QVariant::fromValue(WareNumber);
-    case 9:
-        return WareSetSummary;
-    case 10:
-        return QVariant::fromValue(VrDate);
-    case 11:
-        return Comments;
-    case 12:
-        return GetTypeCaption();
-    default:
-        return QString();
-    }
-}
-
-int TAdvMoveWareElement::GetOwnColumnHidden(int column)
-{
-    return column == 5 || column == 6 || column == 7 || column == 12 ? 1 : 0;
-}
-
-int TAdvMoveWareElement::GetOwnColFlags(int column)
-{
-    switch (column) {
-    case 4:
-        return 0x4100001;
-    case 5:
-    case 6:
-        // Worked out from the weighted purchase price.
-        return SeesPurchaseCosts(GetAccountBook().get()) ? cfCurrency | cfSummable
-                                                         : cfConcealed | cfAlignRight;
-    case 7:
-        return cfCurrency | cfSummable;
-    case 8:
-        return cfNumber | cfSummable;
-    default:
-        return cfText;
-    }
-}
-
-QString TSrchMoveWareElement::GetOwnColCaption(int column)
-{
-    return SearchColCaption(column);
-}
-
-int TSrchMoveWareElement::GetOwnColFlags(int column)
-{
-    return SearchColFlags(column);
+    using R = TAdvMoveWareElement;
+    // Worked out from the weighted purchase price.
+    bool (*cost)(R &) = [](R &r) { return SeesPurchaseCosts(r.GetAccountBook().get()); };
+    static const TColumnTable<R> columns = DocumentRowColumns<R>({
+        {"单号", [](R &r) { return r.SN; }},
+        {"源库房", [](R &r) { return CaptionOf(r.GetFromStoreRoom().get()); }},
+        {"目的库房", [](R &r) { return CaptionOf(r.GetToStoreRoom().get()); }},
+        {"经办人", [](R &r) { return r.EmployeeName; }},
+        {"总金额", [](R &r) { return MoneyCell(r.WareAmount); }, cfCurrency | cfSummable | cfFixedWidth},
+        {"成本金额",
+         [](R &r) { return MoneyCell(r.GetCostAmount()); },
+         cfCurrency | cfSummable,
+         true,
+         {},
+         0,
+         cost},
+        {"成本差额",
+         [](R &r) { return MoneyCell(r.WareAmount - r.GetCostAmount()); },
+         cfCurrency | cfSummable,
+         true,
+         {},
+         0,
+         cost},
+        {"销价金额", [](R &r) { return MoneyCell(r.GetSaleAmount()); }, cfCurrency | cfSummable, true},
+        {"配件数量", [](R &r) { return MoneyCell(r.WareNumber); }, cfNumber | cfSummable},
+        {"配件清单", [](R &r) { return r.WareSetSummary; }},
+        {"调库日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+        {"备注", [](R &r) { return r.Comments; }},
+        {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+    });
+    return columns;
 }
 
 QVariant TSrchMoveWareElement::GetOwnColValue(int column)

@@ -93,27 +93,7 @@ private:
 };
 
 // The row of the folder lists: 13 columns before the common four.
-class TAdvMoveWareElement : public TMoveWareElement
-{
-public:
-    int GetOwnColCount() override { return 13; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override;
-    int GetOwnColFlags(int column) override;
-    QString className() const override { return QStringLiteral("TAdvMoveWareElement"); }
-};
-
-class TSrchMoveWareElement : public TMoveWareElement
-{
-public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override;
-    QString className() const override { return QStringLiteral("TSrchMoveWareElement"); }
-};
+ZQ_DOCUMENT_ROWS(TMoveWareElement, TAdvMoveWareElement, TSrchMoveWareElement)
 
 const TVoucherListKind &MoveWareListKind();
 

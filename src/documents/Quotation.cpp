@@ -240,53 +240,26 @@ QVariant TQuotationElement::GetViewContent()
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-QString TAdvQuotationElement::GetOwnColCaption(int column)
+const TColumnTable<TAdvQuotationElement> &TAdvQuotationElement::ListColumns()
 {
-    static const char *captions[] = {"单号",     "单位路径", "单位名称", "经办人", "总金额",
-                                     "配件数量", "配件清单", "报价日期", "备注",   "类型"};
-    return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-QVariant TAdvQuotationElement::GetOwnColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return SN;
-    case 1: {
-        auto path = query<IPathTextAble>(GetOrganise());
-        return path ? path->GetPathText() : QString();
-    }
-    case 2:
-        return CaptionOf(GetOrganise().get());
-    case 3:
-        return EmployeeName;
-    case 4:
-        return QVariant::fromValue(WareAmount);
-    case 5:
-        return QVariant::fromValue(WareNumber);
-    case 6:
-        return WareSetSummary;
-    case 7:
-        return QVariant::fromValue(VrDate);
-    case 8:
-        return Comments;
-    case 9:
-        return GetTypeCaption();
-    default:
-        return QString();
-    }
-}
-
-int TAdvQuotationElement::GetOwnColFlags(int column)
-{
-    switch (column) {
-    case 4:
-        return 0x4100001;
-    case 5:
-        return 0x2100000;
-    default:
-        return cfText;
-    }
+    using R = TAdvQuotationElement;
+    static const TColumnTable<R> columns = DocumentRowColumns<R>({
+        {"单号", [](R &r) { return r.SN; }},
+        {"单位路径",
+         [](R &r) {
+             auto path = query<IPathTextAble>(r.GetOrganise());
+             return path ? path->GetPathText() : QString();
+         }},
+        {"单位名称", [](R &r) { return CaptionOf(r.GetOrganise().get()); }},
+        {"经办人", [](R &r) { return r.EmployeeName; }},
+        {"总金额", [](R &r) { return MoneyCell(r.WareAmount); }, cfCurrency | cfSummable | cfFixedWidth},
+        {"配件数量", [](R &r) { return MoneyCell(r.WareNumber); }, cfNumber | cfSummable},
+        {"配件清单", [](R &r) { return r.WareSetSummary; }},
+        {"报价日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+        {"备注", [](R &r) { return r.Comments; }},
+        {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+    });
+    return columns;
 }
 
 QVariant TSrchQuotationElement::GetOwnColValue(int column)

@@ -98,27 +98,7 @@ private:
     QDomDocument lineDoc_;
 };
 
-class TAdvQuotationElement : public TQuotationElement
-{
-public:
-    int GetOwnColCount() override { return 10; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override { return column == 9 ? 1 : 0; }
-    int GetOwnColFlags(int column) override;
-    QString className() const override { return QStringLiteral("TAdvQuotationElement"); }
-};
-
-class TSrchQuotationElement : public TQuotationElement
-{
-public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
-    QString className() const override { return QStringLiteral("TSrchQuotationElement"); }
-};
+ZQ_DOCUMENT_ROWS(TQuotationElement, TAdvQuotationElement, TSrchQuotationElement)
 
 const TVoucherListKind &QuotationListKind();
 

@@ -593,7 +593,8 @@ QVariant TTradeVoucher::GetViewContent()
 
 namespace {
 const CellFlags kMoneySum = cfCurrency | cfSummable;
-const CellFlags kConcealed = cfConcealed | cfAlignRight;
+// The amount column keeps its measured width when printed.
+const CellFlags kAmountSum = kMoneySum | cfFixedWidth;
 
 QVariant rateOrDiv0(const Currency &a, const Currency &b)
 {
@@ -601,175 +602,76 @@ QVariant rateOrDiv0(const Currency &a, const Currency &b)
         return QStringLiteral("DIV0");
     return a.toDouble() / b.toDouble() - 1;
 }
+
+template <class P> QString phoneOf(const Ref<P> &partner)
+{
+    return partner ? partner->GetPhone() : QString();
+}
 } // namespace
 
-QString TAdvInStoreRoomElement::GetOwnColCaption(int column)
+const TColumnTable<TAdvInStoreRoomElement> &TAdvInStoreRoomElement::ListColumns()
 {
-    static const char *captions[] = {"单号",     "库房",     "供货商",  "供方电话", "经办人",
-                                     "配件金额", "运费 ",    "优惠额 ", "配件成本", "配件数量",
-                                     "配件清单", "入库日期", "备注",    "类型"};
-    return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QString();
+    using R = TAdvInStoreRoomElement;
+    bool (*cost)(R &) = [](R &r) { return r.HasCostRight(); };
+    static const TColumnTable<R> columns = DocumentRowColumns<R>({
+        {"单号", [](R &r) { return r.SN; }},
+        {"库房", [](R &r) { return CaptionOf(r.GetStoreRoom().get()); }},
+        {"供货商", [](R &r) { return CaptionOf(r.GetProvider().get()); }},
+        {"供方电话", [](R &r) { return phoneOf(r.GetProvider()); }, cfText, true},
+        {"经办人", [](R &r) { return r.EmployeeName; }},
+        {"配件金额", [](R &r) { return MoneyCell(r.WareAmount); }, kAmountSum},
+        {"运费 ", [](R &r) { return MoneyCell(r.Freight); }, kMoneySum},
+        {"优惠额 ", [](R &r) { return MoneyCell(r.WareAmountbeforeDiscount - r.WareAmount); }, kMoneySum,
+         true},
+        {"配件成本", [](R &r) { return MoneyCell(r.GetCostAtDate()); }, kMoneySum, true, {}, 0, cost},
+        {"配件数量", [](R &r) { return MoneyCell(r.WareNumber); }, cfNumber | cfSummable},
+        {"配件清单", [](R &r) { return r.WareSetSummary; }},
+        {"入库日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+        {"备注", [](R &r) { return r.Comments; }},
+        {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+    });
+    return columns;
 }
 
-QVariant TAdvInStoreRoomElement::GetOwnColValue(int column)
+const TColumnTable<TAdvOutStoreRoomElement> &TAdvOutStoreRoomElement::ListColumns()
 {
-    switch (column) {
-    case 0:
-        return SN;
-    case 1:
-        return CaptionOf(GetStoreRoom().get());
-    case 2:
-        return CaptionOf(GetProvider().get());
-    case 3: {
-        auto p = GetProvider();
-        return p ? p->GetPhone() : QString();
-    }
-    case 4:
-        return EmployeeName;
-    case 5:
-        return QVariant::fromValue(WareAmount);
-    case 6:
-        return QVariant::fromValue(Freight);
-    case 7:
-        return QVariant::fromValue(WareAmountbeforeDiscount - WareAmount);
-    case 8:
-        return HasCostRight() ? QVariant::fromValue(GetCostAtDate()) : QVariant();
-    case 9:
-        return QVariant::fromValue(WareNumber);
-    case 10:
-        return WareSetSummary;
-    case 11:
-        return QVariant::fromValue(VrDate);
-    case 12:
-        return Comments;
-    case 13:
-        return GetTypeCaption();
-    default:
-        return QString();
-    }
-}
-
-int TAdvInStoreRoomElement::GetOwnColumnHidden(int column)
-{
-    return column == 3 || column == 7 || column == 8 || column == 13 ? 1 : 0;
-}
-
-int TAdvInStoreRoomElement::GetOwnColFlags(int column)
-{
-    switch (column) {
-    case 5:
-        return 0x4100001;
-    case 6:
-    case 7:
-        return kMoneySum;
-    case 8:
-        return HasCostRight() ? kMoneySum : kConcealed;
-    case 9:
-        return cfNumber | cfSummable;
-    default:
-        return cfText;
-    }
-}
-
-QString TAdvOutStoreRoomElement::GetOwnColCaption(int column)
-{
-    static const char *captions[] = {"单号",      "库房",      "客户",   "客户电话", "客户路径",
-                                     "经办人",    "配件金额 ", "运费 ",  "优惠额",   "优惠率",
-                                     "配件成本 ", "毛利",      "毛利率", "配件数量", "配件清单",
-                                     "当期收款",  "出库日期",  "备注",   "类型"};
-    return column >= 0 && column < 19 ? QString::fromUtf8(captions[column]) : QString();
-}
-
-QVariant TAdvOutStoreRoomElement::GetOwnColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return SN;
-    case 1:
-        return CaptionOf(GetStoreRoom().get());
-    case 2:
-        return CaptionOf(GetCustomer().get());
-    case 3: {
-        auto c = GetCustomer();
-        return c ? c->GetPhone() : QString();
-    }
-    case 4: {
-        auto p = query<IPathTextAble>(GetCustomer());
-        return p ? p->GetPathText() : QString();
-    }
-    case 5:
-        return EmployeeName;
-    case 6:
-        return QVariant::fromValue(WareAmount);
-    case 7:
-        return QVariant::fromValue(Freight);
-    case 8:
-        return QVariant::fromValue(WareAmountbeforeDiscount - WareAmount);
-    case 9:
-        return rateOrDiv0(WareAmountbeforeDiscount, WareAmount);
-    case 10:
-        return HasCostRight() ? QVariant::fromValue(GetCostNow()) : QVariant();
-    case 11:
-        return HasCostRight() ? QVariant::fromValue(WareAmount - GetCostNow()) : QVariant();
-    case 12:
-        return HasCostRight() ? rateOrDiv0(WareAmount, GetCostNow()) : QVariant();
-    case 13:
-        return QVariant::fromValue(WareNumber);
-    case 14:
-        return WareSetSummary;
-    case 15:
-        return QVariant::fromValue(FirstMoney);
-    case 16:
-        return QVariant::fromValue(VrDate);
-    case 17:
-        return Comments;
-    case 18:
-        return GetTypeCaption();
-    default:
-        return QString();
-    }
-}
-
-int TAdvOutStoreRoomElement::GetOwnColumnHidden(int column)
-{
-    switch (column) {
-    case 3:
-    case 4:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 15:
-    case 18:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int TAdvOutStoreRoomElement::GetOwnColFlags(int column)
-{
-    switch (column) {
-    case 6:
-        return 0x4100001;
-    case 7:
-    case 8:
-        return kMoneySum;
-    case 9:
-        return cfNumber | cfPercentBar;
-    case 10:
-    case 11:
-        return HasCostRight() ? kMoneySum : kConcealed;
-    case 12:
-        return HasCostRight() ? cfNumber | cfPercentBar : kConcealed;
-    case 13:
-        return cfNumber | cfSummable;
-    case 15:
-        return cfCurrency;
-    default:
-        return column < 19 ? cfText : 0;
-    }
+    using R = TAdvOutStoreRoomElement;
+    bool (*cost)(R &) = [](R &r) { return r.HasCostRight(); };
+    static const TColumnTable<R> columns = DocumentRowColumns<R>({
+        {"单号", [](R &r) { return r.SN; }},
+        {"库房", [](R &r) { return CaptionOf(r.GetStoreRoom().get()); }},
+        {"客户", [](R &r) { return CaptionOf(r.GetCustomer().get()); }},
+        {"客户电话", [](R &r) { return phoneOf(r.GetCustomer()); }, cfText, true},
+        {"客户路径",
+         [](R &r) {
+             auto p = query<IPathTextAble>(r.GetCustomer());
+             return p ? p->GetPathText() : QString();
+         },
+         cfText, true},
+        {"经办人", [](R &r) { return r.EmployeeName; }},
+        {"配件金额 ", [](R &r) { return MoneyCell(r.WareAmount); }, kAmountSum},
+        {"运费 ", [](R &r) { return MoneyCell(r.Freight); }, kMoneySum},
+        {"优惠额", [](R &r) { return MoneyCell(r.WareAmountbeforeDiscount - r.WareAmount); }, kMoneySum,
+         true},
+        {"优惠率", [](R &r) { return rateOrDiv0(r.WareAmountbeforeDiscount, r.WareAmount); },
+         cfNumber | cfPercentBar, true},
+        {"配件成本 ", [](R &r) { return MoneyCell(r.GetCostNow()); }, kMoneySum, true, {}, 0, cost},
+        {"毛利", [](R &r) { return MoneyCell(r.WareAmount - r.GetCostNow()); }, kMoneySum, true, {}, 0, cost},
+        {"毛利率",
+         [](R &r) { return rateOrDiv0(r.WareAmount, r.GetCostNow()); },
+         cfNumber | cfPercentBar,
+         true,
+         {},
+         0,
+         cost},
+        {"配件数量", [](R &r) { return MoneyCell(r.WareNumber); }, cfNumber | cfSummable},
+        {"配件清单", [](R &r) { return r.WareSetSummary; }},
+        {"当期收款", [](R &r) { return MoneyCell(r.FirstMoney); }, cfCurrency, true},
+        {"出库日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+        {"备注", [](R &r) { return r.Comments; }},
+        {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+    });
+    return columns;
 }
 
 QVariant TSrchInStoreRoomElement::GetOwnColValue(int column)

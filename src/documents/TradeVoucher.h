@@ -202,49 +202,9 @@ public:
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-// The row of the folder lists: the receipt's 14 columns before the common four.
-class TAdvInStoreRoomElement : public TInStoreRoomElement
-{
-public:
-    int GetOwnColCount() override { return 14; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override;
-    int GetOwnColFlags(int column) override;
-    QString className() const override { return QStringLiteral("TAdvInStoreRoomElement"); }
-};
-
-class TAdvOutStoreRoomElement : public TOutStoreRoomElement
-{
-public:
-    int GetOwnColCount() override { return 19; }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override;
-    int GetOwnColFlags(int column) override;
-    QString className() const override { return QStringLiteral("TAdvOutStoreRoomElement"); }
-};
-
-class TSrchInStoreRoomElement : public TInStoreRoomElement
-{
-public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
-    QString className() const override { return QStringLiteral("TSrchInStoreRoomElement"); }
-};
-
-class TSrchOutStoreRoomElement : public TOutStoreRoomElement
-{
-public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int column) override { return SearchColCaption(column); }
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int column) override { return SearchColFlags(column); }
-    QString className() const override { return QStringLiteral("TSrchOutStoreRoomElement"); }
-};
+// The rows of the folder lists, the receipt's 14 and the 19 columns before the common
+// four, and of the number search.
+ZQ_DOCUMENT_ROWS(TInStoreRoomElement, TAdvInStoreRoomElement, TSrchInStoreRoomElement)
+ZQ_DOCUMENT_ROWS(TOutStoreRoomElement, TAdvOutStoreRoomElement, TSrchOutStoreRoomElement)
 
 } // namespace zq

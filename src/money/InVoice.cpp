@@ -54,7 +54,7 @@ private:
 
 const TInvoiceKind &OutInVoiceKind()
 {
-    using C = TInvoiceCell;
+    using R = TInvoiceVoucher;
     static const TInvoiceKind k{
         false,
         QStringLiteral("VOutInVoice"),
@@ -65,18 +65,20 @@ const TInvoiceKind &OutInVoiceKind()
         GUID_OutInVoiceManager,
         printKind(QStringLiteral("TOutInVoiceElement"), QStringLiteral("%s\\OutInVoice"),
                   QStringLiteral("销项发票")),
-        {{"发票号", C::SN},
-         {"金额", C::Amount},
-         {"发票类型", C::TypeText},
-         {"用途", C::UseFor},
-         {"收票单位", C::BuyerName},
-         {"地址", C::Address},
-         {"税号", C::TaxCode},
-         {"账号", C::Account},
-         {"开户行", C::Bank},
-         {"发票日期", C::Date},
-         {"备注", C::Comments},
-         {"类型", C::TypeCaption, true}},
+        DocumentRowColumns<R>({
+            {"发票号", [](R &r) { return r.SN; }},
+            {"金额", [](R &r) { return MoneyCell(r.Amount); }, cfCurrency | cfSummable},
+            {"发票类型", [](R &r) { return r.TypeText(); }},
+            {"用途", [](R &r) { return r.UseFor; }},
+            {"收票单位", [](R &r) { return r.Cust_Name; }},
+            {"地址", [](R &r) { return r.Cust_Address; }},
+            {"税号", [](R &r) { return r.Cust_taxCode; }},
+            {"账号", [](R &r) { return r.Cust_Acount; }},
+            {"开户行", [](R &r) { return r.Cust_Bankofdeposit; }},
+            {"发票日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+            {"备注", [](R &r) { return r.Comments; }},
+            {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+        }),
         9,
     };
     return k;
@@ -84,7 +86,7 @@ const TInvoiceKind &OutInVoiceKind()
 
 const TInvoiceKind &InInVoiceKind()
 {
-    using C = TInvoiceCell;
+    using R = TInvoiceVoucher;
     static const TInvoiceKind k{
         true,
         QStringLiteral("VInInVoice"),
@@ -95,16 +97,26 @@ const TInvoiceKind &InInVoiceKind()
         GUID_InInVoiceManager,
         printKind(QStringLiteral("TInInVoiceElement"), QStringLiteral("%s\\InInVoice"),
                   QStringLiteral("进项发票")),
-        {{"发票号", C::SN},
-         {"收票金额", C::Amount},
-         {"发票类型", C::TypeText},
-         {"经办人", C::Employee},
-         {"用途", C::UseFor},
-         {"出票单位", C::Organ},
-         {"单位路径", C::OrganPath},
-         {"日期", C::Date},
-         {"备注", C::Comments},
-         {"类型", C::TypeCaption, true}},
+        DocumentRowColumns<R>({
+            {"发票号", [](R &r) { return r.SN; }},
+            {"收票金额", [](R &r) { return MoneyCell(r.Amount); }, cfCurrency | cfSummable},
+            {"发票类型", [](R &r) { return r.TypeText(); }},
+            {"经办人", [](R &r) { return r.EmployeeName; }},
+            {"用途", [](R &r) { return r.UseFor; }},
+            {"出票单位",
+             [](R &r) {
+                 Ref<IElement> e = query<IElement>(r.GetCounterpart());
+                 return e ? e->GetCaption() : QString();
+             }},
+            {"单位路径",
+             [](R &r) {
+                 Ref<IPathTextAble> path = query<IPathTextAble>(r.GetCounterpart());
+                 return path ? path->GetPathText() : QString();
+             }},
+            {"日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+            {"备注", [](R &r) { return r.Comments; }},
+            {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+        }),
         7,
     };
     return k;
@@ -335,72 +347,6 @@ TVoucherPrintContent TInvoiceVoucher::GetPrintContent(const TVoucherPrintOptions
     c.TotalLine = TotalInWordsLine(Amount);
     c.Comments = Comments;
     return c;
-}
-
-// ---- List rows ----------------------------------------------------------------------------------
-
-QString TInvoiceVoucher::GetOwnColCaption(int column)
-{
-    return column >= 0 && column < kind_.Row.size() ? QString::fromUtf8(kind_.Row[column].Caption)
-                                                    : QString();
-}
-
-int TInvoiceVoucher::GetOwnColumnHidden(int column)
-{
-    return column >= 0 && column < kind_.Row.size() && kind_.Row[column].Hidden ? 1 : 0;
-}
-
-int TInvoiceVoucher::GetOwnColFlags(int column)
-{
-    if (column >= 0 && column < kind_.Row.size() && kind_.Row[column].Cell == TInvoiceCell::Amount)
-        return cfCurrency | cfSummable;
-    return cfText;
-}
-
-QVariant TInvoiceVoucher::GetOwnColValue(int column)
-{
-    return column >= 0 && column < kind_.Row.size() ? cellValue(kind_.Row[column].Cell) : QVariant(QString());
-}
-
-QVariant TInvoiceVoucher::cellValue(TInvoiceCell cell)
-{
-    switch (cell) {
-    case TInvoiceCell::SN:
-        return SN;
-    case TInvoiceCell::Amount:
-        return QVariant::fromValue(Amount);
-    case TInvoiceCell::TypeText:
-        return TypeText();
-    case TInvoiceCell::UseFor:
-        return UseFor;
-    case TInvoiceCell::BuyerName:
-        return Cust_Name;
-    case TInvoiceCell::Address:
-        return Cust_Address;
-    case TInvoiceCell::TaxCode:
-        return Cust_taxCode;
-    case TInvoiceCell::Account:
-        return Cust_Acount;
-    case TInvoiceCell::Bank:
-        return Cust_Bankofdeposit;
-    case TInvoiceCell::Date:
-        return QVariant::fromValue(VrDate);
-    case TInvoiceCell::Comments:
-        return Comments;
-    case TInvoiceCell::TypeCaption:
-        return GetTypeCaption();
-    case TInvoiceCell::Employee:
-        return EmployeeName;
-    case TInvoiceCell::Organ: {
-        Ref<IElement> e = query<IElement>(GetCounterpart());
-        return e ? e->GetCaption() : QString();
-    }
-    case TInvoiceCell::OrganPath: {
-        Ref<IPathTextAble> path = query<IPathTextAble>(GetCounterpart());
-        return path ? path->GetPathText() : QString();
-    }
-    }
-    return QString();
 }
 
 } // namespace zq

@@ -11,31 +11,7 @@
 
 namespace zq {
 
-// What a list row of an invoice shows in a column.
-enum class TInvoiceCell {
-    SN,
-    Amount,
-    TypeText,
-    UseFor,
-    BuyerName,
-    Address,
-    TaxCode,
-    Account,
-    Bank,
-    Date,
-    Comments,
-    TypeCaption,
-    Employee,
-    Organ,
-    OrganPath
-};
-
-struct TInvoiceColumn
-{
-    const char *Caption;
-    TInvoiceCell Cell;
-    bool Hidden = false;
-};
+class TInvoiceVoucher;
 
 struct TInvoiceKind
 {
@@ -47,8 +23,8 @@ struct TInvoiceKind
     QString DateHoldItem; // 保持销项时间 / 保持收票时间
     Guid Manager;         // document type, rights item, first path component
     TVoucherPrintKind Print;
-    QList<TInvoiceColumn> Row;
-    int SortColumn; // the date column of the rows
+    TColumnTable<TInvoiceVoucher> Row; // the list rows' own columns
+    int SortColumn;                    // the date column of the rows
 };
 
 const TInvoiceKind &OutInVoiceKind();
@@ -93,11 +69,8 @@ public:
     const TVoucherPrintKind *PrintKind() override { return &kind_.Print; }
     TVoucherPrintContent GetPrintContent(const TVoucherPrintOptions &options) override;
 
-    int GetOwnColCount() override { return int(kind_.Row.size()); }
-    QString GetOwnColCaption(int column) override;
-    QVariant GetOwnColValue(int column) override;
-    int GetOwnColumnHidden(int column) override;
-    int GetOwnColFlags(int column) override;
+    ZQ_OWN_COLUMN_TABLE()
+    const TColumnTable<TInvoiceVoucher> &ListColumns() { return kind_.Row; }
 
     void AssignTo(TInvoiceVoucher *dest);
     const TInvoiceKind &Kind() const { return kind_; }
@@ -115,9 +88,6 @@ public:
     QString UseFor;
     int InvoiceType = 0;
     QString EmployeeName;
-
-protected:
-    QVariant cellValue(TInvoiceCell cell);
 
 private:
     const TInvoiceKind &kind_;
@@ -144,15 +114,12 @@ public:
 template <class Base> class TSrchInvoice : public Base
 {
 public:
-    int GetOwnColCount() override { return 7; }
-    QString GetOwnColCaption(int c) override { return SearchColCaption(c); }
+    ZQ_SEARCH_COLUMNS()
     QVariant GetOwnColValue(int c) override
     {
         return SearchColValue(this, this->Cust_Name, this->Kind().Purchase ? this->EmployeeName : QString(),
                               this->UseFor, this->Amount, c);
     }
-    int GetOwnColumnHidden(int) override { return 0; }
-    int GetOwnColFlags(int c) override { return SearchColFlags(c); }
 };
 
 class TAdvOutInVoiceElement : public TOutInVoiceElement

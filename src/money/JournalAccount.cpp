@@ -91,68 +91,46 @@ QVariant TJournalAccountElement::GetViewContent()
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-QString TJournalAccountElement::RowColCaption(int column)
+const TColumnTable<TAdvJournalAccountElement> &TAdvJournalAccountElement::ListColumns()
 {
-    static const char *captions[] = {"单据编号", "往来单位", "单位路径", "摘要",     "绝对金额",
-                                     "金额 ",    "方向",     "科目路径", "科目名称", "经办人",
-                                     "支付方式", "支付日期", "备注",     "类型"};
-    return column >= 0 && column < 14 ? QString::fromUtf8(captions[column]) : QString();
+    using R = TAdvJournalAccountElement;
+    static const TColumnTable<R> columns = DocumentRowColumns<R>({
+        {"单据编号", [](R &r) { return r.SN; }},
+        {"往来单位",
+         [](R &r) {
+             Ref<IOrganElement> organ = r.GetOrgan();
+             return organ ? organ->GetCaption() : QString();
+         }},
+        {"单位路径",
+         [](R &r) {
+             Ref<IPathTextAble> path = query<IPathTextAble>(r.GetOrgan());
+             return path ? path->GetPathText() : QString();
+         },
+         cfText, true},
+        {"摘要", [](R &r) { return r.Summary; }},
+        {"绝对金额", [](R &r) { return MoneyCell(r.GetSum()); }, cfCurrency | cfSummable, true},
+        {"金额 ", [](R &r) { return MoneyCell(r.Amount); }, cfCurrency},
+        {"方向", [](R &r) { return r.Direction ? QStringLiteral("收入") : QStringLiteral("支出"); }},
+        {"科目路径",
+         [](R &r) {
+             Ref<IPathTextAble> path = query<IPathTextAble>(r.GetAccountHeading());
+             return path ? path->GetPathText() : QString();
+         }},
+        {"科目名称",
+         [](R &r) {
+             Ref<IAccountHeadingElement> heading = r.GetAccountHeading();
+             return heading ? heading->GetHeadingName() : QString();
+         }},
+        {"经办人", [](R &r) { return r.EmployeeName; }},
+        {"支付方式", [](R &r) { return r.PayStyle; }},
+        {"支付日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+        {"备注", [](R &r) { return r.Comments; }},
+        {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+    });
+    return columns;
 }
 
-QVariant TJournalAccountElement::RowColValue(int column)
-{
-    switch (column) {
-    case 0:
-        return SN;
-    case 1: {
-        Ref<IOrganElement> organ = GetOrgan();
-        return organ ? organ->GetCaption() : QString();
-    }
-    case 2: {
-        Ref<IPathTextAble> path = query<IPathTextAble>(GetOrgan());
-        return path ? path->GetPathText() : QString();
-    }
-    case 3:
-        return Summary;
-    case 4:
-        return QVariant::fromValue(GetSum());
-    case 5:
-        return QVariant::fromValue(Amount);
-    case 6:
-        return Direction ? QStringLiteral("收入") : QStringLiteral("支出");
-    case 7: {
-        Ref<IPathTextAble> path = query<IPathTextAble>(GetAccountHeading());
-        return path ? path->GetPathText() : QString();
-    }
-    case 8: {
-        Ref<IAccountHeadingElement> heading = GetAccountHeading();
-        return heading ? heading->GetHeadingName() : QString();
-    }
-    case 9:
-        return EmployeeName;
-    case 10:
-        return PayStyle;
-    case 11:
-        return QVariant::fromValue(VrDate);
-    case 12:
-        return Comments;
-    case 13:
-        return GetTypeCaption();
-    default:
-        return QString();
-    }
-}
-
-int TJournalAccountElement::RowColFlags(int column)
-{
-    if (column == 4)
-        return cfCurrency | cfSummable;
-    if (column == 5)
-        return cfCurrency;
-    return cfText;
-}
-
-QVariant TJournalAccountElement::SearchValue(int column)
+QVariant TSrchJournalAccountElement::GetOwnColValue(int column)
 {
     // The company column stays empty.
     return SearchColValue(this, QString(), EmployeeName, PayStyle, Amount, column);

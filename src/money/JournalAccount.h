@@ -27,13 +27,6 @@ public:
     // Income counts up, expense down.
     Currency GetSum() override { return Direction ? Amount : -Amount; }
 
-    int RowColCount() override { return 14; }
-    QString RowColCaption(int column) override;
-    QVariant RowColValue(int column) override;
-    int RowColHidden(int column) override { return column == 2 || column == 4 || column == 13 ? 1 : 0; }
-    int RowColFlags(int column) override;
-    QVariant SearchValue(int column) override;
-
     void AssignTo(TJournalAccountElement *dest);
     Ref<IAccountHeadingElement> GetAccountHeading();
     Ref<IOrganElement> GetOrgan();
@@ -50,6 +43,6 @@ private:
     Ref<IOrganElement> organ_;
 };
 
-ZQ_PAYMENT_ROWS(TJournalAccountElement, TAdvJournalAccountElement, TSrchJournalAccountElement)
+ZQ_DOCUMENT_ROWS(TJournalAccountElement, TAdvJournalAccountElement, TSrchJournalAccountElement)
 
 } // namespace zq

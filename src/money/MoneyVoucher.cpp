@@ -129,56 +129,54 @@ QVariant TMoneyVoucher::GetViewContent()
 
 // ---- List rows ----------------------------------------------------------------------------------
 
-QString TMoneyVoucher::RowColCaption(int column)
+// Money received and paid differ in the counterpart's caption and whether the amounts are totalled.
+template <class R> static TColumnTable<R> moneyColumns(const char *partner, int amountFlags)
 {
-    static const char *captions[] = {"单据编号", "",         "单位电话", "金额 ", "用途",
-                                     "经办人",   "付款方式", "付款日期", "备注",  "类型"};
-    if (column == 1)
-        return kind_.Receive ? QStringLiteral("付款单位") : QStringLiteral("收款单位");
-    return column >= 0 && column < 10 ? QString::fromUtf8(captions[column]) : QString();
+    return DocumentRowColumns<R>({
+        {"单据编号", [](R &r) { return r.SN; }},
+        {partner, [](R &r) { return r.PartnerText(); }},
+        {"单位电话",
+         [](R &r) {
+             auto p = r.GetPartner();
+             return p ? p->GetPhone() : QString();
+         },
+         cfText, true},
+        {"金额 ", [](R &r) { return MoneyCell(r.Amount); }, amountFlags},
+        {"用途", [](R &r) { return r.UseFor; }},
+        {"经办人", [](R &r) { return r.EmployeeName; }},
+        {"付款方式", [](R &r) { return r.PayStyle; }},
+        {"付款日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
+        {"备注", [](R &r) { return r.Comments; }},
+        {"类型", [](R &r) { return r.GetTypeCaption(); }, cfText, true},
+    });
 }
 
-QVariant TMoneyVoucher::RowColValue(int column)
+const TColumnTable<TAdvReceiveMoneyElement> &TAdvReceiveMoneyElement::ListColumns()
 {
-    switch (column) {
-    case 0:
-        return SN;
-    case 1:
-        return PartnerText();
-    case 2: {
-        auto p = GetPartner();
-        return p ? p->GetPhone() : QString();
-    }
-    case 3:
-        return QVariant::fromValue(Amount);
-    case 4:
-        return UseFor;
-    case 5:
-        return EmployeeName;
-    case 6:
-        return PayStyle;
-    case 7:
-        return QVariant::fromValue(VrDate);
-    case 8:
-        return Comments;
-    case 9:
-        return GetTypeCaption();
-    default:
-        return QString();
-    }
+    static const auto columns = moneyColumns<TAdvReceiveMoneyElement>("付款单位", cfCurrency | cfSummable);
+    return columns;
 }
 
-int TMoneyVoucher::RowColFlags(int column)
+const TColumnTable<TAdvPayMoneyElement> &TAdvPayMoneyElement::ListColumns()
 {
-    if (column == 3)
-        return kind_.Receive ? cfCurrency | cfSummable : cfCurrency;
-    return cfText;
+    static const auto columns = moneyColumns<TAdvPayMoneyElement>("收款单位", cfCurrency);
+    return columns;
 }
 
 QVariant TMoneyVoucher::SearchValue(int column)
 {
     return SearchColValue(this, column == 1 ? PartnerText() : QString(), EmployeeName, PayStyle, Amount,
                           column);
+}
+
+QVariant TSrchReceiveMoneyElement::GetOwnColValue(int column)
+{
+    return SearchValue(column);
+}
+
+QVariant TSrchPayMoneyElement::GetOwnColValue(int column)
+{
+    return SearchValue(column);
 }
 
 } // namespace zq

@@ -35,12 +35,8 @@ public:
     QVariant GetViewContent() override;
     Currency GetSum() override { return Amount; }
 
-    int RowColCount() override { return 10; }
-    QString RowColCaption(int column) override;
-    QVariant RowColValue(int column) override;
-    int RowColHidden(int column) override { return column == 2 || column == 9 ? 1 : 0; }
-    int RowColFlags(int column) override;
-    QVariant SearchValue(int column) override;
+    // The number search's own column values.
+    QVariant SearchValue(int column);
 
     void AssignTo(TMoneyVoucher *dest);
     Ref<IOrganise> GetPartner();
@@ -81,7 +77,7 @@ public:
     Guid &Provider_IID = PartnerIID;
 };
 
-ZQ_PAYMENT_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)
-ZQ_PAYMENT_ROWS(TPayMoneyElement, TAdvPayMoneyElement, TSrchPayMoneyElement)
+ZQ_DOCUMENT_ROWS(TReceiveMoneyElement, TAdvReceiveMoneyElement, TSrchReceiveMoneyElement)
+ZQ_DOCUMENT_ROWS(TPayMoneyElement, TAdvPayMoneyElement, TSrchPayMoneyElement)
 
 } // namespace zq

@@ -49,14 +49,6 @@ public:
     // The template of the document's status.
     QString PageName() const { return IsVoided() ? payment_.VoidPageName : payment_.PageName; }
 
-    // ---- The period lists' rows and the number search's (own columns before the common four)
-    virtual int RowColCount() = 0;
-    virtual QString RowColCaption(int column) = 0;
-    virtual QVariant RowColValue(int column) = 0;
-    virtual int RowColHidden(int column) = 0;
-    virtual int RowColFlags(int column) = 0;
-    virtual QVariant SearchValue(int column) = 0;
-
     QString PayStyle;
     int PayStyleEx = 0;
     TDateTime AcceptDateFrom;
@@ -70,27 +62,5 @@ protected:
 private:
     const TPaymentKind &payment_;
 };
-
-#define ZQ_PAYMENT_ROWS(Base, Adv, Srch)                                                                     \
-    class Adv : public Base                                                                                  \
-    {                                                                                                        \
-    public:                                                                                                  \
-        int GetOwnColCount() override { return RowColCount(); }                                              \
-        QString GetOwnColCaption(int c) override { return RowColCaption(c); }                                \
-        QVariant GetOwnColValue(int c) override { return RowColValue(c); }                                   \
-        int GetOwnColumnHidden(int c) override { return RowColHidden(c); }                                   \
-        int GetOwnColFlags(int c) override { return RowColFlags(c); }                                        \
-        QString className() const override { return QStringLiteral(#Adv); }                                  \
-    };                                                                                                       \
-    class Srch : public Base                                                                                 \
-    {                                                                                                        \
-    public:                                                                                                  \
-        int GetOwnColCount() override { return 7; }                                                          \
-        QString GetOwnColCaption(int c) override { return SearchColCaption(c); }                             \
-        QVariant GetOwnColValue(int c) override { return SearchValue(c); }                                   \
-        int GetOwnColumnHidden(int) override { return 0; }                                                   \
-        int GetOwnColFlags(int c) override { return SearchColFlags(c); }                                     \
-        QString className() const override { return QStringLiteral(#Srch); }                                 \
-    };
 
 } // namespace zq

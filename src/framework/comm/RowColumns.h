@@ -2,7 +2,8 @@
 // A list row's columns described once: each column's caption, flags, whether the list shows it
 // by default, the price right that withholds it and how its cell is read. A row class answers
 // GetColCount / GetColCaption / GetColValue / GetColFlags / GetColumnHidden from its table
-// (ZQ_COLUMN_TABLE_ROW), so that a column is one line of the table.
+// (ZQ_COLUMN_TABLE_ROW; a document kind its own columns, ZQ_OWN_COLUMN_TABLE), so that a column is
+// one line of the table.
 #include <functional>
 
 #include <QList>
@@ -55,6 +56,9 @@ template <class Row> struct TColumnTable
     int OutsideFlags = cfText;
     int OutsideHidden = 0;
     QVariant OutsideValue = QString();
+    // What a withheld cell holds, and what a column the list hides by default answers.
+    QVariant WithheldValue = QString();
+    int HiddenMark = -1;
 
     int Count() const { return int(Columns.size()); }
     bool Has(int column) const { return column >= 0 && column < Columns.size(); }
@@ -62,14 +66,17 @@ template <class Row> struct TColumnTable
     {
         return Has(column) ? QString::fromUtf8(Columns[column].Caption) : OutsideCaption;
     }
-    int Hidden(int column) const { return Has(column) ? (Columns[column].Hidden ? -1 : 0) : OutsideHidden; }
+    int Hidden(int column) const
+    {
+        return Has(column) ? (Columns[column].Hidden ? HiddenMark : 0) : OutsideHidden;
+    }
     QVariant Value(Row &row, int column) const
     {
         if (!Has(column))
             return OutsideValue;
         const TRowColumn<Row> &c = Columns[column];
         if (!c.ShownTo(row))
-            return QString();
+            return WithheldValue;
         return c.Value(row);
     }
     int Flags(Row &row, int column) const
@@ -83,28 +90,32 @@ template <class Row> struct TColumnTable
     }
 };
 
-// The list-row methods of a class whose Columns() answers its TColumnTable.
-#define ZQ_COLUMN_TABLE_ROW()                                                                                \
-    int GetColCount() override                                                                               \
+// The list-row methods Get<P>ColCount ... Get<P>ColumnHidden of a class whose table() answers its
+// TColumnTable.
+#define ZQ_COLUMN_TABLE_METHODS(P, table)                                                                    \
+    int Get##P##ColCount() override                                                                          \
     {                                                                                                        \
-        return Columns().Count();                                                                            \
+        return table().Count();                                                                              \
     }                                                                                                        \
-    QString GetColCaption(int column) override                                                               \
+    QString Get##P##ColCaption(int column) override                                                          \
     {                                                                                                        \
-        return Columns().Caption(column);                                                                    \
+        return table().Caption(column);                                                                      \
     }                                                                                                        \
-    QVariant GetColValue(int column) override                                                                \
+    QVariant Get##P##ColValue(int column) override                                                           \
     {                                                                                                        \
-        return Columns().Value(*this, column);                                                               \
+        return table().Value(*this, column);                                                                 \
     }                                                                                                        \
-    int GetColumnHidden(int column) override                                                                 \
+    int Get##P##ColumnHidden(int column) override                                                            \
     {                                                                                                        \
-        return Columns().Hidden(column);                                                                     \
+        return table().Hidden(column);                                                                       \
     }                                                                                                        \
-    int GetColFlags(int column) override                                                                     \
+    int Get##P##ColFlags(int column) override                                                                \
     {                                                                                                        \
-        return Columns().Flags(*this, column);                                                               \
+        return table().Flags(*this, column);                                                                 \
     }
+
+// The list-row methods of a class whose Columns() answers its TColumnTable.
+#define ZQ_COLUMN_TABLE_ROW() ZQ_COLUMN_TABLE_METHODS(, Columns)
 
 // A cell of money.
 inline QVariant MoneyCell(const Currency &c)

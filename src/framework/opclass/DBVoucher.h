@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/comm/CellText.h"
+#include "framework/comm/RowColumns.h"
 #include "BaseElement.h"
 #include "DBBaseElement.h"
 #include "SQLVoucherOP.h"
@@ -21,6 +22,20 @@ enum TVoucherActionMask : int {
     vaRed = 32,
     vaDelete = 64,
 };
+
+// A document kind's own list columns, before the common four: a withheld cell holds no value and
+// a column the list hides by default answers 1.
+template <class Row> TColumnTable<Row> DocumentRowColumns(QList<TRowColumn<Row>> columns)
+{
+    TColumnTable<Row> table{std::move(columns)};
+    table.WithheldValue = QVariant();
+    table.HiddenMark = 1;
+    return table;
+}
+
+// GetOwnColCount ... GetOwnColumnHidden of a document row class whose ListColumns() answers its
+// table.
+#define ZQ_OWN_COLUMN_TABLE() ZQ_COLUMN_TABLE_METHODS(Own, ListColumns)
 
 class TDBVoucher : public TVoucher,
                    public IViewElement,
