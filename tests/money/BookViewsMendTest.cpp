@@ -143,6 +143,18 @@ protected:
                u' ' +
                value(QStringLiteral("select type from sqlite_master where name='RWareFigure'")).toString();
     }
+    // A posted document of the partner dated in March 2025: a receipt or issue (VInStoreRoom,
+    // VOutStoreRoom) of the amount without freight, or a money document of the amount.
+    void postDocument(const char *table, const char *partnerColumn, const Guid &partner, int amount)
+    {
+        const bool trade = QLatin1String(table).endsWith(QLatin1String("StoreRoom"));
+        run(QStringLiteral("insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,'2025-03-05 "
+                           "00:00:00.000',%6,%7);")
+                .arg(QLatin1String(table), QLatin1String(partnerColumn),
+                     trade ? QStringLiteral("WareAmount,Freight") : QStringLiteral("Amount"),
+                     lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
+                     trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
+    }
     QVariant opening(const Guid &customer)
     {
         return value(
@@ -524,19 +536,10 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
             "SELECT provider, docs * (coalesce(i, 0) - coalesce(p, 0)) WHERE provider IS NOT NULL "
             "ON CONFLICT (Provider_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount; $$;"
             "DROP TABLE RCustomerBalanceSlot; DROP TABLE RProviderBalanceSlot;"));
-    const auto document = [&](const char *table, const char *partnerColumn, const Guid &partner, int amount) {
-        const bool trade = QLatin1String(table).endsWith(QLatin1String("StoreRoom"));
-        run(QStringLiteral("insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,'2025-03-05 "
-                           "00:00:00.000',%6,%7);")
-                .arg(QLatin1String(table), QLatin1String(partnerColumn),
-                     trade ? QStringLiteral("WareAmount,Freight") : QStringLiteral("Amount"),
-                     lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
-                     trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
-    };
-    document("VOutStoreRoom", "Customer_IID", customer, 300);
-    document("VReceiveMoney", "Customer_IID", customer, 120);
-    document("VInStoreRoom", "Provider_IID", provider, 90);
-    document("VPayMoney", "Provider_IID", provider, 40);
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 300);
+    postDocument("VReceiveMoney", "Customer_IID", customer, 120);
+    postDocument("VInStoreRoom", "Provider_IID", provider, 90);
+    postDocument("VPayMoney", "Provider_IID", provider, 40);
     if (!file)
         run(QStringLiteral("delete from DbOption where IID=%1; insert into DbOption (IID,TxtValue) values "
                            "(%1,'13');")
@@ -557,8 +560,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
             .toString(),
         QString::number(kBookViewsRevision));
     // From now on a posting may add to its session's own rows, and the balances stay exact.
-    document("VOutStoreRoom", "Customer_IID", customer, 25);
-    document("VPayMoney", "Provider_IID", provider, 5);
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 25);
+    postDocument("VPayMoney", "Provider_IID", provider, 5);
     EXPECT_EQ(balances(),
               QStringList({QStringLiteral("c 705"), QStringLiteral("p 115"), QStringLiteral("500")}));
     if (!file) {
@@ -706,15 +709,6 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
                 .arg(month, 2, 10, QLatin1Char('0')));
         return id;
     };
-    const auto document = [&](const char *table, const char *partnerColumn, const Guid &partner, int amount) {
-        const bool trade = QLatin1String(table).endsWith(QLatin1String("StoreRoom"));
-        run(QStringLiteral("insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,'2025-03-05 "
-                           "00:00:00.000',%6,%7);")
-                .arg(QLatin1String(table), QLatin1String(partnerColumn),
-                     trade ? QStringLiteral("WareAmount,Freight") : QStringLiteral("Amount"),
-                     lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
-                     trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
-    };
     run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
                        "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%3,%4,'乙',70);")
             .arg(lit(customer), lit(GUID_ModuleCustomer), lit(provider), lit(GUID_ModuleProvider)));
@@ -749,9 +743,9 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     row("RWareIn", "2", "6.307", 3);
     row("RWareOut", "3", "15.5", 3);
     row("RWareOut", "1", "9.99", 4);
-    document("VOutStoreRoom", "Customer_IID", customer, 300);
-    document("VReceiveMoney", "Customer_IID", customer, 120);
-    document("VInStoreRoom", "Provider_IID", provider, 90);
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 300);
+    postDocument("VReceiveMoney", "Customer_IID", customer, 120);
+    postDocument("VInStoreRoom", "Provider_IID", provider, 90);
     run(QStringLiteral("update DbOption set TxtValue='16' where IID=%1;")
             .arg(lit(GUID_DbOptionViewsRevision)));
     const auto figures = [&] {
@@ -775,11 +769,11 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     row("RWareIn", "2", "12.7313", 5);
     for (int i = 0; i < 6; ++i) {
         row("RWareOut", "1", "20", 5);
-        document("VPayMoney", "Provider_IID", provider, 5);
+        postDocument("VPayMoney", "Provider_IID", provider, 5);
     }
     const Guid last = row("RWareIn", "4", "9.5", 5);
     run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(last)));
-    document("VOutStoreRoom", "Customer_IID", customer, 25);
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 25);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
     EXPECT_NE(figures(), before);
 }
