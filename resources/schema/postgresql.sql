@@ -680,15 +680,17 @@ BEGIN
     RETURN NULL;
 END $$;
 
+-- A statement's triggers fire in name order: the figure rows' (TR_..._Figure...) before these, for
+-- every kind of statement, so that a posting and a void lock the two tables in the same order.
 CREATE TRIGGER TR_RWareIn_Insert AFTER INSERT ON RWareIn
     REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-CREATE TRIGGER TR_RWareIn_Delete AFTER DELETE ON RWareIn
+CREATE TRIGGER TR_RWareIn_StockDelete AFTER DELETE ON RWareIn
     REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
 CREATE TRIGGER TR_RWareIn_Update AFTER UPDATE ON RWareIn
     REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
 CREATE TRIGGER TR_RWareOut_Insert AFTER INSERT ON RWareOut
     REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-CREATE TRIGGER TR_RWareOut_Delete AFTER DELETE ON RWareOut
+CREATE TRIGGER TR_RWareOut_StockDelete AFTER DELETE ON RWareOut
     REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
 CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE ON RWareOut
     REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
@@ -854,18 +856,21 @@ BEGIN
 END $$;
 
 -- A counted document adds its sums to its month and its partner's balance; voided, deleted or
--- changed, it takes the old ones away first.
+-- changed, it takes the old ones away first. PL/pgSQL keeps each statement's plan for the session,
+-- where a non-inlined SQL function parses and plans its statements again on every call. The
+-- parameters name no column the statements read (the VALUES list has none in scope).
 CREATE OR REPLACE FUNCTION Fn_ApplyBookChange(d timestamp, docs integer, i numeric, o numeric, p numeric, r numeric,
                                    c numeric, id numeric, od numeric, customer varchar(38), provider varchar(38))
-RETURNS void LANGUAGE sql AS $$
+RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
     INSERT INTO RBookMonthSlot AS m (Slot, Ym, Docs, I, O, P, R, C, ID, OD)
     VALUES (Fn_WriterSlot(), Fn_Ym(d), docs, docs * coalesce(i, 0), docs * coalesce(o, 0), docs * coalesce(p, 0), docs * coalesce(r, 0),
             docs * coalesce(c, 0), docs * coalesce(id, 0), docs * coalesce(od, 0))
     ON CONFLICT (Slot, Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
         P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD;
-    SELECT Fn_AddPartnerBalance('rcustomerbalance', 'customer_iid', customer, docs * (coalesce(o, 0) - coalesce(r, 0)));
-    SELECT Fn_AddPartnerBalance('rproviderbalance', 'provider_iid', provider, docs * (coalesce(i, 0) - coalesce(p, 0)));
-$$;
+    PERFORM Fn_AddPartnerBalance('rcustomerbalance', 'customer_iid', customer, docs * (coalesce(o, 0) - coalesce(r, 0)));
+    PERFORM Fn_AddPartnerBalance('rproviderbalance', 'provider_iid', provider, docs * (coalesce(i, 0) - coalesce(p, 0)));
+END $$;
 
 -- The balances: the opening amount, the rebuilt figure and every session's slot.
 CREATE OR REPLACE VIEW QCustomerBalance AS
@@ -950,10 +955,13 @@ GROUP BY Provider_IID;
 -- would choose for a change set it cannot count (it guesses a hundred rows).
 -- The parts' figure rows are written first, in part order: from then to the commit this writer
 -- holds them, and every writer of a part's receipt or sales rows takes them before it reads the
--- price. The next statements read (with a snapshot taken after the locks) the price as it is and
--- every sales row committed before; a sales row still being written is priced by its own writer
+-- price. The next statements read (each takes a new snapshot, after the locks) the price as it is
+-- and every sales row committed before; a sales row still being written is priced by its own writer
 -- once this one has committed.
-CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE sql AS $$
+-- PL/pgSQL keeps the statements' plans for the session (a SQL function that is not inlined parses
+-- and plans them again on every call); the parameter names no column.
+CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
     INSERT INTO RWareFigure AS f (WareIID, InQty, InAmount, InRows, LastIn)
     SELECT c.WareIID, sum(c.Qty), sum(c.Qty * coalesce(c.PerPrice, 0)), sum(c.InRows),
            max(c.VrDate) FILTER (WHERE c.InRows > 0)
@@ -985,10 +993,11 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE s
     FROM (SELECT DISTINCT c.WareIID FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), InRows integer)
           WHERE c.InRows < 0) g
     WHERE f.WareIID = g.WareIID;
-$$;
+END $$;
 
 -- The parts' figure rows first (in part order), then the price read after the locks.
-CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE sql AS $$
+CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
     INSERT INTO RWareFigure AS f (WareIID, OutQty)
     SELECT c.WareIID, sum(c.Qty) FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric)
     GROUP BY c.WareIID ORDER BY c.WareIID
@@ -1001,7 +1010,7 @@ CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE 
     LEFT JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareFigure f WHERE f.WareIID = c.WareIID OFFSET 0) f ON true
     WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 2 ORDER BY 2
     ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
-$$;
+END $$;
 -- Stock row figures end
 
 -- The stock rows of one statement, taken away (old rows) and added (new rows) as one change set.
@@ -1550,7 +1559,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '16', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '17', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

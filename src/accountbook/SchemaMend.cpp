@@ -70,6 +70,8 @@ struct TStatementMend
 // Revision 7: the kept figures of a part count its receipt rows and keep the latest one's date.
 // Revision 12: the issue rows' index led by the part also holds the price and origin, so that the
 // sales rows' partial index (a second page per sales line) is no longer needed.
+// Revision 17: a server book's stock triggers of deleted rows fire after the figure triggers, as those
+// of inserted and changed rows do (a posting and a void took the two tables' rows in opposite orders).
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
@@ -103,6 +105,10 @@ constexpr TStatementMend kStatementMends[] = {
      "CREATE TRIGGER TR_RWareStock_KeepFigures BEFORE DELETE ON RWareStock WHEN OLD.StoreRoomIID = '' "
      "BEGIN SELECT RAISE(IGNORE); END;",
      12, TMendOn::File},
+    {17, "ALTER TRIGGER TR_RWareIn_Delete ON RWareIn RENAME TO TR_RWareIn_StockDelete;", 1, TMendOn::Server,
+     "select count(*) from pg_trigger where tgname = 'tr_rwarein_delete'"},
+    {17, "ALTER TRIGGER TR_RWareOut_Delete ON RWareOut RENAME TO TR_RWareOut_StockDelete;", 1,
+     TMendOn::Server, "select count(*) from pg_trigger where tgname = 'tr_rwareout_delete'"},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,
@@ -138,13 +144,16 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // (new price less old) instead of two.
 // Revision 16: that pass works out each level of its sum once per sales row instead of repeating the
 // levels below in every use.
+// Revision 17: the server's functions that apply stock rows and documents to the kept figures are
+// PL/pgSQL, which keeps their statements' plans for the session (as SQL functions that are not
+// inlined, they were parsed and planned again on every call).
 constexpr TSectionMend kSectionMends[] = {
     {13, "Part stock", TMendOn::File, 12},
     {11, "Kept figures"},
     {10, "Day numbers"},
-    {12, "Stock row figures", TMendOn::Server},
+    {17, "Stock row figures", TMendOn::Server},
     {16, "Stock row figures", TMendOn::File},
-    {14, "Partner balance slots", TMendOn::Server},
+    {17, "Partner balance slots", TMendOn::Server},
 };
 
 int bookRevision(ISqlDataConn *conn)

@@ -143,6 +143,18 @@ protected:
                u' ' +
                value(QStringLiteral("select type from sqlite_master where name='RWareFigure'")).toString();
     }
+    // A posted document of the partner dated in March 2025: a receipt or issue (VInStoreRoom,
+    // VOutStoreRoom) of the amount without freight, or a money document of the amount.
+    void postDocument(const char *table, const char *partnerColumn, const Guid &partner, int amount)
+    {
+        const bool trade = QLatin1String(table).endsWith(QLatin1String("StoreRoom"));
+        run(QStringLiteral("insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,'2025-03-05 "
+                           "00:00:00.000',%6,%7);")
+                .arg(QLatin1String(table), QLatin1String(partnerColumn),
+                     trade ? QStringLiteral("WareAmount,Freight") : QStringLiteral("Amount"),
+                     lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
+                     trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
+    }
     QVariant opening(const Guid &customer)
     {
         return value(
@@ -524,19 +536,10 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
             "SELECT provider, docs * (coalesce(i, 0) - coalesce(p, 0)) WHERE provider IS NOT NULL "
             "ON CONFLICT (Provider_IID) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount; $$;"
             "DROP TABLE RCustomerBalanceSlot; DROP TABLE RProviderBalanceSlot;"));
-    const auto document = [&](const char *table, const char *partnerColumn, const Guid &partner, int amount) {
-        const bool trade = QLatin1String(table).endsWith(QLatin1String("StoreRoom"));
-        run(QStringLiteral("insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,'2025-03-05 "
-                           "00:00:00.000',%6,%7);")
-                .arg(QLatin1String(table), QLatin1String(partnerColumn),
-                     trade ? QStringLiteral("WareAmount,Freight") : QStringLiteral("Amount"),
-                     lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
-                     trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
-    };
-    document("VOutStoreRoom", "Customer_IID", customer, 300);
-    document("VReceiveMoney", "Customer_IID", customer, 120);
-    document("VInStoreRoom", "Provider_IID", provider, 90);
-    document("VPayMoney", "Provider_IID", provider, 40);
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 300);
+    postDocument("VReceiveMoney", "Customer_IID", customer, 120);
+    postDocument("VInStoreRoom", "Provider_IID", provider, 90);
+    postDocument("VPayMoney", "Provider_IID", provider, 40);
     if (!file)
         run(QStringLiteral("delete from DbOption where IID=%1; insert into DbOption (IID,TxtValue) values "
                            "(%1,'13');")
@@ -557,8 +560,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
             .toString(),
         QString::number(kBookViewsRevision));
     // From now on a posting may add to its session's own rows, and the balances stay exact.
-    document("VOutStoreRoom", "Customer_IID", customer, 25);
-    document("VPayMoney", "Provider_IID", provider, 5);
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 25);
+    postDocument("VPayMoney", "Provider_IID", provider, 5);
     EXPECT_EQ(balances(),
               QStringList({QStringLiteral("c 705"), QStringLiteral("p 115"), QStringLiteral("500")}));
     if (!file) {
@@ -589,8 +592,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     row("RWareOut", 0, "3", "15.5", 3);
     row("RWareOut", 0, "1", "9.99", 4);
     row("RWareOut", 1, "2", "4.25", 4); // sold before any receipt
-    QStringList old = {QStringLiteral("update DbOption set TxtValue='%1' where IID=%2;")
-                           .arg(kBookViewsRevision - 1)
+    QStringList old = {QStringLiteral("update DbOption set TxtValue='14' where IID=%1;")
                            .arg(lit(GUID_DbOptionViewsRevision))};
     if (file)
         old << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
@@ -683,6 +685,95 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
     row("RWareIn", "2", "12.7313", 5);
     row("RWareOut", "2", "20", 5);
     row("RWareIn", "4", "9.5", 5);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    EXPECT_NE(figures(), before);
+}
+
+// A book of revision 16, whose server functions that apply stock rows and documents to the kept
+// figures were SQL functions (planned again on every call): opening gives the server book the
+// PL/pgSQL ones, every figure stays as it was, and receipts that move a part's price, sales and
+// documents of a customer and a provider keep every figure exact. A file book only takes the new
+// revision.
+TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid part = Guid::create(), room = Guid::create(), customer = Guid::create(),
+               provider = Guid::create();
+    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+    const auto row = [&](const char *table, const char *qty, const char *price, int month) {
+        const Guid id = Guid::create();
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
+                     lit(part), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+        return id;
+    };
+    run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
+                       "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%3,%4,'乙',70);")
+            .arg(lit(customer), lit(GUID_ModuleCustomer), lit(provider), lit(GUID_ModuleProvider)));
+    // The functions as revision 16 had them: the same statements in SQL functions.
+    const QStringList functions = {QStringLiteral("Fn_ApplyWareIn"), QStringLiteral("Fn_ApplyWareOut"),
+                                   QStringLiteral("Fn_ApplyBookChange")};
+    const auto language = [&] {
+        return rowsOf({"select l.lanname, count(*) from pg_proc f join pg_language l on l.oid = f.prolang "
+                       "where f.proname in ('fn_applywarein', 'fn_applywareout', 'fn_applybookchange') "
+                       "group by 1"});
+    };
+    if (!file) {
+        const QString text = script();
+        QStringList old;
+        for (const QString &name : functions) {
+            const qsizetype from = text.indexOf(QStringLiteral("CREATE OR REPLACE FUNCTION %1(").arg(name));
+            const qsizetype end = text.indexOf(QStringLiteral("\nEND $$;\n"), from);
+            ASSERT_TRUE(from >= 0 && end > from) << name.toStdString();
+            QString body = text.mid(from, end - from) + QStringLiteral("\n$$;");
+            body.replace(QStringLiteral("LANGUAGE plpgsql AS $$\nBEGIN\n"),
+                         QStringLiteral("LANGUAGE sql AS $$\n"))
+                .replace(QStringLiteral("PERFORM "), QStringLiteral("SELECT "));
+            old << body;
+        }
+        // Its stock triggers of deleted rows fired before the figure triggers.
+        old << QStringLiteral("ALTER TRIGGER TR_RWareIn_StockDelete ON RWareIn RENAME TO TR_RWareIn_Delete;")
+            << QStringLiteral(
+                   "ALTER TRIGGER TR_RWareOut_StockDelete ON RWareOut RENAME TO TR_RWareOut_Delete;");
+        run(conn->JoinStatements(old));
+        ASSERT_EQ(language(), QStringList({QStringLiteral("sql 3")}));
+    }
+    row("RWareIn", "2", "6.307", 3);
+    row("RWareOut", "3", "15.5", 3);
+    row("RWareOut", "1", "9.99", 4);
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 300);
+    postDocument("VReceiveMoney", "Customer_IID", customer, 120);
+    postDocument("VInStoreRoom", "Provider_IID", provider, 90);
+    run(QStringLiteral("update DbOption set TxtValue='16' where IID=%1;")
+            .arg(lit(GUID_DbOptionViewsRevision)));
+    const auto figures = [&] {
+        return monthsAndParts() + rowsOf({"select 'c', Amount from QCustomerBalance",
+                                          "select 'p', Amount from QProviderBalance"});
+    };
+    const QStringList before = figures();
+    ASSERT_EQ(before.size(), 2 + 1 + 2);
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    EXPECT_EQ(figures(), before);
+    if (!file) {
+        EXPECT_EQ(language(), QStringList({QStringLiteral("plpgsql 3")}));
+        EXPECT_EQ(
+            rowsOf({"select tgname from pg_trigger where tgname like 'tr_rware%delete' order by 1"}),
+            QStringList({QStringLiteral("tr_rwarein_figuredelete"), QStringLiteral("tr_rwarein_stockdelete"),
+                         QStringLiteral("tr_rwareout_figuredelete"),
+                         QStringLiteral("tr_rwareout_stockdelete")}));
+    }
+    // Run often enough that the session plans them once for good, with a receipt taken away.
+    row("RWareIn", "2", "12.7313", 5);
+    for (int i = 0; i < 6; ++i) {
+        row("RWareOut", "1", "20", 5);
+        postDocument("VPayMoney", "Provider_IID", provider, 5);
+    }
+    const Guid last = row("RWareIn", "4", "9.5", 5);
+    run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(last)));
+    postDocument("VOutStoreRoom", "Customer_IID", customer, 25);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
     EXPECT_NE(figures(), before);
 }
