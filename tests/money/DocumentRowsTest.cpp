@@ -57,19 +57,8 @@ protected:
     template <class T>
     Guid trade(const Guid &partnerId, const Entries &entries, bool draft, const Currency &discount)
     {
-        auto d = make<T>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        d->Status = vsDraft;
-        d->PartnerIID = partnerId;
-        d->StoreRoomIID = room;
-        d->WareSetXML = lines(d->Kind().LineKind, entries);
-        Currency amount;
-        for (const auto &[ware, qty, price] : entries)
-            amount = amount + qty * price;
-        d->WareAmount = amount;
-        d->WareAmountbeforeDiscount = amount + discount;
+        auto d = unsavedTradeDoc<T>(room, partnerId, entries);
+        d->WareAmountbeforeDiscount = d->WareAmount + discount;
         d->WareNumber = Currency(int(entries.size()) + 1);
         d->WareSetSummary = QStringLiteral("清单%1").arg(entries.size());
         d->Freight = Currency(3);

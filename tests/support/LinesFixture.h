@@ -222,12 +222,9 @@ protected:
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
     QString lines(const Guid &kind, const Entries &entries);
 
-    // A receipt or issue (T) of the entries, from room for partner, with the money paid or received
-    // at once, saved as a draft and then taken to status: vsPosted posts it, vsInvalidPosted posts
-    // and voids it, vsDraft leaves it.
-    template <class T>
-    Ref<T> newTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries,
-                       const Currency &first = {})
+    // A draft receipt or issue (T) of the entries, from room for partner, not saved yet; its amount
+    // is the entries' sum.
+    template <class T> Ref<T> unsavedTradeDoc(const Guid &room, const Guid &partner, const Entries &entries)
     {
         auto d = make<T>();
         d->SetAccountBook(book.get());
@@ -241,6 +238,16 @@ protected:
         for (const auto &[ware, qty, price] : entries)
             amount = amount + qty * price;
         d->WareAmountbeforeDiscount = d->WareAmount = amount;
+        return d;
+    }
+    // A receipt or issue (T) of the entries, from room for partner, with the money paid or received
+    // at once, saved as a draft and then taken to status: vsPosted posts it, vsInvalidPosted posts
+    // and voids it, vsDraft leaves it.
+    template <class T>
+    Ref<T> newTradeDoc(int status, const Guid &room, const Guid &partner, const Entries &entries,
+                       const Currency &first = {})
+    {
+        auto d = unsavedTradeDoc<T>(room, partner, entries);
         d->FirstMoney = first;
         EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
         if (status == vsPosted || status == vsInvalidPosted) {
