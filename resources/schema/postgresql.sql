@@ -1545,11 +1545,6 @@ BEGIN
     RETURN day || '-' || n;
 END $$;
 
--- A day's number stored as the user typed it: the counter goes on from above it.
-CREATE OR REPLACE FUNCTION Fn_NoteNumber(tbl text, sn text) RETURNS void LANGUAGE sql AS $$
-    UPDATE RDayNumber SET Last = greatest(Last, substr(sn, 12)::bigint)
-    WHERE sn ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{1,18}$' AND TableName = tbl AND Prefix = left(sn, 10);
-$$;
 -- Day numbers end
 
 -- Seed rows -------------------------------------------------------------------------------------
