@@ -505,7 +505,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        if (!g_scrollBarBands || underMouse() || isSliderDown() ||
+        // A band's pixels meet the screen's one to one only at a whole scale.
+        const qreal ratio = devicePixelRatioF();
+        if (!g_scrollBarBands || underMouse() || isSliderDown() || ratio != std::floor(ratio) ||
             QGuiApplication::mouseButtons() != Qt::NoButton) {
             QScrollBar::paintEvent(event);
             return;
@@ -514,9 +516,8 @@ protected:
         initStyleOption(&option);
         option.subControls = QStyle::SC_All;
         QPainter painter(this);
-        const qreal ratio = devicePixelRatioF();
         // Fills of fewer than 96 pixel rows stay on this thread.
-        const int band = qMax(1, int(64 / qMax<qreal>(1, ratio)));
+        const int band = qMax(1, int(64 / ratio));
         const QRect dirty = event->rect() & rect();
         for (int y = dirty.top() / band * band; y <= dirty.bottom(); y += band) {
             const QSize size(width(), qMin(band, height() - y));
