@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
@@ -672,6 +675,42 @@ TEST_F(CellViewTest, TextsAreDrawnAsWhenEveryTextWasMeasured)
         view.viewport()->update();
         const QImage checked = shot();
         ASSERT_EQ(checked, measured) << "column width " << width;
+    }
+}
+
+// A screen of a long list is drawn on the GUI thread alone: with every thread of the pool busy,
+// drawing the view (its tall scroll bar too) does not wait for one. And the scroll bar drawn in
+// bands looks as drawn in one piece, at a small and a large window, at the top and further down.
+TEST_F(CellViewTest, AScreenIsDrawnWithoutThePoolAndLooksTheSame)
+{
+    view.SetCellSet(cells);
+    for (const QSize size : {QSize(1024, 600), QSize(1600, 900)}) {
+        view.resize(size);
+        for (const int at : {0, 4321}) {
+            view.verticalScrollBar()->setValue(at);
+            QApplication::processEvents();
+            QThreadPool *pool = QThreadPool::globalInstance();
+            const int threads = pool->maxThreadCount();
+            QSemaphore started, gate;
+            for (int i = 0; i < threads; ++i)
+                pool->start([&] {
+                    started.release();
+                    gate.tryAcquire(1, 3000);
+                });
+            started.acquire(threads);
+            QElapsedTimer clock;
+            clock.start();
+            const QImage banded = view.grab().toImage();
+            const qint64 ms = clock.elapsed();
+            gate.release(threads);
+            pool->waitForDone();
+            EXPECT_LT(ms, 1500) << "drawing waited for the thread pool at " << size.width() << "x"
+                                << size.height();
+            SetCellScrollBarBands(false);
+            const QImage whole = view.grab().toImage();
+            SetCellScrollBarBands(true);
+            ASSERT_EQ(banded, whole) << size.width() << "x" << size.height() << " at row " << at;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // row.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QImage>
 #include <QLocale>
@@ -188,22 +189,29 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
         input::grabToPng(window.get(), QStringLiteral("long-parts-folder-%1.png")
                                            .arg(GetParam() == zq::test::Engine::Sqlite ? "file" : "server")));
 
-    // The window draws the list's texts as when it measured every text before drawing it, on a
-    // small and a large screen.
-    cells->scrollToTop();
+    // The window draws the list's texts as when it measured every text before drawing it, and its
+    // scroll bar in bands as in one piece, on a small and a large screen, at the top and further
+    // down.
     for (const QSize size : {QSize(1024, 600), QSize(1600, 900)}) {
         window->resize(size);
-        SetCellTextFitCheck(false);
-        cells->viewport()->update();
-        QApplication::processEvents();
-        const QImage measured = window->grab().toImage();
-        SetCellTextFitCheck(true);
-        cells->viewport()->update();
-        QApplication::processEvents();
-        EXPECT_EQ(window->grab().toImage(), measured) << size.width() << "x" << size.height();
-        EXPECT_TRUE(input::grabToPng(
-            window.get(),
-            QStringLiteral("long-parts-folder-%1x%2.png").arg(size.width()).arg(size.height())));
+        for (const int row : {0, 1234}) {
+            cells->verticalScrollBar()->setValue(row);
+            SetCellTextFitCheck(false);
+            SetCellScrollBarBands(false);
+            cells->viewport()->update();
+            QApplication::processEvents();
+            const QImage measured = window->grab().toImage();
+            SetCellTextFitCheck(true);
+            SetCellScrollBarBands(true);
+            cells->viewport()->update();
+            QApplication::processEvents();
+            EXPECT_EQ(window->grab().toImage(), measured)
+                << size.width() << "x" << size.height() << " at row " << row;
+            EXPECT_TRUE(input::grabToPng(window.get(), QStringLiteral("long-parts-folder-%1x%2-%3.png")
+                                                           .arg(size.width())
+                                                           .arg(size.height())
+                                                           .arg(row)));
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Telling without shaping a text whether it fits a cell of the list view.
+// What the list view does to draw a screen quickly, and switches to compare it with the plain way.
 #include <QFont>
 #include <QString>
 
@@ -13,5 +13,8 @@ bool CellTextSurelyFits(const QFont &font, const QPaintDevice *device, const QSt
 // Whether the list view uses that check (on by default); off, it elides every text as measured.
 // For comparing the two in tests.
 void SetCellTextFitCheck(bool on);
+// Whether the list view draws its vertical scroll bar in bands (on by default); off, Qt draws it
+// in one piece. For comparing the two in tests.
+void SetCellScrollBarBands(bool on);
 
 } // namespace zq

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionSlider>
 #include <QUrl>
 #include <QWidgetAction>
 
@@ -483,6 +485,62 @@ void SetCellTextFitCheck(bool on)
     g_fitCheck = on;
 }
 
+// ---- The scroll bar -----------------------------------------------------------------------------------
+
+namespace {
+
+bool g_scrollBarBands = true;
+
+// The list's vertical scroll bar, drawn in bands: Qt's raster engine splits a fill taller than
+// about a hundred pixel rows over the thread pool and waits for the pieces, which costs a bar as
+// tall as the list more than drawing it (and, on a busy machine, a wait for each free thread).
+// Each band is drawn whole into an image of its own, so the pixels are those of one drawing. With
+// the mouse over it or a button held, Qt draws the bar itself: only it knows the hovered or
+// pressed part then.
+class TCellScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // A band's pixels meet the screen's one to one only at a whole scale.
+        const qreal ratio = devicePixelRatioF();
+        if (!g_scrollBarBands || underMouse() || isSliderDown() || ratio != std::floor(ratio) ||
+            QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        QPainter painter(this);
+        // Fills of fewer than 96 pixel rows stay on this thread.
+        const int band = qMax(1, int(64 / ratio));
+        const QRect dirty = event->rect() & rect();
+        for (int y = dirty.top() / band * band; y <= dirty.bottom(); y += band) {
+            const QSize size(width(), qMin(band, height() - y));
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            {
+                QPainter into(&image);
+                into.translate(0, -y);
+                style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &into, this);
+            }
+            painter.drawImage(QPoint(0, y), image);
+        }
+    }
+};
+
+} // namespace
+
+void SetCellScrollBarBands(bool on)
+{
+    g_scrollBarBands = on;
+}
+
 void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
@@ -574,6 +632,11 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
     sink_ = make<TCellViewSink>(this);
     setModel(model_);
     setItemDelegate(new TCellViewDelegate(this));
+    auto *bar = new TCellScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar);
+    // The view follows the bar it made itself; the one put in its place is followed alike.
+    connect(bar, &QScrollBar::actionTriggered, this, &TCellView::verticalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &TCellView::verticalScrollbarValueChanged);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
