@@ -1,12 +1,14 @@
 // An office of desks posting into one book at once. For N desks (1, 2, 4, 8, 16) N writer
-// processes (zq_document_writer, beside the test programs) post 10-line receipts and sales issues
-// through the program for a few seconds, every other pair dated 35 days back, so that two months
+// processes (zq_document_writer, beside the test programs) log in and then, all at once, post
+// 10-line receipts and sales issues through the program for a few seconds (the time shown is that
+// of the postings, not of the desks' start), every other pair dated 35 days back, so that two months
 // take postings at once; then N connections of the raw engine write the same rows (a header, its
 // stock rows, a money document and a log row per transaction, numbers from a sequence) into the
 // same book with its triggers, for the same time. Reported per N: postings per second, p50 and p95
 // of one posting in milliseconds and the failures, beside the raw engine's postings per second and
-// the ratio to it, and kept_exact (1 when every kept figure equals its recomputation from the rows,
-// checked after each run).
+// the ratio to it, the writers' own CPU per posting (client_cpu_ms) and per desk's start and
+// login (client_start_cpu_ms), and kept_exact (1 when every kept figure equals its recomputation from the
+// rows, checked after each run).
 //
 //   bench_office [--parts N] [--seconds S] [--file] [--partner-per-desk] [benchmark options]
 // The server book is a new database of the server ZQ_PG_INFO names, with N parts (10,000 by
@@ -16,7 +18,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +30,8 @@
 #include <chrono>
 #include <random>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -166,8 +172,20 @@ QStringList pickParts(const Office &o, std::mt19937 &random)
 struct RunResult
 {
     qint64 postings = 0, failures = 0;
+    double clientCpuSeconds = 0; // the writer processes' own CPU, start and login included
+    double postingCpuMs = 0;     // the part of it their postings took
+    double seconds = 0;          // from the start signal until the last desk ended
     std::vector<double> latencies;
 };
+
+// The CPU of the children waited for so far, user and system.
+double childrenCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 RunResult runDesks(Office &o, int desks)
 {
@@ -183,8 +201,12 @@ RunResult runDesks(Office &o, int desks)
     env.insert(QStringLiteral("ZQ_WRITER_KIND"), QStringLiteral("mix"));
     env.insert(QStringLiteral("ZQ_WRITER_SECONDS"), QString::number(g_seconds));
     env.insert(QStringLiteral("ZQ_WRITER_DAYS_BACK"), QStringLiteral("35"));
+    // The desks start and log in first; then all post at once, none of them still starting.
+    const QString go = o.dir.path() + QStringLiteral("/go%1").arg(desks);
+    env.insert(QStringLiteral("ZQ_WRITER_GO"), go);
     const QString writer =
         QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/zq_document_writer");
+    const double cpuBefore = childrenCpuSeconds();
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int d = 0; d < desks; ++d) {
         const QString file = o.dir.path() + QStringLiteral("/desk%1-%2.xml").arg(desks).arg(d);
@@ -205,6 +227,22 @@ RunResult runDesks(Office &o, int desks)
         procs.push_back(std::move(p));
     }
     RunResult r;
+    const QDir dir(o.dir.path());
+    const QString readyName = QFileInfo(go).fileName() + QStringLiteral(".ready.*");
+    for (int waited = 0; dir.entryList({readyName}, QDir::Files).size() < desks && waited < 120000;
+         waited += 5) {
+        bool anyEnded = false;
+        for (auto &p : procs)
+            anyEnded = anyEnded || p->state() == QProcess::NotRunning;
+        if (anyEnded)
+            break;
+        QThread::msleep(5);
+    }
+    QFile started(go);
+    if (!started.open(QIODevice::WriteOnly))
+        return {};
+    started.close();
+    const auto postingFrom = std::chrono::steady_clock::now();
     for (auto &p : procs) {
         p->waitForFinished(g_seconds * 1000 + 600000);
         const QStringList out = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -216,9 +254,12 @@ RunResult runDesks(Office &o, int desks)
         }
         r.postings += head[1].toLongLong();
         r.failures += head[3].toLongLong();
+        r.postingCpuMs += head.value(5).toDouble();
         for (const QString &ms : out.value(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             r.latencies.push_back(ms.toDouble());
     }
+    r.clientCpuSeconds = childrenCpuSeconds() - cpuBefore;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - postingFrom).count();
     return r;
 }
 
@@ -331,11 +372,8 @@ void BM_Office(benchmark::State &state)
     }
     const int desks = int(state.range(0));
     for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
         RunResult r = runDesks(*g_office, desks);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(std::max(r.seconds, 1e-3));
         const qint64 raw = runRaw(*g_office, desks);
         const QStringList wrong = test::KeptFiguresMismatches(g_office->book->GetSqlDataConn().get());
         for (const QString &w : wrong.mid(0, 5))
@@ -344,6 +382,9 @@ void BM_Office(benchmark::State &state)
         state.counters["p50_ms"] = percentile(r.latencies, 0.5);
         state.counters["p95_ms"] = percentile(r.latencies, 0.95);
         state.counters["failures"] = double(r.failures);
+        state.counters["client_cpu_ms"] = r.postings ? r.postingCpuMs / double(r.postings) : 0;
+        state.counters["client_start_cpu_ms"] =
+            desks ? (r.clientCpuSeconds * 1000 - r.postingCpuMs) / desks : 0;
         state.counters["raw_postings_per_s"] = double(raw) / g_seconds;
         state.counters["x_raw"] = raw ? double(r.postings) / double(raw) : 0;
         state.counters["kept_exact"] = wrong.isEmpty() ? 1 : 0;

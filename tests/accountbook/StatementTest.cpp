@@ -8,6 +8,7 @@
 #include "accountbook/DbConnection.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/SqlDialect.h"
+#include "framework/opclass/GuardedBatch.h"
 
 namespace zq::test {
 namespace {
@@ -444,6 +445,92 @@ TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
     EXPECT_EQ(otherConn->QueryValue("select count(*) from DbValue", n), S_OK);
     EXPECT_EQ(n.toInt(), 1);
     other->Close();
+}
+
+// ---- Guarded batches ----------------------------------------------------------------------
+
+TEST_P(BookTest, GuardedBatchWritesWholeOrNothing)
+{
+    auto insert = [&](const QString &name, const Guid &id) {
+        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
+                                     {conn().GuidToSQL(id), conn().QuoteStr(name)});
+    };
+    const QString noRow = QStringLiteral("update DbValue set FdName='x' where FdName='none';");
+    const Guid taken = Guid::create();
+    const QString first = insert(QStringLiteral("first"), taken);
+    ASSERT_EQ(RunGuardedBatch(&conn(), {{TBatchStep::Run, first}, {TBatchStep::Run, QString()}}),
+              TBatchOutcome::Done);
+    struct Case
+    {
+        const char *name;
+        QList<TBatchStep> steps;
+        TBatchOutcome outcome;
+    };
+    const Case cases[] = {
+        {"a guard that changes nothing after a write",
+         {{TBatchStep::Run, insert("a", Guid::create())}, {TBatchStep::MustChange, noRow}},
+         TBatchOutcome::Changed},
+        {"a guard that changes nothing first",
+         {{TBatchStep::MustChange, noRow}, {TBatchStep::Run, insert("b", Guid::create())}},
+         TBatchOutcome::Changed},
+        {"a count of 0 after a write",
+         {{TBatchStep::Run, insert("c", Guid::create())},
+          {TBatchStep::MustCount, QStringLiteral("select count(*) from DbValue where FdName='none'")}},
+         TBatchOutcome::Changed},
+        {"a failing last statement",
+         {{TBatchStep::Run, insert("d", Guid::create())},
+          {TBatchStep::Run, QStringLiteral("insert into NoSuchTable(IID) values (1);")}},
+         TBatchOutcome::Failed},
+        {"a taken key in the last statement",
+         {{TBatchStep::Run, insert("e", Guid::create())}, {TBatchStep::Run, insert("f", taken)}},
+         TBatchOutcome::Duplicate},
+        {"a count first, then the writes",
+         {{TBatchStep::MustCount, QStringLiteral("select count(*) from DbValue")},
+          {TBatchStep::MustChange, QStringLiteral("update DbValue set FdName='first' where FdName='first';")},
+          {TBatchStep::Run, insert("g", Guid::create())}},
+         TBatchOutcome::Done},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RunGuardedBatch(&conn(), c.steps), c.outcome) << c.name;
+        // Nothing of a refused batch stays (a transaction left open would show its rows here).
+        EXPECT_EQ(count("select count(*) from DbValue"), c.outcome == TBatchOutcome::Done ? 2 : 1) << c.name;
+        exec(QStringLiteral("delete from DbValue where FdName='g'"));
+    }
+    // Only a count to check: nothing to write, nothing begun.
+    EXPECT_EQ(RunGuardedBatch(&conn(), {{TBatchStep::MustCount, QStringLiteral("select 1")}}),
+              TBatchOutcome::Empty);
+    Ref<TSqlAccountBookElement> other = openAnother();
+    QVariant n;
+    ASSERT_EQ(other->GetSqlDataConn()->QueryValue(QStringLiteral("select count(*) from DbValue"), n), S_OK);
+    EXPECT_EQ(n.toInt(), 1);
+    other->Close();
+}
+
+// On the server a guarded batch is one exchange: BEGIN travels with its first write and COMMIT
+// with its last statement, so that a posting does not wait for the server three times.
+TEST_P(BookTest, GuardedBatchIsOneExchangeWithTheServer)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "the file engine takes its write lock before the batch is built";
+    const qlonglong pid = value(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    // The transaction began with the message that wrote the row.
+    const QString insert = conn().BuildInsertSQL(
+        "DbValue", {"IID", "FdName"},
+        {conn().GuidToSQL(Guid::create()),
+         QStringLiteral("case when transaction_timestamp() = statement_timestamp() then "
+                        "'with the write' else 'before it' end")});
+    ASSERT_EQ(RunGuardedBatch(&conn(), {{TBatchStep::Run, insert}}), TBatchOutcome::Done);
+    Ref<TSqlAccountBookElement> other = openAnother();
+    QVariant last;
+    ASSERT_EQ(other->GetSqlDataConn()->QueryValue(
+                  QStringLiteral("select query from pg_stat_activity where pid = %1").arg(pid), last),
+              S_OK);
+    other->Close();
+    const QString sent = last.toString().trimmed();
+    EXPECT_TRUE(sent.startsWith(QLatin1String("BEGIN")) && sent.endsWith(QLatin1String("COMMIT;")))
+        << sent.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select FdName from DbValue")).toString(),
+              QStringLiteral("with the write"));
 }
 
 // ---- Queries ------------------------------------------------------------------------------

@@ -320,7 +320,9 @@ TEST_P(NumbersTest, NumbersOfAFailedPostingGoBackUnlessALaterOneWasTaken)
         QStringList held;
         bool committing = false;
         SetStatementObserver([&](const QString &sql) {
-            if (committing || sql.trimmed() != QLatin1String("COMMIT"))
+            // The server gets COMMIT with the posting's last statement.
+            const QString text = sql.trimmed();
+            if (committing || !(text == QLatin1String("COMMIT") || text.endsWith(QLatin1String("COMMIT;"))))
                 return;
             committing = true;
             int rows = 0;

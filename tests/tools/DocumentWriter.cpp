@@ -5,15 +5,19 @@
 // with ZQ_WRITER_KIND=red it reverses the sales invoice PROVIDER once: it writes ROOM.ready.<pid>
 // when it has read the invoice, reverses it as soon as the file ROOM exists, and prints
 // "reversed" or "refused". With ZQ_WRITER_KIND=mix it posts receipts (lines from LINES_FILE) and
-// sales issues to the customer ZQ_WRITER_CUSTOMER (lines from LINES_FILE.out) in turn, every other
+// sales issues to the customer ZQ_WRITER_CUSTOMER (lines from LINES_FILE.out) in turn (once logged
+// in, after the file ZQ_WRITER_GO appears when that is set), every other
 // pair dated ZQ_WRITER_DAYS_BACK days before the business date; every fifth document is voided
 // once posted and every seventh rechecked. With ZQ_WRITER_SECONDS as well it posts (nothing voided
 // or rechecked) until that time has passed, counts failures instead of stopping at the first, and
-// prints "posted N failed F" and then the milliseconds of each posting on one line.
+// prints "posted N failed F cpu C" (C: the milliseconds of CPU its postings took) and then the
+// milliseconds of each posting on one line.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
 #include <cstdio>
+
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +36,15 @@
 using namespace zq;
 
 namespace {
+
+// The CPU this process has used, user and system, in milliseconds.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
 
 int fail(const QString &what)
 {
@@ -123,8 +136,25 @@ int main(int argc, char **argv)
     const Guid customer = Guid::fromStringOrNull(qEnvironmentVariable("ZQ_WRITER_CUSTOMER"));
     const int daysBack = qEnvironmentVariableIntValue("ZQ_WRITER_DAYS_BACK");
     const int seconds = qEnvironmentVariableIntValue("ZQ_WRITER_SECONDS");
+    // Logged in: with ZQ_WRITER_GO it says so (GO.ready.<pid>) and waits for the file GO, so that
+    // all desks post in the same time, none of them still starting.
+    const QString go = qEnvironmentVariable("ZQ_WRITER_GO");
+    if (mix && !go.isEmpty()) {
+        QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
+        if (!ready.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot say it is ready"));
+        ready.close();
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(go)) {
+            if (waited.elapsed() > 300000)
+                return fail(QStringLiteral("no start signal"));
+            QThread::msleep(2);
+        }
+    }
     QElapsedTimer clock;
     clock.start();
+    const double cpuAtStart = cpuMs();
     QStringList latencies;
     int failed = 0;
     for (int i = 0; (seconds > 0 ? clock.elapsed() < seconds * 1000 : i < count) && result == 0 && mix; ++i) {
@@ -164,8 +194,8 @@ int main(int argc, char **argv)
             result = fail(QStringLiteral("document %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
     if (mix && seconds > 0) {
-        std::printf("posted %lld failed %d\n%s\n", static_cast<long long>(latencies.size()), failed,
-                    latencies.join(QLatin1Char(' ')).toUtf8().constData());
+        std::printf("posted %lld failed %d cpu %.1f\n%s\n", static_cast<long long>(latencies.size()), failed,
+                    cpuMs() - cpuAtStart, latencies.join(QLatin1Char(' ')).toUtf8().constData());
         book->Logout();
         book->Close();
         return 0;

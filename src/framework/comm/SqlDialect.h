@@ -64,6 +64,9 @@ public:
     // Starts the transaction of a guarded batch; on the file engine it takes the write lock at
     // once, so two sessions cannot both pass their guards.
     virtual QString BeginWriteSQL() const = 0;
+    // True when a guarded batch may send its BEGIN with its first write and its COMMIT with its
+    // last statement: the reads before the first write need no lock held for them.
+    virtual bool TransactionRidesWithWrites() const { return false; }
     // What ends each statement of a batch text.
     virtual QString Separator() const = 0;
     // Each non-empty statement followed by the separator.
@@ -109,6 +112,9 @@ public:
                               const QString &orderColumn) const override;
     QString SavedQuerySQL(const QString &name) const override;
     QString BeginWriteSQL() const override { return QStringLiteral("BEGIN"); }
+    // Each statement reads its own snapshot and a read takes no lock: reads before the first write
+    // see what they would see inside the transaction.
+    bool TransactionRidesWithWrites() const override { return true; }
     QString Separator() const override { return QStringLiteral("\r\n"); }
     // The server sees separate statements only when each ends with ";".
     QString JoinStatements(const QStringList &statements) const override;

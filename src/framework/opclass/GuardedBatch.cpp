@@ -2,6 +2,7 @@
 
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/SqlDialect.h"
 
 namespace zq {
 
@@ -42,9 +43,16 @@ namespace {
 TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
 {
     int rows = 0;
-    if (!run(conn, conn->GetDialect().BeginWriteSQL(), rows))
+    const TSqlDialect &dialect = conn->GetDialect();
+    // Where the transaction may begin with its first write, BEGIN goes in that statement's text
+    // and COMMIT in the last one's: a posting is one exchange with the server, not three.
+    const bool carried = dialect.TransactionRidesWithWrites();
+    bool begun = !carried;
+    if (begun && !run(conn, dialect.BeginWriteSQL(), rows))
         return TBatchOutcome::Failed;
     auto rollback = [&](TBatchOutcome outcome) {
+        if (!begun)
+            return outcome;
         // The rollback must not replace the reason of the failure.
         const TDbError error = LastDbError();
         int ignored = 0;
@@ -65,21 +73,42 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
         return rollback(LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate
                                                                       : TBatchOutcome::Failed);
     };
-    for (const TBatchStep &s : steps) {
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        if (!steps[i].sql.trimmed().isEmpty())
+            last = i;
+    bool committed = false;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const TBatchStep &s = steps[i];
         if (s.sql.trimmed().isEmpty())
             continue;
+        QString sql = s.sql;
+        if (s.kind != TBatchStep::MustCount && !begun) {
+            sql = dialect.JoinStatements({dialect.BeginWriteSQL(), sql});
+            begun = true;
+        }
+        // The rows a guard changed are those of its own statement: COMMIT rides with a plain step only.
+        if (carried && s.kind == TBatchStep::Run && i == last) {
+            sql = dialect.JoinStatements({sql, QStringLiteral("COMMIT")});
+            committed = true;
+        }
         switch (s.kind) {
         case TBatchStep::Run:
-            if (!run(conn, s.sql, rows))
+            if (!run(conn, sql, rows))
                 return failed();
             break;
         case TBatchStep::MustChange:
-            if (!run(conn, s.sql, rows))
+            if (!run(conn, sql, rows))
                 return failed();
             if (rows <= 0)
                 return rollback(TBatchOutcome::Changed);
             break;
         case TBatchStep::MustCount: {
+            if (!begun) {
+                if (!run(conn, dialect.BeginWriteSQL(), rows))
+                    return TBatchOutcome::Failed;
+                begun = true;
+            }
             QVariant v;
             double n = 0;
             // A check that cannot be made must not pass as "unchanged".
@@ -91,7 +120,7 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
         }
         }
     }
-    if (!run(conn, QStringLiteral("COMMIT"), rows))
+    if (!committed && !run(conn, QStringLiteral("COMMIT"), rows))
         return failed();
     return TBatchOutcome::Done;
 }
