@@ -155,6 +155,20 @@ protected:
                      lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
                      trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
     }
+    // A stock row of the part in the room dated the 5th of the month of 2025: a receipt row
+    // (RWareIn) or a sales issue row (RWareOut). Its IID.
+    Guid stockRow(const char *table, const Guid &part, const Guid &room, const char *qty, const char *price,
+                  int month)
+    {
+        const Guid id = Guid::create();
+        const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
+                     lit(part), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+        return id;
+    }
     QVariant opening(const Guid &customer)
     {
         return value(
@@ -439,16 +453,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
 {
     const bool file = GetParam() == Engine::Sqlite;
     const Guid parts[] = {Guid::create(), Guid::create()}, rooms[] = {Guid::create(), Guid::create()};
-    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, int part, int room, const char *qty, const char *price,
-                         int month) {
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(Guid::create()),
-                     conn->QuoteStr(table[5] == 'O' ? sales : QString()), lit(parts[part]),
-                     QString::fromLatin1(qty), QString::fromLatin1(price), lit(rooms[room]))
-                .arg(month, 2, 10, QLatin1Char('0')));
-    };
+                         int month) { stockRow(table, parts[part], rooms[room], qty, price, month); };
     row("RWareIn", 0, 0, "2", "6.307", 3);
     row("RWareIn", 0, 1, "2", "12.7313", 3);
     row("RWareIn", 1, 1, "5", "3", 4);
@@ -578,15 +584,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
 {
     const bool file = GetParam() == Engine::Sqlite;
     const Guid parts[] = {Guid::create(), Guid::create()}, room = Guid::create();
-    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, int part, const char *qty, const char *price, int month) {
-        const Guid id = Guid::create();
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
-                     lit(parts[part]), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
-                .arg(month, 2, 10, QLatin1Char('0')));
-        return id;
+        return stockRow(table, parts[part], room, qty, price, month);
     };
     row("RWareIn", 0, "2", "6.307", 3);
     row("RWareOut", 0, "3", "15.5", 3);
@@ -634,12 +633,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
     const Guid part = Guid::create(), room = Guid::create();
     const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, const char *qty, const char *price, int month) {
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(Guid::create()),
-                     conn->QuoteStr(table[5] == 'O' ? sales : QString()), lit(part), QString::fromLatin1(qty),
-                     QString::fromLatin1(price), lit(room))
-                .arg(month, 2, 10, QLatin1Char('0')));
+        stockRow(table, part, room, qty, price, month);
     };
     row("RWareIn", "2", "6.307", 3);
     row("RWareOut", "3", "15.5", 3);
@@ -700,15 +694,8 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     const bool file = GetParam() == Engine::Sqlite;
     const Guid part = Guid::create(), room = Guid::create(), customer = Guid::create(),
                provider = Guid::create();
-    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, const char *qty, const char *price, int month) {
-        const Guid id = Guid::create();
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
-                     lit(part), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
-                .arg(month, 2, 10, QLatin1Char('0')));
-        return id;
+        return stockRow(table, part, room, qty, price, month);
     };
     run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
                        "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%3,%4,'乙',70);")
@@ -789,15 +776,8 @@ TEST_P(BookViewsMendTest, ABookOfRevision17PostsWithoutTheRoomIndexAndTheSalesRo
 {
     const bool file = GetParam() == Engine::Sqlite;
     const Guid parts[] = {Guid::create(), Guid::create()}, rooms[] = {Guid::create(), Guid::create()};
-    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, int part, const char *qty, const char *price, int month) {
-        const Guid id = Guid::create();
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
-                     lit(parts[part]), QString::fromLatin1(qty), QString::fromLatin1(price), lit(rooms[part]))
-                .arg(month, 2, 10, QLatin1Char('0')));
-        return id;
+        return stockRow(table, parts[part], rooms[part], qty, price, month);
     };
     // What revision 17 had: the index, the sales rows' own triggers (reading the row by its key) and
     // the issue figures' trigger that kept the quantity only.
