@@ -529,6 +529,12 @@ Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<G
     return d;
 }
 
+// Shared by the kinds (a static of BM_Post would be one per kind): every cold round takes parts no
+// posting of the run has read before, and an issue does not find its part and room as a receipt
+// just left them.
+std::mt19937 g_postRng(7);
+size_t g_nextPart = 0;
+
 template <class F> double msOf(F &&f)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -543,8 +549,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     if (!b)
         return;
     const int rounds = int(state.range(0));
-    static std::mt19937 rng(7); // shared by the kinds: every cold round takes parts not read before
-    static size_t nextPart = 0;
+    std::mt19937 &rng = g_postRng;
+    size_t &nextPart = g_nextPart;
     int serial = server ? 5000 : 0;
     std::vector<double> cold, warm, raw, floor, pages, floorPages;
     QString lastXml;
