@@ -20,7 +20,10 @@
 // counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
 // raw posting that also writes each line into copies of the stock per part and room and of the
 // stock rows in the part's order, the least a book keeps led by the part, against the raw posting,
-// and cold_x_floor and warm_x_floor are the program's postings against that floor.
+// and cold_x_floor and warm_x_floor are the program's postings against that floor. On the file book,
+// pages and floor_pages are the pages a posting and the floor's posting write into the book (the
+// medians; every page a transaction changes is written at its commit). The raw postings run on a
+// connection of their own, set up as the book's.
 // With --small-book (say a book of a tenth of the parts and documents) the Growth benchmarks post
 // the same documents into both books in alternated rounds and report the large book's times over
 // the small one's.
@@ -48,6 +51,7 @@
 #include <functional>
 #include <random>
 
+#include "accountbook/SqliteConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/AdvWareRow.h"
 #include "documents/DocumentLines.h"
@@ -83,6 +87,7 @@ struct OpenBook
     double partCount = 0; // every part of the book (parts holds at most 20,000 of them)
     // The raw posting into plain tables of the same book (the one of its engine).
     std::shared_ptr<SqliteAnchor> fileAnchor;
+    sqlite3 *fileHandle = nullptr; // the file book's own connection, for the pages it writes
     std::shared_ptr<PgAnchor> serverAnchor;
     std::shared_ptr<SchemaDb> serverDb; // owns the server database; dropped at the end
 };
@@ -178,6 +183,15 @@ QStringList anchorTables(bool server)
     };
 }
 
+// The pages a connection wrote into the book file since the last call: at a commit, every page the
+// transaction changed.
+int PagesWritten(sqlite3 *db)
+{
+    int current = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+    return current;
+}
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
@@ -194,6 +208,10 @@ public:
         if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the book for the raw posting");
         sqlite3_busy_timeout(db_, 5000);
+        // The book's own connection settings (SqliteConnection), so that the floor runs as the book
+        // does; the journal (rollback, full sync) and the page size are the file's, shared by both.
+        exec("PRAGMA temp_store = MEMORY");
+        exec("PRAGMA cache_size = -8192");
         exec("BEGIN");
         for (const QString &sql : anchorTables(false))
             exec(sql.toUtf8().constData());
@@ -223,6 +241,7 @@ public:
     // the stock rows in the part's order.
     void post(const RawDocument &d, bool partLed = false)
     {
+        PagesWritten(db_);
         exec("BEGIN");
         const QString path = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(d.iid);
         bind(header_, {d.iid, d.sn, d.date, d.partner, d.room, d.xml});
@@ -253,7 +272,9 @@ public:
                 step(partRow_);
             }
         exec("COMMIT");
+        pages = PagesWritten(db_);
     }
+    int pages = 0; // the pages the last posting wrote into the book
 
 private:
     void exec(const char *sql)
@@ -432,6 +453,10 @@ bool openFileBook(const QString &file, const QString &copy, OpenBook &into)
         return false;
     }
     login(make<DatedBook<TFilezqAccountBookElement>>(copy), into);
+    if (auto *c = dynamic_cast<TSqliteConnection *>(into.book->GetConnection().get())) {
+        c->Open();
+        into.fileHandle = c->handle();
+    }
     try {
         into.fileAnchor = std::make_shared<SqliteAnchor>(copy);
     } catch (const std::exception &e) {
@@ -504,6 +529,12 @@ Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<G
     return d;
 }
 
+// Shared by the kinds (a static of BM_Post would be one per kind): every cold round takes parts no
+// posting of the run has read before, and an issue does not find its part and room as a receipt
+// just left them.
+std::mt19937 g_postRng(7);
+size_t g_nextPart = 0;
+
 template <class F> double msOf(F &&f)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -518,10 +549,10 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     if (!b)
         return;
     const int rounds = int(state.range(0));
-    static std::mt19937 rng(7); // shared by the kinds: every cold round takes parts not read before
-    static size_t nextPart = 0;
+    std::mt19937 &rng = g_postRng;
+    size_t &nextPart = g_nextPart;
     int serial = server ? 5000 : 0;
-    std::vector<double> cold, warm, raw, floor;
+    std::vector<double> cold, warm, raw, floor, pages, floorPages;
     QString lastXml;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
@@ -538,7 +569,11 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 }
                 lastXml = draft->WareSetXML;
                 HResult hr = S_OK;
+                if (b->fileHandle)
+                    PagesWritten(b->fileHandle);
                 into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
+                if (b->fileHandle)
+                    pages.push_back(PagesWritten(b->fileHandle));
                 if (hr != S_OK) {
                     state.SkipWithError("posting failed");
                     return;
@@ -552,6 +587,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     else
                         b->fileAnchor->post(d, partLed);
                 }));
+                if (!server && partLed)
+                    floorPages.push_back(b->fileAnchor->pages);
             }
         }
         state.SetIterationTime(bench::Median(warm) / 1000);
@@ -570,6 +607,11 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     state.counters["warm_x_floor"] = f > 0 ? bench::Median(warm) / f : 0;
     if (server)
         state.counters["durable"] = b->serverAnchor->durable ? 1 : 0;
+    // The file book's pages written by a posting (cold and warm) and by the floor's.
+    if (!pages.empty()) {
+        state.counters["pages"] = bench::Median(pages);
+        state.counters["floor_pages"] = bench::Median(floorPages);
+    }
 }
 
 // The same 100-line posting on the small book and on the large one, in alternated rounds (a cold

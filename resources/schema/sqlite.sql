@@ -640,7 +640,6 @@ CREATE TABLE RWareStock (
     LastIn DATETIME,
     PRIMARY KEY (WareIID, StoreRoomIID)
 ) WITHOUT ROWID;
-CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);
 
 -- Per part: quantity received with its price x quantity (times 10^8), quantity issued, the number of
 -- receipt rows and the business date of the latest (what the stock lists show of every part).
@@ -854,13 +853,15 @@ SELECT NULL AS VrDate, 0 AS Docs, 0.0 AS I, 0.0 AS O, 0.0 AS P, 0.0 AS R, 0.0 AS
 
 -- Stock row figures begin
 -- Every sales row's profit in the months is the one QSaleRowProfit gives it at its part's present
--- price. A receipt row that moves the price takes each of the part's sales rows once, with its profit
+-- price: quantity a x (price - received amount / received quantity) rounded half away from zero, or
+-- a x X / D in integers (see QSaleRowProfit). Where a x X stays within 62 bits (every ordinary row)
+-- the rounded quotient is worked out directly; beyond, it is split as QSaleRowProfit splits it.
+-- A receipt row that moves the price takes each of the part's sales rows once, with its profit
 -- at the new price (the figures with the row) less the one at the old price (the figures without
--- it), worked out as QSaleRowProfit does. The price stays when the row's price is the weighted price
--- and the part has received quantity before and after.
--- Each level of the sum below is worked out once per sales row ("LIMIT -1 OFFSET 0" keeps the engine
--- from merging the levels): merged, every use of a column of a level below repeated that column's
--- whole expression, and the statement compiled to nearly three times the steps.
+-- it). The price stays when the row's price is the weighted price and the part has received
+-- quantity before and after.
+-- The sales rows' terms are worked out once per row ("LIMIT -1 OFFSET 0" keeps the engine from
+-- merging the levels): merged, every use of a column of the level below repeated its expression.
 DROP TRIGGER IF EXISTS TR_QWareInChange;
 CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange
 BEGIN
@@ -872,28 +873,28 @@ BEGIN
         InRows = InRows + excluded.InRows,
         LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END;
     INSERT INTO RBookMonth (Ym, Profit)
-    SELECT Ym, sum((a * qn + a1 * q2n + (a1 * r2n + a0 * rn) / Dn
-                        + sign((a1 * r2n + a0 * rn) % Dn) * ((abs((a1 * r2n + a0 * rn) % Dn) + Dn / 2) / Dn))
-                   - (a * qo + a1 * q2o + (a1 * r2o + a0 * ro) / Do
-                        + sign((a1 * r2o + a0 * ro) % Do) * ((abs((a1 * r2o + a0 * ro) % Do) + Do / 2) / Do)))
-    FROM (SELECT Ym, a, a / 10000 AS a1, a % 10000 AS a0,
-                 Dn, Xn / Dn AS qn, Xn % Dn AS rn, (Xn % Dn) * 10000 / Dn AS q2n, (Xn % Dn) * 10000 % Dn AS r2n,
-                 Do, Xo / Do AS qo, Xo % Do AS ro, (Xo % Do) * 10000 / Do AS q2o, (Xo % Do) * 10000 % Do AS r2o
-          FROM (SELECT o.Ym, o.a,
-                       CASE WHEN w.Qn = 0 THEN o.p ELSE (o.p * w.Qn - w.An) * sign(w.Qn) END AS Xn,
-                       CASE WHEN w.Qn = 0 THEN 10000 ELSE abs(w.Qn) * 10000 END AS Dn,
-                       CASE WHEN w.Qo = 0 THEN o.p ELSE (o.p * w.Qo - w.Ao) * sign(w.Qo) END AS Xo,
-                       CASE WHEN w.Qo = 0 THEN 10000 ELSE abs(w.Qo) * 10000 END AS Do
-                FROM (SELECT InQty AS Qn, InAmount AS An, InQty - dq AS Qo, InAmount - dq * P AS Ao
-                      FROM (SELECT InQty, InAmount, CAST(round(NEW.Qty * 10000) AS INTEGER) AS dq,
-                                   CAST(round(NEW.PerPrice * 10000) AS INTEGER) AS P
-                            FROM RWareFigure WHERE WareIID = NEW.WareIID)
-                      WHERE InQty = 0 OR InQty - dq = 0 OR P * InQty <> InAmount) w
-                CROSS JOIN (SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate, 6, 2) AS INTEGER), 0) AS Ym,
-                                   CAST(round(Amount * 10000) AS INTEGER) AS a, CAST(round(PerPrice * 10000) AS INTEGER) AS p
-                            FROM RWareOut WHERE WareIID = NEW.WareIID
-                              AND substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}') o
-                LIMIT -1 OFFSET 0)
+    SELECT Ym, sum(CASE WHEN a = 0 OR abs(Xn) <= 4611686018427387903 / abs(a) THEN (a * Xn + sign(a * Xn) * (Dn / 2)) / Dn
+                        ELSE a * (Xn / Dn) + (a / 10000) * ((Xn % Dn) * 10000 / Dn) + ((a / 10000) * ((Xn % Dn) * 10000 % Dn) + (a % 10000) * (Xn % Dn)) / Dn
+                             + sign(((a / 10000) * ((Xn % Dn) * 10000 % Dn) + (a % 10000) * (Xn % Dn)) % Dn) * ((abs(((a / 10000) * ((Xn % Dn) * 10000 % Dn) + (a % 10000) * (Xn % Dn)) % Dn) + Dn / 2) / Dn) END
+                   - CASE WHEN a = 0 OR abs(Xo) <= 4611686018427387903 / abs(a) THEN (a * Xo + sign(a * Xo) * (Do / 2)) / Do
+                          ELSE a * (Xo / Do) + (a / 10000) * ((Xo % Do) * 10000 / Do) + ((a / 10000) * ((Xo % Do) * 10000 % Do) + (a % 10000) * (Xo % Do)) / Do
+                             + sign(((a / 10000) * ((Xo % Do) * 10000 % Do) + (a % 10000) * (Xo % Do)) % Do) * ((abs(((a / 10000) * ((Xo % Do) * 10000 % Do) + (a % 10000) * (Xo % Do)) % Do) + Do / 2) / Do) END)
+    FROM (SELECT o.Ym, o.a,
+                 CASE WHEN w.Qn = 0 THEN o.p ELSE (o.p * w.Qn - w.An) * sign(w.Qn) END AS Xn,
+                 CASE WHEN w.Qn = 0 THEN 10000 ELSE abs(w.Qn) * 10000 END AS Dn,
+                 CASE WHEN w.Qo = 0 THEN o.p ELSE (o.p * w.Qo - w.Ao) * sign(w.Qo) END AS Xo,
+                 CASE WHEN w.Qo = 0 THEN 10000 ELSE abs(w.Qo) * 10000 END AS Do
+          FROM (SELECT InQty AS Qn, InAmount AS An, InQty - dq AS Qo, InAmount - dq * P AS Ao
+                FROM (SELECT InQty, InAmount, CAST(round(NEW.Qty * 10000) AS INTEGER) AS dq,
+                             CAST(round(NEW.PerPrice * 10000) AS INTEGER) AS P
+                      FROM RWareFigure WHERE WareIID = NEW.WareIID)
+                WHERE InQty = 0 OR InQty - dq = 0 OR P * InQty <> InAmount
+                LIMIT -1 OFFSET 0) w
+          CROSS JOIN (SELECT coalesce(CAST(substr(VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(VrDate, 6, 2) AS INTEGER), 0) AS Ym,
+                             CAST(round(Amount * 10000) AS INTEGER) AS a, CAST(round(PerPrice * 10000) AS INTEGER) AS p
+                      FROM RWareOut WHERE WareIID = NEW.WareIID
+                        AND substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
+                      LIMIT -1 OFFSET 0) o
           LIMIT -1 OFFSET 0)
     GROUP BY Ym
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
@@ -903,59 +904,41 @@ BEGIN
     WHERE NEW.InRows < 0 AND WareIID = NEW.WareIID AND StoreRoomIID = '' AND NEW.VrDate >= LastIn;
 END;
 
+-- An issue row adds its quantity to its part's figures and, a sales row, its profit to its month;
+-- taken away (negative quantity), it takes both away. Its values come with the change, so the row is
+-- not read again; the profit needs only the part's received figures, which issue rows leave alone.
 DROP TRIGGER IF EXISTS TR_QWareOutChange;
 CREATE TRIGGER TR_QWareOutChange INSTEAD OF INSERT ON QWareOutChange
 BEGIN
     INSERT INTO RWareStock (WareIID, StoreRoomIID, OutQty) VALUES (NEW.WareIID, '', CAST(round(NEW.Qty * 10000) AS INTEGER))
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET OutQty = OutQty + excluded.OutQty;
-END;
-
--- A sales row adds its profit once written and takes it away before it goes or changes: the row
--- and the sign are written into QSaleProfitChange. The row's profit is worked out as QSaleRowProfit
--- does, each level once (as above): read through the view, the levels were merged.
-DROP VIEW IF EXISTS QSaleProfitChange;
-CREATE VIEW QSaleProfitChange AS SELECT IID, 0 AS Sign FROM RWareOut WHERE 0;
-DROP TRIGGER IF EXISTS TR_QSaleProfitChange;
-CREATE TRIGGER TR_QSaleProfitChange INSTEAD OF INSERT ON QSaleProfitChange
-BEGIN
     INSERT INTO RBookMonth (Ym, Profit)
-    SELECT Ym, NEW.Sign * (a * q + a1 * q2 + (a1 * r2 + a0 * r) / D
-                           + sign((a1 * r2 + a0 * r) % D) * ((abs((a1 * r2 + a0 * r) % D) + D / 2) / D))
-    FROM (SELECT Ym, a, a / 10000 AS a1, a % 10000 AS a0, D, X / D AS q, X % D AS r,
-                 (X % D) * 10000 / D AS q2, (X % D) * 10000 % D AS r2
-          FROM (SELECT coalesce(CAST(substr(o.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(o.VrDate, 6, 2) AS INTEGER), 0) AS Ym,
-                       CAST(round(o.Amount * 10000) AS INTEGER) AS a,
-                       CASE WHEN coalesce(f.InQty, 0) = 0 THEN CAST(round(o.PerPrice * 10000) AS INTEGER)
-                            ELSE (CAST(round(o.PerPrice * 10000) AS INTEGER) * f.InQty - f.InAmount) * sign(f.InQty) END AS X,
-                       CASE WHEN coalesce(f.InQty, 0) = 0 THEN 10000 ELSE abs(f.InQty) * 10000 END AS D
-                FROM RWareOut o LEFT JOIN RWareFigure f ON f.WareIID = o.WareIID
-                WHERE o.IID = NEW.IID AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
-                LIMIT -1 OFFSET 0)
+    SELECT Ym, CASE WHEN a = 0 OR abs(X) <= 4611686018427387903 / abs(a) THEN (a * X + sign(a * X) * (D / 2)) / D
+                    ELSE a * (X / D) + (a / 10000) * ((X % D) * 10000 / D) + ((a / 10000) * ((X % D) * 10000 % D) + (a % 10000) * (X % D)) / D
+                             + sign(((a / 10000) * ((X % D) * 10000 % D) + (a % 10000) * (X % D)) % D) * ((abs(((a / 10000) * ((X % D) * 10000 % D) + (a % 10000) * (X % D)) % D) + D / 2) / D) END
+    FROM (SELECT coalesce(CAST(substr(NEW.VrDate, 1, 4) AS INTEGER) * 100 + CAST(substr(NEW.VrDate, 6, 2) AS INTEGER), 0) AS Ym,
+                 CAST(round(NEW.Qty * 10000) AS INTEGER) AS a,
+                 CASE WHEN coalesce(f.InQty, 0) = 0 THEN CAST(round(NEW.PerPrice * 10000) AS INTEGER)
+                      ELSE (CAST(round(NEW.PerPrice * 10000) AS INTEGER) * f.InQty - f.InAmount) * sign(f.InQty) END AS X,
+                 CASE WHEN coalesce(f.InQty, 0) = 0 THEN 10000 ELSE abs(f.InQty) * 10000 END AS D
+          FROM (SELECT 1) LEFT JOIN RWareFigure f ON f.WareIID = NEW.WareIID
+          WHERE substr(NEW.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}'
           LIMIT -1 OFFSET 0)
     WHERE 1
     ON CONFLICT (Ym) DO UPDATE SET Profit = Profit + excluded.Profit;
 END;
--- Stock row figures end
+
+-- Books made before kept the sales rows' profit by triggers of their own that read the row again,
+-- and the stock per room and part also in an index led by the room: a posting line's new room
+-- entered it at a page of its own, while a room's list reads a fifth of the stock table by it and
+-- reads the whole table about as fast.
+DROP INDEX IF EXISTS IX_RWareStock_Room;
+DROP VIEW IF EXISTS QSaleProfitChange;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitInsert;
-CREATE TRIGGER TR_RWareOut_ProfitInsert AFTER INSERT ON RWareOut
-BEGIN
-    INSERT INTO QSaleProfitChange VALUES (NEW.IID, 1);
-END;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitDelete;
-CREATE TRIGGER TR_RWareOut_ProfitDelete BEFORE DELETE ON RWareOut
-BEGIN
-    INSERT INTO QSaleProfitChange VALUES (OLD.IID, -1);
-END;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitBeforeUpdate;
-CREATE TRIGGER TR_RWareOut_ProfitBeforeUpdate BEFORE UPDATE OF IID, WareIID, Amount, PerPrice, VrDate, ComeFrom ON RWareOut
-BEGIN
-    INSERT INTO QSaleProfitChange VALUES (OLD.IID, -1);
-END;
 DROP TRIGGER IF EXISTS TR_RWareOut_ProfitAfterUpdate;
-CREATE TRIGGER TR_RWareOut_ProfitAfterUpdate AFTER UPDATE OF IID, WareIID, Amount, PerPrice, VrDate, ComeFrom ON RWareOut
-BEGIN
-    INSERT INTO QSaleProfitChange VALUES (NEW.IID, 1);
-END;
+-- Stock row figures end
 
 DROP TRIGGER IF EXISTS TR_QBookChange;
 CREATE TRIGGER TR_QBookChange INSTEAD OF INSERT ON QBookChange
@@ -1498,7 +1481,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '17', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '18', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

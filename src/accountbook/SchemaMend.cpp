@@ -147,12 +147,16 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // Revision 17: the server's functions that apply stock rows and documents to the kept figures are
 // PL/pgSQL, which keeps their statements' plans for the session (as SQL functions that are not
 // inlined, they were parsed and planned again on every call).
+// Revision 18: a file book's posting writes less (one step, the section "Stock row figures"): the
+// stock table loses its index led by the room, a sales row's profit is taken from the values of its
+// change instead of by triggers of its own that read the row again, and the receipt row's pass over
+// its part's sales rows works each row's terms out once and rounds ordinary ones directly.
 constexpr TSectionMend kSectionMends[] = {
     {13, "Part stock", TMendOn::File, 12},
     {11, "Kept figures"},
     {10, "Day numbers"},
     {17, "Stock row figures", TMendOn::Server},
-    {16, "Stock row figures", TMendOn::File},
+    {18, "Stock row figures", TMendOn::File},
     {17, "Partner balance slots", TMendOn::Server},
 };
 

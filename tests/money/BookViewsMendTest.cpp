@@ -155,6 +155,20 @@ protected:
                      lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
                      trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
     }
+    // A stock row of the part in the room dated the 5th of the month of 2025: a receipt row
+    // (RWareIn) or a sales issue row (RWareOut). Its IID.
+    Guid stockRow(const char *table, const Guid &part, const Guid &room, const char *qty, const char *price,
+                  int month)
+    {
+        const Guid id = Guid::create();
+        const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
+        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
+                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
+                     lit(part), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
+                .arg(month, 2, 10, QLatin1Char('0')));
+        return id;
+    }
     QVariant opening(const Guid &customer)
     {
         return value(
@@ -439,16 +453,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
 {
     const bool file = GetParam() == Engine::Sqlite;
     const Guid parts[] = {Guid::create(), Guid::create()}, rooms[] = {Guid::create(), Guid::create()};
-    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, int part, int room, const char *qty, const char *price,
-                         int month) {
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(Guid::create()),
-                     conn->QuoteStr(table[5] == 'O' ? sales : QString()), lit(parts[part]),
-                     QString::fromLatin1(qty), QString::fromLatin1(price), lit(rooms[room]))
-                .arg(month, 2, 10, QLatin1Char('0')));
-    };
+                         int month) { stockRow(table, parts[part], rooms[room], qty, price, month); };
     row("RWareIn", 0, 0, "2", "6.307", 3);
     row("RWareIn", 0, 1, "2", "12.7313", 3);
     row("RWareIn", 1, 1, "5", "3", 4);
@@ -578,15 +584,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
 {
     const bool file = GetParam() == Engine::Sqlite;
     const Guid parts[] = {Guid::create(), Guid::create()}, room = Guid::create();
-    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, int part, const char *qty, const char *price, int month) {
-        const Guid id = Guid::create();
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
-                     lit(parts[part]), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
-                .arg(month, 2, 10, QLatin1Char('0')));
-        return id;
+        return stockRow(table, parts[part], room, qty, price, month);
     };
     row("RWareIn", 0, "2", "6.307", 3);
     row("RWareOut", 0, "3", "15.5", 3);
@@ -634,12 +633,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
     const Guid part = Guid::create(), room = Guid::create();
     const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, const char *qty, const char *price, int month) {
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(Guid::create()),
-                     conn->QuoteStr(table[5] == 'O' ? sales : QString()), lit(part), QString::fromLatin1(qty),
-                     QString::fromLatin1(price), lit(room))
-                .arg(month, 2, 10, QLatin1Char('0')));
+        stockRow(table, part, room, qty, price, month);
     };
     row("RWareIn", "2", "6.307", 3);
     row("RWareOut", "3", "15.5", 3);
@@ -655,7 +649,8 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
     };
     const QString receipt =
         QStringLiteral("QWareInChange VALUES (%1, 2, 9.5, '2025-05-05 00:00:00.000', 1)").arg(lit(part));
-    const QString sale = QStringLiteral("QSaleProfitChange VALUES (%1, 1)").arg(lit(part));
+    const QString sale = QStringLiteral("QWareOutChange VALUES (%1, 1, 20, '2025-05-05 00:00:00.000', %2)")
+                             .arg(lit(part), conn->QuoteStr(sales));
     int rows = 0;
     if (file) {
         // The triggers as revision 15 had them: the same sums with their levels merged.
@@ -680,7 +675,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
                                        "and sql like '%LIMIT -1 OFFSET 0%'")),
                   1);
         EXPECT_LT(steps(receipt), 800);
-        EXPECT_LT(steps(sale), 350);
+        EXPECT_LT(steps(sale), 400);
     }
     row("RWareIn", "2", "12.7313", 5);
     row("RWareOut", "2", "20", 5);
@@ -699,15 +694,8 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     const bool file = GetParam() == Engine::Sqlite;
     const Guid part = Guid::create(), room = Guid::create(), customer = Guid::create(),
                provider = Guid::create();
-    const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
     const auto row = [&](const char *table, const char *qty, const char *price, int month) {
-        const Guid id = Guid::create();
-        run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-                           "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
-                     lit(part), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
-                .arg(month, 2, 10, QLatin1Char('0')));
-        return id;
+        return stockRow(table, part, room, qty, price, month);
     };
     run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
                        "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%3,%4,'乙',70);")
@@ -774,6 +762,92 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     const Guid last = row("RWareIn", "4", "9.5", 5);
     run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(last)));
     postDocument("VOutStoreRoom", "Customer_IID", customer, 25);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    EXPECT_NE(figures(), before);
+}
+
+// A book of revision 17, whose file stock table kept an index led by the room and whose sales rows
+// took their profit by triggers of their own that read the row again: opening a file book drops
+// both (the issue rows keep two triggers that write on insert, the stock and the figures), its
+// figures stay as they were, and receipts that move the price, sales, a sale changed and one taken
+// away, with quantities whose profit leaves 62 bits, keep every figure exact. A server book only
+// takes the new revision.
+TEST_P(BookViewsMendTest, ABookOfRevision17PostsWithoutTheRoomIndexAndTheSalesRowReadAgain)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid parts[] = {Guid::create(), Guid::create()}, rooms[] = {Guid::create(), Guid::create()};
+    const auto row = [&](const char *table, int part, const char *qty, const char *price, int month) {
+        return stockRow(table, parts[part], rooms[part], qty, price, month);
+    };
+    // What revision 17 had: the index, the sales rows' own triggers (reading the row by its key) and
+    // the issue figures' trigger that kept the quantity only.
+    const auto layout = [&] {
+        return rowsOf(
+            {"select name from sqlite_master where name in ('IX_RWareStock_Room', 'QSaleProfitChange') "
+             "or name like 'TR_RWareOut_Profit%' order by name",
+             "select count(*) from sqlite_master where type = 'trigger' and tbl_name = 'RWareOut' "
+             "and sql like '%AFTER INSERT%'"});
+    };
+    if (file) {
+        run(conn->JoinStatements(
+            {QStringLiteral("CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);"),
+             QStringLiteral("DROP TRIGGER TR_QWareOutChange;"),
+             QStringLiteral(
+                 "CREATE TRIGGER TR_QWareOutChange INSTEAD OF INSERT ON QWareOutChange BEGIN INSERT "
+                 "INTO RWareStock (WareIID, StoreRoomIID, OutQty) VALUES (NEW.WareIID, '', "
+                 "CAST(round(NEW.Qty * 10000) AS INTEGER)) ON CONFLICT (WareIID, StoreRoomIID) DO "
+                 "UPDATE SET OutQty = OutQty + excluded.OutQty; END;"),
+             QStringLiteral("CREATE VIEW QSaleProfitChange AS SELECT IID, 0 AS Sign FROM RWareOut WHERE 0;"),
+             QStringLiteral(
+                 "CREATE TRIGGER TR_QSaleProfitChange INSTEAD OF INSERT ON QSaleProfitChange BEGIN "
+                 "INSERT INTO RBookMonth (Ym, Profit) SELECT Ym, NEW.Sign * Profit FROM "
+                 "QSaleRowProfit WHERE IID = NEW.IID ON CONFLICT (Ym) DO UPDATE SET Profit = "
+                 "Profit + excluded.Profit; END;"),
+             QStringLiteral(
+                 "CREATE TRIGGER TR_RWareOut_ProfitInsert AFTER INSERT ON RWareOut BEGIN INSERT INTO "
+                 "QSaleProfitChange VALUES (NEW.IID, 1); END;"),
+             QStringLiteral(
+                 "CREATE TRIGGER TR_RWareOut_ProfitDelete BEFORE DELETE ON RWareOut BEGIN INSERT INTO "
+                 "QSaleProfitChange VALUES (OLD.IID, -1); END;"),
+             QStringLiteral(
+                 "CREATE TRIGGER TR_RWareOut_ProfitBeforeUpdate BEFORE UPDATE OF IID, WareIID, "
+                 "Amount, PerPrice, VrDate, ComeFrom ON RWareOut BEGIN INSERT INTO QSaleProfitChange "
+                 "VALUES (OLD.IID, -1); END;"),
+             QStringLiteral(
+                 "CREATE TRIGGER TR_RWareOut_ProfitAfterUpdate AFTER UPDATE OF IID, WareIID, Amount, "
+                 "PerPrice, VrDate, ComeFrom ON RWareOut BEGIN INSERT INTO QSaleProfitChange VALUES "
+                 "(NEW.IID, 1); END;")}));
+        ASSERT_EQ(layout().size(), 6 + 1);
+        ASSERT_EQ(layout().last(), QStringLiteral("3"));
+    }
+    row("RWareIn", 0, "2", "6.307", 3);
+    row("RWareOut", 0, "3", "15.5", 3);
+    row("RWareOut", 0, "1", "9.99", 4);
+    row("RWareOut", 1, "2", "4.25", 4); // sold before any receipt
+    run(QStringLiteral("update DbOption set TxtValue='17' where IID=%1;")
+            .arg(lit(GUID_DbOptionViewsRevision)));
+    const auto figures = [&] { return keptFigures(); };
+    const QStringList before = figures();
+    ASSERT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    EXPECT_EQ(figures(), before);
+    if (file) {
+        EXPECT_EQ(layout(), QStringList({QStringLiteral("2")}));
+    }
+    // Receipts that move the price, the first one of the part sold before, sales, a sale changed and
+    // one taken away; then a part received and sold in quantities whose profit (quantity x the price's
+    // numerator) leaves 62 bits, so that its rounding takes the split way.
+    row("RWareIn", 0, "2", "12.7313", 5);
+    row("RWareIn", 1, "3", "1.3333", 5);
+    const Guid sale = row("RWareOut", 0, "2", "20", 5);
+    const Guid gone = row("RWareOut", 1, "1", "2.5", 6);
+    run(QStringLiteral("update RWareOut set Amount=5, PerPrice=19.9999 where IID=%1;").arg(lit(sale)));
+    run(QStringLiteral("delete from RWareOut where IID=%1;").arg(lit(gone)));
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    row("RWareIn", 1, "100000", "3.3333", 6);
+    row("RWareOut", 1, "500000", "977.7777", 6);
+    row("RWareIn", 1, "7", "1.0001", 7);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
     EXPECT_NE(figures(), before);
 }
