@@ -973,9 +973,9 @@ GROUP BY Provider_IID;
 -- writer once this one has committed.
 -- Receipt rows change their parts' weighted purchase price, so the profit of every sales row of such
 -- a part is taken off at the old price and added again at the new one, in the month of the row.
--- A posting names a few parts of many: their figure and sales rows are looked up part by part
--- (OFFSET 0 keeps each look-up apart), never found by reading every part's row, which the planner
--- would choose for a change set it cannot count (it guesses a hundred rows).
+-- A posting names a few parts of many: their sales rows are looked up part by part (OFFSET 0 keeps
+-- each look-up apart), never found by reading every part's row, which the planner would choose for
+-- a change set it cannot count (it guesses a hundred rows); their figures come back from the upsert.
 -- The change set is read from the statement's rows once, into arrays that the statements below
 -- take as parameters: PL/pgSQL keeps their plans for the session.
 CREATE OR REPLACE FUNCTION TRF_RWareRows_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -988,6 +988,9 @@ DECLARE
     dates timestamp[];
     origins text[];
     counts integer[];
+    figureWares varchar(38)[];
+    inQtys numeric[];
+    inAmounts numeric[];
 BEGIN
     IF TG_OP = 'INSERT' THEN
         SELECT array_agg(WareIID), array_agg(StoreRoomIID), array_agg(Amount), array_agg(PerPrice),
@@ -1008,6 +1011,9 @@ BEGIN
     IF wares IS NULL THEN
         RETURN NULL;
     END IF;
+    -- The parts' quantity received and its price x quantity as this writer leaves them (it holds
+    -- their rows from here on) are what the profits below are worked out with.
+    WITH u AS (
     INSERT INTO RWareStock AS s (WareIID, StoreRoomIID, Amount, InQty, InAmount, OutQty, InRows, LastIn)
     SELECT c.WareIID, r.Room, sum(r.Amount), sum(r.InQty), sum(r.InAmount), sum(r.OutQty), sum(r.InRows),
            max(r.LastIn)
@@ -1023,14 +1029,17 @@ BEGIN
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Amount = s.Amount + EXCLUDED.Amount,
         InQty = s.InQty + EXCLUDED.InQty, InAmount = s.InAmount + EXCLUDED.InAmount,
         OutQty = s.OutQty + EXCLUDED.OutQty, InRows = s.InRows + EXCLUDED.InRows,
-        LastIn = greatest(s.LastIn, EXCLUDED.LastIn);
+        LastIn = greatest(s.LastIn, EXCLUDED.LastIn)
+    RETURNING s.WareIID, s.StoreRoomIID, s.InQty, s.InAmount)
+    SELECT array_agg(u.WareIID), array_agg(u.InQty), array_agg(u.InAmount) INTO figureWares, inQtys, inAmounts
+    FROM u WHERE u.StoreRoomIID = '';
     IF incoming THEN
         WITH d AS (
             SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
             FROM unnest(wares, qtys, prices) AS c(WareIID, Qty, PerPrice) GROUP BY c.WareIID),
         w AS (SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
-              FROM d CROSS JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareStock f
-                                         WHERE f.WareIID = d.WareIID AND f.StoreRoomIID = '' OFFSET 0) f)
+              FROM d JOIN unnest(figureWares, inQtys, inAmounts) AS f(WareIID, InQty, InAmount)
+                   ON f.WareIID = d.WareIID)
         INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
         SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
                coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, w.InQty, w.InAmount)
@@ -1053,8 +1062,7 @@ BEGIN
         SELECT Fn_WriterSlot(), Fn_Ym(c.VrDate),
                coalesce(sum(Fn_SaleRowProfit(c.Qty, c.PerPrice, f.InQty, f.InAmount)), 0)
         FROM unnest(wares, qtys, prices, dates, origins) AS c(WareIID, Qty, PerPrice, VrDate, ComeFrom)
-        LEFT JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareStock f
-                           WHERE f.WareIID = c.WareIID AND f.StoreRoomIID = '' OFFSET 0) f ON true
+        LEFT JOIN unnest(figureWares, inQtys, inAmounts) AS f(WareIID, InQty, InAmount) ON f.WareIID = c.WareIID
         WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 2 ORDER BY 2
         ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
     END IF;
