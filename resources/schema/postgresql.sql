@@ -1069,45 +1069,30 @@ BEGIN
     RETURN NULL;
 END $$;
 
--- What earlier books applied stock rows with: two triggers a statement, and the change set passed
--- on to a function as JSON.
-DROP TRIGGER IF EXISTS TR_RWareIn_Insert ON RWareIn;
-DROP TRIGGER IF EXISTS TR_RWareIn_Delete ON RWareIn;
-DROP TRIGGER IF EXISTS TR_RWareIn_StockDelete ON RWareIn;
-DROP TRIGGER IF EXISTS TR_RWareIn_Update ON RWareIn;
-DROP TRIGGER IF EXISTS TR_RWareIn_FigureInsert ON RWareIn;
-DROP TRIGGER IF EXISTS TR_RWareIn_FigureDelete ON RWareIn;
-DROP TRIGGER IF EXISTS TR_RWareIn_FigureUpdate ON RWareIn;
-DROP TRIGGER IF EXISTS TR_RWareOut_Insert ON RWareOut;
-DROP TRIGGER IF EXISTS TR_RWareOut_Delete ON RWareOut;
-DROP TRIGGER IF EXISTS TR_RWareOut_StockDelete ON RWareOut;
-DROP TRIGGER IF EXISTS TR_RWareOut_Update ON RWareOut;
-DROP TRIGGER IF EXISTS TR_RWareOut_FigureInsert ON RWareOut;
-DROP TRIGGER IF EXISTS TR_RWareOut_FigureDelete ON RWareOut;
-DROP TRIGGER IF EXISTS TR_RWareOut_FigureUpdate ON RWareOut;
+-- One trigger a statement on each table of stock rows, in place of what earlier books applied them
+-- with (two triggers a statement, and the change set passed on to a function as JSON).
+DO $$
+DECLARE
+    t text;
+    old text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['rwarein', 'rwareout'] LOOP
+        FOREACH old IN ARRAY ARRAY['insert', 'delete', 'stockdelete', 'update', 'figureinsert', 'figuredelete',
+                                   'figureupdate', 'rowsinsert', 'rowsdelete', 'rowsupdate'] LOOP
+            EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', 'tr_' || t || '_' || old, t);
+        END LOOP;
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I REFERENCING NEW TABLE AS NewRows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply()', 'tr_' || t || '_rowsinsert', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON %I REFERENCING OLD TABLE AS OldRows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply()', 'tr_' || t || '_rowsdelete', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON %I REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply()', 'tr_' || t || '_rowsupdate', t);
+    END LOOP;
+END $$;
 DROP FUNCTION IF EXISTS TRF_RWareFigure_Apply();
 DROP FUNCTION IF EXISTS TRF_RWareStock_Apply();
 DROP FUNCTION IF EXISTS Fn_ApplyWareIn(jsonb);
 DROP FUNCTION IF EXISTS Fn_ApplyWareOut(jsonb);
-
-DROP TRIGGER IF EXISTS TR_RWareIn_RowsInsert ON RWareIn;
-CREATE TRIGGER TR_RWareIn_RowsInsert AFTER INSERT ON RWareIn
-    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply();
-DROP TRIGGER IF EXISTS TR_RWareIn_RowsDelete ON RWareIn;
-CREATE TRIGGER TR_RWareIn_RowsDelete AFTER DELETE ON RWareIn
-    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply();
-DROP TRIGGER IF EXISTS TR_RWareIn_RowsUpdate ON RWareIn;
-CREATE TRIGGER TR_RWareIn_RowsUpdate AFTER UPDATE ON RWareIn
-    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply();
-DROP TRIGGER IF EXISTS TR_RWareOut_RowsInsert ON RWareOut;
-CREATE TRIGGER TR_RWareOut_RowsInsert AFTER INSERT ON RWareOut
-    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply();
-DROP TRIGGER IF EXISTS TR_RWareOut_RowsDelete ON RWareOut;
-CREATE TRIGGER TR_RWareOut_RowsDelete AFTER DELETE ON RWareOut
-    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply();
-DROP TRIGGER IF EXISTS TR_RWareOut_RowsUpdate ON RWareOut;
-CREATE TRIGGER TR_RWareOut_RowsUpdate AFTER UPDATE ON RWareOut
-    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply();
 -- Stock row figures end
 
 CREATE OR REPLACE FUNCTION TRF_RBookMonth_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
