@@ -140,7 +140,9 @@ QStringList anchorTables(bool server)
                        "NOT NULL, %1 %2 NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, StoreRoomIID))%3")
             .arg(qty, server ? money : QStringLiteral("INTEGER"),
                  server ? QString() : QStringLiteral(" WITHOUT ROWID")),
-        QStringLiteral("INSERT INTO AnchorPartStock SELECT WareIID, StoreRoomIID, %1 FROM RWareStock")
+        // The rooms' rows only (the book keeps each part's figures on a row with the empty room).
+        QStringLiteral("INSERT INTO AnchorPartStock SELECT WareIID, StoreRoomIID, %1 FROM RWareStock WHERE "
+                       "StoreRoomIID <> ''")
             .arg(qty),
         QStringLiteral("CREATE TABLE AnchorPartRows (WareIID varchar(38) NOT NULL, IID varchar(38) NOT NULL, "
                        "PRIMARY KEY (WareIID, IID))%1")

@@ -641,7 +641,8 @@ CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
 CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, ComeFrom);
 
 -- Quantity in store per part and room. Every posting changes a row per line in place: pages kept
--- a third free let the new version stay on its page (no new entry in the indexes).
+-- a third free let the new version stay on its page (no new entry in the indexes). A part's row with
+-- the empty room holds its kept figures (see "Part figure rows") and always 0 in store.
 CREATE TABLE RWareStock (
     WareIID varchar(38) NOT NULL,
     StoreRoomIID varchar(38) NOT NULL,
@@ -649,6 +650,65 @@ CREATE TABLE RWareStock (
     PRIMARY KEY (WareIID, StoreRoomIID)
 ) WITH (fillfactor = 70);
 CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);
+
+-- Part figure rows begin
+-- Per part: quantity received with its price x quantity, quantity issued, the number of receipt
+-- rows and the business date of the latest (what the stock lists show of every part), on the
+-- part's row of the stock table with the empty room. The stock rows' trigger writes it in the
+-- statement that writes the part's rooms, and it sorts before them: a posting line changes the
+-- rows of one part in one place instead of one row in each of two tables.
+ALTER TABLE RWareStock ADD COLUMN IF NOT EXISTS InQty numeric NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS InAmount numeric NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS OutQty numeric NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS InRows integer NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS LastIn timestamp(3);
+
+-- A book that kept the figures in a table of their own moves its rows over; the table makes way
+-- for the view of the same name and columns, and goes once what read it reads the view.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_class WHERE oid = to_regclass('rwarefigure') AND relkind = 'r') THEN
+        DELETE FROM RWareStock WHERE StoreRoomIID = '';
+        INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, OutQty, InRows, LastIn)
+        SELECT WareIID, '', InQty, InAmount, OutQty, InRows, LastIn FROM RWareFigure;
+        ALTER TABLE RWareFigure RENAME TO RWareFigureMoved;
+        -- Each part's rows together, in key order, as the trigger writes a new part's.
+        CLUSTER RWareStock USING rwarestock_pkey;
+    END IF;
+END $$;
+
+CREATE OR REPLACE VIEW RWareFigure AS
+SELECT WareIID, InQty, InAmount, OutQty, InRows, LastIn FROM RWareStock WHERE StoreRoomIID = '';
+
+DO $$
+DECLARE
+    v regclass;
+BEGIN
+    IF to_regclass('rwarefiguremoved') IS NULL THEN
+        RETURN;
+    END IF;
+    FOR v IN SELECT DISTINCT r.ev_class::regclass FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid
+             WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = 'rwarefiguremoved'::regclass
+                   AND r.ev_class <> 'rwarefiguremoved'::regclass LOOP
+        EXECUTE format('CREATE OR REPLACE VIEW %s AS %s', v,
+                       replace(pg_get_viewdef(v), 'rwarefiguremoved', 'rwarefigure'));
+    END LOOP;
+    DROP TABLE RWareFigureMoved;
+END $$;
+
+-- Rebuilding the rooms' stock from the stock rows leaves the parts' figures.
+CREATE OR REPLACE PROCEDURE Proc_RebuildWareStock() LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM RWareStock WHERE StoreRoomIID <> '';
+    UPDATE RWareStock SET Amount = 0 WHERE StoreRoomIID = '' AND Amount <> 0;
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Amount)
+    SELECT WareIID, StoreRoomIID, sum(Q) FROM (
+        SELECT WareIID, StoreRoomIID, Amount AS Q FROM RWareIn
+        UNION ALL
+        SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) u
+    GROUP BY WareIID, StoreRoomIID;
+END $$;
+-- Part figure rows end
 
 -- A stock-take row names no business date: it is dated by its EstablishTime.
 CREATE FUNCTION TRF_RWareIn_VrDate() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -659,59 +719,11 @@ END $$;
 CREATE TRIGGER TR_RWareIn_VrDate BEFORE INSERT ON RWareIn
     FOR EACH ROW WHEN (NEW.VrDate IS NULL) EXECUTE FUNCTION TRF_RWareIn_VrDate();
 
--- The balance follows every statement on the stock rows, summed per part and room (one upsert per
--- statement, keys in order so that two writers lock the same rows in the same order).
-CREATE FUNCTION TRF_RWareStock_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
-DECLARE
-    sign numeric := CASE WHEN TG_TABLE_NAME = 'rwarein' THEN 1 ELSE -1 END;
-BEGIN
-    IF TG_OP IN ('DELETE', 'UPDATE') THEN
-        INSERT INTO RWareStock AS s (WareIID, StoreRoomIID, Amount)
-        SELECT WareIID, StoreRoomIID, -sign * sum(coalesce(Amount, 0)) FROM OldRows
-        GROUP BY WareIID, StoreRoomIID ORDER BY WareIID, StoreRoomIID
-        ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Amount = s.Amount + EXCLUDED.Amount;
-    END IF;
-    IF TG_OP IN ('INSERT', 'UPDATE') THEN
-        INSERT INTO RWareStock AS s (WareIID, StoreRoomIID, Amount)
-        SELECT WareIID, StoreRoomIID, sign * sum(coalesce(Amount, 0)) FROM NewRows
-        GROUP BY WareIID, StoreRoomIID ORDER BY WareIID, StoreRoomIID
-        ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Amount = s.Amount + EXCLUDED.Amount;
-    END IF;
-    RETURN NULL;
-END $$;
-
--- A statement's triggers fire in name order: the figure rows' (TR_..._Figure...) before these, for
--- every kind of statement, so that a posting and a void lock the two tables in the same order.
-CREATE TRIGGER TR_RWareIn_Insert AFTER INSERT ON RWareIn
-    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-CREATE TRIGGER TR_RWareIn_StockDelete AFTER DELETE ON RWareIn
-    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-CREATE TRIGGER TR_RWareIn_Update AFTER UPDATE ON RWareIn
-    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-CREATE TRIGGER TR_RWareOut_Insert AFTER INSERT ON RWareOut
-    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-CREATE TRIGGER TR_RWareOut_StockDelete AFTER DELETE ON RWareOut
-    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE ON RWareOut
-    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareStock_Apply();
-
 -- Kept figures begin
 -- What the business analysis reads, kept up to date by triggers as stock rows and documents are
 -- written, posted, voided and deleted, so that no figure sums the whole history when it is shown.
 -- Books made before these tables get them, filled from their history, when they are opened. A month
 -- is year*100+month, 0 for what has no business date.
-
--- Per part: quantity received with its price x quantity, quantity issued, the number of receipt
--- rows and the business date of the latest (what the stock lists show of every part). Changed in
--- place by every posting, as the stock per room.
-CREATE TABLE IF NOT EXISTS RWareFigure (
-    WareIID varchar(38) NOT NULL PRIMARY KEY,
-    InQty numeric NOT NULL DEFAULT 0,
-    InAmount numeric NOT NULL DEFAULT 0,
-    OutQty numeric NOT NULL DEFAULT 0,
-    InRows integer NOT NULL DEFAULT 0,
-    LastIn timestamp(3)
-) WITH (fillfactor = 70);
 
 -- Per month: the counted documents (posted, rechecked, reversed and red copies) and their sums
 -- (I receipts, O issues, P paid, R received, C charges, ID and OD discounts, J fund vouchers' income
@@ -888,7 +900,6 @@ LEFT JOIN (SELECT Provider_IID, sum(Amount) AS Amount FROM RProviderBalanceSlot 
 
 -- Filled from the history (empty in a new book). The section may run again on a book that has the
 -- tables: it then rebuilds them.
-DELETE FROM RWareFigure;
 DELETE FROM RBookMonth;
 DELETE FROM RBookMonthSlot;
 DELETE FROM RCustomerBalance;
@@ -896,13 +907,18 @@ DELETE FROM RProviderBalance;
 DELETE FROM RCustomerBalanceSlot;
 DELETE FROM RProviderBalanceSlot;
 
-INSERT INTO RWareFigure (WareIID, InQty, InAmount, OutQty, InRows, LastIn)
-SELECT WareIID, sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
+-- The parts' figure rows are written in place, beside their rooms' rows.
+INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, OutQty, InRows, LastIn)
+SELECT WareIID, '', sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
     SELECT WareIID, Amount AS InQty, coalesce(PerPrice, 0) * Amount AS InAmount, 0 AS OutQty, 1 AS InRows,
            VrDate AS LastIn FROM RWareIn
     UNION ALL
     SELECT WareIID, 0, 0, Amount, 0, NULL FROM RWareOut) u
-GROUP BY WareIID;
+GROUP BY WareIID
+ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET InQty = EXCLUDED.InQty, InAmount = EXCLUDED.InAmount,
+    OutQty = EXCLUDED.OutQty, InRows = EXCLUDED.InRows, LastIn = EXCLUDED.LastIn;
+DELETE FROM RWareStock f WHERE f.StoreRoomIID = '' AND NOT EXISTS (SELECT 1 FROM RWareIn r WHERE r.WareIID = f.WareIID)
+    AND NOT EXISTS (SELECT 1 FROM RWareOut o WHERE o.WareIID = f.WareIID);
 
 INSERT INTO RBookMonth (Ym, Docs, I, O, P, R, C, ID, OD)
 SELECT Fn_Ym(VrDate), count(*), coalesce(sum(I), 0), coalesce(sum(O), 0), coalesce(sum(P), 0), coalesce(sum(R), 0),
@@ -948,110 +964,136 @@ SELECT Provider_IID, coalesce(sum(A), 0) FROM (
 GROUP BY Provider_IID;
 
 -- Stock row figures begin
+-- Every statement on the stock rows changes its parts' rooms' stock and figure rows (the old rows
+-- taken away, the new ones added, as one change set) in one upsert, summed per part and room, in
+-- key order: a part's figure row, then its rooms'. From then to the commit this writer holds them,
+-- and every writer of a part's receipt or sales rows takes them, in the same order, before it reads
+-- the price. The next statements read (each takes a new snapshot, after the locks) the price as it
+-- is and every sales row committed before; a sales row still being written is priced by its own
+-- writer once this one has committed.
 -- Receipt rows change their parts' weighted purchase price, so the profit of every sales row of such
 -- a part is taken off at the old price and added again at the new one, in the month of the row.
--- A posting names a few parts of many: their figure and sales rows are looked up part by part
--- (OFFSET 0 keeps each look-up apart), never found by reading every part's row, which the planner
--- would choose for a change set it cannot count (it guesses a hundred rows).
--- The parts' figure rows are written first, in part order: from then to the commit this writer
--- holds them, and every writer of a part's receipt or sales rows takes them before it reads the
--- price. The next statements read (each takes a new snapshot, after the locks) the price as it is
--- and every sales row committed before; a sales row still being written is priced by its own writer
--- once this one has committed.
--- PL/pgSQL keeps the statements' plans for the session (a SQL function that is not inlined parses
--- and plans them again on every call); the parameter names no column.
-CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE plpgsql AS $$
-BEGIN
-    INSERT INTO RWareFigure AS f (WareIID, InQty, InAmount, InRows, LastIn)
-    SELECT c.WareIID, sum(c.Qty), sum(c.Qty * coalesce(c.PerPrice, 0)), sum(c.InRows),
-           max(c.VrDate) FILTER (WHERE c.InRows > 0)
-    FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, InRows integer,
-                                          VrDate timestamp)
-    GROUP BY c.WareIID ORDER BY c.WareIID
-    ON CONFLICT (WareIID) DO UPDATE SET InQty = f.InQty + EXCLUDED.InQty, InAmount = f.InAmount + EXCLUDED.InAmount,
-        InRows = f.InRows + EXCLUDED.InRows, LastIn = greatest(f.LastIn, EXCLUDED.LastIn);
-    WITH d AS (
-        SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
-        FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric)
-        GROUP BY c.WareIID),
-    w AS (SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
-          FROM d CROSS JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareFigure f WHERE f.WareIID = d.WareIID
-                                     OFFSET 0) f)
-    INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
-    SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
-           coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, w.InQty, w.InAmount)
-                        - Fn_SaleRowProfit(o.Amount, o.PerPrice, w.OldQty, w.OldAmount)), 0)
-    FROM w CROSS JOIN LATERAL (SELECT o.VrDate, o.Amount, o.PerPrice FROM RWareOut o WHERE o.WareIID = w.WareIID
-                                 AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' OFFSET 0) o
-    -- the same price before and after, compared without a division
-    WHERE NOT (w.InQty * w.OldAmount = w.OldQty * w.InAmount AND (w.InQty = 0) = (w.OldQty = 0))
-    GROUP BY 2 ORDER BY 2
-    ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
-    -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
-    -- the statement's rows are gone or changed).
-    UPDATE RWareFigure f SET LastIn = (SELECT max(r.VrDate) FROM RWareIn r WHERE r.WareIID = f.WareIID)
-    FROM (SELECT DISTINCT c.WareIID FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), InRows integer)
-          WHERE c.InRows < 0) g
-    WHERE f.WareIID = g.WareIID;
-END $$;
-
--- The parts' figure rows first (in part order), then the price read after the locks.
-CREATE OR REPLACE FUNCTION Fn_ApplyWareOut(changes jsonb) RETURNS void LANGUAGE plpgsql AS $$
-BEGIN
-    INSERT INTO RWareFigure AS f (WareIID, OutQty)
-    SELECT c.WareIID, sum(c.Qty) FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric)
-    GROUP BY c.WareIID ORDER BY c.WareIID
-    ON CONFLICT (WareIID) DO UPDATE SET OutQty = f.OutQty + EXCLUDED.OutQty;
-    INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
-    SELECT Fn_WriterSlot(), Fn_Ym(c.VrDate),
-           coalesce(sum(Fn_SaleRowProfit(c.Qty, c.PerPrice, f.InQty, f.InAmount)), 0)
-    FROM jsonb_to_recordset(changes) AS c(WareIID varchar(38), Qty numeric, PerPrice numeric, VrDate timestamp,
-                                          ComeFrom text)
-    LEFT JOIN LATERAL (SELECT f.InQty, f.InAmount FROM RWareFigure f WHERE f.WareIID = c.WareIID OFFSET 0) f ON true
-    WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 2 ORDER BY 2
-    ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
-END $$;
--- Stock row figures end
-
--- The stock rows of one statement, taken away (old rows) and added (new rows) as one change set.
-CREATE OR REPLACE FUNCTION TRF_RWareFigure_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
+-- A posting names a few parts of many: their sales rows are looked up part by part (OFFSET 0 keeps
+-- each look-up apart), never found by reading every part's row, which the planner would choose for
+-- a change set it cannot count (it guesses a hundred rows); their figures come back from the upsert.
+-- The change set is read from the statement's rows once, into arrays that the statements below
+-- take as parameters: PL/pgSQL keeps their plans for the session.
+CREATE OR REPLACE FUNCTION TRF_RWareRows_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
-    changes jsonb := '[]';
+    incoming boolean := TG_TABLE_NAME = 'rwarein';
+    wares varchar(38)[];
+    rooms varchar(38)[];
+    qtys numeric[];
+    prices numeric[];
+    dates timestamp[];
+    origins text[];
+    counts integer[];
+    figureWares varchar(38)[];
+    inQtys numeric[];
+    inAmounts numeric[];
 BEGIN
-    IF TG_OP IN ('DELETE', 'UPDATE') THEN
-        changes := changes || coalesce((SELECT jsonb_agg(jsonb_build_object('wareiid', WareIID, 'qty', -Amount,
-                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom, 'inrows', -1)) FROM OldRows), '[]');
-    END IF;
-    IF TG_OP IN ('INSERT', 'UPDATE') THEN
-        changes := changes || coalesce((SELECT jsonb_agg(jsonb_build_object('wareiid', WareIID, 'qty', Amount,
-                       'perprice', PerPrice, 'vrdate', VrDate, 'comefrom', ComeFrom, 'inrows', 1)) FROM NewRows), '[]');
-    END IF;
-    IF TG_TABLE_NAME = 'rwarein' THEN
-        PERFORM Fn_ApplyWareIn(changes);
+    IF TG_OP = 'INSERT' THEN
+        SELECT array_agg(WareIID), array_agg(StoreRoomIID), array_agg(Amount), array_agg(PerPrice),
+               array_agg(VrDate), array_agg(ComeFrom), array_agg(1)
+        INTO wares, rooms, qtys, prices, dates, origins, counts FROM NewRows;
+    ELSIF TG_OP = 'DELETE' THEN
+        SELECT array_agg(WareIID), array_agg(StoreRoomIID), array_agg(-Amount), array_agg(PerPrice),
+               array_agg(VrDate), array_agg(ComeFrom), array_agg(-1)
+        INTO wares, rooms, qtys, prices, dates, origins, counts FROM OldRows;
     ELSE
-        PERFORM Fn_ApplyWareOut(changes);
+        SELECT array_agg(WareIID), array_agg(StoreRoomIID), array_agg(Qty), array_agg(PerPrice),
+               array_agg(VrDate), array_agg(ComeFrom), array_agg(N)
+        INTO wares, rooms, qtys, prices, dates, origins, counts
+        FROM (SELECT WareIID, StoreRoomIID, -Amount AS Qty, PerPrice, VrDate, ComeFrom, -1 AS N FROM OldRows
+              UNION ALL
+              SELECT WareIID, StoreRoomIID, Amount, PerPrice, VrDate, ComeFrom, 1 FROM NewRows) c;
+    END IF;
+    IF wares IS NULL THEN
+        RETURN NULL;
+    END IF;
+    -- The parts' quantity received and its price x quantity as this writer leaves them (it holds
+    -- their rows from here on) are what the profits below are worked out with.
+    WITH u AS (
+    INSERT INTO RWareStock AS s (WareIID, StoreRoomIID, Amount, InQty, InAmount, OutQty, InRows, LastIn)
+    SELECT c.WareIID, r.Room, sum(r.Amount), sum(r.InQty), sum(r.InAmount), sum(r.OutQty), sum(r.InRows),
+           max(r.LastIn)
+    FROM unnest(wares, rooms, qtys, prices, dates, counts) AS c(WareIID, Room, Qty, PerPrice, VrDate, N)
+    CROSS JOIN LATERAL (VALUES
+        (c.Room, CASE WHEN incoming THEN c.Qty ELSE -c.Qty END, 0::numeric, 0::numeric, 0::numeric, 0,
+         NULL::timestamp),
+        ('', 0, CASE WHEN incoming THEN c.Qty ELSE 0 END,
+         CASE WHEN incoming THEN c.Qty * coalesce(c.PerPrice, 0) ELSE 0 END, CASE WHEN incoming THEN 0 ELSE c.Qty END,
+         CASE WHEN incoming THEN c.N ELSE 0 END, CASE WHEN incoming AND c.N > 0 THEN c.VrDate END))
+        AS r(Room, Amount, InQty, InAmount, OutQty, InRows, LastIn)
+    GROUP BY c.WareIID, r.Room ORDER BY c.WareIID, r.Room
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Amount = s.Amount + EXCLUDED.Amount,
+        InQty = s.InQty + EXCLUDED.InQty, InAmount = s.InAmount + EXCLUDED.InAmount,
+        OutQty = s.OutQty + EXCLUDED.OutQty, InRows = s.InRows + EXCLUDED.InRows,
+        LastIn = greatest(s.LastIn, EXCLUDED.LastIn)
+    RETURNING s.WareIID, s.StoreRoomIID, s.InQty, s.InAmount)
+    SELECT array_agg(u.WareIID), array_agg(u.InQty), array_agg(u.InAmount) INTO figureWares, inQtys, inAmounts
+    FROM u WHERE u.StoreRoomIID = '';
+    IF incoming THEN
+        WITH d AS (
+            SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
+            FROM unnest(wares, qtys, prices) AS c(WareIID, Qty, PerPrice) GROUP BY c.WareIID),
+        w AS (SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
+              FROM d JOIN unnest(figureWares, inQtys, inAmounts) AS f(WareIID, InQty, InAmount)
+                   ON f.WareIID = d.WareIID)
+        INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
+        SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
+               coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, w.InQty, w.InAmount)
+                            - Fn_SaleRowProfit(o.Amount, o.PerPrice, w.OldQty, w.OldAmount)), 0)
+        FROM w CROSS JOIN LATERAL (SELECT o.VrDate, o.Amount, o.PerPrice FROM RWareOut o WHERE o.WareIID = w.WareIID
+                                     AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' OFFSET 0) o
+        -- the same price before and after, compared without a division
+        WHERE NOT (w.InQty * w.OldAmount = w.OldQty * w.InAmount AND (w.InQty = 0) = (w.OldQty = 0))
+        GROUP BY 2 ORDER BY 2
+        ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
+        -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
+        -- the statement's rows are gone or changed).
+        IF TG_OP <> 'INSERT' THEN
+            UPDATE RWareStock f SET LastIn = (SELECT max(r.VrDate) FROM RWareIn r WHERE r.WareIID = f.WareIID)
+            WHERE f.StoreRoomIID = '' AND f.WareIID IN (SELECT c.WareIID FROM unnest(wares, counts) AS c(WareIID, N)
+                                                       WHERE c.N < 0);
+        END IF;
+    ELSE
+        INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
+        SELECT Fn_WriterSlot(), Fn_Ym(c.VrDate),
+               coalesce(sum(Fn_SaleRowProfit(c.Qty, c.PerPrice, f.InQty, f.InAmount)), 0)
+        FROM unnest(wares, qtys, prices, dates, origins) AS c(WareIID, Qty, PerPrice, VrDate, ComeFrom)
+        LEFT JOIN unnest(figureWares, inQtys, inAmounts) AS f(WareIID, InQty, InAmount) ON f.WareIID = c.WareIID
+        WHERE substr(c.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' GROUP BY 2 ORDER BY 2
+        ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
     END IF;
     RETURN NULL;
 END $$;
 
-DROP TRIGGER IF EXISTS TR_RWareIn_FigureInsert ON RWareIn;
-CREATE TRIGGER TR_RWareIn_FigureInsert AFTER INSERT ON RWareIn
-    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
-DROP TRIGGER IF EXISTS TR_RWareIn_FigureDelete ON RWareIn;
-CREATE TRIGGER TR_RWareIn_FigureDelete AFTER DELETE ON RWareIn
-    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
-DROP TRIGGER IF EXISTS TR_RWareIn_FigureUpdate ON RWareIn;
-CREATE TRIGGER TR_RWareIn_FigureUpdate AFTER UPDATE ON RWareIn
-    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
-DROP TRIGGER IF EXISTS TR_RWareOut_FigureInsert ON RWareOut;
-CREATE TRIGGER TR_RWareOut_FigureInsert AFTER INSERT ON RWareOut
-    REFERENCING NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
-DROP TRIGGER IF EXISTS TR_RWareOut_FigureDelete ON RWareOut;
-CREATE TRIGGER TR_RWareOut_FigureDelete AFTER DELETE ON RWareOut
-    REFERENCING OLD TABLE AS OldRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
-DROP TRIGGER IF EXISTS TR_RWareOut_FigureUpdate ON RWareOut;
-CREATE TRIGGER TR_RWareOut_FigureUpdate AFTER UPDATE ON RWareOut
-    REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareFigure_Apply();
+-- One trigger a statement on each table of stock rows, in place of what earlier books applied them
+-- with (two triggers a statement, and the change set passed on to a function as JSON).
+DO $$
+DECLARE
+    t text;
+    old text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['rwarein', 'rwareout'] LOOP
+        FOREACH old IN ARRAY ARRAY['insert', 'delete', 'stockdelete', 'update', 'figureinsert', 'figuredelete',
+                                   'figureupdate', 'rowsinsert', 'rowsdelete', 'rowsupdate'] LOOP
+            EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', 'tr_' || t || '_' || old, t);
+        END LOOP;
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I REFERENCING NEW TABLE AS NewRows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply()', 'tr_' || t || '_rowsinsert', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON %I REFERENCING OLD TABLE AS OldRows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply()', 'tr_' || t || '_rowsdelete', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON %I REFERENCING OLD TABLE AS OldRows NEW TABLE AS NewRows '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_RWareRows_Apply()', 'tr_' || t || '_rowsupdate', t);
+    END LOOP;
+END $$;
+DROP FUNCTION IF EXISTS TRF_RWareFigure_Apply();
+DROP FUNCTION IF EXISTS TRF_RWareStock_Apply();
+DROP FUNCTION IF EXISTS Fn_ApplyWareIn(jsonb);
+DROP FUNCTION IF EXISTS Fn_ApplyWareOut(jsonb);
+-- Stock row figures end
 
 CREATE OR REPLACE FUNCTION TRF_RBookMonth_Apply() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
@@ -1168,10 +1210,10 @@ $$ SELECT coalesce(IDisAmount, 0) FROM QBookTotal $$;
 -- Stock views -----------------------------------------------------------------------------------
 
 CREATE VIEW QWareStoreByStoreRoom AS
-SELECT WareIID, StoreRoomIID, Amount FROM RWareStock;
+SELECT WareIID, StoreRoomIID, Amount FROM RWareStock WHERE StoreRoomIID <> '';
 
 CREATE VIEW Fn_WareStorageByStoreRoom AS
-SELECT WareIID, StoreRoomIID, Amount FROM RWareStock;
+SELECT WareIID, StoreRoomIID, Amount FROM RWareStock WHERE StoreRoomIID <> '';
 
 -- A part's stock over all rooms is what the kept figures say was received less what was issued: the
 -- same rows as the rooms' stock, read from one row per part instead of summed over every room. The
@@ -1194,7 +1236,8 @@ WITH Rows AS (
     GROUP BY WareIID, StoreRoomIID)
 SELECT coalesce(r.WareIID, s.WareIID) AS WareIID, coalesce(r.StoreRoomIID, s.StoreRoomIID) AS StoreRoomIID,
        coalesce(s.Amount, 0) AS Stored, coalesce(r.Qty, 0) AS Computed
-FROM Rows r FULL OUTER JOIN RWareStock s ON s.WareIID = r.WareIID AND s.StoreRoomIID = r.StoreRoomIID
+FROM Rows r FULL OUTER JOIN (SELECT WareIID, StoreRoomIID, Amount FROM RWareStock WHERE StoreRoomIID <> '') s
+     ON s.WareIID = r.WareIID AND s.StoreRoomIID = r.StoreRoomIID
 WHERE coalesce(s.Amount, 0) <> coalesce(r.Qty, 0);
 
 -- Every stock movement; Direct 1 in, 0 out; CompanyType 1 provider, 0 customer.
@@ -1478,17 +1521,6 @@ BEGIN
            PerPrice, StoreRoomIID, '{00000000-0000-0000-0000-000000000000}', date_trunc('day', LOCALTIMESTAMP),
            '结存期初库存'
     FROM TWareStore;
-END $$;
-
-CREATE PROCEDURE Proc_RebuildWareStock() LANGUAGE plpgsql AS $$
-BEGIN
-    DELETE FROM RWareStock;
-    INSERT INTO RWareStock (WareIID, StoreRoomIID, Amount)
-    SELECT WareIID, StoreRoomIID, sum(Q) FROM (
-        SELECT WareIID, StoreRoomIID, Amount AS Q FROM RWareIn
-        UNION ALL
-        SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) u
-    GROUP BY WareIID, StoreRoomIID;
 END $$;
 
 -- Unique document numbers ---------------------------------------------------------------------

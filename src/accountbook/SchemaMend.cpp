@@ -38,7 +38,7 @@ struct TViewMend
 // Revision 8: a part's stock over all rooms is read from its kept figures; revision 9 reads its
 // weighted purchase price from the same row.
 // Revision 13: a file book's rooms' stock and its check leave out the parts' figure rows that share
-// its table.
+// its table; revision 18: so do a server book's.
 constexpr TViewMend kViewMends[] = {
     {2, "Fn_ReceiveAbleCustomer"},
     {2, "Fn_PayAbleProvider"},
@@ -51,6 +51,9 @@ constexpr TViewMend kViewMends[] = {
     {13, "QWareStoreByStoreRoom", TMendOn::File},
     {13, "QWareStockCheck", TMendOn::File},
     {13, "RWareFigure", TMendOn::File},
+    {18, "QWareStoreByStoreRoom", TMendOn::Server},
+    {18, "Fn_WareStorageByStoreRoom", TMendOn::Server},
+    {18, "QWareStockCheck", TMendOn::Server},
 };
 
 // Statements run once on books of an earlier revision (indexes the template no longer has), from
@@ -86,7 +89,8 @@ constexpr TStatementMend kStatementMends[] = {
          "ComeFrom);"},
     // Server books only: storage settings a file book does not have.
     {12, "ALTER TABLE IF EXISTS RWareStock SET (fillfactor = 70);", 1, TMendOn::Server},
-    {12, "ALTER TABLE IF EXISTS RWareFigure SET (fillfactor = 70);", 1, TMendOn::Server},
+    {12, "ALTER TABLE IF EXISTS RWareFigure SET (fillfactor = 70);", 1, TMendOn::Server,
+     "select count(*) from pg_class where relname = 'rwarefigure' and relkind = 'r'"},
     // Revision 13: a file book keeps the parts' figures on rows of the stock table. A book of
     // revision 12 keeps its rooms' rows and moves its kept figures over (reading the whole history
     // again took most of the conversion); older ones get the table from the section "Part stock".
@@ -150,12 +154,16 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // Revision 18: a file book's posting writes less (one step, the section "Stock row figures"): the
 // stock table loses its index led by the room, a sales row's profit is taken from the values of its
 // change instead of by triggers of its own that read the row again, and the receipt row's pass over
-// its part's sales rows works each row's terms out once and rounds ordinary ones directly.
+// its part's sales rows works each row's terms out once and rounds ordinary ones directly. A server
+// book keeps each part's figures on a row of the stock table beside its rooms' rows, as a file book
+// does (run first: the sections after it write them), and one trigger a statement writes both,
+// reading the statement's rows once instead of handing them on as JSON.
 constexpr TSectionMend kSectionMends[] = {
+    {18, "Part figure rows", TMendOn::Server},
     {13, "Part stock", TMendOn::File, 12},
     {11, "Kept figures"},
     {10, "Day numbers"},
-    {17, "Stock row figures", TMendOn::Server},
+    {18, "Stock row figures", TMendOn::Server},
     {18, "Stock row figures", TMendOn::File},
     {17, "Partner balance slots", TMendOn::Server},
 };

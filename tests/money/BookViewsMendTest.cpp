@@ -257,7 +257,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsThePartsReceiptFigures)
             "DEFAULT 0, InAmount numeric NOT NULL DEFAULT 0, OutQty numeric NOT NULL DEFAULT 0);"
             "update DbOption set TxtValue='6' where IID=%2;")
             .arg(file ? QStringLiteral("DROP VIEW QWareInFigure; DROP VIEW RWareFigure;")
-                      : QStringLiteral("DROP TABLE RWareFigure CASCADE;"),
+                      : QStringLiteral("DROP VIEW RWareFigure CASCADE;"),
                  lit(GUID_DbOptionViewsRevision)));
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
@@ -405,10 +405,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
         old << QStringLiteral("DROP TRIGGER TR_QWareInChange;");
     else
         old << QStringLiteral("ALTER TABLE RWareStock RESET (fillfactor);")
-            << QStringLiteral("ALTER TABLE RWareFigure RESET (fillfactor);")
-            << QStringLiteral(
-                   "CREATE OR REPLACE FUNCTION Fn_ApplyWareIn(changes jsonb) RETURNS void LANGUAGE sql "
-                   "AS $$ SELECT NULL::void $$;");
+            << QStringLiteral("CREATE OR REPLACE FUNCTION TRF_RWareRows_Apply() RETURNS trigger LANGUAGE "
+                              "plpgsql AS $$ BEGIN RETURN NULL; END $$;");
     run(conn->JoinStatements(old));
     ASSERT_EQ(indexes(QStringLiteral("IX_RWareOut_Sales"), {}), 1);
     const auto figures = [&] {
@@ -425,10 +423,9 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
     EXPECT_EQ(indexes(QStringLiteral("IX_RWareOut_Sales"), {}), 0);
     EXPECT_EQ(indexes(QStringLiteral("IX_RWareOut_WareFigures"), QStringLiteral("PerPrice, ComeFrom")), 1);
     if (!file) {
-        EXPECT_EQ(count(QStringLiteral(
-                      "select count(*) from pg_class where relname in ('rwarestock', 'rwarefigure') "
-                      "and 'fillfactor=70' = any(reloptions)")),
-                  2);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_class where relname = 'rwarestock' "
+                                       "and 'fillfactor=70' = any(reloptions)")),
+                  1);
     }
     EXPECT_EQ(
         value(
@@ -436,8 +433,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
             .toString(),
         QString::number(kBookViewsRevision));
     if (!file) {
-        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_applywarein' and "
-                                       "prosrc like '%OFFSET 0%'")),
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_proc where proname = 'trf_rwarerows_apply' "
+                                       "and prosrc like '%OFFSET 0%'")),
                   1);
     }
     // A receipt that moves the price takes the sales rows' profit again through the kept index.
@@ -446,9 +443,9 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
-// A book of the revision whose parts' figures were a table of their own: a file book moves them onto
-// rows of the stock table, beside each part's rooms, and keeps every figure as it was; both engines'
-// books keep their figures exact from then on.
+// A book of the revision whose parts' figures were a table of their own (a file book's 12, a server
+// book's 17): opening moves them onto rows of the stock table, beside each part's rooms, keeps every
+// figure as it was, and the book keeps them exact from then on.
 TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePartsStock)
 {
     const bool file = GetParam() == Engine::Sqlite;
@@ -460,12 +457,13 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     row("RWareIn", 1, 1, "5", "3", 4);
     row("RWareOut", 0, 0, "3", "15.5", 3);
     row("RWareOut", 1, 1, "1", "4.25", 5);
-    QStringList old = {QStringLiteral("update DbOption set TxtValue='12' where IID=%1;")
-                           .arg(lit(GUID_DbOptionViewsRevision))};
-    // The file book as that revision made it: the figures in a table of their own, the stock table
-    // with the rooms' rows alone, and figure triggers that (as stand-ins) keep nothing, which shows
+    QStringList old;
+    // The book as that revision made it: the figures in a table of their own, the stock table with
+    // the rooms' rows alone, and figure triggers that (as stand-ins) keep nothing, which shows
     // whether opening makes them again.
-    if (file)
+    if (!file)
+        old << ServerBookRevision17();
+    else
         old << FileBookRevision12() << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
             << QStringLiteral("DROP TRIGGER TR_QWareOutChange;")
             << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
@@ -475,21 +473,31 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
     run(conn->JoinStatements(old));
     const auto objectType = [&](const char *name) {
         return value(
-                   QStringLiteral("select type from sqlite_master where name='%1'").arg(QLatin1String(name)))
+                   file ? QStringLiteral("select type from sqlite_master where name='%1'")
+                              .arg(QLatin1String(name))
+                        : QStringLiteral("select case relkind when 'r' then 'table' when 'v' then 'view' end "
+                                         "from pg_class where relname=lower('%1')")
+                              .arg(QLatin1String(name)))
             .toString();
     };
-    if (file) {
-        ASSERT_EQ(objectType("RWareFigure"), QStringLiteral("table"));
-    }
+    ASSERT_EQ(objectType("RWareFigure"), QStringLiteral("table"));
+    ASSERT_EQ(count(QStringLiteral("select count(*) from RWareStock")), 3);
     const auto figures = [&] { return keptFigures(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2 + 2 + 3 + 1);
 
     EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
     EXPECT_EQ(figures(), before);
-    if (file) {
-        EXPECT_EQ(objectType("RWareFigure"), QStringLiteral("view"));
-        EXPECT_EQ(count(QStringLiteral("select count(*) from RWareStock where StoreRoomIID = ''")), 2);
+    EXPECT_EQ(objectType("RWareFigure"), QStringLiteral("view"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RWareStock where StoreRoomIID = ''")), 2);
+    if (!file) {
+        // Nothing is left of the table, and one trigger a statement writes the stock and figure rows.
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_class where relname like 'rwarefigure%'")),
+                  1);
+        EXPECT_EQ(
+            rowsOf({"select tgname from pg_trigger where tgrelid = 'rwareout'::regclass order by 1"}),
+            QStringList({QStringLiteral("tr_rwareout_rowsdelete"), QStringLiteral("tr_rwareout_rowsinsert"),
+                         QStringLiteral("tr_rwareout_rowsupdate")}));
     }
     // Receipts that move the price, issues, and a room's stock rebuilt by the body an older book
     // keeps: every figure stays exact.
@@ -503,6 +511,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
             "CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn UNION ALL SELECT WareIID, "
             "StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut) GROUP BY "
             "WareIID, StoreRoomIID;"));
+    else
+        run(QStringLiteral("CALL Proc_RebuildWareStock();"));
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareStockCheck")), 0);
 }
@@ -700,13 +710,11 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     run(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,ReceiveAble) values (%1,%2,'甲',500);"
                        "insert into EProvider (IID,PathIID,ProviderName,PayAble) values (%3,%4,'乙',70);")
             .arg(lit(customer), lit(GUID_ModuleCustomer), lit(provider), lit(GUID_ModuleProvider)));
-    // The functions as revision 16 had them: the same statements in SQL functions.
-    const QStringList functions = {QStringLiteral("Fn_ApplyWareIn"), QStringLiteral("Fn_ApplyWareOut"),
-                                   QStringLiteral("Fn_ApplyBookChange")};
+    // The function as revision 16 had it: the same statements in an SQL function.
+    const QStringList functions = {QStringLiteral("Fn_ApplyBookChange")};
     const auto language = [&] {
         return rowsOf({"select l.lanname, count(*) from pg_proc f join pg_language l on l.oid = f.prolang "
-                       "where f.proname in ('fn_applywarein', 'fn_applywareout', 'fn_applybookchange') "
-                       "group by 1"});
+                       "where f.proname = 'fn_applybookchange' group by 1"});
     };
     if (!file) {
         const QString text = script();
@@ -721,12 +729,8 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
                 .replace(QStringLiteral("PERFORM "), QStringLiteral("SELECT "));
             old << body;
         }
-        // Its stock triggers of deleted rows fired before the figure triggers.
-        old << QStringLiteral("ALTER TRIGGER TR_RWareIn_StockDelete ON RWareIn RENAME TO TR_RWareIn_Delete;")
-            << QStringLiteral(
-                   "ALTER TRIGGER TR_RWareOut_StockDelete ON RWareOut RENAME TO TR_RWareOut_Delete;");
         run(conn->JoinStatements(old));
-        ASSERT_EQ(language(), QStringList({QStringLiteral("sql 3")}));
+        ASSERT_EQ(language(), QStringList({QStringLiteral("sql 1")}));
     }
     row("RWareIn", "2", "6.307", 3);
     row("RWareOut", "3", "15.5", 3);
@@ -746,12 +750,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
     EXPECT_EQ(figures(), before);
     if (!file) {
-        EXPECT_EQ(language(), QStringList({QStringLiteral("plpgsql 3")}));
-        EXPECT_EQ(
-            rowsOf({"select tgname from pg_trigger where tgname like 'tr_rware%delete' order by 1"}),
-            QStringList({QStringLiteral("tr_rwarein_figuredelete"), QStringLiteral("tr_rwarein_stockdelete"),
-                         QStringLiteral("tr_rwareout_figuredelete"),
-                         QStringLiteral("tr_rwareout_stockdelete")}));
+        EXPECT_EQ(language(), QStringList({QStringLiteral("plpgsql 1")}));
     }
     // Run often enough that the session plans them once for good, with a receipt taken away.
     row("RWareIn", "2", "12.7313", 5);

@@ -2,6 +2,8 @@
 
 #include "accountbook/SchemaMend.h"
 
+#include <utility>
+
 namespace zq::test {
 
 QStringList FileBookRevision12()
@@ -24,6 +26,49 @@ QStringList FileBookRevision12()
             QStringLiteral("INSERT INTO RWareFigure SELECT * FROM OldFigure;"),
             QStringLiteral("DROP TABLE OldStock;"),
             QStringLiteral("DROP TABLE OldFigure;")};
+}
+
+QStringList ServerBookRevision17()
+{
+    QStringList out = {
+        QStringLiteral("update DbOption set TxtValue='17' where IID='%1';")
+            .arg(GUID_DbOptionViewsRevision.toString()),
+        QStringLiteral("ALTER VIEW RWareFigure RENAME TO RWareFigureView;"),
+        QStringLiteral(
+            "CREATE TABLE RWareFigure (WareIID varchar(38) NOT NULL PRIMARY KEY, InQty numeric NOT NULL "
+            "DEFAULT 0, InAmount numeric NOT NULL DEFAULT 0, OutQty numeric NOT NULL DEFAULT 0, InRows "
+            "integer NOT NULL DEFAULT 0, LastIn timestamp(3)) WITH (fillfactor = 70);"),
+        QStringLiteral("INSERT INTO RWareFigure SELECT * FROM RWareFigureView;"),
+        // The views over the figures read the table again.
+        QStringLiteral(
+            "DO $$ DECLARE v regclass; BEGIN FOR v IN SELECT DISTINCT r.ev_class::regclass FROM pg_depend "
+            "d JOIN pg_rewrite r ON r.oid = d.objid WHERE d.classid = 'pg_rewrite'::regclass AND "
+            "d.refobjid = 'rwarefigureview'::regclass AND r.ev_class <> 'rwarefigureview'::regclass "
+            "LOOP EXECUTE format('CREATE OR REPLACE VIEW %s AS %s', v, replace(pg_get_viewdef(v), "
+            "'rwarefigureview', 'rwarefigure')); END LOOP; END $$;"),
+        QStringLiteral("DROP VIEW RWareFigureView;"),
+        QStringLiteral("DELETE FROM RWareStock WHERE StoreRoomIID = '';"),
+        QStringLiteral("ALTER TABLE RWareStock DROP COLUMN InQty, DROP COLUMN InAmount, DROP COLUMN OutQty, "
+                       "DROP COLUMN InRows, DROP COLUMN LastIn;"),
+        QStringLiteral("CREATE FUNCTION TRF_RWareStock_Apply() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "RETURN NULL; END $$;"),
+        QStringLiteral("CREATE FUNCTION TRF_RWareFigure_Apply() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "RETURN NULL; END $$;")};
+    for (const char *table : {"RWareIn", "RWareOut"}) {
+        const QString t = QLatin1String(table);
+        for (const char *op : {"Insert", "Delete", "Update"}) {
+            const QString o = QLatin1String(op);
+            out << QStringLiteral("DROP TRIGGER TR_%1_Rows%2 ON %1;").arg(t, o);
+            const QString kind = o == QLatin1String("Delete") ? QStringLiteral("StockDelete") : o;
+            for (const auto &[name, function] :
+                 {std::pair{kind, QStringLiteral("TRF_RWareStock_Apply")},
+                  std::pair{QStringLiteral("Figure") + o, QStringLiteral("TRF_RWareFigure_Apply")}})
+                out << QStringLiteral("CREATE TRIGGER TR_%1_%2 AFTER %3 ON %1 FOR EACH STATEMENT EXECUTE "
+                                      "FUNCTION %4();")
+                           .arg(t, name, o.toUpper(), function);
+        }
+    }
+    return out;
 }
 
 } // namespace zq::test
