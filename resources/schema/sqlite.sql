@@ -626,7 +626,8 @@ CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, Store
 -- Quantity in store per part and room, times 10000, so that adding and taking away stays exact.
 -- A part's row with the empty room holds its kept figures (RWareFigure, see "Kept figures") and
 -- always 0 in store: it sorts before the part's rooms and shares their page, so that a posting line
--- changes one page for the stock and the figures instead of one in each of two tables.
+-- changes one page for the stock and the figures instead of one in each of two tables. A room's rows
+-- are read by a pass over the table: no index led by the room (see "Stock row figures").
 -- Books made before get the table again, filled from their stock rows, when they are opened.
 DROP TABLE IF EXISTS RWareStock;
 CREATE TABLE RWareStock (
