@@ -12,21 +12,16 @@
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
 #include "documents/TradeVoucher.h"
-#include "framework/comm/MasterDataServices.h"
-#include "masterdata/MasterDataInstall.h"
-#include "money/VoucherManagerInstall.h"
 
 namespace zq::test {
 namespace {
 
-class PrintedTextTest : public TwoPartsTest
+class PrintedTextTest : public InstalledTwoPartsTest
 {
 protected:
     void SetUp() override
     {
-        InstallMasterData();
-        InstallVoucherManagers();
-        TwoPartsTest::SetUp();
+        InstalledTwoPartsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         // A number of a letter and digits, a name of the ideographs the faces share with radicals.
@@ -36,12 +31,6 @@ protected:
         room2 = newRoom(QStringLiteral("二号库"));
         saveTradeDoc<TInStoreRoomElement>(vsPosted, room, partner,
                                           {{tool->GetID(), Currency(9), Currency(12)}});
-    }
-    void TearDown() override
-    {
-        LinesTest::TearDown();
-        InstallVoucherManagers(false);
-        SetMasterDataServices({});
     }
     template <class T> Ref<T> started()
     {

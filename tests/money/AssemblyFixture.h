@@ -7,22 +7,17 @@
 #include "support/LinesFixture.h"
 #include "support/PdfOutput.h"
 #include "documents/Assembly.h"
-#include "framework/comm/MasterDataServices.h"
 #include "framework/components/preview/PrintPreview.h"
-#include "masterdata/MasterDataInstall.h"
 #include "money/MoneyLists.h"
-#include "money/VoucherManagerInstall.h"
 
 namespace zq::test {
 
-class AssemblyTest : public TwoPartsTest
+class AssemblyTest : public InstalledTwoPartsTest
 {
 protected:
     void SetUp() override
     {
-        InstallMasterData();
-        InstallVoucherManagers();
-        TwoPartsTest::SetUp();
+        InstalledTwoPartsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         kitRoom = newRoom(QStringLiteral("成品库"));
@@ -33,18 +28,9 @@ protected:
         kit->AssemblyFromXml = lines(AssemblyFromRowKind, {{partA->GetID(), Currency(2), Currency(8)},
                                                            {partB->GetID(), Currency(1), Currency(4)}});
         ASSERT_EQ(kit->Save(), S_OK);
-        // Five of A and three of B received into the raw-part room.
-        saveTradeDoc<TInStoreRoomElement>(
-            vsPosted, room, partner,
-            {{partA->GetID(), Currency(5), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
+        // Received into the raw-part room.
+        receiveFiveAAndThreeB(room);
     }
-    void TearDown() override
-    {
-        LinesTest::TearDown();
-        InstallVoucherManagers(false);
-        SetMasterDataServices({});
-    }
-
     // kits of K-9 out of their raw parts, from room into kitRoom.
     Ref<TAssemblyElement> newAssembly(int status, int kits, const Currency &charge = {})
     {

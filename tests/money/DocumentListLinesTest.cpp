@@ -8,30 +8,18 @@
 #include "accountbook/zqAuthority.h"
 #include "documents/MoveWare.h"
 #include "documents/TradeLists.h"
-#include "framework/comm/MasterDataServices.h"
 #include "framework/opclass/StoredRows.h"
-#include "masterdata/MasterDataInstall.h"
-#include "money/VoucherManagerInstall.h"
 
 namespace zq::test {
 namespace {
 
-class DocumentListLinesTest : public TwoPartsTest
+class DocumentListLinesTest : public InstalledTwoPartsTest
 {
 protected:
-    void SetUp() override
-    {
-        // Installed before the login, as start-up does: the rooms are looked up through them.
-        InstallMasterData();
-        InstallVoucherManagers();
-        TwoPartsTest::SetUp();
-    }
     void TearDown() override
     {
         SetListLinesLater(true);
-        LinesTest::TearDown();
-        InstallVoucherManagers(false);
-        SetMasterDataServices({});
+        InstalledTwoPartsTest::TearDown();
     }
 
     // A cell as the list view would tell it apart: its value's text (money exactly) and its flags.

@@ -15,37 +15,26 @@
 #include "accountbook/SqliteConnection.h"
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"
-#include "framework/comm/MasterDataServices.h"
-#include "masterdata/MasterDataInstall.h"
 #include "money/MoneyLists.h"
-#include "money/VoucherManagerInstall.h"
 
 namespace zq::test {
 
-class MoveWareQuotationTest : public TwoPartsTest
+class MoveWareQuotationTest : public InstalledTwoPartsTest
 {
 protected:
     void SetUp() override
     {
-        // Installed before the login, as start-up does: the rooms and the quotations are looked up
-        // through them.
-        InstallMasterData();
-        InstallVoucherManagers();
-        TwoPartsTest::SetUp();
+        InstalledTwoPartsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         room2 = newRoom(QStringLiteral("二号库"));
-        // Five of A and three of B received into the first room.
-        saveTradeDoc<TInStoreRoomElement>(
-            vsPosted, room, partner,
-            {{partA->GetID(), Currency(5), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
+        // Received into the first room.
+        receiveFiveAAndThreeB(room);
     }
     void TearDown() override
     {
         SetPrintTitleReader({});
-        LinesTest::TearDown();
-        InstallVoucherManagers(false);
-        SetMasterDataServices({});
+        InstalledTwoPartsTest::TearDown();
     }
 
     Ref<TMoveWareElement> newMove(int status, const Guid &from, const Guid &to)

@@ -1,6 +1,9 @@
 #include "LinesFixture.h"
 
+#include "framework/comm/MasterDataServices.h"
 #include "framework/comm/WareSetServices.h"
+#include "masterdata/MasterDataInstall.h"
+#include "money/VoucherManagerInstall.h"
 
 namespace zq::test {
 
@@ -53,6 +56,27 @@ void TwoPartsTest::SetUp()
     partA = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
     partB = newWare(QStringLiteral("B-2"), Currency(4), Currency(9));
     room = newRoom(QStringLiteral("一号库"));
+}
+
+void InstalledTwoPartsTest::SetUp()
+{
+    InstallMasterData();
+    InstallVoucherManagers();
+    TwoPartsTest::SetUp();
+}
+
+void InstalledTwoPartsTest::TearDown()
+{
+    TwoPartsTest::TearDown();
+    InstallVoucherManagers(false);
+    SetMasterDataServices({});
+}
+
+void InstalledTwoPartsTest::receiveFiveAAndThreeB(const Guid &into)
+{
+    saveTradeDoc<TInStoreRoomElement>(
+        vsPosted, into, partner,
+        {{partA->GetID(), Currency(5), Currency(8)}, {partB->GetID(), Currency(3), Currency(4)}});
 }
 
 void TradeBookTest::SetUp()

@@ -317,6 +317,18 @@ protected:
     Guid partner = Guid::create();
 };
 
+// TwoPartsTest with the master data and the document managers installed before the login, as
+// start-up does (rooms, partners and documents are looked up through them), and taken away after.
+class InstalledTwoPartsTest : public TwoPartsTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A posted receipt of five A at 8 and three B at 4 into into.
+    void receiveFiveAAndThreeB(const Guid &into);
+};
+
 // A small book of receipts and issues in one store room: parts A-1 (in 8, out 15), B-2 (in 4,
 // out 9) and C-3 (in 6, out 11, never received); posted receipts of 2 A at 8 with 3 B at 4.5 and
 // of 2 A at 11, a posted issue of 1 A at 15 (issuePath); a draft receipt of 50 A at 1 and a
