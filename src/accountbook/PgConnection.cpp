@@ -856,6 +856,30 @@ void TPgConnection::ForgetPrepared()
 
 PGresult *TPgConnection::await(const std::function<int()> &send)
 {
+    PGresult *kept = nullptr;
+    // The first error stands; otherwise the last result, as PQexec answers.
+    const auto take = [&kept](PGresult *r) {
+        if (!r)
+            return true;
+        if (kept && !resultOk(kept)) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+        return false;
+    };
+    try {
+        exchange(send, take);
+    } catch (...) {
+        PQclear(kept);
+        throw;
+    }
+    return kept;
+}
+
+bool TPgConnection::exchange(const std::function<int()> &send, const std::function<bool(PGresult *)> &take)
+{
     if (running_) {
         // A window pumped while the session waits asked for another statement.
         SetLastDbError(TDbErrorKind::Busy, QStringLiteral("the session is busy with another statement"));
@@ -863,7 +887,7 @@ PGresult *TPgConnection::await(const std::function<int()> &send)
     }
     const int sent = send();
     if (!sent)
-        return nullptr;
+        return false;
     running_ = true;
     cancelledByUser_ = false;
     std::unique_ptr<TDbWait> wait;
@@ -872,21 +896,12 @@ PGresult *TPgConnection::await(const std::function<int()> &send)
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     qint64 heardAt = start; // when the server last showed that it answers
     qint64 cancelledAt = 0;
-    PGresult *kept = nullptr;
     for (;;) {
         QString lost;
         while (!PQisBusy(conn_)) {
-            PGresult *r = PQgetResult(conn_);
-            if (!r) {
+            if (take(PQgetResult(conn_))) {
                 running_ = false;
-                return kept;
-            }
-            // The first error stands; otherwise the last result, as PQexec answers.
-            if (kept && !resultOk(kept)) {
-                PQclear(r);
-            } else {
-                PQclear(kept);
-                kept = r;
+                return true;
             }
         }
         pollfd fd{};
@@ -948,7 +963,6 @@ PGresult *TPgConnection::await(const std::function<int()> &send)
             running_ = false;
             if (probe || (cancelledAt && now - cancelledAt > limit))
                 silentAt_ = now;
-            PQclear(kept);
             SetLastDbError(TDbErrorKind::ConnectionLost, lost);
             addError(lost);
             finish();
@@ -1037,10 +1051,10 @@ class TPgChunkRecordset : public TInterfacedObject, public IRecordset, public IR
     ZQ_INTERFACES(TInterfacedObject, IRecordset, IRecordsetText)
 public:
     static constexpr int ChunkRows = 1000;
-    // A list's first screen waits only for the rows it reads before drawing.
-    explicit TPgChunkRecordset(Ref<TPgConnection> reader) : reader_(std::move(reader))
+    // first holds the rows of the first fetch, asked for rows.
+    TPgChunkRecordset(Ref<TPgConnection> reader, PGresult *first, int rows) : reader_(std::move(reader))
     {
-        fetch(ListFirstRows);
+        take(first, rows);
     }
     ~TPgChunkRecordset() override { close(); }
 
@@ -1066,7 +1080,7 @@ private:
     {
         PGresult *r = nullptr;
         try {
-            r = reader_->run("FETCH FORWARD " + QByteArray::number(rows) + " FROM zq_rows", true);
+            r = reader_->run(TPgConnection::fetchText(rows), true);
             if (PQresultStatus(r) != PGRES_TUPLES_OK)
                 reader_->fail(QStringLiteral("query"), resultError(r, reader_->conn_), r);
         } catch (...) {
@@ -1075,6 +1089,10 @@ private:
             close();
             throw;
         }
+        take(r, rows);
+    }
+    void take(PGresult *r, int rows)
+    {
         ended_ = PQntuples(r) < rows;
         chunk_ = make<TPgRecordset>(r);
         if (ended_)
@@ -1099,39 +1117,20 @@ private:
     bool ended_ = false;
 };
 
-Ref<TPgConnection> TPgConnection::beginReading()
+QByteArray TPgConnection::fetchText(int rows)
 {
-    Ref<TPgConnection> reader;
+    return "FETCH FORWARD " + QByteArray::number(rows) + " FROM zq_rows";
+}
+
+Ref<TPgConnection> TPgConnection::freeReader()
+{
     for (const Ref<TPgConnection> &r : std::as_const(readers_))
-        if (!r->cursorOpen_) {
-            reader = r;
-            break;
-        }
-    if (!reader) {
-        if (readers_.size() >= ReaderSessions)
-            return {};
-        reader = make<TPgConnection>();
-        readers_.push_back(reader);
-    }
-    reader->SetLogin(login_);
-    // A kept session whose server restarted (or ended it) learns so from its next statement: it is
-    // opened anew once. A new session that cannot be opened (a full server, say) is not tried again.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool kept = reader->IsConnected();
-        try {
-            reader->Open();
-            reader->collectPending();
-            reader->BeginTrans();
-            return reader;
-        } catch (const std::exception &e) {
-            LogFailure(Q_FUNC_INFO, e);
-            reader->Close();
-            if (!kept)
-                break;
-        }
-    }
-    readers_.removeOne(reader);
-    return {};
+        if (!r->cursorOpen_)
+            return r;
+    if (readers_.size() >= ReaderSessions)
+        return {};
+    readers_.push_back(make<TPgConnection>());
+    return readers_.back();
 }
 
 int TPgConnection::OpenReaderSessions() const
@@ -1142,27 +1141,114 @@ int TPgConnection::OpenReaderSessions() const
     return open;
 }
 
+PGresult *TPgConnection::openCursor(const QByteArray &select, int rows)
+{
+    // Each statement is a message of its own (the extended protocol), so the list's text cannot
+    // carry a second one; the server answers them at the one sync point.
+    const QByteArray statements[] = {"BEGIN", "DECLARE zq_rows NO SCROLL CURSOR FOR " + select,
+                                     fetchText(rows)};
+    constexpr int count = int(std::size(statements));
+    PGresult *answers[count] = {};
+    const auto clearAnswers = [&answers] {
+        for (PGresult *&r : answers)
+            PQclear(std::exchange(r, nullptr));
+    };
+    int at = 0; // the statement whose answer comes next
+    bool synced = false;
+    const auto send = [&] {
+        if (!PQenterPipelineMode(conn_))
+            return 0;
+        for (const QByteArray &s : statements)
+            if (!PQsendQueryParams(conn_, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+                return 0;
+        return PQpipelineSync(conn_);
+    };
+    // A null result ends a statement's answer; the sync point ends the exchange. One null too
+    // many (a session lost half-way answers nothing more) ends it as well.
+    const auto take = [&](PGresult *r) {
+        if (!r)
+            return ++at > count || PQstatus(conn_) == CONNECTION_BAD;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            synced = true;
+            return true;
+        }
+        if (at < count && !answers[at])
+            answers[at] = r;
+        else
+            PQclear(r);
+        return false;
+    };
+    try {
+        exchange(send, take);
+    } catch (...) {
+        clearAnswers();
+        throw;
+    }
+    // A session that cannot leave the pipeline (it was lost half-way) is of no further use.
+    if (conn_ && PQpipelineStatus(conn_) != PQ_PIPELINE_OFF && !PQexitPipelineMode(conn_)) {
+        const QString why = errorText(conn_);
+        clearAnswers();
+        finish();
+        SetLastDbError(TDbErrorKind::ConnectionLost, why);
+        addError(why);
+        throw SqlError(("query: " + why).toStdString());
+    }
+    // The first statement that failed tells why; the ones after it were skipped.
+    int failed = 0;
+    while (failed < count && answers[failed] &&
+           (failed == count - 1 ? PQresultStatus(answers[failed]) == PGRES_TUPLES_OK
+                                : resultOk(answers[failed])))
+        ++failed;
+    if (synced && failed == count)
+        return std::exchange(answers[count - 1], nullptr);
+    const QString why = resultError(failed < count ? answers[failed] : nullptr, conn_);
+    try {
+        RollbackTrans();
+        fail(QStringLiteral("query"), why, failed < count ? answers[failed] : nullptr);
+    } catch (...) {
+        clearAnswers();
+        throw;
+    }
+}
+
 Ref<IRecordset> TPgConnection::QueryAsRead(const QString &sql)
 {
     checkText(sql);
     Open();
-    Ref<TPgConnection> reader = InTransaction() ? Ref<TPgConnection>() : beginReading();
+    Ref<TPgConnection> reader = InTransaction() ? Ref<TPgConnection>() : freeReader();
     if (!reader)
         return Query(sql);
     QString select = sql.trimmed();
     while (select.endsWith(QLatin1Char(';')))
         select = select.chopped(1).trimmed();
-    try {
-        // One statement: the extended protocol refuses a second one.
-        Result r(reader->run(("DECLARE zq_rows NO SCROLL CURSOR FOR " + select).toUtf8(), true));
-        if (!resultOk(r.r))
-            reader->fail(QStringLiteral("query"), resultError(r.r, reader->conn_), r.r);
-    } catch (...) {
-        reader->RollbackTrans();
-        throw;
+    const QByteArray text = select.toUtf8();
+    reader->SetLogin(login_);
+    for (int attempt = 0;; ++attempt) {
+        const bool kept = reader->IsConnected();
+        try {
+            reader->Open();
+            reader->collectPending();
+        } catch (const std::exception &e) {
+            // A new session that cannot be opened (a full server, say): the list is read here.
+            LogFailure(Q_FUNC_INFO, e);
+            reader->Close();
+            readers_.removeOne(reader);
+            return Query(sql);
+        }
+        try {
+            PGresult *first = reader->openCursor(text, ListFirstRows);
+            reader->cursorOpen_ = true;
+            return make<TPgChunkRecordset>(reader, first, ListFirstRows);
+        } catch (const std::exception &e) {
+            // A kept session whose server restarted (or ended it) learns so from this exchange: it
+            // is opened anew once.
+            if (!kept || attempt > 0 || LastDbError().kind != TDbErrorKind::ConnectionLost)
+                throw;
+            LogFailure(Q_FUNC_INFO, e);
+            reader->Close();
+        }
     }
-    reader->cursorOpen_ = true;
-    return make<TPgChunkRecordset>(reader);
 }
 
 bool CreatePgDatabase(const PgLogin &login, const QString &database, const QByteArray &script, QString &error)

@@ -126,6 +126,10 @@ private:
     pg_result *run(const QByteArray &sql, bool extended);
     // The same for what send sent (answering as PQsendQuery does).
     pg_result *await(const std::function<int()> &send);
+    // Sends what send sends and hands each result the session reads to take (which owns it; null
+    // ends a statement's answer) until take answers true; the wait is await's. False when nothing
+    // could be sent.
+    bool exchange(const std::function<int()> &send, const std::function<bool(pg_result *)> &take);
     // The statement run with its values bound, its text prepared once for the session.
     pg_result *runBound(const TBoundStatement &statement);
     void finish();
@@ -150,9 +154,14 @@ private:
     // not wait for a connect to the same silent server (the keep-alive reconnects later).
     qint64 silentAt_ = 0;
     bool needsPassword_ = false;
-    // A reading session without an open cursor (opened when there are fewer than ReaderSessions),
-    // in a transaction of its own; null when none can be had.
-    Ref<TPgConnection> beginReading();
+    // A reading session without an open cursor (a new one, not yet opened, when there are fewer
+    // than ReaderSessions); null when all are reading.
+    Ref<TPgConnection> freeReader();
+    // On a reading session: begins its transaction, declares the cursor of select and fetches its
+    // first rows in one exchange with the server; answers those rows. On any failure the
+    // transaction is rolled back and SqlError thrown.
+    pg_result *openCursor(const QByteArray &select, int rows);
+    static QByteArray fetchText(int rows);
     // The reading sessions of QueryAsRead, and (on a reading session) whether its cursor is open.
     QList<Ref<TPgConnection>> readers_;
     // The session of QueryBoundValueApart.

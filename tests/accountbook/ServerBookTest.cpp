@@ -302,6 +302,15 @@ protected:
         SetAccountBookHost(nullptr);
     }
     TPgConnection *session() { return static_cast<TPgConnection *>(book->SqlConnection()); }
+    // The sessions of the book's database that hold a transaction open.
+    int readingSessions()
+    {
+        return session()
+            ->Query(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                   "and state like 'idle in transaction%'"))
+            ->Value(0)
+            .toInt();
+    }
     // Ends the book's server process from another session, as a server restart would.
     void killSession()
     {
@@ -647,13 +656,6 @@ TEST_F(ServerBookTest, ListReadAsItGoesFallsBackToAWholeReadWhereItMustAndSurviv
     session()->RollbackTrans();
 
     // The reading session holds its cursor in a transaction until the list is read or dropped.
-    auto readingSessions = [&] {
-        return session()
-            ->Query(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
-                                   "and state like 'idle in transaction%'"))
-            ->Value(0)
-            .toInt();
-    };
     Ref<IRecordset> first = session()->QueryAsRead(count);
     first->Next();
     EXPECT_EQ(readingSessions(), 1);
@@ -671,6 +673,45 @@ TEST_F(ServerBookTest, ListReadAsItGoesFallsBackToAWholeReadWhereItMustAndSurviv
     EXPECT_EQ(readingSessions(), 0);
     EXPECT_EQ(rowsOf(session()->QueryAsRead(count).get()).size(), 1200);
     EXPECT_EQ(readingSessions(), 0) << "read to its end, the cursor is closed";
+}
+
+// A list's first rows come in one exchange with the server (its transaction, its cursor and the first
+// fetch). A failure at any step says what failed and leaves no transaction open and the reading
+// usable; a second statement in the list's text is refused, not run.
+TEST_F(ServerBookTest, ListFirstRowsComeInOneExchangeAndAFailureAnywhereLeavesTheReadingUsable)
+{
+    session()->Execute(QStringLiteral("create table ChunkRows (N integer); insert into ChunkRows select "
+                                      "generate_series(1, 1200);"));
+    const QString good = QStringLiteral("select N from ChunkRows order by N");
+    struct Case
+    {
+        const char *sql;
+        TDbErrorKind kind;
+        const char *says;
+    } cases[] = {
+        {"select Nothing from ChunkRows", TDbErrorKind::MissingObject, "nothing"},
+        {"select N from ChunkRows; delete from ChunkRows", TDbErrorKind::Other, "multiple commands"},
+        // Planned at the cursor, failing at its first fetch.
+        {"select 1 / (N - 50) from ChunkRows order by N", TDbErrorKind::Other, "division by zero"},
+        // The reading session's server process ends at the first fetch, twice (it is opened anew once).
+        {"select pg_terminate_backend(pg_backend_pid()) from ChunkRows", TDbErrorKind::ConnectionLost, ""},
+        {"select N from ChunkRows where N = 1 / (N - N)", TDbErrorKind::Other, "division by zero"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        ClearLastDbError();
+        EXPECT_THROW(session()->QueryAsRead(QString::fromUtf8(c.sql)), SqlError);
+        EXPECT_EQ(LastDbError().kind, c.kind) << LastDbError().text.toStdString();
+        EXPECT_NE(LastDbError().text.indexOf(QString::fromUtf8(c.says), 0, Qt::CaseInsensitive), -1)
+            << LastDbError().text.toStdString();
+        EXPECT_EQ(readingSessions(), 0);
+        EXPECT_FALSE(session()->InTransaction());
+        Ref<IRecordset> rs = session()->QueryAsRead(good);
+        EXPECT_EQ(rs->Value(0).toInt(), 1);
+        EXPECT_EQ(readingSessions(), 1) << "read through a cursor of a reading session";
+        EXPECT_EQ(rowsOf(rs.get()).size(), 1200);
+    }
+    EXPECT_EQ(session()->Query(QStringLiteral("select count(*) from ChunkRows"))->Value(0).toInt(), 1200);
 }
 
 // The reading sessions are kept: lists read one after another use the same one, lists read at once
