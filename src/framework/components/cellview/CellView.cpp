@@ -596,6 +596,8 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect inner = r.adjusted(6, 0, -6, 0);
     painter->setPen(ink);
     auto drawText = [&](int align) {
+        if (DrawCellGlyphs(*painter, inner, align, text))
+            return;
         const QString shown = CellTextSurelyFits(painter->font(), painter->device(), text, inner.width())
                                   ? text
                                   : painter->fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
