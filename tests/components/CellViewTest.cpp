@@ -735,7 +735,9 @@ TEST_F(CellViewTest, AListDrawnFromGlyphsLooksAsDrawnByQt)
     for (int i = 0; i < kCellTexts.size(); ++i) {
         auto r = makeRow(i);
         r->name = kCellTexts[i];
-        r->code = i % 3 ? kCellTexts[kCellTexts.size() - 1 - i] : QStringLiteral("上海汽配城").repeated(9);
+        r->code = i % 3 == 0   ? QStringLiteral("上海汽配城").repeated(9)
+                  : i % 3 == 1 ? QStringLiteral("Brake pad, AVAVA Ty To. %1").arg(i)
+                               : kCellTexts[kCellTexts.size() - 1 - i];
         texts << r;
     }
     view.SetCellSet(cellsOf(listOf(texts)));
