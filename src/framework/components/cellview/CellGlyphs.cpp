@@ -46,20 +46,18 @@ public:
         // Each glyph with its advance in this text: a kerned pair moves the second one.
         QVarLengthArray<TCellGlyph, 64> glyphs;
         qreal width = 0, ascent = 0, descent = 0;
-        char16_t previous = 0;
-        for (const QChar c : text) {
-            const TCellGlyph g = glyph(c.unicode());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const TCellGlyph g = glyph(text[i].unicode());
             if (g.Font < 0)
                 return false;
             if (!glyphs.isEmpty() && glyphs.back().Font == g.Font) {
-                const qreal advance = pairAdvance(previous, c.unicode());
+                const qreal advance = pairAdvance(text, i);
                 if (std::isnan(advance))
                     return false;
                 width += advance - glyphs.back().Advance;
                 glyphs.back().Advance = advance;
             }
             glyphs.append(g);
-            previous = c.unicode();
             width += g.Advance;
             ascent = qMax(ascent, g.Ascent);
             descent = qMax(descent, g.Descent);
@@ -177,32 +175,73 @@ private:
         return g;
     }
 
-    // The advance of a followed by b of the same font when shaping them together gives their two
-    // glyphs on one line, b moved by a kerning at most; NaN when it joins or moves them otherwise.
-    qreal pairAdvance(char16_t a, char16_t b)
+    // The advance of text[i - 1] followed by text[i] of the same font when shaping them together
+    // gives their two glyphs on one line, the second moved by a kerning at most; NaN when it joins
+    // or moves them otherwise. Pairs not met before are learnt from shaping the whole stretch of
+    // that font once, else each on its own.
+    qreal pairAdvance(const QString &text, qsizetype i)
     {
+        const char16_t a = text[i - 1].unicode(), b = text[i].unicode();
         const quint32 key = (quint32(a) << 16) | b;
         auto it = pairs_.constFind(key);
         if (it != pairs_.cend())
             return *it;
         if (pairs_.size() > 200000)
             pairs_.clear();
-        const TCellGlyph ga = glyphs_.value(a), gb = glyphs_.value(b);
+        learnStretch(text, i);
+        it = pairs_.constFind(key);
+        if (it != pairs_.cend())
+            return *it;
         const QChar pair[2] = {QChar(a), QChar(b)};
-        QTextLayout layout(QString(pair, 2), font_, const_cast<QPaintDevice *>(device_));
+        const QList<qreal> advance = shapedAdvances(QString(pair, 2));
+        return *pairs_.insert(key, advance.isEmpty() ? qQNaN() : advance.front());
+    }
+
+    // Shapes the stretch of text[i]'s font around i and keeps the advance of each of its pairs,
+    // when shaping gives exactly the stretch's glyphs.
+    void learnStretch(const QString &text, qsizetype i)
+    {
+        const int font = glyph(text[i].unicode()).Font;
+        qsizetype from = i - 1, to = i + 1;
+        while (from > 0 && glyph(text[from - 1].unicode()).Font == font)
+            --from;
+        while (to < text.size() && glyph(text[to].unicode()).Font == font)
+            ++to;
+        if (to - from <= 2)
+            return;
+        const QList<qreal> advances = shapedAdvances(text.mid(from, to - from));
+        for (qsizetype k = 0; k + 1 < advances.size(); ++k)
+            pairs_.insert((quint32(text[from + k].unicode()) << 16) | text[from + k + 1].unicode(),
+                          advances[k]);
+    }
+
+    // The advance of each glyph of a text of one font as shaping places them, when it gives one
+    // glyph per character, each the character's own, on one baseline, and the last one as wide as
+    // on its own; empty otherwise.
+    QList<qreal> shapedAdvances(const QString &text)
+    {
+        QTextLayout layout(text, font_, const_cast<QPaintDevice *>(device_));
         const QTextLine line = layOut(layout);
         const QList<QGlyphRun> runs = layout.glyphRuns();
-        qreal advance = qQNaN();
-        if (line.isValid() && runs.size() == 1 && runs[0].rawFont() == fonts_[ga.Font] &&
-            runs[0].glyphIndexes() == QList<quint32>{ga.Index, gb.Index}) {
-            const QList<QPointF> at = runs[0].positions();
-            const qreal first = at.size() == 2 ? at[1].x() - at[0].x() : qQNaN();
-            if (at.size() == 2 && at[0].x() == 0 && at[0].y() == at[1].y() &&
-                line.horizontalAdvance() == first + gb.Advance)
-                advance = first;
+        if (!line.isValid() || runs.size() != 1)
+            return {};
+        const QList<quint32> indexes = runs[0].glyphIndexes();
+        const QList<QPointF> at = runs[0].positions();
+        if (indexes.size() != text.size() || at.size() != text.size() || at[0].x() != 0)
+            return {};
+        const TCellGlyph first = glyph(text[0].unicode());
+        if (first.Font < 0 || runs[0].rawFont() != fonts_[first.Font])
+            return {};
+        QList<qreal> advances;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const TCellGlyph g = glyph(text[k].unicode());
+            if (g.Font != first.Font || g.Index != indexes[k] || at[k].y() != at[0].y())
+                return {};
+            advances << (k + 1 < text.size() ? at[k + 1].x() - at[k].x() : g.Advance);
         }
-        pairs_.insert(key, advance);
-        return advance;
+        if (line.horizontalAdvance() != at.back().x() + advances.back())
+            return {};
+        return advances;
     }
 
     // A character drawn left to right on its own, one glyph wide by its advance.
