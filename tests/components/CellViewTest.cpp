@@ -687,9 +687,12 @@ TEST(CellGlyphs, TextsLookAsQtDrawsThem)
 {
     TCellView view;
     QFont font = view.font();
-    const QStringList common = {QStringLiteral("配件00012"), QStringLiteral("液压泵 HP-20 总成"),
-                                QStringLiteral("1,234,567.89"), QStringLiteral("-0.50"),
-                                QStringLiteral("2024-01-05 08:30"), QStringLiteral("Brake pad, AVAVA Ty To."),
+    const QStringList common = {QStringLiteral("配件00012"),
+                                QStringLiteral("液压泵 HP-20 总成"),
+                                QStringLiteral("1,234,567.89"),
+                                QStringLiteral("-0.50"),
+                                QStringLiteral("2024-01-05 08:30"),
+                                QStringLiteral("Brake pad, AVAVA Ty To."),
                                 QStringLiteral("x")};
     QStringList texts = common + kCellTexts;
     texts << QStringLiteral("刹车片").repeated(30) << QStringLiteral("fi ffi fl");
@@ -721,8 +724,8 @@ TEST(CellGlyphs, TextsLookAsQtDrawsThem)
                         glyphs.save(QDir::temp().filePath("zq-cellglyphs-differ.png"));
                         qt.save(QDir::temp().filePath("zq-cellglyphs-qt.png"));
                     }
-                    ASSERT_EQ(glyphs, qt) << qPrintable(text) << " align " << align << " width "
-                                          << rect.width();
+                    ASSERT_EQ(glyphs, qt)
+                        << qPrintable(text) << " align " << align << " width " << rect.width();
                 }
     EXPECT_GT(drawn, 60);
 }
@@ -756,7 +759,8 @@ TEST_F(CellViewTest, AListDrawnFromGlyphsLooksAsDrawnByQt)
             view.viewport()->update();
             const QImage byGlyphs = shot();
             if (width == 120)
-                byGlyphs.save(QDir::temp().filePath(QStringLiteral("zq-cellglyphs-%1.png").arg(size.width())));
+                byGlyphs.save(
+                    QDir::temp().filePath(QStringLiteral("zq-cellglyphs-%1.png").arg(size.width())));
             ASSERT_EQ(byGlyphs, byQt) << size.width() << "x" << size.height() << " column width " << width;
         }
     }

@@ -158,9 +158,9 @@ private:
         // around it: only one the font itself has looks alike in any text.
         const QChar::Script script = c.script();
         if ((script == QChar::Script_Common || script == QChar::Script_Inherited) &&
-            !(raw == primary_ || (raw.familyName() == primary_.familyName() &&
-                                  raw.styleName() == primary_.styleName() &&
-                                  raw.pixelSize() == primary_.pixelSize())))
+            !(raw == primary_ ||
+              (raw.familyName() == primary_.familyName() && raw.styleName() == primary_.styleName() &&
+               raw.pixelSize() == primary_.pixelSize())))
             return g;
         qsizetype font = fonts_.indexOf(raw);
         if (font < 0) {
