@@ -1,5 +1,6 @@
 #include "CellTextFit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QGlyphRun>
@@ -39,7 +40,8 @@ public:
     // Whether the text was drawn; false leaves it to the caller.
     bool Draw(QPainter &painter, const QRect &rect, int align, const QString &text)
     {
-        if (text.isEmpty() || !usable(painter))
+        // A cell shows little of a very long text: Qt elides it.
+        if (text.isEmpty() || text.size() > 1000 || !usable(painter))
             return false;
         if (text.front().isSpace() || text.back().isSpace())
             return false; // trailing spaces count in a right-aligned line, leading ones do not
@@ -135,6 +137,14 @@ private:
         return line;
     }
 
+    // Qt's font cache may load a font anew once it let it go.
+    static bool sameFont(const QRawFont &a, const QRawFont &b)
+    {
+        return a == b || (a.familyName() == b.familyName() && a.styleName() == b.styleName() &&
+                          a.pixelSize() == b.pixelSize() && a.weight() == b.weight() &&
+                          a.style() == b.style() && a.hintingPreference() == b.hintingPreference());
+    }
+
     TCellGlyph glyph(char16_t u)
     {
         auto it = glyphs_.constFind(u);
@@ -157,17 +167,13 @@ private:
         // A character every script shares takes its fallback font from the script of the text
         // around it: only one the font itself has looks alike in any text.
         const QChar::Script script = c.script();
-        if ((script == QChar::Script_Common || script == QChar::Script_Inherited) &&
-            !(raw == primary_ ||
-              (raw.familyName() == primary_.familyName() && raw.styleName() == primary_.styleName() &&
-               raw.pixelSize() == primary_.pixelSize())))
+        if ((script == QChar::Script_Common || script == QChar::Script_Inherited) && !sameFont(raw, primary_))
             return g;
-        qsizetype font = fonts_.indexOf(raw);
-        if (font < 0) {
+        g.Font = int(std::find_if(fonts_.cbegin(), fonts_.cend(),
+                                  [&raw](const QRawFont &f) { return sameFont(f, raw); }) -
+                     fonts_.cbegin());
+        if (g.Font == fonts_.size())
             fonts_.append(raw);
-            font = fonts_.size() - 1;
-        }
-        g.Font = int(font);
         g.Index = runs[0].glyphIndexes().front();
         g.Advance = line.horizontalAdvance();
         g.Ascent = line.ascent();
@@ -230,7 +236,7 @@ private:
         if (indexes.size() != text.size() || at.size() != text.size() || at[0].x() != 0)
             return {};
         const TCellGlyph first = glyph(text[0].unicode());
-        if (first.Font < 0 || runs[0].rawFont() != fonts_[first.Font])
+        if (first.Font < 0 || !sameFont(runs[0].rawFont(), fonts_[first.Font]))
             return {};
         QList<qreal> advances;
         for (qsizetype k = 0; k < text.size(); ++k) {
