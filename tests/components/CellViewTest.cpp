@@ -766,6 +766,32 @@ TEST_F(CellViewTest, AListDrawnFromGlyphsLooksAsDrawnByQt)
     }
 }
 
+// The header sizes a caption once and answers as Qt measures it: with and without the sort
+// marker and in another font.
+TEST_F(CellViewTest, HeaderSizesCaptionsAsQtDoes)
+{
+    view.SetCellSet(cells);
+    QHeaderView *header = view.horizontalHeader();
+    QHeaderView plain(Qt::Horizontal);
+    plain.setModel(view.model());
+    auto same = [&](const char *when) {
+        plain.setFont(header->font());
+        plain.setSortIndicatorShown(header->isSortIndicatorShown());
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            EXPECT_EQ(header->sectionSizeHint(c), plain.sectionSizeHint(c)) << when << " column " << c;
+        EXPECT_EQ(header->sizeHint(), plain.sizeHint()) << when;
+    };
+    same("as opened");
+    header->setSortIndicatorShown(true);
+    same("with the sort marker");
+    QFont big = header->font();
+    big.setPointSize(big.pointSize() + 6);
+    header->setFont(big);
+    same("in a larger font");
+    header->setSortIndicatorShown(false);
+    same("without the sort marker again");
+}
+
 // A screen of a long list is drawn on the GUI thread alone: with every thread of the pool busy,
 // drawing the view (its tall scroll bar too) does not wait for one. And the scroll bar drawn in
 // bands looks as drawn in one piece, at a small and a large window, at the top and further down.

@@ -541,6 +541,50 @@ void SetCellScrollBarBands(bool on)
     g_scrollBarBands = on;
 }
 
+namespace {
+
+// The list's header, which sizes a caption once: Qt measures every caption again whenever columns
+// are inserted, and the lists show the same captions over and over. A size depends on the caption,
+// the font, the style and whether a sort marker is shown; captions with their own size, font or
+// icon are measured by Qt.
+class TCellHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const Qt::Orientation o = orientation();
+        for (const int role : {int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole)})
+            if (m->headerData(logicalIndex, o, role).isValid())
+                return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const QString caption = m->headerData(logicalIndex, o, Qt::DisplayRole).toString();
+        if (font() != font_ || style() != style_) {
+            sizes_.clear();
+            font_ = font();
+            style_ = style();
+        }
+        if (sizes_.size() > 4096)
+            sizes_.clear();
+        const QString key = caption + (isSortIndicatorShown() ? QChar(u'\x1f') : QChar(u'\x1e'));
+        auto it = sizes_.constFind(key);
+        if (it == sizes_.cend())
+            it = sizes_.insert(key, QHeaderView::sectionSizeFromContents(logicalIndex));
+        return *it;
+    }
+
+private:
+    mutable QHash<QString, QSize> sizes_;
+    mutable QFont font_;
+    mutable const QStyle *style_ = nullptr;
+};
+
+} // namespace
+
 void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
@@ -632,6 +676,10 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellViewModel(this))
 {
     sink_ = make<TCellViewSink>(this);
+    auto *header = new TCellHeader(Qt::Horizontal, this);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    setHorizontalHeader(header);
     setModel(model_);
     setItemDelegate(new TCellViewDelegate(this));
     auto *bar = new TCellScrollBar(Qt::Vertical, this);
