@@ -543,10 +543,10 @@ void SetCellScrollBarBands(bool on)
 
 namespace {
 
-// The list's header, which sizes a caption once: Qt measures every caption again whenever columns
+// The lists' header, which sizes a caption once: Qt measures every caption again whenever columns
 // are inserted, and the lists show the same captions over and over. A size depends on the caption,
 // the font, the style and whether a sort marker is shown; captions with their own size, font or
-// icon are measured by Qt.
+// icon are measured by Qt. The sizes are shared by every list view of the GUI thread.
 class TCellHeader : public QHeaderView
 {
 public:
@@ -562,25 +562,22 @@ protected:
         for (const int role : {int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole)})
             if (m->headerData(logicalIndex, o, role).isValid())
                 return QHeaderView::sectionSizeFromContents(logicalIndex);
-        const QString caption = m->headerData(logicalIndex, o, Qt::DisplayRole).toString();
-        if (font() != font_ || style() != style_) {
-            sizes_.clear();
-            font_ = font();
-            style_ = style();
+        static QHash<QString, QSize> sizes;
+        static QFont font;
+        static const QStyle *style = nullptr;
+        if (QHeaderView::font() != font || QHeaderView::style() != style || sizes.size() > 4096) {
+            sizes.clear();
+            font = QHeaderView::font();
+            style = QHeaderView::style();
         }
-        if (sizes_.size() > 4096)
-            sizes_.clear();
-        const QString key = caption + (isSortIndicatorShown() ? QChar(u'\x1f') : QChar(u'\x1e'));
-        auto it = sizes_.constFind(key);
-        if (it == sizes_.cend())
-            it = sizes_.insert(key, QHeaderView::sectionSizeFromContents(logicalIndex));
+        const QString key = m->headerData(logicalIndex, o, Qt::DisplayRole).toString() +
+                            (isSortIndicatorShown() ? QChar(u'\x1f') : QChar(u'\x1e')) +
+                            QChar(o == Qt::Horizontal ? u'h' : u'v');
+        auto it = sizes.constFind(key);
+        if (it == sizes.cend())
+            it = sizes.insert(key, QHeaderView::sectionSizeFromContents(logicalIndex));
         return *it;
     }
-
-private:
-    mutable QHash<QString, QSize> sizes_;
-    mutable QFont font_;
-    mutable const QStyle *style_ = nullptr;
 };
 
 } // namespace
