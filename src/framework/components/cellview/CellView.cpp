@@ -562,6 +562,7 @@ protected:
         for (const int role : {int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole)})
             if (m->headerData(logicalIndex, o, role).isValid())
                 return QHeaderView::sectionSizeFromContents(logicalIndex);
+        ensurePolished(); // the style may give the header its font only now
         static QHash<QString, QSize> sizes;
         static QFont font;
         static const QStyle *style = nullptr;
