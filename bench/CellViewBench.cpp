@@ -1,11 +1,13 @@
 // The list view over 100,000 rows held in memory, drawn off screen.
-// Targets: the first screen within 100 ms, a scroll to the end within 50 ms.
+// Targets: the first screen within 100 ms, a scroll to the end within 50 ms. And what drawing the
+// cell texts from glyphs saves a screen of rows not drawn before, beside Qt's shaping in the same run.
 #include <QApplication>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
 #include "framework/comm/CellText.h"
+#include "framework/components/cellview/CellTextFit.h"
 #include "framework/components/cellview/CellView.h"
 #include "framework/opclass/ListItemCollection.h"
 
@@ -117,6 +119,30 @@ void BM_ScrollToEnd(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One screen of rows not drawn before, drawn with the cell texts from glyphs (arg 1) or shaped by
+// Qt (arg 0), in the same run: what drawing the texts from glyphs saves a screen. A screen is a
+// scroll to new rows and the viewport drawn into an image.
+void BM_ScreenOfNewRows(benchmark::State &state)
+{
+    static auto list = bigList();
+    Ref<ICellSet> cells = query<ICellSet>(static_cast<ICollection *>(list.get()));
+    TCellView view;
+    view.resize(1000, 700);
+    view.show();
+    view.SetCellSet(cells);
+    QApplication::processEvents();
+    paintNow(view);
+    SetCellGlyphRuns(state.range(0) != 0);
+    static int top = 0; // both variants go on through rows neither drew
+    for (auto _ : state) {
+        top = (top + 40) % (kRows - 40);
+        view.verticalScrollBar()->setValue(top);
+        paintNow(view);
+    }
+    SetCellGlyphRuns(true);
+}
+BENCHMARK(BM_ScreenOfNewRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

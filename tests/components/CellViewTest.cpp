@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -676,6 +677,119 @@ TEST_F(CellViewTest, TextsAreDrawnAsWhenEveryTextWasMeasured)
         const QImage checked = shot();
         ASSERT_EQ(checked, measured) << "column width " << width;
     }
+}
+
+// Texts drawn from glyphs looked up per character have the pixels of Qt's drawText, aligned
+// left, centred and right, in cells narrower and wider than the text, in black and in the
+// selection's colours; and the texts a list shows most (Chinese, Latin, digits, money, dates)
+// are drawn that way, not left to Qt.
+TEST(CellGlyphs, TextsLookAsQtDrawsThem)
+{
+    TCellView view;
+    QFont font = view.font();
+    const QStringList common = {QStringLiteral("配件00012"),
+                                QStringLiteral("液压泵 HP-20 总成"),
+                                QStringLiteral("1,234,567.89"),
+                                QStringLiteral("-0.50"),
+                                QStringLiteral("2024-01-05 08:30"),
+                                QStringLiteral("Brake pad, AVAVA Ty To."),
+                                QStringLiteral("x")};
+    QStringList texts = common + kCellTexts;
+    texts << QStringLiteral("刹车片").repeated(30) << QStringLiteral("fi ffi fl");
+    QImage glyphs(420, 24, QImage::Format_RGB32), qt(glyphs.size(), QImage::Format_RGB32);
+    int drawn = 0;
+    for (const int align : {int(Qt::AlignLeft), int(Qt::AlignHCenter), int(Qt::AlignRight)})
+        for (const QRect rect : {QRect(6, 0, 400, 24), QRect(9, 3, 61, 18), QRect(6, 0, 150, 21)})
+            for (const auto &[ink, back] : {std::pair{QColor(Qt::black), QColor(Qt::white)},
+                                            std::pair{QColor(Qt::white), QColor(48, 140, 198)}})
+                for (const QString &text : texts) {
+                    glyphs.fill(back);
+                    qt.fill(back);
+                    QPainter p(&glyphs);
+                    p.setFont(font);
+                    p.setPen(ink);
+                    const bool byGlyphs = DrawCellGlyphs(p, rect, align, text);
+                    p.end();
+                    if (!byGlyphs) {
+                        EXPECT_FALSE(common.contains(text) && rect.width() == 400) << qPrintable(text);
+                        continue;
+                    }
+                    ++drawn;
+                    QPainter q(&qt);
+                    q.setFont(font);
+                    q.setPen(ink);
+                    q.drawText(rect, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+                    q.end();
+                    if (glyphs != qt) {
+                        glyphs.save(QDir::temp().filePath("zq-cellglyphs-differ.png"));
+                        qt.save(QDir::temp().filePath("zq-cellglyphs-qt.png"));
+                    }
+                    ASSERT_EQ(glyphs, qt)
+                        << qPrintable(text) << " align " << align << " width " << rect.width();
+                }
+    EXPECT_GT(drawn, 60);
+}
+
+// A list drawn with texts from glyphs looks as drawn by Qt alone, at a small and a large window,
+// with selected rows, the focused row and columns narrow enough to elide.
+TEST_F(CellViewTest, AListDrawnFromGlyphsLooksAsDrawnByQt)
+{
+    QList<Ref<Row>> texts;
+    for (int i = 0; i < kCellTexts.size(); ++i) {
+        auto r = makeRow(i);
+        r->name = kCellTexts[i];
+        r->code = i % 3 == 0   ? QStringLiteral("上海汽配城").repeated(9)
+                  : i % 3 == 1 ? QStringLiteral("Brake pad, AVAVA Ty To. %1").arg(i)
+                               : kCellTexts[kCellTexts.size() - 1 - i];
+        texts << r;
+    }
+    view.SetCellSet(cellsOf(listOf(texts)));
+    view.setFocus();
+    select({1, 4, 5});
+    view.selectionModel()->setCurrentIndex(view.model()->index(4, 0), QItemSelectionModel::NoUpdate);
+    for (const QSize size : {QSize(640, 300), QSize(1400, 700)}) {
+        view.resize(size);
+        for (const int width : {40, 120, 260}) {
+            view.setColumnWidth(0, width);
+            view.setColumnWidth(1, 300 - width);
+            SetCellGlyphRuns(false);
+            view.viewport()->update();
+            const QImage byQt = shot();
+            SetCellGlyphRuns(true);
+            view.viewport()->update();
+            const QImage byGlyphs = shot();
+            if (width == 120)
+                byGlyphs.save(
+                    QDir::temp().filePath(QStringLiteral("zq-cellglyphs-%1.png").arg(size.width())));
+            ASSERT_EQ(byGlyphs, byQt) << size.width() << "x" << size.height() << " column width " << width;
+        }
+    }
+}
+
+// The header sizes a caption once and answers as Qt measures it: with and without the sort
+// marker and in another font.
+TEST_F(CellViewTest, HeaderSizesCaptionsAsQtDoes)
+{
+    view.SetCellSet(cells);
+    QHeaderView *header = view.horizontalHeader();
+    QHeaderView plain(Qt::Horizontal);
+    plain.setModel(view.model());
+    auto same = [&](const char *when) {
+        plain.setFont(header->font());
+        plain.setSortIndicatorShown(header->isSortIndicatorShown());
+        for (int c = 0; c < view.model()->columnCount(); ++c)
+            EXPECT_EQ(header->sectionSizeHint(c), plain.sectionSizeHint(c)) << when << " column " << c;
+        EXPECT_EQ(header->sizeHint(), plain.sizeHint()) << when;
+    };
+    same("as opened");
+    header->setSortIndicatorShown(true);
+    same("with the sort marker");
+    QFont big = header->font();
+    big.setPointSize(big.pointSize() + 6);
+    header->setFont(big);
+    same("in a larger font");
+    header->setSortIndicatorShown(false);
+    same("without the sort marker again");
 }
 
 // A screen of a long list is drawn on the GUI thread alone: with every thread of the pool busy,

@@ -4,6 +4,8 @@
 #include <QString>
 
 class QPaintDevice;
+class QPainter;
+class QRect;
 
 namespace zq {
 
@@ -13,6 +15,14 @@ bool CellTextSurelyFits(const QFont &font, const QPaintDevice *device, const QSt
 // Whether the list view uses that check (on by default); off, it elides every text as measured.
 // For comparing the two in tests.
 void SetCellTextFitCheck(bool on);
+// Draws a text that fits the rect on one line, vertically centred and aligned by align's
+// horizontal part, with the pixels QPainter::drawText gives, from glyphs looked up once per
+// character instead of shaping it. False, when it cannot tell it would look the same or the text
+// does not fit, it draws nothing. Only for the GUI thread.
+bool DrawCellGlyphs(QPainter &painter, const QRect &rect, int align, const QString &text);
+// Whether the list view draws texts that way (on by default); off, Qt draws every text. For
+// comparing the two in tests.
+void SetCellGlyphRuns(bool on);
 // Whether the list view draws its vertical scroll bar in bands (on by default); off, Qt draws it
 // in one piece. For comparing the two in tests.
 void SetCellScrollBarBands(bool on);

@@ -541,6 +541,48 @@ void SetCellScrollBarBands(bool on)
     g_scrollBarBands = on;
 }
 
+namespace {
+
+// The lists' header, which sizes a caption once: Qt measures every caption again whenever columns
+// are inserted, and the lists show the same captions over and over. A size depends on the caption,
+// the font, the style and whether a sort marker is shown; captions with their own size, font or
+// icon are measured by Qt. The sizes are shared by every list view of the GUI thread.
+class TCellHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel *m = model();
+        if (!m)
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const Qt::Orientation o = orientation();
+        for (const int role : {int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole)})
+            if (m->headerData(logicalIndex, o, role).isValid())
+                return QHeaderView::sectionSizeFromContents(logicalIndex);
+        ensurePolished(); // the style may give the header its font only now
+        static QHash<QString, QSize> sizes;
+        static QFont font;
+        static const QStyle *style = nullptr;
+        if (QHeaderView::font() != font || QHeaderView::style() != style || sizes.size() > 4096) {
+            sizes.clear();
+            font = QHeaderView::font();
+            style = QHeaderView::style();
+        }
+        const QString key = m->headerData(logicalIndex, o, Qt::DisplayRole).toString() +
+                            (isSortIndicatorShown() ? QChar(u'\x1f') : QChar(u'\x1e')) +
+                            QChar(o == Qt::Horizontal ? u'h' : u'v');
+        auto it = sizes.constFind(key);
+        if (it == sizes.cend())
+            it = sizes.insert(key, QHeaderView::sectionSizeFromContents(logicalIndex));
+        return *it;
+    }
+};
+
+} // namespace
+
 void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
@@ -596,6 +638,8 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect inner = r.adjusted(6, 0, -6, 0);
     painter->setPen(ink);
     auto drawText = [&](int align) {
+        if (DrawCellGlyphs(*painter, inner, align, text))
+            return;
         const QString shown = CellTextSurelyFits(painter->font(), painter->device(), text, inner.width())
                                   ? text
                                   : painter->fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
@@ -630,6 +674,10 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellViewModel(this))
 {
     sink_ = make<TCellViewSink>(this);
+    auto *header = new TCellHeader(Qt::Horizontal, this);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    setHorizontalHeader(header);
     setModel(model_);
     setItemDelegate(new TCellViewDelegate(this));
     auto *bar = new TCellScrollBar(Qt::Vertical, this);
