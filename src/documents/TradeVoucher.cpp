@@ -228,6 +228,14 @@ QStringList TTradeVoucher::postingTail()
     return out;
 }
 
+QStringList TTradeVoucher::TablesNumberedWith()
+{
+    // The money document of the posting tail.
+    if (Status == vsPosted && !FirstMoney.isZero())
+        return {kind_.MoneyTable};
+    return {};
+}
+
 QString TTradeVoucher::GetInsertSQL()
 {
     if (Status == vsDraft)
