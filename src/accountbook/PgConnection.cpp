@@ -1,5 +1,6 @@
 #include "PgConnection.h"
 
+#include <atomic>
 #include <poll.h>
 
 #include <libpq-fe.h>
@@ -854,6 +855,15 @@ void TPgConnection::ForgetPrepared()
     prepared_.clear();
 }
 
+namespace {
+std::atomic<qint64> exchanges{0};
+} // namespace
+
+qint64 TPgConnection::Exchanges()
+{
+    return exchanges.load();
+}
+
 PGresult *TPgConnection::await(const std::function<int()> &send)
 {
     PGresult *kept = nullptr;
@@ -888,6 +898,7 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
     const int sent = send();
     if (!sent)
         return false;
+    ++exchanges;
     running_ = true;
     cancelledByUser_ = false;
     std::unique_ptr<TDbWait> wait;

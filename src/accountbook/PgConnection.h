@@ -105,6 +105,9 @@ public:
 
     // The server process of this session, 0 when not connected (for tests and diagnostics).
     int BackendPid() const;
+    // The messages every session of this process sent the server and waited for since the start:
+    // what an operation costs in round trips, whatever it does on each.
+    static qint64 Exchanges();
 
     QString className() const override { return QStringLiteral("TPgConnection"); }
 

@@ -141,10 +141,11 @@ bool TAssemblyElement::checkPosting()
     Ref<IWareSet> from = GetFromRowset();
     if (!from || !from->ValidateRows(column, row))
         return refuse(QStringLiteral("原料清单内容或清单数量为0。"));
+    QHash<Guid, Currency> stock;
     if (!CheckLinePartsExist(ToLines(), AssemblyToRowKind) ||
-        !CheckLinePartsExist(FromLines(), AssemblyFromRowKind))
+        !CheckLinePartsExist(FromLines(), AssemblyFromRowKind, SrcStoreRoomIID, &stock))
         return false;
-    return AcceptShortStock(from.get(), SrcStoreRoomIID);
+    return AcceptShortStock(from.get(), SrcStoreRoomIID, &stock);
 }
 
 void TAssemblyElement::SetStatus(int status)

@@ -69,7 +69,8 @@ bool roomStocks(ISqlAccountBookElement *book, const Guid &room, const QList<Guid
 
 } // namespace
 
-QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption)
+QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption,
+                             const QHash<Guid, Currency> *stock)
 {
     Ref<IInterfaceList> items = lines ? lines->GetItems() : Ref<IInterfaceList>();
     // The parts of every line are read in one statement before the lines ask for them one by one.
@@ -94,15 +95,15 @@ QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &r
             order.append({i, ware});
         asked[ware->GetID()] += row->GetNumber();
     }
-    QHash<Guid, Currency> stock;
-    QList<Guid> parts = asked.keys();
-    const bool read = !parts.isEmpty() && roomStocks(book.get(), room, parts, stock);
+    QHash<Guid, Currency> readNow;
+    const bool read = stock || (!asked.isEmpty() && roomStocks(book.get(), room, asked.keys(), readNow));
+    const QHash<Guid, Currency> &have = stock ? *stock : readNow;
     QList<TShortLine> out;
     for (const auto &[at, ware] : std::as_const(order)) {
         const Currency want = asked.value(ware->GetID());
-        const Currency have = read ? stock.value(ware->GetID()) : ware->GetStoreRoomStockExact(room);
-        if (want > have)
-            out.append({ware->GetCaption(), roomCaption, have, want, at});
+        const Currency inRoom = read ? have.value(ware->GetID()) : ware->GetStoreRoomStockExact(room);
+        if (want > inRoom)
+            out.append({ware->GetCaption(), roomCaption, inRoom, want, at});
     }
     return out;
 }
@@ -367,7 +368,7 @@ void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const
     items.append(SubMenu(caption, sub));
 }
 
-bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room)
+bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room, const QHash<Guid, Currency> *stock)
 {
     const bool asked = ShortStockAccepted;
     ShortStockAccepted = false;
@@ -375,7 +376,7 @@ bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room)
         return true;
     Ref<IStoreRoomElement> cache;
     return AcceptShortLines(GetTypeCaption(), GetCaption(),
-                            ShortLines(lines, room, CaptionOf(StoreRoomOf(room, cache).get())));
+                            ShortLines(lines, room, CaptionOf(StoreRoomOf(room, cache).get()), stock));
 }
 
 Ref<IStoreRoomElement> TKindVoucher::StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache)
@@ -529,11 +530,12 @@ QString TKindVoucher::HeaderUpdateSQL(const QString &condition)
                   {GetTableName(), sets.join(QLatin1Char(',')), GuidToSQL(GetID()), condition});
 }
 
-bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind)
+bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind, const Guid &room,
+                                       QHash<Guid, Currency> *stock)
 {
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
     bool ok = false;
-    const QList<int> missing = LinesWithMissingParts(zq.get(), xml, lineKind, ok);
+    const QList<int> missing = LinesWithMissingParts(zq.get(), xml, lineKind, ok, room, stock);
     if (!ok) {
         TellUser(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
                  Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);

@@ -34,8 +34,10 @@ struct TShortLine
     int Line = 0; // the part's first line, from 0
 };
 // The parts of lines whose quantity (the same part on several lines counts once with their sum)
-// is more than the room holds, in the order of their first lines.
-QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption);
+// is more than the room holds, in the order of their first lines. The stock is read unless it
+// was read already (stock: of every part of the lines).
+QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &roomCaption,
+                             const QHash<Guid, Currency> *stock = nullptr);
 // Asks whether a document numbered number may take stock out beyond it: each short line with
 // its part, room, stock and quantity asked. True when nothing is short or the answer is yes.
 bool AcceptShortLines(const QString &typeCaption, const QString &number, const QList<TShortLine> &shortLines);
@@ -178,11 +180,13 @@ protected:
     // After SetFieldValue stored a column: a kind drops what it worked out from the old value.
     virtual void FieldRead(const TDocColumn &) {}
     // False, after telling the user, when a line names a part that has no row any more: a posting
-    // would leave the line out of the stock rows while the amount still counts it.
-    bool CheckLinePartsExist(const QString &xml, const Guid &lineKind);
+    // would leave the line out of the stock rows while the amount still counts it. With a stock, the
+    // parts' stock in room is read into it with the same statement, for AcceptShortStock.
+    bool CheckLinePartsExist(const QString &xml, const Guid &lineKind, const Guid &room = {},
+                             QHash<Guid, Currency> *stock = nullptr);
     // Before a posting takes the lines out of room: nothing takes a room below zero without the
     // question naming the short lines and a yes to it (or the form's, which asked already).
-    bool AcceptShortStock(IWareSet *lines, const Guid &room);
+    bool AcceptShortStock(IWareSet *lines, const Guid &room, const QHash<Guid, Currency> *stock = nullptr);
 
 private:
     QString literal(const TDocColumn &column);

@@ -7,6 +7,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/DbError.h"
+#include "masterdata/RecordHelpers.h"
 
 namespace zq {
 
@@ -25,7 +26,8 @@ QList<TNamedPart> NamedParts(IZqAccountBookElement *book, const QString &xml, co
     return out;
 }
 
-QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool &ok)
+QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool &ok,
+                                 const Guid &room, QHash<Guid, Currency> *stock)
 {
     ok = true;
     const QList<TNamedPart> parts = NamedParts(book, xml, kind);
@@ -47,11 +49,21 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml
     // The rows are asked for, not the session's look-up: it keeps a part that another operator
     // deleted since.
     QSet<Guid> present;
+    const QString sql =
+        stock ? Format(QStringLiteral(
+                           "select EWare.IID, s.Amount From EWare left join QWareStoreByStoreRoom s on "
+                           "s.WareIID=EWare.IID and s.StoreRoomIID=%1:s where EWare.IID in (%0:s);"),
+                       {literals.join(QLatin1Char(',')), conn->GuidToSQL(room)})
+              : Format(QStringLiteral("select IID From EWare where IID in (%0:s);"),
+                       {literals.join(QLatin1Char(','))});
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(Format(
-            QStringLiteral("select IID From EWare where IID in (%0:s);"), {literals.join(QLatin1Char(','))}));
-        for (; rs && !rs->Eof(); rs->Next())
-            present.insert(Guid::fromStringOrNull(rs->Value(0).toString().trimmed()));
+        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        for (; rs && !rs->Eof(); rs->Next()) {
+            const Guid id = Guid::fromStringOrNull(rs->Value(0).toString().trimmed());
+            present.insert(id);
+            if (stock && !rs->Value(1).isNull())
+                (*stock)[id] = VariantToCurrency(rs->Value(1));
+        }
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);
         ok = false;

@@ -2,10 +2,12 @@
 // The parts a document's lines name, as the posting check and the session's cached figures need
 // them: a line whose part is gone stops a posting, and a change of a document's stock rows drops
 // the remembered stock and prices of its parts.
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/Currency.h"
 
 namespace zq {
 
@@ -19,8 +21,11 @@ struct TNamedPart
 QList<TNamedPart> NamedParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind);
 
 // The positions of the lines whose part has no row in the book; empty when all are there.
-// ok is false when the book could not be asked.
-QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool &ok);
+// ok is false when the book could not be asked. With a stock, the same statement reads the stock of
+// each part there in room into it (a part the room never held is missing: stock 0), so that a
+// posting checks its parts and its stock in one exchange with the book.
+QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool &ok,
+                                 const Guid &room = {}, QHash<Guid, Currency> *stock = nullptr);
 
 // Drops the cached stock and prices of each named part: in the session's look-up and in the
 // parts list the session has loaded, so the next request reads the stock rows again.

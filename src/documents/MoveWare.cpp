@@ -71,9 +71,10 @@ HResult TMoveWareElement::BeforeSave()
                  Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
-    if (!CheckLinePartsExist(Lines(), IID_IMoveWareElement))
+    QHash<Guid, Currency> stock;
+    if (!CheckLinePartsExist(Lines(), IID_IMoveWareElement, FromStoreRoomIID, &stock))
         return E_ABORT;
-    if (!AcceptShortStock(GetWareSet().get(), FromStoreRoomIID))
+    if (!AcceptShortStock(GetWareSet().get(), FromStoreRoomIID, &stock))
         return E_ABORT;
     return hr;
 }

@@ -170,9 +170,12 @@ HResult TTradeVoucher::BeforeSave()
     const HResult hr = TKindVoucher::BeforeSave();
     // Only a posting writes stock rows; a line whose part is gone would be left out of them while
     // the document's amount still counts it, so the posting stops instead.
-    if (Status == vsPosted && !CheckLinePartsExist(Lines(), kind_.LineKind))
+    // An issue reads the stock it takes from with the parts.
+    QHash<Guid, Currency> stock;
+    QHash<Guid, Currency> *issued = kind_.In ? nullptr : &stock;
+    if (Status == vsPosted && !CheckLinePartsExist(Lines(), kind_.LineKind, StoreRoomIID, issued))
         return E_ABORT;
-    if (Status == vsPosted && !kind_.In && !AcceptShortStock(GetWareSet().get(), StoreRoomIID))
+    if (Status == vsPosted && issued && !AcceptShortStock(GetWareSet().get(), StoreRoomIID, issued))
         return E_ABORT;
     return hr;
 }
@@ -226,6 +229,14 @@ QStringList TTradeVoucher::postingTail()
         out << NewLogSQLFor(g);
     }
     return out;
+}
+
+QStringList TTradeVoucher::TablesNumberedWith()
+{
+    // The money document of the posting tail.
+    if (Status == vsPosted && !FirstMoney.isZero())
+        return {kind_.MoneyTable};
+    return {};
 }
 
 QString TTradeVoucher::GetInsertSQL()

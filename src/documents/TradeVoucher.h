@@ -85,6 +85,7 @@ public:
     // Every status change may add or take back stock rows: the parts' cached figures go with it.
     void SetStatus(int status) override;
     QString GetInsertSQL() override;
+    QStringList TablesNumberedWith() override;
     QString GetUpdateSQL() override;
     QString GetRedSQL() override { return {}; }
     QString GetInvalidateSQL() override;

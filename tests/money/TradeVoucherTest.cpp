@@ -4,6 +4,7 @@
 // cost report; the pages.
 #include "support/LinesFixture.h"
 
+#include "accountbook/PgConnection.h"
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"
 #include "money/MoneyVoucher.h"
@@ -137,6 +138,41 @@ TEST_P(TradeTest, NoMoneyDocumentWithoutMoneyAndANegativeOneWhenNegative)
     // A posted document saved again is never posted twice.
     ASSERT_NE(none->VoucherOp()->Save(true), E_FAIL);
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), none->GetHref()), 2);
+}
+
+// On the server every wait for an answer counts at each desk: a posting checks its parts and the
+// stock it takes in one statement, takes its number and its money document's in one, and writes.
+TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "a file book has no server to wait for";
+    // The first postings prepare the statements; a receipt without money moves on the receipts'
+    // counter alone, so that a number given to the wrong document shows.
+    ASSERT_EQ(newDoc<TInStoreRoomElement>(0, Currency(5))->VoucherOp()->Save(true), S_OK);
+    ASSERT_EQ(newDoc<TOutStoreRoomElement>(0, Currency(5))->VoucherOp()->Save(true), S_OK);
+    ASSERT_EQ(newDoc<TInStoreRoomElement>(0, Currency())->VoucherOp()->Save(true), S_OK);
+    const QString day = newDoc<TInStoreRoomElement>(0, Currency())->DayPrefix();
+    struct Case
+    {
+        Ref<TTradeVoucher> doc;
+        const char *moneyTable;
+        const char *number, *moneyNumber;
+    };
+    const Case cases[] = {
+        {newDoc<TInStoreRoomElement>(0, Currency(5)), "VPayMoney", "-3", "-2"},
+        {newDoc<TOutStoreRoomElement>(0, Currency(5)), "VReceiveMoney", "-2", "-2"},
+    };
+    for (const Case &c : cases) {
+        const qint64 before = TPgConnection::Exchanges();
+        ASSERT_EQ(c.doc->VoucherOp()->Save(true), S_OK) << c.moneyTable;
+        EXPECT_LE(TPgConnection::Exchanges() - before, 4) << c.moneyTable;
+        EXPECT_EQ(c.doc->SN, day + QLatin1String(c.number)) << c.moneyTable;
+        EXPECT_EQ(value(QStringLiteral("select SN from %1 where ComeFrom=%2")
+                            .arg(QLatin1String(c.moneyTable), conn->QuoteStr(c.doc->GetHref())))
+                      .toString(),
+                  day + QLatin1String(c.moneyNumber))
+            << c.moneyTable;
+    }
 }
 
 TEST_P(TradeTest, TwoOperatorsPostingOneDraftPostItOnce)

@@ -178,11 +178,15 @@ bool TDBVoucher::TakeNumber()
             return true;
     }
     if (fromCounter_) {
-        ownTaken_ = takeFromCounter(autoNumberTable_);
-        if (!ownTaken_) {
+        // Numbers taken for generated documents and not used by this save go back when it settles.
+        const auto taken = takeFromCounters(QStringList{autoNumberTable_} + TablesNumberedWith());
+        if (!taken) {
             numberFailed_ = true;
             return false;
         }
+        ownTaken_ = taken->first();
+        for (qsizetype i = 1; i < taken->size(); ++i)
+            taken_.append({taken->at(i).table, taken->at(i).prefix, taken->at(i).number, false});
         numberBefore_ = SN;
         SN = ownTaken_->number;
         return true;
@@ -194,17 +198,38 @@ bool TDBVoucher::TakeNumber()
     return true;
 }
 
-std::optional<TDBVoucher::TTakenNumber> TDBVoucher::takeFromCounter(const QString &table)
+std::optional<QList<TDBVoucher::TTakenNumber>> TDBVoucher::takeFromCounters(const QStringList &tables)
 {
     auto c = GetSqlDataConn();
-    const QString prefix = DayPrefix();
-    QVariant v;
-    if (!c ||
-        c->QueryBoundValueApart({QStringLiteral("select Fn_TakeNumber($1,$2)"), {table, prefix}}, v) !=
-            S_OK ||
-        v.isNull() || v.toString().isEmpty())
+    if (!c || tables.isEmpty())
         return std::nullopt;
-    return TTakenNumber{table, prefix, v.toString(), true};
+    const QString prefix = DayPrefix();
+    // The counters are locked in table order, whatever order a kind asks in, so that two desks
+    // taking the same pair cannot wait for each other. A number holds no space.
+    QStringList sorted = tables;
+    sorted.sort();
+    QStringList calls;
+    QVariantList values{prefix};
+    for (const QString &table : std::as_const(sorted)) {
+        values << table;
+        calls << QStringLiteral("Fn_TakeNumber($%1,$1)").arg(values.size());
+    }
+    QVariant v;
+    const QString sql = calls.size() == 1
+                            ? QStringLiteral("select ") + calls.first()
+                            : QStringLiteral("select concat_ws(' ',%1)").arg(calls.join(QLatin1Char(',')));
+    if (c->QueryBoundValueApart({sql, values}, v) != S_OK || v.isNull())
+        return std::nullopt;
+    const QStringList numbers = v.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (numbers.size() != sorted.size())
+        return std::nullopt;
+    QList<TTakenNumber> out;
+    for (const QString &table : tables) {
+        const qsizetype at = sorted.indexOf(table);
+        out.append({table, prefix, numbers[at], true});
+        sorted[at].clear(); // a table asked twice takes its second number next
+    }
+    return out;
 }
 
 void TDBVoucher::giveBack(const TTakenNumber &taken)
@@ -230,13 +255,13 @@ std::optional<QString> TDBVoucher::CounterNumber(const QString &table)
             t.used = true;
             return t.number;
         }
-    const auto taken = takeFromCounter(table);
+    const auto taken = takeFromCounters({table});
     if (!taken) {
         numberFailed_ = true;
         return QString();
     }
-    taken_.append(*taken);
-    return taken->number;
+    taken_.append(taken->first());
+    return taken->first().number;
 }
 
 QString TDBVoucher::NumberingSQL()

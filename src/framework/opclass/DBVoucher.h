@@ -158,6 +158,9 @@ public:
     // when it cannot be taken (NumbersRead is false then). Nullopt otherwise: the caller reads the
     // number itself.
     std::optional<QString> CounterNumber(const QString &table);
+    // The tables of the documents a save of this one generates and numbers from the day's counters
+    // (a payment with a receipt): taken with the document's own number, in the same exchange.
+    virtual QStringList TablesNumberedWith() { return {}; }
     void AssignTo(TDBVoucher *dest);
     Ref<ISqlDataConn> GetSqlDataConn();
     QString GuidToSQL(const Guid &guid);
@@ -216,8 +219,9 @@ private:
         QString table, prefix, number;
         bool used = false;
     };
-    // The next number of the day in table from its counter, committed at once; empty on failure.
-    std::optional<TTakenNumber> takeFromCounter(const QString &table);
+    // The next number of the day in each table from its counter, all in one statement committed
+    // at once, in the order asked; nullopt on failure.
+    std::optional<QList<TTakenNumber>> takeFromCounters(const QStringList &tables);
     void giveBack(const TTakenNumber &taken);
     std::optional<TTakenNumber> ownTaken_;
     QString numberBefore_; // the document's number before it took its own
