@@ -1211,8 +1211,11 @@ PGresult *TPgConnection::openCursor(const QByteArray &select, int rows)
            (failed == count - 1 ? PQresultStatus(answers[failed]) == PGRES_TUPLES_OK
                                 : resultOk(answers[failed])))
         ++failed;
-    if (synced && failed == count)
-        return std::exchange(answers[count - 1], nullptr);
+    if (synced && failed == count) {
+        PGresult *rows = std::exchange(answers[count - 1], nullptr);
+        clearAnswers(); // BEGIN's and DECLARE's answers
+        return rows;
+    }
     const QString why = resultError(failed < count ? answers[failed] : nullptr, conn_);
     try {
         RollbackTrans();
