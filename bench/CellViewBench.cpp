@@ -78,17 +78,23 @@ void paintNow(TCellView &view)
     benchmark::DoNotOptimize(image.constBits());
 }
 
+// The view over cells at the benchmarks' size, shown and drawn once.
+void showAndPaint(TCellView &view, const Ref<ICellSet> &cells)
+{
+    view.resize(1000, 700);
+    view.show();
+    view.SetCellSet(cells);
+    QApplication::processEvents();
+    paintNow(view);
+}
+
 void BM_FirstScreen(benchmark::State &state)
 {
     auto list = bigList();
     Ref<ICellSet> cells = query<ICellSet>(static_cast<ICollection *>(list.get()));
     for (auto _ : state) {
         TCellView view;
-        view.resize(1000, 700);
-        view.show();
-        view.SetCellSet(cells);
-        QApplication::processEvents();
-        paintNow(view);
+        showAndPaint(view, cells);
         state.PauseTiming();
         view.SetCellSet(nullptr);
         view.ClearSavedState();
@@ -103,11 +109,7 @@ void BM_ScrollToEnd(benchmark::State &state)
     auto list = bigList();
     Ref<ICellSet> cells = query<ICellSet>(static_cast<ICollection *>(list.get()));
     TCellView view;
-    view.resize(1000, 700);
-    view.show();
-    view.SetCellSet(cells);
-    QApplication::processEvents();
-    paintNow(view);
+    showAndPaint(view, cells);
     for (auto _ : state) {
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
         QApplication::processEvents();
@@ -128,11 +130,7 @@ void BM_ScreenOfNewRows(benchmark::State &state)
     static auto list = bigList();
     Ref<ICellSet> cells = query<ICellSet>(static_cast<ICollection *>(list.get()));
     TCellView view;
-    view.resize(1000, 700);
-    view.show();
-    view.SetCellSet(cells);
-    QApplication::processEvents();
-    paintNow(view);
+    showAndPaint(view, cells);
     SetCellGlyphRuns(state.range(0) != 0);
     static int top = 0; // both variants go on through rows neither drew
     for (auto _ : state) {

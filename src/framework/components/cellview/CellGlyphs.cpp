@@ -257,31 +257,7 @@ private:
         if (u < 0x20 || u == 0x7F || u == 0x9C || c.isSurrogate() || u == QChar::LineSeparator ||
             u == QChar::ParagraphSeparator || u == QChar::Nbsp)
             return false;
-        switch (c.category()) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-            return false;
-        default:
-            break;
-        }
-        switch (c.direction()) {
-        case QChar::DirL:
-        case QChar::DirEN:
-        case QChar::DirES:
-        case QChar::DirET:
-        case QChar::DirCS:
-        case QChar::DirWS:
-        case QChar::DirON:
-            return true;
-        default:
-            return false;
-        }
+        return CellCharDrawnAlone(c);
     }
 
     QFont font_;

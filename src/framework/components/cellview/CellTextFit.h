@@ -12,6 +12,9 @@ namespace zq {
 // Whether a cell's text surely fits width pixels in the font on the device, told without shaping
 // it: the list view then draws it without eliding. False when unsure. Only for the GUI thread.
 bool CellTextSurelyFits(const QFont &font, const QPaintDevice *device, const QString &text, int width);
+// Whether c is drawn left to right on its own, as wide as its advance: no mark, control or format
+// character, and a direction that needs no reordering.
+bool CellCharDrawnAlone(QChar c);
 // Whether the list view uses that check (on by default); off, it elides every text as measured.
 // For comparing the two in tests.
 void SetCellTextFitCheck(bool on);

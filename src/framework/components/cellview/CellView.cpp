@@ -415,7 +415,7 @@ public:
                 return false;
             auto it = advances_.constFind(u);
             if (it == advances_.cend())
-                it = advances_.insert(u, plain(c) ? metrics_->horizontalAdvance(c) : -1);
+                it = advances_.insert(u, CellCharDrawnAlone(c) ? metrics_->horizontalAdvance(c) : -1);
             if (*it < 0)
                 return false;
             sum += *it;
@@ -425,36 +425,6 @@ public:
     }
 
 private:
-    // A character drawn left to right on its own, as wide as its advance.
-    static bool plain(QChar c)
-    {
-        switch (c.category()) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-            return false;
-        default:
-            break;
-        }
-        switch (c.direction()) {
-        case QChar::DirL:
-        case QChar::DirEN:
-        case QChar::DirES:
-        case QChar::DirET:
-        case QChar::DirCS:
-        case QChar::DirWS:
-        case QChar::DirON:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     QFont font_;
     int dpi_ = 0;
     std::optional<QFontMetricsF> metrics_;
@@ -535,6 +505,35 @@ protected:
 };
 
 } // namespace
+
+bool CellCharDrawnAlone(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+        return false;
+    default:
+        break;
+    }
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void SetCellScrollBarBands(bool on)
 {
