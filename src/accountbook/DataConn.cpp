@@ -139,13 +139,24 @@ HResult TSqlConnCore::QueryValueOrNull(const QString &sql, QVariant &value)
 HResult TSqlConnCore::ExecuteSQL(const QString &sql, int &rowsAffected)
 {
     rowsAffected = 0;
+    return execute([&](TDbConnection &connection) { rowsAffected = connection.Execute(sql); });
+}
+
+HResult TSqlConnCore::ExecuteSQLReading(const QString &sql, Ref<IRecordset> &rows)
+{
+    rows = {};
+    return execute([&](TDbConnection &connection) { rows = connection.ExecuteReading(sql); });
+}
+
+HResult TSqlConnCore::execute(const std::function<void(TDbConnection &)> &statements)
+{
     ClearLastDbError();
     TDbConnection *connection = SqlConnection();
     if (!connection)
         return noSession();
     try {
         EnsureConnected();
-        rowsAffected = connection->Execute(sql);
+        statements(*connection);
         return S_OK;
     } catch (const std::exception &e) {
         noteFailure(e);

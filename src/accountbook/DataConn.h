@@ -35,6 +35,7 @@ public:
     Ref<IRecordset> OpenRecordset(const QString &sql) override;
     Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) override;
     HResult ExecuteSQL(const QString &sql, int &rowsAffected) override;
+    HResult ExecuteSQLReading(const QString &sql, Ref<IRecordset> &rows) override;
     QString JoinStatements(const QStringList &statements) override
     {
         return GetDialect().JoinStatements(statements);
@@ -52,6 +53,8 @@ private:
     // The first value a query reads (read answers false when it gives no row), as QueryValue
     // answers.
     HResult firstValue(const std::function<bool(TDbConnection &, QVariant &)> &read, QVariant &value);
+    // Runs the statements as they are: S_OK, or E_FAIL with the reason in LastDbError.
+    HResult execute(const std::function<void(TDbConnection &)> &statements);
     // Runs the statements in one transaction: S_OK committed, E_FAIL rolled back.
     HResult inTransaction(const std::function<void(TDbConnection &)> &statements);
 };

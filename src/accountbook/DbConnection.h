@@ -35,6 +35,14 @@ public:
     virtual int Execute(const QString &sql) = 0;
     // The rows of one query, positioned on the first. Throws SqlError.
     virtual Ref<IRecordset> Query(const QString &sql) = 0;
+    // Runs every statement of the text as Execute does, and answers the rows of the last statement
+    // that gave rows where the engine hands them back with the text (null where it does not: the
+    // caller reads them apart). Throws SqlError.
+    virtual Ref<IRecordset> ExecuteReading(const QString &sql)
+    {
+        Execute(sql);
+        return {};
+    }
     // The same for a long list that is read a screen at a time: an engine may bring the rows as
     // they are read rather than all at once.
     virtual Ref<IRecordset> QueryAsRead(const QString &sql) { return Query(sql); }

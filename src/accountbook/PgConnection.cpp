@@ -864,15 +864,18 @@ qint64 TPgConnection::Exchanges()
     return exchanges.load();
 }
 
-PGresult *TPgConnection::await(const std::function<int()> &send)
+PGresult *TPgConnection::await(const std::function<int()> &send, PGresult **rows)
 {
     PGresult *kept = nullptr;
     // The first error stands; otherwise the last result, as PQexec answers.
-    const auto take = [&kept](PGresult *r) {
+    const auto take = [&kept, rows](PGresult *r) {
         if (!r)
             return true;
         if (kept && !resultOk(kept)) {
             PQclear(r);
+        } else if (rows && PQresultStatus(r) == PGRES_TUPLES_OK) {
+            PQclear(*rows);
+            *rows = r;
         } else {
             PQclear(kept);
             kept = r;
@@ -991,6 +994,25 @@ int TPgConnection::Execute(const QString &sql)
     if (!resultOk(r.r))
         fail(QStringLiteral("execute"), resultError(r.r, conn_), r.r);
     return QByteArray(PQcmdTuples(r.r)).toInt();
+}
+
+Ref<IRecordset> TPgConnection::ExecuteReading(const QString &sql)
+{
+    checkText(sql);
+    Open();
+    collectPending();
+    const QByteArray text = sql.toUtf8();
+    Result rows(nullptr);
+    Result r(await([&] { return PQsendQuery(conn_, text.constData()); }, &rows.r));
+    // Rows read before a statement that failed (a COMMIT among them) are not what was stored: the
+    // text fails whole.
+    if (r.r ? !resultOk(r.r) : !rows.r)
+        fail(QStringLiteral("execute"), resultError(r.r, conn_), r.r);
+    if (!rows.r)
+        return {};
+    Ref<IRecordset> out = make<TPgRecordset>(rows.r);
+    rows.r = nullptr;
+    return out;
 }
 
 Ref<IRecordset> TPgConnection::Query(const QString &sql)

@@ -75,6 +75,9 @@ public:
 
     // Runs the whole text as one simple query (statements separated by semicolons).
     int Execute(const QString &sql) override;
+    // The same, answering the rows of the text's last statement that gave rows (null when none
+    // did); when any statement fails, it fails as Execute does and no rows are answered.
+    Ref<IRecordset> ExecuteReading(const QString &sql) override;
     // One statement; the rows are fetched completely.
     Ref<IRecordset> Query(const QString &sql) override;
     // One query read a thousand rows at a time through a cursor of a reading session of the same
@@ -127,8 +130,9 @@ private:
     // Sends the text and waits for its result, showing the progress window with a cancel button
     // when it takes long; null when the session was lost.
     pg_result *run(const QByteArray &sql, bool extended);
-    // The same for what send sent (answering as PQsendQuery does).
-    pg_result *await(const std::function<int()> &send);
+    // The same for what send sent (answering as PQsendQuery does). With rows, the last result that
+    // gave rows goes there instead, and the answer is the first error or the last other result.
+    pg_result *await(const std::function<int()> &send, pg_result **rows = nullptr);
     // Sends what send sends and hands each result the session reads to take (which owns it; null
     // ends a statement's answer) until take answers true; the wait is await's. False when nothing
     // could be sent.

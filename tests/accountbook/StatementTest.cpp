@@ -533,6 +533,105 @@ TEST_P(BookTest, GuardedBatchIsOneExchangeWithTheServer)
               QStringLiteral("with the write"));
 }
 
+// On the server the row a batch stored comes back in the message that commits it. What is read
+// back is read inside the transaction: rows come only with a commit that happened, and a read or a
+// commit that fails rolls the whole batch back.
+TEST_P(BookTest, GuardedBatchReadsBackWithItsCommitOrNotAtAll)
+{
+    if (GetParam() != Engine::Postgres)
+        GTEST_SKIP() << "the file engine's caller reads after the commit";
+    // A row that may not stay is refused only at the commit, after the read-back answered.
+    exec(QStringLiteral(
+        "create function Fn_RefuseLate() returns trigger language plpgsql as $$ begin if new.FdName = 'late' "
+        "then raise exception 'refused at the commit'; end if; return null; end $$;"
+        "create constraint trigger TR_RefuseLate after insert on DbValue deferrable initially deferred "
+        "for each row execute function Fn_RefuseLate();"));
+    const Guid taken = Guid::create();
+    exec(QStringLiteral("insert into DbValue(IID,FdName) values (%1,'taken')").arg(conn().GuidToSQL(taken)));
+    auto insert = [&](const char *name, const Guid &id = Guid::create()) {
+        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
+                                     {conn().GuidToSQL(id), conn().QuoteStr(QLatin1String(name))});
+    };
+    auto readOf = [&](const char *name) {
+        return QStringLiteral("select IID, FdName from DbValue where FdName=%1").arg(conn().QuoteStr(name));
+    };
+    enum Answer { NoRows, Empty, TheRow };
+    struct Case
+    {
+        const char *name, *fdName;
+        QList<TBatchStep> steps;
+        TBatchOutcome outcome;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"the stored row, not an earlier query's",
+         "a",
+         {{TBatchStep::Run, insert("a") + QStringLiteral("select 'not this', 'nor this';")},
+          {TBatchStep::ReadBack, readOf("a")}},
+         TBatchOutcome::Done,
+         TheRow},
+        {"a read that finds nothing",
+         "b",
+         {{TBatchStep::Run, insert("b")}, {TBatchStep::ReadBack, readOf("x")}},
+         TBatchOutcome::Done,
+         Empty},
+        {"a read that gives no rows",
+         "c",
+         {{TBatchStep::Run, insert("c")},
+          {TBatchStep::ReadBack, QStringLiteral("update DbValue set StrValue='r' where FdName='c'")}},
+         TBatchOutcome::Done,
+         NoRows},
+        {"a read that fails",
+         "d",
+         {{TBatchStep::Run, insert("d")},
+          {TBatchStep::ReadBack, QStringLiteral("select IID from NoSuchTable")}},
+         TBatchOutcome::Failed,
+         NoRows},
+        {"a commit that fails after the read",
+         "late",
+         {{TBatchStep::Run, insert("late")}, {TBatchStep::ReadBack, readOf("late")}},
+         TBatchOutcome::Failed,
+         NoRows},
+        {"a write that fails before the read",
+         "taken",
+         {{TBatchStep::Run, insert("taken", taken)}, {TBatchStep::ReadBack, readOf("taken")}},
+         TBatchOutcome::Duplicate,
+         NoRows},
+        // A guard's changed rows are its own statement's: COMMIT goes alone and the caller reads.
+        {"a guard last",
+         "e",
+         {{TBatchStep::Run, insert("e")},
+          {TBatchStep::MustChange, QStringLiteral("update DbValue set StrValue='g' where FdName='e'")},
+          {TBatchStep::ReadBack, readOf("e")}},
+         TBatchOutcome::Done,
+         NoRows},
+    };
+    for (const Case &c : cases) {
+        const qlonglong before = count(QStringLiteral("select count(*) from DbValue"));
+        Ref<IRecordset> rows = conn().OpenRecordset(QStringLiteral("select 'stale'"));
+        const TBatchOutcome outcome = RunGuardedBatch(
+            &conn(),
+            [&](QList<TBatchStep> &steps) {
+                steps = c.steps;
+                return true;
+            },
+            &rows);
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        EXPECT_EQ(rows != nullptr, c.answer != NoRows) << c.name;
+        if (rows && c.answer != NoRows) {
+            EXPECT_EQ(rows->Eof(), c.answer == Empty) << c.name;
+            if (c.answer == TheRow && !rows->Eof()) {
+                EXPECT_EQ(rows->Value(1).toString(), QLatin1String(c.fdName)) << c.name;
+            }
+        }
+        // Stored exactly when done, and no transaction left open.
+        EXPECT_TRUE(value(QStringLiteral("select txid_current_if_assigned() is null")).toBool()) << c.name;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from DbValue")) - before,
+                  c.outcome == TBatchOutcome::Done ? 1 : 0)
+            << c.name;
+    }
+}
+
 // ---- Queries ------------------------------------------------------------------------------
 
 TEST_P(BookTest, QueriesAnswerAsSpecified)

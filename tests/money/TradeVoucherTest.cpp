@@ -141,7 +141,8 @@ TEST_P(TradeTest, NoMoneyDocumentWithoutMoneyAndANegativeOneWhenNegative)
 }
 
 // On the server every wait for an answer counts at each desk: a posting checks its parts and the
-// stock it takes in one statement, takes its number and its money document's in one, and writes.
+// stock it takes in one statement, takes its number and its money document's in one, and writes,
+// its stored row coming back with the commit.
 TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
 {
     if (GetParam() != Engine::Postgres)
@@ -165,7 +166,9 @@ TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
     for (const Case &c : cases) {
         const qint64 before = TPgConnection::Exchanges();
         ASSERT_EQ(c.doc->VoucherOp()->Save(true), S_OK) << c.moneyTable;
-        EXPECT_LE(TPgConnection::Exchanges() - before, 4) << c.moneyTable;
+        EXPECT_LE(TPgConnection::Exchanges() - before, 3) << c.moneyTable;
+        // What came back is the stored row: the next check of the document finds it unchanged.
+        EXPECT_EQ(count(c.doc->GetUnchangedCountSQL()), 1) << c.moneyTable;
         EXPECT_EQ(c.doc->SN, day + QLatin1String(c.number)) << c.moneyTable;
         EXPECT_EQ(value(QStringLiteral("select SN from %1 where ComeFrom=%2")
                             .arg(QLatin1String(c.moneyTable), conn->QuoteStr(c.doc->GetHref())))

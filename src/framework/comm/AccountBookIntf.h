@@ -108,6 +108,14 @@ struct ISqlDataConn : IDataConn
     // The same for a long list read a screen at a time (rows may come as they are read).
     virtual Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) { return OpenRecordset(sql); }
     virtual HResult ExecuteSQL(const QString &sql, int &rowsAffected) = 0;
+    // As ExecuteSQL; rows are those of the text's last statement that gave rows where the engine
+    // hands them back with the text, else null (the caller reads them apart).
+    virtual HResult ExecuteSQLReading(const QString &sql, Ref<IRecordset> &rows)
+    {
+        int changed = 0;
+        rows = {};
+        return ExecuteSQL(sql, changed);
+    }
     // Each non-empty statement followed by the dialect's separator.
     virtual QString JoinStatements(const QStringList &statements) = 0;
     // The statements in one transaction, as ExecuteBatch answers; a statement with values is

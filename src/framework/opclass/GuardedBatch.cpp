@@ -1,5 +1,7 @@
 #include "GuardedBatch.h"
 
+#include <algorithm>
+
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/SqlDialect.h"
@@ -22,15 +24,17 @@ bool run(ISqlDataConn *conn, const QString &sql, int &rows)
 {
     return conn->ExecuteSQL(sql, rows) == S_OK;
 }
+
+// Whether the step writes: checks and reads do not.
+bool writes(const TBatchStep &s)
+{
+    return s.kind != TBatchStep::MustCount && s.kind != TBatchStep::ReadBack && !s.sql.trimmed().isEmpty();
+}
 } // namespace
 
 TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const QList<TBatchStep> &steps)
 {
-    bool anyWrite = false;
-    for (const TBatchStep &s : steps)
-        if (s.kind != TBatchStep::MustCount && !s.sql.trimmed().isEmpty())
-            anyWrite = true;
-    if (!anyWrite)
+    if (std::none_of(steps.begin(), steps.end(), writes))
         return conn ? TBatchOutcome::Empty : TBatchOutcome::Failed;
     return RunGuardedBatch(conn, [&](QList<TBatchStep> &out) {
         out = steps;
@@ -40,7 +44,7 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const QList<TBatchStep> &steps
 
 namespace {
 
-TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
+TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecordset> *readBack)
 {
     int rows = 0;
     const TSqlDialect &dialect = conn->GetDialect();
@@ -63,24 +67,23 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
     QList<TBatchStep> steps;
     if (!build(steps))
         return rollback(TBatchOutcome::Failed);
-    bool anyWrite = false;
-    for (const TBatchStep &s : steps)
-        if (s.kind != TBatchStep::MustCount && !s.sql.trimmed().isEmpty())
-            anyWrite = true;
-    if (!anyWrite)
+    if (std::none_of(steps.begin(), steps.end(), writes))
         return rollback(TBatchOutcome::Empty);
     auto failed = [&]() {
         return rollback(LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate
                                                                       : TBatchOutcome::Failed);
     };
     qsizetype last = -1;
+    QString read;
     for (qsizetype i = 0; i < steps.size(); ++i)
-        if (!steps[i].sql.trimmed().isEmpty())
+        if (steps[i].kind == TBatchStep::ReadBack)
+            read = readBack ? steps[i].sql.trimmed() : QString();
+        else if (!steps[i].sql.trimmed().isEmpty())
             last = i;
     bool committed = false;
     for (qsizetype i = 0; i <= last; ++i) {
         const TBatchStep &s = steps[i];
-        if (s.sql.trimmed().isEmpty())
+        if (s.kind == TBatchStep::ReadBack || s.sql.trimmed().isEmpty())
             continue;
         QString sql = s.sql;
         if (s.kind != TBatchStep::MustCount && !begun) {
@@ -88,14 +91,21 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
             begun = true;
         }
         // The rows a guard changed are those of its own statement: COMMIT rides with a plain step only.
+        // What is read back goes before it, so that it is read with the write or not at all.
         if (carried && s.kind == TBatchStep::Run && i == last) {
-            sql = dialect.JoinStatements({sql, QStringLiteral("COMMIT")});
+            sql = dialect.JoinStatements({sql, read, QStringLiteral("COMMIT")});
             committed = true;
         }
         switch (s.kind) {
+        case TBatchStep::ReadBack:
+            break;
         case TBatchStep::Run:
-            if (!run(conn, sql, rows))
+            if (committed && !read.isEmpty()) {
+                if (conn->ExecuteSQLReading(sql, *readBack) != S_OK)
+                    return failed();
+            } else if (!run(conn, sql, rows)) {
                 return failed();
+            }
             break;
         case TBatchStep::MustChange:
             if (!run(conn, sql, rows))
@@ -127,7 +137,7 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build)
 
 } // namespace
 
-TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build)
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecordset> *readBack)
 {
     if (!conn) {
         SetLastDbError(TDbErrorKind::NoConnection, QString());
@@ -138,7 +148,9 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build)
     constexpr int kAttempts = 20;
     TBatchOutcome outcome = TBatchOutcome::Failed;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        outcome = runOnce(conn, build);
+        if (readBack)
+            *readBack = {};
+        outcome = runOnce(conn, build, readBack);
         if (outcome != TBatchOutcome::Failed || LastDbError().kind != TDbErrorKind::Conflict)
             break;
     }

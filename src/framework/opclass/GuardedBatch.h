@@ -16,6 +16,10 @@ struct TBatchStep
         Run,        // statements that just run (one text may hold several)
         MustChange, // one statement that must change at least one row
         MustCount,  // a count query that must answer a number other than 0
+        // A query that goes just before the COMMIT in the message of the last write, where COMMIT
+        // rides with it (on the server), its rows handed to the caller; elsewhere it is not run and
+        // the caller reads what it needs after the commit.
+        ReadBack,
     };
     Kind kind = Run;
     QString sql;
@@ -41,6 +45,9 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const QList<TBatchStep> &steps
 // free number) holds when they are written. A builder that answers false stops everything
 // (Failed; it leaves the reason in LastDbError).
 using TBatchBuilder = std::function<bool(QList<TBatchStep> &steps)>;
-TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build);
+// readBack, when given, receives the rows of the ReadBack step; null unless they were read in the
+// transaction that was committed.
+TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build,
+                              Ref<IRecordset> *readBack = nullptr);
 
 } // namespace zq

@@ -18,6 +18,18 @@ Ref<IAccountElement> LoginUserOf(IInterface *element);
 // names no right is open to everyone; without a logged-in user nothing is granted.
 bool UserHoldsActionRight(IInterface *element, int rightBit);
 
+// Sets the element's fields from the record rs stands on, the rows of its select statement (column
+// 0 is its IID and stays). S_FALSE when no record answered.
+template <class E> HResult ReadElementFields(E *element, IRecordset *rs)
+{
+    if (!rs || rs->Eof())
+        return S_FALSE;
+    const int n = rs->FieldCount();
+    for (int i = 1; i < n; ++i)
+        element->SetFieldValue(i, rs->Value(i));
+    return S_OK;
+}
+
 // Loads the first record of the element's select statement into its fields (column 0 is its
 // IID and stays). S_FALSE when no record answers, E_FAIL without a connection or on an error.
 template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
@@ -26,12 +38,7 @@ template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
         return E_FAIL;
     try {
         Ref<IRecordset> rs = conn->OpenRecordset(element->GetSelectSQL());
-        if (!rs || rs->Eof())
-            return S_FALSE;
-        const int n = rs->FieldCount();
-        for (int i = 1; i < n; ++i)
-            element->SetFieldValue(i, rs->Value(i));
-        return S_OK;
+        return ReadElementFields(element, rs.get());
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);
         return E_FAIL;

@@ -211,35 +211,39 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     const int attempts = hooks && hooks->IsAutoNumbered() ? 50 : 3;
     TBatchOutcome outcome = TBatchOutcome::Failed;
     bool numberFailed = false;
+    Ref<IRecordset> saved;
+    const TBatchBuilder build = [&](QList<TBatchStep> &steps) {
+        if (hooks && !hooks->TakeNumber()) {
+            numberFailed = true;
+            return false;
+        }
+        QString sql;
+        bool isUpdate = false;
+        const bool built = Succeeded(BuildSaveSQL(sql, isUpdate));
+        const QString numbering = hooks ? hooks->NumberingSQL() : QString();
+        if (!built)
+            return false;
+        if (hooks && !hooks->NumbersRead()) {
+            numberFailed = true;
+            return false;
+        }
+        if (isUpdate) {
+            if (auto guard = query<IVoucherStatusGuard>(controller()))
+                steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(storedStatus)});
+            const QString unchanged = e->GetUnchangedCountSQL();
+            if (unchanged.size() >= 6)
+                steps.append({TBatchStep::MustCount, unchanged});
+        }
+        steps.append({TBatchStep::Run, sql});
+        // Last: a typed number moves its counter on just before the commit.
+        steps.append({TBatchStep::Run, numbering});
+        // The stored row comes back with the write where the engine can send it.
+        steps.append({TBatchStep::ReadBack, e->GetSelectSQL()});
+        return true;
+    };
     for (int attempt = 0; attempt < attempts; ++attempt) {
         numberFailed = false;
-        outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
-            if (hooks && !hooks->TakeNumber()) {
-                numberFailed = true;
-                return false;
-            }
-            QString sql;
-            bool isUpdate = false;
-            const bool built = Succeeded(BuildSaveSQL(sql, isUpdate));
-            const QString numbering = hooks ? hooks->NumberingSQL() : QString();
-            if (!built)
-                return false;
-            if (hooks && !hooks->NumbersRead()) {
-                numberFailed = true;
-                return false;
-            }
-            if (isUpdate) {
-                if (auto guard = query<IVoucherStatusGuard>(controller()))
-                    steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(storedStatus)});
-                const QString unchanged = e->GetUnchangedCountSQL();
-                if (unchanged.size() >= 6)
-                    steps.append({TBatchStep::MustCount, unchanged});
-            }
-            steps.append({TBatchStep::Run, sql});
-            // Last: a typed number moves its counter on just before the commit.
-            steps.append({TBatchStep::Run, numbering});
-            return true;
-        });
+        outcome = RunGuardedBatch(c.get(), build, &saved);
         if (hooks)
             hooks->SettleNumbers(outcome == TBatchOutcome::Done);
         if (outcome != TBatchOutcome::Duplicate)
@@ -270,8 +274,11 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
                     numberFailed ? QStringLiteral("无法取得新的单据号:") + LastDbErrorDetails() : QString());
         return E_FAIL;
     }
-    // The stored ModifiedTime is new now: read it back so the next check compares with it.
-    if (Load() == S_OK)
+    // The stored ModifiedTime is new now: read it back so the next check compares with it. On the
+    // server the row came with the write; anything but the document's own row is read again.
+    const bool ownRow =
+        saved && !saved->Eof() && Guid::fromStringOrNull(saved->Value(0).toString().trimmed()) == e->GetID();
+    if ((ownRow ? ReadElementFields(e.get(), saved.get()) : Load()) == S_OK)
         state_ = ssLoaded;
     return S_OK;
 }
