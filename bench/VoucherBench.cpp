@@ -5,10 +5,14 @@
 // number typed into a line of that form and the cell left with Enter. The forms are drawn off
 // screen unless QT_QPA_PLATFORM names another platform.
 //
-//   bench_vouchers [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
+//   bench_vouchers [--scale X] [--book FILE] [--small-book FILE]
+//                  [--keep-server-book | --server-book NAME] [benchmark options]
 // Without --book the large file book is written first by bench_book's generator (beside this
 // program), at the scale given (ZQ_BENCH_SCALE, 1 = the full size). The server book is a copy of
 // the same rows in a new database of the server ZQ_PG_INFO names; without it that side is skipped.
+// Copying a large book to the server takes many minutes: --keep-server-book keeps the large book's
+// copy (and prints its name), and --server-book NAME posts into such a copy as it is (what its
+// template holds is then up to the one who changed it); both leave the large file book out.
 // Start that server durable (scripts/pg-test start DIR durable): the test server's fsync-off
 // settings make commits free, and the run says so ("durable" 0) when it meets them.
 // The business date is the last month of the generated two years, so "this month" has rows.
@@ -35,6 +39,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -95,6 +100,12 @@ struct OpenBook
 // The large book on each engine and, when a small book is named, the small one.
 OpenBook g_file, g_server, g_smallFile, g_smallServer;
 
+// --keep-server-book and --server-book NAME; a kept book's documents hold the numbers of earlier
+// runs, so each run's numbers carry a tag of their own.
+bool g_keepServerBook = false;
+QString g_serverBook;
+QString g_runTag;
+
 // What the raw posting writes: the rows of one document.
 struct RawDocument
 {
@@ -112,7 +123,7 @@ RawDocument rawDocument(const OpenBook &b, std::mt19937 &rng, const QString &xml
 {
     RawDocument d;
     d.iid = Guid::create().toString();
-    d.sn = QStringLiteral("RAW%1").arg(serial);
+    d.sn = QStringLiteral("RAW%1%2").arg(g_runTag).arg(serial);
     d.date = QStringLiteral("2024-12-20 00:00:00.000");
     d.partner = b.customers[rng() % b.customers.size()].toString();
     d.room = b.rooms[rng() % b.rooms.size()].toString();
@@ -328,8 +339,10 @@ public:
         conn_ = PQconnectdb(conninfo.toUtf8().constData());
         if (PQstatus(conn_) != CONNECTION_OK)
             throw std::runtime_error("cannot connect for the raw posting");
-        exec(QStringLiteral("BEGIN;") + anchorTables(true).join(QLatin1Char(';')) +
-             QStringLiteral(";COMMIT;ANALYZE AnchorStock;"));
+        // A kept book holds the tables of the last run: they are filled again from its rows.
+        exec(QStringLiteral("BEGIN;DROP TABLE IF EXISTS AnchorPartStock, AnchorPartRows, AnchorHeader, "
+                            "AnchorStock, AnchorMoney, AnchorLog;") +
+             anchorTables(true).join(QLatin1Char(';')) + QStringLiteral(";COMMIT;ANALYZE AnchorStock;"));
         // The copy was compacted by a rewrite, which leaves every page unmarked in the visibility
         // map; a book under autovacuum has its settled rows marked, so that reading a part's rows
         // from an index leading with it needs no visit to the table.
@@ -429,16 +442,28 @@ template <class B> void login(Ref<B> b, OpenBook &into)
                        into.partCodes);
 }
 
-bool openServerBook(const QString &file, OpenBook &into)
+bool openServerBook(const QString &file, OpenBook &into, bool large)
 {
     const QString info = bench::PgConnInfo();
     if (info.isEmpty())
         return false;
-    std::unique_ptr<SchemaDb> db;
-    auto b = bench::ServerCopyOf<DatedBook<TServerzqAccountBookElement>>(file, info, db);
-    if (!b)
-        return false;
-    into.serverDb = std::move(db);
+    Ref<DatedBook<TServerzqAccountBookElement>> b;
+    if (large && !g_serverBook.isEmpty()) {
+        b = make<DatedBook<TServerzqAccountBookElement>>();
+        bench::PointAtServer(*b, info, g_serverBook);
+    } else {
+        std::unique_ptr<SchemaDb> db;
+        b = bench::ServerCopyOf<DatedBook<TServerzqAccountBookElement>>(file, info, db);
+        if (!b)
+            return false;
+        if (large && g_keepServerBook) {
+            std::printf("server book of %s kept: %s\n", qPrintable(file), qPrintable(b->Database));
+            std::fflush(stdout);
+            (void)db.release(); // the database stays for later runs
+        } else {
+            into.serverDb = std::move(db);
+        }
+    }
     into.serverAnchor = std::make_shared<PgAnchor>(bench::ConnInfoFor(info, b->Database));
     if (!into.serverAnchor->durable)
         std::fprintf(stderr, "the server runs without fsync: its postings are not durable and the figures "
@@ -473,12 +498,12 @@ bool openFileBook(const QString &file, const QString &copy, OpenBook &into)
 }
 
 // Both engines' books of one file: the server's skipped (with a word) when there is none.
-bool openBooks(const QString &file, const QString &copy, OpenBook &fileBook, OpenBook &serverBook)
+bool openBooks(const QString &file, const QString &copy, OpenBook &fileBook, OpenBook &serverBook, bool large)
 {
-    if (!openFileBook(file, copy, fileBook))
+    if (!(large && (g_keepServerBook || !g_serverBook.isEmpty())) && !openFileBook(file, copy, fileBook))
         return false;
     try {
-        if (!openServerBook(file, serverBook))
+        if (!openServerBook(file, serverBook, large))
             std::fprintf(stderr, "no server book: the PostgreSQL side is skipped\n");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "no server book: %s\n", e.what());
@@ -491,7 +516,8 @@ OpenBook *bookOf(benchmark::State &state, bool server)
 {
     OpenBook *b = server ? &g_server : &g_file;
     if (!b->book) {
-        state.SkipWithError("no PostgreSQL server (set ZQ_PG_INFO)");
+        state.SkipWithError(server ? "no PostgreSQL server (set ZQ_PG_INFO)"
+                                   : "no file book (--server-book)");
         return nullptr;
     }
     return b;
@@ -504,7 +530,7 @@ Ref<T> newDraft(OpenBook &b, std::mt19937 &rng, int &serial, const std::vector<G
     auto d = make<T>();
     d->SetAccountBook(b.book.get());
     d->ClearFields();
-    d->SN = QStringLiteral("BENCH%1").arg(++serial);
+    d->SN = QStringLiteral("BENCH%1%2").arg(g_runTag).arg(++serial);
     d->Status = -1;
     const bool in = std::is_same_v<T, TInStoreRoomElement>;
     const auto &partners = in ? b.providers : b.customers;
@@ -805,7 +831,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::TLargeBook large;
-    if (!bench::PrepareLargeBook(argc, argv, large))
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--keep-server-book")
+            g_keepServerBook = true;
+        else if (QByteArray(argv[i]) == "--server-book" && i + 1 < argc) {
+            g_serverBook = QString::fromLocal8Bit(argv[++i]);
+            g_runTag = QString::number(QDateTime::currentSecsSinceEpoch(), 36) + QLatin1Char('-');
+        } else
+            args.push_back(argv[i]);
+    if (!bench::PrepareLargeBook(int(args.size()), args.data(), large))
         return 1;
     const QString bookFile = large.file;
     TAccountBookHost host;
@@ -817,10 +852,10 @@ int main(int argc, char **argv)
     InstallDocumentLines();
     InstallVoucherManagers();
     QTemporaryDir &dir = large.dir;
-    if (!openBooks(bookFile, dir.filePath(QStringLiteral("posting.zdb")), g_file, g_server))
+    if (!openBooks(bookFile, dir.filePath(QStringLiteral("posting.zdb")), g_file, g_server, true))
         return 1;
-    if (!large.smallFile.isEmpty() &&
-        !openBooks(large.smallFile, dir.filePath(QStringLiteral("small.zdb")), g_smallFile, g_smallServer))
+    if (!large.smallFile.isEmpty() && !openBooks(large.smallFile, dir.filePath(QStringLiteral("small.zdb")),
+                                                 g_smallFile, g_smallServer, false))
         return 1;
     for (const auto &[name, server] : {std::pair{"sqlite", false}, std::pair{"pg", true}}) {
         const std::string n = name;
