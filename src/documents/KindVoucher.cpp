@@ -349,6 +349,16 @@ Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKin
     return cache.Set;
 }
 
+Ref<IWareSet> TKindVoucher::ParsedLines(const QString &xml, const Guid &lineKind, TShownLines &cache)
+{
+    if (cache.Set && cache.Text == xml)
+        return cache.Set;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    cache.Set = zq ? zq->LoadWareRowset(xml, lineKind) : Ref<IWareSet>();
+    cache.Text = xml;
+    return cache.Set;
+}
+
 void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context,
                                 TNotifyEvent onChanged, const QString &caption)
 {
@@ -530,12 +540,11 @@ QString TKindVoucher::HeaderUpdateSQL(const QString &condition)
                   {GetTableName(), sets.join(QLatin1Char(',')), GuidToSQL(GetID()), condition});
 }
 
-bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind, const Guid &room,
-                                       QHash<Guid, Currency> *stock)
+bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<Guid, Currency> *stock)
 {
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
     bool ok = false;
-    const QList<int> missing = LinesWithMissingParts(zq.get(), xml, lineKind, ok, room, stock);
+    const QList<int> missing = LinesWithMissingParts(zq.get(), lines, ok, room, stock);
     if (!ok) {
         TellUser(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
                  Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
@@ -543,12 +552,12 @@ bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind,
     }
     if (missing.isEmpty())
         return true;
-    QStringList lines;
+    QStringList numbers;
     for (int line : missing)
-        lines << QString::number(line);
+        numbers << QString::number(line);
     TellUser(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
                                    "请修改该单据,删除这些行或重新选择配件后再过账。"),
-                    {GetCaption(), lines.join(QStringLiteral("、"))}),
+                    {GetCaption(), numbers.join(QStringLiteral("、"))}),
              Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
     return false;
 }
