@@ -73,35 +73,44 @@ QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &r
                              const QHash<Guid, Currency> *stock)
 {
     Ref<IInterfaceList> items = lines ? lines->GetItems() : Ref<IInterfaceList>();
-    // The parts of every line are read in one statement before the lines ask for them one by one.
+    // What each part takes, at its first line. The parts themselves are made only for the lines
+    // found short (their captions), not for every line of a posting that has the stock it takes.
     Ref<ISqlAccountBookElement> book;
-    QList<Guid> ids;
-    for (int i = 0; items && i < items->GetCount(); ++i)
-        if (Ref<IWareRow> row = query<IWareRow>(items->Get(i)); row && !row->GetWareIID().isNull()) {
-            ids << row->GetWareIID();
-            if (auto syntax = book ? Ref<IAccountBookSyntax>() : query<IAccountBookSyntax>(row))
-                book = syntax->GetAccountBook();
-        }
-    if (book && !ids.isEmpty())
-        PreloadSessionRecords(book.get(), sckWare, ids);
-    QMap<Guid, Currency> asked;
-    QList<std::pair<int, Ref<IWareElement>>> order;
+    QHash<Guid, Currency> asked;
+    QList<std::pair<int, Ref<IWareRow>>> order;
     for (int i = 0; items && i < items->GetCount(); ++i) {
         Ref<IWareRow> row = query<IWareRow>(items->Get(i));
-        Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
-        if (!ware)
+        const Guid id = row ? row->GetWareIID() : GUID_NULL;
+        if (id.isNull())
             continue;
-        if (!asked.contains(ware->GetID()))
-            order.append({i, ware});
-        asked[ware->GetID()] += row->GetNumber();
+        if (auto syntax = book ? Ref<IAccountBookSyntax>() : query<IAccountBookSyntax>(row))
+            book = syntax->GetAccountBook();
+        if (!asked.contains(id))
+            order.append({i, row});
+        asked[id] += row->GetNumber();
     }
     QHash<Guid, Currency> readNow;
     const bool read = stock || (!asked.isEmpty() && roomStocks(book.get(), room, asked.keys(), readNow));
     const QHash<Guid, Currency> &have = stock ? *stock : readNow;
+    // Without the stock read, every part answers its own.
+    QList<std::pair<int, Ref<IWareRow>>> candidates;
+    QList<Guid> ids;
+    for (const auto &[at, row] : std::as_const(order))
+        if (!read || asked.value(row->GetWareIID()) > have.value(row->GetWareIID())) {
+            candidates.append({at, row});
+            ids << row->GetWareIID();
+        }
+    // The parts are read in one statement before the lines ask for them one by one.
+    if (book && !ids.isEmpty())
+        PreloadSessionRecords(book.get(), sckWare, ids);
     QList<TShortLine> out;
-    for (const auto &[at, ware] : std::as_const(order)) {
-        const Currency want = asked.value(ware->GetID());
-        const Currency inRoom = read ? have.value(ware->GetID()) : ware->GetStoreRoomStockExact(room);
+    for (const auto &[at, row] : std::as_const(candidates)) {
+        // A line whose part is gone takes nothing.
+        Ref<IWareElement> ware = row->GetWare();
+        if (!ware)
+            continue;
+        const Currency want = asked.value(row->GetWareIID());
+        const Currency inRoom = read ? have.value(row->GetWareIID()) : ware->GetStoreRoomStockExact(room);
         if (want > inRoom)
             out.append({ware->GetCaption(), roomCaption, inRoom, want, at});
     }
