@@ -306,12 +306,11 @@ Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what
     return total;
 }
 
-bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, const QString &xml,
+bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, IWareSet *set,
                        const QString &comeFrom, const Guid &storeRoom, const Guid &partner,
                        const TDateTime &vrDate, QString &sql)
 {
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
-    Ref<IWareSet> set = book->LoadWareRowset(xml, GUID_NULL);
     Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
     if (!conn || !lines || lines->GetCount() == 0)
         return false;
@@ -383,14 +382,14 @@ QString StockTakeRowSQL(IZqAccountBookElement *book, const Guid &ware, const Gui
          conn->GuidToSQL(GUID_NULL), day, conn->QuoteStr(userName)});
 }
 
-bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, const QString &xml,
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, IWareSet *lines,
                            const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
                            const TDateTime &vrDate, QString &sql)
 {
     QString receipts, issues;
-    if (!BuildStockRowsSQL(book, caches, true, xml, comeFrom, toRoom, GUID_NULL, vrDate, receipts))
+    if (!BuildStockRowsSQL(book, caches, true, lines, comeFrom, toRoom, GUID_NULL, vrDate, receipts))
         return false;
-    if (!BuildStockRowsSQL(book, caches, false, xml, comeFrom, fromRoom, GUID_NULL, vrDate, issues))
+    if (!BuildStockRowsSQL(book, caches, false, lines, comeFrom, fromRoom, GUID_NULL, vrDate, issues))
         return false;
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
     sql = conn->JoinStatements({receipts, issues});

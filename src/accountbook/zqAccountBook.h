@@ -31,11 +31,11 @@ Ref<IInterface> NewAuthoritySet(ISqlAccountBookElement *book, const QString &rig
 // Stock rows of a line set: one insert per line with a part (in: RWareIn with the provider,
 // out: RWareOut with the customer). False, with sql untouched, when the set has no line.
 // The parts of the lines are read into the session's look-up in one statement (caches may be null).
-bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, const QString &xml,
+bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, IWareSet *lines,
                        const QString &comeFrom, const Guid &storeRoom, const Guid &partner,
                        const TDateTime &vrDate, QString &sql);
 // All receipt rows into toRoom, then all issue rows out of fromRoom, without partner.
-bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, const QString &xml,
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, IWareSet *lines,
                            const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
                            const TDateTime &vrDate, QString &sql);
 // The stock-take's receipt row; its date is both the business date and the time of the row, so
@@ -152,20 +152,22 @@ public:
 
     // ---- IZqAccountBookElement --------------------------------------------------------------
     // Stock rows and line sets; totals are not part of this build yet: they answer zero.
-    bool BuildStockInSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom,
+    bool BuildStockInSQL(IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
                          const Guid &provider, const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockRowsSQL(this, caches_.get(), true, xml, comeFrom, storeRoom, provider, vrDate, sql);
+        return BuildStockRowsSQL(this, caches_.get(), true, lines, comeFrom, storeRoom, provider, vrDate,
+                                 sql);
     }
-    bool BuildStockOutSQL(const QString &xml, const QString &comeFrom, const Guid &storeRoom,
+    bool BuildStockOutSQL(IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
                           const Guid &customer, const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockRowsSQL(this, caches_.get(), false, xml, comeFrom, storeRoom, customer, vrDate, sql);
+        return BuildStockRowsSQL(this, caches_.get(), false, lines, comeFrom, storeRoom, customer, vrDate,
+                                 sql);
     }
-    bool BuildStockMoveSQL(const QString &xml, const QString &comeFrom, const Guid &fromRoom,
-                           const Guid &toRoom, const TDateTime &vrDate, QString &sql) override
+    bool BuildStockMoveSQL(IWareSet *lines, const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
+                           const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockMoveRowsSQL(this, caches_.get(), xml, comeFrom, fromRoom, toRoom, vrDate, sql);
+        return BuildStockMoveRowsSQL(this, caches_.get(), lines, comeFrom, fromRoom, toRoom, vrDate, sql);
     }
     QString BuildStockTakeSQL(const Guid &ware, const Guid &storeRoom, const Currency &difference,
                               const Currency &price, const TDateTime &date, const QString &userName) override

@@ -135,15 +135,14 @@ bool TAssemblyElement::checkPosting()
     };
     // Kits out of nothing or parts taken for nothing are refused, as the form refuses them.
     int column = 0, row = 0;
-    Ref<IWareSet> to = GetToRowset();
+    Ref<IWareSet> to = parsedTo();
     if (!to || !to->ValidateRows(column, row))
         return refuse(QStringLiteral("成品清单无条目或清单数量为0。"));
-    Ref<IWareSet> from = GetFromRowset();
+    Ref<IWareSet> from = parsedFrom();
     if (!from || !from->ValidateRows(column, row))
         return refuse(QStringLiteral("原料清单内容或清单数量为0。"));
     QHash<Guid, Currency> stock;
-    if (!CheckLinePartsExist(ToLines(), AssemblyToRowKind) ||
-        !CheckLinePartsExist(FromLines(), AssemblyFromRowKind, SrcStoreRoomIID, &stock))
+    if (!CheckLinePartsExist(to.get()) || !CheckLinePartsExist(from.get(), SrcStoreRoomIID, &stock))
         return false;
     return AcceptShortStock(from.get(), SrcStoreRoomIID, &stock);
 }
@@ -152,8 +151,8 @@ void TAssemblyElement::SetStatus(int status)
 {
     TKindVoucher::SetStatus(status);
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    DropPartFigures(zq.get(), FromLines(), AssemblyFromRowKind);
-    DropPartFigures(zq.get(), ToLines(), AssemblyToRowKind);
+    DropPartFigures(zq.get(), parsedFrom().get());
+    DropPartFigures(zq.get(), parsedTo().get());
 }
 
 Ref<IEditDialog> TAssemblyElement::CreateEditor()
@@ -171,10 +170,12 @@ QStringList TAssemblyElement::postingTail()
         return out;
     const QString path = GetHref();
     QString sql;
-    if (zq->BuildStockOutSQL(FromLines(), path, SrcStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
+    if (zq->BuildStockOutSQL(parsedFrom().get(), path, SrcStoreRoomIID, GUID_NULL, VrDate, sql) &&
+        !sql.isEmpty())
         out << sql;
     sql.clear();
-    if (zq->BuildStockInSQL(ToLines(), path, DstStoreRoomIID, GUID_NULL, VrDate, sql) && !sql.isEmpty())
+    if (zq->BuildStockInSQL(parsedTo().get(), path, DstStoreRoomIID, GUID_NULL, VrDate, sql) &&
+        !sql.isEmpty())
         out << sql;
     if (!AssemblyCharge.isZero()) {
         const Guid g = Guid::create();

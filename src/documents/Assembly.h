@@ -98,7 +98,10 @@ private:
     QStringList postingTail();
     bool checkPosting();
     Ref<IStoreRoomElement> src_, dst_;
-    TShownLines fromShown_, toShown_;
+    // The two line sets as the posting's steps read them.
+    Ref<IWareSet> parsedFrom() { return ParsedLines(FromLines(), AssemblyFromRowKind, fromParsed_); }
+    Ref<IWareSet> parsedTo() { return ParsedLines(ToLines(), AssemblyToRowKind, toParsed_); }
+    TShownLines fromShown_, toShown_, fromParsed_, toParsed_;
 };
 
 // The row of the folder lists: ten columns before the common four.

@@ -73,35 +73,44 @@ QList<TShortLine> ShortLines(IWareSet *lines, const Guid &room, const QString &r
                              const QHash<Guid, Currency> *stock)
 {
     Ref<IInterfaceList> items = lines ? lines->GetItems() : Ref<IInterfaceList>();
-    // The parts of every line are read in one statement before the lines ask for them one by one.
+    // What each part takes, at its first line. The parts themselves are made only for the lines
+    // found short (their captions), not for every line of a posting that has the stock it takes.
     Ref<ISqlAccountBookElement> book;
-    QList<Guid> ids;
-    for (int i = 0; items && i < items->GetCount(); ++i)
-        if (Ref<IWareRow> row = query<IWareRow>(items->Get(i)); row && !row->GetWareIID().isNull()) {
-            ids << row->GetWareIID();
-            if (auto syntax = book ? Ref<IAccountBookSyntax>() : query<IAccountBookSyntax>(row))
-                book = syntax->GetAccountBook();
-        }
-    if (book && !ids.isEmpty())
-        PreloadSessionRecords(book.get(), sckWare, ids);
-    QMap<Guid, Currency> asked;
-    QList<std::pair<int, Ref<IWareElement>>> order;
+    QHash<Guid, Currency> asked;
+    QList<std::pair<int, Ref<IWareRow>>> order;
     for (int i = 0; items && i < items->GetCount(); ++i) {
         Ref<IWareRow> row = query<IWareRow>(items->Get(i));
-        Ref<IWareElement> ware = row ? row->GetWare() : Ref<IWareElement>();
-        if (!ware)
+        const Guid id = row ? row->GetWareIID() : GUID_NULL;
+        if (id.isNull())
             continue;
-        if (!asked.contains(ware->GetID()))
-            order.append({i, ware});
-        asked[ware->GetID()] += row->GetNumber();
+        if (auto syntax = book ? Ref<IAccountBookSyntax>() : query<IAccountBookSyntax>(row))
+            book = syntax->GetAccountBook();
+        if (!asked.contains(id))
+            order.append({i, row});
+        asked[id] += row->GetNumber();
     }
     QHash<Guid, Currency> readNow;
     const bool read = stock || (!asked.isEmpty() && roomStocks(book.get(), room, asked.keys(), readNow));
     const QHash<Guid, Currency> &have = stock ? *stock : readNow;
+    // Without the stock read, every part answers its own.
+    QList<std::pair<int, Ref<IWareRow>>> candidates;
+    QList<Guid> ids;
+    for (const auto &[at, row] : std::as_const(order))
+        if (!read || asked.value(row->GetWareIID()) > have.value(row->GetWareIID())) {
+            candidates.append({at, row});
+            ids << row->GetWareIID();
+        }
+    // The parts are read in one statement before the lines ask for them one by one.
+    if (book && !ids.isEmpty())
+        PreloadSessionRecords(book.get(), sckWare, ids);
     QList<TShortLine> out;
-    for (const auto &[at, ware] : std::as_const(order)) {
-        const Currency want = asked.value(ware->GetID());
-        const Currency inRoom = read ? have.value(ware->GetID()) : ware->GetStoreRoomStockExact(room);
+    for (const auto &[at, row] : std::as_const(candidates)) {
+        // A line whose part is gone takes nothing.
+        Ref<IWareElement> ware = row->GetWare();
+        if (!ware)
+            continue;
+        const Currency want = asked.value(row->GetWareIID());
+        const Currency inRoom = read ? have.value(row->GetWareIID()) : ware->GetStoreRoomStockExact(room);
         if (want > inRoom)
             out.append({ware->GetCaption(), roomCaption, inRoom, want, at});
     }
@@ -349,6 +358,16 @@ Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKin
     return cache.Set;
 }
 
+Ref<IWareSet> TKindVoucher::ParsedLines(const QString &xml, const Guid &lineKind, TShownLines &cache)
+{
+    if (cache.Set && cache.Text == xml)
+        return cache.Set;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    cache.Set = zq ? zq->LoadWareRowset(xml, lineKind) : Ref<IWareSet>();
+    cache.Text = xml;
+    return cache.Set;
+}
+
 void TKindVoucher::AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context,
                                 TNotifyEvent onChanged, const QString &caption)
 {
@@ -530,12 +549,11 @@ QString TKindVoucher::HeaderUpdateSQL(const QString &condition)
                   {GetTableName(), sets.join(QLatin1Char(',')), GuidToSQL(GetID()), condition});
 }
 
-bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind, const Guid &room,
-                                       QHash<Guid, Currency> *stock)
+bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<Guid, Currency> *stock)
 {
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
     bool ok = false;
-    const QList<int> missing = LinesWithMissingParts(zq.get(), xml, lineKind, ok, room, stock);
+    const QList<int> missing = LinesWithMissingParts(zq.get(), lines, ok, room, stock);
     if (!ok) {
         TellUser(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
                  Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
@@ -543,12 +561,12 @@ bool TKindVoucher::CheckLinePartsExist(const QString &xml, const Guid &lineKind,
     }
     if (missing.isEmpty())
         return true;
-    QStringList lines;
+    QStringList numbers;
     for (int line : missing)
-        lines << QString::number(line);
+        numbers << QString::number(line);
     TellUser(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
                                    "请修改该单据,删除这些行或重新选择配件后再过账。"),
-                    {GetCaption(), lines.join(QStringLiteral("、"))}),
+                    {GetCaption(), numbers.join(QStringLiteral("、"))}),
              Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
     return false;
 }

@@ -169,6 +169,14 @@ protected:
         QString Text;
     };
     Ref<IWareSet> DisplayLines(const QString &xml, const Guid &lineKind, TShownLines &cache);
+    // The lines of xml as plain rows, for the steps of a posting or a status change (their parts
+    // checked, their stock rows written, the parts' kept figures dropped): one parse whatever
+    // number of steps read them, parsed again only when the text changed.
+    Ref<IWareSet> ParsedLines(const QString &xml, const Guid &lineKind)
+    {
+        return ParsedLines(xml, lineKind, parsed_);
+    }
+    Ref<IWareSet> ParsedLines(const QString &xml, const Guid &lineKind, TShownLines &cache);
     // caption ("配件清单") with its submenu: "显示列" holding the column items of the lines' layout,
     // and on a page a separator and the lines' own items. onChanged runs after a change of columns.
     void AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context, TNotifyEvent onChanged,
@@ -182,15 +190,14 @@ protected:
     // False, after telling the user, when a line names a part that has no row any more: a posting
     // would leave the line out of the stock rows while the amount still counts it. With a stock, the
     // parts' stock in room is read into it with the same statement, for AcceptShortStock.
-    bool CheckLinePartsExist(const QString &xml, const Guid &lineKind, const Guid &room = {},
-                             QHash<Guid, Currency> *stock = nullptr);
+    bool CheckLinePartsExist(IWareSet *lines, const Guid &room = {}, QHash<Guid, Currency> *stock = nullptr);
     // Before a posting takes the lines out of room: nothing takes a room below zero without the
     // question naming the short lines and a yes to it (or the form's, which asked already).
     bool AcceptShortStock(IWareSet *lines, const Guid &room, const QHash<Guid, Currency> *stock = nullptr);
 
 private:
     QString literal(const TDocColumn &column);
-    TShownLines shown_;
+    TShownLines shown_, parsed_;
     std::unique_ptr<TVoucherPrintOP> printOp_;
     QList<int> laterColumns_;
     QStringList laterNames_;

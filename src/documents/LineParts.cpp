@@ -11,11 +11,12 @@
 
 namespace zq {
 
-QList<TNamedPart> NamedParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind)
+QList<TNamedPart> NamedParts(IWareSet *set)
 {
     QList<TNamedPart> out;
-    Ref<IWareSet> set = book ? book->LoadWareRowset(xml, kind) : Ref<IWareSet>();
     Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
+    if (lines)
+        out.reserve(lines->GetCount());
     for (int i = 0; lines && i < lines->GetCount(); ++i) {
         Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
         // The part's GUID as stored, not the looked-up part: a part that is gone has none.
@@ -26,11 +27,11 @@ QList<TNamedPart> NamedParts(IZqAccountBookElement *book, const QString &xml, co
     return out;
 }
 
-QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool &ok,
-                                 const Guid &room, QHash<Guid, Currency> *stock)
+QList<int> LinesWithMissingParts(IZqAccountBookElement *book, IWareSet *lines, bool &ok, const Guid &room,
+                                 QHash<Guid, Currency> *stock)
 {
     ok = true;
-    const QList<TNamedPart> parts = NamedParts(book, xml, kind);
+    const QList<TNamedPart> parts = NamedParts(lines);
     if (parts.isEmpty())
         return {};
     Ref<ISqlAccountBookElement> ado = query<ISqlAccountBookElement>(book);
@@ -76,7 +77,7 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml
     return missing;
 }
 
-void DropPartFigures(IZqAccountBookElement *book, const QString &xml, const Guid &kind)
+void DropPartFigures(IZqAccountBookElement *book, IWareSet *lines)
 {
     if (!book)
         return;
@@ -84,7 +85,7 @@ void DropPartFigures(IZqAccountBookElement *book, const QString &xml, const Guid
     if (Ref<ISqlAccountBookElement> ado = query<ISqlAccountBookElement>(book); ado && ado->GetLoginUser())
         manager = query<IFilterAble>(ado->ResolvePath(GUID_ModuleWare.toString()));
     QSet<Guid> done;
-    for (const TNamedPart &p : NamedParts(book, xml, kind)) {
+    for (const TNamedPart &p : NamedParts(lines)) {
         if (done.contains(p.Ware))
             continue;
         done.insert(p.Ware);

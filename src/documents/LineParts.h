@@ -17,18 +17,18 @@ struct TNamedPart
     Guid Ware;
 };
 
-// Every line that names a part, in line order.
-QList<TNamedPart> NamedParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind);
+// Every line of lines (a document's lines as it parsed them) that names a part, in line order.
+QList<TNamedPart> NamedParts(IWareSet *lines);
 
 // The positions of the lines whose part has no row in the book; empty when all are there.
 // ok is false when the book could not be asked. With a stock, the same statement reads the stock of
 // each part there in room into it (a part the room never held is missing: stock 0), so that a
 // posting checks its parts and its stock in one exchange with the book.
-QList<int> LinesWithMissingParts(IZqAccountBookElement *book, const QString &xml, const Guid &kind, bool &ok,
+QList<int> LinesWithMissingParts(IZqAccountBookElement *book, IWareSet *lines, bool &ok,
                                  const Guid &room = {}, QHash<Guid, Currency> *stock = nullptr);
 
 // Drops the cached stock and prices of each named part: in the session's look-up and in the
 // parts list the session has loaded, so the next request reads the stock rows again.
-void DropPartFigures(IZqAccountBookElement *book, const QString &xml, const Guid &kind);
+void DropPartFigures(IZqAccountBookElement *book, IWareSet *lines);
 
 } // namespace zq

@@ -72,9 +72,10 @@ HResult TMoveWareElement::BeforeSave()
         return E_ABORT;
     }
     QHash<Guid, Currency> stock;
-    if (!CheckLinePartsExist(Lines(), IID_IMoveWareElement, FromStoreRoomIID, &stock))
+    Ref<IWareSet> lines = ParsedLines(Lines(), IID_IMoveWareElement);
+    if (!CheckLinePartsExist(lines.get(), FromStoreRoomIID, &stock))
         return E_ABORT;
-    if (!AcceptShortStock(GetWareSet().get(), FromStoreRoomIID, &stock))
+    if (!AcceptShortStock(lines.get(), FromStoreRoomIID, &stock))
         return E_ABORT;
     return hr;
 }
@@ -82,7 +83,8 @@ HResult TMoveWareElement::BeforeSave()
 void TMoveWareElement::SetStatus(int status)
 {
     TKindVoucher::SetStatus(status);
-    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), Lines(), IID_IMoveWareElement);
+    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(),
+                    ParsedLines(Lines(), IID_IMoveWareElement).get());
 }
 
 Ref<IEditDialog> TMoveWareElement::CreateEditor()
@@ -96,7 +98,9 @@ QStringList TMoveWareElement::stockRows()
 {
     QString sql;
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    if (zq && zq->BuildStockMoveSQL(Lines(), GetHref(), FromStoreRoomIID, ToStoreRoomIID, VrDate, sql) &&
+    if (zq &&
+        zq->BuildStockMoveSQL(ParsedLines(Lines(), IID_IMoveWareElement).get(), GetHref(), FromStoreRoomIID,
+                              ToStoreRoomIID, VrDate, sql) &&
         !sql.isEmpty())
         return {sql};
     return {};

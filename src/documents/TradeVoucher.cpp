@@ -173,9 +173,9 @@ HResult TTradeVoucher::BeforeSave()
     // An issue reads the stock it takes from with the parts.
     QHash<Guid, Currency> stock;
     QHash<Guid, Currency> *issued = kind_.In ? nullptr : &stock;
-    if (Status == vsPosted && !CheckLinePartsExist(Lines(), kind_.LineKind, StoreRoomIID, issued))
+    if (Status == vsPosted && !CheckLinePartsExist(postingLines().get(), StoreRoomIID, issued))
         return E_ABORT;
-    if (Status == vsPosted && issued && !AcceptShortStock(GetWareSet().get(), StoreRoomIID, issued))
+    if (Status == vsPosted && issued && !AcceptShortStock(postingLines().get(), StoreRoomIID, issued))
         return E_ABORT;
     return hr;
 }
@@ -183,7 +183,7 @@ HResult TTradeVoucher::BeforeSave()
 void TTradeVoucher::SetStatus(int status)
 {
     TKindVoucher::SetStatus(status);
-    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), Lines(), kind_.LineKind);
+    DropPartFigures(query<IZqAccountBookElement>(GetAccountBook()).get(), postingLines().get());
 }
 
 bool TTradeVoucher::CanDelete(QString &reason)
@@ -211,9 +211,10 @@ QStringList TTradeVoucher::postingTail()
     auto zq = query<IZqAccountBookElement>(book);
     QString stock;
     if (zq) {
-        const bool any =
-            kind_.In ? zq->BuildStockInSQL(Lines(), GetHref(), StoreRoomIID, PartnerIID, VrDate, stock)
-                     : zq->BuildStockOutSQL(Lines(), GetHref(), StoreRoomIID, PartnerIID, VrDate, stock);
+        const bool any = kind_.In ? zq->BuildStockInSQL(postingLines().get(), GetHref(), StoreRoomIID,
+                                                        PartnerIID, VrDate, stock)
+                                  : zq->BuildStockOutSQL(postingLines().get(), GetHref(), StoreRoomIID,
+                                                         PartnerIID, VrDate, stock);
         if (any)
             out << stock;
     }
@@ -483,7 +484,7 @@ int TTradeVoucher::AdjustVrPrice()
     }
     WareAmount = newPrice;
     Comments += note;
-    DropPartFigures(query<IZqAccountBookElement>(book).get(), Lines(), kind_.LineKind);
+    DropPartFigures(query<IZqAccountBookElement>(book).get(), postingLines().get());
     if (VoucherOp()->Load() == S_OK)
         VoucherOp()->SetState(ssLoaded);
     return 0;

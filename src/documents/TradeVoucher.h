@@ -154,6 +154,7 @@ protected:
 
 private:
     QStringList postingTail();
+    Ref<IWareSet> postingLines() { return ParsedLines(Lines(), kind_.LineKind); }
     const TTradeKind &kind_;
     Ref<IOrganise> partner_;
     Ref<IStoreRoomElement> room_;

@@ -39,9 +39,10 @@ TEST_P(LinesTest, StockRowsOfEachDocumentKind)
         const QString comeFrom =
             QStringLiteral("%1.items[%2]").arg(GUID_InStoreRoomManager.toString(), Guid::create().toString());
         QString sql = QStringLiteral("untouched");
-        bool built = c.kind == 0   ? zq()->BuildStockInSQL(xml, comeFrom, room, c.partner, kDay, sql)
-                     : c.kind == 1 ? zq()->BuildStockOutSQL(xml, comeFrom, room, c.partner, kDay, sql)
-                                   : zq()->BuildStockMoveSQL(xml, comeFrom, other, room, kDay, sql);
+        Ref<IWareSet> set = zq()->LoadWareRowset(xml, IID_IOutStoreRoomElement);
+        bool built = c.kind == 0   ? zq()->BuildStockInSQL(set.get(), comeFrom, room, c.partner, kDay, sql)
+                     : c.kind == 1 ? zq()->BuildStockOutSQL(set.get(), comeFrom, room, c.partner, kDay, sql)
+                                   : zq()->BuildStockMoveSQL(set.get(), comeFrom, other, room, kDay, sql);
         ASSERT_TRUE(built);
         // Quantities and prices as exact decimal text; the line without part writes nothing.
         EXPECT_TRUE(sql.contains(QStringLiteral(",1.5,10,"))) << sql.toStdString();
@@ -102,24 +103,26 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
     Ref<TTestWare> a = newWare(QStringLiteral("A-1"), Currency(8), Currency(15));
     const Guid room = GUID_DefaultStoreRoom;
     QString sql = QStringLiteral("before");
-    // No line at all, or no text: false and the text stays.
+    auto set = [&](const QString &xml) { return zq()->LoadWareRowset(xml, GUID_NULL); };
+    // No line at all, no text or no set: false and the text stays.
+    EXPECT_FALSE(zq()->BuildStockInSQL(nullptr, QStringLiteral("x"), room, GUID_NULL, kDay, sql));
     for (const QString &xml :
          {QString(), QStringLiteral("<Wareset/>"), QStringLiteral("<Wareset><WareRow")}) {
-        EXPECT_FALSE(zq()->BuildStockInSQL(xml, QStringLiteral("x"), room, GUID_NULL, kDay, sql));
-        EXPECT_FALSE(zq()->BuildStockMoveSQL(xml, QStringLiteral("x"), room, room, kDay, sql));
+        EXPECT_FALSE(zq()->BuildStockInSQL(set(xml).get(), QStringLiteral("x"), room, GUID_NULL, kDay, sql));
+        EXPECT_FALSE(zq()->BuildStockMoveSQL(set(xml).get(), QStringLiteral("x"), room, room, kDay, sql));
         EXPECT_EQ(sql, QStringLiteral("before"));
     }
     // Lines that all lack a part: true, nothing to write.
     const QString noParts =
         lines(GUID_NULL, {{GUID_NULL, Currency(1), Currency(1)}, {Guid::create(), Currency(2), Currency(1)}});
-    EXPECT_TRUE(zq()->BuildStockOutSQL(noParts, QStringLiteral("x"), room, GUID_NULL, kDay, sql));
+    EXPECT_TRUE(zq()->BuildStockOutSQL(set(noParts).get(), QStringLiteral("x"), room, GUID_NULL, kDay, sql));
     EXPECT_TRUE(sql.isEmpty());
     // The posting changes the part's stock: the builder drops what the part remembered.
     Ref<IWareElement> ware = zq()->GetWare(a->GetID());
     EXPECT_EQ(ware->GetStock(), 0);
     const QString two =
         lines(GUID_NULL, {{a->GetID(), Currency(2), Currency(1)}, {a->GetID(), Currency(3), Currency(1)}});
-    ASSERT_TRUE(zq()->BuildStockInSQL(two, QStringLiteral("it's"), room, GUID_NULL, kDay, sql));
+    ASSERT_TRUE(zq()->BuildStockInSQL(set(two).get(), QStringLiteral("it's"), room, GUID_NULL, kDay, sql));
     // Both lines in one statement, followed by the separator.
     const QString sep =
         book->GetSqlEngine() == TSqlEngine::File ? QStringLiteral("\r\r\n") : QStringLiteral("\r\n");
@@ -133,8 +136,8 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
     QList<std::tuple<Guid, Currency, Currency>> many;
     for (int i = 0; i < 1001; ++i)
         many.append({a->GetID(), Currency(1), Currency(1)});
-    ASSERT_TRUE(
-        zq()->BuildStockOutSQL(lines(GUID_NULL, many), QStringLiteral("long"), room, GUID_NULL, kDay, sql));
+    ASSERT_TRUE(zq()->BuildStockOutSQL(set(lines(GUID_NULL, many)).get(), QStringLiteral("long"), room,
+                                       GUID_NULL, kDay, sql));
     EXPECT_EQ(sql.count(QStringLiteral("insert into")), 3);
     run(sql);
     EXPECT_EQ(count(QStringLiteral("select count(*) from RWareOut where ComeFrom='long'")), 1001);

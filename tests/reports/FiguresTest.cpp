@@ -228,6 +228,19 @@ TEST_P(FiguresTest, PostingStopsAtALineWhosePartIsGone)
     ASSERT_FALSE(program->boxes.empty());
     EXPECT_TRUE(program->boxes.back().text.contains(QStringLiteral("第2行的配件已被删除")))
         << program->boxes.back().text.toStdString();
+
+    // The lines mended on the same document: the posting reads what they say now, not the lines
+    // it refused, and the part's remembered stock follows.
+    Ref<IWareElement> kept = zq()->GetWare(part->GetID());
+    const Currency before = kept->GetStoreRoomStockExact(room);
+    draft->WareSetXML = lines(draft->Kind().LineKind, {{part->GetID(), Currency(7), Currency(10)}});
+    draft->WareAmountbeforeDiscount = draft->WareAmount = Currency(70);
+    ASSERT_EQ(draft->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(rowsOf("RWareIn"), in + 1);
+    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select sum(Amount) from RWareIn where ComeFrom=%1")
+                                          .arg(conn->QuoteStr(draft->GetHref())))),
+              Currency(7));
+    EXPECT_EQ(kept->GetStoreRoomStockExact(room), before + Currency(7));
 }
 
 // The book's totals over the fixture's documents, then the carry-over: the documents give way to

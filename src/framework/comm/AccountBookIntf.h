@@ -205,11 +205,12 @@ struct ISqlAccountBookElement : IAccountBookElement
 struct IZqAccountBookElement : virtual ISqlAccountBookElement
 {
     ZQ_IID(ISqlAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
-    virtual bool BuildStockInSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &storeRoom,
+    // The stock rows of a document's lines, as the document parsed them (LoadWareRowset).
+    virtual bool BuildStockInSQL(IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
                                  const Guid &provider, const TDateTime &vrDate, QString &sql) = 0;
-    virtual bool BuildStockOutSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &storeRoom,
+    virtual bool BuildStockOutSQL(IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
                                   const Guid &customer, const TDateTime &vrDate, QString &sql) = 0;
-    virtual bool BuildStockMoveSQL(const QString &wareSetXml, const QString &comeFrom, const Guid &fromRoom,
+    virtual bool BuildStockMoveSQL(IWareSet *lines, const QString &comeFrom, const Guid &fromRoom,
                                    const Guid &toRoom, const TDateTime &vrDate, QString &sql) = 0;
     // The receipt row of a stock-take (ComeFrom PLWareComeFrom): the difference counted in the
     // room (negative for a loss) at the price, dated with the business date, signed with the
