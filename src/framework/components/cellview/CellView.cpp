@@ -642,6 +642,9 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QString shown = CellTextSurelyFits(painter->font(), painter->device(), text, inner.width())
                                   ? text
                                   : painter->fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
+        // What eliding left fits: its glyphs draw it as Qt would, without shaping it once more.
+        if (shown != text && DrawCellGlyphs(*painter, inner, align, shown))
+            return;
         painter->drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     };
     if (flags & cfText) {
