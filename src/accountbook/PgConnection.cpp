@@ -1131,11 +1131,13 @@ private:
         if (ended_)
             close();
     }
-    // Ends the reading session's transaction, which closes the cursor; never throws.
+    // Ends the reading session's transaction, which closes the cursor; never throws. Once closed,
+    // the session may read another list's cursor: that one is left alone.
     void close()
     {
-        if (!reader_->cursorOpen_)
+        if (closed_ || !reader_->cursorOpen_)
             return;
+        closed_ = true;
         reader_->cursorOpen_ = false;
         try {
             reader_->CommitTrans();
@@ -1148,6 +1150,7 @@ private:
     Ref<TPgConnection> reader_;
     Ref<TPgRecordset> chunk_;
     bool ended_ = false;
+    bool closed_ = false;
 };
 
 QByteArray TPgConnection::fetchText(int rows)

@@ -642,6 +642,21 @@ TEST_F(ServerBookTest, ListReadAsItGoesFetchesOnlyWhatIsAskedFor)
     EXPECT_EQ(made(), 2500);
 }
 
+// A list read to its end gives its reading session back; the list's recordset, let go only after
+// the next list took that session, leaves the next one's cursor alone.
+TEST_F(ServerBookTest, AListLetGoAfterTheNextTookItsReadingSessionLeavesThatOnesCursor)
+{
+    const QString sql =
+        QStringLiteral("select pg_backend_pid(), n from generate_series(1, 2500) n order by n;");
+    Ref<IRecordset> first = session()->QueryAsRead(sql);
+    const int reader = first->Value(0).toInt();
+    EXPECT_EQ(rowsOf(first.get()).size(), 2500);
+    Ref<IRecordset> next = session()->QueryAsRead(sql);
+    ASSERT_EQ(next->Value(0).toInt(), reader) << "the same reading session";
+    first = nullptr;
+    EXPECT_EQ(rowsOf(next.get()).size(), 2500);
+}
+
 // Inside a transaction the list must show the transaction's own changes: it is read whole by the
 // session. So is a list asked for while another is still read as it goes. A statement that fails
 // says so and leaves the reading usable.
