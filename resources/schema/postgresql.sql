@@ -1037,17 +1037,21 @@ BEGIN
         WITH d AS (
             SELECT c.WareIID, sum(c.Qty) AS Qty, sum(c.Qty * coalesce(c.PerPrice, 0)) AS Amount
             FROM unnest(wares, qtys, prices) AS c(WareIID, Qty, PerPrice) GROUP BY c.WareIID),
-        w AS (SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
-              FROM d JOIN unnest(figureWares, inQtys, inAmounts) AS f(WareIID, InQty, InAmount)
-                   ON f.WareIID = d.WareIID)
+        -- Only the parts whose price moved (the same price before and after, compared without a
+        -- division), worked out before any sales row is read.
+        w AS (
+            SELECT d.WareIID, f.InQty - d.Qty AS OldQty, f.InAmount - d.Amount AS OldAmount, f.InQty, f.InAmount
+            FROM d JOIN unnest(figureWares, inQtys, inAmounts) AS f(WareIID, InQty, InAmount)
+                 ON f.WareIID = d.WareIID
+            WHERE NOT (f.InQty * (f.InAmount - d.Amount) = (f.InQty - d.Qty) * f.InAmount
+                       AND (f.InQty = 0) = (f.InQty - d.Qty = 0))
+            OFFSET 0)
         INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
         SELECT Fn_WriterSlot(), Fn_Ym(o.VrDate),
                coalesce(sum(Fn_SaleRowProfit(o.Amount, o.PerPrice, w.InQty, w.InAmount)
                             - Fn_SaleRowProfit(o.Amount, o.PerPrice, w.OldQty, w.OldAmount)), 0)
         FROM w CROSS JOIN LATERAL (SELECT o.VrDate, o.Amount, o.PerPrice FROM RWareOut o WHERE o.WareIID = w.WareIID
                                      AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' OFFSET 0) o
-        -- the same price before and after, compared without a division
-        WHERE NOT (w.InQty * w.OldAmount = w.OldQty * w.InAmount AND (w.InQty = 0) = (w.OldQty = 0))
         GROUP BY 2 ORDER BY 2
         ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
         -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
@@ -1586,7 +1590,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '18', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '19', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -158,12 +158,15 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // book keeps each part's figures on a row of the stock table beside its rooms' rows, as a file book
 // does (run first: the sections after it write them), and one trigger a statement writes both,
 // reading the statement's rows once instead of handing them on as JSON.
+// Revision 19: a server receipt works out which of its parts' prices moved before it reads any of
+// their sales rows, which it then reads part by part (the planner had joined every sales row read
+// with every part of the receipt).
 constexpr TSectionMend kSectionMends[] = {
     {18, "Part figure rows", TMendOn::Server},
     {13, "Part stock", TMendOn::File, 12},
     {11, "Kept figures"},
     {10, "Day numbers"},
-    {18, "Stock row figures", TMendOn::Server},
+    {19, "Stock row figures", TMendOn::Server},
     {18, "Stock row figures", TMendOn::File},
     {17, "Partner balance slots", TMendOn::Server},
 };

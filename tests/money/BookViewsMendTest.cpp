@@ -851,6 +851,47 @@ TEST_P(BookViewsMendTest, ABookOfRevision17PostsWithoutTheRoomIndexAndTheSalesRo
     EXPECT_NE(figures(), before);
 }
 
+// A book of revision 18: a server book gets this build's trigger that applies stock rows (here a
+// stand-in that keeps nothing shows whether it did); its figures stay as they were, and receipts
+// that move or keep their parts' prices, beside parts that were sold, keep every figure exact. A file
+// book only takes the new revision.
+TEST_P(BookViewsMendTest, ABookOfRevision18TakesTheProfitOfOnlyThePartsWhosePriceMoved)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const Guid parts[] = {Guid::create(), Guid::create(), Guid::create()}, room = Guid::create();
+    const auto row = [&](const char *table, int part, const char *qty, const char *price, int month) {
+        stockRow(table, parts[part], room, qty, price, month);
+    };
+    row("RWareIn", 0, "2", "6.307", 3);
+    row("RWareIn", 1, "4", "5", 3);
+    row("RWareOut", 0, "3", "15.5", 3);
+    row("RWareOut", 1, "1", "9.99", 4);
+    row("RWareOut", 2, "2", "4.25", 4); // sold before any receipt
+    QStringList old = {QStringLiteral("update DbOption set TxtValue='18' where IID=%1;")
+                           .arg(lit(GUID_DbOptionViewsRevision))};
+    if (!file)
+        old << QStringLiteral("CREATE OR REPLACE FUNCTION TRF_RWareRows_Apply() RETURNS trigger LANGUAGE "
+                              "plpgsql AS $$ BEGIN RETURN NULL; END $$;");
+    run(conn->JoinStatements(old));
+    const QStringList before = keptFigures();
+    ASSERT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    EXPECT_EQ(keptFigures(), before);
+    // One statement of receipt rows: a part whose price moves, one received at its own price (its
+    // sales keep their profit) and the first receipt of the part sold before.
+    run(QStringLiteral("insert into RWareIn (IID,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
+                       "(%1,%2,2,12.7313,%5,'2025-05-01 00:00:00.000'),(%3,%4,6,5,%5,'2025-05-01 "
+                       "00:00:00.000'),(%6,%7,3,1.3333,%5,'2025-05-01 00:00:00.000');")
+            .arg(lit(Guid::create()), lit(parts[0]), lit(Guid::create()), lit(parts[1]), lit(room),
+                 lit(Guid::create()), lit(parts[2])));
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    row("RWareOut", 1, "2", "7", 5);
+    row("RWareIn", 1, "1", "8", 6);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    EXPECT_NE(keptFigures(), before);
+}
+
 // What a conversion reports. At the report asked it stops the conversion; at the one before, it
 // does what the program may do while the progress lets it work: ask for a second conversion, quit,
 // close a window.
