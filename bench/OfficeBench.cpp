@@ -1,8 +1,9 @@
 // An office of desks posting into one book at once. For N desks (1, 2, 4, 8, 16) N writer
 // processes (zq_document_writer, beside the test programs) log in and then, all at once, post
 // 10-line receipts and sales issues through the program for a few seconds (the time shown is that
-// of the postings, not of the desks' start), every other pair dated 35 days back, so that two months
-// take postings at once; then N connections of the raw engine write the same rows (a header, its
+// of the postings, not of the desks' start and first postings), every other pair dated 35 days
+// back, so that two months take postings at once, each desk going through 32 documents of parts
+// drawn from the whole book; then N connections of the raw engine write the same rows (a header, its
 // stock rows, a money document and a log row per transaction, numbers from a sequence) into the
 // same book with its triggers, for the same time. Reported per N: postings per second, p50 and p95
 // of one posting in milliseconds and the failures, beside the raw engine's postings per second and
@@ -169,6 +170,19 @@ QStringList pickParts(const Office &o, std::mt19937 &random)
     return out;
 }
 
+// The documents desk d of an office of N desks posts in turn, each of kLines parts: a desk serves
+// many customers, so that a part's rows grow as the book's do, not by one document posted again
+// and again. The raw engine's connection d writes the same parts.
+constexpr int kDocuments = 32;
+std::vector<QStringList> deskParts(const Office &o, int desks, int desk)
+{
+    std::mt19937 random(unsigned(desks * 100 + desk));
+    std::vector<QStringList> sets;
+    for (int k = 0; k < kDocuments; ++k)
+        sets.push_back(pickParts(o, random));
+    return sets;
+}
+
 struct RunResult
 {
     qint64 postings = 0, failures = 0;
@@ -210,12 +224,16 @@ RunResult runDesks(Office &o, int desks)
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int d = 0; d < desks; ++d) {
         const QString file = o.dir.path() + QStringLiteral("/desk%1-%2.xml").arg(desks).arg(d);
-        const QStringList parts = pickParts(o, random);
+        QStringList inLines, outLines;
+        for (const QStringList &parts : deskParts(o, desks, d)) {
+            inLines << linesOf(InStoreRoomKind().LineKind, parts, random);
+            outLines << linesOf(OutStoreRoomKind().LineKind, parts, random);
+        }
         QFile in(file), out(file + QStringLiteral(".out"));
         if (!in.open(QIODevice::WriteOnly) || !out.open(QIODevice::WriteOnly))
             return {};
-        in.write(linesOf(InStoreRoomKind().LineKind, parts, random).toUtf8());
-        out.write(linesOf(OutStoreRoomKind().LineKind, parts, random).toUtf8());
+        in.write(inLines.join(QLatin1Char('\f')).toUtf8());
+        out.write(outLines.join(QLatin1Char('\f')).toUtf8());
         in.close();
         out.close();
         auto p = std::make_unique<QProcess>();
@@ -273,8 +291,8 @@ qint64 runRaw(Office &o, int desks)
     std::vector<std::thread> threads;
     for (int d = 0; d < desks; ++d) {
         threads.emplace_back([&, d] {
-            std::mt19937 random(1000 + d);
-            const QStringList parts = pickParts(o, random);
+            std::mt19937 random(unsigned(1000 + d));
+            const std::vector<QStringList> documents = deskParts(o, desks, d);
             PGconn *pgc = nullptr;
             sqlite3 *lite = nullptr;
             if (g_file) {
@@ -286,6 +304,7 @@ qint64 runRaw(Office &o, int desks)
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(g_seconds);
             for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
                 const bool issue = i % 2 == 1;
+                const QStringList &parts = documents[size_t(i / 2) % documents.size()];
                 const QString date = g_file ? (i % 4 >= 2 ? QStringLiteral("datetime('now','-35 days')")
                                                           : QStringLiteral("datetime('now')"))
                                             : (i % 4 >= 2 ? day + QStringLiteral(" - 35") : day);

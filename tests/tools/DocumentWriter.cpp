@@ -7,7 +7,8 @@
 // "reversed" or "refused". With ZQ_WRITER_KIND=mix it posts receipts (lines from LINES_FILE) and
 // sales issues to the customer ZQ_WRITER_CUSTOMER (lines from LINES_FILE.out) in turn (once logged
 // in, after the file ZQ_WRITER_GO appears when that is set), every other
-// pair dated ZQ_WRITER_DAYS_BACK days before the business date; every fifth document is voided
+// pair dated ZQ_WRITER_DAYS_BACK days before the business date; the files may hold several
+// documents' lines apart by a form feed, posted pair by pair in turn; every fifth document is voided
 // once posted and every seventh rechecked. With ZQ_WRITER_SECONDS as well it posts (nothing voided
 // or rechecked) until that time has passed, counts failures instead of stopping at the first, and
 // prints "posted N failed F cpu C" (C: the milliseconds of CPU its postings took) and then the
@@ -126,20 +127,52 @@ int main(int argc, char **argv)
         if (d->VoucherOp()->Save(true) != S_OK)
             result = fail(QStringLiteral("invoice %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
-    QString outLines;
+    QStringList inDocuments = {lines}, outDocuments;
     if (mix) {
         QFile f(args[at + 3] + QStringLiteral(".out"));
         if (!f.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot read the issue lines"));
-        outLines = QString::fromUtf8(f.readAll());
+        inDocuments = lines.split(QLatin1Char('\f'));
+        outDocuments = QString::fromUtf8(f.readAll()).split(QLatin1Char('\f'));
+        if (outDocuments.size() != inDocuments.size())
+            return fail(QStringLiteral("the receipts' and the issues' lines differ in number"));
     }
     const Guid customer = Guid::fromStringOrNull(qEnvironmentVariable("ZQ_WRITER_CUSTOMER"));
     const int daysBack = qEnvironmentVariableIntValue("ZQ_WRITER_DAYS_BACK");
     const int seconds = qEnvironmentVariableIntValue("ZQ_WRITER_SECONDS");
-    // Logged in: with ZQ_WRITER_GO it says so (GO.ready.<pid>) and waits for the file GO, so that
-    // all desks post in the same time, none of them still starting.
+    // The i-th document of the mix: receipts and issues in turn, pair by pair over the documents.
+    const auto mixDocument = [&](int i) {
+        const bool issue = i % 2 == 1;
+        Ref<TTradeVoucher> d;
+        if (issue)
+            d = make<TOutStoreRoomElement>();
+        else
+            d = make<TInStoreRoomElement>();
+        d->SetAccountBook(book.get());
+        d->ClearFields();
+        d->SN = d->NewSN();
+        if (i % 4 >= 2)
+            d->VrDate = TDateTime(d->VrDate.value - daysBack);
+        d->Status = 0;
+        d->PartnerIID = issue ? customer : provider;
+        d->StoreRoomIID = room;
+        const qsizetype which = (i / 2) % inDocuments.size();
+        d->WareSetXML = issue ? outDocuments[which] : inDocuments[which];
+        d->WareNumber = Currency(5);
+        d->WareAmount = Currency(10 + i);
+        d->WareAmountbeforeDiscount = Currency(11 + i);
+        d->FirstMoney = Currency(1);
+        return d;
+    };
+    // Logged in: with ZQ_WRITER_GO it posts a receipt and an issue (a desk's first postings also
+    // open its numbers session and have the server compile what they run, as at the start of a
+    // desk's day), says so (GO.ready.<pid>) and waits for the file GO, so that all desks post in the
+    // same time, none of them still starting.
     const QString go = qEnvironmentVariable("ZQ_WRITER_GO");
     if (mix && !go.isEmpty()) {
+        for (int i = 0; i < 2; ++i)
+            if (mixDocument(i)->VoucherOp()->Save(true) != S_OK)
+                return fail(QStringLiteral("the first postings failed: %1").arg(LastDbErrorDetails()));
         QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
         if (!ready.open(QIODevice::WriteOnly))
             return fail(QStringLiteral("cannot say it is ready"));
@@ -158,25 +191,7 @@ int main(int argc, char **argv)
     QStringList latencies;
     int failed = 0;
     for (int i = 0; (seconds > 0 ? clock.elapsed() < seconds * 1000 : i < count) && result == 0 && mix; ++i) {
-        const bool issue = i % 2 == 1;
-        Ref<TTradeVoucher> d;
-        if (issue)
-            d = make<TOutStoreRoomElement>();
-        else
-            d = make<TInStoreRoomElement>();
-        d->SetAccountBook(book.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
-        if (i % 4 >= 2)
-            d->VrDate = TDateTime(d->VrDate.value - daysBack);
-        d->Status = 0;
-        d->PartnerIID = issue ? customer : provider;
-        d->StoreRoomIID = room;
-        d->WareSetXML = issue ? outLines : lines;
-        d->WareNumber = Currency(5);
-        d->WareAmount = Currency(10 + i);
-        d->WareAmountbeforeDiscount = Currency(11 + i);
-        d->FirstMoney = Currency(1);
+        Ref<TTradeVoucher> d = mixDocument(i);
         const qint64 started = clock.nsecsElapsed();
         HResult hr = d->VoucherOp()->Save(true);
         if (seconds > 0) {
