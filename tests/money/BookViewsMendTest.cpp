@@ -23,6 +23,13 @@ protected:
     {
         return QString::fromUtf8(GetParam() == Engine::Sqlite ? SqliteTemplate() : PostgresTemplate());
     }
+    // The statement that makes the book one of an older revision.
+    QString revisionSQL(int revision)
+    {
+        return QStringLiteral("update DbOption set TxtValue='%1' where IID=%2;")
+            .arg(revision)
+            .arg(lit(GUID_DbOptionViewsRevision));
+    }
     // The rows of the statements, one line each, fields apart by a space.
     QStringList rowsOf(std::initializer_list<const char *> statements)
     {
@@ -337,8 +344,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsItsFundVouchersInTheMont
               << QStringLiteral(
                      "CREATE FUNCTION Fn_YMMoney() RETURNS SETOF Fn_YMMoney LANGUAGE sql STABLE AS "
                      "$$ SELECT * FROM Fn_YMMoney $$;");
-    batch << QStringLiteral("update DbOption set TxtValue='9' where IID=%1;")
-                 .arg(lit(GUID_DbOptionViewsRevision));
+    batch << revisionSQL(9);
     run(conn->JoinStatements(batch));
 
     book->Logout();
@@ -397,8 +403,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
                        "StoreRoomIID);"),
         QStringLiteral("CREATE INDEX IX_RWareOut_Sales ON RWareOut (WareIID, VrDate, Amount, PerPrice) "
                        "WHERE substr(ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}';"),
-        QStringLiteral("update DbOption set TxtValue='11' where IID=%1;")
-            .arg(lit(GUID_DbOptionViewsRevision))};
+        revisionSQL(11)};
     // What applies a receipt to the kept figures is made again from the template: a stand-in that
     // keeps nothing shows whether it was.
     if (file)
@@ -601,8 +606,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     row("RWareOut", 0, "3", "15.5", 3);
     row("RWareOut", 0, "1", "9.99", 4);
     row("RWareOut", 1, "2", "4.25", 4); // sold before any receipt
-    QStringList old = {QStringLiteral("update DbOption set TxtValue='14' where IID=%1;")
-                           .arg(lit(GUID_DbOptionViewsRevision))};
+    QStringList old = {revisionSQL(14)};
     if (file)
         old << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
             << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
@@ -672,8 +676,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
         ASSERT_GT(steps(receipt), 1200);
         ASSERT_GT(steps(sale), 500);
     }
-    run(QStringLiteral("update DbOption set TxtValue='15' where IID=%1;")
-            .arg(lit(GUID_DbOptionViewsRevision)));
+    run(revisionSQL(15));
     const auto figures = [&] { return monthsAndParts(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 1);
@@ -738,8 +741,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     postDocument("VOutStoreRoom", "Customer_IID", customer, 300);
     postDocument("VReceiveMoney", "Customer_IID", customer, 120);
     postDocument("VInStoreRoom", "Provider_IID", provider, 90);
-    run(QStringLiteral("update DbOption set TxtValue='16' where IID=%1;")
-            .arg(lit(GUID_DbOptionViewsRevision)));
+    run(revisionSQL(16));
     const auto figures = [&] {
         return monthsAndParts() + rowsOf({"select 'c', Amount from QCustomerBalance",
                                           "select 'p', Amount from QProviderBalance"});
@@ -823,8 +825,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision17PostsWithoutTheRoomIndexAndTheSalesRo
     row("RWareOut", 0, "3", "15.5", 3);
     row("RWareOut", 0, "1", "9.99", 4);
     row("RWareOut", 1, "2", "4.25", 4); // sold before any receipt
-    run(QStringLiteral("update DbOption set TxtValue='17' where IID=%1;")
-            .arg(lit(GUID_DbOptionViewsRevision)));
+    run(revisionSQL(17));
     const auto figures = [&] { return keptFigures(); };
     const QStringList before = figures();
     ASSERT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
@@ -867,8 +868,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision18TakesTheProfitOfOnlyThePartsWhosePric
     row("RWareOut", 0, "3", "15.5", 3);
     row("RWareOut", 1, "1", "9.99", 4);
     row("RWareOut", 2, "2", "4.25", 4); // sold before any receipt
-    QStringList old = {QStringLiteral("update DbOption set TxtValue='18' where IID=%1;")
-                           .arg(lit(GUID_DbOptionViewsRevision))};
+    QStringList old = {revisionSQL(18)};
     if (!file)
         old << QStringLiteral("CREATE OR REPLACE FUNCTION TRF_RWareRows_Apply() RETURNS trigger LANGUAGE "
                               "plpgsql AS $$ BEGIN RETURN NULL; END $$;");
