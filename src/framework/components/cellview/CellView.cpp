@@ -616,7 +616,11 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     else
         back = pal.color(QPalette::Base);
     QRect r = option.rect;
-    if (selected || sortColumn || view_->bkImage_.isNull())
+    // A viewport that fills itself with the base colour before the cells are drawn needs no
+    // second fill of a plain cell.
+    const QWidget *port = view_->viewport();
+    const bool baseFilled = port->autoFillBackground() && port->backgroundRole() == QPalette::Base;
+    if (selected || sortColumn || (view_->bkImage_.isNull() && !baseFilled))
         painter->fillRect(r, back);
 
     painter->save();
@@ -954,12 +958,14 @@ void TCellView::buildColumns(bool measure)
         const bool useSaved = !measure && saved.size() == n;
         Ref<IInterfaceList> rows = source->GetRows();
         measuredEmpty_ = !useSaved && ShownCount(rows.get()) == 0;
+        const TIntegerDynArray measured =
+            useSaved || !func ? TIntegerDynArray(n, 0) : func->MeasureColumnWidths(fontMetrics(), n);
         for (int c = 0; c < n; ++c) {
             int width;
             if (useSaved) {
                 width = saved[c];
             } else {
-                int w = func ? func->MeasureColumnWidth(fontMetrics(), c) : 0;
+                int w = measured.value(c);
                 if (c == 0) {
                     w += 5 + (images_ ? 16 : 0);
                     if (n < 3)
