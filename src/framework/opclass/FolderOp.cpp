@@ -224,7 +224,8 @@ TIntegerDynArray TFolderOp::MeasureColumnWidths(const QFontMetrics &metrics, int
         headers << Layout()->GetDisplayCaption(c);
     }
     return MeasureCellColumns(
-        metrics, headers, ShownCount(Rows.get()), columns, [this](int c, int r) { return AbsoluteValue(c, r); },
+        metrics, headers, ShownCount(Rows.get()), columns,
+        [this](int c, int r) { return AbsoluteValue(c, r); },
         [this](int c, int r) { return AbsoluteFlags(c, r); });
 }
 
