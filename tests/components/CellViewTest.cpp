@@ -796,6 +796,9 @@ TEST_F(CellViewTest, AListDrawnWithPlainFillsLooksAsDrawnByQt)
                 QApplication::processEvents();
                 const QImage plain = view.viewport()->grab().toImage();
                 const QImage qt = byQt.viewport()->grab().toImage();
+                if (at.y() == 0 && direction == Qt::LeftToRight)
+                    plain.save(
+                        QDir::temp().filePath(QStringLiteral("zq-plainfills-%1.png").arg(size.width())));
                 ASSERT_EQ(plain, qt) << size.width() << "x" << size.height() << " at row " << at.y()
                                      << (direction == Qt::RightToLeft ? " right to left" : "");
             }
