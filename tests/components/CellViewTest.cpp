@@ -766,6 +766,44 @@ TEST_F(CellViewTest, AListDrawnFromGlyphsLooksAsDrawnByQt)
     }
 }
 
+// A list whose plain cells are left to the viewport's fill and whose grid is drawn as fills looks
+// as drawn by Qt: at a small and a large window, at the top and scrolled down and right, with
+// selected rows and a marked sort column, left to right and right to left.
+TEST_F(CellViewTest, AListDrawnWithPlainFillsLooksAsDrawnByQt)
+{
+    SetCellPlainFills(false);
+    TCellView byQt;
+    SetCellPlainFills(true);
+    for (TCellView *v : {&view, &byQt}) {
+        v->SetCellSet(cells);
+        v->show();
+    }
+    cells->GetColumnsAble()->SortByDisplayColumn(1);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+        for (const QSize size : {QSize(500, 260), QSize(1500, 800)})
+            for (const QPoint at : {QPoint(0, 0), QPoint(120, 4321)}) {
+                for (TCellView *v : {&view, &byQt}) {
+                    v->setLayoutDirection(direction);
+                    v->resize(size);
+                    v->Resync();
+                    v->selectionModel()->clearSelection();
+                    for (const int r : {at.y() + 1, at.y() + 4, at.y() + 5})
+                        v->selectionModel()->select(v->model()->index(r, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    v->verticalScrollBar()->setValue(at.y());
+                    v->horizontalScrollBar()->setValue(at.x());
+                }
+                QApplication::processEvents();
+                const QImage plain = view.viewport()->grab().toImage();
+                const QImage qt = byQt.viewport()->grab().toImage();
+                if (at.y() == 0 && direction == Qt::LeftToRight)
+                    plain.save(
+                        QDir::temp().filePath(QStringLiteral("zq-plainfills-%1.png").arg(size.width())));
+                ASSERT_EQ(plain, qt) << size.width() << "x" << size.height() << " at row " << at.y()
+                                     << (direction == Qt::RightToLeft ? " right to left" : "");
+            }
+}
+
 // The header sizes a caption once and answers as Qt measures it: with and without the sort
 // marker and in another font.
 TEST_F(CellViewTest, HeaderSizesCaptionsAsQtDoes)

@@ -431,15 +431,14 @@ TEST_F(CellsetTest, SumsTotalsAndMeasuring)
     QFont font;
     QFontMetrics fm(font);
     auto five = listOf({row("abcde", "1"), row("fghij", "2")});
-    EXPECT_EQ(query<ICellSet>(five.get())->GetCellsetFunc()->MeasureColumnWidth(fm, 0),
-              fm.horizontalAdvance("abcdeAAA"));
-    EXPECT_EQ(func->MeasureColumnWidth(fm, 1), fm.horizontalAdvance("AAAAAAA"));
+    EXPECT_EQ(query<ICellSet>(five.get())->GetCellsetFunc()->MeasureColumnWidths(fm, 2),
+              TIntegerDynArray({fm.horizontalAdvance("abcdeAAA"), fm.horizontalAdvance("AAAAAAA")}));
     // Only the first 31 rows count.
     QList<Ref<TRow>> longTail;
     for (int i = 0; i < 100; ++i)
         longTail << row(i < 31 ? QString("abcde") : QString(40, u'W'), "1");
     auto tail = listOf(longTail);
-    EXPECT_EQ(query<ICellSet>(tail.get())->GetCellsetFunc()->MeasureColumnWidth(fm, 0),
+    EXPECT_EQ(query<ICellSet>(tail.get())->GetCellsetFunc()->MeasureColumnWidths(fm, 1).value(0),
               fm.horizontalAdvance("abcdeAAA"));
 }
 

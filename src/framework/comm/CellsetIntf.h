@@ -43,7 +43,8 @@ struct ICellSet : IUniqueObject
 struct ICellsetFunc : IInterface
 {
     ZQ_IID(IInterface, "{7E78071A-1776-4071-9074-6905D152F672}")
-    virtual int MeasureColumnWidth(const QFontMetrics &metrics, int displayCol) = 0;
+    // The pixel widths display columns 0..count-1 want.
+    virtual TIntegerDynArray MeasureColumnWidths(const QFontMetrics &metrics, int count) = 0;
     // True when the user cancelled.
     virtual bool SumColumn(int reserved, int displayCol, QVariant &total,
                            IProgressTaskCallback *progress) = 0;

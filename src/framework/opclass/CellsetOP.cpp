@@ -106,15 +106,20 @@ int TCellsetOP::rowCount()
 
 // ---- Cell-set functions -----------------------------------------------------------------------
 
-int TCellsetOP::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
+TIntegerDynArray TCellsetOP::MeasureColumnWidths(const QFontMetrics &metrics, int count)
 {
     auto cs = cellSet();
     auto l = layout();
     if (!cs)
-        return 0;
-    return MeasureCellColumn(
-        metrics, l ? l->GetDisplayCaption(displayCol) : QString(), rowCount(), displayCol,
-        [&cs](int c, int r) { return cs->GetValue(c, r); },
+        return TIntegerDynArray(std::max(count, 0), 0);
+    QStringList headers;
+    TIntegerDynArray columns;
+    for (int c = 0; c < count; ++c) {
+        columns << c;
+        headers << (l ? l->GetDisplayCaption(c) : QString());
+    }
+    return MeasureCellColumns(
+        metrics, headers, rowCount(), columns, [&cs](int c, int r) { return cs->GetValue(c, r); },
         [&cs](int c, int r) { return cs->GetFlags(c, r); });
 }
 

@@ -83,7 +83,7 @@ public:
     bool getInterface(const Guid &iid, void **out) override;
 
     // ICellsetFunc, over display columns.
-    int MeasureColumnWidth(const QFontMetrics &metrics, int displayCol) override;
+    TIntegerDynArray MeasureColumnWidths(const QFontMetrics &metrics, int count) override;
     bool SumColumn(int reserved, int displayCol, QVariant &total, IProgressTaskCallback *progress) override;
     bool SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total) override;
     void SumRange(const QRect &range, QVariant &total) override;

@@ -238,32 +238,29 @@ QVariant VarAdd(const QVariant &a, const QVariant &b)
     return QVariant(VarToDouble(a) + VarToDouble(b));
 }
 
-int MeasureCellColumn(const QFontMetrics &metrics, const QString &header, int rows, int column,
-                      const TCellValueFn &value, const TCellFlagsFn &flags)
+namespace {
+
+// The width a column's sample texts want beside its header.
+int measuredWidth(const QFontMetrics &metrics, const QString &header, const QStringList &texts)
 {
     QString headerText = header;
     QString longest;
-    QList<int> lengths;
-    const int samples = std::min(31, rows);
-    for (int r = 0; r < samples; ++r) {
-        const QString text = FormatCellText(flags(column, r), value(column, r));
-        lengths << int(text.size());
+    for (const QString &text : texts)
         if (text.size() > longest.size())
             longest = text;
-    }
     if (longest.size() > 3) {
-        if (lengths.size() < 2) {
+        if (texts.size() < 2) {
             longest += QStringLiteral("AA");
         } else {
             double sum = 0;
-            for (int n : lengths)
-                sum += n;
-            const double mean = sum / lengths.size();
-            if (2 * sum / lengths.size() > longest.size()) {
+            for (const QString &text : texts)
+                sum += double(text.size());
+            const double mean = sum / double(texts.size());
+            if (2 * sum / double(texts.size()) > double(longest.size())) {
                 double sq = 0;
-                for (int n : lengths)
-                    sq += (n - mean) * (n - mean);
-                const double s = std::sqrt(sq / (lengths.size() - 1));
+                for (const QString &text : texts)
+                    sq += (double(text.size()) - mean) * (double(text.size()) - mean);
+                const double s = std::sqrt(sq / double(texts.size() - 1));
                 if (s < 0.8)
                     longest += QStringLiteral("AAA");
                 else if (s < 1.5)
@@ -279,6 +276,25 @@ int MeasureCellColumn(const QFontMetrics &metrics, const QString &header, int ro
     if (sample.size() < 8)
         sample = QStringLiteral("AAAAAAA");
     return metrics.horizontalAdvance(sample);
+}
+
+} // namespace
+
+TIntegerDynArray MeasureCellColumns(const QFontMetrics &metrics, const QStringList &headers, int rows,
+                                    const TIntegerDynArray &columns, const TCellValueFn &value,
+                                    const TCellFlagsFn &flags)
+{
+    // Row by row: a list that fills one element per row read fills each row once, not once a cell.
+    std::vector<QStringList> texts(size_t(columns.size()));
+    const int samples = std::min(31, rows);
+    for (int r = 0; r < samples; ++r)
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            texts[size_t(i)] << FormatCellText(flags(columns[i], r), value(columns[i], r));
+    TIntegerDynArray widths;
+    widths.reserve(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        widths << measuredWidth(metrics, headers.value(i), texts[size_t(i)]);
+    return widths;
 }
 
 bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total,
@@ -490,16 +506,21 @@ QString TDesignAbleCellsetOP::GetSumText()
                   {caption, AmountToChineseUpper(a), FormatAmountInWan(a)});
 }
 
-int TDesignAbleCellsetOP::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
+TIntegerDynArray TDesignAbleCellsetOP::MeasureColumnWidths(const QFontMetrics &metrics, int count)
 {
     auto s = source();
     if (!s)
-        return 0;
-    const int a = Layout()->DisplayToAbsolute(displayCol);
+        return TIntegerDynArray(std::max(count, 0), 0);
+    QStringList headers;
+    TIntegerDynArray columns;
+    for (int c = 0; c < count; ++c) {
+        columns << Layout()->DisplayToAbsolute(c);
+        headers << s->GetColumnCaption(columns.last());
+    }
     Ref<IInterfaceList> rows = s->GetRows();
-    return MeasureCellColumn(
-        metrics, s->GetColumnCaption(a), ShownCount(rows.get()), a,
-        [&s](int c, int r) { return s->GetValue(c, r); }, [&s](int c, int r) { return s->GetFlags(c, r); });
+    return MeasureCellColumns(
+        metrics, headers, ShownCount(rows.get()), columns, [&s](int c, int r) { return s->GetValue(c, r); },
+        [&s](int c, int r) { return s->GetFlags(c, r); });
 }
 
 bool TDesignAbleCellsetOP::SumColumn(int, int displayCol, QVariant &total, IProgressTaskCallback *progress)

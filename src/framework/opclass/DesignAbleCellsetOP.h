@@ -37,9 +37,10 @@ private:
 // Variant addition: money stays money, integers stay integers, anything else adds as doubles.
 QVariant VarAdd(const QVariant &a, const QVariant &b);
 
-// The pixel width a column's contents want, from its header and its first 31 rows.
-int MeasureCellColumn(const QFontMetrics &metrics, const QString &header, int rows, int column,
-                      const TCellValueFn &value, const TCellFlagsFn &flags);
+// The pixel widths the columns' contents want, each from its header and its first 31 rows.
+TIntegerDynArray MeasureCellColumns(const QFontMetrics &metrics, const QStringList &headers, int rows,
+                                    const TIntegerDynArray &columns, const TCellValueFn &value,
+                                    const TCellFlagsFn &flags);
 // Totals the numeric values of a column; true when cancelled.
 bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total,
                    IProgressTaskCallback *progress, const QString &caption = QStringLiteral("开始读取数据"),
@@ -81,7 +82,7 @@ public:
     Ref<ISynchronizationAble> GetSynchronization() override;
 
     // ICellsetFunc
-    int MeasureColumnWidth(const QFontMetrics &metrics, int displayCol) override;
+    TIntegerDynArray MeasureColumnWidths(const QFontMetrics &metrics, int count) override;
     bool SumColumn(int reserved, int displayCol, QVariant &total, IProgressTaskCallback *progress) override;
     bool SumSortColumn(int reserved, IProgressTaskCallback *progress, QVariant &total) override;
     void SumRange(const QRect &range, QVariant &total) override;

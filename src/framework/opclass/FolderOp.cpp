@@ -215,11 +215,16 @@ HResult TFolderOp::Synchronize(int direction, IProgressTaskCallback *progress)
     return S_OK;
 }
 
-int TFolderOp::MeasureColumnWidth(const QFontMetrics &metrics, int displayCol)
+TIntegerDynArray TFolderOp::MeasureColumnWidths(const QFontMetrics &metrics, int count)
 {
-    const int abs = absoluteColumn(displayCol);
-    return MeasureCellColumn(
-        metrics, Layout()->GetDisplayCaption(displayCol), ShownCount(Rows.get()), abs,
+    QStringList headers;
+    TIntegerDynArray columns;
+    for (int c = 0; c < count; ++c) {
+        columns << absoluteColumn(c);
+        headers << Layout()->GetDisplayCaption(c);
+    }
+    return MeasureCellColumns(
+        metrics, headers, ShownCount(Rows.get()), columns,
         [this](int c, int r) { return AbsoluteValue(c, r); },
         [this](int c, int r) { return AbsoluteFlags(c, r); });
 }

@@ -29,5 +29,9 @@ void SetCellGlyphRuns(bool on);
 // Whether the list view draws its vertical scroll bar in bands (on by default); off, Qt draws it
 // in one piece. For comparing the two in tests.
 void SetCellScrollBarBands(bool on);
+// Whether a list view made from now on leaves a plain cell's background to its viewport's fill and
+// draws its grid as fills of one pixel's width (on by default); off, Qt draws both (a line per row
+// and column is drawn pixel by pixel). For comparing the two in tests.
+void SetCellPlainFills(bool on);
 
 } // namespace zq

@@ -541,6 +541,15 @@ void SetCellScrollBarBands(bool on)
 }
 
 namespace {
+bool g_plainFills = true;
+} // namespace
+
+void SetCellPlainFills(bool on)
+{
+    g_plainFills = on;
+}
+
+namespace {
 
 // The lists' header, which sizes a caption once: Qt measures every caption again whenever columns
 // are inserted, and the lists show the same captions over and over. A size depends on the caption,
@@ -616,7 +625,12 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     else
         back = pal.color(QPalette::Base);
     QRect r = option.rect;
-    if (selected || sortColumn || view_->bkImage_.isNull())
+    // A viewport that fills itself with the base colour before the cells are drawn needs no
+    // second fill of a plain cell.
+    const QWidget *port = view_->viewport();
+    const bool baseFilled =
+        view_->plainFills_ && port->autoFillBackground() && port->backgroundRole() == QPalette::Base;
+    if (selected || sortColumn || (view_->bkImage_.isNull() && !baseFilled))
         painter->fillRect(r, back);
 
     painter->save();
@@ -691,7 +705,9 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
+    plainFills_ = g_plainFills;
+    // Qt keeps the cells clear of the grid's pixels and draws no line; paintEvent fills them.
+    setGridStyle(plainFills_ ? Qt::NoPen : Qt::SolidLine);
     setWordWrap(false);
     setSortingEnabled(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -954,12 +970,14 @@ void TCellView::buildColumns(bool measure)
         const bool useSaved = !measure && saved.size() == n;
         Ref<IInterfaceList> rows = source->GetRows();
         measuredEmpty_ = !useSaved && ShownCount(rows.get()) == 0;
+        const TIntegerDynArray measured =
+            useSaved || !func ? TIntegerDynArray(n, 0) : func->MeasureColumnWidths(fontMetrics(), n);
         for (int c = 0; c < n; ++c) {
             int width;
             if (useSaved) {
                 width = saved[c];
             } else {
-                int w = func ? func->MeasureColumnWidth(fontMetrics(), c) : 0;
+                int w = measured.value(c);
                 if (c == 0) {
                     w += 5 + (images_ ? 16 : 0);
                     if (n < 3)
@@ -1530,6 +1548,8 @@ void TCellView::paintEvent(QPaintEvent *event)
         p.drawPixmap(free.width() * 95 / 100, free.height() * qMin(yPercent, 100) / 100, bkImage_);
     }
     QTableView::paintEvent(event);
+    if (plainFills_ && showGrid() && gridStyle() == Qt::NoPen)
+        drawGridAsFills(event->region());
     if (model_->CellSet() && GetItemCount() == 0) {
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::Text));
@@ -1537,6 +1557,64 @@ void TCellView::paintEvent(QPaintEvent *event)
         const int h = fontMetrics().height();
         p.drawText(QRect(0, 20, viewport()->width(), h), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                    text);
+    }
+}
+
+void TCellView::drawGridAsFills(const QRegion &region)
+{
+    // The rows and columns QTableView::paintEvent draws a line for, at the same places: the last
+    // pixel row of each row and the last pixel column of each column (the first, right to left),
+    // within each dirty rectangle cut at the table's end.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const QHeaderView *rowsHeader = verticalHeader();
+    const QHeaderView *columnsHeader = horizontalHeader();
+    if (rowsHeader->count() == 0 || columnsHeader->count() == 0)
+        return;
+    const bool rightToLeft = isRightToLeft();
+    const int y = rowsHeader->length() - rowsHeader->offset() - 1;
+    const int x = columnsHeader->length() - columnsHeader->offset() - (rightToLeft ? 0 : 1);
+    QPainter painter(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(qMin(dirty.bottom(), y));
+        if (rightToLeft)
+            dirty.setLeft(qMax(dirty.left(), viewport()->width() - x));
+        else
+            dirty.setRight(qMin(dirty.right(), x));
+        if (!dirty.isValid())
+            continue;
+        int top = rowsHeader->visualIndexAt(dirty.top());
+        int bottom = rowsHeader->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = rowsHeader->count() - 1;
+        int left = columnsHeader->visualIndexAt(dirty.left());
+        int right = columnsHeader->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (top == -1 || top > bottom)
+            continue;
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columnsHeader->count() - 1;
+        while (bottom > top && rowsHeader->isSectionHidden(rowsHeader->logicalIndex(bottom)))
+            --bottom;
+        for (int v = top; v <= bottom; ++v) {
+            const int row = rowsHeader->logicalIndex(v);
+            if (rowsHeader->isSectionHidden(row))
+                continue;
+            const int at = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(dirty.left(), at, dirty.width(), 1), color);
+        }
+        for (int h = left; h <= right; ++h) {
+            const int column = columnsHeader->logicalIndex(h);
+            if (columnsHeader->isSectionHidden(column))
+                continue;
+            const int at = columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+            painter.fillRect(QRect(at, dirty.top(), 1, dirty.height()), color);
+        }
     }
 }
 

@@ -176,6 +176,8 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // The solid grid Qt draws with a line per row and column, drawn as fills of the same pixels.
+    void drawGridAsFills(const QRegion &region);
     void buildColumns(bool measure);
     void drawSortMarker();
     void saveViewState();
@@ -211,6 +213,9 @@ private:
     bool shownMore_ = false; // the count shown says that more rows are being read
     bool busy_ = false;
     int markedColumn_ = -1;
+    // Drawn with fills (SetCellPlainFills): plain cells' background and the grid, whose style is
+    // then Qt::NoPen for Qt.
+    bool plainFills_ = false;
 
     friend class TCellViewDelegate;
 };

@@ -350,10 +350,9 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
             widths << (i < columns->Widths.size() ? columns->Widths.at(i) : 0) * 254 / ScreenPixelsPerInch();
     } else {
         const int visible = layout ? layout->GetVisibleCount() : 0;
-        for (int c = 0; c < visible; ++c) {
+        for (int c = 0; c < visible; ++c)
             order << c;
-            widths << (func ? func->MeasureColumnWidth(fm, c) : 0);
-        }
+        widths = func ? func->MeasureColumnWidths(fm, visible) : TIntegerDynArray(visible, 0);
     }
     QFont bold = regular;
     bold.setBold(true);
