@@ -306,21 +306,13 @@ Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what
     return total;
 }
 
-bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, IWareSet *set,
-                       const QString &comeFrom, const Guid &storeRoom, const Guid &partner,
-                       const TDateTime &vrDate, QString &sql)
+bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, IWareSet *set, const QString &comeFrom,
+                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql)
 {
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
     Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
     if (!conn || !lines || lines->GetCount() == 0)
         return false;
-    if (caches) {
-        QList<Guid> parts;
-        for (int i = 0; i < lines->GetCount(); ++i)
-            if (Ref<IWareRow> line = query<IWareRow>(lines->Get(i)))
-                parts << line->GetWareIID();
-        caches->Preload(sckWare, parts);
-    }
     // One statement for all the document's lines: the stock balance triggers then run once per
     // document, not once per line. Very long documents are cut into statements of a bounded size.
     constexpr int kRowsPerStatement = 500;
@@ -340,11 +332,14 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool
         Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
         if (!line)
             continue;
-        Ref<IWareElement> ware = line->GetWare();
-        if (!ware)
+        const Guid part = line->GetWareIID();
+        if (part.isNull())
             continue;
-        // The part's remembered stock and prices are out of date once the rows are in.
-        ware->ClearCachedValues();
+        // The part's remembered stock and prices are out of date once the rows are in. A part the
+        // session has not read remembers nothing and is not read for it: the posting has checked
+        // that every line's part is there just before.
+        if (Ref<IWareElement> ware = book->FindLoadedWare(part))
+            ware->ClearCachedValues();
         if (rows == kRowsPerStatement) {
             statements << current + QLatin1Char(';');
             current.clear();
@@ -353,7 +348,7 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool
         current += rows == 0 ? head : QStringLiteral(",");
         // Quantities and prices go in as exact decimal text of the money value.
         current += QLatin1Char('(') + conn->GuidToSQL(Guid::create()) + QLatin1Char(',') + from +
-                   QLatin1Char(',') + conn->GuidToSQL(ware->GetID()) + QLatin1Char(',') +
+                   QLatin1Char(',') + conn->GuidToSQL(part) + QLatin1Char(',') +
                    line->GetNumber().toString() + QLatin1Char(',') + line->GetPerPrice().toString() +
                    QLatin1Char(',') + room + QLatin1Char(',') + other + QLatin1Char(',') + date +
                    QLatin1Char(')');
@@ -382,14 +377,13 @@ QString StockTakeRowSQL(IZqAccountBookElement *book, const Guid &ware, const Gui
          conn->GuidToSQL(GUID_NULL), day, conn->QuoteStr(userName)});
 }
 
-bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, IWareSet *lines,
-                           const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
-                           const TDateTime &vrDate, QString &sql)
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, IWareSet *lines, const QString &comeFrom,
+                           const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql)
 {
     QString receipts, issues;
-    if (!BuildStockRowsSQL(book, caches, true, lines, comeFrom, toRoom, GUID_NULL, vrDate, receipts))
+    if (!BuildStockRowsSQL(book, true, lines, comeFrom, toRoom, GUID_NULL, vrDate, receipts))
         return false;
-    if (!BuildStockRowsSQL(book, caches, false, lines, comeFrom, fromRoom, GUID_NULL, vrDate, issues))
+    if (!BuildStockRowsSQL(book, false, lines, comeFrom, fromRoom, GUID_NULL, vrDate, issues))
         return false;
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
     sql = conn->JoinStatements({receipts, issues});

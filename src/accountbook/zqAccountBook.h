@@ -28,16 +28,15 @@ void ProductPrepareSmartSearch(ISqlAccountBookElement *book);
 void PreloadSessionRecords(ISqlAccountBookElement *book, int kind, const QList<Guid> &ids);
 Ref<IInterface> NewAuthoritySet(ISqlAccountBookElement *book, const QString &rightsXml);
 
-// Stock rows of a line set: one insert per line with a part (in: RWareIn with the provider,
-// out: RWareOut with the customer). False, with sql untouched, when the set has no line.
-// The parts of the lines are read into the session's look-up in one statement (caches may be null).
-bool BuildStockRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, bool in, IWareSet *lines,
-                       const QString &comeFrom, const Guid &storeRoom, const Guid &partner,
-                       const TDateTime &vrDate, QString &sql);
+// Stock rows of a line set: one insert per line that names a part (in: RWareIn with the provider,
+// out: RWareOut with the customer). False, with sql untouched, when the set has no line. Whether
+// the parts are still there the posting has checked before; parts the session has read forget
+// their remembered stock and prices, the others are not read for it.
+bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, IWareSet *lines, const QString &comeFrom,
+                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql);
 // All receipt rows into toRoom, then all issue rows out of fromRoom, without partner.
-bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, TSessionCaches *caches, IWareSet *lines,
-                           const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
-                           const TDateTime &vrDate, QString &sql);
+bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, IWareSet *lines, const QString &comeFrom,
+                           const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql);
 // The stock-take's receipt row; its date is both the business date and the time of the row, so
 // lists by date and the prices up to a date see it on that day.
 QString StockTakeRowSQL(IZqAccountBookElement *book, const Guid &ware, const Guid &storeRoom,
@@ -155,19 +154,17 @@ public:
     bool BuildStockInSQL(IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
                          const Guid &provider, const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockRowsSQL(this, caches_.get(), true, lines, comeFrom, storeRoom, provider, vrDate,
-                                 sql);
+        return BuildStockRowsSQL(this, true, lines, comeFrom, storeRoom, provider, vrDate, sql);
     }
     bool BuildStockOutSQL(IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
                           const Guid &customer, const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockRowsSQL(this, caches_.get(), false, lines, comeFrom, storeRoom, customer, vrDate,
-                                 sql);
+        return BuildStockRowsSQL(this, false, lines, comeFrom, storeRoom, customer, vrDate, sql);
     }
     bool BuildStockMoveSQL(IWareSet *lines, const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
                            const TDateTime &vrDate, QString &sql) override
     {
-        return BuildStockMoveRowsSQL(this, caches_.get(), lines, comeFrom, fromRoom, toRoom, vrDate, sql);
+        return BuildStockMoveRowsSQL(this, lines, comeFrom, fromRoom, toRoom, vrDate, sql);
     }
     QString BuildStockTakeSQL(const Guid &ware, const Guid &storeRoom, const Currency &difference,
                               const Currency &price, const TDateTime &date, const QString &userName) override

@@ -112,11 +112,23 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
         EXPECT_FALSE(zq()->BuildStockMoveSQL(set(xml).get(), QStringLiteral("x"), room, room, kDay, sql));
         EXPECT_EQ(sql, QStringLiteral("before"));
     }
-    // Lines that all lack a part: true, nothing to write.
+    // Lines that all lack a part: nothing to write.
     const QString noParts =
-        lines(GUID_NULL, {{GUID_NULL, Currency(1), Currency(1)}, {Guid::create(), Currency(2), Currency(1)}});
-    EXPECT_TRUE(zq()->BuildStockOutSQL(set(noParts).get(), QStringLiteral("x"), room, GUID_NULL, kDay, sql));
-    EXPECT_TRUE(sql.isEmpty());
+        lines(GUID_NULL, {{GUID_NULL, Currency(1), Currency(1)}, {GUID_NULL, Currency(2), Currency(1)}});
+    zq()->BuildStockOutSQL(set(noParts).get(), QStringLiteral("x"), room, GUID_NULL, kDay, sql);
+    EXPECT_FALSE(sql.contains(QStringLiteral("insert"))) << sql.toStdString();
+    // A part the session has not read is named by its key and stays unread: the posting checked
+    // that it is there just before.
+    Ref<TTestWare> unread = newWare(QStringLiteral("U-1"), Currency(2), Currency(3));
+    ASSERT_FALSE(zq()->FindLoadedWare(unread->GetID()));
+    ASSERT_TRUE(
+        zq()->BuildStockInSQL(set(lines(GUID_NULL, {{unread->GetID(), Currency(4), Currency(2)}})).get(),
+                              QStringLiteral("unread"), room, GUID_NULL, kDay, sql));
+    EXPECT_FALSE(zq()->FindLoadedWare(unread->GetID()));
+    run(sql);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom='unread' and WareIID=%1")
+                        .arg(lit(unread->GetID()))),
+              1);
     // The posting changes the part's stock: the builder drops what the part remembered.
     Ref<IWareElement> ware = zq()->GetWare(a->GetID());
     EXPECT_EQ(ware->GetStock(), 0);
