@@ -7,9 +7,9 @@
 // stock rows, a money document and a log row per transaction, numbers from a sequence) into the
 // same book with its triggers, for the same time. Reported per N: postings per second, p50 and p95
 // of one posting in milliseconds and the failures, beside the raw engine's postings per second and
-// the ratio to it, the writers' own CPU per posting (client_cpu_ms) and per desk's start and
-// login (client_start_cpu_ms), and kept_exact (1 when every kept figure equals its recomputation from the
-// rows, checked after each run).
+// the ratio to it, the writers' own CPU per posting (client_cpu_ms) and per desk's start, login and
+// first postings (client_start_cpu_ms), and kept_exact (1 when every kept figure equals its
+// recomputation from the rows, checked after each run).
 //
 //   bench_office [--parts N] [--seconds S] [--file] [--partner-per-desk] [benchmark options]
 // The server book is a new database of the server ZQ_PG_INFO names, with N parts (10,000 by
@@ -186,7 +186,7 @@ std::vector<QStringList> deskParts(const Office &o, int desks, int desk)
 struct RunResult
 {
     qint64 postings = 0, failures = 0;
-    double clientCpuSeconds = 0; // the writer processes' own CPU, start and login included
+    double clientCpuSeconds = 0; // the writer processes' own CPU, start, login and first postings included
     double postingCpuMs = 0;     // the part of it their postings took
     double seconds = 0;          // from the start signal until the last desk ended
     std::vector<double> latencies;
