@@ -831,41 +831,48 @@ CREATE TABLE IF NOT EXISTS RProviderBalanceSlot (
     PRIMARY KEY (Provider_IID, Slot)
 );
 
--- Adds amount to the balance of partner in the table of balances (RCustomerBalance or
--- RProviderBalance, keyed by keycol) and its session rows (the same name with "Slot"). Only a
--- partner's first balance row may wait for another desk that is writing it too.
-CREATE OR REPLACE FUNCTION Fn_AddPartnerBalance(tbl text, keycol text, partner varchar(38), amount numeric)
-RETURNS void LANGUAGE plpgsql AS $$
+-- Adds delta to the balance of partner in the table of balances of its kind (Fn_AddCustomerBalance
+-- to RCustomerBalance, Fn_AddProviderBalance to RProviderBalance) and its session rows (the same name
+-- with "Slot"). Only a partner's first balance row may wait for another desk that is writing it too.
+-- One function per kind, written out from the text below: PL/pgSQL keeps the plans of their static
+-- statements for the session, where statements built by EXECUTE were parsed and planned on every call.
+DO $$
 DECLARE
-    slot integer;
+    k text;
+BEGIN
+    FOREACH k IN ARRAY ARRAY['customer', 'provider'] LOOP
+        EXECUTE format($f$
+CREATE OR REPLACE FUNCTION %1$I(partner varchar(38), delta numeric) RETURNS void LANGUAGE plpgsql AS $b$
+DECLARE
+    writerSlot integer;
     own numeric;
     held boolean;
 BEGIN
     IF partner IS NULL THEN
         RETURN;
     END IF;
-    EXECUTE format('SELECT true FROM %I WHERE %I = $1 FOR UPDATE SKIP LOCKED', tbl, keycol) INTO held USING partner;
-    slot := Fn_WriterSlot();
+    SELECT true INTO held FROM %2$I WHERE %4$I = partner FOR UPDATE SKIP LOCKED;
+    writerSlot := Fn_WriterSlot();
     IF held THEN
-        EXECUTE format('DELETE FROM %I WHERE %I = $1 AND Slot = $2 RETURNING Amount', tbl || 'slot', keycol)
-            INTO own USING partner, slot;
-        EXECUTE format('UPDATE %I SET Amount = Amount + $2 WHERE %I = $1', tbl, keycol)
-            USING partner, amount + coalesce(own, 0);
+        DELETE FROM %3$I WHERE %4$I = partner AND Slot = writerSlot RETURNING Amount INTO own;
+        UPDATE %2$I SET Amount = Amount + delta + coalesce(own, 0) WHERE %4$I = partner;
         RETURN;
     END IF;
-    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I WHERE %I = $1)', tbl, keycol) INTO held USING partner;
+    held := EXISTS (SELECT 1 FROM %2$I WHERE %4$I = partner);
     IF NOT held THEN
-        EXECUTE format('INSERT INTO %I (%I, Amount) VALUES ($1, $2) ON CONFLICT DO NOTHING', tbl, keycol)
-            USING partner, amount;
+        INSERT INTO %2$I (%4$I, Amount) VALUES (partner, delta) ON CONFLICT DO NOTHING;
         GET DIAGNOSTICS held = ROW_COUNT;
         IF held THEN
             RETURN;
         END IF;
     END IF;
-    EXECUTE format('INSERT INTO %I AS b (%I, Slot, Amount) VALUES ($1, $2, $3) '
-                   'ON CONFLICT (%I, Slot) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount',
-                   tbl || 'slot', keycol, keycol) USING partner, slot, amount;
+    INSERT INTO %3$I AS b (%4$I, Slot, Amount) VALUES (partner, writerSlot, delta)
+    ON CONFLICT (%4$I, Slot) DO UPDATE SET Amount = b.Amount + EXCLUDED.Amount;
+END $b$
+$f$, 'fn_add' || k || 'balance', 'r' || k || 'balance', 'r' || k || 'balanceslot', k || '_iid');
+    END LOOP;
 END $$;
+DROP FUNCTION IF EXISTS Fn_AddPartnerBalance(text, text, varchar, numeric);
 
 -- A counted document adds its sums to its month and its partner's balance; voided, deleted or
 -- changed, it takes the old ones away first. PL/pgSQL keeps each statement's plan for the session,
@@ -880,8 +887,8 @@ BEGIN
             docs * coalesce(c, 0), docs * coalesce(id, 0), docs * coalesce(od, 0))
     ON CONFLICT (Slot, Ym) DO UPDATE SET Docs = m.Docs + EXCLUDED.Docs, I = m.I + EXCLUDED.I, O = m.O + EXCLUDED.O,
         P = m.P + EXCLUDED.P, R = m.R + EXCLUDED.R, C = m.C + EXCLUDED.C, ID = m.ID + EXCLUDED.ID, OD = m.OD + EXCLUDED.OD;
-    PERFORM Fn_AddPartnerBalance('rcustomerbalance', 'customer_iid', customer, docs * (coalesce(o, 0) - coalesce(r, 0)));
-    PERFORM Fn_AddPartnerBalance('rproviderbalance', 'provider_iid', provider, docs * (coalesce(i, 0) - coalesce(p, 0)));
+    PERFORM Fn_AddCustomerBalance(customer, docs * (coalesce(o, 0) - coalesce(r, 0)));
+    PERFORM Fn_AddProviderBalance(provider, docs * (coalesce(i, 0) - coalesce(p, 0)));
 END $$;
 
 -- The balances: the opening amount, the rebuilt figure and every session's slot.
@@ -1555,29 +1562,59 @@ CREATE TABLE IF NOT EXISTS RDayNumber (
     PRIMARY KEY (TableName, Prefix)
 );
 
+-- Whether number is stored in the document table kind (lower case) by other than a red copy. One
+-- static probe per document table, written out from the list below: PL/pgSQL keeps each probe's
+-- plan for the session, where a probe built by EXECUTE was parsed and planned for every number
+-- (as it still is for a table the list does not name).
+DO $$
+DECLARE
+    probes text := '';
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['vinstoreroom', 'voutstoreroom', 'vmoveware', 'vquotation', 'vassembly', 'vcharge',
+                             'vreceivemoney', 'vpaymoney', 'vjournalaccount', 'voutinvoice', 'vininvoice'] LOOP
+        probes := probes || format(E'\n        WHEN %L THEN RETURN EXISTS (SELECT 1 FROM %I WHERE SN = number AND Status <> -4);',
+                                   t, t);
+    END LOOP;
+    EXECUTE format($f$
+CREATE OR REPLACE FUNCTION Fn_NumberStored(kind text, number text) RETURNS boolean LANGUAGE plpgsql AS $b$
+DECLARE
+    stored boolean;
+BEGIN
+    CASE kind%s
+    ELSE
+        EXECUTE format('SELECT EXISTS (SELECT 1 FROM %%I WHERE SN = $1 AND Status <> -4)', kind)
+            INTO stored USING number;
+        RETURN stored;
+    END CASE;
+END $b$
+$f$, probes);
+END $$;
+
 -- The next number of the day in tbl: one above the counter, past any number stored meanwhile (typed
--- by a user); a day's first number is one above the highest the table holds.
+-- by a user); a day's first number is one above the highest the table holds. The counter row is
+-- taken and moved on by one statement; it moves again only past a stored number.
 CREATE OR REPLACE FUNCTION Fn_TakeNumber(tbl text, day text) RETURNS text LANGUAGE plpgsql AS $$
 DECLARE
     n bigint;
-    taken boolean;
+    counted bigint;
     tail integer := length(day) + 2;
 BEGIN
-    SELECT Last INTO n FROM RDayNumber WHERE TableName = tbl AND Prefix = day FOR UPDATE;
+    UPDATE RDayNumber SET Last = Last + 1 WHERE TableName = tbl AND Prefix = day RETURNING Last INTO n;
     IF NOT FOUND THEN
         EXECUTE format('SELECT coalesce(max(substr(SN::text, %s)::bigint), 0) FROM %I WHERE SN::text LIKE %L '
                        'AND substr(SN::text, %s) ~ ''^[0-9]{1,18}$'' AND Status IN (-1, 0, 1, -3, -2, -5, -6)',
                        tail, lower(tbl), day || '-%', tail) INTO n;
         INSERT INTO RDayNumber (TableName, Prefix, Last) VALUES (tbl, day, n) ON CONFLICT DO NOTHING;
-        SELECT Last INTO n FROM RDayNumber WHERE TableName = tbl AND Prefix = day FOR UPDATE;
+        UPDATE RDayNumber SET Last = Last + 1 WHERE TableName = tbl AND Prefix = day RETURNING Last INTO n;
     END IF;
-    LOOP
+    counted := n;
+    WHILE Fn_NumberStored(lower(tbl), day || '-' || n) LOOP
         n := n + 1;
-        EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I WHERE SN = $1 AND Status <> -4)', lower(tbl))
-            INTO taken USING day || '-' || n;
-        EXIT WHEN NOT taken;
     END LOOP;
-    UPDATE RDayNumber SET Last = n WHERE TableName = tbl AND Prefix = day;
+    IF n <> counted THEN
+        UPDATE RDayNumber SET Last = n WHERE TableName = tbl AND Prefix = day;
+    END IF;
     RETURN day || '-' || n;
 END $$;
 
@@ -1590,7 +1627,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '19', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '20', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -68,6 +68,11 @@ Ref<IRecordset> TSqlConnCore::OpenRecordset(const QString &sql)
     return connectedSession().Query(sql);
 }
 
+Ref<IRecordset> TSqlConnCore::OpenBoundRecordset(const TBoundStatement &statement)
+{
+    return connectedSession().QueryBound(statement);
+}
+
 Ref<IRecordset> TSqlConnCore::OpenRecordsetAsRead(const QString &sql)
 {
     return connectedSession().QueryAsRead(sql);

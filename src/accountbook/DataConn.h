@@ -32,6 +32,7 @@ public:
     HResult ExecuteBound(const QList<TBoundStatement> &statements) override;
     HResult QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
     HResult QueryBoundValueApart(const TBoundStatement &statement, QVariant &value) override;
+    Ref<IRecordset> OpenBoundRecordset(const TBoundStatement &statement) override;
     Ref<IRecordset> OpenRecordset(const QString &sql) override;
     Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) override;
     HResult ExecuteSQL(const QString &sql, int &rowsAffected) override;

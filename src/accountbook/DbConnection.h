@@ -54,6 +54,9 @@ public:
     // The first value of the first row of a bound query; false when it gives no row. Throws
     // SqlError.
     virtual bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) = 0;
+    // The rows of a bound query, positioned on the first; an engine that compiles such texts once
+    // keeps them as ExecuteBound does. Throws SqlError.
+    virtual Ref<IRecordset> QueryBound(const TBoundStatement &statement) = 0;
     // Lets go of the compiled statements: after a failed transaction the session may have lost
     // them, and the next use compiles them again.
     virtual void ForgetPrepared() = 0;

@@ -818,6 +818,24 @@ bool TPgConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &
     return true;
 }
 
+Ref<IRecordset> TPgConnection::QueryBound(const TBoundStatement &statement)
+{
+    checkBound(statement);
+    Open();
+    collectPending();
+    PGresult *r = runBound(statement);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const QString message = resultError(r, conn_);
+        try {
+            fail(QStringLiteral("query"), message, r);
+        } catch (...) {
+            PQclear(r);
+            throw;
+        }
+    }
+    return make<TPgRecordset>(r);
+}
+
 bool TPgConnection::QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)
 {
     checkBound(statement);

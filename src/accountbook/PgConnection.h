@@ -93,6 +93,7 @@ public:
     int OpenReaderSessions() const;
     int ExecuteBound(const TBoundStatement &statement) override;
     bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
+    Ref<IRecordset> QueryBound(const TBoundStatement &statement) override;
     // On a session of its own beside this one (opened on first use and kept).
     bool QueryBoundValueApart(const TBoundStatement &statement, QVariant &value) override;
     void ForgetPrepared() override;

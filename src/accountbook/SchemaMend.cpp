@@ -161,14 +161,19 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // Revision 19: a server receipt works out which of its parts' prices moved before it reads any of
 // their sales rows, which it then reads part by part (the planner had joined every sales row read
 // with every part of the receipt).
+// Revision 20: a server session moves a day's counter on with one statement and looks for a stored
+// number with probes whose plans it keeps (each number's probe had been built and planned anew), and
+// adds to a partner's balance with statements whose plans it keeps (one function per kind of partner
+// instead of statements built for the table named on every call).
 constexpr TSectionMend kSectionMends[] = {
     {18, "Part figure rows", TMendOn::Server},
     {13, "Part stock", TMendOn::File, 12},
     {11, "Kept figures"},
-    {10, "Day numbers"},
+    {10, "Day numbers", TMendOn::File},
+    {20, "Day numbers", TMendOn::Server},
     {19, "Stock row figures", TMendOn::Server},
     {18, "Stock row figures", TMendOn::File},
-    {17, "Partner balance slots", TMendOn::Server},
+    {20, "Partner balance slots", TMendOn::Server},
 };
 
 int bookRevision(ISqlDataConn *conn)

@@ -457,6 +457,11 @@ int TSqliteConnection::ExecuteBound(const TBoundStatement &statement)
     return sqlite3_changes(db_);
 }
 
+Ref<IRecordset> TSqliteConnection::QueryBound(const TBoundStatement &statement)
+{
+    return Query(InlineValues(TSqlDialect::Of(TSqlEngine::File), statement));
+}
+
 bool TSqliteConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
 {
     checkBound(statement);

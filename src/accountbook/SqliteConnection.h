@@ -38,6 +38,8 @@ public:
     Ref<IRecordset> Query(const QString &sql) override;
     int ExecuteBound(const TBoundStatement &statement) override;
     bool QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
+    // The values written in: a query read once gains nothing from a compiled text.
+    Ref<IRecordset> QueryBound(const TBoundStatement &statement) override;
     void ForgetPrepared() override;
     void BeginTrans() override;
     void CommitTrans() override;

@@ -39,21 +39,16 @@ bool roomStocks(ISqlAccountBookElement *book, const Guid &room, const QList<Guid
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!conn)
         return false;
-    const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
+    // One text for any number of parts: the server keeps it compiled and binds the parts as one array.
+    const TSqlDialect &dialect = conn->GetDialect();
+    const QString sql =
+        QStringLiteral("Select WareIID, Amount From QWareStoreByStoreRoom Where StoreRoomIID=$1 and ") +
+        dialect.InGuidsSQL(QStringLiteral("WareIID"), QStringLiteral("$2"));
     constexpr int kPartsPerStatement = 500;
     try {
         for (qsizetype from = 0; from < parts.size(); from += kPartsPerStatement) {
-            QStringList literals;
-            for (const Guid &part : parts.mid(from, kPartsPerStatement))
-                literals << conn->GuidToSQL(part);
-            const QString sql =
-                server ? Format(QStringLiteral("Select WareIID, Amount From Fn_StoreRoomWareStock(%0:s) "
-                                               "Fn_StoreRoomWareStock Where WareIID in (%1:s);"),
-                                {conn->GuidToSQL(room), literals.join(u',')})
-                       : Format(QStringLiteral("Select WareIID, Amount From QWareStoreByStoreRoom Where "
-                                               "StoreRoomIID=%0:s and WareIID in (%1:s);"),
-                                {conn->GuidToSQL(room), literals.join(u',')});
-            Ref<IRecordset> rs = conn->OpenRecordset(sql);
+            Ref<IRecordset> rs = conn->OpenBoundRecordset(
+                {sql, {QVariant::fromValue(room), QVariant::fromValue(parts.mid(from, kPartsPerStatement))}});
             if (!rs)
                 return false;
             for (; !rs->Eof(); rs->Next())

@@ -40,25 +40,29 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, IWareSet *lines, b
         ok = false;
         return {};
     }
-    QStringList literals;
-    QSet<Guid> asked;
+    QList<Guid> asked;
+    QSet<Guid> seen;
     for (const TNamedPart &p : parts)
-        if (!asked.contains(p.Ware)) {
-            asked.insert(p.Ware);
-            literals << conn->GuidToSQL(p.Ware);
+        if (!seen.contains(p.Ware)) {
+            seen.insert(p.Ware);
+            asked << p.Ware;
         }
     // The rows are asked for, not the session's look-up: it keeps a part that another operator
-    // deleted since.
+    // deleted since. One text for any number of parts: the server keeps it compiled and binds the
+    // parts as one array.
     QSet<Guid> present;
-    const QString sql =
-        stock ? Format(QStringLiteral(
-                           "select EWare.IID, s.Amount From EWare left join QWareStoreByStoreRoom s on "
-                           "s.WareIID=EWare.IID and s.StoreRoomIID=%1:s where EWare.IID in (%0:s);"),
-                       {literals.join(QLatin1Char(',')), conn->GuidToSQL(room)})
-              : Format(QStringLiteral("select IID From EWare where IID in (%0:s);"),
-                       {literals.join(QLatin1Char(','))});
+    const TSqlDialect &dialect = conn->GetDialect();
+    const TBoundStatement statement =
+        stock ? TBoundStatement{QStringLiteral(
+                                    "select EWare.IID, s.Amount From EWare left join QWareStoreByStoreRoom "
+                                    "s on s.WareIID=EWare.IID and s.StoreRoomIID=$1 where ") +
+                                    dialect.InGuidsSQL(QStringLiteral("EWare.IID"), QStringLiteral("$2")),
+                                {QVariant::fromValue(room), QVariant::fromValue(asked)}}
+              : TBoundStatement{QStringLiteral("select IID From EWare where ") +
+                                    dialect.InGuidsSQL(QStringLiteral("IID"), QStringLiteral("$1")),
+                                {QVariant::fromValue(asked)}};
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(statement);
         for (; rs && !rs->Eof(); rs->Next()) {
             const Guid id = Guid::fromStringOrNull(rs->Value(0).toString().trimmed());
             present.insert(id);

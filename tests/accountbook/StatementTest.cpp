@@ -407,6 +407,46 @@ TEST_P(BookTest, BoundValuesStoreWhatTheirLiteralsStore)
     EXPECT_EQ(found.toString(), QString());
 }
 
+// A list of GUIDs bound as one value selects the rows of exactly its keys, whatever its length, with
+// one text for every length (the server binds the list as one array, the file engine writes it in).
+TEST_P(BookTest, ABoundListOfGuidsSelectsTheRowsOfItsKeys)
+{
+    const QString insert = QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)");
+    QList<Guid> ids;
+    QStringList names;
+    QList<TBoundStatement> rows;
+    for (int i = 0; i < 300; ++i) {
+        ids << Guid::create();
+        names << QStringLiteral("g%1").arg(i);
+        rows << TBoundStatement{insert, {QVariant::fromValue(ids.last()), names.last()}};
+    }
+    ASSERT_EQ(conn().ExecuteBound(rows), S_OK);
+    names.sort();
+    const QString select = QStringLiteral("select FdName from DbValue where ") +
+                           conn().GetDialect().InGuidsSQL(QStringLiteral("IID"), QStringLiteral("$1")) +
+                           QStringLiteral(" order by FdName");
+    const struct
+    {
+        const char *name;
+        QList<Guid> asked;
+        QStringList found;
+    } cases[] = {
+        {"one", {ids[5]}, {QStringLiteral("g5")}},
+        {"a key not stored, and one twice",
+         {ids[7], Guid::create(), ids[2], ids[7]},
+         {QStringLiteral("g2"), QStringLiteral("g7")}},
+        {"every key", ids, names},
+        {"none", {}, {}},
+    };
+    for (const auto &c : cases) {
+        QStringList found;
+        for (Ref<IRecordset> rs = conn().OpenBoundRecordset({select, {QVariant::fromValue(c.asked)}});
+             !rs->Eof(); rs->Next())
+            found << rs->Value(0).toString();
+        EXPECT_EQ(found, c.found) << c.name;
+    }
+}
+
 TEST_P(BookTest, AFailedBoundBatchRollsBackAndItsStatementsRunAgain)
 {
     const QString insert = QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)");

@@ -587,7 +587,9 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsPartnersBalances)
               QStringList({QStringLiteral("c 705"), QStringLiteral("p 115"), QStringLiteral("500")}));
     if (!file) {
         EXPECT_EQ(
-            count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_addpartnerbalance'")), 1);
+            count(QStringLiteral("select count(*) from pg_proc where proname in ('fn_addcustomerbalance', "
+                                 "'fn_addproviderbalance')")),
+            2);
     }
 }
 
@@ -890,6 +892,58 @@ TEST_P(BookViewsMendTest, ABookOfRevision18TakesTheProfitOfOnlyThePartsWhosePric
     row("RWareIn", 1, "1", "8", 6);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
     EXPECT_NE(keptFigures(), before);
+}
+
+// A book of revision 19: a server book gets this build's number take (here a stand-in that hands out
+// the counter's next number whatever is stored shows whether it did). A day's first number is one
+// above the highest stored (a red copy's left out), and the counter moves past numbers typed since;
+// each kind counts on its own. A file book only takes the new revision.
+TEST_P(BookViewsMendTest, ABookOfRevision19TakesNumbersPastTheStoredOnes)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    QStringList old = {revisionSQL(19)};
+    if (!file)
+        old << QStringLiteral("DROP FUNCTION IF EXISTS Fn_NumberStored(text, text);")
+            << QStringLiteral(
+                   "CREATE OR REPLACE FUNCTION Fn_TakeNumber(tbl text, day text) RETURNS text LANGUAGE "
+                   "plpgsql AS $$ DECLARE n bigint; BEGIN INSERT INTO RDayNumber VALUES (tbl, day, 0) "
+                   "ON CONFLICT DO NOTHING; UPDATE RDayNumber SET Last = Last + 1 WHERE TableName = "
+                   "tbl AND Prefix = day RETURNING Last INTO n; RETURN day || '-' || n; END $$;");
+    run(conn->JoinStatements(old));
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    if (file)
+        return;
+    const auto store = [&](const char *sn, int status) {
+        run(QStringLiteral(
+                "insert into VPayMoney (IID,Status,SN,VrDate,Amount) values (%1,%2,'%3','2025-03-05 "
+                "00:00:00.000',1);")
+                .arg(lit(Guid::create()))
+                .arg(status)
+                .arg(QLatin1String(sn)));
+    };
+    store("2025-03-05-7", 0);
+    store("2025-03-05-8", -4);
+    // Each take after the numbers typed before it (a draft's included).
+    const struct
+    {
+        const char *table;
+        std::vector<std::pair<const char *, int>> typed;
+        const char *taken;
+    } takes[] = {
+        {"VPayMoney", {}, "2025-03-05-8"},
+        {"VPayMoney", {{"2025-03-05-9", 0}, {"2025-03-05-10", -1}}, "2025-03-05-11"},
+        {"VPayMoney", {{"2025-03-05-12", 0}}, "2025-03-05-13"},
+        {"VPayMoney", {}, "2025-03-05-14"},
+        {"VReceiveMoney", {}, "2025-03-05-1"},
+    };
+    for (const auto &t : takes) {
+        for (const auto &[sn, status] : t.typed)
+            store(sn, status);
+        EXPECT_EQ(value(QStringLiteral("select Fn_TakeNumber('%1','2025-03-05')").arg(QLatin1String(t.table)))
+                      .toString(),
+                  QLatin1String(t.taken))
+            << t.table;
+    }
 }
 
 // What a conversion reports. At the report asked it stops the conversion; at the one before, it

@@ -132,6 +132,12 @@ struct ISqlDataConn : IDataConn
     {
         return QueryValue(InlineValues(GetDialect(), statement), value);
     }
+    // The rows of a bound query, as OpenRecordset answers: where the engine binds, its text is
+    // compiled once per session.
+    virtual Ref<IRecordset> OpenBoundRecordset(const TBoundStatement &statement)
+    {
+        return OpenRecordset(InlineValues(GetDialect(), statement));
+    }
     // The same in a transaction of its own, apart from the one in hand and committed at once (on
     // the server a second session of the login); where the engine has one writer, as QueryBoundValue.
     virtual HResult QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)

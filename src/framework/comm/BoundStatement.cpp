@@ -26,6 +26,8 @@ QString literal(const TSqlDialect &dialect, const QVariant &v)
     }
     if (v.metaType() == QMetaType::fromType<Guid>())
         return dialect.GuidToSQL(v.value<Guid>());
+    if (v.metaType() == QMetaType::fromType<QList<Guid>>())
+        return dialect.GuidsToSQL(v.value<QList<Guid>>());
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>().toString();
     if (v.metaType() == QMetaType::fromType<TDateTime>())
@@ -64,6 +66,8 @@ QByteArray BoundValueText(const TSqlDialect &dialect, const QVariant &v)
 {
     if (v.metaType() == QMetaType::fromType<Guid>())
         return v.value<Guid>().toString().toUtf8();
+    if (v.metaType() == QMetaType::fromType<QList<Guid>>())
+        return TServerDialect::GuidArrayText(v.value<QList<Guid>>()).toUtf8();
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>().toString().toUtf8();
     if (v.metaType() == QMetaType::fromType<TDateTime>())

@@ -9,8 +9,8 @@ namespace zq {
 class TSqlDialect;
 
 // "$1", "$2" ... in Sql stand for Values[0], Values[1] ...; each number appears once, in
-// order. A value is a QString, Guid, Currency, TDateTime, bool, integer or double; a null or
-// invalid QVariant is NULL.
+// order. A value is a QString, Guid, Currency, TDateTime, bool, integer or double, or a list of
+// GUIDs where the dialect's InGuidsSQL takes it; a null or invalid QVariant is NULL.
 struct TBoundStatement
 {
     QString Sql;

@@ -62,6 +62,20 @@ QString TFileDialect::BoolToSQL(bool value) const
     return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
+QString TFileDialect::GuidsToSQL(const QList<Guid> &guids) const
+{
+    QStringList literals;
+    literals.reserve(guids.size());
+    for (const Guid &g : guids)
+        literals << GuidToSQL(g);
+    return literals.join(QLatin1Char(','));
+}
+
+QString TFileDialect::InGuidsSQL(const QString &column, const QString &parameter) const
+{
+    return Format(QStringLiteral("%0:s in (%1:s)"), {column, parameter});
+}
+
 QString TFileDialect::NowSQL() const
 {
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
@@ -107,6 +121,26 @@ QString TServerDialect::DateTimeToSQL(const TDateTime &value) const
 QString TServerDialect::BoolToSQL(bool value) const
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString TServerDialect::GuidArrayText(const QList<Guid> &guids)
+{
+    // A GUID's text holds neither quotes nor backslashes: each element is simply quoted.
+    QStringList elements;
+    elements.reserve(guids.size());
+    for (const Guid &g : guids)
+        elements << QLatin1Char('"') + g.toString() + QLatin1Char('"');
+    return QLatin1Char('{') + elements.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString TServerDialect::GuidsToSQL(const QList<Guid> &guids) const
+{
+    return QuoteStr(GuidArrayText(guids));
+}
+
+QString TServerDialect::InGuidsSQL(const QString &column, const QString &parameter) const
+{
+    return Format(QStringLiteral("%0:s = any(%1:s::varchar[])"), {column, parameter});
 }
 
 QString TServerDialect::TextCastSQL(const QString &expression) const

@@ -38,6 +38,8 @@ public:
     // Local time to the millisecond, as the ModifiedTime checks compare it.
     virtual QString DateTimeToSQL(const TDateTime &value) const = 0;
     virtual QString BoolToSQL(bool value) const = 0;
+    // A list of GUIDs written in where InGuidsSQL's parameter stands.
+    virtual QString GuidsToSQL(const QList<Guid> &guids) const = 0;
 
     // ---- Expressions ---------------------------------------------------------------------------
     // The local date-time of the database at the moment the statement runs.
@@ -47,6 +49,9 @@ public:
     // thenText when a equals b, else elseText.
     virtual QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                                 const QString &elseText) const = 0;
+    // column is one of the GUIDs of a list bound as parameter ("$2"): the server takes the list as
+    // one array, so that the text stays the same for any number of them and is compiled once.
+    virtual QString InGuidsSQL(const QString &column, const QString &parameter) const = 0;
 
     // ---- Clauses and statements ----------------------------------------------------------------
     // The clause that keeps the first rows of a result.
@@ -82,10 +87,13 @@ public:
     QString GuidToSQL(const Guid &guid) const override;
     QString DateTimeToSQL(const TDateTime &value) const override;
     QString BoolToSQL(bool value) const override;
+    // The GUID literals apart by commas.
+    QString GuidsToSQL(const QList<Guid> &guids) const override;
     QString NowSQL() const override;
     QString TextCastSQL(const QString &expression) const override { return expression; }
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                         const QString &elseText) const override;
+    QString InGuidsSQL(const QString &column, const QString &parameter) const override;
     QString LatestRowSQL(const QString &orderColumn) const override;
     QString LatestPerGroupSQL(const QStringList &columns, const QString &table, const QString &groupColumn,
                               const QString &orderColumn) const override;
@@ -103,10 +111,15 @@ public:
     QString GuidToSQL(const Guid &guid) const override;
     QString DateTimeToSQL(const TDateTime &value) const override;
     QString BoolToSQL(bool value) const override;
+    // An array literal, quoted.
+    QString GuidsToSQL(const QList<Guid> &guids) const override;
     QString NowSQL() const override { return QStringLiteral("LOCALTIMESTAMP"); }
     QString TextCastSQL(const QString &expression) const override;
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                         const QString &elseText) const override;
+    QString InGuidsSQL(const QString &column, const QString &parameter) const override;
+    // The text of an array of GUIDs as the server reads a bound array value.
+    static QString GuidArrayText(const QList<Guid> &guids);
     QString LatestRowSQL(const QString &orderColumn) const override;
     QString LatestPerGroupSQL(const QStringList &columns, const QString &table, const QString &groupColumn,
                               const QString &orderColumn) const override;
