@@ -49,13 +49,14 @@ QList<int> LinesWithMissingParts(IZqAccountBookElement *book, IWareSet *lines, b
         }
     // The rows are asked for, not the session's look-up: it keeps a part that another operator
     // deleted since. One text for any number of parts: the server keeps it compiled and binds the
-    // parts as one array.
+    // parts as one array. The stock is looked up part by part: a plan kept for any number of parts
+    // must never join a whole room's rows.
     QSet<Guid> present;
     const TSqlDialect &dialect = conn->GetDialect();
     const TBoundStatement statement =
         stock ? TBoundStatement{QStringLiteral(
-                                    "select EWare.IID, s.Amount From EWare left join QWareStoreByStoreRoom "
-                                    "s on s.WareIID=EWare.IID and s.StoreRoomIID=$1 where ") +
+                                    "select EWare.IID, (select s.Amount From QWareStoreByStoreRoom s "
+                                    "where s.WareIID=EWare.IID and s.StoreRoomIID=$1) From EWare where ") +
                                     dialect.InGuidsSQL(QStringLiteral("EWare.IID"), QStringLiteral("$2")),
                                 {QVariant::fromValue(room), QVariant::fromValue(asked)}}
               : TBoundStatement{QStringLiteral("select IID From EWare where ") +
