@@ -17,9 +17,11 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QUrl>
 #include <QWidgetAction>
@@ -504,6 +506,24 @@ protected:
     }
 };
 
+// Qt has the style draw each cell's row panel before the delegate draws the cell. Without
+// alternating rows that panel shows only a selection, which the delegate fills over with its own
+// colour, yet the style works out its colours anew for every cell of the screen.
+class TCellViewStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+                item && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 bool CellCharDrawnAlone(QChar c)
@@ -706,6 +726,14 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
     plainFills_ = g_plainFills;
+    // The row panels are left to the delegate along with the plain cells' fills. The view draws
+    // with its own instance of the program's style; its children keep the program's.
+    if (plainFills_)
+        if (QStyle *own = QStyleFactory::create(QApplication::style()->name())) {
+            auto *style = new TCellViewStyle(own);
+            style->setParent(this);
+            setStyle(style);
+        }
     // Qt keeps the cells clear of the grid's pixels and draws no line; paintEvent fills them.
     setGridStyle(plainFills_ ? Qt::NoPen : Qt::SolidLine);
     setWordWrap(false);
