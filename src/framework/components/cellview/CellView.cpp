@@ -235,7 +235,12 @@ void TCellViewModel::ResetColumns()
 {
     QStringList captions;
     QList<int> alignments;
-    if (cellSet_) {
+    // Unbound, the columns stay as blank sections: the next list then inserts only the columns it
+    // has more, while a header rebuilt from none lays out every section and the view anew.
+    if (!cellSet_) {
+        captions = QStringList(captions_.size());
+        alignments = QList<int>(captions_.size(), int(Qt::AlignLeft));
+    } else {
         if (Ref<IColumnsAble> layout = cellSet_->GetColumnsAble()) {
             // The list control's columns as the layout fills them.
             class Target : public TListColumnsTarget
@@ -960,7 +965,7 @@ void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
     if (!cellSet) {
         model_->SetRowCount(0);
         model_->ResetColumns();
-        markedColumn_ = -1;
+        drawSortMarker();
         viewport()->update();
         return;
     }
