@@ -480,6 +480,9 @@ public:
     using QScrollBar::QScrollBar;
 
 protected:
+    // How far a part's drawing may reach beyond its rectangle (outlines, anti-aliased edges).
+    static constexpr int kPartMargin = 4;
+
     void paintEvent(QPaintEvent *event) override
     {
         // A band's pixels meet the screen's one to one only at a whole scale.
@@ -493,6 +496,12 @@ protected:
         initStyleOption(&option);
         option.subControls = QStyle::SC_All;
         QPainter painter(this);
+        // The groove runs through every band, the slider and the arrow buttons through one or two:
+        // a band is drawn with those parts only that reach into it (with a margin for their edges).
+        QList<std::pair<QStyle::SubControl, QRect>> parts;
+        for (const QStyle::SubControl part :
+             {QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+            parts.append({part, style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this)});
         // Fills of fewer than 96 pixel rows stay on this thread.
         const int band = qMax(1, int(64 / ratio));
         const QRect dirty = event->rect() & rect();
@@ -501,10 +510,15 @@ protected:
             QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
+            QStyleOptionSlider inBand = option;
+            const QRect reach = QRect(QPoint(0, y), size).adjusted(0, -kPartMargin, 0, kPartMargin);
+            for (const auto &[part, at] : parts)
+                if (at.isValid() && !at.intersects(reach))
+                    inBand.subControls &= ~part;
             {
                 QPainter into(&image);
                 into.translate(0, -y);
-                style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &into, this);
+                style()->drawComplexControl(QStyle::CC_ScrollBar, &inBand, &into, this);
             }
             painter.drawImage(QPoint(0, y), image);
         }
