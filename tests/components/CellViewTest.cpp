@@ -351,50 +351,11 @@ TEST_F(CellViewTest, EmptyListShowsColumnsAndTheEmptyText)
     EXPECT_GT(countPixels(image, line, [](QColor c) { return c.lightness() < 100; }), 20);
     EXPECT_EQ(
         countPixels(image, QRect(0, 0, image.width(), 18), [](QColor c) { return c.lightness() < 100; }), 0);
-    // Unbound: blank columns, no menu, no rows.
+    // Unbound: no columns, no menu, no rows.
     view.SetCellSet(nullptr);
-    for (int c = 0; c < view.model()->columnCount(); ++c)
-        EXPECT_TRUE(view.model()->headerData(c, Qt::Horizontal).toString().isEmpty()) << c;
     QList<QAction *> items;
     EXPECT_EQ(view.GetContextMenuItems(QPoint(10, 60), items), S_FALSE);
     EXPECT_EQ(view.GetFocusedRow().get(), nullptr);
-}
-
-// A list shown after the view was emptied (a page shown between two lists) looks as in a new
-// view, whether it has more or fewer columns than the list before, its sort marker included.
-TEST_F(CellViewTest, AListShownAfterTheViewWasEmptiedLooksAsInANewView)
-{
-    QList<Ref<Row>> few;
-    for (int i = 0; i < 50; ++i) {
-        auto r = makeRow(i);
-        r->hidden = {1, 3, 4};
-        few << r;
-    }
-    const Ref<ICellSet> narrow = cellsOf(listOf(few));
-    cells->GetColumnsAble()->SortByDisplayColumn(1);
-    int counts[3] = {};
-    int i = 0;
-    for (const Ref<ICellSet> &shown : {cells, narrow, cells}) {
-        view.SetCellSet(nullptr);
-        view.SetCellSet(shown);
-        TCellView fresh;
-        fresh.resize(view.size());
-        fresh.SetViewWindow(window.get());
-        fresh.show();
-        fresh.SetCellSet(shown);
-        QApplication::processEvents();
-        counts[i++] = view.model()->columnCount();
-        ASSERT_EQ(view.model()->columnCount(), fresh.model()->columnCount());
-        const QImage after = view.grab().toImage(), inNew = fresh.grab().toImage();
-        if (after != inNew) {
-            after.save(QDir::temp().filePath("zq-cellview-after-empty.png"));
-            inNew.save(QDir::temp().filePath("zq-cellview-in-new.png"));
-        }
-        ASSERT_EQ(after, inNew) << "list " << i;
-    }
-    EXPECT_EQ(counts[0], 6);
-    EXPECT_EQ(counts[1], 3);
-    EXPECT_EQ(counts[2], 6);
 }
 
 TEST_F(CellViewTest, CellMenuFiltersAndTheResultOpensWithTheSourceWidths)

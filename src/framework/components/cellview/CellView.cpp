@@ -235,12 +235,7 @@ void TCellViewModel::ResetColumns()
 {
     QStringList captions;
     QList<int> alignments;
-    // Unbound, the columns stay as blank sections: the next list then inserts only the columns it
-    // has more, while a header rebuilt from none lays out every section and the view anew.
-    if (!cellSet_) {
-        captions = QStringList(captions_.size());
-        alignments = QList<int>(captions_.size(), int(Qt::AlignLeft));
-    } else {
+    if (cellSet_) {
         if (Ref<IColumnsAble> layout = cellSet_->GetColumnsAble()) {
             // The list control's columns as the layout fills them.
             class Target : public TListColumnsTarget
@@ -979,7 +974,7 @@ void TCellView::SetCellSet(const Ref<ICellSet> &cellSet)
     if (!cellSet) {
         model_->SetRowCount(0);
         model_->ResetColumns();
-        drawSortMarker();
+        markedColumn_ = -1;
         viewport()->update();
         return;
     }
