@@ -17,9 +17,11 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QUrl>
 #include <QWidgetAction>
@@ -473,6 +475,9 @@ public:
     using QScrollBar::QScrollBar;
 
 protected:
+    // How far a part's drawing may reach beyond its rectangle (outlines, anti-aliased edges).
+    static constexpr int kPartMargin = 4;
+
     void paintEvent(QPaintEvent *event) override
     {
         // A band's pixels meet the screen's one to one only at a whole scale.
@@ -486,6 +491,12 @@ protected:
         initStyleOption(&option);
         option.subControls = QStyle::SC_All;
         QPainter painter(this);
+        // The groove runs through every band, the slider and the arrow buttons through one or two:
+        // a band is drawn with those parts only that reach into it (with a margin for their edges).
+        QList<std::pair<QStyle::SubControl, QRect>> parts;
+        for (const QStyle::SubControl part :
+             {QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine})
+            parts.append({part, style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this)});
         // Fills of fewer than 96 pixel rows stay on this thread.
         const int band = qMax(1, int(64 / ratio));
         const QRect dirty = event->rect() & rect();
@@ -494,13 +505,36 @@ protected:
             QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::transparent);
+            QStyleOptionSlider inBand = option;
+            const QRect reach = QRect(QPoint(0, y), size).adjusted(0, -kPartMargin, 0, kPartMargin);
+            for (const auto &[part, at] : parts)
+                if (at.isValid() && !at.intersects(reach))
+                    inBand.subControls &= ~part;
             {
                 QPainter into(&image);
                 into.translate(0, -y);
-                style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &into, this);
+                style()->drawComplexControl(QStyle::CC_ScrollBar, &inBand, &into, this);
             }
             painter.drawImage(QPoint(0, y), image);
         }
+    }
+};
+
+// Qt has the style draw each cell's row panel before the delegate draws the cell. Without
+// alternating rows that panel shows only a selection, which the delegate fills over with its own
+// colour, yet the style works out its colours anew for every cell of the screen.
+class TCellViewStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+                item && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -706,6 +740,14 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
     plainFills_ = g_plainFills;
+    // The row panels are left to the delegate along with the plain cells' fills. The view draws
+    // with its own instance of the program's style; its children keep the program's.
+    if (plainFills_)
+        if (QStyle *own = QStyleFactory::create(QApplication::style()->name())) {
+            auto *style = new TCellViewStyle(own);
+            style->setParent(this);
+            setStyle(style);
+        }
     // Qt keeps the cells clear of the grid's pixels and draws no line; paintEvent fills them.
     setGridStyle(plainFills_ ? Qt::NoPen : Qt::SolidLine);
     setWordWrap(false);
