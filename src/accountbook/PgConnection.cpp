@@ -823,17 +823,7 @@ Ref<IRecordset> TPgConnection::QueryBound(const TBoundStatement &statement)
     checkBound(statement);
     Open();
     collectPending();
-    PGresult *r = runBound(statement);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const QString message = resultError(r, conn_);
-        try {
-            fail(QStringLiteral("query"), message, r);
-        } catch (...) {
-            PQclear(r);
-            throw;
-        }
-    }
-    return make<TPgRecordset>(r);
+    return rowsOf(runBound(statement));
 }
 
 bool TPgConnection::QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)
@@ -1039,7 +1029,11 @@ Ref<IRecordset> TPgConnection::Query(const QString &sql)
     Open();
     collectPending();
     // The extended protocol takes one statement only: a second one is refused, not ignored.
-    PGresult *r = run(sql.toUtf8(), true);
+    return rowsOf(run(sql.toUtf8(), true));
+}
+
+Ref<IRecordset> TPgConnection::rowsOf(PGresult *r)
+{
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const QString message = resultError(r, conn_);
         try {

@@ -140,6 +140,8 @@ private:
     bool exchange(const std::function<int()> &send, const std::function<bool(pg_result *)> &take);
     // The statement run with its values bound, its text prepared once for the session.
     pg_result *runBound(const TBoundStatement &statement);
+    // The rows of a query's result, which it takes; a result that is not rows throws SqlError.
+    Ref<IRecordset> rowsOf(pg_result *r);
     void finish();
     void notePasswordState();
     void setUpSession();
