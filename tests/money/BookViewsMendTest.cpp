@@ -30,6 +30,11 @@ protected:
             .arg(revision)
             .arg(lit(GUID_DbOptionViewsRevision));
     }
+    // Makes the book one of an older revision, with the stand-ins of what that revision lacked.
+    void becomeRevision(int revision, const QStringList &standIns = {})
+    {
+        run(conn->JoinStatements(QStringList{revisionSQL(revision)} + standIns));
+    }
     // The rows of the statements, one line each, fields apart by a space.
     QStringList rowsOf(std::initializer_list<const char *> statements)
     {
@@ -608,12 +613,11 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionTakesAReceiptsSalesProfitInO
     row("RWareOut", 0, "3", "15.5", 3);
     row("RWareOut", 0, "1", "9.99", 4);
     row("RWareOut", 1, "2", "4.25", 4); // sold before any receipt
-    QStringList old = {revisionSQL(14)};
-    if (file)
-        old << QStringLiteral("DROP TRIGGER TR_QWareInChange;")
-            << QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON QWareInChange BEGIN "
-                              "SELECT 1; END;");
-    run(conn->JoinStatements(old));
+    becomeRevision(14,
+                   file ? QStringList{QStringLiteral("DROP TRIGGER TR_QWareInChange;"),
+                                      QStringLiteral("CREATE TRIGGER TR_QWareInChange INSTEAD OF INSERT ON "
+                                                     "QWareInChange BEGIN SELECT 1; END;")}
+                        : QStringList());
     const auto figures = [&] { return monthsAndParts(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 2);
@@ -678,7 +682,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
         ASSERT_GT(steps(receipt), 1200);
         ASSERT_GT(steps(sale), 500);
     }
-    run(revisionSQL(15));
+    becomeRevision(15);
     const auto figures = [&] { return monthsAndParts(); };
     const QStringList before = figures();
     ASSERT_EQ(before.size(), 2 + 1);
@@ -743,7 +747,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision16KeepsItsServerFunctionsPlans)
     postDocument("VOutStoreRoom", "Customer_IID", customer, 300);
     postDocument("VReceiveMoney", "Customer_IID", customer, 120);
     postDocument("VInStoreRoom", "Provider_IID", provider, 90);
-    run(revisionSQL(16));
+    becomeRevision(16);
     const auto figures = [&] {
         return monthsAndParts() + rowsOf({"select 'c', Amount from QCustomerBalance",
                                           "select 'p', Amount from QProviderBalance"});
@@ -827,7 +831,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision17PostsWithoutTheRoomIndexAndTheSalesRo
     row("RWareOut", 0, "3", "15.5", 3);
     row("RWareOut", 0, "1", "9.99", 4);
     row("RWareOut", 1, "2", "4.25", 4); // sold before any receipt
-    run(revisionSQL(17));
+    becomeRevision(17);
     const auto figures = [&] { return keptFigures(); };
     const QStringList before = figures();
     ASSERT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
@@ -870,11 +874,10 @@ TEST_P(BookViewsMendTest, ABookOfRevision18TakesTheProfitOfOnlyThePartsWhosePric
     row("RWareOut", 0, "3", "15.5", 3);
     row("RWareOut", 1, "1", "9.99", 4);
     row("RWareOut", 2, "2", "4.25", 4); // sold before any receipt
-    QStringList old = {revisionSQL(18)};
-    if (!file)
-        old << QStringLiteral("CREATE OR REPLACE FUNCTION TRF_RWareRows_Apply() RETURNS trigger LANGUAGE "
-                              "plpgsql AS $$ BEGIN RETURN NULL; END $$;");
-    run(conn->JoinStatements(old));
+    becomeRevision(
+        18, file ? QStringList()
+                 : QStringList{QStringLiteral("CREATE OR REPLACE FUNCTION TRF_RWareRows_Apply() RETURNS "
+                                              "trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; END $$;")});
     const QStringList before = keptFigures();
     ASSERT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 
@@ -901,15 +904,16 @@ TEST_P(BookViewsMendTest, ABookOfRevision18TakesTheProfitOfOnlyThePartsWhosePric
 TEST_P(BookViewsMendTest, ABookOfRevision19TakesNumbersPastTheStoredOnes)
 {
     const bool file = GetParam() == Engine::Sqlite;
-    QStringList old = {revisionSQL(19)};
-    if (!file)
-        old << QStringLiteral("DROP FUNCTION IF EXISTS Fn_NumberStored(text, text);")
-            << QStringLiteral(
-                   "CREATE OR REPLACE FUNCTION Fn_TakeNumber(tbl text, day text) RETURNS text LANGUAGE "
-                   "plpgsql AS $$ DECLARE n bigint; BEGIN INSERT INTO RDayNumber VALUES (tbl, day, 0) "
-                   "ON CONFLICT DO NOTHING; UPDATE RDayNumber SET Last = Last + 1 WHERE TableName = "
-                   "tbl AND Prefix = day RETURNING Last INTO n; RETURN day || '-' || n; END $$;");
-    run(conn->JoinStatements(old));
+    becomeRevision(
+        19,
+        file ? QStringList()
+             : QStringList{QStringLiteral("DROP FUNCTION IF EXISTS Fn_NumberStored(text, text);"),
+                           QStringLiteral(
+                               "CREATE OR REPLACE FUNCTION Fn_TakeNumber(tbl text, day text) RETURNS text "
+                               "LANGUAGE plpgsql AS $$ DECLARE n bigint; BEGIN INSERT INTO RDayNumber VALUES "
+                               "(tbl, day, 0) ON CONFLICT DO NOTHING; UPDATE RDayNumber SET Last = Last + 1 "
+                               "WHERE TableName = tbl AND Prefix = day RETURNING Last INTO n; RETURN day || "
+                               "'-' || n; END $$;")});
     EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
     if (file)
         return;
