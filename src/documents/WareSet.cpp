@@ -1,9 +1,11 @@
 #include "WareSet.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QDomDocument>
 #include <QTextStream>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "framework/comm/Clipboard.h"
@@ -404,11 +406,43 @@ static QDomElement parseRoot(QDomDocument &doc, const QString &text, QString &er
 HResult TWareSet::LoadFromXmlText(const QString &text)
 {
     TextHash = HashString(text);
-    QDomDocument doc;
-    const QDomElement root = parseRoot(doc, text, ParseError);
-    if (root.isNull())
+    // Read as the parser goes, without a tree first: a posting and every opened document read
+    // their lines this way, and the tree took half their time. The rows are what LoadFromXmlNode
+    // makes of the same text: the root's "WareRow" children, their attributes by name.
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    std::vector<Ref<TWareRow>> rows;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement || ++depth != 2 || reader.qualifiedName() != u"WareRow")
+            continue;
+        Ref<TWareRow> row = NewLine();
+        if (Ref<IXmlAttrObject> attrs = query<IXmlAttrObject>(static_cast<IWareRow *>(row.get()))) {
+            const QXmlStreamAttributes given = reader.attributes();
+            for (int a = 0; a < attrs->GetAttrCount(); ++a) {
+                const QString name = attrs->GetAttrName(a);
+                if (given.hasAttribute(name))
+                    attrs->SetAttrValue(a, given.value(name).toString());
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (reader.hasError()) {
+        ParseError = QStringLiteral("%1 (%2:%3)")
+                         .arg(reader.errorString())
+                         .arg(reader.lineNumber())
+                         .arg(reader.columnNumber());
         return E_FAIL;
-    return LoadFromXmlNode(root);
+    }
+    ParseError.clear();
+    for (const Ref<TWareRow> &row : rows)
+        lines_->Add(entryOf(row.get()));
+    return S_OK;
 }
 
 HResult TWareSet::LoadLegacyXml(const QDomNode &node)

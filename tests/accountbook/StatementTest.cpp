@@ -70,7 +70,12 @@ TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
     EXPECT_EQ(conn().DateTimeToSQL(t), QStringLiteral("'2024-03-05 14:07:09.045'"));
     EXPECT_EQ(conn().BoolToSQL(true), QStringLiteral("-1"));
     EXPECT_EQ(conn().BoolToSQL(false), QStringLiteral("0"));
-    EXPECT_EQ(conn().QuoteStr(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    for (const auto &[text, quoted] : {std::pair{"O'Brien", "'O''Brien'"},
+                                       {"", "''"},
+                                       {"'", "''''"},
+                                       {"''a'", "'''''a'''"},
+                                       {"配件'号", "'配件''号'"}})
+        EXPECT_EQ(conn().QuoteStr(QString::fromUtf8(text)), QString::fromUtf8(quoted)) << text;
     EXPECT_EQ(conn().IifEqualSQL("a", "b", "c", "d"), QStringLiteral("IIF(a=b,c,d)"));
     EXPECT_EQ(conn().JoinStatements({"s1", "", "s2"}), QStringLiteral("s1\r\r\ns2\r\r\n"));
     EXPECT_EQ(book().SelectSQL("file", "server"), QStringLiteral("file"));

@@ -5,6 +5,7 @@
 #include <random>
 
 #include <QDomDocument>
+#include <QRegularExpression>
 
 namespace zq::test {
 namespace {
@@ -94,6 +95,15 @@ TEST(WareSetFuzzTest, MutatedTextsReadSafely)
              e = e.nextSiblingElement(QStringLiteral("WareRow")))
             ++rows;
         ASSERT_EQ(set->Count(), rows) << text.toStdString();
+        // The text read as it is parsed gives the lines the parsed tree gives.
+        Ref<TWareSet> fromTree = make<TWareRowset>(WareRowClassOfKind(IID_IOutStoreRoomElement)).get();
+        fromTree->LoadFromXmlNode(doc.documentElement());
+        Ref<TWareSet> fromText = make<TWareRowset>(WareRowClassOfKind(IID_IOutStoreRoomElement)).get();
+        ASSERT_EQ(fromText->LoadFromXmlText(text), S_OK) << text.toStdString();
+        // A line whose own identity does not read gets a new one either way.
+        static const QRegularExpression lineId(QStringLiteral(" IID=\"[^\"]*\""));
+        ASSERT_EQ(fromText->SaveToXmlText().remove(lineId), fromTree->SaveToXmlText().remove(lineId))
+            << text.toStdString();
         // What the set writes is well-formed and reads back to the same text.
         const QString written = set->SaveToXmlText();
         Ref<TWareSet> again =

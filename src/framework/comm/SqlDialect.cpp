@@ -17,15 +17,17 @@ const TSqlDialect &TSqlDialect::Of(TSqlEngine engine)
 
 QString TSqlDialect::QuoteStr(const QString &text)
 {
+    // Copied a stretch at a time: a document's line text runs to tens of thousands of characters.
     QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('\'');
-    for (QChar c : text) {
-        if (c == QLatin1Char('\''))
-            out += QLatin1Char('\'');
-        out += c;
+    out.reserve(text.size() + 2 + text.count(u'\''));
+    out += u'\'';
+    qsizetype from = 0;
+    for (qsizetype quote; (quote = text.indexOf(u'\'', from)) >= 0; from = quote + 1) {
+        out += QStringView(text).sliced(from, quote + 1 - from);
+        out += u'\'';
     }
-    out += QLatin1Char('\'');
+    out += QStringView(text).sliced(from);
+    out += u'\'';
     return out;
 }
 
