@@ -190,6 +190,12 @@ HResult TSqlConnCore::ExecuteBound(const QList<TBoundStatement> &statements)
     });
 }
 
+HResult TSqlConnCore::ExecuteBoundSQL(const TBoundStatement &statement, int &rowsAffected)
+{
+    rowsAffected = 0;
+    return execute([&](TDbConnection &connection) { rowsAffected = connection.ExecuteBound(statement); });
+}
+
 HResult TSqlConnCore::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
 {
     return firstValue([&](TDbConnection &connection,

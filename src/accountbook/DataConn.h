@@ -30,6 +30,7 @@ public:
     HResult QueryValueOrNull(const QString &sql, QVariant &value) override;
     HResult ExecuteBatch(const QString &batch) override;
     HResult ExecuteBound(const QList<TBoundStatement> &statements) override;
+    HResult ExecuteBoundSQL(const TBoundStatement &statement, int &rowsAffected) override;
     HResult QueryBoundValue(const TBoundStatement &statement, QVariant &value) override;
     HResult QueryBoundValueApart(const TBoundStatement &statement, QVariant &value) override;
     Ref<IRecordset> OpenBoundRecordset(const TBoundStatement &statement) override;

@@ -378,15 +378,32 @@ struct TStatementReset
     }
 };
 
+// A text of ASCII only (a key, a date): its Latin-1 bytes are its UTF-8 ones.
+int bindAscii(sqlite3_stmt *statement, int at, const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return sqlite3_bind_text(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 int bindValue(sqlite3_stmt *statement, int at, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(statement, at);
-    if (v.metaType() == QMetaType::fromType<Currency>()) {
+    const QMetaType type = v.metaType();
+    if (type == QMetaType::fromType<Currency>()) {
         // As the literal would be read: a whole amount an integer, any other a real.
         const Currency c = v.value<Currency>();
         return c.raw() % 10000 == 0 ? sqlite3_bind_int64(statement, at, c.raw() / 10000)
                                     : sqlite3_bind_double(statement, at, c.toDouble());
+    }
+    // The values of a document's rows: hundreds a posting.
+    if (type == QMetaType::fromType<Guid>())
+        return bindAscii(statement, at, static_cast<const Guid *>(v.constData())->toString());
+    if (type == QMetaType::fromType<TDateTime>())
+        return bindAscii(statement, at, static_cast<const TDateTime *>(v.constData())->toStorageText());
+    if (type.id() == QMetaType::QString) {
+        const QByteArray text = static_cast<const QString *>(v.constData())->toUtf8();
+        return sqlite3_bind_text(statement, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -425,13 +442,27 @@ sqlite3_stmt *TSqliteConnection::bound(const TBoundStatement &statement)
                 throw SqlError("a bound statement holds more than one statement");
             }
         prepared_.insert(statement.Sql, stmt);
+        // The engine looks a parameter's name up in a list: with hundreds of values (a document's
+        // stock rows) that cost more than the statement. Where $1 .. $n are its parameters 1 .. n,
+        // as they are written, a value goes to its place by number.
+        bool inOrder = true;
+        for (int k = 1; inOrder && k <= sqlite3_bind_parameter_count(stmt); ++k) {
+            const char *name = sqlite3_bind_parameter_name(stmt, k);
+            inOrder = name && '$' + QByteArray::number(k) == name;
+        }
+        if (inOrder)
+            inOrder_.insert(stmt);
     }
+    const bool inOrder = inOrder_.contains(stmt);
+    const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 0; i < statement.Values.size(); ++i) {
-        const QByteArray name = '$' + QByteArray::number(i + 1);
-        const int at = sqlite3_bind_parameter_index(stmt, name.constData());
+        const int at = !inOrder
+                           ? sqlite3_bind_parameter_index(stmt, ('$' + QByteArray::number(i + 1)).constData())
+                       : i < count ? i + 1
+                                   : 0;
         if (at == 0) {
             sqlite3_clear_bindings(stmt);
-            throw SqlError("the statement has no parameter " + name.toStdString());
+            throw SqlError("the statement has no parameter $" + std::to_string(i + 1));
         }
         if (bindValue(stmt, at, statement.Values[i]) != SQLITE_OK) {
             sqlite3_clear_bindings(stmt);
@@ -497,6 +528,7 @@ void TSqliteConnection::ForgetPrepared()
     for (sqlite3_stmt *stmt : std::as_const(prepared_))
         sqlite3_finalize(stmt);
     prepared_.clear();
+    inOrder_.clear();
 }
 
 Ref<IRecordset> TSqliteConnection::Query(const QString &sql)

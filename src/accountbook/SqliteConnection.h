@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QHash>
+#include <QSet>
 
 #include "DbConnection.h"
 #include "framework/comm/DbError.h"
@@ -57,6 +58,7 @@ private:
     // The kept statement of the text with the values bound, reset when the caller is done.
     sqlite3_stmt *bound(const TBoundStatement &statement);
     QHash<QString, sqlite3_stmt *> prepared_;
+    QSet<sqlite3_stmt *> inOrder_; // of prepared_: those whose $1 .. $n are parameters 1 .. n
     sqlite3 *db_ = nullptr;
     std::unique_ptr<TDbWait> wait_;
     qint64 waitStart_ = 0;

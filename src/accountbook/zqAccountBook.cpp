@@ -306,56 +306,77 @@ Currency WareSetAmount(IZqAccountBookElement *book, const QString &xml, int what
     return total;
 }
 
-bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, IWareSet *set, const QString &comeFrom,
-                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql)
+bool BuildStockRows(IZqAccountBookElement *book, bool in, IWareSet *set, const QString &comeFrom,
+                    const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate,
+                    QList<TBoundStatement> &rows, bool bound)
 {
+    rows.clear();
     Ref<ISqlDataConn> conn = book->GetSqlDataConn();
     Ref<IInterfaceList> lines = set ? set->GetItems() : Ref<IInterfaceList>();
     if (!conn || !lines || lines->GetCount() == 0)
         return false;
-    // One statement for all the document's lines: the stock balance triggers then run once per
-    // document, not once per line. Very long documents are cut into statements of a bounded size.
-    constexpr int kRowsPerStatement = 500;
+    std::vector<Ref<IWareRow>> filled;
+    for (int i = 0; i < lines->GetCount(); ++i) {
+        Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
+        if (!line || line->GetWareIID().isNull())
+            continue;
+        // The part's remembered stock and prices are out of date once the rows are in. A part the
+        // session has not read remembers nothing and is not read for it: the posting has checked
+        // that every line's part is there just before.
+        if (Ref<IWareElement> ware = book->FindLoadedWare(line->GetWareIID()))
+            ware->ClearCachedValues();
+        filled.push_back(line);
+    }
+    // The server runs its stock triggers once a statement: as few statements as may be, so that
+    // they run once a document. The file engine runs them once a row and keeps each statement it
+    // is given with its values compiled: statements of a few fixed sizes, so that a posting
+    // compiles none.
+    const bool fixedSizes = bound && book->GetSqlEngine() == TSqlEngine::File;
     const QString head =
         in ? QStringLiteral(
                  "insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate) "
                  "values ")
            : QStringLiteral("insert into RWareOut "
                             "(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate) values ");
-    // What every row shares is quoted once.
-    const QString from = conn->QuoteStr(comeFrom), room = conn->GuidToSQL(storeRoom),
-                  other = conn->GuidToSQL(partner), date = conn->DateTimeToSQL(vrDate);
-    QStringList statements;
-    QString current;
-    int rows = 0;
-    for (int i = 0; i < lines->GetCount(); ++i) {
-        Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
-        if (!line)
-            continue;
-        const Guid part = line->GetWareIID();
-        if (part.isNull())
-            continue;
-        // The part's remembered stock and prices are out of date once the rows are in. A part the
-        // session has not read remembers nothing and is not read for it: the posting has checked
-        // that every line's part is there just before.
-        if (Ref<IWareElement> ware = book->FindLoadedWare(part))
-            ware->ClearCachedValues();
-        if (rows == kRowsPerStatement) {
-            statements << current + QLatin1Char(';');
-            current.clear();
-            rows = 0;
+    const QVariant from = comeFrom, room = QVariant::fromValue(storeRoom),
+                   other = QVariant::fromValue(partner), date = QVariant::fromValue(vrDate);
+    size_t next = 0;
+    while (next < filled.size()) {
+        const size_t left = filled.size() - next;
+        size_t size = fixedSizes ? 256 : std::min<size_t>(left, 500);
+        while (size > left)
+            size /= 4;
+        TBoundStatement statement{head, {}};
+        statement.Values.reserve(qsizetype(size) * 8);
+        for (size_t r = 0; r < size; ++r) {
+            statement.Sql += r ? QStringLiteral(",(") : QStringLiteral("(");
+            for (size_t k = 1; k <= 8; ++k) {
+                statement.Sql += u'$';
+                statement.Sql += QString::number(r * 8 + k);
+                statement.Sql += k < 8 ? u',' : u')';
+            }
+            const Ref<IWareRow> &line = filled[next + r];
+            statement.Values << QVariant::fromValue(Guid::create()) << from
+                             << QVariant::fromValue(line->GetWareIID())
+                             << QVariant::fromValue(line->GetNumber())
+                             << QVariant::fromValue(line->GetPerPrice()) << room << other << date;
         }
-        current += rows == 0 ? head : QStringLiteral(",");
-        // Quantities and prices go in as exact decimal text of the money value.
-        current += QLatin1Char('(') + conn->GuidToSQL(Guid::create()) + QLatin1Char(',') + from +
-                   QLatin1Char(',') + conn->GuidToSQL(part) + QLatin1Char(',') +
-                   line->GetNumber().toString() + QLatin1Char(',') + line->GetPerPrice().toString() +
-                   QLatin1Char(',') + room + QLatin1Char(',') + other + QLatin1Char(',') + date +
-                   QLatin1Char(')');
-        ++rows;
+        rows << statement;
+        next += size;
     }
-    if (rows)
-        statements << current + QLatin1Char(';');
+    return !rows.isEmpty();
+}
+
+bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, IWareSet *set, const QString &comeFrom,
+                       const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql)
+{
+    QList<TBoundStatement> rows;
+    if (!BuildStockRows(book, in, set, comeFrom, storeRoom, partner, vrDate, rows, false))
+        return false;
+    Ref<ISqlDataConn> conn = book->GetSqlDataConn();
+    QStringList statements;
+    for (const TBoundStatement &row : std::as_const(rows))
+        statements << InlineValues(conn->GetDialect(), row) + u';';
     sql = conn->JoinStatements(statements);
     return true;
 }

@@ -28,10 +28,15 @@ void ProductPrepareSmartSearch(ISqlAccountBookElement *book);
 void PreloadSessionRecords(ISqlAccountBookElement *book, int kind, const QList<Guid> &ids);
 Ref<IInterface> NewAuthoritySet(ISqlAccountBookElement *book, const QString &rightsXml);
 
-// Stock rows of a line set: one insert per line that names a part (in: RWareIn with the provider,
-// out: RWareOut with the customer). False, with sql untouched, when the set has no line. Whether
-// the parts are still there the posting has checked before; parts the session has read forget
-// their remembered stock and prices, the others are not read for it.
+// Stock rows of a line set: one row per line that names a part (in: RWareIn with the provider,
+// out: RWareOut with the customer), in statements with their values, shaped to run bound or to
+// be written into a text. False, with no statement, when the set has no line. Whether the parts
+// are still there the posting has checked before; parts the session has read forget their
+// remembered stock and prices, the others are not read for it.
+bool BuildStockRows(IZqAccountBookElement *book, bool in, IWareSet *lines, const QString &comeFrom,
+                    const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate,
+                    QList<TBoundStatement> &rows, bool bound);
+// The same as text, sql untouched when there is none.
 bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, IWareSet *lines, const QString &comeFrom,
                        const Guid &storeRoom, const Guid &partner, const TDateTime &vrDate, QString &sql);
 // All receipt rows into toRoom, then all issue rows out of fromRoom, without partner.
@@ -160,6 +165,11 @@ public:
                           const Guid &customer, const TDateTime &vrDate, QString &sql) override
     {
         return BuildStockRowsSQL(this, false, lines, comeFrom, storeRoom, customer, vrDate, sql);
+    }
+    bool BuildStockRows(bool in, IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
+                        const Guid &partner, const TDateTime &vrDate, QList<TBoundStatement> &rows) override
+    {
+        return zq::BuildStockRows(this, in, lines, comeFrom, storeRoom, partner, vrDate, rows, true);
     }
     bool BuildStockMoveSQL(IWareSet *lines, const QString &comeFrom, const Guid &fromRoom, const Guid &toRoom,
                            const TDateTime &vrDate, QString &sql) override

@@ -204,20 +204,20 @@ Ref<IEditDialog> TTradeVoucher::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QStringList TTradeVoucher::postingTail()
+QStringList TTradeVoucher::postingTail(QList<TBoundStatement> *stockRows)
 {
     QStringList out;
     auto book = GetAccountBook();
     auto zq = query<IZqAccountBookElement>(book);
     QString stock;
-    if (zq) {
-        const bool any = kind_.In ? zq->BuildStockInSQL(postingLines().get(), GetHref(), StoreRoomIID,
-                                                        PartnerIID, VrDate, stock)
-                                  : zq->BuildStockOutSQL(postingLines().get(), GetHref(), StoreRoomIID,
-                                                         PartnerIID, VrDate, stock);
-        if (any)
-            out << stock;
-    }
+    if (zq && stockRows)
+        zq->BuildStockRows(kind_.In, postingLines().get(), GetHref(), StoreRoomIID, PartnerIID, VrDate,
+                           *stockRows);
+    else if (zq && (kind_.In ? zq->BuildStockInSQL(postingLines().get(), GetHref(), StoreRoomIID, PartnerIID,
+                                                   VrDate, stock)
+                             : zq->BuildStockOutSQL(postingLines().get(), GetHref(), StoreRoomIID, PartnerIID,
+                                                    VrDate, stock)))
+        out << stock;
     if (!FirstMoney.isZero()) {
         const Guid g = Guid::create();
         out << Format(
@@ -240,24 +240,33 @@ QStringList TTradeVoucher::TablesNumberedWith()
     return {};
 }
 
+QString TTradeVoucher::saveText(bool update, QList<TBoundStatement> *stockRows)
+{
+    auto header = [&] { return update ? HeaderUpdateSQL() : HeaderInsertSQL(); };
+    if (Status == vsDraft)
+        return JoinStatements({header()});
+    // Only a stored draft is posted: a posted document is never written again, so its stock rows
+    // and money document are never doubled.
+    if (Status == vsPosted && (!update || storedStatus_ == vsDraft))
+        return JoinStatements(QStringList{header()} + postingTail(stockRows));
+    return {};
+}
+
 QString TTradeVoucher::GetInsertSQL()
 {
-    if (Status == vsDraft)
-        return JoinStatements({HeaderInsertSQL()});
-    if (Status == vsPosted)
-        return JoinStatements(QStringList{HeaderInsertSQL()} + postingTail());
-    return {};
+    return saveText(false, nullptr);
 }
 
 QString TTradeVoucher::GetUpdateSQL()
 {
-    if (Status == vsDraft)
-        return JoinStatements({HeaderUpdateSQL()});
-    // Only a stored draft is posted: a posted document is never written again, so its stock rows
-    // and money document are never doubled.
-    if (Status == vsPosted && storedStatus_ == vsDraft)
-        return JoinStatements(QStringList{HeaderUpdateSQL()} + postingTail());
-    return {};
+    return saveText(true, nullptr);
+}
+
+bool TTradeVoucher::SaveStatements(bool update, QString &text, QList<TBoundStatement> &bound)
+{
+    bound.clear();
+    text = saveText(update, &bound);
+    return true;
 }
 
 QString TTradeVoucher::GetInvalidateSQL()

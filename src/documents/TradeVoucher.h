@@ -70,9 +70,9 @@ struct TTradeKind
 // The header columns of the kind's documents.
 const TDocColumns &TradeColumns(const TTradeKind &kind);
 
-class TTradeVoucher : public TKindVoucher, public IAdjustVrPriceAble
+class TTradeVoucher : public TKindVoucher, public IAdjustVrPriceAble, public IBoundSave
 {
-    ZQ_INTERFACES(TKindVoucher, IAdjustVrPriceAble)
+    ZQ_INTERFACES(TKindVoucher, IAdjustVrPriceAble, IBoundSave)
 public:
     explicit TTradeVoucher(const TTradeKind &kind) : kind_(kind) {}
     Guid GetID() override { return TKindVoucher::GetID(); }
@@ -87,6 +87,8 @@ public:
     QString GetInsertSQL() override;
     QStringList TablesNumberedWith() override;
     QString GetUpdateSQL() override;
+    // The stock rows of a posting go apart, with their values.
+    bool SaveStatements(bool update, QString &text, QList<TBoundStatement> &bound) override;
     QString GetRedSQL() override { return {}; }
     QString GetInvalidateSQL() override;
     Ref<IEditDialog> CreateEditor() override;
@@ -153,7 +155,10 @@ protected:
     void FieldRead(const TDocColumn &column) override;
 
 private:
-    QStringList postingTail();
+    // The stock rows (into stockRows when given, else in the text), the money document and its log.
+    QStringList postingTail(QList<TBoundStatement> *stockRows);
+    // The save: the header and, when the save posts, the posting tail.
+    QString saveText(bool update, QList<TBoundStatement> *stockRows);
     Ref<IWareSet> postingLines() { return ParsedLines(Lines(), kind_.LineKind); }
     const TTradeKind &kind_;
     Ref<IOrganise> partner_;

@@ -477,6 +477,13 @@ TEST_P(BookTest, AFailedBoundBatchRollsBackAndItsStatementsRunAgain)
     EXPECT_EQ(conn().ExecuteBound(many), S_OK);
     EXPECT_EQ(count("select count(*) from DbValue where FdName like 'm%'"), 500);
     EXPECT_EQ(conn().ExecuteBound({}), S_FALSE);
+    // Values go to their numbers wherever these stand in the text.
+    const Guid late = Guid::create();
+    EXPECT_EQ(conn().ExecuteBound({{QStringLiteral("insert into DbValue(FdName,IID) values ($2,$1)"),
+                                    {QVariant::fromValue(late), QStringLiteral("second first")}}}),
+              S_OK);
+    EXPECT_EQ(value(QStringLiteral("select FdName from DbValue where IID=%1").arg(conn().GuidToSQL(late))),
+              QStringLiteral("second first"));
 }
 
 TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
@@ -503,6 +510,11 @@ TEST_P(BookTest, GuardedBatchWritesWholeOrNothing)
     const QString noRow = QStringLiteral("update DbValue set FdName='x' where FdName='none';");
     const Guid taken = Guid::create();
     const QString first = insert(QStringLiteral("first"), taken);
+    // Rows given with their values run after their step's text, in the same transaction.
+    auto bound = [](const char *name, const Guid &id) {
+        return TBoundStatement{QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)"),
+                               {QVariant::fromValue(id), QString::fromUtf8(name)}};
+    };
     ASSERT_EQ(RunGuardedBatch(&conn(), {{TBatchStep::Run, first}, {TBatchStep::Run, QString()}}),
               TBatchOutcome::Done);
     struct Case
@@ -529,6 +541,15 @@ TEST_P(BookTest, GuardedBatchWritesWholeOrNothing)
         {"a taken key in the last statement",
          {{TBatchStep::Run, insert("e", Guid::create())}, {TBatchStep::Run, insert("f", taken)}},
          TBatchOutcome::Duplicate},
+        {"a taken key in a row given with its values",
+         {{TBatchStep::Run, insert("h", Guid::create()), {bound("h", Guid::create()), bound("h", taken)}}},
+         TBatchOutcome::Duplicate},
+        {"rows given with their values and a guard that changes nothing",
+         {{TBatchStep::Run, QString(), {bound("i", Guid::create())}}, {TBatchStep::MustChange, noRow}},
+         TBatchOutcome::Changed},
+        {"only rows given with their values",
+         {{TBatchStep::Run, QString(), {bound("g", Guid::create())}}},
+         TBatchOutcome::Done},
         {"a count first, then the writes",
          {{TBatchStep::MustCount, QStringLiteral("select count(*) from DbValue")},
           {TBatchStep::MustChange, QStringLiteral("update DbValue set FdName='first' where FdName='first';")},
@@ -564,7 +585,10 @@ TEST_P(BookTest, GuardedBatchIsOneExchangeWithTheServer)
         {conn().GuidToSQL(Guid::create()),
          QStringLiteral("case when transaction_timestamp() = statement_timestamp() then "
                         "'with the write' else 'before it' end")});
-    ASSERT_EQ(RunGuardedBatch(&conn(), {{TBatchStep::Run, insert}}), TBatchOutcome::Done);
+    // Rows given with their values travel in the same message.
+    const TBoundStatement bound{QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)"),
+                                {QVariant::fromValue(Guid::create()), QStringLiteral("bound")}};
+    ASSERT_EQ(RunGuardedBatch(&conn(), {{TBatchStep::Run, insert, {bound}}}), TBatchOutcome::Done);
     Ref<TSqlAccountBookElement> other = openAnother();
     QVariant last;
     ASSERT_EQ(other->GetSqlDataConn()->QueryValue(
@@ -572,10 +596,12 @@ TEST_P(BookTest, GuardedBatchIsOneExchangeWithTheServer)
               S_OK);
     other->Close();
     const QString sent = last.toString().trimmed();
-    EXPECT_TRUE(sent.startsWith(QLatin1String("BEGIN")) && sent.endsWith(QLatin1String("COMMIT;")))
+    EXPECT_TRUE(sent.startsWith(QLatin1String("BEGIN")) && sent.endsWith(QLatin1String("COMMIT;")) &&
+                sent.contains(QLatin1String("'bound'")))
         << sent.toStdString();
-    EXPECT_EQ(value(QStringLiteral("select FdName from DbValue")).toString(),
+    EXPECT_EQ(value(QStringLiteral("select FdName from DbValue where FdName <> 'bound'")).toString(),
               QStringLiteral("with the write"));
+    EXPECT_EQ(count("select count(*) from DbValue where FdName = 'bound'"), 1);
 }
 
 // On the server the row a batch stored comes back in the message that commits it. What is read

@@ -154,6 +154,22 @@ TEST_P(LinesTest, StockRowBuildersOnEdgeSets)
     run(sql);
     EXPECT_EQ(count(QStringLiteral("select count(*) from RWareOut where ComeFrom='long'")), 1001);
     EXPECT_EQ(ware->GetStock(), 5 - 1001);
+    // Given with their values: the server's statements as the text's; the file engine's of a few
+    // sizes, so that it compiles each once for every document.
+    QList<TBoundStatement> bound;
+    ASSERT_TRUE(zq()->BuildStockRows(true, set(lines(GUID_NULL, many)).get(), QStringLiteral("bound"), room,
+                                     GUID_NULL, kDay, bound));
+    QSet<QString> texts;
+    for (const TBoundStatement &b : bound)
+        texts << b.Sql;
+    if (book->GetSqlEngine() == TSqlEngine::File)
+        EXPECT_EQ(bound.size(), 3 + 3 + 2 + 2 + 1); // 256 x 3, 64 x 3, 16 x 2, 4 x 2, 1
+    else
+        EXPECT_EQ(bound.size(), 3);
+    EXPECT_LE(texts.size(), 5);
+    ASSERT_EQ(zq()->GetSqlDataConn()->ExecuteBound(bound), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom='bound'")), 1001);
+    EXPECT_EQ(ware->GetStock(), 5);
 }
 
 TEST_P(LinesTest, AmountsOfAStoredSet)

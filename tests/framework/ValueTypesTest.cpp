@@ -153,11 +153,19 @@ TEST(DateTime, MillisecondRoundTrip)
         EXPECT_EQ(text, dt.toString("yyyy-MM-dd HH:mm:ss.zzz"));
         EXPECT_EQ(TDateTime::fromStorageText(text)->value, t.value);
     }
-    // Every millisecond of a day survives.
+    // Every millisecond of a day survives, and its text is the one Qt writes.
     const QDate d(2031, 7, 15);
     for (int ms = 0; ms < 86400000; ms += 997) {
         const QDateTime dt(d, QTime::fromMSecsSinceStartOfDay(ms));
         ASSERT_EQ(TDateTime::fromQDateTime(dt)->toQDateTime(), dt);
+        ASSERT_EQ(TDateTime::fromQDateTime(dt)->toStorageText(), dt.toString("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    // Far dates as Qt writes them too.
+    for (const double days : {0.0, -1.5, 2958465.999, -657434.0, 1e9, -1e9}) {
+        const TDateTime t(days);
+        EXPECT_EQ(t.toStorageText(),
+                  t.toQDate().toString("yyyy-MM-dd") + u' ' + t.toQTime().toString("HH:mm:ss.zzz"))
+            << days;
     }
     EXPECT_EQ(TDateTime::fromStorageText("2024-03-05")->value, TDateTime::encode(2024, 3, 5)->value);
     EXPECT_EQ(TDateTime::fromStorageText("2024-03-05 01:02:03")->toQTime(), QTime(1, 2, 3));

@@ -116,6 +116,12 @@ struct ISqlDataConn : IDataConn
         rows = {};
         return ExecuteSQL(sql, changed);
     }
+    // As ExecuteSQL for one statement with its values: where the engine binds, its text is
+    // compiled once per session and the values are not written into it.
+    virtual HResult ExecuteBoundSQL(const TBoundStatement &statement, int &rowsAffected)
+    {
+        return ExecuteSQL(InlineValues(GetDialect(), statement), rowsAffected);
+    }
     // Each non-empty statement followed by the dialect's separator.
     virtual QString JoinStatements(const QStringList &statements) = 0;
     // The statements in one transaction, as ExecuteBatch answers; a statement with values is
@@ -216,6 +222,10 @@ struct IZqAccountBookElement : virtual ISqlAccountBookElement
                                  const Guid &provider, const TDateTime &vrDate, QString &sql) = 0;
     virtual bool BuildStockOutSQL(IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
                                   const Guid &customer, const TDateTime &vrDate, QString &sql) = 0;
+    // The same as statements with their values (in: receipt rows, else issue rows).
+    virtual bool BuildStockRows(bool in, IWareSet *lines, const QString &comeFrom, const Guid &storeRoom,
+                                const Guid &partner, const TDateTime &vrDate,
+                                QList<TBoundStatement> &rows) = 0;
     virtual bool BuildStockMoveSQL(IWareSet *lines, const QString &comeFrom, const Guid &fromRoom,
                                    const Guid &toRoom, const TDateTime &vrDate, QString &sql) = 0;
     // The receipt row of a stock-take (ComeFrom PLWareComeFrom): the difference counted in the

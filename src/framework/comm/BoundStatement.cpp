@@ -40,25 +40,29 @@ QString literal(const TSqlDialect &dialect, const QVariant &v)
 QString InlineValues(const TSqlDialect &dialect, const TBoundStatement &statement)
 {
     const QString &sql = statement.Sql;
+    const QStringView text(sql);
     QString out;
-    out.reserve(sql.size() + 16 * statement.Values.size());
+    out.reserve(sql.size() + 40 * statement.Values.size());
     bool quoted = false;
+    qsizetype copied = 0; // the text before this is in out
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\''))
             quoted = !quoted;
-        if (quoted || c != QLatin1Char('$') || i + 1 >= sql.size() || !sql[i + 1].isDigit()) {
-            out += c;
+        if (quoted || c != QLatin1Char('$') || i + 1 >= sql.size() || !sql[i + 1].isDigit())
             continue;
-        }
         qsizetype end = i + 1;
         while (end < sql.size() && sql[end].isDigit())
             ++end;
-        const int n = sql.mid(i + 1, end - i - 1).toInt();
+        const int n = text.sliced(i + 1, end - i - 1).toInt();
+        // Copied a stretch at a time: a document's stock rows hold hundreds of values.
+        out += text.sliced(copied, i - copied);
         out +=
             literal(dialect, n >= 1 && n <= statement.Values.size() ? statement.Values[n - 1] : QVariant());
+        copied = end;
         i = end - 1;
     }
+    out += text.sliced(copied);
     return out;
 }
 

@@ -120,8 +120,31 @@ double TDateTime::timeOf() const
 
 QString TDateTime::toStorageText() const
 {
-    return toQDate().toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
-           toQTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QDate date = toQDate();
+    const QTime time = toQTime();
+    int y = 0, mo = 0, d = 0;
+    date.getDate(&y, &mo, &d);
+    if (!date.isValid() || !time.isValid() || y < 1 || y > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+               time.toString(QStringLiteral("HH:mm:ss.zzz"));
+    // Written by hand: every date of every row a statement writes is formatted here.
+    QString text(23, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    auto put = [&out](int value, int digits, char16_t after) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[i] = char16_t(u'0' + value % 10);
+        out += digits;
+        if (after)
+            *out++ = after;
+    };
+    put(y, 4, u'-');
+    put(mo, 2, u'-');
+    put(d, 2, u' ');
+    put(time.hour(), 2, u':');
+    put(time.minute(), 2, u':');
+    put(time.second(), 2, u'.');
+    put(time.msec(), 3, 0);
+    return text;
 }
 
 namespace {

@@ -25,10 +25,15 @@ bool run(ISqlDataConn *conn, const QString &sql, int &rows)
     return conn->ExecuteSQL(sql, rows) == S_OK;
 }
 
+bool isEmpty(const TBatchStep &s)
+{
+    return s.sql.trimmed().isEmpty() && s.bound.isEmpty();
+}
+
 // Whether the step writes: checks and reads do not.
 bool writes(const TBatchStep &s)
 {
-    return s.kind != TBatchStep::MustCount && s.kind != TBatchStep::ReadBack && !s.sql.trimmed().isEmpty();
+    return s.kind != TBatchStep::MustCount && s.kind != TBatchStep::ReadBack && !isEmpty(s);
 }
 } // namespace
 
@@ -78,14 +83,23 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
     for (qsizetype i = 0; i < steps.size(); ++i)
         if (steps[i].kind == TBatchStep::ReadBack)
             read = readBack ? steps[i].sql.trimmed() : QString();
-        else if (!steps[i].sql.trimmed().isEmpty())
+        else if (!isEmpty(steps[i]))
             last = i;
     bool committed = false;
     for (qsizetype i = 0; i <= last; ++i) {
         const TBatchStep &s = steps[i];
-        if (s.kind == TBatchStep::ReadBack || s.sql.trimmed().isEmpty())
+        if (s.kind == TBatchStep::ReadBack || isEmpty(s))
             continue;
         QString sql = s.sql;
+        // Where the batch travels as text, the bound statements ride in it.
+        QList<TBoundStatement> bound = s.bound;
+        if (carried && !bound.isEmpty()) {
+            QStringList texts{sql};
+            for (const TBoundStatement &b : std::as_const(bound))
+                texts << InlineValues(dialect, b);
+            sql = dialect.JoinStatements(texts);
+            bound.clear();
+        }
         if (s.kind != TBatchStep::MustCount && !begun) {
             sql = dialect.JoinStatements({dialect.BeginWriteSQL(), sql});
             begun = true;
@@ -103,9 +117,12 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             if (committed && !read.isEmpty()) {
                 if (conn->ExecuteSQLReading(sql, *readBack) != S_OK)
                     return failed();
-            } else if (!run(conn, sql, rows)) {
+            } else if (!sql.trimmed().isEmpty() && !run(conn, sql, rows)) {
                 return failed();
             }
+            for (const TBoundStatement &b : std::as_const(bound))
+                if (conn->ExecuteBoundSQL(b, rows) != S_OK)
+                    return failed();
             break;
         case TBatchStep::MustChange:
             if (!run(conn, sql, rows))

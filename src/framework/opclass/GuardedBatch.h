@@ -7,6 +7,7 @@
 #include <QList>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/BoundStatement.h"
 
 namespace zq {
 
@@ -23,6 +24,9 @@ struct TBatchStep
     };
     Kind kind = Run;
     QString sql;
+    // Of a Run step: statements run after sql with their values bound, where the engine compiles
+    // such a text once per session (a posting's stock rows); elsewhere written into the text.
+    QList<TBoundStatement> bound = {};
 };
 
 enum class TBatchOutcome {

@@ -106,8 +106,9 @@ HResult TSQLVoucherOP::Load()
     return LoadElementFields(element().get(), conn().get());
 }
 
-HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, bool &isUpdate)
+HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound, bool &isUpdate)
 {
+    bound.clear();
     auto e = element();
     auto c = conn();
     auto book = AccountBookOf(controller());
@@ -126,7 +127,8 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, bool &isUpdate)
             return E_FAIL;
         if (n != 0) {
             isUpdate = true;
-            sql = e->GetUpdateSQL();
+            if (auto apart = query<IBoundSave>(e); !apart || !apart->SaveStatements(true, sql, bound))
+                sql = e->GetUpdateSQL();
             return S_OK;
         }
     }
@@ -135,7 +137,10 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, bool &isUpdate)
     const QString log = book->GetNewLogSQL(e->GetID());
     if (log.isEmpty())
         return E_FAIL;
-    sql = c->JoinStatements({e->GetInsertSQL(), log});
+    QString insert;
+    if (auto apart = query<IBoundSave>(e); !apart || !apart->SaveStatements(false, insert, bound))
+        insert = e->GetInsertSQL();
+    sql = c->JoinStatements({insert, log});
     return S_OK;
 }
 
@@ -218,8 +223,9 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
             return false;
         }
         QString sql;
+        QList<TBoundStatement> bound;
         bool isUpdate = false;
-        const bool built = Succeeded(BuildSaveSQL(sql, isUpdate));
+        const bool built = Succeeded(BuildSaveSQL(sql, bound, isUpdate));
         const QString numbering = hooks ? hooks->NumberingSQL() : QString();
         if (!built)
             return false;
@@ -234,7 +240,7 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
             if (unchanged.size() >= 6)
                 steps.append({TBatchStep::MustCount, unchanged});
         }
-        steps.append({TBatchStep::Run, sql});
+        steps.append({TBatchStep::Run, sql, bound});
         // Last: a typed number moves its counter on just before the commit.
         steps.append({TBatchStep::Run, numbering});
         // The stored row comes back with the write where the engine can send it.

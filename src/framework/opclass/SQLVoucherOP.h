@@ -17,6 +17,16 @@ struct IVoucherStatusGuard : IInterface
     virtual QString GetStatusGuardSQL(int oldStatus) = 0;
 };
 
+// A document whose save writes rows better given with their values apart (its stock rows), so
+// that an engine that binds compiles their text once: the save's text without them, and them, run
+// after it in the same transaction. False: the save is the document's whole text (GetInsertSQL,
+// GetUpdateSQL).
+struct IBoundSave : IInterface
+{
+    ZQ_IID(IInterface, "{4EDC43A4-34EF-4F09-84DE-4662D7CD0100}")
+    virtual bool SaveStatements(bool update, QString &text, QList<TBoundStatement> &bound) = 0;
+};
+
 // What the document operations ask of a document beyond its statements: the right each action
 // needs, and its automatic number, which is taken as the transaction that stores it is built (on
 // the server from the day's counter in a short transaction of its own, given back when nothing was
@@ -102,8 +112,9 @@ public:
     // otherwise the failing step's code.
     HResult Save(bool silent = false);
     HResult SaveAs(int storedStatus, bool silent, const char *actionWord = "保存");
-    // The statements of the save; isUpdate: the document is stored already.
-    HResult BuildSaveSQL(QString &sql, bool &isUpdate);
+    // The statements of the save (with those given with their values); isUpdate: the document is
+    // stored already.
+    HResult BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound, bool &isUpdate);
 
     QString className() const override { return QStringLiteral("TSQLVoucherOP"); }
 
