@@ -8,6 +8,7 @@
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"
 #include "money/MoneyVoucher.h"
+#include "support/KeptFigures.h"
 #include "support/TestValues.h"
 
 namespace zq::test {
@@ -138,6 +139,37 @@ TEST_P(TradeTest, NoMoneyDocumentWithoutMoneyAndANegativeOneWhenNegative)
     // A posted document saved again is never posted twice.
     ASSERT_NE(none->VoucherOp()->Save(true), E_FAIL);
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), none->GetHref()), 2);
+}
+
+// A long document's every line is written whichever way the engine takes its stock rows (the file
+// engine in statements of a few fixed sizes, 256 + 64 + 16 + 4 + 1 here), posted as a stored draft
+// and at once, and every kept figure follows, voided too.
+TEST_P(TradeTest, ALongDocumentPostsEveryLineAndKeepsTheFiguresExact)
+{
+    Entries in, out;
+    double inAmount = 0;
+    for (int i = 0; i < 341; ++i) {
+        const Guid part = (i % 2 ? partA : partB)->GetID();
+        in.append({part, Currency(2), money("3.25") + Currency(i % 7)});
+        out.append({part, Currency(1), Currency(9 + i % 3)});
+        inAmount += 2 * (3.25 + i % 7);
+    }
+    auto receipt = unsavedTradeDoc<TInStoreRoomElement>(room, partner, in);
+    ASSERT_EQ(receipt->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(receipt->GetPostOp()->Post(true), S_OK);
+    auto issue = unsavedTradeDoc<TOutStoreRoomElement>(room, partner, out);
+    issue->Status = vsPosted;
+    ASSERT_EQ(issue->VoucherOp()->Save(true), S_OK);
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), receipt->GetHref()), 341);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), issue->GetHref()), 341);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount*PerPrice) from RWareIn where ComeFrom=%1")
+                               .arg(conn->QuoteStr(receipt->GetHref())))
+                         .toDouble(),
+                     inAmount);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    ASSERT_EQ(receipt->GetInvalidateOp()->InValid(true), S_OK);
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), receipt->GetHref()), 0);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
 // On the server every wait for an answer counts at each desk: a posting checks its parts and the
