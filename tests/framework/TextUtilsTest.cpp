@@ -1,3 +1,5 @@
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
@@ -92,6 +94,40 @@ TEST(TextUtils, HashAndUrlEncodingWorkOnGbkBytes)
     for (uint32_t c : {0xD6u, 0xD0u})
         h = (h * 25u + c) ^ (c * 0xD00000u);
     EXPECT_EQ(uint32_t(HashString("中")), h);
+    // Texts of ASCII, Chinese, characters GBK lacks and halves of surrogate pairs hash as their
+    // whole GBK bytes do.
+    const auto gbkHash = [](const QString &text) {
+        uint32_t g = 0;
+        for (const char ch : ToGbk(text)) {
+            const uint32_t c = uint8_t(ch);
+            g = (g * 25u + c) ^ (c * 0xD00000u);
+        }
+        return int32_t(g);
+    };
+    const char16_t pieces[] = {u'a',
+                               u'<',
+                               u'"',
+                               u' ',
+                               u'\n',
+                               u'中',
+                               u'件',
+                               u'\u20AC',
+                               u'\u00E9',
+                               u'\uFFFD',
+                               u'\u0101',
+                               char16_t(0xD83D),
+                               char16_t(0xDE00),
+                               u'\u3000',
+                               u'\uE000',
+                               u'\u007F',
+                               u'\u0080'};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        for (int n = int(rng() % 12); n > 0; --n)
+            text += QChar(pieces[rng() % std::size(pieces)]);
+        ASSERT_EQ(HashString(text), gbkHash(text)) << text.toStdString();
+    }
 
     EXPECT_EQ(UrlEncode("a b&c"), "a+b%26c");
     EXPECT_EQ(UrlEncode("中"), "%D6%D0");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QDate>
 #include <QStringEncoder>
@@ -197,9 +198,35 @@ int PercentageOf(Currency discounted, Currency total)
 int32_t HashString(const QString &text)
 {
     uint32_t h = 0;
-    for (const char ch : ToGbk(text)) {
-        const uint32_t c = uint8_t(ch);
+    auto add = [&h](uint8_t byte) {
+        const uint32_t c = byte;
         h = (h * 25u + c) ^ (c * 0xD00000u);
+    };
+    // GBK keeps ASCII as it is and encodes every other character by itself, so only the stretches
+    // of other characters go through the converter: a document's line text is hashed whenever it
+    // is read, and it is mostly ASCII. A stretch ending in half a surrogate pair is left to the
+    // whole text's conversion, which decides what such a half becomes.
+    const QStringView view(text);
+    std::optional<QStringEncoder> gbk; // one for every stretch, made at the first
+    for (qsizetype i = 0; i < view.size();) {
+        if (view[i].unicode() < 0x80) {
+            add(uint8_t(view[i++].unicode()));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < view.size() && view[end].unicode() >= 0x80)
+            ++end;
+        if (view[end - 1].isHighSurrogate()) {
+            h = 0;
+            for (const char ch : ToGbk(text))
+                add(uint8_t(ch));
+            return int32_t(h);
+        }
+        if (!gbk)
+            gbk.emplace("GBK", QStringConverter::Flag::Stateless);
+        for (const char ch : QByteArray(gbk->encode(view.sliced(i, end - i))))
+            add(uint8_t(ch));
+        i = end;
     }
     return int32_t(h);
 }
