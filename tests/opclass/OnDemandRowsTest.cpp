@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+
+#include <ctime>
 #include <QElapsedTimer>
 #include <QSet>
 
@@ -96,6 +98,44 @@ TEST(StoredRowsTest, ValuesComeBackAsTheStatementGaveThem)
     }
     EXPECT_EQ(stored.ColumnOf(QStringLiteral("C3")), 3);
     EXPECT_FALSE(stored.Value(0, int(values.size())).isValid());
+}
+
+// In a zone with summer time, local times before, in and after the spring gap and the autumn fold
+// come back as they went in, kept as day numbers or whole.
+TEST(StoredRowsTest, LocalTimesAroundSummerTimeComeBackTheSame)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QStringList names;
+    QVariantList values;
+    for (const auto &[date, time] : {std::pair{QDate(2024, 3, 31), QTime(1, 59, 59, 999)},
+                                     {QDate(2024, 3, 31), QTime(2, 30)},
+                                     {QDate(2024, 3, 31), QTime(3, 0)},
+                                     {QDate(2024, 10, 27), QTime(2, 0)},
+                                     {QDate(2024, 10, 27), QTime(2, 30)},
+                                     {QDate(2024, 10, 27), QTime(3, 30)}}) {
+        names << QStringLiteral("c%1").arg(names.size());
+        values << QVariant(QDateTime(date, time));
+    }
+    auto records = make<TableRecordset>(names, QList<QVariantList>{values});
+    TStoredRows stored;
+    stored.Start(records.get());
+    stored.Append(records.get());
+    const QVariantList back = stored.Values(0);
+    const int summer = QDateTime(QDate(2024, 7, 1), QTime(12, 0)).offsetFromUtc();
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    ASSERT_EQ(summer, 7200) << "the zone was not taken";
+    ASSERT_EQ(back.size(), values.size());
+    for (qsizetype c = 0; c < values.size(); ++c) {
+        EXPECT_EQ(back[c], values[c]) << values[c].toDateTime().toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(back[c].toDateTime().timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(back[c].toDateTime().time(), values[c].toDateTime().time());
+    }
 }
 
 TEST(StoredRowsTest, AListReadToTheEndKeepsNoRoomForMoreRows)

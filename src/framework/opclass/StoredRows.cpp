@@ -303,13 +303,14 @@ void TStoredRows::put(const QVariant &v)
         return;
     }
     case QMetaType::QDateTime: {
-        // Kept as its day number only when that gives the same date-time back. The conversion
-        // back costs more than the rest of a row: it is made once.
+        // Kept as its day number only when that gives the same date-time back: a local time whose
+        // date and time the day number holds. Compared by its parts: making the local time back
+        // asks the C library for the zone, which cost more than the rest of a row.
         const QDateTime dt = v.toDateTime();
         const auto t = TDateTime::fromQDateTime(dt);
         if (!t)
             break;
-        if (const QDateTime back = t->toQDateTime(); back == dt && back.timeSpec() == dt.timeSpec()) {
+        if (dt.timeSpec() == Qt::LocalTime && t->toQDate() == dt.date() && t->toQTime() == dt.time()) {
             data_.push_back(char(tDate));
             putRaw(data_, t->value);
             return;
