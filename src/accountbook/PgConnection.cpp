@@ -86,7 +86,7 @@ QVariant timestampValue(const QString &text)
 
 // The same value from the server's usual text without building strings or parsers: a date, or a
 // date and time with an optional fraction. nullopt for any other form, which the general parser takes.
-std::optional<QDateTime> plainTimestamp(const char *raw, int length)
+bool plainTimestampParts(const char *raw, int length, QDate &date, QTime &time)
 {
     auto digits = [raw](int from, int count) {
         int v = 0;
@@ -98,16 +98,16 @@ std::optional<QDateTime> plainTimestamp(const char *raw, int length)
         return v;
     };
     if (length < 10 || raw[4] != '-' || raw[7] != '-')
-        return std::nullopt;
+        return false;
     const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
     int h = 0, mi = 0, sec = 0, ms = 0;
     if (length > 10) {
         if (length < 19 || raw[10] != ' ' || raw[13] != ':' || raw[16] != ':')
-            return std::nullopt;
+            return false;
         h = digits(11, 2), mi = digits(14, 2), sec = digits(17, 2);
         if (length > 19) {
             if (raw[19] != '.' || length == 20 || digits(20, length - 20) < 0)
-                return std::nullopt;
+                return false;
             // Milliseconds: the first three digits of the fraction, padded.
             for (int i = 20; i < 23; ++i)
                 ms = ms * 10 + (i < length ? raw[i] - '0' : 0);
@@ -115,8 +115,19 @@ std::optional<QDateTime> plainTimestamp(const char *raw, int length)
     }
     if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0 || !QDate::isValid(y, mo, d) ||
         !QTime::isValid(h, mi, sec, ms))
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, sec, ms);
+    return true;
+}
+
+std::optional<QDateTime> plainTimestamp(const char *raw, int length)
+{
+    QDate date;
+    QTime time;
+    if (!plainTimestampParts(raw, length, date, time))
         return std::nullopt;
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms));
+    return QDateTime(date, time);
 }
 
 // Plain decimal text ("-12.50"): the form the server writes for integers and most numbers.
@@ -269,6 +280,26 @@ public:
         }
     }
     QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+    bool DateValue(int index, TDateTime &day) override
+    {
+        if (Eof() || index < 0 || index >= cols_ || PQgetisnull(r_, row_, index))
+            return false;
+        const Oid type = PQftype(r_, index);
+        if (type != DateOid && type != TimestampOid && type != TimestampTzOid)
+            return false;
+        // As Value reads it, when the day number gives that date and time back exactly.
+        const int length = PQgetlength(r_, row_, index) - (type == TimestampTzOid ? 3 : 0);
+        QDate date;
+        QTime time;
+        if (!plainTimestampParts(PQgetvalue(r_, row_, index), length, date, time))
+            return false;
+        const auto t = TDateTime::encode(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                                         time.second(), time.msec());
+        if (!t || t->toQDate() != date || t->toQTime() != time)
+            return false;
+        day = *t;
+        return true;
+    }
     bool TextBytes(int index, QByteArrayView &bytes) override
     {
         if (Eof() || index < 0 || index >= cols_ || PQgetisnull(r_, row_, index))
@@ -1113,6 +1144,7 @@ public:
     QVariant Value(int index) override { return current()->Value(index); }
     QVariant Value(const QString &name) override { return current()->Value(name); }
     bool TextBytes(int index, QByteArrayView &bytes) override { return current()->TextBytes(index, bytes); }
+    bool DateValue(int index, TDateTime &day) override { return current()->DateValue(index, day); }
 
 private:
     TPgRecordset *current()

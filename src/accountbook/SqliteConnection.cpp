@@ -138,6 +138,20 @@ public:
         }
     }
     QVariant Value(const QString &name) override { return Value(FieldIndex(name)); }
+    bool DateValue(int index, TDateTime &day) override
+    {
+        // As Value: the stored text of a date-time column that reads as one.
+        if (eof_ || index < 0 || index >= names_.size() || kinds_.at(index) != ColumnKind::DateTime)
+            return false;
+        sqlite3_value *value = sqlite3_column_value(stmt_, index);
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            return false;
+        const auto t = TDateTime::fromStorageText(QString::fromUtf8(valueBytes(value)));
+        if (!t)
+            return false;
+        day = *t;
+        return true;
+    }
     bool TextBytes(int index, QByteArrayView &bytes) override
     {
         // As Value: stored text is a string unless its column holds date-times.

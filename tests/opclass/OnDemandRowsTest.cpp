@@ -528,15 +528,19 @@ TEST_P(OnDemandRowsTest, StoredRowsGiveBackTheEnginesValuesOnEveryRoad)
                              QStringLiteral("{not-a-guid-but-thirty-eight-chars-x}"),
                              QStringLiteral("ABC")};
     QStringList rows;
-    const QString when =
-        conn->DateTimeToSQL(TDateTime::fromStorageText(QStringLiteral("2024-02-29 13:45:10.250")).value());
+    // A date a text, read as day numbers where they give the engine's date-time back.
+    const char *const dates[] = {"2024-02-29 13:45:10.250", "1899-12-30 00:00:00.000",
+                                 "2031-07-15 23:59:59.999", "2000-01-01 00:00:00.001",
+                                 "1970-01-01 00:00:00.000", "2024-03-31 02:30:00.000"};
     // Each text on three rows in a row, so that the rows below refer to the row above.
     int n = 0;
     for (const QString &text : texts)
         for (int k = 0; k < 3; ++k, ++n)
             rows << QStringLiteral("(%1,%2,%3,%4,%4,%5,%6)")
                         .arg(lit(Guid::create()), QString::number(n % 2),
-                             k == 1 ? QStringLiteral("NULL") : conn->QuoteStr(text), when,
+                             k == 1 ? QStringLiteral("NULL") : conn->QuoteStr(text),
+                             conn->DateTimeToSQL(
+                                 TDateTime::fromStorageText(QString::fromLatin1(dates[n / 3])).value()),
                              conn->QuoteStr(text),
                              conn->QuoteStr(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))));
     exec(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"

@@ -61,6 +61,15 @@ struct IRecordsetText : IInterface
     // True, with the value's UTF-8 bytes (valid until Next), when Value would give it as a string
     // made of those bytes; false otherwise (null, a number, a date, another type, no row).
     virtual bool TextBytes(int index, QByteArrayView &bytes) = 0;
+    // True, with the value as a day number, when Value would give it as the local date-time that
+    // day number makes back (a stored date); false otherwise. Spares a list the local time it
+    // would make of every date it reads.
+    virtual bool DateValue(int index, TDateTime &value)
+    {
+        (void)index;
+        (void)value;
+        return false;
+    }
 };
 
 // The database session of a book, as far as idle tasks need it: a step is skipped while

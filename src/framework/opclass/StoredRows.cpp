@@ -224,10 +224,14 @@ void TStoredRows::Append(IRecordset *records)
     Ref<IRecordsetText> text = query<IRecordsetText>(records);
     for (int c = 0; c < n; ++c) {
         const auto at = qsizetype(data_.size());
-        if (QByteArrayView bytes; text && text->TextBytes(c, bytes))
+        if (TDateTime day; text && text->DateValue(c, day)) {
+            data_.push_back(char(tDate));
+            putRaw(data_, day.value);
+        } else if (QByteArrayView bytes; text && text->TextBytes(c, bytes)) {
             putText(bytes);
-        else
+        } else {
             put(records->Value(c));
+        }
         // A value whose stored form equals the one above is kept as a reference to it: long lists
         // repeat their folders, units, makers and dates row after row.
         qsizetype &above = lastAt_[size_t(c)];
