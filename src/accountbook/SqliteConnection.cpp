@@ -392,32 +392,15 @@ struct TStatementReset
     }
 };
 
-// A text of ASCII only (a key, a date): its Latin-1 bytes are its UTF-8 ones.
-int bindAscii(sqlite3_stmt *statement, int at, const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return sqlite3_bind_text(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-}
-
 int bindValue(sqlite3_stmt *statement, int at, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(statement, at);
-    const QMetaType type = v.metaType();
-    if (type == QMetaType::fromType<Currency>()) {
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
         // As the literal would be read: a whole amount an integer, any other a real.
         const Currency c = v.value<Currency>();
         return c.raw() % 10000 == 0 ? sqlite3_bind_int64(statement, at, c.raw() / 10000)
                                     : sqlite3_bind_double(statement, at, c.toDouble());
-    }
-    // The values of a document's rows: hundreds a posting.
-    if (type == QMetaType::fromType<Guid>())
-        return bindAscii(statement, at, static_cast<const Guid *>(v.constData())->toString());
-    if (type == QMetaType::fromType<TDateTime>())
-        return bindAscii(statement, at, static_cast<const TDateTime *>(v.constData())->toStorageText());
-    if (type.id() == QMetaType::QString) {
-        const QByteArray text = static_cast<const QString *>(v.constData())->toUtf8();
-        return sqlite3_bind_text(statement, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     switch (v.typeId()) {
     case QMetaType::Bool:

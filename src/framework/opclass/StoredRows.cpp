@@ -224,14 +224,12 @@ void TStoredRows::Append(IRecordset *records)
     Ref<IRecordsetText> text = query<IRecordsetText>(records);
     for (int c = 0; c < n; ++c) {
         const auto at = qsizetype(data_.size());
-        if (TDateTime day; text && text->DateValue(c, day)) {
-            data_.push_back(char(tDate));
-            putRaw(data_, day.value);
-        } else if (QByteArrayView bytes; text && text->TextBytes(c, bytes)) {
+        if (TDateTime day; text && text->DateValue(c, day))
+            putDate(day);
+        else if (QByteArrayView bytes; text && text->TextBytes(c, bytes))
             putText(bytes);
-        } else {
+        else
             put(records->Value(c));
-        }
         // A value whose stored form equals the one above is kept as a reference to it: long lists
         // repeat their folders, units, makers and dates row after row.
         qsizetype &above = lastAt_[size_t(c)];
@@ -250,6 +248,12 @@ void TStoredRows::Append(IRecordset *records)
         }
         above = at;
     }
+}
+
+void TStoredRows::putDate(const TDateTime &day)
+{
+    data_.push_back(char(tDate));
+    putRaw(data_, day.value);
 }
 
 bool TStoredRows::putGuid(const std::optional<Guid> &g, bool registryForm)
@@ -315,8 +319,7 @@ void TStoredRows::put(const QVariant &v)
         if (!t)
             break;
         if (dt.timeSpec() == Qt::LocalTime && t->toQDate() == dt.date() && t->toQTime() == dt.time()) {
-            data_.push_back(char(tDate));
-            putRaw(data_, t->value);
+            putDate(*t);
             return;
         }
         break;

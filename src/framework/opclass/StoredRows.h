@@ -93,6 +93,8 @@ private:
     void putText(QByteArrayView bytes);
     // Keeps a GUID text as its 16 bytes; false when the text was none or not in the registry form.
     bool putGuid(const std::optional<Guid> &g, bool registryForm);
+    // A local date-time kept as its day number.
+    void putDate(const TDateTime &day);
     std::shared_ptr<const QStringList> names_;
     TByteBuffer data_;
     std::vector<qsizetype> offsets_;
