@@ -613,24 +613,20 @@ TEST_F(CellDrawingTest, CellsAreDrawnByTheirFlags)
 }
 
 // Texts of every kind the lists show, and some that shaping joins, widens or draws right to left.
-const QStringList kCellTexts = {QStringLiteral("配件00012"),
-                                QStringLiteral("上海汽配城 3 号门市部（批发）"),
-                                QStringLiteral("1,234,567.89"),
-                                QStringLiteral("-0.50"),
-                                QStringLiteral("2024-01-05 08:30"),
-                                QStringLiteral("WWWWWWWWMMMMMMMM"),
-                                QStringLiteral("iiiiiiiiiiiiiiiillll"),
-                                QStringLiteral("office fluff AVAVAV To Ty Wa"),
-                                QStringLiteral("  lead and trail  "),
-                                QStringLiteral("tab\there\r\nnew line"),
-                                QStringLiteral("e\u0301\u0301 combining"),
-                                QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064A\u0629 mixed"),
-                                QStringLiteral("\U0001F600 face"),
-                                QStringLiteral("\u200B zero\u200Dwidth"),
-                                QStringLiteral("制动片×2，机油滤清器×4；火花塞…"),
-                                QString(),
-                                QStringLiteral("x"),
-                                QStringLiteral("ＦＵＬＬ　ＷＩＤＴＨ１２３")};
+const QStringList kCellTexts = {
+    QStringLiteral("配件00012"), QStringLiteral("上海汽配城 3 号门市部（批发）"),
+    QStringLiteral("1,234,567.89"), QStringLiteral("-0.50"), QStringLiteral("2024-01-05 08:30"),
+    QStringLiteral("WWWWWWWWMMMMMMMM"), QStringLiteral("iiiiiiiiiiiiiiiillll"),
+    QStringLiteral("office fluff AVAVAV To Ty Wa"), QStringLiteral("  lead and trail  "),
+    QStringLiteral("tab\there\r\nnew line"), QStringLiteral("e\u0301\u0301 combining"),
+    QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064A\u0629 mixed"), QStringLiteral("\U0001F600 face"),
+    QStringLiteral("\u200B zero\u200Dwidth"), QStringLiteral("制动片×2，机油滤清器×4；火花塞…"), QString(),
+    QStringLiteral("x"), QStringLiteral("ＦＵＬＬ　ＷＩＤＴＨ１２３"),
+    // Long line texts, and long ones that shaping joins or reorders past their first screenful.
+    QStringLiteral("PJ000123 制动片×2，机油滤清器×4；").repeated(12),
+    QStringLiteral("Brake pad AVAVA, To Ty Wa; ").repeated(12),
+    QStringLiteral("液压泵总成 HP-20 ").repeated(6) + QStringLiteral("e\u0301 mark"),
+    QStringLiteral("机油滤清器 ").repeated(8) + QStringLiteral("\u0627\u0644\u0639\u0631\u0628")};
 
 // A text the check lets through without eliding is never wider than the room: its shaped width
 // fits. And it does let short plain texts through, so the list view seldom shapes a text twice.
@@ -651,6 +647,31 @@ TEST(CellTextFit, ATextSaidToFitIsNoWiderThanTheRoom)
     EXPECT_TRUE(CellTextSurelyFits(font, view.viewport(), QStringLiteral("配件00012"), 200));
     EXPECT_FALSE(CellTextSurelyFits(font, view.viewport(), QStringLiteral("配件00012"),
                                     metrics.horizontalAdvance("配件00012")));
+}
+
+// A text the list view elides comes out as eliding the whole text gives it, though only the part
+// that can show is shaped: at every width, for short texts and long ones.
+TEST(CellTextFit, ATextIsElidedAsQtElidesIt)
+{
+    TCellView view;
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(view.font());
+    const QFontMetrics metrics = painter.fontMetrics();
+    // The texts of a document list's parts column, which is mostly a little too narrow for them.
+    QStringList texts = kCellTexts;
+    texts << QStringLiteral("配件009873,配件006615,配件002049,配件007835...")
+          << QStringLiteral("Filter AV-20, Wa To; 12.5 x 3...")
+          << QStringLiteral("配件") + QString(QChar(0x2026));
+    for (const QString &text : std::as_const(texts))
+        for (int width = 0; width <= 400; ++width)
+            ASSERT_EQ(CellTextElided(painter, text, width), metrics.elidedText(text, Qt::ElideRight, width))
+                << qPrintable(text) << " at " << width;
+    // The texts a list shows most are elided from their glyphs, not shaped.
+    QString shown;
+    for (const QString &text : {texts[texts.size() - 3], texts[texts.size() - 2],
+                                QStringLiteral("液压泵 HP-20 总成 2024-01-05").repeated(8)})
+        EXPECT_TRUE(ElideCellGlyphs(painter, text, 60, shown)) << qPrintable(text);
 }
 
 // The list view draws every text as it did when it measured each one before drawing: the same

@@ -45,25 +45,10 @@ public:
             return false;
         if (text.front().isSpace() || text.back().isSpace())
             return false; // trailing spaces count in a right-aligned line, leading ones do not
-        // Each glyph with its advance in this text: a kerned pair moves the second one.
         QVarLengthArray<TCellGlyph, 64> glyphs;
         qreal width = 0, ascent = 0, descent = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const TCellGlyph g = glyph(text[i].unicode());
-            if (g.Font < 0)
-                return false;
-            if (!glyphs.isEmpty() && glyphs.back().Font == g.Font) {
-                const qreal advance = pairAdvance(text, i);
-                if (std::isnan(advance))
-                    return false;
-                width += advance - glyphs.back().Advance;
-                glyphs.back().Advance = advance;
-            }
-            glyphs.append(g);
-            width += g.Advance;
-            ascent = qMax(ascent, g.Ascent);
-            descent = qMax(descent, g.Descent);
-        }
+        if (!place(text, glyphs, width, ascent, descent))
+            return false;
         // What eliding would cut, and what Qt would clip, Qt draws.
         const QRectF r(rect);
         if (width > r.width())
@@ -97,7 +82,71 @@ public:
         return true;
     }
 
+    // What QFontMetrics::elidedText(text, Qt::ElideRight, width) gives in the painter's font, cut
+    // where it cuts: it adds the characters' advances as shaping gives them until the room less
+    // the ellipsis is reached. False when that cannot be told so.
+    bool Elide(QPainter &painter, const QString &text, int width, QString &shown)
+    {
+        if (text.isEmpty() || text.size() > 1000 || !usable(painter))
+            return false;
+        QVarLengthArray<TCellGlyph, 64> glyphs;
+        qreal whole = 0, ascent = 0, descent = 0;
+        if (!place(text, glyphs, whole, ascent, descent))
+            return false;
+        if (whole <= width || text.size() == 1) {
+            shown = text;
+            return true;
+        }
+        // The ellipsis comes from the font itself, or as three full stops, or eliding is left to Qt.
+        QString ellipsis = QString(QChar(0x2026));
+        // (A character every script shares is only looked up from the font itself.)
+        TCellGlyph mark = glyph(0x2026);
+        if (mark.Font < 0) {
+            mark = glyph(u'.');
+            if (mark.Font < 0 || primary_.supportsCharacter(QChar(0x2026)))
+                return false;
+            mark.Advance *= 3;
+            ellipsis = QStringLiteral("...");
+        }
+        const qreal room = width - mark.Advance;
+        if (room < 0) {
+            shown.clear();
+            return true;
+        }
+        qsizetype cut = 0;
+        qreal taken = 0;
+        do {
+            taken += glyphs[cut++].Advance;
+        } while (cut < text.size() && taken < room);
+        shown = text.left(cut - 1) + ellipsis;
+        return true;
+    }
+
 private:
+    // Each glyph of text with its advance in it (a kerned pair moves the second one), the line's
+    // width, ascent and descent; false when a character is not drawn on its own.
+    bool place(const QString &text, QVarLengthArray<TCellGlyph, 64> &glyphs, qreal &width, qreal &ascent,
+               qreal &descent)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const TCellGlyph g = glyph(text[i].unicode());
+            if (g.Font < 0)
+                return false;
+            if (!glyphs.isEmpty() && glyphs.back().Font == g.Font) {
+                const qreal advance = pairAdvance(text, i);
+                if (std::isnan(advance))
+                    return false;
+                width += advance - glyphs.back().Advance;
+                glyphs.back().Advance = advance;
+            }
+            glyphs.append(g);
+            width += g.Advance;
+            ascent = qMax(ascent, g.Ascent);
+            descent = qMax(descent, g.Descent);
+        }
+        return true;
+    }
+
     // Fonts, devices and transforms where one glyph looks the same however it is drawn.
     bool usable(QPainter &painter)
     {
@@ -269,12 +318,22 @@ private:
     QHash<quint32, qreal> pairs_;
 };
 
+TCellGlyphs &cellGlyphs()
+{
+    static TCellGlyphs glyphs;
+    return glyphs;
+}
+
 } // namespace
 
 bool DrawCellGlyphs(QPainter &painter, const QRect &rect, int align, const QString &text)
 {
-    static TCellGlyphs glyphs;
-    return glyphs.Draw(painter, rect, align, text);
+    return cellGlyphs().Draw(painter, rect, align, text);
+}
+
+bool ElideCellGlyphs(QPainter &painter, const QString &text, int width, QString &shown)
+{
+    return cellGlyphs().Elide(painter, text, width, shown);
 }
 
 void SetCellGlyphRuns(bool on)

@@ -402,6 +402,41 @@ class TFitCheck
 public:
     bool Fits(const QFont &font, const QPaintDevice *device, const QString &text, int width)
     {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const qreal a = advance(font, device, c);
+            if (a < 0)
+                return false;
+            sum += a;
+        }
+        return surelyNarrower(sum, width);
+    }
+
+    // The length of a leading part of text that is surely wider than width, with a few characters
+    // after it: eliding that part cuts where eliding the whole text does, and shapes only that
+    // part (a long line text is shaped whole to show its first few words). The whole length when
+    // unsure.
+    qsizetype OverflowingPart(const QFont &font, const QPaintDevice *device, const QString &text, int width)
+    {
+        // Past the cut, kerning and shaping reach no character before it.
+        constexpr qsizetype kAfterCut = 8;
+        qreal sum = 0;
+        qsizetype end = text.size();
+        for (qsizetype i = 0; i < std::min(end, text.size()); ++i) {
+            const qreal a = advance(font, device, text[i]);
+            if (a < 0)
+                return text.size();
+            sum += a;
+            if (end == text.size() && sum - sum / 16 - 2 > width)
+                end = i + 1 + kAfterCut;
+        }
+        return std::min(end, text.size());
+    }
+
+private:
+    // A character's advance when it is drawn alone, -1 when shaping may join, widen or move it.
+    qreal advance(const QFont &font, const QPaintDevice *device, QChar c)
+    {
         // Equal fonts measure alike only on devices of one resolution.
         const int dpi = device ? device->logicalDpiY() : 0;
         if (!metrics_ || font != font_ || dpi != dpi_) {
@@ -410,23 +445,18 @@ public:
             metrics_.emplace(font, device);
             advances_.clear();
         }
-        qreal sum = 0;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if (u < 0x20 || c.isSurrogate() || u == 0x9C)
-                return false;
-            auto it = advances_.constFind(u);
-            if (it == advances_.cend())
-                it = advances_.insert(u, CellCharDrawnAlone(c) ? metrics_->horizontalAdvance(c) : -1);
-            if (*it < 0)
-                return false;
-            sum += *it;
-        }
-        // Kerning and rounding move a shaped text by far less than the room kept.
-        return sum + sum / 16 + 2 <= width;
+        const char16_t u = c.unicode();
+        if (u < 0x20 || c.isSurrogate() || u == 0x9C)
+            return -1;
+        auto it = advances_.constFind(u);
+        if (it == advances_.cend())
+            it = advances_.insert(u, CellCharDrawnAlone(c) ? metrics_->horizontalAdvance(c) : -1);
+        return *it;
     }
 
-private:
+    // Kerning and rounding move a shaped text by far less than the room kept.
+    static bool surelyNarrower(qreal sum, int width) { return sum + sum / 16 + 2 <= width; }
+
     QFont font_;
     int dpi_ = 0;
     std::optional<QFontMetricsF> metrics_;
@@ -444,12 +474,31 @@ int textAlignment(int flags)
     return Qt::AlignLeft;
 }
 
+TFitCheck &fitCheck()
+{
+    static TFitCheck check;
+    return check;
+}
+
 } // namespace
 
 bool CellTextSurelyFits(const QFont &font, const QPaintDevice *device, const QString &text, int width)
 {
-    static TFitCheck check;
-    return g_fitCheck && check.Fits(font, device, text, width);
+    return g_fitCheck && fitCheck().Fits(font, device, text, width);
+}
+
+QString CellTextElided(QPainter &painter, const QString &text, int width)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    if (!g_fitCheck)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    if (fitCheck().Fits(painter.font(), painter.device(), text, width))
+        return text;
+    QString shown;
+    if (ElideCellGlyphs(painter, text, width, shown))
+        return shown;
+    const qsizetype part = fitCheck().OverflowingPart(painter.font(), painter.device(), text, width);
+    return metrics.elidedText(part < text.size() ? text.left(part) : text, Qt::ElideRight, width);
 }
 
 void SetCellTextFitCheck(bool on)
@@ -687,9 +736,7 @@ void TCellViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     auto drawText = [&](int align) {
         if (DrawCellGlyphs(*painter, inner, align, text))
             return;
-        const QString shown = CellTextSurelyFits(painter->font(), painter->device(), text, inner.width())
-                                  ? text
-                                  : painter->fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
+        const QString shown = CellTextElided(*painter, text, inner.width());
         // What eliding left fits: its glyphs draw it as Qt would, without shaping it once more.
         if (shown != text && DrawCellGlyphs(*painter, inner, align, shown))
             return;
