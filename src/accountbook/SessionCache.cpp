@@ -111,7 +111,6 @@ void TSessionCaches::Preload(int kind, const QList<Guid> &ids)
     if (!create || !conn)
         return;
     QHash<Guid, Ref<ISqlBaseElement>> wanted;
-    QStringList literals;
     for (const Guid &id : ids) {
         if (id.isNull() || wanted.contains(id) || pool.contains(id))
             continue;
@@ -128,12 +127,12 @@ void TSessionCaches::Preload(int kind, const QList<Guid> &ids)
             return;
         record->SetID(id);
         wanted.insert(id, record);
-        literals << conn->GuidToSQL(id);
     }
     if (wanted.isEmpty())
         return;
-    // The record's own statement for one row, asked for all of them: "IID= <literal>" becomes
-    // "IID in (...)". A statement of another shape is left to the one-row look-ups.
+    // The record's own statement for one row, asked for all of them: "IID= <literal>" becomes the
+    // column being one of a list bound as one value, so that the server keeps one text compiled for
+    // any number of them. A statement of another shape is left to the one-row look-ups.
     const Guid first = wanted.constBegin().key();
     QString sql = wanted.constBegin().value()->GetSelectSQL();
     const QString literal = conn->GuidToSQL(first);
@@ -141,11 +140,23 @@ void TSessionCaches::Preload(int kind, const QList<Guid> &ids)
     qsizetype eq = at - 1;
     while (eq > 0 && sql[eq] == u' ')
         --eq;
-    if (at < 0 || eq <= 0 || sql[eq] != u'=' || sql.indexOf(literal, at + 1) >= 0)
+    if (at < 0 || eq <= 0 || sql[eq] != u'=' || sql.indexOf(literal, at + 1) >= 0 || sql.contains(u'$'))
         return;
-    sql = sql.left(eq) + QStringLiteral(" in (") + literals.join(u',') + u')' + sql.mid(at + literal.size());
+    qsizetype columnEnd = eq;
+    while (columnEnd > 0 && sql[columnEnd - 1] == u' ')
+        --columnEnd;
+    qsizetype column = columnEnd;
+    while (column > 0 &&
+           (sql[column - 1].isLetterOrNumber() || sql[column - 1] == u'_' || sql[column - 1] == u'.'))
+        --column;
+    if (column == columnEnd)
+        return;
+    sql = sql.left(column) +
+          conn->GetDialect().InGuidsSQL(sql.mid(column, columnEnd - column), QStringLiteral("$1")) +
+          sql.mid(at + literal.size());
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(
+            {sql, {QVariant::fromValue(QList<Guid>(wanted.keyBegin(), wanted.keyEnd()))}});
         for (; rs && !rs->Eof(); rs->Next()) {
             const auto id = Guid::fromString(rs->Value(0).toString().trimmed());
             Ref<ISqlBaseElement> record = id ? wanted.value(*id) : Ref<ISqlBaseElement>();

@@ -72,13 +72,14 @@ bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool ro
     }
 }
 
-bool TStockFigures::readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first)
+bool TStockFigures::readReceipts(const TBoundStatement &statement, CurrencyMap &prices, DateMap &last,
+                                 DateMap *first)
 {
     auto c = conn();
     if (!c)
         return false;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(sql);
+        Ref<IRecordset> rs = c->OpenBoundRecordset(statement);
         for (; rs && !rs->Eof(); rs->Next()) {
             const Guid ware = VariantToGuid(rs->Value(0));
             const QVariant price = rs->Value(1);
@@ -121,59 +122,73 @@ void TStockFigures::SetOneByOneLimit(int parts)
 }
 
 void TStockFigures::ensureRead(TPartReads &reads, const Guid &ware,
-                               const std::function<bool(const QString &)> &read)
+                               const std::function<bool(const QList<Guid> *)> &read)
 {
     // A row without a part has no figures to read.
     if (reads.whole || ware.isNull() || reads.parts.contains(ware))
         return;
     if (reads.parts.size() < oneByOne) {
         reads.parts.insert(ware);
-        QStringList literals{guidSql(ware)};
+        QList<Guid> parts{ware};
         // One of the parts shown first: the others shown with it come along.
         if (expectedSet_.contains(ware))
             for (const Guid &other : std::as_const(expected_))
                 if (reads.parts.size() < oneByOne && !reads.parts.contains(other)) {
                     reads.parts.insert(other);
-                    literals << guidSql(other);
+                    parts << other;
                 }
-        reads.ran = read(literals.size() == 1
-                             ? QStringLiteral("WareIID=") + literals.first()
-                             : QStringLiteral("WareIID in (") + literals.join(QLatin1Char(',')) + u')') &&
-                    reads.ran;
+        reads.ran = read(&parts) && reads.ran;
         return;
     }
     reads.whole = true;
-    reads.ran = read(QString());
+    reads.ran = read(nullptr);
+}
+
+TBoundStatement TStockFigures::ofParts(const QString &select, const QString &tail, TBoundStatement statement,
+                                       const QList<Guid> *parts)
+{
+    // The parts go as one value: the server keeps one text compiled for any number of them.
+    auto c = conn();
+    if (parts && c) {
+        statement.Values << QVariant::fromValue(*parts);
+        statement.Sql =
+            select + (statement.Values.size() > 1 ? QStringLiteral(" and ") : QStringLiteral(" where ")) +
+            c->GetDialect().InGuidsSQL(QStringLiteral("WareIID"),
+                                       QStringLiteral("$") + QString::number(statement.Values.size())) +
+            tail;
+    } else {
+        statement.Sql = select + tail;
+    }
+    return statement;
 }
 
 // The weighted price and the last receipt date are kept per part by the book: a row per part with
 // receipts, as the receipts grouped by part would give.
-bool TStockFigures::loadReceipts(const QString &condition)
+bool TStockFigures::loadReceipts(const QList<Guid> *parts)
 {
-    return readReceipts(Format(QStringLiteral("select WareIID, PerPrice, LastIn from QWareInFigure%0:s;"),
-                               {condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition}),
+    return readReceipts(ofParts(QStringLiteral("select WareIID, PerPrice, LastIn from QWareInFigure"),
+                                QStringLiteral(";"), {}, parts),
                         inPerPrice_, lastIn_, nullptr);
 }
 
-bool TStockFigures::loadRoomReceipts(const QString &condition)
+bool TStockFigures::loadRoomReceipts(const QList<Guid> *parts)
 {
     return readReceipts(
-        Format(
-            QStringLiteral(
-                "select WareIID, case when sum(Amount) = 0 then 0 else sum(PerPrice*Amount)/sum(Amount) "
-                "end, max(VrDate), min(VrDate) from RWareIn where StoreRoomIID=%0:s%1:s group by WareIID;"),
-            {guidSql(room_), condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition}),
+        ofParts(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else "
+                               "sum(PerPrice*Amount)/sum(Amount) end, max(VrDate), min(VrDate) "
+                               "from RWareIn where StoreRoomIID=$1"),
+                QStringLiteral(" group by WareIID;"), {QString(), {QVariant::fromValue(room_)}}, parts),
         roomInPerPrice_, roomLastIn_, &roomFirstIn_);
 }
 
 void TStockFigures::needReceipts(const Guid &ware)
 {
-    ensureRead(receipts_, ware, [this](const QString &condition) { return loadReceipts(condition); });
+    ensureRead(receipts_, ware, [this](const QList<Guid> *parts) { return loadReceipts(parts); });
 }
 
 void TStockFigures::needRoomReceipts(const Guid &ware)
 {
-    ensureRead(roomReceipts_, ware, [this](const QString &condition) { return loadRoomReceipts(condition); });
+    ensureRead(roomReceipts_, ware, [this](const QList<Guid> *parts) { return loadRoomReceipts(parts); });
 }
 
 Currency TStockFigures::missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)())

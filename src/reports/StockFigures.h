@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/BoundStatement.h"
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -109,10 +110,14 @@ private:
     Currency missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)());
     // The figures over the receipts in one pass: (WareIID, weighted price, last date[, first date]).
     // Returns whether the statement ran.
-    bool readReceipts(const QString &sql, CurrencyMap &prices, DateMap &last, DateMap *first);
-    // condition: see ensureRead.
-    bool loadReceipts(const QString &condition);
-    bool loadRoomReceipts(const QString &condition);
+    bool readReceipts(const TBoundStatement &statement, CurrencyMap &prices, DateMap &last, DateMap *first);
+    // The statement select + tail over the parts (all of them without parts), with the values
+    // statement has bound before them.
+    TBoundStatement ofParts(const QString &select, const QString &tail, TBoundStatement statement,
+                            const QList<Guid> *parts);
+    // parts: see ensureRead.
+    bool loadReceipts(const QList<Guid> *parts);
+    bool loadRoomReceipts(const QList<Guid> *parts);
     void needReceipts(const Guid &ware);
     void needRoomReceipts(const Guid &ware);
     void readQuantities(const QString &sql, IntMap &out);
@@ -197,9 +202,10 @@ private:
         bool ran = true;    // every statement ran: a part missing from the figures has none
         QSet<Guid> parts;   // the parts read one by one
     };
-    // Calls read(condition) unless the figures of ware are in hand: condition is "WareIID=<id>"
-    // for one part, empty for all of them; read answers whether its statement ran.
-    void ensureRead(TPartReads &reads, const Guid &ware, const std::function<bool(const QString &)> &read);
+    // Calls read(parts) unless the figures of ware are in hand: parts are the ones to read, null
+    // for all of them; read answers whether its statement ran.
+    void ensureRead(TPartReads &reads, const Guid &ware,
+                    const std::function<bool(const QList<Guid> *)> &read);
     TPartReads receipts_, roomReceipts_;
     CurrencyMap inPerPrice_, roomInPerPrice_;
     DateMap lastIn_, roomLastIn_, roomFirstIn_;

@@ -191,11 +191,12 @@ TEST_P(StockListFiguresTest, CellsReadRowAfterRowThroughOneElementAreEachRowsOwn
 }
 
 // A stock list's first screen reads the parts it shows and their figures with a few statements,
-// not one a part: the same few for 6 parts as for 60, in a session that has looked up none of
-// them; and every cell shows what the part-by-part reading shows.
+// not one a part: the same few for 6 parts as for 60 (on the server the same texts, which it keeps
+// compiled), in a session that has looked up none of them; and every cell shows what the
+// part-by-part reading shows.
 TEST_P(StockListFiguresTest, FirstScreenReadsItsPartsInAFewStatementsHoweverManyItShows)
 {
-    const auto firstScreen = [&](bool allParts, int *statements) {
+    const auto firstScreen = [&](bool allParts, QStringList *statements) {
         // A session of the product's own book (its part look-ups, not the fixture's) that has looked
         // up no part yet.
         Ref<ISqlAccountBookElement> session = OpenProductBook<PlainBook>(GetParam(), dataFile, database);
@@ -210,8 +211,8 @@ TEST_P(StockListFiguresTest, FirstScreenReadsItsPartsInAFewStatementsHoweverMany
         const Ref<IInterface> list = identity(static_cast<IViewElement *>(made.get()));
         query<IAccountBookSyntax>(list)->SetAccountBook(session.get());
         const Ref<IInterface> content = query<IViewElement>(list)->GetViewContent().value<Ref<IInterface>>();
-        int sent = 0;
-        SetStatementObserver([&sent](const QString &) { ++sent; });
+        QStringList sent;
+        SetStatementObserver([&sent](const QString &sql) { sent << sql; });
         EXPECT_EQ(EnsureSynchronized(query<ISynchronizationAble>(content).get(), nullptr), S_OK);
         Ref<ICellSet> set = query<ICellSet>(content);
         // A screen of rows, as the list view draws it.
@@ -227,7 +228,7 @@ TEST_P(StockListFiguresTest, FirstScreenReadsItsPartsInAFewStatementsHoweverMany
         return cells;
     };
     QList<Guid> parts;
-    int few[2] = {}, many[2] = {};
+    QStringList few[2], many[2];
     for (int n : {6, 60}) {
         SCOPED_TRACE(n);
         for (int i = int(parts.size()); i < n; ++i) {
@@ -238,21 +239,25 @@ TEST_P(StockListFiguresTest, FirstScreenReadsItsPartsInAFewStatementsHoweverMany
         }
         for (bool allParts : {true, false}) {
             SCOPED_TRACE(allParts ? "all parts" : "one room");
-            int sent = 0;
+            QStringList sent;
             const QStringList shown = firstScreen(allParts, &sent);
             (n == 6 ? few : many)[allParts] = sent;
-            EXPECT_LE(sent, 8);
+            EXPECT_LE(sent.size(), 8);
             // The same cells as every part and figure looked up one by one.
             TStockFigures::SetOneByOneLimit(1000000);
             SetRowsOnDemand(false);
-            int oneByOne = 0;
+            QStringList oneByOne;
             EXPECT_EQ(firstScreen(allParts, &oneByOne), shown);
             SetRowsOnDemand(true);
             TStockFigures::SetOneByOneLimit(200);
         }
     }
-    EXPECT_EQ(many[0], few[0]);
-    EXPECT_EQ(many[1], few[1]);
+    for (bool allParts : {true, false}) {
+        EXPECT_EQ(many[allParts].size(), few[allParts].size());
+        if (GetParam() == Engine::Postgres) {
+            EXPECT_EQ(many[allParts], few[allParts]);
+        }
+    }
 }
 
 void StockListFiguresTest::checkAllParts()
