@@ -1,6 +1,7 @@
 #include "WareSet.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QDomDocument>
@@ -403,41 +404,144 @@ static QDomElement parseRoot(QDomDocument &doc, const QString &text, QString &er
     return doc.documentElement();
 }
 
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c >= u'0' && c <= u'9');
+}
+
+// A name at p (ASCII letters, digits and underscores, not led by a digit); empty when none.
+QStringView nameAt(QStringView text, qsizetype &p)
+{
+    const qsizetype from = p;
+    if (p < text.size() && isNameStart(text[p]))
+        for (++p; p < text.size() && isNameChar(text[p]);)
+            ++p;
+    return text.sliced(from, p - from);
+}
+
+bool takes(QStringView text, qsizetype &p, QStringView what)
+{
+    if (!text.sliced(p).startsWith(what))
+        return false;
+    p += what.size();
+    return true;
+}
+
+} // namespace
+
+bool ReadPlainWareRows(QStringView text, std::vector<TPlainRowAttributes> &rows)
+{
+    std::vector<TPlainRowAttributes> read;
+    qsizetype p = 0;
+    if (!takes(text, p, u"<"))
+        return false;
+    const QStringView root = nameAt(text, p);
+    if (root.isEmpty())
+        return false;
+    if (takes(text, p, u"/>")) {
+        if (p != text.size())
+            return false;
+        rows.swap(read);
+        return true;
+    }
+    if (!takes(text, p, u">"))
+        return false;
+    for (;;) {
+        if (takes(text, p, u"</")) {
+            if (nameAt(text, p) != root || !takes(text, p, u">") || p != text.size())
+                return false;
+            rows.swap(read);
+            return true;
+        }
+        if (!takes(text, p, u"<WareRow"))
+            return false;
+        TPlainRowAttributes attributes;
+        while (takes(text, p, u" ")) {
+            const QStringView name = nameAt(text, p);
+            if (name.isEmpty() || !takes(text, p, u"=\""))
+                return false;
+            const qsizetype from = p;
+            for (; p < text.size() && text[p] != u'"'; ++p) {
+                const char16_t c = text[p].unicode();
+                // Entities, white space the reader would normalise, characters XML refuses.
+                if (c == u'&' || c == u'<' || c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE)
+                    return false;
+            }
+            if (p == text.size())
+                return false;
+            for (const auto &[given, value] : attributes)
+                if (given == name)
+                    return false; // a name given twice is not well-formed
+            attributes.append({name, text.sliced(from, p - from)});
+            ++p;
+        }
+        if (!takes(text, p, u"/>"))
+            return false;
+        read.push_back(std::move(attributes));
+    }
+}
+
 HResult TWareSet::LoadFromXmlText(const QString &text)
 {
     TextHash = HashString(text);
-    // Read as the parser goes, without a tree first: a posting and every opened document read
-    // their lines this way, and the tree took half their time. The rows are what LoadFromXmlNode
-    // makes of the same text: the root's "WareRow" children, their attributes by name.
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
     std::vector<Ref<TWareRow>> rows;
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement || ++depth != 2 || reader.qualifiedName() != u"WareRow")
-            continue;
+    // Each attribute the line class knows, by name, from what the text gives.
+    auto addRow = [&](auto &&valueOf) {
         Ref<TWareRow> row = NewLine();
-        if (Ref<IXmlAttrObject> attrs = query<IXmlAttrObject>(static_cast<IWareRow *>(row.get()))) {
-            const QXmlStreamAttributes given = reader.attributes();
-            for (int a = 0; a < attrs->GetAttrCount(); ++a) {
-                const QString name = attrs->GetAttrName(a);
-                if (given.hasAttribute(name))
-                    attrs->SetAttrValue(a, given.value(name).toString());
-            }
-        }
+        if (Ref<IXmlAttrObject> attrs = query<IXmlAttrObject>(static_cast<IWareRow *>(row.get())))
+            for (int a = 0; a < attrs->GetAttrCount(); ++a)
+                if (const std::optional<QString> value = valueOf(attrs->GetAttrName(a)))
+                    attrs->SetAttrValue(a, *value);
         rows.push_back(std::move(row));
-    }
-    if (reader.hasError()) {
-        ParseError = QStringLiteral("%1 (%2:%3)")
-                         .arg(reader.errorString())
-                         .arg(reader.lineNumber())
-                         .arg(reader.columnNumber());
-        return E_FAIL;
+    };
+    // The form the program writes is read directly: the XML reader took most of a posting's
+    // reading of its lines.
+    std::vector<TPlainRowAttributes> plain;
+    if (ReadPlainWareRows(text, plain)) {
+        for (const TPlainRowAttributes &given : plain)
+            addRow([&given](const QString &name) -> std::optional<QString> {
+                for (const auto &[attribute, value] : given)
+                    if (attribute == name)
+                        return value.toString();
+                return std::nullopt;
+            });
+    } else {
+        // Read as the parser goes, without a tree first: the tree took half the time. The rows
+        // are what LoadFromXmlNode makes of the same text: the root's "WareRow" children, their
+        // attributes by name.
+        QXmlStreamReader reader(text);
+        reader.setNamespaceProcessing(false);
+        int depth = 0;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                --depth;
+                continue;
+            }
+            if (token != QXmlStreamReader::StartElement || ++depth != 2 ||
+                reader.qualifiedName() != u"WareRow")
+                continue;
+            const QXmlStreamAttributes given = reader.attributes();
+            addRow([&given](const QString &name) -> std::optional<QString> {
+                if (!given.hasAttribute(name))
+                    return std::nullopt;
+                return given.value(name).toString();
+            });
+        }
+        if (reader.hasError()) {
+            ParseError = QStringLiteral("%1 (%2:%3)")
+                             .arg(reader.errorString())
+                             .arg(reader.lineNumber())
+                             .arg(reader.columnNumber());
+            return E_FAIL;
+        }
     }
     ParseError.clear();
     for (const Ref<TWareRow> &row : rows)

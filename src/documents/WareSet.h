@@ -3,8 +3,12 @@
 // totals and checks, the grid's row set, the list view's cell set, paste and drop, assembly
 // explosion and the stored "Wareset" XML.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QDomElement>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include "AdvWareRow.h"
 #include "framework/comm/CellText.h"
@@ -173,6 +177,15 @@ public:
 };
 
 // ---- What the account book asks of line sets --------------------------------------------------
+
+// One "WareRow" element's attributes, name and value, in the order written.
+using TPlainRowAttributes = QVarLengthArray<std::pair<QStringView, QStringView>, 12>;
+// The rows of a lines text in the plain form the program writes: a root element holding only
+// empty "WareRow" elements, each attribute after one blank, in double quotes, with a value that
+// needs no entity and holds no control character or surrogate. False (rows as they were) for
+// anything else, which the XML reader then reads: what it accepts is always well-formed and
+// reads as the XML reader reads it.
+bool ReadPlainWareRows(QStringView text, std::vector<TPlainRowAttributes> &rows);
 
 // A set of the kind's line class attached to book, loaded from text.
 Ref<TWareSet> LoadWareSetText(ISqlAccountBookElement *book, const QString &xml, const Guid &kind,

@@ -2,13 +2,107 @@
 // with the parser's message, and whatever parses writes and reads back stably.
 #include "support/LinesFixture.h"
 
+#include <optional>
 #include <random>
 
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace zq::test {
 namespace {
+
+// A line's attributes, name and value, in the order written.
+using TRowTexts = std::vector<std::pair<QString, QString>>;
+
+// What the XML reader makes of a lines text: the attributes of each of the root's "WareRow"
+// children; nothing when the text is not well-formed.
+std::optional<std::vector<TRowTexts>> readByXmlReader(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    std::vector<TRowTexts> rows;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        else if (token == QXmlStreamReader::StartElement && ++depth == 2 &&
+                 reader.qualifiedName() == u"WareRow") {
+            TRowTexts row;
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                row.emplace_back(a.qualifiedName().toString(), a.value().toString());
+            rows.push_back(row);
+        }
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return rows;
+}
+
+// What the plain reader makes of it; nothing when it leaves the text to the XML reader.
+std::optional<std::vector<TRowTexts>> readPlain(const QString &text)
+{
+    std::vector<TPlainRowAttributes> plain;
+    if (!ReadPlainWareRows(text, plain))
+        return std::nullopt;
+    std::vector<TRowTexts> rows;
+    for (const TPlainRowAttributes &given : plain) {
+        TRowTexts row;
+        for (const auto &[name, value] : given)
+            row.emplace_back(name.toString(), value.toString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The plain reader takes the program's own texts and what only looks like them, and leaves the
+// rest to the XML reader; whatever it takes reads as the XML reader reads it.
+TEST(WareSetFuzzTest, ThePlainFormIsReadAsTheXmlReaderReadsIt)
+{
+    const struct
+    {
+        const char16_t *text;
+        bool plain;
+    } cases[] = {
+        {u"<Wareset><WareRow IID=\"{1}\" Number=\"2\" UnitName=\"件\" Comments=\"\"/></Wareset>", true},
+        {u"<Wareset><WareRow a=\"1\"/><WareRow a=\"x>y\" b=\"'\"/></Wareset>", true},
+        {u"<Wareset></Wareset>", true},
+        {u"<Wareset/>", true},
+        {u"<Other><WareRow a=\"1\"/></Other>", true},
+        {u"<Wareset><WareRow/></Wareset>", true},
+        // Left to the XML reader: entities, declarations, comments, other white space, other quotes,
+        // other children, characters it refuses or normalises, a name given twice, text around.
+        {u"<Wareset><WareRow a=\"&amp;\"/></Wareset>", false},
+        {u"<?xml version=\"1.0\"?><Wareset></Wareset>", false},
+        {u"<Wareset><!-- x --><WareRow a=\"1\"/></Wareset>", false},
+        {u"<Wareset><WareRow  a=\"1\"/></Wareset>", false},
+        {u"<Wareset><WareRow a=\"1\" /></Wareset>", false},
+        {u"<Wareset>\n<WareRow a=\"1\"/></Wareset>", false},
+        {u"<Wareset><WareRow a='1'/></Wareset>", false},
+        {u"<Wareset><Other a=\"1\"/></Wareset>", false},
+        {u"<Wareset><WareRow a=\"1\"><x/></WareRow></Wareset>", false},
+        {u"<Wareset><WareRow a=\"a\tb\"/></Wareset>", false},
+        {u"<Wareset><WareRow a=\"\x01\"/></Wareset>", false},
+        {u"<Wareset><WareRow a=\"\U0002000B\"/></Wareset>", false},
+        {u"<Wareset><WareRow a=\"1\" a=\"2\"/></Wareset>", false},
+        {u"<Wareset><WareRow a=\"1\"/></Other>", false},
+        {u"<Wareset><WareRow a=\"1\"/></Wareset> ", false},
+        {u"<Wareset><WareRow a=\"1\"/>", false},
+        {u"<Wareset><WareRow a=\"1", false},
+        {u"<1a></1a>", false},
+        {u"<a:b><WareRow a=\"1\"/></a:b>", false},
+        {u"", false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const std::optional<std::vector<TRowTexts>> plain = readPlain(text);
+        EXPECT_EQ(plain.has_value(), c.plain) << text.toStdString();
+        if (plain) {
+            EXPECT_EQ(plain, readByXmlReader(text)) << text.toStdString();
+        }
+    }
+}
 
 QString seedText(std::mt19937 &rng)
 {
@@ -20,8 +114,10 @@ QString seedText(std::mt19937 &rng)
         l->Number = Currency::fromRaw(int64_t(rng() % 200000) - 50000);
         l->PerPrice = Currency::fromRaw(int64_t(rng() % 10000000));
         l->UnitName = QStringLiteral("件");
-        l->ApplyCar = QStringLiteral("EQ<140>");
-        l->Comments = QStringLiteral("备注 & \"引号\"");
+        // Every other text as the program writes most lines: nothing to escape.
+        const bool plain = rng() % 2 == 0;
+        l->ApplyCar = plain ? QStringLiteral("EQ140") : QStringLiteral("EQ<140>");
+        l->Comments = plain ? QStringLiteral("备注") : QStringLiteral("备注 & \"引号\"");
         set->GetItems()->Add(identity(static_cast<IWareRow *>(l.get())));
     }
     return set->SaveToXmlText();
@@ -76,9 +172,14 @@ QString mutate(QString text, std::mt19937 &rng)
 TEST(WareSetFuzzTest, MutatedTextsReadSafely)
 {
     std::mt19937 rng(20240611);
-    int parsed = 0, refused = 0;
+    int parsed = 0, refused = 0, plain = 0;
     for (int i = 0; i < 3000; ++i) {
         const QString text = mutate(seedText(rng), rng);
+        // What the plain reader takes reads as the XML reader reads it.
+        if (const std::optional<std::vector<TRowTexts>> rows = readPlain(text)) {
+            ++plain;
+            ASSERT_EQ(rows, readByXmlReader(text)) << text.toStdString();
+        }
         const bool cellSet = i % 2 == 1;
         Ref<TWareSet> set =
             LoadWareSetText(nullptr, text, i % 3 ? IID_IOutStoreRoomElement : GUID_NULL, cellSet);
@@ -116,6 +217,7 @@ TEST(WareSetFuzzTest, MutatedTextsReadSafely)
     // Both paths were taken often enough to mean something.
     EXPECT_GT(parsed, 300);
     EXPECT_GT(refused, 300);
+    EXPECT_GT(plain, 30);
 }
 
 } // namespace
