@@ -617,11 +617,10 @@ CREATE INDEX IX_RWareOut_Customer ON RWareOut (CustomerIID, EstablishTime);
 CREATE INDEX IX_RWareOut_Time ON RWareOut (EstablishTime);
 CREATE INDEX IX_RWareOut_Date ON RWareOut (VrDate, EstablishTime);
 -- The rows of a part: the per-part figures of the stock lists that are not kept, and (with the
--- price) the sales rows whose profit a receipt that moves the part's price takes again. One index
--- serves both: each issue line enters every index led by the part at a page of its own. The origin
--- that tells a sales row is read from the row: in the index it made each entry twice as long, and
--- an issue split the index's pages about twice as often as it changed them.
-CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice);
+-- price and origin) the sales rows whose profit a receipt that moves the part's price takes
+-- again. One index serves both: each issue line enters every index led by the part at a page
+-- of its own.
+CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice, ComeFrom);
 
 -- Part stock begin
 -- Quantity in store per part and room, times 10000, so that adding and taking away stays exact.
@@ -1483,7 +1482,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '21', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '20', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -75,8 +75,6 @@ struct TStatementMend
 // sales rows' partial index (a second page per sales line) is no longer needed.
 // Revision 17: a server book's stock triggers of deleted rows fire after the figure triggers, as those
 // of inserted and changed rows do (a posting and a void took the two tables' rows in opposite orders).
-// Revision 21: a file book's issue rows' index led by the part leaves the origin out (a receipt reads
-// it from its sales rows): the long entries split the index's pages on most issue lines.
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
@@ -115,10 +113,6 @@ constexpr TStatementMend kStatementMends[] = {
      "select count(*) from pg_trigger where tgname = 'tr_rwarein_delete'"},
     {17, "ALTER TRIGGER TR_RWareOut_Delete ON RWareOut RENAME TO TR_RWareOut_StockDelete;", 1,
      TMendOn::Server, "select count(*) from pg_trigger where tgname = 'tr_rwareout_delete'"},
-    {21, "DROP INDEX IF EXISTS IX_RWareOut_WareFigures;", 1, TMendOn::File},
-    {21,
-     "CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, StoreRoomIID, PerPrice);", 1,
-     TMendOn::File},
 };
 
 // Sections of the template run whole on books of an earlier revision (tables with their triggers,

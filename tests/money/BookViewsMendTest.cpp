@@ -431,11 +431,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(figures(), before);
     EXPECT_EQ(indexes(QStringLiteral("IX_RWareOut_Sales"), {}), 0);
-    // A file book reads a row's origin from the row (see the next test); the server from the index.
-    EXPECT_EQ(
-        indexes(QStringLiteral("IX_RWareOut_WareFigures"),
-                file ? QStringLiteral("StoreRoomIID, PerPrice)") : QStringLiteral("PerPrice, ComeFrom")),
-        1);
+    EXPECT_EQ(indexes(QStringLiteral("IX_RWareOut_WareFigures"), QStringLiteral("PerPrice, ComeFrom")), 1);
     if (!file) {
         EXPECT_EQ(count(QStringLiteral("select count(*) from pg_class where relname = 'rwarestock' "
                                        "and 'fillfactor=70' = any(reloptions)")),
@@ -454,48 +450,6 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
     // A receipt that moves the price takes the sales rows' profit again through the kept index.
     row("RWareIn", {}, "3", "9.1", 4);
     row("RWareOut", sales, "2", "20", 5);
-    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
-}
-
-// A book of the revision whose issue rows' index led by the part held each row's origin: opening
-// a file book leaves the origin out of it (a server book keeps it), every figure stays as it was, and
-// a receipt that moves a part's price still takes again the profit of that part's sales rows only.
-TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionLeavesTheOriginOutOfTheFileBooksIssueIndex)
-{
-    const bool file = GetParam() == Engine::Sqlite;
-    const Guid part = Guid::create(), room = Guid::create();
-    stockRow("RWareIn", part, room, "2", "6.307", 3);
-    stockRow("RWareIn", part, room, "2", "12.7313", 3);
-    stockRow("RWareOut", part, room, "3", "15.5", 3);
-    // An issue row of another kind (a transfer's) has no profit, whatever the price.
-    run(QStringLiteral(
-            "insert into RWareOut (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
-            "(%1,'{B1A89666-FB75-4804-A405-1D70A556A902}.items[{Y}]',%2,1,40,%3,"
-            "'2025-04-05 00:00:00.000');")
-            .arg(lit(Guid::create()), lit(part), lit(room)));
-    const QString withOrigin = QStringLiteral("StoreRoomIID, PerPrice, ComeFrom)");
-    QStringList old = {revisionSQL(20)};
-    if (file)
-        old << QStringLiteral("DROP INDEX IX_RWareOut_WareFigures;")
-            << QStringLiteral("CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, "
-                              "StoreRoomIID, PerPrice, ComeFrom);");
-    run(conn->JoinStatements(old));
-    const auto indexText = [&] {
-        return value(
-                   file ? QStringLiteral("select sql from sqlite_master where name='IX_RWareOut_WareFigures'")
-                        : QStringLiteral("select indexdef from pg_indexes where "
-                                         "indexname='ix_rwareout_warefigures'"))
-            .toString();
-    };
-    ASSERT_TRUE(indexText().contains(withOrigin, Qt::CaseInsensitive));
-    const QStringList before = keptFigures();
-
-    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
-    EXPECT_EQ(keptFigures(), before);
-    EXPECT_EQ(indexText().contains(withOrigin, Qt::CaseInsensitive), !file) << qPrintable(indexText());
-    stockRow("RWareIn", part, room, "3", "9.1", 4);
-    stockRow("RWareOut", part, room, "2", "20", 5);
-    stockRow("RWareIn", part, room, "1", "30", 5);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
