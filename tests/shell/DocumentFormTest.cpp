@@ -153,6 +153,8 @@ TEST_P(DocumentFormTest, ReceiptIsEnteredSavedAsDraftReopenedAndPosted)
     });
     ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
     EXPECT_EQ(shown, 2);
+    EXPECT_EQ(window->LView()->GetItemCount(), 0)
+        << "the posted draft leaves the drafts list it was opened from";
     EXPECT_EQ(value(QStringLiteral("select Status from VInStoreRoom")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from RWareIn")).toInt(), 2);
     ASSERT_FALSE(answerer->Asked.isEmpty());
@@ -316,11 +318,14 @@ TEST_P(DocumentFormTest, ADraftReopenedAndSavedUntouchedKeepsItsFigures)
         }
     }
     // Amounts no percentage gives (an older program's, or typed into the book) are kept as well.
+    // The drafts list was read again after the last save: the change made behind its back shows
+    // once the list is refreshed.
     exec(QStringLiteral("update VInStoreRoom set WareAmount=77.77"));
     TFmVoucher::SetRunner([&](TFmVoucher &form) {
         input::saveMenu(dynamic_cast<TFmTradeVoucher &>(form), QStringLiteral("存为草稿(&D)"));
     });
     ASSERT_NO_FATAL_FAILURE(openList(GUID_InStoreRoomManager, DraftList));
+    window->Action(QStringLiteral("acRefresh"))->trigger();
     ASSERT_NO_FATAL_FAILURE(doubleClickRow(0));
     EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select WareAmount from VInStoreRoom"))),
               Currency::fromRaw(777700));
