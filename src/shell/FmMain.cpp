@@ -1332,12 +1332,8 @@ void TFmMain::OpenListRow()
     // A draft opens in its entry form; a posted document shows its page.
     if (Ref<IVoucherElement> doc = query<IVoucherElement>(row); doc && doc->GetStatus() == vsDraft)
         if (Ref<IEditable> edit = query<IEditable>(row); edit && HasEditForm(row.get())) {
-            if (edit->Edit() == S_OK) {
+            if (edit->Edit() == S_OK)
                 route_->RefreshAll();
-                // The list it was opened from is read again: a draft posted leaves a drafts list,
-                // and a changed one shows its new figures.
-                ShowCurrentElement(false);
-            }
             return;
         }
     if (query<IViewElement>(row)) {

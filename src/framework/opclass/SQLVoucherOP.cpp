@@ -516,7 +516,12 @@ HResult TSQLVoucherOP::Edit()
         if (!(form->ShowForEdit() & 2))
             return E_FAIL;
         form->SaveToElement(instance.get());
-        return Save();
+        const HResult saved = Save();
+        // The lists holding it show it as stored: a draft posted from its form leaves a drafts
+        // list, as one posted from the list's menu does.
+        if (saved == S_OK)
+            rereadOwners(controller());
+        return saved;
     }
     const char *text = "该单据%s不能编辑";
     switch (e->GetStatus()) {
