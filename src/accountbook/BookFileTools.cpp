@@ -61,8 +61,7 @@ struct TDb
     ~TDb() { sqlite3_close_v2(db); }
     bool open(const QString &path, int flags, QString &error)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) ==
-            SQLITE_OK) {
+        if (OpenSqlite(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX) == SQLITE_OK) {
             sqlite3_extended_result_codes(db, 1);
             sqlite3_busy_timeout(db, kBusyMs);
             return true;

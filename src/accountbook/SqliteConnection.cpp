@@ -190,6 +190,15 @@ const char kDataSource[] = "Data Source=";
 
 } // namespace
 
+int OpenSqlite(const char *name, sqlite3 **db, int flags)
+{
+    // The engine's count of its own memory takes a lock on every allocation (5% of a posting's
+    // instructions); nothing here reads it. Set before the engine starts, or it is refused.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(configured);
+    return sqlite3_open_v2(name, db, flags, nullptr);
+}
+
 TDbErrorKind SqliteErrorKind(int code, const QString &message)
 {
     switch (code & 0xff) {
@@ -297,7 +306,7 @@ void TSqliteConnection::Open()
     }
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = OpenSqlite(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX);
     QString error;
     if (rc == SQLITE_OK) {
         sqlite3_busy_handler(db, sqliteBusy, this);
@@ -718,8 +727,7 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
                                       .toUtf8()
                                 : QFile::encodeName(path);
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(name.constData(), &db,
-                             mode | SQLITE_OPEN_NOMUTEX | (unlocked ? SQLITE_OPEN_URI : 0), nullptr);
+    int rc = OpenSqlite(name.constData(), &db, mode | SQLITE_OPEN_NOMUTEX | (unlocked ? SQLITE_OPEN_URI : 0));
     auto message = [&] {
         return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     };
@@ -905,8 +913,7 @@ bool BuildSqliteDatabase(const QString &path, const QByteArray &script, QString 
         return false;
     }
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = OpenSqlite(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (rc == SQLITE_OK) {
         char *message = nullptr;
         rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);

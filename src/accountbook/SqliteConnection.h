@@ -66,6 +66,9 @@ private:
     bool forceReadOnly_ = false;
 };
 
+// sqlite3_open_v2, with the engine set up once for the process before its first connection.
+int OpenSqlite(const char *name, sqlite3 **db, int flags);
+
 // The kind of an SQLite result code (extended or primary) with its message.
 TDbErrorKind SqliteErrorKind(int code, const QString &message);
 
