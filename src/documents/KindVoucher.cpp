@@ -494,54 +494,72 @@ QString TKindVoucher::GetSelectSQL()
                   {Columns().SelectList(), GetTableName(), GuidToSQL(GetID())});
 }
 
-QString TKindVoucher::literal(const TDocColumn &column)
+QVariant TKindVoucher::boundValue(const TDocColumn &column)
 {
     void *field = column.Field ? column.Field(this) : nullptr;
     switch (column.Type) {
     case TDocColumnType::ID:
-        return GuidToSQL(GetID());
+        return QVariant::fromValue(GetID());
     case TDocColumnType::Guid:
-        return GuidToSQL(*static_cast<Guid *>(field));
+        return QVariant::fromValue(*static_cast<Guid *>(field));
     case TDocColumnType::Text:
-    case TDocColumnType::Lines:
-        return QuoteStr(*static_cast<QString *>(field));
-    case TDocColumnType::Integer:
-        return QString::number(*static_cast<int *>(field));
-    case TDocColumnType::Money:
-        return MoneyToSQL(*static_cast<Currency *>(field));
-    case TDocColumnType::Date:
-        return DateTimeToSQL(*static_cast<TDateTime *>(field));
-    case TDocColumnType::Boolean: {
-        const bool on = *static_cast<bool *>(field);
-        auto c = GetSqlDataConn();
-        return c ? c->BoolToSQL(on) : QString::number(int(on));
+    case TDocColumnType::Lines: {
+        // An empty text is stored as '' as its literal was, never as NULL.
+        const QString &text = *static_cast<QString *>(field);
+        return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
     }
+    case TDocColumnType::Integer:
+        return *static_cast<int *>(field);
+    case TDocColumnType::Money:
+        return QVariant::fromValue(*static_cast<Currency *>(field));
+    case TDocColumnType::Date:
+        return QVariant::fromValue(*static_cast<TDateTime *>(field));
+    case TDocColumnType::Boolean:
+        return *static_cast<bool *>(field);
     }
     return {};
 }
 
-QString TKindVoucher::HeaderInsertSQL()
+QString TKindVoucher::written(const TBoundStatement &statement)
+{
+    auto c = GetSqlDataConn();
+    return c ? InlineValues(c->GetDialect(), statement) : QString();
+}
+
+TBoundStatement TKindVoucher::HeaderInsertBound()
 {
     EnsureLines();
-    QStringList names, values;
+    QStringList names, places;
+    TBoundStatement out;
     for (const TDocColumn &c : Columns().All())
         if (c.Inserted) {
             names << c.Name;
-            values << literal(c);
+            out.Values << boundValue(c);
+            places << QLatin1Char('$') + QString::number(out.Values.size());
         }
-    return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
-                  {GetTableName(), names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
+    out.Sql = Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
+                     {GetTableName(), names.join(QLatin1Char(',')), places.join(QLatin1Char(','))});
+    return out;
 }
 
-QString TKindVoucher::HeaderUpdateSQL(const QString &condition)
+TBoundStatement TKindVoucher::HeaderUpdateBound(const QString &condition)
 {
     EnsureLines();
     QStringList sets;
+    TBoundStatement out;
     for (const TDocColumn &c : Columns().All())
-        if (c.Updated)
-            sets << c.Name + QLatin1Char('=') + (c.Now ? NowSQL() : literal(c));
-    return Format(QStringLiteral("update %0:s set %1:s where IID=%2:s%3:s;"),
-                  {GetTableName(), sets.join(QLatin1Char(',')), GuidToSQL(GetID()), condition});
+        if (c.Updated) {
+            if (c.Now) {
+                sets << c.Name + QLatin1Char('=') + NowSQL();
+                continue;
+            }
+            out.Values << boundValue(c);
+            sets << c.Name + QStringLiteral("=$") + QString::number(out.Values.size());
+        }
+    out.Values << QVariant::fromValue(GetID());
+    out.Sql = Format(QStringLiteral("update %0:s set %1:s where IID=$%2:d%3:s;"),
+                     {GetTableName(), sets.join(QLatin1Char(',')), int(out.Values.size()), condition});
+    return out;
 }
 
 bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<Guid, Currency> *stock)

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/BoundStatement.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -100,9 +101,13 @@ public:
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetSelectSQL() override;
     // The header row alone: every column the kind inserts; every column it updates, in the row of
-    // the document's IID and condition (" and Status=-1"). The lines are read first.
-    QString HeaderInsertSQL();
-    QString HeaderUpdateSQL(const QString &condition = {});
+    // the document's IID and condition (" and Status=-1"). The lines are read first. The values
+    // are bound: the line text is most of a posting's statement text, and the file engine parsed
+    // it as a literal on every save; the texts are the same statements with the values written in.
+    TBoundStatement HeaderInsertBound();
+    TBoundStatement HeaderUpdateBound(const QString &condition = {});
+    QString HeaderInsertSQL() { return written(HeaderInsertBound()); }
+    QString HeaderUpdateSQL(const QString &condition = {}) { return written(HeaderUpdateBound(condition)); }
     // A kind whose posting writes more adds it to these.
     QString GetInsertSQL() override { return HeaderInsertSQL(); }
     QString GetUpdateSQL() override { return HeaderUpdateSQL(); }
@@ -196,7 +201,8 @@ protected:
     bool AcceptShortStock(IWareSet *lines, const Guid &room, const QHash<Guid, Currency> *stock = nullptr);
 
 private:
-    QString literal(const TDocColumn &column);
+    QVariant boundValue(const TDocColumn &column);
+    QString written(const TBoundStatement &statement);
     TShownLines shown_, parsed_;
     std::unique_ptr<TVoucherPrintOP> printOp_;
     QList<int> laterColumns_;

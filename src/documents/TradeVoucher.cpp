@@ -240,32 +240,49 @@ QStringList TTradeVoucher::TablesNumberedWith()
     return {};
 }
 
-QString TTradeVoucher::saveText(bool update, QList<TBoundStatement> *stockRows)
+bool TTradeVoucher::savesPosting(bool update) const
+{
+    // Only a stored draft is posted: a posted document is never written again, so its stock rows
+    // and money document are never doubled.
+    return Status == vsPosted && (!update || storedStatus_ == vsDraft);
+}
+
+QString TTradeVoucher::saveText(bool update)
 {
     auto header = [&] { return update ? HeaderUpdateSQL() : HeaderInsertSQL(); };
     if (Status == vsDraft)
         return JoinStatements({header()});
-    // Only a stored draft is posted: a posted document is never written again, so its stock rows
-    // and money document are never doubled.
-    if (Status == vsPosted && (!update || storedStatus_ == vsDraft))
-        return JoinStatements(QStringList{header()} + postingTail(stockRows));
+    if (savesPosting(update))
+        return JoinStatements(QStringList{header()} + postingTail(nullptr));
     return {};
 }
 
 QString TTradeVoucher::GetInsertSQL()
 {
-    return saveText(false, nullptr);
+    return saveText(false);
 }
 
 QString TTradeVoucher::GetUpdateSQL()
 {
-    return saveText(true, nullptr);
+    return saveText(true);
 }
 
 bool TTradeVoucher::SaveStatements(bool update, QString &text, QList<TBoundStatement> &bound)
 {
+    // Every statement bound, in the order of the text: the header, what the posting adds, its
+    // stock rows.
+    text.clear();
     bound.clear();
-    text = saveText(update, &bound);
+    const bool posting = savesPosting(update);
+    if (Status != vsDraft && !posting)
+        return true;
+    bound << (update ? HeaderUpdateBound() : HeaderInsertBound());
+    if (posting) {
+        QList<TBoundStatement> stockRows;
+        for (const QString &statement : postingTail(&stockRows))
+            bound << TBoundStatement{statement, {}};
+        bound << stockRows;
+    }
     return true;
 }
 

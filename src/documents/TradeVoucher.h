@@ -157,8 +157,9 @@ protected:
 private:
     // The stock rows (into stockRows when given, else in the text), the money document and its log.
     QStringList postingTail(QList<TBoundStatement> *stockRows);
-    // The save: the header and, when the save posts, the posting tail.
-    QString saveText(bool update, QList<TBoundStatement> *stockRows);
+    // Whether the save posts: it then writes the posting tail after the header.
+    bool savesPosting(bool update) const;
+    QString saveText(bool update);
     Ref<IWareSet> postingLines() { return ParsedLines(Lines(), kind_.LineKind); }
     const TTradeKind &kind_;
     Ref<IOrganise> partner_;

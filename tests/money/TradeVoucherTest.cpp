@@ -7,6 +7,7 @@
 #include "accountbook/PgConnection.h"
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"
+#include "masterdata/RecordHelpers.h"
 #include "money/MoneyVoucher.h"
 #include "support/KeptFigures.h"
 #include "support/TestValues.h"
@@ -115,6 +116,45 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
     run(newDoc<TOutStoreRoomElement>(-1, Currency(50)), QStringLiteral("RWareOut"),
         QStringLiteral("VReceiveMoney"), QStringLiteral("因关联出库单%s被作废导致该单被作废"),
         QStringLiteral("该收款单由出库单%0:s生成"));
+}
+
+// The header's values travel apart from its statement: texts that look like the statement's own
+// places or like SQL are stored as typed, a new draft and a posted one alike, and an empty text is
+// stored empty, not missing.
+TEST_P(TradeTest, HeaderValuesAreStoredAsTypedWhateverTheyHold)
+{
+    const QStringList texts = {QStringLiteral("it's $1, $2 and $10"),
+                               QStringLiteral("x'); delete from EWare; --"), QStringLiteral("\\ \" ; /* */"),
+                               QString(), QStringLiteral("配件 $0 $")};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(qPrintable(text));
+        auto d = newDoc<TInStoreRoomElement>(-1, money("0.5"));
+        d->Comments = text;
+        d->EmployeeName = text.left(10);
+        d->WareAmount = money("29.37");
+        ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+        const QString xml = d->WareSetXML;
+        for (const bool posted : {false, true}) {
+            if (posted) {
+                ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
+            }
+            const QString row =
+                QStringLiteral("select %1 from VInStoreRoom where IID=%2").arg("%1", lit(d->GetID()));
+            EXPECT_EQ(value(row.arg("Comments")).toString(), text);
+            EXPECT_FALSE(value(row.arg("Comments")).isNull());
+            EXPECT_EQ(value(row.arg("EmployeeName")).toString(), text.left(10));
+            EXPECT_EQ(value(row.arg("WareSetXML")).toString(), xml);
+            EXPECT_EQ(VariantToCurrency(value(row.arg("WareAmount"))), money("29.37"));
+            EXPECT_EQ(value(row.arg("Status")).toInt(), posted ? 0 : -1);
+            auto stored = load<TInStoreRoomElement>(d->GetID());
+            EXPECT_EQ(stored->Comments, text);
+            EXPECT_EQ(stored->VrDate, d->VrDate);
+            EXPECT_EQ(stored->PartnerIID, partner);
+        }
+        EXPECT_EQ(rows(QStringLiteral("RWareIn"), d->GetHref()), 2);
+        EXPECT_EQ(rows(QStringLiteral("VPayMoney"), d->GetHref()), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("select Count(*) from EWare")), 2);
 }
 
 TEST_P(TradeTest, NoMoneyDocumentWithoutMoneyAndANegativeOneWhenNegative)

@@ -96,7 +96,7 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
         if (carried && !bound.isEmpty()) {
             QStringList texts{sql};
             for (const TBoundStatement &b : std::as_const(bound))
-                texts << InlineValues(dialect, b);
+                texts << (b.Values.isEmpty() ? b.Sql : InlineValues(dialect, b));
             sql = dialect.JoinStatements(texts);
             bound.clear();
         }

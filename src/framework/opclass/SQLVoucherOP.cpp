@@ -140,7 +140,13 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound,
     QString insert;
     if (auto apart = query<IBoundSave>(e); !apart || !apart->SaveStatements(false, insert, bound))
         insert = e->GetInsertSQL();
-    sql = c->JoinStatements({insert, log});
+    // The log row after the document's own statements, which may all be bound.
+    if (bound.isEmpty())
+        sql = c->JoinStatements({insert, log});
+    else {
+        sql = insert;
+        bound.append(TBoundStatement{log, {}});
+    }
     return S_OK;
 }
 

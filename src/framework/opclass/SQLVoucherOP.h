@@ -17,9 +17,10 @@ struct IVoucherStatusGuard : IInterface
     virtual QString GetStatusGuardSQL(int oldStatus) = 0;
 };
 
-// A document whose save writes rows better given with their values apart (its stock rows), so
-// that an engine that binds compiles their text once: the save's text without them, and them, run
-// after it in the same transaction. False: the save is the document's whole text (GetInsertSQL,
+// A document whose save writes rows better given with their values apart (its header with the
+// line text, its stock rows), so that an engine that binds compiles their text once: the save's
+// text without them, and them, run after it in the same transaction (a statement without values
+// runs as text where it stands). False: the save is the document's whole text (GetInsertSQL,
 // GetUpdateSQL).
 struct IBoundSave : IInterface
 {
