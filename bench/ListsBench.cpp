@@ -477,11 +477,17 @@ void BM_SelectSearch(benchmark::State &state, const TBook &book)
             while (look && looked.elapsed() < 500)
                 QApplication::processEvents(QEventLoop::AllEvents, 20);
             // The initials of the last part's name (its texts are five lines, then their initials).
-            const Ref<IInterfaceList> probe = cellsOf(partsFolder(book).get())->GetRows();
+            // The folder is held while its rows are read: they go with it.
+            const Ref<IInterface> probeFolder = partsFolder(book);
+            const Ref<IInterfaceList> probe = cellsOf(probeFolder.get())->GetRows();
             auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
             const QStringList lines =
                 last ? last->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();
             const QString typed = lines.size() > 1 ? lines[lines.size() / 2].toLower() : QString();
+            if (typed.isEmpty()) {
+                state.SkipWithError("the last part has no initials to type");
+                return;
+            }
             const QStringList texts = searchTexts(probe.get());
             for (qsizetype k = 1; k <= typed.size(); ++k) {
                 state.ResumeTiming();
@@ -522,10 +528,15 @@ void BM_QuickSearch(benchmark::State &state, const TBook &book)
         // A new session: nothing read yet.
         book.book->Logout();
         book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
-        const Ref<IInterfaceList> probe = cellsOf(partsFolder(book).get())->GetRows();
+        const Ref<IInterface> probeFolder = partsFolder(book);
+        const Ref<IInterfaceList> probe = cellsOf(probeFolder.get())->GetRows();
         auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
         const QStringList lines = last ? last->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();
         const QString typed = lines.value(1).toLower();
+        if (typed.isEmpty()) {
+            state.SkipWithError("the last part has no number to search for");
+            return;
+        }
         const QStringList texts = searchTexts(probe.get());
         int want = -1;
         floor = floorMs(texts, QStringLiteral("\x1F"), want); // a text no row holds: every row
