@@ -483,6 +483,8 @@ TEST_P(OnDemandRowsTest, SearchesLookInTextsKeptOncePerRow)
         {"Yp", "0002"},   // every keyword, whatever its case
         {"yp", "", "12"}, // an empty keyword matches every row
         {"zzz"},
+        {"0样品", "yp"}, // a row's last characters and the next row's first: no row holds them
+        {"1\r\n样"},
     };
     for (const QStringList &keywords : searches) {
         SCOPED_TRACE(keywords.join('|').toStdString());
@@ -502,6 +504,10 @@ TEST_P(OnDemandRowsTest, SearchesLookInTextsKeptOncePerRow)
     row->name = QStringLiteral("齿轮");
     EXPECT_EQ(found({"齿轮"}), QList<int>{1234});
     EXPECT_FALSE(found({"样品"}).contains(1234));
+    // Found past the places where the rows' texts only run into each other.
+    row->name = QStringLiteral("0样品");
+    EXPECT_EQ(found({"0样品"}), QList<int>{1234});
+    row->name = QStringLiteral("齿轮");
     rows->Exchange(0, 1234);
     EXPECT_EQ(FindSearchMatch(rows.get(), {"齿轮"}), 0);
     // The filter of the list gives the same rows.

@@ -497,6 +497,8 @@ Ref<IInterface> TRowStore::Get(int s)
     Slot &at = slot(s);
     if (!at.element)
         at.element = make(s);
+    if (s >= 0 && !at.kept)
+        asked_.insert(s);
     keep(at);
     return at.element;
 }
@@ -680,10 +682,36 @@ bool TRowStore::MakeSearchTexts(qint64 budgetMs)
                 kind = skText;
             }
         }
+        if (kind != skText)
+            asked_.insert(s);
         searchKind_.push_back(kind);
         searchEnd_.push_back(searchTexts_.size());
     }
     return true;
+}
+
+int TRowStore::NextCandidate(const QString &word, int from, int end)
+{
+    end = std::min(end, int(searchKind_.size()));
+    if (from >= end)
+        return std::max(from, end);
+    // The texts up to the first row that is asked itself.
+    const auto asked = asked_.lower_bound(from);
+    const int stop = asked == asked_.end() ? end : std::min(end, *asked);
+    const qsizetype limit = stop ? searchEnd_[size_t(stop) - 1] : 0;
+    const QStringView texts = QStringView(searchTexts_).first(limit);
+    qsizetype at = from ? searchEnd_[size_t(from) - 1] : 0;
+    for (;;) {
+        const qsizetype hit = word.isEmpty() ? -1 : texts.indexOf(word, at);
+        if (hit < 0)
+            return stop;
+        // The row the hit starts in; it counts only when the word ends there too.
+        const auto row = std::upper_bound(searchEnd_.begin() + from, searchEnd_.begin() + stop, hit);
+        const int r = int(row - searchEnd_.begin());
+        if (hit + word.size() <= searchEnd_[size_t(r)])
+            return r;
+        at = hit + 1;
+    }
 }
 
 bool TRowStore::RowMatches(int s, const QStringList &keywords, const QStringList &upperKeywords)
@@ -790,9 +818,28 @@ int TOnDemandItemList::FindMatch(const QStringList &keywords, int from)
     const QStringList words = wordsOf(keywords), upper = upperOf(words);
     const int n = GetCount();
     store_->MakeSearchTexts(-1);
-    for (int i = std::max(from, 0); i < n; ++i)
+    // The longest keyword is looked for through the kept texts while the rows stand in stored
+    // order (a list not sorted); the others are checked in the rows it is found in.
+    qsizetype longest = -1;
+    for (qsizetype k = 0; k < upper.size(); ++k)
+        if (longest < 0 || upper[k].size() > upper[longest].size())
+            longest = k;
+    for (int i = std::max(from, 0); i < n;) {
+        if (longest >= 0 && order_[size_t(i)] == i) {
+            const int candidate = store_->NextCandidate(upper[longest], i, n);
+            int k = i;
+            while (k < candidate && order_[size_t(k)] == k)
+                ++k;
+            if (k == candidate && candidate >= n)
+                return -1;
+            i = k; // the rows before it do not match (or stand elsewhere from it on)
+            if (k < candidate)
+                continue;
+        }
         if (store_->RowMatches(order_[size_t(i)], words, upper))
             return i;
+        ++i;
+    }
     return -1;
 }
 

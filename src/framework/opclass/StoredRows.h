@@ -4,6 +4,7 @@
 // few dozen bytes a value instead of a full element a row, and the first screen makes only the
 // rows it shows.
 #include <deque>
+#include <set>
 #include <functional>
 #include <algorithm>
 #include <cstring>
@@ -161,6 +162,11 @@ public:
     // for the kept texts). A handed-out element may have been edited since it was read: it is
     // asked itself.
     bool RowMatches(int slot, const QStringList &keywords, const QStringList &upperKeywords);
+    // The first stored row in from .. end-1 that may match: the first whose kept text holds word
+    // (upper-cased), or the first that RowMatches must ask itself, if that comes earlier; end
+    // when none. The rows before it do not match. The kept texts are searched as one text, not
+    // row by row.
+    int NextCandidate(const QString &word, int from, int end);
 
     TStoredRows Stored;
     QString IDColumn; // the column of the rows' GUIDs; empty when not read
@@ -191,6 +197,9 @@ private:
     QString searchTexts_;
     std::vector<qsizetype> searchEnd_; // where each row's text ends
     std::vector<SearchKind> searchKind_;
+    // The stored rows that are not matched by their kept text: those without one, and those whose
+    // element was handed out.
+    std::set<int> asked_;
     bool searchScheduled_ = false;
     // Background steps hold it weakly: they stop when the store goes.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
