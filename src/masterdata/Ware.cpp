@@ -68,10 +68,42 @@ QString TWareElement::GetHint()
     return JoinNonBlankLines({WareName, SerialCode, OtherDeploy, ApplyFor});
 }
 
+namespace {
+// The texts a part is found by, in the order its search text joins them (name, number, maker,
+// specification, cars), with their places in the part's row as SetFieldValue reads it.
+struct TSearchField
+{
+    int load;
+    QString TWareElement::*field;
+};
+const TSearchField kSearchFields[] = {{9, &TWareElement::WareName},
+                                      {7, &TWareElement::SerialCode},
+                                      {10, &TWareElement::Manufacturer_Name},
+                                      {16, &TWareElement::OtherDeploy},
+                                      {11, &TWareElement::ApplyFor}};
+} // namespace
+
 QString TWareElement::GetSearchText()
 {
-    return QStringList{WareName, SerialCode, Manufacturer_Name, OtherDeploy, ApplyFor}.join(
-        QStringLiteral("\r\n"));
+    QStringList texts;
+    for (const TSearchField &f : kSearchFields)
+        texts << this->*f.field;
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+bool WareSearchTextOf(const TStoredRows &rows, int row, QString &text)
+{
+    const auto names = rows.Names();
+    if (!names || names->size() <= 16)
+        return false;
+    QStringList texts;
+    for (const TSearchField &f : kSearchFields) {
+        // A missing value leaves the part's field empty.
+        const QVariant v = rows.Value(row, f.load);
+        texts << (v.isNull() || !v.isValid() ? QString() : v.toString());
+    }
+    text = texts.join(QStringLiteral("\r\n"));
+    return true;
 }
 
 QString TWareElement::GetTypeCaption()

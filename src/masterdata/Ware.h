@@ -6,6 +6,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/SQLBaseElementOP.h"
+#include "framework/opclass/StoredRows.h"
 
 namespace zq {
 
@@ -200,5 +201,8 @@ private:
     WeakRef<IInterface> folder_;
     bool autoNumbered_ = false;
 };
+
+// A part's search text (TWareElement::GetSearchText) from its row as the parts' list read it.
+bool WareSearchTextOf(const TStoredRows &rows, int row, QString &text);
 
 } // namespace zq

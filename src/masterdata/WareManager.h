@@ -29,10 +29,17 @@ private:
     bool priceShown(int column);
 };
 
-class TWareFolder : public TMasterDataFolder
+// A folder of parts. Its list keeps the parts' search texts made from their rows, without making
+// every part.
+class TWareFolder : public TMasterDataFolder, public IStoredSearchText
 {
+    ZQ_INTERFACES(TMasterDataFolder, IStoredSearchText)
 public:
     TWareFolder() : TMasterDataFolder(QStringLiteral("EWareFolder"), GUID_ModuleWare) {}
+    bool StoredSearchText(const TStoredRows &rows, int row, QString &text) override
+    {
+        return WareSearchTextOf(rows, row, text);
+    }
 
     QString GetChildItemCountSQL() override;
     QString GetChildItemsSQL() override;

@@ -333,6 +333,81 @@ TEST_P(FoldersTest, ALongPartsFolderShowsTheCellsOfEveryPartMadeAtOnce)
     EXPECT_EQ(partRows->GetCount(), 1299);
 }
 
+// A long parts list keeps each part's search text made from its row, not from the part made for
+// it: every search finds what the parts themselves say they match, whichever of their texts holds
+// the keyword and whichever is missing.
+TEST_P(FoldersTest, APartsListFindsWhatItsPartsMatchWithoutMakingThem)
+{
+    const QStringList makers = {QStringLiteral("玉柴"), QStringLiteral("weichai"), QString()};
+    const QStringList cars = {QStringLiteral("ZL50 装载机"), QString(), QStringLiteral("pc200-8")};
+    auto text = [this](const QString &t) { return t.isNull() ? QStringLiteral("NULL") : conn->QuoteStr(t); };
+    QStringList values;
+    for (int i = 0; i < 600; ++i)
+        values << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8)")
+                      .arg(lit(Guid::create()), lit(GUID_ModuleWare), text(QStringLiteral("Lx%1").arg(i)),
+                           text(i % 4 ? QStringLiteral("齿轮泵%1号").arg(i % 29)
+                                      : QStringLiteral("seal kit %1").arg(i)),
+                           text(makers[i % 3]), text(i % 5 ? QStringLiteral("规格%1").arg(i % 7) : QString()),
+                           text(cars[i % 3]), text(QStringLiteral("条码%1").arg(i)));
+    exec(QStringLiteral(
+             "insert into EWare (IID,PathIID,SerialCode,WareName,Manufacturer_Name,OtherDeploy,ApplyFor,"
+             "BarCode) values ") +
+         values.join(u','));
+    Ref<IInterface> folder = MasterDataServices().NewTopElement(book.get(), GUID_ModuleWare);
+    query<IAccountBookSyntax>(folder)->SetAccountBook(book.get());
+    ASSERT_EQ(EnsureElementLoaded(folder.get(), nullptr), S_OK);
+    Ref<IInterfaceList> parts = query<ICollection>(query<IFolder>(folder)->GetChildItems())->GetItems();
+    auto *records = dynamic_cast<TOnDemandItemList *>(parts.get());
+    ASSERT_TRUE(records);
+    ASSERT_EQ(parts->GetCount(), 600);
+
+    auto found = [&](const QStringList &keywords) {
+        QList<int> hits;
+        for (int r = FindSearchMatch(parts.get(), keywords); r >= 0;
+             r = FindSearchMatch(parts.get(), keywords, r + 1))
+            hits << r;
+        return hits;
+    };
+    const QList<QStringList> searches = {
+        {"lx59"},                            // the number, lower-cased
+        {"齿轮泵3号"},                       // the name
+        {"clb"},                             // the name's pinyin initials
+        {"seal", "kit"},                     // two words of the name
+        {"玉柴", "zl50"},                    // the maker and the cars
+        {"yc", "规格2"},                     // the maker's initials and the specification
+        {"PC200"},        {"weichai", "gg"}, // a part with a maker and a specification (its initials)
+        {"条码"},                            // the bar code is not searched
+        {"号\r\n"},                          // where two texts of a part meet
+    };
+    QList<QList<int>> hits;
+    for (const QStringList &keywords : searches)
+        hits << found(keywords);
+    // The texts came from the rows: the list's maker tells each part's text as the part does.
+    auto fromRows = query<IStoredSearchText>(query<IFolder>(folder)->GetChildItems());
+    ASSERT_TRUE(fromRows);
+    for (int r = 0; r < parts->GetCount(); ++r) {
+        QString text;
+        ASSERT_TRUE(fromRows->StoredSearchText(records->Stored(), r, text));
+        auto *part = dynamic_cast<TWareElement *>(RowForReading(parts.get(), r).get());
+        ASSERT_TRUE(part);
+        ASSERT_EQ(text, part->GetSearchText()) << r;
+    }
+
+    for (qsizetype k = 0; k < searches.size(); ++k) {
+        SCOPED_TRACE(searches[k].join('|').toStdString());
+        QList<int> expected;
+        for (int r = 0; r < parts->GetCount(); ++r) {
+            auto part = query<ISearchMatchAble>(RowForReading(parts.get(), r));
+            if (std::all_of(searches[k].begin(), searches[k].end(),
+                            [&](const QString &w) { return part->MatchesSearch(w); }))
+                expected << r;
+        }
+        EXPECT_EQ(hits[k], expected);
+    }
+    EXPECT_FALSE(hits[0].isEmpty());
+    EXPECT_TRUE(hits[8].isEmpty());
+}
+
 TEST_P(FoldersTest, CustomerAndProviderRowsAndTheirLinks)
 {
     Ref<TCustomerElement> c = newRecord<TCustomerElement>();

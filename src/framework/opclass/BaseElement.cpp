@@ -15,9 +15,19 @@ bool TBaseElement::MatchesSearch(const QString &keyword)
     return GetMatchText().contains(keyword.toUpper());
 }
 
+QString SearchMatchText(const QString &searchText, const QString &initials)
+{
+    return (searchText + QStringLiteral("\r\n") + initials).toUpper();
+}
+
+QString SearchInitialsOf(const QString &searchText)
+{
+    return TGb2312Py::Convert(searchText);
+}
+
 QString TBaseElement::GetMatchText()
 {
-    return (GetSearchText() + QStringLiteral("\r\n") + GetSearchInitials()).toUpper();
+    return SearchMatchText(GetSearchText(), GetSearchInitials());
 }
 
 void TBaseElement::ClearFields()
@@ -42,7 +52,7 @@ QString TBaseElement::GetSearchInitials()
 
 QString TBaseElement::computeSearchInitials()
 {
-    return TGb2312Py::Convert(GetSearchText());
+    return SearchInitialsOf(GetSearchText());
 }
 
 // ---- TVoucher -----------------------------------------------------------------------------

@@ -53,6 +53,11 @@ private:
     QString computeSearchInitials();
 };
 
+// What a search looks for a keyword in, from a record's search text and that text's pinyin
+// initials: both, a CR LF between, upper-cased (TBaseElement::GetMatchText).
+QString SearchMatchText(const QString &searchText, const QString &initials);
+QString SearchInitialsOf(const QString &searchText);
+
 // Status of a document.
 enum TVoucherStatus : int {
     vsDraft = -1,

@@ -360,6 +360,19 @@ QString TSqlPathFolderChildDocumentOP::GetItemTypeCaption()
     return f ? f->GetChildItemTypeCaption() : QString();
 }
 
+bool TSqlPathFolderChildDocumentOP::getInterface(const Guid &iid, void **out)
+{
+    if (iid == IStoredSearchText::IID)
+        return query<IStoredSearchText>(folder()) && answerInterfaces<IStoredSearchText>(this, iid, out);
+    return TSqlPathFolderChildList::getInterface(iid, out);
+}
+
+bool TSqlPathFolderChildDocumentOP::StoredSearchText(const TStoredRows &rows, int row, QString &text)
+{
+    auto f = query<IStoredSearchText>(folder());
+    return f && f->StoredSearchText(rows, row, text);
+}
+
 HResult TSqlPathFolderChildDocumentOP::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
 {
     auto f = folder();

@@ -7,6 +7,7 @@
 
 #include "CollectionOP.h"
 #include "DesignAbleCellsetOP.h"
+#include "StoredRows.h"
 #include "framework/comm/AccountBookIntf.h"
 
 namespace zq {
@@ -105,11 +106,15 @@ protected:
     bool ordersByName() const override { return true; }
 };
 
-// The records filed directly in the folder.
-class TSqlPathFolderChildDocumentOP : public TSqlPathFolderChildList
+// The records filed directly in the folder. Their search texts come from their stored values where
+// the folder can tell them (IStoredSearchText).
+class TSqlPathFolderChildDocumentOP : public TSqlPathFolderChildList, public IStoredSearchText
 {
 public:
     using TSqlPathFolderChildList::TSqlPathFolderChildList;
+    ZQ_FORWARD_IINTERFACE(TSqlPathFolderChildList)
+    bool getInterface(const Guid &iid, void **out) override;
+    bool StoredSearchText(const TStoredRows &rows, int row, QString &text) override;
     QString GetHint() override { return QStringLiteral("内容"); }
     QString GetTypeCaption() override { return QStringLiteral("内容"); }
     QString GetItemTypeCaption() override;

@@ -13,6 +13,7 @@
 
 #include "framework/comm/DateTime.h"
 #include "framework/comm/DbError.h"
+#include "framework/opclass/BaseElement.h"
 #include "framework/opclass/Varint.h"
 #include "framework/comm/SqlElementIntf.h"
 
@@ -670,9 +671,18 @@ bool TRowStore::MakeSearchTexts(qint64 budgetMs)
     clock.start();
     searchEnd_.reserve(size_t(n));
     searchKind_.reserve(size_t(n));
+    const auto fromValues = query<IStoredSearchText>(owner_.lock());
+    QString text;
     for (; s < n; ++s) {
         if (budgetMs >= 0 && (s & 0x3F) == 0 && clock.elapsed() >= budgetMs)
             return false;
+        // A row no one holds an element of: its text from its values, when its maker can tell.
+        if (!rows_[size_t(s)].element && fromValues && fromValues->StoredSearchText(Stored, s, text)) {
+            searchTexts_ += SearchMatchText(text, SearchInitialsOf(text));
+            searchKind_.push_back(skText);
+            searchEnd_.push_back(searchTexts_.size());
+            continue;
+        }
         const Ref<IInterface> element = rows_[size_t(s)].element ? rows_[size_t(s)].element : make(s);
         SearchKind kind = skNever;
         if (query<ISearchMatchAble>(element)) {

@@ -114,6 +114,15 @@ struct IRowRefill : IInterface
     virtual bool RefillItem(const TStoredRows &rows, int row, IInterface *element) = 0;
 };
 
+// What the maker of stored rows' elements (the collection) answers when it can give a row's search
+// text (what the row's element's GetSearchText gives) from the stored values alone, so that the
+// rows' search texts are kept without making every row's element; false when it cannot.
+struct IStoredSearchText : IInterface
+{
+    ZQ_IID(IInterface, "{9C1E5B07-3F64-4A2D-B8E1-6D02F47A3C95}")
+    virtual bool StoredSearchText(const TStoredRows &rows, int row, QString &text) = 0;
+};
+
 // A one-record recordset over stored values: what CreateItemFromFields reads a row from.
 Ref<IRecordset> StoredRecord(std::shared_ptr<const QStringList> names, QVariantList values);
 
