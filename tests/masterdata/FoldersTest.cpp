@@ -2,6 +2,10 @@
 // saving the shown order; and the session look-ups of records and folders.
 #include "support/MasterFixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "accountbook/zqAccountBook.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
@@ -155,6 +159,39 @@ TEST_P(FoldersTest, PartsAreFoundByNumberNameAndPinyinAndResolveByPath)
     Ref<IInterface> fresh;
     query<ISqlPathFolder>(folder)->CreateNewChildItem(fresh);
     EXPECT_EQ(dynamic_cast<TWareElement *>(query<IViewElement>(fresh).get())->PathIID, sub);
+}
+
+// The first character typed into the main window's quick search has the parts read and their
+// search texts made while the user types the rest, so that the search itself finds them ready.
+TEST_P(FoldersTest, TheQuickSearchHasThePartsReadWhileTheUserTypes)
+{
+    const Guid sub = wareFolder(QStringLiteral("滤清器"));
+    QStringList values;
+    for (int i = 0; i < 300; ++i)
+        values << QStringLiteral("(%1,%2,'Q%3','配件%3')")
+                      .arg(lit(Guid::create()), lit(i % 10 ? GUID_ModuleWare : sub))
+                      .arg(i);
+    exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") + values.join(u','));
+    ProductPrepareSmartSearch(query<ISqlAccountBookElement>(book).get());
+    auto rowsRead = [](IInterface *folder) {
+        Ref<IFolder> f = query<IFolder>(folder);
+        auto rows = query<IRowsOnDemand>(f ? f->GetChildItems()->GetItems() : Ref<IInterfaceList>());
+        return rows && !rows->MoreToRead() ? rows->ShownCount() : -1;
+    };
+    const Ref<IInterface> root = resolve(GUID_ModuleWare.toString());
+    // The sub-folder as the parts' folder holds it, which the search goes through.
+    const Ref<IInterfaceList> subs = query<IFolder>(root)->GetChildFolders()->GetItems();
+    ASSERT_EQ(subs->GetCount(), 1);
+    const Ref<IInterface> folder = subs->Get(0);
+    QElapsedTimer waited;
+    waited.start();
+    while ((rowsRead(root.get()) < 270 || rowsRead(folder.get()) < 30) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(rowsRead(root.get()), 270);
+    EXPECT_EQ(rowsRead(folder.get()), 30);
+    Ref<ICollection> quick = query<ICollection>(book->SmartSearch(QStringLiteral("q290"), nullptr));
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(names(quick->GetItems().get()), QStringList{"配件290"});
 }
 
 TEST_P(FoldersTest, DroppingMovesOnlyTheRecordsOfTheTree)
