@@ -515,52 +515,62 @@ void BM_SelectSearch(benchmark::State &state, const TBook &book)
     state.counters["found"] = allFound ? 1 : 0;
 }
 
-// The main window's quick search of parts for the last part's number: the first after login
-// (first_ms, the parts' lists read then) and the next ones (ms), beside the floor: one contains()
-// per row over every part's texts kept once (floor_ms), and their ratio.
+// The main window's quick search of parts for the last part's number, after login: the first
+// search once the number was typed (first_ms: the first keystroke has the parts read and their
+// search texts made while the user types, half a second here) and at once without typing (cold_ms,
+// the parts' lists read then), and the next ones (ms), beside the floor: one contains() per row
+// over every part's texts kept once (floor_ms), and their ratios.
 void BM_QuickSearch(benchmark::State &state, const TBook &book)
 {
-    std::vector<double> later;
-    double firstMs = 0, floor = 0;
+    std::vector<double> first, cold, later;
+    double floor = 0;
     int hits = -1;
     for (auto _ : state) {
-        state.PauseTiming();
-        // A new session: nothing read yet.
-        book.book->Logout();
-        book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
-        const Ref<IInterface> probeFolder = partsFolder(book);
-        const Ref<IInterfaceList> probe = cellsOf(probeFolder.get())->GetRows();
-        auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
-        const QStringList lines = last ? last->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();
-        const QString typed = lines.value(1).toLower();
-        if (typed.isEmpty()) {
-            state.SkipWithError("the last part has no number to search for");
-            return;
-        }
-        const QStringList texts = searchTexts(probe.get());
-        int want = -1;
-        floor = floorMs(texts, QStringLiteral("\x1F"), want); // a text no row holds: every row
-        for (int k = 0; k < 4; ++k) {
-            QElapsedTimer t;
-            state.ResumeTiming();
-            t.start();
-            Ref<IInterface> found = book.book->SmartSearch(typed, nullptr);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
+        for (const bool typing : {false, true}) {
             state.PauseTiming();
-            if (Ref<ICellSet> cells = query<ICellSet>(found))
-                hits = cells->GetRows()->GetCount();
-            if (k == 0)
-                firstMs = ms;
-            else
-                later.push_back(ms);
+            // A new session: nothing read yet.
+            book.book->Logout();
+            book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
+            const Ref<IInterface> probeFolder = partsFolder(book);
+            const Ref<IInterfaceList> probe = cellsOf(probeFolder.get())->GetRows();
+            auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
+            const QStringList lines =
+                last ? last->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();
+            const QString typed = lines.value(1).toLower();
+            if (typed.isEmpty()) {
+                state.SkipWithError("the last part has no number to search for");
+                return;
+            }
+            const QStringList texts = searchTexts(probe.get());
+            int want = -1;
+            floor = floorMs(texts, QStringLiteral("\x1F"), want); // a text no row holds: every row
+            if (typing) {
+                ProductPrepareSmartSearch(book.book.get());
+                QElapsedTimer typingTime;
+                typingTime.start();
+                while (typingTime.elapsed() < 500)
+                    QApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            for (int k = 0; k < (typing ? 4 : 1); ++k) {
+                QElapsedTimer t;
+                state.ResumeTiming();
+                t.start();
+                Ref<IInterface> found = book.book->SmartSearch(typed, nullptr);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                state.PauseTiming();
+                if (Ref<ICellSet> cells = query<ICellSet>(found))
+                    hits = cells->GetRows()->GetCount();
+                (k > 0 ? later : typing ? first : cold).push_back(ms);
+            }
+            state.ResumeTiming();
         }
-        state.ResumeTiming();
     }
-    state.counters["first_ms"] = firstMs;
+    state.counters["first_ms"] = bench::Median(first);
+    state.counters["cold_ms"] = bench::Median(cold);
     state.counters["ms"] = bench::Median(later);
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? bench::Median(later) / floor : 0;
-    state.counters["first_ratio"] = floor > 0 ? firstMs / floor : 0;
+    state.counters["first_ratio"] = floor > 0 ? bench::Median(first) / floor : 0;
     state.counters["hits"] = hits;
 }
 
