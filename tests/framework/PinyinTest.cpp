@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QStringEncoder>
 
 #include "framework/comm/Pinyin.h"
 
@@ -94,6 +95,33 @@ TEST(Pinyin, SecondLevelTable)
     EXPECT_EQ(count, 3008);
     EXPECT_EQ(TGb2312Py::InitialOf(0xD8A0), 0);
     EXPECT_EQ(TGb2312Py::InitialOf(0xF7FF), 0);
+}
+
+// Every character gives the same initials whether the text is taken a character at a time or, as
+// a text holding a character whose GBK code leads with a byte no character starts with must be,
+// through its GBK bytes.
+TEST(Pinyin, EveryCharacterGivesTheSameInitialsEitherWay)
+{
+    // A character of the user-defined area whose code leads with F8 and goes on with a byte that
+    // starts a character: alone at the end it gives nothing, before 'A' it takes the 'A' in.
+    QStringEncoder gbk("GBK");
+    QChar late;
+    for (char16_t u = 0xE000; u < 0xF900 && late.isNull(); ++u) {
+        const QByteArray b = gbk.encode(QString(QChar(u)));
+        if (b.size() == 2 && uchar(b[0]) >= 0xF8 && uchar(b[1]) >= 0x80 && uchar(b[1]) < 0xB0)
+            late = QChar(u);
+    }
+    ASSERT_FALSE(late.isNull());
+    ASSERT_EQ(TGb2312Py::Convert(QString(late) + u'A'), QString());
+    for (int u = 0; u < 0x10000; ++u) {
+        const QString one = QString(QChar(char16_t(u)));
+        // Such a character itself reads into what follows it either way.
+        if (const QByteArray b = gbk.encode(one); b.size() == 2 && uchar(b[0]) >= 0xF8)
+            continue;
+        ASSERT_EQ(TGb2312Py::Convert(one), TGb2312Py::Convert(one + late)) << std::hex << u;
+    }
+    const QString mixed = QStringLiteral("齿轮泵 CBN-E316 玉柴YC6108 Ⅱ型 ①号");
+    EXPECT_EQ(TGb2312Py::Convert(mixed), TGb2312Py::Convert(mixed + late));
 }
 
 } // namespace

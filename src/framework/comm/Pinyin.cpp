@@ -109,8 +109,55 @@ QByteArray TGb2312Py::Convert(const QByteArray &gbk)
     return out;
 }
 
+namespace {
+// What each character past ASCII gives the initials on its own: its initial, nothing (0), or
+// kBytewise: its GBK code leads with a byte no character starts with, so its second byte is read
+// as the start of what follows, and the text goes through its GBK bytes.
+constexpr char kBytewise = 1;
+const std::array<char, 0x10000> &initialOfChar()
+{
+    static std::array<char, 0x10000> table{};
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto &codes = gbkCodes();
+        for (int u = 0; u < 0x10000; ++u) {
+            const quint16 code = codes[size_t(u)];
+            if (u < 0x80)
+                continue; // itself, taken as it is
+            if (code && (code >> 8) >= 0xF8)
+                table[size_t(u)] = kBytewise;
+            else if (code && (code >> 8) >= 0xB0)
+                table[size_t(u)] = TGb2312Py::InitialOf(code);
+        }
+    });
+    return table;
+}
+} // namespace
+
 QString TGb2312Py::Convert(const QString &text)
 {
+    // A character at a time where each gives its initial on its own (nearly every text).
+    const auto &initials = initialOfChar();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *to = out.data();
+    bool bytewise = false;
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            *to++ = ch;
+            continue;
+        }
+        const char c = initials[ch.unicode()];
+        if (c == kBytewise) {
+            bytewise = true;
+            break;
+        }
+        if (c)
+            *to++ = QLatin1Char(c);
+    }
+    if (!bytewise) {
+        out.truncate(to - out.constData());
+        return out;
+    }
     const auto &codes = gbkCodes();
     QByteArray gbk;
     gbk.reserve(text.size() * 2);
