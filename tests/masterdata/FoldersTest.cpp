@@ -1,6 +1,7 @@
 // Part, customer and provider folders: their lists and columns, search, moving records by drop,
 // saving the shown order; and the session look-ups of records and folders.
 #include "support/MasterFixture.h"
+#include "support/SearchHits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -398,13 +399,7 @@ TEST_P(FoldersTest, APartsListFindsWhatItsPartsMatchWithoutMakingThem)
     ASSERT_TRUE(records);
     ASSERT_EQ(parts->GetCount(), 600);
 
-    auto found = [&](const QStringList &keywords) {
-        QList<int> hits;
-        for (int r = FindSearchMatch(parts.get(), keywords); r >= 0;
-             r = FindSearchMatch(parts.get(), keywords, r + 1))
-            hits << r;
-        return hits;
-    };
+    auto found = [&](const QStringList &keywords) { return FoundRows(parts.get(), keywords); };
     const QList<QStringList> searches = {
         {"lx59"},                            // the number, lower-cased
         {"齿轮泵3号"},                       // the name
@@ -432,14 +427,7 @@ TEST_P(FoldersTest, APartsListFindsWhatItsPartsMatchWithoutMakingThem)
 
     for (qsizetype k = 0; k < searches.size(); ++k) {
         SCOPED_TRACE(searches[k].join('|').toStdString());
-        QList<int> expected;
-        for (int r = 0; r < parts->GetCount(); ++r) {
-            auto part = query<ISearchMatchAble>(RowForReading(parts.get(), r));
-            if (std::all_of(searches[k].begin(), searches[k].end(),
-                            [&](const QString &w) { return part->MatchesSearch(w); }))
-                expected << r;
-        }
-        EXPECT_EQ(hits[k], expected);
+        EXPECT_EQ(hits[k], MatchingRows(parts.get(), searches[k]));
     }
     EXPECT_FALSE(hits[0].isEmpty());
     EXPECT_TRUE(hits[8].isEmpty());

@@ -3,6 +3,7 @@
 // once, only the rows asked for are made, and a re-read or a dropped list releases its rows.
 #include "support/Fakes.h"
 #include "support/OpFixture.h"
+#include "support/SearchHits.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/ListReading.h"
 #include "framework/opclass/BaseElement.h"
@@ -459,23 +460,8 @@ TEST_P(OnDemandRowsTest, SearchesLookInTextsKeptOncePerRow)
     ASSERT_EQ(ShownCount(rows.get()), 2500);
 
     // What each row says of itself.
-    auto expected = [&](const QStringList &keywords) {
-        QList<int> hits;
-        for (int r = 0; r < rows->GetCount(); ++r) {
-            auto m = query<ISearchMatchAble>(RowForReading(rows.get(), r));
-            if (std::all_of(keywords.begin(), keywords.end(),
-                            [&](const QString &k) { return m->MatchesSearch(k); }))
-                hits << r;
-        }
-        return hits;
-    };
-    auto found = [&](const QStringList &keywords) {
-        QList<int> hits;
-        for (int r = FindSearchMatch(rows.get(), keywords); r >= 0;
-             r = FindSearchMatch(rows.get(), keywords, r + 1))
-            hits << r;
-        return hits;
-    };
+    auto expected = [&](const QStringList &keywords) { return MatchingRows(rows.get(), keywords); };
+    auto found = [&](const QStringList &keywords) { return FoundRows(rows.get(), keywords); };
     const QList<QStringList> searches = {
         {"yp6"},          // pinyin initials of 样品6
         {"样品3"},        // the name
