@@ -70,7 +70,7 @@ QString TWareElement::GetHint()
 
 namespace {
 // The texts a part is found by, in the order its search text joins them (name, number, maker,
-// specification, cars), with their places in the part's row as SetFieldValue reads it.
+// model, cars), with their places in the part's row as SetFieldValue reads it.
 struct TSearchField
 {
     int load;

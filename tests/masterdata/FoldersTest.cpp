@@ -406,8 +406,8 @@ TEST_P(FoldersTest, APartsListFindsWhatItsPartsMatchWithoutMakingThem)
         {"clb"},                             // the name's pinyin initials
         {"seal", "kit"},                     // two words of the name
         {"玉柴", "zl50"},                    // the maker and the cars
-        {"yc", "规格2"},                     // the maker's initials and the specification
-        {"PC200"},        {"weichai", "gg"}, // a part with a maker and a specification (its initials)
+        {"yc", "规格2"},                     // the maker's initials and the model
+        {"PC200"},        {"weichai", "gg"}, // a part with a maker and a model (its initials)
         {"条码"},                            // the bar code is not searched
         {"号\r\n"},                          // where two texts of a part meet
     };
