@@ -56,6 +56,7 @@ private:
 // What a search looks for a keyword in, from a record's search text and that text's pinyin
 // initials: both, a CR LF between, upper-cased (TBaseElement::GetMatchText).
 QString SearchMatchText(const QString &searchText, const QString &initials);
+// The pinyin initials of a search text (TBaseElement::GetSearchInitials).
 QString SearchInitialsOf(const QString &searchText);
 
 // Status of a document.
