@@ -74,13 +74,14 @@ bool prepare(TBook &out, bool server)
         conn->ExecuteBatch(conn->JoinStatements(
             {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
         return false;
-    // On the server that update leaves every part's old row behind: a scan of the parts would
-    // read twice the pages and skip 100,000 dead rows, which a dealer's book, kept by the
-    // server's own vacuuming, does not have.
-    int rows = 0;
-    if (server && conn->ExecuteSQL(QStringLiteral("VACUUM (FULL, ANALYZE) EWare"), rows) != S_OK)
-        return false;
+    // Logging in converts a book of an earlier revision (rewriting rows of the stock table).
     out.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
+    // On the server that update leaves every part's old row behind (and a conversion every stock
+    // row it rewrote): a scan of the parts would read twice the pages and skip 100,000 dead rows,
+    // which a dealer's book, kept by the server's own vacuuming, does not have.
+    int rows = 0;
+    if (server && conn->ExecuteSQL(QStringLiteral("VACUUM (FULL, ANALYZE) EWare, RWareStock"), rows) != S_OK)
+        return false;
     QVariant v;
     conn->QueryValueOrNull(
         QStringLiteral("select StoreRoomIID from QWareStoreByStoreRoom group by StoreRoomIID order by "

@@ -657,11 +657,14 @@ CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);
 -- part's row of the stock table with the empty room. The stock rows' trigger writes it in the
 -- statement that writes the part's rooms, and it sorts before them: a posting line changes the
 -- rows of one part in one place instead of one row in each of two tables.
+-- A room's row keeps the same of the receipts into that room, and the business date of the earliest
+-- (what a room's list shows of every part), so that the list reads them with its rows.
 ALTER TABLE RWareStock ADD COLUMN IF NOT EXISTS InQty numeric NOT NULL DEFAULT 0,
     ADD COLUMN IF NOT EXISTS InAmount numeric NOT NULL DEFAULT 0,
     ADD COLUMN IF NOT EXISTS OutQty numeric NOT NULL DEFAULT 0,
     ADD COLUMN IF NOT EXISTS InRows integer NOT NULL DEFAULT 0,
-    ADD COLUMN IF NOT EXISTS LastIn timestamp(3);
+    ADD COLUMN IF NOT EXISTS LastIn timestamp(3),
+    ADD COLUMN IF NOT EXISTS FirstIn timestamp(3);
 
 -- A book that kept the figures in a table of their own moves its rows over; the table makes way
 -- for the view of the same name and columns, and goes once what read it reads the view.
@@ -696,18 +699,21 @@ BEGIN
     DROP TABLE RWareFigureMoved;
 END $$;
 
--- Rebuilding the rooms' stock from the stock rows leaves the parts' figures.
+-- Rebuilding the rooms' stock and receipts from the stock rows leaves the parts' figures.
 CREATE OR REPLACE PROCEDURE Proc_RebuildWareStock() LANGUAGE plpgsql AS $$
 BEGIN
     DELETE FROM RWareStock WHERE StoreRoomIID <> '';
     UPDATE RWareStock SET Amount = 0 WHERE StoreRoomIID = '' AND Amount <> 0;
-    INSERT INTO RWareStock (WareIID, StoreRoomIID, Amount)
-    SELECT WareIID, StoreRoomIID, sum(Q) FROM (
-        SELECT WareIID, StoreRoomIID, Amount AS Q FROM RWareIn
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Amount, InQty, InAmount, InRows, LastIn, FirstIn)
+    SELECT WareIID, StoreRoomIID, sum(Q), sum(InQ), sum(InA), sum(N), max(D), min(D) FROM (
+        SELECT WareIID, StoreRoomIID, Amount AS Q, Amount AS InQ, coalesce(PerPrice, 0) * Amount AS InA,
+               1 AS N, VrDate AS D FROM RWareIn
         UNION ALL
-        SELECT WareIID, StoreRoomIID, -Amount FROM RWareOut) u
+        SELECT WareIID, StoreRoomIID, -Amount, 0, 0, 0, NULL FROM RWareOut) u
     GROUP BY WareIID, StoreRoomIID;
 END $$;
+-- Rooms' rows written before they kept their receipts get them.
+CALL Proc_RebuildWareStock();
 -- Part figure rows end
 
 -- A stock-take row names no business date: it is dated by its EstablishTime.
@@ -1021,22 +1027,24 @@ BEGIN
     -- The parts' quantity received and its price x quantity as this writer leaves them (it holds
     -- their rows from here on) are what the profits below are worked out with.
     WITH u AS (
-    INSERT INTO RWareStock AS s (WareIID, StoreRoomIID, Amount, InQty, InAmount, OutQty, InRows, LastIn)
+    INSERT INTO RWareStock AS s (WareIID, StoreRoomIID, Amount, InQty, InAmount, OutQty, InRows, LastIn, FirstIn)
     SELECT c.WareIID, r.Room, sum(r.Amount), sum(r.InQty), sum(r.InAmount), sum(r.OutQty), sum(r.InRows),
-           max(r.LastIn)
+           max(r.LastIn), min(r.FirstIn)
     FROM unnest(wares, rooms, qtys, prices, dates, counts) AS c(WareIID, Room, Qty, PerPrice, VrDate, N)
     CROSS JOIN LATERAL (VALUES
-        (c.Room, CASE WHEN incoming THEN c.Qty ELSE -c.Qty END, 0::numeric, 0::numeric, 0::numeric, 0,
-         NULL::timestamp),
+        (c.Room, CASE WHEN incoming THEN c.Qty ELSE -c.Qty END, CASE WHEN incoming THEN c.Qty ELSE 0 END,
+         CASE WHEN incoming THEN c.Qty * coalesce(c.PerPrice, 0) ELSE 0 END, 0::numeric,
+         CASE WHEN incoming THEN c.N ELSE 0 END, CASE WHEN incoming AND c.N > 0 THEN c.VrDate END,
+         CASE WHEN incoming AND c.N > 0 THEN c.VrDate END),
         ('', 0, CASE WHEN incoming THEN c.Qty ELSE 0 END,
          CASE WHEN incoming THEN c.Qty * coalesce(c.PerPrice, 0) ELSE 0 END, CASE WHEN incoming THEN 0 ELSE c.Qty END,
-         CASE WHEN incoming THEN c.N ELSE 0 END, CASE WHEN incoming AND c.N > 0 THEN c.VrDate END))
-        AS r(Room, Amount, InQty, InAmount, OutQty, InRows, LastIn)
+         CASE WHEN incoming THEN c.N ELSE 0 END, CASE WHEN incoming AND c.N > 0 THEN c.VrDate END, NULL::timestamp))
+        AS r(Room, Amount, InQty, InAmount, OutQty, InRows, LastIn, FirstIn)
     GROUP BY c.WareIID, r.Room ORDER BY c.WareIID, r.Room
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Amount = s.Amount + EXCLUDED.Amount,
         InQty = s.InQty + EXCLUDED.InQty, InAmount = s.InAmount + EXCLUDED.InAmount,
         OutQty = s.OutQty + EXCLUDED.OutQty, InRows = s.InRows + EXCLUDED.InRows,
-        LastIn = greatest(s.LastIn, EXCLUDED.LastIn)
+        LastIn = greatest(s.LastIn, EXCLUDED.LastIn), FirstIn = least(s.FirstIn, EXCLUDED.FirstIn)
     RETURNING s.WareIID, s.StoreRoomIID, s.InQty, s.InAmount)
     SELECT array_agg(u.WareIID), array_agg(u.InQty), array_agg(u.InAmount) INTO figureWares, inQtys, inAmounts
     FROM u WHERE u.StoreRoomIID = '';
@@ -1061,12 +1069,18 @@ BEGIN
                                      AND substr(o.ComeFrom, 1, 38) = '{3E165566-9713-429F-A1A0-CC6BB7FDC105}' OFFSET 0) o
         GROUP BY 2 ORDER BY 2
         ON CONFLICT (Slot, Ym) DO UPDATE SET Profit = m.Profit + EXCLUDED.Profit;
-        -- A row taken away may have been the latest: the rows left say which is (the trigger runs after
-        -- the statement's rows are gone or changed).
+        -- A row taken away may have been the latest (or, in its room, the earliest): the rows left say
+        -- which is (the trigger runs after the statement's rows are gone or changed). The rows were
+        -- taken above, in the same order.
         IF TG_OP <> 'INSERT' THEN
             UPDATE RWareStock f SET LastIn = (SELECT max(r.VrDate) FROM RWareIn r WHERE r.WareIID = f.WareIID)
             WHERE f.StoreRoomIID = '' AND f.WareIID IN (SELECT c.WareIID FROM unnest(wares, counts) AS c(WareIID, N)
                                                        WHERE c.N < 0);
+            UPDATE RWareStock f
+            SET (LastIn, FirstIn) = (SELECT max(r.VrDate), min(r.VrDate) FROM RWareIn r
+                                     WHERE r.WareIID = f.WareIID AND r.StoreRoomIID = f.StoreRoomIID)
+            WHERE (f.WareIID, f.StoreRoomIID) IN (SELECT c.WareIID, c.Room FROM unnest(wares, rooms, counts)
+                                                  AS c(WareIID, Room, N) WHERE c.N < 0);
         END IF;
     ELSE
         INSERT INTO RBookMonthSlot AS m (Slot, Ym, Profit)
@@ -1223,8 +1237,12 @@ $$ SELECT coalesce(IDisAmount, 0) FROM QBookTotal $$;
 CREATE VIEW QWareStoreByStoreRoom AS
 SELECT WareIID, StoreRoomIID, Amount FROM RWareStock WHERE StoreRoomIID <> '';
 
+-- With the stock, what the room received: the weighted price (null when nothing) and the dates of
+-- the latest and the earliest receipt.
 CREATE VIEW Fn_WareStorageByStoreRoom AS
-SELECT WareIID, StoreRoomIID, Amount FROM RWareStock WHERE StoreRoomIID <> '';
+SELECT WareIID, StoreRoomIID, Amount, CASE WHEN InRows > 0 THEN Fn_WeightedPrice(InQty, InAmount) END AS InPrice,
+       LastIn, FirstIn
+FROM RWareStock WHERE StoreRoomIID <> '';
 
 -- A part's stock over all rooms is what the kept figures say was received less what was issued: the
 -- same rows as the rooms' stock, read from one row per part instead of summed over every room. The
@@ -1627,7 +1645,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '20', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '21', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -627,7 +627,9 @@ CREATE INDEX IX_RWareOut_WareFigures ON RWareOut (WareIID, VrDate, Amount, Store
 -- A part's row with the empty room holds its kept figures (RWareFigure, see "Kept figures") and
 -- always 0 in store: it sorts before the part's rooms and shares their page, so that a posting line
 -- changes one page for the stock and the figures instead of one in each of two tables. A room's rows
--- are read by a pass over the table: no index led by the room (see "Stock row figures").
+-- are read by a pass over the table: no index led by the room (see "Stock row figures"). A room's
+-- row keeps the figures of the receipts into that room as a part's row keeps them of all its
+-- receipts, and the business date of the earliest: a room's list reads them with its rows.
 -- Books made before get the table again, filled from their stock rows, when they are opened.
 DROP TABLE IF EXISTS RWareStock;
 CREATE TABLE RWareStock (
@@ -639,6 +641,7 @@ CREATE TABLE RWareStock (
     OutQty INTEGER NOT NULL DEFAULT 0,
     InRows INTEGER NOT NULL DEFAULT 0,
     LastIn DATETIME,
+    FirstIn DATETIME,
     PRIMARY KEY (WareIID, StoreRoomIID)
 ) WITHOUT ROWID;
 
@@ -654,11 +657,14 @@ BEGIN
     SELECT RAISE(IGNORE);
 END;
 
-INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
-SELECT WareIID, StoreRoomIID, sum(Q) FROM (
-    SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn
+INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
+SELECT WareIID, StoreRoomIID, sum(Q), sum(InQ), sum(InA), sum(N), max(D), min(D) FROM (
+    SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q,
+           CAST(round(Amount * 10000) AS INTEGER) AS InQ,
+           CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InA,
+           1 AS N, VrDate AS D FROM RWareIn
     UNION ALL
-    SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut)
+    SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER), 0, 0, 0, NULL FROM RWareOut)
 GROUP BY WareIID, StoreRoomIID;
 
 INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, OutQty, InRows, LastIn)
@@ -669,36 +675,67 @@ SELECT WareIID, '', sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(Las
     UNION ALL
     SELECT WareIID, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, NULL FROM RWareOut)
 GROUP BY WareIID;
--- Part stock end
 
--- A stock-take row names no business date: it is dated by its EstablishTime.
-CREATE TRIGGER TR_RWareIn_VrDate AFTER INSERT ON RWareIn WHEN NEW.VrDate IS NULL
-BEGIN
-    UPDATE RWareIn SET VrDate = substr(NEW.EstablishTime, 1, 10) || ' 00:00:00.000' WHERE IID = NEW.IID;
-END;
-
+-- A receipt row adds to its room's row the stock and the receipt (the dates of the latest and the
+-- earliest with it); taken away, it takes both away, and a row that may have been the latest or the
+-- earliest leaves the dates to the rows left. An issue row changes its room's stock only.
+DROP TRIGGER IF EXISTS TR_RWareIn_Insert;
 CREATE TRIGGER TR_RWareIn_Insert AFTER INSERT ON RWareIn
 BEGIN
-    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
-    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER))
-    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
+    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
+            CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
+            CAST(round(coalesce(NEW.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
+            1, NEW.VrDate, NEW.VrDate)
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty, InQty = InQty + excluded.InQty,
+        InAmount = InAmount + excluded.InAmount, InRows = InRows + 1,
+        LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END,
+        FirstIn = CASE WHEN FirstIn IS NULL OR excluded.FirstIn < FirstIn THEN coalesce(excluded.FirstIn, FirstIn) ELSE FirstIn END;
 END;
 
+DROP TRIGGER IF EXISTS TR_RWareIn_Delete;
 CREATE TRIGGER TR_RWareIn_Delete AFTER DELETE ON RWareIn
 BEGIN
-    UPDATE RWareStock SET Qty = Qty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
+    UPDATE RWareStock SET Qty = Qty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
+        InQty = InQty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
+        InAmount = InAmount - CAST(round(coalesce(OLD.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
+        InRows = InRows - 1
     WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
+    UPDATE RWareStock SET
+        LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID),
+        FirstIn = (SELECT min(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID)
+    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID AND (OLD.VrDate >= LastIn OR OLD.VrDate <= FirstIn);
 END;
 
-CREATE TRIGGER TR_RWareIn_Update AFTER UPDATE OF WareIID, StoreRoomIID, Amount ON RWareIn
+-- A row dated only after it was written (see TR_RWareIn_VrDate) is taken away and added again too.
+-- That may run before the row's insert trigger has written its room's row: taking away then writes
+-- the row, so that each step adds up whatever the order.
+DROP TRIGGER IF EXISTS TR_RWareIn_Update;
+CREATE TRIGGER TR_RWareIn_Update AFTER UPDATE OF WareIID, StoreRoomIID, Amount, PerPrice, VrDate ON RWareIn
 BEGIN
-    UPDATE RWareStock SET Qty = Qty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
-    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
-    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
-    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER))
-    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows)
+    VALUES (OLD.WareIID, OLD.StoreRoomIID, -CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
+            -CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
+            -CAST(round(coalesce(OLD.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
+            -1)
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty, InQty = InQty + excluded.InQty,
+        InAmount = InAmount + excluded.InAmount, InRows = InRows + excluded.InRows;
+    UPDATE RWareStock SET
+        LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID),
+        FirstIn = (SELECT min(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID)
+    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID AND (OLD.VrDate >= LastIn OR OLD.VrDate <= FirstIn);
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
+    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
+            CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
+            CAST(round(coalesce(NEW.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
+            1, NEW.VrDate, NEW.VrDate)
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty, InQty = InQty + excluded.InQty,
+        InAmount = InAmount + excluded.InAmount, InRows = InRows + 1,
+        LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END,
+        FirstIn = CASE WHEN FirstIn IS NULL OR excluded.FirstIn < FirstIn THEN coalesce(excluded.FirstIn, FirstIn) ELSE FirstIn END;
 END;
 
+DROP TRIGGER IF EXISTS TR_RWareOut_Insert;
 CREATE TRIGGER TR_RWareOut_Insert AFTER INSERT ON RWareOut
 BEGIN
     INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
@@ -706,12 +743,14 @@ BEGIN
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
 END;
 
+DROP TRIGGER IF EXISTS TR_RWareOut_Delete;
 CREATE TRIGGER TR_RWareOut_Delete AFTER DELETE ON RWareOut
 BEGIN
     UPDATE RWareStock SET Qty = Qty + CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
     WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
 END;
 
+DROP TRIGGER IF EXISTS TR_RWareOut_Update;
 CREATE TRIGGER TR_RWareOut_Update AFTER UPDATE OF WareIID, StoreRoomIID, Amount ON RWareOut
 BEGIN
     UPDATE RWareStock SET Qty = Qty + CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER)
@@ -719,6 +758,13 @@ BEGIN
     INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
     VALUES (NEW.WareIID, NEW.StoreRoomIID, -CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER))
     ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty;
+END;
+-- Part stock end
+
+-- A stock-take row names no business date: it is dated by its EstablishTime.
+CREATE TRIGGER TR_RWareIn_VrDate AFTER INSERT ON RWareIn WHEN NEW.VrDate IS NULL
+BEGIN
+    UPDATE RWareIn SET VrDate = substr(NEW.EstablishTime, 1, 10) || ' 00:00:00.000' WHERE IID = NEW.IID;
 END;
 
 -- Kept figures begin
@@ -1203,8 +1249,13 @@ SELECT WareIID, StoreRoomIID,
        CASE WHEN Qty % 10000 = 0 THEN Qty / 10000 ELSE Qty / 10000.0 END AS Amount
 FROM RWareStock WHERE StoreRoomIID <> '';
 
+-- With the stock, what the room received: the weighted price (null when nothing) and the dates of
+-- the latest and the earliest receipt.
 CREATE VIEW Fn_WareStorageByStoreRoom AS
-SELECT WareIID, StoreRoomIID, Amount FROM QWareStoreByStoreRoom;
+SELECT WareIID, StoreRoomIID, CASE WHEN Qty % 10000 = 0 THEN Qty / 10000 ELSE Qty / 10000.0 END AS Amount,
+       CASE WHEN InRows > 0 THEN CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END END AS InPrice,
+       LastIn, FirstIn
+FROM RWareStock WHERE StoreRoomIID <> '';
 
 -- A part's stock over all rooms is what the kept figures say was received less what was issued: the
 -- same rows, rounded the same way, as the rooms' stock, read from one row per part instead of
@@ -1437,15 +1488,24 @@ INSERT INTO SysProcedure (ProcName, Body) VALUES
          || ''-'' || upper(hex(randomblob(2))) || ''-'' || upper(hex(randomblob(6))) || ''}'',
          ''{96FB4196-949F-403E-BC85-8BEACA448AA6}'', WareIID, Amount, PerPrice, StoreRoomIID,
          ''{00000000-0000-0000-0000-000000000000}'', strftime(''%Y-%m-%d 00:00:00.000'', ''now'', ''localtime''), ''结存期初库存''
-  FROM TWareStore;'),
+  FROM TWareStore;');
+
+-- Stock rebuild begin
+-- The rooms' stock and receipts again from the stock rows; the parts' figures stay.
+DELETE FROM SysProcedure WHERE ProcName = 'Proc_RebuildWareStock';
+INSERT INTO SysProcedure (ProcName, Body) VALUES
 ('Proc_RebuildWareStock',
  'DELETE FROM RWareStock WHERE StoreRoomIID <> '''';
-  INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty)
-  SELECT WareIID, StoreRoomIID, sum(Q) FROM (
-      SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn
+  INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
+  SELECT WareIID, StoreRoomIID, sum(Q), sum(InQ), sum(InA), sum(N), max(D), min(D) FROM (
+      SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q,
+             CAST(round(Amount * 10000) AS INTEGER) AS InQ,
+             CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InA,
+             1 AS N, VrDate AS D FROM RWareIn
       UNION ALL
-      SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut)
+      SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER), 0, 0, 0, NULL FROM RWareOut)
   GROUP BY WareIID, StoreRoomIID;');
+-- Stock rebuild end
 
 -- Unique document numbers ---------------------------------------------------------------------
 -- One number per document kind, compared as the SN column compares (without regard to case). Red
@@ -1482,7 +1542,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '20', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '21', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -38,7 +38,8 @@ struct TViewMend
 // Revision 8: a part's stock over all rooms is read from its kept figures; revision 9 reads its
 // weighted purchase price from the same row.
 // Revision 13: a file book's rooms' stock and its check leave out the parts' figure rows that share
-// its table; revision 18: so do a server book's.
+// its table; revision 18: so do a server book's. Revision 21: a room's stock comes with what the room
+// received.
 constexpr TViewMend kViewMends[] = {
     {2, "Fn_ReceiveAbleCustomer"},
     {2, "Fn_PayAbleProvider"},
@@ -52,7 +53,7 @@ constexpr TViewMend kViewMends[] = {
     {13, "QWareStockCheck", TMendOn::File},
     {13, "RWareFigure", TMendOn::File},
     {18, "QWareStoreByStoreRoom", TMendOn::Server},
-    {18, "Fn_WareStorageByStoreRoom", TMendOn::Server},
+    {21, "Fn_WareStorageByStoreRoom"},
     {18, "QWareStockCheck", TMendOn::Server},
 };
 
@@ -165,15 +166,20 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // number with probes whose plans it keeps (each number's probe had been built and planned anew), and
 // adds to a partner's balance with statements whose plans it keeps (one function per kind of partner
 // instead of statements built for the table named on every call).
+// Revision 21: a room's row of the stock table keeps what the room received (quantity, price x
+// quantity, rows, the dates of the latest and the earliest), which the room's list reads with its
+// stock instead of summing the room's receipt rows; the stock rows' triggers write it, and the rooms'
+// rows are built again from the stock rows (a file book gets its whole stock table again).
 constexpr TSectionMend kSectionMends[] = {
-    {18, "Part figure rows", TMendOn::Server},
-    {13, "Part stock", TMendOn::File, 12},
+    {21, "Part figure rows", TMendOn::Server},
+    {21, "Part stock", TMendOn::File},
     {11, "Kept figures"},
     {10, "Day numbers", TMendOn::File},
     {20, "Day numbers", TMendOn::Server},
-    {19, "Stock row figures", TMendOn::Server},
+    {21, "Stock row figures", TMendOn::Server},
     {18, "Stock row figures", TMendOn::File},
     {20, "Partner balance slots", TMendOn::Server},
+    {21, "Stock rebuild", TMendOn::File},
 };
 
 int bookRevision(ISqlDataConn *conn)

@@ -72,8 +72,7 @@ bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool ro
     }
 }
 
-bool TStockFigures::readReceipts(const TBoundStatement &statement, CurrencyMap &prices, DateMap &last,
-                                 DateMap *first)
+bool TStockFigures::readReceipts(const TBoundStatement &statement, CurrencyMap &prices, DateMap &last)
 {
     auto c = conn();
     if (!c)
@@ -87,9 +86,6 @@ bool TStockFigures::readReceipts(const TBoundStatement &statement, CurrencyMap &
                 prices.insert(ware, RoundCurrency(2, VariantToCurrency(price)));
             if (const QVariant d = rs->Value(2); !d.isNull())
                 last.insert(ware, VariantToDateTime(d));
-            if (first)
-                if (const QVariant d = rs->Value(3); !d.isNull())
-                    first->insert(ware, VariantToDateTime(d));
         }
         return rs != nullptr;
     } catch (const std::exception &e) {
@@ -168,27 +164,12 @@ bool TStockFigures::loadReceipts(const QList<Guid> *parts)
 {
     return readReceipts(ofParts(QStringLiteral("select WareIID, PerPrice, LastIn from QWareInFigure"),
                                 QStringLiteral(";"), {}, parts),
-                        inPerPrice_, lastIn_, nullptr);
-}
-
-bool TStockFigures::loadRoomReceipts(const QList<Guid> *parts)
-{
-    return readReceipts(
-        ofParts(QStringLiteral("select WareIID, case when sum(Amount) = 0 then 0 else "
-                               "sum(PerPrice*Amount)/sum(Amount) end, max(VrDate), min(VrDate) "
-                               "from RWareIn where StoreRoomIID=$1"),
-                QStringLiteral(" group by WareIID;"), {QString(), {QVariant::fromValue(room_)}}, parts),
-        roomInPerPrice_, roomLastIn_, &roomFirstIn_);
+                        inPerPrice_, lastIn_);
 }
 
 void TStockFigures::needReceipts(const Guid &ware)
 {
     ensureRead(receipts_, ware, [this](const QList<Guid> *parts) { return loadReceipts(parts); });
-}
-
-void TStockFigures::needRoomReceipts(const Guid &ware)
-{
-    ensureRead(roomReceipts_, ware, [this](const QList<Guid> *parts) { return loadRoomReceipts(parts); });
 }
 
 Currency TStockFigures::missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)())
@@ -577,30 +558,6 @@ TDateTime TStockFigures::Now()
         return *now_;
     }
     return TDateTime{now_->value + double(nowTimer_.elapsed()) / 86400000.0};
-}
-
-Currency TStockFigures::RoomInPerPrice(const Guid &ware)
-{
-    needRoomReceipts(ware);
-    auto it = roomInPerPrice_.constFind(ware);
-    if (it != roomInPerPrice_.constEnd())
-        return *it;
-    if (roomReceipts_.ran)
-        return StandPrice(ware, true);
-    Ref<IWareElement> part = Ware(ware);
-    return part ? part->GetStoreRoomInPerPrice(room_) : Currency();
-}
-
-TDateTime TStockFigures::RoomLastInDate(const Guid &ware)
-{
-    needRoomReceipts(ware);
-    return roomLastIn_.value(ware);
-}
-
-TDateTime TStockFigures::RoomFirstInDate(const Guid &ware)
-{
-    needRoomReceipts(ware);
-    return roomFirstIn_.value(ware);
 }
 
 void TStockFigures::loadMonth()

@@ -78,10 +78,6 @@ public:
     // list of stock ages asks for it three times per row.
     TDateTime Now();
 
-    // ---- Figures of the list's room -----------------------------------------------------------
-    Currency RoomInPerPrice(const Guid &ware);
-    TDateTime RoomLastInDate(const Guid &ware);
-    TDateTime RoomFirstInDate(const Guid &ware);
     // Received into / issued from the room in the month of the business date.
     int MonthIn(const Guid &ware);
     int MonthOut(const Guid &ware);
@@ -108,18 +104,16 @@ private:
     // A part missing from a figure read in full has no receipts that give a price: its own
     // figure would come out as its reference purchase price, without asking the book again.
     Currency missingPrice(bool readInFull, const Guid &ware, Currency (IWareElement::*own)());
-    // The figures over the receipts in one pass: (WareIID, weighted price, last date[, first date]).
-    // Returns whether the statement ran.
-    bool readReceipts(const TBoundStatement &statement, CurrencyMap &prices, DateMap &last, DateMap *first);
+    // The figures over the receipts in one pass: (WareIID, weighted price, last date). Returns whether
+    // the statement ran.
+    bool readReceipts(const TBoundStatement &statement, CurrencyMap &prices, DateMap &last);
     // The statement select + tail over the parts (all of them without parts), with the values
     // statement has bound before them.
     TBoundStatement ofParts(const QString &select, const QString &tail, TBoundStatement statement,
                             const QList<Guid> *parts);
     // parts: see ensureRead.
     bool loadReceipts(const QList<Guid> *parts);
-    bool loadRoomReceipts(const QList<Guid> *parts);
     void needReceipts(const Guid &ware);
-    void needRoomReceipts(const Guid &ware);
     void readQuantities(const QString &sql, IntMap &out);
     void loadWares();
     // The stored row of a part; -1 when it has none.
@@ -206,9 +200,9 @@ private:
     // for all of them; read answers whether its statement ran.
     void ensureRead(TPartReads &reads, const Guid &ware,
                     const std::function<bool(const QList<Guid> *)> &read);
-    TPartReads receipts_, roomReceipts_;
-    CurrencyMap inPerPrice_, roomInPerPrice_;
-    DateMap lastIn_, roomLastIn_, roomFirstIn_;
+    TPartReads receipts_;
+    CurrencyMap inPerPrice_;
+    DateMap lastIn_;
     std::optional<CurrencyMap> recentInPrice_;
     bool recentInPriceRead_ = false;
     // Quantities per part slot, one column per room seen in the stock rows.

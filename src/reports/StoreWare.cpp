@@ -428,14 +428,54 @@ void TStoreWarebyStoreRoomRow::ForgetFields()
     p3_.reset();
     last_.reset();
     first_.reset();
+    roomRead_ = false;
+    roomInPrice_ = {};
+    roomLastIn_ = roomFirstIn_ = {};
+}
+
+const QStringList &TStoreWarebyStoreRoomRow::RoomFields()
+{
+    static const QStringList names = {QStringLiteral("WareIID"), QStringLiteral("Amount"),
+                                      QStringLiteral("InPrice"), QStringLiteral("LastIn"),
+                                      QStringLiteral("FirstIn")};
+    return names;
+}
+
+void TStoreWarebyStoreRoomRow::SetFieldValue(int index, const QVariant &value)
+{
+    const auto date = [&value] { return value.isNull() ? TDateTime() : VariantToDateTime(value); };
+    switch (index) {
+    case fInPrice:
+        roomRead_ = true;
+        roomInPrice_ = value;
+        break;
+    case fLastIn:
+        roomLastIn_ = date();
+        break;
+    case fFirstIn:
+        roomFirstIn_ = date();
+        break;
+    case fKeptInPrice:
+        TStoreWareRow::SetFieldValue(2, value);
+        break;
+    default:
+        TStoreWareRow::SetFieldValue(index, value);
+    }
 }
 
 Currency TStoreWarebyStoreRoomRow::p3()
 {
-    if (!p3_)
-        p3_ = !hasWare() ? Currency()
-              : Figures  ? Figures->RoomInPerPrice(WareIID)
-                         : GetWare()->GetStoreRoomInPerPrice(roomID());
+    if (!p3_) {
+        if (!hasWare())
+            p3_ = Currency();
+        else if (!roomRead_)
+            p3_ = GetWare()->GetStoreRoomInPerPrice(roomID());
+        else if (roomInPrice_.isNull() || !VarIsNumeric(roomInPrice_))
+            // Nothing received into the room: the part's reference purchase price stands in.
+            p3_ = standPrice(true);
+        else
+            p3_ = RoundCurrency(2, VariantToCurrency(roomInPrice_));
+    }
     return *p3_;
 }
 
@@ -463,11 +503,11 @@ int TStoreWarebyStoreRoomRow::BestStock()
 
 QString TStoreWarebyStoreRoomRow::Evaluation()
 {
-    const bool w = Figures && hasWare();
+    const bool w = roomRead_ && hasWare();
     if (!last_)
-        last_ = w ? Figures->RoomLastInDate(WareIID) : TDateTime();
+        last_ = w ? roomLastIn_ : TDateTime();
     if (!first_)
-        first_ = w ? Figures->RoomFirstInDate(WareIID) : TDateTime();
+        first_ = w ? roomFirstIn_ : TDateTime();
     Ref<ISqlAccountBookElement> book = AccountBook();
     const TDateTime today = book ? book->GetBusinessDate() : TDateTime::today();
     return StockEvaluation(Amount.toDouble(), BestStock(), today, *last_, *first_);
@@ -475,17 +515,18 @@ QString TStoreWarebyStoreRoomRow::Evaluation()
 
 // ---- Lists --------------------------------------------------------------------------------------
 
-QString TStockListBase::WithKeptInPrice(const QString &rows)
+QString TStockListBase::WithKeptInPrice(const QString &rows, const QStringList &columns)
 {
     // On the file engine the price of each row's part is looked up by key along the rows: every
     // cell then needs no table of every part's price. The server's look-up per row costs its first
     // screen more than the figures of the parts shown, read one by one: its rows come without.
-    return SelectDialectSQL(
-        Format(
-            QStringLiteral("SELECT s.WareIID, s.Amount, f.PerPrice FROM (%0:s) s LEFT JOIN QWareInFigure f "
-                           "ON f.WareIID = s.WareIID;"),
-            {rows}),
-        rows + u';');
+    QStringList kept;
+    for (const QString &c : columns)
+        kept << QStringLiteral("s.") + c;
+    return SelectDialectSQL(Format(QStringLiteral("SELECT %0:s, f.PerPrice FROM (%1:s) s LEFT JOIN "
+                                                  "QWareInFigure f ON f.WareIID = s.WareIID;"),
+                                   {kept.join(QStringLiteral(", ")), rows}),
+                            rows + u';');
 }
 
 HResult TStockListBase::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
@@ -570,8 +611,11 @@ QString TStoreWareByStoreRommCollection::roomSQL(const QString &text)
 QString TStoreWareByStoreRommCollection::GetListSQL()
 {
     startLoad();
-    const QString rows = roomSQL(QStringLiteral("SELECT WareIID, Amount FROM %1:s where StoreRoomIID=%0:s"));
-    return rows.isEmpty() ? QString() : WithKeptInPrice(rows);
+    // What the room received comes with its stock, from the same row.
+    const QStringList &fields = TStoreWarebyStoreRoomRow::RoomFields();
+    const QString rows = roomSQL(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM %1:s where StoreRoomIID=%0:s"));
+    return rows.isEmpty() ? QString() : WithKeptInPrice(rows, fields);
 }
 
 QString TStoreWareByStoreRommCollection::GetCountSQL()

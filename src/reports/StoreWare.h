@@ -153,6 +153,12 @@ public:
     Ref<IStoreRoomElement> StoreRoom;
     QString className() const override { return QStringLiteral("TStoreWarebyStoreRoomRow"); }
     void ForgetFields() override;
+    // The fields of a room's list, in order: the stock with what the room received (its weighted
+    // price, null when nothing, and the dates of the latest and the earliest receipt), then on the
+    // file engine the part's kept weighted purchase price.
+    enum TField { fWare, fAmount, fInPrice, fLastIn, fFirstIn, fKeptInPrice };
+    static const QStringList &RoomFields();
+    void SetFieldValue(int index, const QVariant &value) override;
 
 private:
     // What the row lacks of its best stock, at least 0.
@@ -161,6 +167,10 @@ private:
     std::optional<int> monthIn_, monthOut_, best_;
     std::optional<Currency> p3_;
     std::optional<TDateTime> last_, first_;
+    // What the room received, as the list read it with the row.
+    bool roomRead_ = false;
+    QVariant roomInPrice_;
+    TDateTime roomLastIn_, roomFirstIn_;
 };
 
 // ---- Lists --------------------------------------------------------------------------------------
@@ -181,9 +191,9 @@ public:
     QString className() const override { return QStringLiteral("TStockListBase"); }
 
 protected:
-    // The list's rows (a statement of WareIID and Amount, without its semicolon), with each part's
-    // kept weighted purchase price on the file engine.
-    QString WithKeptInPrice(const QString &rows);
+    // The list's rows (a statement of the columns, WareIID and Amount first, without its semicolon),
+    // with each part's kept weighted purchase price after them on the file engine.
+    QString WithKeptInPrice(const QString &rows, const QStringList &columns);
     virtual Ref<TStoreWareRow> newRow() = 0;
     virtual Guid figuresRoom() { return GUID_NULL; }
     // A new set of figures for every load.

@@ -159,8 +159,8 @@ TEST_F(BookFileTest, ABookMissingATableOrViewItNeedsIsToldWhichAndOpensReadOnly)
          "UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
          {}},
         {"a view an older book has",
-         "DROP VIEW Fn_WareStorageByStoreRoom; UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
-         {QStringLiteral("Fn_WareStorageByStoreRoom")}},
+         "DROP VIEW Fn_AllInstoreRoom; UPDATE DbOption SET TxtValue='6' WHERE IID=%1;",
+         {QStringLiteral("Fn_AllInstoreRoom")}},
     };
     const QByteArray fresh = bytes(book);
     for (const auto &c : cases) {

@@ -509,18 +509,14 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePart
             QStringList({QStringLiteral("tr_rwareout_rowsdelete"), QStringLiteral("tr_rwareout_rowsinsert"),
                          QStringLiteral("tr_rwareout_rowsupdate")}));
     }
-    // Receipts that move the price, issues, and a room's stock rebuilt by the body an older book
-    // keeps: every figure stays exact.
+    // Receipts that move the price, issues, and the rooms' stock rebuilt by the book's own procedure
+    // (a file book's as opening left it): every figure stays exact.
     row("RWareIn", 0, 1, "3", "9.1", 4);
     row("RWareOut", 0, 1, "2", "20", 5);
     row("RWareOut", 1, 0, "1", "5", 5);
     if (file)
-        run(QStringLiteral(
-            "DELETE FROM RWareStock; INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty) "
-            "SELECT WareIID, StoreRoomIID, sum(Q) FROM (SELECT WareIID, StoreRoomIID, "
-            "CAST(round(Amount * 10000) AS INTEGER) AS Q FROM RWareIn UNION ALL SELECT WareIID, "
-            "StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER) FROM RWareOut) GROUP BY "
-            "WareIID, StoreRoomIID;"));
+        run(value(QStringLiteral("select Body from SysProcedure where ProcName='Proc_RebuildWareStock'"))
+                .toString());
     else
         run(QStringLiteral("CALL Proc_RebuildWareStock();"));
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
@@ -948,6 +944,43 @@ TEST_P(BookViewsMendTest, ABookOfRevision19TakesNumbersPastTheStoredOnes)
                   QLatin1String(t.taken))
             << t.table;
     }
+}
+
+// A book of revision 20: its rooms' rows hold their stock only. Opening gives each what the room
+// received, and receipts, voids (the latest and the earliest of a room among them) and a row moved
+// to another room and date keep it exact, as a room's list reads it.
+TEST_P(BookViewsMendTest, ABookOfRevision20GetsWhatItsRoomsReceived)
+{
+    const Guid part = Guid::create(), rooms[] = {Guid::create(), Guid::create()};
+    const Guid first = stockRow("RWareIn", part, rooms[0], "2", "6.307", 3);
+    stockRow("RWareIn", part, rooms[0], "3", "1.5", 4);
+    const Guid last = stockRow("RWareIn", part, rooms[0], "1", "9", 6);
+    const Guid moved = stockRow("RWareIn", part, rooms[1], "4", "2.25", 5);
+    stockRow("RWareOut", part, rooms[0], "1", "20", 5);
+    run(conn->JoinStatements(
+        {revisionSQL(20),
+         QStringLiteral("UPDATE RWareStock SET InQty = 0, InAmount = 0, InRows = 0, LastIn = "
+                        "NULL, FirstIn = NULL WHERE StoreRoomIID <> '';")}));
+    ASSERT_FALSE(KeptFiguresMismatches(conn.get()).isEmpty());
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    const QString room0 =
+        QStringLiteral(
+            "select round(InPrice, 4), LastIn, FirstIn from Fn_WareStorageByStoreRoom where WareIID=%1 and "
+            "StoreRoomIID=%2")
+            .arg(lit(part), lit(rooms[0]));
+    // (2 x 6.307 + 3 x 1.5 + 1 x 9) / 6
+    EXPECT_EQ(VariantToCurrency(value(room0)), Currency::fromRaw(43523));
+    for (const Guid &gone : {last, first}) {
+        run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(gone)));
+        EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    }
+    run(QStringLiteral("update RWareIn set StoreRoomIID=%1, VrDate='2025-01-05 00:00:00.000' where IID=%2;")
+            .arg(lit(rooms[0]), lit(moved)));
+    stockRow("RWareIn", part, rooms[1], "2", "3", 7);
+    EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from QWareStockCheck")), 0);
 }
 
 // What a conversion reports. At the report asked it stops the conversion; at the one before, it

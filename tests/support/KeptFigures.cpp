@@ -75,19 +75,34 @@ qint64 rowProfit(Currency qty, Currency price, const Received &in)
                            q * 10000);
 }
 
-// Every part's receipts summed exactly from the stock rows (no division, no floating point).
-QMap<QString, Received> receivedFromRows(ISqlDataConn *conn)
+// Every part's receipts summed exactly from the stock rows (no division, no floating point); with
+// byRoom, every room's of every part ("part room").
+QMap<QString, Received> receivedFromRows(ISqlDataConn *conn, bool byRoom = false)
 {
     QMap<QString, Received> parts;
-    for (Ref<IRecordset> rs =
-             conn->OpenRecordset(QStringLiteral("select WareIID, Amount, PerPrice from RWareIn"));
+    for (Ref<IRecordset> rs = conn->OpenRecordset(
+             QStringLiteral("select WareIID, Amount, PerPrice, StoreRoomIID from RWareIn"));
          rs && !rs->Eof(); rs->Next()) {
-        Received &r = parts[rs->Value(0).toString()];
+        Received &r = parts[byRoom ? rs->Value(0).toString() + u' ' + rs->Value(3).toString()
+                                   : rs->Value(0).toString()];
         const qint64 qty = VariantToCurrency(rs->Value(1)).raw();
         r.qty += qty;
         r.amount += __int128(qty) * VariantToCurrency(rs->Value(2)).raw();
     }
     return parts;
+}
+
+// The weighted price of what was received, to four decimals; 0 when the quantity comes to 0.
+Currency weightedPrice(const Received &in)
+{
+    return Currency::fromRaw(
+        in.qty == 0 ? 0
+                    : roundedQuotient(in.qty < 0 ? -in.amount : in.amount, in.qty < 0 ? -in.qty : in.qty));
+}
+
+QString dateText(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("none") : VariantToDateTime(v).toQDateTime().toString(Qt::ISODate);
 }
 
 } // namespace
@@ -145,11 +160,37 @@ QStringList KeptFiguresMismatches(ISqlDataConn *conn)
     addRows(conn, QStringLiteral("select WareIID, round(PerPrice, 4) from QWareInFigure"),
             {QStringLiteral("W")}, keptParts, false);
     for (auto it = received.begin(); it != received.end(); ++it)
-        partRows[it.key()][QStringLiteral("W")] =
-            Currency::fromRaw(it->qty == 0 ? 0
-                                           : roundedQuotient(it->qty < 0 ? -it->amount : it->amount,
-                                                             it->qty < 0 ? -it->qty : it->qty));
+        partRows[it.key()][QStringLiteral("W")] = weightedPrice(*it);
     compare(QStringLiteral("part"), keptParts, partRows, out);
+
+    // Rooms: what each room received of each part, as a room's list reads it with the stock.
+    Table keptRooms, roomRows;
+    QMap<QString, QString> keptDates, dateRows;
+    for (Ref<IRecordset> rs = conn->OpenRecordset(
+             QStringLiteral("select WareIID, StoreRoomIID, round(InPrice, 4), LastIn, FirstIn from "
+                            "Fn_WareStorageByStoreRoom where InPrice is not null or LastIn is not null or "
+                            "FirstIn is not null"));
+         rs && !rs->Eof(); rs->Next()) {
+        const QString key = rs->Value(0).toString() + u' ' + rs->Value(1).toString();
+        keptRooms[key][QStringLiteral("W")] = VariantToCurrency(rs->Value(2));
+        keptDates[key] = dateText(rs->Value(3)) + QStringLiteral(" .. ") + dateText(rs->Value(4));
+    }
+    const QMap<QString, Received> roomsReceived = receivedFromRows(conn, true);
+    for (auto it = roomsReceived.begin(); it != roomsReceived.end(); ++it)
+        roomRows[it.key()][QStringLiteral("W")] = weightedPrice(*it);
+    compare(QStringLiteral("room"), keptRooms, roomRows, out);
+    for (Ref<IRecordset> rs =
+             conn->OpenRecordset(QStringLiteral("select WareIID, StoreRoomIID, max(VrDate), min(VrDate) from "
+                                                "RWareIn group by WareIID, StoreRoomIID"));
+         rs && !rs->Eof(); rs->Next())
+        dateRows[rs->Value(0).toString() + u' ' + rs->Value(1).toString()] =
+            dateText(rs->Value(2)) + QStringLiteral(" .. ") + dateText(rs->Value(3));
+    QStringList dateKeys = keptDates.keys() + dateRows.keys();
+    dateKeys.removeDuplicates();
+    for (const QString &key : std::as_const(dateKeys))
+        if (keptDates.value(key) != dateRows.value(key))
+            out << QStringLiteral("room %1 receipt dates: kept %2, rows %3")
+                       .arg(key, keptDates.value(key), dateRows.value(key));
     QVariant off;
     conn->QueryValueOrNull(QStringLiteral("select Count(*) from QWareStockCheck"), off);
     if (off.toLongLong() != 0)

@@ -48,8 +48,14 @@ QStringList ServerBookRevision17()
             "'rwarefigureview', 'rwarefigure')); END LOOP; END $$;"),
         QStringLiteral("DROP VIEW RWareFigureView;"),
         QStringLiteral("DELETE FROM RWareStock WHERE StoreRoomIID = '';"),
+        // A room's stock without what the room received.
+        QStringLiteral("DROP VIEW Fn_WareStorageByStoreRoom CASCADE;"),
         QStringLiteral("ALTER TABLE RWareStock DROP COLUMN InQty, DROP COLUMN InAmount, DROP COLUMN OutQty, "
-                       "DROP COLUMN InRows, DROP COLUMN LastIn;"),
+                       "DROP COLUMN InRows, DROP COLUMN LastIn, DROP COLUMN FirstIn;"),
+        QStringLiteral("CREATE VIEW Fn_WareStorageByStoreRoom AS SELECT WareIID, StoreRoomIID, Amount FROM "
+                       "RWareStock WHERE StoreRoomIID <> '';"),
+        QStringLiteral("CREATE FUNCTION Fn_WareStorageByStoreRoom() RETURNS SETOF Fn_WareStorageByStoreRoom "
+                       "LANGUAGE sql STABLE AS $$ SELECT * FROM Fn_WareStorageByStoreRoom $$;"),
         QStringLiteral("CREATE FUNCTION TRF_RWareStock_Apply() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                        "RETURN NULL; END $$;"),
         QStringLiteral("CREATE FUNCTION TRF_RWareFigure_Apply() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
