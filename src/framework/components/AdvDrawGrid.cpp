@@ -731,7 +731,9 @@ TAdvDrawGrid::TAdvDrawGrid(QWidget *parent) : QTableView(parent)
     setItemDelegate(new TAdvGridDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Whole rows and whole columns: a cell's text never starts under the row numbers.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setTabKeyNavigation(true);
     setCornerButtonEnabled(true);
 }
@@ -1173,6 +1175,19 @@ bool TAdvDrawGrid::viewportEvent(QEvent *event)
 void TAdvDrawGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    // At the last step of its scroll bar Qt lays the last column flush with the right edge, which
+    // leaves the first column in view cut under the row numbers (a part number read without its
+    // first characters). That step starts at a column instead, as every other step does.
+    const QScrollBar *bar = horizontalScrollBar();
+    if (dx != 0 && horizontalScrollMode() == ScrollPerItem && bar->maximum() > 0 &&
+        bar->value() == bar->maximum()) {
+        QHeaderView *captions = horizontalHeader();
+        const int before = captions->offset();
+        captions->setOffsetToSectionPosition(bar->value());
+        const int moved = before - captions->offset();
+        if (moved != 0)
+            viewport()->scroll(isRightToLeft() ? -moved : moved, 0); // the open editor moves with its cell
+    }
     if (dy != 0)
         syncRows();
     if (foot_)
