@@ -699,18 +699,23 @@ BEGIN
     DROP TABLE RWareFigureMoved;
 END $$;
 
+-- The rooms' rows as the stock rows give them (what a rebuild of the rooms' stock writes).
+CREATE OR REPLACE VIEW QRoomStockFromRows AS
+SELECT WareIID, StoreRoomIID, sum(Q) AS Amount, sum(InQ) AS InQty, sum(InA) AS InAmount, sum(N)::integer AS InRows,
+       max(D) AS LastIn, min(D) AS FirstIn FROM (
+    SELECT WareIID, StoreRoomIID, Amount AS Q, Amount AS InQ, coalesce(PerPrice, 0) * Amount AS InA,
+           1 AS N, VrDate AS D FROM RWareIn
+    UNION ALL
+    SELECT WareIID, StoreRoomIID, -Amount, 0, 0, 0, NULL FROM RWareOut) u
+GROUP BY WareIID, StoreRoomIID;
+
 -- Rebuilding the rooms' stock and receipts from the stock rows leaves the parts' figures.
 CREATE OR REPLACE PROCEDURE Proc_RebuildWareStock() LANGUAGE plpgsql AS $$
 BEGIN
     DELETE FROM RWareStock WHERE StoreRoomIID <> '';
     UPDATE RWareStock SET Amount = 0 WHERE StoreRoomIID = '' AND Amount <> 0;
     INSERT INTO RWareStock (WareIID, StoreRoomIID, Amount, InQty, InAmount, InRows, LastIn, FirstIn)
-    SELECT WareIID, StoreRoomIID, sum(Q), sum(InQ), sum(InA), sum(N), max(D), min(D) FROM (
-        SELECT WareIID, StoreRoomIID, Amount AS Q, Amount AS InQ, coalesce(PerPrice, 0) * Amount AS InA,
-               1 AS N, VrDate AS D FROM RWareIn
-        UNION ALL
-        SELECT WareIID, StoreRoomIID, -Amount, 0, 0, 0, NULL FROM RWareOut) u
-    GROUP BY WareIID, StoreRoomIID;
+    SELECT * FROM QRoomStockFromRows;
 END $$;
 -- Rooms' rows written before they kept their receipts get them.
 CALL Proc_RebuildWareStock();

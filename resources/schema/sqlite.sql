@@ -657,8 +657,11 @@ BEGIN
     SELECT RAISE(IGNORE);
 END;
 
-INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
-SELECT WareIID, StoreRoomIID, sum(Q), sum(InQ), sum(InA), sum(N), max(D), min(D) FROM (
+-- The rooms' rows as the stock rows give them (what a rebuild of the rooms' stock writes).
+DROP VIEW IF EXISTS QRoomStockFromRows;
+CREATE VIEW QRoomStockFromRows AS
+SELECT WareIID, StoreRoomIID, sum(Q) AS Qty, sum(InQ) AS InQty, sum(InA) AS InAmount, sum(N) AS InRows,
+       max(D) AS LastIn, min(D) AS FirstIn FROM (
     SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q,
            CAST(round(Amount * 10000) AS INTEGER) AS InQ,
            CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InA,
@@ -666,6 +669,9 @@ SELECT WareIID, StoreRoomIID, sum(Q), sum(InQ), sum(InA), sum(N), max(D), min(D)
     UNION ALL
     SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER), 0, 0, 0, NULL FROM RWareOut)
 GROUP BY WareIID, StoreRoomIID;
+
+INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
+SELECT * FROM QRoomStockFromRows;
 
 INSERT INTO RWareStock (WareIID, StoreRoomIID, InQty, InAmount, OutQty, InRows, LastIn)
 SELECT WareIID, '', sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(LastIn) FROM (
@@ -676,63 +682,52 @@ SELECT WareIID, '', sum(InQty), sum(InAmount), sum(OutQty), sum(InRows), max(Las
     SELECT WareIID, 0, 0, CAST(round(Amount * 10000) AS INTEGER), 0, NULL FROM RWareOut)
 GROUP BY WareIID;
 
--- A receipt row adds to its room's row the stock and the receipt (the dates of the latest and the
--- earliest with it); taken away, it takes both away, and a row that may have been the latest or the
--- earliest leaves the dates to the rows left. An issue row changes its room's stock only.
+-- What a receipt row adds to its room's row (N = 1) or takes away (N = -1): the stock and the
+-- receipt, with the dates of the latest and the earliest. A row taken away that may have been either
+-- leaves the dates to the rows left (the stock rows' triggers run after the row is gone or changed).
+-- A row dated only after it was written (see TR_RWareIn_VrDate) is taken away and added again, which
+-- may run before its insert trigger has written the room's row: every change writes the row, so that
+-- the changes add up whatever their order.
+DROP VIEW IF EXISTS QRoomInChange;
+CREATE VIEW QRoomInChange AS
+SELECT WareIID, StoreRoomIID, 0.0 AS Qty, 0.0 AS PerPrice, LastIn AS VrDate, 0 AS N FROM RWareStock WHERE 0;
+
+DROP TRIGGER IF EXISTS TR_QRoomInChange;
+CREATE TRIGGER TR_QRoomInChange INSTEAD OF INSERT ON QRoomInChange
+BEGIN
+    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
+    VALUES (NEW.WareIID, NEW.StoreRoomIID, NEW.N * CAST(round(coalesce(NEW.Qty, 0) * 10000) AS INTEGER),
+            NEW.N * CAST(round(coalesce(NEW.Qty, 0) * 10000) AS INTEGER),
+            NEW.N * CAST(round(coalesce(NEW.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(NEW.Qty, 0) * 10000) AS INTEGER),
+            NEW.N, CASE WHEN NEW.N > 0 THEN NEW.VrDate END, CASE WHEN NEW.N > 0 THEN NEW.VrDate END)
+    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty, InQty = InQty + excluded.InQty,
+        InAmount = InAmount + excluded.InAmount, InRows = InRows + excluded.InRows,
+        LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END,
+        FirstIn = CASE WHEN FirstIn IS NULL OR excluded.FirstIn < FirstIn THEN coalesce(excluded.FirstIn, FirstIn) ELSE FirstIn END;
+    UPDATE RWareStock SET
+        LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = NEW.WareIID AND StoreRoomIID = NEW.StoreRoomIID),
+        FirstIn = (SELECT min(VrDate) FROM RWareIn WHERE WareIID = NEW.WareIID AND StoreRoomIID = NEW.StoreRoomIID)
+    WHERE NEW.N < 0 AND WareIID = NEW.WareIID AND StoreRoomIID = NEW.StoreRoomIID
+      AND (NEW.VrDate >= LastIn OR NEW.VrDate <= FirstIn);
+END;
+
 DROP TRIGGER IF EXISTS TR_RWareIn_Insert;
 CREATE TRIGGER TR_RWareIn_Insert AFTER INSERT ON RWareIn
 BEGIN
-    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
-    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
-            CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
-            CAST(round(coalesce(NEW.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
-            1, NEW.VrDate, NEW.VrDate)
-    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty, InQty = InQty + excluded.InQty,
-        InAmount = InAmount + excluded.InAmount, InRows = InRows + 1,
-        LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END,
-        FirstIn = CASE WHEN FirstIn IS NULL OR excluded.FirstIn < FirstIn THEN coalesce(excluded.FirstIn, FirstIn) ELSE FirstIn END;
+    INSERT INTO QRoomInChange VALUES (NEW.WareIID, NEW.StoreRoomIID, NEW.Amount, NEW.PerPrice, NEW.VrDate, 1);
 END;
 
 DROP TRIGGER IF EXISTS TR_RWareIn_Delete;
 CREATE TRIGGER TR_RWareIn_Delete AFTER DELETE ON RWareIn
 BEGIN
-    UPDATE RWareStock SET Qty = Qty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
-        InQty = InQty - CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
-        InAmount = InAmount - CAST(round(coalesce(OLD.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
-        InRows = InRows - 1
-    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID;
-    UPDATE RWareStock SET
-        LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID),
-        FirstIn = (SELECT min(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID)
-    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID AND (OLD.VrDate >= LastIn OR OLD.VrDate <= FirstIn);
+    INSERT INTO QRoomInChange VALUES (OLD.WareIID, OLD.StoreRoomIID, OLD.Amount, OLD.PerPrice, OLD.VrDate, -1);
 END;
 
--- A row dated only after it was written (see TR_RWareIn_VrDate) is taken away and added again too.
--- That may run before the row's insert trigger has written its room's row: taking away then writes
--- the row, so that each step adds up whatever the order.
 DROP TRIGGER IF EXISTS TR_RWareIn_Update;
 CREATE TRIGGER TR_RWareIn_Update AFTER UPDATE OF WareIID, StoreRoomIID, Amount, PerPrice, VrDate ON RWareIn
 BEGIN
-    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows)
-    VALUES (OLD.WareIID, OLD.StoreRoomIID, -CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
-            -CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
-            -CAST(round(coalesce(OLD.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(OLD.Amount, 0) * 10000) AS INTEGER),
-            -1)
-    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty, InQty = InQty + excluded.InQty,
-        InAmount = InAmount + excluded.InAmount, InRows = InRows + excluded.InRows;
-    UPDATE RWareStock SET
-        LastIn = (SELECT max(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID),
-        FirstIn = (SELECT min(VrDate) FROM RWareIn WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID)
-    WHERE WareIID = OLD.WareIID AND StoreRoomIID = OLD.StoreRoomIID AND (OLD.VrDate >= LastIn OR OLD.VrDate <= FirstIn);
-    INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
-    VALUES (NEW.WareIID, NEW.StoreRoomIID, CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
-            CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
-            CAST(round(coalesce(NEW.PerPrice, 0) * 10000) AS INTEGER) * CAST(round(coalesce(NEW.Amount, 0) * 10000) AS INTEGER),
-            1, NEW.VrDate, NEW.VrDate)
-    ON CONFLICT (WareIID, StoreRoomIID) DO UPDATE SET Qty = Qty + excluded.Qty, InQty = InQty + excluded.InQty,
-        InAmount = InAmount + excluded.InAmount, InRows = InRows + 1,
-        LastIn = CASE WHEN LastIn IS NULL OR excluded.LastIn > LastIn THEN coalesce(excluded.LastIn, LastIn) ELSE LastIn END,
-        FirstIn = CASE WHEN FirstIn IS NULL OR excluded.FirstIn < FirstIn THEN coalesce(excluded.FirstIn, FirstIn) ELSE FirstIn END;
+    INSERT INTO QRoomInChange VALUES (OLD.WareIID, OLD.StoreRoomIID, OLD.Amount, OLD.PerPrice, OLD.VrDate, -1);
+    INSERT INTO QRoomInChange VALUES (NEW.WareIID, NEW.StoreRoomIID, NEW.Amount, NEW.PerPrice, NEW.VrDate, 1);
 END;
 
 DROP TRIGGER IF EXISTS TR_RWareOut_Insert;
@@ -1497,14 +1492,7 @@ INSERT INTO SysProcedure (ProcName, Body) VALUES
 ('Proc_RebuildWareStock',
  'DELETE FROM RWareStock WHERE StoreRoomIID <> '''';
   INSERT INTO RWareStock (WareIID, StoreRoomIID, Qty, InQty, InAmount, InRows, LastIn, FirstIn)
-  SELECT WareIID, StoreRoomIID, sum(Q), sum(InQ), sum(InA), sum(N), max(D), min(D) FROM (
-      SELECT WareIID, StoreRoomIID, CAST(round(Amount * 10000) AS INTEGER) AS Q,
-             CAST(round(Amount * 10000) AS INTEGER) AS InQ,
-             CAST(round(coalesce(PerPrice, 0) * 10000) AS INTEGER) * CAST(round(Amount * 10000) AS INTEGER) AS InA,
-             1 AS N, VrDate AS D FROM RWareIn
-      UNION ALL
-      SELECT WareIID, StoreRoomIID, -CAST(round(Amount * 10000) AS INTEGER), 0, 0, 0, NULL FROM RWareOut)
-  GROUP BY WareIID, StoreRoomIID;');
+  SELECT * FROM QRoomStockFromRows;');
 -- Stock rebuild end
 
 -- Unique document numbers ---------------------------------------------------------------------

@@ -570,9 +570,9 @@ TEST_F(Books, BothEnginesGiveTheSameRows)
         // per row; the kept figures it feeds are compared above and in the concurrency tests.
         if (n[0] == QLatin1String("QSaleRowProfit"))
             continue;
-        // The file book's parts' figures (rows of its stock table) are kept in ten-thousandths, the
-        // server's as plain numbers; the views that read them are compared.
-        if (n[0] == QLatin1String("RWareFigure"))
+        // The file book's parts' figures and rooms' rows (rows of its stock table) are kept in
+        // ten-thousandths, the server's as plain numbers; the views that read them are compared.
+        if (n[0] == QLatin1String("RWareFigure") || n[0] == QLatin1String("QRoomStockFromRows"))
             continue;
         const QString sql = "select * from \"" + n[0] + "\"";
         // PostgreSQL folds unquoted names: the views created unquoted are found in lower case.
