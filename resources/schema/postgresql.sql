@@ -717,8 +717,15 @@ BEGIN
     INSERT INTO RWareStock (WareIID, StoreRoomIID, Amount, InQty, InAmount, InRows, LastIn, FirstIn)
     SELECT * FROM QRoomStockFromRows;
 END $$;
--- Rooms' rows written before they kept their receipts get them.
-CALL Proc_RebuildWareStock();
+-- Rooms' rows written before they kept their receipts get them, in place. Deleted and written again,
+-- they had left the parts' figure rows behind all the rooms' rows in the table, and the list of every
+-- part's stock, read from the table's start, took ten times as long for its first screen.
+UPDATE RWareStock s SET InQty = r.InQty, InAmount = r.InAmount, InRows = r.InRows, LastIn = r.LastIn,
+    FirstIn = r.FirstIn
+FROM QRoomStockFromRows r
+WHERE s.WareIID = r.WareIID AND s.StoreRoomIID = r.StoreRoomIID
+  AND (s.InQty, s.InAmount, s.InRows, s.LastIn, s.FirstIn) IS DISTINCT FROM
+      (r.InQty, r.InAmount, r.InRows, r.LastIn, r.FirstIn);
 -- Part figure rows end
 
 -- A stock-take row names no business date: it is dated by its EstablishTime.
