@@ -1,5 +1,6 @@
 #include "Ware.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -93,8 +94,12 @@ QString TWareElement::GetSearchText()
 
 bool WareSearchTextOf(const TStoredRows &rows, int row, QString &text)
 {
+    static const int lastPlace =
+        std::max_element(std::begin(kSearchFields), std::end(kSearchFields),
+                         [](const TSearchField &a, const TSearchField &b) { return a.load < b.load; })
+            ->load;
     const auto names = rows.Names();
-    if (!names || names->size() <= 16)
+    if (!names || names->size() <= lastPlace)
         return false;
     QStringList texts;
     for (const TSearchField &f : kSearchFields) {

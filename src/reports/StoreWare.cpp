@@ -98,7 +98,7 @@ Ref<ISqlAccountBookElement> TStoreWareRow::AccountBook()
 
 void TStoreWareRow::SetFieldValue(int index, const QVariant &value)
 {
-    if (index == 2) {
+    if (index == kKeptInPriceField) {
         keptInPrice_ = value;
         return;
     }
@@ -456,7 +456,7 @@ void TStoreWarebyStoreRoomRow::SetFieldValue(int index, const QVariant &value)
         roomFirstIn_ = date();
         break;
     case fKeptInPrice:
-        TStoreWareRow::SetFieldValue(2, value);
+        TStoreWareRow::SetFieldValue(kKeptInPriceField, value);
         break;
     default:
         TStoreWareRow::SetFieldValue(index, value);

@@ -39,8 +39,9 @@ public:
     Guid GetImageKindID() override { return GUID_KindWare; }
     int GetImageIndex() override { return 0; }
 
-    // 0 the part's GUID text, 1 the quantity (null is ignored), 2 the part's kept weighted
-    // purchase price (null when it was never received).
+    // 0 the part's GUID text, 1 the quantity (null is ignored), kKeptInPriceField the part's kept
+    // weighted purchase price (null when it was never received).
+    static constexpr int kKeptInPriceField = 2;
     virtual void SetFieldValue(int index, const QVariant &value);
     // Forgets the fields and the figures worked out from them, for the fields of another row.
     virtual void ForgetFields();
