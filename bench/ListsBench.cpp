@@ -233,6 +233,10 @@ QString listStatement(bench::RawEngine &raw, const QStringList &sent)
     for (const QString &sql : sent) {
         if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
             continue;
+        // A look-up sent with bound values is seen here without them: run alone, the server would
+        // only refuse it (and log an error).
+        if (sql.contains(QStringLiteral("$1")))
+            continue;
         qint64 rows = 0, bytes = 0;
         std::string error;
         if (raw.Measure(sql, rows, bytes, error) && rows > most) {

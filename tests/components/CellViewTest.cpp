@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -335,6 +337,44 @@ TEST_F(CellViewTest, SelectionStatusTextsAndFocusRoute)
     EXPECT_EQ(progress->ended, 1);
     view.SelectAllRows(nullptr);
     EXPECT_EQ(view.GetSelectedRows()->GetCount(), 10000);
+}
+
+// Home and End move by rows as in a list, not across the row's columns; Shift selects up to the
+// row, Ctrl moves the cursor alone. The cursor keeps its column.
+TEST_F(CellViewTest, HomeAndEndGoToTheFirstAndTheLastRow)
+{
+    view.SetCellSet(cells);
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        QList<int> selected; // first and last selected row
+        QString status;
+    };
+    const Case cases[] = {
+        {Qt::Key_End, Qt::NoModifier, 9999, {9999, 9999}, "第10000条/共10000条"},
+        {Qt::Key_Home, Qt::NoModifier, 0, {0, 0}, "第1条/共10000条"},
+        {Qt::Key_End, Qt::ShiftModifier, 9999, {41, 9999}, "9959条纪录被选择/10000"},
+        {Qt::Key_Home, Qt::ShiftModifier, 0, {0, 41}, "42条纪录被选择/10000"},
+        {Qt::Key_End, Qt::ControlModifier, 9999, {41, 41}, "第42条/共10000条"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        view.setFocus();
+        view.setCurrentIndex(view.model()->index(41, 2));
+        ASSERT_EQ(selectedRows(), QList<int>{41});
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&view, &press);
+        QApplication::processEvents();
+        EXPECT_EQ(view.currentIndex().row(), c.current);
+        EXPECT_EQ(view.currentIndex().column(), 2);
+        const QList<int> selected = selectedRows();
+        ASSERT_FALSE(selected.isEmpty());
+        EXPECT_EQ(QList<int>({selected.first(), selected.last()}), c.selected);
+        EXPECT_EQ(window->status, c.status);
+        EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(view.currentIndex())));
+    }
 }
 
 TEST_F(CellViewTest, EmptyListShowsColumnsAndTheEmptyText)

@@ -1743,6 +1743,21 @@ void TCellView::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+QModelIndex TCellView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // A list moves by rows: Home and End go to the first and the last row (Shift selects up to it,
+    // Ctrl moves the cursor alone), in the column the cursor is in. A grid's Home and End would stay
+    // in the row and move across its columns, which look like one cell here, and Ctrl would also
+    // jump to the row's first or last column.
+    const int rows = model_->rowCount();
+    if ((action == MoveHome || action == MoveEnd) && rows > 0) {
+        const QModelIndex current = currentIndex();
+        const int column = current.isValid() ? current.column() : qMax(0, columnAt(0));
+        return model_->index(action == MoveHome ? 0 : rows - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 bool TCellView::viewportEvent(QEvent *event)
 {
     return QTableView::viewportEvent(event);
