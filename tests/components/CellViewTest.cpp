@@ -377,6 +377,23 @@ TEST_F(CellViewTest, HomeAndEndGoToTheFirstAndTheLastRow)
     }
 }
 
+// Entered by the keyboard with nothing current, the first Down takes the first row.
+TEST_F(CellViewTest, TheFirstDownAfterTabbingInTakesTheFirstRow)
+{
+    view.SetCellSet(cells);
+    view.clearFocus();
+    QApplication::setActiveWindow(&view);
+    view.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(view.hasFocus());
+    EXPECT_FALSE(view.currentIndex().isValid());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&view, &down);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    EXPECT_EQ(window->status, "第1条/共10000条");
+}
+
 TEST_F(CellViewTest, EmptyListShowsColumnsAndTheEmptyText)
 {
     // An empty list with the columns of the full one.

@@ -212,6 +212,33 @@ TEST_F(SelectDialogTest, FilterHistoryKeysAndChoosing)
     EXPECT_EQ(rows(), 2);
 }
 
+// The keys go where the keyboard sends them, to the widget with the focus, and the search box
+// holds the folders a dealer may choose: Up and Down leave the folder and the typed text alone,
+// Enter filters and Backspace in an empty box goes back.
+TEST_F(SelectDialogTest, KeysOfTheFocusedSearchBox)
+{
+    open();
+    dialog.ESearch->addItem(QStringLiteral("客户"));
+    dialog.ESearch->addItem(QStringLiteral("供货商"));
+    dialog.SetSearchText(QStringLiteral("cl"));
+    dialog.ESearch->lineEdit()->setFocus();
+    QApplication::processEvents();
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == dialog.ESearch || focused == dialog.ESearch->lineEdit());
+    const int index = dialog.ESearch->currentIndex();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
+        input::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(dialog.ESearch->currentIndex(), index);
+        EXPECT_EQ(dialog.ESearch->currentText(), "cl");
+        EXPECT_EQ(rows(), kNames.size());
+    }
+    input::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rows(), 2);
+    dialog.SetSearchText(QString());
+    input::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(rows(), kNames.size());
+}
+
 TEST_F(SelectDialogTest, ProgramSelectionCallGivesTheChosenParts)
 {
     // Several at once.

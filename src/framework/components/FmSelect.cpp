@@ -284,6 +284,9 @@ TFmSelect::TFmSelect(QWidget *parent) : QDialog(parent)
     connect(ESearch, &QComboBox::activated, this, [this](int i) { comboActivated(i); });
     connect(LView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { updateActions(); });
+    // The keyboard sends its keys to the box, which steps through its folders on Up and Down
+    // before its line sees them; what is typed reaches the line.
+    ESearch->installEventFilter(this);
     ESearch->lineEdit()->installEventFilter(this);
     SetMultiSelect(false);
     ActStop->setEnabled(false);
@@ -638,7 +641,7 @@ bool TFmSelect::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == ESearch->lineEdit()) {
+    if (watched == ESearch || watched == ESearch->lineEdit()) {
         if (key->key() == Qt::Key_Backspace && ESearch->currentText().isEmpty()) {
             DoBack();
             return true;

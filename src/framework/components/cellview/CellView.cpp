@@ -1758,6 +1758,20 @@ QModelIndex TCellView::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return QTableView::moveCursor(action, modifiers);
 }
 
+void TCellView::focusInEvent(QFocusEvent *event)
+{
+    // A list entered with no row current stays so, and the first Down takes the first row. Qt
+    // would make the first row current, unselected and unmarked, and Down would then take the
+    // second: a dealer tabbing into the hits of "客户5" got 客户50.
+    if (currentIndex().isValid() || !selectionModel()) {
+        QTableView::focusInEvent(event);
+        return;
+    }
+    const QSignalBlocker quiet(selectionModel());
+    QTableView::focusInEvent(event);
+    selectionModel()->clearCurrentIndex();
+}
+
 bool TCellView::viewportEvent(QEvent *event)
 {
     return QTableView::viewportEvent(event);
