@@ -149,14 +149,19 @@ Ref<IWareSet> TWareSet::NewEmptySet()
 
 QString TWareSet::GetHint()
 {
-    const int count = lines_->GetCount();
+    // The lines stored, as the stored lines are: a line without a part (the form's line being
+    // typed) is none, and would leave a trailing "," and make three lines read as more.
     QStringList captions;
-    for (int i = 0; i < count && i <= 3; ++i) {
+    int lines = 0;
+    for (int i = 0; i < lines_->GetCount(); ++i) {
         Ref<IRow> row = query<IRow>(lines_->Get(i));
-        captions << (row ? row->GetCaption() : QString());
+        if (row && !row->IsFilled())
+            continue;
+        if (++lines <= 4)
+            captions << (row ? row->GetCaption() : QString());
     }
     QString text = captions.join(u',');
-    if (count > 3)
+    if (lines > 3)
         text += QStringLiteral("...");
     return text;
 }

@@ -46,7 +46,12 @@ TEST(WareSetTest, SummaryOfTheFirstFourLines)
     } cases[] = {{{"A", "B", "C"}, "A,B,C"},
                  {{"A", "B", "C", "D"}, "A,B,C,D..."},
                  {{"A", "B", "C", "D", "E"}, "A,B,C,D..."},
-                 {{"A", "", "C"}, "A,,C"}};
+                 // Lines without a part are not stored and not summed up: the form's line
+                 // being typed is one.
+                 {{"A", "", "C"}, "A,C"},
+                 {{"A", "B", "C", ""}, "A,B,C"},
+                 {{"A", ""}, "A"},
+                 {{"", "A", "B", "C", "D"}, "A,B,C,D..."}};
     for (const Case &c : cases) {
         SetWithParts s;
         for (const QString &n : c.names)
