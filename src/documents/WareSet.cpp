@@ -153,7 +153,8 @@ QString TWareSet::GetHint()
     // typed) is none, and would leave a trailing "," and make three lines read as more.
     QStringList captions;
     int lines = 0;
-    for (int i = 0; i < lines_->GetCount(); ++i) {
+    // Four captions, and a fifth line only tells that there are more.
+    for (int i = 0; i < lines_->GetCount() && lines < 5; ++i) {
         Ref<IRow> row = query<IRow>(lines_->Get(i));
         if (row && !row->IsFilled())
             continue;
