@@ -30,12 +30,131 @@ QString tooLarge(const QString &part, qint64 limit)
     return QStringLiteral("工作簿中的“%1”展开后超过 %2 MB，未导入。").arg(part.left(200), megabytes(limit));
 }
 
+// Watches the bytes of an XML part for an element past the shape limits, before the XML reader
+// parses it: a small state machine over tags, their quoted values, comments and CDATA sections.
+class TXmlShape
+{
+public:
+    explicit TXmlShape(const TWorkbookLimits &limits) : limits_(limits) {}
+    // False once the bytes hold an element past a limit.
+    bool Feed(const char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size && fault_ == Fault::None; ++i)
+            step(data[i]);
+        return fault_ == Fault::None;
+    }
+    bool Failed() const { return fault_ != Fault::None; }
+    QString Text(const QString &part) const
+    {
+        const QString name = part.left(200);
+        switch (fault_) {
+        case Fault::Attributes:
+            return QStringLiteral("工作簿中的“%1”有元素带有超过 %2 个属性，未导入。")
+                .arg(name)
+                .arg(limits_.MaxAttributes);
+        case Fault::Name:
+            return QStringLiteral("工作簿中的“%1”有超过 %2 字节的名称，未导入。")
+                .arg(name)
+                .arg(limits_.MaxNameBytes);
+        case Fault::Value:
+            return QStringLiteral("工作簿中的“%1”有超过 %2 KB 的属性值，未导入。")
+                .arg(name)
+                .arg(limits_.MaxAttributeBytes / 1024);
+        case Fault::None:
+            break;
+        }
+        return {};
+    }
+
+private:
+    enum class State { Text, Open, Bang, Tag, Quoted, Skip };
+    enum class Fault { None, Attributes, Name, Value };
+    void step(char c)
+    {
+        switch (state_) {
+        case State::Text:
+            if (c == '<')
+                state_ = State::Open;
+            break;
+        case State::Open:
+            if (c == '!') {
+                state_ = State::Bang;
+                break;
+            }
+            startTag();
+            step(c);
+            break;
+        case State::Bang:
+            // "<!--" opens a comment, "<![" a CDATA section; any other declaration reads as a tag.
+            if (c == '-' || c == '[') {
+                skipTo_ = c == '-' ? '-' : ']';
+                matched_ = 0;
+                state_ = State::Skip;
+            } else {
+                startTag();
+                step(c);
+            }
+            break;
+        case State::Skip:
+            // Until "-->" or "]]>".
+            if (c == '>' && matched_ == 2)
+                state_ = State::Text;
+            else if (c == skipTo_)
+                matched_ = std::min(matched_ + 1, 2);
+            else
+                matched_ = 0;
+            break;
+        case State::Tag:
+            if (c == '"' || c == '\'') {
+                quote_ = c;
+                run_ = 0;
+                state_ = State::Quoted;
+            } else if (c == '>') {
+                state_ = State::Text;
+            } else if (c == '<') {
+                state_ = State::Open; // a declaration inside a DTD's subset
+            } else if (c == '=') {
+                run_ = 0;
+                if (++attributes_ > limits_.MaxAttributes)
+                    fault_ = Fault::Attributes;
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '?') {
+                run_ = 0;
+            } else if (++run_ > limits_.MaxNameBytes) {
+                fault_ = Fault::Name;
+            }
+            break;
+        case State::Quoted:
+            if (c == quote_) {
+                run_ = 0;
+                state_ = State::Tag;
+            } else if (++run_ > limits_.MaxAttributeBytes) {
+                fault_ = Fault::Value;
+            }
+            break;
+        }
+    }
+    void startTag()
+    {
+        state_ = State::Tag;
+        attributes_ = 0;
+        run_ = 0;
+    }
+
+    const TWorkbookLimits &limits_;
+    State state_ = State::Text;
+    Fault fault_ = Fault::None;
+    char quote_ = 0, skipTo_ = 0;
+    int matched_ = 0, attributes_ = 0;
+    qint64 run_ = 0; // bytes of the name or value being read
+};
+
 // A part of the package as a device that expands as it is read, so that a sheet is parsed as it
-// streams by; reading past the limit fails instead of filling the memory.
+// streams by; reading past the size limit, or into an element past the shape limits, fails
+// instead of filling the memory or holding the reader.
 class TBoundedPart : public QIODevice
 {
 public:
-    TBoundedPart(QuaZip &zip, qint64 limit) : file_(&zip), limit_(limit) {}
+    TBoundedPart(QuaZip &zip, const TWorkbookLimits &limits) : file_(&zip), limits_(limits), shape_(limits) {}
     ~TBoundedPart() override { close(); }
     bool openPart()
     {
@@ -50,12 +169,18 @@ public:
         QIODevice::close();
     }
     bool isSequential() const override { return true; }
-    bool overLimit() const { return over_; }
+    // Why the part was not read to its end, when a limit stopped it; empty otherwise.
+    QString Fault(const QString &name) const
+    {
+        if (over_)
+            return tooLarge(name, limits_.MaxEntryBytes);
+        return shape_.Text(name);
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (over_ || failed_)
+        if (over_ || failed_ || shape_.Failed())
             return -1;
         const qint64 n = file_.read(data, maxSize);
         if (n < 0 || file_.getZipError() != UNZ_OK) {
@@ -63,17 +188,20 @@ protected:
             return -1;
         }
         read_ += n;
-        if (read_ > limit_) {
+        if (read_ > limits_.MaxEntryBytes) {
             over_ = true;
             return -1;
         }
+        if (!shape_.Feed(data, n))
+            return -1;
         return n;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     QuaZipFile file_;
-    qint64 limit_;
+    const TWorkbookLimits &limits_;
+    TXmlShape shape_;
     qint64 read_ = 0;
     bool over_ = false, failed_ = false;
 };
@@ -246,6 +374,12 @@ bool TWorkbook::openXls(const QString &path)
         }
         sheetNames_ << QString::fromUtf8(name);
     }
+    // Excel saves no workbook without a sheet: one read as having none is damaged.
+    if (sheetNames_.isEmpty()) {
+        Close();
+        error_ = kDamaged;
+        return false;
+    }
     kind_ = Kind::Xls;
     return true;
 }
@@ -297,7 +431,9 @@ bool TWorkbook::openXlsx(const QString &path)
         return false;
     }
     auto partFault = [this](const TBoundedPart &part, const QString &name) {
-        error_ = part.overLimit() ? tooLarge(name, Limits.MaxEntryBytes) : kDamaged;
+        error_ = part.Fault(name);
+        if (error_.isEmpty())
+            error_ = kDamaged;
         return false;
     };
     auto outside = [this](const QString &target) {
@@ -306,7 +442,7 @@ bool TWorkbook::openXlsx(const QString &path)
     };
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     if (selectPart(zip, QStringLiteral("_rels/.rels"))) {
-        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        TBoundedPart part(zip, Limits);
         if (!part.openPart()) {
             error_ = kDamaged;
             return false;
@@ -334,7 +470,7 @@ bool TWorkbook::openXlsx(const QString &path)
                              QStringLiteral(".rels");
     QHash<QString, QString> rels;
     {
-        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        TBoundedPart part(zip, Limits);
         QString bad;
         if (!openPart(zip, relsPart, part)) {
             error_ = kDamaged;
@@ -344,7 +480,7 @@ bool TWorkbook::openXlsx(const QString &path)
             return bad.isEmpty() ? partFault(part, relsPart) : outside(bad);
     }
     {
-        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        TBoundedPart part(zip, Limits);
         if (!openPart(zip, workbookPart, part)) {
             error_ = kDamaged;
             return false;
@@ -378,13 +514,18 @@ bool TWorkbook::openXlsx(const QString &path)
                 error_ = kDamaged;
             return false;
         }
+    if (sheetNames_.isEmpty()) {
+        Close();
+        error_ = kDamaged;
+        return false;
+    }
     kind_ = Kind::Xlsx;
     return true;
 }
 
 bool TWorkbook::readSharedStrings(QuaZip &zip, const QString &name)
 {
-    TBoundedPart part(zip, Limits.MaxEntryBytes);
+    TBoundedPart part(zip, Limits);
     if (!openPart(zip, name, part))
         return false;
     QXmlStreamReader s(&part);
@@ -400,14 +541,18 @@ bool TWorkbook::readSharedStrings(QuaZip &zip, const QString &name)
             return false;
         }
         sharedStrings_ << readStringItem(s);
+        if (sharedStrings_.last().size() > Limits.MaxCellChars) {
+            error_ = QStringLiteral("工作簿中有超过 %1 个字符的文本，未导入。").arg(Limits.MaxCellChars);
+            return false;
+        }
         chars += sharedStrings_.last().size();
         if (chars > Limits.MaxSharedChars) {
             error_ = QStringLiteral("工作簿的共享文本超过 %1 个字符，未导入。").arg(Limits.MaxSharedChars);
             return false;
         }
     }
-    if (part.overLimit())
-        error_ = tooLarge(name, Limits.MaxEntryBytes);
+    if (s.hasError())
+        error_ = part.Fault(name);
     return !s.hasError();
 }
 
@@ -421,6 +566,16 @@ bool TWorkbook::withinLimits(int rows, int columns, qint64 cells)
         error_ = QStringLiteral("工作表超过 %1 个单元格，未导入。").arg(Limits.MaxCells);
     else
         return true;
+    return false;
+}
+
+bool TWorkbook::cellFits(qsizetype chars, int row)
+{
+    if (chars <= Limits.MaxCellChars)
+        return true;
+    error_ = QStringLiteral("工作表第 %1 行有超过 %2 个字符的单元格，未导入。")
+                 .arg(row + 1)
+                 .arg(Limits.MaxCellChars);
     return false;
 }
 
@@ -507,9 +662,13 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                line << QVariant(QString::fromUtf8(cell.value.text_value));
+            case FREEXL_CELL_TIME: {
+                const QString text = QString::fromUtf8(cell.value.text_value);
+                if (!cellFits(text.size(), int(r)))
+                    return false;
+                line << QVariant(text);
                 break;
+            }
             default:
                 line << QVariant();
             }
@@ -525,7 +684,7 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
     const QString name = sheetParts_.value(sheet);
     if (!zip.open(QuaZip::mdUnzip))
         return false;
-    TBoundedPart part(zip, Limits.MaxEntryBytes);
+    TBoundedPart part(zip, Limits);
     if (!openPart(zip, name, part))
         return false;
     // The sheet is parsed as it expands; only its cells are kept, and no more than the limits.
@@ -590,6 +749,8 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
         }
         if (!hasValue)
             continue;
+        if (!cellFits(raw.size(), row) || !cellFits(inlineText.size(), row))
+            return false;
         QVariant value;
         if (type == QLatin1String("s")) {
             bool ok = false;
@@ -613,8 +774,8 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
         if (!put(col, value))
             return false;
     }
-    if (part.overLimit())
-        error_ = tooLarge(name, Limits.MaxEntryBytes);
+    if (xml.hasError())
+        error_ = part.Fault(name);
     return !xml.hasError();
 }
 

@@ -24,6 +24,13 @@ struct TWorkbookLimits
     int MaxRows = 1000000;                        // rows of a sheet
     int MaxColumns = 1024;                        // columns of a sheet
     qint64 MaxCells = 5000000;                    // rows x columns of a sheet
+    int MaxCellChars = 32767;                     // one cell's text, as Excel itself holds it
+    // The shape of the XML parts, checked on the bytes before the XML reader sees them: the
+    // reader compares each attribute with those before it, so an element of many thousand
+    // attributes would hold the import for minutes.
+    int MaxAttributes = 256;              // attributes (namespace declarations included) of one element
+    int MaxNameBytes = 1024;              // an element's or attribute's name
+    qint64 MaxAttributeBytes = 64 * 1024; // an attribute's value
 };
 
 // One worksheet: the column names of its first row and the records below it. A cell is a
@@ -43,7 +50,8 @@ public:
     TWorkbook &operator=(const TWorkbook &) = delete;
     ~TWorkbook();
 
-    // False, with ErrorText set, when the file is missing, is neither kind or is damaged.
+    // False, with ErrorText set, when the file is missing, is neither kind, is damaged (a workbook
+    // without sheets included) or is past the limits.
     bool Open(const QString &path);
     void Close();
     bool IsOpen() const { return kind_ != Kind::None; }
@@ -68,6 +76,8 @@ private:
     bool readSharedStrings(QuaZip &zip, const QString &part);
     // Refuses a grid past the row, column or cell limits (error_ says which).
     bool withinLimits(int rows, int columns, qint64 cells);
+    // Refuses a cell of the sheet's row (0-based) longer than the limit.
+    bool cellFits(qsizetype chars, int row);
 
     Kind kind_ = Kind::None;
     QString path_;
