@@ -4,14 +4,34 @@
 #include <climits>
 #include <optional>
 
+#include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_UNDER_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQ_UNDER_ASAN
+#endif
+#endif
 
 namespace zq {
 
@@ -19,6 +39,16 @@ namespace {
 
 const QString kDamaged = QStringLiteral("文件不是有效的 Excel 工作簿，或已经损坏。");
 constexpr char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The address space the process has mapped: the child that reads an .xls shares it, and is
+// bounded to it and a margin.
+qint64 mappedBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
 
 QString megabytes(qint64 bytes)
 {
@@ -319,9 +349,6 @@ QString TWorkbook::DefaultColumnName(int column)
 
 void TWorkbook::Close()
 {
-    if (xls_)
-        freexl_close(xls_);
-    xls_ = nullptr;
     kind_ = Kind::None;
     sheetNames_.clear();
     sheetParts_.clear();
@@ -351,32 +378,33 @@ bool TWorkbook::Open(const QString &path)
 
 bool TWorkbook::openXls(const QString &path)
 {
-    const void *handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
+    QByteArray answer;
+    if (!readIsolated(answer, [&path](QDataStream &out) {
+            const void *handle = nullptr;
+            if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
+                if (handle)
+                    freexl_close(handle);
+                return false;
+            }
+            unsigned int count = 0;
+            QStringList names;
+            bool ok = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
+            for (unsigned int i = 0; ok && i < count; ++i) {
+                const char *name = nullptr;
+                ok = freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK && name;
+                if (ok)
+                    names << QString::fromUtf8(name);
+            }
             freexl_close(handle);
-        error_ = kDamaged;
+            out << names;
+            return ok;
+        }))
         return false;
-    }
-    xls_ = handle;
-    unsigned int count = 0;
-    if (freexl_get_info(xls_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-        Close();
-        error_ = kDamaged;
-        return false;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(xls_, (unsigned short)i, &name) != FREEXL_OK || !name) {
-            Close();
-            error_ = kDamaged;
-            return false;
-        }
-        sheetNames_ << QString::fromUtf8(name);
-    }
+    QDataStream in(answer);
+    in >> sheetNames_;
     // Excel saves no workbook without a sheet: one read as having none is damaged.
-    if (sheetNames_.isEmpty()) {
-        Close();
+    if (in.status() != QDataStream::Ok || sheetNames_.isEmpty()) {
+        sheetNames_.clear();
         error_ = kDamaged;
         return false;
     }
@@ -635,11 +663,32 @@ bool TWorkbook::ReadSheet(const QString &name, TSheetData &data, int maxRows)
 
 bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
 {
-    if (freexl_select_active_worksheet(xls_, (unsigned short)sheet) != FREEXL_OK)
+    QByteArray answer;
+    if (!readIsolated(answer, [&](QDataStream &out) {
+            const void *handle = nullptr;
+            if (freexl_open(QFile::encodeName(path_).constData(), &handle) != FREEXL_OK) {
+                if (handle)
+                    freexl_close(handle);
+                return false;
+            }
+            const bool ok = readXlsSheet(handle, sheet, grid, maxRows);
+            freexl_close(handle);
+            out << grid;
+            return ok;
+        }))
+        return false;
+    QDataStream in(answer);
+    in >> grid;
+    return in.status() == QDataStream::Ok;
+}
+
+bool TWorkbook::readXlsSheet(const void *xls, int sheet, QList<QVariantList> &grid, int maxRows)
+{
+    if (freexl_select_active_worksheet(xls, (unsigned short)sheet) != FREEXL_OK)
         return false;
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(xls_, &rows, &cols) != FREEXL_OK)
+    if (freexl_worksheet_dimensions(xls, &rows, &cols) != FREEXL_OK)
         return false;
     if (maxRows >= 0)
         rows = std::min<unsigned int>(rows, unsigned(maxRows));
@@ -649,7 +698,7 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
         QVariantList line;
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(xls_, r, c, &cell) != FREEXL_OK)
+            if (freexl_get_cell_value(xls, r, c, &cell) != FREEXL_OK)
                 return false;
             switch (cell.type) {
             case FREEXL_CELL_INT:
@@ -675,6 +724,110 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
         }
         grid << line;
     }
+    return true;
+}
+
+bool TWorkbook::readIsolated(QByteArray &answer, const std::function<bool(QDataStream &)> &work)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        error_ =
+            QStringLiteral("无法读取 Excel 97-2003 工作簿：%1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        error_ =
+            QStringLiteral("无法读取 Excel 97-2003 工作簿：%1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (child == 0) {
+        // The child: bounded in memory beyond what it shares with the program, it answers a
+        // status byte (1 read, 2 refused with error_, 0 damaged) and what the work wrote.
+        ::close(pipeEnds[0]);
+#if !defined(ZQ_UNDER_ASAN)
+        if (const qint64 mapped = mappedBytes(); mapped > 0) {
+            const rlim_t bound = rlim_t(mapped + Limits.MaxXlsMemoryBytes);
+            const rlimit limit{bound, bound};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+#endif
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        error_.clear();
+        const bool ok = work(stream);
+        QByteArray message;
+        QDataStream messageStream(&message, QIODevice::WriteOnly);
+        messageStream << error_;
+        const char status = ok ? 1 : error_.isEmpty() ? 0 : 2;
+        const QByteArray whole = QByteArray(1, status) + (ok ? out : message);
+        for (qsizetype at = 0; at < whole.size();) {
+            const ssize_t n = ::write(pipeEnds[1], whole.constData() + at, size_t(whole.size() - at));
+            if (n <= 0)
+                _exit(3);
+            at += n;
+        }
+        _exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false, tooLong = false;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const qint64 left = qint64(Limits.MaxXlsSeconds) * 1000 - clock.elapsed();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        const int ready = poll(&wait, 1, int(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > Limits.MaxPackageBytes) {
+            tooLong = true;
+            break;
+        }
+    }
+    ::close(pipeEnds[0]);
+    if (timedOut || tooLong)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        error_ = QStringLiteral("读取工作簿超过 %1 秒，未导入。").arg(Limits.MaxXlsSeconds);
+        return false;
+    }
+    if (tooLong) {
+        error_ = QStringLiteral("工作簿展开后超过 %1 MB，未导入。").arg(megabytes(Limits.MaxPackageBytes));
+        return false;
+    }
+    // A child that died (a crash of the reader on the damaged records, or its memory bound) or
+    // answered nothing leaves the file damaged.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.isEmpty() || bytes[0] == 0) {
+        error_ = kDamaged;
+        return false;
+    }
+    if (bytes[0] == 2) {
+        QDataStream messageStream(bytes.mid(1));
+        messageStream >> error_;
+        if (error_.isEmpty())
+            error_ = kDamaged;
+        return false;
+    }
+    answer = bytes.mid(1);
     return true;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // Reads the worksheets of a workbook for the batch imports: Excel 97-2003 files (.xls, through
-// FreeXL) and Office Open XML files (.xlsx, a zip of XML parts). The kind is told by the file's
-// first bytes, not its name. The first row of a sheet names its columns, as the imports expect.
+// FreeXL in a child process) and Office Open XML files (.xlsx, a zip of XML parts). The kind is told by the
+// file's first bytes, not its name. The first row of a sheet names its columns, as the imports expect.
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class QDataStream;
 class QuaZip;
 
 namespace zq {
@@ -31,6 +34,10 @@ struct TWorkbookLimits
     int MaxAttributes = 256;              // attributes (namespace declarations included) of one element
     int MaxNameBytes = 1024;              // an element's or attribute's name
     qint64 MaxAttributeBytes = 64 * 1024; // an attribute's value
+    // An .xls is parsed in a child process (its reader trusts the damaged records it meets and
+    // can crash on them): the child's time and the memory it may add.
+    int MaxXlsSeconds = 60;
+    qint64 MaxXlsMemoryBytes = 1024ll * 1024 * 1024;
 };
 
 // One worksheet: the column names of its first row and the records below it. A cell is a
@@ -72,6 +79,10 @@ private:
     bool openXls(const QString &path);
     bool openXlsx(const QString &path);
     bool readXls(int sheet, QList<QVariantList> &grid, int maxRows);
+    bool readXlsSheet(const void *xls, int sheet, QList<QVariantList> &grid, int maxRows);
+    // Runs work in a child process, bounded in time and memory, and answers what it wrote; false
+    // with error_ set when it failed, died or ran out of its bounds.
+    bool readIsolated(QByteArray &answer, const std::function<bool(QDataStream &)> &work);
     bool readXlsx(int sheet, QList<QVariantList> &grid, int maxRows);
     bool readSharedStrings(QuaZip &zip, const QString &part);
     // Refuses a grid past the row, column or cell limits (error_ says which).
@@ -85,7 +96,6 @@ private:
     QStringList sheetNames_;
     QStringList sheetParts_;    // xlsx: the part of each sheet in the zip
     QStringList sharedStrings_; // xlsx
-    const void *xls_ = nullptr;
 };
 
 } // namespace zq
