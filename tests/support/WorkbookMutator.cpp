@@ -213,8 +213,14 @@ QString WorkbookMutator::writeXlsx(const QString &path)
             bomb.Chunk = "<row r=\"1000001\"><c><v>2</v></c></row>";
             bomb.Repeat = 1 + pick(3);
         } else {
-            bomb.Chunk = "<row><c><v>7</v></c>" + inlineCell("泵") + "<c><v>1.5</v></c></row>";
-            bomb.Repeat = scale_.HugeRows - pick(2);
+            // A hundred rows to a chunk, so that it compresses; at the row limit or one past it.
+            const QByteArray row = "<row><c><v>7</v></c>" + inlineCell("泵") + "<c><v>1.5</v></c></row>";
+            bomb.Chunk = row.repeated(100);
+            bomb.Repeat = scale_.HugeRows / 100;
+            if (pick(2)) {
+                --bomb.Repeat;
+                bomb.Tail = row.repeated(99) + bomb.Tail;
+            }
         }
         return WriteZip(path, parts, bomb) ? QStringLiteral("huge-rows") : QString();
     }
