@@ -197,7 +197,7 @@ public:
 
     std::vector<Box> boxes;
     std::vector<Box> balloons; // control balloons: text, and the title as caption
-    std::deque<int> answers; // empty: Yes
+    std::deque<int> answers;   // empty: Yes
 };
 
 // A rights item of a user's list: a withdrawn one (not accessible) is not published at login.
