@@ -1,5 +1,7 @@
 // The import wizard driven as a user drives it, from the folder command to the summary, with a
 // workbook and with a catalogue server on loopback; and the limits on the server's answer.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -313,16 +315,20 @@ TEST_P(ImportWizardTest, OneSheetOfManyRowsIsPreviewedInPartAndImportedWhole)
         << lastText().toStdString();
 }
 
-// An .xls damaged so that it reads as having no sheet is refused on the file page as damaged,
-// not imported as nothing.
+// An .xls damaged so that it reads as having no sheet (a record of the wrong length) is refused on the file
+// page as damaged, not imported as nothing.
 TEST_P(ImportWizardTest, AnXlsReadAsHavingNoSheetIsRefusedAsDamaged)
 {
     QFile fixture(QCoreApplication::applicationDirPath() + QStringLiteral("/parts.xls"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     QByteArray xls = fixture.readAll();
-    for (qsizetype at : XlsRecordOffsets(xls))
-        if (quint8(xls[at]) == 0x85 && xls[at + 1] == 0)
-            xls[at] = char(0x86); // the workbook's list of sheets, as records of another kind
+    // A cell format record said to be empty: the file reads as having no sheet.
+    const QList<qsizetype> records = XlsRecordOffsets(xls);
+    const auto format = std::find_if(records.begin(), records.end(), [&](qsizetype at) {
+        return quint8(xls[at]) == 0xe0 && xls[at + 1] == 0;
+    });
+    ASSERT_NE(format, records.end());
+    xls[*format + 2] = xls[*format + 3] = 0;
     const QString path = dir.filePath(QStringLiteral("坏.xls"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -506,14 +506,15 @@ TEST(Workbook, AWorkbookReadAsHavingNoSheetIsDamaged)
     QFile fixtureFile(fixture(QStringLiteral("parts.xls")));
     ASSERT_TRUE(fixtureFile.open(QIODevice::ReadOnly));
     QByteArray xls = fixtureFile.readAll();
-    // The sheets' entries in the workbook's list become records of another kind.
-    int sheets = 0;
+    // A cell format record said to be empty: the reader takes the rest of the list for one
+    // record and opens the file as having no sheet.
+    bool cut = false;
     for (qsizetype at : XlsRecordOffsets(xls))
-        if (quint8(xls[at]) == 0x85 && xls[at + 1] == 0) {
-            xls[at] = char(0x86);
-            ++sheets;
+        if (!cut && quint8(xls[at]) == 0xe0 && xls[at + 1] == 0) {
+            xls[at + 2] = xls[at + 3] = 0;
+            cut = true;
         }
-    ASSERT_EQ(sheets, 2);
+    ASSERT_TRUE(cut);
     const QString xlsPath = dir.filePath(QStringLiteral("nosheet.xls"));
     QFile out(xlsPath);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
