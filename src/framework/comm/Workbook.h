@@ -36,7 +36,7 @@ struct TWorkbookLimits
     qint64 MaxAttributeBytes = 64 * 1024; // an attribute's value
     // An .xls is parsed in a child process (its reader trusts the damaged records it meets and
     // can crash on them): the child's time and the memory it may add.
-    int MaxXlsSeconds = 60;
+    int MaxXlsSeconds = 30;
     qint64 MaxXlsMemoryBytes = 1024ll * 1024 * 1024;
 };
 
