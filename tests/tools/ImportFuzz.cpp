@@ -190,7 +190,8 @@ int limits(const QString &dir)
     QFile index(QDir(dir).filePath(QStringLiteral("index.txt")));
     if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
-    const int wideAtLimit = int(l.MaxCells / l.MaxColumns);
+    // The cells counted are the sheet's, its head row included.
+    const int wideAtLimit = int(l.MaxCells / l.MaxColumns) - 1;
     const struct
     {
         const char *name;
