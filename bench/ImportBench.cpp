@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/resource.h>
+
 #include "RawEngine.h"
 
 #include "accountbook/zqAccountBook.h"
@@ -237,6 +239,10 @@ int main(int argc, char **argv)
                     int(g_parts.size()), g_programSeconds, g_readSeconds, g_programSeconds - g_readSeconds,
                     g_rawSeconds, g_programSeconds / g_rawSeconds,
                     (g_programSeconds - g_readSeconds) / g_rawSeconds);
+    // What the whole run held at its most, the workbook's rows and the import's included.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %ld MB for %d parts\n", usage.ru_maxrss / 1024, int(g_parts.size()));
     SetAccountBookHost(nullptr);
     return 0;
 }

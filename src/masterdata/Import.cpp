@@ -62,16 +62,16 @@ TImportKind wareKind()
     k.StepText = QStringLiteral("导入目录...");
     k.NameField = QStringLiteral("WareName");
     // A sheet headed like the part form or like the parts list maps by itself.
-    k.Columns = {alias(text("编号", "SerialCode"), {"配件编号"}),
-                 alias(text("原厂编号", "FactorySN"), {"原厂编码"}),
-                 text("配件名称", "WareName"),
-                 text("规格型号", "OtherDeploy"),
-                 alias(text("车型", "ApplyFor"), {"配置车型"}),
-                 text("产地", "Manufacturer_Name"),
-                 text("单位", "UnitName"),
-                 alias(money("参考购价", "InPrice"), {"参考购入价"}),
-                 alias(money("参考销价", "OutPrice"), {"参考销售价"}),
-                 text("条码", "BarCode"),
+    k.Columns = {alias(text("编号", "SerialCode"), {"配件编号", "编码", "配件编码"}),
+                 alias(text("原厂编号", "FactorySN"), {"原厂编码", "原厂号"}),
+                 alias(text("配件名称", "WareName"), {"名称", "品名"}),
+                 alias(text("规格型号", "OtherDeploy"), {"型号", "规格"}),
+                 alias(text("车型", "ApplyFor"), {"配置车型", "适用车型"}),
+                 alias(text("产地", "Manufacturer_Name"), {"厂家", "生产厂家"}),
+                 alias(text("单位", "UnitName"), {"计量单位"}),
+                 alias(money("参考购价", "InPrice"), {"参考购入价", "参考进价", "进价", "采购价", "购价"}),
+                 alias(money("参考销价", "OutPrice"), {"参考销售价", "参考售价", "销售价", "售价", "销价"}),
+                 alias(text("条码", "BarCode"), {"条形码"}),
                  alias(text("图释路径", "ImgURL"), {"图释"}),
                  text("备注", "Comments")};
     k.Checks = {
@@ -95,17 +95,18 @@ TImportKind counterpartKind(const Guid &module, const char *item, const char *na
     k.StepText = QStringLiteral("正在导入%1目录...").arg(itemText);
     k.NameField = QString::fromUtf8(nameField);
     k.Columns = {text("编号", "SerialCode"),
-                 text(nameCaption, nameField),
+                 alias(text(nameCaption, nameField), {"名称"}),
                  text("联系人", "Spokesman_Name"),
-                 text("电话", "Phone"),
-                 text("地址", "Address"),
-                 text("邮编", "ZIP"),
+                 alias(text("电话", "Phone"), {"联系电话"}),
+                 alias(text("地址", "Address"), {"联系地址"}),
+                 alias(text("邮编", "ZIP"), {"邮政编码"}),
                  text("传真", "Fax"),
-                 text("邮件", "Email"),
+                 alias(text("邮件", "Email"), {"电子邮件", "邮箱"}),
                  money(amountCaption, amountField),
-                 text("开户行", "Bankofdeposit"),
-                 text("账号", "Acount"),
+                 alias(text("开户行", "Bankofdeposit"), {"开户银行"}),
+                 alias(text("账号", "Acount"), {"帐号", "银行账号"}),
                  text("税号", "TaxCode")};
+    k.Columns[0].Aliases << itemText + QStringLiteral("编号");
     if (withImage)
         k.Columns << text("图释路径", "ImgURL");
     k.Columns << text("备注", "Comments");
@@ -192,14 +193,31 @@ QString cellText(const QVariant &v)
     return v.toString().trimmed();
 }
 
+// The longest text that can be a number: longer cells are refused unread.
+constexpr qsizetype kNumberChars = 64;
+
 // Money or a quantity from a cell; nullopt when the cell holds something that is no number.
 std::optional<Currency> cellMoney(const QVariant &v)
 {
     if (v.typeId() == QMetaType::Double)
         return Currency::tryFromDouble(v.toDouble());
-    QString t = cellText(v);
+    const QString whole = v.toString();
+    const QStringView trimmed = QStringView(whole).trimmed();
+    if (trimmed.size() > kNumberChars)
+        return std::nullopt;
+    QString t = trimmed.toString();
     t.remove(QLatin1Char(','));
     return Currency::parse(t);
+}
+
+// A cell as a reason quotes it: its first few dozen characters.
+QString quotedCell(const QVariant &v)
+{
+    constexpr qsizetype kQuoted = 30;
+    const QString text = cellText(v);
+    if (text.size() <= kQuoted)
+        return text;
+    return text.left(kQuoted) + QStringLiteral("…(共 %1 个字符)").arg(text.size());
 }
 
 } // namespace
@@ -251,19 +269,24 @@ TImportCollection::TImportCollection(const TImportKind &kind, ISqlAccountBookEle
 
 QList<int> TImportCollection::MapByCaption(const QStringList &sheetColumns) const
 {
-    QList<int> map;
-    for (const TImportColumn &c : columns_) {
-        const QStringList names = QStringList{c.Caption, c.ListCaption} + c.Aliases;
-        int at = -1;
-        for (const QString &name : names) {
-            for (int k = 0; k < sheetColumns.size() && at < 0; ++k)
-                if (sheetColumns[k].trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                    at = k;
-            if (at >= 0)
-                break;
-        }
-        map << at;
-    }
+    // Captions first, then the aliases: a sheet column goes to one field only, and to the one it
+    // names exactly when it could name two.
+    QList<int> map(columns_.size(), -1);
+    QSet<int> taken;
+    auto take = [&](int i, const QString &name) {
+        for (int k = 0; k < sheetColumns.size(); ++k)
+            if (!taken.contains(k) && sheetColumns[k].trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                map[i] = k;
+                taken.insert(k);
+                return true;
+            }
+        return false;
+    };
+    for (int i = 0; i < columns_.size(); ++i)
+        take(i, columns_[i].Caption) || take(i, columns_[i].ListCaption);
+    for (int i = 0; i < columns_.size(); ++i)
+        for (int a = 0; map[i] < 0 && a < columns_[i].Aliases.size(); ++a)
+            take(i, columns_[i].Aliases[a]);
     return map;
 }
 
@@ -275,11 +298,24 @@ int TImportCollection::IIDColumnOf(const QStringList &sheetColumns)
     return -1;
 }
 
-void TImportCollection::LoadFromSheet(const TSheetData &sheet, const QList<int> &map, int iidColumn)
+const QVariant *TImportRow::Cell(int column) const
+{
+    for (const auto &[c, value] : Cells)
+        if (c == column)
+            return &value;
+    return nullptr;
+}
+
+void TImportCollection::LoadFromSheet(TSheetData &sheet, const QList<int> &map, int iidColumn)
 {
     Clear();
+    QSet<int> used(map.begin(), map.end());
+    for (int k = 0; k < sheet.Columns.size(); ++k)
+        if (!used.contains(k) && k != iidColumn)
+            leftOut_ << sheet.Columns[k];
+    rows_.reserve(sheet.Rows.size());
     for (int k = 0; k < sheet.Rows.size(); ++k) {
-        const QVariantList &record = sheet.Rows[k];
+        const QVariantList record = std::exchange(sheet.Rows[k], {});
         TImportRow row;
         row.Line = sheet.Lines.value(k, k + 2);
         if (iidColumn >= 0 && iidColumn < record.size())
@@ -287,13 +323,14 @@ void TImportCollection::LoadFromSheet(const TSheetData &sheet, const QList<int> 
                 row.ID = *id;
         for (int i = 0; i < columns_.size(); ++i) {
             const int at = i < map.size() ? map[i] : -1;
-            row.Values << (at >= 0 && at < record.size() ? record[at] : QVariant());
             // An empty cell leaves the field as it is.
-            if (at >= 0 && at < record.size() && !cellText(record[at]).isEmpty())
-                row.Mapped.insert(i);
+            if (at >= 0 && at < record.size() && !QStringView(record[at].toString()).trimmed().isEmpty())
+                row.Cells.append({i, record[at]});
         }
-        rows_ << row;
+        row.Cells.squeeze();
+        rows_ << std::move(row);
     }
+    sheet.Rows.clear();
 }
 
 bool TImportCollection::LoadFromXml(const QByteArray &data, QString &error)
@@ -333,8 +370,6 @@ bool TImportCollection::LoadFromXml(const QByteArray &data, QString &error)
             continue;
         TImportRow row;
         row.Line = int(rows.size()) + 1;
-        for (int i = 0; i < columns_.size(); ++i)
-            row.Values << QVariant();
         const QXmlStreamAttributes a = xml.attributes();
         if (a.hasAttribute(QLatin1String("IID"))) {
             const QString text = a.value(QLatin1String("IID")).toString();
@@ -349,11 +384,8 @@ bool TImportCollection::LoadFromXml(const QByteArray &data, QString &error)
             if (!a.hasAttribute(attribute))
                 continue;
             for (int i = 0; i < columns_.size(); ++i)
-                if (columns_[i].Field == field) {
-                    row.Values[i] = a.value(attribute).toString();
-                    if (!row.Values[i].toString().isEmpty())
-                        row.Mapped.insert(i);
-                }
+                if (columns_[i].Field == field && !a.value(attribute).isEmpty())
+                    row.Cells.append({i, a.value(attribute).toString()});
         }
         rows << row;
     }
@@ -369,21 +401,22 @@ QString TImportCollection::Caption(int row) const
 {
     for (int i = 0; i < columns_.size(); ++i)
         if (columns_[i].Field == kind_.NameField)
-            return cellText(rows_[row].Values.value(i));
+            if (const QVariant *v = rows_[row].Cell(i))
+                return cellText(*v);
     return {};
 }
 
 QVariant TImportCollection::DisplayValue(int row, int column) const
 {
-    const QVariant v = rows_[row].Values.value(column);
+    const QVariant *v = rows_[row].Cell(column);
+    if (!v)
+        return {};
     const TImportTarget t = columns_[column].Target;
     if (t == TImportTarget::Money || t == TImportTarget::Stock) {
-        if (!rows_[row].Mapped.contains(column))
-            return {};
-        auto m = cellMoney(v);
-        return m ? QVariant(m->toString()) : QVariant(cellText(v));
+        auto m = cellMoney(*v);
+        return m ? QVariant(m->toString()) : QVariant(cellText(*v));
     }
-    return cellText(v);
+    return cellText(*v);
 }
 
 Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QStringList &reasons)
@@ -405,9 +438,8 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
     if (!existing)
         r->PathIID = folder_;
     auto *ware = dynamic_cast<TWareElement *>(r.get());
-    for (int i : row.Mapped) {
+    for (const auto &[i, v] : row.Cells) {
         const TImportColumn &c = columns_[i];
-        const QVariant &v = row.Values[i];
         switch (c.Target) {
         case TImportTarget::Text:
             setField(r.get(), c.Field, cellText(v));
@@ -418,7 +450,7 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
                 if (c.Target == TImportTarget::Money)
                     setField(r.get(), c.Field, QVariant::fromValue(*m));
             } else {
-                reasons << Format(QStringLiteral("%s不是数字(%s)"), {c.Caption, cellText(v)});
+                reasons << Format(QStringLiteral("%s不是数字(%s)"), {c.Caption, quotedCell(v)});
             }
             break;
         case TImportTarget::Position:
@@ -485,10 +517,10 @@ QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseEle
     const QVariant from = QVariant::fromValue(kInitStockComeFrom);
     const QVariant date = QVariant::fromValue(book_->GetBusinessDate());
     const QString note = QStringLiteral("批量导入生成期初库存");
-    for (int i : row.Mapped) {
+    for (const auto &[i, value] : row.Cells) {
         if (columns_[i].Target != TImportTarget::Stock)
             continue;
-        const auto amount = cellMoney(row.Values[i]);
+        const auto amount = cellMoney(value);
         if (!amount || amount->raw() == 0)
             continue;
         statements.append(
@@ -506,6 +538,7 @@ QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseEle
 TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *progress)
 {
     Outcome out;
+    out.LeftOut = leftOut_;
     reasons_.clear();
     Ref<ISqlDataConn> conn = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (progress)
@@ -603,6 +636,14 @@ QString TImportCollection::Summary(const Outcome &o)
         text += Format(QStringLiteral("\r\n第 %d 行：%s"), {o.Skipped[i].first, o.Skipped[i].second});
     if (o.Skipped.size() > kShown)
         text += Format(QStringLiteral("\r\n……另有 %d 行被跳过。"), {int(o.Skipped.size()) - kShown});
+    if (!o.LeftOut.isEmpty()) {
+        // Every column left out is named, so that no price or quantity goes missing unseen.
+        QStringList names;
+        for (const QString &name : o.LeftOut)
+            names << (name.size() > 30 ? name.left(30) + QStringLiteral("…") : name);
+        text += Format(QStringLiteral("\r\n以下 %d 列没有对应的字段，未导入：%s"),
+                       {int(names.size()), names.join(QStringLiteral("、"))});
+    }
     return text;
 }
 

@@ -61,14 +61,17 @@ struct TImportKind
 // The kinds by their module GUID; null for a module without an import.
 const TImportKind *ImportKindOf(const Guid &module);
 
-// One record of the source.
+// One record of the source. Only the cells it gives are kept: a sheet at the reader's limits is
+// a million of these.
 class TImportRow
 {
 public:
-    int Line = 0;        // sheet row (the first record is line 2), or the element's position
-    Guid ID;             // from the source's IID column, null when none
-    QVariantList Values; // one per column, empty when not mapped
-    QSet<int> Mapped;    // the columns the source gives
+    int Line = 0; // sheet row (the first record is line 2), or the element's position
+    Guid ID;      // from the source's IID column, null when none
+    // (import column, value) of each column the source gives a value, in column order.
+    QList<std::pair<int, QVariant>> Cells;
+    // The value of an import column, null when the source gives none.
+    const QVariant *Cell(int column) const;
 };
 
 // The rows of one import and their saving.
@@ -85,6 +88,7 @@ public:
     {
         rows_.clear();
         reasons_.clear();
+        leftOut_.clear();
     }
 
     // For each import column the sheet column named by its caption, its preview caption or one of
@@ -93,8 +97,11 @@ public:
     // The sheet column named "IID" (letter case ignored), or -1.
     static int IIDColumnOf(const QStringList &sheetColumns);
     // map[i]: the sheet column of import column i, or -1; iidColumn the sheet column of the
-    // records' GUIDs, or -1.
-    void LoadFromSheet(const TSheetData &sheet, const QList<int> &map, int iidColumn);
+    // records' GUIDs, or -1. The sheet's records are emptied as they are taken, so that a large
+    // sheet is not held twice.
+    void LoadFromSheet(TSheetData &sheet, const QList<int> &map, int iidColumn);
+    // The sheet's columns that no import column takes (the GUID column aside), in sheet order.
+    const QStringList &LeftOutColumns() const { return leftOut_; }
     // The children of the document element of a catalogue list, one row each. False, with the
     // reason, when the text is no well-formed XML, holds a DTD, or an IID does not parse; no row
     // is kept then.
@@ -111,7 +118,8 @@ public:
         int Saved = 0, Updated = 0;
         QList<std::pair<int, QString>> Skipped; // (line, reasons)
         bool Cancelled = false;
-        QList<Guid> Stored; // saved and updated records, in order
+        QList<Guid> Stored;  // saved and updated records, in order
+        QStringList LeftOut; // the source's columns that were not imported
     };
     // Checks each row again against the book and saves it (a row is stored whole or not at all);
     // reports progress and stops when the user cancels (what was saved stays).
@@ -137,6 +145,7 @@ private:
     QList<TImportColumn> columns_;
     QList<TImportRow> rows_;
     QHash<int, QStringList> reasons_;
+    QStringList leftOut_;
 };
 
 // ---- The parts-catalogue server ----------------------------------------------------------------

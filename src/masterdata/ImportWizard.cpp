@@ -139,8 +139,8 @@ TFmBatchImportWizard::TFmBatchImportWizard(const TImportKind &kind, ISqlAccountB
     sheets_ = new QListWidget;
     sheetPreview_ = readOnlyTable();
     connect(sheets_, &QListWidget::currentRowChanged, this, [this] { previewSheet(); });
-    pages_->addWidget(page({header(QStringLiteral("电子表格文件含有一个以上的工作表,选择合适工作表")),
-                            new QLabel(QStringLiteral("工作表")), sheets_, sheetPreview_}));
+    sheetsHeader_ = header(QString());
+    pages_->addWidget(page({sheetsHeader_, new QLabel(QStringLiteral("工作表")), sheets_, sheetPreview_}));
 
     // 3: mapping
     mapping_ = new QTableWidget;
@@ -163,9 +163,12 @@ TFmBatchImportWizard::TFmBatchImportWizard(const TImportKind &kind, ISqlAccountB
 
     // 4: preview
     preview_ = readOnlyTable();
-    pages_->addWidget(page(
-        {header(QStringLiteral("数据导入预览")),
-         new QLabel(QStringLiteral("你已获得全部需要导入数据的信息,点击完成将进行数据导入")), preview_}));
+    previewNote_ = new QLabel;
+    previewNote_->setVisible(false);
+    pages_->addWidget(
+        page({header(QStringLiteral("数据导入预览")),
+              new QLabel(QStringLiteral("你已获得全部需要导入数据的信息,点击完成将进行数据导入")), preview_,
+              previewNote_}));
 
     // 5: server answer
     serverResult_ = new QPlainTextEdit;
@@ -321,6 +324,9 @@ void TFmBatchImportWizard::openWorkbook()
     sheetPreview_->setRowCount(0);
     sheetPreview_->setColumnCount(0);
     sheets_->addItems(workbook_.SheetNames());
+    sheetsHeader_->setText(sheets_->count() > 1
+                               ? QStringLiteral("电子表格文件含有一个以上的工作表,选择合适工作表")
+                               : QStringLiteral("电子表格文件含有一个工作表,请确认其中的数据"));
     showPage(AnasysExcel);
     // The first sheet is chosen and shown; the user picks another when it is not the one.
     if (sheets_->count() > 0)
@@ -433,12 +439,18 @@ void TFmBatchImportWizard::showRows()
     for (const TImportColumn &c : columns)
         captions << c.ListCaption;
     preview_->setHorizontalHeaderLabels(captions);
-    const int n = int(rows_->Rows().size());
+    // The preview shows the first rows only: a grid of a million rows, each checked against the
+    // book, would take the memory and the minutes the import itself needs. Every row is saved.
+    const int all = int(rows_->Rows().size());
+    const int n = std::min(all, PreviewRows);
+    previewNote_->setVisible(n < all);
+    previewNote_->setText(
+        QStringLiteral("共 %1 行，预览只显示前 %2 行；点击完成将导入全部 %1 行。").arg(all).arg(n));
     preview_->setRowCount(n);
     // Rows are numbered as the summary names the skipped ones: by their row in the sheet.
     QStringList lines;
-    for (const TImportRow &row : rows_->Rows())
-        lines << QString::number(row.Line);
+    for (int r = 0; r < n; ++r)
+        lines << QString::number(rows_->Rows()[r].Line);
     preview_->setVerticalHeaderLabels(lines);
     const QIcon good = style()->standardIcon(QStyle::SP_DialogApplyButton);
     const QIcon bad = style()->standardIcon(QStyle::SP_MessageBoxWarning);

@@ -43,18 +43,22 @@ public:
     QRadioButton *ServerSource() const { return serverSource_; }
     QLineEdit *FileName() const { return fileName_; }
     QLineEdit *ServerName() const { return serverName_; }
+    QLabel *SheetsHeader() const { return sheetsHeader_; }
     QListWidget *Sheets() const { return sheets_; }
     QTableWidget *SheetPreview() const { return sheetPreview_; }
     QTableWidget *Mapping() const { return mapping_; }
     QCheckBox *ImportIID() const { return importIID_; }
     QComboBox *IIDColumn() const { return iidColumn_; }
     QTableWidget *Preview() const { return preview_; }
+    QLabel *PreviewNote() const { return previewNote_; }
     QPlainTextEdit *ServerResult() const { return serverResult_; }
     // The combo box of a mapping row.
     QComboBox *MappingChoice(int row) const;
 
     // The catalogue server's limits (tests shorten them).
     TCatalogueLimits CatalogueLimits;
+    // The rows the preview shows at most (tests shorten it).
+    int PreviewRows = 1000;
 
 protected:
     void reject() override;
@@ -85,11 +89,13 @@ private:
     QPushButton *back_ = nullptr, *next_ = nullptr, *cancel_ = nullptr;
     QRadioButton *excelSource_ = nullptr, *serverSource_ = nullptr;
     QLineEdit *fileName_ = nullptr, *serverName_ = nullptr;
+    QLabel *sheetsHeader_ = nullptr;
     QListWidget *sheets_ = nullptr;
     QTableWidget *sheetPreview_ = nullptr, *mapping_ = nullptr, *preview_ = nullptr;
     QCheckBox *importIID_ = nullptr;
     QComboBox *iidColumn_ = nullptr;
     QPlainTextEdit *serverResult_ = nullptr;
+    QLabel *previewNote_ = nullptr;
 };
 
 // The folder command's import: runs the wizard for the folder's kind and saves what it collected,

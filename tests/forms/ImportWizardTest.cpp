@@ -1,8 +1,12 @@
 // The import wizard driven as a user drives it, from the folder command to the summary, with a
 // workbook and with a catalogue server on loopback; and the limits on the server's answer.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
 #include <QHeaderView>
 #include <QWheelEvent>
 #include <QLineEdit>
@@ -21,6 +25,7 @@
 #include "support/Fakes.h"
 #include "support/InputHelpers.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/WorkbookMutator.h"
 #include "support/XlsxWriter.h"
 
 namespace zq::test {
@@ -88,6 +93,8 @@ TEST_P(ImportWizardTest, AWorkbookIsImportedThroughTheWizardOfTheFolder)
         click(w.NextButton());
         EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::AnasysExcel);
         EXPECT_EQ(w.Sheets()->count(), 2);
+        EXPECT_EQ(w.SheetsHeader()->text(),
+                  QStringLiteral("电子表格文件含有一个以上的工作表,选择合适工作表"));
         // The first sheet is chosen and shown at once.
         EXPECT_EQ(w.Sheets()->currentRow(), 0);
         EXPECT_EQ(w.SheetPreview()->horizontalHeaderItem(0)->text(), QStringLiteral("这里没有数据"));
@@ -263,6 +270,88 @@ TEST_P(ImportWizardTest, TheServersAnswerIsBoundedAndReadStrictly)
         EXPECT_TRUE(error.contains(QString::fromUtf8(d.error))) << error.toStdString();
         EXPECT_TRUE(rows.Rows().isEmpty());
     }
+}
+
+// A price list of one sheet, longer than the preview shows: the sheet page does not speak of
+// more than one sheet, the preview shows its first rows and says how many there are, every row is
+// saved and the column no field takes is named in the summary.
+TEST_P(ImportWizardTest, OneSheetOfManyRowsIsPreviewedInPartAndImportedWhole)
+{
+    QList<QVariantList> rows{{str("配件编号"), str("配件名称"), str("参考售价"), str("颜色")}};
+    for (int r = 1; r <= 30; ++r)
+        rows << QVariantList{QStringLiteral("Y-%1").arg(r), QStringLiteral("油封%1").arg(r), 10.0 + r,
+                             str("黑")};
+    const QString path = dir.filePath(QStringLiteral("价目表.xlsx"));
+    ASSERT_TRUE(WriteXlsx(path, {{QStringLiteral("价目表"), rows, false}}));
+    TMasterDataFolder *folder = folderOf(GUID_ModuleWare);
+    ASSERT_TRUE(folder);
+    SetImportWizardRunner([&](TFmBatchImportWizard &w) {
+        w.PreviewRows = 10;
+        w.show();
+        click(w.NextButton());
+        w.FileName()->setText(path);
+        click(w.NextButton());
+        EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::AnasysExcel);
+        EXPECT_EQ(w.SheetsHeader()->text(), QStringLiteral("电子表格文件含有一个工作表,请确认其中的数据"));
+        input::grabToPng(&w, QStringLiteral("import-one-sheet.png"));
+        click(w.NextButton());
+        click(w.NextButton());
+        EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::RsToCellset);
+        EXPECT_EQ(w.Preview()->rowCount(), 10);
+        EXPECT_TRUE(w.PreviewNote()->isVisible());
+        EXPECT_EQ(w.PreviewNote()->text(),
+                  QStringLiteral("共 30 行，预览只显示前 10 行；点击完成将导入全部 30 行。"));
+        input::grabToPng(&w, QStringLiteral("import-preview-part.png"));
+        click(w.NextButton());
+        return w.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(folder->ImportFromExcel(), S_OK);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 30);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select OutPrice from EWare where SerialCode='Y-30'")).toDouble(),
+                     40);
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("新增 30 条，更新 0 条，跳过 0 条。")))
+        << lastText().toStdString();
+    EXPECT_TRUE(lastText().contains(QStringLiteral("以下 1 列没有对应的字段，未导入：颜色")))
+        << lastText().toStdString();
+}
+
+// An .xls damaged so that it reads as having no sheet (a record of the wrong length) is refused on the file
+// page as damaged, not imported as nothing.
+TEST_P(ImportWizardTest, AnXlsReadAsHavingNoSheetIsRefusedAsDamaged)
+{
+    QFile fixture(QCoreApplication::applicationDirPath() + QStringLiteral("/parts.xls"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray xls = fixture.readAll();
+    // A cell format record said to be empty: the file reads as having no sheet.
+    const QList<qsizetype> records = XlsRecordOffsets(xls);
+    const auto format = std::find_if(records.begin(), records.end(), [&](qsizetype at) {
+        return quint8(xls[at]) == 0xe0 && xls[at + 1] == 0;
+    });
+    ASSERT_NE(format, records.end());
+    xls[*format + 2] = xls[*format + 3] = 0;
+    const QString path = dir.filePath(QStringLiteral("坏.xls"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xls);
+    out.close();
+    TMasterDataFolder *folder = folderOf(GUID_ModuleWare);
+    ASSERT_TRUE(folder);
+    SetImportWizardRunner([&](TFmBatchImportWizard &w) {
+        w.show();
+        click(w.NextButton());
+        w.FileName()->setText(path);
+        click(w.NextButton());
+        EXPECT_EQ(w.CurrentPage(), TFmBatchImportWizard::SelectDs);
+        program->answers = {IDOK};
+        click(w.CancelButton());
+        return w.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(folder->ImportFromExcel(), S_FALSE);
+    ASSERT_FALSE(program->balloons.empty());
+    EXPECT_EQ(program->balloons.back().caption, QStringLiteral("无效的Excel文件"));
+    EXPECT_TRUE(program->balloons.back().text.contains(QStringLiteral("损坏")))
+        << program->balloons.back().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportWizardTest, BothEngines(), BookKindName);

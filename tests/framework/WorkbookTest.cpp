@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include "framework/comm/Workbook.h"
+#include "support/WorkbookMutator.h"
 #include "support/XlsxWriter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -315,79 +317,33 @@ TEST(Workbook, BombsAreRefusedWithinBoundedMemory)
     }
 }
 
-// Thousands of small changes to a valid workbook, to its parts and to its zip: each is read or
-// refused with a message, never a crash.
+// Thousands of damaged and crafted workbooks of both kinds: each is read or refused with a
+// message, never a crash.
 TEST(Workbook, MutatedWorkbooksAreReadOrRefused)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("m.xlsx"));
-    const ZipParts base = smallWorkbook();
-    ASSERT_TRUE(WriteZip(path, base));
-    QFile baseFile(path);
-    ASSERT_TRUE(baseFile.open(QIODevice::ReadOnly));
-    const QByteArray zipBytes = baseFile.readAll();
-    baseFile.close();
-    const QByteArray tokens[] = {"<row r=\"1048577\">",
-                                 "<c r=\"ZZZZ9\" t=\"s\"><v>99999</v></c>",
-                                 "../",
-                                 "<!DOCTYPE x [<!ENTITY a 'b'>]>",
-                                 "&a;",
-                                 "t=\"s\"",
-                                 "<v>-1</v>",
-                                 "r=\"-5\"",
-                                 "\xff\xfe",
-                                 "<c r=\"A1\" t=\"inlineStr\"><is>",
-                                 "</row>",
-                                 "<si><t>",
-                                 "Target=\"/\"",
-                                 "<sheet name=\"\" r:id=\"rId9\"/>",
-                                 "\0"};
-    std::mt19937 random(55);
-    auto pick = [&](qsizetype n) { return qsizetype(random() % quint32(std::max<qsizetype>(n, 1))); };
-    const int rounds = 3000;
-    int refused = 0;
+    QFile xls(fixture(QStringLiteral("parts.xls")));
+    ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
+    const QByteArray xlsBytes = xls.readAll();
+    ASSERT_GT(XlsRecordOffsets(xlsBytes).size(), 10);
+    // Small enough for the sanitizer builds: the long run outside the tests takes real sizes.
+    MutationScale scale;
+    scale.HugeRows = 2000;
+    WorkbookMutator mutator(55, xlsBytes, scale);
+    const int rounds = 1200;
+    struct Tally
+    {
+        int made = 0, refused = 0;
+        qint64 ms = 0;
+    };
+    QMap<QString, Tally> tally;
     for (int round = 0; round < rounds; ++round) {
-        QByteArray bytes;
-        if (round % 4 == 3) {
-            // The zip itself: bytes changed, cut or repeated.
-            bytes = zipBytes;
-            for (int k = 0, m = 1 + int(pick(4)); k < m; ++k) {
-                const qsizetype at = pick(bytes.size());
-                switch (pick(3)) {
-                case 0:
-                    bytes[at] = char(random());
-                    break;
-                case 1:
-                    bytes.truncate(at);
-                    break;
-                default:
-                    bytes.insert(at, bytes.mid(pick(bytes.size()), pick(64)));
-                }
-            }
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(bytes);
-        } else {
-            ZipParts parts = base;
-            for (int k = 0, m = 1 + int(pick(3)); k < m; ++k) {
-                QByteArray &part = parts[pick(parts.size())].second;
-                const qsizetype at = pick(part.size());
-                switch (pick(4)) {
-                case 0:
-                    part[at] = char(random());
-                    break;
-                case 1:
-                    part.remove(at, pick(32));
-                    break;
-                case 2:
-                    part.insert(at, tokens[pick(std::size(tokens))]);
-                    break;
-                default:
-                    part.insert(at, part.mid(pick(part.size()), pick(200)));
-                }
-            }
-            ASSERT_TRUE(WriteZip(path, parts));
-        }
+        const bool xlsx = round % 4 != 3;
+        const QString path = dir.filePath(xlsx ? QStringLiteral("m.xlsx") : QStringLiteral("m.xls"));
+        const QString mutation = mutator.Write(path, xlsx);
+        ASSERT_FALSE(mutation.isEmpty()) << "round " << round;
+        QElapsedTimer clock;
+        clock.start();
         TWorkbook book;
         TSheetData data;
         bool read = book.Open(path);
@@ -396,11 +352,187 @@ TEST(Workbook, MutatedWorkbooksAreReadOrRefused)
             if (!read)
                 break;
         }
+        Tally &t = tally[mutation];
+        ++t.made;
+        t.ms += clock.elapsed();
         if (!read) {
-            ++refused;
-            ASSERT_FALSE(book.ErrorText().isEmpty()) << "round " << round;
+            ++t.refused;
+            ASSERT_FALSE(book.ErrorText().isEmpty()) << "round " << round << " " << mutation.toStdString();
         }
     }
-    std::printf("[ mutation ] %d workbooks, %d refused with a message, 0 crashes\n", rounds, refused);
+    int refused = 0;
+    for (auto it = tally.cbegin(); it != tally.cend(); ++it) {
+        std::printf("[ mutation ] %-18s %5d workbooks, %5d refused with a message, %6lld ms\n",
+                    qPrintable(it.key()), it->made, it->refused, (long long)it->ms);
+        refused += it->refused;
+    }
+    // Every kind of change was made, and the crafted shapes past the limits were refused.
+    for (const char *m : {"parts", "zip", "attributes", "long-shared-text", "huge-rows", "long-names",
+                          "xls-record-length", "xls-record-id", "xls-bytes", "xls-file"})
+        EXPECT_GT(tally.value(QString::fromLatin1(m)).made, 0) << m;
+    EXPECT_GT(tally.value(QStringLiteral("long-names")).refused, 0);
+    EXPECT_GT(tally.value(QStringLiteral("attributes")).refused, 0);
     EXPECT_GT(refused, rounds / 10);
+}
+
+namespace {
+
+// The small workbook with one part changed; the case names the part, what to find in it and
+// what to put after it.
+struct PartEdit
+{
+    const char *part;
+    QByteArray after, insert;
+};
+
+QByteArray numbered(const char *format, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += QByteArray(format).replace("%", QByteArray::number(i));
+    return out;
+}
+
+} // namespace
+
+// The XML reader compares every attribute with those before it: an element of 100,000
+// attributes held a 1 MB workbook's import for minutes. Elements past the bounds are refused
+// on their bytes, before the reader meets them; ordinary markup around them is read as before.
+TEST(Workbook, ElementsPastTheShapeLimitsAreRefusedBeforeTheyAreParsed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shape.xlsx"));
+    const struct
+    {
+        const char *name;
+        PartEdit edit;
+        const char *message; // empty: the workbook reads
+    } cases[] = {
+        {"row of 20,000 attributes",
+         {"xl/worksheets/sheet1.xml", "<row", numbered(" a%=\"%\"", 20000)},
+         "超过 256 个属性"},
+        {"shared text of 257 attributes",
+         {"xl/sharedStrings.xml", "<si", numbered(" b%='1'", 257)},
+         "个属性"},
+        {"sheet list of 300 namespaces",
+         {"xl/workbook.xml", "<workbook", numbered(" xmlns:n%=\"urn:%\"", 300)},
+         "个属性"},
+        {"relationships of 300 attributes",
+         {"_rels/.rels", "<Relationship", numbered(" c%=\"\"", 300)},
+         "个属性"},
+        {"value of 100 KB",
+         {"xl/worksheets/sheet1.xml", "<row", " spans=\"" + QByteArray(100000, '1') + "\""},
+         "KB 的属性值"},
+        {"attribute name of 5,000 bytes",
+         {"xl/worksheets/sheet1.xml", "<row", " " + QByteArray(5000, 'n') + "=\"1\""},
+         "字节的名称"},
+        {"element name of 5,000 bytes",
+         {"xl/worksheets/sheet1.xml", "<sheetData>", "<" + QByteArray(5000, 'e') + "/>"},
+         "字节的名称"},
+        // Within the bounds, and markup whose quotes and equal signs are no attributes.
+        {"row of 256 attributes", {"xl/worksheets/sheet1.xml", "<row", numbered(" a%=\"%\"", 255)}, ""},
+        {"comment and CDATA",
+         {"xl/worksheets/sheet1.xml", "<sheetData>",
+          "<!-- a=\"1 ' b= <x y=\"2\"> --><![CDATA[<c d=\"]]>" + numbered("<!-- %= -->", 300)},
+         ""},
+        {"value holding > and quotes", {"xl/workbook.xml", "<sheet ", "x=\"a>b'c=d\" y='\"' "}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipParts parts = smallWorkbook();
+        QByteArray &part = partOf(parts, c.edit.part);
+        const qsizetype at = part.indexOf(c.edit.after);
+        ASSERT_GE(at, 0);
+        part.insert(at + c.edit.after.size(), c.edit.insert);
+        ASSERT_TRUE(WriteZip(path, parts));
+        TWorkbook book;
+        TSheetData data;
+        const bool read = book.Open(path) && book.ReadSheet(QStringLiteral("配件"), data);
+        if (*c.message) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(book.ErrorText().contains(QString::fromUtf8(c.message)))
+                << book.ErrorText().toStdString();
+        } else {
+            ASSERT_TRUE(read) << book.ErrorText().toStdString();
+            EXPECT_EQ(data.Rows.value(0).value(1).toString(), QStringLiteral("液压泵"));
+        }
+    }
+}
+
+// Excel holds at most 32,767 characters in a cell: a longer text is a crafted file's, refused at
+// once instead of being copied into every cell that names it.
+TEST(Workbook, TextsLongerThanACellHoldsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    const struct
+    {
+        const char *name;
+        qsizetype length;
+        bool inlineText;
+        const char *message;
+    } cases[] = {
+        {"shared, as long as a cell holds", 32767, false, ""},
+        {"shared, one more", 32768, false, "超过 32767 个字符的文本"},
+        {"shared, 4 M", 4000000, false, "超过 32767 个字符的文本"},
+        {"inline, one more", 32768, true, "第 2 行有超过 32767 个字符"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text(c.length, QChar(u'长'));
+        QList<QVariantList> rows{{s("编号"), s("配件名称")}};
+        for (int r = 0; r < 3; ++r)
+            rows << QVariantList{s("P"), text};
+        ASSERT_TRUE(WriteXlsx(path, {{QStringLiteral("配件"), rows, c.inlineText}}));
+        TWorkbook book;
+        TSheetData data;
+        const bool read = book.Open(path) && book.ReadSheet(QStringLiteral("配件"), data);
+        if (*c.message) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(book.ErrorText().contains(QString::fromUtf8(c.message)))
+                << book.ErrorText().toStdString();
+        } else {
+            ASSERT_TRUE(read) << book.ErrorText().toStdString();
+            EXPECT_EQ(data.Rows.value(2).value(1).toString().size(), c.length);
+        }
+    }
+}
+
+// A workbook without a sheet is no workbook Excel writes: a damaged one says so instead of being
+// imported as nothing.
+TEST(Workbook, AWorkbookReadAsHavingNoSheetIsDamaged)
+{
+    QTemporaryDir dir;
+    QFile fixtureFile(fixture(QStringLiteral("parts.xls")));
+    ASSERT_TRUE(fixtureFile.open(QIODevice::ReadOnly));
+    QByteArray xls = fixtureFile.readAll();
+    // A cell format record said to be empty: the reader takes the rest of the list for one
+    // record and opens the file as having no sheet.
+    bool cut = false;
+    for (qsizetype at : XlsRecordOffsets(xls))
+        if (!cut && quint8(xls[at]) == 0xe0 && xls[at + 1] == 0) {
+            xls[at + 2] = xls[at + 3] = 0;
+            cut = true;
+        }
+    ASSERT_TRUE(cut);
+    const QString xlsPath = dir.filePath(QStringLiteral("nosheet.xls"));
+    QFile out(xlsPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xls);
+    out.close();
+
+    ZipParts parts = smallWorkbook();
+    QByteArray &list = partOf(parts, "xl/workbook.xml");
+    list = list.left(list.indexOf("<sheets>") + 8) + list.mid(list.indexOf("</sheets>"));
+    const QString xlsxPath = dir.filePath(QStringLiteral("nosheet.xlsx"));
+    ASSERT_TRUE(WriteZip(xlsxPath, parts));
+
+    for (const QString &path : {xlsPath, xlsxPath}) {
+        SCOPED_TRACE(path.toStdString());
+        TWorkbook book;
+        EXPECT_FALSE(book.Open(path));
+        EXPECT_TRUE(book.ErrorText().contains(QStringLiteral("损坏"))) << book.ErrorText().toStdString();
+        EXPECT_TRUE(book.SheetNames().isEmpty());
+        EXPECT_FALSE(book.IsOpen());
+    }
 }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 #include "framework/comm/Workbook.h"
 #include "masterdata/Import.h"
 #include "masterdata/ImportWizard.h"
@@ -396,6 +398,118 @@ TEST_P(ImportTest, HostileCellsComeBackExactlyAsTyped)
         value(QStringLiteral("select Comments from ECustomer where SerialCode=%1").arg(conn->QuoteStr(code)))
             .toString(),
         longNote);
+}
+
+// A cell as long as Excel holds, in a name and a price column of 20 rows: refused at once with
+// its length, and quoted by its first characters only (the whole cell was copied into each row's
+// reason: 4 M characters x 20 rows took 398 MB).
+TEST_P(ImportTest, ALongCellIsRefusedAtOnceAndQuotedByItsFirstCharacters)
+{
+    const QString longText = QString(32767, QChar(u'价'));
+    QList<QVariantList> sheet{{s("编号"), s("配件名称"), s("参考购价")}};
+    for (int r = 0; r < 20; ++r)
+        sheet << QVariantList{QStringLiteral("L-%1").arg(r), longText, longText};
+    auto rows = sheetRows(GUID_ModuleWare, sheet);
+    const QString quoted = QString(30, QChar(u'价')) + QStringLiteral("…(共 32767 个字符)");
+    const QStringList expected{QStringLiteral("参考购价不是数字(%1)").arg(quoted),
+                               QStringLiteral("配件名称超过 50 个字符(有 32767 个)")};
+    EXPECT_EQ(rows->Reasons(0), expected);
+    const auto out = rows->SaveAll(nullptr);
+    EXPECT_EQ(out.Saved, 0);
+    ASSERT_EQ(out.Skipped.size(), 20);
+    for (const auto &[line, reasons] : out.Skipped)
+        EXPECT_EQ(reasons, expected.join(QStringLiteral(","))) << line;
+    EXPECT_LT(TImportCollection::Summary(out).size(), 4000);
+}
+
+// A price list headed as dealers head theirs maps by itself; a column no field takes is named in
+// the summary instead of being dropped without a word.
+TEST_P(ImportTest, UsualHeadingsMapAndEveryColumnLeftOutIsNamed)
+{
+    auto rows = sheetRows(
+        GUID_ModuleWare,
+        {{s("配件编号"), s("名称"), s("型号"), s("计量单位"), s("参考进价"), s("参考售价"), s("配置车型"),
+          s("颜色"), s("库位说明")},
+         {s("S-1"), s("油封"), s("TD-40"), s("个"), n(8), s("12.50"), s("PC200"), s("黑"), s("二楼")}});
+    const auto out = rows->SaveAll(nullptr);
+    EXPECT_EQ(out.Saved, 1);
+    Ref<TWareElement> w =
+        load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "S-1"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->WareName, QStringLiteral("油封"));
+    EXPECT_EQ(w->OtherDeploy, QStringLiteral("TD-40"));
+    EXPECT_EQ(w->UnitName, QStringLiteral("个"));
+    EXPECT_EQ(w->ApplyFor, QStringLiteral("PC200"));
+    EXPECT_EQ(w->InPrice, Currency::fromUnits(8));
+    EXPECT_EQ(w->OutPrice, Currency::parse(QStringLiteral("12.5")).value());
+    const QString summary = TImportCollection::Summary(out);
+    EXPECT_TRUE(summary.contains(QStringLiteral("以下 2 列没有对应的字段，未导入：颜色、库位说明")))
+        << summary.toStdString();
+
+    // Each usual heading alone, and a sheet whose every column is imported says nothing more.
+    TImportCollection parts(*ImportKindOf(GUID_ModuleWare), book.get(), GUID_ModuleWare);
+    TImportCollection customers(*ImportKindOf(GUID_ModuleCustomer), book.get(), GUID_ModuleCustomer);
+    const struct
+    {
+        TImportCollection *kind;
+        const char *field;
+        QStringList headings;
+    } synonyms[] = {
+        {&parts, "OutPrice", {"参考销价", "参考售价", "销售价", "售价", "参考销售价"}},
+        {&parts, "InPrice", {"参考购价", "参考进价", "进价", "采购价", "参考购入价"}},
+        {&parts, "OtherDeploy", {"规格型号", "型号"}},
+        {&parts, "UnitName", {"单位", "计量单位"}},
+        {&parts, "SerialCode", {"编号", "配件编号"}},
+        {&parts, "ApplyFor", {"车型", "配置车型"}},
+        {&customers, "Phone", {"电话", "联系电话"}},
+        {&customers, "SerialCode", {"编号", "客户编号"}},
+    };
+    for (const auto &c : synonyms)
+        for (const QString &heading : c.headings) {
+            SCOPED_TRACE(heading.toStdString());
+            const QList<int> map = c.kind->MapByCaption({QStringLiteral("其他"), heading});
+            int field = -1;
+            for (int i = 0; i < c.kind->Columns().size(); ++i)
+                if (c.kind->Columns()[i].Field == QLatin1String(c.field))
+                    field = i;
+            ASSERT_GE(field, 0);
+            EXPECT_EQ(map[field], 1);
+            EXPECT_EQ(std::count(map.begin(), map.end(), 1), 1); // the heading fills one field only
+        }
+    auto whole = sheetRows(GUID_ModuleWare, {{s("编号"), s("配件名称")}, {s("S-2"), s("垫片")}});
+    EXPECT_FALSE(TImportCollection::Summary(whole->SaveAll(nullptr)).contains(QStringLiteral("未导入")));
+}
+
+// A sheet at the reader's limits is a million rows: the import takes the sheet's records as it
+// reads them and keeps only the cells each row gives (it held the sheet and a copy as wide as
+// every import column, and the import ran out of memory at 1.4 GB).
+TEST_P(ImportTest, LoadingASheetHoldsItOnceAndOnlyTheCellsItGives)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
+#endif
+    newRoom(QStringLiteral("主库"));
+    TSheetData sheet;
+    sheet.Columns = {QStringLiteral("编号"), QStringLiteral("配件名称"), QStringLiteral("参考购价"),
+                     QStringLiteral("单位"), QStringLiteral("主库库存")};
+    constexpr int kRows = 100000;
+    for (int r = 0; r < kRows; ++r) {
+        sheet.Rows << QVariantList{QStringLiteral("P%1").arg(r), QStringLiteral("配件%1").arg(r), double(r),
+                                   QVariant(), double(r % 7)};
+        sheet.Lines << r + 2;
+    }
+    TImportCollection rows(*ImportKindOf(GUID_ModuleWare), book.get(), GUID_ModuleWare);
+    const QList<int> map = rows.MapByCaption(sheet.Columns);
+    const size_t before = mallinfo2().uordblks;
+    rows.LoadFromSheet(sheet, map, -1);
+    const double perRow = (double(mallinfo2().uordblks) - double(before)) / kRows;
+    ASSERT_EQ(rows.Rows().size(), kRows);
+    EXPECT_TRUE(sheet.Rows.isEmpty());
+    EXPECT_EQ(rows.DisplayValue(7, 0).toString(), QStringLiteral("P7"));
+    EXPECT_EQ(rows.DisplayValue(7, 6).toString(), QString()); // the empty unit
+    // The sheet's own rows are given back; what the rows add is far below their 16 columns.
+    EXPECT_LT(perRow, 100) << "bytes a row added";
+    std::printf("[ memory   ] %d rows: %.0f bytes a row beyond the sheet's texts\n", kRows, perRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImportTest, BothEngines(), BookKindName);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -297,6 +298,55 @@ TEST_F(DealerDayTest, PartsImportedIntoTheOpenCatalogueShowAsPartsAtOnce)
     settle();
     const QStringList after = rows();
     EXPECT_EQ(before, after);
+}
+
+// A new dealer's price list of one sheet, headed as price lists are (参考售价, 计量单位, a column
+// of its own), imported from the parts list of the main window at a small and a large size: the
+// wizard speaks of one sheet, the prices go in, and the summary names the column left out.
+TEST_F(DealerDayTest, APriceListHeadedAsDealersHeadItGoesInWithItsPricesAndNamesWhatItLeftOut)
+{
+    const QString sheet = dir.filePath(QStringLiteral("价目表.xlsx"));
+    ASSERT_TRUE(
+        WriteXlsx(sheet, {{QStringLiteral("价目表"),
+                           {{QStringLiteral("配件编号"), QStringLiteral("配件名称"),
+                             QStringLiteral("计量单位"), QStringLiteral("参考售价"), QStringLiteral("颜色")},
+                            {QStringLiteral("J-1"), QStringLiteral("机油滤芯"), QStringLiteral("个"), 35.0,
+                             QStringLiteral("白")},
+                            {QStringLiteral("J-2"), QStringLiteral("空气滤芯"), QStringLiteral("个"), 58.5,
+                             QStringLiteral("灰")}},
+                           false}}));
+    const struct
+    {
+        QSize size;
+        const char *name;
+    } sizes[] = {{{1024, 600}, "small"}, {{1920, 1080}, "large"}};
+    for (const auto &at : sizes) {
+        SCOPED_TRACE(at.name);
+        const QString file = newBook(QStringLiteral("pricelist-%1.wdb").arg(at.name));
+        window->OpenJetFileAndLogin(file);
+        ASSERT_TRUE(window->GetAccountBook());
+        window->resize(at.size);
+        window->show();
+        window->GoToPath(GUID_ModuleWare.toString());
+        settle();
+        QString header;
+        answerer->Asked.clear();
+        EXPECT_TRUE(importSheet(sheet, [&](TFmBatchImportWizard &w) {
+            input::grabToPng(&w, QStringLiteral("day-pricelist-mapping-%1.png").arg(at.name));
+            header = w.SheetsHeader()->text();
+        }));
+        EXPECT_FALSE(header.contains(QStringLiteral("一个以上"))) << header.toStdString();
+        EXPECT_EQ(value(QStringLiteral("select OutPrice from EWare where SerialCode='J-2'")).toDouble(),
+                  58.5);
+        EXPECT_EQ(value(QStringLiteral("select UnitName from EWare where SerialCode='J-1'")).toString(),
+                  QStringLiteral("个"));
+        ASSERT_FALSE(answerer->Asked.isEmpty());
+        const QString summary = answerer->Asked.last().Text;
+        EXPECT_TRUE(summary.startsWith(QStringLiteral("新增 2 条"))) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("未导入：颜色"))) << summary.toStdString();
+        input::grabToPng(window.get(), QStringLiteral("day-pricelist-%1.png").arg(at.name));
+        window->Logout();
+    }
 }
 
 // The menu bar's titles look like a menu bar's: flat at rest, the first as the others, and flat

@@ -147,7 +147,11 @@ public:
     QString GetCaption() override { return QStringLiteral("配件进销存"); }
     QString GetHint() override { return {}; }
     QString GetTypeCaption() override { return {}; }
-    bool ShowControlBalloon(QWidget *, const QString &, const QString &) override { return false; }
+    bool ShowControlBalloon(QWidget *, const QString &title, const QString &text) override
+    {
+        balloons.push_back({text, title, 0});
+        return false;
+    }
     void ShowTrayBalloon(const QString &, const QString &, int) override {}
     void ShowBalloonAt(int, int, const QString &, const QString &, int) override {}
     int ShowPopupNotice(const QString &, const QString &, const QString &, int) override { return 0; }
@@ -192,7 +196,8 @@ public:
     void SetMainWindow(IAccountBookWindow *) override {}
 
     std::vector<Box> boxes;
-    std::deque<int> answers; // empty: Yes
+    std::vector<Box> balloons; // control balloons: text, and the title as caption
+    std::deque<int> answers;   // empty: Yes
 };
 
 // A rights item of a user's list: a withdrawn one (not accessible) is not published at login.

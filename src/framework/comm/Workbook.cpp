@@ -4,14 +4,34 @@
 #include <climits>
 #include <optional>
 
+#include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <freexl.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZQ_UNDER_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZQ_UNDER_ASAN
+#endif
+#endif
 
 namespace zq {
 
@@ -19,6 +39,16 @@ namespace {
 
 const QString kDamaged = QStringLiteral("文件不是有效的 Excel 工作簿，或已经损坏。");
 constexpr char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The address space the process has mapped: the child that reads an .xls shares it, and is
+// bounded to it and a margin.
+qint64 mappedBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
 
 QString megabytes(qint64 bytes)
 {
@@ -30,12 +60,131 @@ QString tooLarge(const QString &part, qint64 limit)
     return QStringLiteral("工作簿中的“%1”展开后超过 %2 MB，未导入。").arg(part.left(200), megabytes(limit));
 }
 
+// Watches the bytes of an XML part for an element past the shape limits, before the XML reader
+// parses it: a small state machine over tags, their quoted values, comments and CDATA sections.
+class TXmlShape
+{
+public:
+    explicit TXmlShape(const TWorkbookLimits &limits) : limits_(limits) {}
+    // False once the bytes hold an element past a limit.
+    bool Feed(const char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size && fault_ == Fault::None; ++i)
+            step(data[i]);
+        return fault_ == Fault::None;
+    }
+    bool Failed() const { return fault_ != Fault::None; }
+    QString Text(const QString &part) const
+    {
+        const QString name = part.left(200);
+        switch (fault_) {
+        case Fault::Attributes:
+            return QStringLiteral("工作簿中的“%1”有元素带有超过 %2 个属性，未导入。")
+                .arg(name)
+                .arg(limits_.MaxAttributes);
+        case Fault::Name:
+            return QStringLiteral("工作簿中的“%1”有超过 %2 字节的名称，未导入。")
+                .arg(name)
+                .arg(limits_.MaxNameBytes);
+        case Fault::Value:
+            return QStringLiteral("工作簿中的“%1”有超过 %2 KB 的属性值，未导入。")
+                .arg(name)
+                .arg(limits_.MaxAttributeBytes / 1024);
+        case Fault::None:
+            break;
+        }
+        return {};
+    }
+
+private:
+    enum class State { Text, Open, Bang, Tag, Quoted, Skip };
+    enum class Fault { None, Attributes, Name, Value };
+    void step(char c)
+    {
+        switch (state_) {
+        case State::Text:
+            if (c == '<')
+                state_ = State::Open;
+            break;
+        case State::Open:
+            if (c == '!') {
+                state_ = State::Bang;
+                break;
+            }
+            startTag();
+            step(c);
+            break;
+        case State::Bang:
+            // "<!--" opens a comment, "<![" a CDATA section; any other declaration reads as a tag.
+            if (c == '-' || c == '[') {
+                skipTo_ = c == '-' ? '-' : ']';
+                matched_ = 0;
+                state_ = State::Skip;
+            } else {
+                startTag();
+                step(c);
+            }
+            break;
+        case State::Skip:
+            // Until "-->" or "]]>".
+            if (c == '>' && matched_ == 2)
+                state_ = State::Text;
+            else if (c == skipTo_)
+                matched_ = std::min(matched_ + 1, 2);
+            else
+                matched_ = 0;
+            break;
+        case State::Tag:
+            if (c == '"' || c == '\'') {
+                quote_ = c;
+                run_ = 0;
+                state_ = State::Quoted;
+            } else if (c == '>') {
+                state_ = State::Text;
+            } else if (c == '<') {
+                state_ = State::Open; // a declaration inside a DTD's subset
+            } else if (c == '=') {
+                run_ = 0;
+                if (++attributes_ > limits_.MaxAttributes)
+                    fault_ = Fault::Attributes;
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '?') {
+                run_ = 0;
+            } else if (++run_ > limits_.MaxNameBytes) {
+                fault_ = Fault::Name;
+            }
+            break;
+        case State::Quoted:
+            if (c == quote_) {
+                run_ = 0;
+                state_ = State::Tag;
+            } else if (++run_ > limits_.MaxAttributeBytes) {
+                fault_ = Fault::Value;
+            }
+            break;
+        }
+    }
+    void startTag()
+    {
+        state_ = State::Tag;
+        attributes_ = 0;
+        run_ = 0;
+    }
+
+    const TWorkbookLimits &limits_;
+    State state_ = State::Text;
+    Fault fault_ = Fault::None;
+    char quote_ = 0, skipTo_ = 0;
+    int matched_ = 0, attributes_ = 0;
+    qint64 run_ = 0; // bytes of the name or value being read
+};
+
 // A part of the package as a device that expands as it is read, so that a sheet is parsed as it
-// streams by; reading past the limit fails instead of filling the memory.
+// streams by; reading past the size limit, or into an element past the shape limits, fails
+// instead of filling the memory or holding the reader.
 class TBoundedPart : public QIODevice
 {
 public:
-    TBoundedPart(QuaZip &zip, qint64 limit) : file_(&zip), limit_(limit) {}
+    TBoundedPart(QuaZip &zip, const TWorkbookLimits &limits) : file_(&zip), limits_(limits), shape_(limits) {}
     ~TBoundedPart() override { close(); }
     bool openPart()
     {
@@ -50,12 +199,18 @@ public:
         QIODevice::close();
     }
     bool isSequential() const override { return true; }
-    bool overLimit() const { return over_; }
+    // Why the part was not read to its end, when a limit stopped it; empty otherwise.
+    QString Fault(const QString &name) const
+    {
+        if (over_)
+            return tooLarge(name, limits_.MaxEntryBytes);
+        return shape_.Text(name);
+    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (over_ || failed_)
+        if (over_ || failed_ || shape_.Failed())
             return -1;
         const qint64 n = file_.read(data, maxSize);
         if (n < 0 || file_.getZipError() != UNZ_OK) {
@@ -63,17 +218,20 @@ protected:
             return -1;
         }
         read_ += n;
-        if (read_ > limit_) {
+        if (read_ > limits_.MaxEntryBytes) {
             over_ = true;
             return -1;
         }
+        if (!shape_.Feed(data, n))
+            return -1;
         return n;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     QuaZipFile file_;
-    qint64 limit_;
+    const TWorkbookLimits &limits_;
+    TXmlShape shape_;
     qint64 read_ = 0;
     bool over_ = false, failed_ = false;
 };
@@ -191,9 +349,6 @@ QString TWorkbook::DefaultColumnName(int column)
 
 void TWorkbook::Close()
 {
-    if (xls_)
-        freexl_close(xls_);
-    xls_ = nullptr;
     kind_ = Kind::None;
     sheetNames_.clear();
     sheetParts_.clear();
@@ -223,28 +378,35 @@ bool TWorkbook::Open(const QString &path)
 
 bool TWorkbook::openXls(const QString &path)
 {
-    const void *handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
+    QByteArray answer;
+    if (!readIsolated(answer, [&path](QDataStream &out) {
+            const void *handle = nullptr;
+            if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
+                if (handle)
+                    freexl_close(handle);
+                return false;
+            }
+            unsigned int count = 0;
+            QStringList names;
+            bool ok = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
+            for (unsigned int i = 0; ok && i < count; ++i) {
+                const char *name = nullptr;
+                ok = freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK && name;
+                if (ok)
+                    names << QString::fromUtf8(name);
+            }
             freexl_close(handle);
+            out << names;
+            return ok;
+        }))
+        return false;
+    QDataStream in(answer);
+    in >> sheetNames_;
+    // Excel saves no workbook without a sheet: one read as having none is damaged.
+    if (in.status() != QDataStream::Ok || sheetNames_.isEmpty()) {
+        sheetNames_.clear();
         error_ = kDamaged;
         return false;
-    }
-    xls_ = handle;
-    unsigned int count = 0;
-    if (freexl_get_info(xls_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-        Close();
-        error_ = kDamaged;
-        return false;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(xls_, (unsigned short)i, &name) != FREEXL_OK || !name) {
-            Close();
-            error_ = kDamaged;
-            return false;
-        }
-        sheetNames_ << QString::fromUtf8(name);
     }
     kind_ = Kind::Xls;
     return true;
@@ -297,7 +459,9 @@ bool TWorkbook::openXlsx(const QString &path)
         return false;
     }
     auto partFault = [this](const TBoundedPart &part, const QString &name) {
-        error_ = part.overLimit() ? tooLarge(name, Limits.MaxEntryBytes) : kDamaged;
+        error_ = part.Fault(name);
+        if (error_.isEmpty())
+            error_ = kDamaged;
         return false;
     };
     auto outside = [this](const QString &target) {
@@ -306,7 +470,7 @@ bool TWorkbook::openXlsx(const QString &path)
     };
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     if (selectPart(zip, QStringLiteral("_rels/.rels"))) {
-        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        TBoundedPart part(zip, Limits);
         if (!part.openPart()) {
             error_ = kDamaged;
             return false;
@@ -334,7 +498,7 @@ bool TWorkbook::openXlsx(const QString &path)
                              QStringLiteral(".rels");
     QHash<QString, QString> rels;
     {
-        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        TBoundedPart part(zip, Limits);
         QString bad;
         if (!openPart(zip, relsPart, part)) {
             error_ = kDamaged;
@@ -344,7 +508,7 @@ bool TWorkbook::openXlsx(const QString &path)
             return bad.isEmpty() ? partFault(part, relsPart) : outside(bad);
     }
     {
-        TBoundedPart part(zip, Limits.MaxEntryBytes);
+        TBoundedPart part(zip, Limits);
         if (!openPart(zip, workbookPart, part)) {
             error_ = kDamaged;
             return false;
@@ -378,13 +542,18 @@ bool TWorkbook::openXlsx(const QString &path)
                 error_ = kDamaged;
             return false;
         }
+    if (sheetNames_.isEmpty()) {
+        Close();
+        error_ = kDamaged;
+        return false;
+    }
     kind_ = Kind::Xlsx;
     return true;
 }
 
 bool TWorkbook::readSharedStrings(QuaZip &zip, const QString &name)
 {
-    TBoundedPart part(zip, Limits.MaxEntryBytes);
+    TBoundedPart part(zip, Limits);
     if (!openPart(zip, name, part))
         return false;
     QXmlStreamReader s(&part);
@@ -400,14 +569,18 @@ bool TWorkbook::readSharedStrings(QuaZip &zip, const QString &name)
             return false;
         }
         sharedStrings_ << readStringItem(s);
+        if (sharedStrings_.last().size() > Limits.MaxCellChars) {
+            error_ = QStringLiteral("工作簿中有超过 %1 个字符的文本，未导入。").arg(Limits.MaxCellChars);
+            return false;
+        }
         chars += sharedStrings_.last().size();
         if (chars > Limits.MaxSharedChars) {
             error_ = QStringLiteral("工作簿的共享文本超过 %1 个字符，未导入。").arg(Limits.MaxSharedChars);
             return false;
         }
     }
-    if (part.overLimit())
-        error_ = tooLarge(name, Limits.MaxEntryBytes);
+    if (s.hasError())
+        error_ = part.Fault(name);
     return !s.hasError();
 }
 
@@ -421,6 +594,16 @@ bool TWorkbook::withinLimits(int rows, int columns, qint64 cells)
         error_ = QStringLiteral("工作表超过 %1 个单元格，未导入。").arg(Limits.MaxCells);
     else
         return true;
+    return false;
+}
+
+bool TWorkbook::cellFits(qsizetype chars, int row)
+{
+    if (chars <= Limits.MaxCellChars)
+        return true;
+    error_ = QStringLiteral("工作表第 %1 行有超过 %2 个字符的单元格，未导入。")
+                 .arg(row + 1)
+                 .arg(Limits.MaxCellChars);
     return false;
 }
 
@@ -480,11 +663,32 @@ bool TWorkbook::ReadSheet(const QString &name, TSheetData &data, int maxRows)
 
 bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
 {
-    if (freexl_select_active_worksheet(xls_, (unsigned short)sheet) != FREEXL_OK)
+    QByteArray answer;
+    if (!readIsolated(answer, [&](QDataStream &out) {
+            const void *handle = nullptr;
+            if (freexl_open(QFile::encodeName(path_).constData(), &handle) != FREEXL_OK) {
+                if (handle)
+                    freexl_close(handle);
+                return false;
+            }
+            const bool ok = readXlsSheet(handle, sheet, grid, maxRows);
+            freexl_close(handle);
+            out << grid;
+            return ok;
+        }))
+        return false;
+    QDataStream in(answer);
+    in >> grid;
+    return in.status() == QDataStream::Ok;
+}
+
+bool TWorkbook::readXlsSheet(const void *xls, int sheet, QList<QVariantList> &grid, int maxRows)
+{
+    if (freexl_select_active_worksheet(xls, (unsigned short)sheet) != FREEXL_OK)
         return false;
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(xls_, &rows, &cols) != FREEXL_OK)
+    if (freexl_worksheet_dimensions(xls, &rows, &cols) != FREEXL_OK)
         return false;
     if (maxRows >= 0)
         rows = std::min<unsigned int>(rows, unsigned(maxRows));
@@ -494,7 +698,7 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
         QVariantList line;
         for (unsigned short c = 0; c < cols; ++c) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(xls_, r, c, &cell) != FREEXL_OK)
+            if (freexl_get_cell_value(xls, r, c, &cell) != FREEXL_OK)
                 return false;
             switch (cell.type) {
             case FREEXL_CELL_INT:
@@ -507,9 +711,13 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                line << QVariant(QString::fromUtf8(cell.value.text_value));
+            case FREEXL_CELL_TIME: {
+                const QString text = QString::fromUtf8(cell.value.text_value);
+                if (!cellFits(text.size(), int(r)))
+                    return false;
+                line << QVariant(text);
                 break;
+            }
             default:
                 line << QVariant();
             }
@@ -519,13 +727,117 @@ bool TWorkbook::readXls(int sheet, QList<QVariantList> &grid, int maxRows)
     return true;
 }
 
+bool TWorkbook::readIsolated(QByteArray &answer, const std::function<bool(QDataStream &)> &work)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        error_ =
+            QStringLiteral("无法读取 Excel 97-2003 工作簿：%1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        error_ =
+            QStringLiteral("无法读取 Excel 97-2003 工作簿：%1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (child == 0) {
+        // The child: bounded in memory beyond what it shares with the program, it answers a
+        // status byte (1 read, 2 refused with error_, 0 damaged) and what the work wrote.
+        ::close(pipeEnds[0]);
+#if !defined(ZQ_UNDER_ASAN)
+        if (const qint64 mapped = mappedBytes(); mapped > 0) {
+            const rlim_t bound = rlim_t(mapped + Limits.MaxXlsMemoryBytes);
+            const rlimit limit{bound, bound};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+#endif
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        error_.clear();
+        const bool ok = work(stream);
+        QByteArray message;
+        QDataStream messageStream(&message, QIODevice::WriteOnly);
+        messageStream << error_;
+        const char status = ok ? 1 : error_.isEmpty() ? 0 : 2;
+        const QByteArray whole = QByteArray(1, status) + (ok ? out : message);
+        for (qsizetype at = 0; at < whole.size();) {
+            const ssize_t n = ::write(pipeEnds[1], whole.constData() + at, size_t(whole.size() - at));
+            if (n <= 0)
+                _exit(3);
+            at += n;
+        }
+        _exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false, tooLong = false;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const qint64 left = qint64(Limits.MaxXlsSeconds) * 1000 - clock.elapsed();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        const int ready = poll(&wait, 1, int(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > Limits.MaxPackageBytes) {
+            tooLong = true;
+            break;
+        }
+    }
+    ::close(pipeEnds[0]);
+    if (timedOut || tooLong)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        error_ = QStringLiteral("读取工作簿超过 %1 秒，未导入。").arg(Limits.MaxXlsSeconds);
+        return false;
+    }
+    if (tooLong) {
+        error_ = QStringLiteral("工作簿展开后超过 %1 MB，未导入。").arg(megabytes(Limits.MaxPackageBytes));
+        return false;
+    }
+    // A child that died (a crash of the reader on the damaged records, or its memory bound) or
+    // answered nothing leaves the file damaged.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.isEmpty() || bytes[0] == 0) {
+        error_ = kDamaged;
+        return false;
+    }
+    if (bytes[0] == 2) {
+        QDataStream messageStream(bytes.mid(1));
+        messageStream >> error_;
+        if (error_.isEmpty())
+            error_ = kDamaged;
+        return false;
+    }
+    answer = bytes.mid(1);
+    return true;
+}
+
 bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
 {
     QuaZip zip(path_);
     const QString name = sheetParts_.value(sheet);
     if (!zip.open(QuaZip::mdUnzip))
         return false;
-    TBoundedPart part(zip, Limits.MaxEntryBytes);
+    TBoundedPart part(zip, Limits);
     if (!openPart(zip, name, part))
         return false;
     // The sheet is parsed as it expands; only its cells are kept, and no more than the limits.
@@ -590,6 +902,8 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
         }
         if (!hasValue)
             continue;
+        if (!cellFits(raw.size(), row) || !cellFits(inlineText.size(), row))
+            return false;
         QVariant value;
         if (type == QLatin1String("s")) {
             bool ok = false;
@@ -613,8 +927,8 @@ bool TWorkbook::readXlsx(int sheet, QList<QVariantList> &grid, int maxRows)
         if (!put(col, value))
             return false;
     }
-    if (part.overLimit())
-        error_ = tooLarge(name, Limits.MaxEntryBytes);
+    if (xml.hasError())
+        error_ = part.Fault(name);
     return !xml.hasError();
 }
 

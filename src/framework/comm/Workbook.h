@@ -1,12 +1,15 @@
 #pragma once
 // Reads the worksheets of a workbook for the batch imports: Excel 97-2003 files (.xls, through
-// FreeXL) and Office Open XML files (.xlsx, a zip of XML parts). The kind is told by the file's
-// first bytes, not its name. The first row of a sheet names its columns, as the imports expect.
+// FreeXL in a child process) and Office Open XML files (.xlsx, a zip of XML parts). The kind is told by the
+// file's first bytes, not its name. The first row of a sheet names its columns, as the imports expect.
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class QDataStream;
 class QuaZip;
 
 namespace zq {
@@ -24,6 +27,17 @@ struct TWorkbookLimits
     int MaxRows = 1000000;                        // rows of a sheet
     int MaxColumns = 1024;                        // columns of a sheet
     qint64 MaxCells = 5000000;                    // rows x columns of a sheet
+    int MaxCellChars = 32767;                     // one cell's text, as Excel itself holds it
+    // The shape of the XML parts, checked on the bytes before the XML reader sees them: the
+    // reader compares each attribute with those before it, so an element of many thousand
+    // attributes would hold the import for minutes.
+    int MaxAttributes = 256;              // attributes (namespace declarations included) of one element
+    int MaxNameBytes = 1024;              // an element's or attribute's name
+    qint64 MaxAttributeBytes = 64 * 1024; // an attribute's value
+    // An .xls is parsed in a child process (its reader trusts the damaged records it meets and
+    // can crash on them): the child's time and the memory it may add.
+    int MaxXlsSeconds = 30;
+    qint64 MaxXlsMemoryBytes = 1024ll * 1024 * 1024;
 };
 
 // One worksheet: the column names of its first row and the records below it. A cell is a
@@ -43,7 +57,8 @@ public:
     TWorkbook &operator=(const TWorkbook &) = delete;
     ~TWorkbook();
 
-    // False, with ErrorText set, when the file is missing, is neither kind or is damaged.
+    // False, with ErrorText set, when the file is missing, is neither kind, is damaged (a workbook
+    // without sheets included) or is past the limits.
     bool Open(const QString &path);
     void Close();
     bool IsOpen() const { return kind_ != Kind::None; }
@@ -64,10 +79,16 @@ private:
     bool openXls(const QString &path);
     bool openXlsx(const QString &path);
     bool readXls(int sheet, QList<QVariantList> &grid, int maxRows);
+    bool readXlsSheet(const void *xls, int sheet, QList<QVariantList> &grid, int maxRows);
+    // Runs work in a child process, bounded in time and memory, and answers what it wrote; false
+    // with error_ set when it failed, died or ran out of its bounds.
+    bool readIsolated(QByteArray &answer, const std::function<bool(QDataStream &)> &work);
     bool readXlsx(int sheet, QList<QVariantList> &grid, int maxRows);
     bool readSharedStrings(QuaZip &zip, const QString &part);
     // Refuses a grid past the row, column or cell limits (error_ says which).
     bool withinLimits(int rows, int columns, qint64 cells);
+    // Refuses a cell of the sheet's row (0-based) longer than the limit.
+    bool cellFits(qsizetype chars, int row);
 
     Kind kind_ = Kind::None;
     QString path_;
@@ -75,7 +96,6 @@ private:
     QStringList sheetNames_;
     QStringList sheetParts_;    // xlsx: the part of each sheet in the zip
     QStringList sharedStrings_; // xlsx
-    const void *xls_ = nullptr;
 };
 
 } // namespace zq
