@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include "framework/comm/StoredRange.h"
 #include "Customer.h"
 #include "MasterRecord.h"
 #include "Provider.h"
@@ -200,6 +202,14 @@ std::optional<Currency> cellMoney(const QVariant &v)
     QString t = cellText(v);
     t.remove(QLatin1Char(','));
     return Currency::parse(t);
+}
+
+// A number written out, however large.
+bool isNumberText(QString text)
+{
+    bool ok = false;
+    QLocale::c().toDouble(text.remove(QLatin1Char(',')).trimmed(), &ok);
+    return ok;
 }
 
 } // namespace
@@ -414,9 +424,12 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
             break;
         case TImportTarget::Money:
         case TImportTarget::Stock:
-            if (auto m = cellMoney(v)) {
+            if (auto m = cellMoney(v); m && IsStorable(*m)) {
                 if (c.Target == TImportTarget::Money)
                     setField(r.get(), c.Field, QVariant::fromValue(*m));
+            } else if (m || isNumberText(cellText(v))) {
+                reasons << Format(QStringLiteral("%s%s(%s)"),
+                                  {c.Caption, OutOfStoredRangeText(), cellText(v)});
             } else {
                 reasons << Format(QStringLiteral("%s不是数字(%s)"), {c.Caption, cellText(v)});
             }
@@ -427,11 +440,12 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
             break;
         }
     }
-    // A text too long for its column refuses the row: nothing is cut without a word.
+    // A text or an amount that cannot be stored as it stands refuses the row: nothing is cut or
+    // changed without a word.
     if (auto *m = dynamic_cast<TMasterRecord *>(r.get()))
-        reasons << m->OverLongTexts();
+        reasons << m->UnstorableFields();
     else if (ware)
-        reasons << ware->OverLongTexts();
+        reasons << ware->UnstorableFields();
     return r;
 }
 
