@@ -122,7 +122,7 @@ TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight
         return lastText();
     };
     // A ledger's row of the document kind whose manager leads its link, read fresh.
-    const auto ledgerRow = [&](Ref<TLedgerCollection> list, const Guid &manager) {
+    const auto ledgerRow = [&](auto list, const Guid &manager) {
         list->SetAccountBook(book.get());
         EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
         Ref<IInterfaceList> items = list->SqlOp()->GetItems();
@@ -133,7 +133,7 @@ TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight
         return Ref<IListItemEx>();
     };
     // What the main window's status bar and a printout sum a ledger to; concealed without a total.
-    const auto ledgerTotal = [&](Ref<TLedgerCollection> list) {
+    const auto ledgerTotal = [&](auto list) {
         list->SetAccountBook(book.get());
         EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
         Ref<ISumAble> sum = query<ISumAble>(static_cast<IViewElement *>(list.get()));
@@ -188,6 +188,18 @@ TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight
         {"today's issues: transfer at cost",
          [&] { return shown(ledgerRow(make<TTodayOutWare>(), GUID_MoveWareManager).get(), 6); }},
         {"today's issues: total", [&] { return ledgerTotal(make<TTodayOutWare>()); }},
+        {"part's stock ledger: receipt price",
+         [&] {
+             auto list = make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()));
+             return shown(ledgerRow(list, GUID_InStoreRoomManager).get(), 11);
+         }},
+        {"part's stock ledger: transfer amount",
+         [&] {
+             auto list = make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()));
+             return shown(ledgerRow(list, GUID_MoveWareManager).get(), 12);
+         }},
+        {"part's stock ledger: total",
+         [&] { return ledgerTotal(make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()))); }},
         {"price guide: reference purchase price", [&] { return guide(TPriceKind::InStand); }},
         {"price guide: weighted purchase price", [&] { return guide(TPriceKind::InPer); }},
         {"price guide: recent purchase price", [&] { return guide(TPriceKind::RecentIn); }},
