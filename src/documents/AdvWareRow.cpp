@@ -1,5 +1,8 @@
 #include "AdvWareRow.h"
 
+#include <QLocale>
+#include <cmath>
+
 #include "DocumentKinds.h"
 #include "framework/comm/Calculator.h"
 #include "framework/comm/CellText.h"
@@ -104,7 +107,14 @@ static std::optional<Currency> enteredNumber(const QVariant &value)
         return c;
     QString result;
     if (EvaluateNumberText(text, result))
-        return Currency::parse(result);
+        if (auto c = Currency::parse(result))
+            return c;
+    // A number too large for money stays too large (the save then refuses it and says so)
+    // rather than turning into the default without a word.
+    bool ok = false;
+    if (const double d = QLocale::c().toDouble(result.isEmpty() ? text.trimmed() : result, &ok);
+        ok && std::isfinite(d))
+        return Currency::fromDouble(d);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMap>
 
+#include "framework/comm/StoredRange.h"
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/ElementPath.h"
@@ -258,7 +259,52 @@ HResult TKindVoucher::BeforeSave()
                  Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
+    if (const QStringList past = FiguresPastStoredRange(); !past.isEmpty()) {
+        TellUser(Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"),
+                        {GetCaption(), past.mid(0, 10).join(QStringLiteral("\r\n"))}),
+                 Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        return E_ABORT;
+    }
     return TDBVoucher::BeforeSave();
+}
+
+QStringList TKindVoucher::FiguresPastStoredRange()
+{
+    QStringList reasons;
+    const QString past = OutOfStoredRangeText();
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    for (const TDocColumn &c : Columns().All()) {
+        if (c.Type == TDocColumnType::Money) {
+            if (!IsStorable(*static_cast<const Currency *>(c.Field(this))))
+                reasons << Format(QStringLiteral("单据的金额(%s)%s"), {c.Name, past});
+            continue;
+        }
+        if (c.Type != TDocColumnType::Lines || !zq)
+            continue;
+        Ref<IWareSet> set = zq->LoadWareRowset(*static_cast<const QString *>(c.Field(this)), GUID_NULL);
+        Ref<IInterfaceList> items = set ? set->GetItems() : Ref<IInterfaceList>();
+        // Summed wide: the total of lines that each fit may still not.
+        __int128 total = 0;
+        for (int i = 0; items && i < items->GetCount(); ++i) {
+            Ref<IWareRow> line = query<IWareRow>(items->Get(i));
+            if (!line)
+                continue;
+            const Currency number = line->GetNumber(), price = line->GetPerPrice(),
+                           amount = line->GetAmount();
+            const QString where = Format(QStringLiteral("第 %d 行"), {i + 1});
+            if (!IsStorable(number))
+                reasons << where + QStringLiteral("的数量") + past;
+            if (!IsStorable(price))
+                reasons << where + QStringLiteral("的单价") + past;
+            if (IsStorable(number) && IsStorable(price) && !IsStorable(amount))
+                reasons << Format(QStringLiteral("%s的金额(%s × %s)%s"),
+                                  {where, number.toString(), price.toString(), past});
+            total += amount.raw();
+        }
+        if (reasons.isEmpty() && (total > MaxStoredRaw || total < -MaxStoredRaw))
+            reasons << QStringLiteral("配件清单的合计金额") + past;
+    }
+    return reasons;
 }
 
 void TKindVoucher::ClearFields()

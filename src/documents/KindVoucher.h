@@ -154,8 +154,11 @@ public:
     bool LinesPending() const { return bool(laterReader_); }
     void ClearFields() override;
     // A document whose lines could not be read is not saved: its stored lines would be lost.
-    // Texts are cut to what their columns keep.
+    // Texts are cut to what their columns keep. A quantity, price or amount past what is stored
+    // exactly refuses the save with a message naming it.
     HResult BeforeSave() override;
+    // The figures of the document and its lines past Currency's stored range, one reason each.
+    QStringList FiguresPastStoredRange();
 
 protected:
     QString statusUpdate(int to, int from);

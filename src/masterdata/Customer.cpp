@@ -21,7 +21,7 @@ const TRecordKind &CustomerKind()
                 C::Integer("PriceRate").ClearTo(120),
                 C::Byte("PriceStyle", "报价方式").Keep(),
                 C::Money("MaxReceiveAble", "授信额度").Listed(12, false).WithFlags(cfText).Keep(),
-                C::Money("ReceiveAble", "期初应收").Listed(9, false).Keep(),
+                C::Money("ReceiveAble", "期初应收").Listed(9, false), // never carried to a new entry
                 C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(),
                 C::Cell(TDerived::PriceStyle, "报价方式").Listed(8, false),
                 C::Cell(TDerived::Total, "共计应收").Listed(10, false).WithFlags(cfCurrency | cfSummable),

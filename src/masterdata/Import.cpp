@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include "framework/comm/StoredRange.h"
 #include "Customer.h"
 #include "MasterRecord.h"
 #include "Provider.h"
@@ -218,6 +220,18 @@ QString quotedCell(const QVariant &v)
     if (text.size() <= kQuoted)
         return text;
     return text.left(kQuoted) + QStringLiteral("…(共 %1 个字符)").arg(text.size());
+}
+
+// A number written out, however large (a cell too long to be a number is none).
+bool isNumberText(const QVariant &v)
+{
+    const QString whole = v.toString();
+    const QStringView trimmed = QStringView(whole).trimmed();
+    if (trimmed.size() > kNumberChars)
+        return false;
+    bool ok = false;
+    QLocale::c().toDouble(trimmed.toString().remove(QLatin1Char(',')), &ok);
+    return ok;
 }
 
 } // namespace
@@ -446,9 +460,12 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
             break;
         case TImportTarget::Money:
         case TImportTarget::Stock:
-            if (auto m = cellMoney(v)) {
+            if (auto m = cellMoney(v); m && IsStorable(*m)) {
                 if (c.Target == TImportTarget::Money)
                     setField(r.get(), c.Field, QVariant::fromValue(*m));
+            } else if (m || isNumberText(v)) {
+                reasons << Format(QStringLiteral("%s%s(%s)"),
+                                  {c.Caption, OutOfStoredRangeText(), quotedCell(v)});
             } else {
                 reasons << Format(QStringLiteral("%s不是数字(%s)"), {c.Caption, quotedCell(v)});
             }
@@ -459,11 +476,12 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
             break;
         }
     }
-    // A text too long for its column refuses the row: nothing is cut without a word.
+    // A text or an amount that cannot be stored as it stands refuses the row: nothing is cut or
+    // changed without a word.
     if (auto *m = dynamic_cast<TMasterRecord *>(r.get()))
-        reasons << m->OverLongTexts();
+        reasons << m->UnstorableFields();
     else if (ware)
-        reasons << ware->OverLongTexts();
+        reasons << ware->UnstorableFields();
     return r;
 }
 

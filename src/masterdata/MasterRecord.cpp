@@ -160,19 +160,28 @@ void TMasterRecord::ClearFields()
 HResult TMasterRecord::BeforeSave()
 {
     TDBBaseElement::BeforeSave();
-    return RefuseOverLongTexts(GetCaption(), OverLongTexts());
+    return RefuseUnstorableFields(GetCaption(), UnstorableFields());
 }
 
-QStringList TMasterRecord::OverLongTexts()
+QStringList TMasterRecord::UnstorableFields()
 {
     QStringList reasons;
-    if (kind_.Cut != TTextCut::Characters)
-        return reasons; // held to their limit whenever they are stored, or not limited
+    if (const QString reason = UnstorableText(QStringLiteral("备注"), Comments); !reason.isEmpty())
+        reasons << reason;
     for (int i = 0; i < kind_.Columns.size(); ++i) {
         const TRecordColumn &c = kind_.Columns[i];
+        if (c.Type == TColumnType::Money) {
+            if (const QString reason = UnstorableMoney(c.Caption, VariantToCurrency(values_[size_t(i)]));
+                !reason.isEmpty())
+                reasons << reason;
+            continue;
+        }
         if (c.Type != TColumnType::Text)
             continue;
-        if (const QString reason = OverLongText(c.Caption, values_[size_t(i)].toString(), c.Limit);
+        // Kinds that cut their texts whenever they are stored hold them to their limit themselves.
+        const int limit = kind_.Cut == TTextCut::Characters ? c.Limit : 0;
+        if (const QString reason = UnstorableText(c.Caption.isEmpty() ? c.Name : c.Caption,
+                                                  values_[size_t(i)].toString(), limit);
             !reason.isEmpty())
             reasons << reason;
     }

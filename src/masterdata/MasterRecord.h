@@ -47,9 +47,10 @@ public:
     QString GetTypeCaption() override { return kind_.TypeCaption; }
     QVariant GetViewContent() override;
     HResult BeforeSave() override;
-    // The texts longer than their columns hold, one reason each; a save refuses the record while
-    // there is one (kinds that cut their texts when they are stored have none).
-    QStringList OverLongTexts();
+    // The fields that cannot be stored as they stand (a text with a NUL or half a surrogate pair,
+    // or longer than its column holds where the kind does not cut it when stored; an amount past
+    // the stored range), one reason each; a save refuses the record while there is one.
+    QStringList UnstorableFields();
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
     TBoundStatement GetInsertStatement() override;

@@ -18,7 +18,7 @@ const TRecordKind &ProviderKind()
         using C = TRecordColumn;
         k.Columns =
             StandardHead() + ContactColumns("ProviderName", "供货商名称", "ZIP") + BankColumns() +
-            QList<C>{C::Money("PayAble", "期初应付").Listed(8, false).Keep(),
+            QList<C>{C::Money("PayAble", "期初应付").Listed(8, false), // never carried to a new entry
                      C::Cell(TDerived::Total, "共计应付").Listed(9, false).WithFlags(cfCurrency | cfSummable),
                      C::Cell(TDerived::Settled, "已付").Listed(10, false).WithFlags(cfCurrency | cfSummable),
                      C::Cell(TDerived::PathText, "路径").Listed(13, false),

@@ -10,7 +10,8 @@ const TRecordKind &RefOrganKind()
                                         IRefOrganElement::IID, IRefOrganFolder::IID, 2);
         k.ImageURL = QStringLiteral("res://kestromaui.dll/RefOrganELEMENT.BMP");
         k.SetCaptions(QStringLiteral("往来目录"), QStringLiteral("其他单位"));
-        // Only the name and the number are cleared for a new entry.
+        // A new entry clears the name, the number and the opening balance; a unit's opening balance is
+        // its own, never the one of the unit entered before.
         k.Columns =
             StandardHead() + QList<C>{C::Text("SerialCode", "编号", 50).Listed(1),
                                       C::Text("RefOrganName", "名称", 50).Listed(0),
@@ -18,7 +19,7 @@ const TRecordKind &RefOrganKind()
                                       C::Integer("RefOrganInfoVersion").Keep(),
                                       C::Text("RefOrganInfoIndexword", "内容", 0).Listed(10, false).Keep(),
                                       C::Text("RefOrganInfoXML", "", 0).Keep(),
-                                      C::Money("OpeningReceivePayAble", "期初应收").Listed(9).Keep(),
+                                      C::Money("OpeningReceivePayAble", "期初应收").Listed(9),
                                       C::Cell(TDerived::TypeCaption, "类型").Listed(19, false)};
         k.SetNames(QStringLiteral("RefOrganName"), QStringLiteral("RefOrganInfoIndexword"));
         k.ShortList = CounterpartShortList("往来名称");

@@ -310,23 +310,33 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
 HResult TWareElement::BeforeSave()
 {
     TDBBaseElement::BeforeSave();
-    return RefuseOverLongTexts(GetCaption(), OverLongTexts());
+    return RefuseUnstorableFields(GetCaption(), UnstorableFields());
 }
 
-QStringList TWareElement::OverLongTexts()
+QStringList TWareElement::UnstorableFields()
 {
     const struct
     {
         const char *caption;
         const QString &text;
         int limit;
-    } fields[] = {{"配件编号", SerialCode, WareTextLimit},  {"配件名称", WareName, WareTextLimit},
-                  {"规格型号", OtherDeploy, WareTextLimit}, {"产地", Manufacturer_Name, WareTextLimit},
-                  {"单位", UnitName, WareUnitLimit},        {"条码", BarCode, WareTextLimit}};
+    } fields[] = {{"配件编号", SerialCode, WareTextLimit},
+                  {"配件名称", WareName, WareTextLimit},
+                  {"规格型号", OtherDeploy, WareTextLimit},
+                  {"产地", Manufacturer_Name, WareTextLimit},
+                  {"单位", UnitName, WareUnitLimit},
+                  {"条码", BarCode, WareTextLimit},
+                  {"原厂编码", FactorySN, 0},
+                  {"配置车型", ApplyFor, 0},
+                  {"图释路径", ImgURL, 0},
+                  {"备注", Comments, 0}};
     QStringList reasons;
     for (const auto &f : fields)
-        if (const QString reason = OverLongText(QString::fromUtf8(f.caption), f.text, f.limit);
+        if (const QString reason = UnstorableText(QString::fromUtf8(f.caption), f.text, f.limit);
             !reason.isEmpty())
+            reasons << reason;
+    for (const auto &[caption, price] : {std::pair{"参考购入价", InPrice}, {"参考销售价", OutPrice}})
+        if (const QString reason = UnstorableMoney(QString::fromUtf8(caption), price); !reason.isEmpty())
             reasons << reason;
     return reasons;
 }

@@ -44,9 +44,10 @@ public:
     QString GetTypeCaption() override;
     QVariant GetViewContent() override;
     HResult BeforeSave() override;
-    // The texts longer than their columns hold, one reason each; a save refuses the part while
-    // there is one, so that nothing is cut without a word.
-    QStringList OverLongTexts();
+    // The fields that cannot be stored as they stand (a text with a NUL or half a surrogate pair,
+    // or longer than its column holds; a price past the stored range), one reason each; a save
+    // refuses the part while there is one, so that nothing is cut or changed without a word.
+    QStringList UnstorableFields();
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetInsertSQL() override;
     TBoundStatement GetInsertStatement() override;

@@ -1,6 +1,8 @@
 #include "C_A.h"
 
 #include "StoreWare.h"
+#include "accountbook/zqAuthority.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/CollectionOP.h"
@@ -145,10 +147,25 @@ Currency TC_AWareElement::GetSum()
     return (Direct ? Quantity : -Quantity) * PerPrice;
 }
 
+bool TC_AWareElement::AmountShown()
+{
+    if (!Direct && Href.startsWith(GUID_OutStoreRoomManager.toString()))
+        return true;
+    return SeesPurchaseCosts(GetAccountBookSyntax()->GetAccountBook().get());
+}
+
+bool TC_AWareElement::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ISumAble::IID && !AmountShown())
+        return false;
+    return TBaseC_A::getInterface(iid, out);
+}
+
 const TColumnTable<TC_AWareElement> &TC_AWareElement::Columns()
 {
     using R = TC_AWareElement;
     using T = TPartText;
+    bool (*shown)(R &) = [](R &r) { return r.AmountShown(); };
     static const TColumnTable<R> columns{
         {{"单据类型", [](R &r) { return r.TypeText(); }},
          {"单据编号", [](R &) { return QString(); }, cfText, true},
@@ -166,8 +183,8 @@ const TColumnTable<TC_AWareElement> &TC_AWareElement::Columns()
          {"数量", [](R &r) { return MoneyCell(r.Quantity); }, cfNumber},
          {"绝对数量", [](R &r) { return MoneyCell(r.Direct ? r.Quantity : -r.Quantity); },
           cfNumber | cfSummable, true},
-         {"单价", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
-         {"金额", [](R &r) { return MoneyCell(r.Quantity * r.PerPrice); }, cfCurrency},
+         {"单价", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency, false, {}, 0, shown},
+         {"金额", [](R &r) { return MoneyCell(r.Quantity * r.PerPrice); }, cfCurrency, false, {}, 0, shown},
          {"库存余量", [](R &r) { return MoneyCell(r.Balance); }, cfNumber},
          {"单据日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},
          {"过账日期", [](R &r) { return QVariant::fromValue(r.EstablishTime); }}},
@@ -190,6 +207,7 @@ const TColumnTable<TC_AWareElement> &TPlWareElement::Columns()
 {
     using R = TC_AWareElement;
     using T = TPartText;
+    bool (*shown)(R &) = [](R &r) { return r.AmountShown(); };
     static const TColumnTable<R> columns{
         {{"单据类型", [](R &r) { return r.TypeText(); }},
          {"库房", [](R &r) { return r.RoomCaption(); }},
@@ -200,8 +218,8 @@ const TColumnTable<TC_AWareElement> &TPlWareElement::Columns()
          {"车型", [](R &r) { return r.WareText(T::ApplyFor); }, cfText, true},
          {"配件路径", [](R &r) { return r.WareText(T::PathText); }, cfText, true},
          {"数量", [](R &r) { return MoneyCell(r.Quantity); }, cfNumber},
-         {"单价", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
-         {"金额", [](R &r) { return MoneyCell(r.Quantity * r.PerPrice); }, cfCurrency},
+         {"单价", [](R &r) { return MoneyCell(r.PerPrice); }, cfCurrency, false, {}, 0, shown},
+         {"金额", [](R &r) { return MoneyCell(r.Quantity * r.PerPrice); }, cfCurrency, false, {}, 0, shown},
          {"日期", [](R &r) { return QVariant::fromValue(r.EstablishTime); }}},
         QStringLiteral("未知")};
     return columns;
@@ -214,6 +232,13 @@ QString TPlWareElement::GetTargetPath()
 }
 
 // ---- Lists --------------------------------------------------------------------------------------
+
+bool TC_ACollectionBase::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ISumAble::IID && mayHoldCosts() && !SeesPurchaseCosts(GetAccountBook().get()))
+        return false;
+    return answerInterfaces<IHrefElement>(this, iid, out) || TDBCollection::getInterface(iid, out);
+}
 
 HResult TC_ACollectionBase::SetAccountBook(ISqlAccountBookElement *book)
 {

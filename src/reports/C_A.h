@@ -98,6 +98,10 @@ public:
     virtual const TColumnTable<TC_AWareElement> &Columns();
     // The signed quantity times the unit price.
     Currency GetSum() override;
+    // Whether the user sees the row's unit price and amount: a sale's always, a row at cost
+    // (receipts, transfers, assembly, opening stock, stock-take) only with the purchase-price
+    // right. A withheld row adds nothing to a total: it answers no sum.
+    bool AmountShown();
     // "盘溢(损)", "期初结存", else "入库" / "出库".
     QString TypeText();
 
@@ -116,6 +120,9 @@ public:
     // A text of the row's part; empty without part.
     QString WareText(TPartText which) { return PartText(GetWare().get(), which); }
     QString RoomCaption();
+
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
 
 private:
     TKeptLookup<IWareElement> ware_;
@@ -137,7 +144,7 @@ public:
 
 class TC_ACollectionBase : public TDBCollection, public IHrefElement
 {
-    ZQ_INTERFACES(TDBCollection, IHrefElement)
+    ZQ_FORWARD_IINTERFACE(TDBCollection)
 public:
     Guid GetID() override { return TDBCollection::GetID(); }
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
@@ -148,6 +155,10 @@ public:
     QString className() const override { return QStringLiteral("TC_ACollectionBase"); }
 
 protected:
+    bool getInterface(const Guid &iid, void **out) override;
+    // Whether the list's rows may be at cost: its total is then shown only to a user who sees
+    // costs.
+    virtual bool mayHoldCosts() { return false; }
     virtual int defaultSortColumn() = 0;
     // Running total of the rows read so far in this load.
     Currency Running;
@@ -201,6 +212,7 @@ public:
 
 protected:
     int defaultSortColumn() override { return 14; }
+    bool mayHoldCosts() override { return true; }
 
 private:
     Ref<IWareElement> ware_;
@@ -220,6 +232,8 @@ public:
 
 protected:
     int defaultSortColumn() override { return -1; }
+    // Opening stock and stock-take rows are at cost.
+    bool mayHoldCosts() override { return true; }
 
 private:
     Guid marker_;

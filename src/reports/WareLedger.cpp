@@ -1,6 +1,7 @@
 #include "WareLedger.h"
 
 #include "StoreWare.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
@@ -11,7 +12,7 @@ namespace zq {
 
 namespace {
 
-constexpr Guid LedgerInPrice = Guid::literal("{BBA351FF-E435-4BB4-B9B5-D74FCD715724}");
+constexpr Guid LedgerInPrice = GUID_InPriceAuthority;
 
 const QString InColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,ComeFrom");
 const QString OutColumns = QStringLiteral("IID,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,ComeFrom");
@@ -29,6 +30,13 @@ void TLedgerRowBase::SetField(int index, const QVariant &v)
     SetRowField(*this, fields, index, v);
 }
 
+bool TLedgerRowBase::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ISumAble::IID && !AmountShown())
+        return false;
+    return answerInterfaces<IListItemEx, ILinkedRow>(this, iid, out) || TWareRow::getInterface(iid, out);
+}
+
 Ref<IStoreRoomElement> TLedgerRowBase::GetStoreRoom()
 {
     return room_.Get(StoreRoomIID, [this] {
@@ -43,16 +51,24 @@ QString TLedgerRowBase::RoomCaption(const QString &none)
 }
 
 // The part's columns of both ledgers; the amount is the receipt's rounded one or the plain product.
+// The price and the amount are withheld where the row says so.
 template <class Row> static QList<TRowColumn<Row>> ledgerPartColumns(Currency (*amount)(Row &row))
 {
     using T = TPartText;
+    bool (*shown)(Row &) = [](Row &r) { return r.AmountShown(); };
     return {{"配件编号", [](Row &r) { return r.WareText(T::SerialCode); }},
             {"名称", [](Row &r) { return r.WareText(T::Name); }},
             {"规格型号", [](Row &r) { return r.WareText(T::OtherDeploy); }},
             {"路径", [](Row &r) { return r.WareText(T::PathText); }, cfText, true},
             {"数量", [](Row &r) { return MoneyCell(r.Number); }, cfNumber},
-            {"单价", [](Row &r) { return MoneyCell(r.PerPrice); }, cfCurrency},
-            {"合计", [amount](Row &r) { return MoneyCell(amount(r)); }, cfCurrency | cfSummable}};
+            {"单价", [](Row &r) { return MoneyCell(r.PerPrice); }, cfCurrency, false, {}, 0, shown},
+            {"合计",
+             [amount](Row &r) { return MoneyCell(amount(r)); },
+             cfCurrency | cfSummable,
+             false,
+             {},
+             0,
+             shown}};
 }
 
 template <class Row> static QList<TRowColumn<Row>> ledgerDateColumns()
@@ -67,11 +83,18 @@ const TColumnTable<TAdvInWareRow> &TAdvInWareRow::Columns()
     static const TColumnTable<R> columns{
         ledgerPartColumns<R>([](R &r) { return r.GetAmount(); }) +
         QList<TRowColumn<R>>{{"库房", [](R &r) { return r.RoomCaption(QStringLiteral("未知")); }},
+                             // Where the parts are bought goes with what they cost.
                              {"供货商",
                               [](R &r) {
                                   Ref<IProviderElement> p = r.GetProvider();
                                   return p ? p->GetCaption() : QString();
-                              }}} +
+                              },
+                              cfText,
+                              false,
+                              {},
+                              0,
+                              [](R &r) { return r.AmountShown(); },
+                              cfConcealed}} +
         ledgerDateColumns<R>()};
     return columns;
 }
@@ -81,6 +104,11 @@ Ref<IProviderElement> TAdvInWareRow::GetProvider()
     return provider_.Get(CounterpartIID, [this] {
         return LookUp(ProductBook().get(), &IZqAccountBookElement::GetProvider, CounterpartIID);
     });
+}
+
+bool TAdvInWareRow::AmountShown()
+{
+    return SeesPurchaseCosts(AccountBook().get());
 }
 
 QString TAdvInWareRow::GetTargetPath()
@@ -96,6 +124,16 @@ Ref<ICustomerElement> TAdvOutLedgerWareRow::GetCustomer()
     return customer_.Get(CounterpartIID, [this] {
         return LookUp(ProductBook().get(), &IZqAccountBookElement::GetCustomer, CounterpartIID);
     });
+}
+
+bool TAdvOutLedgerWareRow::IsSale() const
+{
+    return ComeFrom.startsWith(GUID_OutStoreRoomManager.toString());
+}
+
+bool TAdvOutLedgerWareRow::AmountShown()
+{
+    return IsSale() || SeesPurchaseCosts(AccountBook().get());
 }
 
 Currency TAdvOutLedgerWareRow::w1()
@@ -160,6 +198,13 @@ QString TLedgerCollection::GetHref()
     const QString prefix = pathPrefix();
     return prefix.isEmpty() ? QString()
                             : Format(QStringLiteral("%s.folders[%s]"), {prefix, GetID().toString()});
+}
+
+bool TLedgerCollection::getInterface(const Guid &iid, void **out)
+{
+    if (iid == ISumAble::IID && mayHoldCosts() && !SeesPurchaseCosts(GetAccountBook().get()))
+        return false;
+    return answerInterfaces<IHrefElement>(this, iid, out) || TDBCollection::getInterface(iid, out);
 }
 
 HResult TLedgerCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

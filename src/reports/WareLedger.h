@@ -18,8 +18,13 @@ inline constexpr Guid GUID_TodayFolder = Guid::literal("{403ADA50-0EF0-4537-97E8
 // What the receipt and the issue rows share: the stock row's fields and its cached look-ups.
 class TLedgerRowBase : public TWareRow, public IListItemEx, public ILinkedRow
 {
-    ZQ_INTERFACES(TWareRow, IListItemEx, ILinkedRow)
+    ZQ_FORWARD_IINTERFACE(TWareRow)
 public:
+    // Whether the user sees the row's unit price and amount: a purchase price or a cost (a
+    // receipt, a transfer, an assembly) only with the purchase-price right. A withheld row adds
+    // nothing to a total either: it answers no sum.
+    virtual bool AmountShown() = 0;
+
     Guid GetID() override { return TWareRow::GetID(); }
     // 0 IID, 1 WareIID, 2 Amount, 3 PerPrice, 4 StoreRoomIID, 5 counterpart, 6 ComeFrom, 7 and 8
     // the two dates; a Null field leaves the member unchanged.
@@ -39,6 +44,9 @@ public:
     // The store room's caption, or what a row without one shows.
     QString RoomCaption(const QString &none);
 
+protected:
+    bool getInterface(const Guid &iid, void **out) override;
+
 private:
     TKeptLookup<IStoreRoomElement> room_;
 };
@@ -51,6 +59,8 @@ public:
     // An opening-stock row opens its part.
     QString GetTargetPath() override;
     Ref<IProviderElement> GetProvider();
+    // Every receipt row is at cost: a purchase, a transfer or assembly in, an opening stock.
+    bool AmountShown() override;
     QString className() const override { return QStringLiteral("TAdvInWareRow"); }
 
 private:
@@ -63,6 +73,9 @@ public:
     ZQ_COLUMN_TABLE_ROW()
     static const TColumnTable<TAdvOutLedgerWareRow> &Columns();
     Ref<ICustomerElement> GetCustomer();
+    // A sales issue's row is at its sale price; the rest (transfers, assembly use) at cost.
+    bool IsSale() const;
+    bool AmountShown() override;
     QString className() const override { return QStringLiteral("TAdvOutLedgerWareRow"); }
     // The part's weighted purchase price over all rooms (w1) and in the row's room (w2), kept.
     Currency w1();
@@ -76,7 +89,7 @@ private:
 // A ledger list: caption, hint, path prefix and statement given by the concrete list.
 class TLedgerCollection : public TDBCollection, public IHrefElement
 {
-    ZQ_INTERFACES(TDBCollection, IHrefElement)
+    ZQ_FORWARD_IINTERFACE(TDBCollection)
 public:
     Guid GetID() override { return TDBCollection::GetID(); }
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
@@ -88,6 +101,10 @@ public:
     QString className() const override { return QStringLiteral("TLedgerCollection"); }
 
 protected:
+    bool getInterface(const Guid &iid, void **out) override;
+    // Whether the list's rows may be at cost: its total is then shown only to a user who sees
+    // costs.
+    virtual bool mayHoldCosts() { return true; }
     virtual Ref<TLedgerRowBase> newRow() = 0;
     // First component of the path; empty: no path.
     virtual QString pathPrefix() = 0;
@@ -202,6 +219,8 @@ public:
 protected:
     QString pathPrefix() override { return customer_ ? customer_->GetHref() : QString(); }
     int defaultSortColumn() override { return 15; }
+    // Only sales issues name a customer.
+    bool mayHoldCosts() override { return false; }
 
 private:
     Ref<ICustomerElement> customer_;

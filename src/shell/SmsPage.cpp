@@ -276,11 +276,10 @@ bool TFrmSmsPage::refuseOutsideGbk(QWidget *box, const QString &label, const QSt
 
 bool TFrmSmsPage::GatewayAccepted(const QString &answer)
 {
-    static const QRegularExpression code(QStringLiteral("^\\s*(-?\\d+)(?!\\d)"));
-    const QRegularExpressionMatch m = code.match(answer);
-    bool ok = false;
-    const qlonglong value = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
-    return ok && value >= 0;
+    // The gateway answers the number of messages it took, or a negative code; a number followed by
+    // anything ("0 ERROR account locked") or a signed zero is no acceptance.
+    static const QRegularExpression count(QStringLiteral("^[0-9]+$"));
+    return count.match(answer.trimmed()).hasMatch();
 }
 
 QString TFrmSmsPage::AnswerForBalloon(const QString &answer)

@@ -50,7 +50,8 @@ public:
                                const QString &numbers, const QString &message);
     // The gateway's sending page for a base address ("http://" assumed without a scheme).
     static QString SendUrl(const QString &gateway);
-    // Whether a whole answer of the gateway says that it took the message.
+    // Whether the gateway took the message: its whole answer, blanks around it aside, is a count of
+    // decimal digits (a count >= 0 without a sign).
     static bool GatewayAccepted(const QString &answer);
     // The gateway's text for a balloon: trimmed, and past MaxAnswerShown characters cut with
     // a note of its full length.

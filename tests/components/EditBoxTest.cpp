@@ -12,6 +12,7 @@
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/comm/PaperSize.h"
+#include "framework/comm/StoredRange.h"
 #include "framework/comm/UniqueElement.h"
 
 using namespace zq;
@@ -92,6 +93,29 @@ TEST(MoneyEditTest, BadInputKeepsTheOldAmountAndSaysWhy)
     f.edit->clear();
     f.leave();
     EXPECT_TRUE(f.edit->Value().isZero());
+    EXPECT_TRUE(f.edit->LastInputError().isEmpty());
+}
+
+// An amount that reads but lies past what is stored exactly keeps the old amount and says so; the
+// largest storable one is taken.
+TEST(MoneyEditTest, AnAmountPastTheStoredRangeIsRefusedWithAMessage)
+{
+    for (const char *past : {"1e15", "900719925474.0992", "-900719925474.0992", "99999*99999999"}) {
+        Form<TMoneyEdit> f;
+        QString told;
+        f.edit->OnInvalidInput = [&](const QString &m) { told = m; };
+        f.edit->SetValue(money("2000"));
+        f.type(QString::fromUtf8(past));
+        EXPECT_EQ(f.edit->Value(), money("2000")) << past;
+        f.leave();
+        EXPECT_EQ(f.edit->Value(), money("2000")) << past;
+        EXPECT_TRUE(told.contains(OutOfStoredRangeText())) << past << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains("2000")) << told.toStdString();
+    }
+    Form<TMoneyEdit> f;
+    f.type("900719925474.0991");
+    f.leave();
+    EXPECT_EQ(f.edit->Value(), Currency::fromRaw(MaxStoredRaw));
     EXPECT_TRUE(f.edit->LastInputError().isEmpty());
 }
 

@@ -424,6 +424,55 @@ TEST_P(MasterFormsTest, CustomerPriceRuleAndItsKeepItemCarryOverToTheNextEntry)
     EXPECT_EQ(count(QStringLiteral("select PriceRate from ECustomer where CustomerName='客户2'")), 100);
 }
 
+// An opening balance belongs to the one customer, provider or unit it was typed for: the next
+// entry of 保存后继续新增 starts at 0.00 while the kept items still carry over.
+TEST_P(MasterFormsTest, OpeningBalancesAreNotCarriedToTheNextNewEntry)
+{
+    struct Case
+    {
+        Guid module;
+        const char *table, *nameColumn, *money, *item;
+    };
+    const Case cases[] = {
+        {GUID_ModuleCustomer, "ECustomer", "CustomerName", "ReceiveAble", "客户"},
+        {GUID_ModuleProvider, "EProvider", "ProviderName", "PayAble", "供货商"},
+        {GUID_ModuleRefOrgan, "ERefOrgan", "RefOrganName", "OpeningReceivePayAble", "其他单位"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString money = QString::fromLatin1(c.money);
+        int pass = 0;
+        onForm<TFmMasterRecord>([&](TFmMasterRecord &f) {
+            ++pass;
+            TMoneyEdit *box = f.MoneyBox(money);
+            ASSERT_TRUE(box);
+            f.EName->setText(QStringLiteral("单位%1").arg(pass));
+            if (pass == 1) {
+                box->setText(QStringLiteral("2000"));
+                input::click(f.CbContinue);
+            } else {
+                EXPECT_EQ(box->Value(), Currency()) << "the previous entry's opening balance";
+                EXPECT_TRUE(box->text().isEmpty()) << box->text().toStdString();
+                if (f.CbContinue->isChecked())
+                    input::click(f.CbContinue); // the last entry
+            }
+            input::click(f.BtOK);
+        });
+        ASSERT_TRUE(
+            runMenu(module(c.module).get(), QStringLiteral("新建 %1 (&N)").arg(QString::fromUtf8(c.item))));
+        EXPECT_EQ(pass, 2);
+        const QString select = QStringLiteral("select %1 from %2 where %3='%4'");
+        EXPECT_EQ(
+            VariantToCurrency(value(select.arg(money, QString::fromLatin1(c.table),
+                                               QString::fromLatin1(c.nameColumn), QStringLiteral("单位1")))),
+            Currency(2000));
+        EXPECT_EQ(
+            VariantToCurrency(value(select.arg(money, QString::fromLatin1(c.table),
+                                               QString::fromLatin1(c.nameColumn), QStringLiteral("单位2")))),
+            Currency());
+    }
+}
+
 TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
 {
     setBusinessDate(date(2024, 3, 15));

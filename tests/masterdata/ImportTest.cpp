@@ -16,6 +16,7 @@
 
 #include <malloc.h>
 
+#include "framework/comm/StoredRange.h"
 #include "framework/comm/Workbook.h"
 #include "masterdata/Import.h"
 #include "masterdata/ImportWizard.h"
@@ -346,6 +347,34 @@ TEST_P(ImportTest, TextsTooLongForTheirColumnsAreRefusedAndNamedNeverCut)
     EXPECT_EQ(customer->SqlOp()->Save(), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("超过 50 个字符(有 51 个)"))) << lastText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from ECustomer where SerialCode='K-9'")), 0);
+}
+
+// An amount or a stock past the stored range refuses its row with the field named; nothing is
+// stored changed. (A workbook cannot carry a NUL or half a surrogate pair: its XML has no room
+// for them.)
+TEST_P(ImportTest, AmountsPastTheStoredRangeRefuseTheirRow)
+{
+    newRoom(QStringLiteral("主库"));
+    const QString range = OutOfStoredRangeText();
+    auto parts = sheetRows(GUID_ModuleWare, {{s("编号"), s("配件名称"), s("参考购价"), s("主库库存")},
+                                             {s("U-3"), s("缸"), s("1e15"), n(1)},
+                                             {s("U-4"), s("轴"), s("1"), s("99999999999999999999")},
+                                             {s("U-5"), s("齿轮"), s("900719925474.0991"), n(2)}});
+    const auto out = parts->SaveAll(nullptr);
+    EXPECT_EQ(out.Saved, 1);
+    EXPECT_EQ(out.Skipped,
+              (Skips{{2, QStringLiteral("参考购价") + range + QStringLiteral("(1e15)")},
+                     {3, QStringLiteral("主库库存") + range + QStringLiteral("(99999999999999999999)")}}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 1);
+    EXPECT_EQ(load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "U-5"))->InPrice,
+              Currency::fromRaw(MaxStoredRaw));
+
+    auto customers = sheetRows(GUID_ModuleCustomer, {{s("编号"), s("客户名称"), s("期初应收")},
+                                                     {s("K-1"), s("甲"), s("-1e12")},
+                                                     {s("K-2"), s("乙"), s("12")}});
+    const auto back = customers->SaveAll(nullptr);
+    EXPECT_EQ(back.Saved, 1);
+    EXPECT_EQ(back.Skipped, (Skips{{2, QStringLiteral("期初应收") + range + QStringLiteral("(-1e12)")}}));
 }
 
 // Cells are values the engine is handed beside the statement: quotes, backslashes, texts that

@@ -55,6 +55,90 @@ TEST_P(MasterDataTest, PartSavesLoadsAndRefusesTextsTooLongForTheirColumns)
     EXPECT_EQ(back->StockPostionXml, QStringLiteral("<x>1</x>"));
 }
 
+// A NUL or half of a surrogate pair cannot be stored as typed: the save is refused with the
+// field named, a new record is not stored and a stored one keeps its texts; a whole pair (a
+// character beyond the basic plane) is stored and read back as it is.
+TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
+{
+    const QString nul = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const QString high = QStringLiteral("曲轴") + QChar(0xD840);
+    const QString low = QChar(0xDC00) + QStringLiteral("曲轴");
+    const QString pair = QStringLiteral("曲轴") + QString::fromUcs4(U"\U00020000");
+    struct Case
+    {
+        const char *name;
+        std::function<void(TWareElement &)> setPart;
+        std::function<void(TCustomerElement &)> setCustomer;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"NUL in a part's name", [&](TWareElement &w) { w.WareName = nul; }, nullptr,
+         QStringLiteral("配件名称的第 2 个字符是空字符(NUL),不能保存")},
+        {"NUL in a part's remarks", [&](TWareElement &w) { w.Comments = nul; }, nullptr,
+         QStringLiteral("备注的第 2 个字符是空字符(NUL),不能保存")},
+        {"high half in a part's model", [&](TWareElement &w) { w.OtherDeploy = high; }, nullptr,
+         QStringLiteral("规格型号的第 3 个字符是不完整的字符(半个代理对),不能保存")},
+        {"low half in a part's vehicles", [&](TWareElement &w) { w.ApplyFor = low; }, nullptr,
+         QStringLiteral("配置车型的第 1 个字符是不完整的字符(半个代理对),不能保存")},
+        {"NUL in a customer's name", nullptr,
+         [&](TCustomerElement &c) { c.SetValue(QStringLiteral("CustomerName"), nul); },
+         QStringLiteral("客户名称的第 2 个字符是空字符(NUL),不能保存")},
+        {"low half in a customer's address", nullptr,
+         [&](TCustomerElement &c) { c.SetValue(QStringLiteral("Address"), low); },
+         QStringLiteral("地址的第 1 个字符是不完整的字符(半个代理对),不能保存")},
+        {"NUL in a customer's remarks", nullptr, [&](TCustomerElement &c) { c.Comments = nul; },
+         QStringLiteral("备注的第 2 个字符是空字符(NUL),不能保存")},
+    };
+    Ref<TWareElement> storedPart = newWare(QStringLiteral("原名"));
+    Ref<TCustomerElement> storedCustomer = newRecord<TCustomerElement>();
+    storedCustomer->SetValue(QStringLiteral("CustomerName"), QStringLiteral("原客户"));
+    ASSERT_EQ(storedCustomer->Save(), S_OK);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool stored : {false, true}) {
+            program->boxes.clear();
+            HResult saved = S_OK;
+            if (c.setPart) {
+                Ref<TWareElement> w =
+                    stored ? load<TWareElement>(storedPart->GetID()) : newRecord<TWareElement>();
+                if (!stored) {
+                    w->WareName = QStringLiteral("新配件");
+                    w->SerialCode = QStringLiteral("NEW-1");
+                }
+                c.setPart(*w);
+                saved = w->Save();
+                EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode='NEW-1'")), 0);
+                EXPECT_EQ(load<TWareElement>(storedPart->GetID())->WareName, QStringLiteral("原名"));
+            } else {
+                Ref<TCustomerElement> r =
+                    stored ? load<TCustomerElement>(storedCustomer->GetID()) : newRecord<TCustomerElement>();
+                if (!stored)
+                    r->SetValue(QStringLiteral("CustomerName"), QStringLiteral("新客户"));
+                c.setCustomer(*r);
+                saved = r->Save();
+                EXPECT_EQ(count(QStringLiteral("select count(*) from ECustomer where CustomerName='新客户'")),
+                          0);
+                EXPECT_EQ(
+                    load<TCustomerElement>(storedCustomer->GetID())->Text(QStringLiteral("CustomerName")),
+                    QStringLiteral("原客户"));
+            }
+            EXPECT_EQ(saved, E_FAIL) << (stored ? "stored" : "new");
+            ASSERT_FALSE(program->boxes.empty()) << "the refusal is told";
+            EXPECT_TRUE(lastText().contains(c.reason)) << lastText().toStdString();
+            EXPECT_FALSE(lastText().contains(QChar(0)));
+        }
+    }
+    // A whole pair is one character, stored and read back unchanged.
+    Ref<TWareElement> w = load<TWareElement>(storedPart->GetID());
+    w->WareName = pair;
+    ASSERT_EQ(w->Save(), S_OK);
+    EXPECT_EQ(load<TWareElement>(storedPart->GetID())->WareName, pair);
+    Ref<TCustomerElement> r = load<TCustomerElement>(storedCustomer->GetID());
+    r->SetValue(QStringLiteral("Address"), pair);
+    ASSERT_EQ(r->Save(), S_OK);
+    EXPECT_EQ(load<TCustomerElement>(storedCustomer->GetID())->Text(QStringLiteral("Address")), pair);
+}
+
 TEST_P(MasterDataTest, PartResetForNewKeepsTheHeldFields)
 {
     Ref<TWareElement> w = newRecord<TWareElement>();

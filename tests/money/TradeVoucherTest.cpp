@@ -7,6 +7,7 @@
 #include "accountbook/PgConnection.h"
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/StoredRange.h"
 #include "masterdata/RecordHelpers.h"
 #include "money/MoneyVoucher.h"
 #include "support/KeptFigures.h"
@@ -155,6 +156,63 @@ TEST_P(TradeTest, HeaderValuesAreStoredAsTypedWhateverTheyHold)
         EXPECT_EQ(rows(QStringLiteral("VPayMoney"), d->GetHref()), 1);
     }
     EXPECT_EQ(count(QStringLiteral("select Count(*) from EWare")), 2);
+}
+
+// A quantity, price or amount past what both engines store exactly is refused with a message
+// naming it, and nothing is stored; the largest storable amount is stored and read back exactly.
+TEST_P(TradeTest, FiguresPastTheStoredRangeAreRefusedWithAMessage)
+{
+    const Currency largest = Currency::fromRaw(MaxStoredRaw);
+    const Currency past = Currency::fromRaw(MaxStoredRaw + 1);
+    const Currency e14 = Currency::fromUnits(100000000000000);
+    struct Case
+    {
+        const char *name;
+        Entries entries;
+        std::optional<Currency> header; // the document's amount when not the lines' sum
+        QString reason;
+    };
+    const QString range = OutOfStoredRangeText();
+    const Case cases[] = {
+        {"ten at 1e14",
+         {{partA->GetID(), Currency(10), e14}},
+         std::nullopt,
+         QStringLiteral("第 1 行的单价") + range},
+        {"an amount past the range from storable figures",
+         {{partA->GetID(), Currency(1), Currency(8)}, {partB->GetID(), Currency(2), largest}},
+         std::nullopt,
+         QStringLiteral("第 2 行的金额(2 × 900719925474.0991)") + range},
+        {"a quantity past the range",
+         {{partA->GetID(), past, Currency(1)}},
+         std::nullopt,
+         QStringLiteral("第 1 行的数量") + range},
+        {"lines that fit with a total that does not",
+         {{partA->GetID(), Currency(1), largest}, {partB->GetID(), Currency(1), largest}},
+         Currency(1),
+         QStringLiteral("配件清单的合计金额") + range},
+        {"a header amount past the range",
+         {{partA->GetID(), Currency(1), Currency(8)}},
+         past,
+         QStringLiteral("单据的金额(WareAmount)") + range},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = unsavedTradeDoc<TInStoreRoomElement>(room, partner, c.entries);
+        if (c.header)
+            d->WareAmount = *c.header;
+        program->boxes.clear();
+        EXPECT_NE(d->VoucherOp()->Save(), S_OK);
+        ASSERT_FALSE(program->boxes.empty());
+        EXPECT_TRUE(lastText().contains(c.reason)) << lastText().toStdString();
+        EXPECT_EQ(count(QStringLiteral("select Count(*) from VInStoreRoom")), 0);
+        EXPECT_EQ(count(QStringLiteral("select Count(*) from RWareIn")), 0);
+    }
+    // The largest amount goes in and comes back exactly, posted with its stock row.
+    auto d = unsavedTradeDoc<TInStoreRoomElement>(room, partner, {{partA->GetID(), Currency(1), largest}});
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(load<TInStoreRoomElement>(d->GetID())->WareAmount, largest);
+    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select PerPrice from RWareIn"))), largest);
 }
 
 TEST_P(TradeTest, NoMoneyDocumentWithoutMoneyAndANegativeOneWhenNegative)

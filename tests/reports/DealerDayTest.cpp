@@ -18,7 +18,10 @@
 #include "reports/Funds.h"
 #include "reports/ProfitPage.h"
 #include "reports/ReceivePayAble.h"
+#include "documents/Price.h"
+#include "framework/opclass/CellsetOP.h"
 #include "reports/StoreWare.h"
+#include "reports/WareLedger.h"
 #include "reports/YMMoney.h"
 
 namespace zq::test {
@@ -118,12 +121,89 @@ TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight
         doc->ShowCostReport();
         return lastText();
     };
+    // A ledger's row of the document kind whose manager leads its link, read fresh.
+    const auto ledgerRow = [&](auto list, const Guid &manager) {
+        list->SetAccountBook(book.get());
+        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+        Ref<IInterfaceList> items = list->SqlOp()->GetItems();
+        for (int i = 0; i < items->GetCount(); ++i)
+            if (auto row = query<ILinkedRow>(items->Get(i));
+                row && row->GetTargetPath().startsWith(manager.toString()))
+                return query<IListItemEx>(row);
+        return Ref<IListItemEx>();
+    };
+    // What the main window's status bar and a printout sum a ledger to; concealed without a total.
+    const auto ledgerTotal = [&](auto list) {
+        list->SetAccountBook(book.get());
+        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+        Ref<ISumAble> sum = query<ISumAble>(static_cast<IViewElement *>(list.get()));
+        return sum ? sum->GetSum().toString() : ConcealedFigure();
+    };
+    // A ledger copied or exported as a table: concealed when none of its rows' costs are in it.
+    const auto ledgerExport = [&](Ref<TLedgerCollection> list, const QRegularExpression &cost) {
+        list->SetAccountBook(book.get());
+        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+        QString html;
+        EXPECT_EQ(list->CellsetOp()->GetHtmlTable(nullptr, html), S_OK);
+        return html.contains(cost) ? html : ConcealedFigure();
+    };
+    const auto guide = [&](TPriceKind kind) {
+        auto g = make<TPriceGuideElement>(kind, static_cast<IWareElement *>(partA.get()), nullptr);
+        return shown(g.get(), 11);
+    };
     struct Place
     {
         const char *what;
         std::function<QString()> read;
     };
     const QList<Place> places = {
+        {"all receipts: unit price",
+         [&] { return shown(ledgerRow(make<TAllInWare>(), GUID_InStoreRoomManager).get(), 5); }},
+        {"all receipts: amount",
+         [&] { return shown(ledgerRow(make<TAllInWare>(), GUID_InStoreRoomManager).get(), 6); }},
+        {"all receipts: provider",
+         [&] { return shown(ledgerRow(make<TAllInWare>(), GUID_InStoreRoomManager).get(), 8); }},
+        {"all receipts: total", [&] { return ledgerTotal(make<TAllInWare>()); }},
+        {"all receipts: exported",
+         [&] { return ledgerExport(make<TAllInWare>(), QRegularExpression(QStringLiteral(">2,?400"))); }},
+        {"today's receipts: amount",
+         [&] { return shown(ledgerRow(make<TTodayInWare>(), GUID_InStoreRoomManager).get(), 6); }},
+        {"today's receipts: total", [&] { return ledgerTotal(make<TTodayInWare>()); }},
+        {"provider's receipts: amount",
+         [&] {
+             return shown(
+                 ledgerRow(make<TProviderInWare>(zq()->GetProvider(provider).get()), GUID_InStoreRoomManager)
+                     .get(),
+                 6);
+         }},
+        {"all issues: transfer at cost",
+         [&] { return shown(ledgerRow(make<TAllOutWare>(), GUID_MoveWareManager).get(), 6); }},
+        {"all issues: transfer's unit cost",
+         [&] { return shown(ledgerRow(make<TAllOutWare>(), GUID_MoveWareManager).get(), 5); }},
+        {"all issues: parts assembled at cost",
+         [&] { return shown(ledgerRow(make<TAllOutWare>(), GUID_AssemblyManager).get(), 6); }},
+        {"all issues: total", [&] { return ledgerTotal(make<TAllOutWare>()); }},
+        {"all issues: exported",
+         [&] { return ledgerExport(make<TAllOutWare>(), QRegularExpression(QStringLiteral(">100"))); }},
+        {"today's issues: transfer at cost",
+         [&] { return shown(ledgerRow(make<TTodayOutWare>(), GUID_MoveWareManager).get(), 6); }},
+        {"today's issues: total", [&] { return ledgerTotal(make<TTodayOutWare>()); }},
+        {"part's stock ledger: receipt price",
+         [&] {
+             auto list = make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()));
+             return shown(ledgerRow(list, GUID_InStoreRoomManager).get(), 11);
+         }},
+        {"part's stock ledger: transfer amount",
+         [&] {
+             auto list = make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()));
+             return shown(ledgerRow(list, GUID_MoveWareManager).get(), 12);
+         }},
+        {"part's stock ledger: total",
+         [&] { return ledgerTotal(make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()))); }},
+        {"price guide: reference purchase price", [&] { return guide(TPriceKind::InStand); }},
+        {"price guide: weighted purchase price", [&] { return guide(TPriceKind::InPer); }},
+        {"price guide: recent purchase price", [&] { return guide(TPriceKind::RecentIn); }},
+        {"price guide: lowest purchase price", [&] { return guide(TPriceKind::MinIn); }},
         {"issue's profit check",
          [&] { return profitCheck(loadedDoc<TOutStoreRoomElement>(issue->GetID()).get()); }},
         {"receipt's cost check",
@@ -201,6 +281,14 @@ TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight
         EXPECT_TRUE(denied == ConcealedFigure() || denied.contains(refused))
             << p.what << ": " << denied.toStdString();
     }
+    // Sales are no cost: a user without the right still reads a sale's price and amount in the
+    // issue list, and the total of a customer's purchases, which are all sales.
+    user->masks[GUID_InPriceAuthority] = 0;
+    for (const int column : {5, 6}) {
+        const QString sale = shown(ledgerRow(make<TAllOutWare>(), GUID_OutStoreRoomManager).get(), column);
+        EXPECT_FALSE(sale.isEmpty() || sale == ConcealedFigure()) << column;
+    }
+    EXPECT_EQ(ledgerTotal(make<TCustomerOutWare>(zq()->GetCustomer(customer).get())), QStringLiteral("1250"));
     // A user who may see only the reference purchase price is offered that price alone.
     user->masks[GUID_InPriceAuthority] = 1u << 1;
     const auto prices = VisiblePurchasePrices(book.get(), zq()->GetWare(partA->GetID()).get());

@@ -26,6 +26,7 @@
 #include "accountbook/FmChangeOpNow.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/comm/DialogAnswerer.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -323,6 +324,75 @@ TEST_F(FirstUseTest, TheTreeShowsEveryFolderTheRightsAllowAndTheyOpen)
 } // namespace
 
 namespace {
+
+// The receipt ledger through the window as the owner and as a sales clerk who may look at the
+// stock but not at purchase prices: the clerk's list shows "***" for the price, the amount and the
+// provider, and its status bar no total; the owner's shows them all.
+TEST_F(FirstUseTest, TheReceiptLedgerWithholdsCostsFromAClerkWithoutThePurchasePriceRight)
+{
+    login();
+    addParts({{QStringLiteral("P001"), QStringLiteral("液压泵"), QStringLiteral("690001")}});
+    QVariant part;
+    ASSERT_EQ(
+        window->GetAccountBook()->GetSqlDataConn()->QueryValue(QStringLiteral("select IID from EWare"), part),
+        S_OK);
+    const QString provider = Guid::create().toString();
+    exec(QStringLiteral("insert into EProvider (IID, PathIID, ProviderName) values ('%1', "
+                        "'{21FAD026-D034-4604-A3A7-E3E6001BAD34}', '株洲配件厂')")
+             .arg(provider));
+    exec(QStringLiteral("insert into RWareIn (IID, ComeFrom, WareIID, Amount, PerPrice, StoreRoomIID, "
+                        "ProviderIID, VrDate) values ('%1', '%2.items[%3]', '%4', 560, 12.5, "
+                        "'{382CCAA6-D4A1-46B7-8D37-7CB68F07860D}', '%5', '2026-12-01 00:00:00.000')")
+             .arg(Guid::create().toString(), GUID_InStoreRoomManager.toString(), Guid::create().toString(),
+                  part.toString(), provider));
+    exec(QStringLiteral(
+             "insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, "
+             "Status) values ('%1', 'clerk', '营业员', '', 'd41d8cd98f00b204e9800998ecf8427e', "
+             "'<__AuthorityElements><{9DE2F942-884A-4E94-8F48-1894F10FEFBB}>1</"
+             "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}></__AuthorityElements>', '', 0)")
+             .arg(Guid::create().toString()));
+    const QString ledger = QStringLiteral(
+        "{9DE2F942-884A-4E94-8F48-1894F10FEFBB}.folders[{9EA93344-FBF5-467A-9BD2-4410066976DD}]");
+    struct Seen
+    {
+        QString price, amount, provider, status;
+    };
+    const auto look = [&](const QString &shot) {
+        window->GoToPath(ledger);
+        QApplication::processEvents();
+        EXPECT_EQ(currentCaption(), QStringLiteral("所有入库配件清单"));
+        EXPECT_EQ(listView()->GetItemCount(), 1);
+        const auto cell = [&](const QString &caption) {
+            TCellViewModel *model = listView()->CellModel();
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == caption)
+                    return model->data(model->index(0, c), Qt::DisplayRole).toString();
+            return QStringLiteral("no column ") + caption;
+        };
+        for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+            window->resize(size);
+            QApplication::processEvents();
+            window->grab().save(input::shotPath(QStringLiteral("%1-%2.png").arg(shot).arg(size.width())));
+        }
+        return Seen{cell(QStringLiteral("单价")), cell(QStringLiteral("合计")),
+                    cell(QStringLiteral("供货商")), window->StatusPanelText(2)};
+    };
+    const Seen owner = look(QStringLiteral("receipt-ledger-owner"));
+    EXPECT_EQ(owner.price, QStringLiteral("12.50"));
+    EXPECT_EQ(owner.amount, QStringLiteral("7,000.00"));
+    EXPECT_EQ(owner.provider, QStringLiteral("株洲配件厂"));
+    EXPECT_TRUE(owner.status.startsWith(QStringLiteral("合计="))) << owner.status.toStdString();
+
+    window->Logout();
+    userName = QStringLiteral("clerk");
+    login();
+    const Seen clerk = look(QStringLiteral("receipt-ledger-clerk"));
+    EXPECT_EQ(clerk.price, QStringLiteral("***"));
+    EXPECT_EQ(clerk.amount, QStringLiteral("***"));
+    EXPECT_EQ(clerk.provider, QStringLiteral("***"));
+    EXPECT_FALSE(clerk.status.contains(QStringLiteral("合计"))) << clerk.status.toStdString();
+    EXPECT_FALSE(clerk.status.contains(QStringLiteral("7000"))) << clerk.status.toStdString();
+}
 
 TEST_F(FirstUseTest, QuickSearchOpensThePartsFoundOrSaysNoneWasFound)
 {

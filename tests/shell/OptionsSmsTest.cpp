@@ -380,9 +380,12 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
         r.body = body;
         return r;
     };
-    LoopbackHttpServer::Response ok =
-        answer(200, QStringEncoder("GBK").encode(QStringLiteral("2 发送成功,共2条")));
-    ok.headers = {{"Content-Type", "text/plain; charset=GBK"}};
+    auto gbkAnswer = [&answer](const QString &text) {
+        LoopbackHttpServer::Response r = answer(200, QStringEncoder("GBK").encode(text));
+        r.headers = {{"Content-Type", "text/plain; charset=GBK"}};
+        return r;
+    };
+    const LoopbackHttpServer::Response ok = answer(200, "2\r\n");
     LoopbackHttpServer::Response silent;
     silent.neverAnswer = true;
     // The status and the head come, then the body stalls past the time limit.
@@ -397,7 +400,14 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
     const QString unsure = QStringLiteral("\n短信可能已经发出,请向短信通道查询后再决定是否重发。");
     const QString late = QStringLiteral("短信网关在 1 秒内没有回复完毕,已停止等待。") + unsure;
     const Case cases[] = {
-        {"success", ok, QStringLiteral("手机短信发送成功"), QStringLiteral("2 发送成功,共2条")},
+        {"success", ok, QStringLiteral("手机短信发送成功"), QStringLiteral("2")},
+        // Only a whole answer that is a count says the gateway took the message.
+        {"a count followed by a refusal", answer(200, "0 ERROR account locked"), failed,
+         QStringLiteral("短信网关回复:0 ERROR account locked")},
+        {"a count followed by words", gbkAnswer(QStringLiteral("2 发送成功,共2条")), failed,
+         QStringLiteral("短信网关回复:2 发送成功,共2条")},
+        {"negative zero", answer(200, "-0"), failed, QStringLiteral("短信网关回复:-0")},
+        {"signed count", answer(200, "+1"), failed, QStringLiteral("短信网关回复:+1")},
         {"gateway refuses in a 200 answer", answer(200, "-1 wrong password"), failed,
          QStringLiteral("短信网关回复:-1 wrong password")},
         {"200 without a body", answer(200, ""), failed,

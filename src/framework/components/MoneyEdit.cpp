@@ -1,10 +1,12 @@
 #include "MoneyEdit.h"
 
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <QToolTip>
 
+#include "framework/comm/StoredRange.h"
 #include "framework/comm/Calculator.h"
 #include "framework/comm/Format.h"
 
@@ -85,7 +87,7 @@ std::optional<Currency> TMoneyEdit::readText() const
 
 Currency TMoneyEdit::Value() const
 {
-    if (auto v = readText())
+    if (auto v = readText(); v && IsStorable(*v))
         return *v;
     // An emptied box means no amount; unreadable text must not wipe the amount out.
     return text().trimmed().isEmpty() ? Currency() : lastGood_;
@@ -172,14 +174,21 @@ void TMoneyEdit::focusInEvent(QFocusEvent *event)
 
 void TMoneyEdit::focusOutEvent(QFocusEvent *event)
 {
-    if (auto v = readText()) {
-        lastGood_ = *v;
+    const std::optional<Currency> read = readText();
+    if (read && IsStorable(*read)) {
+        lastGood_ = *read;
         lastError_.clear();
     } else if (text().trimmed().isEmpty()) {
         lastGood_ = Currency();
     } else {
-        lastError_ = QStringLiteral("无法识别的金额\"%1\"，已恢复为原来的值 %2")
-                         .arg(text(), MoneyText(lastGood_, unit_, true));
+        // A number too large even for money is past the range too, not unreadable.
+        bool number = bool(read);
+        if (!number)
+            QLocale::c().toDouble(FoldFullWidth(text()).trimmed(), &number);
+        lastError_ = number ? QStringLiteral("金额\"%1\"%2，已恢复为原来的值 %3")
+                                  .arg(text(), OutOfStoredRangeText(), MoneyText(lastGood_, unit_, true))
+                            : QStringLiteral("无法识别的金额\"%1\"，已恢复为原来的值 %2")
+                                  .arg(text(), MoneyText(lastGood_, unit_, true));
         const QString message = lastError_;
         SetValue(lastGood_);
         lastError_ = message;
