@@ -13,6 +13,7 @@
 #include "RecordHelpers.h"
 #include "accountbook/DbConnection.h"
 #include "framework/comm/BarCode.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -811,9 +812,11 @@ HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &las
 
 HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &last, int &out)
 {
-    return quantity(Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s;"),
-                           {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
-                    out);
+    // The quantity sold: what was transferred, assembled or lost was not.
+    return quantity(
+        Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s and %2:s;"),
+               {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last), SalesIssueRowsSQL()}),
+        out);
 }
 
 Currency TWareElement::computeStock()
@@ -981,42 +984,43 @@ Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
     return RoundCurrency(2, VariantToCurrency(v));
 }
 
+// Sale prices are those of sales issues only: a transfer or an assembly moves parts at their cost.
 Currency TWareElement::GetOutPerPrice()
 {
-    return priceOr(
-        Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where WareIID=%0:s;"),
-               {GuidToSQL(GetID())}),
-        OutPrice);
+    return priceOr(Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where "
+                                         "WareIID=%0:s and %1:s;"),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
+                   OutPrice);
 }
 
 Currency TWareElement::GetMaxOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s;"),
-                          {GuidToSQL(GetID())}),
+    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s and %1:s;"),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
                    OutPrice);
 }
 
 Currency TWareElement::GetMinOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s;"),
-                          {GuidToSQL(GetID())}),
+    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s and %1:s;"),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
                    OutPrice);
 }
 
 Currency TWareElement::GetRecentOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select PerPrice From RWareOut Where WareIID=%0:s "
+    return priceOr(Format(QStringLiteral("Select PerPrice From RWareOut Where WareIID=%0:s and %1:s "
                                          "order by EstablishTime Desc limit 1;"),
-                          {GuidToSQL(GetID())}),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
                    OutPrice);
 }
 
 Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
 {
     return priceOr(
-        Format(QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s "
+        Format(QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s and %2:s "
                               "order by EstablishTime Desc limit 1;"),
-               {GuidToSQL(GetID()), GuidToSQL(customer)}),
+               {GuidToSQL(GetID()), GuidToSQL(customer), SalesIssueRowsSQL()}),
         OutPrice);
 }
 

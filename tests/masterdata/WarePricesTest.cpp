@@ -78,6 +78,35 @@ TEST_P(MasterDataTest, ReceiptsThatCancelOutGiveAWeightedPriceOfZero)
     EXPECT_EQ(w->GetRecentOutPrice(), Currency(7));
 }
 
+TEST_P(MasterDataTest, OnlySalesIssuesCountAsSales)
+{
+    // Bought at 12.50, sold at 18.00 only; transfers and assemblies move it at its cost, later than
+    // the sales, and a stock-take loses some.
+    Ref<TWareElement> w = newWare(QStringLiteral("机油滤芯"), Currency(10), Currency(20));
+    const Guid customer = Guid::create();
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 100, Currency::fromRaw(125000), date(2024, 3, 1), 1);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 50, Currency(18), date(2024, 3, 2), 2, customer);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 20, Currency::fromRaw(125000), date(2024, 3, 3), 3, customer,
+             GUID_MoveWareManager);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 10, Currency::fromRaw(125000), date(2024, 3, 4), 4, customer,
+             GUID_AssemblyManager);
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, -1, Currency::fromRaw(125000), date(2024, 3, 5), 5);
+
+    int sold = 0;
+    EXPECT_EQ(w->GetOutQuantity(date(2024, 3, 1), date(2024, 3, 31), sold), S_OK);
+    EXPECT_EQ(sold, 50);
+    for (Currency price : {w->GetOutPerPrice(), w->GetMaxOutPrice(), w->GetMinOutPrice(), w->GetRecentOutPrice(),
+                           w->GetOrganRecentOutPrice(customer)})
+        EXPECT_EQ(price, Currency(18));
+    // A part moved but never sold has no sale price of its own.
+    Ref<TWareElement> moved = newWare(QStringLiteral("空滤"), Currency(10), Currency(20));
+    stockOut(moved->GetID(), GUID_DefaultStoreRoom, 5, Currency(7), date(2024, 3, 2), 2, {}, GUID_MoveWareManager);
+    EXPECT_EQ(moved->GetRecentOutPrice(), Currency(20));
+    EXPECT_EQ(moved->GetMinOutPrice(), Currency(20));
+    EXPECT_EQ(moved->GetOutQuantity(date(2024, 3, 1), date(2024, 3, 31), sold), S_OK);
+    EXPECT_EQ(sold, 0);
+}
+
 TEST_P(MasterDataTest, StockTextWithOneStoreRoom)
 {
     Ref<TWareElement> w = newWare(QStringLiteral("螺栓"));
