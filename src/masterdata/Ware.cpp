@@ -935,19 +935,15 @@ Currency TWareElement::GetMinInPrice()
         InPrice);
 }
 
-static QString weightedAverage(TDBBaseElement *e)
-{
-    return e->IifEqualSQL(QStringLiteral("sum(Amount)"), QStringLiteral("0"), QStringLiteral("0"),
-                          QStringLiteral("sum(PerPrice*Amount)/sum(Amount)"));
-}
-
+// The weighted purchase price as every list shows it: the book works it out, rounded once to the
+// fen from the exact received figures, with the part's stock (null when nothing was received).
 Currency TWareElement::computeInPerPrice()
 {
-    const QVariant v = queryOrNull(Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s;"),
-                                          {GuidToSQL(GetID()), weightedAverage(this)}));
-    if (v.isNull() || !VarIsNumeric(v))
-        return InPrice;
-    return RoundCurrency(2, VariantToCurrency(v));
+    return priceOr(Format(SelectDialectSQL(QStringLiteral("Select PerPrice From QWareStoreAll Where WareIID=%0:s;"),
+                                           QStringLiteral("Select PerPrice From Fn_WareAllStorage() "
+                                                          "Fn_WareAllStorage Where WareIID=%0:s;")),
+                          {GuidToSQL(GetID())}),
+                   InPrice);
 }
 
 Currency TWareElement::GetInPerPrice()
@@ -957,12 +953,26 @@ Currency TWareElement::GetInPerPrice()
 
 Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
 {
-    return priceOr(
-        Format(QStringLiteral("Select %2:s as InPerPrice From RWareIn Where  WareIID=%0:s and (%1:s);"),
-               {GuidToSQL(GetID()),
-                Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)}),
-                weightedAverage(this)}),
-        InPrice);
+    // Summed exactly (price and quantity in ten-thousandths) and divided once, rounded half away
+    // from zero: a quotient taken in floating point and then rounded to four decimals could turn
+    // one just short of a half into one.
+    auto c = GetSqlDataConn();
+    if (!c)
+        return InPrice;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(
+            Format(QStringLiteral("Select CAST(sum(CAST(round(PerPrice*10000) AS BIGINT)*CAST(round(Amount*10000) "
+                                  "AS BIGINT)) AS BIGINT), CAST(sum(CAST(round(Amount*10000) AS BIGINT)) AS BIGINT) "
+                                  "From RWareIn Where WareIID=%0:s and (%1:s);"),
+                   {GuidToSQL(GetID()),
+                    Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)})}));
+        if (!rs || rs->Eof() || rs->Value(1).isNull())
+            return InPrice;
+        return RoundedQuotient(rs->Value(0).toLongLong(), rs->Value(1).toLongLong(), 4);
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
+        return InPrice;
+    }
 }
 
 Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
@@ -976,12 +986,13 @@ Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
 
 Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
 {
-    const QVariant v = queryOrNull(
-        Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s and StoreRoomIID=%2:s;"),
-               {GuidToSQL(GetID()), weightedAverage(this), GuidToSQL(room)}));
-    if (v.isNull() || !VarIsNumeric(v))
-        return InPrice;
-    return RoundCurrency(2, VariantToCurrency(v));
+    return priceOr(Format(SelectDialectSQL(QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom Where "
+                                                          "WareIID=%0:s and StoreRoomIID=%1:s;"),
+                                           QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom() "
+                                                          "Fn_WareStorageByStoreRoom Where WareIID=%0:s and "
+                                                          "StoreRoomIID=%1:s;")),
+                          {GuidToSQL(GetID()), GuidToSQL(room)}),
+                   InPrice);
 }
 
 // Sale prices are those of sales issues only: a transfer or an assembly moves parts at their cost.
