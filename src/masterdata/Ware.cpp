@@ -604,7 +604,12 @@ HResult TWareElement::ShowInventoryDialog()
         return S_FALSE;
     const QList<std::pair<Guid, Currency>> counted = dialog.Counted();
     const TDateTime date = book->GetBusinessDate();
-    const Currency price = GetInPerPriceAt(date);
+    // The difference is priced at what the part cost up to the end of the business date: a part
+    // received only that day has its receipts' price, not its reference price.
+    const QDate day = date.toQDate();
+    const std::optional<TDateTime> dayEnd =
+        TDateTime::encode(day.year(), day.month(), day.day(), 23, 59, 59, 999);
+    const Currency price = GetInPerPriceAt(dayEnd.value_or(date));
     auto user = LoginUserOf(self);
     const QString userName = user ? user->GetWideUserName() : QString();
     // The differences are read inside the transaction that writes them, so a count taken at
@@ -815,7 +820,8 @@ HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &la
     // The quantity sold: what was transferred, assembled or lost was not.
     return quantity(
         Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s and %2:s;"),
-               {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last), SalesIssueRowsSQL()}),
+               {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last),
+                SalesIssueRowsSQL()}),
         out);
 }
 
@@ -939,11 +945,12 @@ Currency TWareElement::GetMinInPrice()
 // fen from the exact received figures, with the part's stock (null when nothing was received).
 Currency TWareElement::computeInPerPrice()
 {
-    return priceOr(Format(SelectDialectSQL(QStringLiteral("Select PerPrice From QWareStoreAll Where WareIID=%0:s;"),
-                                           QStringLiteral("Select PerPrice From Fn_WareAllStorage() "
-                                                          "Fn_WareAllStorage Where WareIID=%0:s;")),
-                          {GuidToSQL(GetID())}),
-                   InPrice);
+    return priceOr(
+        Format(SelectDialectSQL(QStringLiteral("Select PerPrice From QWareStoreAll Where WareIID=%0:s;"),
+                                QStringLiteral("Select PerPrice From Fn_WareAllStorage() "
+                                               "Fn_WareAllStorage Where WareIID=%0:s;")),
+               {GuidToSQL(GetID())}),
+        InPrice);
 }
 
 Currency TWareElement::GetInPerPrice()
@@ -960,12 +967,12 @@ Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
     if (!c)
         return InPrice;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("Select CAST(sum(CAST(round(PerPrice*10000) AS BIGINT)*CAST(round(Amount*10000) "
-                                  "AS BIGINT)) AS BIGINT), CAST(sum(CAST(round(Amount*10000) AS BIGINT)) AS BIGINT) "
-                                  "From RWareIn Where WareIID=%0:s and (%1:s);"),
-                   {GuidToSQL(GetID()),
-                    Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)})}));
+        Ref<IRecordset> rs = c->OpenRecordset(Format(
+            QStringLiteral("Select CAST(sum(CAST(round(PerPrice*10000) AS BIGINT)*CAST(round(Amount*10000) "
+                           "AS BIGINT)) AS BIGINT), CAST(sum(CAST(round(Amount*10000) AS BIGINT)) AS BIGINT) "
+                           "From RWareIn Where WareIID=%0:s and (%1:s);"),
+            {GuidToSQL(GetID()),
+             Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)})}));
         if (!rs || rs->Eof() || rs->Value(1).isNull())
             return InPrice;
         return RoundedQuotient(rs->Value(0).toLongLong(), rs->Value(1).toLongLong(), 4);
@@ -986,13 +993,14 @@ Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
 
 Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
 {
-    return priceOr(Format(SelectDialectSQL(QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom Where "
-                                                          "WareIID=%0:s and StoreRoomIID=%1:s;"),
-                                           QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom() "
-                                                          "Fn_WareStorageByStoreRoom Where WareIID=%0:s and "
-                                                          "StoreRoomIID=%1:s;")),
-                          {GuidToSQL(GetID()), GuidToSQL(room)}),
-                   InPrice);
+    return priceOr(
+        Format(SelectDialectSQL(QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom Where "
+                                               "WareIID=%0:s and StoreRoomIID=%1:s;"),
+                                QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom() "
+                                               "Fn_WareStorageByStoreRoom Where WareIID=%0:s and "
+                                               "StoreRoomIID=%1:s;")),
+               {GuidToSQL(GetID()), GuidToSQL(room)}),
+        InPrice);
 }
 
 // Sale prices are those of sales issues only: a transfer or an assembly moves parts at their cost.
@@ -1029,9 +1037,10 @@ Currency TWareElement::GetRecentOutPrice()
 Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
 {
     return priceOr(
-        Format(QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s and %2:s "
-                              "order by EstablishTime Desc limit 1;"),
-               {GuidToSQL(GetID()), GuidToSQL(customer), SalesIssueRowsSQL()}),
+        Format(
+            QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s and %2:s "
+                           "order by EstablishTime Desc limit 1;"),
+            {GuidToSQL(GetID()), GuidToSQL(customer), SalesIssueRowsSQL()}),
         OutPrice);
 }
 
