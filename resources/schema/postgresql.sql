@@ -1187,16 +1187,9 @@ CREATE TRIGGER TR_VJournalAccount_Figure AFTER INSERT OR DELETE OR UPDATE OF Sta
 
 -- Views over the kept figures.
 
--- Per part with receipts: the weighted purchase price and the business date of the latest.
-CREATE OR REPLACE VIEW QWareInFigure AS
-SELECT WareIID, Fn_WeightedPrice(InQty, InAmount) AS PerPrice, LastIn FROM RWareFigure WHERE InRows > 0;
-
 -- Weighted purchase price per part over all receipts.
 CREATE OR REPLACE VIEW QWareInPerPrice AS
 SELECT WareIID, Fn_WeightedPrice(InQty, InAmount) AS PerPrice FROM RWareFigure;
-
-CREATE OR REPLACE VIEW QTotalStockPrice AS
-SELECT coalesce(sum(round((InQty - OutQty) * Fn_WeightedPrice(InQty, InAmount), 4)), 0) AS Value FROM RWareFigure;
 
 -- The months as the writers' slots and the rebuilt figures add up.
 -- The fund vouchers (J) are kept in RBookMonth only.
@@ -1246,23 +1239,45 @@ $$ SELECT coalesce(IDisAmount, 0) FROM QBookTotal $$;
 
 -- Stock views -----------------------------------------------------------------------------------
 
+-- The weighted purchase price of each row of the stock table (a part's over all its receipts on its
+-- row with the empty room, a room's over the receipts into it) as every list shows it: received
+-- amount / received quantity rounded once, half away from zero, to the fen, with div from the exact
+-- figures (a quotient first cut to the digits a numeric division keeps could round up from just
+-- below a half). Null when nothing was received, 0 when the receipts come to no quantity.
+CREATE VIEW QStockPrice AS
+SELECT WareIID, StoreRoomIID, Amount, InQty, OutQty, InRows, LastIn, FirstIn,
+       CASE WHEN InRows > 0 THEN CASE WHEN InQty = 0 THEN 0
+            ELSE sign(InAmount) * sign(InQty) * div(abs(InAmount) * 200 + abs(InQty), 2 * abs(InQty)) * 0.01 END END
+       AS Price
+FROM RWareStock;
+
 CREATE VIEW QWareStoreByStoreRoom AS
 SELECT WareIID, StoreRoomIID, Amount FROM RWareStock WHERE StoreRoomIID <> '';
 
 -- With the stock, what the room received: the weighted price (null when nothing) and the dates of
 -- the latest and the earliest receipt.
 CREATE VIEW Fn_WareStorageByStoreRoom AS
-SELECT WareIID, StoreRoomIID, Amount, CASE WHEN InRows > 0 THEN Fn_WeightedPrice(InQty, InAmount) END AS InPrice,
-       LastIn, FirstIn
-FROM RWareStock WHERE StoreRoomIID <> '';
+SELECT WareIID, StoreRoomIID, Amount, Price AS InPrice, LastIn, FirstIn
+FROM QStockPrice WHERE StoreRoomIID <> '';
 
 -- A part's stock over all rooms is what the kept figures say was received less what was issued: the
 -- same rows as the rooms' stock, read from one row per part instead of summed over every room. The
 -- same row gives the weighted purchase price (as QWareInFigure; null when nothing was received).
 CREATE VIEW QWareStoreAll AS
-SELECT WareIID, InQty - OutQty AS Amount,
-       CASE WHEN InRows > 0 THEN Fn_WeightedPrice(InQty, InAmount) END AS PerPrice
-FROM RWareFigure;
+SELECT WareIID, InQty - OutQty AS Amount, Price AS PerPrice
+FROM QStockPrice WHERE StoreRoomIID = '';
+
+-- Per part with receipts: the weighted purchase price and the business date of the latest.
+CREATE VIEW QWareInFigure AS
+SELECT WareIID, Price AS PerPrice, LastIn FROM QStockPrice WHERE StoreRoomIID = '' AND InRows > 0;
+
+-- The value of the stock, as the stock lists and their totals show it: every part's stock times its
+-- weighted purchase price (its reference purchase price when it never received anything), each
+-- rounded once, half away from zero, to four decimals.
+CREATE VIEW QTotalStockPrice AS
+SELECT coalesce(sum(round((s.InQty - s.OutQty) * coalesce(s.Price, w.InPrice, 0), 4)), 0) AS Value
+FROM QStockPrice s LEFT JOIN EWare w ON w.IID = s.WareIID
+WHERE s.StoreRoomIID = '';
 
 CREATE VIEW Fn_WareStorageByAll AS
 SELECT WareIID, Amount, PerPrice FROM QWareStoreAll;
@@ -1657,7 +1672,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '21', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '22', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -1180,22 +1180,10 @@ CREATE VIEW QProviderBalance AS
 SELECT p.IID AS Provider_IID, (round(coalesce(p.PayAble, 0) * 10000) + coalesce(b.Amount, 0)) / 10000 AS Amount
 FROM EProvider p LEFT JOIN RProviderBalance b ON b.Provider_IID = p.IID;
 
--- Per part with receipts: the weighted purchase price and the business date of the latest.
-DROP VIEW IF EXISTS QWareInFigure;
-CREATE VIEW QWareInFigure AS
-SELECT WareIID, CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END AS PerPrice, LastIn
-FROM RWareFigure WHERE InRows > 0;
-
 -- Weighted purchase price per part over all receipts.
 DROP VIEW IF EXISTS QWareInPerPrice;
 CREATE VIEW QWareInPerPrice AS
 SELECT WareIID, CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END AS PerPrice FROM RWareFigure;
-
-DROP VIEW IF EXISTS QTotalStockPrice;
-CREATE VIEW QTotalStockPrice AS
-SELECT coalesce(sum(round((InQty - OutQty) / 10000.0 * CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END, 4)), 0)
-       AS Value
-FROM RWareFigure;
 
 -- The months as kept (a server book sums each writing session's rows here; a file book has one writer).
 DROP VIEW IF EXISTS QBookMonth;
@@ -1239,6 +1227,35 @@ FROM RBookMonth;
 -- Stock views -----------------------------------------------------------------------------------
 -- Quantities come back as INTEGER when whole, REAL otherwise.
 
+-- The weighted purchase price of each row of the stock table (a part's over all its receipts on its
+-- row with the empty room, a room's over the receipts into it) as every list shows it: received
+-- amount / received quantity rounded once, half away from zero, to the fen, worked out in integers
+-- from the exact figures (Cents; a price first rounded to four decimals put x.xx495 a fen high).
+-- Null when nothing was received, 0 when the receipts come to no quantity.
+CREATE VIEW QStockPrice AS
+SELECT WareIID, StoreRoomIID, Qty, InQty, OutQty, InRows, LastIn, FirstIn,
+       CASE WHEN InRows > 0 THEN CASE WHEN InQty = 0 THEN 0
+            ELSE InAmount / (InQty * 100)
+                 + sign(InAmount) * sign(InQty) * (2 * abs(InAmount % (InQty * 100)) >= abs(InQty * 100)) END END
+       AS Cents
+FROM RWareStock;
+
+-- Per part with receipts: the weighted purchase price and the business date of the latest.
+CREATE VIEW QWareInFigure AS
+SELECT WareIID, Cents / 100.0 AS PerPrice, LastIn FROM QStockPrice WHERE StoreRoomIID = '' AND InRows > 0;
+
+-- The value of the stock, as the stock lists and their totals show it: every part's stock times its
+-- weighted purchase price (its reference purchase price when it never received anything), each
+-- rounded once, half away from zero, to four decimals.
+CREATE VIEW QTotalStockPrice AS
+SELECT coalesce(sum(CASE WHEN s.Cents IS NOT NULL
+                         THEN ((s.InQty - s.OutQty) * s.Cents + sign((s.InQty - s.OutQty) * s.Cents) * 50) / 100
+                         ELSE ((s.InQty - s.OutQty) * CAST(round(coalesce(w.InPrice, 0) * 10000) AS INTEGER)
+                               + sign((s.InQty - s.OutQty) * CAST(round(coalesce(w.InPrice, 0) * 10000) AS INTEGER)) * 5000)
+                              / 10000 END), 0) / 10000.0 AS Value
+FROM QStockPrice s LEFT JOIN EWare w ON w.IID = s.WareIID
+WHERE s.StoreRoomIID = '';
+
 CREATE VIEW QWareStoreByStoreRoom AS
 SELECT WareIID, StoreRoomIID,
        CASE WHEN Qty % 10000 = 0 THEN Qty / 10000 ELSE Qty / 10000.0 END AS Amount
@@ -1248,9 +1265,8 @@ FROM RWareStock WHERE StoreRoomIID <> '';
 -- the latest and the earliest receipt.
 CREATE VIEW Fn_WareStorageByStoreRoom AS
 SELECT WareIID, StoreRoomIID, CASE WHEN Qty % 10000 = 0 THEN Qty / 10000 ELSE Qty / 10000.0 END AS Amount,
-       CASE WHEN InRows > 0 THEN CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END END AS InPrice,
-       LastIn, FirstIn
-FROM RWareStock WHERE StoreRoomIID <> '';
+       Cents / 100.0 AS InPrice, LastIn, FirstIn
+FROM QStockPrice WHERE StoreRoomIID <> '';
 
 -- A part's stock over all rooms is what the kept figures say was received less what was issued: the
 -- same rows, rounded the same way, as the rooms' stock, read from one row per part instead of
@@ -1258,8 +1274,8 @@ FROM RWareStock WHERE StoreRoomIID <> '';
 -- when nothing was received), so the list of every part's stock needs no look-up per row for it.
 CREATE VIEW QWareStoreAll AS
 SELECT WareIID, CASE WHEN (InQty - OutQty) % 10000 = 0 THEN (InQty - OutQty) / 10000 ELSE (InQty - OutQty) / 10000.0 END AS Amount,
-       CASE WHEN InRows > 0 THEN CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END END AS PerPrice
-FROM RWareFigure;
+       Cents / 100.0 AS PerPrice
+FROM QStockPrice WHERE StoreRoomIID = '';
 
 CREATE VIEW Fn_WareStorageByAll AS
 SELECT WareIID, Amount, PerPrice FROM QWareStoreAll;
@@ -1530,7 +1546,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '21', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '22', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

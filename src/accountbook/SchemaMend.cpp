@@ -40,6 +40,8 @@ struct TViewMend
 // Revision 13: a file book's rooms' stock and its check leave out the parts' figure rows that share
 // its table; revision 18: so do a server book's. Revision 21: a room's stock comes with what the room
 // received.
+// Revision 22: the weighted purchase price every stock list shows is rounded once, to the fen, from
+// the exact received figures (QStockPrice), and the stock's value is worked out from that price.
 constexpr TViewMend kViewMends[] = {
     {2, "Fn_ReceiveAbleCustomer"},
     {2, "Fn_PayAbleProvider"},
@@ -47,13 +49,16 @@ constexpr TViewMend kViewMends[] = {
     {2, "QCustomerInUse"},
     {2, "QProviderInUse"},
     {2, "QStoreRoomInUse"},
-    {9, "QWareStoreAll"},
+    {22, "QStockPrice"},
+    {22, "QWareStoreAll"},
+    {22, "QWareInFigure"},
+    {22, "QTotalStockPrice"},
     {9, "Fn_WareStorageByAll"},
     {13, "QWareStoreByStoreRoom", TMendOn::File},
     {13, "QWareStockCheck", TMendOn::File},
     {13, "RWareFigure", TMendOn::File},
     {18, "QWareStoreByStoreRoom", TMendOn::Server},
-    {21, "Fn_WareStorageByStoreRoom"},
+    {22, "Fn_WareStorageByStoreRoom"},
     {18, "QWareStockCheck", TMendOn::Server},
 };
 

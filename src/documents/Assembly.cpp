@@ -360,4 +360,27 @@ TAssemblyManager::TAssemblyManager()
       })
 {}
 
+Currency AssemblyModelFee(IWareElement *kit)
+{
+    if (!kit || !kit->IsAssembly())
+        return {};
+    Ref<IWareSet> model;
+    if (kit->GetAssemblyModel(model, 1) != S_OK || !model)
+        return {};
+    return kit->GetAssemblyCostPrice() - model->GetTotalAmount();
+}
+
+Currency AssemblyFeesOf(IWareSet *kitLines)
+{
+    Ref<IInterfaceList> lines = kitLines ? kitLines->GetItems() : Ref<IInterfaceList>();
+    Currency fees;
+    for (int i = 0; lines && i < lines->GetCount(); ++i) {
+        Ref<IWareRow> line = query<IWareRow>(lines->Get(i));
+        Ref<IWareElement> kit = line ? line->GetWare() : Ref<IWareElement>();
+        if (kit && kit->IsAssembly())
+            fees += StockValue(line->GetNumber(), AssemblyModelFee(kit.get()));
+    }
+    return fees;
+}
+
 } // namespace zq

@@ -22,6 +22,13 @@ struct IAssemblyElement : IInterface
 // The assembly's header columns.
 const TDocColumns &AssemblyColumns();
 
+// The fee one kit's assembly model adds to what its parts cost: the model's cost less the total of
+// its lines (the fee typed in the model's dialog); 0 for a part without a model.
+Currency AssemblyModelFee(IWareElement *kit);
+// The fees of the kits on these lines: each kit line's quantity times its kit's model fee, which the
+// assembly charges, so that the kits' price (parts and fee) comes with an expense of the fee.
+Currency AssemblyFeesOf(IWareSet *kitLines);
+
 class TAssemblyElement : public TKindVoucher, public IAssemblyElement
 {
     ZQ_INTERFACES(TKindVoucher, IAssemblyElement)

@@ -123,7 +123,10 @@ TFmAssembly::TFmAssembly(QWidget *parent)
     connect(AcCaclSrcDetail, &QAction::triggered, this, [this] { ComputeRawParts(); });
     update_ = new QTimer(this);
     update_->setInterval(250);
-    connect(update_, &QTimer::timeout, this, [this] { UpdateLineTotals(); });
+    connect(update_, &QTimer::timeout, this, [this] {
+        UpdateLineTotals();
+        FollowModelFees();
+    });
     update_->start();
 }
 
@@ -159,7 +162,34 @@ HResult TFmAssembly::LoadFromElement(IInterface *element)
     LoadLines(doc->ToLines());
     doc->AssignTo(copy_.get());
     UpdateLineTotals();
+    kitLinesKey_ = kitLinesKey();
+    const Currency fees = AssemblyFeesOf(lines_.get());
+    followedFees_ = doc->AssemblyCharge == fees ? std::optional<Currency>(fees) : std::nullopt;
     return S_OK;
+}
+
+QString TFmAssembly::kitLinesKey()
+{
+    QString key;
+    Ref<IInterfaceList> items = lines_ ? lines_->GetItems() : Ref<IInterfaceList>();
+    for (int i = 0; items && i < items->GetCount(); ++i)
+        if (Ref<IWareRow> line = query<IWareRow>(items->Get(i)))
+            key += line->GetWareIID().toString() + line->GetNumber().toString() + QLatin1Char(';');
+    return key;
+}
+
+void TFmAssembly::FollowModelFees()
+{
+    const QString key = kitLinesKey();
+    if (key == kitLinesKey_)
+        return;
+    kitLinesKey_ = key;
+    if (!followedFees_ || EAssemblyCharge->Value() != *followedFees_) {
+        followedFees_.reset();
+        return;
+    }
+    followedFees_ = AssemblyFeesOf(lines_.get());
+    EAssemblyCharge->SetValue(*followedFees_);
 }
 
 HResult TFmAssembly::SaveToElement(IInterface *element)

@@ -3,6 +3,8 @@
 // raw-part room, the kit lines (priced at the kit's assembly cost) above the raw-part lines
 // (priced at the weighted purchase price), which the form can compute from the kits' assembly
 // models, and the assembly charge.
+#include <optional>
+
 #include "Assembly.h"
 #include "LinesForm.h"
 
@@ -59,6 +61,12 @@ protected:
 
 private:
     QStringList purchasePrices(IWareElement *ware, bool withAssemblyCost);
+    // The charge follows the kits' model fees (AssemblyFeesOf) while it shows the fees it was last
+    // given; a figure the user typed, or a stored charge that is not the fees, stays.
+    void FollowModelFees();
+    QString kitLinesKey();
+    std::optional<Currency> followedFees_;
+    QString kitLinesKey_;
     Ref<TAssemblyElement> copy_;
     Ref<IWareSet> fromLines_;
     QTimer *update_;

@@ -13,6 +13,7 @@
 #include "RecordHelpers.h"
 #include "accountbook/DbConnection.h"
 #include "framework/comm/BarCode.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -613,7 +614,12 @@ HResult TWareElement::ShowInventoryDialog()
         return S_FALSE;
     const QList<std::pair<Guid, Currency>> counted = dialog.Counted();
     const TDateTime date = book->GetBusinessDate();
-    const Currency price = GetInPerPriceAt(date);
+    // The difference is priced at what the part cost up to the end of the business date: a part
+    // received only that day has its receipts' price, not its reference price.
+    const QDate day = date.toQDate();
+    const std::optional<TDateTime> dayEnd =
+        TDateTime::encode(day.year(), day.month(), day.day(), 23, 59, 59, 999);
+    const Currency price = GetInPerPriceAt(dayEnd.value_or(date));
     auto user = LoginUserOf(self);
     const QString userName = user ? user->GetWideUserName() : QString();
     // The differences are read inside the transaction that writes them, so a count taken at
@@ -821,9 +827,12 @@ HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &las
 
 HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &last, int &out)
 {
-    return quantity(Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s;"),
-                           {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
-                    out);
+    // The quantity sold: what was transferred, assembled or lost was not.
+    return quantity(
+        Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s and %2:s;"),
+               {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last),
+                SalesIssueRowsSQL()}),
+        out);
 }
 
 Currency TWareElement::computeStock()
@@ -942,19 +951,16 @@ Currency TWareElement::GetMinInPrice()
         InPrice);
 }
 
-static QString weightedAverage(TDBBaseElement *e)
-{
-    return e->IifEqualSQL(QStringLiteral("sum(Amount)"), QStringLiteral("0"), QStringLiteral("0"),
-                          QStringLiteral("sum(PerPrice*Amount)/sum(Amount)"));
-}
-
+// The weighted purchase price as every list shows it: the book works it out, rounded once to the
+// fen from the exact received figures, with the part's stock (null when nothing was received).
 Currency TWareElement::computeInPerPrice()
 {
-    const QVariant v = queryOrNull(Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s;"),
-                                          {GuidToSQL(GetID()), weightedAverage(this)}));
-    if (v.isNull() || !VarIsNumeric(v))
-        return InPrice;
-    return RoundCurrency(2, VariantToCurrency(v));
+    return priceOr(
+        Format(SelectDialectSQL(QStringLiteral("Select PerPrice From QWareStoreAll Where WareIID=%0:s;"),
+                                QStringLiteral("Select PerPrice From Fn_WareAllStorage() "
+                                               "Fn_WareAllStorage Where WareIID=%0:s;")),
+               {GuidToSQL(GetID())}),
+        InPrice);
 }
 
 Currency TWareElement::GetInPerPrice()
@@ -964,12 +970,26 @@ Currency TWareElement::GetInPerPrice()
 
 Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
 {
-    return priceOr(
-        Format(QStringLiteral("Select %2:s as InPerPrice From RWareIn Where  WareIID=%0:s and (%1:s);"),
-               {GuidToSQL(GetID()),
-                Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)}),
-                weightedAverage(this)}),
-        InPrice);
+    // Summed exactly (price and quantity in ten-thousandths) and divided once, rounded half away
+    // from zero: a quotient taken in floating point and then rounded to four decimals could turn
+    // one just short of a half into one.
+    auto c = GetSqlDataConn();
+    if (!c)
+        return InPrice;
+    try {
+        Ref<IRecordset> rs = c->OpenRecordset(Format(
+            QStringLiteral("Select CAST(sum(CAST(round(PerPrice*10000) AS BIGINT)*CAST(round(Amount*10000) "
+                           "AS BIGINT)) AS BIGINT), CAST(sum(CAST(round(Amount*10000) AS BIGINT)) AS BIGINT) "
+                           "From RWareIn Where WareIID=%0:s and (%1:s);"),
+            {GuidToSQL(GetID()),
+             Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)})}));
+        if (!rs || rs->Eof() || rs->Value(1).isNull())
+            return InPrice;
+        return RoundedQuotient(rs->Value(0).toLongLong(), rs->Value(1).toLongLong(), 4);
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
+        return InPrice;
+    }
 }
 
 Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
@@ -983,50 +1003,54 @@ Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
 
 Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
 {
-    const QVariant v = queryOrNull(
-        Format(QStringLiteral("Select %1:s  From RWareIn Where WareIID=%0:s and StoreRoomIID=%2:s;"),
-               {GuidToSQL(GetID()), weightedAverage(this), GuidToSQL(room)}));
-    if (v.isNull() || !VarIsNumeric(v))
-        return InPrice;
-    return RoundCurrency(2, VariantToCurrency(v));
+    return priceOr(
+        Format(SelectDialectSQL(QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom Where "
+                                               "WareIID=%0:s and StoreRoomIID=%1:s;"),
+                                QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom() "
+                                               "Fn_WareStorageByStoreRoom Where WareIID=%0:s and "
+                                               "StoreRoomIID=%1:s;")),
+               {GuidToSQL(GetID()), GuidToSQL(room)}),
+        InPrice);
 }
 
+// Sale prices are those of sales issues only: a transfer or an assembly moves parts at their cost.
 Currency TWareElement::GetOutPerPrice()
 {
-    return priceOr(
-        Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where WareIID=%0:s;"),
-               {GuidToSQL(GetID())}),
-        OutPrice);
+    return priceOr(Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where "
+                                         "WareIID=%0:s and %1:s;"),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
+                   OutPrice);
 }
 
 Currency TWareElement::GetMaxOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s;"),
-                          {GuidToSQL(GetID())}),
+    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s and %1:s;"),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
                    OutPrice);
 }
 
 Currency TWareElement::GetMinOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s;"),
-                          {GuidToSQL(GetID())}),
+    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s and %1:s;"),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
                    OutPrice);
 }
 
 Currency TWareElement::GetRecentOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select PerPrice From RWareOut Where WareIID=%0:s "
+    return priceOr(Format(QStringLiteral("Select PerPrice From RWareOut Where WareIID=%0:s and %1:s "
                                          "order by EstablishTime Desc limit 1;"),
-                          {GuidToSQL(GetID())}),
+                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
                    OutPrice);
 }
 
 Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
 {
     return priceOr(
-        Format(QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s "
-                              "order by EstablishTime Desc limit 1;"),
-               {GuidToSQL(GetID()), GuidToSQL(customer)}),
+        Format(
+            QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s and %2:s "
+                           "order by EstablishTime Desc limit 1;"),
+            {GuidToSQL(GetID()), GuidToSQL(customer), SalesIssueRowsSQL()}),
         OutPrice);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/comm/CellText.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
 #include "ReceivePayAble.h"
@@ -65,11 +66,13 @@ std::optional<int> TPeriodQuantities::Of(const Guid &ware, TSalesPeriod period, 
         }
         TDateTime first, last;
         Range(period, first, last);
-        // The same rows the part counts for itself: all its stock rows of the period, every room.
+        // The same rows the part counts for itself: its receipts, or its sales, of the period in
+        // every room.
         const QString sql =
             Format(QStringLiteral("select WareIID, Sum(Amount) from %0:s where %1:s group by WareIID;"),
                    {sold ? QStringLiteral("RWareOut") : QStringLiteral("RWareIn"),
-                    conn->BetweenDatesSQL(QStringLiteral("VrDate"), first, last)});
+                    conn->BetweenDatesSQL(QStringLiteral("VrDate"), first, last) +
+                        (sold ? QStringLiteral(" and ") + SalesIssueRowsSQL() : QString())});
         QHash<Guid, int> values;
         try {
             Ref<IRecordset> rs = conn->OpenRecordset(sql);

@@ -83,7 +83,7 @@ bool TStockFigures::readReceipts(const TBoundStatement &statement, CurrencyMap &
             const Guid ware = VariantToGuid(rs->Value(0));
             const QVariant price = rs->Value(1);
             if (!price.isNull() && VarIsNumeric(price))
-                prices.insert(ware, RoundCurrency(2, VariantToCurrency(price)));
+                prices.insert(ware, VariantToCurrency(price)); // rounded to the fen by the book
             if (const QVariant d = rs->Value(2); !d.isNull())
                 last.insert(ware, VariantToDateTime(d));
         }

@@ -210,8 +210,8 @@ template <class Row>
 QList<TRowColumn<Row>> TStoreWareRow::weightedColumns(const char *caption, const char *total, bool hidden)
 {
     return {{caption, [](Row &r) { return MoneyCell(r.p1()); }, cfCurrency, hidden, InPrice, 2},
-            {total, [](Row &r) { return MoneyCell(r.p1() * r.Amount); }, cfCurrency | cfSummable, hidden,
-             InPrice, 2, nullptr, cfWithheld | 0x1}};
+            {total, [](Row &r) { return MoneyCell(StockValue(r.Amount, r.p1())); }, cfCurrency | cfSummable,
+             hidden, InPrice, 2, nullptr, cfWithheld | 0x1}};
 }
 
 template <class Row> QList<TRowColumn<Row>> TStoreWareRow::standPriceColumns(QVariant noPart)
@@ -271,7 +271,7 @@ Currency TStoreWareRow::p1()
         // Never received: the part's own figure is its reference purchase price.
         p1_ = standPrice(true);
     else
-        p1_ = RoundCurrency(2, VariantToCurrency(*keptInPrice_));
+        p1_ = VariantToCurrency(*keptInPrice_); // rounded to the fen by the book
     return *p1_;
 }
 
@@ -398,7 +398,7 @@ const TColumnTable<TStoreWarebyStoreRoomRow> &TStoreWarebyStoreRoomRow::Columns(
             weightedColumns<R>("加权进价", "合计(加权进价)", true) +
             QList<TRowColumn<R>>{
                 {"本库加权进价", [](R &r) { return MoneyCell(r.p3()); }, cfCurrency, false, InPrice, 2},
-                {"合计(本库加权进价)", [](R &r) { return MoneyCell(r.p3() * r.Amount); },
+                {"合计(本库加权进价)", [](R &r) { return MoneyCell(StockValue(r.Amount, r.p3())); },
                  cfCurrency | cfSummable, false, InPrice, 2, nullptr, cfWithheld | 0x1}} +
             standPriceColumns<R>(QString()) +
             QList<TRowColumn<R>>{
@@ -474,7 +474,7 @@ Currency TStoreWarebyStoreRoomRow::p3()
             // Nothing received into the room: the part's reference purchase price stands in.
             p3_ = standPrice(true);
         else
-            p3_ = RoundCurrency(2, VariantToCurrency(roomInPrice_));
+            p3_ = VariantToCurrency(roomInPrice_); // rounded to the fen by the book
     }
     return *p3_;
 }

@@ -78,7 +78,8 @@ protected:
     // flags as given), all but the columns shown hidden.
     template <class Row>
     static QList<TRowColumn<Row>> partColumns(const char *quantity, int quantityFlags, QList<int> shown);
-    // The weighted purchase price and its amount (columns 10 and 11).
+    // The weighted purchase price and the stock's value at it (columns 10 and 11), the value the
+    // book's total of the stock adds up.
     template <class Row>
     static QList<TRowColumn<Row>> weightedColumns(const char *caption, const char *total, bool hidden);
     // The reference purchase and sale prices with their amounts (columns 14 to 17); noPart is

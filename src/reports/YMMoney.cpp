@@ -11,6 +11,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/BarChart.h"
 #include "framework/comm/CellText.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/DateRange.h"
 #include "framework/comm/ElementList.h"
 #include "framework/comm/Format.h"
@@ -39,9 +40,6 @@ int percentOf(Currency part, Currency whole)
 const char *const SeriesTitles[MonthChartCount] = {
     "各月利润",   "各月流动资金", "各月库存量", "各月应收资金", "各月应付资金",
     "各月出货量", "各月进货量",   "各月付款",   "各月收款",     "各月费用"};
-
-// Only sales issues count as sales: their stock rows name the issue manager in ComeFrom.
-const QString SalesRows = QStringLiteral("substr(ComeFrom,1,38)='{3E165566-9713-429F-A1A0-CC6BB7FDC105}'");
 
 } // namespace
 
@@ -198,11 +196,11 @@ QString TAdvYMMoneyElement::BestSellersTable()
     if (!zq || !conn)
         return QStringLiteral("Err");
     // Sales issue rows by business date, as the monthly figures count them.
-    const QString sql = Format(
-        QStringLiteral("SELECT WareIID, Sum(Amount) AS Amount\r\nFROM RWareOut\r\n"
-                       "WHERE (%0:s) AND %1:s\r\nGROUP BY WareIID\r\n"
-                       "ORDER BY Sum(Amount) DESC, WareIID %2:s;"),
-        {monthCondition(conn.get(), QStringLiteral("VrDate")), SalesRows, conn->GetDialect().LimitSQL(3)});
+    const QString sql = Format(QStringLiteral("SELECT WareIID, Sum(Amount) AS Amount\r\nFROM RWareOut\r\n"
+                                              "WHERE (%0:s) AND %1:s\r\nGROUP BY WareIID\r\n"
+                                              "ORDER BY Sum(Amount) DESC, WareIID %2:s;"),
+                               {monthCondition(conn.get(), QStringLiteral("VrDate")), SalesIssueRowsSQL(),
+                                conn->GetDialect().LimitSQL(3)});
     Ref<IInterfaceList> parts = newInterfaceList();
     try {
         Ref<IRecordset> rs = conn->OpenRecordset(sql);

@@ -552,6 +552,27 @@ TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
     EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), QString())), 2);
 }
 
+// A part received only on the business day is counted at what that day's receipts cost, not at
+// its reference price.
+TEST_P(MasterFormsTest, StockTakeOfTheBusinessDayPricesTheDaysOwnReceipts)
+{
+    setBusinessDate(date(2024, 3, 15));
+    Ref<TWareElement> w = newWare(QStringLiteral("液压泵"), Currency(442));
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 3, Currency::fromRaw(1650400), date(2024, 3, 15), 10 * 3600);
+    onForm<TFmWareInventory>([&](TFmWareInventory &d) {
+        ASSERT_FALSE(d.Rows.empty());
+        input::click(d.Rows.front().Adjust);
+        d.Rows.front().ENewStoreNum->setText(QStringLiteral("5")); // a gain of 2
+        d.accept();
+    });
+    ASSERT_EQ(w->ShowInventoryDialog(), S_OK);
+    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select PerPrice from RWareIn where ComeFrom=%1")
+                                          .arg(conn->QuoteStr(GUID_PLWareComeFrom.toString())))),
+              Currency::fromRaw(1650400));
+    EXPECT_EQ(w->GetInPerPrice(), Currency::fromRaw(1650400))
+        << "the gain leaves the weighted price as it was";
+}
+
 // Fractions of a decimal unit are shown, typed and written exactly; a whole unit takes no fraction.
 TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
 {

@@ -78,6 +78,62 @@ TEST_P(MasterDataTest, ReceiptsThatCancelOutGiveAWeightedPriceOfZero)
     EXPECT_EQ(w->GetRecentOutPrice(), Currency(7));
 }
 
+TEST_P(MasterDataTest, OnlySalesIssuesCountAsSales)
+{
+    // Bought at 12.50, sold at 18.00 only; transfers and assemblies move it at its cost, later than
+    // the sales, and a stock-take loses some.
+    Ref<TWareElement> w = newWare(QStringLiteral("机油滤芯"), Currency(10), Currency(20));
+    const Guid customer = Guid::create();
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 100, Currency::fromRaw(125000), date(2024, 3, 1), 1);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 50, Currency(18), date(2024, 3, 2), 2, customer);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 20, Currency::fromRaw(125000), date(2024, 3, 3), 3, customer,
+             GUID_MoveWareManager);
+    stockOut(w->GetID(), GUID_DefaultStoreRoom, 10, Currency::fromRaw(125000), date(2024, 3, 4), 4, customer,
+             GUID_AssemblyManager);
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, -1, Currency::fromRaw(125000), date(2024, 3, 5), 5);
+
+    int sold = 0;
+    EXPECT_EQ(w->GetOutQuantity(date(2024, 3, 1), date(2024, 3, 31), sold), S_OK);
+    EXPECT_EQ(sold, 50);
+    for (Currency price : {w->GetOutPerPrice(), w->GetMaxOutPrice(), w->GetMinOutPrice(),
+                           w->GetRecentOutPrice(), w->GetOrganRecentOutPrice(customer)})
+        EXPECT_EQ(price, Currency(18));
+    // A part moved but never sold has no sale price of its own.
+    Ref<TWareElement> moved = newWare(QStringLiteral("空滤"), Currency(10), Currency(20));
+    stockOut(moved->GetID(), GUID_DefaultStoreRoom, 5, Currency(7), date(2024, 3, 2), 2, {},
+             GUID_MoveWareManager);
+    EXPECT_EQ(moved->GetRecentOutPrice(), Currency(20));
+    EXPECT_EQ(moved->GetMinOutPrice(), Currency(20));
+    EXPECT_EQ(moved->GetOutQuantity(date(2024, 3, 1), date(2024, 3, 31), sold), S_OK);
+    EXPECT_EQ(sold, 0);
+}
+
+// The weighted price is rounded once, to the fen, from the exact figure: 1 at 1.0049 and 1 at 1.0050
+// average 1.00495, which is 1.00 (rounded first to 1.0050 it showed 1.01), and the stock is worth
+// 2 x 1.00.
+TEST_P(MasterDataTest, WeightedPriceIsRoundedOnceFromTheExactFigure)
+{
+    const Guid room2 = newRoom(QStringLiteral("分库一"));
+    struct Case
+    {
+        qint64 firstPrice, secondPrice, shown;
+    };
+    for (const Case &c : {Case{10049, 10050, 10000}, Case{10049, 10051, 10100}, Case{-10049, -10050, -10000},
+                          Case{123456, 123456, 123500}}) {
+        Ref<TWareElement> w = newWare(QStringLiteral("件%1").arg(c.firstPrice), Currency(7), Currency(9));
+        stockIn(w->GetID(), room2, 1, Currency::fromRaw(c.firstPrice), date(2024, 3, 1), 1);
+        stockIn(w->GetID(), room2, 1, Currency::fromRaw(c.secondPrice), date(2024, 3, 2), 2);
+        EXPECT_EQ(w->GetInPerPrice(), Currency::fromRaw(c.shown)) << c.firstPrice;
+        EXPECT_EQ(w->GetStoreRoomInPerPrice(room2), Currency::fromRaw(c.shown)) << c.firstPrice;
+        // Up to a moment the price keeps four decimals, rounded once: 1.00495 -> 1.0050.
+        EXPECT_EQ(w->GetInPerPriceAt(date(2024, 3, 3)),
+                  Currency::fromRaw((c.firstPrice + c.secondPrice + (c.firstPrice < 0 ? -1 : 1)) / 2))
+            << c.firstPrice;
+    }
+    Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book);
+    EXPECT_EQ(zq->GetTotalStockValue(), Currency::fromRaw(2 * (10000 + 10100 - 10000 + 123500)));
+}
+
 TEST_P(MasterDataTest, StockTextWithOneStoreRoom)
 {
     Ref<TWareElement> w = newWare(QStringLiteral("螺栓"));

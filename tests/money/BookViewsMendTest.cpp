@@ -134,7 +134,8 @@ protected:
         return rowsOf(
             {"select Ym, Docs, Profit from QBookMonth order by Ym",
              "select WareIID, InQty, InAmount, OutQty, InRows, LastIn from RWareFigure order by WareIID",
-             "select WareIID, Amount, PerPrice from QWareStoreAll order by WareIID",
+             // The price as the lists show it: to the fen.
+             "select WareIID, Amount, round(PerPrice, 2) from QWareStoreAll order by WareIID",
              "select WareIID, StoreRoomIID, Amount from QWareStoreByStoreRoom order by WareIID, "
              "StoreRoomIID",
              "select count(*) from QWareStockCheck"});
@@ -230,9 +231,9 @@ TEST_P(BookViewsMendTest, AnOlderBookGetsTheMendedViewsWhenOpened)
     EXPECT_EQ(
         count(GetParam() == Engine::Sqlite
                   ? QStringLiteral("select count(*) from sqlite_master where name='QWareStoreAll' and sql "
-                                   "like '%FROM RWareFigure%'")
+                                   "like '%FROM QStockPrice%'")
                   : QStringLiteral("select count(*) from pg_views where viewname='qwarestoreall' and "
-                                   "lower(definition) like '%from rwarefigure%'")),
+                                   "lower(definition) like '%from qstockprice%'")),
         1);
     // The issue rows lose the index that only repeated the leading column of another; the receipt
     // rows get one index led by (part, time) that also covers the figures, in place of two.
@@ -970,8 +971,8 @@ TEST_P(BookViewsMendTest, ABookOfRevision20GetsWhatItsRoomsReceived)
             "select round(InPrice, 4), LastIn, FirstIn from Fn_WareStorageByStoreRoom where WareIID=%1 and "
             "StoreRoomIID=%2")
             .arg(lit(part), lit(rooms[0]));
-    // (2 x 6.307 + 3 x 1.5 + 1 x 9) / 6
-    EXPECT_EQ(VariantToCurrency(value(room0)), Currency::fromRaw(43523));
+    // (2 x 6.307 + 3 x 1.5 + 1 x 9) / 6 = 4.3523, to the fen
+    EXPECT_EQ(VariantToCurrency(value(room0)), Currency::fromRaw(43500));
     for (const Guid &gone : {last, first}) {
         run(QStringLiteral("delete from RWareIn where IID=%1;").arg(lit(gone)));
         EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "documents/AssemblyForm.h"
@@ -236,6 +238,73 @@ TEST_F(AssemblyFormTest, KitPickedRawPartsComputedDraftReopenedPostedAndPrinted)
     EXPECT_EQ(stock(a, room1), 5);
     EXPECT_EQ(stock(kit, room2), 0);
     EXPECT_EQ(value(QStringLiteral("select Status from VCharge")).toInt(), -5);
+}
+
+// A kit's assembly model costs its parts and a fee (K-9: 30 = parts 2 x 8 + 1 x 4, fee 10): the
+// form charges the kits' fee as it prices them at the model's cost, so the kits' value enters the
+// book with its expense; a charge the dealer typed stays.
+TEST_F(AssemblyFormTest, TheChargeTakesTheKitsModelFeeUntilTheDealerTypesAnother)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    QPushButton *button = newButton("acAssembly");
+    ASSERT_TRUE(button);
+    const QString rawRoom =
+        query<IElement>(query<IZqAccountBookElement>(window->GetAccountBook())->GetStoreRoom(room1))
+            ->GetCaption();
+    int shown = 0;
+    // The form follows its lines while the program is idle (a timer).
+    const auto settle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmAssembly &>(form);
+        input::selectRoom(f.EDstStoreRoom_Name, QStringLiteral("成品库"));
+        input::selectRoom(f.ESrcStoreRoom_Name, rawRoom);
+        EXPECT_EQ(f.EAssemblyCharge->Value(), Currency());
+        input::typeInCell(f.ToGrid, 1, 1, QStringLiteral("K-9"));
+        const int qty = input::lineColumn(f.Lines().get(), QStringLiteral("数量"));
+        input::typeInCell(f.ToGrid, qty, 1, QStringLiteral("2"));
+        settle();
+        EXPECT_EQ(f.EAssemblyCharge->Value(), Currency(20)) << "2 kits at a fee of 10";
+        input::typeInCell(f.ToGrid, qty, 1, QStringLiteral("1"));
+        settle();
+        EXPECT_EQ(f.EAssemblyCharge->Value(), Currency(10));
+        f.AcCaclSrcDetail->trigger();
+        input::grabToPng(&f, QStringLiteral("assembly-form-fee.png"));
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(button);
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(value(QStringLiteral("select Status from VAssembly")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select Amount from VCharge")).toDouble(), 10);
+    // The kit entered at 30 and its parts left at 20: the fee of 10 is the charge.
+    EXPECT_EQ(value(QStringLiteral("select PerPrice from RWareIn where WareIID='%1'").arg(kit.toString()))
+                  .toDouble(),
+              30);
+
+    // A charge typed by hand is kept when the kits change.
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmAssembly &>(form);
+        input::selectRoom(f.EDstStoreRoom_Name, QStringLiteral("成品库"));
+        input::selectRoom(f.ESrcStoreRoom_Name, rawRoom);
+        input::typeInCell(f.ToGrid, 1, 1, QStringLiteral("K-9"));
+        settle();
+        EXPECT_EQ(f.EAssemblyCharge->Value(), Currency(10));
+        f.EAssemblyCharge->SetValue(Currency(15));
+        const int qty = input::lineColumn(f.Lines().get(), QStringLiteral("数量"));
+        input::typeInCell(f.ToGrid, qty, 1, QStringLiteral("2"));
+        settle();
+        EXPECT_EQ(f.EAssemblyCharge->Value(), Currency(15));
+        f.reject();
+    });
+    input::click(button);
+    EXPECT_EQ(shown, 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/KeptFigures.h"
 
 #include <QMap>
+#include <QSet>
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
@@ -92,12 +93,15 @@ QMap<QString, Received> receivedFromRows(ISqlDataConn *conn, bool byRoom = false
     return parts;
 }
 
-// The weighted price of what was received, to four decimals; 0 when the quantity comes to 0.
+// The weighted price of what was received, to the fen as the lists show it; 0 when the quantity
+// comes to 0.
 Currency weightedPrice(const Received &in)
 {
-    return Currency::fromRaw(
-        in.qty == 0 ? 0
-                    : roundedQuotient(in.qty < 0 ? -in.amount : in.amount, in.qty < 0 ? -in.qty : in.qty));
+    if (in.qty == 0)
+        return {};
+    const qint64 cents =
+        roundedQuotient(in.qty < 0 ? -in.amount : in.amount, __int128(in.qty < 0 ? -in.qty : in.qty) * 100);
+    return Currency::fromRaw(cents * 100);
 }
 
 QString dateText(const QVariant &v)
@@ -155,10 +159,10 @@ QStringList KeptFiguresMismatches(ISqlDataConn *conn)
     rows.remove(QStringLiteral("0")); // the views leave out what has no business date
     compare(QStringLiteral("month"), kept, rows, out);
 
-    // Parts: the weighted purchase price (to four decimals, as the lists show it) and the stock.
+    // Parts: the weighted purchase price (to the fen, as the lists show it) and the stock.
     Table keptParts, partRows;
-    addRows(conn, QStringLiteral("select WareIID, round(PerPrice, 4) from QWareInFigure"),
-            {QStringLiteral("W")}, keptParts, false);
+    addRows(conn, QStringLiteral("select WareIID, PerPrice from QWareInFigure"), {QStringLiteral("W")},
+            keptParts, false);
     for (auto it = received.begin(); it != received.end(); ++it)
         partRows[it.key()][QStringLiteral("W")] = weightedPrice(*it);
     compare(QStringLiteral("part"), keptParts, partRows, out);
@@ -167,7 +171,7 @@ QStringList KeptFiguresMismatches(ISqlDataConn *conn)
     Table keptRooms, roomRows;
     QMap<QString, QString> keptDates, dateRows;
     for (Ref<IRecordset> rs = conn->OpenRecordset(
-             QStringLiteral("select WareIID, StoreRoomIID, round(InPrice, 4), LastIn, FirstIn from "
+             QStringLiteral("select WareIID, StoreRoomIID, InPrice, LastIn, FirstIn from "
                             "Fn_WareStorageByStoreRoom where InPrice is not null or LastIn is not null or "
                             "FirstIn is not null"));
          rs && !rs->Eof(); rs->Next()) {
@@ -198,19 +202,26 @@ QStringList KeptFiguresMismatches(ISqlDataConn *conn)
     Table keptValue, valueRows;
     addRows(conn, QStringLiteral("select 'all', Value from QTotalStockPrice"),
             {QStringLiteral("stock value")}, keptValue, false);
-    // The stock of every part valued at its weighted price, each rounded to four decimals.
+    // The stock of every part valued at its weighted price to the fen (its reference purchase price
+    // when it received nothing), each rounded to four decimals.
     QMap<QString, qint64> stock;
     for (Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral(
              "select WareIID, Amount from RWareIn union all select WareIID, -Amount from RWareOut"));
          rs && !rs->Eof(); rs->Next())
         stock[rs->Value(0).toString()] += VariantToCurrency(rs->Value(1)).raw();
+    QMap<QString, Currency> referencePrices;
+    for (Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral("select IID, InPrice from EWare"));
+         rs && !rs->Eof(); rs->Next())
+        referencePrices[rs->Value(0).toString()] = VariantToCurrency(rs->Value(1));
+    QSet<QString> receivedParts;
+    for (Ref<IRecordset> rs = conn->OpenRecordset(QStringLiteral("select distinct WareIID from RWareIn"));
+         rs && !rs->Eof(); rs->Next())
+        receivedParts.insert(rs->Value(0).toString());
     Currency value;
     for (auto it = stock.begin(); it != stock.end(); ++it) {
-        const Received in = received.value(it.key());
-        if (in.qty != 0)
-            value +=
-                Currency::fromRaw(roundedQuotient(__int128(it.value()) * in.amount * (in.qty < 0 ? -1 : 1),
-                                                  __int128(in.qty < 0 ? -in.qty : in.qty) * 10000));
+        const Currency price = receivedParts.contains(it.key()) ? weightedPrice(received.value(it.key()))
+                                                                : referencePrices.value(it.key());
+        value += Currency::fromRaw(roundedQuotient(__int128(it.value()) * price.raw(), 10000));
     }
     valueRows[QStringLiteral("all")][QStringLiteral("stock value")] = value;
     compare(QStringLiteral("book"), keptValue, valueRows, out);

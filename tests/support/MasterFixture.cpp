@@ -50,13 +50,15 @@ void MasterDataTest::stockIn(const Guid &ware, const Guid &room, double amount, 
 }
 
 void MasterDataTest::stockOut(const Guid &ware, const Guid &room, double amount, Currency price,
-                              const TDateTime &d, int seconds, const Guid &customer)
+                              const TDateTime &d, int seconds, const Guid &customer, const Guid &comeFrom)
 {
+    const QString document =
+        Format(QStringLiteral("%s.items[%s]"), {comeFrom.toString(), Guid::create().toString()});
     exec(QStringLiteral(
              "insert into RWareOut(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,"
-             "EstablishTime) values (%1,'',%2,%3,%4,%5,%6,%7,%8)")
+             "EstablishTime) values (%1,%9,%2,%3,%4,%5,%6,%7,%8)")
              .arg(lit(Guid::create()), lit(ware), QString::number(amount), CurrToStr(price), lit(room),
-                  lit(customer), dt(d), dt(d.addDays(seconds / 86400.0))));
+                  lit(customer), dt(d), dt(d.addDays(seconds / 86400.0)), conn->QuoteStr(document)));
 }
 
 } // namespace zq::test

@@ -7,6 +7,7 @@
 
 #include "support/BookFixture.h"
 #include "accountbook/zqAccountBook.h"
+#include "framework/comm/DocumentIntf.h"
 #include "masterdata/Customer.h"
 #include "masterdata/MyCompany.h"
 #include "masterdata/Provider.h"
@@ -55,11 +56,13 @@ protected:
     }
     Ref<TWareElement> newWare(const QString &name, Currency inPrice = {}, Currency outPrice = {});
 
-    // Stock rows; seconds orders the rows of one day (EstablishTime = date + seconds).
+    // Stock rows; seconds orders the rows of one day (EstablishTime = date + seconds). An issue row
+    // is a sales issue's unless comeFrom names another document kind's manager.
     void stockIn(const Guid &ware, const Guid &room, double amount, Currency price, const TDateTime &date,
                  int seconds = 0, const Guid &provider = {});
     void stockOut(const Guid &ware, const Guid &room, double amount, Currency price, const TDateTime &date,
-                  int seconds = 0, const Guid &customer = {});
+                  int seconds = 0, const Guid &customer = {},
+                  const Guid &comeFrom = GUID_OutStoreRoomManager);
     static TDateTime date(int y, int m, int d, int sec = 0) { return *TDateTime::encode(y, m, d, 0, 0, sec); }
 };
 

@@ -8,24 +8,38 @@ namespace zq::test {
 
 QStringList FileBookRevision12()
 {
-    return {QStringLiteral("update DbOption set TxtValue='12' where IID='%1';")
-                .arg(GUID_DbOptionViewsRevision.toString()),
-            QStringLiteral("CREATE TEMP TABLE OldStock AS SELECT WareIID, StoreRoomIID, Qty FROM RWareStock "
-                           "WHERE StoreRoomIID <> '';"),
-            QStringLiteral("CREATE TEMP TABLE OldFigure AS SELECT * FROM RWareFigure;"),
-            QStringLiteral("DROP VIEW RWareFigure;"),
-            QStringLiteral("DROP TABLE RWareStock;"),
-            QStringLiteral("CREATE TABLE RWareStock (WareIID CHAR(38) NOT NULL, StoreRoomIID CHAR(38) NOT "
-                           "NULL, Qty INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, StoreRoomIID)) "
-                           "WITHOUT ROWID;"),
-            QStringLiteral("CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);"),
-            QStringLiteral("INSERT INTO RWareStock SELECT * FROM OldStock;"),
-            QStringLiteral("CREATE TABLE RWareFigure (WareIID CHAR(38) NOT NULL PRIMARY KEY, InQty INTEGER "
-                           "NOT NULL DEFAULT 0, InAmount INTEGER NOT NULL DEFAULT 0, OutQty INTEGER NOT NULL "
-                           "DEFAULT 0, InRows INTEGER NOT NULL DEFAULT 0, LastIn DATETIME) WITHOUT ROWID;"),
-            QStringLiteral("INSERT INTO RWareFigure SELECT * FROM OldFigure;"),
-            QStringLiteral("DROP TABLE OldStock;"),
-            QStringLiteral("DROP TABLE OldFigure;")};
+    return {
+        QStringLiteral("update DbOption set TxtValue='12' where IID='%1';")
+            .arg(GUID_DbOptionViewsRevision.toString()),
+        QStringLiteral("CREATE TEMP TABLE OldStock AS SELECT WareIID, StoreRoomIID, Qty FROM RWareStock "
+                       "WHERE StoreRoomIID <> '';"),
+        QStringLiteral("CREATE TEMP TABLE OldFigure AS SELECT * FROM RWareFigure;"),
+        QStringLiteral("DROP VIEW RWareFigure;"), QStringLiteral("DROP TABLE RWareStock;"),
+        QStringLiteral("CREATE TABLE RWareStock (WareIID CHAR(38) NOT NULL, StoreRoomIID CHAR(38) NOT "
+                       "NULL, Qty INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (WareIID, StoreRoomIID)) "
+                       "WITHOUT ROWID;"),
+        QStringLiteral("CREATE INDEX IX_RWareStock_Room ON RWareStock (StoreRoomIID, WareIID);"),
+        QStringLiteral("INSERT INTO RWareStock SELECT * FROM OldStock;"),
+        QStringLiteral("CREATE TABLE RWareFigure (WareIID CHAR(38) NOT NULL PRIMARY KEY, InQty INTEGER "
+                       "NOT NULL DEFAULT 0, InAmount INTEGER NOT NULL DEFAULT 0, OutQty INTEGER NOT NULL "
+                       "DEFAULT 0, InRows INTEGER NOT NULL DEFAULT 0, LastIn DATETIME) WITHOUT ROWID;"),
+        QStringLiteral("INSERT INTO RWareFigure SELECT * FROM OldFigure;"),
+        // The views of the weighted price as they were, over the figures' table.
+        QStringLiteral("DROP VIEW QWareStoreAll;"),
+        QStringLiteral("CREATE VIEW QWareStoreAll AS SELECT WareIID, CASE WHEN (InQty - OutQty) % 10000 = 0 "
+                       "THEN (InQty - OutQty) / 10000 ELSE (InQty - OutQty) / 10000.0 END AS Amount, CASE "
+                       "WHEN InRows > 0 THEN CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 "
+                       "END END AS PerPrice FROM RWareFigure;"),
+        QStringLiteral("DROP VIEW QWareInFigure;"),
+        QStringLiteral("CREATE VIEW QWareInFigure AS SELECT WareIID, CASE WHEN InQty = 0 THEN 0 ELSE "
+                       "InAmount * 1.0 / InQty / 10000 END AS PerPrice, LastIn FROM RWareFigure WHERE InRows "
+                       "> 0;"),
+        QStringLiteral("DROP VIEW QTotalStockPrice;"),
+        QStringLiteral("CREATE VIEW QTotalStockPrice AS SELECT coalesce(sum(round((InQty - OutQty) / 10000.0 "
+                       "* CASE WHEN InQty = 0 THEN 0 ELSE InAmount * 1.0 / InQty / 10000 END, 4)), 0) AS "
+                       "Value FROM RWareFigure;"),
+        QStringLiteral("DROP VIEW QStockPrice;"), QStringLiteral("DROP TABLE OldStock;"),
+        QStringLiteral("DROP TABLE OldFigure;")};
 }
 
 QStringList ServerBookRevision17()
@@ -48,8 +62,19 @@ QStringList ServerBookRevision17()
             "'rwarefigureview', 'rwarefigure')); END LOOP; END $$;"),
         QStringLiteral("DROP VIEW RWareFigureView;"),
         QStringLiteral("DELETE FROM RWareStock WHERE StoreRoomIID = '';"),
+        // The views of the weighted price as they were, over the figures' table.
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW QWareStoreAll AS SELECT WareIID, InQty - OutQty AS Amount, CASE "
+            "WHEN InRows > 0 THEN Fn_WeightedPrice(InQty, InAmount) END AS PerPrice FROM RWareFigure;"),
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW QWareInFigure AS SELECT WareIID, Fn_WeightedPrice(InQty, InAmount) "
+            "AS PerPrice, LastIn FROM RWareFigure WHERE InRows > 0;"),
+        QStringLiteral(
+            "CREATE OR REPLACE VIEW QTotalStockPrice AS SELECT coalesce(sum(round((InQty - OutQty) * "
+            "Fn_WeightedPrice(InQty, InAmount), 4)), 0) AS Value FROM RWareFigure;"),
         // A room's stock without what the room received.
         QStringLiteral("DROP VIEW Fn_WareStorageByStoreRoom CASCADE;"),
+        QStringLiteral("DROP VIEW QStockPrice;"),
         QStringLiteral("ALTER TABLE RWareStock DROP COLUMN InQty, DROP COLUMN InAmount, DROP COLUMN OutQty, "
                        "DROP COLUMN InRows, DROP COLUMN LastIn, DROP COLUMN FirstIn;"),
         QStringLiteral("CREATE VIEW Fn_WareStorageByStoreRoom AS SELECT WareIID, StoreRoomIID, Amount FROM "

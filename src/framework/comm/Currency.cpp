@@ -1,5 +1,6 @@
 #include "Currency.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,6 +67,31 @@ Currency operator*(Currency a, double f)
 Currency operator*(Currency a, Currency b)
 {
     return saturate(static_cast<long double>(a.m_raw) * static_cast<long double>(b.m_raw) / 10000.0L);
+}
+
+Currency RoundedQuotient(__int128 numerator, __int128 denominator, int decimals)
+{
+    if (denominator == 0)
+        return Currency();
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    decimals = std::clamp(decimals, 0, 4);
+    __int128 unit = 1; // of the result, in ten-thousandths
+    for (int k = decimals; k < 4; ++k)
+        unit *= 10;
+    const __int128 d = denominator * unit;
+    const __int128 magnitude = numerator < 0 ? -numerator : numerator;
+    const __int128 q = (magnitude / d + ((magnitude % d) * 2 >= d ? 1 : 0)) * unit;
+    constexpr __int128 limit = std::numeric_limits<int64_t>::max();
+    const int64_t raw = int64_t(q > limit ? limit : q);
+    return Currency::fromRaw(numerator < 0 ? -raw : raw);
+}
+
+Currency StockValue(Currency quantity, Currency price)
+{
+    return RoundedQuotient(__int128(quantity.raw()) * price.raw(), 10000, 4);
 }
 
 Currency operator/(Currency a, double d)

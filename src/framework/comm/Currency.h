@@ -80,6 +80,15 @@ private:
     int64_t m_raw = 0;
 };
 
+// The value of a quantity at a price, rounded once, half away from zero, to the fourth decimal from
+// the exact product: a stock value as the book's views work it out (saturated past the range).
+Currency StockValue(Currency quantity, Currency price);
+
+// numerator / denominator rounded once, half away from zero, to the given decimals (at most four)
+// from the exact quotient: a weighted price from received amounts and quantities. numerator is in
+// ten-thousandths of the quotient's unit times denominator's scale; a zero denominator gives 0.
+Currency RoundedQuotient(__int128 numerator, __int128 denominator, int decimals);
+
 // Money from a variant: a Currency, a number (rounded half to even) or decimal text.
 // Anything else (and Null/Empty) gives nullopt.
 std::optional<Currency> currencyFromVariant(const QVariant &v);

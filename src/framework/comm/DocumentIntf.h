@@ -88,6 +88,15 @@ inline constexpr Guid AssemblyToRowKind = Guid::literal("{BF4BDC1B-F69F-4673-8E0
 // GUID of the right of that document kind.
 inline constexpr Guid GUID_InStoreRoomManager = Guid::literal("{C6C32A03-EA36-4382-A774-CB1975CA4CED}");
 inline constexpr Guid GUID_OutStoreRoomManager = Guid::literal("{3E165566-9713-429F-A1A0-CC6BB7FDC105}");
+// The issue rows that are sales: a stock row's ComeFrom is its document's path, led by the sales
+// issue manager's GUID for a sales issue. Transfers, assemblies and stock-takes move stock and sell
+// nothing, so every sales figure (quantities sold, sale prices, the customer's last price) reads
+// RWareOut with this condition.
+inline QString SalesIssueRowsSQL()
+{
+    return QStringLiteral("substr(ComeFrom,1,38)='") + GUID_OutStoreRoomManager.toString() +
+           QLatin1Char('\'');
+}
 inline constexpr Guid GUID_AssemblyManager = Guid::literal("{F8248F31-1652-4DD5-A196-62A68C26D063}");
 inline constexpr Guid GUID_MoveWareManager = Guid::literal("{B1A89666-FB75-4804-A405-1D70A556A902}");
 inline constexpr Guid GUID_QuotationManager = Guid::literal("{51FE8166-FCFC-4198-A87C-BD6F10BD250C}");
