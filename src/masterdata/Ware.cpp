@@ -492,17 +492,27 @@ void TWareElement::SetStockPosition(const Guid &storeRoom, const QString &positi
     WriteXmlTagValue(storeRoom.toString(), StockPostionXml, position);
 }
 
-HResult TWareElement::SaveStockPositions()
+HResult TWareElement::SaveStockPositions(const QString &asRead)
 {
     auto c = GetSqlDataConn();
     if (!c)
         return E_FAIL;
-    int rows = 0;
-    return c->ExecuteSQL(Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s;"),
-                                {GuidToSQL(GetID()), QuoteStr(StockPostionXml)}),
-                         rows) == S_OK
-               ? S_OK
-               : E_FAIL;
+    switch (RunGuardedBatch(
+        c.get(), {{TBatchStep::MustChange,
+                   Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s and %2:s;"),
+                          {GuidToSQL(GetID()), QuoteStr(StockPostionXml),
+                           TextAsReadSQL(c.get(), QStringLiteral("StockPostionXml"), asRead)})}})) {
+    case TBatchOutcome::Done:
+        return S_OK;
+    case TBatchOutcome::Changed:
+        TellChangedByOther(Format(QStringLiteral("%s的仓位设置"), {WareName}));
+        return E_ABORT;
+    default:
+        TellUser(
+            Format(QStringLiteral("%s的仓位设置没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
+            QStringLiteral("仓位设置"), MB_ICONERROR);
+        return E_FAIL;
+    }
 }
 
 Ref<IStoreRoomList> TWareElement::StoreRoomList()
@@ -520,6 +530,17 @@ HResult TWareElement::ShowStockPositionDialog()
     // Positions change what the stock-take and the lists show: the user must be allowed to edit.
     if (!CheckActionRight(static_cast<IWareElement *>(this), eaEdit, QStringLiteral("编辑"), false))
         return S_FALSE;
+    // The dialog shows the positions as stored now, and the save stores over them only.
+    auto c = GetSqlDataConn();
+    QVariant stored;
+    if (!c || Failed(c->QueryValueOrNull(
+                  Format(QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=%0:s"),
+                         {GuidToSQL(GetID())}),
+                  stored)))
+        return E_FAIL;
+    const QString asRead = stored.toString();
+    StockPostionXml = asRead;
+    DropPositionText();
     QList<TStockPositionRow> rows;
     const int n = rooms->GetCount();
     for (int i = 0; i < n; ++i) {
@@ -534,7 +555,9 @@ HResult TWareElement::ShowStockPositionDialog()
     // Every room is written, an empty position too; each row keeps the GUID of its room.
     for (const TStockPositionRow &row : std::as_const(rows))
         SetStockPosition(row.Room, row.Position);
-    const HResult hr = SaveStockPositions();
+    const HResult hr = SaveStockPositions(asRead);
+    if (hr != S_OK)
+        StockPostionXml = asRead;
     DropPositionText();
     return hr;
 }
@@ -687,11 +710,19 @@ HResult TWareElement::ShowAssemblyModelDialog()
     auto xml = query<IXmlTextAble>(lines);
     const QString text = xml ? xml->SaveToXmlText() : QString();
     const Currency cost = dialog.Cost();
-    int rows = 0;
-    if (c->ExecuteSQL(Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
-                                            "AssemblyCostPrice=%2:s where IID=%0:s;"),
-                             {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true)}),
-                      rows) != S_OK) {
+    // Stored over the model as read: another desk's model saved meanwhile is not overwritten.
+    switch (RunGuardedBatch(
+        c.get(), {{TBatchStep::MustChange,
+                   Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
+                                         "AssemblyCostPrice=%2:s where IID=%0:s and %4:s;"),
+                          {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true),
+                           TextAsReadSQL(c.get(), QStringLiteral("AssemblyFromXml"), AssemblyFromXml)})}})) {
+    case TBatchOutcome::Done:
+        break;
+    case TBatchOutcome::Changed:
+        TellChangedByOther(Format(QStringLiteral("%s的组装模板"), {WareName}));
+        return E_ABORT;
+    default:
         TellUser(
             Format(QStringLiteral("%s的组装模板没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
             QStringLiteral("组装模板"), MB_ICONERROR);

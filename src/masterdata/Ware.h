@@ -146,8 +146,9 @@ public:
     bool TakeNumber() override;
     // Resets for the next new entry, carrying the held fields over (bits as the hold items).
     void ResetForNew(int holdMask);
-    // Writes StockPostionXml; 0 or E_FAIL.
-    HResult SaveStockPositions();
+    // Writes StockPostionXml over the text read (asRead): 0, E_ABORT when another desk changed the
+    // positions meanwhile, E_FAIL; the user is told why it was not stored.
+    HResult SaveStockPositions(const QString &asRead);
     // The positions as the part list shows them, remembered until the positions change.
     QString GetPositionText();
     void DropPositionText();
