@@ -1472,6 +1472,14 @@ void TFmMain::beforeCurrentChange()
 
 void TFmMain::afterCurrentChange()
 {
+    // A list opened again is read again: it shows what other desks added or changed since.
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    if (Ref<IViewElement> view = query<IViewElement>(current); view && view->GetViewKind() == vkCellSet)
+        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(interfaceOf(view->GetViewContent()));
+            sync && sync->GetState() == ssLoaded)
+            sync->Synchronize(0, this);
     ShowCurrentElement(true);
     CurrentChanged();
     UpdateActions();
