@@ -145,11 +145,15 @@ HResult TMyCompanyElement::DoLoad()
     if (!c)
         return S_OK;
     QVariant v;
-    c->QueryValueOrNull(Format(QStringLiteral("select coalesce(XMLValue,'') From DbOption where IID=%0:s"),
-                               {c->GuidToSQL(MyCompanyOptionID)}),
-                        v);
-    // No row reads as Null; a row without text as empty.
-    stored_ = v.isNull() ? std::optional<QString>() : v.toString();
+    const HResult hr = c->QueryValueOrNull(
+        Format(QStringLiteral("select coalesce(XMLValue,'') From DbOption where IID=%0:s"),
+               {c->GuidToSQL(MyCompanyOptionID)}),
+        v);
+    // What could not be read leaves the company as it was read before.
+    if (Failed(hr))
+        return S_OK;
+    // No row reads as none; a row without text as empty.
+    stored_ = hr == S_OK ? std::optional<QString>(v.toString()) : std::optional<QString>();
     if (stored_)
         FromStoredText(*stored_);
     return S_OK;

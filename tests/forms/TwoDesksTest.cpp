@@ -156,7 +156,7 @@ TEST_P(TwoDesksTest, ASaveOverAnotherDesksChangeIsRefused)
              TVoucherPrintOP *print = doc->PrintOp();
              return print ? print->Options().PrintCaption : QString();
          }},
-        {"store positions of a part", QStringLiteral("A-1的仓位设置"), [] {},
+        {"store positions of a part", QStringLiteral("配件A-1的仓位设置"), [] {},
          [](int n) { return QStringLiteral("货架%1").arg(n); },
          [&](ISqlAccountBookElement *desk, const QString &value, const TDuring &during) {
              Ref<TTestWare> part = loaded(make<TTestWare>(), desk, partA->GetID());

@@ -227,9 +227,13 @@ TEST_P(SessionTreeTest, ListsReadAgainShowAnotherDesksNewAndChangedRecords)
         ASSERT_TRUE(source);
         ASSERT_EQ(found(source.get(), QStringLiteral("华")), QStringList());
     }
+    // Both shown as lists, as the main window shows them.
     Ref<ICellSet> customers = query<ICellSet>(resolve(GUID_ModuleCustomer));
     ASSERT_TRUE(customers);
     ASSERT_EQ(EnsureSynchronized(customers->GetSynchronization().get(), nullptr), S_OK);
+    ASSERT_EQ(
+        EnsureSynchronized(query<ICellSet>(resolve(GUID_ModuleOrgan))->GetSynchronization().get(), nullptr),
+        S_OK);
 
     // Another desk adds two customers, one in the sub-folder, and renames one.
     Ref<TCustomerElement> near = newRecord<TCustomerElement>(other.get());

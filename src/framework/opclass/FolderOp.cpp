@@ -428,14 +428,14 @@ HResult ReadFolderTreeAgain(IInterface *source, IProgressTaskCallback *progress)
             Ref<ISynchronizationAble> sync =
                 cells ? cells->GetSynchronization() : Ref<ISynchronizationAble>();
             if (sync && sync->GetState() == ssLoaded)
-                if (const HResult r = sync->Synchronize(0, progress); r != S_OK)
+                if (const HResult r = sync->Synchronize(0, progress); Failed(r))
                     return r;
             if (Ref<ISimpleFolder> group = query<ISimpleFolder>(element))
                 if (Ref<IInterfaceList> held = group->GetItems())
                     for (int i = 0; i < held->GetCount(); ++i)
                         if (Ref<IInterface> child = held->Get(i);
                             query<IFolder>(child) || query<ISimpleFolder>(child))
-                            if (const HResult r = walk(child.get()); r != S_OK)
+                            if (const HResult r = walk(child.get()); Failed(r))
                                 return r;
             return S_OK;
         }
@@ -450,14 +450,14 @@ HResult ReadFolderTreeAgain(IInterface *source, IProgressTaskCallback *progress)
                 if (auto child = query<IFolderChildList>(list))
                     if (Ref<ISynchronizationAble> sync = child->GetSynchronization();
                         sync && sync->GetState() == ssLoaded)
-                        if (const HResult listResult = sync->Synchronize(0, progress); listResult != S_OK)
+                        if (const HResult listResult = sync->Synchronize(0, progress); Failed(listResult))
                             r = listResult;
         }
-        if (r != S_OK)
+        if (Failed(r))
             return r;
         if (Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders()))
             for (int i = 0; i < subs->GetCount(); ++i)
-                if (const HResult subResult = walk(subs->Get(i).get()); subResult != S_OK)
+                if (const HResult subResult = walk(subs->Get(i).get()); Failed(subResult))
                     return subResult;
         return S_OK;
     };
