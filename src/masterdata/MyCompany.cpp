@@ -174,17 +174,27 @@ HResult TMyCompanyElement::Save()
     const QString id = c->GuidToSQL(MyCompanyOptionID);
     const QString stored = ToStoredText();
     const QString text = c->QuoteStr(stored);
-    // Saved over what was read: another desk's save in between refuses this one. A book without the
-    // row would silently lose every edit: the row is made (and a row made meanwhile refuses it).
-    const TBatchStep step =
-        stored_
-            ? TBatchStep{TBatchStep::MustChange,
-                         Format(QStringLiteral("update DbOption set XMLValue=%1:s where IID=%0:s and %2:s;"),
-                                {id, text, TextAsReadSQL(c.get(), QStringLiteral("XMLValue"), *stored_)})}
-            : TBatchStep{TBatchStep::MustChange,
-                         Format(QStringLiteral("insert into DbOption(IID,XMLValue) values (%0:s,%1:s);"),
-                                {id, text})};
-    switch (RunGuardedBatch(c.get(), {step})) {
+    // Saved over what was read (nothing read: over an empty text): another desk's save in between
+    // refuses this one. A book without the row would silently lose every edit: the row is made.
+    const TBatchOutcome outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
+        QVariant rows;
+        if (c->QueryValue(Format(QStringLiteral("select count(*) From DbOption where IID=%0:s"), {id}),
+                          rows) != S_OK)
+            return false;
+        double n = 0;
+        if (CountValue(rows, n) && n == 0)
+            steps.append({TBatchStep::MustChange,
+                          Format(QStringLiteral("insert into DbOption(IID,XMLValue) values (%0:s,%1:s);"),
+                                 {id, text})});
+        else
+            steps.append(
+                {TBatchStep::MustChange,
+                 Format(QStringLiteral("update DbOption set XMLValue=%1:s where IID=%0:s and %2:s;"),
+                        {id, text,
+                         TextAsReadSQL(c.get(), QStringLiteral("XMLValue"), stored_.value_or(QString()))})});
+        return true;
+    });
+    switch (outcome) {
     case TBatchOutcome::Done:
         stored_ = stored;
         return S_OK;

@@ -168,6 +168,7 @@ void TWareElement::ClearFields()
     OtherDeploy.clear();
     BarCode.clear();
     StockPostionXml.clear();
+    positionsRead_.clear();
     ApplyFor.clear();
     FactorySN.clear();
     AssemblyFromXml.clear();
@@ -192,6 +193,7 @@ void TWareElement::AssignTo(TWareElement *dest)
     dest->OtherDeploy = OtherDeploy;
     dest->BarCode = BarCode;
     dest->StockPostionXml = StockPostionXml;
+    dest->positionsRead_ = positionsRead_;
     dest->ApplyFor = ApplyFor;
     dest->FactorySN = FactorySN;
     dest->ImgURL = ImgURL;
@@ -333,6 +335,8 @@ QStringList TWareElement::OverLongTexts()
 
 void TWareElement::SetFieldValue(int column, const QVariant &v)
 {
+    if (column == 18)
+        positionsRead_ = v.isNull() || !v.isValid() ? QString() : v.toString();
     if (v.isNull() || !v.isValid())
         return;
     switch (column) {
@@ -492,7 +496,7 @@ void TWareElement::SetStockPosition(const Guid &storeRoom, const QString &positi
     WriteXmlTagValue(storeRoom.toString(), StockPostionXml, position);
 }
 
-HResult TWareElement::SaveStockPositions(const QString &asRead)
+HResult TWareElement::SaveStockPositions()
 {
     auto c = GetSqlDataConn();
     if (!c)
@@ -501,8 +505,9 @@ HResult TWareElement::SaveStockPositions(const QString &asRead)
         c.get(), {{TBatchStep::MustChange,
                    Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s and %2:s;"),
                           {GuidToSQL(GetID()), QuoteStr(StockPostionXml),
-                           TextAsReadSQL(c.get(), QStringLiteral("StockPostionXml"), asRead)})}})) {
+                           TextAsReadSQL(c.get(), QStringLiteral("StockPostionXml"), positionsRead_)})}})) {
     case TBatchOutcome::Done:
+        positionsRead_ = StockPostionXml;
         return S_OK;
     case TBatchOutcome::Changed:
         TellChangedByOther(Format(QStringLiteral("%s的仓位设置"), {WareName}));
@@ -530,17 +535,6 @@ HResult TWareElement::ShowStockPositionDialog()
     // Positions change what the stock-take and the lists show: the user must be allowed to edit.
     if (!CheckActionRight(static_cast<IWareElement *>(this), eaEdit, QStringLiteral("编辑"), false))
         return S_FALSE;
-    // The dialog shows the positions as stored now, and the save stores over them only.
-    auto c = GetSqlDataConn();
-    QVariant stored;
-    if (!c || Failed(c->QueryValueOrNull(
-                  Format(QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=%0:s"),
-                         {GuidToSQL(GetID())}),
-                  stored)))
-        return E_FAIL;
-    const QString asRead = stored.toString();
-    StockPostionXml = asRead;
-    DropPositionText();
     QList<TStockPositionRow> rows;
     const int n = rooms->GetCount();
     for (int i = 0; i < n; ++i) {
@@ -555,9 +549,17 @@ HResult TWareElement::ShowStockPositionDialog()
     // Every room is written, an empty position too; each row keeps the GUID of its room.
     for (const TStockPositionRow &row : std::as_const(rows))
         SetStockPosition(row.Room, row.Position);
-    const HResult hr = SaveStockPositions(asRead);
-    if (hr != S_OK)
-        StockPostionXml = asRead;
+    const HResult hr = SaveStockPositions();
+    // Refused over another desk's positions: the part shows those, and the next edit starts from them.
+    if (hr == E_ABORT)
+        if (auto c = GetSqlDataConn()) {
+            QVariant stored;
+            if (c->QueryValue(
+                    Format(QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=%0:s"),
+                           {GuidToSQL(GetID())}),
+                    stored) == S_OK)
+                StockPostionXml = positionsRead_ = stored.toString();
+        }
     DropPositionText();
     return hr;
 }

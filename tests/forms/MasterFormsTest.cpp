@@ -433,7 +433,7 @@ TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
     stockIn(w->GetID(), a, 7, Currency(10), date(2024, 3, 1));
     stockIn(w->GetID(), c, 4, Currency(10), date(2024, 3, 1));
     w->SetStockPosition(a, QStringLiteral("A-01"));
-    ASSERT_EQ(w->SaveStockPositions(QString()), S_OK);
+    ASSERT_EQ(w->SaveStockPositions(), S_OK);
     auto rowOf = [](TFmWareInventory &d, const Guid &room) -> TFmWareInventory::Row & {
         for (auto &row : d.Rows)
             if (row.Room == room)
