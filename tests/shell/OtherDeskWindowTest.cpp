@@ -9,6 +9,8 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/Customer.h"
+#include "masterdata/MyCompany.h"
+#include <QLineEdit>
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
 #include "support/ProductBook.h"
@@ -82,6 +84,42 @@ TEST_P(OtherDeskWindowTest, TheOtherDesksNewCustomerIsOfferedAndListed)
     input::grabToPng(window.get(), GetParam() == Engine::Sqlite
                                        ? QStringLiteral("other-desk-customers-file.png")
                                        : QStringLiteral("other-desk-customers-server.png"));
+    desk->Logout();
+}
+
+TEST_P(OtherDeskWindowTest, TheOwnCompanySavedAtTheOtherDeskMeanwhileIsKept)
+{
+    ASSERT_TRUE(openEngineBook());
+    window->resize(1024, 600);
+    window->show();
+    QApplication::processEvents();
+    Ref<ISqlAccountBookElement> desk = otherDesk();
+    ASSERT_TRUE(desk);
+    // While this desk's form is open the other desk stores its company name and address.
+    TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
+        form.resize(660, 453);
+        form.show();
+        form.Edit(TMyCompanyElement::Phone)->setText(QStringLiteral("111"));
+        input::grabToPng(&form, QStringLiteral("own-company-form.png"));
+        auto theirs = make<TMyCompanyElement>();
+        theirs->SetAccountBook(desk.get());
+        theirs->Reload();
+        theirs->SetFieldByIndex(TMyCompanyElement::CompanyName, QStringLiteral("湘江配件"));
+        theirs->SetFieldByIndex(TMyCompanyElement::Address, QStringLiteral("长沙"));
+        EXPECT_EQ(theirs->Save(), S_OK);
+        form.Edit(TMyCompanyElement::CompanyName)->setText(QStringLiteral("本店"));
+        return true;
+    });
+    window->Action(QStringLiteral("AcAboutMyCompany"))->trigger();
+    TFmMyCompany::SetRunner({});
+    ASSERT_FALSE(answerer->Asked.isEmpty());
+    EXPECT_EQ(answerer->Asked.back().Text, QStringLiteral("本公司信息已被其它操作员更改\r\n操作已被中止!"));
+    Ref<IMyCompanyElement> company = query<IMyCompanyElement>(window->GetAccountBook()->GetMyCompany());
+    ASSERT_TRUE(company);
+    EXPECT_EQ(company->GetCompanyName(), QStringLiteral("湘江配件")) << "the other desk's name is shown";
+    EXPECT_EQ(company->GetAddress(), QStringLiteral("长沙"));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("湘江配件")))
+        << window->windowTitle().toStdString();
     desk->Logout();
 }
 
