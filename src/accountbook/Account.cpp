@@ -9,6 +9,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DbError.h"
+#include "framework/opclass/GuardedBatch.h"
 #include "framework/comm/ActionIntf.h"
 
 namespace zq {
@@ -397,6 +398,20 @@ bool TAccountElement::OthersCanManageUsers()
 
 void TAccountElement::SetFieldValue(int column, const QVariant &value)
 {
+    const QString read = value.isValid() && !value.isNull() ? value.toString() : QString();
+    switch (column) {
+    case 2:
+        readNikeName_ = read;
+        break;
+    case 4:
+        readAuthorityXML_ = read;
+        break;
+    case 5:
+        readComments_ = read;
+        break;
+    default:
+        break;
+    }
     if (!value.isValid() || value.isNull())
         return;
     switch (column) {
@@ -444,9 +459,23 @@ QString TAccountElement::GetInsertSQL()
 
 QString TAccountElement::GetUpdateSQL()
 {
+    ISqlDataConn *c = conn();
+    if (!c)
+        return {};
     return Format(
-        QStringLiteral("update  Audit set NikeName=%1:s,AuthorityXML=%2:s,Comments=%3:s Where IID=%0:s;"),
-        {idLiteral(), q(NikeName), q(AuthorityXML), q(Comments)});
+        QStringLiteral("update  Audit set NikeName=%1:s,AuthorityXML=%2:s,Comments=%3:s Where IID=%0:s "
+                       "and %4:s and %5:s and %6:s;"),
+        {idLiteral(), q(NikeName), q(AuthorityXML), q(Comments),
+         TextAsReadSQL(c, QStringLiteral("NikeName"), readNikeName_),
+         TextAsReadSQL(c, QStringLiteral("AuthorityXML"), readAuthorityXML_),
+         TextAsReadSQL(c, QStringLiteral("Comments"), readComments_)});
+}
+
+void TAccountElement::TakeSavedAsRead()
+{
+    readNikeName_ = NikeName;
+    readAuthorityXML_ = AuthorityXML;
+    readComments_ = Comments;
 }
 
 // The password column is never read into an element: the select gives Null in its place.

@@ -120,7 +120,10 @@ public:
     // Column i of the select statement; Null changes nothing.
     void SetFieldValue(int column, const QVariant &value);
     QString GetInsertSQL();
+    // Changes no row when another desk changed the name, the rights or the remarks since they were read.
     QString GetUpdateSQL();
+    // What was saved is what the book holds now.
+    void TakeSavedAsRead();
     QString GetSelectSQL();
     QString GetDeleteSQL();
     QString GetDisableSQL();
@@ -168,6 +171,8 @@ private:
     WeakRef<ISqlAccountBookElement> book_;
     TAuthorityElementDynArray rights_;
     std::unique_ptr<TSQLAccountElementOP> op_;
+    // The edited texts as read from the book (Null as empty): an update stores over them only.
+    QString readNikeName_, readAuthorityXML_, readComments_;
 };
 
 class TAdvAccountElement : public TAccountElement

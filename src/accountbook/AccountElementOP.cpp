@@ -4,6 +4,8 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/UserMessages.h"
+#include "framework/opclass/GuardedBatch.h"
 
 namespace zq {
 
@@ -96,16 +98,31 @@ HResult TSQLAccountElementOP::Save()
 {
     element_->BeforeSave();
     QString sql;
+    bool stored = false;
     if (element_->IsNullID()) {
         element_->SetID(TAggregateParentUniqueElement::NewID());
         sql = element_->GetInsertSQL();
     } else {
-        bool stored = false;
         if (IsStored(stored) != S_OK)
             return E_FAIL;
         sql = stored ? element_->GetUpdateSQL() : element_->GetInsertSQL();
     }
-    return runBatch(element_, sql);
+    Ref<ISqlDataConn> c = connOf(element_);
+    if (!c)
+        return E_FAIL;
+    // An update is guarded: two desks editing one user's rights must not lose either's change.
+    switch (RunGuardedBatch(c.get(), {{stored ? TBatchStep::MustChange : TBatchStep::Run, sql}})) {
+    case TBatchOutcome::Done:
+        element_->TakeSavedAsRead();
+        return S_OK;
+    case TBatchOutcome::Changed:
+        TellChangedByOther(Format(QStringLiteral("用户帐户 %s "), {element_->UserName}));
+        // What the other desk stored is shown, and the next edit starts from it.
+        Load();
+        return E_ABORT;
+    default:
+        return E_FAIL;
+    }
 }
 
 bool TSQLAccountElementOP::CanDelete(QString &reason)

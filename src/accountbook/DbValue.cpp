@@ -2,6 +2,8 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/SqlDialect.h"
+#include "framework/opclass/GuardedBatch.h"
 
 namespace zq {
 
@@ -111,16 +113,35 @@ void TDBValue::SetIIDValue(const Guid &value)
         iidValue_ = value;
 }
 
-void TDBValue::SetStrValue(const QString &value)
+HResult TDBValue::updateText(const char *column, QString &held, const QString &value)
 {
-    if (update("StrValue", conn_ ? conn_->QuoteStr(value) : QString()))
-        strValue_ = value;
+    if (!conn_)
+        return E_FAIL;
+    const QString name = QString::fromLatin1(column);
+    switch (RunGuardedBatch(
+        conn_.get(),
+        {{TBatchStep::MustChange,
+          Format(QStringLiteral("update DbValue set %2:s=%1:s,ModifiedTime=%3:s where IID=%0:s and %4:s;"),
+                 {conn_->GuidToSQL(iid_), conn_->QuoteStr(value), name, conn_->GetDialect().NowSQL(),
+                  TextAsReadSQL(conn_.get(), name, held)})}})) {
+    case TBatchOutcome::Done:
+        held = value;
+        return S_OK;
+    case TBatchOutcome::Changed:
+        return E_ABORT;
+    default:
+        return E_FAIL;
+    }
 }
 
-void TDBValue::SetXmlValue(const QString &value)
+HResult TDBValue::SetStrValue(const QString &value)
 {
-    if (update("XMLValue", conn_ ? conn_->QuoteStr(value) : QString()))
-        xmlValue_ = value;
+    return updateText("StrValue", strValue_, value);
+}
+
+HResult TDBValue::SetXmlValue(const QString &value)
+{
+    return updateText("XMLValue", xmlValue_, value);
 }
 
 Ref<IDbValue> GetDbValueFrom(const Ref<ISqlDataConn> &conn, const QString &name, bool create)

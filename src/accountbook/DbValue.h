@@ -23,9 +23,9 @@ public:
     void SetIIDValue(const Guid &value) override;
     Guid GetIIDValue() override { return iidValue_; }
     QString GetStrValue() override { return strValue_; }
-    void SetStrValue(const QString &value) override;
+    HResult SetStrValue(const QString &value) override;
     QString GetXmlValue() override { return xmlValue_; }
-    void SetXmlValue(const QString &value) override;
+    HResult SetXmlValue(const QString &value) override;
 
     Guid GetIID() const { return iid_; }
     int GetValueType() const { return valueType_; }
@@ -35,6 +35,8 @@ public:
 private:
     // Runs the update; true when it changed a row.
     bool update(const char *column, const QString &literal);
+    // The update of a text column over the text read from it (see IDbValue).
+    HResult updateText(const char *column, QString &held, const QString &value);
 
     Guid iid_;
     TDateTime establishTime_;

@@ -73,9 +73,9 @@ Ref<IInterface> TSessionCaches::Element(int kind, const Guid &id)
         return {};
     auto &pool = pools_[kind];
     const RecordKind k = recordKind(kind);
-    if (auto it = pool.constFind(id); it != pool.constEnd() && answers(it->get(), k.kindIID))
-        return *it;
-    // What the manager has read already is shared, not read again.
+    // What the manager has read is shared, not read again; it comes first, since a list read again
+    // (opened or refreshed, to show other desks' changes) holds the record as it is now, and an edit
+    // made from the list changes that one.
     if (Ref<IFilterAble> manager = query<IFilterAble>(book_->ResolvePath(k.module.toString()))) {
         Ref<IInterface> loaded;
         manager->FindLoaded(id, loaded);
@@ -84,6 +84,8 @@ Ref<IInterface> TSessionCaches::Element(int kind, const Guid &id)
             return loaded;
         }
     }
+    if (auto it = pool.constFind(id); it != pool.constEnd() && answers(it->get(), k.kindIID))
+        return *it;
     const auto &load = MasterDataServices().LoadRecord;
     if (!load)
         return {};

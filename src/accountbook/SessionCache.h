@@ -24,15 +24,15 @@ enum TSessionCacheKind : int {
     sckCount
 };
 
-// Twelve caches keyed by GUID. They never drop an item and are not refreshed when another
-// operator changes a row; a new login builds new ones.
+// Twelve caches keyed by GUID. They never drop an item; an item the kind's lists have read again
+// (opened or refreshed) is taken from them. A new login builds new ones.
 class TSessionCaches
 {
 public:
     explicit TSessionCaches(ISqlAccountBookElement *book) : book_(book) {}
 
-    // The element of a record kind (sckProvider .. sckAccountHeading): cache, then what the
-    // kind's manager has loaded, then its row. Customers and store rooms without a row come
+    // The element of a record kind (sckProvider .. sckAccountHeading): what the kind's manager
+    // has loaded, then the cache, then its row. Customers and store rooms without a row come
     // back unloaded (and uncached); the others give null.
     Ref<IInterface> Element(int kind, const Guid &id);
     // Reads the records of the kind not cached yet in one statement (a document's parts before

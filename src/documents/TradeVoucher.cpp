@@ -486,11 +486,15 @@ int TTradeVoucher::AdjustVrPrice()
     const Currency d = WareAmount - newPrice;
     const QString change = d > Currency() ? Format(QStringLiteral("OddChange+%s"), {MoneyToSQL(d)})
                                           : Format(QStringLiteral("OddChange-%s"), {MoneyToSQL(-d)});
-    // Only a document that is still posted is changed; a Null remark takes the note alone.
+    // Only a document that is still posted and as it was read is changed: the change of OddChange
+    // is worked out from the amount read, so an adjustment made meanwhile at another desk would
+    // be counted twice. A Null remark takes the note alone.
     const QString update =
         Format(QStringLiteral("update  %4:s set ModifiedTime=%5:s,WareAmount =%1:s,OddChange =%2:s,"
-                              "Comments =coalesce(Comments,'')||%3:s Where IID=%0:s and Status=0;"),
-               {GuidToSQL(GetID()), MoneyToSQL(newPrice), change, QuoteStr(note), kind_.Table, NowSQL()});
+                              "Comments =coalesce(Comments,'')||%3:s Where IID=%0:s and Status=0 and "
+                              "ModifiedTime=%6:s;"),
+               {GuidToSQL(GetID()), MoneyToSQL(newPrice), change, QuoteStr(note), kind_.Table, NowSQL(),
+                DateTimeToSQL(ModifiedTime)});
     auto user = LoginUserOf(self);
     const QString log =
         Format(QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
@@ -502,8 +506,7 @@ int TTradeVoucher::AdjustVrPrice()
     case TBatchOutcome::Done:
         break;
     case TBatchOutcome::Changed:
-        TellUser(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
-                 MB_ICONWARNING);
+        TellChangedByOther(QStringLiteral("该单据"));
         return 1;
     default:
         return E_FAIL;

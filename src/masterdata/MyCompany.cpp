@@ -13,7 +13,9 @@
 #include "framework/comm/Html.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/Xml.h"
+#include "framework/opclass/GuardedBatch.h"
 #include "framework/opclass/OpHelpers.h"
+#include "framework/comm/DbError.h"
 #include "framework/components/RequiredMark.h"
 #include "framework/comm/UserMessages.h"
 
@@ -143,12 +145,25 @@ HResult TMyCompanyElement::DoLoad()
     if (!c)
         return S_OK;
     QVariant v;
-    c->QueryValueOrNull(Format(QStringLiteral("select XMLValue From  DbOption where IID=%0:s"),
-                               {c->GuidToSQL(MyCompanyOptionID)}),
-                        v);
-    if (!v.isNull())
-        FromStoredText(v.toString());
+    const HResult hr = c->QueryValueOrNull(
+        Format(QStringLiteral("select coalesce(XMLValue,'') From DbOption where IID=%0:s"),
+               {c->GuidToSQL(MyCompanyOptionID)}),
+        v);
+    // What could not be read leaves the company as it was read before.
+    if (Failed(hr))
+        return S_OK;
+    // No row reads as none; a row without text as empty.
+    stored_ = hr == S_OK ? std::optional<QString>(v.toString()) : std::optional<QString>();
+    if (stored_)
+        FromStoredText(*stored_);
     return S_OK;
+}
+
+HResult TMyCompanyElement::Edit()
+{
+    // The form starts from what is stored now, not from what was read at login.
+    Reload();
+    return TInfoElement::Edit();
 }
 
 HResult TMyCompanyElement::Save()
@@ -157,20 +172,44 @@ HResult TMyCompanyElement::Save()
     if (!c)
         return E_FAIL;
     const QString id = c->GuidToSQL(MyCompanyOptionID);
-    const QString text = c->QuoteStr(ToStoredText());
-    int rows = 0;
-    if (c->ExecuteSQL(Format(QStringLiteral("update DbOption set XMLValue=%1:s where IID=%0:s;"), {id, text}),
-                      rows) != S_OK)
-        return E_FAIL;
-    if (rows > 0)
+    const QString stored = ToStoredText();
+    const QString text = c->QuoteStr(stored);
+    // Saved over what was read (nothing read: over an empty text): another desk's save in between
+    // refuses this one. A book without the row would silently lose every edit: the row is made.
+    const TBatchOutcome outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
+        QVariant rows;
+        if (c->QueryValue(Format(QStringLiteral("select count(*) From DbOption where IID=%0:s"), {id}),
+                          rows) != S_OK)
+            return false;
+        double n = 0;
+        if (CountValue(rows, n) && n == 0)
+            steps.append({TBatchStep::MustChange,
+                          Format(QStringLiteral("insert into DbOption(IID,XMLValue) values (%0:s,%1:s);"),
+                                 {id, text})});
+        else
+            steps.append(
+                {TBatchStep::MustChange,
+                 Format(QStringLiteral("update DbOption set XMLValue=%1:s where IID=%0:s and %2:s;"),
+                        {id, text,
+                         TextAsReadSQL(c.get(), QStringLiteral("XMLValue"), stored_.value_or(QString()))})});
+        return true;
+    });
+    switch (outcome) {
+    case TBatchOutcome::Done:
+        stored_ = stored;
         return S_OK;
-    // A book without the row would silently lose every edit: the row is made.
-    return c->ExecuteSQL(
-               Format(QStringLiteral("insert into DbOption(IID,XMLValue) values (%0:s,%1:s);"), {id, text}),
-               rows) == S_OK &&
-                   rows > 0
-               ? S_OK
-               : E_FAIL;
+    case TBatchOutcome::Changed:
+    case TBatchOutcome::Duplicate:
+        TellChangedByOther(GetTypeCaption());
+        // What the other desk stored is shown, and the next edit starts from it.
+        Reload();
+        return E_ABORT;
+    default:
+        TellUser(
+            Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"), {GetTypeCaption(), LastDbErrorDetails()}),
+            QStringLiteral("保存失败"), MB_ICONERROR);
+        return E_FAIL;
+    }
 }
 
 QString TMyCompanyElement::GetBankLine()

@@ -2,6 +2,7 @@
 // The dealer's own company: one record per book, kept as tagged text in DbOption and edited in
 // the dialog "本公司".
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 
@@ -60,7 +61,9 @@ public:
     // IID, loaded flag and the twelve fields (not the comment text).
     void AssignTo(TMyCompanyElement *dest) const;
     HResult DoLoad() override;
+    // Refused (E_ABORT, told) when the stored text is no longer the one read: another desk saved.
     HResult Save() override;
+    HResult Edit() override;
     QString BuildPage();
     Ref<IEditDialog> CreateEditor() override;
 
@@ -105,6 +108,8 @@ public:
 private:
     QString fields_[FieldCount];
     Currency initialMoney_;
+    // The stored text as last read or saved; none when the book has no row for it.
+    std::optional<QString> stored_;
     Ref<ISqlAccountBookElement> book_;
 };
 

@@ -169,6 +169,7 @@ void TWareElement::ClearFields()
     OtherDeploy.clear();
     BarCode.clear();
     StockPostionXml.clear();
+    positionsRead_.clear();
     ApplyFor.clear();
     FactorySN.clear();
     AssemblyFromXml.clear();
@@ -193,6 +194,7 @@ void TWareElement::AssignTo(TWareElement *dest)
     dest->OtherDeploy = OtherDeploy;
     dest->BarCode = BarCode;
     dest->StockPostionXml = StockPostionXml;
+    dest->positionsRead_ = positionsRead_;
     dest->ApplyFor = ApplyFor;
     dest->FactorySN = FactorySN;
     dest->ImgURL = ImgURL;
@@ -344,6 +346,8 @@ QStringList TWareElement::UnstorableFields()
 
 void TWareElement::SetFieldValue(int column, const QVariant &v)
 {
+    if (column == 18)
+        positionsRead_ = v.isNull() || !v.isValid() ? QString() : v.toString();
     if (v.isNull() || !v.isValid())
         return;
     switch (column) {
@@ -508,12 +512,23 @@ HResult TWareElement::SaveStockPositions()
     auto c = GetSqlDataConn();
     if (!c)
         return E_FAIL;
-    int rows = 0;
-    return c->ExecuteSQL(Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s;"),
-                                {GuidToSQL(GetID()), QuoteStr(StockPostionXml)}),
-                         rows) == S_OK
-               ? S_OK
-               : E_FAIL;
+    switch (RunGuardedBatch(
+        c.get(), {{TBatchStep::MustChange,
+                   Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s and %2:s;"),
+                          {GuidToSQL(GetID()), QuoteStr(StockPostionXml),
+                           TextAsReadSQL(c.get(), QStringLiteral("StockPostionXml"), positionsRead_)})}})) {
+    case TBatchOutcome::Done:
+        positionsRead_ = StockPostionXml;
+        return S_OK;
+    case TBatchOutcome::Changed:
+        TellChangedByOther(Format(QStringLiteral("%s的仓位设置"), {WareName}));
+        return E_ABORT;
+    default:
+        TellUser(
+            Format(QStringLiteral("%s的仓位设置没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
+            QStringLiteral("仓位设置"), MB_ICONERROR);
+        return E_FAIL;
+    }
 }
 
 Ref<IStoreRoomList> TWareElement::StoreRoomList()
@@ -546,6 +561,16 @@ HResult TWareElement::ShowStockPositionDialog()
     for (const TStockPositionRow &row : std::as_const(rows))
         SetStockPosition(row.Room, row.Position);
     const HResult hr = SaveStockPositions();
+    // Refused over another desk's positions: the part shows those, and the next edit starts from them.
+    if (hr == E_ABORT)
+        if (auto c = GetSqlDataConn()) {
+            QVariant stored;
+            if (c->QueryValue(
+                    Format(QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=%0:s"),
+                           {GuidToSQL(GetID())}),
+                    stored) == S_OK)
+                StockPostionXml = positionsRead_ = stored.toString();
+        }
     DropPositionText();
     return hr;
 }
@@ -703,11 +728,19 @@ HResult TWareElement::ShowAssemblyModelDialog()
     auto xml = query<IXmlTextAble>(lines);
     const QString text = xml ? xml->SaveToXmlText() : QString();
     const Currency cost = dialog.Cost();
-    int rows = 0;
-    if (c->ExecuteSQL(Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
-                                            "AssemblyCostPrice=%2:s where IID=%0:s;"),
-                             {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true)}),
-                      rows) != S_OK) {
+    // Stored over the model as read: another desk's model saved meanwhile is not overwritten.
+    switch (RunGuardedBatch(
+        c.get(), {{TBatchStep::MustChange,
+                   Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
+                                         "AssemblyCostPrice=%2:s where IID=%0:s and %4:s;"),
+                          {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true),
+                           TextAsReadSQL(c.get(), QStringLiteral("AssemblyFromXml"), AssemblyFromXml)})}})) {
+    case TBatchOutcome::Done:
+        break;
+    case TBatchOutcome::Changed:
+        TellChangedByOther(Format(QStringLiteral("%s的组装模板"), {WareName}));
+        return E_ABORT;
+    default:
         TellUser(
             Format(QStringLiteral("%s的组装模板没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
             QStringLiteral("组装模板"), MB_ICONERROR);

@@ -147,7 +147,8 @@ public:
     bool TakeNumber() override;
     // Resets for the next new entry, carrying the held fields over (bits as the hold items).
     void ResetForNew(int holdMask);
-    // Writes StockPostionXml; 0 or E_FAIL.
+    // Writes StockPostionXml over the positions as read from the book: 0, E_ABORT when another desk
+    // changed them meanwhile, E_FAIL; the user is told why it was not stored.
     HResult SaveStockPositions();
     // The positions as the part list shows them, remembered until the positions change.
     QString GetPositionText();
@@ -201,6 +202,8 @@ private:
     // Weak: the folder holds this part among its items.
     WeakRef<IInterface> folder_;
     bool autoNumbered_ = false;
+    // StockPostionXml as read from the book (Null as empty): the positions are saved over it only.
+    QString positionsRead_;
 };
 
 // A part's search text (TWareElement::GetSearchText) from its row as the parts' list read it.

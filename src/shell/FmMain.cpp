@@ -553,7 +553,8 @@ void TFmMain::buildActions()
     });
     addAction(QStringLiteral("AcAboutMyCompany"), QStringLiteral("修改本公司信息(&M)"), [this] {
         Ref<IEditable> edit = book_ ? query<IEditable>(book_->GetMyCompany()) : Ref<IEditable>();
-        if (edit && edit->Edit() == S_OK)
+        // A save refused over another desk's change shows the name that desk stored.
+        if (const HResult hr = edit ? edit->Edit() : E_FAIL; hr == S_OK || hr == E_ABORT)
             setApplicationTitle();
     });
     addAction(QStringLiteral("acAllperfectWidth"), QStringLiteral("最佳列宽"), [this] {
@@ -1472,6 +1473,14 @@ void TFmMain::beforeCurrentChange()
 
 void TFmMain::afterCurrentChange()
 {
+    // A list opened again is read again: it shows what other desks added or changed since.
+    Ref<IInterface> current;
+    if (route_)
+        route_->GetCurrent(current);
+    if (Ref<IViewElement> view = query<IViewElement>(current); view && view->GetViewKind() == vkCellSet)
+        if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(interfaceOf(view->GetViewContent()));
+            sync && sync->GetState() == ssLoaded)
+            sync->Synchronize(0, this);
     ShowCurrentElement(true);
     CurrentChanged();
     UpdateActions();

@@ -22,6 +22,7 @@
 #include "AccountBookElementShortCut.h"
 #include "framework/comm/WidgetHelpers.h"
 #include "FmUpdateWizard.h"
+#include "framework/opclass/FolderOp.h"
 #include "framework/opclass/SelectedRange.h"
 #include "Option.h"
 #include "framework/comm/AccountBookIntf.h"
@@ -307,6 +308,8 @@ Ref<IInterfaceList> TQuendrixProgram::select(IInterface *source, const QString &
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
     if (progress)
         progress->BeginTask(QStringLiteral("初始化"));
+    // The choice is offered from the book as it is now, with what other desks added or changed.
+    ReadFolderTreeAgain(source, progress.get());
     Ref<IInterfaceList> hits;
     bool settled = false;
     if (!searchText.isEmpty()) {

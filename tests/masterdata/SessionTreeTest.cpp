@@ -4,6 +4,7 @@
 #include "accountbook/Draft.h"
 #include "accountbook/zqAuthority.h"
 #include "accountbook/zqLogin.h"
+#include "framework/opclass/FolderOp.h"
 #include "masterdata/Customer.h"
 #include "masterdata/OrganManager.h"
 #include "masterdata/Provider.h"
@@ -201,6 +202,67 @@ TEST_P(SessionTreeTest, OrganisationFolderListsAndSearchesTheThreeTrees)
     EXPECT_EQ(query<IUniqueObject>(hit)->GetID(), u->GetID());
     EXPECT_EQ(query<IFilterAble>(organ)->Find(Guid::create(), nullptr, hit), S_FALSE);
     EXPECT_FALSE(hit);
+}
+
+TEST_P(SessionTreeTest, ListsReadAgainShowAnotherDesksNewAndChangedRecords)
+{
+    const Guid shelf = Guid::create();
+    exec(QStringLiteral("insert into ECustomerFolder(IID,PathIID,FolderName) values (%1,%2,'外地')")
+             .arg(lit(shelf), lit(GUID_ModuleCustomer)));
+    Ref<ISqlAccountBookElement> other = openAnother();
+    ASSERT_TRUE(other);
+    auto found = [](IInterface *source, const QString &text) {
+        Ref<IInterfaceList> hits;
+        query<IFilterAble>(source)->Filter(text, nullptr, hits);
+        QStringList names;
+        for (int i = 0; hits && i < hits->GetCount(); ++i)
+            names << query<IElement>(hits->Get(i))->GetCaption();
+        names.sort();
+        return names;
+    };
+    // The customers as the issue form's partner box offers them (all business units), and alone.
+    const Guid sources[] = {GUID_ModuleOrgan, GUID_ModuleCustomer};
+    for (const Guid &id : sources) {
+        Ref<IInterface> source = resolve(id);
+        ASSERT_TRUE(source);
+        ASSERT_EQ(found(source.get(), QStringLiteral("华")), QStringList());
+    }
+    // Both shown as lists, as the main window shows them.
+    Ref<ICellSet> customers = query<ICellSet>(resolve(GUID_ModuleCustomer));
+    ASSERT_TRUE(customers);
+    ASSERT_EQ(EnsureSynchronized(customers->GetSynchronization().get(), nullptr), S_OK);
+    ASSERT_EQ(
+        EnsureSynchronized(query<ICellSet>(resolve(GUID_ModuleOrgan))->GetSynchronization().get(), nullptr),
+        S_OK);
+
+    // Another desk adds two customers, one in the sub-folder, and renames one.
+    Ref<TCustomerElement> near = newRecord<TCustomerElement>(other.get());
+    near->SetValue(QStringLiteral("CustomerName"), QStringLiteral("华中机械"));
+    near->PathIID = GUID_ModuleCustomer;
+    ASSERT_EQ(near->Save(), S_OK);
+    Ref<TCustomerElement> far = newRecord<TCustomerElement>(other.get());
+    far->SetValue(QStringLiteral("CustomerName"), QStringLiteral("华南机械"));
+    far->PathIID = shelf;
+    ASSERT_EQ(far->Save(), S_OK);
+    for (const Guid &id : sources) {
+        SCOPED_TRACE(id.toString().toStdString());
+        Ref<IInterface> source = resolve(id);
+        ASSERT_EQ(ReadFolderTreeAgain(source.get(), nullptr), S_OK);
+        EXPECT_EQ(found(source.get(), QStringLiteral("华")), (QStringList{"华中机械", "华南机械"}));
+    }
+    near->SetValue(QStringLiteral("CustomerName"), QStringLiteral("华中重工"));
+    ASSERT_EQ(near->Save(), S_OK);
+    Ref<IInterface> organ = resolve(GUID_ModuleOrgan);
+    ASSERT_EQ(ReadFolderTreeAgain(organ.get(), nullptr), S_OK);
+    EXPECT_EQ(found(organ.get(), QStringLiteral("华")), (QStringList{"华中重工", "华南机械"}));
+
+    // The customers' list refreshed shows the new name in its rows.
+    ASSERT_EQ(customers->GetSynchronization()->Synchronize(0, nullptr), S_OK);
+    QStringList rows;
+    for (int i = 0; i < customers->GetRows()->GetCount(); ++i)
+        if (Ref<IElement> e = query<IElement>(customers->GetRows()->Get(i)))
+            rows << e->GetCaption();
+    EXPECT_TRUE(rows.contains(QStringLiteral("华中重工"))) << rows.join(u',').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SessionTreeTest, BothEngines(), BookKindName);

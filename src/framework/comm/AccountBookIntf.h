@@ -305,7 +305,9 @@ struct ILogoutNotify : IInterface
     virtual void NotifyLogout() = 0;
 };
 
-// A named value of the book (per-user print settings and the like).
+// A named value of the book (per-user print settings and the like). The text setters store over
+// the text as this object read it: S_OK stored, E_ABORT when another desk changed it meanwhile
+// (nothing stored, nothing told), E_FAIL when it could not be stored.
 struct IDbValue : IInterface
 {
     ZQ_IID(IInterface, "{549F58BE-D1A4-4E4A-9E88-9FBBEA6EC96C}")
@@ -314,9 +316,9 @@ struct IDbValue : IInterface
     virtual void SetIIDValue(const Guid &value) = 0;
     virtual Guid GetIIDValue() = 0;
     virtual QString GetStrValue() = 0;
-    virtual void SetStrValue(const QString &value) = 0;
+    virtual HResult SetStrValue(const QString &value) = 0;
     virtual QString GetXmlValue() = 0;
-    virtual void SetXmlValue(const QString &value) = 0;
+    virtual HResult SetXmlValue(const QString &value) = 0;
 };
 
 // The fixed GUIDs that the framework and the shell address account-book elements by.

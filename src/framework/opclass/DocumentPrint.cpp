@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 #include "CellsetPrint.h"
+#include "GuardedBatch.h"
 #include "OpHelpers.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/UserMessages.h"
@@ -311,6 +313,7 @@ TVoucherPrintOptions &TVoucherPrintOP::Options()
             if (auto value = b->GetDbValue(Format(kind_.ValueFormat, {user->GetID().toString()}), false))
                 xml = value->GetXmlValue();
         options_ = ReadVoucherPrintOptions(kind_, xml);
+        readXml_ = xml;
     }
     return *options_;
 }
@@ -429,7 +432,23 @@ HResult TVoucherPrintOP::SavePrintOptions()
         TellUser(QStringLiteral("无法保存打印设置:帐套中没有可写的位置。"), kind_.SaveCaption, MB_ICONERROR);
         return E_FAIL;
     }
-    value->SetXmlValue(WriteVoucherPrintOptions(kind_, Options()));
+    const QString xml = WriteVoucherPrintOptions(kind_, Options());
+    HResult hr = value->GetXmlValue() == readXml_ ? value->SetXmlValue(xml) : E_ABORT;
+    if (hr == E_ABORT) {
+        TellChangedByOther(QStringLiteral("打印设置"));
+        // The options another desk stored are shown; saving them again is the user's choice.
+        readXml_ = value->GetXmlValue();
+        *options_ = ReadVoucherPrintOptions(kind_, readXml_);
+        if (frame_)
+            frame_->Synchronize(0, nullptr);
+        return E_ABORT;
+    }
+    if (hr != S_OK) {
+        TellUser(Format(QStringLiteral("打印设置没有保存。\r\n\r\n原因:%s"), {LastDbErrorDetails()}),
+                 kind_.SaveCaption, MB_ICONERROR);
+        return E_FAIL;
+    }
+    readXml_ = xml;
     return S_OK;
 }
 

@@ -160,6 +160,8 @@ private:
     IVoucherPrintSource *source_;
     const TVoucherPrintKind &kind_;
     std::optional<TVoucherPrintOptions> options_;
+    // The stored text the options were read from: a save over another desk's change is refused.
+    QString readXml_;
     std::optional<TPaperSetting> paper_;
     QPointer<TFrmVoucherPrintLayer> frame_;
 };

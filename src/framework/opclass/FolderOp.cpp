@@ -1,5 +1,8 @@
 #include "FolderOp.h"
 
+#include <functional>
+#include <set>
+
 #include <QFontMetrics>
 #include <QPoint>
 #include <QRect>
@@ -29,6 +32,17 @@ HResult ensureList(const Ref<ICollection> &c, IProgressTaskCallback *progress)
 {
     auto list = query<IFolderChildList>(c);
     return list ? EnsureSynchronized(list->GetSynchronization().get(), progress) : S_FALSE;
+}
+
+// A list read before is read again (other desks may have changed its rows); one never read is read.
+HResult readList(const Ref<ICollection> &c, IProgressTaskCallback *progress)
+{
+    auto list = query<IFolderChildList>(c);
+    Ref<ISynchronizationAble> sync = list ? list->GetSynchronization() : Ref<ISynchronizationAble>();
+    if (!sync)
+        return S_FALSE;
+    return sync->GetState() == ssLoaded ? sync->Synchronize(0, progress)
+                                        : EnsureSynchronized(sync.get(), progress);
 }
 
 Ref<IFilterAble> filterOf(const Ref<ICollection> &c)
@@ -187,11 +201,12 @@ HResult TFolderOp::Synchronize(int direction, IProgressTaskCallback *progress)
         return E_FAIL;
     if (const HResult r = EnsureSynchronized(f->GetSynchronization().get(), progress); r != S_OK)
         return r;
+    // Shown or refreshed, the folder shows its sub-folders and records as the book holds them now.
     Ref<ICollection> folders = f->GetChildFolders();
     Ref<ICollection> records = f->GetChildItems();
-    if (const HResult r = ensureList(folders, progress); r != S_OK)
+    if (const HResult r = readList(folders, progress); r != S_OK)
         return r;
-    if (const HResult r = ensureList(records, progress); r != S_OK)
+    if (const HResult r = readList(records, progress); r != S_OK)
         return r;
     Rows->Clear();
     QList<Ref<IInterface>> subFolders;
@@ -397,6 +412,56 @@ HResult TFolderOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
                     return S_OK;
     element = nullptr;
     return S_FALSE;
+}
+
+HResult ReadFolderTreeAgain(IInterface *source, IProgressTaskCallback *progress)
+{
+    std::set<IInterface *> seen;
+    std::function<HResult(IInterface *)> walk = [&](IInterface *element) -> HResult {
+        if (!seen.insert(identity(element).get()).second)
+            return S_OK; // a folder that contains itself is read once
+        Ref<IFolder> f = query<IFolder>(element);
+        if (!f) {
+            // A plain list is read again when it was read before; a group of folders (the business
+            // units) passes on to the folders it holds.
+            Ref<ICellSet> cells = query<ICellSet>(element);
+            Ref<ISynchronizationAble> sync =
+                cells ? cells->GetSynchronization() : Ref<ISynchronizationAble>();
+            if (sync && sync->GetState() == ssLoaded)
+                if (const HResult r = sync->Synchronize(0, progress); Failed(r))
+                    return r;
+            if (Ref<ISimpleFolder> group = query<ISimpleFolder>(element))
+                if (Ref<IInterfaceList> held = group->GetItems())
+                    for (int i = 0; i < held->GetCount(); ++i)
+                        if (Ref<IInterface> child = held->Get(i);
+                            query<IFolder>(child) || query<ISimpleFolder>(child))
+                            if (const HResult r = walk(child.get()); Failed(r))
+                                return r;
+            return S_OK;
+        }
+        Ref<ICellSet> view = query<ICellSet>(element);
+        Ref<ISynchronizationAble> viewSync = view ? view->GetSynchronization() : Ref<ISynchronizationAble>();
+        HResult r = S_OK;
+        if (viewSync && viewSync->GetState() == ssLoaded) {
+            r = viewSync->Synchronize(0, progress); // its lists and its rows
+        } else {
+            // The lists the folder's search reads, without making the folder's own rows.
+            for (const Ref<ICollection> &list : {f->GetChildFolders(), f->GetChildItems()})
+                if (auto child = query<IFolderChildList>(list))
+                    if (Ref<ISynchronizationAble> sync = child->GetSynchronization();
+                        sync && sync->GetState() == ssLoaded)
+                        if (const HResult listResult = sync->Synchronize(0, progress); Failed(listResult))
+                            r = listResult;
+        }
+        if (Failed(r))
+            return r;
+        if (Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders()))
+            for (int i = 0; i < subs->GetCount(); ++i)
+                if (const HResult subResult = walk(subs->Get(i).get()); Failed(subResult))
+                    return subResult;
+        return S_OK;
+    };
+    return source ? walk(source) : S_FALSE;
 }
 
 } // namespace zq

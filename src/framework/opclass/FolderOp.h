@@ -11,6 +11,11 @@ namespace zq {
 
 class TFolderOp;
 
+// Reads a list, or a folder and the folders below it, again from the book where they were read
+// before, as opening a selection over them does: what other desks added, changed or removed since
+// shows. What was never read stays to be read when first asked for. The first failure, else S_OK.
+HResult ReadFolderTreeAgain(IInterface *source, IProgressTaskCallback *progress);
+
 // The folder cell set's layout: mode 0 the record list's, 1 the sub-folder list's, -1 none.
 class TFolderColumnsAbleOp : public TMutiColumnsAbleOp
 {

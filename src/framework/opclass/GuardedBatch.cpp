@@ -4,7 +4,9 @@
 
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/ProgramIntf.h"
 #include "framework/comm/SqlDialect.h"
+#include "framework/comm/UserMessages.h"
 
 namespace zq {
 
@@ -172,6 +174,17 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build, Re
             break;
     }
     return outcome;
+}
+
+QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &asRead)
+{
+    return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, conn->QuoteStr(asRead)});
+}
+
+void TellChangedByOther(const QString &subject)
+{
+    TellUser(subject + QStringLiteral("已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
+             MB_ICONWARNING);
 }
 
 } // namespace zq

@@ -54,4 +54,12 @@ using TBatchBuilder = std::function<bool(QList<TBatchStep> &steps)>;
 TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build,
                               Ref<IRecordset> *readBack = nullptr);
 
+// The condition of a guarded update on a kept text that has no ModifiedTime of its own (a setting,
+// a user's rights): the column still holds the text read from it, Null read as empty.
+QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &asRead);
+
+// Tells the user that a save was refused because another desk changed what it would overwrite:
+// subject is what was changed ("该单据", "该基本信息" and the record's name, "本公司信息" ...).
+void TellChangedByOther(const QString &subject);
+
 } // namespace zq

@@ -163,8 +163,7 @@ HResult TSQLBaseElementOP::Save(bool report)
         hr = S_FALSE;
         break;
     case TBatchOutcome::Changed:
-        TellUser(Format(QStringLiteral("该基本信息%s已被其它操作员更改\r\n操作已被中止!"), {e->GetCaption()}),
-                 QStringLiteral("操作被中止"), MB_ICONWARNING);
+        TellChangedByOther(QStringLiteral("该基本信息") + e->GetCaption());
         return E_ABORT;
     case TBatchOutcome::Duplicate:
         if (report)

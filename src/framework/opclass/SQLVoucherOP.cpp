@@ -153,8 +153,7 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound,
 void TSQLVoucherOP::showChanged(bool silent)
 {
     if (!silent)
-        TellUser(QStringLiteral("该单据已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
-                 MB_ICONWARNING);
+        TellChangedByOther(QStringLiteral("该单据"));
 }
 
 bool TSQLVoucherOP::mayDo(int action, const char *word, bool silent)
