@@ -714,7 +714,19 @@ void TFileAccountBookElement::SetForceReadOnly(bool value)
 
 void TFileAccountBookElement::StartFileCheck()
 {
-    fileCheck_ = std::make_unique<TBookFileCheckTask>(dataFile_);
+    fileCheck_ = std::make_shared<TBookFileCheckTask>(dataFile_);
+    if (auto *file = dynamic_cast<TSqliteConnection *>(SqlConnection()))
+        file->SetWriteGate(writeGate());
+}
+
+std::function<bool()> TFileAccountBookElement::writeGate() const
+{
+    // Asked by the engine while it compiles a writing statement: nothing may use the session
+    // meanwhile, so the check is waited for without a window.
+    return [check = std::weak_ptr<TBookFileCheckTask>(fileCheck_)] {
+        const std::shared_ptr<TBookFileCheckTask> task = check.lock();
+        return !task || !task->Wait(nullptr).damaged;
+    };
 }
 
 void TFileAccountBookElement::FinishOpening()
@@ -745,10 +757,15 @@ void TFileAccountBookElement::reportFileCheck()
         watch->deleteLater();
     }
     const TBookFileCheck check = fileCheck_->Wait(nullptr);
-    fileCheck_.reset();
-    if (!check.damaged)
+    if (!check.damaged) {
+        fileCheck_.reset();
+        if (auto *file = dynamic_cast<TSqliteConnection *>(SqlConnection()))
+            file->SetWriteGate({});
         return;
+    }
+    // The gate keeps refusing until the session is read-only.
     SetForceReadOnly(true);
+    fileCheck_.reset();
     AccountBookHost().MessageBox(check.text, check.caption, MB_ICONWARNING);
 }
 
@@ -772,8 +789,11 @@ Ref<TDbConnection> TFileAccountBookElement::CreateConnection()
     Ref<TDbConnection> connection;
     if (OpenConnection(TSqliteConnection::MakeConnectionString(dataFile_), connection) != S_OK)
         return {};
-    if (auto *file = dynamic_cast<TSqliteConnection *>(connection.get()))
+    if (auto *file = dynamic_cast<TSqliteConnection *>(connection.get())) {
         file->SetForceReadOnly(forceReadOnly_);
+        if (fileCheck_)
+            file->SetWriteGate(writeGate());
+    }
     return connection;
 }
 

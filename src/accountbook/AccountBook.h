@@ -223,8 +223,9 @@ public:
     void SetForceReadOnly(bool value);
     void SetDataFile(const QString &path);
     // Checks the file's pages on a worker thread from now on, without holding up the session's
-    // reads and writes; once FinishOpening was called, damage found is told as at opening and
-    // makes the book read-only, whenever the check ends.
+    // reads; its first write waits for the end of the check and is refused when the check found
+    // damage. Once FinishOpening was called, damage found is told as at opening and makes the book
+    // read-only, whenever the check ends.
     void StartFileCheck();
     void FinishOpening() override;
     // Whether a check of the pages is still running.
@@ -258,7 +259,9 @@ private:
     TNotifyEvent menuNotify_;
     QString dataFile_;
     bool forceReadOnly_ = false;
-    std::unique_ptr<TBookFileCheckTask> fileCheck_;
+    std::shared_ptr<TBookFileCheckTask> fileCheck_;
+    // Holds the session's writes until the check has ended, and refuses them when it found damage.
+    std::function<bool()> writeGate() const;
     // Looks for the end of the check while the window is in use.
     std::unique_ptr<QTimer> fileCheckWatch_;
     void reportFileCheck();
