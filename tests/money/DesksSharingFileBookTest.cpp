@@ -59,7 +59,7 @@ protected:
 TEST_P(DesksSharingFileBookTest,
        DesksWaitingLongerThanTheWindowsDelayPostEverythingAndRunNothingInsideTheWait)
 {
-    constexpr int kDesks = 3, kReceipts = 12;
+    constexpr int kDesks = 3, kReceipts = 20;
     book->Close();
     std::vector<std::unique_ptr<QProcess>> desks;
     for (int d = 0; d < kDesks; ++d)
@@ -79,22 +79,30 @@ TEST_P(DesksSharingFileBookTest,
     clock.start();
     while (running() && clock.elapsed() < 180000) {
         ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        QThread::msleep(TDbWaitWindow::DelayMs + 250);
+        QThread::msleep(TDbWaitWindow::DelayMs + 700);
         ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         ++holds;
+        // (Also how a process's end is noticed.)
         for (auto &p : desks)
-            p->waitForFinished(60);
+            p->waitForFinished(25);
     }
     sqlite3_close(holder);
     EXPECT_GT(holds, 2);
+    qint64 longest = 0;
     for (auto &p : desks) {
         ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(60000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << "a desk crashed";
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         // No read of the desk's timer ran inside a wait (it would have been refused).
-        EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(),
+        const QStringList said =
+            QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        ASSERT_EQ(said.size(), 6) << said.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(said.mid(0, 4).join(QLatin1Char(' ')),
                   QStringLiteral("posted %1 refused 0").arg(kReceipts));
+        longest = std::max(longest, said[5].toLongLong());
     }
+    // Some posting waited with the wait window shown.
+    EXPECT_GT(longest, TDbWaitWindow::DelayMs);
     EXPECT_EQ(count(QStringLiteral("select count(*) from VInStoreRoom")), kDesks * kReceipts);
     expectWhole("after the desks");
 }

@@ -15,8 +15,8 @@
 // milliseconds of each posting on one line. With ZQ_WRITER_KIND=desk it posts receipts as the plain
 // writer does, as the program's window would: its waits behind another desk show the program's wait
 // window, and a timer reads the book through the same session every few milliseconds between
-// (as idle work and list reading do); it prints "posted N refused R", R the timer's reads that the
-// session refused (a read run from inside a wait).
+// (as idle work and list reading do); it prints "posted N refused R longest L", R the timer's reads
+// that the session refused (a read run from inside a wait), L the milliseconds of its longest posting.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -228,6 +228,7 @@ int main(int argc, char **argv)
     std::unique_ptr<QWidget> window;
     std::unique_ptr<QTimer> reader;
     int refused = 0;
+    qint64 longestMs = 0;
     if (desk) {
         InstallDbWaitWindow();
         window = std::make_unique<QWidget>();
@@ -258,9 +259,12 @@ int main(int argc, char **argv)
         d->WareSetXML = lines;
         d->WareNumber = Currency(5);
         d->FirstMoney = Currency(1);
+        QElapsedTimer posting;
+        posting.start();
         HResult hr = d->VoucherOp()->Save(true);
         if (hr == S_OK && viaDraft)
             hr = d->GetPostOp()->Post(true);
+        longestMs = std::max(longestMs, posting.elapsed());
         if (hr != S_OK || d->Status != 0)
             result = fail(QStringLiteral("posting %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
@@ -268,7 +272,7 @@ int main(int argc, char **argv)
     book->Logout();
     book->Close();
     if (result == 0 && desk)
-        std::printf("posted %d refused %d\n", count, refused);
+        std::printf("posted %d refused %d longest %lld\n", count, refused, static_cast<long long>(longestMs));
     else if (result == 0 && !red)
         std::printf("posted %d\n", count);
     return result;
