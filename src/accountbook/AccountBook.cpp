@@ -163,8 +163,9 @@ void TSqlAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<I
                     QStringLiteral("\r\n\r\n请核对后修改重复的单据号。在改正之前,"
                                    "这些单据类型的新单据号不受唯一性保护。"),
                 QStringLiteral("单据号重复"), 48);
-        // The session starts even without its log row, but the user is told.
-        if (WriteLoginLog(user.get()) == E_FAIL)
+        // The session starts even without its log row, but the user is told; unless the write was
+        // refused as read-only: the check of the book's pages found damage, which is told next.
+        if (WriteLoginLog(user.get()) == E_FAIL && LastDbError().kind != TDbErrorKind::ReadOnly)
             AccountBookHost().MessageBox(QStringLiteral("登录日志未能写入帐套。\r\n\r\n原因:") +
                                              LastDbErrorDetails(),
                                          QStringLiteral("写入登录日志失败"), 48);
