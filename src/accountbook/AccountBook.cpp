@@ -722,11 +722,12 @@ void TFileAccountBookElement::StartFileCheck()
 
 std::function<bool()> TFileAccountBookElement::writeGate() const
 {
-    // Asked by the engine while it compiles a writing statement: nothing may use the session
-    // meanwhile, so the check is waited for without a window.
+    // Asked by the engine while it compiles a writing statement. The session writes while the
+    // check runs; from the moment the check has found damage nothing more is written, even before
+    // the window has told it.
     return [check = std::weak_ptr<TBookFileCheckTask>(fileCheck_)] {
         const std::shared_ptr<TBookFileCheckTask> task = check.lock();
-        return !task || !task->Wait(nullptr).damaged;
+        return !task || !task->Done() || !task->Wait(nullptr).damaged;
     };
 }
 

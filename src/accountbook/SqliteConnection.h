@@ -36,7 +36,7 @@ public:
     // Opens the file read-only whatever its permissions (a damaged book).
     void SetForceReadOnly(bool value) { forceReadOnly_ = value; }
     // While set, a statement that would change the book asks it when it is compiled, and is refused
-    // as read-only on false (the book holds its writes so until the check of its pages has ended).
+    // as read-only on false (the book refuses writes so once the check of its pages found damage).
     void SetWriteGate(std::function<bool()> mayWrite);
     void Close() override;
 

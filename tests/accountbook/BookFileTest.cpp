@@ -355,12 +355,15 @@ TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundAndDamageIsToldWhe
     FakeHost host;
     SetAccountBookHost(&host);
     auto b = make<TFilezqAccountBookElement>(book);
-    // The check is held back a while: a posting made meanwhile waits for its end and is refused,
-    // and nothing of it lands in the damaged book.
-    TBookFileCheckTask::BeforeCheck() = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
     b->StartFileCheck();
-    TBookFileCheckTask::BeforeCheck() = nullptr;
     EXPECT_FALSE(b->IsReadOnly());
+    // Found, not told yet (the window has not finished opening): a posting now is refused, and
+    // nothing of it lands in the damaged book.
+    QElapsedTimer searching;
+    searching.start();
+    while (!b->FileCheckEnded() && searching.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(b->FileCheckEnded());
     int rows = 0;
     EXPECT_EQ(b->GetSqlDataConn()->ExecuteBatch(
                   QStringLiteral("insert into DbValue(IID,FdName) values ('w','w');")),
