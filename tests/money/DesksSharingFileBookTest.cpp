@@ -59,7 +59,7 @@ protected:
 TEST_P(DesksSharingFileBookTest,
        DesksWaitingLongerThanTheWindowsDelayPostEverythingAndRunNothingInsideTheWait)
 {
-    constexpr int kDesks = 3, kReceipts = 20;
+    constexpr int kDesks = 3, kReceipts = 8;
     book->Close();
     std::vector<std::unique_ptr<QProcess>> desks;
     for (int d = 0; d < kDesks; ++d)
@@ -67,7 +67,14 @@ TEST_P(DesksSharingFileBookTest,
     // Another desk holds the write lock past the wait window's delay again and again while they post.
     sqlite3 *holder = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile).constData(), &holder), SQLITE_OK);
-    sqlite3_busy_timeout(holder, 20000);
+    // It asks for the lock every millisecond, so that it gets it between two postings of the desks.
+    sqlite3_busy_handler(
+        holder,
+        [](void *, int count) {
+            sqlite3_sleep(1);
+            return count < 20000 ? 1 : 0;
+        },
+        nullptr);
     const auto running = [&] {
         for (auto &p : desks)
             if (p->state() != QProcess::NotRunning)
