@@ -163,8 +163,9 @@ void TSqlAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<I
                     QStringLiteral("\r\n\r\n请核对后修改重复的单据号。在改正之前,"
                                    "这些单据类型的新单据号不受唯一性保护。"),
                 QStringLiteral("单据号重复"), 48);
-        // The session starts even without its log row, but the user is told.
-        if (WriteLoginLog(user.get()) == E_FAIL)
+        // The session starts even without its log row, but the user is told; unless the write was
+        // refused as read-only: the check of the book's pages found damage, which is told next.
+        if (WriteLoginLog(user.get()) == E_FAIL && LastDbError().kind != TDbErrorKind::ReadOnly)
             AccountBookHost().MessageBox(QStringLiteral("登录日志未能写入帐套。\r\n\r\n原因:") +
                                              LastDbErrorDetails(),
                                          QStringLiteral("写入登录日志失败"), 48);
@@ -714,7 +715,20 @@ void TFileAccountBookElement::SetForceReadOnly(bool value)
 
 void TFileAccountBookElement::StartFileCheck()
 {
-    fileCheck_ = std::make_unique<TBookFileCheckTask>(dataFile_);
+    fileCheck_ = std::make_shared<TBookFileCheckTask>(dataFile_);
+    if (auto *file = dynamic_cast<TSqliteConnection *>(SqlConnection()))
+        file->SetWriteGate(writeGate());
+}
+
+std::function<bool()> TFileAccountBookElement::writeGate() const
+{
+    // Asked by the engine while it compiles a writing statement. The session writes while the
+    // check runs; from the moment the check has found damage nothing more is written, even before
+    // the window has told it.
+    return [check = std::weak_ptr<TBookFileCheckTask>(fileCheck_)] {
+        const std::shared_ptr<TBookFileCheckTask> task = check.lock();
+        return !task || !task->Done() || !task->Wait(nullptr).damaged;
+    };
 }
 
 void TFileAccountBookElement::FinishOpening()
@@ -745,10 +759,15 @@ void TFileAccountBookElement::reportFileCheck()
         watch->deleteLater();
     }
     const TBookFileCheck check = fileCheck_->Wait(nullptr);
-    fileCheck_.reset();
-    if (!check.damaged)
+    if (!check.damaged) {
+        fileCheck_.reset();
+        if (auto *file = dynamic_cast<TSqliteConnection *>(SqlConnection()))
+            file->SetWriteGate({});
         return;
+    }
+    // The gate keeps refusing until the session is read-only.
     SetForceReadOnly(true);
+    fileCheck_.reset();
     AccountBookHost().MessageBox(check.text, check.caption, MB_ICONWARNING);
 }
 
@@ -772,8 +791,11 @@ Ref<TDbConnection> TFileAccountBookElement::CreateConnection()
     Ref<TDbConnection> connection;
     if (OpenConnection(TSqliteConnection::MakeConnectionString(dataFile_), connection) != S_OK)
         return {};
-    if (auto *file = dynamic_cast<TSqliteConnection *>(connection.get()))
+    if (auto *file = dynamic_cast<TSqliteConnection *>(connection.get())) {
         file->SetForceReadOnly(forceReadOnly_);
+        if (fileCheck_)
+            file->SetWriteGate(writeGate());
+    }
     return connection;
 }
 

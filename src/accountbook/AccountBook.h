@@ -223,12 +223,15 @@ public:
     void SetForceReadOnly(bool value);
     void SetDataFile(const QString &path);
     // Checks the file's pages on a worker thread from now on, without holding up the session's
-    // reads and writes; once FinishOpening was called, damage found is told as at opening and
-    // makes the book read-only, whenever the check ends.
+    // reads and writes; from the moment it has found damage the session's writes are refused.
+    // Once FinishOpening was called, damage found is told as at opening and makes the book
+    // read-only, whenever the check ends.
     void StartFileCheck();
     void FinishOpening() override;
     // Whether a check of the pages is still running.
     bool FileCheckRunning() const { return bool(fileCheck_); }
+    // Whether the check has ended and waits to be told.
+    bool FileCheckEnded() const { return fileCheck_ && fileCheck_->Done(); }
     void Close() override;
 
     QString GetHint() override { return dataFile_; }
@@ -258,7 +261,9 @@ private:
     TNotifyEvent menuNotify_;
     QString dataFile_;
     bool forceReadOnly_ = false;
-    std::unique_ptr<TBookFileCheckTask> fileCheck_;
+    std::shared_ptr<TBookFileCheckTask> fileCheck_;
+    // Refuses the session's writes once the check has found damage.
+    std::function<bool()> writeGate() const;
     // Looks for the end of the check while the window is in use.
     std::unique_ptr<QTimer> fileCheckWatch_;
     void reportFileCheck();

@@ -35,7 +35,31 @@ constexpr int kCopyPages = 1024;
 
 QString sqliteMessage(sqlite3 *db)
 {
+    if (db && (sqlite3_errcode(db) & 0xff) == SQLITE_FULL)
+        return DiskFullText(QString::fromUtf8(sqlite3_db_filename(db, "main")));
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool diskFullErrno(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// Why writing path through device failed: the full disk in the user's words.
+QString writeFailure(const QIODevice &device, const QString &path)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    if ((file && file->error() == QFileDevice::ResourceError) || diskFullErrno(errno))
+        return DiskFullText(path);
+    return device.errorString();
+}
+
+// Why writing path failed with errno error.
+QString writeFailure(int error, const QString &path)
+{
+    return diskFullErrno(error) ? DiskFullText(path)
+                                : Format(QStringLiteral("无法写入文件 %s:%s"),
+                                         {path, QString::fromLocal8Bit(strerror(error))});
 }
 
 bool fsyncPath(const QString &path, bool folder)
@@ -154,9 +178,12 @@ bool copyBytes(const QString &source, int target, const QString &caption, QStrin
                 n = -1;
         }
         if (n <= 0) {
+            const int why = errno;
             error = n == 0 ? Format(QStringLiteral("文件 %s 在复制时变短了。"), {source})
-                           : Format(QStringLiteral("无法复制文件 %s:%s"),
-                                    {source, QString::fromLocal8Bit(strerror(errno))});
+                    : diskFullErrno(why)
+                        ? DiskFullText(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(target)))
+                        : Format(QStringLiteral("无法复制文件 %s:%s"),
+                                 {source, QString::fromLocal8Bit(strerror(why))});
             ok = false;
             break;
         }
@@ -223,12 +250,16 @@ bool onlineCopy(sqlite3 *destination, sqlite3 *source, const QString &caption, Q
         error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
     else if (rc == SQLITE_INTERRUPT)
         error = QStringLiteral("操作已取消。");
+    else if (primary == SQLITE_FULL)
+        error = DiskFullText(QString::fromUtf8(sqlite3_db_filename(destination, "main")));
     else
         error = QString::fromUtf8(sqlite3_errstr(rc));
     return false;
 }
 
-bool deflateInto(QIODevice &in, qint64 total, QIODevice &out, QString &error, IProgressTaskCallback *progress)
+// outPath: the file out writes, named in a message.
+bool deflateInto(QIODevice &in, qint64 total, QIODevice &out, const QString &outPath, QString &error,
+                 IProgressTaskCallback *progress)
 {
     z_stream z{};
     if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
@@ -257,7 +288,7 @@ bool deflateInto(QIODevice &in, qint64 total, QIODevice &out, QString &error, IP
             deflate(&z, flush);
             const qint64 have = output.size() - z.avail_out;
             if (have > 0 && out.write(output.constData(), have) != have) {
-                error = out.errorString();
+                error = writeFailure(out, outPath);
                 ok = false;
             }
         } while (ok && z.avail_out == 0);
@@ -716,8 +747,7 @@ bool TAtomicFile::Commit(QString &error, bool replace, QFileDevice::Permissions 
     // The temporary file's own handle reaches what any other writer put there too.
     ok = ok && ::fsync(temp_.Handle()) == 0 && QFile::setPermissions(temp, permissions);
     if (!ok) {
-        error =
-            Format(QStringLiteral("无法写入文件 %s:%s"), {target_, QString::fromLocal8Bit(strerror(errno))});
+        error = writeFailure(errno, target_);
         return false;
     }
     const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target_);
@@ -749,7 +779,7 @@ bool PackFile(const QString &source, const QString &target, QString &error, IPro
         return false;
     if (progress)
         progress->BeginTask(QStringLiteral("压缩数据"));
-    bool ok = deflateInto(in, in.size(), *out.Device(), error, progress);
+    bool ok = deflateInto(in, in.size(), *out.Device(), target, error, progress);
     if (progress)
         progress->EndTask();
     return ok && out.Commit(error);
@@ -765,7 +795,7 @@ std::function<qint64(const QString &folder)> &BookToolFreeSpace()
 }
 
 bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgressTaskCallback *progress,
-                bool book)
+                bool book, const QString &writtenPath)
 {
     QFile in(packed);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -781,6 +811,8 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
     QString folder;
     if (auto *file = qobject_cast<QFileDevice *>(&target); file && !file->fileName().isEmpty())
         folder = QFileInfo(file->fileName()).absolutePath();
+    else if (!writtenPath.isEmpty())
+        folder = QFileInfo(writtenPath).absolutePath();
     const qint64 free = folder.isEmpty() ? -1 : BookToolFreeSpace()(folder);
     auto noSpace = [&](qint64 needed) {
         return Format(QStringLiteral("展开备份需要 %s 的磁盘空间,而文件夹 %s 所在的磁盘只有 %s 可用。"),
@@ -863,7 +895,7 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
                 break;
             }
             if (have > 0 && target.write(output.constData(), have) != have) {
-                error = target.errorString();
+                error = writeFailure(target, folder.isEmpty() ? writtenPath : folder);
                 ok = false;
             }
         } while (ok && rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
@@ -898,6 +930,18 @@ bool UnpackFile(const QString &packed, QIODevice &target, QString &error, IProgr
 }
 
 // ---- Book files --------------------------------------------------------------------------------
+
+QString DiskFullText(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder =
+        QDir::toNativeSeparators(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    const QStorageInfo storage(folder);
+    const QString disk = storage.isValid() ? QDir::toNativeSeparators(storage.rootPath()) : folder;
+    return Format(QStringLiteral("磁盘空间已满:文件夹 %s 所在的磁盘(%s)没有足够的可用空间,操作已停止。"
+                                 "请在该磁盘上腾出空间后再试。"),
+                  {folder, disk});
+}
 
 QString BookBackupFolder(const QString &dataFile)
 {
@@ -1045,8 +1089,11 @@ bool TBookRestore::Prepare(const QString &backupFile, QString &error, IProgressT
     bool unpacked = device.open(expanded_->Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
     if (!unpacked)
         error = device.errorString();
-    unpacked = unpacked && UnpackFile(backupFile, device, error, progress, true);
-    unpacked = unpacked && device.flush();
+    unpacked = unpacked && UnpackFile(backupFile, device, error, progress, true, expanded_->Path());
+    if (unpacked && !device.flush()) {
+        error = writeFailure(device, expanded_->Path());
+        unpacked = false;
+    }
     device.close();
     if (!unpacked || !CheckBookForRestore(expanded_->Path(), error)) {
         expanded_.reset();

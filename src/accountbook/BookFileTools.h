@@ -89,8 +89,10 @@ std::function<qint64(const QString &folder)> &BookToolFreeSpace();
 // with nothing after it. Expanding stops past the bound of the packed size (kBackupRatio) and past
 // the free space of the device's folder. book: the stream must hold a database file, whose header
 // (read from the first bytes) gives the size it must expand to; anything else is refused at once.
+// writtenPath: the file the device writes, when the device does not know its name.
 bool UnpackFile(const QString &packed, QIODevice &target, QString &error,
-                IProgressTaskCallback *progress = nullptr, bool book = false);
+                IProgressTaskCallback *progress = nullptr, bool book = false,
+                const QString &writtenPath = {});
 
 // A consistent copy of a book file while it may be in use (the engine's online copy), written
 // whole or not at all.
@@ -156,6 +158,9 @@ enum class TRebuildKind { Blank = 0, FromCurrent = 1, FromBalances = 2 };
 bool RebuildBookFile(const QString &dataFile, const QString &target, TRebuildKind kind, int keepFlags,
                      QString &error, IProgressTaskCallback *progress = nullptr,
                      const QByteArray &script = {});
+
+// The message for a disk with no room left for path: the folder and the disk, in the user's words.
+QString DiskFullText(const QString &path);
 
 // Where the safety copies of a book go: the folder "backup" beside the data file.
 QString BookBackupFolder(const QString &dataFile);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -20,6 +22,55 @@
 #include "SchemaMend.h"
 
 namespace zq {
+
+namespace {
+Q_LOGGING_CATEGORY(engineLog, "zq.failure")
+}
+
+// One call of a session into the engine, from its start to its end. SQLite forbids using a
+// connection from inside its own busy handler, and the handler runs inside such a call: a second
+// call while one is inside is refused (and logged) instead of entering the engine. The wait behind
+// another writer belongs to the call, so nothing but the call's end can end it.
+class TEngineCall
+{
+public:
+    explicit TEngineCall(TSqliteConnection &connection) : connection_(connection)
+    {
+        if (connection.call_) {
+            const QString text = QStringLiteral("nested use of a busy session refused: a statement of the "
+                                                "session is still inside the engine");
+            qCWarning(engineLog, "%s", qUtf8Printable(text));
+            SetLastDbError(TDbErrorKind::Other, text);
+            throw SqlError(text.toStdString());
+        }
+        connection.call_ = this;
+    }
+    ~TEngineCall()
+    {
+        connection_.call_ = nullptr;
+        wait.reset();
+        for (sqlite3_stmt *statement : std::exchange(connection_.finalizeLater_, {}))
+            sqlite3_finalize(statement);
+    }
+    TEngineCall(const TEngineCall &) = delete;
+    TEngineCall &operator=(const TEngineCall &) = delete;
+
+    // A statement let go while a call is inside the engine waits for the call to end.
+    static void Finalize(TSqliteConnection &connection, sqlite3_stmt *statement)
+    {
+        if (connection.call_)
+            connection.finalizeLater_.append(statement);
+        else
+            sqlite3_finalize(statement);
+    }
+
+    std::unique_ptr<TDbWait> wait;
+    qint64 waitStart = 0;
+    bool cancelled = false;
+
+private:
+    TSqliteConnection &connection_;
+};
 
 namespace {
 
@@ -85,7 +136,7 @@ public:
         }
         step();
     }
-    ~TSqliteRecordset() override { sqlite3_finalize(stmt_); }
+    ~TSqliteRecordset() override { TEngineCall::Finalize(*owner_, stmt_); }
 
     bool Eof() override { return eof_; }
     void Next() override
@@ -167,6 +218,7 @@ public:
 private:
     void step()
     {
+        TEngineCall call(*owner_);
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW)
             return;
@@ -207,6 +259,7 @@ TDbErrorKind SqliteErrorKind(int code, const QString &message)
         return TDbErrorKind::Busy;
     case SQLITE_READONLY:
     case SQLITE_PERM:
+    case SQLITE_AUTH: // refused by the write gate
         return TDbErrorKind::ReadOnly;
     case SQLITE_FULL:
         return TDbErrorKind::DiskFull;
@@ -230,32 +283,61 @@ TDbErrorKind SqliteErrorKind(int code, const QString &message)
     return TDbErrorKind::Other;
 }
 
+namespace {
+
+// The engine's question, at compile time, whether a statement may do what it does: changes to the
+// book's tables and schema ask the session's write gate.
+int askWriteGate(void *p, int action, const char *, const char *, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+        return (*static_cast<std::function<bool()> *>(p))() ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+} // namespace
+
 // Called by SQLite while another connection holds the lock it needs: waits with the program's
-// progress window (its cancel button ends the wait) up to the busy limit.
+// wait (its window's cancel button ends the wait) up to the busy limit. It runs inside an engine
+// call of this session, which owns the wait; outside one (closing the session) it only sleeps.
 int sqliteBusy(void *p, int count)
 {
     auto *self = static_cast<TSqliteConnection *>(p);
+    TEngineCall *call = self->call_;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (count == 0 || !self->wait_) {
-        self->waitStart_ = now;
-        self->waitCancelled_ = false;
-        self->wait_ = NewDbWait();
+    if (!call) {
+        sqlite3_sleep(20);
+        return count * 20 < DbBusyLimitMs() ? 1 : 0;
     }
-    const qint64 elapsed = now - self->waitStart_;
+    if (count == 0 || !call->wait) {
+        call->waitStart = now;
+        call->cancelled = false;
+        if (!call->wait)
+            call->wait = NewDbWait();
+    }
+    const qint64 elapsed = now - call->waitStart;
     if (elapsed >= DbBusyLimitMs())
         return 0;
-    if (!self->wait_->Waiting(int(elapsed), QStringLiteral("帐套正被其它用户写入,正在等待..."))) {
-        self->waitCancelled_ = true;
+    if (!call->wait->Waiting(int(elapsed), QStringLiteral("帐套正被其它用户写入,正在等待..."))) {
+        call->cancelled = true;
         return 0;
     }
     // Short sleeps first: most writers finish within milliseconds.
     sqlite3_sleep(count < 20 ? 2 : 20);
     return 1;
-}
-
-void TSqliteConnection::endWait()
-{
-    wait_.reset();
 }
 
 TSqliteConnection::~TSqliteConnection()
@@ -277,19 +359,18 @@ QString TSqliteConnection::DataFile() const
 
 void TSqliteConnection::fail(const QString &what)
 {
-    endWait();
+    const bool cancelled = call_ && call_->cancelled;
     QString message = what;
     if (db_) {
         const QString engine = QString::fromUtf8(sqlite3_errmsg(db_));
         message += QStringLiteral(": ") + engine;
         TDbErrorKind kind = SqliteErrorKind(sqlite3_extended_errcode(db_), engine);
-        if (kind == TDbErrorKind::Busy && waitCancelled_)
+        if (kind == TDbErrorKind::Busy && cancelled)
             kind = TDbErrorKind::Cancelled;
         SetLastDbError(kind, engine);
     } else {
         SetLastDbError(TDbErrorKind::NoConnection, message);
     }
-    waitCancelled_ = false;
     throw SqlError(message.toStdString());
 }
 
@@ -305,11 +386,17 @@ void TSqliteConnection::Open()
         throw SqlError(("data file not found: " + file).toStdString());
     }
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // Opening reads the schema and may wait behind another desk's write like any statement.
+    std::optional<TEngineCall> own;
+    if (!call_)
+        own.emplace(*this);
     sqlite3 *db = nullptr;
     int rc = OpenSqlite(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX);
     QString error;
     if (rc == SQLITE_OK) {
         sqlite3_busy_handler(db, sqliteBusy, this);
+        if (writeGate_)
+            sqlite3_set_authorizer(db, askWriteGate, &writeGate_);
         sqlite3_extended_result_codes(db, 0);
         // Statement journals and sort files in memory: they only serve a rollback inside the open
         // transaction, and on disk each statement of a long batch rewrote its pages to a temp file.
@@ -333,11 +420,28 @@ void TSqliteConnection::Open()
     ClearErrors();
 }
 
+void TSqliteConnection::SetWriteGate(std::function<bool()> mayWrite)
+{
+    if (call_) {
+        qCWarning(engineLog,
+                  "changing the write gate refused: a statement of the session is still inside the engine");
+        return;
+    }
+    writeGate_ = std::move(mayWrite);
+    if (db_)
+        sqlite3_set_authorizer(db_, writeGate_ ? askWriteGate : nullptr, writeGate_ ? &writeGate_ : nullptr);
+}
+
 void TSqliteConnection::Close()
 {
     if (!db_)
         return;
-    ForgetPrepared();
+    if (call_) {
+        qCWarning(engineLog,
+                  "closing a session refused: a statement of the session is still inside the engine");
+        return;
+    }
+    forgetPrepared();
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     // Statements of recordsets still held finish on their own; the handle goes with the last.
@@ -348,7 +452,6 @@ void TSqliteConnection::Close()
 int TSqliteConnection::Execute(const QString &sql)
 {
     checkText(sql);
-    Open();
     // SQLite has no stored procedures: "EXECUTE <name>" runs the body the book keeps for it.
     static const QRegularExpression call(QStringLiteral(R"(^\s*EXECUTE\s+(\w+)\s*;?\s*$)"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -364,6 +467,8 @@ int TSqliteConnection::Execute(const QString &sql)
         rs = {};
         return Execute(body);
     }
+    TEngineCall engine(*this);
+    Open();
     const QByteArray utf8 = sql.toUtf8();
     const char *p = utf8.constData();
     const char *end = p + utf8.size();
@@ -384,7 +489,6 @@ int TSqliteConnection::Execute(const QString &sql)
             fail(QStringLiteral("execute"));
         changes = sqlite3_changes(db_);
     }
-    endWait();
     return changes;
 }
 
@@ -433,7 +537,7 @@ sqlite3_stmt *TSqliteConnection::bound(const TBoundStatement &statement)
     sqlite3_stmt *stmt = prepared_.value(statement.Sql);
     if (!stmt) {
         if (prepared_.size() >= MaxPrepared)
-            ForgetPrepared();
+            forgetPrepared();
         const QByteArray utf8 = statement.Sql.toUtf8();
         const char *tail = nullptr;
         if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
@@ -483,6 +587,7 @@ int TSqliteConnection::ExecuteBound(const TBoundStatement &statement)
     if (statement.Values.isEmpty())
         return Execute(statement.Sql);
     checkBound(statement);
+    TEngineCall engine(*this);
     Open();
     TStatementReset reset{bound(statement)};
     int rc;
@@ -490,7 +595,6 @@ int TSqliteConnection::ExecuteBound(const TBoundStatement &statement)
     }
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("execute"));
-    endWait();
     return sqlite3_changes(db_);
 }
 
@@ -502,13 +606,12 @@ Ref<IRecordset> TSqliteConnection::QueryBound(const TBoundStatement &statement)
 bool TSqliteConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
 {
     checkBound(statement);
+    TEngineCall engine(*this);
     Open();
     TStatementReset reset{bound(statement)};
     const int rc = sqlite3_step(reset.statement);
-    if (rc == SQLITE_DONE) {
-        endWait();
+    if (rc == SQLITE_DONE)
         return false;
-    }
     if (rc != SQLITE_ROW)
         fail(QStringLiteral("query"));
     switch (sqlite3_column_type(reset.statement, 0)) {
@@ -525,11 +628,20 @@ bool TSqliteConnection::QueryBoundValue(const TBoundStatement &statement, QVaria
         value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(reset.statement, 0)),
                                   sqlite3_column_bytes(reset.statement, 0));
     }
-    endWait();
     return true;
 }
 
 void TSqliteConnection::ForgetPrepared()
+{
+    if (call_) {
+        qCWarning(engineLog, "letting go of compiled statements refused: a statement of the session is still "
+                             "inside the engine");
+        return;
+    }
+    forgetPrepared();
+}
+
+void TSqliteConnection::forgetPrepared()
 {
     for (sqlite3_stmt *stmt : std::as_const(prepared_))
         sqlite3_finalize(stmt);
@@ -540,57 +652,60 @@ void TSqliteConnection::ForgetPrepared()
 Ref<IRecordset> TSqliteConnection::Query(const QString &sql)
 {
     checkText(sql);
-    Open();
-    const QByteArray utf8 = sql.toUtf8();
-    const char *end = utf8.constData() + utf8.size();
     sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
-        fail(QStringLiteral("prepare"));
-    if (!stmt)
-        throw SqlError("empty query");
-    // A second statement would be silently ignored: refuse it.
-    if (tail && tail < end) {
-        sqlite3_stmt *more = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &more, nullptr);
-        if (more || rc != SQLITE_OK) {
-            sqlite3_finalize(more);
-            sqlite3_finalize(stmt);
-            throw SqlError("a query must be one statement");
+    {
+        TEngineCall engine(*this);
+        Open();
+        const QByteArray utf8 = sql.toUtf8();
+        const char *end = utf8.constData() + utf8.size();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
+            fail(QStringLiteral("prepare"));
+        if (!stmt)
+            throw SqlError("empty query");
+        // A second statement would be silently ignored: refuse it.
+        if (tail && tail < end) {
+            sqlite3_stmt *more = nullptr;
+            const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &more, nullptr);
+            if (more || rc != SQLITE_OK) {
+                sqlite3_finalize(more);
+                sqlite3_finalize(stmt);
+                throw SqlError("a query must be one statement");
+            }
         }
     }
-    try {
-        Ref<IRecordset> rs = make<TSqliteRecordset>(Ref<TSqliteConnection>(this), stmt);
-        endWait();
-        return rs;
-    } catch (...) {
-        endWait();
-        throw;
-    }
+    // The recordset steps to its first row in a call of its own.
+    return make<TSqliteRecordset>(Ref<TSqliteConnection>(this), stmt);
 }
 
 void TSqliteConnection::BeginTrans()
 {
+    TEngineCall engine(*this);
     Open();
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("begin transaction"));
-    endWait();
 }
 
 void TSqliteConnection::CommitTrans()
 {
     if (!db_)
         throw SqlError("commit without a session");
+    TEngineCall engine(*this);
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("commit"));
-    endWait();
 }
 
 void TSqliteConnection::RollbackTrans()
 {
     // Some errors end the transaction themselves; then there is nothing left to roll back.
-    if (db_ && !sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!db_ || sqlite3_get_autocommit(db_))
+        return;
+    if (call_) {
+        qCWarning(engineLog, "rollback refused: a statement of the session is still inside the engine");
+        return;
+    }
+    TEngineCall engine(*this);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool TSqliteConnection::InTransaction()
@@ -662,13 +777,37 @@ QStringList missingBookObjects(sqlite3 *db)
     return missing;
 }
 
-// The quick check's progress: the pages read so far against the pages of the file.
+// The check's progress: the pages read so far against the pages of the file.
 struct TCheckProgress
 {
     sqlite3 *db = nullptr;
     qint64 pages = 1;
     const TBookCheckProgress *goOn = nullptr;
 };
+
+// The opening's wait behind another desk's write: the program's wait, up to the busy limit, as a
+// statement of the session waits.
+struct TOpeningWait
+{
+    std::unique_ptr<TDbWait> wait;
+    qint64 start = 0;
+};
+
+int openingBusy(void *p, int count)
+{
+    auto *w = static_cast<TOpeningWait *>(p);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!w->wait) {
+        w->start = now;
+        w->wait = NewDbWait();
+    }
+    const qint64 elapsed = now - w->start;
+    if (elapsed >= DbBusyLimitMs() ||
+        !w->wait->Waiting(int(elapsed), QStringLiteral("帐套正被其它用户写入,正在等待...")))
+        return 0;
+    sqlite3_sleep(count < 20 ? 2 : 20);
+    return 1;
+}
 
 int checkProgress(void *p)
 {
@@ -679,14 +818,17 @@ int checkProgress(void *p)
     return (*c->goOn)(permille) ? 0 : 1;
 }
 
-// structure: the pages are checked too (PRAGMA quick_check), with goOn (when given) told the
+// structure: the pages are checked too (PRAGMA integrity_check: the structure and every index
+// against its table, since a missing index entry lets a duplicate number in or hides a
+// document from a void), with goOn (when given) told the
 // progress and asked whether to go on. unlocked: the file is read as it lies, without the engine's
 // locks, so that the book's own session writes meanwhile without waiting (an unfinished write was
 // finished by the opening before); what such a read finds is looked at again under the locks.
-// waitMs: how long a locked check waits for a write in hand before calling the book locked (the
-// opening tells the user at once; the background check waits for its own session's write).
+// waitMs: how long a locked check waits for a write in hand before calling the book locked; below
+// 0 (the opening, on the program's thread) it waits as a statement of the session does, with the
+// program's wait up to the busy limit (the background check waits for its own session's write).
 TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookCheckProgress &goOn,
-                             bool unlocked = false, int waitMs = 0)
+                             bool unlocked = false, int waitMs = -1)
 {
     TBookFileCheck r;
     const QString shown = QDir::toNativeSeparators(path);
@@ -731,10 +873,13 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     auto message = [&] {
         return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     };
+    TOpeningWait opening;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         if (!unlocked && waitMs > 0)
             sqlite3_busy_timeout(db, waitMs);
+        else if (!unlocked && waitMs < 0)
+            sqlite3_busy_handler(db, openingBusy, &opening);
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     const QString detail = rc == SQLITE_OK ? QString() : message();
@@ -766,14 +911,14 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
         }
         bool stopped = false;
         if (structure) {
-            // The quick check reads every page once; on a large book it reports its progress
-            // and may be stopped.
+            // The check reads every page and every index entry; on a large book it reports its
+            // progress and may be stopped.
             TCheckProgress state{db, std::max<qint64>(1, size / std::max<quint32>(512, pageSize)), &goOn};
             if (goOn)
                 sqlite3_progress_handler(db, 20000, checkProgress, &state);
             sqlite3_stmt *stmt = nullptr;
             int step = SQLITE_DONE;
-            if (sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &stmt, nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &stmt, nullptr) == SQLITE_OK) {
                 while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
                     const QString line = columnText(stmt, 0);
                     if (line != QLatin1String("ok"))

@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace zq {
 
+class TEngineCall;
+
 class TSqliteConnection : public TDbConnection
 {
 public:
@@ -33,6 +35,9 @@ public:
     bool IsConnected() override { return db_ != nullptr; }
     // Opens the file read-only whatever its permissions (a damaged book).
     void SetForceReadOnly(bool value) { forceReadOnly_ = value; }
+    // While set, a statement that would change the book asks it when it is compiled, and is refused
+    // as read-only on false (the book refuses writes so once the check of its pages found damage).
+    void SetWriteGate(std::function<bool()> mayWrite);
     void Close() override;
 
     int Execute(const QString &sql) override;
@@ -50,19 +55,25 @@ public:
     sqlite3 *handle() const { return db_; }
     QString className() const override { return QStringLiteral("TSqliteConnection"); }
 
+    // True while a call of this session is inside the engine (a statement preparing or stepping,
+    // a transaction beginning or ending): the engine may not be entered again from there (its busy
+    // handler runs inside such a call).
+    bool InEngine() const { return call_ != nullptr; }
+
 private:
     friend int sqliteBusy(void *self, int count);
+    friend class TEngineCall;
     [[noreturn]] void fail(const QString &what);
-    // Ends the progress shown while waiting for another writer.
-    void endWait();
+    // Lets go of the compiled statements from inside a call.
+    void forgetPrepared();
     // The kept statement of the text with the values bound, reset when the caller is done.
     sqlite3_stmt *bound(const TBoundStatement &statement);
     QHash<QString, sqlite3_stmt *> prepared_;
     QSet<sqlite3_stmt *> inOrder_; // of prepared_: those whose $1 .. $n are parameters 1 .. n
     sqlite3 *db_ = nullptr;
-    std::unique_ptr<TDbWait> wait_;
-    qint64 waitStart_ = 0;
-    bool waitCancelled_ = false;
+    TEngineCall *call_ = nullptr; // the call inside the engine, owning the wait behind another writer
+    QList<sqlite3_stmt *> finalizeLater_;
+    std::function<bool()> writeGate_;
     bool forceReadOnly_ = false;
 };
 
@@ -98,7 +109,7 @@ struct TBookFileCheck
 };
 // Looks at a file before it is opened as a book: missing, a folder, a dangling link, no right to
 // read it, no database, locked by another program, an unfinished write that a read-only file
-// cannot finish, a file cut short, and (structure) damaged pages: a quick structural check that
+// cannot finish, a file cut short, and (structure) damaged pages or indexes: the full check that
 // progress, when given, shows and can stop (stopped counts as undamaged). Creates nothing; a
 // writable book's cut-off write is rolled back, as opening it for work would.
 TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress = nullptr,

@@ -17,6 +17,9 @@
 #include "MasterRecord.h"
 #include "Provider.h"
 #include "Ware.h"
+#include "accountbook/AccountBook.h"
+#include "accountbook/BookFileTools.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/Workbook.h"
@@ -571,6 +574,17 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
         QList<TBoundStatement> Statements;
     };
     constexpr int kRowsPerGroup = 200;
+    // A full disk fails every row after it: the import stops at the first such failure.
+    auto saveFailed = [&] {
+        const TDbErrorKind kind = LastDbError().kind;
+        if (kind == TDbErrorKind::DiskFull && out.Stopped.isEmpty()) {
+            // (The file book's interface shares its GUID with the product's: not asked by it.)
+            auto *file = dynamic_cast<TFileAccountBookElement *>(book_.get());
+            out.Stopped = file ? DiskFullText(file->DataFile()) : DbErrorReason(kind);
+        }
+        return kind == TDbErrorKind::None ? QStringLiteral("保存失败")
+                                          : QStringLiteral("保存失败:") + DbErrorReason(kind);
+    };
     QList<Pending> pending;
     QSet<QString> pendingValues; // the unique values of the rows not written yet
     auto flush = [&] {
@@ -579,13 +593,17 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
         QList<TBoundStatement> all;
         for (const Pending &p : pending)
             all += p.Statements;
+        ClearLastDbError();
         const bool together = conn && conn->ExecuteBound(all) == S_OK;
         for (const Pending &p : pending) {
+            if (!out.Stopped.isEmpty())
+                break;
+            ClearLastDbError();
             if (together || (conn && conn->ExecuteBound(p.Statements) == S_OK)) {
                 ++out.Saved;
                 out.Stored << p.ID;
             } else {
-                out.Skipped.append({rows_[p.Row].Line, QStringLiteral("保存失败")});
+                out.Skipped.append({rows_[p.Row].Line, saveFailed()});
             }
         }
         pending.clear();
@@ -606,11 +624,12 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
             // An update is checked against what is stored: the rows before it are written first.
             flush();
             reasons = check(r.get(), {});
-            if (reasons.isEmpty() && r->SqlOp()->Save() == S_OK) {
+            ClearLastDbError();
+            if (reasons.isEmpty() && out.Stopped.isEmpty() && r->SqlOp()->Save() == S_OK) {
                 ++out.Updated;
                 out.Stored << r->GetID();
-            } else if (reasons.isEmpty()) {
-                reasons << QStringLiteral("保存失败");
+            } else if (reasons.isEmpty() && out.Stopped.isEmpty()) {
+                reasons << saveFailed();
             }
         } else if (reasons.isEmpty()) {
             const QList<TBoundStatement> statements = insertStatements(i, r.get());
@@ -629,6 +648,8 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
             flush();
         if (progress && throttle.Due())
             progress->SetProgress(i + 1, n, kind_.StepText + Caption(i));
+        if (!out.Stopped.isEmpty())
+            break;
         if (progress && progress->IsCancelled() && i + 1 < n) {
             out.Cancelled = true;
             break;
@@ -645,7 +666,11 @@ TImportCollection::Outcome TImportCollection::SaveAll(IProgressTaskCallback *pro
 QString TImportCollection::Summary(const Outcome &o)
 {
     QString text;
-    if (o.Cancelled)
+    if (!o.Stopped.isEmpty())
+        text =
+            o.Stopped + Format(QStringLiteral("\r\n导入已停止,已保存的 %d 条记录保留,其余的行没有导入。\r\n"),
+                               {o.Saved + o.Updated});
+    else if (o.Cancelled)
         text = Format(QStringLiteral("导入已取消，已保存的 %d 条记录保留。\r\n"), {o.Saved + o.Updated});
     text += Format(QStringLiteral("新增 %d 条，更新 %d 条，跳过 %d 条。"),
                    {o.Saved, o.Updated, int(o.Skipped.size())});

@@ -118,11 +118,13 @@ public:
         int Saved = 0, Updated = 0;
         QList<std::pair<int, QString>> Skipped; // (line, reasons)
         bool Cancelled = false;
+        // Why the import stopped before its last row (the disk is full): the rows saved stay.
+        QString Stopped;
         QList<Guid> Stored;  // saved and updated records, in order
         QStringList LeftOut; // the source's columns that were not imported
     };
     // Checks each row again against the book and saves it (a row is stored whole or not at all);
-    // reports progress and stops when the user cancels (what was saved stays).
+    // reports progress and stops when the user cancels or the disk is full (what was saved stays).
     Outcome SaveAll(IProgressTaskCallback *progress);
     // The summary text of an outcome.
     static QString Summary(const Outcome &outcome);

@@ -25,6 +25,7 @@
 #include "money/VoucherManagerInstall.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
+#include "framework/components/DbWaitWindow.h"
 #include "framework/components/FmDesignColumns.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/DocumentPrint.h"
@@ -72,6 +73,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetPrintTitleReader(
         [](const QString &name) { return GlobalOption ? GlobalOption->ReadPrintTitle(name) : QString(); });
     InstallDesignColumnsDialog();
+    InstallDbWaitWindow();
     InstallMasterData();
     InstallReports();
     InstallDocumentLines();
@@ -90,6 +92,7 @@ TProgramUnits::~TProgramUnits()
         program_->RemoveIdleTask(update_.get());
     update_.reset();
     InstallUserForms(false);
+    SetDbWaitFactory({});
     SetPrintTitleReader({});
     SetColumnLayoutStore(nullptr);
     SetHoldParamStore(nullptr);

@@ -85,19 +85,115 @@ TEST_F(BookFileTest, EachFileThatIsNoBookSaysWhyAndNothingIsCreated)
     EXPECT_TRUE(CheckBookFile(book).text.isEmpty());
 }
 
-TEST_F(BookFileTest, ABookLockedByAnotherProgramIsToldAsLocked)
+TEST_F(BookFileTest, OpeningWaitsOutAnotherDesksWriteAndSaysLockedOnlyWhenTheWaitRunsOut)
 {
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; insert into DbValue(IID,FdName) values ('x','y');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const auto lockFor = [&](int ms) {
+        sqlite3 *other = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; insert into DbValue(IID,FdName) values ('x','y');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        return std::thread([other, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+    };
+    // Another desk's write that ends within the busy limit: the opening waits and opens.
+    QElapsedTimer clock;
+    clock.start();
+    std::thread writer = lockFor(400);
+    const TBookFileCheck waited = CheckBookFile(book);
+    writer.join();
+    EXPECT_TRUE(waited.text.isEmpty()) << waited.text.toStdString();
+    EXPECT_GE(clock.elapsed(), 350);
+
+    // One that outlasts it: "locked".
+    SetDbBusyLimitMs(200);
+    writer = lockFor(1500);
     const TBookFileCheck check = CheckBookFile(book);
+    SetDbBusyLimitMs(60000);
+    writer.join();
     EXPECT_EQ(check.caption, QStringLiteral("帐套被锁定"));
     EXPECT_TRUE(check.text.contains(QStringLiteral("正被其它程序锁定"))) << check.text.toStdString();
     EXPECT_TRUE(check.text.contains(QStringLiteral("详细信息:database is locked")));
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    EXPECT_TRUE(CheckBookFile(book).text.isEmpty());
+}
+
+// Pages damaged in place, as a torn or stray write leaves them: a table page, an index entry
+// that no longer matches its row (the structure is sound, so only comparing the index with its
+// table finds it), and the free list. Each is found by the check of the data-file test and of the
+// opening, and the book opens read-only.
+TEST_F(BookFileTest, DamagedTablePagesIndexEntriesAndFreeListsAreAllFound)
+{
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
+        QString sql = QStringLiteral("BEGIN;");
+        for (int i = 0; i < 600; ++i)
+            sql += QStringLiteral("insert into DbValue(IID,FdName) values ('dmg-%1','%2');")
+                       .arg(i, 4, 10, QLatin1Char('0'))
+                       .arg(QString(60, QLatin1Char('a' + i % 26)));
+        sql += QStringLiteral("COMMIT; delete from DbValue where IID between 'dmg-0100' and 'dmg-0399';");
+        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray good = bytes(book);
+    const auto word = [&](const QByteArray &b, qsizetype at) {
+        return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 |
+               quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
+    };
+    const qsizetype pageSize = ReadBookHeader(good.left(100)).pageSize;
+    const auto rootPage = [&](const char *name) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(book).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name=?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+        const int page = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return page;
+    };
+    const auto overwrite = [&](qsizetype page) {
+        QByteArray b = good;
+        for (qsizetype i = (page - 1) * pageSize; i < page * pageSize; ++i)
+            b[i] = char(0x5A);
+        return b;
+    };
+    // The last key of the index, renamed in place past every other: the order holds, the row is
+    // no longer found through the index.
+    QByteArray index = good;
+    qsizetype key = -1;
+    for (qsizetype at = good.indexOf("dmg-0599"); at >= 0 && key < 0; at = good.indexOf("dmg-0599", at + 1)) {
+        const qsizetype page = at / pageSize;
+        if (quint8(good[page * pageSize + (page == 0 ? 100 : 0)]) == 0x0A) // a leaf page of an index
+            key = at;
+    }
+    ASSERT_GT(key, 0);
+    index[key + 5] = '9';
+    const quint32 freeTrunk = word(good, 32);
+    ASSERT_GT(freeTrunk, 0u) << "the deleted rows left no free pages";
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+    } cases[] = {{"a table page", overwrite(rootPage("DbValue"))},
+                 {"an index entry", index},
+                 {"the free list", overwrite(freeTrunk)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(book, c.data);
+        const TBookFileCheck check = CheckBookFile(book);
+        EXPECT_TRUE(check.damaged) << check.text.toStdString();
+        EXPECT_TRUE(check.checked);
+        EXPECT_EQ(check.caption, QStringLiteral("帐套文件已损坏"));
+        // A large book's check on the worker finds it as well.
+        TBookFileCheckTask background(book);
+        EXPECT_TRUE(background.Wait(nullptr).damaged);
+        EXPECT_EQ(bytes(book), c.data);
+    }
+    write(book, good);
     EXPECT_TRUE(CheckBookFile(book).text.isEmpty());
 }
 
@@ -261,6 +357,21 @@ TEST_F(BookFileTest, ALargeBooksPagesAreCheckedInTheBackgroundAndDamageIsToldWhe
     auto b = make<TFilezqAccountBookElement>(book);
     b->StartFileCheck();
     EXPECT_FALSE(b->IsReadOnly());
+    // Found, not told yet (the window has not finished opening): a posting now is refused, and
+    // nothing of it lands in the damaged book.
+    QElapsedTimer searching;
+    searching.start();
+    while (!b->FileCheckEnded() && searching.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(b->FileCheckEnded());
+    int rows = 0;
+    EXPECT_EQ(b->GetSqlDataConn()->ExecuteBatch(
+                  QStringLiteral("insert into DbValue(IID,FdName) values ('w','w');")),
+              E_FAIL);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::ReadOnly);
+    EXPECT_EQ(b->GetSqlDataConn()->ExecuteSQL(
+                  QStringLiteral("insert into DbValue(IID,FdName) values ('w','w')"), rows),
+              E_FAIL);
     b->FinishOpening();
     QElapsedTimer clock;
     clock.start();

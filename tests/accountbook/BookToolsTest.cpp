@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,67 @@ quint64 inode(const QString &path)
 }
 
 } // namespace
+
+// A small disk of its own (a tmpfs of sizeKb), gone with the object; not there when the system
+// does not let the tests mount one.
+struct TSmallDisk
+{
+    explicit TSmallDisk(const QString &folder, int sizeKb) : path(folder)
+    {
+        QDir().mkpath(folder);
+        mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                          QStringLiteral("size=%1k").arg(sizeKb).toUtf8().constData()) == 0;
+    }
+    ~TSmallDisk()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+    QString path;
+    bool mounted = false;
+};
+
+// A full disk: the backup (its copy beside the book, or the backup file itself) and the restore
+// say so in the user's words and name the folder and the disk; the book stays as it was.
+TEST_P(BookToolsTest, AFullDiskIsToldInTheUsersWordsAndNamesTheDisk)
+{
+    const QString backup = backupOfOldThenNew(300, QStringLiteral("full.zqbk"));
+    ASSERT_FALSE(backup.isEmpty());
+    book->Close();
+    // Room for the book and a few hundred kilobytes more.
+    TSmallDisk small(dir.filePath(QStringLiteral("small")), int(QFileInfo(dataFile).size() / 1024) + 300);
+    if (!small.mounted)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    const QString smallBook = small.path + QStringLiteral("/book.wdb");
+    ASSERT_TRUE(QFile::copy(dataFile, smallBook));
+    const QByteArray before = fileHash(smallBook);
+    const auto expectFull = [&](const QString &error, const QString &folder) {
+        EXPECT_TRUE(error.contains(QStringLiteral("磁盘"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folder))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("disk is full"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("未知错误"))) << error.toStdString();
+    };
+    QString error;
+    {
+        SCOPED_TRACE("the backup's copy beside the book");
+        EXPECT_FALSE(BackupBookFile(smallBook, dir.filePath(QStringLiteral("b1.zqbk")), error));
+        expectFull(error, small.path);
+    }
+    {
+        SCOPED_TRACE("the backup file");
+        EXPECT_FALSE(BackupBookFile(dataFile, small.path + QStringLiteral("/b2.zqbk"), error));
+        expectFull(error, small.path);
+        EXPECT_FALSE(QFileInfo::exists(small.path + QStringLiteral("/b2.zqbk")));
+    }
+    {
+        SCOPED_TRACE("the restore");
+        TBookRestore restore(smallBook);
+        EXPECT_FALSE(restore.Prepare(backup, error));
+        expectFull(error, small.path);
+    }
+    EXPECT_EQ(fileHash(smallBook), before);
+    EXPECT_EQ(fileValue(smallBook, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
 
 // The restore writes the book's bytes once, when it expands the backup beside the book: the
 // expanded file then takes the book's name and the former file stays as the safety copy (no copy

@@ -2,6 +2,8 @@
 // a catalogue server on loopback, checked and saved one by one, on both engines.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -211,6 +213,39 @@ TEST_P(ImportTest, CustomersAndProvidersAreOneShapeWithTheirOwnChecks)
     EXPECT_EQ(count(QStringLiteral(
                   "select count(*) from ECustomer where PriceStyle=0 and PriceRate=0 and MaxReceiveAble=0")),
               2);
+}
+
+// The book's disk filling up in the middle of an import: the import stops at the first row that
+// no longer fits and says so in the user's words, naming the disk; what was saved stays, and the
+// book is whole.
+TEST_P(ImportTest, AFullDiskStopsTheImportAtItsFirstFailureAndSaysWhichDisk)
+{
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "the server's disk is the server's";
+    QList<QVariantList> sheet = {{s("编号"), s("客户名称"), s("地址")}};
+    for (int i = 0; i < 3000; ++i)
+        sheet.append({QVariant(QStringLiteral("F-%1").arg(i)), QVariant(QStringLiteral("客户%1").arg(i)),
+                      QVariant(QString(40, u'址'))});
+    auto rows = sheetRows(GUID_ModuleCustomer, sheet);
+    // The session may not grow the file beyond a few pages more: the disk is full.
+    QVariant pages;
+    ASSERT_EQ(conn->QueryValue(QStringLiteral("pragma page_count"), pages), S_OK);
+    ASSERT_EQ(conn->QueryValue(QStringLiteral("pragma max_page_count=%1").arg(pages.toInt() + 40), pages),
+              S_OK);
+    const auto out = rows->SaveAll(nullptr);
+    EXPECT_FALSE(out.Stopped.isEmpty());
+    EXPECT_TRUE(out.Stopped.contains(QStringLiteral("磁盘空间已满"))) << out.Stopped.toStdString();
+    EXPECT_TRUE(out.Stopped.contains(QDir::toNativeSeparators(QFileInfo(dataFile).absolutePath())))
+        << out.Stopped.toStdString();
+    EXPECT_GT(out.Saved, 0);
+    EXPECT_LT(out.Saved, 3000);
+    // Stopped at the first failure: at most the row that failed is listed, with its reason.
+    EXPECT_LE(out.Skipped.size(), 1);
+    for (const auto &skipped : out.Skipped)
+        EXPECT_TRUE(skipped.second.contains(QStringLiteral("磁盘空间已满"))) << skipped.second.toStdString();
+    EXPECT_TRUE(TImportCollection::Summary(out).startsWith(out.Stopped));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ECustomer where SerialCode like 'F-%'")), out.Saved);
+    EXPECT_EQ(value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 TEST_P(ImportTest, ARowNamingAStoredRecordUpdatesOnlyItsMappedColumnsAndNeedsTheEditRight)

@@ -12,7 +12,11 @@
 // once posted and every seventh rechecked. With ZQ_WRITER_SECONDS as well it posts (nothing voided
 // or rechecked) until that time has passed, counts failures instead of stopping at the first, and
 // prints "posted N failed F cpu C" (C: the milliseconds of CPU its postings took) and then the
-// milliseconds of each posting on one line.
+// milliseconds of each posting on one line. With ZQ_WRITER_KIND=desk it posts receipts as the plain
+// writer does, as the program's window would: its waits behind another desk show the program's wait
+// window, and a timer reads the book through the same session every few milliseconds between
+// (as idle work and list reading do); it prints "posted N refused R longest L", R the timer's reads
+// that the session refused (a read run from inside a wait), L the milliseconds of its longest posting.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -20,15 +24,18 @@
 
 #include <sys/resource.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
 #include "framework/comm/DbError.h"
+#include "framework/components/DbWaitWindow.h"
 #include "masterdata/MasterDataInstall.h"
 #include "money/InVoice.h"
 #include "money/VoucherManagerInstall.h"
@@ -57,8 +64,10 @@ int fail(const QString &what)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    const bool desk = qgetenv("ZQ_WRITER_KIND") == "desk";
+    std::unique_ptr<QCoreApplication> application =
+        desk ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
     const bool pg = args.value(0) == QLatin1String("pg");
     if (args.size() != (pg ? 8 : 6))
         return fail(QStringLiteral("usage: see the head of DocumentWriter.cpp"));
@@ -215,7 +224,30 @@ int main(int argc, char **argv)
         book->Close();
         return 0;
     }
+    // The desk's window, its waits and its timer reading the book.
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<QTimer> reader;
+    int refused = 0;
+    qint64 longestMs = 0;
+    if (desk) {
+        InstallDbWaitWindow();
+        window = std::make_unique<QWidget>();
+        window->resize(400, 300);
+        window->show();
+        reader = std::make_unique<QTimer>();
+        reader->setInterval(3);
+        QObject::connect(reader.get(), &QTimer::timeout, [&] {
+            QVariant n;
+            if (book->GetSqlDataConn()->QueryValue(QStringLiteral("select count(*) from VInStoreRoom"), n) ==
+                    E_FAIL &&
+                LastDbError().text.contains(QStringLiteral("nested use")))
+                ++refused;
+        });
+        reader->start();
+    }
     for (int i = 0; i < count && result == 0 && !invoices && !mix; ++i) {
+        if (desk)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         auto d = make<TInStoreRoomElement>();
         d->SetAccountBook(book.get());
         d->ClearFields();
@@ -227,15 +259,21 @@ int main(int argc, char **argv)
         d->WareSetXML = lines;
         d->WareNumber = Currency(5);
         d->FirstMoney = Currency(1);
+        QElapsedTimer posting;
+        posting.start();
         HResult hr = d->VoucherOp()->Save(true);
         if (hr == S_OK && viaDraft)
             hr = d->GetPostOp()->Post(true);
+        longestMs = std::max(longestMs, posting.elapsed());
         if (hr != S_OK || d->Status != 0)
             result = fail(QStringLiteral("posting %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
+    reader.reset();
     book->Logout();
     book->Close();
-    if (result == 0 && !red)
+    if (result == 0 && desk)
+        std::printf("posted %d refused %d longest %lld\n", count, refused, static_cast<long long>(longestMs));
+    else if (result == 0 && !red)
         std::printf("posted %d\n", count);
     return result;
 }

@@ -2,8 +2,6 @@
 
 #include <QLoggingCategory>
 
-#include "AccountBookHost.h"
-
 namespace zq {
 
 namespace {
@@ -14,37 +12,13 @@ thread_local TDbError lastError;
 TDbWaitFactory waitFactory;
 int busyLimitMs = 60000;
 
-// The program's progress window, opened once the wait has lasted half a second; its cancel
-// button ends the wait.
-class TProgressWait : public TDbWait
+// Without a program that shows its wait: plain sleeping up to the limit. No window is pumped
+// from here, since the wait runs inside a database call.
+class TSilentWait : public TDbWait
 {
 public:
-    bool Waiting(int elapsedMs, const QString &text) override
-    {
-        if (elapsedMs >= 500 && !progress_ && !tried_) {
-            tried_ = true;
-            progress_ = AccountBookHost().NewProgressCallback();
-            if (progress_)
-                progress_->BeginTask(QStringLiteral("正在等待"));
-        }
-        if (progress_) {
-            progress_->Step(text);
-            if (progress_->IsCancelled())
-                return false;
-        }
-        return true;
-    }
-    void Done() override
-    {
-        if (progress_)
-            progress_->EndTask();
-        progress_ = nullptr;
-    }
-    ~TProgressWait() override { Done(); }
-
-private:
-    Ref<IProgressTaskCallback> progress_;
-    bool tried_ = false;
+    bool Waiting(int, const QString &) override { return true; }
+    void Done() override {}
 };
 
 } // namespace
@@ -116,7 +90,7 @@ std::unique_ptr<TDbWait> NewDbWait()
 {
     if (waitFactory)
         return waitFactory();
-    return std::make_unique<TProgressWait>();
+    return std::make_unique<TSilentWait>();
 }
 
 int DbBusyLimitMs()

@@ -49,16 +49,16 @@ QString DbErrorReason(TDbErrorKind kind);
 QString LastDbErrorDetails();
 
 // The wait behind another writer or a locked row: called now and then with the milliseconds waited
-// so far (the caller sleeps or polls in between), answers false to give up. The default shows the program's
-// progress window with its cancel button after a short while.
+// so far (the caller sleeps or polls in between), answers false to give up. It runs inside a database
+// call: it may run no other code of the program (no timer, idle work or input). The program shows
+// its progress window with its cancel button after a short while (TDbWaitWindow).
 struct TDbWait
 {
     virtual ~TDbWait() = default;
     virtual bool Waiting(int elapsedMs, const QString &text) = 0;
     virtual void Done() = 0;
 };
-// A new wait for one statement: by default the program's progress window, shown after half a
-// second; plain sleeping when the program has none.
+// A new wait for one statement: the one the program installed; plain sleeping when it installed none.
 using TDbWaitFactory = std::function<std::unique_ptr<TDbWait>()>;
 void SetDbWaitFactory(TDbWaitFactory factory);
 std::unique_ptr<TDbWait> NewDbWait();

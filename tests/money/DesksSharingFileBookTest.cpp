@@ -1,0 +1,156 @@
+// Desks posting into one file book at once, in processes of their own: with waits behind each other
+// long enough for the wait window, and killed at random in the middle of their postings. No desk
+// crashes, the book passes the engine's full check after every round, and every figure it keeps
+// equals its recomputation from the rows.
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include "accountbook/SqliteConnection.h"
+#include "framework/components/DbWaitWindow.h"
+#include "support/KeptFigures.h"
+#include "support/LinesFixture.h"
+
+namespace zq::test {
+namespace {
+
+class DesksSharingFileBookTest : public TwoPartsTest
+{
+protected:
+    // Starts a writer process posting count receipts of the two parts (kind: its ZQ_WRITER_KIND).
+    std::unique_ptr<QProcess> startDesk(int desk, int count, const QString &kind)
+    {
+        const QString file = dir.path() + QStringLiteral("/desk%1.xml").arg(desk);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines(InStoreRoomKind().LineKind,
+                      {{partA->GetID(), Currency(1 + desk), Currency::fromRaw(70000 + 3333 * desk)},
+                       {partB->GetID(), Currency(2), Currency::fromRaw(37777)}})
+                    .toUtf8());
+        f.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZQ_WRITER_KIND"), kind);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/zq_document_writer"),
+                 {QStringLiteral("sqlite"), dataFile, QString::number(count), room.toString(),
+                  partner.toString(), file});
+        EXPECT_TRUE(p->waitForStarted(20000));
+        return p;
+    }
+    // What the engine's full check and the opening's check say of the book, and the kept figures
+    // that differ from the rows.
+    void expectWhole(const char *when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        const TBookFileCheck check = CheckBookFile(dataFile);
+        EXPECT_TRUE(check.text.isEmpty()) << check.text.toStdString();
+        const QStringList wrong = KeptFiguresMismatches(conn.get());
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+TEST_P(DesksSharingFileBookTest,
+       DesksWaitingLongerThanTheWindowsDelayPostEverythingAndRunNothingInsideTheWait)
+{
+    constexpr int kDesks = 3, kReceipts = 8;
+    book->Close();
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int d = 0; d < kDesks; ++d)
+        desks.push_back(startDesk(d, kReceipts, QStringLiteral("desk")));
+    // Another desk holds the write lock past the wait window's delay again and again while they post.
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile).constData(), &holder), SQLITE_OK);
+    // It asks for the lock every millisecond, so that it gets it between two postings of the desks.
+    sqlite3_busy_handler(
+        holder,
+        [](void *, int count) {
+            sqlite3_sleep(1);
+            return count < 20000 ? 1 : 0;
+        },
+        nullptr);
+    const auto running = [&] {
+        for (auto &p : desks)
+            if (p->state() != QProcess::NotRunning)
+                return true;
+        return false;
+    };
+    int holds = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (running() && clock.elapsed() < 180000) {
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QThread::msleep(TDbWaitWindow::DelayMs + 700);
+        ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        ++holds;
+        // (Also how a process's end is noticed.)
+        for (auto &p : desks)
+            p->waitForFinished(25);
+    }
+    sqlite3_close(holder);
+    EXPECT_GT(holds, 2);
+    qint64 longest = 0;
+    for (auto &p : desks) {
+        ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(60000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << "a desk crashed";
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        // No read of the desk's timer ran inside a wait (it would have been refused).
+        const QStringList said =
+            QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        ASSERT_EQ(said.size(), 6) << said.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(said.mid(0, 4).join(QLatin1Char(' ')),
+                  QStringLiteral("posted %1 refused 0").arg(kReceipts));
+        longest = std::max(longest, said[5].toLongLong());
+    }
+    // Some posting waited with the wait window shown.
+    EXPECT_GT(longest, TDbWaitWindow::DelayMs);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VInStoreRoom")), kDesks * kReceipts);
+    expectWhole("after the desks");
+}
+
+TEST_P(DesksSharingFileBookTest, DesksKilledAtRandomWhilePostingLeaveTheBookWholeAfterEveryRound)
+{
+    constexpr int kDesks = 3, kRounds = 4;
+    QRandomGenerator random(20261217);
+    book->Close();
+    int killed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int d = 0; d < kDesks; ++d)
+            desks.push_back(startDesk(d, 100000, QString()));
+        // Killed one after the other, each 0.4 to 1.5 s after the round began.
+        std::vector<int> at;
+        for (int d = 0; d < kDesks; ++d)
+            at.push_back(400 + int(random.bounded(1100)));
+        std::sort(at.begin(), at.end());
+        QElapsedTimer clock;
+        clock.start();
+        for (int d = 0; d < kDesks; ++d) {
+            while (clock.elapsed() < at[d])
+                QThread::msleep(10);
+            if (desks[d]->state() != QProcess::NotRunning) {
+                desks[d]->kill();
+                ++killed;
+            }
+        }
+        for (auto &p : desks) {
+            ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(20000));
+            EXPECT_EQ(p->exitStatus(), QProcess::CrashExit) << p->readAllStandardError().toStdString();
+        }
+        expectWhole(QStringLiteral("round %1").arg(round).toUtf8().constData());
+        book->Close();
+    }
+    EXPECT_EQ(killed, kDesks * kRounds);
+    EXPECT_GT(count(QStringLiteral("select count(*) from VInStoreRoom")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(File, DesksSharingFileBookTest, testing::Values(Engine::Sqlite), EngineName);
+
+} // namespace
+} // namespace zq::test
