@@ -37,6 +37,7 @@
 #include "framework/components/cellview/CellView.h"
 #include "FmLogin.h"
 #include "FmPassword.h"
+#include "framework/components/ProgressTaskCallback.h"
 #include "KestromaProgram.h"
 #include "Option.h"
 #include "Startup.h"
@@ -961,7 +962,7 @@ HResult TFmMain::SetProgress(int64_t position, int64_t max, const QString &text)
 {
     progressPos_ = position;
     progressMax_ = max;
-    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    progressText_ = ProgressLabel(GetTaskPath(), text);
     updateProgressDisplay();
     return S_OK;
 }
@@ -970,7 +971,7 @@ HResult TFmMain::SetCount(int64_t count, const QString &text)
 {
     progressPos_ = count;
     progressMax_ = -1;
-    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    progressText_ = ProgressLabel(GetTaskPath(), text);
     updateProgressDisplay();
     return S_OK;
 }
@@ -979,7 +980,7 @@ HResult TFmMain::Step(const QString &text)
 {
     ++progressPos_;
     progressMax_ = -2;
-    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    progressText_ = ProgressLabel(GetTaskPath(), text);
     updateProgressDisplay();
     return S_OK;
 }

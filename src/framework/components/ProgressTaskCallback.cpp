@@ -12,6 +12,13 @@
 
 namespace zq {
 
+QString ProgressLabel(const QString &taskPath, const QString &text)
+{
+    if (text.isEmpty())
+        return taskPath;
+    return taskPath.isEmpty() ? text : taskPath + QLatin1Char(' ') + text;
+}
+
 TProgressTaskCallback::TProgressTaskCallback(std::function<uint32_t()> ticks)
     : ticks_(ticks ? std::move(ticks) : std::function<uint32_t()>(&GetTickCount))
 {}
@@ -44,7 +51,7 @@ HResult TProgressTaskCallback::BeginTask(const QString &caption)
 void TProgressTaskCallback::setLabel(const QString &text)
 {
     if (form_)
-        form_->Linfo()->setText(GetTaskPath() + QStringLiteral("\\ ") + text);
+        form_->Linfo()->setText(ProgressLabel(GetTaskPath(), text));
 }
 
 HResult TProgressTaskCallback::SetProgress(int64_t position, int64_t max, const QString &text)
