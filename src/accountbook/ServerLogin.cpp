@@ -187,6 +187,18 @@ bool RememberPasswordInFile(const PgLogin &login, const QString &password, QStri
     return rewrite(key, key + QLatin1Char(':') + escapeField(password), error);
 }
 
+bool HasPasswordInFile(const PgLogin &login)
+{
+    QFile in(PasswordFilePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QString key = keyOf(login);
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n')))
+        if (lineKey(line) == key)
+            return true;
+    return false;
+}
+
 bool ForgetPasswordInFile(const PgLogin &login, QString &error)
 {
     return rewrite(keyOf(login), QString(), error);

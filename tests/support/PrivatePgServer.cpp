@@ -15,6 +15,11 @@ namespace zq::test {
 
 PrivatePgServer::PrivatePgServer()
 {
+    // The server runs as another user (postgres, when the tests run as root): it must reach its folder.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther);
     folder_ = dir_.filePath(QStringLiteral("pg"));
     if (!script(QStringLiteral("start")))
         return;
@@ -23,7 +28,8 @@ PrivatePgServer::PrivatePgServer()
         error_ = QStringLiteral("no conninfo");
         return;
     }
-    for (const QString &pair : QString::fromUtf8(info.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &pair :
+         QString::fromUtf8(info.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int eq = int(pair.indexOf(QLatin1Char('=')));
         const QString key = pair.left(eq), value = pair.mid(eq + 1).trimmed();
         if (key == QLatin1String("host"))
