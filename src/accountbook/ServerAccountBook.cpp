@@ -164,6 +164,9 @@ void TServerAccountBookElement::UpdateOnlineStatus()
                 connection->SendKeepAlive(QStringLiteral("select ") + GetDialect().NowSQL());
         } else if (!connection->RefusesPassword(LoginParameters().password)) {
             startReconnect(connection);
+        } else if (!passwordAsked_) {
+            // Refused at a statement's connect, before any reconnect: asked all the same, once.
+            askNewPassword(connection);
         }
     }
     stepping_ = false;
@@ -216,6 +219,7 @@ void TServerAccountBookElement::endReconnect(TPgConnection *connection)
         progress->EndTask();
     if (connection->IsConnected()) {
         quietReconnect_ = false;
+        passwordAsked_ = false;
         return;
     }
     if (ConnectUsedPassword() && IsPasswordRefused(LastConnectError())) {
@@ -233,6 +237,7 @@ void TServerAccountBookElement::askNewPassword(TPgConnection *connection)
     // The role's password was changed meanwhile: asked once as at login instead of knocking with
     // the old one at every step (each try is a failed login in the server's log). A password file
     // that holds the refused one is brought up to date, or rid of it.
+    passwordAsked_ = true;
     const PgLogin refusedLogin = LoginParameters();
     const bool inFile = HasPasswordInFile(refusedLogin);
     QString typed;
@@ -242,6 +247,7 @@ void TServerAccountBookElement::askNewPassword(TPgConnection *connection)
         Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
         if (Connect(progress.get()) && connection->IsConnected()) {
             quietReconnect_ = false;
+            passwordAsked_ = false;
             QString error;
             const bool kept = remember ? RememberPasswordInFile(LoginParameters(), typed, error)
                                        : !inFile || ForgetPasswordInFile(refusedLogin, error);

@@ -115,6 +115,8 @@ private:
     std::optional<TReconnect> reconnect_;
     // A reconnect failed and was told: the next ones go on without a window or a notice.
     bool quietReconnect_ = false;
+    // The refused password was asked about: not again until the session is back.
+    bool passwordAsked_ = false;
     bool stepping_ = false;
     bool forceReadOnly_ = false;
 };

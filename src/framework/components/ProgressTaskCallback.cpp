@@ -8,16 +8,10 @@
 #include <QProgressBar>
 
 #include "FmProgress.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
-
-QString ProgressLabel(const QString &taskPath, const QString &text)
-{
-    if (text.isEmpty())
-        return taskPath;
-    return taskPath.isEmpty() ? text : taskPath + QLatin1Char(' ') + text;
-}
 
 TProgressTaskCallback::TProgressTaskCallback(std::function<uint32_t()> ticks)
     : ticks_(ticks ? std::move(ticks) : std::function<uint32_t()>(&GetTickCount))

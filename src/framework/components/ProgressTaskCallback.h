@@ -15,10 +15,6 @@ namespace zq {
 
 class TFmProgress;
 
-// What a progress display shows: the task path, then the step's text after a space (the path
-// alone when there is no text).
-QString ProgressLabel(const QString &taskPath, const QString &text);
-
 class TProgressTaskCallback : public TInterfacedObject, public IProgressTaskCallback
 {
     ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
