@@ -175,10 +175,12 @@ void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QStri
     const QString type = e ? e->GetTypeCaption() : QString();
     const QString word = QString::fromUtf8(actionWord);
     const QString caption = Format(QStringLiteral("%s%s失败"), {type, word});
-    // A server that went away is named as such, not as a fault of the document.
-    const QString lost =
-        reason.isEmpty() ? LostConnectionMessage(conn().get(), type, e ? e->GetCaption() : QString(), word)
-                         : QString();
+    // A server that went away is named as such, not as a fault of the document; a save that was to
+    // post says that the document was not posted.
+    const QString lostWord = savingPosted_ && word == QLatin1String("保存") ? QStringLiteral("过账") : word;
+    const QString lost = reason.isEmpty() ? LostConnectionMessage(conn().get(), type,
+                                                                  e ? e->GetCaption() : QString(), lostWord)
+                                          : QString();
     if (!lost.isEmpty()) {
         TellUser(lost, caption, MB_ICONERROR);
         return;
@@ -209,7 +211,7 @@ HResult TSQLVoucherOP::Save(bool silent)
     if (posting && !mayDo(eaPost, "过账", silent))
         return S_FALSE;
     // Only drafts are edited: a stored document saved as posted is a draft being posted.
-    return SaveAs(stored && posting ? int(vsDraft) : e->GetStatus(), silent, posting ? "过账" : "保存");
+    return SaveAs(stored && posting ? int(vsDraft) : e->GetStatus(), silent);
 }
 
 HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionWord)
@@ -218,6 +220,7 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     auto c = conn();
     if (!e || !c)
         return E_FAIL;
+    savingPosted_ = e->GetStatus() == vsPosted;
     // The element may refuse the save (it has told the user why).
     if (const HResult checked = e->BeforeSave(); Failed(checked))
         return checked;
