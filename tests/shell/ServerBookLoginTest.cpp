@@ -349,6 +349,7 @@ TEST_F(ServerBookLoginTest, AChangedPasswordIsAskedOnceAndTheRefusedOneIsNeverSe
               QStringLiteral("postgres"));
 
     // The keep-alive finds the session gone and is refused: one prompt, declined here.
+    passwordShot = QStringLiteral("server-password-changed.png");
     typed.clear();
     prompts.clear();
     rememberShown.clear();
