@@ -195,7 +195,9 @@ void TSqlAccountBookElement::Logout()
         visitTimer_->stop();
         recordVisit();
     }
-    if (!IsReadOnly() && WriteLogoutLog() == E_FAIL)
+    // A session that is gone leaves its row without a logout: trying to write it would connect
+    // again (with a password the server may have refused) only to fail.
+    if (!IsReadOnly() && !IsSessionLost() && WriteLogoutLog() == E_FAIL)
         AccountBookHost().MessageBox(QStringLiteral("注销日志未能写入帐套。\r\n\r\n原因:") +
                                          LastDbErrorDetails(),
                                      QStringLiteral("写入注销日志失败"), 48);

@@ -75,6 +75,9 @@ public:
     Ref<IDbConnection> GetConnection() override;
     QString GetUserNames() override;
     bool Connect(IProgressTaskCallback *progress) override { return true; }
+    // The book's session went away (a server that stopped or refused the password) and is not
+    // back: a logout then writes nothing.
+    virtual bool IsSessionLost() { return false; }
     bool IsOwnDatabase() override;
     QString GetVersion() override;
     TSqlEngine GetSqlEngine() override { return GetDialect().Engine(); }

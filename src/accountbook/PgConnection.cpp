@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "ServerLogin.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/ListReading.h"
 
@@ -359,6 +360,9 @@ QString TPgConnection::Describe(const PgLogin &l)
 void TPgConnection::SetLogin(const PgLogin &login)
 {
     const bool changed = Describe(login) != Describe(login_) || login.password != login_.password;
+    // A refusal belongs to its role at its server.
+    if (Describe(login) != Describe(login_))
+        refused_.reset();
     login_ = login;
     // Setting the connection string closes the session: a session kept for the same login (a
     // reading session asked for again) stays open.
@@ -675,16 +679,35 @@ pg_conn *TPgConnection::startConnection() const
     return PQconnectStartParams(p.k.data(), p.v.data(), 0);
 }
 
+void TPgConnection::connectFailed()
+{
+    notePasswordState();
+    const QString message = errorText(conn_);
+    if (usedPassword_ && IsPasswordRefused(message))
+        refused_ = TRefusal{login_.password, message};
+    finish();
+    addError(message);
+}
+
+bool TPgConnection::RefusesPassword(const QString &password) const
+{
+    return refused_ && !login_.osLogin && refused_->password == password;
+}
+
 void TPgConnection::StartConnect()
 {
     finish();
     needsPassword_ = usedPassword_ = false;
+    // Every try with a password the server refused is a failed login in its log, and it fails
+    // again: the refusal stands until another password is given.
+    if (RefusesPassword(login_.password)) {
+        usedPassword_ = true;
+        addError(refused_->message);
+        return;
+    }
     conn_ = startConnection();
     if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
-        notePasswordState();
-        const QString message = errorText(conn_);
-        finish();
-        addError(message);
+        connectFailed();
         return;
     }
     connecting_ = true;
@@ -708,16 +731,15 @@ bool TPgConnection::PollConnect(int waitMs)
             setUpSession();
             ready_ = true;
             silentAt_ = 0;
+            heardAt_ = QDateTime::currentMSecsSinceEpoch();
+            refused_.reset();
             ClearErrors();
         } catch (const SqlError &e) {
             finish();
             addError(QString::fromStdString(e.what()));
         }
     } else if (pollState_ == PGRES_POLLING_FAILED) {
-        notePasswordState();
-        const QString message = errorText(conn_);
-        finish();
-        addError(message);
+        connectFailed();
     }
     return connecting_;
 }
@@ -743,6 +765,8 @@ void TPgConnection::CheckAlive()
         PGresult *r = PQgetResult(conn_);
         if (!r) {
             pending_ = false;
+            // It came some time since it was sent: that much is sure of the server.
+            heardAt_ = std::max(heardAt_, keepAliveSentAt_);
             break;
         }
         PQclear(r);
@@ -751,8 +775,12 @@ void TPgConnection::CheckAlive()
         addError(errorText(conn_));
         return;
     }
-    // A route that swallows packets keeps the socket open: only the missing answer tells.
-    if (pending_ && QDateTime::currentMSecsSinceEpoch() - pendingSince_ > UnansweredLimitMs())
+    // A route that swallows packets (or a server that hangs) keeps the socket open: only the
+    // missing answer tells, counted from the last time the server answered. The keep-alive goes
+    // out once a step: the step that falls on the limit gives up, not the one after it, which a
+    // timer running a few milliseconds early would make it.
+    constexpr int stepEarlyMs = 50;
+    if (pending_ && QDateTime::currentMSecsSinceEpoch() - heardAt_ >= UnansweredLimitMs() - stepEarlyMs)
         addError(QStringLiteral("the server does not answer"));
 }
 
@@ -767,16 +795,22 @@ void TPgConnection::SendKeepAlive(const QString &sql)
         return;
     }
     pending_ = true;
-    pendingSince_ = QDateTime::currentMSecsSinceEpoch();
+    keepAliveSentAt_ = QDateTime::currentMSecsSinceEpoch();
 }
 
 void TPgConnection::collectPending()
 {
     if (!pending_)
         return;
-    while (PGresult *r = PQgetResult(conn_))
-        PQclear(r);
+    // The keep-alive's answer is waited for as a statement's is: a server that hangs is given up
+    // at the limit, counted from its last answer, instead of holding the statement without end.
     pending_ = false;
+    exchange([] { return 1; },
+             [](PGresult *r) {
+                 PQclear(r);
+                 return !r;
+             },
+             heardAt_);
 }
 
 PGresult *TPgConnection::run(const QByteArray &sql, bool extended)
@@ -930,7 +964,8 @@ PGresult *TPgConnection::await(const std::function<int()> &send, PGresult **rows
     return kept;
 }
 
-bool TPgConnection::exchange(const std::function<int()> &send, const std::function<bool(PGresult *)> &take)
+bool TPgConnection::exchange(const std::function<int()> &send, const std::function<bool(PGresult *)> &take,
+                             qint64 heardSince)
 {
     if (running_) {
         // A window pumped while the session waits asked for another statement.
@@ -947,13 +982,14 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
     std::unique_ptr<TServerProbe> probe;
     const int limit = UnansweredLimitMs();
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
-    qint64 heardAt = start; // when the server last showed that it answers
+    qint64 heardAt = heardSince ? std::min(heardSince, start) : start; // when the server last answered
     qint64 cancelledAt = 0;
     for (;;) {
         QString lost;
         while (!PQisBusy(conn_)) {
             if (take(PQgetResult(conn_))) {
                 running_ = false;
+                heardAt_ = QDateTime::currentMSecsSinceEpoch();
                 return true;
             }
         }

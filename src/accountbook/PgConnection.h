@@ -2,6 +2,8 @@
 // The server account book's session: one PostgreSQL database through libpq. Connection
 // parameters travel as keyword/value arrays, never as a pasted connection string, so no typed
 // value can add or change a parameter.
+#include <optional>
+
 #include <QHash>
 #include <QString>
 
@@ -66,6 +68,9 @@ public:
     // given, and whether it failed after a password was sent (then it was refused).
     bool ConnectNeedsPassword() const { return needsPassword_; }
     bool ConnectUsedPassword() const { return usedPassword_; }
+    // Whether the server refused this password of the login (an empty one: the password file's) at
+    // a connect: it is not sent again, and a connect with it fails at once as it did.
+    bool RefusesPassword(const QString &password) const;
 
     // Sends a statement without waiting for or reading its result; the next statement
     // collects it first. Notices a lost connection (recorded as an error).
@@ -137,13 +142,17 @@ private:
     // Sends what send sends and hands each result the session reads to take (which owns it; null
     // ends a statement's answer) until take answers true; the wait is await's. False when nothing
     // could be sent.
-    bool exchange(const std::function<int()> &send, const std::function<bool(pg_result *)> &take);
+    // heardSince: when the server last answered, if before the exchange (a keep-alive's answer).
+    bool exchange(const std::function<int()> &send, const std::function<bool(pg_result *)> &take,
+                  qint64 heardSince = 0);
     // The statement run with its values bound, its text prepared once for the session.
     pg_result *runBound(const TBoundStatement &statement);
     // The rows of a query's result, which it takes; a result that is not rows throws SqlError.
     Ref<IRecordset> rowsOf(pg_result *r);
     void finish();
     void notePasswordState();
+    // A connect that failed: why goes to the error list, a refused password to refused_.
+    void connectFailed();
     void setUpSession();
     void collectPending();
     void parameters(QList<QByteArray> &keys, QList<QByteArray> &values) const;
@@ -157,13 +166,22 @@ private:
     bool ready_ = false;
     int pollState_ = 0;
     bool pending_ = false;
-    qint64 pendingSince_ = 0; // when the keep-alive that is still unanswered went out
+    // When the server last answered this session (a keep-alive's answer counts from when it was
+    // sent: it is read a step later), and when the last keep-alive went out.
+    qint64 heardAt_ = 0;
+    qint64 keepAliveSentAt_ = 0;
     bool running_ = false;
     bool cancelledByUser_ = false;
     // When the server was last given up for not answering: a statement that follows at once does
     // not wait for a connect to the same silent server (the keep-alive reconnects later).
     qint64 silentAt_ = 0;
     bool needsPassword_ = false;
+    struct TRefusal
+    {
+        QString password;
+        QString message;
+    };
+    std::optional<TRefusal> refused_;
     // A reading session without an open cursor (a new one, not yet opened, when there are fewer
     // than ReaderSessions); null when all are reading.
     Ref<TPgConnection> freeReader();

@@ -97,13 +97,17 @@ TPgConnection *TServerAccountBookElement::pgConnection()
     return dynamic_cast<TPgConnection *>(SqlConnection());
 }
 
+QString TServerAccountBookElement::connectCaption() const
+{
+    return Format(QStringLiteral("账套 %s"), {DisplayName.isEmpty() ? Server : DisplayName});
+}
+
 bool TServerAccountBookElement::Connect(IProgressTaskCallback *progress)
 {
     QElapsedTimer clock;
     clock.start();
     if (progress)
-        progress->BeginTask(
-            Format(QStringLiteral("账套 %s"), {DisplayName.isEmpty() ? Server : DisplayName}));
+        progress->BeginTask(connectCaption());
     bool result = false;
     try {
         TPgConnection *connection = pgConnection();
@@ -136,50 +140,124 @@ bool TServerAccountBookElement::Connect(IProgressTaskCallback *progress)
     return result;
 }
 
+bool TServerAccountBookElement::IsSessionLost()
+{
+    TPgConnection *connection = pgConnection();
+    return connection && connection->HasErrors();
+}
+
 void TServerAccountBookElement::UpdateOnlineStatus()
 {
-    if (!GetLoginUser())
+    // A step that pumps events (the reconnect's window) may be stepped again from inside.
+    if (!GetLoginUser() || stepping_)
         return;
     TPgConnection *connection = pgConnection();
     if (!connection)
         return;
-    connection->CheckAlive();
-    if (!connection->HasErrors() && (connection->IsConnected() || connection->IsConnecting())) {
-        if (connection->IsConnected())
-            connection->SendKeepAlive(QStringLiteral("select ") + GetDialect().NowSQL());
-        return;
+    stepping_ = true;
+    if (reconnect_) {
+        stepReconnect(connection);
+    } else {
+        connection->CheckAlive();
+        if (!connection->HasErrors() && (connection->IsConnected() || connection->IsConnecting())) {
+            if (connection->IsConnected())
+                connection->SendKeepAlive(QStringLiteral("select ") + GetDialect().NowSQL());
+        } else if (!connection->RefusesPassword(LoginParameters().password)) {
+            startReconnect(connection);
+        } else if (!passwordAsked_) {
+            // Refused at a statement's connect, before any reconnect: asked all the same, once.
+            askNewPassword(connection);
+        }
     }
-    if (refusedPassword_ && *refusedPassword_ == Password)
-        return;
-    reconnect(connection);
+    stepping_ = false;
 }
 
-void TServerAccountBookElement::reconnect(TPgConnection *connection)
+void TServerAccountBookElement::startReconnect(TPgConnection *connection)
 {
+    // The errors stay until the session is back: the status bar says that it is lost meanwhile.
     connection->Close();
-    Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
-    // A connect that ends refused also counts as failed here, so that the user hears of it.
-    if (Connect(progress.get()) && connection->IsConnected()) {
-        refusedPassword_.reset();
+    connection->SetLogin(LoginParameters());
+    TReconnect r;
+    r.clock.start();
+    // Only the first try after the loss shows its window (the user may stop it); the ones after a
+    // failure go on quietly while the status bar says that the connection is lost.
+    if (!quietReconnect_) {
+        r.progress = AccountBookHost().NewProgressCallback();
+        if (r.progress)
+            r.progress->BeginTask(connectCaption());
+    }
+    connection->StartConnect();
+    reconnect_ = std::move(r);
+    stepReconnect(connection);
+}
+
+void TServerAccountBookElement::stepReconnect(TPgConnection *connection)
+{
+    // The connect goes on over the steps, a short look at each: the idle scheduler keeps stepping
+    // the keep-alive every second, so a server that answers again (one thawed after hanging) is
+    // back at the next look, and a server that never answers is given up at the connect limit.
+    QElapsedTimer look;
+    look.start();
+    while (connection->PollConnect(10)) {
+        if (reconnect_->progress)
+            reconnect_->progress->Step(QStringLiteral("正在连接"));
+        const bool cancelled = reconnect_->progress && reconnect_->progress->IsCancelled();
+        if (cancelled || reconnect_->clock.elapsed() > ConnectTimeoutMs) {
+            connection->CancelConnect(cancelled ? QStringLiteral("connect cancelled")
+                                                : QStringLiteral("timeout expired"));
+            break;
+        }
+        if (look.elapsed() >= ReconnectLookMs)
+            return;
+    }
+    endReconnect(connection);
+}
+
+void TServerAccountBookElement::endReconnect(TPgConnection *connection)
+{
+    if (Ref<IProgressTaskCallback> progress = std::exchange(reconnect_, std::nullopt)->progress)
+        progress->EndTask();
+    if (connection->IsConnected()) {
+        quietReconnect_ = false;
+        passwordAsked_ = false;
         return;
     }
-    if (!(ConnectUsedPassword() && IsPasswordRefused(LastConnectError()))) {
+    if (ConnectUsedPassword() && IsPasswordRefused(LastConnectError())) {
+        askNewPassword(connection);
+        return;
+    }
+    if (!quietReconnect_)
         AccountBookHost().ShowPopupNotice(QStringLiteral("网络通讯异常"),
                                           QStringLiteral("系统尝试重新连接服务器失败"), QString());
-        return;
-    }
-    // The role's password was changed meanwhile: ask as at login instead of knocking with the old
-    // one at every step (each try is a failed login in the server's log).
+    quietReconnect_ = true;
+}
+
+void TServerAccountBookElement::askNewPassword(TPgConnection *connection)
+{
+    // The role's password was changed meanwhile: asked once as at login instead of knocking with
+    // the old one at every step (each try is a failed login in the server's log). A password file
+    // that holds the refused one is brought up to date, or rid of it.
+    passwordAsked_ = true;
+    const PgLogin refusedLogin = LoginParameters();
+    const bool inFile = HasPasswordInFile(refusedLogin);
     QString typed;
-    if (AccountBookHost().AskServerPassword(Server, Database, UserID, typed)) {
+    bool remember = inFile;
+    if (AccountBookHost().AskServerPassword(Server, Database, UserID, typed, remember)) {
         Password = typed;
-        connection->Close();
+        Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
         if (Connect(progress.get()) && connection->IsConnected()) {
-            refusedPassword_.reset();
+            quietReconnect_ = false;
+            passwordAsked_ = false;
+            QString error;
+            const bool kept = remember ? RememberPasswordInFile(LoginParameters(), typed, error)
+                                       : !inFile || ForgetPasswordInFile(refusedLogin, error);
+            if (!kept)
+                AccountBookHost().ShowPopupNotice(QStringLiteral("密码文件"), error, QString());
+            AccountBookHost().ServerPasswordSettled(Server, Database, UserID, typed);
             return;
         }
     }
-    refusedPassword_ = Password;
+    AccountBookHost().ServerPasswordSettled(Server, Database, UserID, std::nullopt);
     AccountBookHost().ShowPopupNotice(
         QStringLiteral("角色或密码不正确"),
         Format(

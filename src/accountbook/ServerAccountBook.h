@@ -4,6 +4,8 @@
 // progress, a keep-alive that reconnects a lost session, and the server's dialect.
 #include <optional>
 
+#include <QElapsedTimer>
+
 #include "AccountBook.h"
 #include "PgConnection.h"
 
@@ -46,6 +48,8 @@ public:
     void SetForceReadOnly(bool value);
     Ref<TDbConnection> CreateConnection() override;
     bool Connect(IProgressTaskCallback *progress) override;
+    // The session was lost and is not back yet (the keep-alive reconnects it).
+    bool IsSessionLost() override;
     const TSqlDialect &GetDialect() override { return TSqlDialect::Of(TSqlEngine::Server); }
     void UpdateOnlineStatus() override;
     QString GetAccountBookAddress() override;
@@ -85,20 +89,35 @@ public:
     // libpq's sslmode (empty: "prefer") and the root certificate for verify-ca / verify-full.
     QString SslMode;
     QString SslRootCert;
-    // How long Connect waits before it gives up.
+    // How long Connect (and a reconnect) waits before it gives up.
     int ConnectTimeoutMs = 10000;
+    // How long one step of the keep-alive looks at a reconnect in progress.
+    static constexpr int ReconnectLookMs = 100;
 
 protected:
     Ref<TDbConnection> NewConnectionObject() override;
 
 private:
     TPgConnection *pgConnection();
-    // After a lost session: the reconnect the keep-alive tries; a password the server refuses is
-    // asked for again once, never retried as it stands.
-    void reconnect(TPgConnection *connection);
+    QString connectCaption() const;
+    // After a lost session: the reconnect the keep-alive tries, started and then carried on over its
+    // steps; a password the server refuses is asked for again once, never retried as it stands.
+    void startReconnect(TPgConnection *connection);
+    void stepReconnect(TPgConnection *connection);
+    void endReconnect(TPgConnection *connection);
+    void askNewPassword(TPgConnection *connection);
     TNotifyEvent menuNotify_;
-    // The password the server refused at the last reconnect: the keep-alive does not try it again.
-    std::optional<QString> refusedPassword_;
+    struct TReconnect
+    {
+        Ref<IProgressTaskCallback> progress; // the first try's window; none for the quiet ones
+        QElapsedTimer clock;
+    };
+    std::optional<TReconnect> reconnect_;
+    // A reconnect failed and was told: the next ones go on without a window or a notice.
+    bool quietReconnect_ = false;
+    // The refused password was asked about: not again until the session is back.
+    bool passwordAsked_ = false;
+    bool stepping_ = false;
     bool forceReadOnly_ = false;
 };
 

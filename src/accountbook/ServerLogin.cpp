@@ -138,8 +138,12 @@ QString ServerConnectFailureReason(const QString &engineText, const PgLogin &log
     else if (has(t, "permission denied for database") || has(t, "CONNECT privilege"))
         reason = Format(QStringLiteral("角色 %0:s 没有连接数据库 %1:s 的权限。"), {role, login.database});
     else if (has(t, "no pg_hba.conf entry"))
+        // Access rules name their databases: a mistyped name meets no rule, and the server says
+        // nothing of whether the database exists.
         reason = Format(QStringLiteral("服务器不允许本机以角色 %0:s 连接数据库 %1:s(服务器的访问规则 "
-                                       "pg_hba.conf 中没有相应的条目)。"),
+                                       "pg_hba.conf 中没有相应的条目)。\r\n\r\n请先检查选项中的数据库名称 "
+                                       "%1:s 是否拼写正确:服务器上可能没有这个数据库。名称无误时,"
+                                       "请数据库管理员为本机添加访问规则。"),
                         {role, login.database});
     else if (has(t, "Peer authentication failed") || has(t, "Ident authentication failed"))
         reason = Format(QStringLiteral("操作系统身份验证失败:本机用户与角色 %0:s 不符。"), {role});
@@ -181,6 +185,18 @@ bool RememberPasswordInFile(const PgLogin &login, const QString &password, QStri
     }
     const QString key = keyOf(login);
     return rewrite(key, key + QLatin1Char(':') + escapeField(password), error);
+}
+
+bool HasPasswordInFile(const PgLogin &login)
+{
+    QFile in(PasswordFilePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QString key = keyOf(login);
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n')))
+        if (lineKey(line) == key)
+            return true;
+    return false;
 }
 
 bool ForgetPasswordInFile(const PgLogin &login, QString &error)

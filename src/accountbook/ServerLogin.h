@@ -20,6 +20,8 @@ QString PasswordFilePath();
 // replacing an earlier line for the same four; the file is made readable by its owner alone.
 // False with a reason when the file cannot be written.
 bool RememberPasswordInFile(const PgLogin &login, const QString &password, QString &error);
+// Whether the password file holds a line for exactly the login's host, port, database and role.
+bool HasPasswordInFile(const PgLogin &login);
 // Removes that line again (a stored password that the server refused).
 bool ForgetPasswordInFile(const PgLogin &login, QString &error);
 

@@ -614,7 +614,11 @@ bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<
     bool ok = false;
     const QList<int> missing = LinesWithMissingParts(zq.get(), lines, ok, room, stock);
     if (!ok) {
-        TellUser(Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()}),
+        // A server gone meanwhile is said as such: the parts are not at fault.
+        const QString lost = LostConnectionMessage(GetSqlDataConn().get(), GetTypeCaption(), GetCaption(),
+                                                   QStringLiteral("过账"));
+        TellUser(lost.isEmpty() ? Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()})
+                                : lost,
                  Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return false;
     }

@@ -930,8 +930,12 @@ QString TFmMain::StatusPanelText(int panel) const
     case 0:
         return statusText_;
     case 1: {
+        // As the panel paints it.
         Ref<IAccountElement> user = book_ ? book_->GetLoginUser() : Ref<IAccountElement>();
-        return user ? user->GetWideUserName() : QStringLiteral("未登录");
+        if (!user)
+            return QStringLiteral("未登录");
+        Ref<IDbConnection> conn = book_->GetConnection();
+        return conn && conn->HasErrors() ? QStringLiteral("失去服务器连接") : user->GetWideUserName();
     }
     case 2:
         return summaryText_;
@@ -962,7 +966,7 @@ HResult TFmMain::SetProgress(int64_t position, int64_t max, const QString &text)
 {
     progressPos_ = position;
     progressMax_ = max;
-    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    progressText_ = ProgressLabel(GetTaskPath(), text);
     updateProgressDisplay();
     return S_OK;
 }
@@ -971,7 +975,7 @@ HResult TFmMain::SetCount(int64_t count, const QString &text)
 {
     progressPos_ = count;
     progressMax_ = -1;
-    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    progressText_ = ProgressLabel(GetTaskPath(), text);
     updateProgressDisplay();
     return S_OK;
 }
@@ -980,7 +984,7 @@ HResult TFmMain::Step(const QString &text)
 {
     ++progressPos_;
     progressMax_ = -2;
-    progressText_ = GetTaskPath() + QStringLiteral("\\ ") + text;
+    progressText_ = ProgressLabel(GetTaskPath(), text);
     updateProgressDisplay();
     return S_OK;
 }
@@ -1054,6 +1058,9 @@ void TFmMain::WMStartup(const QString &commandLine)
 
 void TFmMain::OpenAccountBookAddress(const QString &address)
 {
+    // A book still bound whose session is gone (the command is offered then) goes first.
+    if (book_)
+        Logout();
     // A book that cannot be opened is told here; the login dialog then starts without a book.
     Ref<ISqlAccountBookElement> book = OpenBookForUse(address);
     // A server book that cannot be opened says why before the login dialog asks again (a file
@@ -1755,7 +1762,10 @@ void TFmMain::UpdateActions()
     if (route_)
         route_->GetCurrent(current);
     const bool view = book && query<IViewElement>(current);
-    Action(QStringLiteral("acOpenAccountBook"))->setEnabled(!book);
+    // A server book whose session is lost (a changed password declined, a server gone) can be
+    // given up for a new connection.
+    Ref<IDbConnection> connection = book ? book_->GetConnection() : Ref<IDbConnection>();
+    Action(QStringLiteral("acOpenAccountBook"))->setEnabled(!book || (connection && connection->HasErrors()));
     Action(QStringLiteral("acDisConnectCurrentAccountBook"))->setEnabled(book);
     Action(QStringLiteral("acLoginAsOther"))->setEnabled(book);
     Action(QStringLiteral("AcChangeLoginPass"))->setEnabled(book);

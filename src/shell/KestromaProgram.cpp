@@ -332,6 +332,14 @@ Ref<ISqlAccountBookElement> TKestromaProgram::OpenSqlServerAccountBook(const QSt
     return book;
 }
 
+namespace {
+// The passwords of a run are kept per role, server and database.
+QString serverLoginKey(const QString &role, const QString &server, const QString &database)
+{
+    return role + QLatin1Char('@') + server + QLatin1Char('|') + database;
+}
+} // namespace
+
 Ref<ISqlAccountBookElement> TKestromaProgram::OpenServerBook(const TServerBookSettings &settings,
                                                              IProgressTaskCallback *progress, QString &reason)
 {
@@ -350,35 +358,48 @@ Ref<ISqlAccountBookElement> TKestromaProgram::OpenServerBook(const TServerBookSe
     book->SslMode = settings.SslMode;
     book->SslRootCert = settings.SslRootCert;
     Ref<ISqlAccountBookElement> result(static_cast<ISqlAccountBookElement *>(book.get()));
-    const QString key = book->UserID + QLatin1Char('@') + book->Server + QLatin1Char('|') + book->Database;
+    const QString key = serverLoginKey(book->UserID, book->Server, book->Database);
     book->Password = sessionPasswords_.value(key);
     bool remember = false;
     bool typed = false;
-    for (int asked = 0;;) {
-        if (book->Connect(progress) && book->IsSessionOpen())
-            break;
-        const QString error = book->LastConnectError();
-        const bool refused = book->ConnectUsedPassword() && IsPasswordRefused(error);
+    // A password the server refused (at a reconnect, or the last time here) is not sent again: the
+    // user is asked first. One from the password file that was refused leaves the file updated
+    // with the new one, or rid of it.
+    bool refused = book->LoginKind != 1 && refusedLogins_.contains(key);
+    bool fileRefused = refused && HasPasswordInFile(book->LoginParameters());
+    bool askFirst = refused;
+    const auto fail = [&](const QString &why) {
         if (refused)
-            sessionPasswords_.remove(key);
-        if (book->LoginKind == 1 || asked >= 3 || !(book->ConnectNeedsPassword() || refused)) {
-            reason = ServerConnectFailureReason(error, book->LoginParameters());
-            result->Close();
-            return {};
+            refusedLogins_.insert(key);
+        reason = why;
+        result->Close();
+        return Ref<ISqlAccountBookElement>();
+    };
+    for (int asked = 0;;) {
+        if (!std::exchange(askFirst, false)) {
+            if (book->Connect(progress) && book->IsSessionOpen())
+                break;
+            const QString error = book->LastConnectError();
+            refused = book->ConnectUsedPassword() && IsPasswordRefused(error);
+            if (refused) {
+                sessionPasswords_.remove(key);
+                fileRefused = fileRefused || book->Password.isEmpty();
+            }
+            if (book->LoginKind == 1 || asked >= 3 || !(book->ConnectNeedsPassword() || refused))
+                return fail(ServerConnectFailureReason(error, book->LoginParameters()));
         }
         TFmServerPassword dialog(book->Server, book->Database, book->UserID, refused,
                                  QApplication::activeWindow());
-        if (dialog.Run() != QDialog::Accepted) {
-            reason = Format(QStringLiteral("没有输入角色 %0:s 的密码,没有连接服务器 %1:s。"),
-                            {book->UserID, book->Server});
-            result->Close();
-            return {};
-        }
+        dialog.ERemember()->setChecked(fileRefused);
+        if (dialog.Run() != QDialog::Accepted)
+            return fail(Format(QStringLiteral("没有输入角色 %0:s 的密码,没有连接服务器 %1:s。"),
+                               {book->UserID, book->Server}));
         book->Password = dialog.EPassWrd()->text();
         remember = dialog.ERemember()->isChecked();
         typed = true;
         ++asked;
     }
+    refusedLogins_.remove(key);
     reason = book->CheckAccess();
     if (reason.isEmpty() && !result->IsOwnDatabase())
         reason =
@@ -390,10 +411,25 @@ Ref<ISqlAccountBookElement> TKestromaProgram::OpenServerBook(const TServerBookSe
     if (typed) {
         sessionPasswords_.insert(key, book->Password);
         QString error;
-        if (remember && !RememberPasswordInFile(book->LoginParameters(), book->Password, error))
+        const bool kept = remember ? RememberPasswordInFile(book->LoginParameters(), book->Password, error)
+                                   : !fileRefused || ForgetPasswordInFile(book->LoginParameters(), error);
+        if (!kept)
             MessageBox(error, ApplicationTitle(), MB_ICONWARNING);
     }
     return result;
+}
+
+void TKestromaProgram::ServerPasswordSettled(const QString &server, const QString &database,
+                                             const QString &role, const std::optional<QString> &accepted)
+{
+    const QString key = serverLoginKey(role, server, database);
+    if (accepted) {
+        sessionPasswords_.insert(key, *accepted);
+        refusedLogins_.remove(key);
+    } else {
+        sessionPasswords_.remove(key);
+        refusedLogins_.insert(key);
+    }
 }
 
 void TKestromaProgram::TestDataFile(const QString &filePath)

@@ -2,6 +2,7 @@
 // The product's program object: its identity, the factory that opens the product's account
 // books, the icons of all elements and the named events.
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPixmap>
 
@@ -128,6 +129,10 @@ public:
     void TestServerSettings(const TServerBookSettings &settings);
     // Why the last OpenAccountBook gave no book; empty when it gave one or has no reason.
     QString LastOpenError() const { return lastOpenError_; }
+    // What became of a role's password at a server book after the server refused the one it had
+    // (AccountBookHost::ServerPasswordSettled): the next opening uses the new one, or asks first.
+    void ServerPasswordSettled(const QString &server, const QString &database, const QString &role,
+                               const std::optional<QString> &accepted);
     // The last OpenAccountBook gave no book and has told the user why already (a file book).
     bool LastOpenTold() const { return lastOpenTold_; }
     HResult ShowAbout() override;
@@ -154,6 +159,10 @@ private:
     bool lastOpenTold_ = false;
     // Server passwords typed in this run, by role, server and database; never written out.
     QHash<QString, QString> sessionPasswords_;
+    // Logins (keyed as above) whose password the server refused with no new one taken since: the
+    // next opening asks before it connects, so the refused one (typed or in the password file) is
+    // not sent again.
+    QSet<QString> refusedLogins_;
 };
 
 } // namespace zq

@@ -2,12 +2,16 @@
 
 #include "AccountBookElementShortCut.h"
 #include "FmServerPassword.h"
+#include "KestromaProgram.h"
 #include "Option.h"
 #include "accountbook/FmChangeOpNow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+
+#include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/GlobalProgram.h"
 
 namespace zq {
 
@@ -106,15 +110,22 @@ bool TShellAccountBookHost::EditBusinessDate(TDateTime &date)
 }
 
 bool TShellAccountBookHost::AskServerPassword(const QString &server, const QString &database,
-                                              const QString &role, QString &password)
+                                              const QString &role, QString &password, bool &remember)
 {
     TFmServerPassword dialog(server, database, role, true, QApplication::activeWindow());
-    // Remembering belongs to the login, where the password file is written.
-    dialog.ERemember()->setVisible(false);
+    dialog.ERemember()->setChecked(remember);
     if (dialog.Run() != QDialog::Accepted)
         return false;
     password = dialog.EPassWrd()->text();
+    remember = dialog.ERemember()->isChecked();
     return true;
+}
+
+void TShellAccountBookHost::ServerPasswordSettled(const QString &server, const QString &database,
+                                                  const QString &role, const std::optional<QString> &accepted)
+{
+    if (auto *program = dynamic_cast<TKestromaProgram *>(GlobalProgram.get()))
+        program->ServerPasswordSettled(server, database, role, accepted);
 }
 
 } // namespace zq

@@ -23,7 +23,10 @@ public:
     bool EditBusinessDate(TDateTime &date) override;
     // The password dialog of the login, telling that the password was refused.
     bool AskServerPassword(const QString &server, const QString &database, const QString &role,
-                           QString &password) override;
+                           QString &password, bool &remember) override;
+    // Told to the program, which keeps the run's passwords.
+    void ServerPasswordSettled(const QString &server, const QString &database, const QString &role,
+                               const std::optional<QString> &accepted) override;
 
 private:
     TOption *options() const;

@@ -19,8 +19,10 @@
 #include <poll.h>
 
 #include "accountbook/PgConnection.h"
+#include "accountbook/ServerLogin.h"
 #include "framework/comm/ListReading.h"
 #include "support/PgTest.h"
+#include "support/PrivatePgServer.h"
 
 namespace zq::test {
 namespace {
@@ -92,6 +94,26 @@ TEST(ServerDialect, AddressAndLoginParameters)
     EXPECT_TRUE(book->LoginParameters().port.isEmpty());
 }
 
+// A server's access rules name their databases (as an office's do): a mistyped database name meets
+// no rule, and the server's text says nothing of the name, so the reason hints at it.
+TEST(ServerFailureReasons, NoAccessRuleHintsThatTheDatabaseNameMayBeMistyped)
+{
+    PgLogin login;
+    login.host = QStringLiteral("db.office.lan");
+    login.database = QStringLiteral("zqbok");
+    login.user = QStringLiteral("zq_app");
+    const QString reason = ServerConnectFailureReason(
+        QStringLiteral(
+            "connection to server at \"db.office.lan\" (192.168.1.5), port 5432 failed: FATAL:  no "
+            "pg_hba.conf entry for host \"192.168.1.20\", user \"zq_app\", database \"zqbok\", "
+            "SSL encryption"),
+        login);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("服务器不允许本机以角色 zq_app 连接数据库 zqbok")))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("请先检查选项中的数据库名称 zqbok 是否拼写正确")))
+        << reason.toStdString();
+}
+
 class FakeProgress : public TInterfacedObject, public IProgressTaskCallback
 {
     ZQ_INTERFACES(TInterfacedObject, IProgressTaskCallback)
@@ -141,7 +163,8 @@ public:
     {
         notices.append(title + "|" + text + "|" + url);
     }
-    bool AskServerPassword(const QString &, const QString &, const QString &, QString &password) override
+    bool AskServerPassword(const QString &, const QString &, const QString &, QString &password,
+                           bool &) override
     {
         ++asked;
         if (typed)
@@ -882,6 +905,96 @@ TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAndToldWithCancel)
     }
     SetDbWaitFactory({});
     TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
+}
+
+// A server machine that hangs (every process of the server stopped) while a desk is idle: the desk
+// steps its keep-alive once a second, as the program's idle scheduler does while each step stays
+// short. The server is given up once it has not answered for the limit, not a step or two after;
+// the reconnect never holds a step, so the scheduler goes on stepping every second, and the session
+// is back at the first step after the server answers again, thawed or started anew.
+TEST(ServerGoneTest, AHangingServerIsGivenUpAtTheLimitAndTheSessionIsBackAsSoonAsItAnswers)
+{
+    PrivatePgServer server;
+    ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
+    ServerHost host;
+    SetAccountBookHost(&host);
+    const QString database = server.NewBookDatabase();
+    ASSERT_FALSE(database.isEmpty());
+    auto book = make<TestBook<TServerAccountBookElement>>();
+    const PgLogin login = server.Login(database);
+    book->Server = server.Server();
+    book->Database = database;
+    book->UserID = login.user;
+    book->Password = login.password;
+    book->ConnectTimeoutMs = 2000;
+    book->ApplicationName = QStringLiteral("za10");
+    book->SetID(GUID_AccountBookElement);
+    ASSERT_TRUE(book->Connect(nullptr));
+    ASSERT_TRUE(book->IsOwnDatabase());
+    auto user = make<FakeUser>();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    auto *session = static_cast<TPgConnection *>(book->SqlConnection());
+    constexpr int limit = 3000, cadence = 1000;
+    TPgConnection::SetUnansweredLimitMs(limit);
+    qint64 longestStep = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // Steps once a second until done() holds, for at most a while; answers when it held.
+    const auto stepUntil = [&](const std::function<bool()> &done, qint64 within) {
+        const qint64 from = clock.elapsed();
+        for (qint64 next = from; clock.elapsed() - from < within; next += cadence) {
+            QThread::msleep(ulong(std::max<qint64>(0, next - clock.elapsed())));
+            const qint64 before = clock.elapsed();
+            book->UpdateOnlineStatus();
+            longestStep = std::max(longestStep, clock.elapsed() - before);
+            if (done())
+                return clock.elapsed();
+        }
+        return qint64(-1);
+    };
+    stepUntil([] { return false; }, 2500); // a few answered keep-alives
+    ASSERT_FALSE(session->HasErrors());
+
+    server.Freeze();
+    const qint64 frozenAt = clock.elapsed();
+    const qint64 givenUp = stepUntil([&] { return session->HasErrors() || host.Reconnects() > 0; }, 8000);
+    ASSERT_GE(givenUp, 0) << "the hanging server was never given up";
+    // Not before the limit since its last answer (at most a step before it froze), not after the
+    // limit since it froze.
+    EXPECT_GE(givenUp - frozenAt, limit - cadence - 50);
+    EXPECT_LE(givenUp - frozenAt, limit + 250);
+
+    // The first reconnect shows its window and is given up at the connect limit with the notice;
+    // the ones after it go on quietly, none holding a step.
+    const qint64 told = stepUntil([&] { return !host.notices.isEmpty(); }, 5000);
+    ASSERT_GE(told, 0);
+    EXPECT_EQ(host.notices.value(0), QStringLiteral("网络通讯异常|系统尝试重新连接服务器失败|"));
+    stepUntil([] { return false; }, 1500);
+    server.Thaw();
+    const qint64 thawedAt = clock.elapsed();
+    const qint64 back = stepUntil([&] { return session->IsConnected() && !session->HasErrors(); }, 5000);
+    ASSERT_GE(back, 0) << "not reconnected after the server answered again";
+    EXPECT_LE(back - thawedAt, cadence + 500);
+    EXPECT_EQ(host.Reconnects(), 1) << "the quiet tries show no window";
+    EXPECT_EQ(host.notices.size(), 1);
+    QVariant v;
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select count(*) from LLoginLog"), v), S_OK);
+
+    // Stopped and started again: back at the first step after the start.
+    ASSERT_TRUE(server.Halt());
+    stepUntil([&] { return session->HasErrors(); }, 3000);
+    stepUntil([] { return false; }, 1000);
+    ASSERT_TRUE(server.Start());
+    const qint64 startedAt = clock.elapsed();
+    const qint64 again = stepUntil([&] { return session->IsConnected() && !session->HasErrors(); }, 5000);
+    ASSERT_GE(again, 0);
+    EXPECT_LE(again - startedAt, cadence + 500);
+    EXPECT_LT(longestStep, 500) << "a step held the idle scheduler";
+
+    book->Logout();
+    book->Close();
+    TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
+    SetAccountBookHost(nullptr);
 }
 
 } // namespace

@@ -272,7 +272,7 @@ TEST_F(SelectDialogTest, ProgressInTheStatusBar)
     dialog.BeginTask(QStringLiteral("读取"));
     EXPECT_TRUE(dialog.ActStop->isEnabled());
     dialog.SetProgress(200, 200, QStringLiteral("行"));
-    EXPECT_EQ(dialog.ProgressCaption(), "读取\\ 行");
+    EXPECT_EQ(dialog.ProgressCaption(), "读取 行");
     dialog.SetProgress(50, 200, QStringLiteral("行"));
     dialog.DoStop();
     EXPECT_TRUE(dialog.IsCancelled());

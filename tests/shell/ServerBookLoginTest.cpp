@@ -5,12 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,7 @@ protected:
         qputenv("PGPASSFILE", dir.filePath(QStringLiteral("pgpass")).toUtf8());
         TFmServerPassword::Runner = [this](TFmServerPassword &dialog) {
             prompts << dialog.LbPrompt()->text();
+            rememberShown << (!dialog.ERemember()->isHidden() && dialog.ERemember()->isChecked());
             if (!passwordShot.isEmpty()) {
                 input::grabToPng(&dialog, passwordShot);
                 passwordShot.clear();
@@ -144,6 +147,7 @@ protected:
     QStringList typed; // the passwords typed at the prompts, the last one repeated
     bool remember = false;
     QStringList prompts;
+    QList<bool> rememberShown; // whether 记住密码 was shown ticked at each prompt
     QString passwordShot;
 };
 
@@ -193,6 +197,8 @@ TEST_F(ServerBookLoginTest, EveryFailureIsToldWithItsReason)
         const char16_t *reason;
         int prompts;
     } cases[] = {
+        // First: once a password of the role was refused, the next opening asks before it connects.
+        {"SSL required", server, database, clerk, "require", {password}, u"不支持 SSL", 0},
         {"role without rights", server, database, bare, "prefer", {password}, u"没有程序需要的权限", 1},
         {"wrong password three times", server, database, clerk, "prefer", {"nope"}, u"角色或密码不正确", 3},
         {"no such role", server, database, "zq_no_such_role", "prefer", {password}, u"角色或密码不正确", 3},
@@ -207,7 +213,6 @@ TEST_F(ServerBookLoginTest, EveryFailureIsToldWithItsReason)
          1},
         {"not a book", server, "postgres", clerk, "prefer", {password}, u"不是本程序的帐套", 1},
         {"nothing listens", deadServer, database, clerk, "prefer", {password}, u"拒绝连接", 0},
-        {"SSL required", server, database, clerk, "require", {password}, u"不支持 SSL", 0},
     };
     TOption options(units->Program()->GetRegistryKey());
     for (const Case &c : cases) {
@@ -313,6 +318,87 @@ TEST_F(ServerBookLoginTest, APasswordKeptByChoiceGoesToTheUsersPasswordFileOnly)
     EXPECT_TRUE(ForgetPasswordInFile(login, error)) << error.toStdString();
     c->SetLogin(login);
     EXPECT_THROW(c->Open(), std::exception);
+}
+
+// The office changes the role's password (ALTER ROLE) while a desk that remembers it works: the
+// desk's reconnect is refused once and asks once, with 记住密码 ticked since the password file holds
+// the refused one. Declined, the dead book offers 连接帐套, 断开帐套连接 goes without a word or a
+// try, and 连接帐套 asks before it sends anything; the new password typed with 记住密码 replaces
+// the remembered one. One failed login in the server's log for the whole change.
+TEST_F(ServerBookLoginTest, AChangedPasswordIsAskedOnceAndTheRefusedOneIsNeverSentAgain)
+{
+    QFile log(QFileInfo(qEnvironmentVariable("ZQ_PG_INFO")).dir().filePath(QStringLiteral("server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString failure = QStringLiteral("password authentication failed for user \"%1\"").arg(clerk);
+    const auto failedLogins = [&](qint64 from) {
+        log.seek(from);
+        return QString::fromUtf8(log.readAll()).count(failure);
+    };
+    window->show();
+    setUpInOptions(database, clerk);
+    typed = {password};
+    remember = true;
+    window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    Ref<ISqlAccountBookElement> book = window->GetAccountBook();
+    ASSERT_TRUE(book) << lastMessage().toStdString();
+    const qint64 from = log.size();
+    const QString changed = password + QStringLiteral("-new");
+    adminExec(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(clerk, changed), QStringLiteral("postgres"));
+    adminExec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where usename = '%1'")
+                  .arg(clerk),
+              QStringLiteral("postgres"));
+
+    // The keep-alive finds the session gone and is refused: one prompt, declined here.
+    passwordShot = QStringLiteral("server-password-changed.png");
+    typed.clear();
+    prompts.clear();
+    rememberShown.clear();
+    for (QElapsedTimer t; !t.isValid() || (prompts.isEmpty() && t.elapsed() < 10000);) {
+        if (!t.isValid())
+            t.start();
+        book->UpdateOnlineStatus();
+        QApplication::processEvents();
+        QThread::msleep(50);
+    }
+    for (int i = 0; i < 5; ++i)
+        book->UpdateOnlineStatus();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("角色或密码不正确")));
+    EXPECT_EQ(rememberShown, QList<bool>{true});
+    window->UpdateActions();
+    EXPECT_TRUE(window->Action(QStringLiteral("acOpenAccountBook"))->isEnabled());
+    EXPECT_EQ(window->StatusPanelText(1), QStringLiteral("失去服务器连接"));
+
+    // Disconnecting the dead book tries nothing and says nothing.
+    answerer->Asked.clear();
+    window->Action(QStringLiteral("acDisConnectCurrentAccountBook"))->trigger();
+    EXPECT_FALSE(window->GetAccountBook());
+    EXPECT_TRUE(answerer->Asked.isEmpty()) << lastMessage().toStdString();
+
+    // 连接帐套 asks first; the new password remembered replaces the old one in the password file.
+    typed = {changed};
+    remember = true;
+    prompts.clear();
+    rememberShown.clear();
+    window->Action(QStringLiteral("acOpenAccountBook"))->trigger();
+    ASSERT_TRUE(window->GetAccountBook()) << lastMessage().toStdString();
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(rememberShown, QList<bool>{true});
+    window->Logout();
+    QFile file(dir.filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 1);
+    PgLogin login = admin;
+    login.database = database;
+    login.user = clerk;
+    login.password.clear();
+    auto c = make<TPgConnection>();
+    c->SetLogin(login);
+    EXPECT_NO_THROW(c->Open()) << "the password file holds the new password";
+    c->Close();
+    // The server writes its log as it goes: a moment for the last lines.
+    QThread::msleep(300);
+    EXPECT_EQ(failedLogins(from), 1);
 }
 
 TEST_F(ServerBookLoginTest, TwoUsersWorkInOneBookFromTwoWindows)

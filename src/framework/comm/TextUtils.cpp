@@ -310,4 +310,11 @@ QString FourWordsToHex(const Guid &g)
         std::array<uint32_t, 4>{g.data1, uint32_t(g.data2) | uint32_t(g.data3) << 16, le(0), le(4)});
 }
 
+QString ProgressLabel(const QString &taskPath, const QString &text)
+{
+    if (text.isEmpty())
+        return taskPath;
+    return taskPath.isEmpty() ? text : taskPath + QLatin1Char(' ') + text;
+}
+
 } // namespace zq

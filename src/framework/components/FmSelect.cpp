@@ -20,6 +20,7 @@
 #include "MenuActions.h"
 #include "ReBar.h"
 #include "cellview/CellView.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MenuItems.h"
@@ -684,7 +685,7 @@ void TFmSelect::SetProgress(int64_t position, int64_t max, const QString &text)
 {
     position_ = position;
     max_ = max;
-    caption_ = tasks_.join(u'\\') + QStringLiteral("\\ ") + text;
+    caption_ = ProgressLabel(tasks_.join(u'\\'), text);
     reportProgress();
 }
 

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 
 #include "FmProgress.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
@@ -117,7 +118,7 @@ HResult TProgressTaskCallback::BeginTask(const QString &caption)
 void TProgressTaskCallback::setLabel(const QString &text)
 {
     if (form_)
-        form_->Linfo()->setText(GetTaskPath() + QStringLiteral("\\ ") + text);
+        form_->Linfo()->setText(ProgressLabel(GetTaskPath(), text));
 }
 
 HResult TProgressTaskCallback::SetProgress(int64_t position, int64_t max, const QString &text)

@@ -4,6 +4,7 @@
 
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Syntax.h"
 #include "framework/comm/CellText.h"
@@ -814,12 +815,25 @@ HResult TDBVoucher::EditWith(bool &again, IEditDialog *editor)
     again = false;
     if (!editor || editor->LoadFromElement(self()) != S_OK)
         return E_FAIL;
-    const int r = IsNullID() ? editor->ShowForNew() : editor->ShowForEdit();
+    const bool isNew = IsNullID();
+    int r = isNew ? editor->ShowForNew() : editor->ShowForEdit();
     if (!(r & 2))
         return E_FAIL;
     editor->SaveToElement(self());
-    const QString shown = SN;
-    const HResult result = VoucherOp()->Save();
+    QString shown = SN;
+    ClearLastDbError();
+    HResult result = VoucherOp()->Save();
+    // A server gone meanwhile (stopped, or hanging past the limit): the form comes back with what
+    // was typed, to be stored once the server is back, or given up by the user.
+    while (result != S_OK && FailedOnServerConnection(GetSqlDataConn().get())) {
+        r = isNew ? editor->ShowForNew() : editor->ShowForEdit();
+        if (!(r & 2))
+            return result;
+        editor->SaveToElement(self());
+        shown = SN;
+        ClearLastDbError();
+        result = VoucherOp()->Save();
+    }
     // Another desk may have stored a document under the number the form showed meanwhile: the
     // save took the next free one, and the user, who may have written the shown one down, is told.
     if (result == S_OK && !shown.isEmpty() && SN != shown.left(50))

@@ -5,8 +5,10 @@
 
 #include <QGuiApplication>
 
+#include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/SqlDialect.h"
 #include "framework/comm/UserMessages.h"
 
 namespace zq {
@@ -79,6 +81,27 @@ bool CheckActionRight(IInterface *element, int action, const QString &actionWord
     if (!silent)
         NoPowerMessage(element, actionWord);
     return false;
+}
+
+bool FailedOnServerConnection(ISqlDataConn *conn)
+{
+    const TDbErrorKind kind = LastDbError().kind;
+    return conn && conn->GetDialect().Engine() == TSqlEngine::Server &&
+           (kind == TDbErrorKind::ConnectionLost || kind == TDbErrorKind::NoConnection);
+}
+
+QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
+                              const QString &actionWord)
+{
+    if (!FailedOnServerConnection(conn))
+        return {};
+    const TDbError &error = LastDbError();
+    QString text = Format(QStringLiteral("与服务器的连接中断,单据没有%2:s。\r\n\r\n%0:s %1:s 未作任何改动;"
+                                         "程序会自动重新连接服务器,连接恢复后可以再次%2:s。"),
+                          {typeCaption, caption, actionWord});
+    if (!error.text.isEmpty())
+        text += QStringLiteral("\r\n\r\n详细信息:") + error.text;
+    return text;
 }
 
 } // namespace zq

@@ -53,6 +53,13 @@ bool HasEditForm(IInterface *editor);
 bool NewCommandHasForm(INewable *gate);
 
 QString ApplicationTitle();
+// Whether the last database failure was the server book's connection: lost, or not to be made again.
+bool FailedOnServerConnection(ISqlDataConn *conn);
+// When the last database failure of a server book was its connection (lost, or not to be made
+// again): the message that says so for a document whose action (过账, 保存 ...) did not happen;
+// empty for any other failure.
+QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
+                              const QString &actionWord);
 
 // The message of a user without the right for an action.
 void NoPowerMessage(IInterface *controller, const QString &actionWord);

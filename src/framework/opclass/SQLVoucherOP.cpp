@@ -173,10 +173,21 @@ void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QStri
     auto e = element();
     const QString type = e ? e->GetTypeCaption() : QString();
     const QString word = QString::fromUtf8(actionWord);
+    const QString caption = Format(QStringLiteral("%s%s失败"), {type, word});
+    // A server that went away is named as such, not as a fault of the document; a save that was to
+    // post says that the document was not posted.
+    const QString lostWord = savingPosted_ && word == QLatin1String("保存") ? QStringLiteral("过账") : word;
+    const QString lost = reason.isEmpty() ? LostConnectionMessage(conn().get(), type,
+                                                                  e ? e->GetCaption() : QString(), lostWord)
+                                          : QString();
+    if (!lost.isEmpty()) {
+        TellUser(lost, caption, MB_ICONERROR);
+        return;
+    }
     const QString why = reason.isEmpty() ? LastDbErrorDetails() : reason;
     TellUser(Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
                     {type, e ? e->GetCaption() : QString(), word, why}),
-             Format(QStringLiteral("%s%s失败"), {type, word}), MB_ICONERROR);
+             caption, MB_ICONERROR);
 }
 
 HResult TSQLVoucherOP::Save(bool silent)
@@ -208,6 +219,7 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     auto c = conn();
     if (!e || !c)
         return E_FAIL;
+    savingPosted_ = e->GetStatus() == vsPosted;
     // The element may refuse the save (it has told the user why).
     if (const HResult checked = e->BeforeSave(); Failed(checked))
         return checked;
@@ -282,7 +294,9 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
         return E_FAIL;
     case TBatchOutcome::Failed:
         showFailure(actionWord, silent,
-                    numberFailed ? QStringLiteral("无法取得新的单据号:") + LastDbErrorDetails() : QString());
+                    numberFailed && !FailedOnServerConnection(c.get())
+                        ? QStringLiteral("无法取得新的单据号:") + LastDbErrorDetails()
+                        : QString());
         return E_FAIL;
     }
     // The stored ModifiedTime is new now: read it back so the next check compares with it. On the
@@ -521,7 +535,17 @@ HResult TSQLVoucherOP::Edit()
         if (!(form->ShowForEdit() & 2))
             return E_FAIL;
         form->SaveToElement(instance.get());
-        const HResult saved = Save();
+        ClearLastDbError();
+        HResult saved = Save();
+        // A server gone meanwhile: the form comes back with what was typed, to be stored once the
+        // server is back, or given up by the user.
+        while (saved != S_OK && FailedOnServerConnection(conn().get())) {
+            if (!(form->ShowForEdit() & 2))
+                return saved;
+            form->SaveToElement(instance.get());
+            ClearLastDbError();
+            saved = Save();
+        }
         // The lists holding it show it as stored: a draft posted from its form leaves a drafts
         // list, as one posted from the list's menu does.
         if (saved == S_OK)

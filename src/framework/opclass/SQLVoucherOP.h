@@ -133,6 +133,8 @@ private:
     bool mayDo(int action, const char *word, bool silent);
     // Tells the user that the action failed and why, with the engine's text (unless silent).
     void showFailure(const char *actionWord, bool silent, const QString &reason = {});
+    // The save under way stores the document as posted.
+    bool savingPosted_ = false;
     int state_ = ssNotLoaded;
 };
 
