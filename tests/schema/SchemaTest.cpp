@@ -572,7 +572,10 @@ TEST_F(Books, BothEnginesGiveTheSameRows)
             continue;
         // The file book's parts' figures and rooms' rows (rows of its stock table) are kept in
         // ten-thousandths, the server's as plain numbers; the views that read them are compared.
-        if (n[0] == QLatin1String("RWareFigure") || n[0] == QLatin1String("QRoomStockFromRows"))
+        // The stock price's own view gives the file book's price in whole fen: the views that read
+        // it are compared.
+        if (n[0] == QLatin1String("RWareFigure") || n[0] == QLatin1String("QRoomStockFromRows") ||
+            n[0] == QLatin1String("QStockPrice"))
             continue;
         const QString sql = "select * from \"" + n[0] + "\"";
         // PostgreSQL folds unquoted names: the views created unquoted are found in lower case.
