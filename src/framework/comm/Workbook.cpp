@@ -41,8 +41,8 @@ const QString kDamaged = QStringLiteral("文件不是有效的 Excel 工作簿�
 constexpr char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The address space the process has mapped: the child that reads an .xls shares it, and is
-// bounded to it and a margin.
-qint64 mappedBytes()
+// bounded to it and a margin (not under the address sanitizer, which maps far more than it uses).
+[[maybe_unused]] qint64 mappedBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
