@@ -39,7 +39,7 @@ qint64 rounded(__int128 n, __int128 d)
     return qint64(n < 0 ? -m : m);
 }
 
-Currency money(qint64 raw)
+Currency rawMoney(qint64 raw)
 {
     return Currency::fromRaw(raw);
 }
@@ -92,7 +92,7 @@ protected:
         const Guid module = QByteArray(table) == "ECustomer" ? GUID_ModuleCustomer : GUID_ModuleProvider;
         exec(QStringLiteral("insert into %1 (IID,PathIID,%2,%3) values (%4,%5,%6,%7);")
                  .arg(QLatin1String(table), QLatin1String(nameColumn), QLatin1String(openingColumn), lit(id),
-                      lit(module), conn->QuoteStr(name), money(openingRaw).toString()));
+                      lit(module), conn->QuoteStr(name), rawMoney(openingRaw).toString()));
         opening[id] = openingRaw;
         return id;
     }
@@ -141,8 +141,8 @@ protected:
         Entries e;
         *total = 0;
         for (const auto &[part, qty, price] : entries) {
-            e.append({part, money(qty), money(price)});
-            *total += (money(qty) * money(price)).raw();
+            e.append({part, rawMoney(qty), rawMoney(price)});
+            *total += (rawMoney(qty) * rawMoney(price)).raw();
         }
         return LinesTest::lines(kind, e);
     }
@@ -153,15 +153,15 @@ protected:
     {
         Entries e;
         for (const auto &[part, qty, price] : entries)
-            e.append({part, money(qty), money(price)});
+            e.append({part, rawMoney(qty), rawMoney(price)});
         const QDate day = someDay();
         const auto save = [&](auto d) {
             d->VrDate = TDateTime::fromQDate(day).value();
             // A discount on some (the amount counted is the one after it), money paid at once on others.
             const qint64 discount = pick(0, 3) == 0 ? d->WareAmount.raw() / 1000 * 100 : 0;
-            d->WareAmount = d->WareAmount - money(discount);
+            d->WareAmount = d->WareAmount - rawMoney(discount);
             const qint64 first = pick(0, 2) == 0 ? d->WareAmount.raw() / 200 * 100 : 0;
-            d->FirstMoney = money(first);
+            d->FirstMoney = rawMoney(first);
             EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
             if (draft)
                 return;
@@ -203,11 +203,11 @@ void RecomputedFiguresTest::Generate()
     rooms = {newRoom(QStringLiteral("一号库")), newRoom(QStringLiteral("二号库"))};
     for (int i = 0; i < 6; ++i) {
         const qint64 in = pick(10000, 900000);
-        parts << newWare(QStringLiteral("P-%1").arg(i), money(in), money(in * 3 / 2))->GetID();
+        parts << newWare(QStringLiteral("P-%1").arg(i), rawMoney(in), rawMoney(in * 3 / 2))->GetID();
         inPrices[parts.back()] = in;
     }
     // Sold without ever being received: its stock goes below zero and is valued at its reference price.
-    neverReceived = newWare(QStringLiteral("N-9"), money(123457), Currency(30))->GetID();
+    neverReceived = newWare(QStringLiteral("N-9"), rawMoney(123457), Currency(30))->GetID();
     inPrices[neverReceived] = 123457;
     // A kit of 2 P-0 and 1.5 P-1 at their model prices, with a fee of 12.3456 a piece.
     kitModel = {{parts[0], 20000, 105000}, {parts[1], 15000, 33333}};
@@ -216,12 +216,12 @@ void RecomputedFiguresTest::Generate()
         Ref<TTestWare> k = newWare(QStringLiteral("K-1"), Currency(40), Currency(90));
         Entries model;
         for (const auto &[part, qty, price] : kitModel) {
-            model.append({part, money(qty), money(price)});
-            kitModelTotal += (money(qty) * money(price)).raw();
+            model.append({part, rawMoney(qty), rawMoney(price)});
+            kitModelTotal += (rawMoney(qty) * rawMoney(price)).raw();
         }
         k->IsAssemblyFlag = true;
         k->AssemblyFromXml = LinesTest::lines(AssemblyFromRowKind, model);
-        k->AssemblyCostPrice = money(kitModelTotal + kitFee);
+        k->AssemblyCostPrice = rawMoney(kitModelTotal + kitFee);
         ASSERT_EQ(k->Save(), S_OK);
         kit = k->GetID();
         inPrices[kit] = Currency(40).raw();
@@ -278,8 +278,8 @@ void RecomputedFiguresTest::Generate()
             m->ToStoreRoomIID = to;
             qint64 total = 0;
             m->WareSetXML = lines(IID_IMoveWareElement, {{part, qty, price}}, &total);
-            m->WareAmount = money(total);
-            m->WareNumber = money(qty);
+            m->WareAmount = rawMoney(total);
+            m->WareNumber = rawMoney(qty);
             ASSERT_EQ(m->VoucherOp()->Save(), S_OK);
             ASSERT_EQ(m->GetPostOp()->Post(true), S_OK);
             const QDate day = m->VrDate.toQDate();
@@ -308,7 +308,7 @@ void RecomputedFiguresTest::Generate()
             qint64 total = 0;
             a->FromWareSetXML = lines(AssemblyFromRowKind, raw, &total);
             a->ToWareSetXML = lines(AssemblyToRowKind, {{kit, kits * 10000, kitModelTotal + kitFee}}, &total);
-            a->AssemblyCharge = money(kitFee * kits);
+            a->AssemblyCharge = rawMoney(kitFee * kits);
             ASSERT_EQ(a->VoucherOp()->Save(), S_OK);
             ASSERT_EQ(a->GetPostOp()->Post(true), S_OK);
             const QDate day = a->VrDate.toQDate();
@@ -324,17 +324,17 @@ void RecomputedFiguresTest::Generate()
                 continue;
             const auto [q, a] = received(part);
             const qint64 price = q == 0 ? inPrices.value(part) : rounded(a, q);
-            run(zq()->BuildStockTakeSQL(part, room, money(difference), money(price), book->GetBusinessDate(),
-                                        QStringLiteral("盘点员")));
+            run(zq()->BuildStockTakeSQL(part, room, rawMoney(difference), rawMoney(price),
+                                        book->GetBusinessDate(), QStringLiteral("盘点员")));
             moves.push_back({part, room, difference, price, today, true, false, -1});
         } else if (what < 92) {
             const bool in = pick(0, 1) == 0;
             const Guid partner = in ? oneOf(customers) : oneOf(providers);
             const qint64 amount = pick(1, 3000) * 100;
             if (in)
-                pay<TAdvReceiveMoneyElement>(partner, money(amount));
+                pay<TAdvReceiveMoneyElement>(partner, rawMoney(amount));
             else
-                pay<TAdvPayMoneyElement>(partner, money(amount));
+                pay<TAdvPayMoneyElement>(partner, rawMoney(amount));
             docs.push_back({in ? Sums::Received : Sums::Paid, partner, amount, 0, true});
         } else if (!voidable.empty()) {
             // A posted receipt or issue voided, with the money paid or received with it.
@@ -394,14 +394,14 @@ TEST_P(RecomputedFiguresTest, EveryFigureEqualsItsRecomputationFromTheDocuments)
         Ref<IWareElement> w = zq()->GetWare(p);
         w->ClearCachedValues();
         check(codes[p] + QStringLiteral(" stock"), QVariant::fromValue(w->GetStockExact()),
-              money(stock.value(p)));
+              rawMoney(stock.value(p)));
         check(codes[p] + QStringLiteral(" weighted price"), QVariant::fromValue(w->GetInPerPrice()),
-              money(shownPrice(p)));
+              rawMoney(shownPrice(p)));
         for (const Guid &room : rooms) {
             check(codes[p] + QStringLiteral(" stock in room"),
-                  QVariant::fromValue(w->GetStoreRoomStockExact(room)), money(stockIn(p, room)));
+                  QVariant::fromValue(w->GetStoreRoomStockExact(room)), rawMoney(stockIn(p, room)));
             check(codes[p] + QStringLiteral(" room price"),
-                  QVariant::fromValue(w->GetStoreRoomInPerPrice(room)), money(shownPrice(p, &room)));
+                  QVariant::fromValue(w->GetStoreRoomInPerPrice(room)), rawMoney(shownPrice(p, &room)));
         }
     }
 
@@ -426,15 +426,15 @@ TEST_P(RecomputedFiguresTest, EveryFigureEqualsItsRecomputationFromTheDocuments)
                 continue;
             }
             check(codes[p] + QStringLiteral(" list quantity"), row->GetColValue(columnOf(row.get(), "总量")),
-                  money(stock.value(p)));
+                  rawMoney(stock.value(p)));
             check(codes[p] + QStringLiteral(" list price"), row->GetColValue(columnOf(row.get(), "结存单价")),
-                  money(shownPrice(p)));
+                  rawMoney(shownPrice(p)));
             const QVariant shownValue = row->GetColValue(columnOf(row.get(), "合计(结存单价)"));
-            check(codes[p] + QStringLiteral(" list value"), shownValue, money(value));
+            check(codes[p] + QStringLiteral(" list value"), shownValue, rawMoney(value));
         }
         for (const Ref<IListItemEx> &row : rows)
             listTotal += VariantToCurrency(row->GetColValue(columnOf(row.get(), "合计(结存单价)")));
-        check(QStringLiteral("stock list total"), QVariant::fromValue(listTotal), money(totalValue));
+        check(QStringLiteral("stock list total"), QVariant::fromValue(listTotal), rawMoney(totalValue));
     }
 
     // Each room's stock list.
@@ -459,16 +459,16 @@ TEST_P(RecomputedFiguresTest, EveryFigureEqualsItsRecomputationFromTheDocuments)
             }
             const QString name = codes[p] + QStringLiteral(" in ") + r->GetCaption();
             check(name + QStringLiteral(" quantity"), row->GetColValue(columnOf(row.get(), "存量")),
-                  money(q));
+                  rawMoney(q));
             check(name + QStringLiteral(" price"), row->GetColValue(columnOf(row.get(), "加权进价")),
-                  money(shownPrice(p)));
+                  rawMoney(shownPrice(p)));
             check(name + QStringLiteral(" value"), row->GetColValue(columnOf(row.get(), "合计(加权进价)")),
-                  money(rounded(__int128(q) * shownPrice(p), 10000)));
+                  rawMoney(rounded(__int128(q) * shownPrice(p), 10000)));
             check(name + QStringLiteral(" room price"), row->GetColValue(columnOf(row.get(), "本库加权进价")),
-                  money(shownPrice(p, &room)));
+                  rawMoney(shownPrice(p, &room)));
             check(name + QStringLiteral(" room value"),
                   row->GetColValue(columnOf(row.get(), "合计(本库加权进价)")),
-                  money(rounded(__int128(q) * shownPrice(p, &room), 10000)));
+                  rawMoney(rounded(__int128(q) * shownPrice(p, &room), 10000)));
         }
     }
 
@@ -503,14 +503,14 @@ TEST_P(RecomputedFiguresTest, EveryFigureEqualsItsRecomputationFromTheDocuments)
                 continue;
             }
             check(codes[p] + QStringLiteral(" sold"), row->GetColValue(columnOf(row.get(), "总销量")),
-                  money(sold));
+                  rawMoney(sold));
             check(codes[p] + QStringLiteral(" sale price"),
                   row->GetColValue(columnOf(row.get(), "销价(均价)")),
-                  money(sold == 0 ? 0 : rounded(amount, sold)));
+                  rawMoney(sold == 0 ? 0 : rounded(amount, sold)));
             check(codes[p] + QStringLiteral(" purchase price"),
-                  row->GetColValue(columnOf(row.get(), "进价(均价)")), money(shownPrice(p)));
+                  row->GetColValue(columnOf(row.get(), "进价(均价)")), rawMoney(shownPrice(p)));
             check(codes[p] + QStringLiteral(" stock now"), row->GetColValue(columnOf(row.get(), "现有库存")),
-                  money(stock.value(p)));
+                  rawMoney(stock.value(p)));
             for (const auto &period : periods) {
                 qint64 out = 0, in = 0;
                 for (const Movement &m : moves)
@@ -580,20 +580,21 @@ TEST_P(RecomputedFiguresTest, EveryFigureEqualsItsRecomputationFromTheDocuments)
             QRegularExpression(QStringLiteral("<a [^>]*>|</a>"), QRegularExpression::CaseInsensitiveOption));
         const QStringList cells = text.split(QLatin1Char('|'));
         ASSERT_EQ(cells.size(), 12) << text.toStdString();
-        const QString expected[] = {CurrToStr(money(in)),
-                                    CurrToStr(money(out)),
-                                    CurrToStr(money(paid)),
-                                    CurrToStr(money(receivedMoney)),
-                                    CurrToStr(money(totalValue)),
-                                    CurrToStr(money(recv)),
-                                    CurrToStr(money(recv0)),
-                                    CurrToStr(money(pay)),
-                                    CurrToStr(money(pay0)),
-                                    CurrToStr(money(receivedMoney - paid - charges)),
+        const QString expected[] = {CurrToStr(rawMoney(in)),
+                                    CurrToStr(rawMoney(out)),
+                                    CurrToStr(rawMoney(paid)),
+                                    CurrToStr(rawMoney(receivedMoney)),
+                                    CurrToStr(rawMoney(totalValue)),
+                                    CurrToStr(rawMoney(recv)),
+                                    CurrToStr(rawMoney(recv0)),
+                                    CurrToStr(rawMoney(pay)),
+                                    CurrToStr(rawMoney(pay0)),
+                                    CurrToStr(rawMoney(receivedMoney - paid - charges)),
                                     CurrToStr(Currency()),
                                     QStringLiteral("%1=销售毛利%2-销售折扣%3+订购折扣%4")
-                                        .arg(CurrToStr(money(profit - sd + pd)), CurrToStr(money(profit)),
-                                             CurrToStr(money(sd)), CurrToStr(money(pd)))};
+                                        .arg(CurrToStr(rawMoney(profit - sd + pd)),
+                                             CurrToStr(rawMoney(profit)), CurrToStr(rawMoney(sd)),
+                                             CurrToStr(rawMoney(pd)))};
         const char *names[] = {"purchases",
                                "sales",
                                "paid",
