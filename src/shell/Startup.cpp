@@ -70,6 +70,8 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetHoldParamStore(holdParams_.get());
     columnLayouts_ = std::make_unique<TOptionColumnLayoutStore>();
     SetColumnLayoutStore(columnLayouts_.get());
+    windowPlaces_ = std::make_unique<TOptionWindowPlaceStore>();
+    SetWindowPlaceStore(windowPlaces_.get());
     SetPrintTitleReader(
         [](const QString &name) { return GlobalOption ? GlobalOption->ReadPrintTitle(name) : QString(); });
     InstallDesignColumnsDialog();
@@ -94,6 +96,7 @@ TProgramUnits::~TProgramUnits()
     InstallUserForms(false);
     SetDbWaitFactory({});
     SetPrintTitleReader({});
+    SetWindowPlaceStore(nullptr);
     SetColumnLayoutStore(nullptr);
     SetHoldParamStore(nullptr);
     SetAccountBookHost(nullptr);
