@@ -26,6 +26,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/components/DbWaitWindow.h"
+#include "framework/components/FileDialogTexts.h"
 #include "framework/components/FmDesignColumns.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/DocumentPrint.h"
@@ -53,6 +54,7 @@ void installChineseTexts()
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
+    InstallChineseFileDialogs();
 }
 
 } // namespace
