@@ -88,5 +88,7 @@ TEST_F(QtDialogTextsTest, FileDialogSpeaksChinese)
         labels << b->text();
     for (const QString &t : labels)
         EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << t.toStdString();
-    EXPECT_TRUE(input::grabToPng(&dialog, QStringLiteral("file-dialog.png")));
+    EXPECT_TRUE(input::grabToPng(&dialog, QStringLiteral("file-dialog-%1x%2.png")
+                                              .arg(QGuiApplication::primaryScreen()->size().width())
+                                              .arg(QGuiApplication::primaryScreen()->size().height())));
 }
