@@ -47,16 +47,12 @@ void PlaceWindowInScreen(QWidget *window, const QRect &wanted)
     window->setGeometry(FitIntoScreen(outer, AvailableAreaFor(outer)).marginsRemoved(margins));
 }
 
-std::optional<QRect> TWindowPlaceStore::ReadWindowPlace(const QString &name)
+std::optional<QRect> TWindowPlaceStore::ReadWindowPlace(const QString &)
 {
-    const auto it = values_.constFind(name);
-    return it == values_.constEnd() ? std::nullopt : std::optional<QRect>(*it);
+    return std::nullopt;
 }
 
-void TWindowPlaceStore::WriteWindowPlace(const QString &name, const QRect &bounds)
-{
-    values_.insert(name, bounds);
-}
+void TWindowPlaceStore::WriteWindowPlace(const QString &, const QRect &) {}
 
 namespace {
 
@@ -99,8 +95,8 @@ private:
 
 TWindowPlaceStore &WindowPlaceStore()
 {
-    static TWindowPlaceStore inMemory;
-    return installedStore() ? *installedStore() : inMemory;
+    static TWindowPlaceStore none;
+    return installedStore() ? *installedStore() : none;
 }
 
 void SetWindowPlaceStore(TWindowPlaceStore *store)

@@ -4,7 +4,6 @@
 // is gone or smaller now must not leave a window (or its title bar) off screen.
 #include <optional>
 
-#include <QHash>
 #include <QRect>
 #include <QString>
 
@@ -23,16 +22,13 @@ QRect AvailableAreaFor(const QRect &bounds);
 void PlaceWindowInScreen(QWidget *window, const QRect &wanted);
 
 // Where forms' places are kept. The shell installs one over its options (section FormPosition);
-// the default keeps them in memory for the run.
+// without it nothing is kept and every form opens at its own size.
 class TWindowPlaceStore
 {
 public:
     virtual ~TWindowPlaceStore() = default;
     virtual std::optional<QRect> ReadWindowPlace(const QString &name);
     virtual void WriteWindowPlace(const QString &name, const QRect &bounds);
-
-private:
-    QHash<QString, QRect> values_;
 };
 
 TWindowPlaceStore &WindowPlaceStore();
