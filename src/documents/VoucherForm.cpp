@@ -25,6 +25,7 @@
 #include "framework/comm/InterfaceAnswers.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/opclass/OpHelpers.h"
+#include "framework/components/WindowPlace.h"
 
 namespace zq {
 
@@ -56,6 +57,7 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
 {
     setWindowTitle(text.Caption);
     resize(660, 453);
+    KeepWindowPlace(this, QStringLiteral("Voucher.") + text.Caption);
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);

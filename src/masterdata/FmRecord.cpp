@@ -16,6 +16,7 @@
 #include "MasterRecord.h"
 #include "MyCompany.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/components/WindowPlace.h"
 
 namespace zq {
 
@@ -57,6 +58,7 @@ TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidge
 {
     setWindowTitle(caption);
     resize(660, 453);
+    KeepWindowPlace(this, QStringLiteral("Record.") + caption);
     auto *layout = new QVBoxLayout(this);
     Body = new QVBoxLayout;
     layout->addLayout(Body);

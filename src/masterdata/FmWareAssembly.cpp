@@ -17,6 +17,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/WareLineGrid.h"
 #include "masterdata/RecordHelpers.h"
+#include "framework/components/WindowPlace.h"
 
 namespace zq {
 
@@ -28,6 +29,7 @@ TFmWareAssemblymodel::TFmWareAssemblymodel(IWareElement *ware, const Ref<IWareSe
     setObjectName(QStringLiteral("FmWareAssemblymodel"));
     setWindowTitle(QStringLiteral("组装模板"));
     resize(660, 453);
+    KeepWindowPlace(this, objectName());
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("组装生产模板"), this);
     QFont f = title->font();

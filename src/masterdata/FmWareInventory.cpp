@@ -11,6 +11,7 @@
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/comm/UserMessages.h"
+#include "framework/components/WindowPlace.h"
 
 namespace zq {
 
@@ -19,6 +20,7 @@ TFmWareInventory::TFmWareInventory(const QString &wareName, QWidget *parent) : Q
     setObjectName(QStringLiteral("FmWareInventory"));
     setWindowTitle(Format(QStringLiteral("%s盘盈盘亏"), {wareName}));
     resize(660, 452);
+    KeepWindowPlace(this, objectName());
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(Format(QStringLiteral("%s库存盘点"), {wareName}), this);
     QFont f = title->font();

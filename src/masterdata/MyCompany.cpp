@@ -18,6 +18,7 @@
 #include "framework/comm/DbError.h"
 #include "framework/components/RequiredMark.h"
 #include "framework/comm/UserMessages.h"
+#include "framework/components/WindowPlace.h"
 
 namespace zq {
 
@@ -270,6 +271,7 @@ TFmMyCompany::TFmMyCompany()
     setObjectName(QStringLiteral("FmMyCompany"));
     setWindowTitle(QStringLiteral("本公司"));
     resize(660, 453);
+    KeepWindowPlace(this, objectName());
     copy_ = make<TMyCompanyElement>();
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;

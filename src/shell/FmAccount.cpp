@@ -24,6 +24,7 @@
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/components/AdvDrawGrid.h"
+#include "framework/components/WindowPlace.h"
 
 namespace zq {
 
@@ -108,6 +109,7 @@ TFmAccount::TFmAccount()
     f.setPixelSize(12);
     setFont(f);
     resize(662, 453);
+    KeepWindowPlace(this, QStringLiteral("FmAccount"));
 
     // The user's boxes at the left, the name and the rights template at the right; the rights
     // grid takes the rest of the form.

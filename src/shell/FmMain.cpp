@@ -35,6 +35,7 @@
 #include "EmbedWeb.h"
 #include "framework/comm/WidgetHelpers.h"
 #include "framework/components/cellview/CellView.h"
+#include "framework/components/WindowPlace.h"
 #include "FmLogin.h"
 #include "FmPassword.h"
 #include "KestromaProgram.h"
@@ -1018,16 +1019,16 @@ void TFmMain::RestoreWindowPosition()
     bool isMax = false;
     QRect bounds = geometry();
     if (GlobalOption && GlobalOption->ReadWindowPosition(isMax, bounds)) {
-        setGeometry(bounds);
+        PlaceWindowInScreen(this, bounds);
         if (isMax)
             setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    // First start: the default size, no larger than the screen, centred on it.
+    const QRect available = AvailableAreaFor(QRect());
+    QRect r(QPoint(), size());
+    r.moveCenter(available.center());
+    PlaceWindowInScreen(this, r);
 }
 
 void TFmMain::WMStartup(const QString &commandLine)

@@ -46,6 +46,7 @@ const QString kUpdate = QStringLiteral("Update");
 const QString kPrintOption = QStringLiteral("PrintOption");
 const QString kMarginMM = QStringLiteral("PrintOption\\MarginMM");
 const QString kColumnOption = QStringLiteral("ColumnOption");
+const QString kFormPosition = QStringLiteral("FormPosition");
 const QString kHoldParam = QStringLiteral("HoldParam");
 const QString kAutoSNRule = QStringLiteral("AutoSNRule");
 const QString kAccountBook = QStringLiteral("AccountBook");
@@ -472,6 +473,37 @@ bool TOption::ReadPrintMargins(QMargins &margins) const
     margins.setRight(k.readInteger(QStringLiteral("Right")).value_or(margins.right()));
     margins.setBottom(k.readInteger(QStringLiteral("Bottom")).value_or(margins.bottom()));
     return true;
+}
+
+std::optional<QRect> TOption::ReadFormPosition(const QString &name) const
+{
+    const std::optional<QString> text = key(HKCU, kFormPosition).readString(name);
+    if (!text)
+        return std::nullopt;
+    const QStringList parts = text->split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toInt(&ok);
+        // Far beyond any desktop: a damaged or hand-edited value.
+        if (!ok || v[i] < -100000 || v[i] > 100000)
+            return std::nullopt;
+    }
+    if (v[2] <= 0 || v[3] <= 0)
+        return std::nullopt;
+    return QRect(v[0], v[1], v[2], v[3]);
+}
+
+void TOption::WriteFormPosition(const QString &name, const QRect &bounds)
+{
+    key(HKCU, kFormPosition)
+        .write(name, QStringLiteral("%1,%2,%3,%4")
+                         .arg(bounds.left())
+                         .arg(bounds.top())
+                         .arg(bounds.width())
+                         .arg(bounds.height()));
 }
 
 bool TOption::ReadColumnLayout(const QString &name, QString &text) const

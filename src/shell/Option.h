@@ -128,6 +128,10 @@ public:
     // Margins in millimetres; like ReadWindowPosition for the PrintOption\MarginMM key.
     bool ReadPrintMargins(QMargins &margins) const;
 
+    // A form's place as the user left it, "left,top,width,height"; none when missing or unreadable.
+    std::optional<QRect> ReadFormPosition(const QString &name) const;
+    void WriteFormPosition(const QString &name, const QRect &bounds);
+
     bool ReadColumnLayout(const QString &name, QString &text) const;
     void WriteColumnLayout(const QString &name, const QString &text);
     void DeleteColumnLayout(const QString &name);

@@ -96,6 +96,17 @@ void TOptionColumnLayoutStore::DeleteColumnLayout(const QString &name)
         o->DeleteColumnLayout(name);
 }
 
+std::optional<QRect> TOptionWindowPlaceStore::ReadWindowPlace(const QString &name)
+{
+    return GlobalOption ? GlobalOption->ReadFormPosition(name) : std::nullopt;
+}
+
+void TOptionWindowPlaceStore::WriteWindowPlace(const QString &name, const QRect &bounds)
+{
+    if (GlobalOption)
+        GlobalOption->WriteFormPosition(name, bounds);
+}
+
 bool TShellAccountBookHost::EditBusinessDate(TDateTime &date)
 {
     TFmChangeOpNow dialog(QApplication::activeWindow());

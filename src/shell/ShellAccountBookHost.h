@@ -2,6 +2,7 @@
 // The ways of the account books and records to the options: default book, recent list,
 // visit records and hold flags.
 #include "framework/comm/AccountBookHost.h"
+#include "framework/components/WindowPlace.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/HoldMenuOP.h"
 
@@ -60,6 +61,14 @@ public:
 private:
     TOption *options() const;
     TOption *options_;
+};
+
+// The places of the forms, kept in the options' FormPosition section.
+class TOptionWindowPlaceStore : public TWindowPlaceStore
+{
+public:
+    std::optional<QRect> ReadWindowPlace(const QString &name) override;
+    void WriteWindowPlace(const QString &name, const QRect &bounds) override;
 };
 
 } // namespace zq

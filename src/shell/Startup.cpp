@@ -26,6 +26,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/components/DbWaitWindow.h"
+#include "framework/components/FileDialogTexts.h"
 #include "framework/components/FmDesignColumns.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/DocumentPrint.h"
@@ -53,6 +54,7 @@ void installChineseTexts()
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
+    InstallChineseFileDialogs();
 }
 
 } // namespace
@@ -70,6 +72,8 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetHoldParamStore(holdParams_.get());
     columnLayouts_ = std::make_unique<TOptionColumnLayoutStore>();
     SetColumnLayoutStore(columnLayouts_.get());
+    windowPlaces_ = std::make_unique<TOptionWindowPlaceStore>();
+    SetWindowPlaceStore(windowPlaces_.get());
     SetPrintTitleReader(
         [](const QString &name) { return GlobalOption ? GlobalOption->ReadPrintTitle(name) : QString(); });
     InstallDesignColumnsDialog();
@@ -94,6 +98,7 @@ TProgramUnits::~TProgramUnits()
     InstallUserForms(false);
     SetDbWaitFactory({});
     SetPrintTitleReader({});
+    SetWindowPlaceStore(nullptr);
     SetColumnLayoutStore(nullptr);
     SetHoldParamStore(nullptr);
     SetAccountBookHost(nullptr);

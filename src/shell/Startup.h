@@ -16,6 +16,7 @@ class TKestromaProgram;
 class TShellAccountBookHost;
 class TOptionHoldParamStore;
 class TOptionColumnLayoutStore;
+class TOptionWindowPlaceStore;
 class TIdleUpdate;
 
 // The program object behind GlobalProgram, the options behind GlobalOption, the account books'
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<TShellAccountBookHost> host_;
     std::unique_ptr<TOptionHoldParamStore> holdParams_;
     std::unique_ptr<TOptionColumnLayoutStore> columnLayouts_;
+    std::unique_ptr<TOptionWindowPlaceStore> windowPlaces_;
     std::unique_ptr<TIdleUpdate> update_;
 };
 

@@ -775,7 +775,8 @@ TEST_F(MainWindowTest, ClosingDuringPreviewOnlyClosesThePreviewAndMaximisedBound
     answers << LoginAnswer{};
     window->OpenJetFileAndLogin(newBook(QStringLiteral("e.wdb")));
     window->show();
-    window->setGeometry(120, 80, 900, 600);
+    // Normal bounds that fit the offscreen screen: a stored place is fitted into it when restored.
+    window->setGeometry(120, 80, 600, 500);
     QApplication::processEvents();
     const QRect normal = window->geometry();
     window->showMaximized();

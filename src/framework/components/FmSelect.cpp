@@ -30,6 +30,7 @@
 #include "framework/opclass/CellsetOP.h"
 #include "framework/opclass/ListItemCollection.h"
 #include "framework/opclass/StoredRows.h"
+#include "framework/components/WindowPlace.h"
 
 namespace zq {
 
@@ -190,6 +191,7 @@ TFmSelect::TFmSelect(QWidget *parent) : QDialog(parent)
     Clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     setWindowTitle(QStringLiteral("选择"));
     resize(640, 460);
+    KeepWindowPlace(this, QStringLiteral("FmSelect"));
     site_ = make<TFmSelectSite>(this);
     route_ = Ref<IRoute>(make<THistory>());
     focusRoute_ = Ref<IRoute>(make<THistory>());

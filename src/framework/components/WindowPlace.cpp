@@ -1,0 +1,112 @@
+#include "framework/components/WindowPlace.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace zq {
+
+QRect FitIntoScreen(const QRect &bounds, const QRect &available)
+{
+    if (!available.isValid())
+        return bounds;
+    QRect r(bounds.topLeft(), QSize(std::clamp(bounds.width(), 1, available.width()),
+                                    std::clamp(bounds.height(), 1, available.height())));
+    // Right and bottom first, so that a window too far left or up still ends with its title bar
+    // and menu inside.
+    if (r.right() > available.right())
+        r.moveRight(available.right());
+    if (r.bottom() > available.bottom())
+        r.moveBottom(available.bottom());
+    if (r.left() < available.left())
+        r.moveLeft(available.left());
+    if (r.top() < available.top())
+        r.moveTop(available.top());
+    return r;
+}
+
+QRect AvailableAreaFor(const QRect &bounds)
+{
+    QScreen *screen = QGuiApplication::screenAt(bounds.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void PlaceWindowInScreen(QWidget *window, const QRect &wanted)
+{
+    // The platform tells the frame's size once the window exists.
+    window->winId();
+    const QRect frame = window->frameGeometry(), client = window->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect outer = wanted.marginsAdded(margins);
+    window->setGeometry(FitIntoScreen(outer, AvailableAreaFor(outer)).marginsRemoved(margins));
+}
+
+std::optional<QRect> TWindowPlaceStore::ReadWindowPlace(const QString &)
+{
+    return std::nullopt;
+}
+
+void TWindowPlaceStore::WriteWindowPlace(const QString &, const QRect &) {}
+
+namespace {
+
+TWindowPlaceStore *&installedStore()
+{
+    static TWindowPlaceStore *store = nullptr;
+    return store;
+}
+
+class TWindowPlaceKeeper : public QObject
+{
+public:
+    TWindowPlaceKeeper(QWidget *form, const QString &name) : QObject(form), form_(form), name_(name)
+    {
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != form_)
+            return false;
+        if (event->type() == QEvent::Show && !placed_) {
+            placed_ = true;
+            const std::optional<QRect> saved = WindowPlaceStore().ReadWindowPlace(name_);
+            PlaceWindowInScreen(form_, saved && saved->isValid() ? *saved : form_->geometry());
+        } else if (event->type() == QEvent::Hide && placed_) {
+            const bool full = form_->isMaximized() || form_->isFullScreen();
+            WindowPlaceStore().WriteWindowPlace(name_, full ? form_->normalGeometry() : form_->geometry());
+        }
+        return false;
+    }
+
+private:
+    QWidget *form_;
+    QString name_;
+    bool placed_ = false;
+};
+
+} // namespace
+
+TWindowPlaceStore &WindowPlaceStore()
+{
+    static TWindowPlaceStore none;
+    return installedStore() ? *installedStore() : none;
+}
+
+void SetWindowPlaceStore(TWindowPlaceStore *store)
+{
+    installedStore() = store;
+}
+
+void KeepWindowPlace(QWidget *form, const QString &name)
+{
+    new TWindowPlaceKeeper(form, name);
+}
+
+} // namespace zq
