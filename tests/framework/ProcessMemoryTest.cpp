@@ -8,15 +8,7 @@
 #endif
 
 #include "framework/comm/ProcessMemory.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_OWN_ALLOCATOR 1
-#endif
+#include "framework/comm/Sanitizer.h"
 
 using namespace zq;
 
@@ -25,7 +17,7 @@ using namespace zq;
 // system and being faulted in again page by page.
 TEST(ProcessMemoryTest, WhatAListFreesStaysForTheNextRead)
 {
-#if !defined(__GLIBC__) || defined(ZQ_OWN_ALLOCATOR)
+#if !defined(__GLIBC__) || defined(ZQ_UNDER_ASAN)
     GTEST_SKIP() << "the C library's allocator is not the one in use";
 #else
     KeepFreedMemoryForReuse();

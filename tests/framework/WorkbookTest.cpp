@@ -17,13 +17,7 @@
 #include "support/WorkbookMutator.h"
 #include "support/XlsxWriter.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_UNDER_ASAN
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_UNDER_ASAN
-#endif
-#endif
+#include "framework/comm/Sanitizer.h"
 
 using namespace zq;
 using namespace zq::test;

@@ -18,6 +18,7 @@
 
 #include <malloc.h>
 
+#include "framework/comm/Sanitizer.h"
 #include "framework/comm/StoredRange.h"
 #include "framework/comm/Workbook.h"
 #include "masterdata/Import.h"
@@ -549,7 +550,7 @@ TEST_P(ImportTest, UsualHeadingsMapAndEveryColumnLeftOutIsNamed)
 // every import column, and the import ran out of memory at 1.4 GB).
 TEST_P(ImportTest, LoadingASheetHoldsItOnceAndOnlyTheCellsItGives)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZQ_UNDER_ASAN)
     GTEST_SKIP() << "the sanitizer's allocator keeps no malloc statistics";
 #endif
     newRoom(QStringLiteral("主库"));

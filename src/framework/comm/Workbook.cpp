@@ -25,13 +25,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_UNDER_ASAN
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_UNDER_ASAN
-#endif
-#endif
+#include "Sanitizer.h"
 
 namespace zq {
 
