@@ -21,6 +21,8 @@ namespace zq {
 // force (a printout made by a tool or a service must not say "16 Dec 2026").
 QString DateText(const TDateTime &value)
 {
+    if (value.isEmpty())
+        return {};
     return QLocale(QLocale::Chinese, QLocale::China).toString(value.toQDate(), QLocale::ShortFormat);
 }
 

@@ -17,7 +17,7 @@
 
 namespace zq {
 
-// The short date text of a date (the lists' and pages' date form).
+// The short date text of a date (the pages' and printed headers' date form); empty for an empty date.
 QString DateText(const TDateTime &value);
 // The caption of an element a document names; empty when there is none.
 inline QString CaptionOf(IElement *e)

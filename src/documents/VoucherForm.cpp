@@ -94,6 +94,7 @@ TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(
 
     EComments = new QPlainTextEdit(this);
     CbContinue = new QCheckBox(text.ContinueText, this);
+    changes_.Ignore(CbContinue);
     BOption = new QToolButton(this);
     BOption->setText(QStringLiteral(">>"));
     BOption->setVisible(false);
@@ -274,9 +275,11 @@ int TFmVoucher::run(bool isNew)
     if (const Runner &r = runner()) {
         show();
         QApplication::processEvents();
+        changes_.Mark();
         r(*this);
         hide();
     } else {
+        changes_.Mark();
         exec();
     }
     if (result() != QDialog::Accepted)
@@ -439,6 +442,12 @@ void TFmVoucher::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return; // Enter never closes the form: only 确定 does
     QDialog::keyPressEvent(event);
+}
+
+void TFmVoucher::reject()
+{
+    if (changes_.MayClose())
+        QDialog::reject();
 }
 
 } // namespace zq

@@ -14,6 +14,7 @@
 #include "framework/comm/ElementIntf.h"
 #include "framework/comm/NavigationIntf.h"
 #include "framework/comm/ActionIntf.h"
+#include "framework/components/FormChanges.h"
 #include "KindVoucher.h"
 
 class QCheckBox;
@@ -73,6 +74,8 @@ public:
     void OkClicked();
     void OkAsDraft();
     void OkAsPost();
+    // 取消, Esc and the close box: a form with changes asks before they are given up.
+    void reject() override;
     void SetNumber();
     // Chooses the counterpart through the selection dialog; search: the typed text or empty;
     // folder: another folder than the kind's own.
@@ -168,6 +171,7 @@ private:
     int run(bool isNew);
     void layOut();
     QList<TChoice> choices_;
+    TFormChanges changes_{this};
     bool isNew_ = false;
     uint32_t refs_ = 0;
 };

@@ -68,6 +68,7 @@ TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidge
     layout->addWidget(EComments, 1);
     auto *foot = new QHBoxLayout;
     CbContinue = new QCheckBox(continueText, this);
+    changes_.Ignore(CbContinue);
     CbContinue->setObjectName(QStringLiteral("cbContinue"));
     BOption = new QToolButton(this);
     BOption->setObjectName(QStringLiteral("BOption"));
@@ -133,6 +134,7 @@ int TFmRecord::run(bool isNew)
     ModeChanged(isNew);
     BalloonTitle.clear();
     BalloonText.clear();
+    changes_.Mark();
     if (!RunMasterDialog(*this))
         return erCancelled;
     return isNew && CbContinue->isChecked() ? erSavedAndNew : erSaved;
@@ -144,6 +146,12 @@ void TFmRecord::OkClicked()
     BalloonText.clear();
     if (Validate())
         accept();
+}
+
+void TFmRecord::reject()
+{
+    if (changes_.MayClose())
+        QDialog::reject();
 }
 
 void TFmRecord::ShowBalloon(QWidget *control, const QString &title, const QString &text)

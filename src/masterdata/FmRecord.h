@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include "framework/comm/ActionIntf.h"
+#include "framework/components/FormChanges.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -63,6 +64,8 @@ public:
 
     // 确定: the form's checks; the dialog closes only when they pass.
     void OkClicked();
+    // 取消, Esc and the close box: a form with changes asks before they are given up.
+    void reject() override;
 
     // The last balloon the checks showed (title, text), for the tests.
     QString BalloonTitle, BalloonText;
@@ -96,6 +99,7 @@ protected:
 
 private:
     int run(bool isNew);
+    TFormChanges changes_{this};
 };
 
 } // namespace zq

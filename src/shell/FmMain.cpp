@@ -597,6 +597,12 @@ void TFmMain::buildActions()
         if (Ref<IRedable> e = query<IRedable>(current); e && e->Red(false) == S_OK)
             ShowCurrentElement(true);
     });
+    addAction(QStringLiteral("acInvalidate"), QStringLiteral("作废(&D)"), [this] {
+        TMenuItemDynArray items;
+        if (TMenuItem *command = invalidateCommandOfView(items); command && command->Enabled)
+            command->Trigger();
+        updateInvalidateCommand();
+    })->setEnabled(false);
     addAction(QStringLiteral("acClosePreview"), QStringLiteral("关闭(&C)"), [this] { ClosePreview(); });
     // "新建" of the shown list, as its right-click menu offers it.
     QAction *create = addAction(QStringLiteral("acNew"), QStringLiteral("新建(&N)"), [this] {
@@ -647,8 +653,9 @@ void TFmMain::buildMenus()
                           "acLoginAsOther", "-", "acPageSetup", "acPrintPreview", "acPrint", "-", "acExit"})
         qstrcmp(n, "-") == 0 ? (void)file->addSeparator() : file->addAction(Action(QString::fromLatin1(n)));
     auto *edit = new QMenu(QStringLiteral("编辑(&E)"), this);
-    for (const char *n : {"acCut", "acCopy", "acPaste", "-", "acSelectAll", "acFind"})
+    for (const char *n : {"acCut", "acCopy", "acPaste", "-", "acSelectAll", "acFind", "-", "acInvalidate"})
         qstrcmp(n, "-") == 0 ? (void)edit->addSeparator() : edit->addAction(Action(QString::fromLatin1(n)));
+    connect(edit, &QMenu::aboutToShow, this, [this] { updateInvalidateCommand(); });
     auto *view = new QMenu(QStringLiteral("查看(&V)"), this);
     QMenu *toolBars = view->addMenu(QStringLiteral("工具栏(&I)"));
     toolBars->addAction(Action(QStringLiteral("acMainBarVisible")));
@@ -1641,6 +1648,30 @@ TMenuItem *TFmMain::newCommandOfView(TMenuItemDynArray &items)
         });
     }
     return FindNewCommand(items);
+}
+
+TMenuItem *TFmMain::invalidateCommandOfView(TMenuItemDynArray &items)
+{
+    if (!book_)
+        return nullptr;
+    Ref<IContextMenuAble> menu = query<IContextMenuAble>(GetSelectedElement());
+    if (!menu)
+        return nullptr;
+    // A list row offers the row's items, a document's page the page's: both hold 作废.
+    const Guid context = IsListPageShown() ? IListItem::IID : IHtmlAble::IID;
+    if (menu->GetMenuItems(items, context, [this] {
+            if (QAction *refresh = Action(QStringLiteral("acRefresh")))
+                refresh->trigger();
+        }) != S_OK)
+        return nullptr;
+    return FindNamedCommand(items, InvalidateCommandName);
+}
+
+void TFmMain::updateInvalidateCommand()
+{
+    TMenuItemDynArray items;
+    const TMenuItem *command = invalidateCommandOfView(items);
+    Action(QStringLiteral("acInvalidate"))->setEnabled(command && command->Enabled);
 }
 
 void TFmMain::updateNewCommand()

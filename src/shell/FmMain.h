@@ -205,6 +205,11 @@ private:
     TMenuItem *newCommandOfView(TMenuItemDynArray &items);
     // acNew takes the caption and state of that item.
     void updateNewCommand();
+    // The "作废" item of the document shown, or of the list row chosen; null when there is none.
+    TMenuItem *invalidateCommandOfView(TMenuItemDynArray &items);
+    // 编辑 > 作废 enabled as that item is (read when the menu opens: the rights and the state
+    // may cost a statement each).
+    void updateInvalidateCommand();
 
     std::shared_ptr<WeakFlag> weak_ = std::make_shared<WeakFlag>();
     uint32_t refs_ = 0;

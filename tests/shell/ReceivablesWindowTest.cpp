@@ -5,11 +5,14 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
+#include "masterdata/Customer.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
+#include "support/PdfOutput.h"
 
 using namespace zq;
 
@@ -30,7 +33,8 @@ protected:
     {
         Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         Ref<ISqlDataConn> c = book->GetSqlDataConn();
-        const QString customer = c->GuidToSQL(Guid::create()), provider = c->GuidToSQL(Guid::create());
+        customerID = Guid::create();
+        const QString customer = c->GuidToSQL(customerID), provider = c->GuidToSQL(Guid::create());
         const QString today = c->DateTimeToSQL(book->GetBusinessDate());
         auto id = [&] { return c->GuidToSQL(Guid::create()); };
         const QStringList batch = {
@@ -55,6 +59,7 @@ protected:
         };
         ASSERT_EQ(c->ExecuteBatch(c->JoinStatements(batch)), S_OK);
     }
+    Guid customerID;
 };
 
 TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveThem)
@@ -116,6 +121,46 @@ TEST_F(ReceivablesWindowTest, ListsShowOpeningTotalAndSettledAsTheDocumentsHaveT
         QApplication::processEvents();
         EXPECT_EQ(currentCaption(), QString::fromUtf8(k.name)) << k.shot;
     }
+}
+
+// The customer's statement opens with its opening row, which has no date of its own: its date
+// cells are empty on screen and in the printout, never the zero date 1899-12-30, while the
+// documents' rows keep their dates.
+TEST_F(ReceivablesWindowTest, StatementsOpeningRowShowsNoDateOnScreenOrPrinted)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    Ref<ICustomerElement> customer =
+        query<IZqAccountBookElement>(window->GetAccountBook())->GetCustomer(customerID);
+    ASSERT_TRUE(customer);
+    window->show();
+    window->GoToPath(customer->GetHref() +
+                     QStringLiteral(".folders[%1]").arg(GUID_CustomerDealings.toString()));
+    QApplication::processEvents();
+    ASSERT_EQ(currentCaption(), QStringLiteral("湘江机械往来对帐单"));
+    TCellView *cells = listView();
+    ASSERT_EQ(cells->model()->rowCount(), 3);
+    EXPECT_EQ(cell(cells, 0, QStringLiteral("单据类型")), QStringLiteral("期初应收"));
+    EXPECT_EQ(cell(cells, 0, QStringLiteral("建立日期")), QString());
+    const QString today = window->GetAccountBook()->GetBusinessDate().toQDate().toString(Qt::ISODate);
+    EXPECT_EQ(cell(cells, 1, QStringLiteral("单据日期")), today) << "a document's row keeps its date";
+    for (int r = 0; r < cells->model()->rowCount(); ++r)
+        for (int c = 0; c < cells->model()->columnCount(); ++c)
+            EXPECT_FALSE(cells->model()->index(r, c).data(Qt::DisplayRole).toString().contains(u"1899"))
+                << "row " << r << " column " << c;
+    for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        input::grabToPng(window.get(), QStringLiteral("statement-opening-%1.png").arg(size.width()));
+    }
+
+    const QStringList pages =
+        zq::test::PrintToPdf(current().get(), dir.filePath(QStringLiteral("statement.pdf")));
+    ASSERT_FALSE(pages.isEmpty());
+    const QString printed = pages.join(u'\n');
+    EXPECT_TRUE(printed.contains(QStringLiteral("期初应收"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(today)) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(u"1899")) << printed.toStdString();
 }
 
 // Login opens the business overview; 主页 shows it again with the figures as the documents have them.

@@ -24,6 +24,7 @@
 #include "framework/components/FmProgress.h"
 #include "framework/components/IntEdit.h"
 #include "framework/components/WareLineGrid.h"
+#include "framework/components/cellview/CellView.h"
 #include "masterdata/StoreRoom.h"
 #include "shell/EmbedWeb.h"
 #include "support/FormInput.h"
@@ -68,6 +69,40 @@ protected:
                  "VrDate) values ('%1','%2','%3',5,8,'%4','%5','2024-01-01 00:00:00.000')")
                  .arg(Guid::create().toString(), Guid::create().toString(), ware.toString(), room1.toString(),
                       GUID_NULL.toString()));
+    }
+    // Two of A-1 moved to the second room through the transfer form, posted.
+    void postTransfer()
+    {
+        const QString from =
+            query<IElement>(query<IZqAccountBookElement>(window->GetAccountBook())->GetStoreRoom(room1))
+                ->GetCaption();
+        TFmVoucher::SetRunner([&](TFmVoucher &form) {
+            auto &f = dynamic_cast<TFmMoveWare &>(form);
+            input::selectRoom(f.EFromStoreRoom, from);
+            input::selectRoom(f.EToStoreRoom, QStringLiteral("二号库"));
+            input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+            input::typeInCell(f.Grid, input::lineColumn(f.Lines().get(), QStringLiteral("数量")), 1,
+                              QStringLiteral("2"));
+            QApplication::processEvents();
+            answerer->QueueMessageBox(IDOK);
+            f.OkClicked();
+        });
+        input::click(newButton("acMoveWare"));
+        TFmVoucher::SetRunner({});
+        ASSERT_EQ(value(QStringLiteral("select Status from VMoveWare")).toInt(), 0);
+    }
+    // The main window's 编辑 menu as it opens: its 作废 command.
+    QAction *editMenuInvalidate()
+    {
+        for (QMenu *edit : window->findChildren<QMenu *>())
+            if (edit->title() == QStringLiteral("编辑(&E)")) {
+                emit edit->aboutToShow();
+                for (QAction *a : edit->actions())
+                    if (a->text() == QStringLiteral("作废(&D)"))
+                        return a;
+            }
+        ADD_FAILURE() << "no 作废 in the 编辑 menu";
+        return nullptr;
     }
     // The quantity of A-1 that the room's stock list shows, 0 when it lists no row of it.
     double stockListed(const Guid &room)
@@ -310,6 +345,109 @@ TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLin
     EXPECT_EQ(value(QStringLiteral("select WareAmount from VOutStoreRoom")).toDouble(), 135);
     EXPECT_EQ(value(QStringLiteral("select WareAmount from VQuotation")).toDouble(), 135)
         << "the quotation is not changed by its use";
+}
+
+// 取消 on a quotation without changes closes it at once; with a customer and a line it asks
+// "放弃所做的修改吗?": 否 keeps the form with its lines, 是 closes it and nothing is stored.
+TEST_F(TransferQuotationFormTest, CancelOnAFilledQuotationAsksBeforeTheLinesAreGivenUp)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    int shown = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &f) {
+        ++shown;
+        f.BtCancel->click();
+        EXPECT_FALSE(f.isVisible()) << "nothing changed: closed without a question";
+    });
+    input::click(newButton("AcQuotation"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(answerer->Asked.isEmpty());
+
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ++shown;
+        auto &f = dynamic_cast<TFmQuotation &>(form);
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("湘江")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, input::lineColumn(f.Lines().get(), QStringLiteral("数量")), 1,
+                          QStringLiteral("10"));
+        QApplication::processEvents();
+        answerer->QueueMessageBox(IDNO);
+        f.BtCancel->click();
+        ASSERT_EQ(answerer->Asked.size(), 1);
+        EXPECT_EQ(answerer->Asked[0].Text, QStringLiteral("放弃所做的修改吗?"));
+        EXPECT_TRUE(f.isVisible()) << "否 keeps the form";
+        EXPECT_EQ(f.EPartner->text(), QStringLiteral("湘江机械"));
+        EXPECT_EQ(f.Lines()->GetTotalNumber(), 10.0f) << "and its line";
+        for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+            f.resize(size);
+            QApplication::processEvents();
+            input::grabToPng(&f, QStringLiteral("quotation-cancel-kept-%1.png").arg(size.width()));
+        }
+        answerer->QueueMessageBox(IDYES);
+        f.BtCancel->click();
+        EXPECT_EQ(answerer->Asked.size(), 2);
+        EXPECT_FALSE(f.isVisible()) << "是 closes it";
+    });
+    input::click(newButton("AcQuotation"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VQuotation")).toInt(), 0);
+}
+
+// 作废 of a posted transfer from its list: in the row's right-click menu and in the 编辑 menu,
+// enabled while the document may be voided; voided from the 编辑 menu, its page offers it disabled.
+TEST_F(TransferQuotationFormTest, ListRowAndEditMenuOfferInvalidateAsTheStateAllows)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    ASSERT_NO_FATAL_FAILURE(postTransfer());
+    // This month's transfers.
+    ASSERT_TRUE(navigate(GUID_MoveWareManager.toString() +
+                         QStringLiteral(".folders[{F6713997-35CB-450B-A20D-6274EBC80225}]")));
+    ASSERT_TRUE(window->IsListPageShown());
+    zq::TCellView *cells = listView();
+    ASSERT_EQ(cells->model()->rowCount(), 1);
+    const QRect r = cells->visualRect(cells->model()->index(0, 0));
+    const QPoint onRow(r.left() + 8, r.center().y());
+    const auto rowInvalidate = [&] {
+        int state = -1; // -1 missing, 0 disabled, 1 enabled
+        rightClick(cells->viewport(), onRow, [&](QMenu *menu) {
+            for (QAction *a : menu->actions())
+                if (a->text() == QStringLiteral("作废(&D)"))
+                    state = a->isEnabled() ? 1 : 0;
+        });
+        return state;
+    };
+    EXPECT_EQ(rowInvalidate(), 1);
+    input::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+    QApplication::processEvents();
+    QAction *invalidate = editMenuInvalidate();
+    ASSERT_TRUE(invalidate);
+    EXPECT_TRUE(invalidate->isEnabled());
+    for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        input::grabToPng(window.get(), QStringLiteral("transfer-list-%1.png").arg(size.width()));
+    }
+
+    answerer->QueueMessageBox(IDYES);
+    invalidate->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(value(QStringLiteral("select Status from VMoveWare")).toInt(), -5);
+    EXPECT_EQ(cells->model()->rowCount(), 0) << "the month's list leaves voided transfers out";
+    invalidate = editMenuInvalidate();
+    ASSERT_TRUE(invalidate);
+    EXPECT_FALSE(invalidate->isEnabled()) << "no row chosen";
+
+    // The voided transfer's page: not voided twice.
+    ASSERT_TRUE(navigate(QStringLiteral("%1.items[%2]")
+                             .arg(GUID_MoveWareManager.toString(),
+                                  value(QStringLiteral("select IID from VMoveWare")).toString())));
+    EXPECT_FALSE(window->IsListPageShown());
+    invalidate = editMenuInvalidate();
+    ASSERT_TRUE(invalidate);
+    EXPECT_FALSE(invalidate->isEnabled());
 }
 
 // Taken over into an issue, a quotation's discount carries over exactly at every percentage (a

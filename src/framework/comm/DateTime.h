@@ -39,6 +39,9 @@ struct TDateTime
     TDateTime dateOf() const;
     double timeOf() const;
 
+    // The value 0 (1899-12-30 00:00) is how a date never set reads back: shown as no date.
+    constexpr bool isEmpty() const { return value == 0; }
+
     // "yyyy-MM-dd HH:mm:ss.zzz", the stored form.
     QString toStorageText() const;
     // Accepts the stored form, also without milliseconds or without a time.

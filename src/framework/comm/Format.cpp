@@ -345,18 +345,24 @@ double VarToDouble(const QVariant &v)
     return v.toDouble();
 }
 
+QString DateTimeToStr(const TDateTime &t)
+{
+    if (t.isEmpty())
+        return {};
+    // A plain date (midnight) is written without its time, as the desktop does.
+    const QDateTime dt = t.toQDateTime();
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString VarToStr(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
     if (isCurrency(v))
         return v.value<Currency>().toString();
-    if (v.metaType() == QMetaType::fromType<TDateTime>()) {
-        // A plain date (midnight) is written without its time, as the desktop does.
-        const QDateTime dt = v.value<TDateTime>().toQDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+    if (v.metaType() == QMetaType::fromType<TDateTime>())
+        return DateTimeToStr(v.value<TDateTime>());
     if (isFloatType(v))
         return FloatToStr(v.toDouble());
     switch (v.typeId()) {

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include "Currency.h"
+#include "DateTime.h"
 
 namespace zq {
 
@@ -45,8 +46,11 @@ inline QString CurrToStr(Currency value)
 // exponent. No thousands separators, no hexadecimal, no "inf"/"nan".
 bool TryStrToFloat(const QString &text, double &value);
 
+// The text of a date as every list cell and printout shows it: "yyyy-MM-dd", with the time when
+// there is one; an empty date (never set) gives the empty text.
+QString DateTimeToStr(const TDateTime &t);
 // The text of a variant value: Null/Empty give the empty text, numbers their shortest text,
-// money its exact decimal text, booleans "True"/"False".
+// money its exact decimal text, booleans "True"/"False", dates as DateTimeToStr.
 QString VarToStr(const QVariant &v);
 
 // True when the variant holds a number (integer, floating point or money), not text.

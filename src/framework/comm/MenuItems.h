@@ -102,13 +102,23 @@ inline TMenuItem NewCommandItem(const QString &caption, bool visible, bool enabl
     return item;
 }
 
+// The object name of a document's "作废(&D)" item, by which the main window offers it in its
+// 编辑 menu for the document shown or the list row chosen.
+inline const QString InvalidateCommandName = QStringLiteral("InvalidateCommand");
+
+// The visible item of a menu named name; null when it has none.
+inline TMenuItem *FindNamedCommand(TMenuItemDynArray &items, const QString &name)
+{
+    for (TMenuItem &a : items)
+        if (a.Name == name && a.Visible)
+            return &a;
+    return nullptr;
+}
+
 // The visible "新建 ..." item of a menu; null when it has none.
 inline TMenuItem *FindNewCommand(TMenuItemDynArray &items)
 {
-    for (TMenuItem &a : items)
-        if (a.Name == NewCommandName && a.Visible)
-            return &a;
-    return nullptr;
+    return FindNamedCommand(items, NewCommandName);
 }
 
 } // namespace zq

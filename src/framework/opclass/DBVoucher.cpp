@@ -760,12 +760,24 @@ HResult TDBVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
         auto op = d->GetPostOp();
         return op ? op->Post(false) : S_FALSE;
     });
+    // Offered only as the document's state and the user's rights allow: without the right the
+    // command is shown disabled rather than refusing once chosen.
+    const auto addInvalidate = [&] {
+        const bool may = (GetAllowedActions() & vaInvalidate) &&
+                         UserHoldsActionRight(self(), GetActionRightBit(eaInvalidate));
+        add(QStringLiteral("作废(&D)"), may, [](TDBVoucher *d) {
+            auto op = d->GetInvalidateOp();
+            return op ? op->InValid(false) : S_FALSE;
+        });
+        items.last().Name = InvalidateCommandName;
+    };
     if (row) {
         add(QStringLiteral("-"), false, {});
         add(QStringLiteral("删除(&D)"), bool(GetDeleteOp()), [](TDBVoucher *d) {
             d->Delete(false);
             return S_FALSE; // the lists are updated by the deletion itself
         });
+        addInvalidate();
         return S_OK;
     }
     add(QStringLiteral("复核(&K)"), bool(GetRecheckOp()), [](TDBVoucher *d) {
@@ -781,10 +793,7 @@ HResult TDBVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
         auto op = d->GetRedOp();
         return op ? op->Red(false) : S_FALSE;
     });
-    add(QStringLiteral("作废(&D)"), bool(GetInvalidateOp()), [](TDBVoucher *d) {
-        auto op = d->GetInvalidateOp();
-        return op ? op->InValid(false) : S_FALSE;
-    });
+    addInvalidate();
     return S_OK;
 }
 
