@@ -45,17 +45,6 @@ QList<QVariantList> g_parts; // the workbook's rows below its head
 QStringList g_positions;     // each part's store positions as the part keeps them
 double g_programSeconds = 0, g_readSeconds = 0, g_rawSeconds = 0;
 
-Ref<ISqlAccountBookElement> openBook(const QString &file)
-{
-    auto b = make<TFilezqAccountBookElement>(file);
-    b->SetID(GUID_AccountBookElement);
-    Ref<ISqlAccountBookElement> book(static_cast<IZqAccountBookElement *>(b.get()));
-    if (!book->GetSqlDataConn())
-        return {};
-    book->Login(Ref<IAccountElement>(make<zq::TToolUser>().get()), nullptr);
-    return book;
-}
-
 // The template book with its five rooms, and the workbook naming them.
 bool prepare()
 {
@@ -66,7 +55,7 @@ bool prepare()
         std::fprintf(stderr, "template: %s\n", qPrintable(error));
         return false;
     }
-    Ref<ISqlAccountBookElement> book = openBook(g_template);
+    Ref<ISqlAccountBookElement> book = OpenFileBookAsTool(g_template);
     if (!book)
         return false;
     QVariantList head{QStringLiteral("编号"),    QStringLiteral("配件名称"), QStringLiteral("规格型号"),
@@ -115,7 +104,7 @@ void BM_ImportParts(benchmark::State &state)
         const QString file = g_dir->filePath(QStringLiteral("book.zdb"));
         QFile::remove(file);
         QFile::copy(g_template, file);
-        Ref<ISqlAccountBookElement> book = openBook(file);
+        Ref<ISqlAccountBookElement> book = OpenFileBookAsTool(file);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
 

@@ -33,17 +33,6 @@ using namespace zq;
 
 namespace {
 
-Ref<ISqlAccountBookElement> openBook(const QString &file)
-{
-    auto b = make<TFilezqAccountBookElement>(file);
-    b->SetID(GUID_AccountBookElement);
-    Ref<ISqlAccountBookElement> book(static_cast<IZqAccountBookElement *>(b.get()));
-    if (!book->GetSqlDataConn())
-        return {};
-    book->Login(Ref<IAccountElement>(make<TToolUser>().get()), nullptr);
-    return book;
-}
-
 int makeTemplate(const QString &path)
 {
     QString error;
@@ -52,7 +41,7 @@ int makeTemplate(const QString &path)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    Ref<ISqlAccountBookElement> book = openBook(path);
+    Ref<ISqlAccountBookElement> book = OpenFileBookAsTool(path);
     if (!book)
         return 1;
     Ref<TStoreRoomElement> room = make<TStoreRoomElement>();
@@ -230,7 +219,7 @@ int import(const QString &file, const QString &templateBook)
     const QString bookFile = dir.filePath(QStringLiteral("book.zdb"));
     if (!QFile::copy(templateBook, bookFile))
         return 1;
-    Ref<ISqlAccountBookElement> book = openBook(bookFile);
+    Ref<ISqlAccountBookElement> book = OpenFileBookAsTool(bookFile);
     if (!book)
         return 1;
     TWorkbook workbook;

@@ -1,6 +1,7 @@
 #pragma once
 // The user a helper process of the tests and the benchmarks work as: it holds every right, so
 // that every price column is computed.
+#include "accountbook/zqAccountBook.h"
 #include "framework/comm/AccountBookIntf.h"
 
 namespace zq {
@@ -24,5 +25,17 @@ public:
     Guid id = Guid::create();
     QString name = QStringLiteral("柜台");
 };
+
+// A file book opened and logged into as the tool user; null when the file holds no book.
+inline Ref<ISqlAccountBookElement> OpenFileBookAsTool(const QString &file)
+{
+    auto b = make<TFilezqAccountBookElement>(file);
+    b->SetID(GUID_AccountBookElement);
+    Ref<ISqlAccountBookElement> book(static_cast<IZqAccountBookElement *>(b.get()));
+    if (!book->GetSqlDataConn())
+        return {};
+    book->Login(Ref<IAccountElement>(make<TToolUser>().get()), nullptr);
+    return book;
+}
 
 } // namespace zq
