@@ -512,21 +512,31 @@ HResult TWareElement::SaveStockPositions()
     auto c = GetSqlDataConn();
     if (!c)
         return E_FAIL;
-    switch (RunGuardedBatch(
-        c.get(), {{TBatchStep::MustChange,
-                   Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s and %2:s;"),
-                          {GuidToSQL(GetID()), QuoteStr(StockPostionXml),
-                           TextAsReadSQL(c.get(), QStringLiteral("StockPostionXml"), positionsRead_)})}})) {
-    case TBatchOutcome::Done:
+    const HResult r = saveGuardedText(
+        c.get(),
+        Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s and %2:s;"),
+               {GuidToSQL(GetID()), QuoteStr(StockPostionXml),
+                TextAsReadSQL(c.get(), QStringLiteral("StockPostionXml"), positionsRead_)}),
+        QStringLiteral("仓位设置"));
+    if (r == S_OK)
         positionsRead_ = StockPostionXml;
+    return r;
+}
+
+// One guarded update of a text the part was read with: refused over another desk's change, a
+// failure told with its reason; what names the setting in the messages.
+HResult TWareElement::saveGuardedText(ISqlDataConn *c, const QString &update, const QString &what)
+{
+    switch (RunGuardedBatch(c, {{TBatchStep::MustChange, update}})) {
+    case TBatchOutcome::Done:
         return S_OK;
     case TBatchOutcome::Changed:
-        TellChangedByOther(Format(QStringLiteral("%s的仓位设置"), {WareName}));
+        TellChangedByOther(Format(QStringLiteral("%s的%s"), {WareName, what}));
         return E_ABORT;
     default:
         TellUser(
-            Format(QStringLiteral("%s的仓位设置没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
-            QStringLiteral("仓位设置"), MB_ICONERROR);
+            Format(QStringLiteral("%s的%s没有保存。\r\n\r\n原因:%s"), {WareName, what, LastDbErrorDetails()}),
+            what, MB_ICONERROR);
         return E_FAIL;
     }
 }
@@ -729,23 +739,15 @@ HResult TWareElement::ShowAssemblyModelDialog()
     const QString text = xml ? xml->SaveToXmlText() : QString();
     const Currency cost = dialog.Cost();
     // Stored over the model as read: another desk's model saved meanwhile is not overwritten.
-    switch (RunGuardedBatch(
-        c.get(), {{TBatchStep::MustChange,
-                   Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
-                                         "AssemblyCostPrice=%2:s where IID=%0:s and %4:s;"),
-                          {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true),
-                           TextAsReadSQL(c.get(), QStringLiteral("AssemblyFromXml"), AssemblyFromXml)})}})) {
-    case TBatchOutcome::Done:
-        break;
-    case TBatchOutcome::Changed:
-        TellChangedByOther(Format(QStringLiteral("%s的组装模板"), {WareName}));
-        return E_ABORT;
-    default:
-        TellUser(
-            Format(QStringLiteral("%s的组装模板没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
-            QStringLiteral("组装模板"), MB_ICONERROR);
-        return E_FAIL;
-    }
+    if (const HResult r = saveGuardedText(
+            c.get(),
+            Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
+                                  "AssemblyCostPrice=%2:s where IID=%0:s and %4:s;"),
+                   {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true),
+                    TextAsReadSQL(c.get(), QStringLiteral("AssemblyFromXml"), AssemblyFromXml)}),
+            QStringLiteral("组装模板"));
+        r != S_OK)
+        return r;
     AssemblyFromXml = text;
     AssemblyCostPrice = cost;
     IsAssemblyFlag = true;

@@ -192,6 +192,7 @@ protected:
     QString barCodeTag();
 
 private:
+    HResult saveGuardedText(ISqlDataConn *c, const QString &update, const QString &what);
     Currency computeStock();
     Currency computeRecentInPrice();
     Currency computeInPerPrice();
