@@ -32,6 +32,10 @@
 #include "framework/components/cellview/CellView.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "masterdata/FmWare.h"
+#include "masterdata/FmWareInventory.h"
+#include "framework/comm/CellText.h"
+#include "framework/comm/DocumentIntf.h"
+#include "framework/comm/RowIntf.h"
 #include "shell/EmbedWeb.h"
 #include "shell/PreviewPage.h"
 #include "support/FormInput.h"
@@ -170,6 +174,13 @@ protected:
     {
         const QRect r = cells()->visualRect(cells()->model()->index(row, 0));
         return {r.left() + 8, r.center().y()};
+    }
+    // Right-clicks the list at at and runs the enabled command captioned caption.
+    bool runListMenu(QPoint at, const QString &caption)
+    {
+        const bool ran = runRightClickCommand(cells()->viewport(), at, caption);
+        settleDay();
+        return ran;
     }
     // The menu of the menu bar titled title, as it opens.
     QMenu *menuBarMenu(const QString &title)
@@ -479,11 +490,16 @@ TEST_F(SecondDayTest, InvalidateIsOfferedInTheListAndTheEditMenuAsTheStateAllows
     menuCommand(menuBarMenu(QStringLiteral("编辑(&E)")), QStringLiteral("作废(&D)"))->trigger();
     settleDay();
     EXPECT_LT(value(QStringLiteral("select Status from VInStoreRoom where SN='%1'").arg(voided)).toInt(), 0);
-    if (rowOf(QStringLiteral("单号"), voided) >= 0) {
-        EXPECT_EQ(rowOffers(voided), 0) << "not voided twice";
-        choose(voided);
-        EXPECT_EQ(editOffers(), 0);
-    }
+    EXPECT_EQ(rowOf(QStringLiteral("单号"), voided), -1) << "the list leaves voided receipts out";
+    EXPECT_EQ(editOffers(), 0) << "no row chosen";
+    // The voided receipt's page: not voided twice.
+    ASSERT_TRUE(navigate(
+        QStringLiteral("%1.items[%2]")
+            .arg(
+                GUID_InStoreRoomManager.toString(),
+                value(QStringLiteral("select IID from VInStoreRoom where SN='%1'").arg(voided)).toString())));
+    ASSERT_FALSE(window->IsListPageShown());
+    EXPECT_EQ(editOffers(), 0);
 }
 
 // 取消 on a quotation typed for the customer asks "放弃所做的修改吗?"; 否 keeps the customer and the
