@@ -229,6 +229,7 @@ protected:
             shown = true;
             auto *f = dynamic_cast<TFmTradeVoucher *>(&form);
             ASSERT_TRUE(f) << "another form was shown";
+            expectInsideScreen(f, "a document form");
             input::typeAndEnter(f->EPartner, partner.left(2));
             ASSERT_EQ(f->EPartner->text(), partner);
             const int quantity = input::lineColumn(f->Lines().get(), QStringLiteral("数量"));
@@ -384,6 +385,7 @@ TEST_F(SecondDayTest, BackupsFileDialogSpeaksChinese)
         if (!dialog || seen)
             return;
         seen = true;
+        expectInsideScreen(dialog, "the file dialog");
         // The user types the backups' folder.
         auto *model = dialog->findChild<QFileSystemModel *>();
         auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -512,6 +514,7 @@ TEST_F(SecondDayTest, CancelOnAFilledQuotationAsksAndNoKeepsTheLines)
         ++shown;
         auto *f = dynamic_cast<TFmQuotation *>(&form);
         ASSERT_TRUE(f) << "another form was shown";
+        expectInsideScreen(f, "the quotation form");
         input::typeAndEnter(f->EPartner, QStringLiteral("蚌埠"));
         ASSERT_EQ(f->EPartner->text(), QStringLiteral("蚌埠建工集团"));
         input::typeInCell(f->Grid, 1, 1, QStringLiteral("DC-1"));
