@@ -197,6 +197,7 @@ TEST_F(SecondDayFormsTest, StockTakeTakesTheCountTypedIntoTheBoxInViewFromTheSta
             EXPECT_TRUE(row.ENewStoreNum->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), row.ENewStoreNum);
             EXPECT_EQ(row.Adjust->text(), QStringLiteral("调整库存>>"));
+            EXPECT_TRUE(input::grabToPng(&d, QStringLiteral("stock-take-open-%1.png").arg(screenSizeName())));
             row.ENewStoreNum->selectAll();
             input::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
             EXPECT_EQ(row.ENewStoreNum->text(), QString::fromUtf8(c.typed)) << c.what;
