@@ -800,7 +800,7 @@ int TAdvDrawGrid::TopRow() const
     return std::max(0, r) + 1;
 }
 
-void TAdvDrawGrid::syncRows()
+void TAdvDrawGrid::syncRows(bool fitWidths)
 {
     if (syncing_)
         return;
@@ -823,7 +823,8 @@ void TAdvDrawGrid::syncRows()
     if (foot_)
         foot_->update();
     repaintFixed();
-    fitColumns();
+    if (fitWidths)
+        fitColumns();
 }
 
 int TAdvDrawGrid::RowNumberColumnWidth() const
@@ -1201,7 +1202,7 @@ void TAdvDrawGrid::scrollContentsBy(int dx, int dy)
             viewport()->scroll(isRightToLeft() ? -moved : moved, 0); // the open editor moves with its cell
     }
     if (dy != 0)
-        syncRows();
+        syncRows(false); // scrolling changes no value: the columns stay as they are
     if (foot_)
         foot_->update();
 }

@@ -247,7 +247,9 @@ private:
     friend class TAdvGridDelegate;
     Ref<IRow> lineAt(int index) const;
     int lineCount() const;
-    void syncRows();
+    // The grid rows for the lines and the height; the column widths for the values too, unless
+    // told that no value changed.
+    void syncRows(bool fitWidths = true);
     void repaintFixed();
     void placeFoot();
     void fitColumns();
