@@ -339,38 +339,39 @@ bool IsCodeText(const QString &text)
     return digit && !(blank && letter);
 }
 
+int LeastColumnWidth(const TColumnNeed &need, int minText)
+{
+    return std::max(need.Value, std::min(need.Caption, minText));
+}
+
 TIntegerDynArray LayoutColumnWidths(const QList<TColumnNeed> &needs, int width, int minText)
 {
     const qsizetype n = needs.size();
     TIntegerDynArray result(n, 0);
     if (n == 0 || width <= 0)
         return result;
-    qint64 values = 0;
-    qint64 wants = 0;
-    for (const TColumnNeed &c : needs) {
-        values += c.Value;
-        wants += std::max(c.Value, c.Caption);
-    }
     const auto want = [&](qsizetype i) { return qint64(std::max(needs[i].Value, needs[i].Caption)); };
+    const auto least = [&](qsizetype i) { return qint64(LeastColumnWidth(needs[i], minText)); };
+    qint64 leasts = 0;
+    qint64 wants = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        leasts += least(i);
+        wants += want(i);
+    }
     if (wants <= width) {
         for (qsizetype i = 0; i < n; ++i)
             result[i] = int(wants > 0 ? want(i) + (width - wants) * want(i) / wants : width / n);
-    } else if (values <= width) {
+    } else if (leasts <= width) {
         // Captions give way first: they may wrap, a value may not.
         for (qsizetype i = 0; i < n; ++i)
-            result[i] =
-                int(needs[i].Value + (width - values) * (want(i) - needs[i].Value) / (wants - values));
+            result[i] = int(least(i) + (width - leasts) * (want(i) - least(i)) / (wants - leasts));
     } else {
-        // Every column keeps room for two characters of its caption a line; whole columns keep
-        // their values.
-        const auto least = [&](qsizetype i) {
-            return std::max(needs[i].Value, std::min(needs[i].Caption, minText));
-        };
+        // Whole columns keep their values, every column room for two characters of its caption.
         qint64 room = width;
         QList<qsizetype> shrinking;
         for (qsizetype i = 0; i < n; ++i) {
             if (needs[i].Whole) {
-                result[i] = least(i);
+                result[i] = int(least(i));
                 room -= result[i];
             } else {
                 shrinking << i;
@@ -389,7 +390,7 @@ TIntegerDynArray LayoutColumnWidths(const QList<TColumnNeed> &needs, int width, 
                     result[shrinking[rest]] = int(std::max<qint64>(limit, minText));
                 break;
             }
-            result[shrinking[k]] = least(shrinking[k]);
+            result[shrinking[k]] = int(least(shrinking[k]));
             room -= least(shrinking[k]);
         }
     }
@@ -517,7 +518,7 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
         qint64 fixed = 0;
         const int minText = QFontMetrics(font).horizontalAdvance(QStringLiteral("斗齿")) + insets;
         for (const TColumnNeed &n : std::as_const(needs)) {
-            const int w = wholeOnly && !n.Whole ? minText : n.Value;
+            const int w = wholeOnly && !n.Whole ? minText : LeastColumnWidth(n, minText);
             text += w - insets;
             fixed += insets;
         }
@@ -527,9 +528,10 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
         return smaller;
     };
     const auto valuesFit = [&] {
+        const int minText = QFontMetrics(Canvas->font()).horizontalAdvance(QStringLiteral("斗齿")) + insets;
         qint64 sum = 0;
         for (const TColumnNeed &n : std::as_const(needs))
-            sum += n.Value;
+            sum += LeastColumnWidth(n, minText);
         return sum <= rect.width();
     };
     const int pixels = callerFont.pixelSize();

@@ -91,6 +91,8 @@ private:
 // first, then the text columns (names) shrink in proportion to no less than minText and wrap,
 // while whole columns keep their values' width. Empty when even that does not fit.
 TIntegerDynArray LayoutColumnWidths(const QList<TColumnNeed> &needs, int width, int minText);
+// The least a column is given before names wrap: its values and two characters of its caption.
+int LeastColumnWidth(const TColumnNeed &need, int minText);
 
 // A code: a value with a digit and no blank or ideograph (document and part numbers, dates).
 // Broken across lines it would read as two values.
