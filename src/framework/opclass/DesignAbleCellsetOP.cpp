@@ -520,10 +520,12 @@ QString TDesignAbleCellsetOP::GetRangeSumText(int firstRow, int lastRow)
     const std::optional<TRangeAmount> amount = rangeAmount(firstRow, lastRow, caption);
     if (!amount)
         return {};
-    const QString upper = amount->Concealed ? ConcealedCellText() : AmountToChineseUpper(amount->Amount);
-    const QString lower = amount->Concealed ? ConcealedCellText() : FormatAmountInWan(amount->Amount);
+    if (amount->Concealed)
+        return Format(QStringLiteral("%0:d-%1:d项 %2:s(金额大写):%3:s  %2:s(金额小写):%3:s  "),
+                      {firstRow + 1, lastRow + 1, caption, ConcealedCellText()});
     return Format(QStringLiteral("%0:d-%1:d项 %2:s(金额大写):%3:s  %2:s(金额小写):%4:s元  "),
-                  {firstRow + 1, lastRow + 1, caption, upper, lower});
+                  {firstRow + 1, lastRow + 1, caption, AmountToChineseUpper(amount->Amount),
+                   FormatAmountInWan(amount->Amount)});
 }
 
 QString TDesignAbleCellsetOP::GetSumText()
@@ -535,9 +537,11 @@ QString TDesignAbleCellsetOP::GetSumText()
         return {};
     if (caption.isEmpty())
         caption = QStringLiteral("合计");
-    const QString upper = amount->Concealed ? ConcealedCellText() : AmountToChineseUpper(amount->Amount);
-    const QString lower = amount->Concealed ? ConcealedCellText() : FormatAmountInWan(amount->Amount);
-    return Format(QStringLiteral("%0:s(金额大写):%1:s  合计(金额小写):%2:s元  "), {caption, upper, lower});
+    if (amount->Concealed)
+        return Format(QStringLiteral("%0:s(金额大写):%1:s  合计(金额小写):%1:s  "),
+                      {caption, ConcealedCellText()});
+    return Format(QStringLiteral("%0:s(金额大写):%1:s  合计(金额小写):%2:s元  "),
+                  {caption, AmountToChineseUpper(amount->Amount), FormatAmountInWan(amount->Amount)});
 }
 
 TIntegerDynArray TDesignAbleCellsetOP::MeasureColumnWidths(const QFontMetrics &metrics, int count)
