@@ -407,9 +407,12 @@ const QList<TColumnNeed> &TPageSurface::measureColumns(ICellSet *cellSet, const 
     const QFont regular = Canvas->font();
     Ref<IInterfaceList> list = cellSet->GetRows();
     const int rowCount = list ? list->GetCount() : 0;
-    if (measures_ && measures_->CellSet == cellSet && measures_->Rows == rowCount &&
-        measures_->FontPixels == regular.pixelSize() && measures_->Order == order)
-        return measures_->Needs;
+    if (!measures_ || measures_->CellSet != cellSet || measures_->Rows != rowCount ||
+        measures_->Order != order)
+        measures_ = TTableMeasures{cellSet, rowCount, order, {}};
+    if (const auto known = measures_->NeedsByFontPixels.constFind(regular.pixelSize());
+        known != measures_->NeedsByFontPixels.cend())
+        return *known;
     QFont bold = regular;
     bold.setBold(true);
     const QFontMetrics fm(regular);
@@ -437,8 +440,7 @@ const QList<TColumnNeed> &TPageSurface::measureColumns(ICellSet *cellSet, const 
         need.Whole = (cellSet->GetFlags(c, 0) & (cfFixedWidth | cfNumber | cfCurrency)) || (any && codes);
         needs << need;
     }
-    measures_ = TTableMeasures{cellSet, rowCount, regular.pixelSize(), order, needs};
-    return measures_->Needs;
+    return *measures_->NeedsByFontPixels.insert(regular.pixelSize(), needs);
 }
 
 int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows,

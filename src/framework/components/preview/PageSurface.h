@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QFont>
+#include <QHash>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
@@ -73,9 +74,8 @@ private:
     {
         const ICellSet *CellSet = nullptr;
         int Rows = 0;
-        int FontPixels = 0;
         TIntegerDynArray Order;
-        QList<TColumnNeed> Needs;
+        QHash<int, QList<TColumnNeed>> NeedsByFontPixels; // a page may try a smaller font
     };
     // What each printed column needs in the current font, over all rows of the cell set.
     const QList<TColumnNeed> &measureColumns(ICellSet *cellSet, const TIntegerDynArray &order);
