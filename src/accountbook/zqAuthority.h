@@ -3,6 +3,7 @@
 // captions (bit 0 first), its caption and its group caption. The GUIDs are data: they are the
 // GUIDs of the folders the items govern and the tags under which users' masks are stored.
 #include "framework/comm/Authority.h"
+#include "framework/comm/CellText.h"
 
 namespace zq {
 
@@ -41,7 +42,7 @@ bool SeesPurchaseCosts(ISqlAccountBookElement *book);
 // The text a page shows in place of a figure the user may not see, as the lists do.
 inline QString ConcealedFigure()
 {
-    return QStringLiteral("***");
+    return ConcealedCellText();
 }
 
 // The four master-data actions end with "批量导入" or with "调整属性".

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -156,14 +157,16 @@ Ref<IWareSet> TFmLinesVoucher::LoadLinesInto(TAdvDrawGrid *grid, const QString &
         rows->AddRow(added);
     }
     grid->SetRowSet(rows);
-    const int widths[] = {104, 120, 80, 42, 52, 64, 96};
-    for (int c = 0; c < grid->ColCount() - 1 && c < 7; ++c)
-        grid->setColumnWidth(c, widths[c]);
-    // The amount draws its ten ruled digit columns: each needs room for a digit to be read.
-    const int amount = zq::ColumnCaptioned(rows.get(), QStringLiteral("合计"));
-    if (amount >= 0)
-        grid->setColumnWidth(amount,
-                             std::max(grid->columnWidth(amount), AmountColumnWidth(grid->fontMetrics())));
+    // The least widths by caption (the car column is not in every kind); number columns widen
+    // further to show their values.
+    static const QHash<QString, int> least = {
+        {QStringLiteral("配件编号"), 104}, {QStringLiteral("名称"), 120}, {QStringLiteral("车型"), 80},
+        {QStringLiteral("单位"), 42},      {QStringLiteral("数量"), 52},  {QStringLiteral("单价"), 64},
+        {QStringLiteral("合计"), 96}};
+    QList<int> widths;
+    for (int c = 0; rows && c < rows->GetColCount(); ++c)
+        widths << least.value(rows->GetColCaption(c), 80);
+    grid->SetColumnWidths(widths);
     return set;
 }
 

@@ -56,8 +56,9 @@ void TFmVoucher::SetRunner(Runner r)
 TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(parent), text_(text)
 {
     setWindowTitle(text.Caption);
+    // At least this size; a larger screen shows more lines at first.
     resize(660, 453);
-    KeepWindowPlace(this, QStringLiteral("Voucher.") + text.Caption);
+    KeepWindowPlace(this, QStringLiteral("Voucher.") + text.Caption, 0.7);
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);

@@ -74,10 +74,7 @@ TFmWareAssemblymodel::TFmWareAssemblymodel(IWareElement *ware, const Ref<IWareSe
         if (rows)
             rows->AddRow(added);
         DrawGrid1->SetRowSet(rows);
-        // The amount column draws its digit ruling: it needs room to show a whole sum.
-        const int widths[] = {100, 130, 44, 60, 76, 150};
-        for (int c = 0; c < DrawGrid1->ColCount() - 1 && c < 6; ++c)
-            DrawGrid1->setColumnWidth(c, widths[c]);
+        DrawGrid1->SetColumnWidths({100, 130, 44, 60, 76, 150});
     }
     layout->addWidget(DrawGrid1, 1);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
@@ -49,12 +50,24 @@ TFmWareInventory::TFmWareInventory(const QString &wareName, QWidget *parent) : Q
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         // An emptied count box is asked for, not taken as a count of nothing.
-        for (const Row &row : Rows)
-            if (row.Adjust->isChecked() && !Currency::parse(row.ENewStoreNum->text())) {
+        for (const Row &row : Rows) {
+            if (!row.Adjust->isChecked())
+                continue;
+            const std::optional<Currency> count = Currency::parse(row.ENewStoreNum->text());
+            if (!count) {
                 TellUser(QStringLiteral("请输入盘点后的库存数量。"), windowTitle(), MB_ICONWARNING);
                 row.ENewStoreNum->setFocus();
                 return;
             }
+            // A part counted in whole units takes no fraction: 129.5 is not silently 1295 or 129.
+            if (!row.DecimalUnit && count->raw() % Currency::Scale != 0) {
+                TellUser(QStringLiteral("这个配件按整数计量，请输入整数的盘点数量。"), windowTitle(),
+                         MB_ICONWARNING);
+                row.ENewStoreNum->setFocus();
+                row.ENewStoreNum->selectAll();
+                return;
+            }
+        }
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -69,39 +82,55 @@ void TFmWareInventory::AddRow(const Guid &room, const QString &label, Currency s
     caption->setObjectName(QStringLiteral("LStoreRoom"));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The stock exactly as the book holds it: a rounded figure would be written back as a
-    // gain or a loss when confirmed.
+    // gain or a loss when confirmed. It reads as a figure, not as a box to type into.
     auto *old = new QLineEdit(stock.toString(), frame);
     old->setObjectName(QStringLiteral("EOldStoreNum"));
     old->setReadOnly(true);
+    old->setFocusPolicy(Qt::NoFocus);
+    QPalette shown = old->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    old->setPalette(shown);
     old->setMaximumWidth(90);
     auto *adjust = new QPushButton(QStringLiteral("调整库存>>"), frame);
     adjust->setObjectName(QStringLiteral("acAbjustWareStoreNum"));
     adjust->setCheckable(true);
     adjust->setFlat(true);
     adjust->setAutoDefault(false);
-    auto *counted = new QLineEdit(frame);
+    // The count box is in view from the start, holding the stock: typing the count is all it
+    // takes, and it switches the room to adjustment. Fractions are typed as they are and refused
+    // at 确定 for a part counted in whole units.
+    auto *counted = new QLineEdit(stock.toString(), frame);
     counted->setObjectName(QStringLiteral("ENewStoreNum"));
     counted->setMaximumWidth(90);
-    counted->setVisible(false);
     counted->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(decimalUnit ? QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?")
-                                       : QStringLiteral("-?\\d{0,12}")),
-        counted));
+        QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?")), counted));
     line->addWidget(caption, 1);
     line->addWidget(old);
     line->addWidget(adjust);
     line->addWidget(counted);
-    // Switching to adjustment starts from the stock: only the count is typed.
-    connect(adjust, &QPushButton::toggled, this, [adjust, counted, stock](bool on) {
+    const auto showAdjusted = [adjust](bool on) {
         adjust->setText(on ? QStringLiteral("调整库存为<<") : QStringLiteral("调整库存>>"));
-        if (on)
-            counted->setText(stock.toString());
-        counted->setVisible(on);
-        if (on)
+    };
+    // The button starts again from the stock, or takes the count back to it.
+    connect(adjust, &QPushButton::toggled, this, [=](bool on) {
+        showAdjusted(on);
+        counted->setText(stock.toString());
+        if (on) {
             counted->setFocus();
+            counted->selectAll();
+        }
+    });
+    connect(counted, &QLineEdit::textEdited, this, [=] {
+        if (adjust->isChecked())
+            return;
+        const QSignalBlocker quiet(adjust);
+        adjust->setChecked(true);
+        showAdjusted(true);
     });
     rows_->insertWidget(rows_->count() - 1, frame);
-    Rows.append({room, old, adjust, stock, counted});
+    if (Rows.isEmpty())
+        counted->setFocus();
+    Rows.append({room, old, adjust, stock, counted, decimalUnit});
 }
 
 QList<std::pair<Guid, Currency>> TFmWareInventory::Counted() const

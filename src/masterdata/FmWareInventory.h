@@ -1,6 +1,7 @@
 #pragma once
 // The stock-take of one part "盘盈盘亏": one row per store room with the stock the program
-// computes; a row switched to adjustment takes the counted quantity.
+// computes beside the box for the counted quantity; a row whose count was typed (or that was
+// switched to adjustment) takes it.
 #include <QDialog>
 #include <QList>
 
@@ -24,8 +25,10 @@ public:
         QLineEdit *EOldStoreNum;
         QPushButton *Adjust; // checked: the counted quantity is taken
         Currency Stock;
-        // Whole numbers, or up to four decimals where the part's unit is decimal.
+        // The counted quantity, in view from the start with the stock; typing in it switches
+        // the row to adjustment.
         QLineEdit *ENewStoreNum;
+        bool DecimalUnit; // else only whole numbers are taken
     };
     // A row for a store room: label "room(仓位:position)" and the stock as the book holds it.
     void AddRow(const Guid &room, const QString &label, Currency stock, bool decimalUnit);

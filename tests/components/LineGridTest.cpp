@@ -8,6 +8,7 @@
 
 #include "support/InputHelpers.h"
 #include "LineRows.h"
+#include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
 #include "framework/components/AdvDrawGrid.h"
 
@@ -56,11 +57,13 @@ protected:
 
 } // namespace
 
-TEST_F(LineGridTest, EmptyGridHasTenRowsAndAFiveDigitNumberColumn)
+TEST_F(LineGridTest, EmptyGridFillsItsHeightWithRowsAndHasAFiveDigitNumberColumn)
 {
     bind(0);
     EXPECT_EQ(grid->TopRow(), 1);
-    EXPECT_EQ(grid->RowCount(), grid->TopRow() + 9);
+    EXPECT_GE(grid->RowCount(), grid->TopRow() + 9);
+    EXPECT_GE(grid->RowCount() - 1,
+              grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize());
     EXPECT_EQ(grid->ColCount(), TLineRow::Cols + 1);
     QFont f = grid->font();
     f.setPointSize(12);
@@ -274,4 +277,88 @@ TEST_F(LineGridTest, PickListSelectButtonAndCheckCells)
     EXPECT_EQ(grid->GetEditMask(6, 1), "9999/00/00;_");
     EXPECT_EQ(grid->CellHint(1, 1), "配件:配件1");
     EXPECT_EQ(grid->CellHint(0, 2), "第2行");
+}
+
+namespace {
+
+// The width a cell needs to show text whole: its advance, the painter's insets and the grid line.
+int lineGridTextNeed(const TAdvDrawGrid *grid, const QString &text)
+{
+    return QFontMetrics(grid->font()).horizontalAdvance(text) + 2 * kCellTextInset + 1;
+}
+
+// The columns' widths, and a failure for every number cell or sum whose text is wider than them.
+QList<int> expectNumbersShownWhole(const TAdvDrawGrid *grid, const char *where)
+{
+    QList<int> widths;
+    for (int c = 1; c < grid->ColCount(); ++c) {
+        widths << grid->columnWidth(c - 1);
+        const int flags = grid->RowSet()->GetColFlags(c - 1);
+        if (!(flags & (cfNumber | cfCurrency)))
+            continue;
+        EXPECT_GE(widths.last(), lineGridTextNeed(grid, grid->FootText(c - 1)))
+            << where << ": sum of column " << c;
+        for (int r = 1; r <= grid->RowSet()->GetItems()->GetCount(); ++r) {
+            const QString text = grid->CellText(c, r);
+            EXPECT_GE(widths.last(), lineGridTextNeed(grid, text))
+                << where << ": \"" << text.toStdString() << "\" in column " << c << " row " << r;
+        }
+    }
+    EXPECT_TRUE(grid->CellsNotShownWhole().isEmpty()) << where;
+    return widths;
+}
+
+} // namespace
+
+TEST_F(LineGridTest, NumberColumnsShowTheirValuesWholeAndAnEnlargedGridFillsItsRoom)
+{
+    grid->SetShowFoot(true);
+    bind(3);
+    // Least widths far narrower than the figures: the number columns widen past them.
+    grid->SetColumnWidths({60, 40, 30, 30, 30, 60});
+    const struct
+    {
+        const char *price, *quantity, *shown;
+    } cases[] = {
+        {"16500", "3", "16,500.00"},
+        {"1234567.89", "12345.25", "1,234,567.89"},
+        {"-98765432.1", "1000000", "-98,765,432.10"},
+    };
+    for (const auto &c : cases) {
+        grid->SetEditText(4, 2, QString::fromUtf8(c.price));
+        grid->SetEditText(3, 2, QString::fromUtf8(c.quantity));
+        EXPECT_EQ(grid->CellText(4, 2), QString::fromUtf8(c.shown));
+        expectNumbersShownWhole(grid, c.price);
+    }
+
+    // A small grid and an enlarged one: rows down to the bottom, columns across the width.
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    QList<int> before;
+    for (const QSize size : {QSize(420, 200), QSize(1800, 900)}) {
+        window.resize(size);
+        grid->resize(size);
+        QApplication::processEvents();
+        const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const QList<int> widths = expectNumbersShownWhole(grid, where.toUtf8().constData());
+        const int rowsDrawn = grid->RowCount() - 1;
+        EXPECT_GE(rowsDrawn, grid->viewport()->height() / rowHeight) << where.toStdString();
+        const QRect last = grid->visualRect(grid->model()->index(rowsDrawn - 1, 0));
+        EXPECT_GT(last.bottom() + rowHeight, grid->viewport()->height())
+            << where.toStdString() << ": less than a row stays blank under the last row";
+        int total = 0;
+        for (int w : widths)
+            total += w;
+        EXPECT_GE(total, grid->viewport()->width()) << where.toStdString() << ": the columns use the width";
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_GT(widths[i], before[i]) << "column " << i + 1 << " widens with the grid";
+        before = widths;
+    }
+    grid->scrollToTop();
+    EXPECT_TRUE(grid->grab().save(input::shotPath("linegrid-enlarged.png")));
+
+    // A column the user sized keeps its width when the grid changes size.
+    grid->horizontalHeader()->resizeSection(1, 333);
+    grid->resize(1200, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(1), 333);
 }

@@ -499,7 +499,7 @@ TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
         EXPECT_TRUE(labels.contains(QStringLiteral("二号库(仓位:)"))) << labels.join(' ').toStdString();
         EXPECT_EQ(labels.filter(QStringLiteral("(仓位:A-01)")).size(), 1);
         for (const auto &row : d.Rows) {
-            EXPECT_FALSE(row.ENewStoreNum->isVisible());
+            EXPECT_TRUE(row.ENewStoreNum->isVisible()) << "the count box is in view from the start";
             input::click(row.Adjust);
             EXPECT_TRUE(row.ENewStoreNum->isVisible());
             EXPECT_EQ(row.Adjust->text(), QStringLiteral("调整库存为<<"));
@@ -610,7 +610,8 @@ TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
     EXPECT_EQ(VariantToCurrency(value(rows.arg(QStringLiteral("Amount"), from, lit(b)))),
               Currency::fromRaw(39500));
 
-    // A whole unit's box takes no decimal point; an emptied box is asked for.
+    // An emptied box is asked for; a fraction of a whole unit is refused as typed, not read as
+    // another number.
     Ref<TWareElement> filter = newWare(QStringLiteral("机油滤清器"), Currency(8));
     stockIn(filter->GetID(), a, 7, Currency(8), date(2024, 3, 1));
     program->boxes.clear();
@@ -620,8 +621,12 @@ TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
         count->clear();
         input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
         EXPECT_FALSE(program->boxes.empty()) << "an empty count is not taken";
+        program->boxes.clear();
         input::keyClicks(count, QStringLiteral("6.5"));
-        EXPECT_EQ(count->text(), QStringLiteral("65"));
+        EXPECT_EQ(count->text(), QStringLiteral("6.5"));
+        input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
+        EXPECT_FALSE(program->boxes.empty()) << "6.5 of a whole unit is not taken";
+        EXPECT_NE(d.result(), QDialog::Accepted);
         count->setText(QStringLiteral("6"));
         input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
     });

@@ -73,6 +73,25 @@ TEST(FitIntoScreen, KeepsAWindowInsideTheAvailableArea)
         EXPECT_EQ(FitIntoScreen(c.bounds, c.area), c.expected) << c.name;
 }
 
+TEST(FitIntoScreen, FirstSizeIsAShareOfTheScreenNeverLessThanTheFormsOwn)
+{
+    const QSize own(660, 453);
+    const struct
+    {
+        const char *name;
+        QRect area;
+        QSize expected;
+    } cases[] = {
+        {"a small laptop: the share is less than the form's own height", QRect(0, 0, 1024, 600),
+         QSize(716, 453)},
+        {"full HD: seven tenths of it", QRect(0, 0, 1920, 1080), QSize(1344, 756)},
+        {"a screen smaller than the form: the screen", QRect(0, 0, 640, 400), QSize(640, 400)},
+        {"no screen known: the form's own", QRect(), own},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FirstSizeOnScreen(own, 0.7, c.area), c.expected) << c.name;
+}
+
 class WindowPlaceTest : public zq::test::MainWindowFixture
 {
 };

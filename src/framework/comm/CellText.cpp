@@ -37,7 +37,7 @@ void FormatCellText(CellFlags flags, const QVariant &value, QString &text)
         text = VarToStr(value);
     }
     if ((flags & cfConcealed) && text.isEmpty())
-        text = QStringLiteral("***");
+        text = ConcealedCellText();
 }
 
 } // namespace zq

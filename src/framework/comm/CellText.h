@@ -26,6 +26,15 @@ inline constexpr CellFlags cfCurrency = 0x4000000;   // money, right aligned, ne
 inline constexpr CellFlags cfCheckBox = 0x8000000;   // Boolean drawn as a check box
 inline constexpr CellFlags cfConcealed = 0x10000000; // withheld by the user's rights
 
+// The room a line grid's cell leaves either side of its text.
+inline constexpr int kCellTextInset = 3;
+
+// What stands for a value, or a total, withheld by the user's rights.
+inline QString ConcealedCellText()
+{
+    return QStringLiteral("***");
+}
+
 // The display text of a cell, also what automatic column widths are measured by:
 // numbers as ",0.#####..." (percentages "12.34%"), money as ",0.00", anything else as its text;
 // an empty text of a concealed cell shows "***".

@@ -736,6 +736,10 @@ TAdvDrawGrid::TAdvDrawGrid(QWidget *parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setTabKeyNavigation(true);
     setCornerButtonEnabled(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!fitting_ && column < userWidths_.size())
+            userWidths_[column] = size;
+    });
 }
 
 TAdvDrawGrid::~TAdvDrawGrid() = default;
@@ -796,7 +800,7 @@ int TAdvDrawGrid::TopRow() const
     return std::max(0, r) + 1;
 }
 
-void TAdvDrawGrid::syncRows()
+void TAdvDrawGrid::syncRows(bool fitWidths)
 {
     if (syncing_)
         return;
@@ -811,12 +815,16 @@ void TAdvDrawGrid::syncRows()
         return;
     }
     // Every line plus empty rows below it; the grid grows as the user scrolls or moves down.
-    const int rows = std::max(lineCount() + (showFoot_ ? 1 : 0), TopRow() + 8);
+    // Empty rows fill the height the grid is given, at least eight of them.
+    const int fit = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
+    const int rows = std::max({lineCount() + (showFoot_ ? 1 : 0), TopRow() + 8, TopRow() - 1 + fit});
     model_->sync(rows, rowSet_->GetColCount());
     verticalHeader()->setFixedWidth(RowNumberColumnWidth());
     if (foot_)
         foot_->update();
     repaintFixed();
+    if (fitWidths)
+        fitColumns();
 }
 
 int TAdvDrawGrid::RowNumberColumnWidth() const
@@ -997,6 +1005,7 @@ void TAdvDrawGrid::SetEditText(int col, int row, const QString &text)
                                  model_->index(row - 1, model_->columnCount({}) - 1));
     if (foot_)
         foot_->update();
+    fitColumns();
 }
 
 QString TAdvDrawGrid::GetEditMask(int col, int row)
@@ -1169,7 +1178,11 @@ void TAdvDrawGrid::keyPressEvent(QKeyEvent *event)
 
 bool TAdvDrawGrid::viewportEvent(QEvent *event)
 {
-    return QTableView::viewportEvent(event);
+    const bool handled = QTableView::viewportEvent(event);
+    // The cell area changes with the grid and with its scroll bars: rows and columns fill it.
+    if (event->type() == QEvent::Resize && rowSet_)
+        syncRows();
+    return handled;
 }
 
 void TAdvDrawGrid::scrollContentsBy(int dx, int dy)
@@ -1189,7 +1202,7 @@ void TAdvDrawGrid::scrollContentsBy(int dx, int dy)
             viewport()->scroll(isRightToLeft() ? -moved : moved, 0); // the open editor moves with its cell
     }
     if (dy != 0)
-        syncRows();
+        syncRows(false); // scrolling changes no value: the columns stay as they are
     if (foot_)
         foot_->update();
 }
@@ -1504,28 +1517,157 @@ void TAdvDrawGrid::PaintFoot(QPainter &p, const QRect &rect)
             continue;
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawLine(r.topRight(), r.bottomRight());
-        QVariant value;
-        rowSet_->GetColSum(c, value);
         const int flags = rowSet_->GetColFlags(c);
-        const QRect inner = r.adjusted(3, 0, -3, 0);
-        QString text;
+        const QRect inner = r.adjusted(kCellTextInset, 0, -kCellTextInset, 0);
+        QString text = FootText(c);
         int align = Qt::AlignHCenter;
-        if (flags & cfCurrency) {
-            const auto money =
-                value.typeId() == QMetaType::QString ? std::nullopt : currencyFromVariant(value);
-            text = money ? FormatCurr(QStringLiteral(",.00"), *money) : value.toString();
+        if (flags & cfCurrency)
             align = Qt::AlignRight;
-        } else {
-            text = value.toString();
-            if (!(flags & cfNumber))
-                text = p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
-        }
+        else if (!(flags & cfNumber))
+            text = p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width());
         p.setPen(palette().color(QPalette::Text));
         p.save();
         p.setClipRect(r.intersected(rect));
         p.drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
         p.restore();
     }
+}
+
+QString TAdvDrawGrid::FootText(int column) const
+{
+    if (!rowSet_)
+        return {};
+    QVariant value;
+    rowSet_->GetColSum(column, value);
+    if (rowSet_->GetColFlags(column) & cfCurrency) {
+        const auto money = value.typeId() == QMetaType::QString ? std::nullopt : currencyFromVariant(value);
+        return money ? FormatCurr(QStringLiteral(",.00"), *money) : value.toString();
+    }
+    return value.toString();
+}
+
+// ---- Column widths
+
+int AmountColumnWidth(const QFontMetrics &metrics)
+{
+    // A digit with a pixel of ruling either side, ten of them, and the cell's margins.
+    return 10 * (metrics.horizontalAdvance(QLatin1Char('8')) + 4) + 6;
+}
+
+namespace {
+
+bool isNumberColumn(int flags)
+{
+    return flags & (cfNumber | cfCurrency);
+}
+
+bool isRuledMoney(int flags, const QVariant &value)
+{
+    return (flags & cfCurrency) && (flags & cfMoneyGrid) && VarIsNumeric(value);
+}
+
+} // namespace
+
+int TAdvDrawGrid::textRoom(int width) const
+{
+    // The painter gets the cell less the grid line, and insets its text from both sides.
+    return width - (showGrid() ? 1 : 0) - 2 * kCellTextInset;
+}
+
+QString TAdvDrawGrid::CellText(int col, int row) const
+{
+    if (!rowSet_ || col < 1 || row < 1)
+        return {};
+    const int flags = rowSet_->GetCellFlags(col - 1, row - 1);
+    const QVariant value = rowSet_->GetCellValue(col - 1, row - 1);
+    if ((flags & cfCheckBox) || isRuledMoney(flags, value))
+        return {};
+    return FormatCellText(flags, value);
+}
+
+int TAdvDrawGrid::ColumnWidthNeeded(int column) const
+{
+    if (!rowSet_ || !isNumberColumn(rowSet_->GetColFlags(column)))
+        return 0;
+    const QFontMetrics cells(font());
+    const int margins = -textRoom(0);
+    int need = horizontalHeader()->fontMetrics().horizontalAdvance(rowSet_->GetColCaption(column)) + margins;
+    if (showFoot_)
+        need = std::max(need, cells.horizontalAdvance(FootText(column)) + margins);
+    for (int r = 0; r < lineCount(); ++r) {
+        const int flags = rowSet_->GetCellFlags(column, r);
+        if (isRuledMoney(flags, rowSet_->GetCellValue(column, r)))
+            need = std::max(need, AmountColumnWidth(cells));
+        else
+            need = std::max(need, cells.horizontalAdvance(CellText(column + 1, r + 1)) + margins);
+    }
+    return need;
+}
+
+QList<QPoint> TAdvDrawGrid::CellsNotShownWhole() const
+{
+    QList<QPoint> cut;
+    if (!rowSet_)
+        return cut;
+    const QFontMetrics cells(font());
+    for (int c = 0; c < model_->columnCount({}); ++c) {
+        if (!isNumberColumn(rowSet_->GetColFlags(c)))
+            continue;
+        const int room = textRoom(columnWidth(c));
+        if (showFoot_ && cells.horizontalAdvance(FootText(c)) > room)
+            cut.append(QPoint(c + 1, 0));
+        for (int r = 0; r < lineCount(); ++r) {
+            const bool ruled = isRuledMoney(rowSet_->GetCellFlags(c, r), rowSet_->GetCellValue(c, r));
+            if (ruled ? columnWidth(c) < AmountColumnWidth(cells)
+                      : cells.horizontalAdvance(CellText(c + 1, r + 1)) > room)
+                cut.append(QPoint(c + 1, r + 1));
+        }
+    }
+    return cut;
+}
+
+void TAdvDrawGrid::SetColumnWidths(const QList<int> &least)
+{
+    leastWidths_ = least;
+    userWidths_.clear();
+    fitColumns();
+}
+
+void TAdvDrawGrid::fitColumns()
+{
+    if (!rowSet_ || leastWidths_.isEmpty() || fitting_)
+        return;
+    fitting_ = true;
+    const int count = model_->columnCount({});
+    userWidths_.resize(count);
+    QList<int> widths(count);
+    int total = 0, shared = 0;
+    for (int c = 0; c < count; ++c) {
+        widths[c] = userWidths_[c] > 0
+                        ? userWidths_[c]
+                        : std::max(leastWidths_.value(c, horizontalHeader()->defaultSectionSize()),
+                                   ColumnWidthNeeded(c));
+        total += widths[c];
+        if (userWidths_[c] == 0)
+            shared += widths[c];
+    }
+    // The room to spare goes to the columns in proportion to their widths; the last one laid out
+    // by the grid takes what rounding leaves.
+    const int spare = viewport()->width() - total;
+    if (spare > 0 && shared > 0) {
+        int given = 0, last = -1;
+        for (int c = 0; c < count; ++c)
+            if (userWidths_[c] == 0) {
+                const int add = int(qint64(spare) * widths[c] / shared);
+                widths[c] += add;
+                given += add;
+                last = c;
+            }
+        widths[last] += spare - given;
+    }
+    for (int c = 0; c < count; ++c)
+        setColumnWidth(c, widths[c]);
+    fitting_ = false;
 }
 
 } // namespace zq

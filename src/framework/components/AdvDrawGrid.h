@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -33,6 +34,9 @@ enum TCellEditKind : uint8_t {
 };
 
 class TAdvInplaceEdit;
+
+// The width a column of money in ruled digit columns needs to show its ten digits readably.
+int AmountColumnWidth(const QFontMetrics &metrics);
 
 // The pick list: a top-level list that never takes the focus from the editor.
 class TAdvPopupListbox : public QListWidget
@@ -185,11 +189,29 @@ public:
     bool GetContextMenuItems(const QPoint &point, TMenuItemDynArray &items);
     // After the host changed the lines itself.
     void UpdateTopLeft();
+
+    // ---- Column widths
+    // The least width of each column (from 0) as the host lays it out. A number column widens
+    // past it to show its caption, values and sum whole; what the grid has to spare beyond the
+    // columns is shared among them, so an enlarged form shows wider columns. A column the user
+    // resized keeps the width given.
+    void SetColumnWidths(const QList<int> &least);
+    // The width a number column (from 0) needs for its caption, every value and its sum; 0 for
+    // other columns.
+    int ColumnWidthNeeded(int column) const;
+    // The text a cell (grid coordinates) shows, as its row set's painter draws it; empty for a
+    // check box or ruled money.
+    QString CellText(int col, int row) const;
+    // The cells (grid coordinates) in view whose text is wider than the room its cell leaves for
+    // it, its sum in the foot strip as row 0.
+    QList<QPoint> CellsNotShownWhole() const;
     // The hint of a cell in grid coordinates (row numbers: column 0).
     QString CellHint(int col, int row);
     // The foot strip's area in the grid's coordinates (empty without it).
     QRect FootRect() const;
     void PaintFoot(QPainter &painter, const QRect &rect);
+    // The text of a column's (from 0) sum in the foot strip.
+    QString FootText(int column) const;
 
     // Colours of the fixed cells and selected lines.
     static QColor SelectedRowColor() { return QColor(182, 202, 234); }
@@ -225,9 +247,14 @@ private:
     friend class TAdvGridDelegate;
     Ref<IRow> lineAt(int index) const;
     int lineCount() const;
-    void syncRows();
+    // The grid rows for the lines and the height; the column widths for the values too, unless
+    // told that no value changed.
+    void syncRows(bool fitWidths = true);
     void repaintFixed();
     void placeFoot();
+    void fitColumns();
+    // The room a cell of that width leaves for its text.
+    int textRoom(int width) const;
     void withSelectionOrCurrent(const std::function<void(int gridRow)> &f, bool ascending);
 
     Ref<IRowSet> rowSet_;
@@ -240,6 +267,9 @@ private:
     QString checkCaption_;
     std::vector<int> selectedRows_;
     int anchor_ = -1;
+    QList<int> leastWidths_;
+    QList<int> userWidths_; // 0: laid out by the grid
+    bool fitting_ = false;
 };
 
 } // namespace zq

@@ -54,12 +54,6 @@ Ref<IInterfaceList> ChooseWares(ISqlAccountBookElement *book, const QString &tex
     return chosen && chosen->GetCount() > 0 ? chosen : Ref<IInterfaceList>();
 }
 
-int AmountColumnWidth(const QFontMetrics &metrics)
-{
-    // A digit with a pixel of ruling either side, ten of them, and the cell's margins.
-    return 10 * (metrics.horizontalAdvance(QLatin1Char('8')) + 4) + 6;
-}
-
 int PlaceWares(TAdvDrawGrid *grid, IWareSet *lines, IInterfaceList *chosen, const QString &typed,
                const TPlaceWaresTexts &texts)
 {

@@ -3,8 +3,6 @@
 // selection, finding the parts for a typed text (a whole part number or bar code at once,
 // anything else through the selection dialog of the part folder), and placing the chosen parts
 // on the current line and the lines below it.
-#include <QFontMetrics>
-
 #include "AdvDrawGrid.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
@@ -21,8 +19,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// The width a line grid's amount column needs to show its ten ruled digit columns readably.
-int AmountColumnWidth(const QFontMetrics &metrics);
 // The index of the column with that caption; -1 when none has it.
 int ColumnCaptioned(IRowSet *rows, const QString &caption);
 // Line index of the set (0-based); null past its end.

@@ -47,6 +47,14 @@ void PlaceWindowInScreen(QWidget *window, const QRect &wanted)
     window->setGeometry(FitIntoScreen(outer, AvailableAreaFor(outer)).marginsRemoved(margins));
 }
 
+QSize FirstSizeOnScreen(const QSize &own, double share, const QRect &available)
+{
+    if (!available.isValid())
+        return own;
+    const QSize shared(int(available.width() * share), int(available.height() * share));
+    return own.expandedTo(shared).boundedTo(available.size());
+}
+
 std::optional<QRect> TWindowPlaceStore::ReadWindowPlace(const QString &)
 {
     return std::nullopt;
@@ -65,7 +73,8 @@ TWindowPlaceStore *&installedStore()
 class TWindowPlaceKeeper : public QObject
 {
 public:
-    TWindowPlaceKeeper(QWidget *form, const QString &name) : QObject(form), form_(form), name_(name)
+    TWindowPlaceKeeper(QWidget *form, const QString &name, double share)
+        : QObject(form), form_(form), name_(name), share_(share)
     {
         form->installEventFilter(this);
     }
@@ -77,7 +86,13 @@ public:
         if (event->type() == QEvent::Show && !placed_) {
             placed_ = true;
             const std::optional<QRect> saved = WindowPlaceStore().ReadWindowPlace(name_);
-            PlaceWindowInScreen(form_, saved && saved->isValid() ? *saved : form_->geometry());
+            QRect first = form_->geometry();
+            if (!(saved && saved->isValid()) && share_ > 0) {
+                const QRect area = AvailableAreaFor(first);
+                first.setSize(FirstSizeOnScreen(first.size(), share_, area));
+                first.moveCenter(area.center());
+            }
+            PlaceWindowInScreen(form_, saved && saved->isValid() ? *saved : first);
         } else if (event->type() == QEvent::Hide && placed_) {
             const bool full = form_->isMaximized() || form_->isFullScreen();
             WindowPlaceStore().WriteWindowPlace(name_, full ? form_->normalGeometry() : form_->geometry());
@@ -88,6 +103,7 @@ public:
 private:
     QWidget *form_;
     QString name_;
+    double share_;
     bool placed_ = false;
 };
 
@@ -104,9 +120,9 @@ void SetWindowPlaceStore(TWindowPlaceStore *store)
     installedStore() = store;
 }
 
-void KeepWindowPlace(QWidget *form, const QString &name)
+void KeepWindowPlace(QWidget *form, const QString &name, double screenShare)
 {
-    new TWindowPlaceKeeper(form, name);
+    new TWindowPlaceKeeper(form, name, screenShare);
 }
 
 } // namespace zq

@@ -35,8 +35,13 @@ TWindowPlaceStore &WindowPlaceStore();
 // Not owned; null restores the default.
 void SetWindowPlaceStore(TWindowPlaceStore *store);
 
+// The size a form takes where nothing is stored: its own size, grown to share of the available
+// area's width and height (so a larger screen shows more of it), no larger than the area.
+QSize FirstSizeOnScreen(const QSize &own, double share, const QRect &available);
+
 // When form is first shown it takes the place stored under name (fitted into the screen), else
-// its own size fitted into the screen; when it is hidden its place is stored.
-void KeepWindowPlace(QWidget *form, const QString &name);
+// its first size on the screen it shows on (screenShare 0: its own size); when it is hidden its
+// place is stored.
+void KeepWindowPlace(QWidget *form, const QString &name, double screenShare = 0);
 
 } // namespace zq

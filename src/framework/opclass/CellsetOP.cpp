@@ -148,7 +148,8 @@ void TCellsetOP::SumRange(const QRect &range, QVariant &total)
         return;
     }
     SumCellRange(
-        range.left(), range.top(), range.bottom(), [&cs](int c, int r) { return cs->GetValue(c, r); }, total);
+        range.left(), range.top(), range.bottom(), [&cs](int c, int r) { return cs->GetValue(c, r); },
+        [&cs](int c, int r) { return cs->GetFlags(c, r); }, total);
 }
 
 int TCellsetOP::GetCellFlags(const QPoint &cell)
@@ -259,6 +260,9 @@ HResult TCellsetOP::GetHtmlTable(IProgressTaskCallback *progress, QString &html)
     const int columns = l->GetVisibleCount();
     QList<QVariant> totals(columns, QVariant(0));
     QList<int> totalFlags(columns, 0);
+    // A column with a cell concealed from the user has no total to show: the others alone would
+    // pass for it.
+    QList<bool> concealed(columns, false);
 
     QString cells;
     for (int c = 0; c < columns; ++c)
@@ -273,6 +277,8 @@ HResult TCellsetOP::GetHtmlTable(IProgressTaskCallback *progress, QString &html)
         for (int c = 0; c < columns; ++c) {
             const QVariant v = cs->GetValue(c, r);
             const int flags = cs->GetFlags(c, r);
+            if (flags & cfConcealed)
+                concealed[c] = true;
             if ((flags & cfSummable) && VarIsNumeric(v)) {
                 totals[c] = VarAdd(totals[c], v);
                 totalFlags[c] = flags;
@@ -294,8 +300,9 @@ HResult TCellsetOP::GetHtmlTable(IProgressTaskCallback *progress, QString &html)
     if (rows > 0) {
         cells = Format(QStringLiteral("<td>计%d项</td> "), {rows});
         for (int c = 1; c < columns; ++c) {
-            const QString text =
-                (totalFlags[c] & cfSummable) ? FormatCellExcelHtml(totalFlags[c], totals[c]) : QString();
+            const QString text = !(totalFlags[c] & cfSummable) ? QString()
+                                 : concealed[c]                ? ConcealedCellText()
+                                                : FormatCellExcelHtml(totalFlags[c], totals[c]);
             cells += Format(QStringLiteral("<td>%0:s</td> "), {text});
         }
         footer = Format(QStringLiteral("<TR class=\"th\">%s</TR>"), {cells});

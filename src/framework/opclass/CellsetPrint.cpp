@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "framework/comm/CellText.h"
+
 namespace zq {
 
 namespace {
@@ -21,6 +23,19 @@ constexpr int kTitleGapMM = 4;
 constexpr int kListFootGapMM = 5;
 constexpr int kAfterTableMM = 3;
 constexpr int kTablePlus = 40; // title, totals and grand total room of continuous feed, mm
+
+// A shown column of the list is totalled on its totals line.
+bool hasSummedColumn(ICellSet *cellSet)
+{
+    Ref<IColumnsAble> layout = cellSet->GetColumnsAble();
+    Ref<IInterfaceList> rows = cellSet->GetRows();
+    const int count = rows ? rows->GetCount() : 0;
+    for (int c = 0; layout && c < layout->GetVisibleCount(); ++c)
+        for (int r = 0; r < count; ++r)
+            if (cellSet->GetFlags(c, r) & cfSummable)
+                return true;
+    return false;
+}
 
 } // namespace
 
@@ -136,9 +151,12 @@ HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPr
         doc->NewPage();
     }
     if (page) {
-        // A list whose rows carry no money total has no grand total line.
+        // A list whose rows carry no money total has no grand total line. One page whose totals
+        // line sums a column has said it; a totals line without a summed column (a statement's)
+        // has not.
         if (const QString sum = cellSet->GetSumText();
-            !sum.isEmpty() && (doc->GetPageCount() > 0 || !options.PrintSumPerPage)) {
+            !sum.isEmpty() &&
+            (doc->GetPageCount() > 0 || !options.PrintSumPerPage || !hasSummedColumn(cellSet))) {
             QRect sumRect = r;
             page->DrawText(sum, sumRect, DT_CENTER | DT_NOPREFIX);
             r.setTop(r.top() + page->TextHeightMM(sum) + kAfterTableMM);

@@ -322,11 +322,16 @@ bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &to
     return cancelled;
 }
 
-void SumCellRange(int column, int top, int bottom, const TCellValueFn &value, QVariant &total)
+void SumCellRange(int column, int top, int bottom, const TCellValueFn &value, const TCellFlagsFn &flags,
+                  QVariant &total)
 {
     Currency sum;
     bool any = false;
     for (int r = top; r <= bottom; ++r) {
+        if (flags(column, r) & cfConcealed) {
+            total = ConcealedCellText();
+            return;
+        }
         const QVariant v = value(column, r);
         if (!VarIsNumeric(v))
             continue;
@@ -446,13 +451,33 @@ Ref<ISynchronizationAble> TDesignAbleCellsetOP::GetSynchronization()
 
 bool TDesignAbleCellsetOP::HasSums()
 {
+    // Rows that add up, or a column the list totals (the stock's quantities and values): either
+    // way the printed table has its totals line.
     Ref<IInterfaceList> rows = GetRows();
-    return ShownCount(rows.get()) > 0 && query<ISumAble>(RowForReading(rows.get(), 0));
+    if (ShownCount(rows.get()) == 0)
+        return false;
+    if (query<ISumAble>(RowForReading(rows.get(), 0)))
+        return true;
+    const int visible = Layout()->GetVisibleCount();
+    for (int c = 0; c < visible; ++c)
+        if (GetFlags(c, 0) & cfSummable)
+            return true;
+    return false;
 }
 
-std::optional<Currency> TDesignAbleCellsetOP::rangeAmount(int first, int last, QString &caption)
+bool TDesignAbleCellsetOP::rowConcealed(int row)
 {
-    Currency amount;
+    auto s = source();
+    for (int c = 0; s && c < s->GetColumnCount(); ++c)
+        if (s->GetFlags(c, row) & cfConcealed)
+            return true;
+    return false;
+}
+
+std::optional<TDesignAbleCellsetOP::TRangeAmount> TDesignAbleCellsetOP::rangeAmount(int first, int last,
+                                                                                    QString &caption)
+{
+    TRangeAmount amount;
     Ref<IInterfaceList> rows = GetRows();
     auto s = source();
     if (!rows || !s)
@@ -463,11 +488,16 @@ std::optional<Currency> TDesignAbleCellsetOP::rangeAmount(int first, int last, Q
     if (sumColumn == -1) {
         caption = QStringLiteral("合计");
         bool summable = false;
-        for (int r = first; r <= last; ++r)
+        for (int r = first; r <= last; ++r) {
             if (auto sum = query<ISumAble>(rows->Get(r))) {
-                amount += sum->GetSum();
+                amount.Amount += sum->GetSum();
                 summable = true;
+            } else if (rowConcealed(r)) {
+                // A row whose amount the user may not see keeps it out of the sum; the others
+                // alone are not the list's total.
+                amount.Concealed = true;
             }
+        }
         // Rows that carry no money total (parts, customers ...) have no amount to state: a line
         // of "零元整" under a list of prices would read as their total.
         if (!summable)
@@ -475,35 +505,43 @@ std::optional<Currency> TDesignAbleCellsetOP::rangeAmount(int first, int last, Q
         return amount;
     }
     caption = Layout()->GetPrintSumCaption();
-    for (int r = first; r <= last; ++r)
-        if (auto v = Currency::parse(VarToStr(s->GetValue(sumColumn, r))))
-            amount += *v;
+    for (int r = first; r <= last; ++r) {
+        if (s->GetFlags(sumColumn, r) & cfConcealed)
+            amount.Concealed = true;
+        else if (auto v = Currency::parse(VarToStr(s->GetValue(sumColumn, r))))
+            amount.Amount += *v;
+    }
     return amount;
 }
 
 QString TDesignAbleCellsetOP::GetRangeSumText(int firstRow, int lastRow)
 {
     QString caption;
-    const std::optional<Currency> amount = rangeAmount(firstRow, lastRow, caption);
+    const std::optional<TRangeAmount> amount = rangeAmount(firstRow, lastRow, caption);
     if (!amount)
         return {};
-    const Currency a = *amount;
+    if (amount->Concealed)
+        return Format(QStringLiteral("%0:d-%1:d项 %2:s(金额大写):%3:s  %2:s(金额小写):%3:s  "),
+                      {firstRow + 1, lastRow + 1, caption, ConcealedCellText()});
     return Format(QStringLiteral("%0:d-%1:d项 %2:s(金额大写):%3:s  %2:s(金额小写):%4:s元  "),
-                  {firstRow + 1, lastRow + 1, caption, AmountToChineseUpper(a), FormatAmountInWan(a)});
+                  {firstRow + 1, lastRow + 1, caption, AmountToChineseUpper(amount->Amount),
+                   FormatAmountInWan(amount->Amount)});
 }
 
 QString TDesignAbleCellsetOP::GetSumText()
 {
     QString caption;
     Ref<IInterfaceList> rows = GetRows();
-    const std::optional<Currency> amount = rangeAmount(0, rows ? rows->GetCount() - 1 : -1, caption);
+    const std::optional<TRangeAmount> amount = rangeAmount(0, rows ? rows->GetCount() - 1 : -1, caption);
     if (!amount)
         return {};
-    const Currency a = *amount;
     if (caption.isEmpty())
         caption = QStringLiteral("合计");
+    if (amount->Concealed)
+        return Format(QStringLiteral("%0:s(金额大写):%1:s  合计(金额小写):%1:s  "),
+                      {caption, ConcealedCellText()});
     return Format(QStringLiteral("%0:s(金额大写):%1:s  合计(金额小写):%2:s元  "),
-                  {caption, AmountToChineseUpper(a), FormatAmountInWan(a)});
+                  {caption, AmountToChineseUpper(amount->Amount), FormatAmountInWan(amount->Amount)});
 }
 
 TIntegerDynArray TDesignAbleCellsetOP::MeasureColumnWidths(const QFontMetrics &metrics, int count)
@@ -550,7 +588,8 @@ void TDesignAbleCellsetOP::SumRange(const QRect &range, QVariant &total)
     }
     SumCellRange(
         Layout()->DisplayToAbsolute(range.left()), range.top(), range.bottom(),
-        [&s](int c, int r) { return s->GetValue(c, r); }, total);
+        [&s](int c, int r) { return s->GetValue(c, r); }, [&s](int c, int r) { return s->GetFlags(c, r); },
+        total);
 }
 
 int TDesignAbleCellsetOP::GetCellFlags(const QPoint &cell)

@@ -45,8 +45,10 @@ TIntegerDynArray MeasureCellColumns(const QFontMetrics &metrics, const QStringLi
 bool SumCellColumn(int rows, int column, const TCellValueFn &value, QVariant &total,
                    IProgressTaskCallback *progress, const QString &caption = QStringLiteral("开始读取数据"),
                    const QString &text = QStringLiteral("读取数据中"));
-// Money total of rows top..bottom of a column; an empty text when no value was a number.
-void SumCellRange(int column, int top, int bottom, const TCellValueFn &value, QVariant &total);
+// Money total of rows top..bottom of a column; an empty text when no value was a number, and
+// "***" when a cell is concealed from the user: a sum of the others would pass for the total.
+void SumCellRange(int column, int top, int bottom, const TCellValueFn &value, const TCellFlagsFn &flags,
+                  QVariant &total);
 // Sorts rows in place by the columns (compared as filter values), the first key first.
 // Not stable. 0, or 1 when the user cancelled (the rows are then partly sorted).
 HResult SortCellRows(IInterfaceList *rows, const TIntegerDynArray &columns, bool descending,
@@ -103,8 +105,16 @@ public:
 private:
     Ref<IDesignAbleCellset> source();
     // The total of rows first..last and its caption; none when no row carries a money total
-    // and no column was chosen to be summed.
-    std::optional<Currency> rangeAmount(int first, int last, QString &caption);
+    // and no column was chosen to be summed; concealed when a row's amount is withheld from the
+    // user.
+    struct TRangeAmount
+    {
+        Currency Amount;
+        bool Concealed = false;
+    };
+    std::optional<TRangeAmount> rangeAmount(int first, int last, QString &caption);
+    // A cell of the row (any column, shown or not) is withheld from the user.
+    bool rowConcealed(int row);
 
     IDesignAbleCellset *source_ = nullptr; // the controller's, not counted
     std::unique_ptr<TDesignAbleCellsetColumnsAbleOp> layout_;

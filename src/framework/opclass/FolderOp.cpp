@@ -268,7 +268,8 @@ void TFolderOp::SumRange(const QRect &range, QVariant &total)
 {
     const int abs = absoluteColumn(range.left());
     SumCellRange(
-        abs, range.top(), range.bottom(), [this](int c, int r) { return AbsoluteValue(c, r); }, total);
+        abs, range.top(), range.bottom(), [this](int c, int r) { return AbsoluteValue(c, r); },
+        [this](int c, int r) { return AbsoluteFlags(c, r); }, total);
 }
 
 int TFolderOp::GetCellFlags(const QPoint &cell)

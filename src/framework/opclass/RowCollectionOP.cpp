@@ -325,7 +325,7 @@ HResult TRowCollectionOP::DrawCell(QPainter &canvas, int column, const QRect &re
 {
     const int flags = GetCellFlags(column, row);
     const QVariant value = GetCellValue(column, row);
-    const QRect inner = rect.adjusted(3, 0, -3, 0);
+    const QRect inner = rect.adjusted(kCellTextInset, 0, -kCellTextInset, 0);
     const QColor highlight = paletteColor(QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
     canvas.save();
     const QFontMetrics metrics = canvas.fontMetrics();

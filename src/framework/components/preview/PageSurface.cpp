@@ -43,7 +43,7 @@ int toQtFlags(int format)
 // Display text of a printed cell.
 QString cellText(int flags, const QVariant &value)
 {
-    if (!(flags & (cfNumber | cfCurrency)))
+    if (!(flags & (cfNumber | cfCurrency | cfConcealed)))
         return VarToStr(value); // dates as the list shows them
     return FormatCellText(flags, value);
 }
@@ -323,6 +323,126 @@ TIntegerDynArray FitColumnWidths(const TIntegerDynArray &widths, const QList<boo
     return result;
 }
 
+bool IsCodeText(const QString &text)
+{
+    bool digit = false;
+    bool blank = false;
+    bool letter = false;
+    for (const QChar ch : text) {
+        if (ch.script() == QChar::Script_Han)
+            return false;
+        digit = digit || ch.isDigit();
+        blank = blank || ch.isSpace();
+        letter = letter || ch.isLetter();
+    }
+    // A blank parts words, except in figures and moments ("2026-12-17 18:43:33").
+    return digit && !(blank && letter);
+}
+
+int LeastColumnWidth(const TColumnNeed &need, int minText)
+{
+    return std::max(need.Value, std::min(need.Caption, minText));
+}
+
+TIntegerDynArray LayoutColumnWidths(const QList<TColumnNeed> &needs, int width, int minText)
+{
+    const qsizetype n = needs.size();
+    TIntegerDynArray result(n, 0);
+    if (n == 0 || width <= 0)
+        return result;
+    const auto want = [&](qsizetype i) { return qint64(std::max(needs[i].Value, needs[i].Caption)); };
+    const auto least = [&](qsizetype i) { return qint64(LeastColumnWidth(needs[i], minText)); };
+    qint64 leasts = 0;
+    qint64 wants = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        leasts += least(i);
+        wants += want(i);
+    }
+    if (wants <= width) {
+        for (qsizetype i = 0; i < n; ++i)
+            result[i] = int(wants > 0 ? want(i) + (width - wants) * want(i) / wants : width / n);
+    } else if (leasts <= width) {
+        // Captions give way first: they may wrap, a value may not.
+        for (qsizetype i = 0; i < n; ++i)
+            result[i] = int(least(i) + (width - leasts) * (want(i) - least(i)) / (wants - leasts));
+    } else {
+        // Whole columns keep their values, every column room for two characters of its caption.
+        qint64 room = width;
+        QList<qsizetype> shrinking;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (needs[i].Whole) {
+                result[i] = int(least(i));
+                room -= result[i];
+            } else {
+                shrinking << i;
+            }
+        }
+        if (room < qint64(minText) * shrinking.size())
+            return {};
+        // The longest names give way first: a column narrower than the common limit keeps its
+        // width, so only the names too long for the page wrap.
+        std::sort(shrinking.begin(), shrinking.end(),
+                  [&](qsizetype a, qsizetype b) { return least(a) < least(b); });
+        for (qsizetype k = 0; k < shrinking.size(); ++k) {
+            const qint64 limit = room / (shrinking.size() - k);
+            if (least(shrinking[k]) > limit) {
+                for (qsizetype rest = k; rest < shrinking.size(); ++rest)
+                    result[shrinking[rest]] = int(std::max<qint64>(limit, minText));
+                break;
+            }
+            result[shrinking[k]] = int(least(shrinking[k]));
+            room -= least(shrinking[k]);
+        }
+    }
+    // What integer division left over goes to the last column.
+    qint64 used = 0;
+    for (int w : std::as_const(result))
+        used += w;
+    result[n - 1] += int(width - used);
+    return result;
+}
+
+const QList<TColumnNeed> &TPageSurface::measureColumns(ICellSet *cellSet, const TIntegerDynArray &order)
+{
+    const QFont regular = Canvas->font();
+    Ref<IInterfaceList> list = cellSet->GetRows();
+    const int rowCount = list ? list->GetCount() : 0;
+    if (!measures_ || measures_->CellSet != cellSet || measures_->Rows != rowCount ||
+        measures_->Order != order)
+        measures_ = TTableMeasures{cellSet, rowCount, order, {}};
+    if (const auto known = measures_->NeedsByFontPixels.constFind(regular.pixelSize());
+        known != measures_->NeedsByFontPixels.cend())
+        return *known;
+    QFont bold = regular;
+    bold.setBold(true);
+    const QFontMetrics fm(regular);
+    const QFontMetrics boldMetrics(bold);
+    const int insets = 2 * MMToUnits(1) + 1;
+    Ref<IColumnsAble> layout = cellSet->GetColumnsAble();
+    QList<TColumnNeed> needs;
+    for (int c : order) {
+        TColumnNeed need;
+        need.Caption =
+            boldMetrics.horizontalAdvance(layout ? layout->GetDisplayCaption(c) : QString()) + insets;
+        // Every row, not a sample: the longest value may be on the last page.
+        int widest = 0;
+        bool codes = true;
+        bool any = false;
+        for (int r = 0; r < rowCount; ++r) {
+            const QString text = cellText(cellSet->GetFlags(c, r), cellSet->GetValue(c, r));
+            widest = std::max(widest, fm.horizontalAdvance(text));
+            if (!text.isEmpty()) {
+                any = true;
+                codes = codes && IsCodeText(text);
+            }
+        }
+        need.Value = widest + insets;
+        need.Whole = (cellSet->GetFlags(c, 0) & (cfFixedWidth | cfNumber | cfCurrency)) || (any && codes);
+        needs << need;
+    }
+    return *measures_->NeedsByFontPixels.insert(regular.pixelSize(), needs);
+}
+
 int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect &rows,
                               const TPrintColumns *columns)
 {
@@ -336,57 +456,126 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
     Ref<IColumnsAble> layout = cellSet->GetColumnsAble();
 
     const QRect rect = MMRectToUnits(rectMM);
-    const QFont regular = Canvas->font();
-    const int lineHeight = LineHeight();
+    const QFont callerFont = Canvas->font();
     const int top = std::max(0, rows.top());
 
-    // Columns in print order.
+    // Columns in print order: the view's order, else every visible column.
     TIntegerDynArray order;
-    TIntegerDynArray widths;
-    const QFontMetrics fm(regular);
     if (columns && !columns->Order.isEmpty()) {
         order = columns->Order;
-        for (int i = 0; i < order.size(); ++i)
-            widths << (i < columns->Widths.size() ? columns->Widths.at(i) : 0) * 254 / ScreenPixelsPerInch();
     } else {
         const int visible = layout ? layout->GetVisibleCount() : 0;
         for (int c = 0; c < visible; ++c)
             order << c;
-        widths = func ? func->MeasureColumnWidths(fm, visible) : TIntegerDynArray(visible, 0);
     }
+    // A summed column is as wide as the sum of the most rows this page can hold, so that its
+    // total is not cut.
+    const int mostRows = std::min(rowCount, top + std::abs(rect.height()) / std::max(1, LineHeight())) - 1;
+    // The flags a column is summed by on rows first..last: those of its first summed cell (a cell
+    // concealed from the user has flags of its own); 0 when none is summed.
+    const auto summedFlags = [&](int c, int first, int last) {
+        for (int r = first; func && c >= 0 && r <= last; ++r)
+            if (const int cf = func->GetCellFlags(QPoint(c, r)); cf & cfSummable)
+                return cf;
+        return 0;
+    };
+    QStringList sumTexts;
+    for (int c : std::as_const(order)) {
+        QString text;
+        if (const int cf = totals ? summedFlags(c, top, mostRows) : 0) {
+            QVariant total;
+            func->SumRange(QRect(QPoint(c, top), QPoint(c, mostRows)), total);
+            text = cellText(cf, total);
+        }
+        sumTexts << text;
+    }
+    const int insets = 2 * MMToUnits(1) + 1;
+    QList<TColumnNeed> needs;
+    const auto layoutIn = [&](const QFont &font) {
+        Canvas->setFont(font);
+        QFont heavy = font;
+        heavy.setBold(true);
+        const QFontMetrics metrics(font);
+        const QFontMetrics heavyMetrics(heavy);
+        needs = measureColumns(cellSet, order);
+        for (qsizetype i = 0; i < needs.size(); ++i)
+            if (!sumTexts[i].isEmpty())
+                needs[i].Value =
+                    std::max(needs[i].Value, heavyMetrics.horizontalAdvance(sumTexts[i]) + insets);
+        // The serial column also holds the totals line's "合计", as wide as its caption.
+        if (serial) {
+            const int label = heavyMetrics.horizontalAdvance(QStringLiteral("序号")) + insets;
+            needs.prepend({std::max(metrics.horizontalAdvance(QString::number(rowCount)) + insets, label),
+                           label, true});
+        }
+        // A name narrower than two ideographs would print a character a line.
+        return LayoutColumnWidths(needs, rect.width(),
+                                  metrics.horizontalAdvance(QStringLiteral("斗齿")) + insets);
+    };
+    // When the values do not fit the page the font shrinks: to three quarters of the body size
+    // so that names print whole, further, to three fifths, only so that numbers and codes do.
+    // Text scales with the font, the cells' insets do not.
+    const auto shrunkFor = [&](const QFont &font, bool wholeOnly, int leastPixels) {
+        qint64 text = 0;
+        qint64 fixed = 0;
+        const int minText = QFontMetrics(font).horizontalAdvance(QStringLiteral("斗齿")) + insets;
+        for (const TColumnNeed &n : std::as_const(needs)) {
+            const int w = wholeOnly && !n.Whole ? minText : LeastColumnWidth(n, minText);
+            text += w - insets;
+            fixed += insets;
+        }
+        QFont smaller = font;
+        const double scale = double(rect.width() - fixed) / double(std::max<qint64>(1, text));
+        smaller.setPixelSize(std::max(leastPixels, int(font.pixelSize() * std::min(1.0, scale))));
+        return smaller;
+    };
+    const auto valuesFit = [&] {
+        const int minText = QFontMetrics(Canvas->font()).horizontalAdvance(QStringLiteral("斗齿")) + insets;
+        qint64 sum = 0;
+        for (const TColumnNeed &n : std::as_const(needs))
+            sum += LeastColumnWidth(n, minText);
+        return sum <= rect.width();
+    };
+    const int pixels = callerFont.pixelSize();
+    QFont regular = callerFont;
+    TIntegerDynArray widths = layoutIn(regular);
+    for (int pass = 0; pass < 2 && !valuesFit() && regular.pixelSize() > pixels * 3 / 4; ++pass) {
+        regular = shrunkFor(regular, false, pixels * 3 / 4);
+        widths = layoutIn(regular);
+    }
+    for (int pass = 0; pass < 2 && widths.isEmpty() && regular.pixelSize() > pixels * 3 / 5; ++pass) {
+        regular = shrunkFor(regular, true, pixels * 3 / 5);
+        widths = layoutIn(regular);
+    }
+    if (widths.isEmpty()) {
+        // Still too many: every column shrinks with the page, as it always did.
+        TIntegerDynArray values;
+        QList<bool> whole;
+        for (const TColumnNeed &n : std::as_const(needs)) {
+            values << n.Value;
+            whole << n.Whole;
+        }
+        widths = FitColumnWidths(values, whole, rect.width());
+    }
+    if (serial)
+        order.prepend(-1);
+    QList<bool> wholeColumn;
+    for (const TColumnNeed &n : std::as_const(needs))
+        wholeColumn << n.Whole;
+    Canvas->setFont(regular);
+    const QFontMetrics fm(regular);
     QFont bold = regular;
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
-    // Figures keep their width when the table is narrowed: the names wrap instead. A summed
-    // column is as wide as the sum of the most rows this page can hold, so that its total is not cut.
-    const int mostRows = std::min(rowCount, top + std::abs(rect.height()) / std::max(1, lineHeight)) - 1;
-    QList<bool> fixed;
-    for (int i = 0; i < order.size(); ++i) {
-        const int cf = cellSet->GetFlags(order.at(i), 0);
-        fixed << bool(cf & (cfFixedWidth | cfNumber | cfCurrency));
-        if (totals && func && mostRows >= top &&
-            (func->GetCellFlags(QPoint(order.at(i), top)) & cfSummable)) {
-            QVariant total;
-            func->SumRange(QRect(QPoint(order.at(i), top), QPoint(order.at(i), mostRows)), total);
-            widths[i] = std::max(widths.at(i),
-                                 boldMetrics.horizontalAdvance(cellText(cf, total)) + 2 * MMToUnits(1) + 1);
-        }
-    }
-    if (serial) {
-        const int w = std::max(boldMetrics.horizontalAdvance(QStringLiteral("序号1")),
-                               fm.horizontalAdvance(QString::number(rowCount)));
-        order.prepend(-1);
-        widths.prepend(w);
-        fixed.prepend(true);
-    }
-    widths = FitColumnWidths(widths, fixed, rect.width());
+    const int lineHeight = LineHeight();
     QList<int> rules{rect.left()};
     for (int w : std::as_const(widths))
         rules << rules.last() + w;
     if (rules.size() > 1)
         rules.last() = rect.left() + rect.width();
 
-    // A text wider than its cell is never cut: it wraps and its line grows.
+    // A text wider than its cell is never cut: it wraps and its line grows. Values of whole
+    // columns stay on one line.
     const int inset = MMToUnits(1);
     const int padding = lineHeight - fm.height();
     const auto innerWidth = [&](int i) { return std::max(1, rules.at(i + 1) - rules.at(i) - 2 * inset); };
@@ -399,10 +588,13 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
         return c < 0 ? QString::number(row + 1)
                      : cellText(cellSet->GetFlags(c, row), cellSet->GetValue(c, row));
     };
-    const auto lineOf = [&](const QFontMetrics &metrics, const std::function<QString(int)> &text) {
+    const auto lineOf = [&](const QFontMetrics &metrics, const std::function<QString(int)> &text,
+                            bool values) {
         int height = lineHeight;
         for (int i = 0; i < order.size(); ++i)
-            if (const int wrap = CellWrapFlags(metrics, text(i), innerWidth(i)))
+            if (values && wholeColumn.at(i))
+                continue;
+            else if (const int wrap = CellWrapFlags(metrics, text(i), innerWidth(i)))
                 height = std::max(
                     height,
                     metrics.boundingRect(QRect(0, 0, innerWidth(i), 1 << 24), wrap, text(i)).height() +
@@ -412,12 +604,13 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
 
     // The caption line comes first; what is left holds the data lines and the totals line.
     QList<int> lineTops{rect.top()};
-    lineTops << rect.top() + lineOf(boldMetrics, captionOf);
+    lineTops << rect.top() + lineOf(boldMetrics, captionOf, false);
     const int bottom = rect.top() + std::abs(rect.height());
     int dataLines = 0;
     int takenWithTotals = -1; // the data lines that fit above a totals line
     for (int row = top; row < rowCount; ++row) {
-        const int next = lineTops.last() + lineOf(fm, [&](int i) { return textOf(i, row); });
+        const int next = lineTops.last() + lineOf(
+                                               fm, [&](int i) { return textOf(i, row); }, true);
         if (next + lineHeight <= bottom)
             takenWithTotals = dataLines + 1;
         if (next > bottom)
@@ -454,8 +647,11 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
     };
     const int oneLine = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
     // A text that fits prints on one line as it always did; a longer one wraps in its cell.
-    const auto drawCell = [&](const QString &text, const QRect &r, int format) {
-        if (const int wrap = CellWrapFlags(QFontMetrics(Canvas->font()), text, r.width())) {
+    const auto drawCell = [&](const QString &text, const QRect &r, int format, bool whole = false) {
+        if (whole) {
+            const int align = (toQtFlags(format) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            Canvas->drawText(r, align | Qt::TextSingleLine | Qt::TextDontClip, text);
+        } else if (const int wrap = CellWrapFlags(QFontMetrics(Canvas->font()), text, r.width())) {
             const int align = (toQtFlags(format) & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
             Canvas->drawText(r, align | wrap, text);
         } else {
@@ -474,7 +670,7 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
         for (int i = 0; i < order.size(); ++i) {
             const int c = order.at(i);
             drawCell(textOf(i, row), cell(k, i),
-                     c < 0 ? oneLine | DT_CENTER : cellFormat(cellSet->GetFlags(c, row)));
+                     c < 0 ? oneLine | DT_CENTER : cellFormat(cellSet->GetFlags(c, row)), wholeColumn.at(i));
         }
     }
     // Totals line of this page.
@@ -488,18 +684,18 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
                 drawCell(QStringLiteral("合计"), cell(line, i), oneLine | DT_CENTER);
                 continue;
             }
-            const int cf = func && c >= 0 ? func->GetCellFlags(QPoint(c, top)) : 0;
-            if (c >= 0 && (cf & cfSummable) && dataLines > 0) {
+            const int cf = summedFlags(c, top, top + dataLines - 1);
+            if (cf) {
                 QVariant total;
                 func->SumRange(QRect(QPoint(c, top), QPoint(c, top + dataLines - 1)), total);
-                drawCell(cellText(cf, total), cell(line, i), cellFormat(cf));
+                drawCell(cellText(cf, total), cell(line, i), cellFormat(cf), true);
             } else if (!countShown) {
                 countShown = true;
                 drawCell(Format(QStringLiteral("%d 项"), {dataLines}), cell(line, i), oneLine | DT_CENTER);
             }
         }
     }
-    Canvas->setFont(regular);
+    Canvas->setFont(callerFont);
 
     // Rules.
     if (flags & (cpRuleLines | cpRuleLines2)) {

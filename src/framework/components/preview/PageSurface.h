@@ -8,8 +8,10 @@
 // DrawText and the book's DrawPrintHeader (which fills the foot band); all in millimetres inside
 // GetPrintAreaMM.
 #include <functional>
+#include <optional>
 
 #include <QFont>
+#include <QHash>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
@@ -21,6 +23,16 @@
 class QPainter;
 
 namespace zq {
+
+// The room a printed column asks for, in units with its cell's insets: its longest value, and
+// with its caption; a whole column (numbers, money, codes such as document numbers) is never
+// given less than its longest value, so none of them is broken across lines.
+struct TColumnNeed
+{
+    int Value = 0;
+    int Caption = 0;
+    bool Whole = false;
+};
 
 class TPageSurface
 {
@@ -54,10 +66,37 @@ public:
     // The height of one table line in units: a line of text and 2 mm.
     int LineHeight() const;
 
+    // Column measures are kept from page to page of one job; a new job measures afresh.
+    void ForgetTableMeasures() { measures_.reset(); }
+
 private:
+    struct TTableMeasures
+    {
+        const ICellSet *CellSet = nullptr;
+        int Rows = 0;
+        TIntegerDynArray Order;
+        QHash<int, QList<TColumnNeed>> NeedsByFontPixels; // a page may try a smaller font
+    };
+    // What each printed column needs in the current font, over all rows of the cell set.
+    const QList<TColumnNeed> &measureColumns(ICellSet *cellSet, const TIntegerDynArray &order);
+
     // Draws (or with DT_CALCRECT measures) text in a rectangle in units.
     QRect drawUnits(const QString &text, const QRect &rect, int format, bool draw);
+
+    std::optional<TTableMeasures> measures_;
 };
+
+// Widths of the printed columns in a table width. Every column first gets its longest value and
+// caption; the spare width is shared in proportion. When they do not fit, captions give way
+// first, then the text columns (names) shrink in proportion to no less than minText and wrap,
+// while whole columns keep their values' width. Empty when even that does not fit.
+TIntegerDynArray LayoutColumnWidths(const QList<TColumnNeed> &needs, int width, int minText);
+// The least a column is given before names wrap: its values and two characters of its caption.
+int LeastColumnWidth(const TColumnNeed &need, int minText);
+
+// A code: a value with a digit and no blank or ideograph (document and part numbers, dates).
+// Broken across lines it would read as two values.
+bool IsCodeText(const QString &text);
 
 // Fits column widths to a width: adjustable columns give or take room; columns that keep their
 // width (fixed[i]) only shrink when even they do not fit.

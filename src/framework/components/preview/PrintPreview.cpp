@@ -566,6 +566,7 @@ HResult TPrintPreview::BeginDoc()
     if (jobState_ != 0)
         return S_FALSE;
     surface_.Canvas = nullptr;
+    surface_.ForgetTableMeasures();
     aborted_ = false;
     if (DirectPrint) {
         if (UsePrinterOptions)
