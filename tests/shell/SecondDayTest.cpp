@@ -540,3 +540,138 @@ TEST_F(SecondDayTest, CancelOnAFilledQuotationAsksAndNoKeepsTheLines)
 }
 
 } // namespace
+
+namespace {
+
+// The issue form of a 斗齿总成 at 16,500.00 and a 液压泵总成 at 1,234,567.89: every number shows
+// whole in its column, at the form's first size and enlarged, and the enlarged grid has rows down
+// to its bottom.
+TEST_F(SecondDayTest, LineGridShowsItsNumbersWholeAndFillsAnEnlargedForm)
+{
+    ASSERT_NO_FATAL_FAILURE(receiveTheMorningsParts());
+    ASSERT_NO_FATAL_FAILURE(openNode({QStringLiteral("凭证管理"), QStringLiteral("出库单")}));
+    // The number cells, and the sums under them, whose text is wider than the room their column
+    // leaves for it, as "row column text" (row 0: the sum).
+    const auto cutNumbers = [](TAdvDrawGrid *grid) {
+        QStringList cut;
+        Ref<IRowSet> rows = grid->RowSet();
+        const QFontMetrics metrics(grid->font());
+        const auto check = [&](int r, int c, const QString &text) {
+            if (metrics.horizontalAdvance(text) + 2 * kCellTextInset > grid->columnWidth(c))
+                cut << QStringLiteral("%1 %2 %3").arg(r).arg(rows->GetColCaption(c), text);
+        };
+        for (int c = 0; rows && c < rows->GetColCount(); ++c) {
+            const int flags = rows->GetColFlags(c);
+            if (!(flags & (cfNumber | cfCurrency)) || (flags & cfMoneyGrid))
+                continue;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                check(r + 1, c, FormatCellText(rows->GetCellFlags(c, r), rows->GetCellValue(c, r)));
+            if (flags & cfSummable)
+                check(0, c, grid->FootText(c));
+        }
+        return cut;
+    };
+    // The blank height under the last grid row.
+    const auto blankBelow = [](TAdvDrawGrid *grid) {
+        const int last = grid->model()->rowCount() - 1;
+        return grid->viewport()->height() - (grid->rowViewportPosition(last) + grid->rowHeight(last));
+    };
+    bool shown = false;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        shown = true;
+        auto *f = dynamic_cast<TFmTradeVoucher *>(&form);
+        ASSERT_TRUE(f) << "another form was shown";
+        input::typeAndEnter(f->EPartner, QStringLiteral("蚌埠"));
+        const int quantity = input::lineColumn(f->Lines().get(), QStringLiteral("数量"));
+        const int price = input::lineColumn(f->Lines().get(), QStringLiteral("单价"));
+        input::typeInCell(f->Grid, 1, 1, QStringLiteral("DC-1"));
+        input::typeInCell(f->Grid, quantity, 1, QStringLiteral("2"));
+        input::typeInCell(f->Grid, price, 1, QStringLiteral("16500"));
+        input::typeInCell(f->Grid, 1, 2, QStringLiteral("YB-20"));
+        input::typeInCell(f->Grid, quantity, 2, QStringLiteral("1"));
+        input::typeInCell(f->Grid, price, 2, QStringLiteral("1234567.89"));
+        QApplication::processEvents();
+        EXPECT_EQ(cutNumbers(f->Grid), QStringList()) << "at the form's first size";
+        shoot(f, QStringLiteral("issue-first"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        f->setGeometry(area.adjusted(10, 10, -10, -10));
+        QApplication::processEvents();
+        EXPECT_EQ(cutNumbers(f->Grid), QStringList()) << "enlarged";
+        EXPECT_LT(blankBelow(f->Grid), 2 * f->Grid->rowHeight(0)) << "rows down to the grid's bottom";
+        shoot(f, QStringLiteral("issue-enlarged"));
+        input::saveMenu(*f, QStringLiteral("单据过帐(&P)"));
+        EXPECT_EQ(f->result(), QDialog::Accepted) << f->BalloonText.toStdString();
+    });
+    ASSERT_TRUE(runFromMenuBar(QStringLiteral("文件(&F)"), QStringLiteral("新建 出库单 (&N)")));
+    EXPECT_TRUE(shown);
+}
+
+// The stock list and the receipts' list printed through 文件's 打印: every part's number and name,
+// every document number and the provider's name read whole, and each list's 合计 row its total.
+TEST_F(SecondDayTest, PrintedListsKeepTheirTextsWholeAndTheirTotals)
+{
+    ASSERT_NO_FATAL_FAILURE(receiveTheMorningsParts());
+    ASSERT_NO_FATAL_FAILURE(receiveTheMorningsParts());
+    // The printed line that starts with 合计; empty when there is none.
+    const auto totalLine = [](const QString &text) {
+        for (const QString &line : text.split(u'\n'))
+            if (line.simplified().startsWith(QStringLiteral("合计")))
+                return line.simplified();
+        return QString();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openList({QStringLiteral("库存管理")}, QStringLiteral("配件库存分布")));
+    shoot(window.get(), QStringLiteral("stock"));
+    const QString stock = printShown(QStringLiteral("stock"));
+    for (const char *whole : {"DC-1", "斗齿总成", "YB-20", "液压泵总成", "A-1", "机油滤清器", "2,469,135.78"})
+        EXPECT_TRUE(stock.contains(QString::fromUtf8(whole))) << whole << "\n" << stock.toStdString();
+    EXPECT_TRUE(totalLine(stock).contains(QStringLiteral("2,535,295.78"))) << stock.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(
+        openList({QStringLiteral("凭证管理"), QStringLiteral("入库单")}, QStringLiteral("所有入库单")));
+    QStringList numbers;
+    for (int r = 0; r < cells()->GetItemCount(); ++r)
+        numbers << cells()->model()->index(r, column(QStringLiteral("单号"))).data().toString();
+    ASSERT_EQ(numbers.size(), 2);
+    const QString receipts = printShown(QStringLiteral("receipts"));
+    for (const QString &whole : numbers + QStringList{QStringLiteral("徐州工程机械配件厂")})
+        EXPECT_TRUE(receipts.contains(whole)) << whole.toStdString() << "\n" << receipts.toStdString();
+    EXPECT_TRUE(totalLine(receipts).contains(QStringLiteral("2,535,295.78"))) << receipts.toStdString();
+}
+
+// The stock-take of the filters, from their row in the parts list: the count box is in view from
+// the start, the stock beside it does not take typing, and a count typed and confirmed with 确定
+// is the stock.
+TEST_F(SecondDayTest, StockTakeTakesTheCountTypedInTheBoxInView)
+{
+    ASSERT_NO_FATAL_FAILURE(receiveTheMorningsParts());
+    ASSERT_NO_FATAL_FAILURE(openNode({QStringLiteral("基本信息"), QStringLiteral("配件目录")}));
+    onMasterForm<TFmWareInventory>([&](TFmWareInventory &f) {
+        expectInsideScreen(&f, "the stock-take dialog");
+        ASSERT_EQ(f.Rows.size(), 1);
+        QLineEdit *typedInto = nullptr;
+        for (QLineEdit *box : f.Rows[0].EOldStoreNum->parentWidget()->findChildren<QLineEdit *>())
+            if (box->isVisible() && box->isEnabled() && !box->isReadOnly()) {
+                EXPECT_FALSE(typedInto) << "one box takes the count";
+                typedInto = box;
+            }
+        ASSERT_TRUE(typedInto) << "no box in view takes the count";
+        shoot(&f, QStringLiteral("stock-take"));
+        typedInto->setFocus();
+        typedInto->selectAll();
+        input::keyClicks(typedInto, QStringLiteral("12"));
+        input::click(f.findChild<QPushButton *>(QStringLiteral("BtOK")));
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    });
+    ASSERT_TRUE(runListMenu(onRow(rowOf(QStringLiteral("编号"), QStringLiteral("A-1"))),
+                            QStringLiteral("调整库存数量(&A)")));
+    EXPECT_EQ(masterForms, 1);
+    EXPECT_TRUE(answerer->Asked.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openList({QStringLiteral("库存管理")}, QStringLiteral("配件库存分布")));
+    const int row = rowOf(QStringLiteral("配件编号"), QStringLiteral("A-1"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(cells()->model()->index(row, column(QStringLiteral("总量"))).data().toString(),
+              QStringLiteral("12"));
+}
+
+} // namespace
