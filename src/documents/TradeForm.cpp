@@ -160,7 +160,9 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     EPercent = NewPercentEdit();
     auto *lTimes = new QLabel(QStringLiteral("% *"), this);
     LbSum->setMinimumWidth(104);
-    AddBodyRow({lFirst, EFirst, BtInt, EPayAble}, {lEq, EFreight, lPlus, EPercent, lTimes, LbSum});
+    // The due amount and what it is made of read as one sum: the room a larger form adds goes
+    // before it, not between its terms.
+    AddBodyRow({lFirst, EFirst}, {BtInt, EPayAble, lEq, EFreight, lPlus, EPercent, lTimes, LbSum});
 
     // The tab order follows the layout: header, lines, money, remarks.
     setTabOrder(ESN, EVrDate);

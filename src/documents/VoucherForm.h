@@ -150,7 +150,8 @@ protected:
     QGridLayout *Header = nullptr;
     QVBoxLayout *Body = nullptr;
     void SetBodyGrows();
-    // A row at the foot of Body: left's widgets, the free width, then right's widgets.
+    // A row at the foot of Body: left's widgets, the free width, then right's widgets; widgets that
+    // read as one (a sum and its terms) go in one group, so a wider form does not part them.
     QHBoxLayout *AddBodyRow(std::initializer_list<QWidget *> left,
                             std::initializer_list<QWidget *> right = {});
 

@@ -46,7 +46,6 @@ TFmAccountHeading::TFmAccountHeading(QWidget *parent)
     grid->addWidget(EHeadingName, 1, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("科目类型"), this), 2, 0);
     grid->addWidget(EAccountHeadType, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("备注"), this), 3, 0);
     grid->setColumnStretch(2, 1);
     Body->addLayout(grid);
 

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -62,9 +63,13 @@ TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidge
     auto *layout = new QVBoxLayout(this);
     Body = new QVBoxLayout;
     layout->addLayout(Body);
+    LComments = new QLabel(QStringLiteral("备注"), this);
+    LComments->setObjectName(QStringLiteral("LComments"));
     EComments = new QPlainTextEdit(this);
     EComments->setObjectName(QStringLiteral("EComments"));
     EComments->setTabChangesFocus(true);
+    LComments->setBuddy(EComments);
+    layout->addWidget(LComments);
     layout->addWidget(EComments, 1);
     auto *foot = new QHBoxLayout;
     CbContinue = new QCheckBox(continueText, this);

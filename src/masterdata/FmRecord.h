@@ -12,6 +12,7 @@
 #include "framework/components/FormChanges.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -71,6 +72,7 @@ public:
     QString BalloonTitle, BalloonText;
     void ShowBalloon(QWidget *control, const QString &title, const QString &text);
 
+    QLabel *LComments;
     QPlainTextEdit *EComments;
     QCheckBox *CbContinue;
     QToolButton *BOption;

@@ -181,6 +181,7 @@ TFmAccount::TFmAccount()
     };
 
     cbContinue_ = new QCheckBox(QStringLiteral("保存后,继续新增账户"), this);
+    changes_.Ignore(cbContinue_);
     btOk_ = new QPushButton(QStringLiteral("确定"), this);
     btCancel_ = new QPushButton(QStringLiteral("取消"), this);
     auto *foot = new QHBoxLayout;
@@ -324,6 +325,7 @@ HResult TFmAccount::SaveToElement(IInterface *element)
 
 int TFmAccount::showModal()
 {
+    changes_.Mark();
     const int result = Runner ? Runner(*this) : exec();
     if (result != QDialog::Accepted)
         return erCancelled;
@@ -340,6 +342,12 @@ int TFmAccount::ShowForEdit()
     cbContinue_->hide();
     btOk_->setText(QStringLiteral("修改"));
     return showModal();
+}
+
+void TFmAccount::reject()
+{
+    if (changes_.MayClose())
+        QDialog::reject();
 }
 
 int TFmAccount::ShowForNew()

@@ -8,6 +8,7 @@
 
 #include "framework/comm/NavigationIntf.h"
 #include "framework/comm/ActionIntf.h"
+#include "framework/components/FormChanges.h"
 
 class QCheckBox;
 class QComboBox;
@@ -73,6 +74,8 @@ private:
     TAccountElement *accepted(IInterface *element) const;
     int showModal();
     void okClicked();
+    // 取消, Esc and the close box: a form with changes asks before they are given up.
+    void reject() override;
     void warn(const QString &text, QWidget *focus);
     // Refuses rights that would take user management from the administrator, the logged-in
     // user or the last user who holds it.
@@ -97,6 +100,7 @@ private:
     QCheckBox *cbContinue_;
     QPushButton *btOk_;
     QPushButton *btCancel_;
+    TFormChanges changes_{this};
 };
 
 class TFmMD5Account : public TFmAccount

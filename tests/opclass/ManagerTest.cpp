@@ -248,14 +248,16 @@ TEST_P(ManagerTest, ListsItsDocumentsByStatusAndPeriod)
     // The index page: the caption of what "new" creates as title, one escaped row per linked child.
     const QString page = manager->GetViewContent().toString();
     EXPECT_TRUE(page.startsWith(
-        QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
+        QStringLiteral("<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" "
                        "bordercolor=\"#111111\" width=\"98%\"><TR>                    "
-                       "<td class=\"th\" colspan=\"2\"><font size=+2> 样单</Font></td>    </TR> ")));
-    EXPECT_EQ(rows(page), 4);
+                       "<td class=\"th\" colspan=\"2\"><font size=+2> 样单</Font></td>    </TR> <TR>    "
+                       "                <td class=\"th\">标题</td>     <td class=\"th\">类型</td>   </TR>")));
+    EXPECT_EQ(rows(page), 5);
     EXPECT_TRUE(page.contains(
-        QStringLiteral("<TR>                    <TD><A title=\"草稿&lt;列表&gt;\" "
-                       "href=\"Vantis:M.folders[%1]\"><img border=\"0\" src=\"res://x/LIST.BMP\">"
-                       "草稿</A></TD>             <TD>样单列表</TD></TR>")
+        QStringLiteral(
+            "<TR>                    <TD><A title=\"草稿&lt;列表&gt;\" "
+            "href=\"Vantis:M.folders[%1]\"><img border=\"0\" align=\"middle\" src=\"res://x/LIST.BMP\">"
+            "草稿</A></TD>             <TD>样单列表</TD></TR>")
             .arg(kDrafts.toString())));
     QString html;
     ASSERT_EQ(query<IHtmlAble>(m())->GetHtml(nullptr, html), S_OK);
@@ -454,7 +456,7 @@ TEST_P(ManagerTest, SimpleFolderHandsItsBookToLoadedChildren)
 
     const QString page = query<IViewElement>(f)->GetViewContent().toString();
     EXPECT_TRUE(page.contains(QStringLiteral("<font size=+2> 单据&lt;管理&gt;</Font>")));
-    EXPECT_EQ(rows(page), 1 + 3);
+    EXPECT_EQ(rows(page), 2 + 3); // the title, the column captions, one row per child
     EXPECT_TRUE(query<ISimpleFolder>(f)->HasItems());
     EXPECT_EQ(query<IHrefElement>(f)->GetTypeCaption(), QStringLiteral("文件夹"));
     EXPECT_EQ(query<ISynchronizationAble>(f)->Synchronize(1, nullptr), S_FALSE);

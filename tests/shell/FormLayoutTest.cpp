@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "documents/AssemblyForm.h"
@@ -125,6 +127,34 @@ int growingHeight(TFmVoucher *form)
     return height ? height : form->EComments->height();
 }
 
+QLabel *labelTexted(QWidget *form, const QString &text)
+{
+    for (auto *label : form->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// The due amount and the terms it is made of ("应付款>> [amount] = 运费 [freight] + [n] % * [sum]")
+// stay side by side however wide the form grows.
+void expectMoneyLineTogether(TFmTradeVoucher *form, const QString &what)
+{
+    QLabel *equals = labelTexted(form, QStringLiteral("=  运费"));
+    QLabel *percent = labelTexted(form, QStringLiteral("% *"));
+    ASSERT_TRUE(equals && percent) << what.toStdString();
+    const QWidget *due = form->BtInt, *amount = form->EPayAble;
+    const int y = due->geometry().center().y();
+    for (const QWidget *w :
+         {amount, static_cast<const QWidget *>(equals), static_cast<const QWidget *>(percent)})
+        EXPECT_LE(std::abs(w->geometry().center().y() - y), 4) << what.toStdString() << ": not on one line";
+    EXPECT_LE(amount->x() - due->geometry().right(), 12)
+        << what.toStdString() << ": 应付款>> far from its amount";
+    EXPECT_LE(equals->x() - amount->geometry().right(), 12)
+        << what.toStdString() << ": the amount far from = 运费";
+    EXPECT_LE(percent->x() - equals->geometry().right(), 200)
+        << what.toStdString() << ": = 运费 far from its %";
+}
+
 struct FormCase
 {
     const char *name;
@@ -184,6 +214,8 @@ TEST_F(FormLayoutTest, FormsGrowFromASmallScreenToFullHdAndKeepTheirBoxesApart)
                 }
             }
             numberWidths[i] = form->ESN->width();
+            if (auto *trade = dynamic_cast<TFmTradeVoucher *>(form.get()))
+                expectMoneyLineTogether(trade, what);
             form->grab().save(QStringLiteral("%1/%2-%3x%4.png")
                                   .arg(pictures, QLatin1String(c.name))
                                   .arg(sizes[i].width())
@@ -294,6 +326,23 @@ TEST_F(FormLayoutTest, MasterFormsAndTheDaysDialogsAtASmallAndAFullHdScreen)
         dialog->show();
         QApplication::processEvents();
         expectTidy(dialog, QStringLiteral("%1 at its first size").arg(QLatin1String(c.name)));
+        // A record form's memo box has its caption just above it.
+        if (auto *form = dynamic_cast<TFmRecord *>(dialog)) {
+            form->layout()->activate();
+            const QList<QLabel *> captions = [&] {
+                QList<QLabel *> out;
+                for (auto *label : form->findChildren<QLabel *>())
+                    if (label->isVisible() && label->text() == QStringLiteral("备注"))
+                        out << label;
+                return out;
+            }();
+            ASSERT_EQ(captions.size(), 1) << c.name << ": no single 备注 caption";
+            const QRect memo = form->EComments->geometry();
+            const QRect caption = captions[0]->geometry();
+            EXPECT_LE(caption.bottom(), memo.top()) << c.name;
+            EXPECT_LE(memo.top() - caption.bottom(), 12) << c.name << ": 备注 far above its box";
+            EXPECT_LE(std::abs(caption.left() - memo.left()), 12) << c.name;
+        }
         const QSize sizes[2] = {Small, Large};
         for (const QSize &size : sizes) {
             dialog->resize(size);

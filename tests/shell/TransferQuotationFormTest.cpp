@@ -450,6 +450,73 @@ TEST_F(TransferQuotationFormTest, ListRowAndEditMenuOfferInvalidateAsTheStateAll
     EXPECT_FALSE(invalidate->isEnabled());
 }
 
+// A clerk who may look at and enter transfers but not change them (no bit 2 of the transfer
+// right) is offered 作废 disabled, in the row's right-click menu and in the 编辑 menu. Whatever
+// pop-up or modal box is still open after a few seconds is closed and counted, so a box that nobody
+// answers fails the test rather than hanging it.
+TEST_F(TransferQuotationFormTest, ListRowAndEditMenuOfferInvalidateDisabledWithoutTheRight)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    ASSERT_NO_FATAL_FAILURE(postTransfer());
+    exec(QStringLiteral(
+             "insert into Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, "
+             "Status) values ('%1', 'clerk', '营业员', '', 'd41d8cd98f00b204e9800998ecf8427e', "
+             "'<__AuthorityElements><%2>3</%2></__AuthorityElements>', '', 0)")
+             .arg(Guid::create().toString(), QStringLiteral("{B1A89666-FB75-4804-A405-1D70A556A902}")));
+
+    QStringList leftOpen;
+    QTimer watchdog;
+    watchdog.setInterval(3000);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            leftOpen << QStringLiteral("pop-up");
+            popup->close();
+        }
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            leftOpen << modal->windowTitle();
+            modal->close();
+        }
+    });
+    watchdog.start();
+
+    window->Logout();
+    userName = QStringLiteral("clerk");
+    window->OpenJetFileAndLogin(dir.filePath(QStringLiteral("a.wdb")));
+    ASSERT_TRUE(window->GetAccountBook());
+    Ref<IAccountElement> clerk = window->GetAccountBook()->GetLoginUser();
+    ASSERT_TRUE(clerk);
+    ASSERT_EQ(clerk->GetUserName(), QStringLiteral("clerk"));
+    QApplication::processEvents();
+    ASSERT_TRUE(navigate(GUID_MoveWareManager.toString() +
+                         QStringLiteral(".folders[{F6713997-35CB-450B-A20D-6274EBC80225}]")));
+    ASSERT_TRUE(window->IsListPageShown());
+    zq::TCellView *cells = listView();
+    ASSERT_EQ(cells->model()->rowCount(), 1);
+    const QRect r = cells->visualRect(cells->model()->index(0, 0));
+    const QPoint onRow(r.left() + 8, r.center().y());
+    int rowState = -1; // -1 missing, 0 disabled, 1 enabled
+    const QStringList texts = rightClick(cells->viewport(), onRow, [&](QMenu *menu) {
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("作废(&D)"))
+                rowState = a->isEnabled() ? 1 : 0;
+    });
+    EXPECT_EQ(rowState, 0) << texts.join(' ').toStdString();
+    input::mouseClick(cells->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+    QApplication::processEvents();
+    QAction *invalidate = editMenuInvalidate();
+    ASSERT_TRUE(invalidate);
+    EXPECT_FALSE(invalidate->isEnabled());
+    for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        input::grabToPng(window.get(), QStringLiteral("transfer-list-clerk-%1.png").arg(size.width()));
+    }
+    EXPECT_EQ(value(QStringLiteral("select Status from VMoveWare")).toInt(), 0) << "not voided";
+    EXPECT_TRUE(leftOpen.isEmpty()) << "left open: " << leftOpen.join(", ").toStdString();
+}
+
 // Taken over into an issue, a quotation's discount carries over exactly at every percentage (a
 // floating-point quotient cut down lost one: 570 of 1000 gave 56).
 TEST_F(TransferQuotationFormTest, EveryPercentageOfAQuotationCarriesOverExactly)

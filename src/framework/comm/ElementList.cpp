@@ -71,7 +71,7 @@ HResult ElementListToHtmlTable(IInterfaceList *list, QString &html)
         // Captions and hints may be record data.
         rows +=
             QStringLiteral("<TR>                    <TD><A title=\"%1\" href=\"Vantis:%2\"><img border=\"0\" "
-                           "src=\"%3\">%4</A></TD>             <TD>%5</TD>           ")
+                           "align=\"middle\" src=\"%3\">%4</A></TD>             <TD>%5</TD>           ")
                 .arg(child->GetHint().toHtmlEscaped(), child->GetHref().toHtmlEscaped(),
                      child->GetImageURL().toHtmlEscaped(), child->GetCaption().toHtmlEscaped(),
                      child->GetTypeCaption().toHtmlEscaped());

@@ -16,7 +16,7 @@ QString HrefElementRows(IInterfaceList *items)
             continue;
         rows +=
             QStringLiteral("<TR>                    <TD><A title=\"%1\" href=\"Vantis:%2\"><img border=\"0\" "
-                           "src=\"%3\">%4</A></TD>             <TD>%5</TD></TR>")
+                           "align=\"middle\" src=\"%3\">%4</A></TD>             <TD>%5</TD></TR>")
                 .arg(child->GetHint().toHtmlEscaped(), child->GetHref().toHtmlEscaped(),
                      child->GetImageURL().toHtmlEscaped(), child->GetCaption().toHtmlEscaped(),
                      child->GetTypeCaption().toHtmlEscaped());
@@ -45,13 +45,24 @@ HResult TVisualSimpleFolder::Resolve(const QString &component, Ref<IInterface> &
     return S_OK;
 }
 
+QString FolderPageHtml(const QString &title, IInterfaceList *items)
+{
+    const QString rows = HrefElementRows(items);
+    // The links' column captions head the rows, as in every other list of links.
+    const QString head = rows.isEmpty()
+                             ? QString()
+                             : QStringLiteral("<TR>                    <td class=\"th\">标题</td>     "
+                                              "<td class=\"th\">类型</td>   </TR>");
+    return QStringLiteral(
+               "<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" bordercolor=\"#111111\" "
+               "width=\"98%\"><TR>                    <td class=\"th\" colspan=\"2\"><font size=+2> "
+               "%1</Font></td>    </TR> %2%3</TABLE>")
+        .arg(title.toHtmlEscaped(), head, rows);
+}
+
 QVariant TVisualSimpleFolder::GetViewContent()
 {
-    return QStringLiteral(
-               "<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
-               "width=\"98%\"><TR>                    <td class=\"th\" colspan=\"2\"><font size=+2> "
-               "%1</Font></td>    </TR> %2</TABLE>")
-        .arg(GetPageTitle().toHtmlEscaped(), HrefElementRows(GetItems().get()));
+    return FolderPageHtml(GetPageTitle(), GetItems().get());
 }
 
 HResult TVisualSimpleFolder::GetHtml(IProgressTaskCallback *, QString &html)

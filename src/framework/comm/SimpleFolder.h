@@ -11,6 +11,8 @@ namespace zq {
 // One link row per child that offers IHrefElement, in list order; other children are skipped.
 // Hints, captions and type captions are escaped: children may carry record data.
 QString HrefElementRows(IInterfaceList *items);
+// The page of a folder: its title, the links' column captions and one link row per child.
+QString FolderPageHtml(const QString &title, IInterfaceList *items);
 // "res://<resource library>/FOLDER.BMP".
 QString FolderImageURL();
 

@@ -121,11 +121,7 @@ HResult TVrManager::Synchronize(int direction, IProgressTaskCallback *)
 
 QVariant TVrManager::GetViewContent()
 {
-    return QStringLiteral(
-               "<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" bordercolor=\"#111111\" "
-               "width=\"98%\"><TR>                    <td class=\"th\" colspan=\"2\"><font size=+2> "
-               "%1</Font></td>    </TR> %2</TABLE>")
-        .arg(GetCaption().toHtmlEscaped(), HrefElementRows(items_.get()));
+    return FolderPageHtml(GetCaption(), items_.get());
 }
 
 HResult TVrManager::GetHtml(IProgressTaskCallback *, QString &html)
