@@ -343,9 +343,7 @@ TEST_F(SecondDayTest, StatementShowsNoZeroDateOnScreenOrPrinted)
     doubleClickRow(row);
     settleDay();
     ASSERT_EQ(currentCaption(), QStringLiteral("蚌埠建工集团"));
-    const QString page = window->EmbedWB()->toPlainText();
-    ASSERT_TRUE(clickPageLink(page.contains(QStringLiteral("往来对帐单")) ? QStringLiteral("往来对帐单")
-                                                                          : QStringLiteral("往来对账单")));
+    ASSERT_TRUE(clickPageLink(QStringLiteral("往来对帐单")));
     settleDay();
     ASSERT_TRUE(window->IsListPageShown());
     EXPECT_EQ(currentCaption(), QStringLiteral("蚌埠建工集团往来对帐单"));
@@ -637,6 +635,43 @@ TEST_F(SecondDayTest, PrintedListsKeepTheirTextsWholeAndTheirTotals)
     for (const QString &whole : numbers + QStringList{QStringLiteral("徐州工程机械配件厂")})
         EXPECT_TRUE(receipts.contains(whole)) << whole.toStdString() << "\n" << receipts.toStdString();
     EXPECT_TRUE(totalLine(receipts).contains(QStringLiteral("2,535,295.78"))) << receipts.toStdString();
+}
+
+// The pages as they read: a quotation's page says 客户 once before the customer's name (not "客户
+// 客户:"); the customer's page links "往来对帐单".
+TEST_F(SecondDayTest, QuotationAndCustomerPagesReadTheirOwnTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(openNode({QStringLiteral("报价单")}));
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto *f = dynamic_cast<TFmQuotation *>(&form);
+        ASSERT_TRUE(f) << "another form was shown";
+        input::typeAndEnter(f->EPartner, QStringLiteral("蚌埠"));
+        input::typeInCell(f->Grid, 1, 1, QStringLiteral("DC-1"));
+        input::typeInCell(f->Grid, input::lineColumn(f->Lines().get(), QStringLiteral("数量")), 1,
+                          QStringLiteral("3"));
+        f->OkClicked();
+        EXPECT_EQ(f->result(), QDialog::Accepted) << f->BalloonText.toStdString();
+    });
+    ASSERT_TRUE(runFromMenuBar(QStringLiteral("文件(&F)"), QStringLiteral("新建 报价单 (&N)")));
+    TFmVoucher::SetRunner({});
+    ASSERT_NO_FATAL_FAILURE(openList({QStringLiteral("报价单")}, QStringLiteral("所有报价单")));
+    ASSERT_EQ(cells()->GetItemCount(), 1);
+    doubleClickRow(0);
+    settleDay();
+    ASSERT_FALSE(window->IsListPageShown());
+    const QString quotation = window->EmbedWB()->toPlainText();
+    EXPECT_EQ(quotation.count(QStringLiteral("客户")), 1) << "named once:\n" << quotation.toStdString();
+    EXPECT_TRUE(quotation.contains(QStringLiteral("蚌埠建工集团"))) << quotation.toStdString();
+    shoot(window.get(), QStringLiteral("quotation-page"));
+
+    ASSERT_NO_FATAL_FAILURE(
+        openNode({QStringLiteral("基本信息"), QStringLiteral("单位目录"), QStringLiteral("客户")}));
+    doubleClickRow(rowOf(QStringLiteral("客户名称"), QStringLiteral("蚌埠建工集团")));
+    settleDay();
+    const QString customer = window->EmbedWB()->toPlainText();
+    EXPECT_TRUE(customer.contains(QStringLiteral("往来对帐单"))) << customer.toStdString();
+    EXPECT_FALSE(customer.contains(QStringLiteral("往来对账单"))) << customer.toStdString();
+    shoot(window.get(), QStringLiteral("customer-page"));
 }
 
 // The stock-take of the filters, from their row in the parts list: the count box is in view from
