@@ -1,8 +1,10 @@
 // A dealer's second day through the main window, on the screen the run gives (CTest runs the group
 // on a 1024 x 600 and on a 1920 x 1080 screen): the windows and forms inside the screen and back
-// where they were left, the statement without a zero date on screen and printed, Qt's file dialog
-// in Chinese, 作废 in the list's menu and the 编辑 menu, and 取消 asking before a quotation's lines
-// are given up. The pictures go to <temp>/zq-shots, named after the screen.
+// where they were left, the line grid's numbers whole and its rows down to an enlarged form's
+// bottom, printed lists whole with their totals, the statement without a zero date on screen and
+// printed, the pages' own texts, Qt's file dialog in Chinese, 作废 in the list's menu and the 编辑
+// menu, 取消 asking before a quotation's lines are given up, and the stock-take taking the count
+// typed. The pictures go to <temp>/zq-shots, named after the screen.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
