@@ -51,10 +51,19 @@ QStringList TFormChanges::state() const
             const QAbstractItemModel *m = v->model();
             if (!m)
                 continue;
-            out << QString::number(m->rowCount()) + u'x' + QString::number(m->columnCount());
-            for (int r = 0; r < m->rowCount(); ++r)
-                for (int col = 0; col < m->columnCount(); ++col)
-                    out << m->index(r, col).data(Qt::DisplayRole).toString();
+            // A line grid fills the room it is given with empty rows, more of them when the form
+            // is enlarged: only the rows that show something are input.
+            out << QString::number(m->columnCount());
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                bool shown = false;
+                for (int col = 0; col < m->columnCount(); ++col) {
+                    cells << m->index(r, col).data(Qt::DisplayRole).toString();
+                    shown = shown || !cells.last().isEmpty();
+                }
+                if (shown)
+                    out << QString::number(r) + u':' + cells.join(u'\t');
+            }
         }
     }
     return out;
