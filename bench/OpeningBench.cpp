@@ -153,7 +153,14 @@ int openingMode(int argc, char **argv)
     std::unique_ptr<TFmMain> window = StartMainWindow(commandLine);
     if (!window)
         return 1;
-    window->RunLoginDialog = answerLogin;
+    // Asked again, the login was refused: the start fails at once rather than at the time limit.
+    window->RunLoginDialog = [asked = 0](TFmLogin &dialog) mutable {
+        if (++asked == 1)
+            return answerLogin(dialog);
+        std::fprintf(stderr, "the login was refused\n");
+        QCoreApplication::exit(3);
+        return int(QDialog::Rejected);
+    };
     // Polled: the book opens from a message the start-up posted, inside which other events run.
     bool painted = false;
     QTimer poll;
@@ -175,7 +182,7 @@ int openingMode(int argc, char **argv)
         app.quit();
     });
     poll.start(1);
-    QTimer::singleShot(180000, &app, [&app] { app.exit(2); });
+    QTimer::singleShot(120000, &app, [&app] { app.exit(2); });
     const int rc = app.exec();
     window.reset();
     return rc;
