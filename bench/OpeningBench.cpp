@@ -6,8 +6,8 @@
 // and of 100,000 parts, and on the same books copied to the server ZQ_PG_INFO names (when it names
 // one). Each start is timed from the moment the process is spawned to the moment it says it painted,
 // on the machine's steady clock. Left out: a cold OS cache (one start of each goes first, untimed,
-// so the book and the programs' files are cached; the book's settings are then those of a second
-// start), the background update check and the program's shut-down. The program is this benchmark's
+// so the book and the programs' files are cached; the program's settings are then those of a
+// second start), the background update check and the program's shut-down. The program is this benchmark's
 // own executable in its opening mode (the program's start-up, login answered), the floor
 // bench_opening_floor beside it.
 // Then, labelled for what it is, a login in a program already running (its main window made, its
@@ -293,7 +293,7 @@ void BM_StartToMainWindow(benchmark::State &state)
     state.counters["ratio"] = fm > 0 ? pm / fm : 0;
     state.counters["home_figures_ms"] = bench::Median(figures);
     state.counters["book_MB"] = double(QFileInfo(b.file).size()) / 1e6;
-    state.SetLabel("fresh process each; OS cache warm");
+    state.SetLabel("a fresh process each; left out: a cold OS cache, the update check");
 }
 BENCHMARK(BM_StartToMainWindow)
     ->Args({0, 0})
