@@ -122,6 +122,7 @@ void BM_KeystrokeInPartsFolder(benchmark::State &state)
     state.counters["search_ms"] = pm;
     state.counters["raw_scan_ms"] = rm;
     state.counters["ratio"] = rm > 0 ? pm / rm : 0;
+    state.SetLabel("left out: reading the folder, making its search texts");
 }
 BENCHMARK(BM_KeystrokeInPartsFolder)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
