@@ -15,6 +15,7 @@
 
 #include "FirstScreen.h"
 #include "LargeBook.h"
+#include "PartsFolder.h"
 #include <cstdio>
 #include <random>
 
@@ -33,30 +34,9 @@ Ref<ISqlAccountBookElement> g_open, g_small;
 Guid g_biggest;
 QStringList g_codes, g_barCodes;
 
-// A copy of the book with every part in the root folder, logged in.
-Ref<ISqlAccountBookElement> openCopy(const QString &file, const QString &copy)
-{
-    if (!QFile::copy(file, copy)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
-        return {};
-    }
-    auto b = make<TFilezqAccountBookElement>(copy);
-    b->SetID(GUID_AccountBookElement);
-    Ref<ISqlAccountBookElement> open(static_cast<IZqAccountBookElement *>(b.get()));
-    auto conn = open->GetSqlDataConn();
-    if (!conn)
-        return {};
-    // The copy is ours: every part goes to the root folder.
-    if (conn->ExecuteBatch(conn->JoinStatements(
-            {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
-        return {};
-    open->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
-    return open;
-}
-
 bool openBook()
 {
-    g_open = openCopy(g_book, g_copyDir + QStringLiteral("/parts at the root.zdb"));
+    g_open = bench::OpenWithPartsAtRoot(g_book, g_copyDir + QStringLiteral("/parts at the root.zdb"));
     if (!g_open)
         return false;
     auto conn = g_open->GetSqlDataConn();
@@ -90,9 +70,7 @@ void BM_FirstScreen(benchmark::State &state, const Ref<ISqlAccountBookElement> &
 {
     int64_t rows = 0;
     for (auto _ : state) {
-        Ref<IInterface> folder = MasterDataServices().NewTopElement(book.get(), GUID_ModuleWare);
-        query<IAccountBookSyntax>(folder)->SetAccountBook(book.get());
-        EnsureElementLoaded(folder.get(), nullptr);
+        Ref<IInterface> folder = bench::LoadPartsFolder(book.get());
         rows = bench::DrawFirstScreen(state, folder.get());
         state.PauseTiming();
         folder = nullptr;
@@ -139,7 +117,8 @@ int main(int argc, char **argv)
     InstallMasterData();
     QTemporaryDir &dir = large.dir;
     g_copyDir = dir.path();
-    g_small = openCopy(large.smallFile, dir.filePath(QStringLiteral("small parts at the root.zdb")));
+    g_small = bench::OpenWithPartsAtRoot(large.smallFile,
+                                         dir.filePath(QStringLiteral("small parts at the root.zdb")));
     if (!g_small || !openBook()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(g_book));
         return 1;

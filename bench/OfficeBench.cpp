@@ -1,15 +1,17 @@
 // An office of desks posting into one book at once. For N desks (1, 2, 4, 8, 16) N writer
 // processes (zq_document_writer, beside the test programs) log in and then, all at once, post
-// 10-line receipts and sales issues through the program for a few seconds (the time shown is that
-// of the postings, not of the desks' start and first postings), every other pair dated 35 days
-// back, so that two months take postings at once, each desk going through 32 documents of parts
-// drawn from the whole book; then N connections of the raw engine write the same rows (a header, its
-// stock rows, a money document and a log row per transaction, numbers from a sequence) into the
-// same book with its triggers, for the same time. Reported per N: postings per second, p50 and p95
-// of one posting in milliseconds and the failures, beside the raw engine's postings per second and
-// the ratio to it, the writers' own CPU per posting (client_cpu_ms) and per desk's start, login and
-// first postings (client_start_cpu_ms), and kept_exact (1 when every kept figure equals its
-// recomputation from the rows, checked after each run).
+// 10-line receipts and sales issues through the program for a few seconds, every other pair dated
+// 35 days back, so that two months take postings at once, each desk going through 32 documents of
+// parts drawn from the whole book; then N connections of the raw engine write the same rows (a
+// header, its stock rows, a money document and a log row per transaction, numbers from a sequence)
+// into the same book with its triggers, for the same time. Each side's rate is divided by its
+// window as measured (window_s, raw_window_s: from the first desk's first posting to the last
+// desk's last one), not by the seconds asked for, which a desk waiting behind another overruns;
+// the desks' start and first postings are outside the window. Reported per N: postings per second,
+// p50 and p95 of one posting in milliseconds and the failures, beside the raw engine's postings per
+// second and the ratio to it, the writers' own CPU per posting (client_cpu_ms) and per desk's
+// start, login and first postings (client_start_cpu_ms), and kept_exact (1 when every kept figure
+// equals its recomputation from the rows, checked after each run).
 //
 //   bench_office [--parts N] [--seconds S] [--file] [--partner-per-desk] [benchmark options]
 // The server book is a new database of the server ZQ_PG_INFO names, with N parts (10,000 by
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -188,7 +191,7 @@ struct RunResult
     qint64 postings = 0, failures = 0;
     double clientCpuSeconds = 0; // the writer processes' own CPU, start, login and first postings included
     double postingCpuMs = 0;     // the part of it their postings took
-    double seconds = 0;          // from the start signal until the last desk ended
+    double seconds = 0;          // from the first desk's first posting to the last desk's last one
     std::vector<double> latencies;
 };
 
@@ -260,12 +263,12 @@ RunResult runDesks(Office &o, int desks)
     if (!started.open(QIODevice::WriteOnly))
         return {};
     started.close();
-    const auto postingFrom = std::chrono::steady_clock::now();
+    qint64 from = std::numeric_limits<qint64>::max(), to = 0;
     for (auto &p : procs) {
         p->waitForFinished(g_seconds * 1000 + 600000);
         const QStringList out = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'));
         const QStringList head = out.value(0).split(QLatin1Char(' '));
-        if (p->exitCode() != 0 || head.size() < 4) {
+        if (p->exitCode() != 0 || head.size() < 10) {
             std::fprintf(stderr, "writer: %s\n", p->readAllStandardError().constData());
             ++r.failures;
             continue;
@@ -273,21 +276,31 @@ RunResult runDesks(Office &o, int desks)
         r.postings += head[1].toLongLong();
         r.failures += head[3].toLongLong();
         r.postingCpuMs += head.value(5).toDouble();
+        from = std::min(from, head[7].toLongLong());
+        to = std::max(to, head[9].toLongLong());
         for (const QString &ms : out.value(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             r.latencies.push_back(ms.toDouble());
     }
     r.clientCpuSeconds = childrenCpuSeconds() - cpuBefore;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - postingFrom).count();
+    r.seconds = to > from ? double(to - from) / 1e9 : 0;
     return r;
 }
 
+struct RawResult
+{
+    qint64 postings = 0;
+    double seconds = 0; // from the first connection's first posting to the last one's last
+};
+
 // The raw engine: one connection per desk writing the same rows for the same time.
-qint64 runRaw(Office &o, int desks)
+RawResult runRaw(Office &o, int desks)
 {
     const QString day = QStringLiteral("current_date");
     if (!g_file)
         o.db->exec(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS RawNumbers"));
     std::atomic<qint64> done{0};
+    std::vector<std::chrono::steady_clock::time_point> starts(static_cast<size_t>(desks)),
+        ends(static_cast<size_t>(desks));
     std::vector<std::thread> threads;
     for (int d = 0; d < desks; ++d) {
         threads.emplace_back([&, d] {
@@ -301,7 +314,8 @@ qint64 runRaw(Office &o, int desks)
             } else {
                 pgc = PQconnectdb(o.info.toUtf8().constData());
             }
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(g_seconds);
+            starts[size_t(d)] = std::chrono::steady_clock::now();
+            const auto end = starts[size_t(d)] + std::chrono::seconds(g_seconds);
             for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
                 const bool issue = i % 2 == 1;
                 const QStringList &parts = documents[size_t(i / 2) % documents.size()];
@@ -363,6 +377,7 @@ qint64 runRaw(Office &o, int desks)
                 if (ok)
                     ++done;
             }
+            ends[size_t(d)] = std::chrono::steady_clock::now();
             if (lite)
                 sqlite3_close(lite);
             if (pgc)
@@ -371,7 +386,13 @@ qint64 runRaw(Office &o, int desks)
     }
     for (auto &t : threads)
         t.join();
-    return done;
+    RawResult r;
+    r.postings = done;
+    if (desks > 0)
+        r.seconds = std::chrono::duration<double>(*std::max_element(ends.begin(), ends.end()) -
+                                                  *std::min_element(starts.begin(), starts.end()))
+                        .count();
+    return r;
 }
 
 double percentile(std::vector<double> v, double q)
@@ -393,19 +414,23 @@ void BM_Office(benchmark::State &state)
     for (auto _ : state) {
         RunResult r = runDesks(*g_office, desks);
         state.SetIterationTime(std::max(r.seconds, 1e-3));
-        const qint64 raw = runRaw(*g_office, desks);
+        const RawResult raw = runRaw(*g_office, desks);
         const QStringList wrong = test::KeptFiguresMismatches(g_office->book->GetSqlDataConn().get());
         for (const QString &w : wrong.mid(0, 5))
             std::fprintf(stderr, "kept figure off: %s\n", w.toUtf8().constData());
-        state.counters["postings_per_s"] = double(r.postings) / g_seconds;
+        const double rate = r.seconds > 0 ? double(r.postings) / r.seconds : 0;
+        const double rawRate = raw.seconds > 0 ? double(raw.postings) / raw.seconds : 0;
+        state.counters["window_s"] = r.seconds;
+        state.counters["postings_per_s"] = rate;
         state.counters["p50_ms"] = percentile(r.latencies, 0.5);
         state.counters["p95_ms"] = percentile(r.latencies, 0.95);
         state.counters["failures"] = double(r.failures);
         state.counters["client_cpu_ms"] = r.postings ? r.postingCpuMs / double(r.postings) : 0;
         state.counters["client_start_cpu_ms"] =
             desks ? (r.clientCpuSeconds * 1000 - r.postingCpuMs) / desks : 0;
-        state.counters["raw_postings_per_s"] = double(raw) / g_seconds;
-        state.counters["x_raw"] = raw ? double(r.postings) / double(raw) : 0;
+        state.counters["raw_window_s"] = raw.seconds;
+        state.counters["raw_postings_per_s"] = rawRate;
+        state.counters["x_raw"] = rawRate > 0 ? rate / rawRate : 0;
         state.counters["kept_exact"] = wrong.isEmpty() ? 1 : 0;
         state.counters["durable"] = g_office->durable ? 1 : 0;
     }

@@ -1,9 +1,17 @@
-// Login to the painted main window on the file book of 10,000 and of 100,000 parts, and on the same
-// books copied to the server ZQ_PG_INFO names (when it names one), set against a bare Qt window
-// that reads the same book through the raw engine (its part count and first screen of parts into a
-// table) in the same run. The report gives the medians and the ratio for each size, the part from the
-// login dialog's OK to the painted window, and when the home page's figures, worked out after the
-// first paint, were shown. Then the conversion at the first
+// Opening a book as a dealer gets it: the program started in a fresh process with the book named,
+// its login answered at once, until the main window shows the book painted (and, apart, until the
+// home page's figures, worked out after the first paint, are shown), set against the floor in the
+// same run: a small Qt program, also started fresh, that reads the same book through the raw engine
+// (its part count and first screen of parts into a table) and paints it. On the file book of 10,000
+// and of 100,000 parts, and on the same books copied to the server ZQ_PG_INFO names (when it names
+// one). Each start is timed from the moment the process is spawned to the moment it says it painted,
+// on the machine's steady clock. Left out: a cold OS cache (one start of each goes first, untimed,
+// so the book and the programs' files are cached; the program's settings are then those of a
+// second start), the background update check and the program's shut-down. The program is this benchmark's
+// own executable in its opening mode (the program's start-up, login answered), the floor
+// bench_opening_floor beside it.
+// Then, labelled for what it is, a login in a program already running (its main window made, its
+// start-up left out) beside the bare window in the same process, and the conversion at the first
 // login of the large book as the previous revision made it, beside the former rebuild.
 //
 //   bench_opening [--scale X] [--book FILE] [--small-book FILE] [benchmark options]
@@ -12,35 +20,40 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMainWindow>
+#include <QProcess>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "BareWindow.h"
 #include "LargeBook.h"
 #include "ServerBook.h"
 #include "accountbook/SchemaMend.h"
 #include "accountbook/zqAccountBook.h"
-#include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/DialogAnswerer.h"
+#include "framework/comm/ProcessMemory.h"
+#include "framework/comm/ResourceLibrary.h"
 #include "reports/ProfitPage.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"
 #include "shell/FmServerPassword.h"
-#include "shell/Option.h"
 #include "shell/KestromaProgram.h"
+#include "shell/Option.h"
 #include "shell/Startup.h"
 #include "support/OlderBook.h"
 
@@ -48,15 +61,253 @@ using namespace zq;
 
 namespace {
 
+// A moment of the machine's steady clock in nanoseconds, the same in every process.
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The program's settings live in the run's folder: nothing of the user's is read or written.
+void useRunSettings(const QString &dir)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir + QStringLiteral("/user"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir + QStringLiteral("/system"));
+}
+
+// The server ZQ_PG_INFO names, as its connection text and the parts a login to it types.
+struct TServerLogin
+{
+    QString info, host, port, user, password;
+};
+
+TServerLogin serverLogin()
+{
+    TServerLogin l;
+    l.info = bench::PgConnInfo();
+    for (const QString &pair : l.info.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            l.host = value;
+        else if (key == QLatin1String("port"))
+            l.port = value;
+        else if (key == QLatin1String("user"))
+            l.user = value;
+        else if (key == QLatin1String("password"))
+            l.password = value;
+    }
+    return l;
+}
+
+// The login as the window does for the server: the stored role, its password typed.
+void answerServerLogin(const TServerLogin &login)
+{
+    GlobalOption->SetSqlUser(login.user);
+    TFmServerPassword::Runner = [password = login.password](TFmServerPassword &dialog) {
+        dialog.EPassWrd()->setText(password);
+        return int(QDialog::Accepted);
+    };
+}
+
+// The login dialog answered at once: the administrator with an empty password.
+int answerLogin(TFmLogin &dialog)
+{
+    dialog.EUserName()->setEditText(QStringLiteral("Administrator"));
+    dialog.EPassWrd()->setText(QString());
+    return int(QDialog::Accepted);
+}
+
+// The home page the window shows after a login; null while it shows another.
+TProfitPageElement *homePage(TFmMain &window)
+{
+    Ref<IInterface> current;
+    if (Ref<IRoute> route = window.GetRoute())
+        route->GetCurrent(current);
+    return dynamic_cast<TProfitPageElement *>(query<IViewElement>(current).get());
+}
+
+// The opening mode (a child of the benchmark): the program's start-up as its executable makes it,
+// with the book at address (a file, or "SRV:" a server book, opened as the stored book) and the
+// login answered; prints "window NS" once the book is open and the main window painted, then
+// "figures NS" once the home page shows its figures, and ends.
+int openingMode(int argc, char **argv)
+{
+    KeepFreedMemoryForReuse();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quendrix"));
+    QCoreApplication::setApplicationName(QStringLiteral("zq"));
+    const QStringList args = app.arguments();
+    useRunSettings(args.value(2));
+    const QString address = args.value(3);
+    TProgramUnits units(/*backgroundUpdateCheck=*/false);
+    Ref<TScriptedAnswerer> answerer = make<TScriptedAnswerer>();
+    units.Program()->SetDialogAnswerer(answerer.get());
+    QStringList commandLine;
+    if (address.startsWith(QLatin1String("SRV:"))) {
+        answerServerLogin(serverLogin());
+        GlobalOption->SetDefaultUNC(address);
+    } else {
+        commandLine << address;
+    }
+    std::unique_ptr<TFmMain> window = StartMainWindow(commandLine);
+    if (!window)
+        return 1;
+    // Asked again, the login was refused: the start fails at once rather than at the time limit.
+    window->RunLoginDialog = [asked = 0](TFmLogin &dialog) mutable {
+        if (++asked == 1)
+            return answerLogin(dialog);
+        std::fprintf(stderr, "the login was refused\n");
+        QCoreApplication::exit(3);
+        return int(QDialog::Rejected);
+    };
+    // Polled: the book opens from a message the start-up posted, inside which other events run.
+    bool painted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TProfitPageElement *home = window->GetAccountBook() ? homePage(*window) : nullptr;
+        if (!home)
+            return;
+        if (!painted) {
+            window->repaint();
+            std::printf("window %lld\n", static_cast<long long>(nowNs()));
+            std::fflush(stdout);
+            painted = true;
+        }
+        if (home->FiguresPending())
+            return;
+        window->repaint();
+        std::printf("figures %lld\n", static_cast<long long>(nowNs()));
+        std::fflush(stdout);
+        app.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(120000, &app, [&app] { app.exit(2); });
+    const int rc = app.exec();
+    window.reset();
+    return rc;
+}
+
 bench::TLargeBook *g_books = nullptr;
 TFmMain *g_window = nullptr;
 // When the login dialog's OK was pressed, on the run's clock.
 QElapsedTimer g_clock;
 qint64 g_okAtNs = 0;
 
-// The shell's own window: opens the book as a dealer does (the checks at opening, the login
-// dialog answered at once, the home page) until the window has painted. openMs: the part before
-// the login (the checks at opening); okMs: the part from the dialog's OK on.
+// The server books: the file books' rows in new databases of the server ZQ_PG_INFO names.
+struct TServerBooks
+{
+    TServerLogin login;
+    std::unique_ptr<test::SchemaDb> db[2];
+    QString database[2];
+};
+TServerBooks *g_server = nullptr;
+
+// The book of a benchmark's arguments: range(0) 0 the small book, 1 the large one; range(1) 0 the
+// file book, 1 the server book. False (the benchmark skipped) when there is no such server book.
+struct TBookOfRun
+{
+    QString file, address, connInfo;
+    bool server = false;
+};
+
+bool bookOfRun(benchmark::State &state, TBookOfRun &b)
+{
+    b.server = state.range(1) == 1;
+    const int which = int(state.range(0));
+    b.file = which == 0 ? g_books->smallFile : g_books->file;
+    if (b.server && (!g_server || !g_server->db[which])) {
+        state.SkipWithError("no server book (ZQ_PG_INFO names no server)");
+        return false;
+    }
+    if (b.server) {
+        b.address = QStringLiteral("SRV:%1:%2|%3")
+                        .arg(g_server->login.host, g_server->login.port, g_server->database[which]);
+        b.connInfo = bench::ConnInfoFor(g_server->login.info, g_server->database[which]);
+    } else {
+        b.address = QStringLiteral("JET4:") + b.file;
+    }
+    return true;
+}
+
+// Starts program with args and answers, per word it printed ("window NS"), the milliseconds from
+// the spawn to that moment; empty when it failed.
+std::map<QString, double> startTimed(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    const qint64 spawned = nowNs();
+    p.start(program, args);
+    std::map<QString, double> said;
+    if (!p.waitForFinished(240000) || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        return said;
+    }
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            said[QString::fromLatin1(parts[0])] = double(parts[1].toLongLong() - spawned) / 1e6;
+    }
+    return said;
+}
+
+// A fresh start of the program to the painted main window with the book open, beside a fresh start
+// of the floor on the same book; range as bookOfRun.
+void BM_StartToMainWindow(benchmark::State &state)
+{
+    TBookOfRun b;
+    if (!bookOfRun(state, b))
+        return;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString floorProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/bench_opening_floor");
+    // The server book opens as the stored book, the file book as the program's argument.
+    const QStringList programArgs = {QStringLiteral("--opening"), g_books->dir.path(),
+                                     b.server ? b.address : b.file};
+    const QStringList floorArgs =
+        b.server ? QStringList{QStringLiteral("--server"), b.connInfo} : QStringList{b.file};
+    std::vector<double> program, floor, figures;
+    // Untimed: the first start, which writes the settings and brings the files into the OS cache.
+    startTimed(self, programArgs);
+    startTimed(floorProgram, floorArgs);
+    for (auto _ : state) {
+        const std::map<QString, double> p = startTimed(self, programArgs);
+        if (!p.count(QStringLiteral("window")) || !p.count(QStringLiteral("figures"))) {
+            state.SkipWithError("the program did not show the book");
+            return;
+        }
+        const std::map<QString, double> f = startTimed(floorProgram, floorArgs);
+        if (!f.count(QStringLiteral("window"))) {
+            state.SkipWithError("the floor did not read the book");
+            return;
+        }
+        program.push_back(p.at(QStringLiteral("window")));
+        figures.push_back(p.at(QStringLiteral("figures")));
+        floor.push_back(f.at(QStringLiteral("window")));
+        state.SetIterationTime(program.back() / 1e3);
+    }
+    const double pm = bench::Median(program), fm = bench::Median(floor);
+    state.counters["start_to_window_ms"] = pm;
+    state.counters["floor_ms"] = fm;
+    state.counters["ratio"] = fm > 0 ? pm / fm : 0;
+    state.counters["home_figures_ms"] = bench::Median(figures);
+    state.counters["book_MB"] = double(QFileInfo(b.file).size()) / 1e6;
+    state.SetLabel("a fresh process each; left out: a cold OS cache, the update check");
+}
+BENCHMARK(BM_StartToMainWindow)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+
+// The shell's own window, already made in this process: opens the book as a dealer does (the
+// checks at opening, the login dialog answered at once, the home page) until the window has
+// painted. openMs: the part before the login (the checks at opening); okMs: the part from the
+// dialog's OK on.
 bool programLogin(const QString &address, double &openMs, double &okMs)
 {
     QElapsedTimer t;
@@ -76,10 +327,7 @@ double figuresShown()
 {
     QElapsedTimer t;
     t.start();
-    Ref<IInterface> current;
-    if (Ref<IRoute> route = g_window->GetRoute())
-        route->GetCurrent(current);
-    auto *home = dynamic_cast<TProfitPageElement *>(query<IViewElement>(current).get());
+    TProfitPageElement *home = homePage(*g_window);
     while (home && home->FiguresPending() && t.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!home || home->FiguresPending())
@@ -87,82 +335,6 @@ double figuresShown()
     g_window->repaint();
     return double(t.nsecsElapsed()) / 1e6;
 }
-
-// The bare window: the part count in its title and the first screen of parts in a table, painted.
-bool paintBareWindow(int count, const QList<QStringList> &rows)
-{
-    QMainWindow window;
-    auto *table = new QTableWidget(&window);
-    window.setCentralWidget(table);
-    window.resize(1000, 680);
-    table->setColumnCount(2);
-    table->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row)
-        for (int c = 0; c < 2; ++c)
-            table->setItem(row, c, new QTableWidgetItem(rows[row].value(c)));
-    window.setWindowTitle(QString::number(count));
-    window.show();
-    window.repaint();
-    return count > 0;
-}
-
-// The least a window showing the book does: a session on the file, the count of the parts and
-// the first screen of them in a table, painted.
-bool bareWindow(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_stmt *stmt = nullptr;
-    int count = 0;
-    if (sqlite3_prepare_v2(db, "select count(*) from EWare", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        count = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    QList<QStringList> rows;
-    if (sqlite3_prepare_v2(db, "select SerialCode, WareName from EWare order by SerialCode limit 40", -1,
-                           &stmt, nullptr) == SQLITE_OK)
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            rows.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))});
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return paintBareWindow(count, rows);
-}
-
-// The same on the server: a session on the book's database, the count and the first screen of
-// the parts, painted.
-bool bareServerWindow(const QString &connInfo)
-{
-    PGconn *pg = PQconnectdb(connInfo.toUtf8().constData());
-    if (PQstatus(pg) != CONNECTION_OK) {
-        PQfinish(pg);
-        return false;
-    }
-    PGresult *r = PQexec(pg, "select count(*) from EWare");
-    const int count = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : 0;
-    PQclear(r);
-    QList<QStringList> rows;
-    r = PQexec(pg, "select SerialCode, WareName from EWare order by SerialCode limit 40");
-    if (PQresultStatus(r) == PGRES_TUPLES_OK)
-        for (int row = 0; row < PQntuples(r); ++row)
-            rows.append({QString::fromUtf8(PQgetvalue(r, row, 0)), QString::fromUtf8(PQgetvalue(r, row, 1))});
-    PQclear(r);
-    PQfinish(pg);
-    return paintBareWindow(count, rows);
-}
-
-// The server books: the file books' rows in new databases of the server ZQ_PG_INFO names.
-struct TServerBooks
-{
-    QString info, host, port, user, password;
-    std::unique_ptr<test::SchemaDb> db[2];
-    QString database[2];
-};
-TServerBooks *g_server = nullptr;
 
 double millis(const std::function<bool()> &work, bool &ok)
 {
@@ -172,27 +344,19 @@ double millis(const std::function<bool()> &work, bool &ok)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Login to the painted main window beside the bare window; range(0): 0 the small book, 1 the large
-// one; range(1): 0 the file book, 1 the server book.
-void BM_LoginToMainWindow(benchmark::State &state)
+// A login in the program already running (its main window made and shown, the books opened before
+// in the same process) beside the bare window in the same process: start-up left out; range as
+// bookOfRun.
+void BM_LoginInRunningProgram(benchmark::State &state)
 {
-    const bool server = state.range(1) == 1;
-    const int which = int(state.range(0));
-    const QString file = which == 0 ? g_books->smallFile : g_books->file;
-    if (server && (!g_server || !g_server->db[which])) {
-        state.SkipWithError("no server book (ZQ_PG_INFO names no server)");
+    TBookOfRun b;
+    if (!bookOfRun(state, b))
         return;
-    }
-    const QString address =
-        server ? QStringLiteral("SRV:%1:%2|%3").arg(g_server->host, g_server->port, g_server->database[which])
-               : QStringLiteral("JET4:") + file;
-    const QString connInfo =
-        server ? bench::ConnInfoFor(g_server->info, g_server->database[which]) : QString();
     std::vector<double> program, bare, opening, fromOk, figures;
     for (auto _ : state) {
         bool ok = false;
         double openMs = 0, okMs = 0;
-        const double p = millis([&] { return programLogin(address, openMs, okMs); }, ok);
+        const double p = millis([&] { return programLogin(b.address, openMs, okMs); }, ok);
         opening.push_back(openMs);
         fromOk.push_back(okMs);
         if (!ok) {
@@ -207,13 +371,15 @@ void BM_LoginToMainWindow(benchmark::State &state)
         figures.push_back(p + f);
         g_window->Logout();
         QApplication::processEvents();
-        const double b = millis([&] { return server ? bareServerWindow(connInfo) : bareWindow(file); }, ok);
+        const double w = millis(
+            [&] { return b.server ? bench::BareServerWindow(b.connInfo) : bench::BareFileWindow(b.file); },
+            ok);
         if (!ok) {
             state.SkipWithError("the bare window did not read the book");
             return;
         }
         program.push_back(p);
-        bare.push_back(b);
+        bare.push_back(w);
         state.SetIterationTime(p / 1e3);
     }
     const double pm = bench::Median(program), bm = bench::Median(bare);
@@ -223,14 +389,10 @@ void BM_LoginToMainWindow(benchmark::State &state)
     state.counters["bare_window_ms"] = bm;
     state.counters["ratio"] = bm > 0 ? pm / bm : 0;
     state.counters["home_figures_ms"] = bench::Median(figures);
-    state.counters["book_MB"] = double(QFileInfo(file).size()) / 1e6;
-    std::printf("%s %s book: login to the painted main window %.1f ms (opening checks %.1f ms, from the "
-                "dialog's OK %.1f ms), bare Qt window %.1f ms, ratio %.2f; the home page's figures shown at "
-                "%.1f ms\n",
-                which == 0 ? "small" : "large", server ? "server" : "file", pm, bench::Median(opening),
-                bench::Median(fromOk), bm, bm > 0 ? pm / bm : 0, bench::Median(figures));
+    state.counters["book_MB"] = double(QFileInfo(b.file).size()) / 1e6;
+    state.SetLabel("in a running program: start-up left out");
 }
-BENCHMARK(BM_LoginToMainWindow)
+BENCHMARK(BM_LoginInRunningProgram)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
@@ -332,17 +494,16 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 4 && QByteArray(argv[1]) == "--opening")
+        return openingMode(argc, argv);
     QApplication app(argc, argv);
     bench::TLargeBook books;
     if (!bench::PrepareLargeBook(argc, argv, books, true))
         return 1;
     g_books = &books;
-    // The program's settings live in the run's folder: nothing of the user's is read or written.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       books.dir.filePath(QStringLiteral("user")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
-                       books.dir.filePath(QStringLiteral("system")));
+    useRunSettings(books.dir.path());
     qputenv("XDG_DATA_HOME", books.dir.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", books.dir.filePath(QStringLiteral("config")).toUtf8());
     TProgramUnits units(false);
     Ref<TScriptedAnswerer> answerer = make<TScriptedAnswerer>();
     units.Program()->SetDialogAnswerer(answerer.get());
@@ -350,32 +511,17 @@ int main(int argc, char **argv)
     window.resize(1000, 680);
     g_clock.start();
     window.RunLoginDialog = [](TFmLogin &dialog) {
-        dialog.EUserName()->setEditText(QStringLiteral("Administrator"));
-        dialog.EPassWrd()->setText(QString());
         g_okAtNs = g_clock.nsecsElapsed();
-        return int(QDialog::Accepted);
+        return answerLogin(dialog);
     };
     window.show();
     g_window = &window;
-    // The server books, logged in to as the window does: the stored role, its password typed.
     TServerBooks server;
-    server.info = bench::PgConnInfo();
-    if (!server.info.isEmpty()) {
-        for (const QString &pair : server.info.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString key = pair.section(QLatin1Char('='), 0, 0),
-                          value = pair.section(QLatin1Char('='), 1);
-            if (key == QLatin1String("host"))
-                server.host = value;
-            else if (key == QLatin1String("port"))
-                server.port = value;
-            else if (key == QLatin1String("user"))
-                server.user = value;
-            else if (key == QLatin1String("password"))
-                server.password = value;
-        }
+    server.login = serverLogin();
+    if (!server.login.info.isEmpty()) {
         for (int which : {0, 1}) {
             try {
-                server.db[which] = test::SchemaDb::createPostgres(server.info);
+                server.db[which] = test::SchemaDb::createPostgres(server.login.info);
                 server.db[which]->createBook();
                 if (!bench::CopyToServer(which == 0 ? books.smallFile : books.file, *server.db[which]))
                     server.db[which].reset();
@@ -387,11 +533,7 @@ int main(int argc, char **argv)
                 server.db[which].reset();
             }
         }
-        GlobalOption->SetSqlUser(server.user);
-        TFmServerPassword::Runner = [&server](TFmServerPassword &dialog) {
-            dialog.EPassWrd()->setText(server.password);
-            return int(QDialog::Accepted);
-        };
+        answerServerLogin(server.login);
         g_server = &server;
     }
     int rest = int(books.rest.size());

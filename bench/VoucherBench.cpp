@@ -17,14 +17,20 @@
 // settings make commits free, and the run says so ("durable" 0) when it meets them.
 // The business date is the last month of the generated two years, so "this month" has rows.
 //
-// Posting is timed in alternated rounds: a cold posting (parts the session has not read yet), a
-// warm one (the same parts again) and the raw engine's posting of the same shape into plain
-// tables of the same book (a header with the line text, 100 stock rows, a money document and a
+// Posting is timed in alternated rounds: a cold posting (parts the session has not read yet and,
+// on the file book, the book file's pages dropped from the OS cache just before), a warm one (the
+// same parts again) and the raw engine's posting of the same shape into plain tables of the same
+// book (a header with the line text, 100 stock rows, a money document and a
 // log row in one durable transaction, through the SQLite C API or one libpq round trip). The
 // counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
 // raw posting that also writes each line into copies of the stock per part and room and of the
 // stock rows in the part's order, the least a book keeps led by the part, against the raw posting,
-// and cold_x_floor and warm_x_floor are the program's postings against that floor. On the file book,
+// warm_x_floor is the warm posting against that floor, and cold_x_floor the cold posting against
+// the floor posted cold the same way (cold_floor_ms: after the book file's pages were dropped).
+// The OS cache is dropped for the book file alone (fsync, then posix_fadvise): the program's own
+// files stay cached, and on the server the cold posting is cold for the program only (the server's
+// caches are kept); the label says which, and resident_after_drop is the share of the book's pages
+// still cached after a drop (the median). On the file book,
 // pages and floor_pages are the pages a posting and the floor's posting write into the book (the
 // medians; every page a transaction changes is written at its commit). The raw postings run on a
 // connection of their own, set up as the book's.
@@ -47,6 +53,7 @@
 #include <benchmark/benchmark.h>
 
 #include "LargeBook.h"
+#include "OsCache.h"
 #include "ServerBook.h"
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -93,6 +100,7 @@ struct OpenBook
     // The raw posting into plain tables of the same book (the one of its engine).
     std::shared_ptr<SqliteAnchor> fileAnchor;
     sqlite3 *fileHandle = nullptr; // the file book's own connection, for the pages it writes
+    QString file;                  // the file book's file, whose pages a cold posting drops from the OS cache
     std::shared_ptr<PgAnchor> serverAnchor;
     std::shared_ptr<SchemaDb> serverDb; // owns the server database; dropped at the end
 };
@@ -480,6 +488,7 @@ bool openFileBook(const QString &file, const QString &copy, OpenBook &into)
         return false;
     }
     login(make<DatedBook<TFilezqAccountBookElement>>(copy), into);
+    into.file = copy;
     if (auto *c = dynamic_cast<TSqliteConnection *>(into.book->GetConnection().get())) {
         c->Open();
         into.fileHandle = c->handle();
@@ -580,7 +589,12 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     std::mt19937 &rng = g_postRng;
     size_t &nextPart = g_nextPart;
     int serial = server ? 5000 : 0;
-    std::vector<double> cold, warm, raw, floor, pages, floorPages;
+    std::vector<double> cold, warm, raw, floor, coldFloor, pages, floorPages, resident;
+    // Drops the book file's pages from the OS cache (the file book only).
+    auto dropCache = [&] {
+        if (!b->file.isEmpty())
+            resident.push_back(bench::DropFromOsCache(b->file));
+    };
     QString lastXml;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
@@ -599,6 +613,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 HResult hr = S_OK;
                 if (b->fileHandle)
                     PagesWritten(b->fileHandle);
+                if (into == &cold)
+                    dropCache();
                 into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
                 if (b->fileHandle)
                     pages.push_back(PagesWritten(b->fileHandle));
@@ -607,15 +623,19 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     return;
                 }
             }
-            for (const bool partLed : {false, true}) {
+            // The raw posting, the floor and the floor posted cold.
+            for (std::vector<double> *into : {&raw, &floor, &coldFloor}) {
+                const bool partLed = into != &raw;
                 const RawDocument d = rawDocument(*b, rng, lastXml, serial);
-                (partLed ? floor : raw).push_back(msOf([&] {
+                if (into == &coldFloor)
+                    dropCache();
+                into->push_back(msOf([&] {
                     if (server)
                         b->serverAnchor->post(d, partLed);
                     else
                         b->fileAnchor->post(d, partLed);
                 }));
-                if (!server && partLed)
+                if (!server && into == &floor)
                     floorPages.push_back(b->fileAnchor->pages);
             }
         }
@@ -631,8 +651,20 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     // The target: the program's posting over the floor measured in the same rounds.
     const double f = bench::Median(floor);
     state.counters["floor_ms"] = f;
-    state.counters["cold_x_floor"] = f > 0 ? bench::Median(cold) / f : 0;
+    const double cf = bench::Median(coldFloor);
+    state.counters["cold_floor_ms"] = cf;
+    state.counters["cold_x_floor"] = cf > 0 ? bench::Median(cold) / cf : 0;
     state.counters["warm_x_floor"] = f > 0 ? bench::Median(warm) / f : 0;
+    if (server) {
+        state.SetLabel("cold: for the program only (the server's caches kept)");
+    } else {
+        const double left = bench::Median(resident);
+        state.counters["resident_after_drop"] = left;
+        state.SetLabel(std::string(left < 0
+                                       ? "cold: for the program only (the book's pages could not be dropped)"
+                                       : "cold: the book file's pages dropped from the OS cache; ") +
+                       (left < 0 ? "" : bench::WholeCacheNote()));
+    }
     if (server)
         state.counters["durable"] = b->serverAnchor->durable ? 1 : 0;
     // The file book's pages written by a posting (cold and warm) and by the floor's.
@@ -643,8 +675,9 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
 }
 
 // The same 100-line posting on the small book and on the large one, in alternated rounds (a cold
-// and a warm posting on each): how much a book of ten times the parts and documents costs a
-// posting. The counters are the medians in milliseconds and the large book's over the small one's.
+// posting, cold for the OS cache too on a file book, and a warm one on each): how much a book of ten times
+// the parts and documents costs a posting. The counters are the medians in milliseconds and the large book's
+// over the small one's.
 template <class T> void BM_PostGrowth(benchmark::State &state, bool server)
 {
     OpenBook *large = bookOf(state, server);
@@ -673,6 +706,8 @@ template <class T> void BM_PostGrowth(benchmark::State &state, bool server)
                 for (std::vector<double> *into : {&cold[which], &warm[which]}) {
                     Ref<T> draft = newDraft<T>(*b, rng, serial, parts);
                     HResult hr = draft ? S_OK : E_FAIL;
+                    if (into == &cold[which] && !b->file.isEmpty())
+                        bench::DropFromOsCache(b->file);
                     if (draft)
                         into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
                     if (hr != S_OK) {

@@ -11,8 +11,10 @@
 // documents' lines apart by a form feed, posted pair by pair in turn; every fifth document is voided
 // once posted and every seventh rechecked. With ZQ_WRITER_SECONDS as well it posts (nothing voided
 // or rechecked) until that time has passed, counts failures instead of stopping at the first, and
-// prints "posted N failed F cpu C" (C: the milliseconds of CPU its postings took) and then the
-// milliseconds of each posting on one line. With ZQ_WRITER_KIND=desk it posts receipts as the plain
+// prints "posted N failed F cpu C from S to E" (C: the milliseconds of CPU its postings took; S
+// and E: its first posting's start and its last one's end in nanoseconds of the system's steady
+// clock, shared by the processes of one machine) and then the milliseconds of each posting on one
+// line. With ZQ_WRITER_KIND=desk it posts receipts as the plain
 // writer does, as the program's window would: its waits behind another desk show the program's wait
 // window, and a timer reads the book through the same session every few milliseconds between
 // (as idle work and list reading do); it prints "posted N refused R longest L", R the timer's reads
@@ -20,6 +22,7 @@
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
+#include <chrono>
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -52,6 +55,12 @@ double cpuMs()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// A moment of the steady clock in nanoseconds: the same count in every process of the machine.
+qint64 nanosOf(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
 int fail(const QString &what)
@@ -197,6 +206,7 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     const double cpuAtStart = cpuMs();
+    const auto windowFrom = std::chrono::steady_clock::now();
     QStringList latencies;
     int failed = 0;
     for (int i = 0; (seconds > 0 ? clock.elapsed() < seconds * 1000 : i < count) && result == 0 && mix; ++i) {
@@ -218,8 +228,11 @@ int main(int argc, char **argv)
             result = fail(QStringLiteral("document %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
     if (mix && seconds > 0) {
-        std::printf("posted %lld failed %d cpu %.1f\n%s\n", static_cast<long long>(latencies.size()), failed,
-                    cpuMs() - cpuAtStart, latencies.join(QLatin1Char(' ')).toUtf8().constData());
+        const auto windowTo = std::chrono::steady_clock::now();
+        std::printf("posted %lld failed %d cpu %.1f from %lld to %lld\n%s\n",
+                    static_cast<long long>(latencies.size()), failed, cpuMs() - cpuAtStart,
+                    static_cast<long long>(nanosOf(windowFrom)), static_cast<long long>(nanosOf(windowTo)),
+                    latencies.join(QLatin1Char(' ')).toUtf8().constData());
         book->Logout();
         book->Close();
         return 0;
