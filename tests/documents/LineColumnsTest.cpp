@@ -347,15 +347,18 @@ TEST(LineColumnsTest, GridShowsEachLineWithTheChecksMarksAndHints)
                             column.flags |= check.mark;
                 }
             EXPECT_TRUE(GridColumnsAre(line.grid.get(), columns));
-            EXPECT_EQ(line.grid->GetColHint(-1), hints.value(QString::fromUtf8(kRowHeader)));
+            EXPECT_EQ(line.grid->GetColHint(-1).toStdString(),
+                      hints.value(QString::fromUtf8(kRowHeader)).toStdString());
             for (int col = 0; col < line.grid->GetColCount(); ++col) {
-                EXPECT_EQ(line.grid->GetColHint(col), hints.value(line.grid->GetColCaption(col)))
+                EXPECT_EQ(line.grid->GetColHint(col).toStdString(),
+                          hints.value(line.grid->GetColCaption(col)).toStdString())
                     << line.grid->GetColCaption(col).toStdString();
             }
-            EXPECT_EQ(ShownGridCells(line.grid.get(), {"配件编号", "名称", "单位", "数量", "单价", "合计"}),
-                      QString::fromUtf8(scenario.grid));
+            EXPECT_EQ(ShownGridCells(line.grid.get(), {"配件编号", "名称", "单位", "数量", "单价", "合计"})
+                          .toStdString(),
+                      scenario.grid);
             if (c.car) {
-                EXPECT_EQ(ShownGridCells(line.grid.get(), {"车型"}), QString::fromUtf8(scenario.car));
+                EXPECT_EQ(ShownGridCells(line.grid.get(), {"车型"}).toStdString(), scenario.car);
             }
             // The amount is the quantity at the price.
             const int number = GridColumnNamed(line.grid.get(), QStringLiteral("数量"));
@@ -381,7 +384,7 @@ TEST(LineColumnsTest, ListSideOfALineWithoutABookWithholdsCosts)
             EXPECT_TRUE(ListColumnsAre(line.list.get(), c.list(), true));
             for (const auto &[scenario, cells] : c.listCells) {
                 if (scenario == s) {
-                    EXPECT_EQ(ShownCells(line.list.get(), c.listCaptions), QString::fromUtf8(cells));
+                    EXPECT_EQ(ShownCells(line.list.get(), c.listCaptions).toStdString(), cells);
                 }
             }
         }
