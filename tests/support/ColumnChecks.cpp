@@ -2,6 +2,10 @@
 
 #include <QSet>
 
+#include "framework/comm/DateTime.h"
+
+#include "framework/comm/DateTime.h"
+
 namespace zq::test {
 
 namespace {
@@ -110,8 +114,15 @@ template <class Row> QString shownCells(Row *row, const QStringList &captions)
     QStringList texts;
     for (const QString &caption : captions) {
         const int c = columnNamed(row, caption);
-        texts << (c < 0 ? QLatin1Char('?') + caption
-                        : FormatCellText(row->GetColFlags(c), row->GetColValue(c)));
+        if (c < 0) {
+            texts << QLatin1Char('?') + caption;
+            continue;
+        }
+        const QVariant value = row->GetColValue(c);
+        if (value.metaType() == QMetaType::fromType<TDateTime>())
+            texts << (value.value<TDateTime>().value == 0 ? QString() : QStringLiteral("dated"));
+        else
+            texts << FormatCellText(row->GetColFlags(c), value);
     }
     return texts.join(QStringLiteral(" | "));
 }

@@ -43,7 +43,8 @@ int ListColumnNamed(IListItemEx *row, const QString &caption);
 int GridColumnNamed(IRowEx *row, const QString &caption);
 
 // The cells under the captions as the list shows them ("16,500.00", a number "3", withheld
-// "***"), joined by " | "; a caption the row lacks shows as "?caption".
+// "***"), joined by " | "; a date shows as "dated" (dates are the clock's), no date as nothing; a
+// caption the row lacks shows as "?caption".
 QString ShownCells(IListItemEx *row, const QStringList &captions);
 QString ShownGridCells(IRowEx *row, const QStringList &captions);
 
