@@ -2,6 +2,8 @@
 # executable per area, all reusing one precompiled header of the Qt headers used.
 
 set(ZQ_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Xml)
+# The engine's libraries link no widget module (QtPrintSupport and QtCharts bring QtWidgets).
+set(ZQ_ENGINE_QT_LIBS Qt6::Core Qt6::Gui Qt6::Network Qt6::Xml)
 
 # The precompiled header is built once by this small target and reused by all others.
 add_library(zq_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
@@ -9,14 +11,49 @@ target_link_libraries(zq_pch PUBLIC ${ZQ_QT_LIBS})
 target_precompile_headers(zq_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 set_target_properties(zq_pch PROPERTIES AUTOMOC OFF)
 
-function(zq_use_pch target)
-    target_precompile_headers(${target} REUSE_FROM zq_pch)
+# The engine's own, built without the widget modules' definitions and include paths.
+add_library(zq_pch_engine STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(zq_pch_engine PUBLIC ${ZQ_ENGINE_QT_LIBS})
+target_precompile_headers(zq_pch_engine PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+set_target_properties(zq_pch_engine PROPERTIES AUTOMOC OFF)
+
+# Whether the target links a widget module, directly or through the libraries it links (call after
+# its target_link_libraries).
+function(zq_links_widgets target out)
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    get_target_property(more ${target} INTERFACE_LINK_LIBRARIES)
+    set(found OFF)
+    foreach(lib IN LISTS libs more)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+        if(lib MATCHES "^Qt6::(Widgets|PrintSupport|Charts|OpenGLWidgets)$")
+            set(found ON)
+        elseif(lib MATCHES "^zq_" AND TARGET ${lib})
+            zq_links_widgets(${lib} found)
+        endif()
+        if(found)
+            break()
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# zq_library(<name> <folder> [FOLDERS more folders...] [DEPS libs...])
-# Sources are every .cpp/.h below the folders; adding a file needs no edit here.
+# A target reuses the precompiled header built with the Qt modules it links: the definitions of
+# the widget modules must match.
+function(zq_use_pch target)
+    zq_links_widgets(${target} widgets)
+    if(widgets)
+        target_precompile_headers(${target} REUSE_FROM zq_pch)
+    else()
+        target_precompile_headers(${target} REUSE_FROM zq_pch_engine)
+    endif()
+endfunction()
+
+# zq_library(<name> <folder> [ENGINE] [FOLDERS more folders...] [DEPS libs...])
+# Sources are every .cpp/.h below the folders; adding a file needs no edit here. An ENGINE library
+# links no widget module, and cmake/no-widgets on its include path makes any header of one,
+# however spelled, fail to compile in its files.
 function(zq_library name folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
+    cmake_parse_arguments(ARG "ENGINE" "" "DEPS;FOLDERS" ${ARGN})
     set(srcs)
     foreach(f IN ITEMS ${folder} ${ARG_FOLDERS})
         file(GLOB_RECURSE more CONFIGURE_DEPENDS ${f}/*.cpp ${f}/*.h)
@@ -24,7 +61,12 @@ function(zq_library name folder)
     endforeach()
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ZQ_QT_LIBS} ${ARG_DEPS})
+    if(ARG_ENGINE)
+        target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/no-widgets)
+        target_link_libraries(${name} PUBLIC ${ZQ_ENGINE_QT_LIBS} ${ARG_DEPS})
+    else()
+        target_link_libraries(${name} PUBLIC ${ZQ_QT_LIBS} ${ARG_DEPS})
+    endif()
     zq_use_pch(${name})
 endfunction()
 

@@ -21,7 +21,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/UserMessages.h"
-#include "framework/comm/WidgetHelpers.h"
+#include "framework/components/FormHelpers.h"
 #include "framework/comm/InterfaceAnswers.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/opclass/OpHelpers.h"

@@ -9,7 +9,7 @@
 
 #include "ReceivePayAble.h"
 #include "accountbook/zqAuthority.h"
-#include "framework/comm/BarChart.h"
+#include "framework/components/BarChart.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/DateRange.h"

@@ -7,7 +7,7 @@
 #include "TaskPanel.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/IdleTask.h"
-#include "framework/comm/TreeNode.h"
+#include "framework/components/TreeNode.h"
 #include "framework/comm/UniqueElement.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"

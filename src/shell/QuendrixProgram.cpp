@@ -32,7 +32,7 @@
 #include "framework/comm/LifeManager.h"
 #include "framework/comm/PaperSetting.h"
 #include "framework/comm/ResourceLibrary.h"
-#include "framework/comm/SmartTagButton.h"
+#include "framework/components/SmartTagButton.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/WebConnection.h"
 #include "framework/components/PopupNotice.h"

@@ -28,6 +28,7 @@
 #include "framework/components/DbWaitWindow.h"
 #include "framework/components/FileDialogTexts.h"
 #include "framework/components/FmDesignColumns.h"
+#include "framework/components/PrintOptionFrames.h"
 #include "framework/opclass/ColumnsAble.h"
 #include "framework/opclass/DocumentPrint.h"
 
@@ -78,6 +79,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
         [](const QString &name) { return GlobalOption ? GlobalOption->ReadPrintTitle(name) : QString(); });
     InstallDesignColumnsDialog();
     InstallDbWaitWindow();
+    InstallPrintOptionFrames();
     InstallMasterData();
     InstallReports();
     InstallDocumentLines();

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/comm/ConnectionPoint.h"
-#include "framework/comm/TreeNode.h"
+#include "framework/components/TreeNode.h"
 #include "framework/components/FolderView.h"
 #include "framework/comm/CellsetIntf.h"
 

@@ -1,4 +1,5 @@
 // Transfers and quotations printed through the preview and their print option frames, off screen.
+#include "framework/components/PrintOptionFrames.h"
 #include "money/MoveWareQuotationFixture.h"
 
 namespace zq::test {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "framework/components/PrintOptionFrames.h"
 #include "support/LinesFixture.h"
 #include "support/PdfOutput.h"
 

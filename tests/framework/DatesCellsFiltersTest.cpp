@@ -18,6 +18,7 @@
 #include "framework/comm/PaperSize.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/comm/WidgetHelpers.h"
+#include "framework/components/FormHelpers.h"
 #include "support/TestValues.h"
 
 using namespace zq;

@@ -9,8 +9,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include "framework/comm/DropTarget.h"
-#include "framework/comm/SmartTagButton.h"
+#include "framework/components/DropTarget.h"
+#include "framework/components/SmartTagButton.h"
 
 using namespace zq;
 

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "framework/comm/BarChart.h"
+#include "framework/components/BarChart.h"
 #include "framework/comm/ElementList.h"
 #include "framework/comm/InterfaceList.h"
 

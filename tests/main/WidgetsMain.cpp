@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "framework/components/PrintOptionFrames.h"
 #include "money/VoucherManagerInstall.h"
 
 int main(int argc, char **argv)
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // As in the program: what every layer knows of the document kinds is there from the start.
     zq::InstallDocumentKinds();
+    // As in the program: the print operations offer their options frames beside the preview.
+    zq::InstallPrintOptionFrames();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // Column layouts, designable cell sets, list operations and in-memory lists, on rows held in
 // memory; the SQL list reads from a real book on both engines.
 #include <QAction>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QPoint>
 #include <QRect>

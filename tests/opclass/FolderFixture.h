@@ -7,7 +7,7 @@
 #include "support/OpFixture.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
-#include "framework/comm/TreeNode.h"
+#include "framework/components/TreeNode.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/DBPathFolder.h"
 #include "framework/comm/CellText.h"
@@ -198,7 +198,7 @@ public:
 };
 
 // A folder tree as the list of nodes a tree view keeps.
-class SampleTree : public TInterfacedObject, public ITreeNodeSink
+class SampleTree : public TInterfacedObject, public TTreeNodeSink
 {
     ZQ_INTERFACES(TInterfacedObject, ITreeNodeSink)
 public:

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "framework/components/PrintOptionFrames.h"
 #include "documents/AdvWareRow.h"
 #include "documents/MoveWare.h"
 #include "documents/Quotation.h"

@@ -40,8 +40,8 @@ struct ICellsetConnectionPoint : IElement
     virtual HResult Unadvise(ICellsetAdviseSink *sink) = 0;
 };
 
-// A folder tree as the folders it shows see it: they find the node of a folder to add, rename or
-// delete child nodes (TreeNode.h keeps the node conventions), with icons from the tree's images.
+// A folder tree as the folders it shows see it: they add, rename and delete nodes through it, so
+// that the folders touch no widget (framework/components/TreeNode.h keeps the node conventions).
 struct ITreeNodeSink : IInterface
 {
     ZQ_IID(IInterface, "{630D5607-772B-4B2B-B4A6-574D9B008053}")
@@ -49,6 +49,12 @@ struct ITreeNodeSink : IInterface
     // GUID, anything else by identity. Null when the tree has none.
     virtual QTreeWidgetItem *FindNode(IInterface *element) = 0;
     virtual Ref<IImageListManager> GetImageListManager() = 0;
+    // The element's node goes with its children; nothing when the tree shows none.
+    virtual void RemoveNode(IInterface *element) = 0;
+    virtual void RenameNode(IInterface *element, const QString &caption) = 0;
+    // A node for child as the last below parent's node, with its image; false when the tree shows
+    // no parent or shows child already.
+    virtual bool AddChildNode(IInterface *parent, IInterface *child) = 0;
 };
 
 struct IUIConnectionPoint : IInterface

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <functional>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -40,8 +40,9 @@ bool VersionAtLeast(const QString &version, int major, int minor)
 void GetPageViewVersion(QString &version)
 {
     // The page view is a widget: without a widget application no page can be shown.
-    version = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QString::fromLatin1(qVersion())
-                                                                         : QString();
+    version = QCoreApplication::instance() && QCoreApplication::instance()->inherits("QApplication")
+                  ? QString::fromLatin1(qVersion())
+                  : QString();
 }
 
 namespace {

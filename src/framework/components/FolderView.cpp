@@ -13,14 +13,14 @@
 
 #include "MenuActions.h"
 #include "framework/comm/ConnectionPoint.h"
-#include "framework/comm/TreeNode.h"
+#include "framework/components/TreeNode.h"
 
 namespace zq {
 
 // ---- The sink -----------------------------------------------------------------------------------------
 
 // Stands for the tree at the folders' connection points; answers nothing once the tree is gone.
-class TFolderTreeSink : public TInterfacedObject, public ITreeNodeSink
+class TFolderTreeSink : public TInterfacedObject, public TTreeNodeSink
 {
     ZQ_INTERFACES(TInterfacedObject, ITreeNodeSink)
 public:

@@ -483,7 +483,7 @@ HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
 
 TCellsetOP::~TCellsetOP()
 {
-    delete frame_.data();
+    frame_.Delete();
 }
 
 TCellsetPrintOptions &TCellsetOP::PrintOptions()
@@ -557,15 +557,15 @@ HResult TCellsetOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
 
 QWidget *TCellsetOP::GetPrintOptionsFrame()
 {
-    if (!frame_)
-        frame_ = new TFrmCellsetPrintLayer(&PrintOptions());
-    return frame_;
+    if (!frame_.Widget() && PrintOptionFrameMakers().Cellset)
+        frame_ = PrintOptionFrameMakers().Cellset(&PrintOptions());
+    return frame_.Widget();
 }
 
 Ref<ISynchronizationAble> TCellsetOP::GetPrintOptionsSync()
 {
     GetPrintOptionsFrame();
-    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(frame_.data()));
+    return Ref<ISynchronizationAble>(frame_.Sync());
 }
 
 int TCellsetOP::PageSetupDialog()

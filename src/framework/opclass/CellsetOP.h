@@ -143,7 +143,7 @@ private:
     int lastEffect_ = 0;
     std::optional<TCellsetPrintOptions> printOptions_;
     std::optional<TPaperSetting> paper_;
-    QPointer<TFrmCellsetPrintLayer> frame_;
+    TPrintOptionsFrame frame_;
 };
 
 } // namespace zq

@@ -1,19 +1,15 @@
 #pragma once
 // Printing a list: the title on every page, the rows as a ruled table in the columns the list
 // view shows, page totals or a grand total line, extra comments and the book's page foot.
-#include <QWidget>
+#include <QPointer>
+
+#include <functional>
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/PaperSetting.h"
 #include "framework/comm/PaperSize.h"
 
-class QCheckBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
-class QButtonGroup;
-class QLayout;
-class QLabel;
+class QWidget;
 
 namespace zq {
 
@@ -45,52 +41,38 @@ int ContinuousTableHeightMM(int rows, int gridFontIndex, bool foot);
 HResult PrintCellsetJob(ICellSet *cellSet, IPrintDocument *doc, const TCellsetPrintOptions &options,
                         TPaperSetting paper, ISqlAccountBookElement *book, const TPrintColumns &columns);
 
-// What every print-options frame starts with: the title group ("默认标题" / "自定义" and the
-// title) and the body size group with its sample; the caption edit selects "自定义".
-struct TPrintTitleControls
-{
-    QRadioButton *EIsDefaultCaption = nullptr;
-    QRadioButton *EIsCustCaption = nullptr;
-    QLineEdit *EPrintCaption = nullptr;
-    QButtonGroup *EGridFontSize = nullptr;
-    QLabel *Sample = nullptr;
+struct TVoucherPrintKind;
+struct TVoucherPrintOptions;
 
-    void Build(QWidget *frame, QLayout *layout);
-    // Options to controls: a caption selects "自定义"; a size outside 0..4 shows "中".
-    void Show(const QString &caption, int sizeIndex);
-    // Controls to options: the caption (empty for "默认标题") and the size index.
-    void Read(QString &caption, int &sizeIndex) const;
-    void ShowSample(int index);
-};
-
-// The print options beside the preview.
-class TFrmCellsetPrintLayer : public QWidget, public ISynchronizationAble
+// An options frame beside the preview as a print operation holds it: the widget, the
+// synchronisation of its controls with the options, and a guard that empties when the window the
+// frame sits in deletes it.
+class TPrintOptionsFrame
 {
 public:
-    explicit TFrmCellsetPrintLayer(TCellsetPrintOptions *options, QWidget *parent = nullptr);
-
-    HResult queryInterface(const Guid &iid, void **out) override;
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
-    // 0 options to controls, 1 controls to options; 1 for anything else.
-    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
-    int GetState() override { return 0; }
-    void SetState(int) override {}
-    bool IsOutdated() override { return false; }
-
-    QRadioButton *EIsDefaultCaption;
-    QRadioButton *EIsCustCaption;
-    QLineEdit *EPrintCaption;
-    QButtonGroup *EGridFontSize;
-    QLabel *ESample;
-    QCheckBox *EbPrintSumPerPage;
-    QCheckBox *EbPrintFoot;
-    QCheckBox *EbPrintExtComments;
-    QPlainTextEdit *EExtComments;
+    TPrintOptionsFrame() = default;
+    TPrintOptionsFrame(QObject *object, QWidget *widget, ISynchronizationAble *sync)
+        : object_(object), widget_(widget), sync_(sync)
+    {}
+    QWidget *Widget() const { return object_ ? widget_ : nullptr; }
+    ISynchronizationAble *Sync() const { return object_ ? sync_ : nullptr; }
+    void Delete() { delete object_.data(); }
 
 private:
-    TPrintTitleControls title_;
-    TCellsetPrintOptions *options_;
+    QPointer<QObject> object_;
+    QWidget *widget_ = nullptr;
+    ISynchronizationAble *sync_ = nullptr;
 };
+
+// The frames are widgets: the windows' layer makes them (InstallPrintOptionFrames,
+// framework/components/PrintOptionFrames.h). Without a maker printing offers no options frame.
+struct TPrintOptionFrameMakers
+{
+    std::function<TPrintOptionsFrame(TCellsetPrintOptions *options)> Cellset;
+    std::function<TPrintOptionsFrame(const TVoucherPrintKind &kind, TVoucherPrintOptions *options,
+                                     std::function<void()> save)>
+        Voucher;
+};
+TPrintOptionFrameMakers &PrintOptionFrameMakers();
 
 } // namespace zq

@@ -1,14 +1,11 @@
 #include "DBPathFolder.h"
 
-#include <QTreeWidgetItem>
-
 #include "DBBaseElement.h"
 #include "OpHelpers.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MenuItems.h"
 #include "framework/comm/Syntax.h"
-#include "framework/comm/TreeNode.h"
 #include "framework/comm/UserMessages.h"
 
 namespace zq {
@@ -258,7 +255,7 @@ HResult TDBPathFolder::Delete(bool silent)
         if (auto view = query<ICellView>(sink))
             view->Resync();
         else if (auto tree = query<ITreeNodeSink>(sink))
-            delete tree->FindNode(self());
+            tree->RemoveNode(self());
     }
     // The tree advised here showed this folder's children: their nodes went with its node.
     return S_OK;
@@ -284,8 +281,7 @@ HResult TDBPathFolder::RenameCommand()
         if (auto view = query<ICellView>(sink))
             view->Resync();
         else if (auto tree = query<ITreeNodeSink>(sink))
-            if (QTreeWidgetItem *node = tree->FindNode(self()))
-                node->setText(0, GetCaption());
+            tree->RenameNode(self(), GetCaption());
     }
     return S_OK;
 }
@@ -337,10 +333,8 @@ Ref<IFolder> TDBPathFolder::NewFolderCommand()
                 view->RebuildColumns();
             view->Resync();
         } else if (auto tree = query<ITreeNodeSink>(sink)) {
-            QTreeWidgetItem *node = tree->FindNode(self());
-            if (!node || !node->treeWidget() || tree->FindNode(created.get()))
+            if (!tree->AddChildNode(self(), created.get()))
                 continue;
-            AddTreeNode(node, created.get(), tree->GetImageListManager().get());
             if (auto point = query<IUIConnectionPoint>(created); point && point->Accepts(ITreeNodeSink::IID))
                 point->Advise(sink);
         }

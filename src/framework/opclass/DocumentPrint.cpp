@@ -2,17 +2,9 @@
 
 #include <cmath>
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QDomDocument>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "CellsetPrint.h"
 #include "GuardedBatch.h"
@@ -286,7 +278,7 @@ TVoucherPrintOP::TVoucherPrintOP(IInterface *controller, IVoucherPrintSource *so
 
 TVoucherPrintOP::~TVoucherPrintOP()
 {
-    delete frame_.data();
+    frame_.Delete();
 }
 
 bool TVoucherPrintOP::getInterface(const Guid &iid, void **out)
@@ -409,16 +401,16 @@ QWidget *TVoucherPrintOP::GetPrintOptionsFrame()
 {
     if (kind_.SaveCaption.isEmpty())
         return nullptr;
-    if (!frame_)
-        frame_ = new TFrmVoucherPrintLayer(kind_, &Options(), [this] { SavePrintOptions(); });
-    return frame_;
+    if (!frame_.Widget() && PrintOptionFrameMakers().Voucher)
+        frame_ = PrintOptionFrameMakers().Voucher(kind_, &Options(), [this] { SavePrintOptions(); });
+    return frame_.Widget();
 }
 
 Ref<ISynchronizationAble> TVoucherPrintOP::GetPrintOptionsSync()
 {
     if (!GetPrintOptionsFrame())
         return {};
-    return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(frame_.data()));
+    return Ref<ISynchronizationAble>(frame_.Sync());
 }
 
 HResult TVoucherPrintOP::SavePrintOptions()
@@ -439,8 +431,8 @@ HResult TVoucherPrintOP::SavePrintOptions()
         // The options another desk stored are shown; saving them again is the user's choice.
         readXml_ = value->GetXmlValue();
         *options_ = ReadVoucherPrintOptions(kind_, readXml_);
-        if (frame_)
-            frame_->Synchronize(0, nullptr);
+        if (ISynchronizationAble *sync = frame_.Sync())
+            sync->Synchronize(0, nullptr);
         return E_ABORT;
     }
     if (hr != S_OK) {
@@ -455,69 +447,6 @@ HResult TVoucherPrintOP::SavePrintOptions()
 int TVoucherPrintOP::PageSetupDialog()
 {
     return GlobalProgram ? GlobalProgram->EditPageSetup(PaperSetting()) : 1;
-}
-
-// ---- The frame ------------------------------------------------------------------------------------
-
-TFrmVoucherPrintLayer::TFrmVoucherPrintLayer(const TVoucherPrintKind &kind, TVoucherPrintOptions *options,
-                                             std::function<void()> save, QWidget *parent)
-    : QWidget(parent), options_(options)
-{
-    resize(248, 476);
-    auto *layout = new QVBoxLayout(this);
-    title_.Build(this, layout);
-    EIsDefaultCaption = title_.EIsDefaultCaption;
-    EIsCustCaption = title_.EIsCustCaption;
-    EPrintCaption = title_.EPrintCaption;
-    EGridFontSize = title_.EGridFontSize;
-    StaticText1 = title_.Sample;
-
-    for (const TPrintSwitch &s : kind.Switches) {
-        auto *box = new QCheckBox(s.Caption, this);
-        box->setChecked(true);
-        SwitchBoxes.insert(s.Name, box);
-        layout->addWidget(box);
-    }
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setText(kind.SaveCaption);
-    SpeedButton1->setAutoRaise(true);
-    layout->addWidget(SpeedButton1);
-    layout->addStretch();
-
-    connect(SpeedButton1, &QToolButton::clicked, this, [this, save] {
-        Synchronize(1, nullptr);
-        if (save)
-            save();
-    });
-}
-
-HResult TFrmVoucherPrintLayer::queryInterface(const Guid &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (iid == IInterface::IID)
-        *out = static_cast<IInterface *>(this);
-    else if (!answerInterfaces<ISynchronizationAble>(this, iid, out))
-        return E_NOINTERFACE;
-    return S_OK;
-}
-
-HResult TFrmVoucherPrintLayer::Synchronize(int direction, IProgressTaskCallback *)
-{
-    if (direction == 0) {
-        title_.Show(options_->PrintCaption, options_->GrideFontSize);
-        for (auto it = SwitchBoxes.cbegin(); it != SwitchBoxes.cend(); ++it)
-            it.value()->setChecked(options_->Switch(it.key()));
-        return S_OK;
-    }
-    if (direction == 1) {
-        title_.Read(options_->PrintCaption, options_->GrideFontSize);
-        for (auto it = SwitchBoxes.cbegin(); it != SwitchBoxes.cend(); ++it)
-            options_->Switches[it.key()] = it.value()->isChecked();
-        return S_OK;
-    }
-    return S_FALSE;
 }
 
 } // namespace zq

@@ -16,7 +16,6 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -24,13 +23,6 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "CellsetPrint.h"
 #include "framework/comm/PaperSetting.h"
-
-class QButtonGroup;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QToolButton;
 
 namespace zq {
 
@@ -123,8 +115,6 @@ HResult PrintVoucherJob(IPrintDocument *doc, const QString &title, const TVouche
                         const TVoucherPrintOptions &options, const TVoucherPrintKind &kind, bool continuous,
                         ISqlAccountBookElement *book);
 
-class TFrmVoucherPrintLayer;
-
 // The printing of one document: options and page setting loaded once, the frame made on first use.
 class TVoucherPrintOP : public TContainedObject, public IPrintAble, public IPrintLayerAble
 {
@@ -163,37 +153,7 @@ private:
     // The stored text the options were read from: a save over another desk's change is refused.
     QString readXml_;
     std::optional<TPaperSetting> paper_;
-    QPointer<TFrmVoucherPrintLayer> frame_;
-};
-
-// The print options beside the preview: title, table font size, the kind's switches and the
-// button that stores them as the user's defaults.
-class TFrmVoucherPrintLayer : public QWidget, public ISynchronizationAble
-{
-public:
-    TFrmVoucherPrintLayer(const TVoucherPrintKind &kind, TVoucherPrintOptions *options,
-                          std::function<void()> save, QWidget *parent = nullptr);
-
-    HResult queryInterface(const Guid &iid, void **out) override;
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
-    // 0 options to controls, 1 controls to options; 1 for anything else.
-    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
-    int GetState() override { return 0; }
-    void SetState(int) override {}
-    bool IsOutdated() override { return true; }
-
-    QRadioButton *EIsDefaultCaption;
-    QRadioButton *EIsCustCaption;
-    QLineEdit *EPrintCaption;
-    QButtonGroup *EGridFontSize;
-    QLabel *StaticText1;
-    QMap<QString, QCheckBox *> SwitchBoxes; // by switch name
-    QToolButton *SpeedButton1;
-
-private:
-    TPrintTitleControls title_;
-    TVoucherPrintOptions *options_;
+    TPrintOptionsFrame frame_;
 };
 
 } // namespace zq

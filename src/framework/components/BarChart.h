@@ -3,7 +3,7 @@
 #include <QSize>
 #include <QString>
 
-#include "ReportIntf.h"
+#include "framework/comm/ReportIntf.h"
 
 namespace zq {
 

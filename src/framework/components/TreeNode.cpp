@@ -107,4 +107,24 @@ QTreeWidgetItem *FindTreeNode(QTreeWidget *tree, IInterface *element)
     return nullptr;
 }
 
+void TTreeNodeSink::RemoveNode(IInterface *element)
+{
+    delete FindNode(element);
+}
+
+void TTreeNodeSink::RenameNode(IInterface *element, const QString &caption)
+{
+    if (QTreeWidgetItem *node = FindNode(element))
+        node->setText(0, caption);
+}
+
+bool TTreeNodeSink::AddChildNode(IInterface *parent, IInterface *child)
+{
+    QTreeWidgetItem *node = FindNode(parent);
+    if (!node || !node->treeWidget() || FindNode(child))
+        return false;
+    AddTreeNode(node, child, GetImageListManager().get());
+    return true;
+}
+
 } // namespace zq

@@ -1,7 +1,7 @@
 #pragma once
 // How a folder tree's nodes carry their elements, shared by the tree and by the folders that add,
 // rename and delete nodes of the trees advised at them.
-#include "ProgramIntf.h"
+#include "framework/comm/ProgramIntf.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,5 +29,14 @@ bool SameTreeElement(IInterface *a, IInterface *b);
 QTreeWidgetItem *FindTreeNode(QTreeWidgetItem *parent, IInterface *element);
 // The first node of the tree that shows the element.
 QTreeWidgetItem *FindTreeNode(QTreeWidget *tree, IInterface *element);
+
+// A tree's sink: the folders' node edits made through its FindNode and its images.
+class TTreeNodeSink : public ITreeNodeSink
+{
+public:
+    void RemoveNode(IInterface *element) override;
+    void RenameNode(IInterface *element, const QString &caption) override;
+    bool AddChildNode(IInterface *parent, IInterface *child) override;
+};
 
 } // namespace zq

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
-#include "UniqueElement.h"
+#include "framework/comm/UniqueElement.h"
 
 namespace zq {
 

@@ -7,8 +7,8 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 
-#include "IdleTask.h"
-#include "NavigationIntf.h"
+#include "framework/comm/IdleTask.h"
+#include "framework/comm/NavigationIntf.h"
 
 class QAbstractItemView;
 class QDragMoveEvent;
