@@ -182,8 +182,6 @@ public:
     Ref<IProviderElement> GetProvider() override { return query<IProviderElement>(GetPartner()); }
     Ref<IStoreRoomElement> GetStoreRoom() override { return TTradeVoucher::GetStoreRoom(); }
     Ref<IWareSet> GetWareSet() override { return TTradeVoucher::GetWareSet(); }
-    QString GetPayVoucherSN() { return NextNumberIn(QStringLiteral("VPayMoney")); }
-    void ShowCostChange() { ShowCostReport(); }
     QString className() const override { return QStringLiteral("TInStoreRoomElement"); }
 
     Guid &Provider_IID = PartnerIID;
