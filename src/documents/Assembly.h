@@ -104,7 +104,7 @@ public:
 private:
     QStringList postingTail();
     bool checkPosting();
-    Ref<IStoreRoomElement> src_, dst_;
+    TKeptLookup<IStoreRoomElement> src_, dst_;
     // The two line sets as the posting's steps read them.
     Ref<IWareSet> parsedFrom() { return ParsedLines(FromLines(), AssemblyFromRowKind, fromParsed_); }
     Ref<IWareSet> parsedTo() { return ParsedLines(ToLines(), AssemblyToRowKind, toParsed_); }

@@ -88,7 +88,7 @@ protected:
 
 private:
     QStringList stockRows();
-    Ref<IStoreRoomElement> from_, to_;
+    TKeptLookup<IStoreRoomElement> from_, to_;
     std::optional<Currency> cost_, sale_;
 };
 

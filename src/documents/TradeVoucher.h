@@ -162,8 +162,8 @@ private:
     QString saveText(bool update);
     Ref<IWareSet> postingLines() { return ParsedLines(Lines(), kind_.LineKind); }
     const TTradeKind &kind_;
-    Ref<IOrganise> partner_;
-    Ref<IStoreRoomElement> room_;
+    TKeptLookup<IOrganise> partner_;
+    TKeptLookup<IStoreRoomElement> room_;
     std::optional<Currency> costAt_, costNow_;
     int storedStatus_ = vsDraft; // the status as last read from the book
 };
