@@ -208,7 +208,7 @@ HResult TAccountElement::ResetPassword(const QString &newPassword)
 
 Guid TAccountElement::GetAuthorityID()
 {
-    return GUID_AccountAuthority;
+    return GUID_AllAccount;
 }
 
 int TAccountElement::GetActionRightBit(int action)

@@ -15,7 +15,6 @@ namespace zq {
 class TSQLAccountElementOP;
 
 inline constexpr Guid GUID_AdministratorAccount = Guid::literal("{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}");
-inline constexpr Guid GUID_KindAccount = Guid::literal("{977426C5-7CAE-42C3-8A57-220E96E85220}");
 
 class TAccountElement : public TAggregateParentUniqueElement,
                         public IImageAble,
@@ -65,7 +64,7 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("帐户"); }
 
     // ---- IImageAble ---------------------------------------------------------------------------
-    Guid GetImageKindID() override { return GUID_KindAccount; }
+    Guid GetImageKindID() override { return GUID_ImageAccount; }
     int GetImageIndex() override { return 0; }
 
     // ---- IAccountBookSyntax / IAccountElement -------------------------------------------------

@@ -21,7 +21,7 @@ class TVoucherLog;
 // interface instead, so ask for it only where a plain file book is certain.
 struct IFileAccountBookElement : virtual ISqlAccountBookElement
 {
-    ZQ_IID(ISqlAccountBookElement, "{795405C2-437A-4CFA-A628-263B813657F5}")
+    ZQ_IID(ISqlAccountBookElement, IZqAccountBookElement::IID)
     virtual QString GetFileName() = 0;
 };
 

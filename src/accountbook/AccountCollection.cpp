@@ -8,7 +8,7 @@ namespace zq {
 
 TAccountCollection::TAccountCollection()
 {
-    SetID(GUID_AccountAuthority);
+    SetID(GUID_AllAccount);
 }
 
 bool TAccountCollection::getInterface(const Guid &iid, void **out)
@@ -78,7 +78,7 @@ Ref<INewable> TAccountCollection::GetNewOp()
 {
     Ref<ISqlAccountBookElement> book = GetAccountBook();
     Ref<IAccountElement> login = book ? book->GetLoginUser() : Ref<IAccountElement>();
-    if (!login || !login->HasRight(GUID_AccountAuthority, 1))
+    if (!login || !login->HasRight(GUID_AllAccount, 1))
         return {};
     return Ref<INewable>(static_cast<INewable *>(this));
 }

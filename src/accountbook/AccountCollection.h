@@ -5,7 +5,6 @@
 
 namespace zq {
 
-inline constexpr Guid GUID_KindAccountFolder = Guid::literal("{A6F5DDB4-2F86-406D-B52C-6B4886AE0B01}");
 inline constexpr Guid GUID_AccountFolderHrefRoot = Guid::literal("{F498E725-BCCC-47F0-A4E5-838BD3A4DA21}");
 
 class TAccountCollection : public TSelfLoadingCollection<TDBCollection>, public IHrefElement, public INewable
@@ -21,7 +20,7 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
     QString GetHref() override;
     QString GetImageURL() override;
-    Guid GetImageKindID() override { return GUID_KindAccountFolder; }
+    Guid GetImageKindID() override { return GUID_ImageAccountList; }
     int GetImageIndex() override { return 0; }
 
     // Users that are active or disabled; the password column is not read.

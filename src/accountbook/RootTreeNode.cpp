@@ -96,8 +96,8 @@ HResult TRootTreeNode::DoLoad()
     GetItems()->Clear();
     // Groups are built anew at every load, so a reload shows the folders published now.
     appendGroup(make<TVrInfTreeNode>());
-    for (const Guid &id : {GUID_DraftManager, GUID_QuotationManager, GUID_WareStockAuthority,
-                           GUID_BusinessPerformanceAuthority, GUID_TodayCheckAuthority})
+    for (const Guid &id : {GUID_DraftManager, GUID_QuotationManager, GUID_WareStoreManager,
+                           GUID_BusinessPerformanceManager, GUID_TodayCheckManager})
         appendResolved(id);
     appendGroup(make<TBaseInfTreeNode>());
     appendGroup(make<TSysTreeNode>());

@@ -183,13 +183,13 @@ HResult RegisterProductTopElements(ISqlAccountBookElement *book, ISyntaxManage *
             resolver->Register(manager, true);
     // So do the report folders.
     const auto &reports = ReportServices().NewTopElement;
-    for (const Guid &id : {GUID_WareStockAuthority, GUID_BusinessPerformanceAuthority})
+    for (const Guid &id : {GUID_WareStoreManager, GUID_BusinessPerformanceManager})
         if (Ref<IInterface> folder = reports ? reports(book, id) : Ref<IInterface>())
             resolver->Register(folder, true);
     Ref<TDraftManager> drafts = make<TDraftManager>();
     resolver->Register(Ref<IInterface>(static_cast<IViewElement *>(drafts.get())), true);
     registerModule(GUID_ModuleStoreRoom);
-    if (Ref<IInterface> today = reports ? reports(book, GUID_TodayCheckAuthority) : Ref<IInterface>())
+    if (Ref<IInterface> today = reports ? reports(book, GUID_TodayCheckManager) : Ref<IInterface>())
         resolver->Register(today, true);
     if (Ref<IInterface> retail = documents ? documents(book, GUID_RetailRecord) : Ref<IInterface>())
         resolver->Register(retail, true);
@@ -201,7 +201,7 @@ Ref<IInterface> ProductSmartSearch(ISqlAccountBookElement *book, const QString &
 {
     if (!book)
         return {};
-    Ref<IFilterAble> parts = query<IFilterAble>(book->ResolvePath(GUID_WareAuthority.toString()));
+    Ref<IFilterAble> parts = query<IFilterAble>(book->ResolvePath(GUID_ModuleWare.toString()));
     if (!parts)
         return {};
     Ref<IInterfaceList> found;
@@ -221,7 +221,7 @@ void ProductPrepareSmartSearch(ISqlAccountBookElement *book)
 {
     if (!book)
         return;
-    if (auto parts = query<ISearchPreparable>(book->ResolvePath(GUID_WareAuthority.toString())))
+    if (auto parts = query<ISearchPreparable>(book->ResolvePath(GUID_ModuleWare.toString())))
         parts->PrepareSearch();
 }
 

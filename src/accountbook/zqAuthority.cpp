@@ -37,21 +37,19 @@ ZQ_RIGHT(TInPriceAuthorityElement, GUID_InPriceAuthority,
          captions({"智能价格填充", "参考进价", "加权均价", "最近进价"}), "进价管理", "业务部")
 ZQ_RIGHT(TOutPriceAuthorityElement, GUID_OutPriceAuthority,
          captions({"智能价格填充", "参考销价", "最近销价"}), "销价管理", "业务部")
-ZQ_RIGHT(TWareStockAuthorityElement, GUID_WareStockAuthority, captions({"查阅", "报溢(损)"}), "库存管理",
+ZQ_RIGHT(TWareStockAuthorityElement, GUID_WareStoreManager, captions({"查阅", "报溢(损)"}), "库存管理",
          "业务部")
-ZQ_RIGHT(TBusinessPerformanceAuthorityElement, GUID_BusinessPerformanceAuthority, captions({"查阅"}),
+ZQ_RIGHT(TBusinessPerformanceAuthorityElement, GUID_BusinessPerformanceManager, captions({"查阅"}),
          "经营状况一览", "业务部")
-ZQ_RIGHT(TTodayCheckAuthorityElement, GUID_TodayCheckAuthority, captions({"查阅"}), "本日盘点", "业务部")
-ZQ_RIGHT(TWareAuthorityElement, GUID_WareAuthority, masterDataActions("批量导入"), "配件目录", "业务部")
-ZQ_RIGHT(TProviderAuthorityElement, GUID_ProviderAuthority, masterDataActions("批量导入"), "供货商目录",
+ZQ_RIGHT(TTodayCheckAuthorityElement, GUID_TodayCheckManager, captions({"查阅"}), "本日盘点", "业务部")
+ZQ_RIGHT(TWareAuthorityElement, GUID_ModuleWare, masterDataActions("批量导入"), "配件目录", "业务部")
+ZQ_RIGHT(TProviderAuthorityElement, GUID_ModuleProvider, masterDataActions("批量导入"), "供货商目录",
          "业务部")
-ZQ_RIGHT(TCustomerAuthorityElement, GUID_CustomerAuthority, masterDataActions("批量导入"), "客户目录",
+ZQ_RIGHT(TCustomerAuthorityElement, GUID_ModuleCustomer, masterDataActions("批量导入"), "客户目录", "业务部")
+ZQ_RIGHT(TStoreRoomAuthorityElement, GUID_ModuleStoreRoom, masterDataActions("调整属性"), "库房目录",
          "业务部")
-ZQ_RIGHT(TStoreRoomAuthorityElement, GUID_StoreRoomAuthority, masterDataActions("调整属性"), "库房目录",
-         "业务部")
-ZQ_RIGHT(TRefOrganAuthorityElement, GUID_RefOrganAuthority, masterDataActions("调整属性"), "往来目录",
-         "业务部")
-ZQ_RIGHT(TAccountAuthorityElement, GUID_AccountAuthority,
+ZQ_RIGHT(TRefOrganAuthorityElement, GUID_ModuleRefOrgan, masterDataActions("调整属性"), "往来目录", "业务部")
+ZQ_RIGHT(TAccountAuthorityElement, GUID_AllAccount,
          captions({"查阅", "新增", "修改权限(停启用)", "修改密码", "删除"}), "账户", "权限管理")
 ZQ_RIGHT(TzqProgramAuthorityElement, GUID_zqProgramAuthority, captions({"备份", "恢复", "结存", "重建"}),
          "帐套管理", "业务部")

@@ -13,7 +13,7 @@ namespace zq {
 
 struct IAssemblyElement : IInterface
 {
-    ZQ_IID(IInterface, "{110170D1-1C0C-4FF7-92AD-E29A6E07D675}")
+    ZQ_IID(IInterface, IID_IAssemblyElement)
     // The raw-part room (stock out) and the kit room (stock in); null when the book has no such room.
     virtual Ref<IStoreRoomElement> GetSrcStoreRoom() = 0;
     virtual Ref<IStoreRoomElement> GetDstStoreRoom() = 0;
@@ -104,7 +104,7 @@ public:
 private:
     QStringList postingTail();
     bool checkPosting();
-    Ref<IStoreRoomElement> src_, dst_;
+    TKeptLookup<IStoreRoomElement> src_, dst_;
     // The two line sets as the posting's steps read them.
     Ref<IWareSet> parsedFrom() { return ParsedLines(FromLines(), AssemblyFromRowKind, fromParsed_); }
     Ref<IWareSet> parsedTo() { return ParsedLines(ToLines(), AssemblyToRowKind, toParsed_); }

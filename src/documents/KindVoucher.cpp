@@ -436,21 +436,27 @@ bool TKindVoucher::AcceptShortStock(IWareSet *lines, const Guid &room, const QHa
     ShortStockAccepted = false;
     if (asked)
         return true;
-    Ref<IStoreRoomElement> cache;
+    TKeptLookup<IStoreRoomElement> kept;
     return AcceptShortLines(GetTypeCaption(), GetCaption(),
-                            ShortLines(lines, room, CaptionOf(StoreRoomOf(room, cache).get()), stock));
+                            ShortLines(lines, room, CaptionOf(StoreRoomOf(room, kept).get()), stock));
 }
 
-Ref<IStoreRoomElement> TKindVoucher::StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache)
+Ref<IStoreRoomElement> TKindVoucher::StoreRoomOf(const Guid &id, TKeptLookup<IStoreRoomElement> &kept)
 {
-    if (cache && cache->GetID() == id)
-        return cache;
-    cache = nullptr;
-    if (id.isNull())
-        return {};
-    if (auto zq = query<IZqAccountBookElement>(GetAccountBook()))
-        cache = zq->GetStoreRoom(id);
-    return cache;
+    return kept.Get(id, [&] {
+        auto zq = query<IZqAccountBookElement>(GetAccountBook());
+        return zq ? zq->GetStoreRoom(id) : Ref<IStoreRoomElement>();
+    });
+}
+
+Ref<IOrganise> TKindVoucher::PartnerOf(const Guid &id, bool provider, TKeptLookup<IOrganise> &kept)
+{
+    return kept.Get(id, [&]() -> Ref<IOrganise> {
+        auto zq = query<IZqAccountBookElement>(GetAccountBook());
+        if (!zq)
+            return {};
+        return provider ? query<IOrganise>(zq->GetProvider(id)) : query<IOrganise>(zq->GetCustomer(id));
+    });
 }
 
 QString TKindVoucher::StockTypeCaption(const QString &word)

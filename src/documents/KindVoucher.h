@@ -11,6 +11,7 @@
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "framework/comm/RowColumns.h"
 #include "framework/opclass/DBVoucher.h"
 #include "framework/opclass/DocumentPrint.h"
 #include "DocumentColumns.h"
@@ -189,8 +190,11 @@ protected:
     // and on a page a separator and the lines' own items. onChanged runs after a change of columns.
     void AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context, TNotifyEvent onChanged,
                       const QString &caption = QStringLiteral("配件清单"));
-    // The store room of id from the session's look-up; cache keeps it while the id stays.
-    Ref<IStoreRoomElement> StoreRoomOf(const Guid &id, Ref<IStoreRoomElement> &cache);
+    // The store room of id from the session's look-up, kept while the id stays.
+    Ref<IStoreRoomElement> StoreRoomOf(const Guid &id, TKeptLookup<IStoreRoomElement> &kept);
+    // The counterpart of id, a provider or a customer, from the session's look-ups, kept while the
+    // id stays.
+    Ref<IOrganise> PartnerOf(const Guid &id, bool provider, TKeptLookup<IOrganise> &kept);
     // The type caption of a stock document: "<word>单", "<word>草稿", "<word>红单", "作废的<word>单".
     QString StockTypeCaption(const QString &word);
     // After SetFieldValue stored a column: a kind drops what it worked out from the old value.

@@ -13,7 +13,7 @@ namespace zq {
 
 struct IMoveWareElement : IInterface
 {
-    ZQ_IID(IInterface, "{0DEFB992-67BE-41CE-ABE2-41A1305849EE}")
+    ZQ_IID(IInterface, IID_IMoveWareElement)
     // Lines kept in the old tag form are rewritten in the attribute form; 0 when stored.
     virtual int UpgradeWareSetXml() = 0;
     virtual Ref<IWareSet> GetWareSet() = 0;
@@ -88,7 +88,7 @@ protected:
 
 private:
     QStringList stockRows();
-    Ref<IStoreRoomElement> from_, to_;
+    TKeptLookup<IStoreRoomElement> from_, to_;
     std::optional<Currency> cost_, sale_;
 };
 

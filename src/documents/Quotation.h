@@ -13,7 +13,7 @@ namespace zq {
 
 struct IQuotationElement : IInterface
 {
-    ZQ_IID(IInterface, "{5E57AF93-396F-4EA5-A952-32524EA230AB}")
+    ZQ_IID(IInterface, IID_IQuotationElement)
     // The "Wareset" element of the stored lines; null when the text does not parse.
     virtual QDomElement GetWareSetXmlNode() = 0;
     // The amount after the discount.

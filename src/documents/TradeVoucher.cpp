@@ -337,18 +337,7 @@ QString TTradeVoucher::GetTipText()
 
 Ref<IOrganise> TTradeVoucher::GetPartner()
 {
-    if (partner_ && partner_->GetID() == PartnerIID)
-        return partner_;
-    partner_ = nullptr;
-    if (PartnerIID.isNull())
-        return {};
-    if (auto zq = query<IZqAccountBookElement>(GetAccountBook())) {
-        if (kind_.In)
-            partner_ = query<IOrganise>(zq->GetProvider(PartnerIID));
-        else
-            partner_ = query<IOrganise>(zq->GetCustomer(PartnerIID));
-    }
-    return partner_;
+    return PartnerOf(PartnerIID, kind_.In, partner_);
 }
 
 Ref<IStoreRoomElement> TTradeVoucher::GetStoreRoom()

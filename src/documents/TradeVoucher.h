@@ -22,7 +22,7 @@ struct IAdjustVrPriceAble : IInterface
 
 struct IInStoreRoomElement : IInterface
 {
-    ZQ_IID(IInterface, "{1FCBC327-F8A1-4EF4-B562-55C91C64BD4C}")
+    ZQ_IID(IInterface, IID_IInStoreRoomElement)
     virtual QString GetTipText() = 0;
     virtual Currency GetPayedSum() = 0;
     virtual Ref<IProviderElement> GetProvider() = 0;
@@ -32,7 +32,7 @@ struct IInStoreRoomElement : IInterface
 
 struct IOutStoreRoomElement : IInterface
 {
-    ZQ_IID(IInterface, "{E1DFC8C2-6006-46F6-B989-A817F56302CE}")
+    ZQ_IID(IInterface, IID_IOutStoreRoomElement)
     virtual QString GetTipText() = 0;
     virtual Currency GetReceivedSum() = 0;
     virtual Ref<ICustomerElement> GetCustomer() = 0;
@@ -162,8 +162,8 @@ private:
     QString saveText(bool update);
     Ref<IWareSet> postingLines() { return ParsedLines(Lines(), kind_.LineKind); }
     const TTradeKind &kind_;
-    Ref<IOrganise> partner_;
-    Ref<IStoreRoomElement> room_;
+    TKeptLookup<IOrganise> partner_;
+    TKeptLookup<IStoreRoomElement> room_;
     std::optional<Currency> costAt_, costNow_;
     int storedStatus_ = vsDraft; // the status as last read from the book
 };
@@ -182,8 +182,6 @@ public:
     Ref<IProviderElement> GetProvider() override { return query<IProviderElement>(GetPartner()); }
     Ref<IStoreRoomElement> GetStoreRoom() override { return TTradeVoucher::GetStoreRoom(); }
     Ref<IWareSet> GetWareSet() override { return TTradeVoucher::GetWareSet(); }
-    QString GetPayVoucherSN() { return NextNumberIn(QStringLiteral("VPayMoney")); }
-    void ShowCostChange() { ShowCostReport(); }
     QString className() const override { return QStringLiteral("TInStoreRoomElement"); }
 
     Guid &Provider_IID = PartnerIID;

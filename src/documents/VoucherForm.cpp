@@ -53,7 +53,7 @@ void TFmVoucher::SetRunner(Runner r)
     runner() = std::move(r);
 }
 
-TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : QDialog(parent), text_(text)
+TFmVoucher::TFmVoucher(const TVoucherFormText &text, QWidget *parent) : TEditDialog(parent), text_(text)
 {
     setWindowTitle(text.Caption);
     // At least this size; a larger screen shows more lines at first.
@@ -220,26 +220,12 @@ void TFmVoucher::SetBodyGrows()
 
 HResult TFmVoucher::queryInterface(const Guid &iid, void **out)
 {
-    if (iid == IEditDialog::IID || iid == IInterface::IID) {
-        *out = static_cast<IEditDialog *>(this);
-        addRef();
-        return S_OK;
-    }
     if (iid == IAccountBookSyntax::IID) {
         *out = static_cast<IAccountBookSyntax *>(this);
         addRef();
         return S_OK;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t TFmVoucher::release()
-{
-    const uint32_t r = --refs_;
-    if (r == 0)
-        delete this;
-    return r;
+    return TEditDialog::queryInterface(iid, out);
 }
 
 HResult TFmVoucher::SetAccountBook(ISqlAccountBookElement *book)

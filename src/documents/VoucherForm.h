@@ -16,6 +16,7 @@
 #include "framework/comm/ActionIntf.h"
 #include "framework/components/FormChanges.h"
 #include "KindVoucher.h"
+#include "masterdata/FmRecord.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,15 +50,15 @@ struct TVoucherFormText
     QString ConfirmCaption; // 入库录入
 };
 
-class TFmVoucher : public QDialog, public IEditDialog, public IAccountBookSyntax
+class TFmVoucher : public TEditDialog, public IAccountBookSyntax
 {
 public:
     explicit TFmVoucher(const TVoucherFormText &text, QWidget *parent = nullptr);
     ~TFmVoucher() override;
 
     HResult queryInterface(const Guid &iid, void **out) override;
-    uint32_t addRef() override { return ++refs_; }
-    uint32_t release() override;
+    uint32_t addRef() override { return TEditDialog::addRef(); }
+    uint32_t release() override { return TEditDialog::release(); }
 
     Guid GetDialogGroupID() override { return GUID_DialogGroupStock; }
     int ShowForEdit() override;
@@ -174,7 +175,6 @@ private:
     QList<TChoice> choices_;
     TFormChanges changes_{this};
     bool isNew_ = false;
-    uint32_t refs_ = 0;
 };
 
 } // namespace zq

@@ -12,9 +12,6 @@
 
 namespace zq {
 
-// The today folder, first component of the today lists' paths.
-inline constexpr Guid GUID_TodayCheckManager = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
-
 // What a kind's lists read and create.
 struct TVoucherListKind
 {

@@ -36,8 +36,8 @@ const TRecordKind &CustomerKind()
         k.ShortList = CounterpartShortList("客户名称", {QStringLiteral("地区")});
         k.Page = ContactPage("Customer.htm", "CustomerName", "ZIP",
                              {GUID_CustomerDealings, GUID_CustomerIssueLedger});
-        k.SetPartnerLedgers(GUID_CustomerDealings, GUID_CustomerIssueLedger, GUID_OutStoreRoomAuthority,
-                            GUID_ReceiveMoneyAuthority);
+        k.SetPartnerLedgers(GUID_CustomerDealings, GUID_CustomerIssueLedger, GUID_OutStoreRoomManager,
+                            GUID_ReceiveMoneyManager);
         k.SetOrderTexts(QStringLiteral("保存客户目录顺序"), QStringLiteral("正在设置客户顺序..."));
         k.SetBalance({QStringLiteral("Fn_QReceiveAbleA"), QStringLiteral("Fn_CustomerReceiveAble"),
                       QStringLiteral("ReceiveAbleAmount")},

@@ -6,10 +6,6 @@
 
 namespace zq {
 
-// Pages linked from a customer: its statement of dealings and its issue ledger.
-inline constexpr Guid GUID_CustomerDealings = Guid::literal("{8EFC302A-7954-441F-803F-33A422908ED4}");
-inline constexpr Guid GUID_CustomerIssueLedger = Guid::literal("{76449A09-EE0A-439E-80A6-AADF3C7D47E6}");
-
 const TRecordKind &CustomerKind();
 
 class TCustomerElement : public TCounterpartRecord<ICustomerElement, ILinkManElement, IPictureElement>

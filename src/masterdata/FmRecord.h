@@ -32,8 +32,8 @@ bool RunMasterDialog(QDialog &dialog);
 // The files a record's picture may be.
 extern const char *const PictureFileFilter;
 
-// A record's edit dialog as its element hands it out: counted by the references to it, deleted
-// with the last one. Made through NewEditDialog.
+// An edit dialog as its element (a record or a document) hands it out: counted by the references
+// to it, deleted with the last one. Made through NewEditDialog.
 class TEditDialog : public QDialog, public IEditDialog
 {
 public:

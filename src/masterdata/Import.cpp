@@ -32,7 +32,6 @@ namespace zq {
 namespace {
 
 // The opening stock that the import writes is marked as such in the stock rows.
-constexpr Guid kInitStockComeFrom = Guid::literal("{96FB4196-949F-403E-BC85-8BEACA448AA6}");
 
 TImportColumn text(const char *caption, const char *field)
 {
@@ -535,7 +534,7 @@ QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseEle
                            {id, ware->StockPostionXml}});
     // Opening stock: one receipt row per room with a quantity, at the business date.
     const TImportRow &row = rows_[index];
-    const QVariant from = QVariant::fromValue(kInitStockComeFrom);
+    const QVariant from = QVariant::fromValue(GUID_InitStockComeFrom);
     const QVariant date = QVariant::fromValue(book_->GetBusinessDate());
     const QString note = QStringLiteral("批量导入生成期初库存");
     for (const auto &[i, value] : row.Cells) {

@@ -27,8 +27,8 @@ const TRecordKind &ProviderKind()
         k.ShortList = CounterpartShortList("供货商名称");
         k.Page = ContactPage("Provider.htm", "ProviderName", "ZIP",
                              {GUID_ProviderDealings, GUID_ProviderPurchases});
-        k.SetPartnerLedgers(GUID_ProviderDealings, GUID_ProviderPurchases, GUID_InStoreRoomAuthority,
-                            GUID_PayMoneyAuthority);
+        k.SetPartnerLedgers(GUID_ProviderDealings, GUID_ProviderPurchases, GUID_InStoreRoomManager,
+                            GUID_PayMoneyManager);
         k.SetOrderTexts(QStringLiteral("保存供货商目录顺序"), QStringLiteral("设置顺序中"));
         k.SetBalance({QStringLiteral("Fn_QPayAbleA"), QStringLiteral("Fn_ProviderPayAble"),
                       QStringLiteral("PayAbleAmount")},

@@ -6,10 +6,6 @@
 
 namespace zq {
 
-// Pages linked from a provider: its statement of dealings and its purchase list.
-inline constexpr Guid GUID_ProviderDealings = Guid::literal("{B4CA809F-48C5-42AA-AE0A-59972464317D}");
-inline constexpr Guid GUID_ProviderPurchases = Guid::literal("{38E548B5-1658-427D-AC3C-62EA4771CEE9}");
-
 // Marks a provider folder for the book's folder cache.
 struct IProviderFolder : IInterface
 {

@@ -105,7 +105,7 @@ HResult TStoreRoomElement::Resolve(const QString &component, Ref<IInterface> &el
     if (!ComponentHasKeyword(component, FoldersKeyword) || !ComponentGuid(component))
         return S_FALSE;
     auto user = LoginUserOf(static_cast<IStoreRoomElement *>(this));
-    if (!user || !user->HasRight(GUID_WareStockAuthority, 0))
+    if (!user || !user->HasRight(GUID_WareStoreManager, 0))
         return S_FALSE;
     if (const auto &factory = stockListFactory())
         element = factory(this);

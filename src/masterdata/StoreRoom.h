@@ -9,9 +9,6 @@
 
 namespace zq {
 
-// The stock list of one store room, reached from its page.
-inline constexpr Guid GUID_StoreRoomStockList = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
-
 const TRecordKind &StoreRoomKind();
 
 class TStoreRoomElement : public TKindRecord<IStoreRoomElement>

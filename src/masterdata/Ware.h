@@ -22,7 +22,6 @@ struct TStockPositionRow
 // The most characters of a part's number, name, model, origin and bar code, and of its unit.
 inline constexpr int WareTextLimit = 50;
 inline constexpr int WareUnitLimit = 10;
-inline constexpr Guid GUID_WareStockLedger = Guid::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
 
 class TWareElement : public TDBBaseElement,
                      public IWareElement,

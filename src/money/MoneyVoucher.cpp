@@ -86,18 +86,7 @@ void TMoneyVoucher::AssignTo(TMoneyVoucher *dest)
 
 Ref<IOrganise> TMoneyVoucher::GetPartner()
 {
-    if (partner_ && partner_->GetID() == PartnerIID)
-        return partner_;
-    partner_ = nullptr;
-    if (PartnerIID.isNull())
-        return {};
-    if (auto zq = query<IZqAccountBookElement>(GetAccountBook())) {
-        if (kind_.Receive)
-            partner_ = query<IOrganise>(zq->GetCustomer(PartnerIID));
-        else
-            partner_ = query<IOrganise>(zq->GetProvider(PartnerIID));
-    }
-    return partner_;
+    return PartnerOf(PartnerIID, !kind_.Receive, partner_);
 }
 
 QString TMoneyVoucher::PartnerText()

@@ -54,7 +54,7 @@ public:
 
 private:
     const TMoneyKind &kind_;
-    Ref<IOrganise> partner_;
+    TKeptLookup<IOrganise> partner_;
 };
 
 class TReceiveMoneyElement : public TMoneyVoucher

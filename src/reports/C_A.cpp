@@ -253,7 +253,7 @@ HResult TC_ACollectionBase::SetAccountBook(ISqlAccountBookElement *book)
 
 TC_AOrganCollection::TC_AOrganCollection(IOrganise *owner, bool provider) : owner_(owner), provider_(provider)
 {
-    SetID(provider ? GUID_C_AProviderCollection : GUID_C_ACustomerCollection);
+    SetID(provider ? GUID_ProviderDealings : GUID_CustomerDealings);
 }
 
 QString TC_AOrganCollection::GetCaption()
@@ -345,7 +345,7 @@ HResult TC_AOrganCollection::CreateItemFromFields(IRecordset *fields, Ref<IInter
 
 TC_AWareCollection::TC_AWareCollection(IWareElement *ware) : ware_(ware)
 {
-    SetID(GUID_C_AWareCollection);
+    SetID(GUID_WareStockLedger);
 }
 
 QString TC_AWareCollection::GetCaption()

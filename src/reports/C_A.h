@@ -11,9 +11,6 @@
 
 namespace zq {
 
-inline constexpr Guid GUID_C_ACustomerCollection = Guid::literal("{8EFC302A-7954-441F-803F-33A422908ED4}");
-inline constexpr Guid GUID_C_AProviderCollection = Guid::literal("{B4CA809F-48C5-42AA-AE0A-59972464317D}");
-inline constexpr Guid GUID_C_AWareCollection = Guid::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
 inline constexpr Guid GUID_InitStockCollection = Guid::literal("{D6DE47CD-C32B-49DA-9E2B-7DE7AA084BA5}");
 inline constexpr Guid GUID_PLWareCollection = Guid::literal("{743E78DE-CA36-4EBD-9CB4-4A46AEC3DB60}");
 

@@ -9,9 +9,6 @@
 
 namespace zq {
 
-inline constexpr Guid GUID_BusinessPerformanceManager =
-    Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
-
 inline constexpr Guid GUID_ReceiveAbleCustomer = Guid::literal("{CBA1C5DE-26EF-42C1-AF50-CB48EF0CDCCE}");
 inline constexpr Guid GUID_PayAbleProvider = Guid::literal("{831EADBF-8629-4629-8A9E-379598F9F68B}");
 
@@ -79,19 +76,17 @@ public:
     QString GetCaption() override { return QStringLiteral("经营状况管理"); }
     QString GetHint() override { return QStringLiteral("包括：\r\n管理"); }
     QString GetImageURL() override { return {}; }
-    Guid GetImageKindID() override { return Guid::literal("{F704F507-94CD-418B-AA42-C86191F68DAA}"); }
+    Guid GetImageKindID() override { return GUID_ImageBusinessPerformance; }
     HResult DoLoad() override;
     QString className() const override { return QStringLiteral("TBusinessperformanceManager"); }
 };
-
-inline constexpr Guid GUID_TodayCheckFolder = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
 
 // "今日盘点": the stock rows and documents of the business day. Its lists read the business date
 // when they load, so after a change of date they show the new day at their next load.
 class TTodayCheckManager : public TDBPageFolder
 {
 public:
-    TTodayCheckManager() { SetID(GUID_TodayCheckFolder); }
+    TTodayCheckManager() { SetID(GUID_TodayCheckManager); }
     QString GetCaption() override { return QStringLiteral("今日盘点"); }
     QString GetHint() override { return QStringLiteral("包括：\r\n管理"); }
     QString GetImageURL() override { return {}; }

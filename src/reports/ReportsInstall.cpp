@@ -23,19 +23,19 @@ Ref<IInterface> asElement(TDBCollection *list)
 Ref<IInterface> newLedger(IInterface *record, const Guid &ledger)
 {
     Ref<TDBCollection> list;
-    if (ledger == GUID_C_ACustomerCollection) {
+    if (ledger == GUID_CustomerDealings) {
         if (auto c = query<ICustomerElement>(record))
             list = Ref<TDBCollection>(make<TC_ACustomerCollection>(c.get()).get());
-    } else if (ledger == GUID_C_AProviderCollection) {
+    } else if (ledger == GUID_ProviderDealings) {
         if (auto p = query<IProviderElement>(record))
             list = Ref<TDBCollection>(make<TC_AProviderCollection>(p.get()).get());
-    } else if (ledger == GUID_C_AWareCollection) {
+    } else if (ledger == GUID_WareStockLedger) {
         if (auto w = query<IWareElement>(record))
             list = Ref<TDBCollection>(make<TC_AWareCollection>(w.get()).get());
-    } else if (ledger == GUID_CustomerOutWare) {
+    } else if (ledger == GUID_CustomerIssueLedger) {
         if (auto c = query<ICustomerElement>(record))
             list = Ref<TDBCollection>(make<TCustomerOutWare>(c.get()).get());
-    } else if (ledger == GUID_ProviderInWare) {
+    } else if (ledger == GUID_ProviderPurchases) {
         if (auto p = query<IProviderElement>(record))
             list = Ref<TDBCollection>(make<TProviderInWare>(p.get()).get());
     }
@@ -69,7 +69,7 @@ void InstallReports(bool install)
                 folder = Ref<TDBSimpleFolder>(make<TWareStoreManager>().get());
             else if (id == GUID_BusinessPerformanceManager)
                 folder = Ref<TDBSimpleFolder>(make<TBusinessperformanceManager>().get());
-            else if (id == GUID_TodayCheckFolder)
+            else if (id == GUID_TodayCheckManager)
                 folder = Ref<TDBSimpleFolder>(make<TTodayCheckManager>().get());
             if (!folder)
                 return {};

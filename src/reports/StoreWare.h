@@ -14,9 +14,7 @@
 
 namespace zq {
 
-inline constexpr Guid GUID_WareStoreManager = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
 inline constexpr Guid GUID_AllStoreWare = Guid::literal("{2988930C-BBDE-4B46-B2EB-764F9C512BCA}");
-inline constexpr Guid GUID_StoreRoomStoreWare = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
 
 // The evaluation of a room's stock S against the best stock B; T the business date, L and F the
 // last and first receipt into the room (0 when none).
@@ -253,7 +251,7 @@ class TStoreRoomStoreWare : public TStoreWareByStoreRommCollection
 public:
     explicit TStoreRoomStoreWare(IStoreRoomElement *room) : TStoreWareByStoreRommCollection(room)
     {
-        SetID(GUID_StoreRoomStoreWare);
+        SetID(GUID_StoreRoomStockList);
     }
     QString GetCaption() override;
     QString GetHint() override { return GetCaption(); }
@@ -270,7 +268,7 @@ public:
     QString GetCaption() override { return QStringLiteral("库存管理"); }
     QString GetHint() override { return QStringLiteral("包括：\r\n"); }
     QString GetImageURL() override { return {}; }
-    Guid GetImageKindID() override { return Guid::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}"); }
+    Guid GetImageKindID() override { return GUID_ImageWareStore; }
     HResult DoLoad() override;
     QString className() const override { return QStringLiteral("TWareStoreManager"); }
 };

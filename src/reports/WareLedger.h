@@ -11,9 +11,6 @@ namespace zq {
 inline constexpr Guid GUID_InWareLedger = Guid::literal("{9EA93344-FBF5-467A-9BD2-4410066976DD}");
 inline constexpr Guid GUID_TodayOutWare = Guid::literal("{54813CB5-16B4-4F97-A7DA-E03DD2F41136}");
 inline constexpr Guid GUID_AllOutWare = Guid::literal("{3E603B78-A435-41AE-90D9-7FAFABE03061}");
-inline constexpr Guid GUID_ProviderInWare = Guid::literal("{38E548B5-1658-427D-AC3C-62EA4771CEE9}");
-inline constexpr Guid GUID_CustomerOutWare = Guid::literal("{76449A09-EE0A-439E-80A6-AADF3C7D47E6}");
-inline constexpr Guid GUID_TodayFolder = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
 
 // What the receipt and the issue rows share: the stock row's fields and its cached look-ups.
 class TLedgerRowBase : public TWareRow, public IListItemEx, public ILinkedRow
@@ -137,7 +134,7 @@ public:
     QString className() const override { return QStringLiteral("TTodayInWare"); }
 
 protected:
-    QString pathPrefix() override { return GUID_TodayFolder.toString(); }
+    QString pathPrefix() override { return GUID_TodayCheckManager.toString(); }
 };
 
 class TAllInWare : public TInWareCollection
@@ -158,7 +155,10 @@ protected:
 class TProviderInWare : public TInWareCollection
 {
 public:
-    explicit TProviderInWare(IProviderElement *provider) : provider_(provider) { SetID(GUID_ProviderInWare); }
+    explicit TProviderInWare(IProviderElement *provider) : provider_(provider)
+    {
+        SetID(GUID_ProviderPurchases);
+    }
     QString GetCaption() override;
     QString GetHint() override;
     QString GetListSQL() override;
@@ -184,7 +184,7 @@ public:
     QString className() const override { return QStringLiteral("TTodayOutWare"); }
 
 protected:
-    QString pathPrefix() override { return GUID_TodayFolder.toString(); }
+    QString pathPrefix() override { return GUID_TodayCheckManager.toString(); }
 };
 
 class TAllOutWare : public TOutLedgerWareCollection
@@ -207,7 +207,7 @@ class TCustomerOutWare : public TOutLedgerWareCollection
 public:
     explicit TCustomerOutWare(ICustomerElement *customer) : customer_(customer)
     {
-        SetID(GUID_CustomerOutWare);
+        SetID(GUID_CustomerIssueLedger);
     }
     QString GetCaption() override;
     QString GetHint() override { return GetCaption(); }

@@ -13,7 +13,6 @@
 
 namespace zq {
 
-inline constexpr Guid GUID_AllYMMoney = Guid::literal("{5CE937FD-0880-4003-B248-6A19A7134C15}");
 inline constexpr Guid GUID_ChartHttpPage = Guid::literal("{7076E435-FD84-4ECF-8CA2-C818B8BD23E3}");
 
 // The monthly charts: 1 profit, 2 funds, 3 stock value, 4 receivables, 5 payables, 6 sales,

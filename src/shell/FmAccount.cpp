@@ -57,7 +57,7 @@ bool grantsUserManagement(const QList<Ref<IAuthorityElement>> &items)
     // The users item's "修改权限(停启用)" action.
     constexpr int bit = 2;
     for (const auto &item : items) {
-        if (item->GetID() == GUID_AccountAuthority)
+        if (item->GetID() == GUID_AllAccount)
             return (item->GetMask() >> bit & 1u) != 0;
     }
     return false;
@@ -76,9 +76,9 @@ const QList<TRolePreset> &rolePresets()
     // A sales clerk quotes, issues parts, takes the money, writes the sales invoice, keeps the
     // customers and sees sale prices and the stock.
     static const QMap<Guid, uint32_t> sales = {
-        {GUID_OutPriceAuthority, ~0u},     {GUID_QuotationAuthority, ~0u},  {GUID_OutStoreRoomAuthority, ~0u},
-        {GUID_ReceiveMoneyAuthority, ~0u}, {GUID_OutInVoiceAuthority, ~0u}, {GUID_CustomerAuthority, ~0u},
-        {GUID_WareStockAuthority, 0x1}, // 查阅 only: no stock adjustments
+        {GUID_OutPriceAuthority, ~0u},   {GUID_QuotationManager, ~0u},  {GUID_OutStoreRoomManager, ~0u},
+        {GUID_ReceiveMoneyManager, ~0u}, {GUID_OutInVoiceManager, ~0u}, {GUID_ModuleCustomer, ~0u},
+        {GUID_WareStoreManager, 0x1}, // 查阅 only: no stock adjustments
     };
     static const QList<TRolePreset> presets = {
         {u"超级管理员", [](IAuthorityElement *item) -> std::optional<uint32_t> { return fullMask(item); }},

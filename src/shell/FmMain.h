@@ -164,10 +164,7 @@ public:
     QString StatusPanelText(int panel) const;
     QLineEdit *ESearchWord() const { return searchWord_; }
     QTabBar *TaskTabs() const { return tabs_; }
-    QStackedWidget *PlTaskPanel() const { return taskPages_; }
     QAction *Action(const QString &name) const;
-    QMenu *ToolsMenu() const { return toolsMenu_; }
-    QMenu *PpmVIewElement() const { return ppmViewElement_; }
     IBarList *BarList() const { return barList_.get(); }
     void StatusBarDblClick(int panel);
     // Re-evaluates which commands are enabled (also done whenever the application is idle).

@@ -28,11 +28,6 @@ namespace zq {
 
 namespace {
 
-const Guid kKindCollection = Guid::literal("{84160F0B-4244-4D50-9A48-3B1037E97C20}");
-const Guid kKindWare = Guid::literal("{659D579D-BF70-49B5-87C1-2B52FA2591A6}");
-const Guid kKindCustomer = Guid::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");
-const Guid kKindHeading = Guid::literal("{7F029719-9874-4D6E-8B6E-4C525A2D1CD2}");
-
 // Kinds whose icon does not depend on the state.
 struct FixedIcon
 {
@@ -41,24 +36,24 @@ struct FixedIcon
 };
 constexpr FixedIcon kFixedIcons[] = {
     {GUID_KindFolder, 9},
-    {kKindCollection, 9},
+    {GUID_KindCollectionIcons, 9},
     {GUID_KindBaseElement, 18},
     {GUID_ImageVrTreeNode, 5},
     {GUID_ImageLoginLog, 35},
     {GUID_ImageSysTreeNode, 36},
-    {Guid::literal("{F704F507-94CD-418B-AA42-C86191F68DAA}"), 38},
+    {GUID_ImageBusinessPerformance, 38},
     {GUID_ImageDrafts, 39},
     {GUID_ImageAccount, 20},
-    {Guid::literal("{5CE937FD-0880-4003-B248-6A19A7134C15}"), 30},
-    {Guid::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}"), 37},
+    {GUID_AllYMMoney, 30},
+    {GUID_ImageWareStore, 37},
     {GUID_ImageAccountList, 8},
     {GUID_ImageRootTreeNode, 3},
     {GUID_ImageBaseInfTreeNode, 6},
     {Guid::literal("{2FA1D615-CEA0-4B52-A667-A88AA011AADB}"), 7},
-    {Guid::literal("{111E2076-DDE8-4262-95AA-08C092DA8374}"), 21},
-    {Guid::literal("{84AE6311-2F28-4CC2-95DD-7D0E41307673}"), 26},
-    {Guid::literal("{4F090B96-FD67-45D1-BB7A-7B4F6920FB60}"), 26},
-    {Guid::literal("{AF850B60-8BAB-4F5E-A7A1-DF9AC63F97EE}"), 27},
+    {GUID_KindQuotationManager, 21},
+    {GUID_KindProvider, 26},
+    {GUID_KindRefOrgan, 26},
+    {GUID_KindStoreRoom, 27},
 };
 
 } // namespace
@@ -127,11 +122,11 @@ int TZqImageListManager::IndexOf(const Guid &kind, int state)
     for (const FixedIcon &f : kFixedIcons)
         if (f.kind == kind)
             return f.index;
-    if (kind == kKindWare)
+    if (kind == GUID_KindWare)
         return state == 1 ? 24 : state == 2 ? 31 : state == 3 ? 32 : 23;
-    if (kind == kKindCustomer)
+    if (kind == GUID_KindCustomer)
         return state == 2 ? 33 : state == 3 ? 34 : 25;
-    if (kind == kKindHeading)
+    if (kind == GUID_KindAccountHeading)
         return state == 1 ? 29 : 28;
     if (kind == GUID_KindAccountBook)
         return state == 0 ? 1 : state == 1 ? 2 : -1;
@@ -145,8 +140,8 @@ int TZqImageListManager::GetImageIndex(IInterface *element)
         return -1;
     const Guid kind = image->GetImageKindID();
     // Only the kinds whose icon depends on the state ask the element for it.
-    const bool stateful = kind == GUID_KindVoucher || kind == kKindWare || kind == kKindCustomer ||
-                          kind == kKindHeading || kind == GUID_KindAccountBook;
+    const bool stateful = kind == GUID_KindVoucher || kind == GUID_KindWare || kind == GUID_KindCustomer ||
+                          kind == GUID_KindAccountHeading || kind == GUID_KindAccountBook;
     return IndexOf(kind, stateful ? image->GetImageIndex() : 0);
 }
 

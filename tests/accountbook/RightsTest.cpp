@@ -54,13 +54,13 @@ TEST(RightsCatalogue, ListsTheItemsInBookOrderWithTheirActionsAndGroups)
          {"智能价格填充", "参考进价", "加权均价", "最近进价"},
          true},
         {1, GUID_OutPriceAuthority, "销价管理", "业务部", {"智能价格填充", "参考销价", "最近销价"}, true},
-        {2, GUID_QuotationAuthority, "报价单", "业务", docs, false},
-        {4, GUID_OutStoreRoomAuthority, "出库单", "物流管理", docs, false},
-        {12, GUID_WareStockAuthority, "库存管理", "业务部", {"查阅", "报溢(损)"}, false},
-        {15, GUID_WareAuthority, "配件目录", "业务部", {"新增", "编辑", "删除", "批量导入"}, true},
-        {18, GUID_StoreRoomAuthority, "库房目录", "业务部", {"新增", "编辑", "删除", "调整属性"}, true},
+        {2, GUID_QuotationManager, "报价单", "业务", docs, false},
+        {4, GUID_OutStoreRoomManager, "出库单", "物流管理", docs, false},
+        {12, GUID_WareStoreManager, "库存管理", "业务部", {"查阅", "报溢(损)"}, false},
+        {15, GUID_ModuleWare, "配件目录", "业务部", {"新增", "编辑", "删除", "批量导入"}, true},
+        {18, GUID_ModuleStoreRoom, "库房目录", "业务部", {"新增", "编辑", "删除", "调整属性"}, true},
         {20,
-         GUID_AccountAuthority,
+         GUID_AllAccount,
          "账户",
          "权限管理",
          {"查阅", "新增", "修改权限(停启用)", "修改密码", "删除"},
@@ -119,7 +119,7 @@ TEST(RightsText, ReadersKeepMasksWhereTheTextSaysNothingUsable)
         uint32_t users; // expected mask of the users item, starting from 5
         uint32_t sms;   // expected mask of the SMS item, starting from 2
     };
-    const Guid users = GUID_AccountAuthority;
+    const Guid users = GUID_AllAccount;
     const Case cases[] = {
         {"only the users item",
          QStringLiteral("<__AuthorityElements>") + tagged(users, "31") +
@@ -147,7 +147,7 @@ TEST(RightsText, SetAndUserReadersDifferOnlyInWhereTheClosingTagIsSought)
 {
     // A stray closing tag before the opening one: the set's reader finds it first and reads
     // nothing; the user's reader looks after the opening tag.
-    const Guid users = GUID_AccountAuthority;
+    const Guid users = GUID_AllAccount;
     const QString text = QStringLiteral("</") + users.toString() + QStringLiteral(">") + tagged(users, "7");
     TAuthorityElementDynArray a = CreateRightsCatalogue(true), b = CreateRightsCatalogue(true);
     LoadAuthorityItemsFromXmlText(a, text, true);
@@ -159,11 +159,11 @@ TEST(RightsText, SetAndUserReadersDifferOnlyInWhereTheClosingTagIsSought)
 TEST(RightsText, FullMaskShowsTickedAndMinusOneShowsPartlyGranted)
 {
     TAuthorityElementDynArray items = CreateRightsCatalogue(true);
-    Ref<IRow> row = query<IRow>(itemOf(items, GUID_AccountAuthority));
+    Ref<IRow> row = query<IRow>(itemOf(items, GUID_AllAccount));
     ASSERT_TRUE(row);
-    itemOf(items, GUID_AccountAuthority)->SetMask(31);
+    itemOf(items, GUID_AllAccount)->SetMask(31);
     EXPECT_EQ(row->GetColValue(0), QVariant(true));
-    itemOf(items, GUID_AccountAuthority)->SetMask(0xFFFFFFFFu);
+    itemOf(items, GUID_AllAccount)->SetMask(0xFFFFFFFFu);
     EXPECT_EQ(row->GetColValue(0).toString(), QStringLiteral("Graped"));
     EXPECT_EQ(row->GetColValue(5), QVariant(true));
 }

@@ -107,7 +107,7 @@ TEST_P(UserBookTest, HasRightDeniesWhatTheRightsDoNotGrantAndAllowsTheAdministra
 {
     Ref<TAccountElement> user = NewAccountElement(&book(), true);
     user->SetID(Guid::create());
-    user->LoadAuthorityXml(usersTagged(GUID_AccountAuthority, "5") + usersTagged(GUID_WareAuthority, "8"));
+    user->LoadAuthorityXml(usersTagged(GUID_AllAccount, "5") + usersTagged(GUID_ModuleWare, "8"));
 
     struct Case
     {
@@ -116,11 +116,10 @@ TEST_P(UserBookTest, HasRightDeniesWhatTheRightsDoNotGrantAndAllowsTheAdministra
         bool granted;
     };
     const Case cases[] = {
-        {GUID_AccountAuthority, 0, true},  {GUID_AccountAuthority, 1, false},
-        {GUID_AccountAuthority, 2, true},  {GUID_AccountAuthority, -1, false},
-        {GUID_AccountAuthority, 5, false}, {GUID_AccountAuthority, 40, false},
-        {GUID_WareAuthority, 3, true},     {GUID_WareAuthority, 4, false},
-        {Guid::create(), 0, false},        {GUID_NULL, 0, false},
+        {GUID_AllAccount, 0, true},   {GUID_AllAccount, 1, false}, {GUID_AllAccount, 2, true},
+        {GUID_AllAccount, -1, false}, {GUID_AllAccount, 5, false}, {GUID_AllAccount, 40, false},
+        {GUID_ModuleWare, 3, true},   {GUID_ModuleWare, 4, false}, {Guid::create(), 0, false},
+        {GUID_NULL, 0, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(user->HasRight(c.right, c.bit), c.granted)
@@ -128,8 +127,8 @@ TEST_P(UserBookTest, HasRightDeniesWhatTheRightsDoNotGrantAndAllowsTheAdministra
 
     user->SetID(GUID_AdministratorAccount);
     EXPECT_TRUE(user->HasRight(Guid::create(), 3));
-    EXPECT_TRUE(user->HasRight(GUID_AccountAuthority, 1));
-    EXPECT_FALSE(user->HasRight(GUID_AccountAuthority, -1));
+    EXPECT_TRUE(user->HasRight(GUID_AllAccount, 1));
+    EXPECT_FALSE(user->HasRight(GUID_AllAccount, -1));
 }
 
 TEST_P(UserBookTest, AuthorityListRunsFromTheLastItemToTheFirst)
@@ -239,7 +238,7 @@ TEST_P(UserBookTest, LoginLogoutWriteTheLoginLogAndPublishTheUsersFolderByRights
     Ref<IAccountElement> admin = loginSession(Admin, QString());
     ASSERT_TRUE(admin);
     EXPECT_EQ(book().GetLoginUser().get(), admin.get());
-    EXPECT_TRUE(book().ResolvePath(GUID_AccountAuthority.toString()));
+    EXPECT_TRUE(book().ResolvePath(GUID_AllAccount.toString()));
     EXPECT_TRUE(book().ResolvePath(QStringLiteral("{F1514A57-A4A9-4F90-949F-5D050C4092D8}")));
     const QString session = lit(book().GetSessionID());
     EXPECT_EQ(value("select Action from LLoginLog where IID=" + session).toString(),
@@ -258,7 +257,7 @@ TEST_P(UserBookTest, LoginLogoutWriteTheLoginLogAndPublishTheUsersFolderByRights
 
     // A user without the users right does not see the users folder.
     ASSERT_TRUE(loginSession(QStringLiteral("plain"), QStringLiteral("p")));
-    EXPECT_FALSE(book().ResolvePath(GUID_AccountAuthority.toString()));
+    EXPECT_FALSE(book().ResolvePath(GUID_AllAccount.toString()));
     book().Logout();
     EXPECT_EQ(value("select count(*) from LLoginLog").toInt(), 4);
 }
@@ -279,10 +278,10 @@ TEST_P(UserBookTest, LoggedInUserCarriesTheMasksOfItsText)
     addUser(QStringLiteral("clerk"), QStringLiteral("p"), 1 | 4);
     Ref<IAccountElement> clerk = login(QStringLiteral("clerk"), QStringLiteral("p"));
     ASSERT_TRUE(clerk);
-    EXPECT_TRUE(clerk->HasRight(GUID_AccountAuthority, 0));
-    EXPECT_FALSE(clerk->HasRight(GUID_AccountAuthority, 1));
-    EXPECT_TRUE(clerk->HasRight(GUID_AccountAuthority, 2));
-    EXPECT_FALSE(clerk->HasRight(GUID_OutStoreRoomAuthority, 0));
+    EXPECT_TRUE(clerk->HasRight(GUID_AllAccount, 0));
+    EXPECT_FALSE(clerk->HasRight(GUID_AllAccount, 1));
+    EXPECT_TRUE(clerk->HasRight(GUID_AllAccount, 2));
+    EXPECT_FALSE(clerk->HasRight(GUID_OutStoreRoomManager, 0));
 }
 
 TEST_P(UserBookTest, StoredRowsNeverHoldThePasswordAndListsNeverLoadIt)
@@ -466,7 +465,7 @@ TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
     editor->userName = QStringLiteral("zhao");
     editor->nikeName = QStringLiteral("赵");
     editor->password = QStringLiteral("pw");
-    editor->rights = usersTagged(GUID_AccountAuthority, "1");
+    editor->rights = usersTagged(GUID_AllAccount, "1");
 
     Ref<TAllAccount> folder = make<TAllAccount>();
     folder->SetAccountBook(&book());
@@ -477,20 +476,20 @@ TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
     EXPECT_EQ(editor->news, 1);
     Ref<IAccountElement> zhao = login(QStringLiteral("zhao"), QStringLiteral("pw"));
     ASSERT_TRUE(zhao);
-    EXPECT_TRUE(zhao->HasRight(GUID_AccountAuthority, 0));
+    EXPECT_TRUE(zhao->HasRight(GUID_AllAccount, 0));
 
     // Editing writes the display name and rights, never name or password.
     Ref<TAccountElement> row = folder->FindItem(zhao->GetID());
     editor->userName = QStringLiteral("renamed");
     editor->nikeName = QStringLiteral("赵二");
     editor->password = QStringLiteral("other");
-    editor->rights = usersTagged(GUID_AccountAuthority, "3");
+    editor->rights = usersTagged(GUID_AllAccount, "3");
     EXPECT_EQ(row->Operation()->Edit(), S_OK);
     EXPECT_EQ(editor->edits, 1);
     Ref<IAccountElement> again = login(QStringLiteral("zhao"), QStringLiteral("pw"));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->GetNikeName(), QStringLiteral("赵二"));
-    EXPECT_TRUE(again->HasRight(GUID_AccountAuthority, 1));
+    EXPECT_TRUE(again->HasRight(GUID_AllAccount, 1));
 
     // A disabled user is not edited, and says why.
     exec("update Audit set Status=-1 where IID=" + lit(row->GetID()));
@@ -540,14 +539,14 @@ TEST_P(UserBookTest, NameTakenCountsActiveAndDisabledRowsOfOthers)
 
 TEST_P(UserBookTest, RightsSetOfTheBookReadsAndWritesTheText)
 {
-    Ref<IInterface> set = book().CreateAuthoritySet(usersTagged(GUID_AccountAuthority, "31"));
+    Ref<IInterface> set = book().CreateAuthoritySet(usersTagged(GUID_AllAccount, "31"));
     Ref<IAuthorityXmlText> text = query<IAuthorityXmlText>(set);
     ASSERT_TRUE(text);
     Ref<ICollection> items = query<ICollection>(set);
     ASSERT_EQ(items->GetItems()->GetCount(), book().GetSqlEngine() == TSqlEngine::Server ? 22 : 23);
     const QString saved = text->SaveToXmlText();
-    EXPECT_TRUE(saved.contains(usersTagged(GUID_AccountAuthority, "31")));
-    EXPECT_TRUE(saved.contains(usersTagged(GUID_WareAuthority, "0")));
+    EXPECT_TRUE(saved.contains(usersTagged(GUID_AllAccount, "31")));
+    EXPECT_TRUE(saved.contains(usersTagged(GUID_ModuleWare, "0")));
     EXPECT_NE(query<ITextHashAble>(set)->GetTextHash(), 0);
     // Closing the book detaches the set.
     book().Close();

@@ -128,7 +128,6 @@ TEST_F(ResourceLibraryTest, HelpViewerOpensShippedPages)
     {
         THtmlHelpViewer viewer(library);
         EXPECT_EQ(viewer.GetHelpStrings(QStringLiteral("入库")), QStringList{QStringLiteral(": 入库")});
-        EXPECT_EQ(viewer.UnderstandsKeyword(QStringLiteral("x")), 1);
 
         ASSERT_TRUE(viewer.ShowTableOfContents());
         ASSERT_EQ(opened.size(), 1);

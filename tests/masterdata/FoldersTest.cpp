@@ -146,11 +146,11 @@ TEST_P(FoldersTest, PartsAreFoundByNumberNameAndPinyinAndResolveByPath)
     ASSERT_TRUE(below);
     Ref<IInterface> ledger;
     // Without the reports nothing stands behind the ledger; without the view rights it is refused anyway.
-    user->masks[GUID_MoveWareAuthority] = 0;
+    user->masks[GUID_MoveWareManager] = 0;
     SetRecordLedgerFactory([](IInterface *, const Guid &) { return Ref<IInterface>(newInterfaceList()); });
     below->Resolve(QStringLiteral("folders[%1]").arg(GUID_WareStockLedger.toString()), ledger);
     EXPECT_FALSE(ledger);
-    user->masks.erase(GUID_MoveWareAuthority);
+    user->masks.erase(GUID_MoveWareManager);
     below->Resolve(QStringLiteral("Folders[%1]").arg(GUID_WareStockLedger.toString()), ledger);
     EXPECT_TRUE(ledger);
     below->Resolve(QStringLiteral("folders[%1]").arg(Guid::create().toString()), ledger);
@@ -461,13 +461,13 @@ TEST_P(FoldersTest, CustomerAndProviderRowsAndTheirLinks)
 
     // The dealings need the view rights of both documents; the purchase list only the receipts.
     SetRecordLedgerFactory([](IInterface *, const Guid &) { return Ref<IInterface>(newInterfaceList()); });
-    user->masks[GUID_PayMoneyAuthority] = 0;
+    user->masks[GUID_PayMoneyManager] = 0;
     Ref<IInterface> link;
     query<ISyntax>(prow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_ProviderDealings.toString()), link);
     EXPECT_FALSE(link);
     query<ISyntax>(prow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_ProviderPurchases.toString()), link);
     EXPECT_TRUE(link);
-    user->masks[GUID_OutStoreRoomAuthority] = 0;
+    user->masks[GUID_OutStoreRoomManager] = 0;
     query<ISyntax>(crow)->Resolve(QStringLiteral("folders[%1]").arg(GUID_CustomerIssueLedger.toString()),
                                   link);
     EXPECT_FALSE(link);

@@ -199,23 +199,23 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
             for (uint32_t m : gridMasks(form))
                 EXPECT_NE(m, 0u);
             Ref<IRowSet> rows = query<IRowSet>(form.RightsSet());
-            EXPECT_EQ(rows->GetCellValue(0, gridRowOf(form, GUID_QuotationAuthority) - 1), QVariant(true))
+            EXPECT_EQ(rows->GetCellValue(0, gridRowOf(form, GUID_QuotationManager) - 1), QVariant(true))
                 << "the item's own box shows it fully granted";
             form.ComboBoxEx1()->setCurrentIndex(1);
             emit form.ComboBoxEx1()->activated(1);
             QMap<Guid, uint32_t> expected = gridMasks(form);
             for (uint32_t &m : expected)
                 m = 0;
-            for (const Guid &g : {GUID_InStoreRoomAuthority, GUID_OutStoreRoomAuthority,
-                                  GUID_MoveWareAuthority, GUID_AssemblyAuthority})
+            for (const Guid &g : {GUID_InStoreRoomManager, GUID_OutStoreRoomManager, GUID_MoveWareManager,
+                                  GUID_AssemblyManager})
                 expected[g] = 0x3F;
             EXPECT_EQ(gridMasks(form), expected);
 
             // Then cell by cell: take "反核别人" of purchase receipts, give "查阅" of the stock.
-            clickRight(form, GUID_InStoreRoomAuthority, 5);
-            clickRight(form, GUID_WareStockAuthority, 0);
-            expected[GUID_InStoreRoomAuthority] = 0x1F;
-            expected[GUID_WareStockAuthority] = 0x1;
+            clickRight(form, GUID_InStoreRoomManager, 5);
+            clickRight(form, GUID_WareStoreManager, 0);
+            expected[GUID_InStoreRoomManager] = 0x1F;
+            expected[GUID_WareStoreManager] = 0x1;
             EXPECT_EQ(gridMasks(form), expected);
             saved = expected;
 
@@ -245,11 +245,11 @@ TEST_P(UserFormTest, NewUserFromRoleTemplateAndGridLogsInWithExactlyThoseRights)
     ASSERT_TRUE(user);
     EXPECT_EQ(user->GetNikeName(), QStringLiteral("王仓管"));
     EXPECT_EQ(masksOf(user->GetAuthorityList().get()), saved);
-    EXPECT_TRUE(user->HasRight(GUID_InStoreRoomAuthority, 4));
-    EXPECT_FALSE(user->HasRight(GUID_InStoreRoomAuthority, 5));
-    EXPECT_TRUE(user->HasRight(GUID_WareStockAuthority, 0));
-    EXPECT_FALSE(user->HasRight(GUID_WareStockAuthority, 1));
-    EXPECT_FALSE(user->HasRight(GUID_AccountAuthority, 0));
+    EXPECT_TRUE(user->HasRight(GUID_InStoreRoomManager, 4));
+    EXPECT_FALSE(user->HasRight(GUID_InStoreRoomManager, 5));
+    EXPECT_TRUE(user->HasRight(GUID_WareStoreManager, 0));
+    EXPECT_FALSE(user->HasRight(GUID_WareStoreManager, 1));
+    EXPECT_FALSE(user->HasRight(GUID_AllAccount, 0));
 }
 
 TEST_P(UserFormTest, NameChecksAndContinue)
@@ -312,12 +312,12 @@ TEST_P(UserFormTest, EditingChangesNameAndRightsOnlyAndShowsNoPassword)
         EXPECT_FALSE(form.CbContinue()->isVisibleTo(&form));
         EXPECT_EQ(form.BtOK()->text(), QStringLiteral("修改"));
         EXPECT_EQ(form.EUserName()->text(), QStringLiteral("zhang"));
-        EXPECT_EQ(gridMasks(form).value(GUID_AccountAuthority), 0x1u);
+        EXPECT_EQ(gridMasks(form).value(GUID_AllAccount), 0x1u);
         form.ENickName()->setText(QStringLiteral("张三丰"));
         // "自定义权限" leaves the boxes as they are; "销售管理" grants the sales side: quotations,
         // issues, money received, sales invoices, customers, sale prices, and a look at the stock.
         emit form.ComboBoxEx1()->activated(3);
-        EXPECT_EQ(gridMasks(form).value(GUID_AccountAuthority), 0x1u);
+        EXPECT_EQ(gridMasks(form).value(GUID_AllAccount), 0x1u);
         emit form.ComboBoxEx1()->activated(2);
         form.BtOK()->click();
         return form.result();
@@ -331,11 +331,10 @@ TEST_P(UserFormTest, EditingChangesNameAndRightsOnlyAndShowsNoPassword)
     Ref<IAccountElement> again = login(QStringLiteral("zhang"), QStringLiteral("Pw-1"));
     ASSERT_TRUE(again) << "the password is left as it was";
     EXPECT_EQ(again->GetNikeName(), QStringLiteral("张三丰"));
-    const QMap<Guid, uint32_t> sales = {
-        {GUID_OutPriceAuthority, 0x7},      {GUID_QuotationAuthority, 0x3F},
-        {GUID_OutStoreRoomAuthority, 0x3F}, {GUID_ReceiveMoneyAuthority, 0x3F},
-        {GUID_OutInVoiceAuthority, 0x3F},   {GUID_CustomerAuthority, 0xF},
-        {GUID_WareStockAuthority, 0x1}};
+    const QMap<Guid, uint32_t> sales = {{GUID_OutPriceAuthority, 0x7},    {GUID_QuotationManager, 0x3F},
+                                        {GUID_OutStoreRoomManager, 0x3F}, {GUID_ReceiveMoneyManager, 0x3F},
+                                        {GUID_OutInVoiceManager, 0x3F},   {GUID_ModuleCustomer, 0xF},
+                                        {GUID_WareStoreManager, 0x1}};
     const QMap<Guid, uint32_t> stored = masksOf(again->GetAuthorityList().get());
     ASSERT_FALSE(stored.isEmpty());
     for (auto it = stored.begin(); it != stored.end(); ++it)
@@ -361,7 +360,7 @@ TEST_P(UserFormTest, RightsThatWouldLockUserManagementAreRefused)
         int refusedResult = -1;
         TFmAccount::Runner = [&](TFmAccount &form) -> int {
             showActive(form);
-            clickRight(form, GUID_AccountAuthority, 2);
+            clickRight(form, GUID_AllAccount, 2);
             form.BtOK()->click();
             refusedResult = form.result();
             return int(QDialog::Rejected);

@@ -324,7 +324,13 @@ struct IDbValue : IInterface
 // The fixed GUIDs that the framework and the shell address account-book elements by.
 inline constexpr Guid GUID_KindAccountBook = Guid::literal("{CD7ECA74-B24C-4EFF-B904-DE0A667D95B9}");
 inline constexpr Guid GUID_RootTreeNode = Guid::literal("{A9591F87-BA0C-4079-8BF7-F3AA60981B84}");
+// Top folders whose GUID is also the tag of a rights item, like the document managers and the
+// master-data modules: one name for the folder and its right.
 inline constexpr Guid GUID_AllAccount = Guid::literal("{FD00657F-ADA2-4C4F-B0F2-7E5BC749AB35}");
+inline constexpr Guid GUID_WareStoreManager = Guid::literal("{9DE2F942-884A-4E94-8F48-1894F10FEFBB}");
+inline constexpr Guid GUID_BusinessPerformanceManager =
+    Guid::literal("{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}");
+inline constexpr Guid GUID_TodayCheckManager = Guid::literal("{403ADA50-0EF0-4537-97E8-240C5FB497DE}");
 inline constexpr Guid GUID_SmsAuthority = Guid::literal("{13728D24-4A70-4676-9501-EFF8FA9BBD60}");
 
 // Image kinds of the book's own elements.
@@ -336,5 +342,9 @@ inline constexpr Guid GUID_ImageLoginLog = Guid::literal("{8A403864-F514-4D6F-B4
 inline constexpr Guid GUID_ImageDrafts = Guid::literal("{BD04CF58-376B-45B0-96C8-A1D1414B4E9B}");
 inline constexpr Guid GUID_ImageAccount = Guid::literal("{977426C5-7CAE-42C3-8A57-220E96E85220}");
 inline constexpr Guid GUID_ImageAccountList = Guid::literal("{A6F5DDB4-2F86-406D-B52C-6B4886AE0B01}");
+inline constexpr Guid GUID_ImageBusinessPerformance = Guid::literal("{F704F507-94CD-418B-AA42-C86191F68DAA}");
+inline constexpr Guid GUID_ImageWareStore = Guid::literal("{D892C726-7911-45C4-B42D-0A2EB9C774E3}");
+// The monthly charts' folder, which is also its own image kind.
+inline constexpr Guid GUID_AllYMMoney = Guid::literal("{5CE937FD-0880-4003-B248-6A19A7134C15}");
 
 } // namespace zq

@@ -245,13 +245,13 @@ bool EvaluateExpression(const QString &text, QString &result)
     return success;
 }
 
-bool EvaluateNumberText(const QString &text, QString &result)
+QString FoldFullWidth(const QString &text)
 {
     QString folded = text;
     for (QChar &c : folded) {
         const char16_t u = c.unicode();
         if (u >= u'０' && u <= u'９')
-            c = QChar(u'0' + (u - u'０'));
+            c = QChar(char16_t(u'0' + (u - u'０')));
         else if (u == u'＋')
             c = u'+';
         else if (u == u'－')
@@ -265,6 +265,12 @@ bool EvaluateNumberText(const QString &text, QString &result)
         else if (u == u'。' || u == u'．')
             c = u'.';
     }
+    return folded;
+}
+
+bool EvaluateNumberText(const QString &text, QString &result)
+{
+    const QString folded = FoldFullWidth(text);
     double v = 0;
     if (TryStrToFloat(folded, v)) {
         result = folded.trimmed();

@@ -39,6 +39,10 @@ private:
 // succeeded; the result is then the value as shortest text.
 bool EvaluateExpression(const QString &text, QString &result);
 
+// Full-width digits, operators (＋ － ＊ ／), the ideographic blank and points (。 ．) as their
+// ASCII counterparts, as an input method may type them into a number box.
+QString FoldFullWidth(const QString &text);
+
 // Folds full-width digits, operators, blanks and points; a plain number is the result at once,
 // anything else goes to EvaluateExpression. False leaves the result empty.
 bool EvaluateNumberText(const QString &text, QString &result);

@@ -56,11 +56,6 @@ bool THtmlHelpViewer::ShowHelp(const QString &keyword)
     return open(keyword, {});
 }
 
-bool THtmlHelpViewer::DisplayTopic(const QString &topic)
-{
-    return open(topic, {});
-}
-
 bool THtmlHelpViewer::DisplayHelpContext(int context, const QString &helpFile)
 {
     // Context numbers have a page each ("<n>.htm") where the help gives one, else the contents.
@@ -71,14 +66,9 @@ bool THtmlHelpViewer::DisplayHelpContext(int context, const QString &helpFile)
     return open(kContents, file);
 }
 
-void THtmlHelpViewer::SoftShutDown()
-{
-    // Pages open in the desktop's browser belong to it; there is nothing of ours to close.
-}
-
 void THtmlHelpViewer::ShutDown()
 {
-    SoftShutDown();
+    // Pages open in the desktop's browser belong to it; there is nothing of ours to close.
     m_shutDown = true;
 }
 

@@ -21,21 +21,12 @@ public:
     ~THtmlHelpViewer();
 
     QString GetViewerName() const { return {}; }
-    int UnderstandsKeyword(const QString &) const { return 1; }
-    int UnderstandsTopic(const QString &) const { return 1; }
-    int UnderstandsContext(int, const QString &) const { return 1; }
     QStringList GetHelpStrings(const QString &keyword) const;
-    bool CanShowTableOfContents() const { return true; }
 
     bool ShowTableOfContents();
-    bool ShowHelp(const QString &keyword);   // the topic page of that name
-    bool DisplayTopic(const QString &topic); // same as ShowHelp
+    bool ShowHelp(const QString &keyword); // the topic page of that name
     bool DisplayHelpContext(int context, const QString &helpFile = {});
-    void SoftShutDown();
     void ShutDown();
-
-    QString HelpFile() const { return m_helpFile; }
-    void SetHelpFile(const QString &helpFile) { m_helpFile = helpFile; }
 
     // The local file URL of a help page, copying the pages out first; empty when the page is
     // not in the library or climbs out of the help folder.

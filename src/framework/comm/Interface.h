@@ -11,9 +11,22 @@
 
 namespace zq {
 
+namespace detail {
+// An interface's identity: its GUID text, or the name of a GUID declared elsewhere when the
+// interface shares it (a document kind's GUID, an interface answered under another's GUID).
+consteval Guid interfaceId(const char (&text)[39])
+{
+    return Guid::literal(text);
+}
+consteval Guid interfaceId(const Guid &id)
+{
+    return id;
+}
+} // namespace detail
+
 // Declares an interface's identity inside its struct body.
-#define ZQ_IID(ParentType, guidText)                                                                         \
-    static constexpr ::zq::Guid IID = ::zq::Guid::literal(guidText);                                         \
+#define ZQ_IID(ParentType, guid)                                                                             \
+    static constexpr ::zq::Guid IID = ::zq::detail::interfaceId(guid);                                       \
     using Parent = ParentType;
 
 struct IInterface

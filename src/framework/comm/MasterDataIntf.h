@@ -179,6 +179,16 @@ inline constexpr Guid GUID_ModuleRefOrgan = Guid::literal("{2F8BB5FD-F6C0-43A4-A
 inline constexpr Guid GUID_ModuleOrgan = Guid::literal("{77D4909E-0863-4984-8969-93DECF06028D}");
 inline constexpr Guid GUID_DefaultStoreRoom = Guid::literal("{E2D6A86B-9268-4283-8444-693EAF3FA825}");
 
+// Pages linked from master data: a customer's and a provider's statement of dealings, a customer's
+// issue ledger, a provider's purchase list, a store room's stock list and a part's stock ledger.
+// The reports that build them use the same GUIDs.
+inline constexpr Guid GUID_CustomerDealings = Guid::literal("{8EFC302A-7954-441F-803F-33A422908ED4}");
+inline constexpr Guid GUID_CustomerIssueLedger = Guid::literal("{76449A09-EE0A-439E-80A6-AADF3C7D47E6}");
+inline constexpr Guid GUID_ProviderDealings = Guid::literal("{B4CA809F-48C5-42AA-AE0A-59972464317D}");
+inline constexpr Guid GUID_ProviderPurchases = Guid::literal("{38E548B5-1658-427D-AC3C-62EA4771CEE9}");
+inline constexpr Guid GUID_StoreRoomStockList = Guid::literal("{F8608A55-B318-46B9-9AD9-23F94DBA367B}");
+inline constexpr Guid GUID_WareStockLedger = Guid::literal("{604DF7BF-E0C5-48BE-AAEB-F14A19C160C7}");
+
 // Image kinds of master data.
 inline constexpr Guid GUID_KindWare = Guid::literal("{659D579D-BF70-49B5-87C1-2B52FA2591A6}");
 inline constexpr Guid GUID_KindCustomer = Guid::literal("{F4BF73ED-BE04-48A5-9A5A-0B2C5F62D044}");

@@ -51,7 +51,7 @@ struct IBuffPool : ICollection
 // Shares its GUID with IHtmlPage (see there).
 struct IRoute : IInterface
 {
-    ZQ_IID(IInterface, "{374272E2-ECA4-4751-AD0C-83A0F1DF1383}")
+    ZQ_IID(IInterface, IHtmlPage::IID)
     virtual bool IsAtFirst() = 0;
     virtual bool IsAtLast() = 0;
     virtual HResult Remove(IInterface *element) = 0;

@@ -21,7 +21,7 @@ std::optional<QString> readNumberText(const QString &text)
 {
     if (Currency::parse(text))
         return text.trimmed();
-    const QString folded = TMoneyEdit::FoldFullWidth(text);
+    const QString folded = FoldFullWidth(text);
     if (Currency::parse(folded))
         return folded.trimmed();
     QString result;
@@ -45,29 +45,6 @@ std::optional<Currency> parseTimesTenThousand(const QString &number)
 TMoneyEdit::TMoneyEdit(QWidget *parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { textChangedByAnyone(); });
-}
-
-QString TMoneyEdit::FoldFullWidth(const QString &text)
-{
-    QString folded = text;
-    for (QChar &c : folded) {
-        const char16_t u = c.unicode();
-        if (u >= u'０' && u <= u'９')
-            c = QChar(char16_t(u'0' + (u - u'０')));
-        else if (u == u'＋')
-            c = u'+';
-        else if (u == u'－')
-            c = u'-';
-        else if (u == u'＊')
-            c = u'*';
-        else if (u == u'／')
-            c = u'/';
-        else if (u == u'　')
-            c = u' ';
-        else if (u == u'。' || u == u'．')
-            c = u'.';
-    }
-    return folded;
 }
 
 std::optional<Currency> TMoneyEdit::TryParseMoney(const QString &text)

@@ -27,7 +27,6 @@ public:
 
     // The three readings in order: plain value, plain value after folding, folded expression.
     static std::optional<Currency> TryParseMoney(const QString &text);
-    static QString FoldFullWidth(const QString &text);
     // The text that stands for an amount in a unit (empty for 0 unless keepZero).
     static QString MoneyText(Currency value, TMoneyUnit unit, bool keepZero);
     // What the box paints while it does not have the focus.

@@ -60,18 +60,10 @@ public:
     void SetPromptText(const QString &text) { SetPrompt(text.split(QLatin1Char('\n'))); }
     TBalloonIconType BalloonIcon() const { return icon_; }
     void SetBalloonIcon(TBalloonIconType icon) { icon_ = icon; }
-    QColor BackGroundColor() const { return back_; }
-    void SetBackGroundColor(const QColor &c) { back_ = c; }
-    QFont Font() const { return font_; }
-    void SetFont(const QFont &font) { font_ = font; }
-    QColor FontColor() const { return fontColor_; }
-    void SetFontColor(const QColor &c) { fontColor_ = c; }
     TAutoCloseMode AutoCloseMode() const { return mode_; }
     void SetAutoCloseMode(TAutoCloseMode mode) { mode_ = mode; }
     int TimeOut() const { return timeOut_; }
     void SetTimeOut(int ms) { timeOut_ = ms; }
-    int MaxTipWidth() const { return maxTipWidth_; }
-    void SetMaxTipWidth(int w) { maxTipWidth_ = w; }
 
     std::function<void()> BeforeShow, AfterShow, AfterClose;
     std::function<void()> OnClick() const { return onClick_; }
