@@ -24,10 +24,12 @@
 // counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
 // raw posting that also writes each line into copies of the stock per part and room and of the
 // stock rows in the part's order, the least a book keeps led by the part, against the raw posting,
-// and cold_x_floor and warm_x_floor are the program's postings against that floor. On the file book,
-// pages and floor_pages are the pages a posting and the floor's posting write into the book (the
-// medians; every page a transaction changes is written at its commit). The raw postings run on a
-// connection of their own, set up as the book's.
+// and cold_x_floor and warm_x_floor are the program's postings against that floor. cold_pages,
+// warm_pages and floor_pages are the pages a posting and the floor's posting write (the medians): on
+// the file book every page a transaction changes, written at its commit; on the server the pages
+// its statements dirty, counted where the server loads pg_stat_statements (-1 otherwise), with the
+// WAL written (cold_wal_kb, warm_wal_kb, floor_wal_kb). The raw postings run on a connection of
+// their own, set up as the book's.
 // With --small-book (say a book of a tenth of the parts and documents) the Growth benchmarks post
 // the same documents into both books in alternated rounds and report the large book's times over
 // the small one's.
@@ -348,6 +350,11 @@ public:
         // from an index leading with it needs no visit to the table.
         exec(QStringLiteral("VACUUM"));
         durable = value("show fsync") == "on" && value("show synchronous_commit") != "off";
+        // The pages a posting dirties are counted where the server loads the statement figures.
+        PGresult *r = PQexec(conn_, "create extension if not exists pg_stat_statements; "
+                                    "select count(*) from pg_stat_statements");
+        statements_ = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
     }
     ~PgAnchor() { PQfinish(conn_); }
 
@@ -395,6 +402,27 @@ public:
     }
     bool durable = false;
 
+    // Starts a count for written(): the server's statement figures set to zero, its WAL position taken.
+    void mark()
+    {
+        if (statements_)
+            value("select pg_stat_statements_reset()");
+        lsn_ = value("select pg_current_wal_insert_lsn()");
+    }
+    // Since mark(), by every session of the book: the pages its statements dirtied (-1 when the
+    // server keeps no statement figures), and the WAL bytes written.
+    std::pair<double, double> written()
+    {
+        const double dirtied =
+            statements_ ? value("select coalesce(sum(shared_blks_dirtied), 0) from pg_stat_statements where "
+                                "dbid = (select oid from pg_database where datname = current_database())")
+                              .toDouble()
+                        : -1;
+        const double wal =
+            value("select pg_wal_lsn_diff(pg_current_wal_insert_lsn(), '" + lsn_ + "')").toDouble();
+        return {dirtied, wal};
+    }
+
 private:
     void exec(const QString &sql)
     {
@@ -404,15 +432,17 @@ private:
         if (!ok)
             throw std::runtime_error(std::string("raw posting: ") + PQerrorMessage(conn_));
     }
-    QByteArray value(const char *sql)
+    QByteArray value(const QByteArray &sql)
     {
-        PGresult *r = PQexec(conn_, sql);
+        PGresult *r = PQexec(conn_, sql.constData());
         const QByteArray v =
             PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
         PQclear(r);
         return v;
     }
     pg_conn *conn_ = nullptr;
+    bool statements_ = false;
+    QByteArray lsn_;
 };
 
 template <class B> void login(Ref<B> b, OpenBook &into)
@@ -580,7 +610,7 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     std::mt19937 &rng = g_postRng;
     size_t &nextPart = g_nextPart;
     int serial = server ? 5000 : 0;
-    std::vector<double> cold, warm, raw, floor, pages, floorPages;
+    std::vector<double> cold, warm, raw, floor, coldPages, warmPages, floorPages, coldWal, warmWal, floorWal;
     QString lastXml;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
@@ -597,11 +627,19 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 }
                 lastXml = draft->WareSetXML;
                 HResult hr = S_OK;
+                const bool isCold = into == &cold;
                 if (b->fileHandle)
                     PagesWritten(b->fileHandle);
+                if (server)
+                    b->serverAnchor->mark();
                 into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
                 if (b->fileHandle)
-                    pages.push_back(PagesWritten(b->fileHandle));
+                    (isCold ? coldPages : warmPages).push_back(PagesWritten(b->fileHandle));
+                if (server) {
+                    const auto [dirtied, wal] = b->serverAnchor->written();
+                    (isCold ? coldPages : warmPages).push_back(dirtied);
+                    (isCold ? coldWal : warmWal).push_back(wal / 1024);
+                }
                 if (hr != S_OK) {
                     state.SkipWithError("posting failed");
                     return;
@@ -609,6 +647,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
             }
             for (const bool partLed : {false, true}) {
                 const RawDocument d = rawDocument(*b, rng, lastXml, serial);
+                if (server && partLed)
+                    b->serverAnchor->mark();
                 (partLed ? floor : raw).push_back(msOf([&] {
                     if (server)
                         b->serverAnchor->post(d, partLed);
@@ -617,6 +657,11 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 }));
                 if (!server && partLed)
                     floorPages.push_back(b->fileAnchor->pages);
+                if (server && partLed) {
+                    const auto [dirtied, wal] = b->serverAnchor->written();
+                    floorPages.push_back(dirtied);
+                    floorWal.push_back(wal / 1024);
+                }
             }
         }
         state.SetIterationTime(bench::Median(warm) / 1000);
@@ -635,10 +680,17 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     state.counters["warm_x_floor"] = f > 0 ? bench::Median(warm) / f : 0;
     if (server)
         state.counters["durable"] = b->serverAnchor->durable ? 1 : 0;
-    // The file book's pages written by a posting (cold and warm) and by the floor's.
-    if (!pages.empty()) {
-        state.counters["pages"] = bench::Median(pages);
+    // The pages a cold and a warm posting write and the floor's posting (the medians); on the
+    // server also the WAL they write, in kB.
+    if (!coldPages.empty()) {
+        state.counters["cold_pages"] = bench::Median(coldPages);
+        state.counters["warm_pages"] = bench::Median(warmPages);
         state.counters["floor_pages"] = bench::Median(floorPages);
+    }
+    if (!coldWal.empty()) {
+        state.counters["cold_wal_kb"] = bench::Median(coldWal);
+        state.counters["warm_wal_kb"] = bench::Median(warmWal);
+        state.counters["floor_wal_kb"] = bench::Median(floorWal);
     }
 }
 
