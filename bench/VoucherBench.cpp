@@ -30,10 +30,11 @@
 // The OS cache is dropped for the book file alone (fsync, then posix_fadvise): the program's own
 // files stay cached, and on the server the cold posting is cold for the program only (the server's
 // caches are kept); the label says which, and resident_after_drop is the share of the book's pages
-// still cached after a drop (the median). On the file book,
-// pages and floor_pages are the pages a posting and the floor's posting write into the book (the
-// medians; every page a transaction changes is written at its commit). The raw postings run on a
-// connection of their own, set up as the book's.
+// still cached after a drop (the median). cold_pages, warm_pages and floor_pages are the pages a
+// posting and the floor's posting write (the medians): on the file book every page a transaction
+// changes, written at its commit; on the server the pages its statements dirty, counted where the
+// server loads pg_stat_statements (-1 otherwise), with the WAL written (cold_wal_kb, warm_wal_kb,
+// floor_wal_kb). The raw postings run on a connection of their own, set up as the book's.
 // With --small-book (say a book of a tenth of the parts and documents) the Growth benchmarks post
 // the same documents into both books in alternated rounds and report the large book's times over
 // the small one's.
@@ -356,6 +357,11 @@ public:
         // from an index leading with it needs no visit to the table.
         exec(QStringLiteral("VACUUM"));
         durable = value("show fsync") == "on" && value("show synchronous_commit") != "off";
+        // The pages a posting dirties are counted where the server loads the statement figures.
+        PGresult *r = PQexec(conn_, "create extension if not exists pg_stat_statements; "
+                                    "select count(*) from pg_stat_statements");
+        statements_ = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
     }
     ~PgAnchor() { PQfinish(conn_); }
 
@@ -403,6 +409,27 @@ public:
     }
     bool durable = false;
 
+    // Starts a count for written(): the server's statement figures set to zero, its WAL position taken.
+    void mark()
+    {
+        if (statements_)
+            value("select pg_stat_statements_reset()");
+        lsn_ = value("select pg_current_wal_insert_lsn()");
+    }
+    // Since mark(), by every session of the book: the pages its statements dirtied (-1 when the
+    // server keeps no statement figures), and the WAL bytes written.
+    std::pair<double, double> written()
+    {
+        const double dirtied =
+            statements_ ? value("select coalesce(sum(shared_blks_dirtied), 0) from pg_stat_statements where "
+                                "dbid = (select oid from pg_database where datname = current_database())")
+                              .toDouble()
+                        : -1;
+        const double wal =
+            value("select pg_wal_lsn_diff(pg_current_wal_insert_lsn(), '" + lsn_ + "')").toDouble();
+        return {dirtied, wal};
+    }
+
 private:
     void exec(const QString &sql)
     {
@@ -412,15 +439,17 @@ private:
         if (!ok)
             throw std::runtime_error(std::string("raw posting: ") + PQerrorMessage(conn_));
     }
-    QByteArray value(const char *sql)
+    QByteArray value(const QByteArray &sql)
     {
-        PGresult *r = PQexec(conn_, sql);
+        PGresult *r = PQexec(conn_, sql.constData());
         const QByteArray v =
             PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
         PQclear(r);
         return v;
     }
     pg_conn *conn_ = nullptr;
+    bool statements_ = false;
+    QByteArray lsn_;
 };
 
 template <class B> void login(Ref<B> b, OpenBook &into)
@@ -589,7 +618,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     std::mt19937 &rng = g_postRng;
     size_t &nextPart = g_nextPart;
     int serial = server ? 5000 : 0;
-    std::vector<double> cold, warm, raw, floor, coldFloor, pages, floorPages, resident;
+    std::vector<double> cold, warm, raw, floor, coldFloor, coldPages, warmPages, floorPages, coldWal, warmWal,
+        floorWal, resident;
     // Drops the book file's pages from the OS cache (the file book only).
     auto dropCache = [&] {
         if (!b->file.isEmpty())
@@ -611,13 +641,21 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 }
                 lastXml = draft->WareSetXML;
                 HResult hr = S_OK;
+                const bool isCold = into == &cold;
                 if (b->fileHandle)
                     PagesWritten(b->fileHandle);
-                if (into == &cold)
+                if (isCold)
                     dropCache();
+                if (server)
+                    b->serverAnchor->mark();
                 into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
                 if (b->fileHandle)
-                    pages.push_back(PagesWritten(b->fileHandle));
+                    (isCold ? coldPages : warmPages).push_back(PagesWritten(b->fileHandle));
+                if (server) {
+                    const auto [dirtied, wal] = b->serverAnchor->written();
+                    (isCold ? coldPages : warmPages).push_back(dirtied);
+                    (isCold ? coldWal : warmWal).push_back(wal / 1024);
+                }
                 if (hr != S_OK) {
                     state.SkipWithError("posting failed");
                     return;
@@ -629,6 +667,8 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 const RawDocument d = rawDocument(*b, rng, lastXml, serial);
                 if (into == &coldFloor)
                     dropCache();
+                if (server && into == &floor)
+                    b->serverAnchor->mark();
                 into->push_back(msOf([&] {
                     if (server)
                         b->serverAnchor->post(d, partLed);
@@ -637,6 +677,11 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                 }));
                 if (!server && into == &floor)
                     floorPages.push_back(b->fileAnchor->pages);
+                if (server && into == &floor) {
+                    const auto [dirtied, wal] = b->serverAnchor->written();
+                    floorPages.push_back(dirtied);
+                    floorWal.push_back(wal / 1024);
+                }
             }
         }
         state.SetIterationTime(bench::Median(warm) / 1000);
@@ -667,10 +712,17 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
     }
     if (server)
         state.counters["durable"] = b->serverAnchor->durable ? 1 : 0;
-    // The file book's pages written by a posting (cold and warm) and by the floor's.
-    if (!pages.empty()) {
-        state.counters["pages"] = bench::Median(pages);
+    // The pages a cold and a warm posting write and the floor's posting (the medians); on the
+    // server also the WAL they write, in kB.
+    if (!coldPages.empty()) {
+        state.counters["cold_pages"] = bench::Median(coldPages);
+        state.counters["warm_pages"] = bench::Median(warmPages);
         state.counters["floor_pages"] = bench::Median(floorPages);
+    }
+    if (!coldWal.empty()) {
+        state.counters["cold_wal_kb"] = bench::Median(coldWal);
+        state.counters["warm_wal_kb"] = bench::Median(warmWal);
+        state.counters["floor_wal_kb"] = bench::Median(floorWal);
     }
 }
 

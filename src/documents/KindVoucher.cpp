@@ -170,8 +170,13 @@ QString TKindVoucher::GetExistsCountSQL()
 
 QString TKindVoucher::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From %0:s where IID=%1:s and  ModifiedTime=%2:s;"),
-                  {GetTableName(), GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+    return Format(QStringLiteral("select Count(*) From %0:s where IID=%1:s%2:s;"),
+                  {GetTableName(), GuidToSQL(GetID()), UnchangedCondition()});
+}
+
+QString TKindVoucher::UnchangedCondition()
+{
+    return Format(QStringLiteral(" and ModifiedTime=%s"), {DateTimeToSQL(ModifiedTime)});
 }
 
 QString TKindVoucher::GetDeleteSQL()
@@ -283,7 +288,7 @@ QStringList TKindVoucher::FiguresPastStoredRange()
         }
         if (c.Type != TDocColumnType::Lines || !zq)
             continue;
-        Ref<IWareSet> set = zq->LoadWareRowset(*static_cast<const QString *>(c.Field(this)), GUID_NULL);
+        Ref<IWareSet> set = SavedLines(c);
         Ref<IInterfaceList> items = set ? set->GetItems() : Ref<IInterfaceList>();
         // Summed wide: the total of lines that each fit may still not.
         __int128 total = 0;
@@ -312,6 +317,7 @@ QStringList TKindVoucher::FiguresPastStoredRange()
 void TKindVoucher::ClearFields()
 {
     laterReader_ = nullptr;
+    storedLines_.clear();
     TDBVoucher::ClearFields();
 }
 
@@ -399,6 +405,13 @@ Ref<IWareSet> TKindVoucher::DisplayLines(const QString &xml, const Guid &lineKin
     cache.Set = fresh;
     cache.Text = xml;
     return cache.Set;
+}
+
+Ref<IWareSet> TKindVoucher::SavedLines(const TDocColumn &column)
+{
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    return zq ? zq->LoadWareRowset(*static_cast<const QString *>(column.Field(this)), GUID_NULL)
+              : Ref<IWareSet>();
 }
 
 Ref<IWareSet> TKindVoucher::ParsedLines(const QString &xml, const Guid &lineKind, TShownLines &cache)
@@ -523,6 +536,8 @@ void TKindVoucher::SetFieldValue(int column, const QVariant &value)
     case TDocColumnType::Lines:
         *static_cast<QString *>(field) =
             c->ReadCut > 0 ? LeftGbkBytes(value.toString(), c->ReadCut) : value.toString();
+        if (c->Type == TDocColumnType::Lines)
+            keepStoredLines(*c);
         break;
     case TDocColumnType::Integer:
         *static_cast<int *>(field) = value.toInt();
@@ -546,6 +561,17 @@ QString TKindVoucher::GetSelectSQL()
 {
     return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
                   {Columns().SelectList(), GetTableName(), GuidToSQL(GetID())});
+}
+
+QString TKindVoucher::GetSavedStampSQL()
+{
+    // Null leaves a field as it is: the line texts, most of the row, are what the document wrote.
+    QStringList names;
+    for (const TDocColumn &c : Columns().All())
+        if (c.Selected)
+            names << (c.Type == TDocColumnType::Lines ? QStringLiteral("NULL") : c.Name);
+    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
+                  {names.join(QLatin1Char(',')), GetTableName(), GuidToSQL(GetID())});
 }
 
 QVariant TKindVoucher::boundValue(const TDocColumn &column)
@@ -596,13 +622,37 @@ TBoundStatement TKindVoucher::HeaderInsertBound()
     return out;
 }
 
+void TKindVoucher::keepStoredLines(const TDocColumn &column)
+{
+    if (storedLinesOf_ != GetID()) {
+        storedLines_.clear();
+        storedLinesOf_ = GetID();
+    }
+    storedLines_.insert(column.Name, *static_cast<const QString *>(column.Field(this)));
+}
+
+void TKindVoucher::Stored()
+{
+    TDBVoucher::Stored();
+    for (const TDocColumn &c : Columns().All())
+        if (c.Type == TDocColumnType::Lines && (c.Inserted || c.Updated))
+            keepStoredLines(c);
+}
+
 TBoundStatement TKindVoucher::HeaderUpdateBound(const QString &condition)
 {
     EnsureLines();
     QStringList sets;
     TBoundStatement out;
+    const bool known = storedLinesOf_ == GetID() && !GetID().isNull();
     for (const TDocColumn &c : Columns().All())
         if (c.Updated) {
+            if (c.Type == TDocColumnType::Lines && known) {
+                auto stored = storedLines_.constFind(c.Name);
+                if (stored != storedLines_.constEnd() &&
+                    *stored == *static_cast<const QString *>(c.Field(this)))
+                    continue;
+            }
             if (c.Now) {
                 sets << c.Name + QLatin1Char('=') + NowSQL();
                 continue;

@@ -101,6 +101,8 @@ public:
     // By place in the select list (0 the identity); a Null value leaves its field as it is.
     void SetFieldValue(int column, const QVariant &value) override;
     QString GetSelectSQL() override;
+    // The select list without the line texts: the times the book sets, and the texts it keeps cut.
+    QString GetSavedStampSQL() override;
     // The header row alone: every column the kind inserts; every column it updates, in the row of
     // the document's IID and condition (" and Status=-1"). The lines are read first. The values
     // are bound: the line text is most of a posting's statement text, and the file engine parsed
@@ -116,6 +118,7 @@ public:
     // ---- Statements on the kind's table ---------------------------------------------------------
     QString GetExistsCountSQL() override;
     QString GetUnchangedCountSQL() override;
+    QString UnchangedCondition() override;
     QString GetDeleteSQL() override;
     // Only a posted document is rechecked.
     QString GetRecheckSQL() override;
@@ -154,6 +157,8 @@ public:
     bool EnsureLines();
     bool LinesPending() const { return bool(laterReader_); }
     void ClearFields() override;
+    // The line texts written are those the book holds now.
+    void Stored() override;
     // A document whose lines could not be read is not saved: its stored lines would be lost.
     // Texts are cut to what their columns keep. A quantity, price or amount past what is stored
     // exactly refuses the save with a message naming it.
@@ -186,6 +191,9 @@ protected:
         return ParsedLines(xml, lineKind, parsed_);
     }
     Ref<IWareSet> ParsedLines(const QString &xml, const Guid &lineKind, TShownLines &cache);
+    // The plain rows of a lines column for the save's range check: a kind gives the parse its
+    // posting uses, so that a posting parses its lines once.
+    virtual Ref<IWareSet> SavedLines(const TDocColumn &column);
     // caption ("配件清单") with its submenu: "显示列" holding the column items of the lines' layout,
     // and on a page a separator and the lines' own items. onChanged runs after a change of columns.
     void AddLinesMenu(TMenuItemDynArray &items, IWareSet *lines, const Guid &context, TNotifyEvent onChanged,
@@ -211,6 +219,12 @@ private:
     QVariant boundValue(const TDocColumn &column);
     QString written(const TBoundStatement &statement);
     TShownLines shown_, parsed_;
+    // The line texts the book holds for the document storedLinesOf_ (read or written by it): the
+    // update leaves out those unchanged, most of a posting's writing. The save's guard makes sure
+    // that the row is still as it was read.
+    Guid storedLinesOf_;
+    QHash<QString, QString> storedLines_;
+    void keepStoredLines(const TDocColumn &column);
     std::unique_ptr<TVoucherPrintOP> printOp_;
     QList<int> laterColumns_;
     QStringList laterNames_;

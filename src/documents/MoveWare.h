@@ -85,6 +85,10 @@ public:
 
 protected:
     void FieldRead(const TDocColumn &column) override;
+    Ref<IWareSet> SavedLines(const TDocColumn &) override
+    {
+        return ParsedLines(Lines(), IID_IMoveWareElement);
+    }
 
 private:
     QStringList stockRows();

@@ -153,6 +153,7 @@ public:
 protected:
     bool HasCostRight();
     void FieldRead(const TDocColumn &column) override;
+    Ref<IWareSet> SavedLines(const TDocColumn &) override { return postingLines(); }
 
 private:
     // The stock rows (into stockRows when given, else in the text), the money document and its log.

@@ -2,7 +2,8 @@
 // read back whole, read as a list row (its lines read later) and written again, and every
 // statement it builds is compared, column by column, with the statements recorded in
 // fixtures/document-statements.txt. The record is what the kinds wrote before their columns were
-// declared in one table; ZQ_RECORD_STATEMENTS=<file> writes it anew.
+// declared in one table, but for the line texts that updates no longer write while the book holds
+// them; ZQ_RECORD_STATEMENTS=<file> writes it anew.
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>

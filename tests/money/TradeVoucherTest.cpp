@@ -329,6 +329,42 @@ TEST_P(TradeTest, TwoOperatorsPostingOneDraftPostItOnce)
     EXPECT_EQ(rows(QStringLiteral("RWareOut"), mine->GetHref()), 2);
 }
 
+// A saved draft's update leaves out the line text the book holds already (most of a posting's
+// writing); a text changed since it was read or saved is written, and a document under another
+// identity (a copy) writes its own.
+TEST_P(TradeTest, TheLineTextIsWrittenOnlyWhenItChanged)
+{
+    auto d = newDoc<TInStoreRoomElement>(-1, Currency());
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    const auto stored = [&] {
+        return value(QStringLiteral("select WareSetXML from VInStoreRoom where IID=%1").arg(lit(d->GetID())))
+            .toString();
+    };
+    const QString xml = QStringLiteral("WareSetXML");
+    EXPECT_FALSE(d->GetUpdateSQL().contains(xml));
+
+    d->WareSetXML = lines(d->Kind().LineKind, {{partA->GetID(), Currency(4), Currency(8)}});
+    EXPECT_TRUE(d->GetUpdateSQL().contains(xml));
+    ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
+    EXPECT_EQ(stored(), d->WareSetXML);
+    EXPECT_FALSE(d->GetUpdateSQL().contains(xml));
+
+    auto read = load<TInStoreRoomElement>(d->GetID());
+    EXPECT_FALSE(read->GetUpdateSQL().contains(xml));
+    read->SetID(Guid::create());
+    EXPECT_TRUE(read->GetUpdateSQL().contains(xml));
+
+    // The posting writes the stock rows of the lines the book holds, and leaves those as they are.
+    ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
+    EXPECT_EQ(stored(), d->WareSetXML);
+    EXPECT_EQ(rows(QStringLiteral("RWareIn"), d->GetHref()), 1);
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select Amount from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(d->GetHref())))
+            .toDouble(),
+        4);
+}
+
 TEST_P(TradeTest, DraftsAreDeletedAndVoidedDraftsToo)
 {
     auto d = newDoc<TInStoreRoomElement>(-1, Currency());

@@ -335,8 +335,13 @@ QString TDBVoucher::GetStatusGuardSQL(int oldStatus)
     const QString table = GetTableName();
     if (table.isEmpty() || IsNullID())
         return {};
-    return Format(QStringLiteral("update %0:s set Status=Status where IID=%1:s and Status=%2:d;"),
-                  {table, GuidToSQL(GetID()), oldStatus});
+    const QString where = Format(QStringLiteral("IID=%0:s and Status=%1:d%2:s"),
+                                 {GuidToSQL(GetID()), oldStatus, UnchangedCondition()});
+    // The file engine's write transaction already keeps every other writer out.
+    return SelectDialectSQL(
+        Format(QStringLiteral("select Count(*) From %0:s where %1:s;"), {table, where}),
+        Format(QStringLiteral("select Count(*) From (select 1 From %0:s where %1:s for update) g;"),
+               {table, where}));
 }
 
 // ---- Logs and creator ---------------------------------------------------------------------

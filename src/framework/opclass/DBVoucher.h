@@ -98,6 +98,9 @@ public:
     QVariant GetViewContent() override = 0;
     // The document's table: the status guard of every change is phrased on it.
     virtual QString GetTableName() { return {}; }
+    // What the status guard also asks of the document's row so that it is as it was read
+    // (" and ModifiedTime=..."); empty when the document keeps nothing of the kind.
+    virtual QString UnchangedCondition() { return {}; }
 
     // ---- Interfaces ---------------------------------------------------------------------------
     Ref<ISynchronizationAble> GetSynchronization() override;
@@ -121,6 +124,8 @@ public:
     int GetAllowedActions() override;
     bool CanDoAction(int check, QString &reason) override;
     QString GetStatusGuardSQL(int oldStatus) override;
+    QString GetSavedStampSQL() override { return GetSelectSQL(); }
+    bool GuardHoldsUnchanged() override { return !UnchangedCondition().isEmpty(); }
     int RightBitFor(int action) override;
     bool TakeNumber() override;
     bool IsAutoNumbered() override { return autoNumbered_ && SN == autoNumber_; }
@@ -128,6 +133,7 @@ public:
     void RestoreNumber(const QString &number) override { SN = number; }
     QString NumberingSQL() override;
     void SettleNumbers(bool stored) override;
+    void Stored() override {}
     int VoidedStatus(int status) override { return VoidedStatusOf(status); }
     bool IsPostingKind() override { return true; }
 

@@ -234,6 +234,10 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     TBatchOutcome outcome = TBatchOutcome::Failed;
     bool numberFailed = false;
     Ref<IRecordset> saved;
+    auto stampSQL = [&] {
+        auto guard = query<IVoucherStatusGuard>(controller());
+        return guard ? guard->GetSavedStampSQL() : e->GetSelectSQL();
+    };
     const TBatchBuilder build = [&](QList<TBatchStep> &steps) {
         if (hooks && !hooks->TakeNumber()) {
             numberFailed = true;
@@ -250,18 +254,13 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
             numberFailed = true;
             return false;
         }
-        if (isUpdate) {
-            if (auto guard = query<IVoucherStatusGuard>(controller()))
-                steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(storedStatus)});
-            const QString unchanged = e->GetUnchangedCountSQL();
-            if (unchanged.size() >= 6)
-                steps.append({TBatchStep::MustCount, unchanged});
-        }
+        if (isUpdate)
+            appendGuard(steps, storedStatus);
         steps.append({TBatchStep::Run, sql, bound});
         // Last: a typed number moves its counter on just before the commit.
         steps.append({TBatchStep::Run, numbering});
-        // The stored row comes back with the write where the engine can send it.
-        steps.append({TBatchStep::ReadBack, e->GetSelectSQL()});
+        // What the book set comes back with the write where the engine can send it.
+        steps.append({TBatchStep::ReadBack, stampSQL()});
         return true;
     };
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -282,6 +281,8 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     }
     switch (outcome) {
     case TBatchOutcome::Done:
+        if (hooks)
+            hooks->Stored();
         break;
     case TBatchOutcome::Empty:
         return S_FALSE;
@@ -300,10 +301,20 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
         return E_FAIL;
     }
     // The stored ModifiedTime is new now: read it back so the next check compares with it. On the
-    // server the row came with the write; anything but the document's own row is read again.
+    // server it came with the write. The rest is what the document wrote: it is not read again.
     const bool ownRow =
         saved && !saved->Eof() && Guid::fromStringOrNull(saved->Value(0).toString().trimmed()) == e->GetID();
-    if ((ownRow ? ReadElementFields(e.get(), saved.get()) : Load()) == S_OK)
+    HResult read = E_FAIL;
+    if (ownRow) {
+        read = ReadElementFields(e.get(), saved.get());
+    } else {
+        try {
+            read = ReadElementFields(e.get(), c->OpenRecordset(stampSQL()).get());
+        } catch (const std::exception &x) {
+            LogFailure(Q_FUNC_INFO, x);
+        }
+    }
+    if (read == S_OK)
         state_ = ssLoaded;
     return S_OK;
 }
@@ -322,11 +333,7 @@ HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, con
         return E_FAIL;
     }
     QList<TBatchStep> steps;
-    if (auto guard = query<IVoucherStatusGuard>(controller()))
-        steps.append({TBatchStep::MustChange, guard->GetStatusGuardSQL(e->GetStatus())});
-    const QString unchanged = e->GetUnchangedCountSQL();
-    if (unchanged.size() >= 6)
-        steps.append({TBatchStep::MustCount, unchanged});
+    appendGuard(steps, e->GetStatus());
     bool anyBody = false;
     for (const QString &s : body) {
         anyBody = anyBody || !s.trimmed().isEmpty();
@@ -352,6 +359,18 @@ HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, con
     }
     showFailure(actionWord, silent);
     return E_FAIL;
+}
+
+void TSQLVoucherOP::appendGuard(QList<TBatchStep> &steps, int oldStatus)
+{
+    auto guard = query<IVoucherStatusGuard>(controller());
+    if (const QString sql = guard ? guard->GetStatusGuardSQL(oldStatus) : QString(); !sql.isEmpty())
+        steps.append({TBatchStep::MustCount, sql});
+    if (guard && guard->GuardHoldsUnchanged())
+        return;
+    auto e = element();
+    if (const QString unchanged = e ? e->GetUnchangedCountSQL() : QString(); unchanged.size() >= 6)
+        steps.append({TBatchStep::MustCount, unchanged});
 }
 
 bool TSQLVoucherOP::refuse(int check, const char *captionFormat, const char *textFormat, bool silent)
@@ -400,7 +419,9 @@ HResult TSQLVoucherOP::Post(bool silent)
         return S_FALSE;
     if (!mayDo(eaPost, "草稿过账", silent))
         return S_FALSE;
-    const QString unchanged = e->GetUnchangedCountSQL();
+    // Before the user is asked to confirm, a document changed meanwhile is refused; unasked, the
+    // save's own guard checks it in its transaction, and a check here would be the same query again.
+    const QString unchanged = silent ? QString() : e->GetUnchangedCountSQL();
     if (!unchanged.isEmpty()) {
         QVariant v;
         double n = 0;

@@ -9,12 +9,21 @@
 
 namespace zq {
 
-// What a document offers for the guard of its status changes: a statement that changes the
-// document's row only while it still has the given status (empty: no guard).
+// What a document offers for the guard of its status changes and saves: a count that answers 0
+// unless the document's row still has the given status and, where the document keeps one, the
+// ModifiedTime it was read with; on the server it locks the row till the commit (empty: no guard).
+// A count rather than an update that changes nothing: such an update still writes a new row
+// version and fires the table's figure triggers.
 struct IVoucherStatusGuard : IInterface
 {
     ZQ_IID(IInterface, "{3B8C1E52-7A4D-4F06-9E21-6D5A0C8B4F17}")
     virtual QString GetStatusGuardSQL(int oldStatus) = 0;
+    // Whether that count holds the ModifiedTime check too; otherwise the document's own check
+    // (GetUnchangedCountSQL) runs after it.
+    virtual bool GuardHoldsUnchanged() = 0;
+    // What a save learns from the book (the times it sets), in the places of the document's select
+    // list, Null where the field stays as written: read back after a save instead of the whole row.
+    virtual QString GetSavedStampSQL() = 0;
 };
 
 // A document whose save writes rows better given with their values apart (its header with the
@@ -54,6 +63,8 @@ struct IVoucherOpHooks : IInterface
     // when stored; otherwise those still the counters' latest are given back, and the document
     // has the number it had before.
     virtual void SettleNumbers(bool stored) = 0;
+    // After the storing transaction committed: what the document wrote is what the book holds.
+    virtual void Stored() = 0;
     // The status a document of this status takes when it is voided; 0 when it cannot be.
     virtual int VoidedStatus(int status) = 0;
     // False for a kind that is stored as 0 without posting (the quotation): storing it asks no
@@ -126,6 +137,9 @@ private:
     // on success sets newStatus. The action's result.
     HResult runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus,
                           bool silent, const char *actionWord);
+    // The guard of a change of the stored document that has oldStatus, and its ModifiedTime check
+    // where the guard does not hold it.
+    void appendGuard(QList<struct TBatchStep> &steps, int oldStatus);
     bool refuse(int check, const char *captionFormat, const char *textFormat, bool silent);
     bool confirm(const QString &caption, const QString &text, bool silent);
     void showChanged(bool silent);
