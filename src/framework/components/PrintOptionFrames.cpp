@@ -86,8 +86,20 @@ void TPrintTitleControls::Read(QString &caption, int &sizeIndex) const
     sizeIndex = EGridFontSize->checkedId() >= 0 ? EGridFontSize->checkedId() : 2;
 }
 
+HResult TPrintOptionFrame::queryInterface(const Guid &iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid == IInterface::IID)
+        *out = static_cast<IInterface *>(this);
+    else if (!answerInterfaces<ISynchronizationAble>(this, iid, out))
+        return E_NOINTERFACE;
+    return S_OK;
+}
+
 TFrmCellsetPrintLayer::TFrmCellsetPrintLayer(TCellsetPrintOptions *options, QWidget *parent)
-    : QWidget(parent), options_(options)
+    : TPrintOptionFrame(parent), options_(options)
 {
     resize(248, 476);
     auto *layout = new QVBoxLayout(this);
@@ -110,18 +122,6 @@ TFrmCellsetPrintLayer::TFrmCellsetPrintLayer(TCellsetPrintOptions *options, QWid
     layout->addStretch();
 
     connect(EbPrintExtComments, &QCheckBox::toggled, EExtComments, &QWidget::setVisible);
-}
-
-HResult TFrmCellsetPrintLayer::queryInterface(const Guid &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (iid == IInterface::IID)
-        *out = static_cast<IInterface *>(this);
-    else if (!answerInterfaces<ISynchronizationAble>(this, iid, out))
-        return E_NOINTERFACE;
-    return S_OK;
 }
 
 HResult TFrmCellsetPrintLayer::Synchronize(int direction, IProgressTaskCallback *)
@@ -149,7 +149,7 @@ HResult TFrmCellsetPrintLayer::Synchronize(int direction, IProgressTaskCallback 
 
 TFrmVoucherPrintLayer::TFrmVoucherPrintLayer(const TVoucherPrintKind &kind, TVoucherPrintOptions *options,
                                              std::function<void()> save, QWidget *parent)
-    : QWidget(parent), options_(options)
+    : TPrintOptionFrame(parent), options_(options)
 {
     resize(248, 476);
     auto *layout = new QVBoxLayout(this);
@@ -177,18 +177,6 @@ TFrmVoucherPrintLayer::TFrmVoucherPrintLayer(const TVoucherPrintKind &kind, TVou
         if (save)
             save();
     });
-}
-
-HResult TFrmVoucherPrintLayer::queryInterface(const Guid &iid, void **out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (iid == IInterface::IID)
-        *out = static_cast<IInterface *>(this);
-    else if (!answerInterfaces<ISynchronizationAble>(this, iid, out))
-        return E_NOINTERFACE;
-    return S_OK;
 }
 
 HResult TFrmVoucherPrintLayer::Synchronize(int direction, IProgressTaskCallback *)

@@ -38,19 +38,28 @@ struct TPrintTitleControls
     void ShowSample(int index);
 };
 
-// The print options beside the preview.
-class TFrmCellsetPrintLayer : public QWidget, public ISynchronizationAble
+// A print-options frame as the print operations hold it: a widget that answers only
+// ISynchronizationAble, owned by its parent widget (no reference count).
+class TPrintOptionFrame : public QWidget, public ISynchronizationAble
 {
 public:
-    explicit TFrmCellsetPrintLayer(TCellsetPrintOptions *options, QWidget *parent = nullptr);
+    using QWidget::QWidget;
 
     HResult queryInterface(const Guid &iid, void **out) override;
     uint32_t addRef() override { return 1; }
     uint32_t release() override { return 1; }
-    // 0 options to controls, 1 controls to options; 1 for anything else.
-    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
     int GetState() override { return 0; }
     void SetState(int) override {}
+};
+
+// The print options beside the preview.
+class TFrmCellsetPrintLayer : public TPrintOptionFrame
+{
+public:
+    explicit TFrmCellsetPrintLayer(TCellsetPrintOptions *options, QWidget *parent = nullptr);
+
+    // 0 options to controls, 1 controls to options; 1 for anything else.
+    HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
     bool IsOutdated() override { return false; }
 
     QRadioButton *EIsDefaultCaption;
@@ -70,19 +79,14 @@ private:
 
 // The print options beside the preview: title, table font size, the kind's switches and the
 // button that stores them as the user's defaults.
-class TFrmVoucherPrintLayer : public QWidget, public ISynchronizationAble
+class TFrmVoucherPrintLayer : public TPrintOptionFrame
 {
 public:
     TFrmVoucherPrintLayer(const TVoucherPrintKind &kind, TVoucherPrintOptions *options,
                           std::function<void()> save, QWidget *parent = nullptr);
 
-    HResult queryInterface(const Guid &iid, void **out) override;
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
     // 0 options to controls, 1 controls to options; 1 for anything else.
     HResult Synchronize(int direction, IProgressTaskCallback *progress) override;
-    int GetState() override { return 0; }
-    void SetState(int) override {}
     bool IsOutdated() override { return true; }
 
     QRadioButton *EIsDefaultCaption;
