@@ -106,6 +106,8 @@ TEST_F(PagesAndFormsTest, FolderPagesHaveAHeadRowAndLinksInsideTheirCells)
     const FolderCase cases[] = {
         {"receipts", GUID_InStoreRoomManager.toString(), QStringLiteral("入库单")},
         {"drafts", GUID_DraftManager.toString(), QStringLiteral("凭证草稿")},
+        // A folder that gives no page title of its own is headed by its caption.
+        {"stock", GUID_WareStoreManager.toString(), QStringLiteral("库存管理")},
     };
     for (const FolderCase &c : cases) {
         for (const QSize size : {PageSmallScreen, PageLargeScreen}) {

@@ -62,7 +62,10 @@ QString FolderPageHtml(const QString &title, IInterfaceList *items)
 
 QVariant TVisualSimpleFolder::GetViewContent()
 {
-    return FolderPageHtml(GetPageTitle(), GetItems().get());
+    // A folder without a page title of its own is headed by its caption, never by an empty row.
+    const QString title = GetPageTitle();
+    return FolderPageHtml(title.isEmpty() ? static_cast<IHrefElement *>(this)->GetCaption() : title,
+                          GetItems().get());
 }
 
 HResult TVisualSimpleFolder::GetHtml(IProgressTaskCallback *, QString &html)
