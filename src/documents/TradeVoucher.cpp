@@ -33,15 +33,11 @@ void SetAdjustPriceRunner(TAdjustPriceRunner runner)
     priceRunner() = std::move(runner);
 }
 
-bool RunAdjustPriceDialogDefault(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
-                                 QString &note);
-
 bool RunAdjustPriceDialog(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                           QString &note)
 {
-    if (priceRunner())
-        return priceRunner()(book, oldPrice, newPrice, note);
-    return RunAdjustPriceDialogDefault(book, oldPrice, newPrice, note);
+    // Without the forms (a program of the engine alone) no price can be asked for.
+    return priceRunner() && priceRunner()(book, oldPrice, newPrice, note);
 }
 
 const TTradeKind &InStoreRoomKind()

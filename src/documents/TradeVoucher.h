@@ -40,8 +40,8 @@ struct IOutStoreRoomElement : IInterface
     virtual Ref<IWareSet> GetWareSet() = 0;
 };
 
-// What the settlement price dialog answers: false when cancelled. The tests and scripted runs
-// replace the dialog through SetAdjustPriceRunner.
+// What the settlement price dialog answers: false when cancelled. The forms install the dialog
+// (InstallForms); the tests and scripted runs replace it through SetAdjustPriceRunner.
 using TAdjustPriceRunner = std::function<bool(ISqlAccountBookElement *book, const Currency &oldPrice,
                                               Currency &newPrice, QString &note)>;
 void SetAdjustPriceRunner(TAdjustPriceRunner runner);

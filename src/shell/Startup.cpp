@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "forms/FormsInstall.h"
 #include "FmAccount.h"
 #include "framework/comm/WidgetHelpers.h"
 #include "ControlViews.h"
@@ -80,6 +81,7 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     InstallDesignColumnsDialog();
     InstallDbWaitWindow();
     InstallPrintOptionFrames();
+    InstallForms();
     InstallMasterData();
     InstallReports();
     InstallDocumentLines();

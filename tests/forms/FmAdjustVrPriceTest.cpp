@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "documents/FmAdjustVrPrice.h"
+#include "forms/documents/FmAdjustVrPrice.h"
 #include "framework/components/MoneyEdit.h"
 
 namespace zq::test {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "forms/FormsInstall.h"
 #include "framework/components/PrintOptionFrames.h"
 #include "money/VoucherManagerInstall.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     zq::InstallDocumentKinds();
     // As in the program: the print operations offer their options frames beside the preview.
     zq::InstallPrintOptionFrames();
+    zq::InstallForms();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "TradeVoucher.h"
+#include "documents/TradeVoucher.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/components/MoneyEdit.h"

@@ -42,4 +42,8 @@ private:
     Ref<ISqlAccountBookElement> book_;
 };
 
+// Runs the dialog over a posted document's price: false when cancelled.
+bool RunAdjustPriceDialogDefault(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
+                                 QString &note);
+
 } // namespace zq

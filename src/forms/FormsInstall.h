@@ -1,0 +1,10 @@
+#pragma once
+// The forms hand themselves to the engine, which opens them through the hooks it declares
+// (SetAdjustPriceRunner, …) and never includes a form: the program and the window tests call
+// this once at start-up.
+
+namespace zq {
+
+void InstallForms();
+
+} // namespace zq
