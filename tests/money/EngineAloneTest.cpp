@@ -55,13 +55,16 @@ TEST_P(EngineAloneTest, DocumentsOpenNoFormAndShowEditingDisabled)
     draft->WareAmountbeforeDiscount = draft->WareAmount = Currency(8);
     ASSERT_EQ(draft->VoucherOp()->Save(), S_OK);
     ASSERT_TRUE(draft->GetEditOp()) << "the draft itself may be edited";
-    TMenuItemDynArray items;
-    ASSERT_EQ(draft->GetMenuItems(items, GUID_NULL, {}), S_OK);
-    const auto edit = std::find_if(items.begin(), items.end(), [](const TMenuItem &i) {
-        return i.Caption == QStringLiteral("编辑(&E)");
-    });
-    ASSERT_NE(edit, items.end());
-    EXPECT_FALSE(edit->Enabled);
+    // The menu of its list row and of its page.
+    for (const Guid &context : {IListItem::IID, IHtmlAble::IID}) {
+        TMenuItemDynArray items;
+        ASSERT_EQ(draft->GetMenuItems(items, context, {}), S_OK);
+        const auto edit = std::find_if(items.begin(), items.end(), [](const TMenuItem &i) {
+            return i.Caption == QStringLiteral("编辑(&E)");
+        });
+        ASSERT_NE(edit, items.end());
+        EXPECT_FALSE(edit->Enabled);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineAloneTest, testing::Values(Engine::Sqlite, Engine::Postgres),
