@@ -1,7 +1,7 @@
 #pragma once
 // The forms hand themselves to the engine, which opens them through the hooks it declares
-// (SetAdjustPriceRunner, …) and never includes a form: the program and the window tests call
-// this once at start-up.
+// (SetAdjustPriceRunner, BookToolDialogs, MasterFormMakers, …) and never includes a form: the
+// program and the window tests call this once at start-up.
 
 namespace zq {
 
