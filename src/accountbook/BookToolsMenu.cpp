@@ -4,11 +4,9 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
 
-#include "FmNewAccountBookWizard.h"
 #include "zqAccountBook.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
@@ -28,15 +26,12 @@ TBookToolDialogs &BookToolDialogs()
 
 namespace {
 
-const QString kBackupSuffix = QStringLiteral("zqbk");
+// Without the forms (a program of the engine alone) no file can be chosen.
+const QString kNoFileWindow = QStringLiteral("本程序没有选择文件的窗口,不能选择备份文件。");
+
+const QString kBackupSuffix = QString::fromLatin1(BackupFileSuffix);
 
 enum TToolRight { trBackup = 0, trRestore = 1, trRebuild = 3 };
-
-QWidget *dialogParent(ISqlAccountBookElement *book)
-{
-    Ref<IAccountBookWindow> window = book->GetAccountBookWindow();
-    return window ? window->GetForm() : nullptr;
-}
 
 // The user's right to a bit of the "帐套管理" item; says so when it is missing.
 bool hasToolRight(TFilezqAccountBookElement *book, int bit, const QString &word)
@@ -109,17 +104,11 @@ HResult TFilezqAccountBookElement::Backup(QString &error)
     const QString title = QStringLiteral("数据备份");
     const QString filter = QStringLiteral("Quendrix 数据备份文件(*.zqbk) (*.zqbk)");
     TBookToolDialogs &dialogs = BookToolDialogs();
-    QString file;
-    if (dialogs.SaveFile) {
-        file = dialogs.SaveFile(title, filter);
-    } else {
-        QFileDialog dialog(dialogParent(this), title, {}, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(kBackupSuffix);
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        if (dialog.exec() == QDialog::Accepted)
-            file = dialog.selectedFiles().value(0);
+    if (!dialogs.SaveFile) {
+        error = kNoFileWindow;
+        return E_FAIL;
     }
+    QString file = dialogs.SaveFile(title, filter);
     if (file.isEmpty())
         return S_FALSE;
     if (QFileInfo(file).suffix().isEmpty())
@@ -145,17 +134,11 @@ HResult TFilezqAccountBookElement::Restore(QString &error)
     const QString title = QStringLiteral("数据恢复(数据恢复后需要重新登陆)");
     const QString filter = QStringLiteral("Quendrix 数据备份文件(配件销售)(*.zqbk) (*.zqbk)");
     TBookToolDialogs &dialogs = BookToolDialogs();
-    QString file;
-    if (dialogs.OpenFile) {
-        file = dialogs.OpenFile(title, filter);
-    } else {
-        QFileDialog dialog(dialogParent(this), title, {}, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        if (dialog.exec() == QDialog::Accepted)
-            file = dialog.selectedFiles().value(0);
+    if (!dialogs.OpenFile) {
+        error = kNoFileWindow;
+        return E_FAIL;
     }
+    const QString file = dialogs.OpenFile(title, filter);
     if (file.isEmpty())
         return S_FALSE;
     Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
@@ -239,10 +222,12 @@ void TFilezqAccountBookElement::RebuildAccountBook()
         return;
     TRebuildChoice choice;
     TBookToolDialogs &dialogs = BookToolDialogs();
-    const bool chosen = dialogs.RebuildWizard
-                            ? dialogs.RebuildWizard(DataFile(), choice)
-                            : TFmNewAccountBookWizard::Run(dialogParent(this), DataFile(), choice);
-    if (!chosen)
+    if (!dialogs.RebuildWizard) {
+        report(QStringLiteral("帐套重建失败"), QStringLiteral("本程序没有帐套重建向导,不能选择新帐套。"),
+               MB_ICONERROR);
+        return;
+    }
+    if (!dialogs.RebuildWizard(DataFile(), choice))
         return;
     QString error;
     Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();

@@ -1,6 +1,7 @@
 #pragma once
 // The windows the file book's tools open: the two file dialogs, the rebuild wizard and the
-// book's folder. Tests set the hooks to answer in place of a person.
+// book's folder. The forms install them (InstallForms); tests set the hooks to answer in place
+// of a person.
 #include <functional>
 
 #include <QString>
@@ -29,7 +30,11 @@ struct TBookToolDialogs
     std::function<void(const QString &folder)> OpenFolder;
 };
 
-// The installed hooks; an empty hook shows the real window.
+// The installed hooks. Without a file dialog or the wizard their command fails with a message
+// (a program of the engine alone); without OpenFolder the desktop opens the folder.
 TBookToolDialogs &BookToolDialogs();
+
+// The suffix of a backup file, which the save dialog adds to a name typed without one.
+inline constexpr char BackupFileSuffix[] = "zqbk";
 
 } // namespace zq

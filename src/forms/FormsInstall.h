@@ -1,6 +1,7 @@
 #pragma once
 // The forms hand themselves to the engine, which opens them through the tables of makers it
-// declares (DocumentFormMakers, MoneyFormMakers, ReportFormMakers) and never includes a form: the
+// declares (DocumentFormMakers, MoneyFormMakers, ReportFormMakers, MasterFormMakers,
+// BookToolDialogs) and never includes a form: the
 // program and the window tests call this once at start-up.
 
 namespace zq {

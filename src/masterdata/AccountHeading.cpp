@@ -1,6 +1,6 @@
 #include "AccountHeading.h"
 
-#include "FmAccountHeading.h"
+#include "MasterForms.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/comm/DbError.h"
@@ -99,10 +99,8 @@ QVariant TAccountHeadingElement::DerivedValue(TDerived derived)
 
 Ref<IEditDialog> TAccountHeadingElement::CreateEditor()
 {
-    auto *form = new TFmAccountHeading;
-    Ref<IEditDialog> dialog(static_cast<IEditDialog *>(form));
-    form->SetAccountBook(GetAccountBook().get());
-    return dialog;
+    const auto &make = MasterFormMakers().AccountHeading;
+    return make ? make(GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 QString TAccountHeadingElement::NextSerialCode()

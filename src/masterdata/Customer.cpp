@@ -1,6 +1,5 @@
 #include "Customer.h"
 
-#include "FmMasterRecord.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
 
@@ -53,11 +52,6 @@ const TRecordKind &CustomerKind()
                                  {QStringLiteral("ImgURL"), {}, F::Picture, {}}};
         k.Form.EmptyNameText = QStringLiteral("\r\n\r\n") + k.Form.EmptyNameText;
         k.Form.TakenNameText = QStringLiteral("\r\n\r\n提示:系统发现该客户名称(%s)已存在");
-        k.Form.Create = [](const TRecordKind &kind) {
-            auto *form = new TFmCustomer(kind);
-            form->Build();
-            return Ref<IInterface>(static_cast<IEditDialog *>(form));
-        };
         MakeRecordsOf<TCustomerElement, TAdvCustomerElement>(k);
         k.FolderOf = &IZqAccountBookElement::GetCustomerFolder;
         k.Finish();

@@ -2,8 +2,6 @@
 
 #include "AccountHeading.h"
 #include "Customer.h"
-#include "FmWareStockPosition.h"
-#include "ImportWizard.h"
 #include "MyCompany.h"
 #include "OrganManager.h"
 #include "Provider.h"
@@ -147,8 +145,6 @@ void InstallMasterData()
         return e && e->NewFolder ? loadFolder(e->NewFolder(), book, id) : Ref<IInterface>();
     };
     SetMasterDataServices(s);
-    InstallBatchImport();
-    TWareElement::SetStockPositionEditor(EditStockPositions);
 }
 
 } // namespace zq

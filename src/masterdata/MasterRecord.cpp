@@ -1,6 +1,6 @@
 #include "MasterRecord.h"
 
-#include "FmMasterRecord.h"
+#include "MasterForms.h"
 #include "RecordHelpers.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
@@ -216,7 +216,8 @@ void TMasterRecord::ResetForNew(int holdMask)
 
 Ref<IEditDialog> TMasterRecord::CreateEditor()
 {
-    return NewRecordForm(kind_);
+    const auto &make = MasterFormMakers().Record;
+    return make ? make(kind_) : Ref<IEditDialog>();
 }
 
 bool TMasterRecord::IsNameTaken(const QString &name)

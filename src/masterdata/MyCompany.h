@@ -1,18 +1,11 @@
 #pragma once
 // The dealer's own company: one record per book, kept as tagged text in DbOption and edited in
 // the dialog "本公司".
-#include <functional>
 #include <optional>
 
-#include <QDialog>
-
-#include "FmRecord.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/BaseElement.h"
 #include "framework/comm/ProgramIntf.h"
-
-class QLineEdit;
-class QPlainTextEdit;
 
 namespace zq {
 
@@ -115,38 +108,5 @@ private:
 
 // The own company of a book, loaded: what the book creates at login.
 Ref<IInterface> NewMyCompanyElement(ISqlAccountBookElement *book);
-
-// The dialog "本公司".
-class TFmMyCompany : public TEditDialog
-{
-public:
-    TFmMyCompany();
-    ~TFmMyCompany() override;
-
-    Guid GetDialogGroupID() override { return GUID_DialogGroupBaseInfo; }
-    HResult LoadFromElement(IInterface *element) override;
-    HResult SaveToElement(IInterface *element) override;
-    int ShowForEdit() override;
-    int ShowForNew() override { return ShowForEdit(); }
-
-    void FillForm(TMyCompanyElement *element);
-    void FillElement(TMyCompanyElement *element);
-    // False (with the message) when the company name is empty.
-    bool CheckInput();
-
-    // How the dialog is run: true for OK. Tests replace it.
-    using Runner = std::function<bool(TFmMyCompany &)>;
-    static void SetRunner(Runner runner);
-
-    QLineEdit *Edit(int field) const { return edits_[field]; }
-    QPlainTextEdit *EmployeesBox() const { return employees_; }
-    QPlainTextEdit *CommentsBox() const { return comments_; }
-
-private:
-    QLineEdit *edits_[TMyCompanyElement::FieldCount] = {};
-    QPlainTextEdit *employees_ = nullptr;
-    QPlainTextEdit *comments_ = nullptr;
-    Ref<TMyCompanyElement> copy_;
-};
 
 } // namespace zq

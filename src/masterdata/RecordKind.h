@@ -136,8 +136,6 @@ struct TRecordForm
     QString TakenNameText;
     // Columns every save through the form writes, whatever the record held.
     QList<std::pair<QString, QVariant>> Fixed;
-    // Makes the form; the shared one when empty (a kind with controls of its own sets it).
-    std::function<Ref<IInterface>(const TRecordKind &kind)> Create;
 };
 
 struct TRecordKind

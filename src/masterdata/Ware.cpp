@@ -7,9 +7,7 @@
 #include <QTime>
 
 #include "Customer.h"
-#include "FmWare.h"
-#include "FmWareAssembly.h"
-#include "FmWareInventory.h"
+#include "MasterForms.h"
 #include "RecordHelpers.h"
 #include "accountbook/DbConnection.h"
 #include "framework/comm/BarCode.h"
@@ -293,18 +291,22 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
         return std::ref(items.back());
     };
     add(QStringLiteral("-"), {});
+    // Without the forms these commands have no window to open.
     add(QStringLiteral("设置装配模板(&M)"), [this, onChanged] {
         if (ShowAssemblyModelDialog() == S_OK && onChanged)
             onChanged();
     });
+    items.back().Enabled = bool(MasterFormMakers().AssemblyModel);
     add(QStringLiteral("设置仓位(&L)"), [this] {
         ShowStockPositionDialog();
         DropPositionText();
     });
+    items.back().Enabled = bool(stockPositionEditor());
     add(QStringLiteral("调整库存数量(&A)"), [this, onChanged] {
         if (ShowInventoryDialog() == S_OK && onChanged)
             onChanged();
     });
+    items.back().Enabled = bool(MasterFormMakers().StockTake);
     return S_OK;
 }
 
@@ -472,7 +474,8 @@ QString TWareElement::GetInUseCountSQL()
 
 Ref<IEditDialog> TWareElement::CreateEditor()
 {
-    return NewEditDialog<TFmWare>();
+    const auto &make = MasterFormMakers().Ware;
+    return make ? make() : Ref<IEditDialog>();
 }
 
 // ---- Record operations --------------------------------------------------------------------
@@ -635,19 +638,22 @@ HResult TWareElement::ShowInventoryDialog()
         NoPowerMessage(self, QStringLiteral("编辑"));
         return S_FALSE;
     }
-    TFmWareInventory dialog(WareName);
+    const auto &stockTake = MasterFormMakers().StockTake;
+    if (!stockTake)
+        return E_NOTIMPL;
+    QList<TStockTakeRow> rows;
     for (int i = 0; i < rooms->GetCount(); ++i) {
         Ref<IStoreRoomElement> room;
         rooms->GetItem(i, room);
         if (room)
-            dialog.AddRow(room->GetID(),
-                          Format(QStringLiteral("%0:s(仓位:%1:s)"),
-                                 {room->GetCaption(), GetStockPosition(room->GetID())}),
-                          GetStoreRoomStockExact(room->GetID()), UnitisDecimal);
+            rows.append({room->GetID(),
+                         Format(QStringLiteral("%0:s(仓位:%1:s)"),
+                                {room->GetCaption(), GetStockPosition(room->GetID())}),
+                         GetStoreRoomStockExact(room->GetID()), UnitisDecimal});
     }
-    if (!RunMasterDialog(dialog))
+    QList<std::pair<Guid, Currency>> counted;
+    if (!stockTake(WareName, rows, counted))
         return S_FALSE;
-    const QList<std::pair<Guid, Currency>> counted = dialog.Counted();
     const TDateTime date = book->GetBusinessDate();
     // The difference is priced at what the part cost up to the end of the business date: a part
     // received only that day has its receipts' price, not its reference price.
@@ -732,12 +738,13 @@ HResult TWareElement::ShowAssemblyModelDialog()
         if (ware)
             price = ware->GetInPerPrice();
     });
-    TFmWareAssemblymodel dialog(static_cast<IWareElement *>(this), lines, Comments, GetAccountBook().get());
-    if (!RunMasterDialog(dialog))
+    const auto &assemblyModel = MasterFormMakers().AssemblyModel;
+    Currency cost;
+    if (!assemblyModel ||
+        !assemblyModel(static_cast<IWareElement *>(this), lines, Comments, GetAccountBook().get(), cost))
         return S_FALSE;
     auto xml = query<IXmlTextAble>(lines);
     const QString text = xml ? xml->SaveToXmlText() : QString();
-    const Currency cost = dialog.Cost();
     // Stored over the model as read: another desk's model saved meanwhile is not overwritten.
     if (const HResult r = saveGuardedText(
             c.get(),

@@ -4,7 +4,7 @@
 #include "FmServerPassword.h"
 #include "KestromaProgram.h"
 #include "Option.h"
-#include "accountbook/FmChangeOpNow.h"
+#include "forms/accountbook/FmChangeOpNow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -517,6 +517,30 @@ TEST_P(BookToolsTest, EachToolAsksForItsRightAndOpensNoDialogWithoutIt)
     EXPECT_EQ(fileHash(dataFile), before);
 }
 
+// A program of the engine alone has none of the tools' windows: each tool that needs one says so
+// and leaves the book as it was.
+TEST_P(BookToolsTest, ToolsWithoutTheirWindowFailWithAMessage)
+{
+    BookToolDialogs() = {};
+    const struct
+    {
+        const char *caption;
+        const char *text;
+    } cases[] = {{"备份数据库(&B)...", "数据库备份失败\r\n\r\n本程序没有选择文件的窗口,不能选择备份文件。"},
+                 {"恢复数据库(&R)...", "数据库恢复失败\r\n\r\n本程序没有选择文件的窗口,不能选择备份文件。"},
+                 {"帐套重建(&N)...", "帐套重建失败\r\n\r\n本程序没有帐套重建向导,不能选择新帐套。"}};
+    const QByteArray before = fileHash(dataFile);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    for (const auto &c : cases) {
+        program->boxes.clear();
+        run(QString::fromUtf8(c.caption));
+        ASSERT_EQ(program->boxes.size(), 1u) << c.caption;
+        EXPECT_EQ(lastText(), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(fileHash(dataFile), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), files) << "no file was written";
+}
+
 TEST_P(BookToolsTest, CompactionIsConfirmedKeepsASafetyCopyAndShrinksTheFile)
 {
     exec(Format(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "

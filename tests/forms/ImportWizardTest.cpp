@@ -20,7 +20,7 @@
 
 #include "framework/comm/TextUtils.h"
 #include "masterdata/Import.h"
-#include "masterdata/ImportWizard.h"
+#include "forms/masterdata/ImportWizard.h"
 #include "masterdata/MasterFolder.h"
 #include "support/Fakes.h"
 #include "support/InputHelpers.h"

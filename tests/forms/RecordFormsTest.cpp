@@ -4,7 +4,8 @@
 #include <QLineEdit>
 #include <QMap>
 
-#include "masterdata/FmRecord.h"
+#include "forms/masterdata/FmMyCompany.h"
+#include "forms/masterdata/FmRecord.h"
 #include "support/InputHelpers.h"
 #include "support/MasterFixture.h"
 

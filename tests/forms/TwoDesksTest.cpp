@@ -9,7 +9,7 @@
 #include "framework/comm/Format.h"
 #include "framework/opclass/DocumentPrint.h"
 #include "masterdata/AccountHeading.h"
-#include "masterdata/MyCompany.h"
+#include "forms/masterdata/FmMyCompany.h"
 #include "masterdata/StoreRoom.h"
 #include "support/LinesFixture.h"
 

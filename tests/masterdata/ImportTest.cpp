@@ -22,7 +22,7 @@
 #include "framework/comm/StoredRange.h"
 #include "framework/comm/Workbook.h"
 #include "masterdata/Import.h"
-#include "masterdata/ImportWizard.h"
+#include "forms/masterdata/ImportWizard.h"
 #include "masterdata/MasterFolder.h"
 #include "support/Fakes.h"
 #include "support/LoopbackHttpServer.h"

@@ -4,7 +4,9 @@
 #include <QThread>
 
 #include "support/MasterFixture.h"
+#include "framework/comm/CellsetIntf.h"
 #include "framework/comm/ResourceLibrary.h"
+#include "masterdata/MasterForms.h"
 
 namespace zq::test {
 
@@ -137,6 +139,80 @@ TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
     r->SetValue(QStringLiteral("Address"), pair);
     ASSERT_EQ(r->Save(), S_OK);
     EXPECT_EQ(load<TCustomerElement>(storedCustomer->GetID())->Text(QStringLiteral("Address")), pair);
+}
+
+// The forms are handed to the records at start-up. Without them (a program of the engine alone)
+// no record offers an edit form, so its edit and new commands are disabled, and the part's
+// commands that open a window are disabled and open nothing; with them each goes to its maker.
+TEST_P(MasterDataTest, RecordsOpenTheFormsTheirMakersGiveAndOfferNoneWithoutThem)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("齿轮"));
+    const std::pair<const char *, std::function<Ref<IEditDialog>()>> editors[] = {
+        {"part", [&] { return w->CreateEditor(); }},
+        {"customer", [&] { return newRecord<TCustomerElement>()->CreateEditor(); }},
+        {"provider", [&] { return newRecord<TProviderElement>()->CreateEditor(); }},
+        {"store room", [&] { return newRecord<TStoreRoomElement>()->CreateEditor(); }},
+        {"own company", [] { return make<TMyCompanyElement>()->CreateEditor(); }}};
+    const QStringList windowCommands{QStringLiteral("设置装配模板(&M)"), QStringLiteral("设置仓位(&L)"),
+                                     QStringLiteral("调整库存数量(&A)")};
+    auto enabledCommands = [&] {
+        TMenuItemDynArray items;
+        EXPECT_EQ(w->GetMenuItems(items, ICellView::IID, {}), S_OK);
+        QStringList enabled;
+        for (const TMenuItem &item : std::as_const(items))
+            if (windowCommands.contains(item.Caption) && item.Enabled)
+                enabled << item.Caption;
+        return enabled;
+    };
+
+    ASSERT_FALSE(MasterFormMakers().Record) << "the engine's tests install no form";
+    for (const auto &[what, editor] : editors)
+        EXPECT_FALSE(editor()) << what;
+    EXPECT_EQ(enabledCommands(), QStringList());
+    EXPECT_EQ(w->ShowInventoryDialog(), E_NOTIMPL);
+    EXPECT_EQ(w->ShowAssemblyModelDialog(), S_FALSE);
+
+    // Fake makers: each form is the one its maker made, and the stock-take is shown the rooms.
+    struct TFakeForm : TInterfacedObject, IEditDialog
+    {
+        ZQ_INTERFACES(TInterfacedObject, IEditDialog)
+        Guid GetDialogGroupID() override { return {}; }
+        HResult LoadFromElement(IInterface *) override { return S_OK; }
+        HResult SaveToElement(IInterface *) override { return S_OK; }
+        int ShowForEdit() override { return 0; }
+        int ShowForNew() override { return 0; }
+    };
+    struct TMakersReset
+    {
+        ~TMakersReset() { MasterFormMakers() = {}; }
+    } reset;
+    QStringList made;
+    TMasterFormMakers &makers = MasterFormMakers();
+    auto fake = [&made](const QString &name) {
+        made << name;
+        return Ref<IEditDialog>(make<TFakeForm>().get());
+    };
+    makers.Ware = [&] { return fake(QStringLiteral("part")); };
+    makers.MyCompany = [&] { return fake(QStringLiteral("own company")); };
+    makers.Record = [&](const TRecordKind &kind) { return fake(kind.Table); };
+    QList<TStockTakeRow> shown;
+    makers.StockTake = [&](const QString &, const QList<TStockTakeRow> &rows,
+                           QList<std::pair<Guid, Currency>> &) {
+        shown = rows;
+        return false;
+    };
+    makers.AssemblyModel = [](IWareElement *, const Ref<IWareSet> &, const QString &,
+                              ISqlAccountBookElement *, Currency &) { return false; };
+    TWareElement::SetStockPositionEditor([](const QString &, QList<TStockPositionRow> &) { return false; });
+    for (const auto &[what, editor] : editors)
+        EXPECT_TRUE(editor()) << what;
+    EXPECT_EQ(made, (QStringList{QStringLiteral("part"), CustomerKind().Table, ProviderKind().Table,
+                                 StoreRoomKind().Table, QStringLiteral("own company")}));
+    EXPECT_EQ(enabledCommands(), windowCommands);
+    EXPECT_EQ(w->ShowInventoryDialog(), S_FALSE);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].Room, GUID_DefaultStoreRoom);
+    EXPECT_EQ(shown[0].Label, QStringLiteral("总库(仓位:)"));
 }
 
 TEST_P(MasterDataTest, PartResetForNewKeepsTheHeldFields)

@@ -15,7 +15,7 @@
 #include "framework/components/FmSelect.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
-#include "masterdata/FmAccountHeading.h"
+#include "forms/masterdata/FmAccountHeading.h"
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"
 

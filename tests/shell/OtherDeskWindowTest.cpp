@@ -9,7 +9,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/Customer.h"
-#include "masterdata/MyCompany.h"
+#include "forms/masterdata/FmMyCompany.h"
 #include <QLineEdit>
 #include "support/InputHelpers.h"
 #include "support/MainWindowFixture.h"

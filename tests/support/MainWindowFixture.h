@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "framework/comm/DialogAnswerer.h"
-#include "masterdata/FmRecord.h"
+#include "forms/masterdata/FmRecord.h"
 #include "support/Engine.h"
 #include "shell/FmLogin.h"
 #include "shell/FmMain.h"

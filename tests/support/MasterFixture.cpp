@@ -1,5 +1,6 @@
 #include "MasterFixture.h"
 
+#include "forms/masterdata/FmMyCompany.h"
 #include "masterdata/MasterDataInstall.h"
 #include "framework/comm/Format.h"
 

@@ -16,7 +16,7 @@
 #include "framework/comm/ActionIntf.h"
 #include "framework/components/FormChanges.h"
 #include "documents/KindVoucher.h"
-#include "masterdata/FmRecord.h"
+#include "framework/components/EditDialog.h"
 
 class QCheckBox;
 class QComboBox;

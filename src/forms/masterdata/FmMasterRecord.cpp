@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "framework/components/MenuActions.h"
+#include "masterdata/Customer.h"
 #include "framework/comm/Format.h"
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
@@ -307,9 +308,8 @@ Ref<IEditDialog> NewRecordForm(const TRecordKind &kind)
 {
     if (kind.Form.Caption.isEmpty())
         return {};
-    if (kind.Form.Create)
-        return query<IEditDialog>(kind.Form.Create(kind));
-    auto *form = new TFmMasterRecord(kind);
+    // The customer's form has controls of its own.
+    auto *form = &kind == &CustomerKind() ? new TFmCustomer(kind) : new TFmMasterRecord(kind);
     form->Build();
     return Ref<IEditDialog>(static_cast<IEditDialog *>(form));
 }

@@ -3,7 +3,7 @@
 // of the part, offers the next part number, the place of origin chosen among the providers, and,
 // while parts are entered one after another, keeps the chosen fields for the next one.
 #include "FmRecord.h"
-#include "Ware.h"
+#include "masterdata/Ware.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -5,7 +5,7 @@
 #include <QHash>
 
 #include "FmRecord.h"
-#include "MasterRecord.h"
+#include "masterdata/MasterRecord.h"
 
 class QGridLayout;
 class QLabel;

@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "MasterRecord.h"
-#include "MyCompany.h"
+#include "masterdata/MasterRecord.h"
+#include "masterdata/MyCompany.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/components/WindowPlace.h"
 
@@ -107,25 +107,6 @@ TFmRecord::TFmRecord(const QString &caption, const QString &continueText, QWidge
 }
 
 TFmRecord::~TFmRecord() = default;
-
-HResult TEditDialog::queryInterface(const Guid &iid, void **out)
-{
-    if (iid == IEditDialog::IID || iid == IInterface::IID) {
-        *out = static_cast<IEditDialog *>(this);
-        addRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t TEditDialog::release()
-{
-    const uint32_t r = --refs_;
-    if (r == 0)
-        delete this;
-    return r;
-}
 
 Guid TFmRecord::GetDialogGroupID()
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The part's "仓位设置": one line per store room with the position typed for it.
-#include "Ware.h"
+#include "masterdata/Ware.h"
 
 namespace zq {
 

@@ -20,7 +20,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "MasterFolder.h"
+#include "masterdata/MasterFolder.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/UserMessages.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"

@@ -2,7 +2,7 @@
 // The rebuild wizard: how the new book is made, what it keeps of the current one, where it goes.
 #include <QDialog>
 
-#include "BookToolsMenu.h"
+#include "accountbook/BookToolsMenu.h"
 
 class QCheckBox;
 class QFileSystemModel;

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "Import.h"
+#include "masterdata/Import.h"
 #include "framework/comm/Workbook.h"
 
 class QCheckBox;

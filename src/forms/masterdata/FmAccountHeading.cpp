@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "AccountHeading.h"
+#include "masterdata/AccountHeading.h"
 
 namespace zq {
 

@@ -1,0 +1,11 @@
+#include "MasterForms.h"
+
+namespace zq {
+
+TMasterFormMakers &MasterFormMakers()
+{
+    static TMasterFormMakers makers;
+    return makers;
+}
+
+} // namespace zq
