@@ -6,6 +6,17 @@
 #include "framework/components/PrintOptionFrames.h"
 #include "money/VoucherManagerInstall.h"
 
+namespace {
+
+// Every test starts with the forms handed to the engine as the program has them, whatever hook
+// the test before replaced or cleared.
+class TFormsEachTest : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { zq::InstallForms(); }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // A run may give the offscreen platform a screen of its own size (offscreen:configfile=...).
@@ -16,7 +27,7 @@ int main(int argc, char **argv)
     zq::InstallDocumentKinds();
     // As in the program: the print operations offer their options frames beside the preview.
     zq::InstallPrintOptionFrames();
-    zq::InstallForms();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFormsEachTest);
     return RUN_ALL_TESTS();
 }
