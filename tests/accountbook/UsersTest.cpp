@@ -189,10 +189,14 @@ TEST_P(UserBookTest, UserTextsThatLookLikeSqlAreKeptAsTyped)
         EXPECT_FALSE(login(text, text));
 
         // Edited through the guarded update: the stored texts read back as typed.
+        // The statement's text is the same whatever was typed.
+        user->NikeName = user->Comments = QStringLiteral("plain");
+        const QString plain = user->GetUpdateSQL().Sql;
         user->NikeName = text + QStringLiteral("名");
         user->Comments = text;
         const TBoundStatement update = user->GetUpdateSQL();
-        EXPECT_FALSE(update.Sql.contains(text)) << update.Sql.toStdString();
+        EXPECT_EQ(update.Sql, plain);
+        EXPECT_TRUE(update.Values.contains(QVariant(text)));
         ASSERT_EQ(user->Operation()->Save(), S_OK);
         Ref<TAccountElement> back = NewAccountElement(&book(), true);
         back->SetID(user->GetID());

@@ -49,13 +49,13 @@ const QList<KindCase> &kindCases()
     return cases;
 }
 
-// No typed text in the statement's text, and every one among its values.
-void expectValuesApart(const TBoundStatement &statement, const QStringList &typed, const std::string &where)
+// The statement's text is the same whatever was typed, and what was typed is among its values.
+void expectValuesApart(const TBoundStatement &typed, const TBoundStatement &plain, const QStringList &texts,
+                       const std::string &where)
 {
-    for (const QString &text : typed) {
-        EXPECT_FALSE(statement.Sql.contains(text)) << where << ": " << statement.Sql.toStdString();
-        EXPECT_TRUE(statement.Values.contains(QVariant(text))) << where << ": " << text.toStdString();
-    }
+    EXPECT_EQ(typed.Sql, plain.Sql) << where;
+    for (const QString &text : texts)
+        EXPECT_TRUE(typed.Values.contains(QVariant(text))) << where << ": " << text.toStdString();
 }
 
 } // namespace
@@ -77,41 +77,52 @@ TEST_P(HostileTextTest, RecordsAndFoldersOfEveryKindKeepWhatWasTyped)
 {
     for (const KindCase &k : kindCases()) {
         SCOPED_TRACE(k.kind);
+        // A kind without a folder tree (the store rooms) has its records only.
+        const QString folderTable = k.make()->Kind().FolderTable;
         Ref<IInterface> root = book->ResolvePath(k.module.toString());
-        auto *rootFolder = dynamic_cast<TDBPathFolder *>(query<IViewElement>(root).get());
-        ASSERT_TRUE(rootFolder);
-        auto *folders = rootFolder->SqlOp()->FolderList();
-        EnsureSynchronized(folders->GetSynchronization().get(), nullptr);
-        auto *rootSql = dynamic_cast<TSpecificDBPathFolder *>(rootFolder);
-        ASSERT_TRUE(rootSql);
+        auto *rootFolder = dynamic_cast<TSpecificDBPathFolder *>(query<IViewElement>(root).get());
+        ASSERT_TRUE(rootFolder || folderTable.isEmpty());
         int n = 0;
         for (const QString &text : hostileTexts()) {
             SCOPED_TRACE(text.toStdString());
             const QString number = QStringLiteral("N%1").arg(++n) + text;
             const QString renamed = text + QStringLiteral("改");
-            expectValuesApart(rootSql->GetNewChildFolderSQL(Guid::create(), text), {text}, "new folder");
-            expectValuesApart(rootSql->GetRenameSQL(text), {text}, "folder rename");
-
-            // A folder named with the text, then renamed with it.
-            Ref<IFolder> folder = folders->CreateChildFolder(text + QString::number(n));
-            ASSERT_TRUE(folder);
-            EXPECT_EQ(folder->Rename(renamed + QString::number(n)), S_OK);
-            const QString folderTable = k.make()->Kind().FolderTable;
-            EXPECT_EQ(value(QStringLiteral("select FolderName from %1 where IID=%2")
-                                .arg(folderTable, lit(folder->GetID())))
-                          .toString(),
-                      renamed + QString::number(n));
+            Ref<IFolder> folder;
+            if (!folderTable.isEmpty()) {
+                const Guid id = Guid::create();
+                expectValuesApart(rootFolder->GetNewChildFolderSQL(id, text),
+                                  rootFolder->GetNewChildFolderSQL(id, QStringLiteral("plain")), {text},
+                                  "new folder");
+                expectValuesApart(rootFolder->GetRenameSQL(text),
+                                  rootFolder->GetRenameSQL(QStringLiteral("plain")), {text}, "folder rename");
+                // A folder named with the text, then renamed with it.
+                auto *folders = rootFolder->SqlOp()->FolderList();
+                EnsureSynchronized(folders->GetSynchronization().get(), nullptr);
+                folder = folders->CreateChildFolder(text + QString::number(n));
+                ASSERT_TRUE(folder);
+                EXPECT_EQ(folder->Rename(renamed + QString::number(n)), S_OK);
+                EXPECT_EQ(value(QStringLiteral("select FolderName from %1 where IID=%2")
+                                    .arg(folderTable, lit(folder->GetID())))
+                              .toString(),
+                          renamed + QString::number(n));
+            }
 
             // A record saved with the text as its name, number and memo.
             Ref<TMasterRecord> r = k.make();
             r->SetAccountBook(book.get());
             r->ClearFields();
             r->PathIID = k.module;
-            r->SetValue(r->Kind().NameColumn, text);
-            r->SetValue(QStringLiteral("SerialCode"), number);
-            r->Comments = text;
             r->SetID(Guid::create());
-            expectValuesApart(r->GetInsertSQL(), {text, number}, "insert");
+            auto fill = [&](const QString &name, const QString &code) {
+                r->SetValue(r->Kind().NameColumn, name);
+                r->SetValue(QStringLiteral("SerialCode"), code);
+                r->Comments = name;
+            };
+            fill(QStringLiteral("plain"), QStringLiteral("plain"));
+            const TBoundStatement plainInsert = r->GetInsertSQL(), plainUpdate = r->GetUpdateSQL();
+            fill(text, number);
+            expectValuesApart(r->GetInsertSQL(), plainInsert, {text, number}, "insert");
+            expectValuesApart(r->GetUpdateSQL(), plainUpdate, {text, number}, "update");
             ASSERT_EQ(r->Save(), S_OK);
             Ref<TMasterRecord> back = loadRecord(k, r->GetID());
             EXPECT_EQ(back->Text(back->Kind().NameColumn), text);
@@ -121,17 +132,17 @@ TEST_P(HostileTextTest, RecordsAndFoldersOfEveryKindKeepWhatWasTyped)
             // Renamed: the update writes the new name over the stored row.
             back->SetValue(back->Kind().NameColumn, renamed);
             back->Comments = renamed;
-            expectValuesApart(back->GetUpdateSQL(), {renamed}, "update");
             ASSERT_EQ(back->Save(), S_OK);
 
             // Moved into the folder, hidden, shown again: the texts stay as typed.
-            auto *target = dynamic_cast<TMasterDataFolder *>(
-                query<IViewElement>(
-                    book->ResolvePath(k.module.toString() +
-                                      QStringLiteral(".folders[%1]").arg(folder->GetID().toString())))
-                    .get());
-            ASSERT_TRUE(target);
-            EXPECT_EQ(target->MoveRecords({Ref<IInterface>(static_cast<IViewElement *>(back.get()))}), S_OK);
+            if (folder) {
+                Ref<IInterface> shown = book->ResolvePath(
+                    k.module.toString() + QStringLiteral(".folders[%1]").arg(folder->GetID().toString()));
+                auto *target = dynamic_cast<TMasterDataFolder *>(query<IViewElement>(shown).get());
+                ASSERT_TRUE(target);
+                EXPECT_EQ(target->MoveRecords({Ref<IInterface>(static_cast<IViewElement *>(back.get()))}),
+                          S_OK);
+            }
             ASSERT_TRUE(back->GetHideOp());
             EXPECT_EQ(back->GetHideOp()->Hide(), S_OK);
             EXPECT_EQ(loadRecord(k, r->GetID())->GetStatus(), -1);
@@ -140,7 +151,7 @@ TEST_P(HostileTextTest, RecordsAndFoldersOfEveryKindKeepWhatWasTyped)
 
             Ref<TMasterRecord> last = loadRecord(k, r->GetID());
             EXPECT_EQ(last->GetStatus(), 0);
-            EXPECT_EQ(last->PathIID, folder->GetID());
+            EXPECT_EQ(last->PathIID, folder ? folder->GetID() : k.module);
             EXPECT_EQ(last->Text(last->Kind().NameColumn), renamed);
             EXPECT_EQ(last->Text(QStringLiteral("SerialCode")), number);
             EXPECT_EQ(last->Comments, renamed);
@@ -148,7 +159,7 @@ TEST_P(HostileTextTest, RecordsAndFoldersOfEveryKindKeepWhatWasTyped)
             EXPECT_EQ(last->RecheckCode(last->Kind().Table, number), number);
         }
     }
-    // Nothing else was touched: one record of each kind per text, the default store room aside.
+    // Nothing else was touched: one record of each kind per text.
     EXPECT_EQ(value(QStringLiteral("select count(*) from ECustomer")).toInt(), hostileTexts().size());
     EXPECT_EQ(value(QStringLiteral("select count(*) from EProvider")).toInt(), hostileTexts().size());
 }
