@@ -136,16 +136,9 @@ ISqlDataConn *TAccountElement::conn()
     return book->GetSqlDataConn().get();
 }
 
-QString TAccountElement::q(const QString &text)
+QVariant TAccountElement::idValue()
 {
-    ISqlDataConn *c = conn();
-    return c ? c->QuoteStr(text) : QString();
-}
-
-QString TAccountElement::idLiteral()
-{
-    ISqlDataConn *c = conn();
-    return c ? c->GuidToSQL(GetID()) : QString();
+    return QVariant::fromValue(GetID());
 }
 
 Ref<IInterfaceList> TAccountElement::GetAuthorityList()
@@ -181,19 +174,21 @@ HResult TAccountElement::ChangePassword(const QString &oldPassword, const QStrin
         return E_FAIL;
     const QString column = PasswordColumn();
     QVariant stored;
-    const HResult found = c->QueryValueOrNull(
-        Format(QStringLiteral("select %1:s From Audit where IID=%0:s"), {idLiteral(), column}), stored);
+    const HResult found = c->QueryBoundValue(
+        {Format(QStringLiteral("select %s From Audit where IID=$1"), {column}), {idValue()}}, stored);
     if (!Succeeded(found))
         return E_FAIL;
+    if (found != S_OK)
+        stored = QVariant(QMetaType::fromType<QString>());
     if (VerifyPassword(oldPassword, stored, LegacyForm()) == PasswordMatch::NoMatch)
         return S_FALSE;
     // Guarded by the value just checked: a password changed meanwhile is left alone.
-    const QString sql =
-        Format(QStringLiteral("update  Audit set %3:s=%1:s, %4:s=Null Where IID=%0:s and %3:s=%2:s;"),
-               {idLiteral(), q(HashPassword(newPassword)), q(stored.toString()), column,
-                KeepsMd5Password() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
+    const TBoundStatement sql{
+        Format(QStringLiteral("update  Audit set %0:s=$1, %1:s=Null Where IID=$2 and %0:s=$3;"),
+               {column, KeepsMd5Password() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")}),
+        {HashPassword(newPassword), idValue(), stored.toString()}};
     int rows = 0;
-    if (c->ExecuteSQL(sql, rows) != S_OK)
+    if (c->ExecuteBoundSQL(sql, rows) != S_OK)
         return E_FAIL;
     return rows == 0 ? S_FALSE : S_OK;
 }
@@ -203,7 +198,7 @@ HResult TAccountElement::ResetPassword(const QString &newPassword)
     ISqlDataConn *c = conn();
     if (!c)
         return E_FAIL;
-    return c->ExecuteBatch(c->JoinStatements({GetResetPasswordSQL(newPassword)}));
+    return c->ExecuteBound({GetResetPasswordSQL(newPassword)});
 }
 
 Guid TAccountElement::GetAuthorityID()
@@ -375,9 +370,8 @@ bool TAccountElement::OthersCanManageUsers()
     if (!c)
         return false;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("select IID,AuthorityXML From Audit where Status=0 and IID<>%0:s;"),
-                   {idLiteral()}));
+        Ref<IRecordset> rs = c->OpenBoundRecordset(
+            {QStringLiteral("select IID,AuthorityXML From Audit where Status=0 and IID<>$1;"), {idValue()}});
         const int bit = GetActionRightBit(eaEditRights);
         for (; !rs->Eof(); rs->Next()) {
             const Guid id = Guid::fromStringOrNull(rs->Value(0).toString().trimmed());
@@ -444,31 +438,27 @@ void TAccountElement::SetFieldValue(int column, const QVariant &value)
     }
 }
 
-QString TAccountElement::GetInsertSQL()
+TBoundStatement TAccountElement::GetInsertSQL()
 {
-    const QString sql =
-        Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,%6:s,AuthorityXML,Comments) "
-                              "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-               {idLiteral(), q(UserName), q(NikeName), q(HashPassword(Password)), q(AuthorityXML),
-                q(Comments), PasswordColumn()});
+    const TBoundStatement sql{
+        Format(QStringLiteral("insert into Audit(IID,UserName,NikeName,%s,AuthorityXML,"
+                              "Comments) values ($1,$2,$3,$4,$5,$6);"),
+               {PasswordColumn()}),
+        {idValue(), UserName, NikeName, HashPassword(Password), AuthorityXML, Comments}};
     EstablishTime = TDateTime::now();
     // The typed password has been turned into its hash; it is not kept.
     Password.clear();
     return sql;
 }
 
-QString TAccountElement::GetUpdateSQL()
+TBoundStatement TAccountElement::GetUpdateSQL()
 {
-    ISqlDataConn *c = conn();
-    if (!c)
-        return {};
-    return Format(
-        QStringLiteral("update  Audit set NikeName=%1:s,AuthorityXML=%2:s,Comments=%3:s Where IID=%0:s "
-                       "and %4:s and %5:s and %6:s;"),
-        {idLiteral(), q(NikeName), q(AuthorityXML), q(Comments),
-         TextAsReadSQL(c, QStringLiteral("NikeName"), readNikeName_),
-         TextAsReadSQL(c, QStringLiteral("AuthorityXML"), readAuthorityXML_),
-         TextAsReadSQL(c, QStringLiteral("Comments"), readComments_)});
+    return {Format(QStringLiteral("update  Audit set NikeName=$1,AuthorityXML=$2,Comments=$3 Where IID=$4 "
+                                  "and %s and %s and %s;"),
+                   {TextAsReadSQL(QStringLiteral("NikeName"), QStringLiteral("$5")),
+                    TextAsReadSQL(QStringLiteral("AuthorityXML"), QStringLiteral("$6")),
+                    TextAsReadSQL(QStringLiteral("Comments"), QStringLiteral("$7"))}),
+            {NikeName, AuthorityXML, Comments, idValue(), readNikeName_, readAuthorityXML_, readComments_}};
 }
 
 void TAccountElement::TakeSavedAsRead()
@@ -479,42 +469,41 @@ void TAccountElement::TakeSavedAsRead()
 }
 
 // The password column is never read into an element: the select gives Null in its place.
-QString TAccountElement::GetSelectSQL()
+TBoundStatement TAccountElement::GetSelectSQL()
 {
-    return Format(
-        QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
-                       "From Audit where IID= %0:s;"),
-        {idLiteral()});
+    return {QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
+                           "From Audit where IID= $1;"),
+            {idValue()}};
 }
 
-QString TAccountElement::GetDeleteSQL()
+TBoundStatement TAccountElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("Delete From Audit where IID= %0:s;"), {idLiteral()});
+    return {QStringLiteral("Delete From Audit where IID= $1;"), {idValue()}};
 }
 
-QString TAccountElement::GetDisableSQL()
+// The statuses are the statement's own: the guard that the user is still in the other state.
+TBoundStatement TAccountElement::GetDisableSQL()
 {
-    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"),
-                  {idLiteral(), -1, 0});
+    return {QStringLiteral("update  Audit set Status=-1  Where IID=$1 and Status =0;"), {idValue()}};
 }
 
-QString TAccountElement::GetEnableSQL()
+TBoundStatement TAccountElement::GetEnableSQL()
 {
-    return Format(QStringLiteral("update  Audit set Status=%1:d  Where IID=%0:s and Status =%2:d;"),
-                  {idLiteral(), 0, -1});
+    return {QStringLiteral("update  Audit set Status=0  Where IID=$1 and Status =-1;"), {idValue()}};
 }
 
-QString TAccountElement::GetExistsCountSQL()
+TBoundStatement TAccountElement::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select count(*) from Audit where IID=%0:s "), {idLiteral()});
+    return {QStringLiteral("select count(*) from Audit where IID=$1 "), {idValue()}};
 }
 
-QString TAccountElement::GetResetPasswordSQL(const QString &newPassword)
+TBoundStatement TAccountElement::GetResetPasswordSQL(const QString &newPassword)
 {
     // The other column may still hold an older form of a previous password: clear it.
-    return Format(QStringLiteral("update  Audit set %2:s=%1:s, %3:s=Null Where IID=%0:s;"),
-                  {idLiteral(), q(HashPassword(newPassword)), PasswordColumn(),
-                   KeepsMd5Password() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")});
+    return {Format(QStringLiteral("update  Audit set %s=$1, %s=Null Where IID=$2;"),
+                   {PasswordColumn(),
+                    KeepsMd5Password() ? QStringLiteral("PassWrd") : QStringLiteral("MD5PassWrd")}),
+            {HashPassword(newPassword), idValue()}};
 }
 
 void TAccountElement::AssignFields(TAccountElement *target)
@@ -552,12 +541,12 @@ bool TAccountElement::IsUserNameTaken(const QString &name)
     if (!c)
         return false;
     QVariant value;
-    c->QueryValueOrNull(
-        Format(
-            QStringLiteral(
-                "Select Count(1) From Audit Where UserName=%1:s   and IID<>%0:s and Status in (%2:d,%3:d);"),
-            {idLiteral(), q(name), 0, -1}),
-        value);
+    // Active and disabled users keep their names; deleted ones give them up.
+    if (c->QueryBoundValue({QStringLiteral("Select Count(1) From Audit Where UserName=$1   and IID<>$2 and "
+                                           "Status in (0,-1);"),
+                            {name, idValue()}},
+                           value) != S_OK)
+        return false;
     bool ok = false;
     const double n = value.toDouble(&ok);
     return !value.isNull() && ok && n > 0;
@@ -610,11 +599,12 @@ HResult CheckAccountLogin(ISqlAccountBookElement *book, const QString &userName,
     QVariant storedValue;
     PasswordMatch match = PasswordMatch::NoMatch;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(
+        Ref<IRecordset> rs = c->OpenBoundRecordset(
             // The users the login dialog lists (Status 0 or none) are the users who may log in.
-            Format(QStringLiteral(
-                       "Select IID,%1:s From Audit Where UserName=%0:s and ((Status=0) or (Status is Null))"),
-                   {c->QuoteStr(userName), column}));
+            {Format(QStringLiteral(
+                        "Select IID,%s From Audit Where UserName=$1 and ((Status=0) or (Status is Null))"),
+                    {column}),
+             {userName}});
         for (; !rs->Eof(); rs->Next()) {
             const QVariant stored = rs->Value(1);
             match = VerifyPassword(password, stored, candidate->LegacyForm());
@@ -635,10 +625,10 @@ HResult CheckAccountLogin(ISqlAccountBookElement *book, const QString &userName,
         // Guarded by the old value, so a password set meanwhile is not overwritten. A failed
         // upgrade does not stop the login: the next one tries again.
         int rows = 0;
-        c->ExecuteSQL(
-            Format(QStringLiteral("update Audit set %2:s=%1:s, %4:s=Null Where IID=%0:s and %2:s=%3:s;"),
-                   {c->GuidToSQL(found), c->QuoteStr(HashPassword(password)), column,
-                    c->QuoteStr(storedValue.toString()), other}),
+        c->ExecuteBoundSQL(
+            {Format(QStringLiteral("update Audit set %0:s=$1, %1:s=Null Where IID=$2 and %0:s=$3;"),
+                    {column, other}),
+             {HashPassword(password), QVariant::fromValue(found), storedValue.toString()}},
             rows);
     }
 

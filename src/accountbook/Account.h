@@ -118,18 +118,18 @@ public:
     virtual HResult BeforeSave() { return S_OK; }
     // Column i of the select statement; Null changes nothing.
     void SetFieldValue(int column, const QVariant &value);
-    QString GetInsertSQL();
+    // The statements on the user's row, their values bound.
+    TBoundStatement GetInsertSQL();
     // Changes no row when another desk changed the name, the rights or the remarks since they were read.
-    QString GetUpdateSQL();
+    TBoundStatement GetUpdateSQL();
     // What was saved is what the book holds now.
     void TakeSavedAsRead();
-    QString GetSelectSQL();
-    QString GetDeleteSQL();
-    QString GetDisableSQL();
-    QString GetEnableSQL();
-    QString GetInUseCountSQL() { return {}; }
-    QString GetExistsCountSQL();
-    QString GetResetPasswordSQL(const QString &newPassword);
+    TBoundStatement GetSelectSQL();
+    TBoundStatement GetDeleteSQL();
+    TBoundStatement GetDisableSQL();
+    TBoundStatement GetEnableSQL();
+    TBoundStatement GetExistsCountSQL();
+    TBoundStatement GetResetPasswordSQL(const QString &newPassword);
 
     // ---- Own operations -----------------------------------------------------------------------
     bool IsAdministrator() { return GetID() == GUID_AdministratorAccount; }
@@ -164,8 +164,7 @@ protected:
 
 private:
     ISqlDataConn *conn();
-    QString q(const QString &text);
-    QString idLiteral();
+    QVariant idValue();
 
     WeakRef<ISqlAccountBookElement> book_;
     TAuthorityElementDynArray rights_;

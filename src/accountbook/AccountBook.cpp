@@ -274,10 +274,10 @@ QString TSqlAccountBookElement::GetUserNames()
 bool TSqlAccountBookElement::IsOwnDatabase()
 {
     QVariant value;
-    QueryValueOrNull(Format(QStringLiteral("select IIDValue From DbOption where IID=%0:s"),
-                            {GuidToSQL(GUID_DbOptionProduct)}),
-                     value);
-    if (value.isNull())
+    if (QueryBoundValue({QStringLiteral("select IIDValue From DbOption where IID=$1"),
+                         {QVariant::fromValue(GUID_DbOptionProduct)}},
+                        value) != S_OK ||
+        value.isNull())
         return false;
     const auto product = Guid::fromString(value.toString().trimmed());
     return product && *product == GetID();
@@ -286,10 +286,11 @@ bool TSqlAccountBookElement::IsOwnDatabase()
 QString TSqlAccountBookElement::GetVersion()
 {
     QVariant value;
-    QueryValueOrNull(Format(QStringLiteral("select TxtValue From DbOption where IID=%0:s"),
-                            {GuidToSQL(GUID_DbOptionVersion)}),
-                     value);
-    return value.isNull() ? QStringLiteral("未知") : VarToStr(value);
+    if (QueryBoundValue({QStringLiteral("select TxtValue From DbOption where IID=$1"),
+                         {QVariant::fromValue(GUID_DbOptionVersion)}},
+                        value) != S_OK)
+        value = QVariant();
+    return value.isNull() || !value.isValid() ? QStringLiteral("未知") : VarToStr(value);
 }
 
 QString TSqlAccountBookElement::computeVersion()
@@ -305,13 +306,15 @@ QString TSqlAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
     // Only numbers of this exact stem count ("PX2024-1-1-" does not match the 10th to 19th),
     // and the next one follows the highest, so a deleted document frees no number for reuse.
     const QString stemDash = stem + QLatin1Char('-');
-    const QString sql =
-        Format(QStringLiteral("select SN From %8:s Where SN like %7:s ESCAPE '\\' and Status in "
-                              "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d) order by length(SN) desc, SN desc;"),
-               {-1, 0, 1, -3, -2, -5, -6, QuoteStr(EscapeLike(stemDash) + QLatin1Char('%')), table});
+    // Every status a stored document has, voided and red ones included.
+    const TBoundStatement sql{
+        Format(QStringLiteral("select SN From %s Where SN like $1 ESCAPE '\\' and Status in "
+                              "(-1,0,1,-3,-2,-5,-6) order by length(SN) desc, SN desc;"),
+               {table}),
+        {EscapeLike(stemDash) + QLatin1Char('%')}};
     qint64 highest = 0;
     try {
-        Ref<IRecordset> rs = OpenRecordset(sql);
+        Ref<IRecordset> rs = OpenBoundRecordset(sql);
         for (; !rs->Eof(); rs->Next()) {
             if (auto n = suffixNumber(rs->Value(0).toString(), stemDash))
                 highest = std::max(highest, *n);
@@ -325,13 +328,14 @@ QString TSqlAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
 
 QString TSqlAccountBookElement::NextSerialCode(const QString &prefix, const QString &table)
 {
-    const QString sql =
-        Format(QStringLiteral("select SerialCode From %0:s Where SerialCode like %1:s ESCAPE '\\' "
+    const TBoundStatement sql{
+        Format(QStringLiteral("select SerialCode From %s Where SerialCode like $1 ESCAPE '\\' "
                               "order by length(SerialCode) desc, SerialCode desc;"),
-               {table, QuoteStr(EscapeLike(prefix) + QLatin1Char('%'))});
+               {table}),
+        {EscapeLike(prefix) + QLatin1Char('%')}};
     qint64 highest = 0;
     try {
-        Ref<IRecordset> rs = OpenRecordset(sql);
+        Ref<IRecordset> rs = OpenBoundRecordset(sql);
         for (; !rs->Eof(); rs->Next()) {
             if (auto n = suffixNumber(rs->Value(0).toString(), prefix)) {
                 highest = std::max(highest, *n);
@@ -445,22 +449,23 @@ Ref<ILogItem> TSqlAccountBookElement::GetRedNewLog(const Guid &documentId)
     return readLog(make<TRedNewLog>(), documentId);
 }
 
-QString TSqlAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action,
-                                            bool withClient)
+TBoundStatement TSqlAccountBookElement::LoginLogSQL(const Guid &iid, IAccountElement *user,
+                                                    const QString &action, bool withClient)
 {
-    QVariantList args{GuidToSQL(iid),           GuidToSQL(ComputerID()),
-                      GuidToSQL(user->GetID()), QuoteStr(user->GetWideUserName()),
-                      QStringLiteral("0"),      QuoteStr(action)};
+    QVariantList values{QVariant::fromValue(iid),
+                        QVariant::fromValue(ComputerID()),
+                        QVariant::fromValue(user->GetID()),
+                        user->GetWideUserName(),
+                        0,
+                        action};
     if (!withClient)
-        return Format(
-            QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action) "
-                           "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-            args);
-    args.append(QuoteStr(AccountBookHost().GetVersion()));
-    return Format(
-        QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,[Action],Client) "
-                       "values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s);"),
-        args);
+        return {QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action) "
+                               "values ($1,$2,$3,$4,$5,$6);"),
+                values};
+    values.append(AccountBookHost().GetVersion());
+    return {QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,[Action],Client) "
+                           "values ($1,$2,$3,$4,$5,$6,$7);"),
+            values};
 }
 
 HResult TSqlAccountBookElement::WriteLoginRow(IAccountElement *user, bool login, bool withClient)
@@ -472,10 +477,11 @@ HResult TSqlAccountBookElement::WriteLoginRow(IAccountElement *user, bool login,
     const QString action = login ? QStringLiteral("登陆成功") : QStringLiteral("注销登录");
     // The row does not wait for the server's disk (a flush costs a login tens of milliseconds on a
     // busy server): it is on disk a moment later, and only a server that fails in that moment loses it.
-    const QString noFlush = GetSqlEngine() == TSqlEngine::Server
-                                ? QStringLiteral("SET LOCAL synchronous_commit = off;")
-                                : QString();
-    return ExecuteBatch(JoinStatements({noFlush, LoginLogSQL(iid, who, action, withClient)}));
+    QList<TBoundStatement> statements;
+    if (GetSqlEngine() == TSqlEngine::Server)
+        statements.append({QStringLiteral("SET LOCAL synchronous_commit = off;"), {}});
+    statements.append(LoginLogSQL(iid, who, action, withClient));
+    return ExecuteBound(statements);
 }
 
 const QStringList &TSqlAccountBookElement::DocumentTables()

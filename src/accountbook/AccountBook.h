@@ -162,9 +162,10 @@ protected:
     // A new, unopened session object of the book's engine.
     virtual Ref<TDbConnection> NewConnectionObject() = 0;
     // The login table row for the logged-in session (login) or a fresh one (logout), with the
-    // program version column when withClient; the book's dialect writes the literals.
-    QString LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action, bool withClient);
-    // Writes the login (login = true, for user) or logout row through ExecuteBatch; 1 and
+    // program version column when withClient; its values bound.
+    TBoundStatement LoginLogSQL(const Guid &iid, IAccountElement *user, const QString &action,
+                                bool withClient);
+    // Writes the login (login = true, for user) or logout row in one transaction; 1 and
     // nothing written when there is no user.
     HResult WriteLoginRow(IAccountElement *user, bool login, bool withClient);
 

@@ -23,12 +23,12 @@ Ref<ISqlDataConn> connOf(TAccountElement *element)
     return book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
-HResult runBatch(TAccountElement *element, const QString &statement)
+HResult runBatch(TAccountElement *element, const TBoundStatement &statement)
 {
     Ref<ISqlDataConn> c = connOf(element);
     if (!c)
         return E_FAIL;
-    return c->ExecuteBatch(c->JoinStatements({statement}));
+    return c->ExecuteBound({statement});
 }
 
 } // namespace
@@ -63,7 +63,7 @@ HResult TSQLAccountElementOP::Load()
         return E_FAIL;
     }
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(element_->GetSelectSQL());
+        Ref<IRecordset> rs = c->OpenBoundRecordset(element_->GetSelectSQL());
         if (!rs->Eof()) {
             // Column 0, the IID, is the element's already.
             for (int i = 1; i < rs->FieldCount(); ++i)
@@ -85,7 +85,7 @@ HResult TSQLAccountElementOP::IsStored(bool &stored)
     if (!c)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(element_->GetExistsCountSQL());
+        Ref<IRecordset> rs = c->OpenBoundRecordset(element_->GetExistsCountSQL());
         stored = !rs->Eof() && rs->Value(0).toLongLong() != 0;
         return S_OK;
     } catch (const std::exception &e) {
@@ -97,7 +97,7 @@ HResult TSQLAccountElementOP::IsStored(bool &stored)
 HResult TSQLAccountElementOP::Save()
 {
     element_->BeforeSave();
-    QString sql;
+    TBoundStatement sql;
     bool stored = false;
     if (element_->IsNullID()) {
         element_->SetID(TAggregateParentUniqueElement::NewID());
@@ -111,7 +111,8 @@ HResult TSQLAccountElementOP::Save()
     if (!c)
         return E_FAIL;
     // An update is guarded: two desks editing one user's rights must not lose either's change.
-    switch (RunGuardedBatch(c.get(), {{stored ? TBatchStep::MustChange : TBatchStep::Run, sql}})) {
+    switch (RunGuardedBatch(c.get(),
+                            {{stored ? TBatchStep::MustChange : TBatchStep::Run, sql.Sql, {}, sql.Values}})) {
     case TBatchOutcome::Done:
         element_->TakeSavedAsRead();
         return S_OK;
@@ -228,7 +229,7 @@ HResult TSQLAccountElementOP::ResetPassword()
         return S_OK;
     Ref<ISqlDataConn> c = connOf(element_);
     int rows = 0;
-    const HResult result = c ? c->ExecuteSQL(element_->GetResetPasswordSQL(password), rows) : E_FAIL;
+    const HResult result = c ? c->ExecuteBoundSQL(element_->GetResetPasswordSQL(password), rows) : E_FAIL;
     if (result != S_OK) {
         AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), QStringLiteral("修改密码"),
                                      MB_ICONWARNING);

@@ -27,10 +27,10 @@ bool TDBValue::LoadByName(const QString &name)
 {
     if (!conn_)
         return false;
-    Ref<IRecordset> rs = conn_->OpenRecordset(Format(
-        QStringLiteral("select IID,EstablishTime,ModifiedTime,FdName,ValueType,IIDValue,BoolValue,CurrValue,"
-                       "DateValue,StrValue,XmlValue From DbValue where FdName=%0:s;"),
-        {conn_->QuoteStr(name)}));
+    Ref<IRecordset> rs = conn_->OpenBoundRecordset(
+        {QStringLiteral("select IID,EstablishTime,ModifiedTime,FdName,ValueType,IIDValue,BoolValue,CurrValue,"
+                        "DateValue,StrValue,XmlValue From DbValue where FdName=$1;"),
+         {name}});
     if (rs->Eof())
         return false;
     QVariant v;
@@ -65,10 +65,9 @@ bool TDBValue::CreateRow(const QString &name)
         return false;
     const Guid id = Guid::create();
     int rows = 0;
-    const HResult hr =
-        conn_->ExecuteSQL(Format(QStringLiteral("insert into DbValue(IID,FdName) values (%0:s,%1:s);"),
-                                 {conn_->GuidToSQL(id), conn_->QuoteStr(name)}),
-                          rows);
+    const HResult hr = conn_->ExecuteBoundSQL(
+        {QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2);"), {QVariant::fromValue(id), name}},
+        rows);
     if (hr != S_OK || rows < 1)
         return false;
     iid_ = id;
@@ -95,21 +94,21 @@ QVariant TDBValue::GetValue()
     }
 }
 
-bool TDBValue::update(const char *column, const QString &literal)
+bool TDBValue::update(const char *column, const QVariant &value)
 {
     if (!conn_)
         return false;
     int rows = 0;
-    const HResult hr =
-        conn_->ExecuteSQL(Format(QStringLiteral("update DbValue set %2:s=%1:s where IID=%0:s;"),
-                                 {conn_->GuidToSQL(iid_), literal, QString::fromLatin1(column)}),
-                          rows);
+    const HResult hr = conn_->ExecuteBoundSQL(
+        {Format(QStringLiteral("update DbValue set %s=$1 where IID=$2;"), {QString::fromLatin1(column)}),
+         {value, QVariant::fromValue(iid_)}},
+        rows);
     return hr == S_OK && rows > 0;
 }
 
 void TDBValue::SetIIDValue(const Guid &value)
 {
-    if (update("IIDValue", conn_ ? conn_->GuidToSQL(value) : QString()))
+    if (update("IIDValue", QVariant::fromValue(value)))
         iidValue_ = value;
 }
 
@@ -121,9 +120,10 @@ HResult TDBValue::updateText(const char *column, QString &held, const QString &v
     switch (RunGuardedBatch(
         conn_.get(),
         {{TBatchStep::MustChange,
-          Format(QStringLiteral("update DbValue set %2:s=%1:s,ModifiedTime=%3:s where IID=%0:s and %4:s;"),
-                 {conn_->GuidToSQL(iid_), conn_->QuoteStr(value), name, conn_->GetDialect().NowSQL(),
-                  TextAsReadSQL(conn_.get(), name, held)})}})) {
+          Format(QStringLiteral("update DbValue set %0:s=$1,ModifiedTime=%1:s where IID=$2 and %2:s;"),
+                 {name, conn_->GetDialect().NowSQL(), TextAsReadSQL(name, QStringLiteral("$3"))}),
+          {},
+          {value, QVariant::fromValue(iid_), held}}})) {
     case TBatchOutcome::Done:
         held = value;
         return S_OK;

@@ -34,7 +34,7 @@ public:
 
 private:
     // Runs the update; true when it changed a row.
-    bool update(const char *column, const QString &literal);
+    bool update(const char *column, const QVariant &value);
     // The update of a text column over the text read from it (see IDbValue).
     HResult updateText(const char *column, QString &held, const QString &value);
 

@@ -190,9 +190,10 @@ constexpr TSectionMend kSectionMends[] = {
 int bookRevision(ISqlDataConn *conn)
 {
     QVariant v;
-    conn->QueryValueOrNull(Format(QStringLiteral("select TxtValue From DbOption where IID=%0:s"),
-                                  {conn->GuidToSQL(GUID_DbOptionViewsRevision)}),
-                           v);
+    if (conn->QueryBoundValue({QStringLiteral("select TxtValue From DbOption where IID=$1"),
+                               {QVariant::fromValue(GUID_DbOptionViewsRevision)}},
+                              v) != S_OK)
+        v = QVariant(QMetaType::fromType<QString>());
     bool ok = false;
     const int revision = v.isNull() ? 1 : v.toString().trimmed().toInt(&ok);
     return ok || v.isNull() ? revision : 1;

@@ -132,17 +132,18 @@ void TSessionCaches::Preload(int kind, const QList<Guid> &ids)
     }
     if (wanted.isEmpty())
         return;
-    // The record's own statement for one row, asked for all of them: "IID= <literal>" becomes the
-    // column being one of a list bound as one value, so that the server keeps one text compiled for
-    // any number of them. A statement of another shape is left to the one-row look-ups.
-    const Guid first = wanted.constBegin().key();
-    QString sql = wanted.constBegin().value()->GetSelectSQL();
-    const QString literal = conn->GuidToSQL(first);
+    // The record's own statement for one row, asked for all of them: "IID= $1" becomes the column
+    // being one of a list bound as one value, so that the server keeps one text compiled for any
+    // number of them. A statement of another shape is left to the one-row look-ups.
+    const TBoundStatement one = wanted.constBegin().value()->GetSelectSQL();
+    QString sql = one.Sql;
+    const QString literal = QStringLiteral("$1");
     const qsizetype at = sql.indexOf(literal);
     qsizetype eq = at - 1;
     while (eq > 0 && sql[eq] == u' ')
         --eq;
-    if (at < 0 || eq <= 0 || sql[eq] != u'=' || sql.indexOf(literal, at + 1) >= 0 || sql.contains(u'$'))
+    if (one.Values.size() != 1 || at < 0 || eq <= 0 || sql[eq] != u'=' || sql.indexOf(u'$', at + 1) >= 0 ||
+        (at + literal.size() < sql.size() && sql[at + literal.size()].isDigit()))
         return;
     qsizetype columnEnd = eq;
     while (columnEnd > 0 && sql[columnEnd - 1] == u' ')
@@ -201,10 +202,9 @@ Ref<IInterface> TSessionCaches::wareByColumn(const QString &column, const QStrin
     if (!conn)
         return {};
     QVariant v;
-    conn->QueryValueOrNull(
-        Format(QStringLiteral("select IID  From EWare where %1:s=%0:s;"), {conn->QuoteStr(value), column}),
-        v);
-    if (v.isNull() || !v.isValid())
+    if (conn->QueryBoundValue(
+            {Format(QStringLiteral("select IID  From EWare where %s=$1;"), {column}), {value}}, v) != S_OK ||
+        v.isNull() || !v.isValid())
         return {};
     const auto id = Guid::fromString(v.toString().trimmed());
     return id ? Element(sckWare, *id) : Ref<IInterface>();
@@ -250,9 +250,9 @@ Ref<IInterface> TSessionCaches::AreaByPostCode(const QString &postCode)
     if (!conn)
         return {};
     QVariant v;
-    conn->QueryValueOrNull(Format(QStringLiteral("select IID From EArea Where PostCode=%0:s;"),
-                                  {conn->QuoteStr(postCode.left(4) + QStringLiteral("00"))}),
-                           v);
+    conn->QueryBoundValue({QStringLiteral("select IID From EArea Where PostCode=$1;"),
+                           {postCode.left(4) + QStringLiteral("00")}},
+                          v);
     return {};
 }
 

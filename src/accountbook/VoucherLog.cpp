@@ -9,10 +9,11 @@
 namespace zq {
 
 namespace {
-QString logSelect(const char *table, ISqlDataConn *conn, const Guid &documentId)
+TBoundStatement logSelect(const char *table, const Guid &documentId)
 {
-    return Format(QStringLiteral("Select UserName,UserIID,EstablishTime From %s Where VIID=%s limit 1;"),
-                  {QString::fromLatin1(table), conn->GuidToSQL(documentId)});
+    return {Format(QStringLiteral("Select UserName,UserIID,EstablishTime From %s Where VIID=$1 limit 1;"),
+                   {QString::fromLatin1(table)}),
+            {QVariant::fromValue(documentId)}};
 }
 } // namespace
 
@@ -46,7 +47,7 @@ bool TVoucherLog::LoadFor(ISqlDataConn *conn, const Guid &documentId)
         return false;
     SetID(documentId);
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(GetSelectSQL(conn));
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(GetSelectSQL());
         if (rs->Eof())
             return false;
         for (int i = 0; i < rs->FieldCount(); ++i)
@@ -75,9 +76,9 @@ QString TVoucherLog::GetHtml()
     return Format(HtmlFormat(), {HtmlEscape(TimeText()), HtmlEscape(userName_)});
 }
 
-QString TNewLog::GetSelectSQL(ISqlDataConn *conn)
+TBoundStatement TNewLog::GetSelectSQL()
 {
-    return logSelect("LNewLog", conn, GetID());
+    return logSelect("LNewLog", GetID());
 }
 
 QString TNewLog::HtmlFormat() const
@@ -85,9 +86,9 @@ QString TNewLog::HtmlFormat() const
     return QStringLiteral("<A style=\"COLOR: Black\" title=\"%0:s\">制单:%1:s</A>");
 }
 
-QString TRecheckLog::GetSelectSQL(ISqlDataConn *conn)
+TBoundStatement TRecheckLog::GetSelectSQL()
 {
-    return logSelect("LRecheckLog", conn, GetID());
+    return logSelect("LRecheckLog", GetID());
 }
 
 QString TRecheckLog::HtmlFormat() const
@@ -95,9 +96,9 @@ QString TRecheckLog::HtmlFormat() const
     return QStringLiteral("<A style=\"COLOR: Green\" title=\"%0:s\">复核:%1:s</A>");
 }
 
-QString TInvalidLog::GetSelectSQL(ISqlDataConn *conn)
+TBoundStatement TInvalidLog::GetSelectSQL()
 {
-    return logSelect("LInvalidLog", conn, GetID());
+    return logSelect("LInvalidLog", GetID());
 }
 
 QString TInvalidLog::HtmlFormat() const

@@ -14,7 +14,7 @@ public:
     Guid GetID() override { return TUniqueElement::GetID(); }
 
     // Virtual operations, in slot order.
-    virtual QString GetSelectSQL(ISqlDataConn *conn) = 0;
+    virtual TBoundStatement GetSelectSQL() = 0;
     // 0 user name, 1 user GUID text, 2 time; Null leaves the field as it was.
     virtual void SetFieldValue(int index, const QVariant &value);
 
@@ -44,7 +44,7 @@ private:
 class TNewLog : public TVoucherLog
 {
 public:
-    QString GetSelectSQL(ISqlDataConn *conn) override;
+    TBoundStatement GetSelectSQL() override;
     QString className() const override { return QStringLiteral("TNewLog"); }
 
 protected:
@@ -54,7 +54,7 @@ protected:
 class TRecheckLog : public TVoucherLog
 {
 public:
-    QString GetSelectSQL(ISqlDataConn *conn) override;
+    TBoundStatement GetSelectSQL() override;
     QString className() const override { return QStringLiteral("TRecheckLog"); }
 
 protected:
@@ -64,7 +64,7 @@ protected:
 class TInvalidLog : public TVoucherLog
 {
 public:
-    QString GetSelectSQL(ISqlDataConn *conn) override;
+    TBoundStatement GetSelectSQL() override;
     QString className() const override { return QStringLiteral("TInvalidLog"); }
 
 protected:

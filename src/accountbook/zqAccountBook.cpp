@@ -138,12 +138,14 @@ int BookCarryOver(IZqAccountBookElement *book)
     statements << procedureCall(book, "Proc_InitProviderPayAble")
                << procedureCall(book, "Proc_InitCustReceiveAble") << procedureCall(book, "Proc_InitWareStore")
                << QStringLiteral("DROP TABLE TWareStore") << QStringLiteral("DROP TABLE TCustReceiveAble")
-               << QStringLiteral("DROP TABLE TProviderPayAlbe")
-               << Format(QStringLiteral("insert into LInitLog(UserName,UserIID) values (%0:s,%1:s)"),
-                         {conn->QuoteStr(user->GetWideUserName()), conn->GuidToSQL(user->GetID())});
-    for (QString &s : statements)
-        s += QLatin1Char(';');
-    const HResult hr = conn->ExecuteBatch(conn->JoinStatements(statements));
+               << QStringLiteral("DROP TABLE TProviderPayAlbe");
+    QList<TBoundStatement> steps;
+    for (const QString &s : std::as_const(statements))
+        if (!s.isEmpty())
+            steps.append({s + QLatin1Char(';'), {}});
+    steps.append({QStringLiteral("insert into LInitLog(UserName,UserIID) values ($1,$2);"),
+                  {user->GetWideUserName(), QVariant::fromValue(user->GetID())}});
+    const HResult hr = conn->ExecuteBound(steps);
     if (hr == S_OK)
         SetBookCashBalance(book, cash + assets);
     return hr;
@@ -418,10 +420,10 @@ Ref<IInterface> QuotationBySN(ISqlAccountBookElement *book, const QString &numbe
     if (!conn || !load)
         return {};
     QVariant v;
-    conn->QueryValueOrNull(Format(QStringLiteral("select IID From VQuotation Where SN=%0:s and Status>=0;"),
-                                  {conn->QuoteStr(number)}),
-                           v);
-    const Guid id = v.isNull() ? GUID_NULL : Guid::fromStringOrNull(v.toString());
+    if (conn->QueryBoundValue(
+            {QStringLiteral("select IID From VQuotation Where SN=$1 and Status>=0;"), {number}}, v) != S_OK)
+        v = QVariant();
+    const Guid id = v.isNull() || !v.isValid() ? GUID_NULL : Guid::fromStringOrNull(v.toString());
     return id.isNull() ? Ref<IInterface>() : load(book, GUID_QuotationManager, id);
 }
 

@@ -46,25 +46,17 @@ HResult TzqLoginElement::SetAccountBook(ISqlAccountBookElement *book)
     return S_OK;
 }
 
-QString TzqLoginElement::GetSelectSQL()
+TBoundStatement TzqLoginElement::GetSelectSQL()
 {
-    Ref<ISqlAccountBookElement> book = book_.lock();
-    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!conn)
-        return {};
-    return Format(QStringLiteral(
-                      "select IID,EstablishTime,  UserIID,UserName,Action,Computer_IID,Client From LLoginLog "
-                      "where IID= %0:s;"),
-                  {conn->GuidToSQL(GetID())});
+    return {QStringLiteral(
+                "select IID,EstablishTime,  UserIID,UserName,Action,Computer_IID,Client From LLoginLog "
+                "where IID= $1;"),
+            {QVariant::fromValue(GetID())}};
 }
 
-QString TzqLoginElement::GetExistsCountSQL()
+TBoundStatement TzqLoginElement::GetExistsCountSQL()
 {
-    Ref<ISqlAccountBookElement> book = book_.lock();
-    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!conn)
-        return {};
-    return Format(QStringLiteral("select Count(*) From LLoginLog where IID=%s "), {conn->GuidToSQL(GetID())});
+    return {QStringLiteral("select Count(*) From LLoginLog where IID=$1 "), {QVariant::fromValue(GetID())}};
 }
 
 HResult TzqLoginElement::CheckExists(ISqlDataConn *conn, bool &exists)
@@ -73,7 +65,7 @@ HResult TzqLoginElement::CheckExists(ISqlDataConn *conn, bool &exists)
     if (!conn)
         return E_FAIL;
     QVariant value;
-    if (conn->QueryValue(GetExistsCountSQL(), value) == E_FAIL)
+    if (conn->QueryBoundValue(GetExistsCountSQL(), value) == E_FAIL)
         return E_FAIL;
     exists = value.toLongLong() != 0;
     return S_OK;
@@ -117,7 +109,7 @@ HResult TzqLoginElement::Load()
     if (!conn)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(GetSelectSQL());
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(GetSelectSQL());
         if (rs->Eof())
             return S_FALSE;
         for (int i = 1; i < rs->FieldCount(); ++i)

@@ -23,8 +23,8 @@ public:
     Ref<ISqlAccountBookElement> GetAccountBook() override { return book_.lock(); }
     HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
-    QString GetSelectSQL();
-    QString GetExistsCountSQL();
+    TBoundStatement GetSelectSQL();
+    TBoundStatement GetExistsCountSQL();
     // 0 and whether the row exists; E_FAIL when the statement fails.
     HResult CheckExists(ISqlDataConn *conn, bool &exists);
     // Columns in the order of every select of the log: a Null value leaves the field alone.

@@ -51,9 +51,9 @@ TRecordKind headingKind(bool income)
     k.FilterColumn = QStringLiteral("Direction");
     k.FilterValue = income;
     k.InUseCountSQL = {
-        QStringLiteral("select Count(*) from \"Fn_C/AAccountHeading\" where AccountHeading_IID=%s "),
+        QStringLiteral("select Count(*) from \"Fn_C/AAccountHeading\" where AccountHeading_IID=$1 "),
         QStringLiteral(
-            "select Count(*) from Fn_AccountHeadingCA() Fn_AccountHeadingCA where AccountHeading_IID=%s ")};
+            "select Count(*) from Fn_AccountHeadingCA() Fn_AccountHeadingCA where AccountHeading_IID=$1 ")};
     k.NewRecord = [income] {
         return Ref<TMasterRecord>(make<TAccountHeadingElement>(HeadingKind(income)).get());
     };
@@ -112,12 +112,12 @@ QString TAccountHeadingElement::NextSerialCode()
     // a count of the headings would hand a number out again after a delete.
     QStringList codes;
     try {
-        if (c->QueryStrings(
-                Format(QStringLiteral("select SerialCode From EAccountHeading where Direction=%0:s;"),
-                       {BoolToSQL(GetDirection() != 0)}),
-                codes) != S_OK)
-            return {};
-    } catch (const SqlError &e) {
+        Ref<IRecordset> rs = c->OpenBoundRecordset(
+            {QStringLiteral("select SerialCode From EAccountHeading where Direction=$1;"),
+             {GetDirection() != 0}});
+        for (; rs && !rs->Eof(); rs->Next())
+            codes << VarToStr(rs->Value(0));
+    } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);
         return {};
     }
@@ -138,10 +138,10 @@ Ref<IInterface> LoadAccountHeading(ISqlAccountBookElement *book, const Guid &id)
         return {};
     // The direction decides the kind, and with it the tree the heading's folder is looked up in.
     QVariant v;
-    c->QueryValueOrNull(
-        Format(QStringLiteral("select Direction From EAccountHeading where IID=%0:s;"), {c->GuidToSQL(id)}),
-        v);
-    if (v.isNull() || !v.isValid())
+    if (c->QueryBoundValue({QStringLiteral("select Direction From EAccountHeading where IID=$1;"),
+                            {QVariant::fromValue(id)}},
+                           v) != S_OK ||
+        v.isNull() || !v.isValid())
         return {};
     return LoadKindRecord(HeadingKind(v.toInt() != 0), book, id);
 }

@@ -524,7 +524,7 @@ QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseEle
     record->BeforeSave();
     // Values are bound, never written into the texts: every row runs the same few statements,
     // compiled once for the whole import.
-    QList<TBoundStatement> statements{record->GetInsertStatement()};
+    QList<TBoundStatement> statements{record->GetInsertSQL()};
     auto *ware = dynamic_cast<TWareElement *>(record);
     if (!ware)
         return statements;

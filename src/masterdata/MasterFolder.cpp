@@ -211,13 +211,15 @@ HResult TMasterDataFolder::MoveRecords(const QList<Ref<IInterface>> &records)
         if (!CheckActionRight(r.get(), eaEdit, QStringLiteral("编辑"), false))
             return S_FALSE;
     Ref<IInterface> keep(identityOf());
-    QStringList ids;
+    // One transaction; the statement is compiled once and run for each record.
+    const QString sql = Format(QStringLiteral("update %s set PathIID=$1   Where IID=$2"), {RecordTable()});
+    QList<TBoundStatement> moves;
     for (const Ref<IInterface> &r : records)
         if (auto u = query<IUniqueObject>(r))
-            ids << conn->GuidToSQL(u->GetID());
-    const QString sql = Format(QStringLiteral("update %2:s set PathIID=%0:s   Where IID in (%1:s)"),
-                               {conn->GuidToSQL(GetID()), ids.join(QLatin1Char(',')), RecordTable()});
-    if (conn->ExecuteBatch(conn->JoinStatements({sql})) != S_OK)
+            moves.append({sql, {QVariant::fromValue(GetID()), QVariant::fromValue(u->GetID())}});
+    if (moves.isEmpty())
+        return S_FALSE;
+    if (conn->ExecuteBound(moves) != S_OK)
         return E_FAIL;
     Ref<IInterfaceList> rows = FolderOp()->Rows;
     QList<Ref<IInterface>> sources;

@@ -296,17 +296,7 @@ QVariant TMasterRecord::boundValue(int column) const
     }
 }
 
-QString TMasterRecord::literal(int column)
-{
-    return InlineSQL({QStringLiteral("$1"), {boundValue(column)}});
-}
-
-QString TMasterRecord::GetInsertSQL()
-{
-    return InlineSQL(GetInsertStatement());
-}
-
-TBoundStatement TMasterRecord::GetInsertStatement()
+TBoundStatement TMasterRecord::GetInsertSQL()
 {
     QStringList columns{QStringLiteral("IID"), QStringLiteral("PathIID"), QStringLiteral("Comments")};
     QVariantList values{QVariant::fromValue(GetID()), QVariant::fromValue(PathIID), Comments};
@@ -322,28 +312,32 @@ TBoundStatement TMasterRecord::GetInsertStatement()
             values};
 }
 
-QString TMasterRecord::GetUpdateSQL()
+TBoundStatement TMasterRecord::GetUpdateSQL()
 {
     // ModifiedTime moves with every change, so another operator's later save sees it.
-    QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL(),
-                     QStringLiteral("Comments=") + QuoteStr(Comments)};
+    QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL(), QStringLiteral("Comments=$1")};
+    QVariantList values{Comments};
     for (int i = 0; i < kind_.Columns.size(); ++i)
-        if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored() && !kind_.Columns[i].Fixed)
-            sets << kind_.Columns[i].Name + QLatin1Char('=') + literal(i);
-    return Format(QStringLiteral("update  %s set %s Where IID=%s;"),
-                  {kind_.Table, sets.join(QLatin1Char(',')), GuidToSQL(GetID())});
+        if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored() && !kind_.Columns[i].Fixed) {
+            values << boundValue(i);
+            sets << kind_.Columns[i].Name + QStringLiteral("=$") + QString::number(values.size());
+        }
+    values << QVariant::fromValue(GetID());
+    return {Format(QStringLiteral("update  %s set %s Where IID=$%s;"),
+                   {kind_.Table, sets.join(QLatin1Char(',')), QString::number(values.size())}),
+            values};
 }
 
-QString TMasterRecord::GetSelectSQL()
+TBoundStatement TMasterRecord::GetSelectSQL()
 {
-    return Format(QStringLiteral("select %s From %s where IID= %s;"),
-                  {kind_.SelectColumns(), kind_.Table, GuidToSQL(GetID())});
+    return {Format(QStringLiteral("select %s From %s where IID= $1;"), {kind_.SelectColumns(), kind_.Table}),
+            {QVariant::fromValue(GetID())}};
 }
 
-QString TMasterRecord::GetInUseCountSQL()
+TBoundStatement TMasterRecord::GetInUseCountSQL()
 {
-    return Format(SelectDialectSQL(kind_.InUseCountSQL.first, kind_.InUseCountSQL.second),
-                  {GuidToSQL(GetID())});
+    return {SelectDialectSQL(kind_.InUseCountSQL.first, kind_.InUseCountSQL.second),
+            {QVariant::fromValue(GetID())}};
 }
 
 // ---- Figures ------------------------------------------------------------------------------------
@@ -356,7 +350,7 @@ HResult TMasterRecord::QueryAmount(const std::pair<QString, QString> &sql, Curre
         return E_FAIL;
     QVariant v;
     const HResult hr =
-        c->QueryValue(Format(SelectDialectSQL(sql.first, sql.second), {GuidToSQL(GetID())}), v);
+        c->QueryBoundValue({SelectDialectSQL(sql.first, sql.second), {QVariant::fromValue(GetID())}}, v);
     if (hr == S_OK)
         amount = VariantToCurrency(v);
     return hr;

@@ -52,15 +52,14 @@ public:
     // the stored range), one reason each; a save refuses the record while there is one.
     QStringList UnstorableFields();
     void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
-    TBoundStatement GetInsertStatement() override;
-    QString GetUpdateSQL() override;
-    QString GetSelectSQL() override;
+    TBoundStatement GetInsertSQL() override;
+    TBoundStatement GetUpdateSQL() override;
+    TBoundStatement GetSelectSQL() override;
     // The kind's form (RecordKind.h); null for a kind without one.
     Ref<IEditDialog> CreateEditor() override;
     QString RecordTable() override { return kind_.Table; }
     // The kind's one in-use statement (TRecordKind::InUseCountSQL).
-    QString GetInUseCountSQL() override;
+    TBoundStatement GetInUseCountSQL() override;
 
     // ---- Element texts ------------------------------------------------------------------------
     Guid GetID() override { return TDBBaseElement::GetID(); }
@@ -124,7 +123,6 @@ private:
     QVariant computeTotalOwed();
     QVariant computeSettled();
     const TRecordColumn *listColumn(int column) const;
-    QString literal(int column);
     // The value of a column as it is bound: typed as the column stores it.
     QVariant boundValue(int column) const;
     void store(int column, const QVariant &value);

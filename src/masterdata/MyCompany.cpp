@@ -103,10 +103,10 @@ HResult TMyCompanyElement::DoLoad()
     if (!c)
         return S_OK;
     QVariant v;
-    const HResult hr = c->QueryValueOrNull(
-        Format(QStringLiteral("select coalesce(XMLValue,'') From DbOption where IID=%0:s"),
-               {c->GuidToSQL(MyCompanyOptionID)}),
-        v);
+    const HResult hr =
+        c->QueryBoundValue({QStringLiteral("select coalesce(XMLValue,'') From DbOption where IID=$1"),
+                            {QVariant::fromValue(MyCompanyOptionID)}},
+                           v);
     // What could not be read leaves the company as it was read before.
     if (Failed(hr))
         return S_OK;
@@ -129,27 +129,27 @@ HResult TMyCompanyElement::Save()
     auto c = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!c)
         return E_FAIL;
-    const QString id = c->GuidToSQL(MyCompanyOptionID);
+    const QVariant id = QVariant::fromValue(MyCompanyOptionID);
     const QString stored = ToStoredText();
-    const QString text = c->QuoteStr(stored);
     // Saved over what was read (nothing read: over an empty text): another desk's save in between
     // refuses this one. A book without the row would silently lose every edit: the row is made.
     const TBatchOutcome outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
         QVariant rows;
-        if (c->QueryValue(Format(QStringLiteral("select count(*) From DbOption where IID=%0:s"), {id}),
-                          rows) != S_OK)
+        if (c->QueryBoundValue({QStringLiteral("select count(*) From DbOption where IID=$1"), {id}}, rows) !=
+            S_OK)
             return false;
         double n = 0;
         if (CountValue(rows, n) && n == 0)
             steps.append({TBatchStep::MustChange,
-                          Format(QStringLiteral("insert into DbOption(IID,XMLValue) values (%0:s,%1:s);"),
-                                 {id, text})});
+                          QStringLiteral("insert into DbOption(IID,XMLValue) values ($1,$2);"),
+                          {},
+                          {id, stored}});
         else
-            steps.append(
-                {TBatchStep::MustChange,
-                 Format(QStringLiteral("update DbOption set XMLValue=%1:s where IID=%0:s and %2:s;"),
-                        {id, text,
-                         TextAsReadSQL(c.get(), QStringLiteral("XMLValue"), stored_.value_or(QString()))})});
+            steps.append({TBatchStep::MustChange,
+                          Format(QStringLiteral("update DbOption set XMLValue=$1 where IID=$2 and %s;"),
+                                 {TextAsReadSQL(QStringLiteral("XMLValue"), QStringLiteral("$3"))}),
+                          {},
+                          {stored, id, stored_.value_or(QString())}});
         return true;
     });
     switch (outcome) {

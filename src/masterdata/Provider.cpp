@@ -74,12 +74,11 @@ HResult TProviderElement::SetAsDefault()
     if (!c)
         return E_FAIL;
     // One default at a time: the mark moves in one transaction.
-    const QString id = GuidToSQL(GetID());
-    return c->ExecuteBatch(JoinStatements(
-               {Format(QStringLiteral("update EProvider set Frequency=0 where Frequency=1000 and IID<>%0:s"),
-                       {id}),
-                Format(QStringLiteral("update EProvider  set Frequency=1000 where IID=%0:s "), {id})})) ==
-                   S_OK
+    // 1000 is the default's mark, a constant of the statements.
+    const QVariant id = QVariant::fromValue(GetID());
+    return c->ExecuteBound(
+               {{QStringLiteral("update EProvider set Frequency=0 where Frequency=1000 and IID<>$1"), {id}},
+                {QStringLiteral("update EProvider  set Frequency=1000 where IID=$1 "), {id}}}) == S_OK
                ? S_OK
                : E_FAIL;
 }

@@ -139,8 +139,8 @@ void TRecordKind::SetBalance(const QStringList &owed, const QStringList &settled
                              const QString &openingColumn)
 {
     Q_ASSERT(owed.size() == 3 && settled.size() == 2);
-    // %0:s stays for the record's IID.
-    const QString where = QStringLiteral(" Where ") + Table.mid(1) + QStringLiteral("_IID=%0:s;");
+    // The record's IID is bound as $1.
+    const QString where = QStringLiteral(" Where ") + Table.mid(1) + QStringLiteral("_IID=$1;");
     OwedSQL = {QStringLiteral("Select Amount From ") + owed[0] + where,
                QStringLiteral("Select %1 From %2() %2").arg(owed[2], owed[1]) + where};
     SettledSQL = {QStringLiteral("Select Amount From ") + settled[0] + where,
@@ -221,7 +221,7 @@ TRecordKind CounterpartKind(const QString &stem, const Guid &module, const Guid 
     k.ListOrder = QStringLiteral("Frequency DESC, EstablishTime Asc");
     k.CountsChildren = true;
     // Every document that names the record, drafts and voided ones included.
-    const QString inUse = QStringLiteral("select Count(*) from Q%1InUse where %1_IID=%s ").arg(stem);
+    const QString inUse = QStringLiteral("select Count(*) from Q%1InUse where %1_IID=$1 ").arg(stem);
     k.InUseCountSQL = {inUse, inUse};
     return k;
 }

@@ -177,10 +177,10 @@ struct TRecordKind
     bool CountsChildren = false; // folders count their records with a statement of their own
     bool OffersImportAndOrder = true;
     QString OrderTaskCaption, OrderStepText;
-    // The count of what still names a record: file and server texts, %s the record's IID.
+    // The count of what still names a record: file and server texts, $1 the record's IID.
     std::pair<QString, QString> InUseCountSQL;
     // What a counterpart's documents add to what it owes or is owed, and what was settled: file
-    // and server texts, %0:s the record's IID; the opening amount is a column of the record.
+    // and server texts, $1 the record's IID; the opening amount is a column of the record.
     std::pair<QString, QString> OwedSQL, SettledSQL;
     QString OpeningColumn;
     std::function<Ref<TMasterRecord>()> NewRecord, NewRow;

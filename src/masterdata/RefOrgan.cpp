@@ -30,8 +30,8 @@ const TRecordKind &RefOrganKind()
         k.GrayWhenDisabled = k.CountsChildren = k.OffersImportAndOrder = false;
         k.ListOrder = QStringLiteral("EstablishTime Asc");
         k.InUseCountSQL = {
-            QStringLiteral("select Count(*) from \"Fn_C/ARefOrgan\" where RefOrgan_IID=%s "),
-            QStringLiteral("select Count(*) from  Fn_RefOrganCA() Fn_RefOrganCA where RefOrgan_IID=%s ")};
+            QStringLiteral("select Count(*) from \"Fn_C/ARefOrgan\" where RefOrgan_IID=$1 "),
+            QStringLiteral("select Count(*) from  Fn_RefOrganCA() Fn_RefOrganCA where RefOrgan_IID=$1 ")};
         k.Form = CounterpartForm(QStringLiteral("业务单位"), QStringLiteral("编号"),
                                  QStringLiteral("单位名称"), QStringLiteral("EOrganName"));
         k.Form.Name = QStringLiteral("FmRefOrgan");

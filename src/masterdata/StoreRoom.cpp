@@ -48,7 +48,7 @@ const TRecordKind &StoreRoomKind()
         k.Cut = TTextCut::GbkBytes;
         k.Page = ContactPage("StoreRoom.htm", "StoreRoomName", "MailCode", {GUID_StoreRoomStockList});
         // Stock rows and every document that names the room, drafts included.
-        const QString inUse = QStringLiteral("select Count(*) from QStoreRoomInUse where StoreRoomIID=%s;");
+        const QString inUse = QStringLiteral("select Count(*) from QStoreRoomInUse where StoreRoomIID=$1;");
         k.InUseCountSQL = {inUse, inUse};
         k.Form.Caption = QStringLiteral("库房");
         k.Form.Name = QStringLiteral("FmStoreRoom");
@@ -90,7 +90,7 @@ HResult TStoreRoomElement::CheckExists(ISqlDataConn *conn, bool &exists)
     if (!conn)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(GetExistsCountSQL());
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(GetExistsCountSQL());
         exists = rs && !rs->Eof() && rs->Value(0).toDouble() != 0;
         return S_OK;
     } catch (const std::exception &e) {
@@ -196,16 +196,16 @@ HResult TAllStoreRoom::EnsureDefaultStoreRoom()
     if (!c)
         return E_FAIL;
     QVariant v;
-    const HResult hr = c->QueryValue(Format(QStringLiteral("Select count(*) From EStoreRoom Where IID=%0:s;"),
-                                            {c->GuidToSQL(GUID_DefaultStoreRoom)}),
-                                     v);
+    const QVariant id = QVariant::fromValue(GUID_DefaultStoreRoom);
+    const HResult hr =
+        c->QueryBoundValue({QStringLiteral("Select count(*) From EStoreRoom Where IID=$1;"), {id}}, v);
+    const QString none = QStringLiteral("");
     if (hr == S_OK && v.toDouble() == 0)
-        c->ExecuteBatch(c->JoinStatements({Format(
-            QStringLiteral("insert into EStoreRoom(IID,Comments, StoreRoomName,SerialCode,Spokesman_Name,"
-                           "Address,Phone,MailCode,Fax,Email) values (%s,%s,%s,%s,%s,%s,%s,%s,%s,%s)"),
-            {c->GuidToSQL(GUID_DefaultStoreRoom), c->QuoteStr(QStringLiteral("系统生成缺省库房")),
-             c->QuoteStr(QStringLiteral("总库")), c->QuoteStr(QStringLiteral("zk")), c->QuoteStr({}),
-             c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({}), c->QuoteStr({})})}));
+        c->ExecuteBound(
+            {{QStringLiteral("insert into EStoreRoom(IID,Comments, StoreRoomName,SerialCode,Spokesman_Name,"
+                             "Address,Phone,MailCode,Fax,Email) values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)"),
+              {id, QStringLiteral("系统生成缺省库房"), QStringLiteral("总库"), QStringLiteral("zk"), none,
+               none, none, none, none, none}}});
     return hr;
 }
 

@@ -425,22 +425,17 @@ void TWareElement::SetFieldValue(int column, const QVariant &v)
     }
 }
 
-QString TWareElement::GetSelectSQL()
+TBoundStatement TWareElement::GetSelectSQL()
 {
-    return Format(
+    return {
         QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency, "
                        "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,"
                        "UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,"
-                       "AssemblyFromXml,ImgURL From EWare where IID= %0:s;"),
-        {GuidToSQL(GetID())});
+                       "AssemblyFromXml,ImgURL From EWare where IID= $1;"),
+        {QVariant::fromValue(GetID())}};
 }
 
-QString TWareElement::GetInsertSQL()
-{
-    return InlineSQL(GetInsertStatement());
-}
-
-TBoundStatement TWareElement::GetInsertStatement()
+TBoundStatement TWareElement::GetInsertSQL()
 {
     return {QStringLiteral("insert into EWare(IID,PathIID,Comments, SerialCode,FactorySN,WareName,"
                            "Manufacturer_Name,BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,"
@@ -450,7 +445,7 @@ TBoundStatement TWareElement::GetInsertStatement()
              QVariant::fromValue(InPrice), QVariant::fromValue(OutPrice), ImgURL}};
 }
 
-QString TWareElement::GetUpdateSQL()
+TBoundStatement TWareElement::GetUpdateSQL()
 {
     const QString sql = Format(
         QStringLiteral("update  EWare set ModifiedTime=%15:s,Comments=%1:s,WareName=%2:s,SerialCode=%3:s,"
@@ -463,13 +458,14 @@ QString TWareElement::GetUpdateSQL()
     // The texts may change: the pinyin initials (and every other remembered figure) are
     // computed again on the next request.
     GetSmartBuff().Clear();
-    return sql;
+    return {sql, {}};
 }
 
-QString TWareElement::GetInUseCountSQL()
+TBoundStatement TWareElement::GetInUseCountSQL()
 {
     // Stock rows and every document that names the part, drafts included.
-    return Format(QStringLiteral("select Count(*) from QWareInUse where WareIID=%s "), {GuidToSQL(GetID())});
+    return {Format(QStringLiteral("select Count(*) from QWareInUse where WareIID=%s "), {GuidToSQL(GetID())}),
+            {}};
 }
 
 Ref<IEditDialog> TWareElement::CreateEditor()

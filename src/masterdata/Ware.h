@@ -48,15 +48,14 @@ public:
     // refuses the part while there is one, so that nothing is cut or changed without a word.
     QStringList UnstorableFields();
     void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
-    TBoundStatement GetInsertStatement() override;
-    QString GetUpdateSQL() override;
-    QString GetSelectSQL() override;
+    TBoundStatement GetInsertSQL() override;
+    TBoundStatement GetUpdateSQL() override;
+    TBoundStatement GetSelectSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     QString GetDescription() override { return GetHint(); }
 
     QString RecordTable() override { return QStringLiteral("EWare"); }
-    QString GetInUseCountSQL() override;
+    TBoundStatement GetInUseCountSQL() override;
 
     // ---- Element texts ------------------------------------------------------------------------
     Guid GetID() override { return TDBBaseElement::GetID(); }

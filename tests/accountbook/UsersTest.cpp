@@ -170,6 +170,50 @@ TEST_P(UserBookTest, NamesCompareWithoutCaseAndPasswordsExactly)
     EXPECT_FALSE(login(QStringLiteral("Li"), QStringLiteral("Pw-1")));
 }
 
+// User names, display names, remarks and passwords that look like SQL are values: saved, edited,
+// checked for a taken name, logged in with and changed as typed, and never in a statement's text.
+TEST_P(UserBookTest, UserTextsThatLookLikeSqlAreKeptAsTyped)
+{
+    const QStringList texts{QStringLiteral("O'Brien"),       QStringLiteral("''"),
+                            QStringLiteral("a\\b\\"),        QStringLiteral("$1"),
+                            QStringLiteral(";--"),           QStringLiteral("x' or '1'='1"),
+                            QStringLiteral("ＡＢ１（全）‘’")};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        Ref<TAccountElement> user = addUser(text, text + QStringLiteral("pw"));
+        ASSERT_FALSE(user->GetID().isNull());
+        EXPECT_EQ(value("select UserName from Audit where IID=" + lit(user->GetID())).toString(), text);
+        Ref<IAccountElement> in = login(text, text + QStringLiteral("pw"));
+        ASSERT_TRUE(in);
+        EXPECT_EQ(in->GetID(), user->GetID());
+        EXPECT_FALSE(login(text, text));
+
+        // Edited through the guarded update: the stored texts read back as typed.
+        // The statement's text is the same whatever was typed.
+        user->NikeName = user->Comments = QStringLiteral("plain");
+        const QString plain = user->GetUpdateSQL().Sql;
+        user->NikeName = text + QStringLiteral("名");
+        user->Comments = text;
+        const TBoundStatement update = user->GetUpdateSQL();
+        EXPECT_EQ(update.Sql, plain);
+        EXPECT_TRUE(update.Values.contains(QVariant(text)));
+        ASSERT_EQ(user->Operation()->Save(), S_OK);
+        Ref<TAccountElement> back = NewAccountElement(&book(), true);
+        back->SetID(user->GetID());
+        ASSERT_EQ(back->Operation()->Synchronize(0, nullptr), S_OK);
+        EXPECT_EQ(back->UserName, text);
+        EXPECT_EQ(back->NikeName, text + QStringLiteral("名"));
+        EXPECT_EQ(back->Comments, text);
+
+        Ref<TAccountElement> other = NewAccountElement(&book(), true);
+        EXPECT_TRUE(other->IsUserNameTaken(text));
+        EXPECT_FALSE(other->IsUserNameTaken(text + QStringLiteral("'")));
+
+        EXPECT_EQ(back->ChangePassword(text + QStringLiteral("pw"), QStringLiteral("$1'")), S_OK);
+        EXPECT_TRUE(login(text, QStringLiteral("$1'")));
+    }
+}
+
 // The login dialog's list and the login check agree: a user without a Status is listed and logs
 // in, a disabled one is neither.
 TEST_P(UserBookTest, TheUsersListedAreTheUsersWhoLogIn)

@@ -47,11 +47,12 @@ class FiledSample : public TSampleRecord, public IListItem
     ZQ_INTERFACES(TSampleRecord, IListItem)
 public:
     Guid GetID() override { return TSampleRecord::GetID(); }
-    QString GetInsertSQL() override
+    TBoundStatement GetInsertSQL() override
     {
-        return JoinStatements({TSampleRecord::GetInsertSQL(),
-                               Format(QStringLiteral("update ESample set PathIID=%s where IID=%s;"),
-                                      {GuidToSQL(PathIID), GuidToSQL(GetID())})});
+        return {JoinStatements({TSampleRecord::GetInsertSQL().Sql,
+                                Format(QStringLiteral("update ESample set PathIID=%s where IID=%s;"),
+                                       {GuidToSQL(PathIID), GuidToSQL(GetID())})}),
+                {}};
     }
     int GetColCount() override { return 2; }
     QString GetColCaption(int c) override { return c == 0 ? QStringLiteral("名称") : QStringLiteral("编号"); }

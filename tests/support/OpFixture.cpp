@@ -43,62 +43,69 @@ void TSampleRecord::SetFieldValue(int column, const QVariant &v)
     }
 }
 
-QString TSampleRecord::GetInsertSQL()
+TBoundStatement TSampleRecord::GetInsertSQL()
 {
-    return Format(
-        QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
-                       "SerialCode) values (%s,%d,%s,%s,%s,%s,%s);"),
-        {GuidToSQL(GetID()), Status, QuoteStr(Comments), DateTimeToSQL(EstablishTime),
-         DateTimeToSQL(TDateTime::now()), QuoteStr(Name), QuoteStr(Code)});
+    return {
+        Format(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
+                              "SerialCode) values (%s,%d,%s,%s,%s,%s,%s);"),
+               {GuidToSQL(GetID()), Status, QuoteStr(Comments), DateTimeToSQL(EstablishTime),
+                DateTimeToSQL(TDateTime::now()), QuoteStr(Name), QuoteStr(Code)}),
+        {}};
 }
 
-QString TSampleRecord::GetUpdateSQL()
+TBoundStatement TSampleRecord::GetUpdateSQL()
 {
-    return Format(QStringLiteral("update ESample set Comments=%s,SampleName=%s,SerialCode=%s,ModifiedTime=%s "
-                                 "where IID=%s;"),
-                  {QuoteStr(Comments), QuoteStr(Name), QuoteStr(Code), DateTimeToSQL(TDateTime::now()),
-                   GuidToSQL(GetID())});
+    return {
+        Format(QStringLiteral("update ESample set Comments=%s,SampleName=%s,SerialCode=%s,ModifiedTime=%s "
+                              "where IID=%s;"),
+               {QuoteStr(Comments), QuoteStr(Name), QuoteStr(Code), DateTimeToSQL(TDateTime::now()),
+                GuidToSQL(GetID())}),
+        {}};
 }
 
-QString TSampleRecord::GetSelectSQL()
+TBoundStatement TSampleRecord::GetSelectSQL()
 {
-    return Format(
-        QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
-                       "from ESample where IID=%s"),
-        {GuidToSQL(GetID())});
+    return {
+        Format(QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                              "from ESample where IID=%s"),
+               {GuidToSQL(GetID())}),
+        {}};
 }
 
-QString TSampleRecord::GetUnchangedCountSQL()
+TBoundStatement TSampleRecord::GetUnchangedCountSQL()
 {
     if (breakUnchangedCheck)
-        return QStringLiteral("select Count(*) From NoSuchTable;");
-    return Format(QStringLiteral("select Count(*) From ESample where IID=%0:s and ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+        return {QStringLiteral("select Count(*) From NoSuchTable;"), {}};
+    return {Format(QStringLiteral("select Count(*) From ESample where IID=%0:s and ModifiedTime=%1:s;"),
+                   {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)}),
+            {}};
 }
 
-QString TSampleRecord::GetDeleteSQL()
+TBoundStatement TSampleRecord::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete From ESample where IID=%s;"), {GuidToSQL(GetID())});
+    return {Format(QStringLiteral("delete From ESample where IID=%s;"), {GuidToSQL(GetID())}), {}};
 }
 
-QString TSampleRecord::GetDisableSQL()
+TBoundStatement TSampleRecord::GetDisableSQL()
 {
-    return Format(QStringLiteral("update ESample set Status=-1 where IID=%s;"), {GuidToSQL(GetID())});
+    return {Format(QStringLiteral("update ESample set Status=-1 where IID=%s;"), {GuidToSQL(GetID())}), {}};
 }
 
-QString TSampleRecord::GetEnableSQL()
+TBoundStatement TSampleRecord::GetEnableSQL()
 {
-    return Format(QStringLiteral("update ESample set Status=0 where IID=%s;"), {GuidToSQL(GetID())});
+    return {Format(QStringLiteral("update ESample set Status=0 where IID=%s;"), {GuidToSQL(GetID())}), {}};
 }
 
-QString TSampleRecord::GetInUseCountSQL()
+TBoundStatement TSampleRecord::GetInUseCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From RSampleUse where SampleIID=%s"), {GuidToSQL(GetID())});
+    return {
+        Format(QStringLiteral("select Count(*) From RSampleUse where SampleIID=%s"), {GuidToSQL(GetID())}),
+        {}};
 }
 
-QString TSampleRecord::GetExistsCountSQL()
+TBoundStatement TSampleRecord::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From ESample where IID=%s"), {GuidToSQL(GetID())});
+    return {Format(QStringLiteral("select Count(*) From ESample where IID=%s"), {GuidToSQL(GetID())}), {}};
 }
 
 HResult TSampleRecord::BeforeSave()

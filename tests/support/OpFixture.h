@@ -36,15 +36,15 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("样品"); }
     QVariant GetViewContent() override { return Name; }
     void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
-    QString GetUpdateSQL() override;
-    QString GetSelectSQL() override;
-    QString GetUnchangedCountSQL() override;
-    QString GetDeleteSQL() override;
-    QString GetDisableSQL() override;
-    QString GetEnableSQL() override;
-    QString GetInUseCountSQL() override;
-    QString GetExistsCountSQL() override;
+    TBoundStatement GetInsertSQL() override;
+    TBoundStatement GetUpdateSQL() override;
+    TBoundStatement GetSelectSQL() override;
+    TBoundStatement GetUnchangedCountSQL() override;
+    TBoundStatement GetDeleteSQL() override;
+    TBoundStatement GetDisableSQL() override;
+    TBoundStatement GetEnableSQL() override;
+    TBoundStatement GetInUseCountSQL() override;
+    TBoundStatement GetExistsCountSQL() override;
     Ref<IEditDialog> CreateEditor() override { return {}; }
     HResult BeforeSave() override;
     Guid GetAuthorityID() override { return kSampleRight; }

@@ -3,6 +3,7 @@
 #include "ElementIntf.h"
 #include "NavigationIntf.h"
 #include "ActionIntf.h"
+#include "BoundStatement.h"
 
 namespace zq {
 
@@ -26,15 +27,16 @@ struct ISqlBaseElement : ISqlElement
     virtual HResult BeforeSave() = 0;
     // Column i of the record's SELECT; Null leaves the field unchanged.
     virtual void SetFieldValue(int column, const QVariant &value) = 0;
-    virtual QString GetUnchangedCountSQL() = 0; // empty: no check
-    virtual QString GetInsertSQL() = 0;
-    virtual QString GetUpdateSQL() = 0;
-    virtual QString GetSelectSQL() = 0; // column 0 the IID
-    virtual QString GetDeleteSQL() = 0;
-    virtual QString GetDisableSQL() = 0;
-    virtual QString GetEnableSQL() = 0;
-    virtual QString GetInUseCountSQL() = 0;
-    virtual QString GetExistsCountSQL() = 0;
+    // The statements on the record's row, their values bound.
+    virtual TBoundStatement GetUnchangedCountSQL() = 0; // empty: no check
+    virtual TBoundStatement GetInsertSQL() = 0;
+    virtual TBoundStatement GetUpdateSQL() = 0;
+    virtual TBoundStatement GetSelectSQL() = 0; // column 0 the IID
+    virtual TBoundStatement GetDeleteSQL() = 0;
+    virtual TBoundStatement GetDisableSQL() = 0;
+    virtual TBoundStatement GetEnableSQL() = 0;
+    virtual TBoundStatement GetInUseCountSQL() = 0;
+    virtual TBoundStatement GetExistsCountSQL() = 0;
 };
 struct ISqlCollection : ISqlElement
 {
@@ -92,12 +94,13 @@ struct ISQLVoucherElement : ISqlElement
 struct ISqlPathFolder : ISqlElement
 {
     ZQ_IID(ISqlElement, "{518E8A24-9A37-4436-B448-20CE9484CA34}")
-    virtual QString GetInsertSQL() = 0;
+    // The statements on the folder's row, their values bound.
+    virtual TBoundStatement GetInsertSQL() = 0;
     // IID, PathIID, FolderName, Comments, EstablishTime of this folder.
-    virtual QString GetSelectSQL() = 0;
-    virtual QString GetDeleteSQL() = 0;
-    virtual QString GetRenameSQL(const QString &name) = 0;
-    virtual QString GetNewChildFolderSQL(const Guid &id, const QString &name) = 0;
+    virtual TBoundStatement GetSelectSQL() = 0;
+    virtual TBoundStatement GetDeleteSQL() = 0;
+    virtual TBoundStatement GetRenameSQL(const QString &name) = 0;
+    virtual TBoundStatement GetNewChildFolderSQL(const Guid &id, const QString &name) = 0;
     virtual HResult SetFieldValues(IRecordset *fields) = 0;
     virtual QString GetFolderName() = 0;
     virtual void SetFolderName(const QString &name) = 0;

@@ -351,33 +351,35 @@ Ref<ISqlDataConn> TDBBaseElement::GetSqlDataConn()
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
-QString TDBBaseElement::GetUnchangedCountSQL()
+TBoundStatement TDBBaseElement::GetUnchangedCountSQL()
 {
     // Without a table there is no row to compare: the save does not check for changes.
     const QString table = RecordTable();
-    return table.isEmpty() ? QString() : TableUnchangedCountSQL(table);
+    return table.isEmpty() ? TBoundStatement() : TableUnchangedCountSQL(table);
 }
 
-QString TDBBaseElement::TableUnchangedCountSQL(const QString &table)
+TBoundStatement TDBBaseElement::TableUnchangedCountSQL(const QString &table)
 {
-    return Format(QStringLiteral("select Count(*) From %2:s where IID=%0:s  and  ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime), table});
+    return {Format(QStringLiteral("select Count(*) From %s where IID=$1  and  ModifiedTime=$2;"), {table}),
+            {QVariant::fromValue(GetID()), QVariant::fromValue(ModifiedTime)}};
 }
 
-QString TDBBaseElement::TableDeleteSQL(const QString &table)
+TBoundStatement TDBBaseElement::TableDeleteSQL(const QString &table)
 {
-    return Format(QStringLiteral("delete  From %1:s where IID= %0:s;"), {GuidToSQL(GetID()), table});
+    return {Format(QStringLiteral("delete  From %s where IID= $1;"), {table}),
+            {QVariant::fromValue(GetID())}};
 }
 
-QString TDBBaseElement::TableStatusSQL(const QString &table, int status)
+TBoundStatement TDBBaseElement::TableStatusSQL(const QString &table, int status)
 {
-    return Format(QStringLiteral("update  %2:s set Status=%1:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), QString::number(status), table});
+    return {Format(QStringLiteral("update  %s set Status=$1 Where IID=$2;"), {table}),
+            {status, QVariant::fromValue(GetID())}};
 }
 
-QString TDBBaseElement::TableExistsCountSQL(const QString &table)
+TBoundStatement TDBBaseElement::TableExistsCountSQL(const QString &table)
 {
-    return Format(QStringLiteral("select Count(*) from %1:s where IID=%0:s "), {GuidToSQL(GetID()), table});
+    return {Format(QStringLiteral("select Count(*) from %s where IID=$1 "), {table}),
+            {QVariant::fromValue(GetID())}};
 }
 
 HResult TDBBaseElement::SetTableFrequency(const QString &table, int weight)
@@ -386,9 +388,9 @@ HResult TDBBaseElement::SetTableFrequency(const QString &table, int weight)
     if (!c)
         return E_FAIL;
     int rows = 0;
-    return c->ExecuteSQL(Format(QStringLiteral("update %2:s Set Frequency=%1:s where IID=%0:s;"),
-                                {GuidToSQL(GetID()), QString::number(weight), table}),
-                         rows);
+    return c->ExecuteBoundSQL({Format(QStringLiteral("update %s Set Frequency=$1 where IID=$2;"), {table}),
+                               {weight, QVariant::fromValue(GetID())}},
+                              rows);
 }
 
 bool TDBBaseElement::IsTableTextTaken(const QString &table, const QString &column, const QString &text)
@@ -487,10 +489,11 @@ QString TDBBaseElement::RecheckCode(const QString &table, const QString &code, c
     if (!c || code.isEmpty())
         return code;
     QVariant v;
-    const QString sql = Format(QStringLiteral("select Count(1) From %0:s where %1:s=%2:s and IID<>%3:s;"),
-                               {table, column, c->QuoteStr(code), c->GuidToSQL(GetID())});
+    const TBoundStatement sql{
+        Format(QStringLiteral("select Count(1) From %0:s where %1:s=$1 and IID<>$2;"), {table, column}),
+        {code, QVariant::fromValue(GetID())}};
     double n = 0;
-    if (c->QueryValue(sql, v) != S_OK || !CountValue(v, n) || n == 0)
+    if (c->QueryBoundValue(sql, v) != S_OK || !CountValue(v, n) || n == 0)
         return code;
     QString next;
     return NewCode(table, next, column) ? next : code;

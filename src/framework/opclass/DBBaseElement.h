@@ -67,13 +67,10 @@ public:
     int GetAllowedActions() override;
     HResult BeforeSave() override { return S_OK; }
     void SetFieldValue(int column, const QVariant &value) override = 0;
-    QString GetInsertSQL() override = 0;
-    // The insert with its values beside its text, for writing many records with one compiled
-    // statement; the text with no values where a record has no such form.
-    virtual TBoundStatement GetInsertStatement() { return {GetInsertSQL(), {}}; }
-    QString GetUpdateSQL() override = 0;
-    QString GetSelectSQL() override = 0;
-    QString GetUnchangedCountSQL() override;
+    TBoundStatement GetInsertSQL() override = 0;
+    TBoundStatement GetUpdateSQL() override = 0;
+    TBoundStatement GetSelectSQL() override = 0;
+    TBoundStatement GetUnchangedCountSQL() override;
     virtual HResult CheckExists(ISqlDataConn *conn, bool &exists);
     Ref<IEditDialog> CreateEditor() override = 0;
     // The hint of the record's page and links.
@@ -84,11 +81,11 @@ public:
     // ---- Written by each class, or taken on the row of its table -----------------------------
     // The record's table; empty when the class writes its statements itself.
     virtual QString RecordTable() { return {}; }
-    QString GetDeleteSQL() override { return TableDeleteSQL(RecordTable()); }
-    QString GetDisableSQL() override { return TableStatusSQL(RecordTable(), -1); }
-    QString GetEnableSQL() override { return TableStatusSQL(RecordTable(), 0); }
-    QString GetInUseCountSQL() override = 0;
-    QString GetExistsCountSQL() override { return TableExistsCountSQL(RecordTable()); }
+    TBoundStatement GetDeleteSQL() override { return TableDeleteSQL(RecordTable()); }
+    TBoundStatement GetDisableSQL() override { return TableStatusSQL(RecordTable(), -1); }
+    TBoundStatement GetEnableSQL() override { return TableStatusSQL(RecordTable(), 0); }
+    TBoundStatement GetInUseCountSQL() override = 0;
+    TBoundStatement GetExistsCountSQL() override { return TableExistsCountSQL(RecordTable()); }
 
     // ---- Interfaces ---------------------------------------------------------------------------
     QString GetHint() override { return TBaseElement::GetHint(); }
@@ -150,11 +147,12 @@ public:
                         const QString &column = QStringLiteral("SerialCode"));
 
     // ---- Statements every record table shares, on this record's row ---------------------------
-    QString TableUnchangedCountSQL(const QString &table);
-    QString TableDeleteSQL(const QString &table);
+    // The record's IID is $1 in each.
+    TBoundStatement TableUnchangedCountSQL(const QString &table);
+    TBoundStatement TableDeleteSQL(const QString &table);
     // status: 0 enabled, -1 disabled.
-    QString TableStatusSQL(const QString &table, int status);
-    QString TableExistsCountSQL(const QString &table);
+    TBoundStatement TableStatusSQL(const QString &table, int status);
+    TBoundStatement TableExistsCountSQL(const QString &table);
     // Writes the list weight of the row ("保存当前目录顺序").
     HResult SetTableFrequency(const QString &table, int weight);
     // Whether another row of the table holds text in column; true when it cannot be read, so a

@@ -410,15 +410,6 @@ QString TSpecificDBPathFolder::GuidToSQL(const Guid &id)
     return conn ? conn->GuidToSQL(id) : QStringLiteral("'%1'").arg(id.toString());
 }
 
-QString TSpecificDBPathFolder::QuoteStr(const QString &text)
-{
-    auto conn = GetSqlDataConn();
-    // Without a connection nothing runs; the literal still must not let the text out.
-    if (conn)
-        return conn->QuoteStr(text);
-    return QStringLiteral("'%1'").arg(QString(text).replace(QStringLiteral("'"), QStringLiteral("''")));
-}
-
 Ref<IPathFolder> TSpecificDBPathFolder::GetParentFolder()
 {
     if (parentFetched_ && parentID_ == PathIID) {
@@ -443,36 +434,42 @@ int TSpecificDBPathFolder::GetActionRightBit(int action)
     return MasterDataActionBit(action);
 }
 
-QString TSpecificDBPathFolder::GetSelectSQL()
+TBoundStatement TSpecificDBPathFolder::GetSelectSQL()
 {
-    return Format(
-        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %1:s Where IID=%0:s "),
-        {GuidToSQL(GetID()), TableName});
+    return {
+        Format(QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %s Where IID=$1 "),
+               {TableName}),
+        {QVariant::fromValue(GetID())}};
 }
 
-QString TSpecificDBPathFolder::GetDeleteSQL()
+TBoundStatement TSpecificDBPathFolder::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete From %1:s   Where IID=%0:s;"), {GuidToSQL(GetID()), TableName});
+    return {Format(QStringLiteral("delete From %s   Where IID=$1;"), {TableName}),
+            {QVariant::fromValue(GetID())}};
 }
 
-QString TSpecificDBPathFolder::GetRenameSQL(const QString &name)
+TBoundStatement TSpecificDBPathFolder::GetRenameSQL(const QString &name)
 {
-    return Format(QStringLiteral("update %2:s set  FolderName=%1:s  Where IID=%0:s ;"),
-                  {GuidToSQL(GetID()), QuoteStr(name), TableName});
+    return {Format(QStringLiteral("update %s set  FolderName=$1  Where IID=$2 ;"), {TableName}),
+            {name, QVariant::fromValue(GetID())}};
 }
 
-QString TSpecificDBPathFolder::GetNewChildFolderSQL(const Guid &id, const QString &name)
+TBoundStatement TSpecificDBPathFolder::insertSQL(const Guid &id, const Guid &pathId, const QString &name,
+                                                 const QString &comments)
 {
-    return Format(
-        QStringLiteral("insert into %4:s (IID,PathIID,FolderName,Comments) values (%0:s,%1:s,%2:s,%3:s);"),
-        {GuidToSQL(id), GuidToSQL(GetID()), QuoteStr(name), QuoteStr(QString()), TableName});
+    return {Format(QStringLiteral("insert into %s (IID,PathIID,FolderName,Comments) values ($1,$2,$3,$4);"),
+                   {TableName}),
+            {QVariant::fromValue(id), QVariant::fromValue(pathId), name, comments}};
 }
 
-QString TSpecificDBPathFolder::GetInsertSQL()
+TBoundStatement TSpecificDBPathFolder::GetNewChildFolderSQL(const Guid &id, const QString &name)
 {
-    return Format(
-        QStringLiteral("insert into %4:s (IID,PathIID,FolderName,Comments) values (%0:s,%1:s,%2:s,%3:s);"),
-        {GuidToSQL(GetID()), GuidToSQL(PathIID), QuoteStr(FolderName), QuoteStr(Comments), TableName});
+    return insertSQL(id, GetID(), name, QString());
+}
+
+TBoundStatement TSpecificDBPathFolder::GetInsertSQL()
+{
+    return insertSQL(GetID(), PathIID, FolderName, Comments);
 }
 
 HResult TSpecificDBPathFolder::Resolve(const QString &component, Ref<IInterface> &element)

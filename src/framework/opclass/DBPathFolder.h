@@ -153,11 +153,11 @@ public:
     // Bit of the rights mask an action needs: new 0, edit 1, delete 2, import 3, others -1.
     virtual int GetActionRightBit(int action);
 
-    QString GetInsertSQL() override;
-    QString GetSelectSQL() override;
-    QString GetDeleteSQL() override;
-    QString GetRenameSQL(const QString &name) override;
-    QString GetNewChildFolderSQL(const Guid &id, const QString &name) override;
+    TBoundStatement GetInsertSQL() override;
+    TBoundStatement GetSelectSQL() override;
+    TBoundStatement GetDeleteSQL() override;
+    TBoundStatement GetRenameSQL(const QString &name) override;
+    TBoundStatement GetNewChildFolderSQL(const Guid &id, const QString &name) override;
 
     // ISyntax of a root: "items[...]" gives a record, "folders[...]" a folder of the tree.
     HResult Resolve(const QString &component, Ref<IInterface> &element) override;
@@ -170,9 +170,11 @@ public:
 protected:
     bool getInterface(const Guid &iid, void **out) override;
     QString GuidToSQL(const Guid &id);
-    QString QuoteStr(const QString &text);
 
 private:
+    TBoundStatement insertSQL(const Guid &id, const Guid &pathId, const QString &name,
+                              const QString &comments);
+
     WeakRef<IPathFolder> parent_;
     Guid parentID_;
     bool parentFetched_ = false;

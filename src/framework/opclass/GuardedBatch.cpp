@@ -27,6 +27,11 @@ bool run(ISqlDataConn *conn, const QString &sql, int &rows)
     return conn->ExecuteSQL(sql, rows) == S_OK;
 }
 
+bool runBound(ISqlDataConn *conn, const TBatchStep &s, int &rows)
+{
+    return conn->ExecuteBoundSQL({s.sql, s.values}, rows) == S_OK;
+}
+
 bool isEmpty(const TBatchStep &s)
 {
     return s.sql.trimmed().isEmpty() && s.bound.isEmpty();
@@ -102,13 +107,20 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             sql = dialect.JoinStatements(texts);
             bound.clear();
         }
+        // A text with values is one statement the engine binds: BEGIN and COMMIT go apart.
+        const bool hasValues = !s.values.isEmpty();
         if (s.kind != TBatchStep::MustCount && !begun) {
-            sql = dialect.JoinStatements({dialect.BeginWriteSQL(), sql});
+            if (hasValues) {
+                if (!run(conn, dialect.BeginWriteSQL(), rows))
+                    return TBatchOutcome::Failed;
+            } else {
+                sql = dialect.JoinStatements({dialect.BeginWriteSQL(), sql});
+            }
             begun = true;
         }
         // The rows a guard changed are those of its own statement: COMMIT rides with a plain step only.
         // What is read back goes before it, so that it is read with the write or not at all.
-        if (carried && s.kind == TBatchStep::Run && i == last) {
+        if (carried && s.kind == TBatchStep::Run && i == last && !hasValues) {
             sql = dialect.JoinStatements({sql, read, QStringLiteral("COMMIT")});
             committed = true;
         }
@@ -119,6 +131,9 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             if (committed && !read.isEmpty()) {
                 if (conn->ExecuteSQLReading(sql, *readBack) != S_OK)
                     return failed();
+            } else if (hasValues) {
+                if (!runBound(conn, s, rows))
+                    return failed();
             } else if (!sql.trimmed().isEmpty() && !run(conn, sql, rows)) {
                 return failed();
             }
@@ -127,7 +142,7 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
                     return failed();
             break;
         case TBatchStep::MustChange:
-            if (!run(conn, sql, rows))
+            if (!(hasValues ? runBound(conn, s, rows) : run(conn, sql, rows)))
                 return failed();
             if (rows <= 0)
                 return rollback(TBatchOutcome::Changed);
@@ -141,7 +156,9 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             QVariant v;
             double n = 0;
             // A check that cannot be made must not pass as "unchanged".
-            if (conn->QueryValue(s.sql, v) != S_OK || !CountValue(v, n))
+            const HResult hr =
+                hasValues ? conn->QueryBoundValue({s.sql, s.values}, v) : conn->QueryValue(s.sql, v);
+            if (hr != S_OK || !CountValue(v, n))
                 return rollback(TBatchOutcome::Failed);
             if (n == 0)
                 return rollback(TBatchOutcome::Changed);
@@ -179,6 +196,11 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build, Re
 QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &asRead)
 {
     return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, conn->QuoteStr(asRead)});
+}
+
+QString TextAsReadSQL(const QString &column, const QString &parameter)
+{
+    return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, parameter});
 }
 
 void TellChangedByOther(const QString &subject)

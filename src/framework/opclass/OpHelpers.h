@@ -1,6 +1,8 @@
 #pragma once
 // What the database operation objects share: the connection of an element, the program's
 // message box and the application title.
+#include <type_traits>
+
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/ActionIntf.h"
@@ -37,7 +39,11 @@ template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
     if (!element || !conn)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(element->GetSelectSQL());
+        Ref<IRecordset> rs;
+        if constexpr (std::is_same_v<decltype(element->GetSelectSQL()), TBoundStatement>)
+            rs = conn->OpenBoundRecordset(element->GetSelectSQL());
+        else
+            rs = conn->OpenRecordset(element->GetSelectSQL());
         return ReadElementFields(element, rs.get());
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);

@@ -76,16 +76,26 @@ void SortByCaption(IInterfaceList *items)
         items->Add(sorted[i]);
 }
 
-// A check that answers 1 when the select finds no row and 0 otherwise.
-QString noRowsCheck(const QString &select)
+// A step of a guarded batch whose values are bound.
+TBatchStep boundStep(TBatchStep::Kind kind, const TBoundStatement &statement)
 {
-    return QStringLiteral("select case when exists (%1) then 0 else 1 end").arg(bare(select));
+    return {kind, statement.Sql, {}, statement.Values};
+}
+
+// A check that answers 1 when the select finds no row and 0 otherwise.
+TBatchStep noRowsCheck(const TBoundStatement &select)
+{
+    return boundStep(TBatchStep::MustCount,
+                     {QStringLiteral("select case when exists (%1) then 0 else 1 end").arg(bare(select.Sql)),
+                      select.Values});
 }
 
 // A check that answers 1 when the count query answers 0.
-QString zeroCountCheck(const QString &count)
+TBatchStep zeroCountCheck(const TBoundStatement &count)
 {
-    return QStringLiteral("select case when (%1)=0 then 1 else 0 end").arg(bare(count));
+    return boundStep(
+        TBatchStep::MustCount,
+        {QStringLiteral("select case when (%1)=0 then 1 else 0 end").arg(bare(count.Sql)), count.Values});
 }
 
 // Whether the query finds a row; true on an error, so that an unreadable table refuses a delete.
@@ -94,7 +104,7 @@ bool storedRowsExist(ISqlDataConn *conn, const QString &select)
     if (!conn || bare(select).isEmpty())
         return false;
     QVariant v;
-    if (conn->QueryValue(noRowsCheck(select), v) != S_OK)
+    if (conn->QueryValue(noRowsCheck({select, {}}).sql, v) != S_OK)
         return true;
     double n = 0;
     return !CountValue(v, n) || n == 0;
@@ -337,7 +347,7 @@ Ref<IFolder> TSqlPathFolderChildFolderOP::CreateChildFolder(const QString &name)
     if (!f || !conn)
         return {};
     const Guid id = Guid::create();
-    if (conn->ExecuteBatch(f->GetNewChildFolderSQL(id, name)) != S_OK)
+    if (conn->ExecuteBound({f->GetNewChildFolderSQL(id, name)}) != S_OK)
         return {};
     Ref<IInterface> created;
     f->GetFolder(id, created);
@@ -523,7 +533,7 @@ HResult TSQLPathFolderOP::Load()
     if (!conn)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(f->GetSelectSQL());
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(f->GetSelectSQL());
         if (!rs || rs->Eof())
             return S_FALSE;
         return f->SetFieldValues(rs.get());
@@ -553,7 +563,7 @@ HResult TSQLPathFolderOP::Rename(const QString &name)
     if (!CheckActionRight(controller(), eaEdit, QStringLiteral("重命名"), false))
         return S_FALSE;
     // The row must still be there: renaming a folder another operator deleted changes nothing.
-    switch (RunGuardedBatch(conn.get(), {{TBatchStep::MustChange, f->GetRenameSQL(name)}})) {
+    switch (RunGuardedBatch(conn.get(), {boundStep(TBatchStep::MustChange, f->GetRenameSQL(name))})) {
     case TBatchOutcome::Done:
         f->SetFolderName(name);
         return S_OK;
@@ -684,19 +694,19 @@ void planDelete(IInterface *folderElement, TDeletePlan &plan)
         auto record = query<ISqlBaseElement>(item);
         if (!record)
             continue;
-        if (const QString inUse = record->GetInUseCountSQL(); !bare(inUse).isEmpty())
-            plan.steps << TBatchStep{TBatchStep::MustCount, zeroCountCheck(inUse)};
-        plan.steps << TBatchStep{TBatchStep::Run, record->GetDeleteSQL()};
+        if (const TBoundStatement inUse = record->GetInUseCountSQL(); !bare(inUse.Sql).isEmpty())
+            plan.steps << zeroCountCheck(inUse);
+        plan.steps << boundStep(TBatchStep::Run, record->GetDeleteSQL());
         plan.records << item;
     }
     for (const Ref<IInterface> &sub : itemsOf(f->GetChildFolders()->GetItems().get()))
         planDelete(sub.get(), plan);
-    plan.steps << TBatchStep{TBatchStep::MustChange, sql->GetDeleteSQL()};
-    plan.steps << TBatchStep{TBatchStep::MustCount, noRowsCheck(sql->GetChildFoldersSQL())};
+    plan.steps << boundStep(TBatchStep::MustChange, sql->GetDeleteSQL());
+    plan.steps << noRowsCheck({sql->GetChildFoldersSQL(), {}});
     if (const QString count = sql->GetChildItemCountSQL(); !bare(count).isEmpty())
-        plan.steps << TBatchStep{TBatchStep::MustCount, zeroCountCheck(count)};
+        plan.steps << zeroCountCheck({count, {}});
     else if (const QString items = sql->GetChildItemsSQL(); !bare(items).isEmpty())
-        plan.steps << TBatchStep{TBatchStep::MustCount, noRowsCheck(items)};
+        plan.steps << noRowsCheck({items, {}});
     plan.folders << identity(folderElement);
 }
 
@@ -827,12 +837,12 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
     auto conn = SqlDataConnOf(controller());
     if (!f || !conn)
         return E_FAIL;
-    QList<TBatchStep> steps{{TBatchStep::MustChange, f->GetDeleteSQL()},
-                            {TBatchStep::MustCount, noRowsCheck(f->GetChildFoldersSQL())}};
+    QList<TBatchStep> steps{boundStep(TBatchStep::MustChange, f->GetDeleteSQL()),
+                            noRowsCheck({f->GetChildFoldersSQL(), {}})};
     if (const QString count = f->GetChildItemCountSQL(); !bare(count).isEmpty())
-        steps << TBatchStep{TBatchStep::MustCount, zeroCountCheck(count)};
+        steps << zeroCountCheck({count, {}});
     else if (const QString items = f->GetChildItemsSQL(); !bare(items).isEmpty())
-        steps << TBatchStep{TBatchStep::MustCount, noRowsCheck(items)};
+        steps << noRowsCheck({items, {}});
     switch (RunGuardedBatch(conn.get(), steps)) {
     case TBatchOutcome::Done:
         break;

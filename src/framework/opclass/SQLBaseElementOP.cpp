@@ -40,13 +40,12 @@ bool TSQLBaseElementOP::IsOutdated()
     auto c = conn();
     if (!e || !c)
         return false;
-    const QString sql = e->GetUnchangedCountSQL();
-    if (sql.size() < 6)
+    const TBoundStatement sql = e->GetUnchangedCountSQL();
+    if (sql.Sql.size() < 6)
         return false;
     QVariant v;
-    c->QueryValueOrNull(sql, v);
     double n = 0;
-    if (!CountValue(v, n))
+    if (c->QueryBoundValue(sql, v) != S_OK || !CountValue(v, n))
         return false;
     return n == 0;
 }
@@ -82,7 +81,7 @@ HResult TSQLBaseElementOP::IsStored(bool &stored)
     if (!e || !c)
         return E_FAIL;
     QVariant v;
-    const HResult hr = c->QueryValue(e->GetExistsCountSQL(), v);
+    const HResult hr = c->QueryBoundValue(e->GetExistsCountSQL(), v);
     if (hr == S_OK) {
         double n = 0;
         if (!CountValue(v, n))
@@ -92,7 +91,7 @@ HResult TSQLBaseElementOP::IsStored(bool &stored)
     return hr;
 }
 
-HResult TSQLBaseElementOP::BuildSaveSQL(QString &sql, bool &isUpdate)
+HResult TSQLBaseElementOP::BuildSaveSQL(TBoundStatement &sql, bool &isUpdate)
 {
     auto e = element();
     if (!e)
@@ -141,14 +140,14 @@ HResult TSQLBaseElementOP::Save(bool report)
         outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
             if (hooks && hooks->IsAutoNumbered() && !hooks->TakeNumber())
                 return false;
-            QString sql;
+            TBoundStatement sql;
             bool isUpdate = false;
             if (Failed(BuildSaveSQL(sql, isUpdate)))
                 return false;
-            const QString unchanged = isUpdate ? e->GetUnchangedCountSQL() : QString();
-            if (unchanged.size() >= 6)
-                steps.append({TBatchStep::MustCount, unchanged});
-            steps.append({TBatchStep::Run, sql});
+            const TBoundStatement unchanged = isUpdate ? e->GetUnchangedCountSQL() : TBoundStatement();
+            if (unchanged.Sql.size() >= 6)
+                steps.append({TBatchStep::MustCount, unchanged.Sql, {}, unchanged.Values});
+            steps.append({TBatchStep::Run, sql.Sql, {}, sql.Values});
             return true;
         });
         if (outcome != TBatchOutcome::Duplicate)
@@ -187,13 +186,13 @@ HResult TSQLBaseElementOP::Save(bool report)
     return hr;
 }
 
-HResult TSQLBaseElementOP::runStatusBatch(const QString &sql, int status)
+HResult TSQLBaseElementOP::runStatusBatch(const TBoundStatement &sql, int status)
 {
     auto e = element();
     auto c = conn();
     if (!e)
         return E_FAIL;
-    const HResult hr = c ? c->ExecuteBatch(sql) : E_FAIL;
+    const HResult hr = c ? c->ExecuteBound({sql}) : E_FAIL;
     // A change that was not stored leaves the record as it is stored.
     if (hr == S_OK)
         e->SetStatus(status);
@@ -228,7 +227,7 @@ HResult TSQLBaseElementOP::CanDeleteCheck(bool &canDelete)
     if (!e || !c)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(e->GetInUseCountSQL());
+        Ref<IRecordset> rs = c->OpenBoundRecordset(e->GetInUseCountSQL());
         if (!rs || rs->Eof())
             return E_FAIL;
         double n = 0;
@@ -272,7 +271,7 @@ HResult TSQLBaseElementOP::Delete(bool silent)
                 return S_FALSE;
         }
         auto c = conn();
-        const HResult hr = c ? c->ExecuteBatch(e->GetDeleteSQL()) : E_FAIL;
+        const HResult hr = c ? c->ExecuteBound({e->GetDeleteSQL()}) : E_FAIL;
         if (hr == S_OK)
             e->SetStatus(-2);
         return hr;

@@ -63,14 +63,14 @@ public:
     // 0, or E_FAIL when the in-use query fails; canDelete: the in-use count is 0.
     HResult CanDeleteCheck(bool &canDelete);
     // The INSERT or UPDATE of the record; a new record gets its GUID here.
-    HResult BuildSaveSQL(QString &sql, bool &isUpdate);
+    HResult BuildSaveSQL(TBoundStatement &sql, bool &isUpdate);
 
     QString className() const override { return QStringLiteral("TSQLBaseElementOP"); }
 
 private:
     Ref<ISqlBaseElement> element();
     Ref<ISqlDataConn> conn();
-    HResult runStatusBatch(const QString &sql, int status);
+    HResult runStatusBatch(const TBoundStatement &sql, int status);
     int state_ = ssNotLoaded;
 };
 
