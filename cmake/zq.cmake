@@ -77,18 +77,21 @@ function(zq_quazip_source file)
 endfunction()
 
 # zq_test(<name> <folder> [ENGINE] [DEPS libs...]) – one GoogleTest executable per area. An
-# ENGINE program runs without a display and without widgets (tests/main/EngineMain.cpp); the
-# others on the offscreen platform with a QApplication.
+# ENGINE program runs without a display and without widgets (tests/main/EngineMain.cpp) over the
+# engine's test support (tests/support); the others on the offscreen platform with a QApplication,
+# over the window support as well (tests/support/windows).
 function(zq_test name folder)
     cmake_parse_arguments(ARG "ENGINE" "" "DEPS;PROPS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
     add_executable(${name} ${srcs})
     if(ARG_ENGINE)
         set(main zq_testmain_engine)
+        set(support zq_testsupport)
     else()
         set(main zq_testmain_widgets)
+        set(support zq_testsupport_windows)
     endif()
-    target_link_libraries(${name} PRIVATE ${main} ${ARG_DEPS} zq_testsupport GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${main} ${ARG_DEPS} ${support} GTest::gtest GTest::gmock)
     zq_use_pch(${name})
     if(ZQ_TEST_GROUPS)
         zq_test_groups(${name} ${ARG_PROPS})

@@ -5,7 +5,7 @@
 #include <QMap>
 
 #include "masterdata/FmRecord.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "support/MasterFixture.h"
 
 namespace zq::test {
