@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "framework/comm/PlatformCheck.h"
 #include "framework/comm/WidgetHelpers.h"
 #include "framework/components/FormHelpers.h"
 
@@ -71,6 +72,15 @@ TEST(WidgetHelpers, DrawingAndCompletion)
     ASSERT_NE(edit.completer(), nullptr);
     EXPECT_EQ(edit.completer()->model()->rowCount(), 1);
     EXPECT_EQ(EnableAutoComplete(nullptr, {}, 33), S_OK);
+}
+
+// A widget application with both database clients installed shows pages: the platform check passes.
+TEST(PlatformCheck, APageViewInAWidgetApplication)
+{
+    QString v;
+    GetPageViewVersion(v);
+    EXPECT_TRUE(VersionAtLeast(v, 6, 0)) << v.toStdString();
+    EXPECT_TRUE(CheckPlatform());
 }
 
 } // namespace

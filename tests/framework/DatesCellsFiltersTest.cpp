@@ -248,15 +248,16 @@ TEST(PlatformCheck, VersionsAndClients)
     EXPECT_FALSE(VersionAtLeast("", 5, 0));
     EXPECT_FALSE(VersionAtLeast("x.y", 5, 0));
 
-    // The test program runs a widget application with both database clients installed.
+    // The engine's test program has both database clients installed but no widget application:
+    // no page can be shown, and the platform check says so (tests/components has the other side).
     QString v;
     GetPageViewVersion(v);
-    EXPECT_TRUE(VersionAtLeast(v, 6, 0)) << v.toStdString();
+    EXPECT_TRUE(v.isEmpty()) << v.toStdString();
     EXPECT_TRUE(IsDatabaseClientInstalled());
     GetDatabaseClientVersion(v);
     EXPECT_TRUE(v.startsWith("SQLite 3.")) << v.toStdString();
     EXPECT_TRUE(v.contains("libpq ")) << v.toStdString();
-    EXPECT_TRUE(CheckPlatform());
+    EXPECT_FALSE(CheckPlatform());
     EXPECT_TRUE(PlatformCheckFailedText.startsWith(QStringLiteral("IE版本太低")));
 }
 
