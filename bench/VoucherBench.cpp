@@ -68,7 +68,7 @@
 #include "accountbook/zqAccountBook.h"
 #include "documents/AdvWareRow.h"
 #include "documents/DocumentLines.h"
-#include "documents/TradeForm.h"
+#include "forms/documents/TradeForm.h"
 #include "documents/TradeLists.h"
 #include "documents/WareSet.h"
 #include "framework/comm/AccountBookHost.h"

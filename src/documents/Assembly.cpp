@@ -1,5 +1,5 @@
 #include "Assembly.h"
-#include "AssemblyForm.h"
+#include "DocumentFormMakers.h"
 
 #include <QMap>
 
@@ -157,7 +157,8 @@ void TAssemblyElement::SetStatus(int status)
 
 Ref<IEditDialog> TAssemblyElement::CreateEditor()
 {
-    return NewAssemblyForm(GetAccountBook().get());
+    const auto &make = DocumentFormMakers().Assembly;
+    return make ? make(GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 // ---- Statements ---------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 #include "MoveWare.h"
-#include "MoveWareForm.h"
+#include "DocumentFormMakers.h"
 
 #include "LineParts.h"
 #include "framework/comm/Format.h"
@@ -89,7 +89,8 @@ void TMoveWareElement::SetStatus(int status)
 
 Ref<IEditDialog> TMoveWareElement::CreateEditor()
 {
-    return NewMoveWareForm(GetAccountBook().get());
+    const auto &make = DocumentFormMakers().Transfer;
+    return make ? make(GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 // ---- Statements ---------------------------------------------------------------------------------

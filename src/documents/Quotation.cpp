@@ -1,5 +1,5 @@
 #include "Quotation.h"
-#include "QuotationForm.h"
+#include "DocumentFormMakers.h"
 
 #include <cmath>
 
@@ -101,7 +101,8 @@ bool TQuotationElement::CanDelete(QString &reason)
 
 Ref<IEditDialog> TQuotationElement::CreateEditor()
 {
-    return NewQuotationForm(GetAccountBook().get());
+    const auto &make = DocumentFormMakers().Quotation;
+    return make ? make(GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 // ---- Statements ---------------------------------------------------------------------------------

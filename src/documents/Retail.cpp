@@ -1,7 +1,7 @@
 #include "Retail.h"
 
+#include "DocumentFormMakers.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/components/WareLineGrid.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 
 namespace zq {
@@ -79,13 +79,15 @@ HResult TRetailWareset::GetMenuItems(TMenuItemDynArray &items, const Guid &conte
     if (context != ICellView::IID)
         return TWareCellset::GetMenuItems(items, context, std::move(onChanged));
     WeakRef<IInterface> weak(static_cast<IWareSet *>(this));
+    // Parts are picked in the part folder's selection dialog: without it there is nothing to add.
+    const auto &choose = DocumentFormMakers().ChooseWares;
     items << MenuCommandWhile(
                  weak, QStringLiteral("添加配件(&A)..."),
-                 [this] {
-                     if (!closed_)
-                         AddWares(ChooseWares(AccountBook().get(), QString()).get());
+                 [this, choose] {
+                     if (!closed_ && choose)
+                         AddWares(choose(AccountBook().get(), QString()).get());
                  },
-                 !closed_)
+                 !closed_ && bool(choose))
           << MenuCommandWhile(
                  weak, QStringLiteral("结束零售单(&C)"), [this] { Close(); }, !closed_);
     return S_OK;

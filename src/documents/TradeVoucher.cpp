@@ -1,5 +1,5 @@
 #include "TradeVoucher.h"
-#include "TradeForm.h"
+#include "DocumentFormMakers.h"
 
 #include <cmath>
 
@@ -19,25 +19,17 @@
 
 namespace zq {
 
-namespace {
-TAdjustPriceRunner &priceRunner()
-{
-    static TAdjustPriceRunner runner;
-    return runner;
-}
-
-} // namespace
-
 void SetAdjustPriceRunner(TAdjustPriceRunner runner)
 {
-    priceRunner() = std::move(runner);
+    DocumentFormMakers().AdjustPrice = std::move(runner);
 }
 
 bool RunAdjustPriceDialog(ISqlAccountBookElement *book, const Currency &oldPrice, Currency &newPrice,
                           QString &note)
 {
     // Without the forms (a program of the engine alone) no price can be asked for.
-    return priceRunner() && priceRunner()(book, oldPrice, newPrice, note);
+    const auto &run = DocumentFormMakers().AdjustPrice;
+    return run && run(book, oldPrice, newPrice, note);
 }
 
 const TTradeKind &InStoreRoomKind()
@@ -195,7 +187,8 @@ QString TTradeVoucher::GetTypeCaption()
 
 Ref<IEditDialog> TTradeVoucher::CreateEditor()
 {
-    return NewTradeForm(kind_, GetAccountBook().get());
+    const auto &make = DocumentFormMakers().Trade;
+    return make ? make(kind_, GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 // ---- Statements ---------------------------------------------------------------------------------

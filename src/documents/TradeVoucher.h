@@ -41,7 +41,7 @@ struct IOutStoreRoomElement : IInterface
 };
 
 // What the settlement price dialog answers: false when cancelled. The forms install the dialog
-// (InstallForms); the tests and scripted runs replace it through SetAdjustPriceRunner.
+// (DocumentFormMakers); the tests and scripted runs replace it through SetAdjustPriceRunner.
 using TAdjustPriceRunner = std::function<bool(ISqlAccountBookElement *book, const Currency &oldPrice,
                                               Currency &newPrice, QString &note)>;
 void SetAdjustPriceRunner(TAdjustPriceRunner runner);

@@ -1,7 +1,7 @@
 #pragma once
-// The forms hand themselves to the engine, which opens them through the hooks it declares
-// (SetAdjustPriceRunner, …) and never includes a form: the program and the window tests call
-// this once at start-up.
+// The forms hand themselves to the engine, which opens them through the tables of makers it
+// declares (DocumentFormMakers, MoneyFormMakers, ReportFormMakers) and never includes a form: the
+// program and the window tests call this once at start-up.
 
 namespace zq {
 

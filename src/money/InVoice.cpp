@@ -1,6 +1,6 @@
 #include "InVoice.h"
 
-#include "InVoiceForm.h"
+#include "MoneyFormMakers.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/ListItemCollection.h"
@@ -195,7 +195,8 @@ QString TInvoiceVoucher::GetRedSQL()
 
 Ref<IEditDialog> TInvoiceVoucher::CreateEditor()
 {
-    return NewInvoiceForm(kind_, GetAccountBook().get());
+    const auto &make = MoneyFormMakers().Invoice;
+    return make ? make(kind_, GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 int TInvoiceVoucher::GetActionsForStatus(int status)

@@ -1,6 +1,6 @@
 #include "JournalAccount.h"
 
-#include "MoneyForm.h"
+#include "MoneyFormMakers.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "masterdata/RecordHelpers.h"
@@ -38,7 +38,8 @@ const TDocColumns &JournalColumns()
 
 Ref<IEditDialog> TJournalAccountElement::CreateEditor()
 {
-    return NewJournalForm(GetAccountBook().get());
+    const auto &make = MoneyFormMakers().Journal;
+    return make ? make(GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 void TJournalAccountElement::AssignTo(TJournalAccountElement *dest)

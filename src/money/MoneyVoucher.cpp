@@ -1,6 +1,6 @@
 #include "MoneyVoucher.h"
 
-#include "MoneyForm.h"
+#include "MoneyFormMakers.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
@@ -70,7 +70,8 @@ void TMoneyVoucher::ClearFields()
 
 Ref<IEditDialog> TMoneyVoucher::CreateEditor()
 {
-    return NewMoneyForm(kind_, GetAccountBook().get());
+    const auto &make = MoneyFormMakers().Money;
+    return make ? make(kind_, GetAccountBook().get()) : Ref<IEditDialog>();
 }
 
 void TMoneyVoucher::AssignTo(TMoneyVoucher *dest)

@@ -2,14 +2,11 @@
 
 #include <cmath>
 
-#include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QFile>
 
 #include "ReceivePayAble.h"
+#include "ReportFormMakers.h"
 #include "accountbook/zqAuthority.h"
-#include "framework/components/BarChart.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/DateRange.h"
@@ -350,34 +347,20 @@ QString TAllYMMoney::GetSeriesTitle(int index)
                                                   : QStringLiteral("无效");
 }
 
-HResult TAllYMMoney::FillSeries(QAbstractBarSeries *series, int index)
+HResult TAllYMMoney::FillSeries(TChartSeries &series, int index)
 {
     if (index < 1 || index > MonthChartCount)
         return S_FALSE;
-    if (!series)
-        return E_POINTER;
     // The profit is worked out from purchase costs: no chart for a user who may not see them.
     if (index == 1 && !SeesPurchaseCosts(GetAccountBook().get()))
         return S_FALSE;
-    QBarSet *set = series->barSets().value(0);
-    QBarCategoryAxis *axis = nullptr;
-    for (QAbstractAxis *a : series->attachedAxes())
-        if (!axis)
-            axis = qobject_cast<QBarCategoryAxis *>(a);
-    if (!set)
-        return E_FAIL;
-    set->remove(0, set->count());
-    if (axis)
-        axis->clear();
-    set->setLabel(GetSeriesTitle(index));
-    series->setName(GetSeriesTitle(index));
+    series = {};
     // The newest months, oldest at the left.
     const QList<Ref<TAdvYMMoneyElement>> months = Months();
     const int shown = std::min<int>(months.size(), MonthChartBars);
     for (int i = shown - 1; i >= 0; --i) {
-        set->append(months[i]->GetPointValue(index));
-        if (axis)
-            axis->append(months[i]->GetPointLabel());
+        series.Values.append(months[i]->GetPointValue(index));
+        series.Labels.append(months[i]->GetPointLabel());
     }
     return S_OK;
 }
@@ -427,6 +410,11 @@ void TChartHttpPageElement::TransformHtml(const QString &, QString &page)
     Ref<IChartSource> source = query<IChartSource>(element);
     if (!source)
         return;
+    const auto &draw = ReportFormMakers().DrawChart;
+    if (!draw) {
+        page = QStringLiteral("<p align=\"center\">无法画出图表:本程序没有装入画图表的部件。</p>");
+        return;
+    }
     // The months must be read before they can be drawn.
     if (Ref<IRefreshElement> list = query<IRefreshElement>(element))
         if (Ref<ISynchronizationAble> sync = list->GetSynchronization(); sync && sync->GetState() != ssLoaded)
@@ -438,7 +426,7 @@ void TChartHttpPageElement::TransformHtml(const QString &, QString &page)
         return;
     for (int k = 1; k <= MonthChartCount; ++k) {
         const QString file = ChartFile(k);
-        if (DrawBarChartToFile(source.get(), k, file) != S_OK)
+        if (draw(source.get(), k, file) != S_OK)
             continue;
         QFile picture(file);
         if (!picture.open(QIODevice::ReadOnly))

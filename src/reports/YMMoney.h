@@ -147,7 +147,7 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult SetAccountBook(ISqlAccountBookElement *book) override;
 
-    HResult FillSeries(QAbstractBarSeries *series, int index) override;
+    HResult FillSeries(TChartSeries &series, int index) override;
     QString GetSeriesTitle(int index) override;
 
     // The month rows as loaded, newest first.

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
@@ -20,22 +17,12 @@ class Months : public TInterfacedObject, public IChartSource
     ZQ_INTERFACES(TInterfacedObject, IChartSource)
 public:
     QList<double> values{1200, 800, -300, 4500, 2600, 0};
-    HResult FillSeries(QAbstractBarSeries *series, int index) override
+    HResult FillSeries(TChartSeries &series, int index) override
     {
         if (index != 1)
             return S_FALSE;
-        QBarSet *set = series->barSets().value(0);
-        QBarCategoryAxis *axis = nullptr;
-        for (QAbstractAxis *a : series->attachedAxes())
-            if (!axis)
-                axis = qobject_cast<QBarCategoryAxis *>(a);
-        if (!set || !axis)
-            return E_FAIL;
-        const QStringList months{"一月", "二月", "三月", "四月", "五月", "六月"};
-        for (int i = 0; i < values.size(); ++i) {
-            set->append(values[i]);
-            axis->append(months[i]);
-        }
+        series.Values = values;
+        series.Labels = QStringList{"一月", "二月", "三月", "四月", "五月", "六月"}.mid(0, values.size());
         return S_OK;
     }
     QString GetSeriesTitle(int index) override { return QStringLiteral("月销售额"); }

@@ -2,6 +2,7 @@
 // current list as the record's view and cell set, closing a list, and the lines' list columns.
 #include "support/LinesFixture.h"
 
+#include "documents/DocumentFormMakers.h"
 #include "documents/Retail.h"
 
 namespace zq::test {
@@ -53,6 +54,40 @@ TEST(RetailTest, RecordKeepsItsListsAsAHistoryWithTheCurrentOneShown)
     bill->Close();
     EXPECT_TRUE(r->GetCurrentBill()->IsClosed());
     EXPECT_FALSE(query<IRetailBill>(first)->IsClosed());
+}
+
+// Parts are added through the part folder's selection dialog, which the forms hand over: in a
+// program of the engine alone the command is there but disabled; with a chooser it adds its parts.
+TEST(RetailTest, AddingPartsNeedsTheirChooser)
+{
+    auto addCommand = [](IWareSet *list) {
+        TMenuItemDynArray items;
+        EXPECT_EQ(query<IContextMenuAble>(list)->GetMenuItems(items, ICellView::IID, {}), S_OK);
+        for (const TMenuItem &item : items)
+            if (item.Caption == QStringLiteral("添加配件(&A)..."))
+                return item;
+        ADD_FAILURE() << "no command to add parts";
+        return TMenuItem{};
+    };
+    auto r = record();
+    Ref<IWareSet> list;
+    ASSERT_EQ(r->NewRetailWareset(list, {}), S_OK);
+    ASSERT_FALSE(DocumentFormMakers().ChooseWares) << "this program installs no forms";
+    EXPECT_FALSE(addCommand(list.get()).Enabled);
+
+    auto part = make<TTestWare>();
+    part->SetID(Guid::create());
+    DocumentFormMakers().ChooseWares = [part](ISqlAccountBookElement *, const QString &) {
+        auto chosen = make<TInterfaceList>();
+        chosen->Add(identity(static_cast<IWareElement *>(part.get())));
+        return Ref<IInterfaceList>(chosen.get());
+    };
+    const TMenuItem add = addCommand(list.get());
+    EXPECT_TRUE(add.Enabled);
+    ASSERT_TRUE(add.Run);
+    add.Run(false);
+    DocumentFormMakers().ChooseWares = {};
+    EXPECT_EQ(list->GetItems()->GetCount(), 1);
 }
 
 TEST(RetailTest, ListColumnsShowThePartAndALineWithoutOneStillSums)

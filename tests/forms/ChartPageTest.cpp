@@ -10,16 +10,14 @@ TEST_P(AnalysisTest, ChartPageDrawsTheMonthsAsBars)
 {
     auto list = make<TAllYMMoney>();
     months(list.get());
-    QBarSeries series;
-    auto *set = new QBarSet(QString());
-    series.append(set);
-    EXPECT_EQ(list->FillSeries(&series, 6), S_OK);
-    ASSERT_EQ(set->count(), 2);
-    EXPECT_EQ(set->at(0), 400.0);
-    EXPECT_EQ(set->at(1), 430.0);
-    EXPECT_EQ(list->FillSeries(&series, 1), S_OK);
-    EXPECT_EQ(set->at(1), 320.0); // profit after the sales discount
-    EXPECT_EQ(list->FillSeries(&series, 11), S_FALSE);
+    TChartSeries series;
+    EXPECT_EQ(list->FillSeries(series, 6), S_OK);
+    ASSERT_EQ(series.Values.size(), 2);
+    EXPECT_EQ(series.Values[0], 400.0);
+    EXPECT_EQ(series.Values[1], 430.0);
+    EXPECT_EQ(list->FillSeries(series, 1), S_OK);
+    EXPECT_EQ(series.Values.value(1), 320.0); // profit after the sales discount
+    EXPECT_EQ(list->FillSeries(series, 11), S_FALSE);
     EXPECT_EQ(list->GetSeriesTitle(11), QStringLiteral("无效"));
 
     // The page, through the business folder, draws all ten even before the list was shown.

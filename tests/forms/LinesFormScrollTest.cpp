@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "documents/TradeForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
 #include "support/windows/FormInput.h"

@@ -4,8 +4,6 @@
 // the statements and the stock lists.
 #include "DealerDay.h"
 
-#include <QBarSeries>
-#include <QBarSet>
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -90,12 +88,10 @@ TEST_P(DealerDay, TheFundsAreEveryMoneyMovementAndReadTheSameOnEveryPage)
     EXPECT_TRUE(monthPage.contains(QStringLiteral("上月流动资金0+收款1050"))) << monthPage.toStdString();
 
     // The chart of the funds draws the same figure.
-    QBarSeries series;
-    auto *set = new QBarSet(QString());
-    series.append(set);
-    ASSERT_EQ(list->FillSeries(&series, 2), S_OK);
-    ASSERT_EQ(set->count(), 1);
-    EXPECT_EQ(set->at(0), -1370.0);
+    TChartSeries series;
+    ASSERT_EQ(list->FillSeries(series, 2), S_OK);
+    ASSERT_EQ(series.Values.size(), 1);
+    EXPECT_EQ(series.Values[0], -1370.0);
 }
 
 // Every place that shows a purchase cost or what is worked out from it, read by a user who holds
@@ -256,10 +252,9 @@ TEST_P(DealerDay, PurchaseCostsAreConcealedFromAUserWithoutThePurchasePriceRight
              auto list = make<TAllYMMoney>();
              list->SetAccountBook(book.get());
              EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
-             QBarSeries series;
-             series.append(new QBarSet(QString()));
-             return list->FillSeries(&series, 1) == S_OK ? QString::number(series.barSets().value(0)->count())
-                                                         : ConcealedFigure();
+             TChartSeries series;
+             return list->FillSeries(series, 1) == S_OK ? QString::number(series.Values.size())
+                                                        : ConcealedFigure();
          }},
         {"purchase prices offered for a line",
          [&] {

@@ -2,8 +2,6 @@
 // The figures' test book: one customer and one provider with an opening amount, a posted document
 // and money settled, units whose documents leave nothing open, and two months of business.
 #include "support/LinesFixture.h"
-#include <QBarSeries>
-#include <QBarSet>
 #include <QCoreApplication>
 #include <QImage>
 #include "documents/TradeLists.h"

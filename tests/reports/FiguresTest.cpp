@@ -3,6 +3,8 @@
 // record that a document names is kept, and a posting never leaves a line out.
 #include "reports/FiguresFixture.h"
 
+#include "reports/ReportFormMakers.h"
+
 namespace zq::test {
 namespace {
 
@@ -455,6 +457,20 @@ TEST_P(AnalysisTest, BestSellersRankThePartsSold)
 
 // The two folders of the analysis hold their reports in order; the overview's profit opens the
 // best sellers.
+// The charts are drawn by the charts library's widgets, which the forms hand over: a program of
+// the engine alone (this one) shows the chart page saying so instead of an empty page.
+TEST_P(AnalysisTest, ChartPageWithoutItsDrawerSaysItCannotDraw)
+{
+    ASSERT_FALSE(ReportFormMakers().DrawChart) << "this program installs no forms";
+    Ref<IViewElement> view = query<IViewElement>(book->ResolvePath(QStringLiteral(
+        "{0BC7D684-86AD-47CB-A19C-0AADBA112B3D}.folders[{7076E435-FD84-4ECF-8CA2-C818B8BD23E3}]")));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetSynchronization()->Synchronize(0, nullptr), S_OK);
+    const QString page = view->GetViewContent().toString();
+    EXPECT_TRUE(page.contains(QStringLiteral("无法画出图表"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<img ")));
+}
+
 TEST_P(AnalysisTest, AnalysisAndTodayFoldersHoldTheirReports)
 {
     const struct

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "documents/AssemblyForm.h"
+#include "forms/documents/AssemblyForm.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"

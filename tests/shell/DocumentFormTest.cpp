@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "documents/TradeForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"

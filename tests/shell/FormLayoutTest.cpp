@@ -15,16 +15,16 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "documents/AssemblyForm.h"
-#include "documents/MoveWareForm.h"
-#include "documents/QuotationForm.h"
-#include "documents/TradeForm.h"
+#include "forms/documents/AssemblyForm.h"
+#include "forms/documents/MoveWareForm.h"
+#include "forms/documents/QuotationForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/WareLineGrid.h"
 #include "money/InVoice.h"
-#include "money/InVoiceForm.h"
-#include "money/MoneyForm.h"
+#include "forms/money/InVoiceForm.h"
+#include "forms/money/MoneyForm.h"
 #include "money/MoneyVoucher.h"
 #include "framework/components/FmProgress.h"
 #include "framework/components/PopupNotice.h"

@@ -24,7 +24,7 @@
 #include "framework/components/cellview/CellView.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "masterdata/MyCompany.h"
-#include "money/InVoiceForm.h"
+#include "forms/money/InVoiceForm.h"
 #include "shell/PreviewPage.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include "documents/TradeForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/MasterDataIntf.h"

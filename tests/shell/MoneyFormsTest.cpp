@@ -20,7 +20,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/AccountHeading.h"
-#include "money/MoneyForm.h"
+#include "forms/money/MoneyForm.h"
 #include "shell/TaskPanel.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"

@@ -25,8 +25,8 @@
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
-#include "documents/QuotationForm.h"
-#include "documents/TradeForm.h"
+#include "forms/documents/QuotationForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/WareLineGrid.h"

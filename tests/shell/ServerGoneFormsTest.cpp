@@ -9,7 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "documents/TradeForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"

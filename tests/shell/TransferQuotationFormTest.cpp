@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "documents/MoveWareForm.h"
-#include "documents/QuotationForm.h"
-#include "documents/TradeForm.h"
+#include "forms/documents/MoveWareForm.h"
+#include "forms/documents/QuotationForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
-#include "documents/TradeForm.h"
+#include "forms/documents/TradeForm.h"
 #include "framework/components/WindowPlace.h"
 #include "shell/Option.h"
 #include "support/windows/InputHelpers.h"

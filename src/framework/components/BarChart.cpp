@@ -46,9 +46,16 @@ HResult DrawBarChartToFile(IChartSource *source, int index, const QString &fileN
     series->attachAxis(categories);
     series->attachAxis(values);
 
-    const HResult hr = source->FillSeries(series, index);
+    TChartSeries figures;
+    const HResult hr = source->FillSeries(figures, index);
     if (hr != S_OK)
         return hr;
+    bars->setLabel(source->GetSeriesTitle(index));
+    series->setName(source->GetSeriesTitle(index));
+    for (qsizetype i = 0; i < figures.Values.size(); ++i) {
+        bars->append(figures.Values[i]);
+        categories->append(figures.Labels.value(i));
+    }
 
     // Bars grow from zero: the range always holds it, and a flat series still gets some height.
     double lo = 0, hi = 0;

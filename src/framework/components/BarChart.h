@@ -11,9 +11,8 @@ namespace zq {
 inline constexpr unsigned BarChartColor = 0x5353FF;
 
 // Draws chart `index` of the source as a PNG picture of `size` pixels into fileName and answers the
-// source's result. The source's FillSeries gets a bar series that already holds one bar set (the
-// bars' values go there) and is attached to a category axis (QBarCategoryAxis, the bars' labels)
-// and a value axis; the value range is fitted after filling. Nothing is written when the source
+// source's result. The source's figures become one bar set over a category axis (the labels) and a
+// value axis, whose range is fitted to them. Nothing is written when the source
 // answers anything but 0. E_POINTER without a source, E_INVALIDARG for an empty size or file name,
 // E_FAIL when the picture cannot be written. Needs a QApplication; runs on the main thread.
 HResult DrawBarChartToFile(IChartSource *source, int index, const QString &fileName,

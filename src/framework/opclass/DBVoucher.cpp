@@ -757,7 +757,8 @@ HResult TDBVoucher::GetMenuItems(TMenuItemDynArray &items, const Guid &context, 
     add(row ? QStringLiteral("刷新该行(&R)") : QStringLiteral("刷新(&R)"), true,
         [](TDBVoucher *d) { return d->VoucherOp()->Synchronize(0, nullptr); });
     add(QStringLiteral("-"), false, {});
-    add(QStringLiteral("编辑(&E)"), bool(GetEditOp()), [](TDBVoucher *d) {
+    // Without the kind's form (a program of the engine alone) the command is shown disabled.
+    add(QStringLiteral("编辑(&E)"), GetEditOp() && HasEditForm(self()), [](TDBVoucher *d) {
         auto op = d->GetEditOp();
         return op ? op->Edit() : S_FALSE;
     });

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QMenu>
 
-#include "documents/VoucherForm.h"
+#include "forms/documents/VoucherForm.h"
 #include "framework/comm/RowIntf.h"
 
 namespace input {

@@ -5,8 +5,8 @@
 // invoice takes the buyer's data from the chosen customer; a purchase invoice is issued by a
 // provider or another unit and starts with the own company as buyer. Only new invoices are
 // entered: a stored one is never rewritten.
-#include "InVoice.h"
-#include "documents/VoucherForm.h"
+#include "money/InVoice.h"
+#include "forms/documents/VoucherForm.h"
 
 class QButtonGroup;
 class QMenu;

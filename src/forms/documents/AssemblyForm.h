@@ -5,7 +5,7 @@
 // models, and the assembly charge.
 #include <optional>
 
-#include "Assembly.h"
+#include "documents/Assembly.h"
 #include "LinesForm.h"
 
 class QAction;

@@ -3,7 +3,7 @@
 // priced by the counterpart's rule, and one whole discount percent over the lines' total. There is
 // no draft and no posting: OK stores the quotation.
 #include "LinesForm.h"
-#include "Quotation.h"
+#include "documents/Quotation.h"
 
 class QTimer;
 

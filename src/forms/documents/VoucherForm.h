@@ -15,7 +15,7 @@
 #include "framework/comm/NavigationIntf.h"
 #include "framework/comm/ActionIntf.h"
 #include "framework/components/FormChanges.h"
-#include "KindVoucher.h"
+#include "documents/KindVoucher.h"
 #include "masterdata/FmRecord.h"
 
 class QCheckBox;

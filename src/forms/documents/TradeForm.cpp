@@ -23,7 +23,7 @@
 #include "framework/components/IntEdit.h"
 #include "framework/components/MoneyEdit.h"
 #include "framework/opclass/HoldMenuOP.h"
-#include "Quotation.h"
+#include "documents/Quotation.h"
 
 namespace zq {
 

@@ -2,7 +2,7 @@
 // The entry form of a transfer: the shared header without a counterpart, the room the parts leave
 // and the room they enter, and the lines priced at the parts' weighted purchase price.
 #include "LinesForm.h"
-#include "MoveWare.h"
+#include "documents/MoveWare.h"
 
 class QTimer;
 

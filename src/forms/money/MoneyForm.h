@@ -5,9 +5,9 @@
 // purpose and the counterpart's balance; the fund voucher's form its heading and summary. A
 // stored draft opens in edit mode, where only the way of payment, the handler and the purpose
 // (the counterpart, heading and summary of a voucher) change.
-#include "JournalAccount.h"
-#include "MoneyVoucher.h"
-#include "documents/VoucherForm.h"
+#include "money/JournalAccount.h"
+#include "money/MoneyVoucher.h"
+#include "forms/documents/VoucherForm.h"
 
 class QAbstractButton;
 class QButtonGroup;

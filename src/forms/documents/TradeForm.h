@@ -3,7 +3,7 @@
 // shared header, the store room, the line grid with part selection by number, bar code, pinyin
 // initials or the selection dialog, the price guide and (issue) the stock hint, and the money
 // line: paid or received, payable or receivable = freight + percentage * line total.
-#include "TradeVoucher.h"
+#include "documents/TradeVoucher.h"
 #include "LinesForm.h"
 
 class QTimer;
