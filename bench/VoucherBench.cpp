@@ -40,7 +40,7 @@
 // the small one's.
 
 #include "support/Fakes.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "support/SchemaDb.h"
 
 #include <QApplication>

@@ -76,19 +76,32 @@ function(zq_quazip_source file)
         "$<TARGET_PROPERTY:QuaZip::QuaZip,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:Qt6::Core5Compat,INTERFACE_INCLUDE_DIRECTORIES>")
 endfunction()
 
-# zq_test(<name> <folder> [ENGINE] [DEPS libs...]) – one GoogleTest executable per area. An
-# ENGINE program runs without a display and without widgets (tests/main/EngineMain.cpp); the
-# others on the offscreen platform with a QApplication.
+# zq_test(<name> <folder> [ENGINE|FRAMEWORK] [DEPS libs...]) – one GoogleTest executable per area.
+# An ENGINE program runs without a display and without widgets (tests/main/EngineMain.cpp) over the
+# engine's test support (tests/support); a FRAMEWORK one the same, without registering the document
+# kinds of the layers above; the others on the offscreen platform with a QApplication, over the
+# window support as well (tests/support/windows).
 function(zq_test name folder)
-    cmake_parse_arguments(ARG "ENGINE" "" "DEPS;PROPS" ${ARGN})
+    cmake_parse_arguments(ARG "ENGINE;FRAMEWORK" "" "DEPS;PROPS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
     add_executable(${name} ${srcs})
-    if(ARG_ENGINE)
+    if(ARG_FRAMEWORK)
+        set(main zq_testmain_framework)
+        set(support zq_testsupport)
+    elseif(ARG_ENGINE)
         set(main zq_testmain_engine)
+        set(support zq_testsupport)
     else()
         set(main zq_testmain_widgets)
+        set(support zq_testsupport_windows)
     endif()
-    target_link_libraries(${name} PRIVATE ${main} ${ARG_DEPS} zq_testsupport GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${main} ${ARG_DEPS} ${support} GTest::gtest GTest::gmock)
+    # An engine program records only the libraries it uses, as the compiler's default link does
+    # without the sanitizers, so that the check of its widget libraries (engine_links) reads the
+    # same in every build.
+    if(ARG_ENGINE OR ARG_FRAMEWORK)
+        target_link_options(${name} PRIVATE -Wl,--as-needed)
+    endif()
     zq_use_pch(${name})
     if(ZQ_TEST_GROUPS)
         zq_test_groups(${name} ${ARG_PROPS})

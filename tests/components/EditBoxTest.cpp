@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include <gtest/gtest.h>
 
 #include "framework/components/ElementEdit.h"

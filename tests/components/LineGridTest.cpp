@@ -6,7 +6,7 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "LineRows.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"

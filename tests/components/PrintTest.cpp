@@ -9,7 +9,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include "support/Fakes.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include <gtest/gtest.h>
 
 #include "framework/comm/CellText.h"

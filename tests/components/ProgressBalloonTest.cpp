@@ -17,7 +17,7 @@
 #include "framework/components/PopupNotice.h"
 #include "framework/components/ProgressTaskCallback.h"
 #include "framework/components/zAPIBalloon.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 
 using namespace zq;
 

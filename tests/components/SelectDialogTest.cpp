@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "framework/comm/InterfaceList.h"
 #include "framework/components/FmSelect.h"
 #include "framework/components/ReBar.h"

@@ -1,4 +1,7 @@
 // An assembly printed through the preview: kits, then raw parts with their total, off screen.
+#include <QPdfWriter>
+
+#include "framework/components/preview/PrintPreview.h"
 #include "money/AssemblyFixture.h"
 
 namespace zq::test {

@@ -1,7 +1,20 @@
 // The folder tree nodes following new, renamed and deleted folders, off screen.
+#include <QTreeWidget>
+
+#include "framework/components/TreeNode.h"
 #include "opclass/FolderFixture.h"
 
 namespace zq::test {
+
+// A folder tree as the list of nodes a tree view keeps.
+class SampleTree : public TInterfacedObject, public TTreeNodeSink
+{
+    ZQ_INTERFACES(TInterfacedObject, ITreeNodeSink)
+public:
+    QTreeWidgetItem *FindNode(IInterface *element) override { return FindTreeNode(&tree, element); }
+    Ref<IImageListManager> GetImageListManager() override { return {}; }
+    QTreeWidget tree;
+};
 
 TEST_P(FolderTest, TreeFollowsNewRenamedAndDeletedFolders)
 {

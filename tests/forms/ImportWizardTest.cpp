@@ -23,7 +23,7 @@
 #include "forms/masterdata/ImportWizard.h"
 #include "masterdata/MasterFolder.h"
 #include "support/Fakes.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/WorkbookMutator.h"
 #include "support/XlsxWriter.h"

@@ -11,9 +11,9 @@
 #include "forms/documents/TradeForm.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
-#include "support/FormInput.h"
-#include "support/GridInput.h"
-#include "support/InputHelpers.h"
+#include "support/windows/FormInput.h"
+#include "support/windows/GridInput.h"
+#include "support/windows/InputHelpers.h"
 #include "support/LinesFixture.h"
 
 namespace zq::test {

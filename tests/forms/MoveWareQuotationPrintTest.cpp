@@ -1,4 +1,11 @@
 // Transfers and quotations printed through the preview and their print option frames, off screen.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+
 #include "framework/components/PrintOptionFrames.h"
 #include "money/MoveWareQuotationFixture.h"
 

@@ -13,7 +13,7 @@
 #include "reports/C_A.h"
 #include "reports/StoreWare.h"
 #include "reports/WareLedger.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "support/PdfOutput.h"
 
 namespace zq::test {

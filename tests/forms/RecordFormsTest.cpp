@@ -6,7 +6,7 @@
 
 #include "forms/masterdata/FmMyCompany.h"
 #include "forms/masterdata/FmRecord.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "support/MasterFixture.h"
 
 namespace zq::test {

@@ -1,16 +1,8 @@
 // The batch import of parts, customers and providers: rows from .xlsx and .xls workbooks and from
 // a catalogue server on loopback, checked and saved one by one, on both engines.
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTableWidget>
 
 #include "support/MasterFixture.h"
 

@@ -3,11 +3,9 @@
 // that make and read back assemblies.
 #include <QDir>
 #include <QImage>
-#include <QPdfWriter>
 #include "support/LinesFixture.h"
 #include "support/PdfOutput.h"
 #include "documents/Assembly.h"
-#include "framework/components/preview/PrintPreview.h"
 #include "money/MoneyLists.h"
 
 namespace zq::test {

@@ -1,14 +1,8 @@
 #pragma once
 // The transfers' and quotations' test book: two rooms, parts received into the first, and the
 // helpers that make, read back and print the documents.
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QDir>
 #include <QImage>
-#include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
-#include <QToolButton>
 #include "support/LinesFixture.h"
 #include "support/PdfOutput.h"
 #include <sqlite3.h>

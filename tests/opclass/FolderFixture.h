@@ -1,13 +1,11 @@
 #pragma once
 // The folders' test book: sample folders and records on the base classes, their registry, a
-// program that answers the name prompts, an editor that names new records, and a tree that follows
-// the folders.
+// program that answers the name prompts and an editor that names new records (the tree that follows
+// the folders is the window tests', tests/forms/FolderTreeTest.cpp).
 #include <map>
-#include <QTreeWidget>
 #include "support/OpFixture.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
-#include "framework/components/TreeNode.h"
 #include "framework/opclass/DBCollection.h"
 #include "framework/opclass/DBPathFolder.h"
 #include "framework/comm/CellText.h"
@@ -196,16 +194,6 @@ public:
         return names.size() > 1 ? erSavedAndNew : names.empty() ? erCancelled : erSaved;
     }
     std::deque<QString> names;
-};
-
-// A folder tree as the list of nodes a tree view keeps.
-class SampleTree : public TInterfacedObject, public TTreeNodeSink
-{
-    ZQ_INTERFACES(TInterfacedObject, ITreeNodeSink)
-public:
-    QTreeWidgetItem *FindNode(IInterface *element) override { return FindTreeNode(&tree, element); }
-    Ref<IImageListManager> GetImageListManager() override { return {}; }
-    QTreeWidget tree;
 };
 
 class FolderTest : public OpTest

@@ -10,8 +10,8 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

@@ -25,10 +25,10 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "shell/EmbedWeb.h"
-#include "support/FormInput.h"
-#include "support/GridInput.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/FormInput.h"
+#include "support/windows/GridInput.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/PdfOutput.h"
 
 using namespace zq;

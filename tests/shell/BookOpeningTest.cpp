@@ -25,9 +25,9 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/opclass/OpHelpers.h"
 #include "reports/ProfitPage.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "shell/KestromaProgram.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/OlderBook.h"
 
 using namespace zq;

@@ -39,11 +39,11 @@
 #include "shell/EmbedWeb.h"
 #include "framework/components/preview/PrintPreview.h"
 #include "shell/PreviewPage.h"
-#include "support/FormInput.h"
-#include "support/GridInput.h"
-#include "support/InputHelpers.h"
+#include "support/windows/FormInput.h"
+#include "support/windows/GridInput.h"
+#include "support/windows/InputHelpers.h"
 #include "support/PdfOutput.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/XlsxWriter.h"
 
 using namespace zq;

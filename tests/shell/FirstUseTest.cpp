@@ -42,9 +42,9 @@
 #include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
 #include "framework/components/zAPIBalloon.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
 
 using namespace zq;
 using namespace zq::test;

@@ -49,7 +49,7 @@
 #include "shell/FmAbout.h"
 #include "shell/FmOption.h"
 #include "shell/Option.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

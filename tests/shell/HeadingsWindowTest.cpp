@@ -16,8 +16,8 @@
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "forms/masterdata/FmAccountHeading.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 using namespace zq::test;

@@ -26,8 +26,8 @@
 #include "masterdata/MyCompany.h"
 #include "forms/money/InVoiceForm.h"
 #include "shell/PreviewPage.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/PdfOutput.h"
 
 using namespace zq;

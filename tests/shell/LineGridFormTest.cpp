@@ -18,9 +18,9 @@
 #include "framework/components/WareLineGrid.h"
 #include "forms/masterdata/FmRecord.h"
 #include "forms/masterdata/FmWareInventory.h"
-#include "support/GridInput.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/GridInput.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

@@ -19,7 +19,7 @@
 #include "shell/FmMain.h"
 #include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

@@ -29,8 +29,8 @@
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
 #include "support/Fakes.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

@@ -47,8 +47,8 @@
 #include "shell/Option.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

@@ -18,8 +18,8 @@
 #include "masterdata/Provider.h"
 #include "masterdata/RefOrgan.h"
 #include "masterdata/StoreRoom.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

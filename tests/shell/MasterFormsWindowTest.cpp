@@ -22,8 +22,8 @@
 #include "forms/masterdata/FmWareInventory.h"
 #include "reports/StoreWare.h"
 #include "support/Engine.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/PgTest.h"
 
 using namespace zq;

@@ -22,8 +22,8 @@
 #include "masterdata/AccountHeading.h"
 #include "forms/money/MoneyForm.h"
 #include "shell/TaskPanel.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 using namespace zq::test;

@@ -40,8 +40,8 @@
 #include "shell/SmsPage.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/LoopbackHttpServer.h"
 
 using namespace zq;

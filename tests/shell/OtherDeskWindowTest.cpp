@@ -11,8 +11,8 @@
 #include "masterdata/Customer.h"
 #include "forms/masterdata/FmMyCompany.h"
 #include <QLineEdit>
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/ProductBook.h"
 
 using namespace zq;

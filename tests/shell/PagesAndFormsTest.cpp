@@ -24,7 +24,7 @@
 #include "shell/EmbedWeb.h"
 #include "shell/FmAccount.h"
 #include "shell/FmMain.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

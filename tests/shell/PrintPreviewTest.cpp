@@ -31,8 +31,8 @@
 #include "framework/opclass/ListItemCollection.h"
 #include "shell/PreviewPage.h"
 #include "support/Fakes.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/PdfOutput.h"
 
 using namespace zq;

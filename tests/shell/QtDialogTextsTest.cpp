@@ -14,8 +14,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

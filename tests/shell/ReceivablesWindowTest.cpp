@@ -10,8 +10,8 @@
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/Customer.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/PdfOutput.h"
 
 using namespace zq;

@@ -26,8 +26,8 @@
 #include "shell/FmServerPassword.h"
 #include "shell/Option.h"
 #include "support/BookFixture.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/PgTest.h"
 
 using namespace zq;

@@ -16,10 +16,10 @@
 #include "framework/components/ElementEdit.h"
 #include "shell/FmServerPassword.h"
 #include "shell/Option.h"
-#include "support/FormInput.h"
-#include "support/GridInput.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/FormInput.h"
+#include "support/windows/GridInput.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 #include "support/PrivatePgServer.h"
 
 using namespace zq;

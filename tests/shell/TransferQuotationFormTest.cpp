@@ -27,10 +27,10 @@
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/StoreRoom.h"
 #include "shell/EmbedWeb.h"
-#include "support/FormInput.h"
-#include "support/GridInput.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/FormInput.h"
+#include "support/windows/GridInput.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

@@ -30,8 +30,8 @@
 #include "shell/FmPassword.h"
 #include "shell/KestromaProgram.h"
 #include "shell/Startup.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 using namespace zq::test;

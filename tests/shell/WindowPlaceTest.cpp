@@ -12,8 +12,8 @@
 #include "forms/documents/TradeForm.h"
 #include "framework/components/WindowPlace.h"
 #include "shell/Option.h"
-#include "support/InputHelpers.h"
-#include "support/MainWindowFixture.h"
+#include "support/windows/InputHelpers.h"
+#include "support/windows/MainWindowFixture.h"
 
 using namespace zq;
 

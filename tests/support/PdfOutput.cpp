@@ -1,15 +1,11 @@
 #include "PdfOutput.h"
 
 #include <QFile>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-
-#include "framework/comm/CellsetIntf.h"
-#include "framework/components/preview/PrintPreview.h"
 
 namespace zq::test {
 
@@ -88,23 +84,6 @@ QString PdfPagePng(const QString &file, int page, const QString &pngBase, int dp
                                      QString::number(page), QStringLiteral("-singlefile"), file, pngBase});
     const QString png = pngBase + QStringLiteral(".png");
     return QFile::exists(png) ? png : QString();
-}
-
-QStringList PrintToPdf(IInterface *element, const QString &file)
-{
-    auto printable = query<IPrintAble>(element);
-    EXPECT_TRUE(printable) << "the element prints";
-    if (!printable)
-        return {};
-    {
-        TPrintPreview preview;
-        QPdfWriter writer(file);
-        preview.SetPrinter(&writer);
-        preview.DirectPrint = true;
-        EXPECT_EQ(printable->Print(&preview, nullptr), S_OK);
-        preview.SetPrinter(nullptr);
-    }
-    return PdfPageTexts(file);
 }
 
 } // namespace zq::test

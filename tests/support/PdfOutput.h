@@ -34,7 +34,8 @@ QString PdfPagePng(const QString &file, int page, const QString &pngBase, int dp
 
 // Prints element (its IPrintAble) straight into a PDF file through the preview's print document,
 // as the main window's print command does without a printer: the texts of the file's pages; a
-// test failure and nothing when it does not print.
+// test failure and nothing when it does not print. The preview is a widget: this is defined in
+// the window support (windows/PrintToPdf.cpp), so an engine test program that prints does not link.
 QStringList PrintToPdf(IInterface *element, const QString &file);
 
 inline constexpr double PointsPerMM = 72.0 / 25.4;

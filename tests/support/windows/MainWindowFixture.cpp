@@ -25,7 +25,7 @@
 #include "shell/FmServerPassword.h"
 #include "shell/Option.h"
 #include "support/BookFixture.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 #include "support/PgTest.h"
 
 namespace zq::test {

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 
 #include "framework/components/AdvDrawGrid.h"
-#include "support/InputHelpers.h"
+#include "support/windows/InputHelpers.h"
 
 namespace input {
 
