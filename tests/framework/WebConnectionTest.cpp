@@ -122,7 +122,7 @@ TEST_F(WebConnectionTest, PostStatusAnswersTheHttpStatus)
         EXPECT_EQ(conn->PostStatus(server.url("/post"), QStringLiteral("a=1&b=%E4"), nullptr), c.status);
         EXPECT_FALSE(conn->GetAborted());
     }
-    const auto &req = server.requests().last();
+    const auto req = server.requests().last();
     EXPECT_EQ(req.method, "POST");
     EXPECT_EQ(req.body, "a=1&b=%E4");
     EXPECT_EQ(req.header("Content-Type"), "application/x-www-form-urlencoded");
