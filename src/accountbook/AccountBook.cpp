@@ -10,6 +10,7 @@
 
 #include "SqliteConnection.h"
 #include "VoucherLog.h"
+#include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
@@ -306,9 +307,10 @@ QString TSqlAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
     // and the next one follows the highest, so a deleted document frees no number for reuse.
     const QString stemDash = stem + QLatin1Char('-');
     const QString sql =
-        Format(QStringLiteral("select SN From %8:s Where SN like %7:s ESCAPE '\\' and Status in "
+        Format(QStringLiteral("select SN From %8:s Where %7:s and Status in "
                               "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d) order by length(SN) desc, SN desc;"),
-               {-1, 0, 1, -3, -2, -5, -6, QuoteStr(EscapeLike(stemDash) + QLatin1Char('%')), table});
+               {-1, 0, 1, -3, -2, -5, -6,
+                NumberLikeSQL(GetDialect(), QuoteStr(EscapeLike(stemDash) + QLatin1Char('%'))), table});
     qint64 highest = 0;
     try {
         Ref<IRecordset> rs = OpenRecordset(sql);
@@ -511,10 +513,7 @@ QStringList TSqlAccountBookElement::EnsureNumberIndexes()
             continue;
         int rows = 0;
         // The same text as the template's: an existing index is left as it is.
-        const QString create =
-            Format(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_%0:s_SN ON %0:s (SN) "
-                                  "WHERE Status <> -4 AND SN <> '';"),
-                   {table});
+        const QString create = NumberIndexSQL(GetDialect(), table);
         if (ExecuteSQL(create, rows) == S_OK || LastDbError().kind != TDbErrorKind::Duplicate)
             continue;
         try {

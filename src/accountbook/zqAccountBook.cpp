@@ -8,6 +8,7 @@
 #include "RootTreeNode.h"
 #include "zqAuthority.h"
 #include "zqLogin.h"
+#include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/RowsOnDemand.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
@@ -418,8 +419,8 @@ Ref<IInterface> QuotationBySN(ISqlAccountBookElement *book, const QString &numbe
     if (!conn || !load)
         return {};
     QVariant v;
-    conn->QueryValueOrNull(Format(QStringLiteral("select IID From VQuotation Where SN=%0:s and Status>=0;"),
-                                  {conn->QuoteStr(number)}),
+    conn->QueryValueOrNull(Format(QStringLiteral("select IID From VQuotation Where %0:s and Status>=0;"),
+                                  {NumberIsSQL(conn->GetDialect(), conn->QuoteStr(number))}),
                            v);
     const Guid id = v.isNull() ? GUID_NULL : Guid::fromStringOrNull(v.toString());
     return id.isNull() ? Ref<IInterface>() : load(book, GUID_QuotationManager, id);
