@@ -304,10 +304,11 @@ QString TSqlAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
     const QString stem =
         Format(QStringLiteral("%s%d-%d-%d"), {prefix, date.year(), date.month(), date.day()});
     // Only numbers of this exact stem count ("PX2024-1-1-" does not match the 10th to 19th),
-    // and the next one follows the highest, so a deleted document frees no number for reuse.
+    // and the next one follows the highest, so a deleted document frees no number for reuse. The
+    // status is checked on the rows the number index finds ("+" keeps the status index out).
     const QString stemDash = stem + QLatin1Char('-');
     const QString sql =
-        Format(QStringLiteral("select SN From %8:s Where %7:s and Status in "
+        Format(QStringLiteral("select SN From %8:s Where %7:s and +Status in "
                               "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d) order by length(SN) desc, SN desc;"),
                {-1, 0, 1, -3, -2, -5, -6,
                 NumberLikeSQL(GetDialect(), QuoteStr(EscapeLike(stemDash) + QLatin1Char('%'))), table});

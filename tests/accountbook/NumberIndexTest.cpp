@@ -64,7 +64,7 @@ TEST_P(NumberIndexTest, EveryLookUpByNumberIsServedByTheNumberIndex)
     } lookUps[] = {
         {"a number taken", NumberIsSQL(dialect, number)},
         {"the day's numbers", NumberLikeSQL(dialect, conn().QuoteStr(QStringLiteral("2025-03-04-%"))) +
-                                  QStringLiteral(" and Status in (-1,0,1,-3,-2,-5,-6)")},
+                                  QStringLiteral(" and +Status in (-1,0,1,-3,-2,-5,-6)")},
         {"a number searched, red copies too",
          QStringLiteral("(%1 OR %2)").arg(NumberIsSQL(dialect, number), RedCopyNumberIsSQL(number))},
     };

@@ -877,9 +877,11 @@ std::optional<qint64> TDBVoucher::HighestNumberWithPrefix(const QString &prefix,
         if (hr == S_OK && ok)
             return last;
     }
-    // The prefix is digits and hyphens only, so it needs no escaping in the pattern.
+    // The prefix is digits and hyphens only, so it needs no escaping in the pattern. The status is
+    // checked on the rows the number index finds ("+": a book has no statistics, and without them
+    // the engine would read every row of those statuses through the status index instead).
     const QString sql =
-        Format(QStringLiteral("select SN From %8:s Where %7:s and Status in "
+        Format(QStringLiteral("select SN From %8:s Where %7:s and +Status in "
                               "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
                {-1, 0, 1, -3, -2, -5, -6,
                 NumberLikeSQL(c->GetDialect(), c->QuoteStr(prefix + QStringLiteral("-%"))), table});
