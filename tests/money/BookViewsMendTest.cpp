@@ -489,10 +489,11 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionEndsWithTheNumberIndexesOfAN
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
     EXPECT_EQ(numberIndexes(), fresh);
-    if (!file)
+    if (!file) {
         EXPECT_EQ(count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_numberstored' "
                                        "and prosrc like '%lower(SN::text) = lower(number)%'")),
                   1);
+    }
     EXPECT_EQ(
         value(
             QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
