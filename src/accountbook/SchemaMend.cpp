@@ -80,11 +80,11 @@ struct TStatementMend
 // Revision 7: the kept figures of a part count its receipt rows and keep the latest one's date.
 // Revision 12: the issue rows' index led by the part also holds the price and origin, so that the
 // sales rows' partial index (a second page per sales line) is no longer needed.
+// Revision 17: a server book's stock triggers of deleted rows fire after the figure triggers, as those
+// of inserted and changed rows do (a posting and a void took the two tables' rows in opposite orders).
 // Revision 23: a document table keeps one index on its number, the unique one (on the server shaped
 // for a prefix LIKE too); the look-ups name its condition (the server's number functions with the
 // section "Day numbers"), and the plain and the text-pattern indexes beside it go.
-// Revision 17: a server book's stock triggers of deleted rows fire after the figure triggers, as those
-// of inserted and changed rows do (a posting and a void took the two tables' rows in opposite orders).
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
