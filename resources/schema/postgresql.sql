@@ -14,8 +14,9 @@
 --    equal). The database fills EstablishTime and ModifiedTime on insert. In an UPDATE, "now" is
 --    LOCALTIMESTAMP (rounded to the millisecond when stored).
 --  * User names, part numbers, bar codes and document numbers are citext: = and LIKE ignore case.
---    A citext LIKE cannot use an index; for a prefix without letters (the dated document numbers)
---    write SN::text LIKE 'prefix%', which the IX_<table>_SNText indexes serve.
+--    A citext LIKE cannot use an index. A document number has one index, the unique one over
+--    lower(SN::text) of the rows with a number of their own: look it up as
+--    lower(SN::text) = lower(x) or LIKE lower('prefix%') AND Status <> -4 AND SN <> ''.
 --  * Names are unquoted (folded to lower case), so any spelling of a name in a statement matches, except
 --    the names with "/" and the bracketed [Fn_AllIOWare], which also exist as quoted identifiers
 --    ("Fn_C/AWare", ..., "Fn_AllIOWare").
@@ -351,8 +352,6 @@ CREATE TABLE VInStoreRoom (
     OddChange numeric(19,4) NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_VInStoreRoom_Date ON VInStoreRoom (VrDate, EstablishTime);
-CREATE INDEX IX_VInStoreRoom_SN ON VInStoreRoom (SN);
-CREATE INDEX IX_VInStoreRoom_SNText ON VInStoreRoom ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VInStoreRoom_Status ON VInStoreRoom (Status, VrDate);
 CREATE INDEX IX_VInStoreRoom_Provider ON VInStoreRoom (Provider_IID);
 
@@ -377,8 +376,6 @@ CREATE TABLE VOutStoreRoom (
     OddChange numeric(19,4) NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_VOutStoreRoom_Date ON VOutStoreRoom (VrDate, EstablishTime);
-CREATE INDEX IX_VOutStoreRoom_SN ON VOutStoreRoom (SN);
-CREATE INDEX IX_VOutStoreRoom_SNText ON VOutStoreRoom ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VOutStoreRoom_Status ON VOutStoreRoom (Status, VrDate);
 CREATE INDEX IX_VOutStoreRoom_Customer ON VOutStoreRoom (Customer_IID);
 
@@ -399,8 +396,6 @@ CREATE TABLE VMoveWare (
     ToStoreRoomIID varchar(38)
 );
 CREATE INDEX IX_VMoveWare_Date ON VMoveWare (VrDate, EstablishTime);
-CREATE INDEX IX_VMoveWare_SN ON VMoveWare (SN);
-CREATE INDEX IX_VMoveWare_SNText ON VMoveWare ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VMoveWare_Status ON VMoveWare (Status, VrDate);
 
 CREATE TABLE VQuotation (
@@ -420,8 +415,6 @@ CREATE TABLE VQuotation (
     EmployeeName text
 );
 CREATE INDEX IX_VQuotation_Date ON VQuotation (VrDate, EstablishTime);
-CREATE INDEX IX_VQuotation_SN ON VQuotation (SN);
-CREATE INDEX IX_VQuotation_SNText ON VQuotation ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VQuotation_Organ ON VQuotation (Organ_IID);
 
 CREATE TABLE VAssembly (
@@ -442,8 +435,6 @@ CREATE TABLE VAssembly (
     AssemblyCharge numeric(19,4) DEFAULT 0
 );
 CREATE INDEX IX_VAssembly_Date ON VAssembly (VrDate, EstablishTime);
-CREATE INDEX IX_VAssembly_SN ON VAssembly (SN);
-CREATE INDEX IX_VAssembly_SNText ON VAssembly ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VAssembly_Status ON VAssembly (Status, VrDate);
 
 CREATE TABLE VCharge (
@@ -460,8 +451,6 @@ CREATE TABLE VCharge (
     ComeFrom text
 );
 CREATE INDEX IX_VCharge_Date ON VCharge (VrDate, EstablishTime);
-CREATE INDEX IX_VCharge_SN ON VCharge (SN);
-CREATE INDEX IX_VCharge_SNText ON VCharge ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VCharge_ComeFrom ON VCharge (ComeFrom);
 
 CREATE TABLE VReceiveMoney (
@@ -484,8 +473,6 @@ CREATE TABLE VReceiveMoney (
     ComeFrom text
 );
 CREATE INDEX IX_VReceiveMoney_Date ON VReceiveMoney (VrDate, EstablishTime);
-CREATE INDEX IX_VReceiveMoney_SN ON VReceiveMoney (SN);
-CREATE INDEX IX_VReceiveMoney_SNText ON VReceiveMoney ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VReceiveMoney_Status ON VReceiveMoney (Status, VrDate);
 CREATE INDEX IX_VReceiveMoney_Customer ON VReceiveMoney (Customer_IID);
 CREATE INDEX IX_VReceiveMoney_ComeFrom ON VReceiveMoney (ComeFrom);
@@ -510,8 +497,6 @@ CREATE TABLE VPayMoney (
     ComeFrom text
 );
 CREATE INDEX IX_VPayMoney_Date ON VPayMoney (VrDate, EstablishTime);
-CREATE INDEX IX_VPayMoney_SN ON VPayMoney (SN);
-CREATE INDEX IX_VPayMoney_SNText ON VPayMoney ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VPayMoney_Status ON VPayMoney (Status, VrDate);
 CREATE INDEX IX_VPayMoney_Provider ON VPayMoney (Provider_IID);
 CREATE INDEX IX_VPayMoney_ComeFrom ON VPayMoney (ComeFrom);
@@ -537,8 +522,6 @@ CREATE TABLE VJournalAccount (
     EmployeeName text
 );
 CREATE INDEX IX_VJournalAccount_Date ON VJournalAccount (VrDate, EstablishTime);
-CREATE INDEX IX_VJournalAccount_SN ON VJournalAccount (SN);
-CREATE INDEX IX_VJournalAccount_SNText ON VJournalAccount ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VJournalAccount_Status ON VJournalAccount (Status, VrDate);
 CREATE INDEX IX_VJournalAccount_Heading ON VJournalAccount (AccountHeadIID);
 CREATE INDEX IX_VJournalAccount_Organ ON VJournalAccount (Organ_IID);
@@ -563,8 +546,6 @@ CREATE TABLE VOutInVoice (
     InvoiceType integer DEFAULT 0
 );
 CREATE INDEX IX_VOutInVoice_Date ON VOutInVoice (VrDate, EstablishTime);
-CREATE INDEX IX_VOutInVoice_SN ON VOutInVoice (SN);
-CREATE INDEX IX_VOutInVoice_SNText ON VOutInVoice ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VOutInVoice_Status ON VOutInVoice (Status, VrDate);
 CREATE INDEX IX_VOutInVoice_Cust ON VOutInVoice (Cust_IID);
 
@@ -590,8 +571,6 @@ CREATE TABLE VInInVoice (
     EmployeeName text
 );
 CREATE INDEX IX_VInInVoice_Date ON VInInVoice (VrDate, EstablishTime);
-CREATE INDEX IX_VInInVoice_SN ON VInInVoice (SN);
-CREATE INDEX IX_VInInVoice_SNText ON VInInVoice ((SN::text) text_pattern_ops);
 CREATE INDEX IX_VInInVoice_Status ON VInInVoice (Status, VrDate);
 CREATE INDEX IX_VInInVoice_Organ ON VInInVoice (Organ_IID);
 
@@ -1580,21 +1559,34 @@ BEGIN
 END $$;
 
 -- Unique document numbers ---------------------------------------------------------------------
--- One number per document kind, compared as the SN column compares (without regard to case). Red
--- copies carry the number of the document they cancel, and a document may be stored without a number.
--- The program creates the same indexes when it opens a book made before them.
+-- One number per document kind, compared as the SN column compares (without regard to case: citext
+-- equality is that of lower()). Red copies carry the number of the document they cancel, and a
+-- document may be stored without a number. The program creates the same indexes when it opens a
+-- book made before them. They are the only indexes on the numbers, shaped for equality and for a
+-- prefix LIKE alike: a look-up by number names their expression and condition.
 
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VInStoreRoom_SN ON VInStoreRoom (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutStoreRoom_SN ON VOutStoreRoom (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VMoveWare_SN ON VMoveWare (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VQuotation_SN ON VQuotation (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VAssembly_SN ON VAssembly (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VCharge_SN ON VCharge (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VReceiveMoney_SN ON VReceiveMoney (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VPayMoney_SN ON VPayMoney (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VJournalAccount_SN ON VJournalAccount (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutInVoice_SN ON VOutInVoice (SN) WHERE Status <> -4 AND SN <> '';
-CREATE UNIQUE INDEX IF NOT EXISTS UX_VInInVoice_SN ON VInInVoice (SN) WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VInStoreRoom_SN ON VInStoreRoom (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutStoreRoom_SN ON VOutStoreRoom (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VMoveWare_SN ON VMoveWare (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VQuotation_SN ON VQuotation (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VAssembly_SN ON VAssembly (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VCharge_SN ON VCharge (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VReceiveMoney_SN ON VReceiveMoney (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VPayMoney_SN ON VPayMoney (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VJournalAccount_SN ON VJournalAccount (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutInVoice_SN ON VOutInVoice (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_VInInVoice_SN ON VInInVoice (lower(SN::text) text_pattern_ops)
+    WHERE Status <> -4 AND SN <> '';
 
 -- Day numbers begin
 -- The last number each kind of document took on each day ("yyyy-MM-dd"). A server session takes a
@@ -1618,7 +1610,7 @@ DECLARE
 BEGIN
     FOREACH t IN ARRAY ARRAY['vinstoreroom', 'voutstoreroom', 'vmoveware', 'vquotation', 'vassembly', 'vcharge',
                              'vreceivemoney', 'vpaymoney', 'vjournalaccount', 'voutinvoice', 'vininvoice'] LOOP
-        probes := probes || format(E'\n        WHEN %L THEN RETURN EXISTS (SELECT 1 FROM %I WHERE SN = number AND Status <> -4);',
+        probes := probes || format(E'\n        WHEN %L THEN RETURN EXISTS (SELECT 1 FROM %I WHERE lower(SN::text) = lower(number) AND Status <> -4 AND SN <> '''');',
                                    t, t);
     END LOOP;
     EXECUTE format($f$
@@ -1628,7 +1620,8 @@ DECLARE
 BEGIN
     CASE kind%s
     ELSE
-        EXECUTE format('SELECT EXISTS (SELECT 1 FROM %%I WHERE SN = $1 AND Status <> -4)', kind)
+        EXECUTE format('SELECT EXISTS (SELECT 1 FROM %%I WHERE lower(SN::text) = lower($1) AND Status <> -4 '
+                       'AND SN <> '''')', kind)
             INTO stored USING number;
         RETURN stored;
     END CASE;
@@ -1647,8 +1640,9 @@ DECLARE
 BEGIN
     UPDATE RDayNumber SET Last = Last + 1 WHERE TableName = tbl AND Prefix = day RETURNING Last INTO n;
     IF NOT FOUND THEN
-        EXECUTE format('SELECT coalesce(max(substr(SN::text, %s)::bigint), 0) FROM %I WHERE SN::text LIKE %L '
-                       'AND substr(SN::text, %s) ~ ''^[0-9]{1,18}$'' AND Status IN (-1, 0, 1, -3, -2, -5, -6)',
+        EXECUTE format('SELECT coalesce(max(substr(SN::text, %s)::bigint), 0) FROM %I WHERE lower(SN::text) LIKE %L '
+                       'AND Status <> -4 AND SN <> '''' AND substr(SN::text, %s) ~ ''^[0-9]{1,18}$'' '
+                       'AND Status IN (-1, 0, 1, -3, -2, -5, -6)',
                        tail, lower(tbl), day || '-%', tail) INTO n;
         INSERT INTO RDayNumber (TableName, Prefix, Last) VALUES (tbl, day, n) ON CONFLICT DO NOTHING;
         UPDATE RDayNumber SET Last = Last + 1 WHERE TableName = tbl AND Prefix = day RETURNING Last INTO n;
@@ -1672,7 +1666,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '22', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '23', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -344,7 +344,6 @@ CREATE TABLE VInStoreRoom (
     OddChange REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_VInStoreRoom_Date ON VInStoreRoom (VrDate, EstablishTime);
-CREATE INDEX IX_VInStoreRoom_SN ON VInStoreRoom (SN);
 CREATE INDEX IX_VInStoreRoom_Status ON VInStoreRoom (Status, VrDate);
 CREATE INDEX IX_VInStoreRoom_Provider ON VInStoreRoom (Provider_IID);
 
@@ -369,7 +368,6 @@ CREATE TABLE VOutStoreRoom (
     OddChange REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_VOutStoreRoom_Date ON VOutStoreRoom (VrDate, EstablishTime);
-CREATE INDEX IX_VOutStoreRoom_SN ON VOutStoreRoom (SN);
 CREATE INDEX IX_VOutStoreRoom_Status ON VOutStoreRoom (Status, VrDate);
 CREATE INDEX IX_VOutStoreRoom_Customer ON VOutStoreRoom (Customer_IID);
 
@@ -390,7 +388,6 @@ CREATE TABLE VMoveWare (
     ToStoreRoomIID CHAR(38)
 );
 CREATE INDEX IX_VMoveWare_Date ON VMoveWare (VrDate, EstablishTime);
-CREATE INDEX IX_VMoveWare_SN ON VMoveWare (SN);
 CREATE INDEX IX_VMoveWare_Status ON VMoveWare (Status, VrDate);
 
 CREATE TABLE VQuotation (
@@ -410,7 +407,6 @@ CREATE TABLE VQuotation (
     EmployeeName TEXT
 );
 CREATE INDEX IX_VQuotation_Date ON VQuotation (VrDate, EstablishTime);
-CREATE INDEX IX_VQuotation_SN ON VQuotation (SN);
 CREATE INDEX IX_VQuotation_Organ ON VQuotation (Organ_IID);
 
 CREATE TABLE VAssembly (
@@ -431,7 +427,6 @@ CREATE TABLE VAssembly (
     AssemblyCharge REAL DEFAULT 0
 );
 CREATE INDEX IX_VAssembly_Date ON VAssembly (VrDate, EstablishTime);
-CREATE INDEX IX_VAssembly_SN ON VAssembly (SN);
 CREATE INDEX IX_VAssembly_Status ON VAssembly (Status, VrDate);
 
 CREATE TABLE VCharge (
@@ -448,7 +443,6 @@ CREATE TABLE VCharge (
     ComeFrom TEXT
 );
 CREATE INDEX IX_VCharge_Date ON VCharge (VrDate, EstablishTime);
-CREATE INDEX IX_VCharge_SN ON VCharge (SN);
 CREATE INDEX IX_VCharge_ComeFrom ON VCharge (ComeFrom);
 
 CREATE TABLE VReceiveMoney (
@@ -471,7 +465,6 @@ CREATE TABLE VReceiveMoney (
     ComeFrom TEXT
 );
 CREATE INDEX IX_VReceiveMoney_Date ON VReceiveMoney (VrDate, EstablishTime);
-CREATE INDEX IX_VReceiveMoney_SN ON VReceiveMoney (SN);
 CREATE INDEX IX_VReceiveMoney_Status ON VReceiveMoney (Status, VrDate);
 CREATE INDEX IX_VReceiveMoney_Customer ON VReceiveMoney (Customer_IID);
 CREATE INDEX IX_VReceiveMoney_ComeFrom ON VReceiveMoney (ComeFrom);
@@ -496,7 +489,6 @@ CREATE TABLE VPayMoney (
     ComeFrom TEXT
 );
 CREATE INDEX IX_VPayMoney_Date ON VPayMoney (VrDate, EstablishTime);
-CREATE INDEX IX_VPayMoney_SN ON VPayMoney (SN);
 CREATE INDEX IX_VPayMoney_Status ON VPayMoney (Status, VrDate);
 CREATE INDEX IX_VPayMoney_Provider ON VPayMoney (Provider_IID);
 CREATE INDEX IX_VPayMoney_ComeFrom ON VPayMoney (ComeFrom);
@@ -522,7 +514,6 @@ CREATE TABLE VJournalAccount (
     EmployeeName TEXT
 );
 CREATE INDEX IX_VJournalAccount_Date ON VJournalAccount (VrDate, EstablishTime);
-CREATE INDEX IX_VJournalAccount_SN ON VJournalAccount (SN);
 CREATE INDEX IX_VJournalAccount_Status ON VJournalAccount (Status, VrDate);
 CREATE INDEX IX_VJournalAccount_Heading ON VJournalAccount (AccountHeadIID);
 CREATE INDEX IX_VJournalAccount_Organ ON VJournalAccount (Organ_IID);
@@ -547,7 +538,6 @@ CREATE TABLE VOutInVoice (
     InvoiceType INTEGER DEFAULT 0
 );
 CREATE INDEX IX_VOutInVoice_Date ON VOutInVoice (VrDate, EstablishTime);
-CREATE INDEX IX_VOutInVoice_SN ON VOutInVoice (SN);
 CREATE INDEX IX_VOutInVoice_Status ON VOutInVoice (Status, VrDate);
 CREATE INDEX IX_VOutInVoice_Cust ON VOutInVoice (Cust_IID);
 
@@ -573,7 +563,6 @@ CREATE TABLE VInInVoice (
     EmployeeName TEXT
 );
 CREATE INDEX IX_VInInVoice_Date ON VInInVoice (VrDate, EstablishTime);
-CREATE INDEX IX_VInInVoice_SN ON VInInVoice (SN);
 CREATE INDEX IX_VInInVoice_Status ON VInInVoice (Status, VrDate);
 CREATE INDEX IX_VInInVoice_Organ ON VInInVoice (Organ_IID);
 
@@ -1514,7 +1503,8 @@ INSERT INTO SysProcedure (ProcName, Body) VALUES
 -- Unique document numbers ---------------------------------------------------------------------
 -- One number per document kind, compared as the SN column compares (without regard to case). Red
 -- copies carry the number of the document they cancel, and a document may be stored without a number.
--- The program creates the same indexes when it opens a book made before them.
+-- The program creates the same indexes when it opens a book made before them. They are the only
+-- indexes on the numbers: a look-up by number names their condition (DocumentNumberSQL.h).
 
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VInStoreRoom_SN ON VInStoreRoom (SN) WHERE Status <> -4 AND SN <> '';
 CREATE UNIQUE INDEX IF NOT EXISTS UX_VOutStoreRoom_SN ON VOutStoreRoom (SN) WHERE Status <> -4 AND SN <> '';
@@ -1546,7 +1536,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '22', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '23', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -10,6 +10,7 @@
 
 #include "SqliteConnection.h"
 #include "VoucherLog.h"
+#include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
@@ -304,13 +305,13 @@ QString TSqlAccountBookElement::NextVoucherSN(const QString &prefix, const QStri
     const QString stem =
         Format(QStringLiteral("%s%d-%d-%d"), {prefix, date.year(), date.month(), date.day()});
     // Only numbers of this exact stem count ("PX2024-1-1-" does not match the 10th to 19th),
-    // and the next one follows the highest, so a deleted document frees no number for reuse.
+    // and the next one follows the highest, so a deleted document frees no number for reuse. The
+    // status is checked on the rows the number index finds ("+" keeps the status index out).
     const QString stemDash = stem + QLatin1Char('-');
-    // Every status a stored document has, voided and red ones included.
     const TBoundStatement sql{
-        Format(QStringLiteral("select SN From %s Where SN like $1 ESCAPE '\\' and Status in "
-                              "(-1,0,1,-3,-2,-5,-6) order by length(SN) desc, SN desc;"),
-               {table}),
+        Format(QStringLiteral("select SN From %8:s Where %7:s and +Status in "
+                              "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d) order by length(SN) desc, SN desc;"),
+               {-1, 0, 1, -3, -2, -5, -6, NumberLikeSQL(GetDialect(), QStringLiteral("$1")), table}),
         {EscapeLike(stemDash) + QLatin1Char('%')}};
     qint64 highest = 0;
     try {
@@ -517,10 +518,7 @@ QStringList TSqlAccountBookElement::EnsureNumberIndexes()
             continue;
         int rows = 0;
         // The same text as the template's: an existing index is left as it is.
-        const QString create =
-            Format(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_%0:s_SN ON %0:s (SN) "
-                                  "WHERE Status <> -4 AND SN <> '';"),
-                   {table});
+        const QString create = NumberIndexSQL(GetDialect(), table);
         if (ExecuteSQL(create, rows) == S_OK || LastDbError().kind != TDbErrorKind::Duplicate)
             continue;
         try {

@@ -6,7 +6,6 @@
 #include <libpq-fe.h>
 
 #include <charconv>
-#include <thread>
 #include <vector>
 
 #include <QDateTime>
@@ -485,20 +484,6 @@ private:
     int state_ = PGRES_POLLING_WRITING;
 };
 
-// Sends a cancel request without waiting for it: the request makes a connection of its own,
-// which a server that stopped answering would hold without end.
-void sendCancel(pg_conn *conn)
-{
-    PGcancel *cancel = PQgetCancel(conn);
-    if (!cancel)
-        return;
-    std::thread([cancel] {
-        char buffer[256];
-        PQcancel(cancel, buffer, sizeof buffer);
-        PQfreeCancel(cancel);
-    }).detach();
-}
-
 } // namespace
 
 TDbErrorKind PgErrorKind(const QByteArray &state, bool connectionBad)
@@ -529,11 +514,9 @@ void TPgConnection::fail(const QString &what, const QString &detail, const pg_re
     const bool bad = !conn_ || PQstatus(conn_) == CONNECTION_BAD;
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     TDbErrorKind kind = PgErrorKind(state ? QByteArray(state) : QByteArray(), bad);
-    // A statement time-out is a lock that was held too long as far as the user is concerned;
-    // only the user's own cancel is a cancel.
-    if (kind == TDbErrorKind::Cancelled && !cancelledByUser_)
+    // A statement time-out is a lock that was held too long as far as the user is concerned.
+    if (kind == TDbErrorKind::Cancelled)
         kind = TDbErrorKind::LockTimeout;
-    cancelledByUser_ = false;
     SetLastDbError(kind, detail);
     // Only a lost session goes to the error list: the keep-alive reconnects on it, while a
     // failing statement leaves the session usable.
@@ -576,10 +559,10 @@ void TPgConnection::setUpSession()
         if (!resultOk(r.r))
             throw SqlError(("session setup: " + resultError(r.r, conn_)).toStdString());
     }
-    // A posting behind another session's row lock fails with a message instead of waiting
-    // without end.
+    // A posting behind another session's row lock fails with a message once the busy limit has
+    // passed, as on a file book: the desk waits without a window meanwhile.
     const QByteArray limits = QStringLiteral("SET lock_timeout = %1; SET statement_timeout = %2")
-                                  .arg(LockTimeoutMs)
+                                  .arg(DbBusyLimitMs())
                                   .arg(StatementTimeoutMs)
                                   .toLatin1();
     Result limitsSet(PQexec(conn_, limits.constData()));
@@ -633,33 +616,21 @@ void TPgConnection::Open()
         SetLastDbError(TDbErrorKind::ConnectionLost, message);
         throw SqlError("the server does not answer");
     }
-    // The connect runs without blocking: after a short while the wait shows the progress window
-    // with its cancel, and a server that does not answer is given up at the connect limit.
+    // The connect runs without blocking and without running anything else of the program: a
+    // server that does not answer is given up at the connect limit.
     if (!connecting_)
         StartConnect();
-    std::unique_ptr<TDbWait> wait;
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
-    bool cancelled = false;
     while (PollConnect(20)) {
-        const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - start;
-        if (elapsed > ConnectLimitMs) {
+        if (QDateTime::currentMSecsSinceEpoch() - start > ConnectLimitMs) {
             CancelConnect(QStringLiteral("timeout expired"));
-            break;
-        }
-        if (elapsed < 200)
-            continue;
-        if (!wait)
-            wait = NewDbWait();
-        if (!wait->Waiting(int(elapsed), QStringLiteral("正在连接数据库服务器..."))) {
-            CancelConnect(QStringLiteral("connect cancelled"));
-            cancelled = true;
             break;
         }
     }
     if (IsConnected())
         return;
     const QString message = Errors().value(Errors().size() - 1);
-    SetLastDbError(cancelled ? TDbErrorKind::Cancelled : TDbErrorKind::NoConnection, message);
+    SetLastDbError(TDbErrorKind::NoConnection, message);
     throw SqlError(("cannot connect: " + message).toStdString());
 }
 
@@ -977,13 +948,10 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
         return false;
     ++exchanges;
     running_ = true;
-    cancelledByUser_ = false;
-    std::unique_ptr<TDbWait> wait;
     std::unique_ptr<TServerProbe> probe;
     const int limit = UnansweredLimitMs();
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     qint64 heardAt = heardSince ? std::min(heardSince, start) : start; // when the server last answered
-    qint64 cancelledAt = 0;
     for (;;) {
         QString lost;
         while (!PQisBusy(conn_)) {
@@ -1006,7 +974,7 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
             heardAt = now;
         // A long silence is put to the test with a second connection, half-way through the limit,
         // so that a server that answers neither is given up at the limit, not at twice it.
-        if (lost.isEmpty() && !cancelledAt && !probe && now - heardAt >= limit / 2)
+        if (lost.isEmpty() && !probe && now - heardAt >= limit / 2)
             probe = std::make_unique<TServerProbe>(startConnection());
         if (probe) {
             switch (probe->Poll(now, limit - limit / 2)) {
@@ -1022,35 +990,12 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
                 break;
             }
         }
-        // A cancel the server does not answer either, or no answer long after the server's own
-        // statement limit: the server is gone.
-        if ((cancelledAt && now - cancelledAt > limit) || now - start > StatementTimeoutMs + limit)
+        // No answer long after the server's own statement limit: the server is gone.
+        if (now - start > StatementTimeoutMs + limit)
             lost = QStringLiteral("数据库服务器没有答复");
-        if (lost.isEmpty() && now - start >= 200) {
-            if (!wait)
-                wait = NewDbWait();
-            const QString text = cancelledAt ? QStringLiteral("正在取消,等待数据库服务器答复...")
-                                 : probe ? QStringLiteral("数据库服务器没有答复,正在检查连接...")
-                                         : QStringLiteral("正在等待数据库服务器...");
-            // A server that answers a cancel does so at once: a second cancel in the first
-            // second is taken as the same one.
-            if (!wait->Waiting(int(now - start), text) && !(cancelledAt && now - cancelledAt < 1000)) {
-                if (cancelledAt) {
-                    // Cancelled again while the cancel waits for its answer: the user gives up
-                    // on the server.
-                    lost = QStringLiteral("取消后数据库服务器仍没有答复");
-                } else {
-                    sendCancel(conn_);
-                    cancelledByUser_ = true;
-                    cancelledAt = now;
-                    // A new wait: the window stays, for the cancel's answer.
-                    wait = NewDbWait();
-                }
-            }
-        }
         if (!lost.isEmpty()) {
             running_ = false;
-            if (probe || (cancelledAt && now - cancelledAt > limit))
+            if (probe)
                 silentAt_ = now;
             SetLastDbError(TDbErrorKind::ConnectionLost, lost);
             addError(lost);

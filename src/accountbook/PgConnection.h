@@ -50,8 +50,8 @@ public:
     // Connection strings are compared exactly (database names may differ only in case).
     bool SameConnectionString(const QString &a, const QString &b) const override { return a == b; }
 
-    // Waits for the connection (at most ConnectLimitMs, with the wait's progress window and its
-    // cancel); throws SqlError when it fails.
+    // Waits for the connection (at most ConnectLimitMs, running nothing else of the program);
+    // throws SqlError when it fails.
     void Open() override;
     bool IsConnected() override;
     void Close() override;
@@ -120,10 +120,9 @@ public:
 
     QString className() const override { return QStringLiteral("TPgConnection"); }
 
-    // Limits every session works under: a row lock is waited for at most LockTimeoutMs, a
-    // statement runs at most StatementTimeoutMs, and a server that stops answering is given up
-    // after about UnansweredMs (UnansweredLimitMs, which tests shorten).
-    static constexpr int LockTimeoutMs = 15000;
+    // Limits every session works under: a row lock is waited for at most DbBusyLimitMs() (as set
+    // when the session opens), a statement runs at most StatementTimeoutMs, and a server that
+    // stops answering is given up after about UnansweredMs (UnansweredLimitMs, which tests shorten).
     static constexpr int StatementTimeoutMs = 300000;
     static constexpr int UnansweredMs = 15000;
     static constexpr int ConnectLimitMs = 10000;
@@ -171,7 +170,6 @@ private:
     qint64 heardAt_ = 0;
     qint64 keepAliveSentAt_ = 0;
     bool running_ = false;
-    bool cancelledByUser_ = false;
     // When the server was last given up for not answering: a statement that follows at once does
     // not wait for a connect to the same silent server (the keep-alive reconnects later).
     qint64 silentAt_ = 0;

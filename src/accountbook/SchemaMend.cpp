@@ -9,6 +9,7 @@
 
 #include "DbConnection.h"
 #include "framework/comm/AccountBookHost.h"
+#include "framework/comm/DocumentNumberSQL.h"
 
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -81,6 +82,9 @@ struct TStatementMend
 // sales rows' partial index (a second page per sales line) is no longer needed.
 // Revision 17: a server book's stock triggers of deleted rows fire after the figure triggers, as those
 // of inserted and changed rows do (a posting and a void took the two tables' rows in opposite orders).
+// Revision 23: a document table keeps one index on its number, the unique one (on the server shaped
+// for a prefix LIKE too); the look-ups name its condition (the server's number functions with the
+// section "Day numbers"), and the plain and the text-pattern indexes beside it go.
 constexpr TStatementMend kStatementMends[] = {
     {3, "DROP INDEX IF EXISTS IX_RWareOut_Ware;"},
     {6, "DROP INDEX IF EXISTS IX_RWareIn_WareFigures;"},
@@ -180,7 +184,7 @@ constexpr TSectionMend kSectionMends[] = {
     {21, "Part stock", TMendOn::File},
     {11, "Kept figures"},
     {10, "Day numbers", TMendOn::File},
-    {20, "Day numbers", TMendOn::Server},
+    {23, "Day numbers", TMendOn::Server},
     {21, "Stock row figures", TMendOn::Server},
     {18, "Stock row figures", TMendOn::File},
     {20, "Partner balance slots", TMendOn::Server},
@@ -314,6 +318,41 @@ namespace {
 // One step of a conversion: statements run one after the other, reported as one.
 using TMendStep = QStringList;
 
+constexpr int kOneNumberIndexRevision = 23;
+
+// The document tables of that revision, whose numbers had a plain index beside the unique one (and
+// on the server a text-pattern one too).
+constexpr const char *kNumberedTables[] = {"VInStoreRoom",    "VOutStoreRoom", "VMoveWare",     "VQuotation",
+                                           "VAssembly",       "VCharge",       "VReceiveMoney", "VPayMoney",
+                                           "VJournalAccount", "VOutInVoice",   "VInInVoice"};
+
+// Revision 23's steps: the extra number indexes go; on the server a unique one the book has is made
+// again in the new shape (it holds the same rows, so it cannot fail where the old one held; a book
+// without it gets it at the opening, which tells of numbers used twice).
+bool numberIndexSteps(ISqlDataConn *conn, QList<TMendStep> &steps)
+{
+    const bool server = conn->GetDialect().Engine() == TSqlEngine::Server;
+    for (const char *name : kNumberedTables) {
+        const QString table = QString::fromLatin1(name);
+        TMendStep step{Format(QStringLiteral("DROP INDEX IF EXISTS IX_%0:s_SN;"), {table})};
+        if (server) {
+            step << Format(QStringLiteral("DROP INDEX IF EXISTS IX_%0:s_SNText;"), {table});
+            QVariant present;
+            if (conn->QueryValueOrNull(
+                    Format(QStringLiteral("select count(*) from pg_indexes where schemaname = "
+                                          "current_schema() and indexname = %0:s"),
+                           {conn->QuoteStr(QStringLiteral("ux_%1_sn").arg(table.toLower()))}),
+                    present) != S_OK)
+                return false;
+            if (present.toInt() != 0)
+                step << Format(QStringLiteral("DROP INDEX UX_%0:s_SN;"), {table})
+                     << NumberIndexSQL(conn->GetDialect(), table);
+        }
+        steps << step;
+    }
+    return true;
+}
+
 // The steps due for a book of the given revision, in the order they run; false when the template
 // lacks a section or view that a step needs (the book then stays as it is).
 bool mendSteps(ISqlDataConn *conn, int revision, const QByteArray &text, QList<TMendStep> &steps)
@@ -329,6 +368,8 @@ bool mendSteps(ISqlDataConn *conn, int revision, const QByteArray &text, QList<T
         if (!due.isNull() && due.toInt() != 0)
             steps << TMendStep{QString::fromLatin1(m.sql)};
     }
+    if (revision < kOneNumberIndexRevision && !numberIndexSteps(conn, steps))
+        return false;
     for (const TSectionMend &m : kSectionMends) {
         if (!sectionDue(m, revision, engine))
             continue;

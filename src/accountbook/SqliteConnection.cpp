@@ -30,7 +30,7 @@ Q_LOGGING_CATEGORY(engineLog, "zq.failure")
 // One call of a session into the engine, from its start to its end. SQLite forbids using a
 // connection from inside its own busy handler, and the handler runs inside such a call: a second
 // call while one is inside is refused (and logged) instead of entering the engine. The wait behind
-// another writer belongs to the call, so nothing but the call's end can end it.
+// another writer belongs to the call and runs no other code of the program.
 class TEngineCall
 {
 public:
@@ -48,7 +48,6 @@ public:
     ~TEngineCall()
     {
         connection_.call_ = nullptr;
-        wait.reset();
         for (sqlite3_stmt *statement : std::exchange(connection_.finalizeLater_, {}))
             sqlite3_finalize(statement);
     }
@@ -64,9 +63,7 @@ public:
             sqlite3_finalize(statement);
     }
 
-    std::unique_ptr<TDbWait> wait;
     qint64 waitStart = 0;
-    bool cancelled = false;
 
 private:
     TSqliteConnection &connection_;
@@ -308,36 +305,40 @@ int askWriteGate(void *p, int action, const char *, const char *, const char *, 
     }
 }
 
-} // namespace
-
-// Called by SQLite while another connection holds the lock it needs: waits with the program's
-// wait (its window's cancel button ends the wait) up to the busy limit. It runs inside an engine
-// call of this session, which owns the wait; outside one (closing the session) it only sleeps.
-int sqliteBusy(void *p, int count)
+qint64 steadyMs()
 {
-    auto *self = static_cast<TSqliteConnection *>(p);
-    TEngineCall *call = self->call_;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!call) {
-        sqlite3_sleep(20);
-        return count * 20 < DbBusyLimitMs() ? 1 : 0;
-    }
-    if (count == 0 || !call->wait) {
-        call->waitStart = now;
-        call->cancelled = false;
-        if (!call->wait)
-            call->wait = NewDbWait();
-    }
-    const qint64 elapsed = now - call->waitStart;
-    if (elapsed >= DbBusyLimitMs())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One step of a wait behind another connection's lock: a short sleep, or 0 once the wait that
+// began at start (steady milliseconds) has lasted the busy limit. Nothing of the program runs
+// meanwhile (no window, timer or input), since the wait is inside a database call.
+int busyStep(qint64 &start, int count)
+{
+    const qint64 now = steadyMs();
+    if (count == 0 || start == 0)
+        start = now;
+    if (now - start >= DbBusyLimitMs())
         return 0;
-    if (!call->wait->Waiting(int(elapsed), QStringLiteral("帐套正被其它用户写入,正在等待..."))) {
-        call->cancelled = true;
-        return 0;
-    }
     // Short sleeps first: most writers finish within milliseconds.
     sqlite3_sleep(count < 20 ? 2 : 20);
     return 1;
+}
+
+} // namespace
+
+// Called by SQLite while another connection holds the lock it needs.
+int sqliteBusy(void *p, int count)
+{
+    auto *self = static_cast<TSqliteConnection *>(p);
+    if (!self->call_) {
+        // Outside a call (closing the session): plain steps up to the limit.
+        sqlite3_sleep(20);
+        return count * 20 < DbBusyLimitMs() ? 1 : 0;
+    }
+    return busyStep(self->call_->waitStart, count);
 }
 
 TSqliteConnection::~TSqliteConnection()
@@ -359,15 +360,11 @@ QString TSqliteConnection::DataFile() const
 
 void TSqliteConnection::fail(const QString &what)
 {
-    const bool cancelled = call_ && call_->cancelled;
     QString message = what;
     if (db_) {
         const QString engine = QString::fromUtf8(sqlite3_errmsg(db_));
         message += QStringLiteral(": ") + engine;
-        TDbErrorKind kind = SqliteErrorKind(sqlite3_extended_errcode(db_), engine);
-        if (kind == TDbErrorKind::Busy && cancelled)
-            kind = TDbErrorKind::Cancelled;
-        SetLastDbError(kind, engine);
+        SetLastDbError(SqliteErrorKind(sqlite3_extended_errcode(db_), engine), engine);
     } else {
         SetLastDbError(TDbErrorKind::NoConnection, message);
     }
@@ -785,28 +782,10 @@ struct TCheckProgress
     const TBookCheckProgress *goOn = nullptr;
 };
 
-// The opening's wait behind another desk's write: the program's wait, up to the busy limit, as a
-// statement of the session waits.
-struct TOpeningWait
-{
-    std::unique_ptr<TDbWait> wait;
-    qint64 start = 0;
-};
-
+// The opening's wait behind another desk's write, as a statement of the session waits.
 int openingBusy(void *p, int count)
 {
-    auto *w = static_cast<TOpeningWait *>(p);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!w->wait) {
-        w->start = now;
-        w->wait = NewDbWait();
-    }
-    const qint64 elapsed = now - w->start;
-    if (elapsed >= DbBusyLimitMs() ||
-        !w->wait->Waiting(int(elapsed), QStringLiteral("帐套正被其它用户写入,正在等待...")))
-        return 0;
-    sqlite3_sleep(count < 20 ? 2 : 20);
-    return 1;
+    return busyStep(*static_cast<qint64 *>(p), count);
 }
 
 int checkProgress(void *p)
@@ -825,8 +804,8 @@ int checkProgress(void *p)
 // locks, so that the book's own session writes meanwhile without waiting (an unfinished write was
 // finished by the opening before); what such a read finds is looked at again under the locks.
 // waitMs: how long a locked check waits for a write in hand before calling the book locked; below
-// 0 (the opening, on the program's thread) it waits as a statement of the session does, with the
-// program's wait up to the busy limit (the background check waits for its own session's write).
+// 0 (the opening, on the program's thread) it waits as a statement of the session does, up to the
+// busy limit (the background check waits for its own session's write).
 TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookCheckProgress &goOn,
                              bool unlocked = false, int waitMs = -1)
 {
@@ -873,13 +852,13 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     auto message = [&] {
         return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     };
-    TOpeningWait opening;
+    qint64 openingWaitStart = 0;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         if (!unlocked && waitMs > 0)
             sqlite3_busy_timeout(db, waitMs);
         else if (!unlocked && waitMs < 0)
-            sqlite3_busy_handler(db, openingBusy, &opening);
+            sqlite3_busy_handler(db, openingBusy, &openingWaitStart);
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     }
     const QString detail = rc == SQLITE_OK ? QString() : message();

@@ -71,7 +71,7 @@ private:
     QHash<QString, sqlite3_stmt *> prepared_;
     QSet<sqlite3_stmt *> inOrder_; // of prepared_: those whose $1 .. $n are parameters 1 .. n
     sqlite3 *db_ = nullptr;
-    TEngineCall *call_ = nullptr; // the call inside the engine, owning the wait behind another writer
+    TEngineCall *call_ = nullptr; // the call inside the engine, timing the wait behind another writer
     QList<sqlite3_stmt *> finalizeLater_;
     std::function<bool()> writeGate_;
     bool forceReadOnly_ = false;

@@ -8,6 +8,7 @@
 #include "RootTreeNode.h"
 #include "zqAuthority.h"
 #include "zqLogin.h"
+#include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/RowsOnDemand.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/Format.h"
@@ -420,8 +421,10 @@ Ref<IInterface> QuotationBySN(ISqlAccountBookElement *book, const QString &numbe
     if (!conn || !load)
         return {};
     QVariant v;
-    if (conn->QueryBoundValue(
-            {QStringLiteral("select IID From VQuotation Where SN=$1 and Status>=0;"), {number}}, v) != S_OK)
+    if (conn->QueryBoundValue({Format(QStringLiteral("select IID From VQuotation Where %0:s and Status>=0;"),
+                                      {NumberIsSQL(conn->GetDialect(), QStringLiteral("$1"))}),
+                               {number}},
+                              v) != S_OK)
         v = QVariant();
     const Guid id = v.isNull() || !v.isValid() ? GUID_NULL : Guid::fromStringOrNull(v.toString());
     return id.isNull() ? Ref<IInterface>() : load(book, GUID_QuotationManager, id);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/TextUtils.h"
@@ -124,10 +125,10 @@ bool TQuotationElement::IsSNTaken(const QString &number)
     if (!conn)
         return false;
     QVariant v;
-    conn->QueryValueOrNull(
-        Format(QStringLiteral("select Count(*) From VQuotation where SN=%0:s and IID<>%1:s"),
-               {QuoteStr(number), GuidToSQL(GetID())}),
-        v);
+    // Only a number the unique index holds can refuse this one.
+    conn->QueryValueOrNull(Format(QStringLiteral("select Count(*) From VQuotation where %0:s and IID<>%1:s"),
+                                  {NumberIsSQL(conn->GetDialect(), QuoteStr(number)), GuidToSQL(GetID())}),
+                           v);
     return v.toLongLong() > 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
+#include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
@@ -351,8 +352,12 @@ QString TKindSearchList::GetListSQL()
     auto conn = GetSqlDataConn();
     if (!conn)
         return {};
-    if (!fuzzy_)
-        return RowsSQL(Format(QStringLiteral("(SN=%s)"), {conn->QuoteStr(text_)}));
+    if (!fuzzy_) {
+        // Through the number index, and the red copies of the number through the status index.
+        const QString number = conn->QuoteStr(text_);
+        return RowsSQL(Format(QStringLiteral("(%s OR %s)"),
+                              {NumberIsSQL(conn->GetDialect(), number), RedCopyNumberIsSQL(number)}));
+    }
     const QString pattern = QLatin1Char('%') + EscapeLike(text_) + QLatin1Char('%');
     return RowsSQL(
         Format(QStringLiteral("(lower(SN) like lower(%s) escape '\\')"), {conn->QuoteStr(pattern)}));

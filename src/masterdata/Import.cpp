@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,6 +21,7 @@
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/WebConnection.h"
 #include "framework/comm/Workbook.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
 #include "framework/opclass/OpHelpers.h"
@@ -702,49 +702,48 @@ HResult FetchCatalogue(const QString &server, const Guid &folder, const TCatalog
         error = QStringLiteral("配件目录服务器的地址必须以 http:// 或 https:// 开头。");
         return E_FAIL;
     }
-    QNetworkAccessManager nam;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply =
-        nam.post(request, QStringLiteral("PathIID=%1").arg(UrlEncode(folder.toString())).toUtf8());
-    QEventLoop loop;
+    // The request runs on a thread of its own: this thread runs nothing else while it waits.
     bool tooLarge = false, stopped = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (body.size() > limits.MaxBytes || declared > limits.MaxBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    int status = 0;
+    QNetworkReply::NetworkError failure = QNetworkReply::NoError;
     QElapsedTimer clock;
     clock.start();
-    QTimer tick;
-    tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (progress)
-            progress->Step(QStringLiteral("下载中...%1秒").arg(clock.elapsed() / 1000));
-        if (clock.elapsed() > limits.TimeLimitMs || (progress && progress->IsCancelled())) {
-            stopped = true;
-            reply->abort();
-        }
-    });
     if (progress)
         progress->BeginTask(QStringLiteral("远程数据"));
-    tick.start();
-    if (!reply->isFinished())
-        loop.exec();
-    tick.stop();
+    RunRequestApart(
+        [&](QNetworkAccessManager &nam) {
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QStringLiteral("application/x-www-form-urlencoded"));
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
+            QNetworkReply *reply =
+                nam.post(request, QStringLiteral("PathIID=%1").arg(UrlEncode(folder.toString())).toUtf8());
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
+                body += reply->readAll();
+                const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                if (body.size() > limits.MaxBytes || declared > limits.MaxBytes) {
+                    tooLarge = true;
+                    reply->abort();
+                }
+            });
+            return reply;
+        },
+        [&](QNetworkReply *reply) {
+            if (!tooLarge)
+                body += reply->readAll();
+            status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            failure = reply->error();
+        },
+        50,
+        [&] {
+            if (progress)
+                progress->Step(QStringLiteral("下载中...%1秒").arg(clock.elapsed() / 1000));
+            stopped = clock.elapsed() > limits.TimeLimitMs || (progress && progress->IsCancelled());
+            return !stopped;
+        });
     if (progress)
         progress->EndTask();
-    if (!tooLarge)
-        body += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError failure = reply->error();
-    reply->deleteLater();
     if (tooLarge) {
         body.clear();
         error =

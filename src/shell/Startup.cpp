@@ -26,7 +26,6 @@
 #include "money/VoucherManagerInstall.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/PlatformCheck.h"
-#include "framework/components/DbWaitWindow.h"
 #include "framework/components/FileDialogTexts.h"
 #include "framework/components/FmDesignColumns.h"
 #include "framework/components/PrintOptionFrames.h"
@@ -79,7 +78,6 @@ TProgramUnits::TProgramUnits(bool backgroundUpdateCheck)
     SetPrintTitleReader(
         [](const QString &name) { return GlobalOption ? GlobalOption->ReadPrintTitle(name) : QString(); });
     InstallDesignColumnsDialog();
-    InstallDbWaitWindow();
     InstallPrintOptionFrames();
     InstallForms();
     InstallMasterData();
@@ -100,7 +98,6 @@ TProgramUnits::~TProgramUnits()
         program_->RemoveIdleTask(update_.get());
     update_.reset();
     InstallUserForms(false);
-    SetDbWaitFactory({});
     SetPrintTitleReader({});
     SetWindowPlaceStore(nullptr);
     SetColumnLayoutStore(nullptr);

@@ -109,10 +109,11 @@ TEST_F(BookFileTest, OpeningWaitsOutAnotherDesksWriteAndSaysLockedOnlyWhenTheWai
     EXPECT_GE(clock.elapsed(), 350);
 
     // One that outlasts it: "locked".
+    const int limitBefore = DbBusyLimitMs();
     SetDbBusyLimitMs(200);
     writer = lockFor(1500);
     const TBookFileCheck check = CheckBookFile(book);
-    SetDbBusyLimitMs(60000);
+    SetDbBusyLimitMs(limitBefore);
     writer.join();
     EXPECT_EQ(check.caption, QStringLiteral("帐套被锁定"));
     EXPECT_TRUE(check.text.contains(QStringLiteral("正被其它程序锁定"))) << check.text.toStdString();

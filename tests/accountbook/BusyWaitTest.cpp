@@ -1,147 +1,202 @@
-// The wait behind another desk's write on a file book: it runs inside a call of the session, so
-// nothing may use the session from there (the engine forbids it, and a statement run from its busy
-// handler can damage pages): such a use is refused, and the wait lives as long as the call.
+// The wait behind another desk's lock runs inside a database call on the window's thread: it
+// pumps no events (no timer fires, no posted event arrives until the call is over, and none is
+// lost), it ends busy once the limit has passed, and a use of the session from inside a call is
+// refused.
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "accountbook/PgConnection.h"
 #include "accountbook/SqliteConnection.h"
-#include "accountbook/zqAccountBook.h"
 #include "framework/comm/DbError.h"
 #include "support/BookFixture.h"
 
 namespace zq::test {
 namespace {
 
-// A wait that, like a timer or idle task run by a pumped window, reaches the book from inside it.
-struct TNestedUse
-{
-    std::function<HResult()> use;
-    QList<HResult> results;
-    QStringList errors;
-    int waits = 0, alive = 0, endedInsideWaiting = 0;
-    bool inWaiting = false;
-};
-
-class TReachingWait : public TDbWait
+// Counts the events posted to it.
+class TPostedEvents : public QObject
 {
 public:
-    explicit TReachingWait(TNestedUse &state) : state_(state) { ++state_.alive; }
-    ~TReachingWait() override
+    bool event(QEvent *e) override
     {
-        if (state_.inWaiting)
-            ++state_.endedInsideWaiting;
-        --state_.alive;
-    }
-    bool Waiting(int, const QString &) override
-    {
-        state_.inWaiting = true;
-        ++state_.waits;
-        if (state_.results.size() < 3) {
-            state_.results << state_.use();
-            state_.errors << LastDbError().text;
-        }
-        state_.inWaiting = false;
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++arrived;
         return true;
     }
-    void Done() override {}
-
-private:
-    TNestedUse &state_;
+    int arrived = 0;
 };
 
-class BusyWaitTest : public testing::Test
+// What the caller's thread saw of one call that waited.
+struct TWaitSeen
+{
+    HResult hr = S_OK;
+    TDbErrorKind kind = TDbErrorKind::None;
+    qint64 ms = 0;
+    int ticks = 0;   // of a 1 ms timer running during the call
+    int arrived = 0; // of an event posted just before the call
+};
+
+TWaitSeen callWatched(const std::function<HResult()> &call)
+{
+    TPostedEvents target;
+    QTimer timer;
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QElapsedTimer clock;
+    clock.start();
+    TWaitSeen seen;
+    seen.hr = call();
+    seen.kind = LastDbError().kind;
+    seen.ms = clock.elapsed();
+    seen.ticks = ticks;
+    seen.arrived = target.arrived;
+    // What was held back comes once the call is over.
+    QThread::msleep(5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.arrived, 1);
+    EXPECT_GT(ticks, 0);
+    return seen;
+}
+
+class BusyWaitTest : public BookTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        file = dir.path() + QStringLiteral("/book.wdb");
-        QString error;
-        ASSERT_TRUE(TFileAccountBookElement::CreateBookFile(file, error, SqliteTemplate()))
-            << error.toStdString();
-        book = make<TFilezqAccountBookElement>(file);
-        conn = book->GetSqlDataConn();
-        SetDbWaitFactory([this] { return std::make_unique<TReachingWait>(state); });
+        limitBefore = DbBusyLimitMs();
+        BookTest::SetUp();
     }
     void TearDown() override
     {
-        SetDbWaitFactory({});
-        if (book)
-            book->Close();
+        if (waiting)
+            waiting->Close();
+        if (holderFile)
+            sqlite3_close(holderFile);
+        if (holderServer)
+            holderServer->Close();
+        SetDbBusyLimitMs(limitBefore);
+        BookTest::TearDown();
     }
-    // Another desk holds the book's write lock for holdMs.
-    std::thread holdWriteLock(int holdMs)
+    // A desk whose waits end at limitMs (the server takes its limit when the session opens).
+    ISqlDataConn &deskWaitingUpTo(int limitMs)
     {
-        sqlite3 *other = nullptr;
-        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        return std::thread([other, holdMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
-        });
+        SetDbBusyLimitMs(limitMs);
+        waiting = openAnother();
+        return *waiting->GetSqlDataConn();
     }
-    QTemporaryDir dir;
-    QString file;
-    Ref<TFilezqAccountBookElement> book;
-    Ref<ISqlDataConn> conn;
-    TNestedUse state;
+    // Another desk takes the lock a write of DbValue needs and holds it until release().
+    void hold()
+    {
+        if (GetParam() == Engine::Sqlite) {
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile()).constData(), &holderFile), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(holderFile, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            return;
+        }
+        PgLogin login;
+        ASSERT_TRUE(TestServerLogin(login, database()));
+        holderServer = make<TPgConnection>();
+        holderServer->SetLogin(login);
+        holderServer->Execute(QStringLiteral("BEGIN"));
+        holderServer->Execute(QStringLiteral("LOCK TABLE DbValue IN EXCLUSIVE MODE"));
+    }
+    void release()
+    {
+        if (holderFile)
+            sqlite3_exec(holderFile, "COMMIT", nullptr, nullptr, nullptr);
+        if (holderServer)
+            holderServer->Execute(QStringLiteral("COMMIT"));
+    }
+    static HResult post(ISqlDataConn &desk)
+    {
+        return desk.ExecuteBatch(
+            desk.JoinStatements({QStringLiteral("insert into DbValue(IID,FdName) values ('p','p')"),
+                                 QStringLiteral("delete from DbValue where IID='p'")}));
+    }
+
+    int limitBefore = 0;
+    Ref<TSqlAccountBookElement> waiting;
+    sqlite3 *holderFile = nullptr;
+    Ref<TPgConnection> holderServer;
 };
 
-TEST_F(BusyWaitTest, ASessionWaitingBehindAnotherDeskRefusesEveryUseFromInsideTheWait)
+TEST_P(BusyWaitTest, AWaitBehindAnotherDeskRunsNothingOfTheProgramAndGoesInOnceTheLockIsFree)
 {
-    QVariant v;
-    ASSERT_EQ(conn->QueryValue(QStringLiteral("select count(*) from DbOption"), v), S_OK);
-    int rows = 0;
-    const struct
-    {
-        const char *name;
-        std::function<HResult()> use;
-    } uses[] = {
-        {"a query", [&] { return conn->QueryValue(QStringLiteral("select count(*) from DbOption"), v); }},
-        {"a write",
-         [&] {
-             return conn->ExecuteSQL(QStringLiteral("insert into DbValue(IID,FdName) values ('n','n')"),
-                                     rows);
-         }},
-        {"a batch",
-         [&] {
-             return conn->ExecuteBatch(QStringLiteral("insert into DbValue(IID,FdName) values ('b','b');"));
-         }},
-    };
-    for (const auto &u : uses) {
-        SCOPED_TRACE(u.name);
-        state = TNestedUse();
-        state.use = u.use;
-        std::thread other = holdWriteLock(300);
-        // The posting waits for the other desk, then goes in.
-        EXPECT_EQ(conn->ExecuteBatch(QStringLiteral("insert into DbValue(IID,FdName) values ('p','p');"
-                                                    "delete from DbValue where IID='p';")),
-                  S_OK);
-        other.join();
-        EXPECT_GT(state.waits, 3);
-        ASSERT_FALSE(state.results.isEmpty());
-        for (int i = 0; i < state.results.size(); ++i) {
-            EXPECT_EQ(state.results[i], E_FAIL);
-            EXPECT_TRUE(state.errors[i].contains(QStringLiteral("nested use")))
-                << state.errors[i].toStdString();
+    ISqlDataConn &desk = deskWaitingUpTo(5000);
+    hold();
+    std::thread other([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release();
+    });
+    const TWaitSeen seen = callWatched([&] { return post(desk); });
+    other.join();
+    EXPECT_EQ(seen.hr, S_OK) << LastDbErrorDetails().toStdString();
+    EXPECT_GE(seen.ms, 250);
+    EXPECT_EQ(seen.ticks, 0);
+    EXPECT_EQ(seen.arrived, 0);
+}
+
+TEST_P(BusyWaitTest, AWaitPastTheLimitEndsBusyAtTheLimitWithoutRunningAnythingMeanwhile)
+{
+    constexpr int kLimitMs = 400;
+    ISqlDataConn &desk = deskWaitingUpTo(kLimitMs);
+    hold();
+    const TWaitSeen seen = callWatched([&] { return post(desk); });
+    release();
+    EXPECT_EQ(seen.hr, E_FAIL);
+    // The file book's lock is the book's; the server's is a locked row or table.
+    EXPECT_EQ(seen.kind, GetParam() == Engine::Sqlite ? TDbErrorKind::Busy : TDbErrorKind::LockTimeout);
+    EXPECT_GE(seen.ms, kLimitMs - 20);
+    EXPECT_LT(seen.ms, kLimitMs + 1000); // a margin for a loaded machine
+    EXPECT_EQ(seen.ticks, 0);
+    EXPECT_EQ(seen.arrived, 0);
+    // The desk goes on once the lock is free, and nothing of the failed posting was kept.
+    EXPECT_EQ(post(desk), S_OK) << LastDbErrorDetails().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from DbValue where IID='p'")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BusyWaitTest, BothEngines(), EngineName);
+
+// SQLite forbids using a connection from inside a call of its own (a statement run from there can
+// damage pages): whatever code runs inside a call (here the book's write gate) is refused the
+// session, and the call goes on.
+TEST(NestedEngineUseTest, AUseOfTheSessionFromInsideOneOfItsCallsIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.path() + QStringLiteral("/book.wdb");
+    ASSERT_TRUE(NewBookFile(file));
+    auto session = make<TSqliteConnection>();
+    session->SetConnectionString(TSqliteConnection::MakeConnectionString(file));
+    session->Open();
+    QList<QString> refusals;
+    session->SetWriteGate([&] {
+        try {
+            session->Query(QStringLiteral("select count(*) from DbOption"));
+        } catch (const SqlError &) {
+            refusals << LastDbError().text;
         }
-        // The wait ended with the call that owned it, never while it ran.
-        EXPECT_EQ(state.endedInsideWaiting, 0);
-        EXPECT_EQ(state.alive, 0);
-    }
-    // Nothing of the refused uses reached the book, and the book is whole.
-    EXPECT_EQ(conn->QueryValue(QStringLiteral("select count(*) from DbValue where IID in ('n','b','p')"), v),
-              S_OK);
-    EXPECT_EQ(v.toInt(), 0);
-    EXPECT_EQ(conn->QueryValue(QStringLiteral("pragma integrity_check"), v), S_OK);
-    EXPECT_EQ(v.toString(), QStringLiteral("ok"));
+        return true;
+    });
+    session->Execute(QStringLiteral("create table Scratch(x integer)"));
+    ASSERT_FALSE(refusals.isEmpty());
+    for (const QString &text : refusals)
+        EXPECT_TRUE(text.contains(QStringLiteral("nested use"))) << text.toStdString();
+    EXPECT_EQ(session->Query(QStringLiteral("pragma integrity_check"))->Value(0).toString(),
+              QStringLiteral("ok"));
+    session->Close();
 }
 
 } // namespace

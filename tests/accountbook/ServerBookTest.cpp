@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 #include <atomic>
@@ -286,24 +287,6 @@ private:
     std::vector<std::pair<int, int>> pairs_;
     std::thread thread_;
     std::atomic<bool> stop_{false}, stalled_{false};
-};
-
-// The waits of the statements, with what they told; answers false (cancel) when told to.
-class RecordingWait : public TDbWait
-{
-public:
-    RecordingWait(QStringList &texts, bool cancel) : texts_(texts), cancel_(cancel) {}
-    bool Waiting(int, const QString &text) override
-    {
-        if (!texts_.contains(text))
-            texts_ << text;
-        return !cancel_;
-    }
-    void Done() override {}
-
-private:
-    QStringList &texts_;
-    bool cancel_;
 };
 
 class ServerBookTest : public testing::Test
@@ -823,14 +806,11 @@ TEST_F(ServerBookTest, BookDatabaseIsBuiltOnceUnderAQuotedName)
     EXPECT_EQ(rs->Value(0).toLongLong(), 0);
 }
 
-TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAndToldWithCancel)
+TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAtTheLimitWithoutRunningAnythingMeanwhile)
 {
     TPgConnection::SetUnansweredLimitMs(800);
     PgLogin admin;
     ASSERT_TRUE(TestServerLogin(admin));
-    QStringList texts;
-    bool cancel = false;
-    SetDbWaitFactory([&] { return std::make_unique<RecordingWait>(texts, cancel); });
     auto user = make<FakeUser>();
     auto through = [&](StallingProxy &proxy) {
         auto b = NewServerBook(database);
@@ -858,20 +838,25 @@ TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAndToldWithCancel)
     EXPECT_TRUE(idleSession->HasErrors());
 
     // A statement: the silence is put to a second connection, which the dead route does not
-    // answer either; the statement fails as a lost connection, shown with its wait.
+    // answer either; the statement fails as a lost connection. The caller's thread runs nothing
+    // meanwhile: its timer does not fire during the wait.
     StallingProxy busyRoute(admin.port.toInt());
     auto busy = through(busyRoute);
     busyRoute.Stall();
     QVariant v;
+    QTimer timer;
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
     clock.restart();
     EXPECT_EQ(busy->QueryValue(QStringLiteral("select 1"), v), E_FAIL);
     // Given up at the limit (800 ms here), the second connection's wait included.
     EXPECT_LT(clock.elapsed(), 1400);
+    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_EQ(ticks, 0);
+    timer.stop();
     EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
     EXPECT_TRUE(LastDbErrorDetails().startsWith(QStringLiteral("与数据库服务器的连接已中断")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("正在等待数据库服务器...")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("数据库服务器没有答复,正在检查连接...")))
-        << texts.join('|').toStdString();
     EXPECT_TRUE(static_cast<TPgConnection *>(busy->SqlConnection())->HasErrors());
     // What follows at once (a posting after its look-ups) is not held by a connect to the same
     // silent server: the command ends at the limit, not a connect time-out later.
@@ -881,29 +866,11 @@ TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAndToldWithCancel)
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
 
-    // The user cancels; the cancel request (a connection of its own) hangs on the dead route
-    // without holding the window, and a second cancel gives up on the server at once.
-    StallingProxy cancelRoute(admin.port.toInt());
-    auto cancelled = through(cancelRoute);
-    cancelRoute.Stall();
-    texts.clear();
-    cancel = true;
-    TPgConnection::SetUnansweredLimitMs(60000);
-    clock.restart();
-    EXPECT_EQ(
-        cancelled->ExecuteBatch(cancelled->JoinStatements({QStringLiteral("update DbValue set FdName='x'")})),
-        E_FAIL);
-    EXPECT_LT(clock.elapsed(), 20000);
-    EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
-    EXPECT_EQ(LastDbError().text, QStringLiteral("取消后数据库服务器仍没有答复"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("正在取消,等待数据库服务器答复...")));
-
     // The dead routes are not waited for when the sessions end.
-    for (auto *b : {idle.get(), busy.get(), cancelled.get()}) {
+    for (auto *b : {idle.get(), busy.get()}) {
         b->Logout();
         b->Close();
     }
-    SetDbWaitFactory({});
     TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
 }
 

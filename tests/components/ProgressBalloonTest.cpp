@@ -118,56 +118,6 @@ TEST_F(ProgressTest, StopButtonCancelsAndEndingReleasesEverything)
     EXPECT_TRUE(other.isEnabled());
 }
 
-// The database's wait window runs inside a database call: pumped, it takes its own stop button
-// and nothing else, while what it holds back is not lost.
-TEST_F(ProgressTest, AWaitWindowTakesOnlyItsOwnInputAndLosesNothingItHoldsBack)
-{
-    QWidget other;
-    QLineEdit *typed = new QLineEdit(&other);
-    other.show();
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    bool singleShot = false;
-    QTimer::singleShot(2, [&] { singleShot = true; });
-    QElapsedTimer clock;
-    clock.start();
-    {
-        Ref<TProgressTaskCallback> wait = make<TProgressTaskCallback>();
-        wait->SetOwnInputOnly(true);
-        wait->BeginTask("正在等待");
-        timer.start();
-        // Input for the disabled window and the stop button's click, queued as the window system does.
-        other.setEnabled(true);
-        QCoreApplication::postEvent(typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
-        QPushButton *stop = wait->Form() ? wait->Form()->Estop() : nullptr;
-        ASSERT_TRUE(stop);
-        wait->Step("帐套正被其它用户写入,正在等待...");
-        const QPoint at = stop->rect().center();
-        QCoreApplication::postEvent(stop, new QMouseEvent(QEvent::MouseButtonPress, at, stop->mapToGlobal(at),
-                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(stop,
-                                    new QMouseEvent(QEvent::MouseButtonRelease, at, stop->mapToGlobal(at),
-                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-        while (clock.elapsed() < 100) {
-            wait->Step("帐套正被其它用户写入,正在等待...");
-            QThread::msleep(2);
-        }
-        EXPECT_TRUE(wait->IsCancelled());
-        EXPECT_EQ(ticks, 0);
-        EXPECT_FALSE(singleShot);
-        EXPECT_TRUE(typed->text().isEmpty());
-        wait->EndTask();
-    }
-    // Once the wait is over the timers come again: nothing held back was lost.
-    while (clock.elapsed() < 200 && !(ticks && singleShot))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_GT(ticks, 0);
-    EXPECT_TRUE(singleShot);
-    EXPECT_TRUE(other.isEnabled());
-}
-
 // ---- Balloon
 
 class BalloonTest : public ::testing::Test

@@ -2,6 +2,7 @@
 // workbook and with a catalogue server on loopback; and the limits on the server's answer.
 #include <algorithm>
 
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -248,7 +249,13 @@ TEST_P(ImportWizardTest, TheServersAnswerIsBoundedAndReadStrictly)
         SCOPED_TRACE(c.server.toStdString());
         QByteArray body;
         QString error;
+        // The fetch waits on another thread: no timer of this one fires meanwhile.
+        QTimer timer;
+        int ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(1);
         EXPECT_EQ(FetchCatalogue(c.server, GUID_ModuleWare, limits, nullptr, body, error), c.result);
+        EXPECT_EQ(ticks, 0);
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
         EXPECT_EQ(body.isEmpty(), c.result != S_OK);
     }

@@ -9,7 +9,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "framework/comm/WebConnection.h"
 #include "support/Fakes.h"
@@ -109,6 +112,46 @@ TEST_F(WebConnectionTest, GetAnswersTheFinishedRequest)
     EXPECT_EQ(server.requests()[0].header("content-type"), "Text/xml");
 }
 
+// A synchronous call waits for its request on another thread: the caller's thread runs none of its
+// events meanwhile (no timer, no posted event), and gets them all once the call is over.
+TEST_F(WebConnectionTest, ASynchronousCallRunsNoEventOfTheCallersThreadWhileItWaits)
+{
+    Response late;
+    late.body = "<ok/>";
+    late.delayMs = 300;
+    server.route("/late", late);
+    const struct
+    {
+        const char *name;
+        std::function<HResult(Ref<IHttpRequest> &)> call;
+    } calls[] = {
+        {"get", [&](Ref<IHttpRequest> &r) { return conn->Get(server.url("/late"), nullptr, r); }},
+        {"post", [&](Ref<IHttpRequest> &r) { return conn->Post(server.url("/late"), "a=1", nullptr, r); }},
+    };
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.name);
+        QTimer timer;
+        int ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(1);
+        bool posted = false;
+        QObject context;
+        QMetaObject::invokeMethod(
+            &context, [&] { posted = true; }, Qt::QueuedConnection);
+        Ref<IHttpRequest> request;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(c.call(request), S_OK);
+        EXPECT_GE(clock.elapsed(), 250);
+        EXPECT_EQ(ticks, 0);
+        EXPECT_FALSE(posted);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->GetStatus(), 200);
+        EXPECT_EQ(request->GetResponseBody(), "<ok/>");
+        EXPECT_TRUE(waitUntil([&] { return posted && ticks > 0; }));
+    }
+}
+
 TEST_F(WebConnectionTest, PostStatusAnswersTheHttpStatus)
 {
     struct Case
@@ -122,7 +165,7 @@ TEST_F(WebConnectionTest, PostStatusAnswersTheHttpStatus)
         EXPECT_EQ(conn->PostStatus(server.url("/post"), QStringLiteral("a=1&b=%E4"), nullptr), c.status);
         EXPECT_FALSE(conn->GetAborted());
     }
-    const auto &req = server.requests().last();
+    const auto req = server.requests().last();
     EXPECT_EQ(req.method, "POST");
     EXPECT_EQ(req.body, "a=1&b=%E4");
     EXPECT_EQ(req.header("Content-Type"), "application/x-www-form-urlencoded");

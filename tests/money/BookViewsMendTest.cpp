@@ -454,6 +454,53 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
 }
 
+// A book of the revision whose document numbers had a plain index beside the unique one (on the
+// server also a text-pattern one, and the unique one on the column as it is): opening leaves it with
+// the number indexes of a new book, and the server's number functions look numbers up through them.
+TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionEndsWithTheNumberIndexesOfANewBook)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const auto numberIndexes = [&] {
+        return file
+                   ? rowsOf({"select name, sql from sqlite_master where type='index' and sql like '%(SN)%' "
+                             "order by name"})
+                   : rowsOf({"select indexname, indexdef from pg_indexes where schemaname = current_schema() "
+                             "and indexdef ilike '%(sn)%' order by indexname"});
+    };
+    const QStringList fresh = numberIndexes();
+    ASSERT_EQ(fresh.size(), TSqlAccountBookElement::DocumentTables().size());
+    QStringList old;
+    for (const QString &table : TSqlAccountBookElement::DocumentTables()) {
+        old << QStringLiteral("CREATE INDEX IX_%1_SN ON %1 (SN);").arg(table);
+        if (!file)
+            old << QStringLiteral("CREATE INDEX IX_%1_SNText ON %1 ((SN::text) text_pattern_ops);").arg(table)
+                << QStringLiteral("DROP INDEX UX_%1_SN;").arg(table)
+                << QStringLiteral("CREATE UNIQUE INDEX UX_%1_SN ON %1 (SN) WHERE Status <> -4 AND SN <> '';")
+                       .arg(table);
+    }
+    if (!file)
+        old << QStringLiteral(
+            "CREATE OR REPLACE FUNCTION Fn_NumberStored(kind text, number text) RETURNS boolean "
+            "LANGUAGE sql AS $$ SELECT false $$;");
+    old << revisionSQL(22);
+    run(conn->JoinStatements(old));
+    ASSERT_NE(numberIndexes(), fresh);
+
+    book->Logout();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    EXPECT_EQ(numberIndexes(), fresh);
+    if (!file) {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from pg_proc where proname = 'fn_numberstored' "
+                                       "and prosrc like '%lower(SN::text) = lower(number)%'")),
+                  1);
+    }
+    EXPECT_EQ(
+        value(
+            QStringLiteral("select TxtValue from DbOption where IID=%1").arg(lit(GUID_DbOptionViewsRevision)))
+            .toString(),
+        QString::number(kBookViewsRevision));
+}
+
 // A book of the revision whose parts' figures were a table of their own (a file book's 12, a server
 // book's 17): opening moves them onto rows of the stock table, beside each part's rooms, keeps every
 // figure as it was, and the book keeps them exact from then on.

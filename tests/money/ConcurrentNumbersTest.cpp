@@ -24,13 +24,16 @@ protected:
         TwoPartsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        limitBefore_ = DbBusyLimitMs();
         SetDbBusyLimitMs(300);
     }
     void TearDown() override
     {
-        SetDbBusyLimitMs(60000);
+        if (limitBefore_)
+            SetDbBusyLimitMs(limitBefore_);
         LinesTest::TearDown();
     }
+    int limitBefore_ = 0;
     QString receiptLines()
     {
         return lines(InStoreRoomKind().LineKind, {{partA->GetID(), Currency(2), Currency(8)},

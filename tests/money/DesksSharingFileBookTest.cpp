@@ -1,5 +1,5 @@
-// Desks posting into one file book at once, in processes of their own: with waits behind each other
-// long enough for the wait window, and killed at random in the middle of their postings. No desk
+// Desks posting into one file book at once, in processes of their own: with long waits behind each
+// other, and killed at random in the middle of their postings. No desk
 // crashes, the book passes the engine's full check after every round, and every figure it keeps
 // equals its recomputation from the rows.
 #include <sqlite3.h>
@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include "accountbook/SqliteConnection.h"
-#include "framework/components/DbWaitWindow.h"
 #include "support/KeptFigures.h"
 #include "support/LinesFixture.h"
 
@@ -56,15 +55,16 @@ protected:
     }
 };
 
-TEST_P(DesksSharingFileBookTest,
-       DesksWaitingLongerThanTheWindowsDelayPostEverythingAndRunNothingInsideTheWait)
+TEST_P(DesksSharingFileBookTest, DesksWaitingBehindALongWritePostEverythingAndRunNothingInsideTheWait)
 {
     constexpr int kDesks = 3, kReceipts = 8;
+    // Long against a posting, well inside the busy limit.
+    constexpr int kHoldMs = 1200;
     book->Close();
     std::vector<std::unique_ptr<QProcess>> desks;
     for (int d = 0; d < kDesks; ++d)
         desks.push_back(startDesk(d, kReceipts, QStringLiteral("desk")));
-    // Another desk holds the write lock past the wait window's delay again and again while they post.
+    // Another desk holds the write lock again and again while they post.
     sqlite3 *holder = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile).constData(), &holder), SQLITE_OK);
     // It asks for the lock every millisecond, so that it gets it between two postings of the desks.
@@ -86,7 +86,7 @@ TEST_P(DesksSharingFileBookTest,
     clock.start();
     while (running() && clock.elapsed() < 180000) {
         ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        QThread::msleep(TDbWaitWindow::DelayMs + 700);
+        QThread::msleep(kHoldMs);
         ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         ++holds;
         // (Also how a process's end is noticed.)
@@ -100,16 +100,15 @@ TEST_P(DesksSharingFileBookTest,
         ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(60000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << "a desk crashed";
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        // No read of the desk's timer ran inside a wait (it would have been refused).
+        // No read of the desk's timer ran inside a posting, waits included.
         const QStringList said =
             QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
         ASSERT_EQ(said.size(), 6) << said.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(said.mid(0, 4).join(QLatin1Char(' ')),
-                  QStringLiteral("posted %1 refused 0").arg(kReceipts));
+        EXPECT_EQ(said.mid(0, 4).join(QLatin1Char(' ')), QStringLiteral("posted %1 inside 0").arg(kReceipts));
         longest = std::max(longest, said[5].toLongLong());
     }
-    // Some posting waited with the wait window shown.
-    EXPECT_GT(longest, TDbWaitWindow::DelayMs);
+    // Some posting waited behind the long write.
+    EXPECT_GT(longest, kHoldMs / 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from VInStoreRoom")), kDesks * kReceipts);
     expectWhole("after the desks");
 }

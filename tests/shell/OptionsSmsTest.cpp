@@ -437,7 +437,7 @@ TEST_F(OptionsSmsTest, DealerSendsAShortMessageToChosenCustomers)
         EXPECT_EQ(balloon()->Prompt().join(QLatin1Char('\n')), c.text) << c.name;
         EXPECT_LT(clock.elapsed(), 10000) << c.name;
         ASSERT_EQ(gateway.requests().size(), before + 1) << c.name;
-        const auto &request = gateway.requests().constLast();
+        const auto request = gateway.requests().constLast();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.path, "/SDK/Sms_Send.asp");
         EXPECT_TRUE(request.header("Content-Type").startsWith("application/x-www-form-urlencoded"));

@@ -362,7 +362,7 @@ TEST_F(UpdateTest, ManagerReadsTheUpdateFileAndReportsTheUpgrade)
 
     EXPECT_EQ(m->PostUpgradeLog(), 1);
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/upgradeLog.asp") == 1; }));
-    const auto &log = server.requests().last();
+    const auto log = server.requests().last();
     EXPECT_EQ(log.method, "POST");
     EXPECT_EQ(QString::fromLatin1(log.body).toStdString(),
               ("ProgramName=" + UrlEncode("配件进销存") + "&ProgramVersion=10%2E39&newVersion=10%2E40")

@@ -16,27 +16,50 @@ QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
     return {};
 }
 
-LoopbackHttpServer::LoopbackHttpServer() : server_(new QTcpServer(this))
+LoopbackHttpServer::LoopbackHttpServer() : host_(new QObject)
 {
-    if (!server_->listen(QHostAddress::LocalHost, 0))
-        qFatal("loopback HTTP server: cannot listen: %s", qPrintable(server_->errorString()));
-    connect(server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = server_->nextPendingConnection()) {
-            buffers_.insert(socket, {});
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                buffers_.remove(socket);
-                socket->deleteLater();
+    host_->moveToThread(&thread_);
+    thread_.start();
+    QMetaObject::invokeMethod(
+        host_,
+        [this] {
+            server_ = new QTcpServer(host_);
+            if (!server_->listen(QHostAddress::LocalHost, 0))
+                qFatal("loopback HTTP server: cannot listen: %s", qPrintable(server_->errorString()));
+            port_ = server_->serverPort();
+            connect(server_, &QTcpServer::newConnection, host_, [this] {
+                while (QTcpSocket *socket = server_->nextPendingConnection()) {
+                    {
+                        QMutexLocker lock(&mutex_);
+                        buffers_.insert(socket, {});
+                    }
+                    connect(socket, &QTcpSocket::readyRead, host_, [this, socket] { onReadyRead(socket); });
+                    connect(socket, &QTcpSocket::disconnected, host_, [this, socket] {
+                        {
+                            QMutexLocker lock(&mutex_);
+                            buffers_.remove(socket);
+                        }
+                        socket->deleteLater();
+                    });
+                }
             });
-        }
-    });
+        },
+        Qt::BlockingQueuedConnection);
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() = default;
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    // The server and its sockets go on their own thread, before it ends.
+    QMetaObject::invokeMethod(
+        host_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    delete host_;
+}
 
 quint16 LoopbackHttpServer::port() const
 {
-    return server_->serverPort();
+    return port_;
 }
 
 QString LoopbackHttpServer::url(const QString &path) const
@@ -46,21 +69,31 @@ QString LoopbackHttpServer::url(const QString &path) const
 
 void LoopbackHttpServer::route(const QString &path, Handler handler)
 {
+    QMutexLocker lock(&mutex_);
     routes_.insert(path, std::move(handler));
 }
 
 void LoopbackHttpServer::route(const QString &path, const Response &response)
 {
+    QMutexLocker lock(&mutex_);
     routes_.insert(path, [response](const Request &) { return response; });
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_;
 }
 
 int LoopbackHttpServer::openConnections() const
 {
+    QMutexLocker lock(&mutex_);
     return int(buffers_.size());
 }
 
 void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
 {
+    QMutexLocker lock(&mutex_);
     if (!buffers_.contains(socket))
         return;
     QByteArray &buf = buffers_[socket];
@@ -89,16 +122,18 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     requests_.append(req);
 
     const QString path = QString::fromLatin1(req.path.split('?').value(0));
+    const Handler handler = routes_.value(path);
+    lock.unlock();
     Response resp;
-    if (auto it = routes_.find(path); it != routes_.end())
-        resp = (*it)(req);
+    if (handler)
+        resp = handler(req);
     else
         resp = Response{404, "Not Found", {}, "not found"};
     if (resp.neverAnswer)
         return;
     QPointer<QTcpSocket> guard(socket);
     if (resp.delayMs > 0)
-        QTimer::singleShot(resp.delayMs, this, [this, guard, resp] {
+        QTimer::singleShot(resp.delayMs, host_, [this, guard, resp] {
             if (guard)
                 answer(guard, resp);
         });
@@ -143,7 +178,7 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Response &r)
             guard->disconnectFromHost();
             return;
         }
-        QTimer::singleShot(r.chunkDelayMs, this, [self = weak.lock(), next] { (*self)(next); });
+        QTimer::singleShot(r.chunkDelayMs, host_, [self = weak.lock(), next] { (*self)(next); });
     };
     (*sendFrom)(0);
 }

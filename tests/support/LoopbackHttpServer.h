@@ -1,15 +1,18 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests of the web connection and
-// of what is built on it. It runs on the thread that created it, so it answers while a
-// synchronous client call waits in a local event loop. Each answer closes its connection.
+// of what is built on it. It runs on a thread of its own, so it answers while a synchronous
+// client call blocks the test's thread; the handlers run on that thread. Each answer closes its
+// connection.
 #include <functional>
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QThread>
 
 class QTcpServer;
 class QTcpSocket;
@@ -53,14 +56,18 @@ public:
     void route(const QString &path, Handler handler);
     void route(const QString &path, const Response &response);
 
-    const QList<Request> &requests() const { return requests_; }
+    QList<Request> requests() const;
     int openConnections() const;
 
 private:
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Response &response);
 
-    QTcpServer *server_;
+    QThread thread_;
+    QObject *host_; // lives on thread_: the context of everything the server does
+    QTcpServer *server_ = nullptr;
+    quint16 port_ = 0;
+    mutable QMutex mutex_; // over what the test's thread reads or sets: routes, buffers, requests
     QHash<QString, Handler> routes_;
     QHash<QTcpSocket *, QByteArray> buffers_;
     QList<Request> requests_;

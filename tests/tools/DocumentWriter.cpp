@@ -15,10 +15,10 @@
 // and E: its first posting's start and its last one's end in nanoseconds of the system's steady
 // clock, shared by the processes of one machine) and then the milliseconds of each posting on one
 // line. With ZQ_WRITER_KIND=desk it posts receipts as the plain
-// writer does, as the program's window would: its waits behind another desk show the program's wait
-// window, and a timer reads the book through the same session every few milliseconds between
-// (as idle work and list reading do); it prints "posted N refused R longest L", R the timer's reads
-// that the session refused (a read run from inside a wait), L the milliseconds of its longest posting.
+// writer does, from a shown window, while a timer reads the book through the same session every few
+// milliseconds between (as idle work and list reading do); it prints "posted N inside R longest L",
+// R the timer's reads that ran inside a posting (its waits behind another desk run no events, so
+// none should), L the milliseconds of its longest posting.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -38,7 +38,6 @@
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
 #include "framework/comm/DbError.h"
-#include "framework/components/DbWaitWindow.h"
 #include "masterdata/MasterDataInstall.h"
 #include "money/InVoice.h"
 #include "money/VoucherManagerInstall.h"
@@ -76,6 +75,10 @@ int main(int argc, char **argv)
     const bool desk = qgetenv("ZQ_WRITER_KIND") == "desk";
     std::unique_ptr<QCoreApplication> application =
         desk ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    // The desks of the shared-book test are held back by a write again and again: a posting may
+    // lose several rounds, each within the busy limit, so it waits up to a minute in all.
+    if (desk)
+        SetDbBusyLimitMs(60000);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const bool pg = args.value(0) == QLatin1String("pg");
     if (args.size() != (pg ? 8 : 6))
@@ -237,24 +240,23 @@ int main(int argc, char **argv)
         book->Close();
         return 0;
     }
-    // The desk's window, its waits and its timer reading the book.
+    // The desk's window and its timer reading the book.
     std::unique_ptr<QWidget> window;
     std::unique_ptr<QTimer> reader;
-    int refused = 0;
+    int inside = 0;
+    bool posting = false;
     qint64 longestMs = 0;
     if (desk) {
-        InstallDbWaitWindow();
         window = std::make_unique<QWidget>();
         window->resize(400, 300);
         window->show();
         reader = std::make_unique<QTimer>();
         reader->setInterval(3);
         QObject::connect(reader.get(), &QTimer::timeout, [&] {
+            if (posting)
+                ++inside;
             QVariant n;
-            if (book->GetSqlDataConn()->QueryValue(QStringLiteral("select count(*) from VInStoreRoom"), n) ==
-                    E_FAIL &&
-                LastDbError().text.contains(QStringLiteral("nested use")))
-                ++refused;
+            book->GetSqlDataConn()->QueryValue(QStringLiteral("select count(*) from VInStoreRoom"), n);
         });
         reader->start();
     }
@@ -272,12 +274,14 @@ int main(int argc, char **argv)
         d->WareSetXML = lines;
         d->WareNumber = Currency(5);
         d->FirstMoney = Currency(1);
-        QElapsedTimer posting;
-        posting.start();
+        QElapsedTimer clock;
+        clock.start();
+        posting = true;
         HResult hr = d->VoucherOp()->Save(true);
         if (hr == S_OK && viaDraft)
             hr = d->GetPostOp()->Post(true);
-        longestMs = std::max(longestMs, posting.elapsed());
+        posting = false;
+        longestMs = std::max(longestMs, clock.elapsed());
         if (hr != S_OK || d->Status != 0)
             result = fail(QStringLiteral("posting %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
@@ -285,7 +289,7 @@ int main(int argc, char **argv)
     book->Logout();
     book->Close();
     if (result == 0 && desk)
-        std::printf("posted %d refused %d longest %lld\n", count, refused, static_cast<long long>(longestMs));
+        std::printf("posted %d inside %d longest %lld\n", count, inside, static_cast<long long>(longestMs));
     else if (result == 0 && !red)
         std::printf("posted %d\n", count);
     return result;

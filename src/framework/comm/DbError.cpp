@@ -9,17 +9,11 @@ namespace {
 Q_LOGGING_CATEGORY(failureLog, "zq.failure")
 
 thread_local TDbError lastError;
-TDbWaitFactory waitFactory;
-int busyLimitMs = 60000;
-
-// Without a program that shows its wait: plain sleeping up to the limit. No window is pumped
-// from here, since the wait runs inside a database call.
-class TSilentWait : public TDbWait
-{
-public:
-    bool Waiting(int, const QString &) override { return true; }
-    void Done() override {}
-};
+// The wait runs inside a database call on the thread of the window that asked, so the window
+// stays frozen while it lasts: no longer than a user waits for a click to answer before trying
+// again. Another desk's posting holds the lock for well under a second (a 100-line posting about
+// 0.2 s on a busy machine), so a wait behind a queue of them still passes.
+int busyLimitMs = 5000;
 
 } // namespace
 
@@ -79,18 +73,6 @@ QString LastDbErrorDetails()
     if (e.text.isEmpty())
         return reason;
     return reason + QStringLiteral("\r\n\r\n详细信息:") + e.text;
-}
-
-void SetDbWaitFactory(TDbWaitFactory factory)
-{
-    waitFactory = std::move(factory);
-}
-
-std::unique_ptr<TDbWait> NewDbWait()
-{
-    if (waitFactory)
-        return waitFactory();
-    return std::make_unique<TSilentWait>();
 }
 
 int DbBusyLimitMs()

@@ -3,8 +3,6 @@
 // tell the user: a kind they can act on and the engine's own text for details. The connections
 // record it where they see the error; callers that only get E_FAIL read it right afterwards.
 #include <exception>
-#include <functional>
-#include <memory>
 
 #include <QString>
 
@@ -48,21 +46,8 @@ QString DbErrorReason(TDbErrorKind kind);
 // The reason of the last error followed by the engine's text as details.
 QString LastDbErrorDetails();
 
-// The wait behind another writer or a locked row: called now and then with the milliseconds waited
-// so far (the caller sleeps or polls in between), answers false to give up. It runs inside a database
-// call: it may run no other code of the program (no timer, idle work or input). The program shows
-// its progress window with its cancel button after a short while (TDbWaitWindow).
-struct TDbWait
-{
-    virtual ~TDbWait() = default;
-    virtual bool Waiting(int elapsedMs, const QString &text) = 0;
-    virtual void Done() = 0;
-};
-// A new wait for one statement: the one the program installed; plain sleeping when it installed none.
-using TDbWaitFactory = std::function<std::unique_ptr<TDbWait>()>;
-void SetDbWaitFactory(TDbWaitFactory factory);
-std::unique_ptr<TDbWait> NewDbWait();
-// How long a statement waits behind another writer before it fails as busy.
+// How long a statement waits behind another writer (a row lock on the server) before it fails as
+// busy. The wait sleeps on the caller's thread and runs nothing else of the program meanwhile.
 int DbBusyLimitMs();
 void SetDbBusyLimitMs(int ms);
 

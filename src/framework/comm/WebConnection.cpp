@@ -1,8 +1,10 @@
 #include "WebConnection.h"
 
+#include <atomic>
+
 #include <QAuthenticator>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
@@ -12,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -68,6 +71,46 @@ int httpStatus(QNetworkReply *reply)
 }
 
 } // namespace
+
+// ---- A request on its own thread
+
+void RunRequestApart(const std::function<QNetworkReply *(QNetworkAccessManager &)> &start,
+                     const std::function<void(QNetworkReply *)> &finished, int sliceMs,
+                     const std::function<bool()> &goOn)
+{
+    QThread thread;
+    auto *context = new QObject; // lives on the thread; goes there when it ends
+    context->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, context, &QObject::deleteLater);
+    std::atomic<bool> stop{false};
+    thread.start();
+    QMetaObject::invokeMethod(
+        context,
+        [&, context] {
+            auto *nam = new QNetworkAccessManager(context);
+            QNetworkReply *reply = start(*nam);
+            if (!reply) {
+                thread.quit();
+                return;
+            }
+            auto *watch = new QTimer(context);
+            QObject::connect(watch, &QTimer::timeout, reply, [&stop, reply] {
+                if (stop && reply->isRunning())
+                    reply->abort();
+            });
+            watch->start(5);
+            QObject::connect(reply, &QNetworkReply::finished, context, [&, watch, reply] {
+                watch->stop();
+                if (finished)
+                    finished(reply);
+                thread.quit();
+            });
+        },
+        Qt::QueuedConnection);
+    while (!thread.wait(QDeadlineTimer(sliceMs)))
+        if (!stop && !goOn())
+            stop = true;
+}
 
 // ---- THttpRequest
 
@@ -346,8 +389,8 @@ bool TWebSVRConnection::isOnline() const
     return onlineProbe_ ? onlineProbe_() : systemOnline();
 }
 
-QNetworkReply *TWebSVRConnection::send(Kind kind, const QString &url, const QString &body, int priority,
-                                       const QString &contentType)
+QNetworkReply *TWebSVRConnection::send(QNetworkAccessManager &nam, Kind kind, const QString &url,
+                                       const QString &body, int priority, const QString &contentType)
 {
     const QUrl u(url);
     if (!isHttpUrl(u))
@@ -358,49 +401,43 @@ QNetworkReply *TWebSVRConnection::send(Kind kind, const QString &url, const QStr
     if (!contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     if (kind == KindGet)
-        return nam_->get(req);
+        return nam.get(req);
     const QByteArray data = body.toUtf8();
     req.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
-    return nam_->post(req, data);
+    return nam.post(req, data);
 }
 
-bool TWebSVRConnection::waitFor(QNetworkReply *reply, Kind kind, IProgressTaskCallback *progress)
+bool TWebSVRConnection::runApart(Kind kind, const QString &url, const QString &body,
+                                 const QString &contentType, IProgressTaskCallback *progress,
+                                 Ref<IHttpRequest> &request)
 {
-    QPointer<QNetworkReply> watched(reply);
-    if (!watched || watched->isFinished())
-        return false;
+    const qint64 limit = answerLimit_;
+    Ref<THttpRequest> answer;
+    bool made = false;
     QElapsedTimer start;
     start.start();
-    QEventLoop loop;
     bool cancelled = false;
-    bool reporting = false;
     int count = 0;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer tick;
-    tick.setInterval(kind == KindGet ? 10 : 100);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        // A report may pump events and bring the next tick in while it runs.
-        if (reporting || cancelled || !watched || watched->isFinished())
-            return;
-        reporting = true;
-        if (progress) {
-            if (kind == KindGet)
-                progress->SetCount(++count, QStringLiteral("读取数据中"));
-            else
-                progress->Step(QStringLiteral("下载中...%1秒").arg(start.elapsed() / 1000));
-        }
-        if (watched && !watched->isFinished() &&
-            (start.elapsed() > timeLimitMs_ || (progress && progress->IsCancelled()))) {
-            cancelled = true;
-            watched->abort();
-        }
-        reporting = false;
-        if (!watched || watched->isFinished())
-            loop.quit();
-    });
-    tick.start();
-    loop.exec();
-    return cancelled;
+    RunRequestApart(
+        [&](QNetworkAccessManager &nam) {
+            QNetworkReply *reply = send(nam, kind, url, body, tpNormal, contentType);
+            answer = make<THttpRequest>(reply, limit);
+            made = reply != nullptr;
+            return reply;
+        },
+        {}, kind == KindGet ? 10 : 100,
+        [&] {
+            if (progress) {
+                if (kind == KindGet)
+                    progress->SetCount(++count, QStringLiteral("读取数据中"));
+                else
+                    progress->Step(QStringLiteral("下载中...%1秒").arg(start.elapsed() / 1000));
+            }
+            cancelled = start.elapsed() > timeLimitMs_ || (progress && progress->IsCancelled());
+            return !cancelled;
+        });
+    request = answer;
+    return made && cancelled;
 }
 
 HResult TWebSVRConnection::Get(const QString &url, IProgressTaskCallback *progress,
@@ -412,16 +449,13 @@ HResult TWebSVRConnection::Get(const QString &url, IProgressTaskCallback *progre
         return S_FALSE;
     }
     Ref<IWebSVRConnection> keep(this);
-    QNetworkReply *reply = send(KindGet, url, {}, tpNormal, QStringLiteral("Text/xml"));
-    auto req = make<THttpRequest>(reply, answerLimit_);
     aborted_ = false;
     if (progress)
         progress->BeginTask(QString());
-    const bool cancelled = waitFor(reply, KindGet, progress);
+    const bool cancelled = runApart(KindGet, url, {}, QStringLiteral("Text/xml"), progress, request);
     if (progress)
         progress->EndTask();
-    aborted_ = cancelled;
-    request = req; // also after a cancel: callers look at GetAborted first
+    aborted_ = cancelled; // the request is kept after a cancel too: callers look at GetAborted first
     return cancelled ? S_FALSE : S_OK;
 }
 
@@ -434,16 +468,13 @@ HResult TWebSVRConnection::postSync(const QString &url, const QString &body, IPr
         return S_FALSE;
     }
     Ref<IWebSVRConnection> keep(this);
-    QNetworkReply *reply = send(KindPost, url, body, tpNormal, kFormContentType);
-    auto req = make<THttpRequest>(reply, answerLimit_);
     aborted_ = false;
     if (progress)
         progress->BeginTask(QStringLiteral("远程数据"));
-    const bool cancelled = waitFor(reply, KindPost, progress);
+    const bool cancelled = runApart(KindPost, url, body, kFormContentType, progress, request);
     if (progress)
         progress->EndTask();
     aborted_ = cancelled;
-    request = req;
     return cancelled ? S_FALSE : S_OK;
 }
 
@@ -469,7 +500,7 @@ HResult TWebSVRConnection::startAsync(Kind kind, const QString &url, const QStri
     jobId = Guid::create();
     const Guid id = jobId;
     QNetworkReply *reply =
-        isOnline() ? send(kind, url, body, priority, kind == KindPost ? kFormContentType : QString())
+        isOnline() ? send(*nam_, kind, url, body, priority, kind == KindPost ? kFormContentType : QString())
                    : nullptr;
     if (!reply) {
         // Offline or not an HTTP address: the caller hears "nil" after the JobID came back.

@@ -1,8 +1,8 @@
 #pragma once
-// The program's only door to HTTP. Everything runs on the main thread: the network access
-// manager is asynchronous already, so "asynchronous" calls answer through a callback from the
-// event loop, and synchronous calls wait in a local event loop that keeps the window alive,
-// reports progress, can be cancelled and never waits longer than the time limit.
+// The program's only door to HTTP. Asynchronous calls run on the main thread and answer through
+// a callback from its event loop. Synchronous calls run their request on a thread of their own
+// and wait for it without running the caller's events: they report progress, can be cancelled
+// and never wait longer than the time limit.
 #include <functional>
 #include <list>
 #include <memory>
@@ -20,6 +20,15 @@ class QNetworkReply;
 class QNetworkRequest;
 
 namespace zq {
+
+// Runs one request on a thread of its own (its own network access manager and event loop), so
+// that the caller's thread runs none of its events while it waits. start makes the request there
+// (null: none); finished runs there once it ended, before the manager goes. The caller waits in
+// slices of sliceMs and asks goOn between them (progress, cancel, time limit): false aborts the
+// request, whose end is still waited for.
+void RunRequestApart(const std::function<QNetworkReply *(QNetworkAccessManager &)> &start,
+                     const std::function<void(QNetworkReply *)> &finished, int sliceMs,
+                     const std::function<bool()> &goOn);
 
 // Priorities the callers pass (3 = normal); they choose the request's network priority.
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
@@ -150,10 +159,12 @@ private:
     struct Download;
 
     enum Kind { KindGet, KindPost };
-    QNetworkReply *send(Kind kind, const QString &url, const QString &body, int priority,
-                        const QString &contentType);
-    // Waits for reply in a local event loop; true when it was cancelled or timed out.
-    bool waitFor(QNetworkReply *reply, Kind kind, IProgressTaskCallback *progress);
+    static QNetworkReply *send(QNetworkAccessManager &nam, Kind kind, const QString &url, const QString &body,
+                               int priority, const QString &contentType);
+    // Runs the request apart and waits for it; true when it was cancelled or timed out. request:
+    // the answer as far as it came.
+    bool runApart(Kind kind, const QString &url, const QString &body, const QString &contentType,
+                  IProgressTaskCallback *progress, Ref<IHttpRequest> &request);
     HResult postSync(const QString &url, const QString &body, IProgressTaskCallback *progress,
                      Ref<IHttpRequest> &request);
     HResult startAsync(Kind kind, const QString &url, const QString &body, const QString &user,

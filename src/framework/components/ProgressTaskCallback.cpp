@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QInputEvent>
 #include <QLabel>
-#include <QWindow>
 #include <QProgressBar>
 
 #include "FmProgress.h"
@@ -14,77 +12,6 @@
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
-
-TOwnInputGate::TOwnInputGate(QWidget *window) : window_(window)
-{
-    QCoreApplication::instance()->installEventFilter(this);
-}
-
-TOwnInputGate::~TOwnInputGate()
-{
-    QCoreApplication::instance()->removeEventFilter(this);
-    // A window whose update request was held would never ask again: its request is posted anew.
-    for (const QPointer<QWidget> &w : std::as_const(unpainted_))
-        if (w) {
-            w->update();
-            QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-        }
-}
-
-bool TOwnInputGate::belongs(QObject *receiver) const
-{
-    if (!window_)
-        return false;
-    if (receiver->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(receiver);
-        return w == window_ || window_->isAncestorOf(w);
-    }
-    if (receiver->isWindowType())
-        return receiver == window_->windowHandle();
-    return false;
-}
-
-bool TOwnInputGate::eventFilter(QObject *receiver, QEvent *event)
-{
-    if (belongs(receiver))
-        return false;
-    switch (event->type()) {
-    case QEvent::Timer:
-    case QEvent::ZeroTimerEvent:
-    case QEvent::SockAct:
-    case QEvent::SockClose:
-        return true;
-    case QEvent::Paint:
-    case QEvent::UpdateRequest:
-    case QEvent::UpdateLater:
-    case QEvent::Expose: {
-        QWidget *top = nullptr;
-        if (receiver->isWidgetType())
-            top = static_cast<QWidget *>(receiver)->window();
-        else if (receiver->isWindowType())
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->windowHandle() == receiver)
-                    top = w;
-        if (top && !unpainted_.contains(top))
-            unpainted_ << top;
-        return true;
-    }
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::InputMethodQuery:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop:
-    case QEvent::Close:
-        return true;
-    default:
-        return dynamic_cast<QInputEvent *>(event) != nullptr;
-    }
-}
 
 TProgressTaskCallback::TProgressTaskCallback(std::function<uint32_t()> ticks)
     : ticks_(ticks ? std::move(ticks) : std::function<uint32_t()>(&GetTickCount))
@@ -191,11 +118,6 @@ void TProgressTaskCallback::ShowAndPump()
     else
         form_->show();
     form_->repaint();
-    if (ownInputOnly_) {
-        TOwnInputGate gate(form_);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers, 5);
-        return;
-    }
     // Keeps the stop button and the window alive; input to the disabled windows is dropped.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }

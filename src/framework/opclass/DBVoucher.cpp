@@ -4,6 +4,7 @@
 
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
+#include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Syntax.h"
@@ -168,9 +169,8 @@ bool TDBVoucher::TakeNumber()
             fromCounter_
                 ? Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID=%2:s;"),
                          {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID())})
-                : Format(QStringLiteral(
-                             "select Count(1) From %0:s where SN=%1:s and IID<>%2:s and Status<>%3:d;"),
-                         {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID()), -4});
+                : Format(QStringLiteral("select Count(1) From %0:s where %1:s and IID<>%2:s;"),
+                         {autoNumberTable_, NumberIsSQL(c->GetDialect(), QuoteStr(SN)), GuidToSQL(GetID())});
         if (!c || c->QueryValue(sql, v) != S_OK || !CountValue(v, n)) {
             numberFailed_ = true;
             return false;
@@ -878,12 +878,14 @@ std::optional<qint64> TDBVoucher::HighestNumberWithPrefix(const QString &prefix,
         if (hr == S_OK && ok)
             return last;
     }
-    // The prefix is digits and hyphens only, so it needs no escaping in the pattern, and on the
-    // server the number compared as plain text matches the same rows while its prefix index serves.
-    const QString sql = Format(QStringLiteral("select SN From %8:s Where %9:s like %7:s and Status in "
-                                              "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
-                               {-1, 0, 1, -3, -2, -5, -6, c->QuoteStr(prefix + QStringLiteral("-%")), table,
-                                c->GetDialect().TextCastSQL(QStringLiteral("SN"))});
+    // The prefix is digits and hyphens only, so it needs no escaping in the pattern. The status is
+    // checked on the rows the number index finds ("+": a book has no statistics, and without them
+    // the engine would read every row of those statuses through the status index instead).
+    const QString sql =
+        Format(QStringLiteral("select SN From %8:s Where %7:s and +Status in "
+                              "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
+               {-1, 0, 1, -3, -2, -5, -6,
+                NumberLikeSQL(c->GetDialect(), c->QuoteStr(prefix + QStringLiteral("-%"))), table});
     const auto highest = HighestNumber(c.get(), sql, prefix + QLatin1Char('-'));
     if (!highest)
         numberFailed_ = true;
