@@ -106,15 +106,15 @@ Ref<IEditDialog> TQuotationElement::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QString TQuotationElement::GetInvalidateSQL()
+QList<TBoundStatement> TQuotationElement::GetInvalidateSQL()
 {
-    return Format(QStringLiteral("update  VQuotation set Status=%1:d,ModifiedTime=%2:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), vsInvalidDraft, NowSQL()});
+    return {{QStringLiteral("update VQuotation set Status=$1,ModifiedTime=%1 Where IID=$2").arg(NowSQL()),
+             {int(vsInvalidDraft), QVariant::fromValue(GetID())}}};
 }
 
-QString TQuotationElement::GetDeleteSQL()
+QList<TBoundStatement> TQuotationElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete From VQuotation where IID=%0:s;"), {GuidToSQL(GetID())});
+    return {{QStringLiteral("delete From VQuotation where IID=$1"), {QVariant::fromValue(GetID())}}};
 }
 
 bool TQuotationElement::IsSNTaken(const QString &number)
@@ -123,10 +123,10 @@ bool TQuotationElement::IsSNTaken(const QString &number)
     if (!conn)
         return false;
     QVariant v;
-    conn->QueryValueOrNull(
-        Format(QStringLiteral("select Count(*) From VQuotation where SN=%0:s and IID<>%1:s"),
-               {QuoteStr(number), GuidToSQL(GetID())}),
-        v);
+    if (conn->QueryBoundValue({QStringLiteral("select Count(*) From VQuotation where SN=$1 and IID<>$2"),
+                               {number, QVariant::fromValue(GetID())}},
+                              v) != S_OK)
+        return false;
     return v.toLongLong() > 0;
 }
 

@@ -80,11 +80,15 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
         return rollback(LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate
                                                                       : TBatchOutcome::Failed);
     };
+    // A step's own statement as text, its values written in by the dialect.
+    auto written = [&](const TBatchStep &s) {
+        return s.values.isEmpty() ? s.sql : InlineValues(dialect, {s.sql, s.values});
+    };
     qsizetype last = -1;
     QString read;
     for (qsizetype i = 0; i < steps.size(); ++i)
         if (steps[i].kind == TBatchStep::ReadBack)
-            read = readBack ? steps[i].sql.trimmed() : QString();
+            read = readBack && carried ? written(steps[i]).trimmed() : QString();
         else if (!isEmpty(steps[i]))
             last = i;
     bool committed = false;
@@ -92,17 +96,27 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
         const TBatchStep &s = steps[i];
         if (s.kind == TBatchStep::ReadBack || isEmpty(s))
             continue;
+        const TBoundStatement own{s.sql, s.values};
         QString sql = s.sql;
-        // Where the batch travels as text, the bound statements ride in it.
         QList<TBoundStatement> bound = s.bound;
-        if (carried && !bound.isEmpty()) {
-            QStringList texts{sql};
+        // A statement that begins the transaction in its own text must carry its values in it.
+        const bool carriesBegin = s.kind != TBatchStep::MustCount && !begun;
+        bool bindOwn = !s.values.isEmpty() && !(carried && (s.kind == TBatchStep::Run || carriesBegin));
+        if (carried && s.kind == TBatchStep::Run) {
+            // Where the batch travels as one text, its statements ride in it with their values.
+            QStringList texts{written(s)};
             for (const TBoundStatement &b : std::as_const(bound))
                 texts << (b.Values.isEmpty() ? b.Sql : InlineValues(dialect, b));
             sql = dialect.JoinStatements(texts);
             bound.clear();
+        } else if (!s.values.isEmpty() && !bindOwn) {
+            sql = written(s);
+        } else if (bindOwn && s.kind == TBatchStep::Run) {
+            bound.prepend(own);
+            sql.clear();
+            bindOwn = false;
         }
-        if (s.kind != TBatchStep::MustCount && !begun) {
+        if (carriesBegin) {
             sql = dialect.JoinStatements({dialect.BeginWriteSQL(), sql});
             begun = true;
         }
@@ -127,7 +141,7 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
                     return failed();
             break;
         case TBatchStep::MustChange:
-            if (!run(conn, sql, rows))
+            if (bindOwn ? conn->ExecuteBoundSQL(own, rows) != S_OK : !run(conn, sql, rows))
                 return failed();
             if (rows <= 0)
                 return rollback(TBatchOutcome::Changed);
@@ -141,7 +155,8 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             QVariant v;
             double n = 0;
             // A check that cannot be made must not pass as "unchanged".
-            if (conn->QueryValue(s.sql, v) != S_OK || !CountValue(v, n))
+            const HResult asked = bindOwn ? conn->QueryBoundValue(own, v) : conn->QueryValue(sql, v);
+            if (asked != S_OK || !CountValue(v, n))
                 return rollback(TBatchOutcome::Failed);
             if (n == 0)
                 return rollback(TBatchOutcome::Changed);

@@ -27,6 +27,17 @@ struct TBatchStep
     // Of a Run step: statements run after sql with their values bound, where the engine compiles
     // such a text once per session (a posting's stock rows); elsewhere written into the text.
     QList<TBoundStatement> bound = {};
+    // The values of sql's "$1".. (any kind of step): bound where the step runs as a statement of
+    // its own, written in by the dialect where the batch travels as one text.
+    QVariantList values = {};
+
+    // A step of one statement with its values.
+    static TBatchStep Of(Kind kind, const TBoundStatement &statement)
+    {
+        return {kind, statement.Sql, {}, statement.Values};
+    }
+    // A Run step of several statements, each with its values.
+    static TBatchStep Statements(const QList<TBoundStatement> &statements) { return {Run, {}, statements}; }
 };
 
 enum class TBatchOutcome {
