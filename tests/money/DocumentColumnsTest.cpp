@@ -342,8 +342,9 @@ protected:
                         values << r->Value(i);
             };
             rowOf(before);
-            if (const QList<TBoundStatement> again = loaded->GetUpdateSQL(); !again.isEmpty())
+            if (const QList<TBoundStatement> again = loaded->GetUpdateSQL(); !again.isEmpty()) {
                 EXPECT_EQ(conn->ExecuteBound(again), S_OK);
+            }
             rowOf(after);
             EXPECT_EQ(before, after);
             EXPECT_FALSE(before.isEmpty());

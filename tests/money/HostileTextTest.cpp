@@ -109,8 +109,9 @@ TEST_P(HostileTextTest, ReceiptsAndTransfersKeepWhatWasTypedThroughPostingAndVoi
             list->SetSearchText(fuzzy ? text : number);
             const auto rows = loadRows(list.get(), 0);
             EXPECT_TRUE(rows.contains(number)) << "fuzzy " << fuzzy;
-            if (!fuzzy)
+            if (!fuzzy) {
                 EXPECT_EQ(rows.size(), 1);
+            }
         }
 
         auto move = make<TMoveWareElement>();

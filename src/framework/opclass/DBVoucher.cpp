@@ -911,24 +911,6 @@ Ref<ISqlDataConn> TDBVoucher::GetSqlDataConn()
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
-QString TDBVoucher::GuidToSQL(const Guid &guid)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->GuidToSQL(guid) : QString();
-}
-
-QString TDBVoucher::DateTimeToSQL(const TDateTime &value)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->DateTimeToSQL(value) : QString();
-}
-
-QString TDBVoucher::QuoteStr(const QString &text)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->QuoteStr(text) : QString();
-}
-
 QString TDBVoucher::NowSQL()
 {
     auto c = GetSqlDataConn();

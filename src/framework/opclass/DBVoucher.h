@@ -172,9 +172,6 @@ public:
     virtual QStringList TablesNumberedWith() { return {}; }
     void AssignTo(TDBVoucher *dest);
     Ref<ISqlDataConn> GetSqlDataConn();
-    QString GuidToSQL(const Guid &guid);
-    QString DateTimeToSQL(const TDateTime &value);
-    QString QuoteStr(const QString &text);
     // The database's current time in an UPDATE.
     QString NowSQL();
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);
