@@ -163,74 +163,64 @@ Ref<IEditDialog> TAssemblyElement::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QStringList TAssemblyElement::postingTail()
+QList<TBoundStatement> TAssemblyElement::postingTail()
 {
-    QStringList out;
+    QList<TBoundStatement> out;
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
     if (!zq)
         return out;
     const QString path = GetHref();
-    QString sql;
-    if (zq->BuildStockOutSQL(parsedFrom().get(), path, SrcStoreRoomIID, GUID_NULL, VrDate, sql) &&
-        !sql.isEmpty())
-        out << sql;
-    sql.clear();
-    if (zq->BuildStockInSQL(parsedTo().get(), path, DstStoreRoomIID, GUID_NULL, VrDate, sql) &&
-        !sql.isEmpty())
-        out << sql;
-    if (!AssemblyCharge.isZero()) {
-        const Guid g = Guid::create();
-        out << Format(
-            QStringLiteral("insert into VCharge(IID,Comments,SN,VrDate, PayStyle,Amount,UseFor,ComeFrom,"
-                           "Status) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s);"),
-            {GuidToSQL(g), QuoteStr(Format(QStringLiteral("该费用单由装配单%0:s生成"), {SN})),
-             QuoteStr(NewChargeSN()), DateTimeToSQL(VrDate), QuoteStr(QStringLiteral("现金")),
-             MoneyToSQL(AssemblyCharge), QuoteStr(QStringLiteral("生产费用")), QuoteStr(path),
-             QStringLiteral("0")});
-        out << NewLogSQLFor(g);
-    }
+    QList<TBoundStatement> rows;
+    if (zq->BuildStockRows(false, parsedFrom().get(), path, SrcStoreRoomIID, GUID_NULL, VrDate, rows))
+        out << rows;
+    if (zq->BuildStockRows(true, parsedTo().get(), path, DstStoreRoomIID, GUID_NULL, VrDate, rows))
+        out << rows;
+    if (!AssemblyCharge.isZero())
+        out << GeneratedMoneyDocument(QStringLiteral("VCharge"), {}, GUID_NULL,
+                                      Format(QStringLiteral("该费用单由装配单%0:s生成"), {SN}), NewChargeSN(),
+                                      AssemblyCharge, QStringLiteral("生产费用"));
     return out;
 }
 
-QString TAssemblyElement::GetInsertSQL()
+QList<TBoundStatement> TAssemblyElement::GetInsertSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    return JoinStatements(QStringList{HeaderInsertSQL()} +
-                          (Status == vsPosted ? postingTail() : QStringList()));
+    return QList<TBoundStatement>{HeaderInsertBound()} +
+           (Status == vsPosted ? postingTail() : QList<TBoundStatement>());
 }
 
-QString TAssemblyElement::GetUpdateSQL()
+QList<TBoundStatement> TAssemblyElement::GetUpdateSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
     // Posting a stored draft: the framework's status guard lets the update through only while the
     // row is still a draft, so the stock rows and the expense document are never written twice.
-    return JoinStatements(QStringList{HeaderUpdateSQL()} +
-                          (Status == vsPosted ? postingTail() : QStringList()));
+    return QList<TBoundStatement>{HeaderUpdateBound()} +
+           (Status == vsPosted ? postingTail() : QList<TBoundStatement>());
 }
 
-QString TAssemblyElement::GetInvalidateSQL()
+QList<TBoundStatement> TAssemblyElement::GetInvalidateSQL()
 {
     const int to = VoidedStatusOf(Status);
     if (!to)
         return {};
-    QStringList out;
-    out << Format(QStringLiteral("update  VAssembly set Status=%1:d,ModifiedTime=%2:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), to, NowSQL()});
+    QList<TBoundStatement> out{
+        {QStringLiteral("update VAssembly set Status=$1,ModifiedTime=%1 Where IID=$2").arg(NowSQL()),
+         {to, QVariant::fromValue(GetID())}}};
     if (Status != vsDraft) {
-        const QString path = QuoteStr(GetHref());
-        out << Format(QStringLiteral("delete From RwareIn where ComeFrom=%0:s;"), {path});
-        out << Format(QStringLiteral("delete From RwareOut where ComeFrom=%0:s;"), {path});
+        const QString path = GetHref();
+        out.append({QStringLiteral("delete From RwareIn where ComeFrom=$1"), {path}});
+        out.append({QStringLiteral("delete From RwareOut where ComeFrom=$1"), {path}});
         // The charge the posting generated goes with it; left standing it would still count as
         // an expense of the business.
-        out << Format(QStringLiteral("update VCharge set Status=%1:d,ModifiedTime=%4:s,Comments=%3:s where "
-                                     "ComeFrom=%0:s and Status in (%2:d,%5:d);"),
-                      {path, vsInvalidPosted, vsPosted,
-                       QuoteStr(Format(QStringLiteral("因关联装配单%s被作废导致该单被作废"), {SN})), NowSQL(),
-                       vsRechecked});
+        out.append({QStringLiteral("update VCharge set Status=$1,ModifiedTime=%1,Comments=$2 where "
+                                   "ComeFrom=$3 and Status in ($4,$5)")
+                        .arg(NowSQL()),
+                    {int(vsInvalidPosted), Format(QStringLiteral("因关联装配单%s被作废导致该单被作废"), {SN}),
+                     path, int(vsPosted), int(vsRechecked)}});
     }
-    return JoinStatements(out);
+    return out;
 }
 
 // ---- Menus, page and printing -------------------------------------------------------------------

@@ -46,9 +46,9 @@ public:
     HResult BeforeSave() override;
     // Every status change may add or take back stock rows: the parts' cached figures go with it.
     void SetStatus(int status) override;
-    QString GetInsertSQL() override;
-    QString GetUpdateSQL() override;
-    QString GetInvalidateSQL() override;
+    QList<TBoundStatement> GetInsertSQL() override;
+    QList<TBoundStatement> GetUpdateSQL() override;
+    QList<TBoundStatement> GetInvalidateSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     bool CanDelete(QString &reason) override;
     QString GetTypeCaption() override { return StockTypeCaption(QStringLiteral("装配")); }
@@ -102,7 +102,7 @@ public:
     Currency AssemblyCharge;
 
 private:
-    QStringList postingTail();
+    QList<TBoundStatement> postingTail();
     bool checkPosting();
     TKeptLookup<IStoreRoomElement> src_, dst_;
     // The two line sets as the posting's steps read them.

@@ -162,44 +162,49 @@ QString TKindVoucher::GetHref()
     return ItemsPath(GetManagerID().toString(), GetID());
 }
 
-QString TKindVoucher::GetExistsCountSQL()
+TBoundStatement TKindVoucher::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) from %0:s where IID=%1:s "),
-                  {GetTableName(), GuidToSQL(GetID())});
+    return {QStringLiteral("select Count(*) from %1 where IID=$1").arg(GetTableName()),
+            {QVariant::fromValue(GetID())}};
 }
 
-QString TKindVoucher::GetUnchangedCountSQL()
+TBoundStatement TKindVoucher::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From %0:s where IID=%1:s%2:s;"),
-                  {GetTableName(), GuidToSQL(GetID()), UnchangedCondition()});
+    TBoundStatement out{{}, {QVariant::fromValue(GetID())}};
+    const QString unchanged = UnchangedCondition(out.Values);
+    out.Sql = QStringLiteral("select Count(*) From %1 where IID=$1%2").arg(GetTableName(), unchanged);
+    return out;
 }
 
-QString TKindVoucher::UnchangedCondition()
+QString TKindVoucher::UnchangedCondition(QVariantList &values)
 {
-    return Format(QStringLiteral(" and ModifiedTime=%s"), {DateTimeToSQL(ModifiedTime)});
+    values << QVariant::fromValue(ModifiedTime);
+    return QStringLiteral(" and ModifiedTime=$%1").arg(values.size());
 }
 
-QString TKindVoucher::GetDeleteSQL()
+QList<TBoundStatement> TKindVoucher::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete From %0:s where IID=%1:s and Status in (%2:d,%3:d);"),
-                  {GetTableName(), GuidToSQL(GetID()), -1, -2});
+    return {{QStringLiteral("delete From %1 where IID=$1 and Status in ($2,$3)").arg(GetTableName()),
+             {QVariant::fromValue(GetID()), int(vsDraft), int(vsInvalidDraft)}}};
 }
 
-QString TKindVoucher::statusUpdate(int to, int from)
+TBoundStatement TKindVoucher::statusUpdate(int to, int from)
 {
-    return Format(
-        QStringLiteral("update  %0:s set ModifiedTime=%1:s,Status=%2:d Where IID=%3:s and Status=%4:d;"),
-        {GetTableName(), NowSQL(), to, GuidToSQL(GetID()), from});
+    return {QStringLiteral("update %1 set ModifiedTime=%2,Status=$1 Where IID=$2 and Status=$3")
+                .arg(GetTableName(), NowSQL()),
+            {to, QVariant::fromValue(GetID()), from}};
 }
 
-QString TKindVoucher::GetRecheckSQL()
+QList<TBoundStatement> TKindVoucher::GetRecheckSQL()
 {
-    return Status == vsPosted ? statusUpdate(vsRechecked, vsPosted) : QString();
+    if (Status != vsPosted)
+        return {};
+    return {statusUpdate(vsRechecked, vsPosted)};
 }
 
-QString TKindVoucher::GetUncheckSQL()
+QList<TBoundStatement> TKindVoucher::GetUncheckSQL()
 {
-    return statusUpdate(vsPosted, vsRechecked);
+    return {statusUpdate(vsPosted, vsRechecked)};
 }
 
 HResult TKindVoucher::CheckExists(ISqlDataConn *conn, bool &exists)
@@ -208,7 +213,7 @@ HResult TKindVoucher::CheckExists(ISqlDataConn *conn, bool &exists)
     if (!conn)
         return E_FAIL;
     QVariant v;
-    if (conn->QueryValue(GetExistsCountSQL(), v) != S_OK)
+    if (conn->QueryBoundValue(GetExistsCountSQL(), v) != S_OK)
         return E_FAIL;
     exists = v.toLongLong() != 0;
     return S_OK;
@@ -234,9 +239,10 @@ bool TKindVoucher::EnsureLines()
         if (!conn)
             return false;
         try {
-            Ref<IRecordset> r = conn->OpenRecordset(
-                Format(QStringLiteral("select %0:s from %1:s where IID=%2:s;"),
-                       {laterNames_.join(QLatin1Char(',')), GetTableName(), GuidToSQL(GetID())}));
+            Ref<IRecordset> r =
+                conn->OpenBoundRecordset({QStringLiteral("select %1 from %2 where IID=$1")
+                                              .arg(laterNames_.join(QLatin1Char(',')), GetTableName()),
+                                          {QVariant::fromValue(GetID())}});
             if (!r)
                 return false;
             values.emplace();
@@ -341,13 +347,34 @@ QString TKindVoucher::NextNumberIn(const QString &table)
     return highest ? Format(QStringLiteral("%s-%d"), {prefix, *highest + 1}) : QString();
 }
 
-QString TKindVoucher::NewLogSQLFor(const Guid &id)
+TBoundStatement TKindVoucher::NewLogSQLFor(const Guid &id)
 {
     // The generated document is logged with the user's own name, as the user typed it at login.
     auto user = LoginUserOf(static_cast<IViewElement *>(this));
-    return Format(QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values (%0:s,%1:s,%2:s);"),
-                  {GuidToSQL(id), QuoteStr(user ? user->GetWideUserName() : QString()),
-                   GuidToSQL(user ? user->GetID() : GUID_NULL)});
+    return {QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values ($1,$2,$3)"),
+            {QVariant::fromValue(id), user ? user->GetWideUserName() : QString(),
+             QVariant::fromValue(user ? user->GetID() : GUID_NULL)}};
+}
+
+QList<TBoundStatement> TKindVoucher::GeneratedMoneyDocument(const QString &table,
+                                                            const QString &partnerColumn, const Guid &partner,
+                                                            const QString &comments, const QString &number,
+                                                            const Currency &amount, const QString &useFor)
+{
+    const Guid id = Guid::create();
+    TBoundStatement insert{{},
+                           {QVariant::fromValue(id), comments, number, QVariant::fromValue(VrDate), 0,
+                            QStringLiteral("现金"), QVariant::fromValue(amount), useFor, GetHref()}};
+    QString columns = QStringLiteral("IID,Comments,SN,VrDate,Status,PayStyle,Amount,UseFor,ComeFrom");
+    if (!partnerColumn.isEmpty()) {
+        columns += u',' + partnerColumn;
+        insert.Values << QVariant::fromValue(partner);
+    }
+    QStringList places;
+    for (qsizetype i = 1; i <= insert.Values.size(); ++i)
+        places << QStringLiteral("$%1").arg(i);
+    insert.Sql = QStringLiteral("insert into %1(%2) values (%3)").arg(table, columns, places.join(u','));
+    return {insert, NewLogSQLFor(id)};
 }
 
 QString SearchColCaption(int column)
@@ -557,21 +584,22 @@ void TKindVoucher::SetFieldValue(int column, const QVariant &value)
     FieldRead(*c);
 }
 
-QString TKindVoucher::GetSelectSQL()
+TBoundStatement TKindVoucher::GetSelectSQL()
 {
-    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
-                  {Columns().SelectList(), GetTableName(), GuidToSQL(GetID())});
+    return {QStringLiteral("select %1 From %2 where IID=$1").arg(Columns().SelectList(), GetTableName()),
+            {QVariant::fromValue(GetID())}};
 }
 
-QString TKindVoucher::GetSavedStampSQL()
+TBoundStatement TKindVoucher::GetSavedStampSQL()
 {
     // Null leaves a field as it is: the line texts, most of the row, are what the document wrote.
     QStringList names;
     for (const TDocColumn &c : Columns().All())
         if (c.Selected)
             names << (c.Type == TDocColumnType::Lines ? QStringLiteral("NULL") : c.Name);
-    return Format(QStringLiteral("select %0:s From %1:s where IID= %2:s;"),
-                  {names.join(QLatin1Char(',')), GetTableName(), GuidToSQL(GetID())});
+    return {
+        QStringLiteral("select %1 From %2 where IID=$1").arg(names.join(QLatin1Char(',')), GetTableName()),
+        {QVariant::fromValue(GetID())}};
 }
 
 QVariant TKindVoucher::boundValue(const TDocColumn &column)
@@ -598,12 +626,6 @@ QVariant TKindVoucher::boundValue(const TDocColumn &column)
         return *static_cast<bool *>(field);
     }
     return {};
-}
-
-QString TKindVoucher::written(const TBoundStatement &statement)
-{
-    auto c = GetSqlDataConn();
-    return c ? InlineValues(c->GetDialect(), statement) : QString();
 }
 
 TBoundStatement TKindVoucher::HeaderInsertBound()
@@ -639,7 +661,7 @@ void TKindVoucher::Stored()
             keepStoredLines(c);
 }
 
-TBoundStatement TKindVoucher::HeaderUpdateBound(const QString &condition)
+TBoundStatement TKindVoucher::HeaderUpdateBound(std::optional<int> onlyStatus)
 {
     EnsureLines();
     QStringList sets;
@@ -661,8 +683,12 @@ TBoundStatement TKindVoucher::HeaderUpdateBound(const QString &condition)
             sets << c.Name + QStringLiteral("=$") + QString::number(out.Values.size());
         }
     out.Values << QVariant::fromValue(GetID());
-    out.Sql = Format(QStringLiteral("update %0:s set %1:s where IID=$%2:d%3:s;"),
-                     {GetTableName(), sets.join(QLatin1Char(',')), int(out.Values.size()), condition});
+    out.Sql = QStringLiteral("update %1 set %2 where IID=$%3")
+                  .arg(GetTableName(), sets.join(QLatin1Char(',')), QString::number(out.Values.size()));
+    if (onlyStatus) {
+        out.Values << *onlyStatus;
+        out.Sql += QStringLiteral(" and Status=$%1").arg(out.Values.size());
+    }
     return out;
 }
 

@@ -100,29 +100,25 @@ public:
     virtual const TDocColumns &Columns() = 0;
     // By place in the select list (0 the identity); a Null value leaves its field as it is.
     void SetFieldValue(int column, const QVariant &value) override;
-    QString GetSelectSQL() override;
+    TBoundStatement GetSelectSQL() override;
     // The select list without the line texts: the times the book sets, and the texts it keeps cut.
-    QString GetSavedStampSQL() override;
+    TBoundStatement GetSavedStampSQL() override;
     // The header row alone: every column the kind inserts; every column it updates, in the row of
-    // the document's IID and condition (" and Status=-1"). The lines are read first. The values
-    // are bound: the line text is most of a posting's statement text, and the file engine parsed
-    // it as a literal on every save; the texts are the same statements with the values written in.
+    // the document's IID (and, given onlyStatus, of that status only). The lines are read first.
     TBoundStatement HeaderInsertBound();
-    TBoundStatement HeaderUpdateBound(const QString &condition = {});
-    QString HeaderInsertSQL() { return written(HeaderInsertBound()); }
-    QString HeaderUpdateSQL(const QString &condition = {}) { return written(HeaderUpdateBound(condition)); }
+    TBoundStatement HeaderUpdateBound(std::optional<int> onlyStatus = std::nullopt);
     // A kind whose posting writes more adds it to these.
-    QString GetInsertSQL() override { return HeaderInsertSQL(); }
-    QString GetUpdateSQL() override { return HeaderUpdateSQL(); }
+    QList<TBoundStatement> GetInsertSQL() override { return {HeaderInsertBound()}; }
+    QList<TBoundStatement> GetUpdateSQL() override { return {HeaderUpdateBound()}; }
 
     // ---- Statements on the kind's table ---------------------------------------------------------
-    QString GetExistsCountSQL() override;
-    QString GetUnchangedCountSQL() override;
-    QString UnchangedCondition() override;
-    QString GetDeleteSQL() override;
+    TBoundStatement GetExistsCountSQL() override;
+    TBoundStatement GetUnchangedCountSQL() override;
+    QString UnchangedCondition(QVariantList &values) override;
+    QList<TBoundStatement> GetDeleteSQL() override;
     // Only a posted document is rechecked.
-    QString GetRecheckSQL() override;
-    QString GetUncheckSQL() override;
+    QList<TBoundStatement> GetRecheckSQL() override;
+    QList<TBoundStatement> GetUncheckSQL() override;
     HResult CheckExists(ISqlDataConn *conn, bool &exists) override;
     // A draft is edited, posted, voided or deleted; a posted one voided or rechecked; a rechecked
     // one unchecked; a voided draft deleted; nothing else.
@@ -137,8 +133,13 @@ public:
     // own automatic number.
     QString NextNumberIn(const QString &table);
     // The statement that logs the creation of a generated document by the logged-in user.
-    QString NewLogSQLFor(const Guid &id);
-    QString MoneyToSQL(const Currency &value) { return value.toString(); }
+    TBoundStatement NewLogSQLFor(const Guid &id);
+    // The cash money document a posting generates (a first payment, an assembly's charge), dated
+    // and sourced as this document, with its creation log; partnerColumn empty: no partner.
+    QList<TBoundStatement> GeneratedMoneyDocument(const QString &table, const QString &partnerColumn,
+                                                  const Guid &partner, const QString &comments,
+                                                  const QString &number, const Currency &amount,
+                                                  const QString &useFor);
     QString className() const override { return QStringLiteral("TKindVoucher"); }
 
     // Set by a form whose user accepted the short lines of this posting already: the save that
@@ -167,7 +168,7 @@ public:
     QStringList FiguresPastStoredRange();
 
 protected:
-    QString statusUpdate(int to, int from);
+    TBoundStatement statusUpdate(int to, int from);
 
     // ---- What the kinds with lines share ----------------------------------------------------------
     // The lines of xml as the cell set of the page and the printout; read again only when the text
@@ -217,7 +218,6 @@ protected:
 
 private:
     QVariant boundValue(const TDocColumn &column);
-    QString written(const TBoundStatement &statement);
     TShownLines shown_, parsed_;
     // The line texts the book holds for the document storedLinesOf_ (read or written by it): the
     // update leaves out those unchanged, most of a posting's writing. The save's guard makes sure

@@ -95,50 +95,51 @@ Ref<IEditDialog> TMoveWareElement::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QStringList TMoveWareElement::stockRows()
+QList<TBoundStatement> TMoveWareElement::stockRows()
 {
-    QString sql;
+    // A transfer receives its lines into the target room and issues them from the source room.
+    QList<TBoundStatement> receipts, issues;
     auto zq = query<IZqAccountBookElement>(GetAccountBook());
-    if (zq &&
-        zq->BuildStockMoveSQL(ParsedLines(Lines(), IID_IMoveWareElement).get(), GetHref(), FromStoreRoomIID,
-                              ToStoreRoomIID, VrDate, sql) &&
-        !sql.isEmpty())
-        return {sql};
-    return {};
+    Ref<IWareSet> lines = ParsedLines(Lines(), IID_IMoveWareElement);
+    if (!zq ||
+        !zq->BuildStockRows(true, lines.get(), GetHref(), ToStoreRoomIID, GUID_NULL, VrDate, receipts) ||
+        !zq->BuildStockRows(false, lines.get(), GetHref(), FromStoreRoomIID, GUID_NULL, VrDate, issues))
+        return {};
+    return receipts + issues;
 }
 
-QString TMoveWareElement::GetInsertSQL()
+QList<TBoundStatement> TMoveWareElement::GetInsertSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    return JoinStatements(QStringList{HeaderInsertSQL()} +
-                          (Status == vsPosted ? stockRows() : QStringList()));
+    return QList<TBoundStatement>{HeaderInsertBound()} +
+           (Status == vsPosted ? stockRows() : QList<TBoundStatement>());
 }
 
-QString TMoveWareElement::GetUpdateSQL()
+QList<TBoundStatement> TMoveWareElement::GetUpdateSQL()
 {
     if (Status != vsDraft && Status != vsPosted)
         return {};
     // Posting a stored draft: the framework's status guard lets the update through only while the
     // row is still a draft, so the stock rows are never written twice.
-    return JoinStatements(QStringList{HeaderUpdateSQL()} +
-                          (Status == vsPosted ? stockRows() : QStringList()));
+    return QList<TBoundStatement>{HeaderUpdateBound()} +
+           (Status == vsPosted ? stockRows() : QList<TBoundStatement>());
 }
 
-QString TMoveWareElement::GetInvalidateSQL()
+QList<TBoundStatement> TMoveWareElement::GetInvalidateSQL()
 {
     const int to = VoidedStatusOf(Status);
     if (!to)
         return {};
-    QStringList out;
-    out << Format(QStringLiteral("update  VMoveWare set Status=%1:d,ModifiedTime=%2:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), to, NowSQL()});
+    QList<TBoundStatement> out{
+        {QStringLiteral("update VMoveWare set Status=$1,ModifiedTime=%1 Where IID=$2").arg(NowSQL()),
+         {to, QVariant::fromValue(GetID())}}};
     if (Status != vsDraft) {
-        const QString path = QuoteStr(GetHref());
-        out << Format(QStringLiteral("delete From RwareIn where ComeFrom=%0:s;"), {path});
-        out << Format(QStringLiteral("delete From RwareOut where ComeFrom=%0:s;"), {path});
+        const QString path = GetHref();
+        out.append({QStringLiteral("delete From RwareIn where ComeFrom=$1"), {path}});
+        out.append({QStringLiteral("delete From RwareOut where ComeFrom=$1"), {path}});
     }
-    return JoinStatements(out);
+    return out;
 }
 
 int TMoveWareElement::UpgradeWareSetXml()
@@ -152,10 +153,10 @@ int TMoveWareElement::UpgradeWareSetXml()
     if (const int hr = zq->UpgradeWareSetXml(Lines(), IID_IMoveWareElement, number, xml); hr != S_OK)
         return hr;
     int rows = 0;
-    const QString sql =
-        Format(QStringLiteral("update VMoveWare set WareSetXML=%1:s,WareNumber=%2:s where IID=%0:s;"),
-               {GuidToSQL(GetID()), QuoteStr(xml), MoneyToSQL(number)});
-    if (conn->ExecuteSQL(sql, rows) != S_OK)
+    const TBoundStatement update{
+        QStringLiteral("update VMoveWare set WareSetXML=$1,WareNumber=$2 where IID=$3"),
+        {xml, QVariant::fromValue(number), QVariant::fromValue(GetID())}};
+    if (conn->ExecuteBoundSQL(update, rows) != S_OK)
         return E_FAIL;
     WareSetXML = xml;
     WareNumber = number;

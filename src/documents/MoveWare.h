@@ -37,9 +37,9 @@ public:
     HResult BeforeSave() override;
     // Every status change may add or take back stock rows: the parts' cached figures go with it.
     void SetStatus(int status) override;
-    QString GetInsertSQL() override;
-    QString GetUpdateSQL() override;
-    QString GetInvalidateSQL() override;
+    QList<TBoundStatement> GetInsertSQL() override;
+    QList<TBoundStatement> GetUpdateSQL() override;
+    QList<TBoundStatement> GetInvalidateSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     QString GetTypeCaption() override { return StockTypeCaption(QStringLiteral("调拨")); }
     QVariant GetViewContent() override;
@@ -91,7 +91,7 @@ protected:
     }
 
 private:
-    QStringList stockRows();
+    QList<TBoundStatement> stockRows();
     TKeptLookup<IStoreRoomElement> from_, to_;
     std::optional<Currency> cost_, sale_;
 };

@@ -108,15 +108,15 @@ Ref<IEditDialog> TQuotationElement::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QString TQuotationElement::GetInvalidateSQL()
+QList<TBoundStatement> TQuotationElement::GetInvalidateSQL()
 {
-    return Format(QStringLiteral("update  VQuotation set Status=%1:d,ModifiedTime=%2:s Where IID=%0:s;"),
-                  {GuidToSQL(GetID()), vsInvalidDraft, NowSQL()});
+    return {{QStringLiteral("update VQuotation set Status=$1,ModifiedTime=%1 Where IID=$2").arg(NowSQL()),
+             {int(vsInvalidDraft), QVariant::fromValue(GetID())}}};
 }
 
-QString TQuotationElement::GetDeleteSQL()
+QList<TBoundStatement> TQuotationElement::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete From VQuotation where IID=%0:s;"), {GuidToSQL(GetID())});
+    return {{QStringLiteral("delete From VQuotation where IID=$1"), {QVariant::fromValue(GetID())}}};
 }
 
 bool TQuotationElement::IsSNTaken(const QString &number)
@@ -126,9 +126,12 @@ bool TQuotationElement::IsSNTaken(const QString &number)
         return false;
     QVariant v;
     // Only a number the unique index holds can refuse this one.
-    conn->QueryValueOrNull(Format(QStringLiteral("select Count(*) From VQuotation where %0:s and IID<>%1:s"),
-                                  {NumberIsSQL(conn->GetDialect(), QuoteStr(number)), GuidToSQL(GetID())}),
-                           v);
+    if (conn->QueryBoundValue(
+            {Format(QStringLiteral("select Count(*) From VQuotation where %0:s and IID<>$2"),
+                    {NumberIsSQL(conn->GetDialect(), QStringLiteral("$1"))}),
+             {number, QVariant::fromValue(GetID())}},
+            v) != S_OK)
+        return false;
     return v.toLongLong() > 0;
 }
 

@@ -39,8 +39,8 @@ public:
     int GetActionsForStatus(int status) override;
     // Stored with the table's default status; its number never changes once stored.
     const TDocColumns &Columns() override { return QuotationColumns(); }
-    QString GetInvalidateSQL() override;
-    QString GetDeleteSQL() override;
+    QList<TBoundStatement> GetInvalidateSQL() override;
+    QList<TBoundStatement> GetDeleteSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     bool CanDelete(QString &reason) override;
     QString GetTypeCaption() override { return QStringLiteral("报价单"); }

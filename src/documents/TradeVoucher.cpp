@@ -193,31 +193,18 @@ Ref<IEditDialog> TTradeVoucher::CreateEditor()
 
 // ---- Statements ---------------------------------------------------------------------------------
 
-QStringList TTradeVoucher::postingTail(QList<TBoundStatement> *stockRows)
+QList<TBoundStatement> TTradeVoucher::postingTail()
 {
-    QStringList out;
-    auto book = GetAccountBook();
-    auto zq = query<IZqAccountBookElement>(book);
-    QString stock;
-    if (zq && stockRows)
-        zq->BuildStockRows(kind_.In, postingLines().get(), GetHref(), StoreRoomIID, PartnerIID, VrDate,
-                           *stockRows);
-    else if (zq && (kind_.In ? zq->BuildStockInSQL(postingLines().get(), GetHref(), StoreRoomIID, PartnerIID,
-                                                   VrDate, stock)
-                             : zq->BuildStockOutSQL(postingLines().get(), GetHref(), StoreRoomIID, PartnerIID,
-                                                    VrDate, stock)))
-        out << stock;
-    if (!FirstMoney.isZero()) {
-        const Guid g = Guid::create();
-        out << Format(
-            QStringLiteral("insert into %10:s(IID,Comments,SN,VrDate,Status, %11:s, PayStyle,Amount,UseFor,"
-                           "ComeFrom) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,%8:s,%9:s);"),
-            {GuidToSQL(g), QuoteStr(Format(kind_.MoneyMadeText, {SN})),
-             QuoteStr(NextNumberIn(kind_.MoneyTable)), DateTimeToSQL(VrDate), QStringLiteral("0"),
-             GuidToSQL(PartnerIID), QuoteStr(QStringLiteral("现金")), MoneyToSQL(FirstMoney),
-             QuoteStr(QStringLiteral("配件款")), QuoteStr(GetHref()), kind_.MoneyTable, kind_.PartnerColumn});
-        out << NewLogSQLFor(g);
-    }
+    QList<TBoundStatement> out;
+    auto zq = query<IZqAccountBookElement>(GetAccountBook());
+    if (!FirstMoney.isZero())
+        out << GeneratedMoneyDocument(kind_.MoneyTable, kind_.PartnerColumn, PartnerIID,
+                                      Format(kind_.MoneyMadeText, {SN}), NextNumberIn(kind_.MoneyTable),
+                                      FirstMoney, QStringLiteral("配件款"));
+    QList<TBoundStatement> rows;
+    if (zq &&
+        zq->BuildStockRows(kind_.In, postingLines().get(), GetHref(), StoreRoomIID, PartnerIID, VrDate, rows))
+        out << rows;
     return out;
 }
 
@@ -236,63 +223,46 @@ bool TTradeVoucher::savesPosting(bool update) const
     return Status == vsPosted && (!update || storedStatus_ == vsDraft);
 }
 
-QString TTradeVoucher::saveText(bool update)
+QList<TBoundStatement> TTradeVoucher::saveStatements(bool update)
 {
-    auto header = [&] { return update ? HeaderUpdateSQL() : HeaderInsertSQL(); };
-    if (Status == vsDraft)
-        return JoinStatements({header()});
-    if (savesPosting(update))
-        return JoinStatements(QStringList{header()} + postingTail(nullptr));
-    return {};
-}
-
-QString TTradeVoucher::GetInsertSQL()
-{
-    return saveText(false);
-}
-
-QString TTradeVoucher::GetUpdateSQL()
-{
-    return saveText(true);
-}
-
-bool TTradeVoucher::SaveStatements(bool update, QString &text, QList<TBoundStatement> &bound)
-{
-    // Every statement bound, in the order of the text: the header, what the posting adds, its
-    // stock rows.
-    text.clear();
-    bound.clear();
+    // The header, what the posting adds, its stock rows.
     const bool posting = savesPosting(update);
     if (Status != vsDraft && !posting)
-        return true;
-    bound << (update ? HeaderUpdateBound() : HeaderInsertBound());
-    if (posting) {
-        QList<TBoundStatement> stockRows;
-        for (const QString &statement : postingTail(&stockRows))
-            bound << TBoundStatement{statement, {}};
-        bound << stockRows;
-    }
-    return true;
+        return {};
+    QList<TBoundStatement> out{update ? HeaderUpdateBound() : HeaderInsertBound()};
+    if (posting)
+        out << postingTail();
+    return out;
 }
 
-QString TTradeVoucher::GetInvalidateSQL()
+QList<TBoundStatement> TTradeVoucher::GetInsertSQL()
+{
+    return saveStatements(false);
+}
+
+QList<TBoundStatement> TTradeVoucher::GetUpdateSQL()
+{
+    return saveStatements(true);
+}
+
+QList<TBoundStatement> TTradeVoucher::GetInvalidateSQL()
 {
     const int to = VoidedStatusOf(Status);
     if (!to)
         return {};
-    QStringList out;
-    out << Format(QStringLiteral("update  %0:s set Status=%1:d,ModifiedTime=%2:s Where IID=%3:s;"),
-                  {kind_.Table, to, NowSQL(), GuidToSQL(GetID())});
+    QList<TBoundStatement> out{
+        {QStringLiteral("update %1 set Status=$1,ModifiedTime=%2 Where IID=$2").arg(kind_.Table, NowSQL()),
+         {to, QVariant::fromValue(GetID())}}};
     if (Status != vsDraft) {
-        const QString path = QuoteStr(GetHref());
-        out << Format(QStringLiteral("delete From %0:s where ComeFrom=%1:s;"), {kind_.StockTable, path});
-        out << Format(
-            QStringLiteral("update %5:s set Status=%1:d,Comments=%4:s where ComeFrom=%0:s  and Status in "
-                           "(%2:d,%3:d);"),
-            {path, vsInvalidPosted, vsPosted, vsRechecked, QuoteStr(Format(kind_.MoneyVoidText, {SN})),
-             kind_.MoneyTable});
+        const QString path = GetHref();
+        out.append({QStringLiteral("delete From %1 where ComeFrom=$1").arg(kind_.StockTable), {path}});
+        out.append(
+            {QStringLiteral("update %1 set Status=$1,Comments=$2 where ComeFrom=$3 and Status in ($4,$5)")
+                 .arg(kind_.MoneyTable),
+             {int(vsInvalidPosted), Format(kind_.MoneyVoidText, {SN}), path, int(vsPosted),
+              int(vsRechecked)}});
     }
-    return JoinStatements(out);
+    return out;
 }
 
 // ---- Derived values -----------------------------------------------------------------------------
@@ -310,9 +280,11 @@ Currency TTradeVoucher::GetMoneySum()
     if (!c)
         return {};
     QVariant v;
-    c->QueryValueOrNull(Format(QStringLiteral("select %0:s From %1:s where ComeFrom=%2:s;"),
-                               {kind_.PaidColumn, kind_.PaidView, QuoteStr(GetHref())}),
-                        v);
+    if (c->QueryBoundValue(
+            {QStringLiteral("select %1 From %2 where ComeFrom=$1").arg(kind_.PaidColumn, kind_.PaidView),
+             {GetHref()}},
+            v) != S_OK)
+        v = QVariant();
     return VariantToCurrency(v);
 }
 
@@ -461,26 +433,20 @@ int TTradeVoucher::AdjustVrPrice()
     QString note;
     if (!RunAdjustPriceDialog(book.get(), WareAmount, newPrice, note))
         return 1;
-    const Currency d = WareAmount - newPrice;
-    const QString change = d > Currency() ? Format(QStringLiteral("OddChange+%s"), {MoneyToSQL(d)})
-                                          : Format(QStringLiteral("OddChange-%s"), {MoneyToSQL(-d)});
     // Only a document that is still posted and as it was read is changed: the change of OddChange
     // is worked out from the amount read, so an adjustment made meanwhile at another desk would
     // be counted twice. A Null remark takes the note alone.
-    const QString update =
-        Format(QStringLiteral("update  %4:s set ModifiedTime=%5:s,WareAmount =%1:s,OddChange =%2:s,"
-                              "Comments =coalesce(Comments,'')||%3:s Where IID=%0:s and Status=0 and "
-                              "ModifiedTime=%6:s;"),
-               {GuidToSQL(GetID()), MoneyToSQL(newPrice), change, QuoteStr(note), kind_.Table, NowSQL(),
-                DateTimeToSQL(ModifiedTime)});
+    const TBoundStatement update{
+        QStringLiteral("update %1 set ModifiedTime=%2,WareAmount=$1,OddChange=OddChange+$2,"
+                       "Comments=coalesce(Comments,'')||$3 Where IID=$4 and Status=0 and ModifiedTime=$5")
+            .arg(kind_.Table, NowSQL()),
+        {QVariant::fromValue(newPrice), QVariant::fromValue(WareAmount - newPrice), note,
+         QVariant::fromValue(GetID()), QVariant::fromValue(ModifiedTime)}};
     auto user = LoginUserOf(self);
-    const QString log =
-        Format(QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
-                              "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-               {GuidToSQL(Guid::create()), GuidToSQL(GetID()), QuoteStr(note),
-                QuoteStr(user ? user->GetWideUserName() : QString()),
-                GuidToSQL(user ? user->GetID() : GUID_NULL), GuidToSQL(GetManagerID())});
-    switch (RunGuardedBatch(conn.get(), {{TBatchStep::MustChange, update}, {TBatchStep::Run, log}})) {
+    const TBoundStatement log =
+        AddCommentStatement(Guid::create(), GetID(), note, user.get(), GetManagerID());
+    switch (RunGuardedBatch(
+        conn.get(), {TBatchStep::Of(TBatchStep::MustChange, update), TBatchStep::Of(TBatchStep::Run, log)})) {
     case TBatchOutcome::Done:
         break;
     case TBatchOutcome::Changed:

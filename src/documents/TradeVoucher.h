@@ -70,9 +70,9 @@ struct TTradeKind
 // The header columns of the kind's documents.
 const TDocColumns &TradeColumns(const TTradeKind &kind);
 
-class TTradeVoucher : public TKindVoucher, public IAdjustVrPriceAble, public IBoundSave
+class TTradeVoucher : public TKindVoucher, public IAdjustVrPriceAble
 {
-    ZQ_INTERFACES(TKindVoucher, IAdjustVrPriceAble, IBoundSave)
+    ZQ_INTERFACES(TKindVoucher, IAdjustVrPriceAble)
 public:
     explicit TTradeVoucher(const TTradeKind &kind) : kind_(kind) {}
     Guid GetID() override { return TKindVoucher::GetID(); }
@@ -84,13 +84,11 @@ public:
     HResult BeforeSave() override;
     // Every status change may add or take back stock rows: the parts' cached figures go with it.
     void SetStatus(int status) override;
-    QString GetInsertSQL() override;
+    QList<TBoundStatement> GetInsertSQL() override;
     QStringList TablesNumberedWith() override;
-    QString GetUpdateSQL() override;
-    // The stock rows of a posting go apart, with their values.
-    bool SaveStatements(bool update, QString &text, QList<TBoundStatement> &bound) override;
-    QString GetRedSQL() override { return {}; }
-    QString GetInvalidateSQL() override;
+    QList<TBoundStatement> GetUpdateSQL() override;
+    QList<TBoundStatement> GetRedSQL() override { return {}; }
+    QList<TBoundStatement> GetInvalidateSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     bool CanDelete(QString &reason) override;
     QString GetTypeCaption() override;
@@ -156,11 +154,11 @@ protected:
     Ref<IWareSet> SavedLines(const TDocColumn &) override { return postingLines(); }
 
 private:
-    // The stock rows (into stockRows when given, else in the text), the money document and its log.
-    QStringList postingTail(QList<TBoundStatement> *stockRows);
+    // The money document and its log, then the stock rows.
+    QList<TBoundStatement> postingTail();
     // Whether the save posts: it then writes the posting tail after the header.
     bool savesPosting(bool update) const;
-    QString saveText(bool update);
+    QList<TBoundStatement> saveStatements(bool update);
     Ref<IWareSet> postingLines() { return ParsedLines(Lines(), kind_.LineKind); }
     const TTradeKind &kind_;
     TKeptLookup<IOrganise> partner_;

@@ -107,16 +107,18 @@ public:
             return std::nullopt;
         const int first = at - at % kBlock, last = std::min(n, first + kBlock);
         std::vector<Guid> ids;
-        QStringList literals;
+        QList<Guid> block;
         for (int r = first; r < last; ++r) {
             ids.push_back(stored.GuidAt(r, idColumn));
-            literals << conn->GuidToSQL(ids.back());
+            block << ids.back();
         }
-        const QString sql = Format(QStringLiteral("select IID,%0:s from %1:s where IID in (%2:s);"),
-                                   {list_->laterNames_.join(QLatin1Char(',')), list_->Kind().Table,
-                                    literals.join(QLatin1Char(','))});
+        const TBoundStatement lines{
+            QStringLiteral("select IID,%1 from %2 where %3")
+                .arg(list_->laterNames_.join(QLatin1Char(',')), list_->Kind().Table,
+                     conn->GetDialect().InGuidsSQL(QStringLiteral("IID"), QStringLiteral("$1"))),
+            {QVariant::fromValue(block)}};
         try {
-            Ref<IRecordset> r = conn->OpenRecordset(sql);
+            Ref<IRecordset> r = conn->OpenBoundRecordset(lines);
             for (; r && !r->Eof(); r->Next()) {
                 QVariantList values;
                 for (int i = 1; i < r->FieldCount(); ++i)

@@ -160,16 +160,16 @@ const TDocColumns &InvoiceColumns(const TInvoiceKind &kind)
     return kind.Purchase ? purchase : sale;
 }
 
-QString TInvoiceVoucher::GetInvalidateSQL()
+QList<TBoundStatement> TInvoiceVoucher::GetInvalidateSQL()
 {
     const int to = VoidedStatusOf(Status);
     if (!to)
         return {};
-    return Format(QStringLiteral("update  %0:s set Status=%1:d  Where IID=%2:s and Status in (-1,0,1) ;"),
-                  {kind_.Table, to, GuidToSQL(GetID())});
+    return {{QStringLiteral("update %1 set Status=$1 Where IID=$2 and Status in ($3,$4,$5)").arg(kind_.Table),
+             {to, QVariant::fromValue(GetID()), int(vsDraft), int(vsPosted), int(vsRechecked)}}};
 }
 
-QString TInvoiceVoucher::GetRedSQL()
+QList<TBoundStatement> TInvoiceVoucher::GetRedSQL()
 {
     auto book = GetAccountBook();
     if (!book || (Status != vsPosted && Status != vsRechecked))
@@ -182,15 +182,15 @@ QString TInvoiceVoucher::GetRedSQL()
     red->Amount = -Amount;
     red->VrDate = book->GetBusinessDate().dateOf();
     red->Comments = QStringLiteral("红字反冲");
-    const QString log = NewLogSQLFor(red->GetID());
-    if (log.isEmpty())
+    const TBoundStatement log = NewLogSQLFor(red->GetID());
+    if (log.Sql.isEmpty())
         return {};
     // The guard of the transition has already made sure the invoice still has its status; this
     // condition keeps the update harmless if it is ever run alone.
-    return JoinStatements(
-        {Format(QStringLiteral("update  %0:s set Status=%1:d Where IID=%2:s and Status in (0,1);"),
-                {kind_.Table, int(vsRedSource), GuidToSQL(GetID())}),
-         red->GetInsertSQL(), log});
+    return QList<TBoundStatement>{
+               {QStringLiteral("update %1 set Status=$1 Where IID=$2 and Status in ($3,$4)").arg(kind_.Table),
+                {int(vsRedSource), QVariant::fromValue(GetID()), int(vsPosted), int(vsRechecked)}}} +
+           red->GetInsertSQL() + QList<TBoundStatement>{log};
 }
 
 Ref<IEditDialog> TInvoiceVoucher::CreateEditor()

@@ -44,11 +44,11 @@ public:
     void ClearFields() override;
     const TDocColumns &Columns() override { return InvoiceColumns(kind_); }
     // A stored invoice is never rewritten.
-    QString GetUpdateSQL() override { return {}; }
-    QString GetInvalidateSQL() override;
+    QList<TBoundStatement> GetUpdateSQL() override { return {}; }
+    QList<TBoundStatement> GetInvalidateSQL() override;
     // Marks the invoice reversed and stores its red copy: same number and counterpart, the
     // amount negated, dated on the business date, with its creation log row.
-    QString GetRedSQL() override;
+    QList<TBoundStatement> GetRedSQL() override;
     Ref<IEditDialog> CreateEditor() override;
     QString GetTypeCaption() override { return kind_.TypeCaption; }
     QVariant GetViewContent() override;

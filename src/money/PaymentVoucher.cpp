@@ -38,35 +38,31 @@ void AddPaymentColumns(TDocColumns &columns, bool termsSelected)
             << term(C::Of("AcceptDateToo", &P::AcceptDateToo)) << C::Of("Amount", &P::Amount).NotUpdated();
 }
 
-QString TPaymentVoucher::GetInsertSQL()
+QList<TBoundStatement> TPaymentVoucher::GetInsertSQL()
 {
     if (Status != vsPosted && Status != vsRedCopy)
         return {};
-    return HeaderInsertSQL();
+    return {HeaderInsertBound()};
 }
 
-QString TPaymentVoucher::GetUpdateSQL()
+QList<TBoundStatement> TPaymentVoucher::GetUpdateSQL()
 {
     // Only a stored draft is written again: by its form (still a draft) or by its posting. The
     // condition keeps any other row as it is.
     if (Status != vsDraft && Status != vsPosted)
         return {};
-    return HeaderUpdateSQL(Format(QStringLiteral(" and Status=%d"), {int(vsDraft)}));
+    return {HeaderUpdateBound(int(vsDraft))};
 }
 
-QString TPaymentVoucher::GetInvalidateSQL()
+QList<TBoundStatement> TPaymentVoucher::GetInvalidateSQL()
 {
     const int to = VoidedStatusOf(Status);
     if (!to)
         return {};
-    const QString guard = QStringLiteral(" and Status in (-1,0,1);");
-    if (payment_.VoidStampsTime)
-        return Format(QStringLiteral("update  %0:s set Status=%1:d,ModifiedTime=%2:s Where IID=%3:s"),
-                      {payment_.Table, to, NowSQL(), GuidToSQL(GetID())}) +
-               guard;
-    return Format(QStringLiteral("update  %0:s set Status=%1:d  Where IID=%2:s"),
-                  {payment_.Table, to, GuidToSQL(GetID())}) +
-           guard;
+    const QString stamp = payment_.VoidStampsTime ? QStringLiteral(",ModifiedTime=") + NowSQL() : QString();
+    return {{QStringLiteral("update %1 set Status=$1%2 Where IID=$2 and Status in ($3,$4,$5)")
+                 .arg(payment_.Table, stamp),
+             {to, QVariant::fromValue(GetID()), int(vsDraft), int(vsPosted), int(vsRechecked)}}};
 }
 
 QString TPaymentVoucher::GetTypeCaption()

@@ -32,11 +32,11 @@ public:
 
     void ClearFields() override;
     // Stored posted (or as a red copy), never as a draft.
-    QString GetInsertSQL() override;
+    QList<TBoundStatement> GetInsertSQL() override;
     // A draft's columns its kind updates; nothing once posted.
-    QString GetUpdateSQL() override;
-    QString GetRedSQL() override { return {}; }
-    QString GetInvalidateSQL() override;
+    QList<TBoundStatement> GetUpdateSQL() override;
+    QList<TBoundStatement> GetRedSQL() override { return {}; }
+    QList<TBoundStatement> GetInvalidateSQL() override;
     QString GetTypeCaption() override;
 
     Guid GetManagerID() override { return payment_.Manager; }

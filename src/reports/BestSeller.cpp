@@ -68,14 +68,14 @@ std::optional<int> TPeriodQuantities::Of(const Guid &ware, TSalesPeriod period, 
         Range(period, first, last);
         // The same rows the part counts for itself: its receipts, or its sales, of the period in
         // every room.
-        const QString sql =
-            Format(QStringLiteral("select WareIID, Sum(Amount) from %0:s where %1:s group by WareIID;"),
-                   {sold ? QStringLiteral("RWareOut") : QStringLiteral("RWareIn"),
-                    conn->BetweenDatesSQL(QStringLiteral("VrDate"), first, last) +
-                        (sold ? QStringLiteral(" and ") + SalesIssueRowsSQL() : QString())});
+        TBoundStatement sums;
+        sums.Sql = Format(QStringLiteral("select WareIID, Sum(Amount) from %0:s where %1:s group by WareIID"),
+                          {sold ? QStringLiteral("RWareOut") : QStringLiteral("RWareIn"),
+                           BetweenDatesBound(QStringLiteral("VrDate"), first, last, sums.Values) +
+                               (sold ? QStringLiteral(" and ") + SalesIssueRowsSQL() : QString())});
         QHash<Guid, int> values;
         try {
-            Ref<IRecordset> rs = conn->OpenRecordset(sql);
+            Ref<IRecordset> rs = conn->OpenBoundRecordset(sums);
             if (!rs) {
                 failed_[s] = true;
                 return std::nullopt;

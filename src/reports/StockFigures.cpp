@@ -44,12 +44,6 @@ Ref<ISqlDataConn> TStockFigures::conn()
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
-QString TStockFigures::guidSql(const Guid &id)
-{
-    auto c = conn();
-    return c ? c->GuidToSQL(id) : QString();
-}
-
 bool TStockFigures::readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2)
 {
     auto c = conn();
@@ -180,13 +174,13 @@ Currency TStockFigures::missingPrice(bool readInFull, const Guid &ware, Currency
     return part ? (part.get()->*own)() : Currency();
 }
 
-void TStockFigures::readQuantities(const QString &sql, IntMap &out)
+void TStockFigures::readQuantities(const TBoundStatement &query, IntMap &out)
 {
     auto c = conn();
     if (!c)
         return;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(sql);
+        Ref<IRecordset> rs = c->OpenBoundRecordset(query);
         for (; rs && !rs->Eof(); rs->Next())
             out.insert(VariantToGuid(rs->Value(0)), VariantToQuantity(rs->Value(1)));
     } catch (const std::exception &e) {
@@ -209,14 +203,13 @@ void TStockFigures::loadWares()
     if (!c)
         return;
     // A room's list reads only the parts that were ever in that room.
-    const QString where = room_.isNull()
-                              ? QString()
-                              : Format(QStringLiteral(" where IID in (select WareIID from RWareStock where "
-                                                      "StoreRoomIID=%0:s)"),
-                                       {guidSql(room_)});
+    TBoundStatement wares{QStringLiteral("select %1 From EWare").arg(WareColumns), {}};
+    if (!room_.isNull()) {
+        wares.Sql += QStringLiteral(" where IID in (select WareIID from RWareStock where StoreRoomIID=$1)");
+        wares.Values << QVariant::fromValue(room_);
+    }
     try {
-        Ref<IRecordset> rs =
-            c->OpenRecordset(Format(QStringLiteral("select %0:s From EWare%1:s;"), {WareColumns, where}));
+        Ref<IRecordset> rs = c->OpenBoundRecordset(wares);
         Ref<IRecordsetText> text = query<IRecordsetText>(rs);
         const auto guidOf = [&](int column) {
             if (QByteArrayView bytes; text && text->TextBytes(column, bytes))
@@ -569,14 +562,16 @@ void TStockFigures::loadMonth()
         return;
     TDateRange month;
     MonthRange(book_->GetBusinessDate(), month);
-    const QString range = c->BetweenDatesSQL(QStringLiteral("VrDate"), month.Start, month.End - 1.0 / 86400);
     for (const auto &[table, out] : {std::pair{QStringLiteral("RWareIn"), &*monthIn_},
-                                     std::pair{QStringLiteral("RWareOut"), &*monthOut_}})
-        readQuantities(
-            Format(QStringLiteral("select WareIID, Sum(Amount) from %0:s where StoreRoomIID=%1:s and %2:s "
-                                  "group by WareIID;"),
-                   {table, guidSql(room_), range}),
-            *out);
+                                     std::pair{QStringLiteral("RWareOut"), &*monthOut_}}) {
+        TBoundStatement sums{{}, {QVariant::fromValue(room_)}};
+        const QString range =
+            BetweenDatesBound(QStringLiteral("VrDate"), month.Start, month.End - 1.0 / 86400, sums.Values);
+        sums.Sql = QStringLiteral(
+                       "select WareIID, Sum(Amount) from %1 where StoreRoomIID=$1 and %2 group by WareIID")
+                       .arg(table, range);
+        readQuantities(sums, *out);
+    }
 }
 
 int TStockFigures::MonthIn(const Guid &ware)
@@ -601,16 +596,19 @@ void TStockFigures::loadOutHistory()
         return;
     const TDateTime d = book_->GetBusinessDate();
     QStringList sums;
+    TBoundStatement history;
     for (int k = 0; k < 3; ++k) {
         const TDateTime last = addMonths(d, -k);
         const TDateTime first = addMonths(last, -1);
-        sums << Format(QStringLiteral("sum(case when %0:s then Amount else 0 end)"),
-                       {c->BetweenDatesSQL(QStringLiteral("VrDate"), first, last)});
+        sums << QStringLiteral("sum(case when %1 then Amount else 0 end)")
+                    .arg(BetweenDatesBound(QStringLiteral("VrDate"), first, last, history.Values));
     }
+    history.Values << QVariant::fromValue(room_);
+    history.Sql = QStringLiteral("select WareIID, %1 from RWareOut where StoreRoomIID=$%2 group by WareIID")
+                      .arg(sums.join(QStringLiteral(", ")))
+                      .arg(history.Values.size());
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(Format(
-            QStringLiteral("select WareIID, %0:s from RWareOut where StoreRoomIID=%1:s group by WareIID;"),
-            {sums.join(QStringLiteral(", ")), guidSql(room_)}));
+        Ref<IRecordset> rs = c->OpenBoundRecordset(history);
         for (; rs && !rs->Eof(); rs->Next())
             outHistory_->insert(VariantToGuid(rs->Value(0)),
                                 {VariantToQuantity(rs->Value(1)), VariantToQuantity(rs->Value(2)),

@@ -97,7 +97,6 @@ private:
     using IntMap = QHash<Guid, int>;
 
     Ref<ISqlDataConn> conn();
-    QString guidSql(const Guid &id);
     // One row per part: (WareIID, value).
     // False when the statement failed: the parts then compute their own figures.
     bool readCurrencies(const QString &sql, CurrencyMap &out, bool roundTo2);
@@ -114,7 +113,7 @@ private:
     // parts: see ensureRead.
     bool loadReceipts(const QList<Guid> *parts);
     void needReceipts(const Guid &ware);
-    void readQuantities(const QString &sql, IntMap &out);
+    void readQuantities(const TBoundStatement &query, IntMap &out);
     void loadWares();
     // The stored row of a part; -1 when it has none.
     int wareRowOf(const Guid &id);

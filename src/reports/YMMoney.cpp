@@ -178,11 +178,11 @@ TFunds TAdvYMMoneyElement::Funds() const
     return {FUNDS - moved, RAmount, PAmount, JAmount, CAmount};
 }
 
-QString TAdvYMMoneyElement::monthCondition(ISqlDataConn *conn, const QString &column)
+QString TAdvYMMoneyElement::monthCondition(const QString &column, QVariantList &values)
 {
     TDateRange range;
     MonthRange(TDateTime::encode(Year, Month, 1).value_or(TDateTime()), range);
-    return conn->BetweenDatesSQL(column, range.Start, range.End - 1.0 / 86400);
+    return BetweenDatesBound(column, range.Start, range.End - 1.0 / 86400, values);
 }
 
 QString TAdvYMMoneyElement::BestSellersTable()
@@ -193,14 +193,15 @@ QString TAdvYMMoneyElement::BestSellersTable()
     if (!zq || !conn)
         return QStringLiteral("Err");
     // Sales issue rows by business date, as the monthly figures count them.
-    const QString sql = Format(QStringLiteral("SELECT WareIID, Sum(Amount) AS Amount\r\nFROM RWareOut\r\n"
-                                              "WHERE (%0:s) AND %1:s\r\nGROUP BY WareIID\r\n"
-                                              "ORDER BY Sum(Amount) DESC, WareIID %2:s;"),
-                               {monthCondition(conn.get(), QStringLiteral("VrDate")), SalesIssueRowsSQL(),
-                                conn->GetDialect().LimitSQL(3)});
+    TBoundStatement best;
+    best.Sql = Format(QStringLiteral("SELECT WareIID, Sum(Amount) AS Amount\r\nFROM RWareOut\r\n"
+                                     "WHERE (%0:s) AND %1:s\r\nGROUP BY WareIID\r\n"
+                                     "ORDER BY Sum(Amount) DESC, WareIID %2:s"),
+                      {monthCondition(QStringLiteral("VrDate"), best.Values), SalesIssueRowsSQL(),
+                       conn->GetDialect().LimitSQL(3)});
     Ref<IInterfaceList> parts = newInterfaceList();
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(best);
         if (!rs)
             return QStringLiteral("Err");
         for (; !rs->Eof() && parts->GetCount() < 3; rs->Next())
@@ -222,14 +223,15 @@ QString TAdvYMMoneyElement::BestPayersTable()
     Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!zq || !conn)
         return QStringLiteral("Err");
-    const QString sql =
+    TBoundStatement best;
+    best.Sql =
         Format(QStringLiteral("SELECT Customer_IID\r\nFROM %0:s\r\nWHERE (%1:s)\r\nGROUP BY Customer_IID\r\n"
-                              "ORDER BY Sum(Amount) DESC, Customer_IID %2:s;"),
+                              "ORDER BY Sum(Amount) DESC, Customer_IID %2:s"),
                {conn->GetDialect().SavedQuerySQL(QStringLiteral("Fn_AllReceiveMoney")),
-                monthCondition(conn.get(), QStringLiteral("VrDate")), conn->GetDialect().LimitSQL(3)});
+                monthCondition(QStringLiteral("VrDate"), best.Values), conn->GetDialect().LimitSQL(3)});
     Ref<IInterfaceList> customers = newInterfaceList();
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(best);
         if (!rs)
             return QStringLiteral("Err");
         for (; !rs->Eof(); rs->Next())

@@ -122,7 +122,7 @@ public:
 
 private:
     // The condition on a date column over the whole month.
-    QString monthCondition(ISqlDataConn *conn, const QString &column);
+    QString monthCondition(const QString &column, QVariantList &values);
     std::shared_ptr<TMonthProfits> profits_;
 };
 

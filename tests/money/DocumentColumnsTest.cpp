@@ -273,9 +273,13 @@ protected:
 class DocumentColumnsTest : public LinesTest
 {
 protected:
+    // The statements with their values written in, as the record holds them.
     QString sqlOf(TKindVoucher *d, bool insert)
     {
-        return normalisedBatch(insert ? d->GetInsertSQL() : d->GetUpdateSQL());
+        QStringList texts;
+        for (const TBoundStatement &s : insert ? d->GetInsertSQL() : d->GetUpdateSQL())
+            texts << InlineValues(conn->GetDialect(), s);
+        return normalisedBatch(texts.join(u';'));
     }
 
     // The statements of each kind's fixed document, keyed "<engine> <kind> <step>".
@@ -338,9 +342,8 @@ protected:
                         values << r->Value(i);
             };
             rowOf(before);
-            if (const QString again = loaded->GetUpdateSQL(); !again.isEmpty()) {
-                int changed = 0;
-                EXPECT_EQ(conn->ExecuteSQL(again, changed), S_OK);
+            if (const QList<TBoundStatement> again = loaded->GetUpdateSQL(); !again.isEmpty()) {
+                EXPECT_EQ(conn->ExecuteBound(again), S_OK);
             }
             rowOf(after);
             EXPECT_EQ(before, after);

@@ -31,7 +31,7 @@ TEST_P(MoneyTest, StoredPostedVoidedAndListed)
     EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(r->GetID()))), 1);
     // Once posted it is not written again: the draft's update finds no row.
     int changed = -1;
-    ASSERT_EQ(conn->ExecuteSQL(r->GetUpdateSQL(), changed), S_OK);
+    ASSERT_EQ(conn->ExecuteBoundSQL(r->GetUpdateSQL().value(0), changed), S_OK);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(r->GetTypeCaption(), QStringLiteral("现金收款"));
     EXPECT_TRUE(r->GetPageHtml().contains(QStringLiteral("2.5万")));

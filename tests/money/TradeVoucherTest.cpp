@@ -100,7 +100,7 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
         ASSERT_EQ(d->GetRecheckOp()->Recheck(true), S_OK);
         EXPECT_EQ(d->Status, 1);
         EXPECT_EQ(d->GetAllowedActions(), 16);
-        EXPECT_EQ(d->GetRecheckSQL(), QString());
+        EXPECT_TRUE(d->GetRecheckSQL().isEmpty());
         ASSERT_EQ(d->GetUncheckOp()->UnCheck(true), S_OK);
         EXPECT_EQ(d->Status, 0);
 
@@ -298,7 +298,7 @@ TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
         ASSERT_EQ(c.doc->VoucherOp()->Save(true), S_OK) << c.moneyTable;
         EXPECT_LE(TPgConnection::Exchanges() - before, 3) << c.moneyTable;
         // What came back is the stored row: the next check of the document finds it unchanged.
-        EXPECT_EQ(count(c.doc->GetUnchangedCountSQL()), 1) << c.moneyTable;
+        EXPECT_EQ(count(InlineValues(conn->GetDialect(), c.doc->GetUnchangedCountSQL())), 1) << c.moneyTable;
         EXPECT_EQ(c.doc->SN, day + QLatin1String(c.number)) << c.moneyTable;
         EXPECT_EQ(value(QStringLiteral("select SN from %1 where ComeFrom=%2")
                             .arg(QLatin1String(c.moneyTable), conn->QuoteStr(c.doc->GetHref())))
@@ -341,18 +341,18 @@ TEST_P(TradeTest, TheLineTextIsWrittenOnlyWhenItChanged)
             .toString();
     };
     const QString xml = QStringLiteral("WareSetXML");
-    EXPECT_FALSE(d->GetUpdateSQL().contains(xml));
+    EXPECT_FALSE(d->GetUpdateSQL().value(0).Sql.contains(xml));
 
     d->WareSetXML = lines(d->Kind().LineKind, {{partA->GetID(), Currency(4), Currency(8)}});
-    EXPECT_TRUE(d->GetUpdateSQL().contains(xml));
+    EXPECT_TRUE(d->GetUpdateSQL().value(0).Sql.contains(xml));
     ASSERT_EQ(d->VoucherOp()->Save(), S_OK);
     EXPECT_EQ(stored(), d->WareSetXML);
-    EXPECT_FALSE(d->GetUpdateSQL().contains(xml));
+    EXPECT_FALSE(d->GetUpdateSQL().value(0).Sql.contains(xml));
 
     auto read = load<TInStoreRoomElement>(d->GetID());
-    EXPECT_FALSE(read->GetUpdateSQL().contains(xml));
+    EXPECT_FALSE(read->GetUpdateSQL().value(0).Sql.contains(xml));
     read->SetID(Guid::create());
-    EXPECT_TRUE(read->GetUpdateSQL().contains(xml));
+    EXPECT_TRUE(read->GetUpdateSQL().value(0).Sql.contains(xml));
 
     // The posting writes the stock rows of the lines the book holds, and leaves those as they are.
     ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);

@@ -120,11 +120,6 @@ HResult TSampleRecord::BeforeSave()
 
 // ---- TSampleDoc -----------------------------------------------------------------------------
 
-QString TSampleDoc::now()
-{
-    return DateTimeToSQL(TDateTime::now());
-}
-
 void TSampleDoc::SetFieldValue(int column, const QVariant &value)
 {
     if (SetCommonFieldValue(column, value))
@@ -133,83 +128,82 @@ void TSampleDoc::SetFieldValue(int column, const QVariant &value)
         Amount = value.toInt();
 }
 
-QString TSampleDoc::GetInsertSQL()
+QList<TBoundStatement> TSampleDoc::GetInsertSQL()
 {
-    return Format(
-        QStringLiteral("insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,"
-                       "Amount) values (%s,%d,%s,%s,%s,%s,%s,%d);"),
-        {GuidToSQL(GetID()), Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate),
-         DateTimeToSQL(EstablishTime), now(), Amount});
+    return {{QStringLiteral("insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,"
+                            "Amount) values ($1,$2,$3,$4,$5,$6,$7,$8)"),
+             {id(), Status, Comments, SN, QVariant::fromValue(VrDate), QVariant::fromValue(EstablishTime),
+              QVariant::fromValue(TDateTime::now()), Amount}}};
 }
 
-QString TSampleDoc::GetUpdateSQL()
+QList<TBoundStatement> TSampleDoc::GetUpdateSQL()
 {
     if (breakUpdate)
-        return Format(QStringLiteral("update VSample set NoSuchColumn=1 where IID=%s;"),
-                      {GuidToSQL(GetID())});
-    return Format(
-        QStringLiteral("update VSample set Status=%d,Comments=%s,SN=%s,VrDate=%s,Amount=%d,ModifiedTime=%s "
-                       "where IID=%s;"),
-        {Status, QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), Amount, now(), GuidToSQL(GetID())});
+        return {{QStringLiteral("update VSample set NoSuchColumn=1 where IID=$1"), {id()}}};
+    return {
+        {QStringLiteral("update VSample set Status=$1,Comments=$2,SN=$3,VrDate=$4,Amount=$5,ModifiedTime=$6 "
+                        "where IID=$7"),
+         {Status, Comments, SN, QVariant::fromValue(VrDate), Amount, QVariant::fromValue(TDateTime::now()),
+          id()}}};
 }
 
-QString TSampleDoc::GetRedSQL()
+QList<TBoundStatement> TSampleDoc::GetRedSQL()
 {
     const Guid copy = Guid::create();
-    return JoinStatements(
-        {Format(
-             QStringLiteral("update VSample set ModifiedTime=%s,Status=-3 where IID=%s and Status in (0,1);"),
-             {now(), GuidToSQL(GetID())}),
-         Format(QStringLiteral(
-                    "insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount) "
-                    "values (%s,-4,%s,%s,%s,%s,%s,%d);"),
-                {GuidToSQL(copy), QuoteStr(Comments), QuoteStr(SN), DateTimeToSQL(VrDate), now(), now(),
-                 -Amount}),
-         GetAccountBook()->GetNewLogSQL(copy)});
+    const QVariant now = QVariant::fromValue(TDateTime::now());
+    Ref<IAccountElement> user = GetAccountBook()->GetLoginUser();
+    return {{QStringLiteral("update VSample set ModifiedTime=$1,Status=-3 where IID=$2 and Status in (0,1)"),
+             {now, id()}},
+            {QStringLiteral(
+                 "insert into VSample(IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount) "
+                 "values ($1,-4,$2,$3,$4,$5,$6,$7)"),
+             {QVariant::fromValue(copy), Comments, SN, QVariant::fromValue(VrDate), now, now, -Amount}},
+            {QStringLiteral("insert into LNewlog(VIID,UserName,UserIID) values ($1,$2,$3)"),
+             {QVariant::fromValue(copy), user ? user->GetDisplayName() : QString(),
+              QVariant::fromValue(user ? user->GetID() : GUID_NULL)}}};
 }
 
-QString TSampleDoc::GetDeleteSQL()
+QList<TBoundStatement> TSampleDoc::GetDeleteSQL()
 {
-    return Format(QStringLiteral("delete From VSample where IID=%0:s and Status in (%1:d,%2:d);"),
-                  {GuidToSQL(GetID()), -1, -2});
+    return {{QStringLiteral("delete From VSample where IID=$1 and Status in (-1,-2)"), {id()}}};
 }
 
-QString TSampleDoc::GetSelectSQL()
+TBoundStatement TSampleDoc::GetSelectSQL()
 {
-    return Format(QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount "
-                                 "from VSample where IID=%s"),
-                  {GuidToSQL(GetID())});
+    return {QStringLiteral("select IID,Status,Comments,SN,VrDate,EstablishTime,ModifiedTime,Amount "
+                           "from VSample where IID=$1"),
+            {id()}};
 }
 
-QString TSampleDoc::GetInvalidateSQL()
+TBoundStatement TSampleDoc::statusChange(int to, int from)
 {
-    const int to = Status == -1 ? -2 : Status == 0 ? -5 : -6;
-    return Format(QStringLiteral("update VSample set ModifiedTime=%s,Status=%d where IID=%s and Status=%d;"),
-                  {now(), to, GuidToSQL(GetID()), Status});
+    return {QStringLiteral("update VSample set ModifiedTime=$1,Status=$2 where IID=$3 and Status=$4"),
+            {QVariant::fromValue(TDateTime::now()), to, id(), from}};
 }
 
-QString TSampleDoc::GetRecheckSQL()
+QList<TBoundStatement> TSampleDoc::GetInvalidateSQL()
+{
+    return {statusChange(Status == -1 ? -2 : Status == 0 ? -5 : -6, Status)};
+}
+
+QList<TBoundStatement> TSampleDoc::GetRecheckSQL()
 {
     if (Status != 0)
         return {};
-    return Format(
-        QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
-        {GuidToSQL(GetID()), 1, now(), 0});
+    return {statusChange(1, 0)};
 }
 
-QString TSampleDoc::GetUncheckSQL()
+QList<TBoundStatement> TSampleDoc::GetUncheckSQL()
 {
     if (Status != 1)
         return {};
-    return Format(
-        QStringLiteral("update  VSample set ModifiedTime=%2:s,Status=%1:d Where IID=%0:s and Status=%3:d;"),
-        {GuidToSQL(GetID()), 0, now(), 1});
+    return {statusChange(0, 1)};
 }
 
-QString TSampleDoc::GetUnchangedCountSQL()
+TBoundStatement TSampleDoc::GetUnchangedCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From VSample where IID=%0:s and  ModifiedTime=%1:s;"),
-                  {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)});
+    return {QStringLiteral("select Count(*) From VSample where IID=$1 and ModifiedTime=$2"),
+            {id(), QVariant::fromValue(ModifiedTime)}};
 }
 
 // ---- Fixture --------------------------------------------------------------------------------

@@ -66,15 +66,15 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("样单"); }
     QVariant GetViewContent() override { return SN; }
     void SetFieldValue(int column, const QVariant &value) override;
-    QString GetInsertSQL() override;
-    QString GetUpdateSQL() override;
-    QString GetRedSQL() override;
-    QString GetDeleteSQL() override;
-    QString GetSelectSQL() override;
-    QString GetInvalidateSQL() override;
-    QString GetRecheckSQL() override;
-    QString GetUncheckSQL() override;
-    QString GetUnchangedCountSQL() override;
+    QList<TBoundStatement> GetInsertSQL() override;
+    QList<TBoundStatement> GetUpdateSQL() override;
+    QList<TBoundStatement> GetRedSQL() override;
+    QList<TBoundStatement> GetDeleteSQL() override;
+    TBoundStatement GetSelectSQL() override;
+    QList<TBoundStatement> GetInvalidateSQL() override;
+    QList<TBoundStatement> GetRecheckSQL() override;
+    QList<TBoundStatement> GetUncheckSQL() override;
+    TBoundStatement GetUnchangedCountSQL() override;
     Ref<IEditDialog> CreateEditor() override { return {}; }
     Guid GetVoucherTypeID() override { return kSampleDocRight; }
     Guid GetAuthorityID() override { return kSampleDocRight; }
@@ -90,7 +90,9 @@ public:
     int holdItems = 6;
 
 private:
-    QString now();
+    QVariant id() { return QVariant::fromValue(GetID()); }
+    // A status change of the stored document from status from.
+    TBoundStatement statusChange(int to, int from);
 };
 
 // ---- Fixture ----------------------------------------------------------------------------------

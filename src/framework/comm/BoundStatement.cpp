@@ -37,6 +37,14 @@ QString literal(const TSqlDialect &dialect, const QVariant &v)
 
 } // namespace
 
+QString BetweenDatesBound(const QString &column, const TDateTime &first, const TDateTime &second,
+                          QVariantList &values)
+{
+    const bool swap = first >= second;
+    values << QVariant::fromValue(swap ? second : first) << QVariant::fromValue(swap ? first : second);
+    return QStringLiteral(" %1 between $%2 and $%3").arg(column).arg(values.size() - 1).arg(values.size());
+}
+
 QString InlineValues(const TSqlDialect &dialect, const TBoundStatement &statement)
 {
     const QString &sql = statement.Sql;

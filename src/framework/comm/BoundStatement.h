@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "DateTime.h"
+
 namespace zq {
 
 class TSqlDialect;
@@ -16,6 +18,10 @@ struct TBoundStatement
     QString Sql;
     QVariantList Values;
 };
+
+// " column between $n and $n+1" with the two dates added to values, the earlier first.
+QString BetweenDatesBound(const QString &column, const TDateTime &first, const TDateTime &second,
+                          QVariantList &values);
 
 // The statement with its values written in as the dialect's literals, for a caller that needs
 // the text (a batch, a log) and for connections that cannot bind.

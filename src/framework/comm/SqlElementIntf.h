@@ -71,16 +71,17 @@ struct ISQLVoucherElement : ISqlElement
     ZQ_IID(ISqlElement, "{2FF2C6BF-493E-46B4-BA32-51BD643E9BBE}")
     virtual int GetStatus() = 0;
     virtual void SetStatus(int status) = 0;
-    virtual QString GetInsertSQL() = 0;
-    virtual QString GetUpdateSQL() = 0;
-    virtual QString GetRedSQL() = 0;
-    virtual QString GetInvalidateSQL() = 0;
-    virtual QString GetDeleteSQL() = 0;
-    virtual QString GetSelectSQL() = 0;
-    virtual QString GetRecheckSQL() = 0;
-    virtual QString GetUncheckSQL() = 0;
-    virtual QString GetExistsCountSQL() = 0;
-    virtual QString GetUnchangedCountSQL() = 0; // empty: no check
+    // Every statement with its values apart from its text; an empty list: nothing to run.
+    virtual QList<TBoundStatement> GetInsertSQL() = 0;
+    virtual QList<TBoundStatement> GetUpdateSQL() = 0;
+    virtual QList<TBoundStatement> GetRedSQL() = 0;
+    virtual QList<TBoundStatement> GetInvalidateSQL() = 0;
+    virtual QList<TBoundStatement> GetDeleteSQL() = 0;
+    virtual TBoundStatement GetSelectSQL() = 0;
+    virtual QList<TBoundStatement> GetRecheckSQL() = 0;
+    virtual QList<TBoundStatement> GetUncheckSQL() = 0;
+    virtual TBoundStatement GetExistsCountSQL() = 0;
+    virtual TBoundStatement GetUnchangedCountSQL() = 0; // empty text: no check
     virtual Ref<IEditDialog> CreateEditor() = 0;
     virtual Guid GetVoucherTypeID() = 0;
     virtual int GetAllowedActions() = 0;

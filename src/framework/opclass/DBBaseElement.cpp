@@ -12,11 +12,16 @@ namespace zq {
 
 std::optional<qint64> HighestNumber(ISqlDataConn *conn, const QString &sql, const QString &prefix)
 {
+    return HighestNumber(conn, TBoundStatement{sql, {}}, prefix);
+}
+
+std::optional<qint64> HighestNumber(ISqlDataConn *conn, const TBoundStatement &numbers, const QString &prefix)
+{
     if (!conn)
         return std::nullopt;
     qint64 highest = 0;
     try {
-        Ref<IRecordset> rs = conn->OpenRecordset(sql);
+        Ref<IRecordset> rs = conn->OpenBoundRecordset(numbers);
         for (; rs && !rs->Eof(); rs->Next()) {
             const QString text = VarToStr(rs->Value(0));
             if (!text.startsWith(prefix, Qt::CaseInsensitive))

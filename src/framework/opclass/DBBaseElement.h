@@ -184,5 +184,7 @@ private:
 // The code that follows the highest all-digit code of the rows (a Null or unreadable set
 // gives nullopt); exposed for the numbering of documents and records alike.
 std::optional<qint64> HighestNumber(ISqlDataConn *conn, const QString &sql, const QString &prefix);
+std::optional<qint64> HighestNumber(ISqlDataConn *conn, const TBoundStatement &numbers,
+                                    const QString &prefix);
 
 } // namespace zq

@@ -165,13 +165,15 @@ bool TDBVoucher::TakeNumber()
         // one may be taken by another desk before this one commits.
         QVariant v;
         double n = 0;
-        const QString sql =
+        // The number's condition is the unique index's own, so that the index serves the count.
+        const TBoundStatement count{
             fromCounter_
-                ? Format(QStringLiteral("select Count(1) From %0:s where SN=%1:s and IID=%2:s;"),
-                         {autoNumberTable_, QuoteStr(SN), GuidToSQL(GetID())})
-                : Format(QStringLiteral("select Count(1) From %0:s where %1:s and IID<>%2:s;"),
-                         {autoNumberTable_, NumberIsSQL(c->GetDialect(), QuoteStr(SN)), GuidToSQL(GetID())});
-        if (!c || c->QueryValue(sql, v) != S_OK || !CountValue(v, n)) {
+                ? QStringLiteral("select Count(1) From %1 where SN=$1 and IID=$2").arg(autoNumberTable_)
+                : Format(
+                      QStringLiteral("select Count(1) From %0:s where %1:s and IID<>$2"),
+                      {autoNumberTable_, c ? NumberIsSQL(c->GetDialect(), QStringLiteral("$1")) : QString()}),
+            {SN, QVariant::fromValue(GetID())}};
+        if (!c || c->QueryBoundValue(count, v) != S_OK || !CountValue(v, n)) {
             numberFailed_ = true;
             return false;
         }
@@ -265,7 +267,7 @@ std::optional<QString> TDBVoucher::CounterNumber(const QString &table)
     return taken->first().number;
 }
 
-QString TDBVoucher::NumberingSQL()
+TBoundStatement TDBVoucher::NumberingSQL()
 {
     const bool wasFromCounter = fromCounter_;
     fromCounter_ = false;
@@ -277,10 +279,9 @@ QString TDBVoucher::NumberingSQL()
     const QRegularExpressionMatch m = dayNumber.match(SN);
     if (!m.hasMatch())
         return {};
-    return JoinStatements({Format(
-        QStringLiteral("update RDayNumber set Last=%2:s where TableName=%0:s and "
-                       "Prefix=%1:s and Last<%2:s;"),
-        {QuoteStr(GetTableName()), QuoteStr(m.captured(1)), QString::number(m.captured(2).toLongLong())})});
+    const qint64 number = m.captured(2).toLongLong();
+    return {QStringLiteral("update RDayNumber set Last=$1 where TableName=$2 and Prefix=$3 and Last<$4"),
+            {number, GetTableName(), m.captured(1), number}};
 }
 
 void TDBVoucher::SettleNumbers(bool stored)
@@ -303,25 +304,9 @@ void TDBVoucher::SettleNumbers(bool stored)
     SetLastDbError(error.kind, error.text);
 }
 
-QString TDBVoucher::GetExistsCountSQL()
+TBoundStatement TDBVoucher::GetExistsCountSQL()
 {
-    return Format(QStringLiteral("select Count(1) from LNewLog where VIID=%s "), {GuidToSQL(GetID())});
-}
-
-QString TDBVoucher::GetInvalidLogSQL()
-{
-    auto user = LoginUserOf(self());
-    return Format(QStringLiteral("insert into LInValidLog(VIID,UserName,UserIID) values (%0:s,%1:s,%2:s);"),
-                  {GuidToSQL(GetID()), QuoteStr(user ? user->GetUserName() : QString()),
-                   GuidToSQL(user ? user->GetID() : GUID_NULL)});
-}
-
-QString TDBVoucher::GetRecheckLogSQL()
-{
-    auto user = LoginUserOf(self());
-    return Format(QStringLiteral("insert into LRecheckLog(VIID,UserName,UserIID) values (%0:s,%1:s,%2:s);"),
-                  {GuidToSQL(GetID()), QuoteStr(user ? user->GetUserName() : QString()),
-                   GuidToSQL(user ? user->GetID() : GUID_NULL)});
+    return {QStringLiteral("select Count(1) from LNewLog where VIID=$1"), {QVariant::fromValue(GetID())}};
 }
 
 HResult TDBVoucher::CheckExists(ISqlDataConn *, bool &exists)
@@ -330,18 +315,18 @@ HResult TDBVoucher::CheckExists(ISqlDataConn *, bool &exists)
     return S_OK;
 }
 
-QString TDBVoucher::GetStatusGuardSQL(int oldStatus)
+TBoundStatement TDBVoucher::GetStatusGuardSQL(int oldStatus)
 {
     const QString table = GetTableName();
     if (table.isEmpty() || IsNullID())
         return {};
-    const QString where = Format(QStringLiteral("IID=%0:s and Status=%1:d%2:s"),
-                                 {GuidToSQL(GetID()), oldStatus, UnchangedCondition()});
+    TBoundStatement out{{}, {QVariant::fromValue(GetID()), oldStatus}};
+    const QString where = QStringLiteral("IID=$1 and Status=$2") + UnchangedCondition(out.Values);
     // The file engine's write transaction already keeps every other writer out.
-    return SelectDialectSQL(
-        Format(QStringLiteral("select Count(*) From %0:s where %1:s;"), {table, where}),
-        Format(QStringLiteral("select Count(*) From (select 1 From %0:s where %1:s for update) g;"),
-               {table, where}));
+    out.Sql = SelectDialectSQL(
+        QStringLiteral("select Count(*) From %1 where %2").arg(table, where),
+        QStringLiteral("select Count(*) From (select 1 From %1 where %2 for update) g").arg(table, where));
+    return out;
 }
 
 // ---- Logs and creator ---------------------------------------------------------------------
@@ -881,12 +866,12 @@ std::optional<qint64> TDBVoucher::HighestNumberWithPrefix(const QString &prefix,
     // The prefix is digits and hyphens only, so it needs no escaping in the pattern. The status is
     // checked on the rows the number index finds ("+": a book has no statistics, and without them
     // the engine would read every row of those statuses through the status index instead).
-    const QString sql =
+    const TBoundStatement numbers{
         Format(QStringLiteral("select SN From %8:s Where %7:s and +Status in "
                               "(%0:d,%1:d,%2:d,%3:d,%4:d,%5:d,%6:d);"),
-               {-1, 0, 1, -3, -2, -5, -6,
-                NumberLikeSQL(c->GetDialect(), c->QuoteStr(prefix + QStringLiteral("-%"))), table});
-    const auto highest = HighestNumber(c.get(), sql, prefix + QLatin1Char('-'));
+               {-1, 0, 1, -3, -2, -5, -6, NumberLikeSQL(c->GetDialect(), QStringLiteral("$1")), table}),
+        {prefix + QStringLiteral("-%")}};
+    const auto highest = HighestNumber(c.get(), numbers, prefix + QLatin1Char('-'));
     if (!highest)
         numberFailed_ = true;
     return highest;
@@ -928,24 +913,6 @@ void TDBVoucher::AssignTo(TDBVoucher *dest)
 Ref<ISqlDataConn> TDBVoucher::GetSqlDataConn()
 {
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
-}
-
-QString TDBVoucher::GuidToSQL(const Guid &guid)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->GuidToSQL(guid) : QString();
-}
-
-QString TDBVoucher::DateTimeToSQL(const TDateTime &value)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->DateTimeToSQL(value) : QString();
-}
-
-QString TDBVoucher::QuoteStr(const QString &text)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->QuoteStr(text) : QString();
 }
 
 QString TDBVoucher::NowSQL()

@@ -70,18 +70,16 @@ public:
     void SetFieldValue(int column, const QVariant &value) override = 0;
     // Cuts SN to 50 characters.
     HResult BeforeSave() override;
-    QString GetInsertSQL() override = 0;
-    QString GetUpdateSQL() override = 0;
-    QString GetRedSQL() override { return {}; }
-    QString GetDeleteSQL() override = 0;
-    QString GetSelectSQL() override = 0;
-    QString GetInvalidateSQL() override = 0;
-    QString GetRecheckSQL() override = 0;
-    QString GetUncheckSQL() override = 0;
-    QString GetUnchangedCountSQL() override { return {}; }
-    QString GetExistsCountSQL() override;
-    virtual QString GetInvalidLogSQL();
-    virtual QString GetRecheckLogSQL();
+    QList<TBoundStatement> GetInsertSQL() override = 0;
+    QList<TBoundStatement> GetUpdateSQL() override = 0;
+    QList<TBoundStatement> GetRedSQL() override { return {}; }
+    QList<TBoundStatement> GetDeleteSQL() override = 0;
+    TBoundStatement GetSelectSQL() override = 0;
+    QList<TBoundStatement> GetInvalidateSQL() override = 0;
+    QList<TBoundStatement> GetRecheckSQL() override = 0;
+    QList<TBoundStatement> GetUncheckSQL() override = 0;
+    TBoundStatement GetUnchangedCountSQL() override { return {}; }
+    TBoundStatement GetExistsCountSQL() override;
     Ref<IEditDialog> CreateEditor() override = 0;
     virtual HResult CheckExists(ISqlDataConn *conn, bool &exists);
     virtual QString GetLogHtml();
@@ -99,8 +97,9 @@ public:
     // The document's table: the status guard of every change is phrased on it.
     virtual QString GetTableName() { return {}; }
     // What the status guard also asks of the document's row so that it is as it was read
-    // (" and ModifiedTime=..."); empty when the document keeps nothing of the kind.
-    virtual QString UnchangedCondition() { return {}; }
+    // (" and ModifiedTime=$n", its value added to values); empty when the document keeps nothing of
+    // the kind.
+    virtual QString UnchangedCondition(QVariantList &values) { return {}; }
 
     // ---- Interfaces ---------------------------------------------------------------------------
     Ref<ISynchronizationAble> GetSynchronization() override;
@@ -123,15 +122,19 @@ public:
     HResult EditWith(bool &again, IEditDialog *editor) override;
     int GetAllowedActions() override;
     bool CanDoAction(int check, QString &reason) override;
-    QString GetStatusGuardSQL(int oldStatus) override;
-    QString GetSavedStampSQL() override { return GetSelectSQL(); }
-    bool GuardHoldsUnchanged() override { return !UnchangedCondition().isEmpty(); }
+    TBoundStatement GetStatusGuardSQL(int oldStatus) override;
+    TBoundStatement GetSavedStampSQL() override { return GetSelectSQL(); }
+    bool GuardHoldsUnchanged() override
+    {
+        QVariantList values;
+        return !UnchangedCondition(values).isEmpty();
+    }
     int RightBitFor(int action) override;
     bool TakeNumber() override;
     bool IsAutoNumbered() override { return autoNumbered_ && SN == autoNumber_; }
     bool NumbersRead() override { return !numberFailed_; }
     void RestoreNumber(const QString &number) override { SN = number; }
-    QString NumberingSQL() override;
+    TBoundStatement NumberingSQL() override;
     void SettleNumbers(bool stored) override;
     void Stored() override {}
     int VoidedStatus(int status) override { return VoidedStatusOf(status); }
@@ -169,9 +172,6 @@ public:
     virtual QStringList TablesNumberedWith() { return {}; }
     void AssignTo(TDBVoucher *dest);
     Ref<ISqlDataConn> GetSqlDataConn();
-    QString GuidToSQL(const Guid &guid);
-    QString DateTimeToSQL(const TDateTime &value);
-    QString QuoteStr(const QString &text);
     // The database's current time in an UPDATE.
     QString NowSQL();
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);

@@ -27,11 +27,6 @@ bool run(ISqlDataConn *conn, const QString &sql, int &rows)
     return conn->ExecuteSQL(sql, rows) == S_OK;
 }
 
-bool runBound(ISqlDataConn *conn, const TBatchStep &s, int &rows)
-{
-    return conn->ExecuteBoundSQL({s.sql, s.values}, rows) == S_OK;
-}
-
 bool isEmpty(const TBatchStep &s)
 {
     return s.sql.trimmed().isEmpty() && s.bound.isEmpty();
@@ -85,11 +80,15 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
         return rollback(LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate
                                                                       : TBatchOutcome::Failed);
     };
+    // A step's own statement as text, its values written in by the dialect.
+    auto written = [&](const TBatchStep &s) {
+        return s.values.isEmpty() ? s.sql : InlineValues(dialect, {s.sql, s.values});
+    };
     qsizetype last = -1;
     QString read;
     for (qsizetype i = 0; i < steps.size(); ++i)
         if (steps[i].kind == TBatchStep::ReadBack)
-            read = readBack ? steps[i].sql.trimmed() : QString();
+            read = readBack && carried ? written(steps[i]).trimmed() : QString();
         else if (!isEmpty(steps[i]))
             last = i;
     bool committed = false;
@@ -97,30 +96,33 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
         const TBatchStep &s = steps[i];
         if (s.kind == TBatchStep::ReadBack || isEmpty(s))
             continue;
+        const TBoundStatement own{s.sql, s.values};
         QString sql = s.sql;
-        // Where the batch travels as text, the bound statements ride in it.
         QList<TBoundStatement> bound = s.bound;
-        if (carried && !bound.isEmpty()) {
-            QStringList texts{sql};
+        // A statement that begins the transaction in its own text must carry its values in it.
+        const bool carriesBegin = s.kind != TBatchStep::MustCount && !begun;
+        bool bindOwn = !s.values.isEmpty() && !(carried && (s.kind == TBatchStep::Run || carriesBegin));
+        if (carried && s.kind == TBatchStep::Run) {
+            // Where the batch travels as one text, its statements ride in it with their values.
+            QStringList texts{written(s)};
             for (const TBoundStatement &b : std::as_const(bound))
                 texts << (b.Values.isEmpty() ? b.Sql : InlineValues(dialect, b));
             sql = dialect.JoinStatements(texts);
             bound.clear();
+        } else if (!s.values.isEmpty() && !bindOwn) {
+            sql = written(s);
+        } else if (bindOwn && s.kind == TBatchStep::Run) {
+            bound.prepend(own);
+            sql.clear();
+            bindOwn = false;
         }
-        // A text with values is one statement the engine binds: BEGIN and COMMIT go apart.
-        const bool hasValues = !s.values.isEmpty();
-        if (s.kind != TBatchStep::MustCount && !begun) {
-            if (hasValues) {
-                if (!run(conn, dialect.BeginWriteSQL(), rows))
-                    return TBatchOutcome::Failed;
-            } else {
-                sql = dialect.JoinStatements({dialect.BeginWriteSQL(), sql});
-            }
+        if (carriesBegin) {
+            sql = dialect.JoinStatements({dialect.BeginWriteSQL(), sql});
             begun = true;
         }
         // The rows a guard changed are those of its own statement: COMMIT rides with a plain step only.
         // What is read back goes before it, so that it is read with the write or not at all.
-        if (carried && s.kind == TBatchStep::Run && i == last && !hasValues) {
+        if (carried && s.kind == TBatchStep::Run && i == last) {
             sql = dialect.JoinStatements({sql, read, QStringLiteral("COMMIT")});
             committed = true;
         }
@@ -131,9 +133,6 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             if (committed && !read.isEmpty()) {
                 if (conn->ExecuteSQLReading(sql, *readBack) != S_OK)
                     return failed();
-            } else if (hasValues) {
-                if (!runBound(conn, s, rows))
-                    return failed();
             } else if (!sql.trimmed().isEmpty() && !run(conn, sql, rows)) {
                 return failed();
             }
@@ -142,7 +141,7 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
                     return failed();
             break;
         case TBatchStep::MustChange:
-            if (!(hasValues ? runBound(conn, s, rows) : run(conn, sql, rows)))
+            if (bindOwn ? conn->ExecuteBoundSQL(own, rows) != S_OK : !run(conn, sql, rows))
                 return failed();
             if (rows <= 0)
                 return rollback(TBatchOutcome::Changed);
@@ -156,9 +155,8 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             QVariant v;
             double n = 0;
             // A check that cannot be made must not pass as "unchanged".
-            const HResult hr =
-                hasValues ? conn->QueryBoundValue({s.sql, s.values}, v) : conn->QueryValue(s.sql, v);
-            if (hr != S_OK || !CountValue(v, n))
+            const HResult asked = bindOwn ? conn->QueryBoundValue(own, v) : conn->QueryValue(sql, v);
+            if (asked != S_OK || !CountValue(v, n))
                 return rollback(TBatchOutcome::Failed);
             if (n == 0)
                 return rollback(TBatchOutcome::Changed);
@@ -196,11 +194,6 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build, Re
 QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &asRead)
 {
     return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, conn->QuoteStr(asRead)});
-}
-
-QString TextAsReadSQL(const QString &column, const QString &parameter)
-{
-    return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, parameter});
 }
 
 void TellChangedByOther(const QString &subject)

@@ -27,9 +27,17 @@ struct TBatchStep
     // Of a Run step: statements run after sql with their values bound, where the engine compiles
     // such a text once per session (a posting's stock rows); elsewhere written into the text.
     QList<TBoundStatement> bound = {};
-    // The values of "$1".. in sql, bound where the engine binds (a record's names and memos);
-    // a step with values runs alone, not carried in a text with others.
+    // The values of sql's "$1".. (any kind of step): bound where the step runs as a statement of
+    // its own, written in by the dialect where the batch travels as one text.
     QVariantList values = {};
+
+    // A step of one statement with its values.
+    static TBatchStep Of(Kind kind, const TBoundStatement &statement)
+    {
+        return {kind, statement.Sql, {}, statement.Values};
+    }
+    // A Run step of several statements, each with its values.
+    static TBatchStep Statements(const QList<TBoundStatement> &statements) { return {Run, {}, statements}; }
 };
 
 enum class TBatchOutcome {
@@ -60,8 +68,6 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build,
 // The condition of a guarded update on a kept text that has no ModifiedTime of its own (a setting,
 // a user's rights): the column still holds the text read from it, Null read as empty.
 QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &asRead);
-// The same with the text read bound as parameter ("$3").
-QString TextAsReadSQL(const QString &column, const QString &parameter);
 
 // Tells the user that a save was refused because another desk changed what it would overwrite:
 // subject is what was changed ("该单据", "该基本信息" and the record's name, "本公司信息" ...).

@@ -32,6 +32,16 @@ template <class E> HResult ReadElementFields(E *element, IRecordset *rs)
     return S_OK;
 }
 
+// The rows of an element's select statement, whether it comes as text or with its values.
+inline Ref<IRecordset> OpenSelectRows(ISqlDataConn *conn, const QString &sql)
+{
+    return conn->OpenRecordset(sql);
+}
+inline Ref<IRecordset> OpenSelectRows(ISqlDataConn *conn, const TBoundStatement &select)
+{
+    return conn->OpenBoundRecordset(select);
+}
+
 // Loads the first record of the element's select statement into its fields (column 0 is its
 // IID and stays). S_FALSE when no record answers, E_FAIL without a connection or on an error.
 template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
@@ -39,11 +49,7 @@ template <class E> HResult LoadElementFields(E *element, ISqlDataConn *conn)
     if (!element || !conn)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs;
-        if constexpr (std::is_same_v<decltype(element->GetSelectSQL()), TBoundStatement>)
-            rs = conn->OpenBoundRecordset(element->GetSelectSQL());
-        else
-            rs = conn->OpenRecordset(element->GetSelectSQL());
+        Ref<IRecordset> rs = OpenSelectRows(conn, element->GetSelectSQL());
         return ReadElementFields(element, rs.get());
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);

@@ -1,5 +1,7 @@
 #include "SQLVoucherOP.h"
 
+#include <algorithm>
+
 #include "BaseElement.h"
 #include "GuardedBatch.h"
 #include "OpHelpers.h"
@@ -40,6 +42,25 @@ void rereadOwners(IInterface *element)
     }
 }
 
+// The log row of an action on the document by the logged-in user; an empty text without one.
+TBoundStatement logStatement(IInterface *element, const char *table, const Guid &documentId)
+{
+    Ref<IAccountElement> user = LoginUserOf(element);
+    if (!user)
+        return {};
+    return {
+        QStringLiteral("insert into %1(VIID,UserName,UserIID) values ($1,$2,$3)").arg(QLatin1String(table)),
+        {QVariant::fromValue(documentId), user->GetDisplayName(), QVariant::fromValue(user->GetID())}};
+}
+
+// Whether the count query answered a number other than 0; false also when it could not be asked.
+bool countsSome(ISqlDataConn *conn, const TBoundStatement &count)
+{
+    QVariant v;
+    double n = 0;
+    return conn->QueryBoundValue(count, v) == S_OK && CountValue(v, n) && n != 0;
+}
+
 } // namespace
 
 bool TSQLVoucherOP::getInterface(const Guid &iid, void **out)
@@ -74,11 +95,12 @@ bool TSQLVoucherOP::IsOutdated()
     auto c = conn();
     if (!e || !c)
         return false;
-    const QString sql = e->GetUnchangedCountSQL();
-    if (sql.size() < 6)
+    const TBoundStatement count = e->GetUnchangedCountSQL();
+    if (count.Sql.size() < 6)
         return false;
     QVariant v;
-    c->QueryValueOrNull(sql, v);
+    if (c->QueryBoundValue(count, v) != S_OK)
+        return false;
     double n = 0;
     return CountValue(v, n) && n == 0;
 }
@@ -106,9 +128,9 @@ HResult TSQLVoucherOP::Load()
     return LoadElementFields(element().get(), conn().get());
 }
 
-HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound, bool &isUpdate)
+HResult TSQLVoucherOP::BuildSaveSQL(QList<TBoundStatement> &statements, bool &isUpdate)
 {
-    bound.clear();
+    statements.clear();
     auto e = element();
     auto c = conn();
     auto book = AccountBookOf(controller());
@@ -119,7 +141,7 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound,
         e->SetID(Guid::create());
     } else {
         QVariant v;
-        const HResult hr = c->QueryValue(e->GetExistsCountSQL(), v);
+        const HResult hr = c->QueryBoundValue(e->GetExistsCountSQL(), v);
         if (Failed(hr))
             return hr;
         double n = 0;
@@ -127,26 +149,17 @@ HResult TSQLVoucherOP::BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound,
             return E_FAIL;
         if (n != 0) {
             isUpdate = true;
-            if (auto apart = query<IBoundSave>(e); !apart || !apart->SaveStatements(true, sql, bound))
-                sql = e->GetUpdateSQL();
+            statements = e->GetUpdateSQL();
             return S_OK;
         }
     }
     // A document is stored with its creation log row or not at all: without a logged-in user
     // there is no row to write, and the document would not count as stored afterwards.
-    const QString log = book->GetNewLogSQL(e->GetID());
-    if (log.isEmpty())
+    const TBoundStatement log = logStatement(controller(), "LNewlog", e->GetID());
+    if (log.Sql.isEmpty())
         return E_FAIL;
-    QString insert;
-    if (auto apart = query<IBoundSave>(e); !apart || !apart->SaveStatements(false, insert, bound))
-        insert = e->GetInsertSQL();
-    // The log row after the document's own statements, which may all be bound.
-    if (bound.isEmpty())
-        sql = c->JoinStatements({insert, log});
-    else {
-        sql = insert;
-        bound.append(TBoundStatement{log, {}});
-    }
+    statements = e->GetInsertSQL();
+    statements.append(log);
     return S_OK;
 }
 
@@ -197,11 +210,8 @@ HResult TSQLVoucherOP::Save(bool silent)
         return E_FAIL;
     // A form or an import that stores a document without asking the gate meets the same rights.
     bool stored = false;
-    if (auto c = conn(); c && !e->GetID().isNull()) {
-        QVariant v;
-        double n = 0;
-        stored = c->QueryValue(e->GetExistsCountSQL(), v) == S_OK && CountValue(v, n) && n != 0;
-    }
+    if (auto c = conn(); c && !e->GetID().isNull())
+        stored = countsSome(c.get(), e->GetExistsCountSQL());
     if (!mayDo(stored ? eaEdit : eaNew, stored ? "编辑" : "新建", silent))
         return S_FALSE;
     // A form that stores a document as posted posts it: that needs the posting right as well.
@@ -243,11 +253,10 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
             numberFailed = true;
             return false;
         }
-        QString sql;
-        QList<TBoundStatement> bound;
+        QList<TBoundStatement> statements;
         bool isUpdate = false;
-        const bool built = Succeeded(BuildSaveSQL(sql, bound, isUpdate));
-        const QString numbering = hooks ? hooks->NumberingSQL() : QString();
+        const bool built = Succeeded(BuildSaveSQL(statements, isUpdate));
+        const TBoundStatement numbering = hooks ? hooks->NumberingSQL() : TBoundStatement();
         if (!built)
             return false;
         if (hooks && !hooks->NumbersRead()) {
@@ -256,11 +265,11 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
         }
         if (isUpdate)
             appendGuard(steps, storedStatus);
-        steps.append({TBatchStep::Run, sql, bound});
+        steps.append(TBatchStep::Statements(statements));
         // Last: a typed number moves its counter on just before the commit.
-        steps.append({TBatchStep::Run, numbering});
+        steps.append(TBatchStep::Of(TBatchStep::Run, numbering));
         // What the book set comes back with the write where the engine can send it.
-        steps.append({TBatchStep::ReadBack, stampSQL()});
+        steps.append(TBatchStep::Of(TBatchStep::ReadBack, stampSQL()));
         return true;
     };
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -309,7 +318,7 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
         read = ReadElementFields(e.get(), saved.get());
     } else {
         try {
-            read = ReadElementFields(e.get(), c->OpenRecordset(stampSQL()).get());
+            read = ReadElementFields(e.get(), c->OpenBoundRecordset(stampSQL()).get());
         } catch (const std::exception &x) {
             LogFailure(Q_FUNC_INFO, x);
         }
@@ -319,8 +328,9 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     return S_OK;
 }
 
-HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, const QString &log,
-                                     int newStatus, bool silent, const char *actionWord)
+HResult TSQLVoucherOP::runTransition(const QList<TBoundStatement> &body, bool needsLog,
+                                     const TBoundStatement &log, int newStatus, bool silent,
+                                     const char *actionWord)
 {
     auto e = element();
     auto c = conn();
@@ -328,20 +338,17 @@ HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, con
     if (!e || !c || !book)
         return E_FAIL;
     // An action happens with its log row or not at all.
-    if (needsLog && log.isEmpty()) {
+    if (needsLog && log.Sql.isEmpty()) {
         showFailure(actionWord, silent, QStringLiteral("没有登录的用户,无法记录操作日志。"));
         return E_FAIL;
     }
     QList<TBatchStep> steps;
     appendGuard(steps, e->GetStatus());
-    bool anyBody = false;
-    for (const QString &s : body) {
-        anyBody = anyBody || !s.trimmed().isEmpty();
-        steps.append({TBatchStep::Run, s});
-    }
-    if (!anyBody)
+    if (std::none_of(body.begin(), body.end(),
+                     [](const TBoundStatement &s) { return !s.Sql.trimmed().isEmpty(); }))
         return S_FALSE;
-    steps.append({TBatchStep::Run, log});
+    steps.append(TBatchStep::Statements(body));
+    steps.append(TBatchStep::Of(TBatchStep::Run, log));
     switch (RunGuardedBatch(c.get(), steps)) {
     case TBatchOutcome::Done:
         e->SetStatus(newStatus);
@@ -364,13 +371,15 @@ HResult TSQLVoucherOP::runTransition(const QStringList &body, bool needsLog, con
 void TSQLVoucherOP::appendGuard(QList<TBatchStep> &steps, int oldStatus)
 {
     auto guard = query<IVoucherStatusGuard>(controller());
-    if (const QString sql = guard ? guard->GetStatusGuardSQL(oldStatus) : QString(); !sql.isEmpty())
-        steps.append({TBatchStep::MustCount, sql});
+    if (const TBoundStatement count = guard ? guard->GetStatusGuardSQL(oldStatus) : TBoundStatement();
+        !count.Sql.isEmpty())
+        steps.append(TBatchStep::Of(TBatchStep::MustCount, count));
     if (guard && guard->GuardHoldsUnchanged())
         return;
     auto e = element();
-    if (const QString unchanged = e ? e->GetUnchangedCountSQL() : QString(); unchanged.size() >= 6)
-        steps.append({TBatchStep::MustCount, unchanged});
+    if (const TBoundStatement unchanged = e ? e->GetUnchangedCountSQL() : TBoundStatement();
+        unchanged.Sql.size() >= 6)
+        steps.append(TBatchStep::Of(TBatchStep::MustCount, unchanged));
 }
 
 bool TSQLVoucherOP::refuse(int check, const char *captionFormat, const char *textFormat, bool silent)
@@ -421,12 +430,12 @@ HResult TSQLVoucherOP::Post(bool silent)
         return S_FALSE;
     // Before the user is asked to confirm, a document changed meanwhile is refused; unasked, the
     // save's own guard checks it in its transaction, and a check here would be the same query again.
-    const QString unchanged = silent ? QString() : e->GetUnchangedCountSQL();
-    if (!unchanged.isEmpty()) {
+    const TBoundStatement unchanged = silent ? TBoundStatement() : e->GetUnchangedCountSQL();
+    if (!unchanged.Sql.isEmpty()) {
         QVariant v;
         double n = 0;
         // A check that cannot be made stops the posting rather than passing as "unchanged".
-        if (c->QueryValue(unchanged, v) != S_OK || !CountValue(v, n)) {
+        if (c->QueryBoundValue(unchanged, v) != S_OK || !CountValue(v, n)) {
             showFailure("过账", silent);
             return E_FAIL;
         }
@@ -463,8 +472,8 @@ HResult TSQLVoucherOP::Recheck(bool silent)
     e->CanDoAction(vcRecheck, reason);
     if (!confirm(Format(QStringLiteral("确认%s复核"), {e->GetTypeCaption()}), reason, silent))
         return S_FALSE;
-    return runTransition({e->GetRecheckSQL()}, true, book->GetRecheckLogSQL(e->GetID()), vsRechecked, silent,
-                         "复核");
+    return runTransition(e->GetRecheckSQL(), true, logStatement(controller(), "LRecheckLog", e->GetID()),
+                         vsRechecked, silent, "复核");
 }
 
 HResult TSQLVoucherOP::UnCheck(bool silent)
@@ -481,9 +490,9 @@ HResult TSQLVoucherOP::UnCheck(bool silent)
     e->CanDoAction(vcUncheck, reason);
     if (!confirm(Format(QStringLiteral("确认%s反核"), {e->GetTypeCaption()}), reason, silent))
         return S_FALSE;
-    const QString undoLog =
-        Format(QStringLiteral("delete From LRecheckLog Where VIID=%0:s;"), {c->GuidToSQL(e->GetID())});
-    return runTransition({e->GetUncheckSQL()}, false, undoLog, vsPosted, silent, "反核");
+    const TBoundStatement undoLog{QStringLiteral("delete From LRecheckLog Where VIID=$1"),
+                                  {QVariant::fromValue(e->GetID())}};
+    return runTransition(e->GetUncheckSQL(), false, undoLog, vsPosted, silent, "反核");
 }
 
 HResult TSQLVoucherOP::InValid(bool silent)
@@ -503,8 +512,9 @@ HResult TSQLVoucherOP::InValid(bool silent)
     auto hooks = query<IVoucherOpHooks>(controller());
     const int voided = hooks ? hooks->VoidedStatus(e->GetStatus()) : VoidedStatusOf(e->GetStatus());
     const int newStatus = voided ? voided : e->GetStatus();
-    const HResult hr = runTransition({e->GetInvalidateSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0),
-                                     newStatus, silent, "作废");
+    const HResult hr =
+        runTransition(e->GetInvalidateSQL(), true, logStatement(controller(), "LInValidLog", e->GetID()),
+                      newStatus, silent, "作废");
     if (hr == S_OK)
         rereadOwners(controller());
     return hr;
@@ -521,8 +531,8 @@ HResult TSQLVoucherOP::Red(bool silent)
     if (!confirm(Format(QStringLiteral("确认%s冲红"), {e->GetTypeCaption()}),
                  Format(QStringLiteral("确认要冲红%s\r\n"), {e->GetCaption()}), silent))
         return S_FALSE;
-    return runTransition({e->GetRedSQL()}, true, book->GetInvalidLogSQL(e->GetID(), 0), vsRedSource, silent,
-                         "冲红");
+    return runTransition(e->GetRedSQL(), true, logStatement(controller(), "LInValidLog", e->GetID()),
+                         vsRedSource, silent, "冲红");
 }
 
 HResult TSQLVoucherOP::Delete(bool silent)
@@ -538,7 +548,7 @@ HResult TSQLVoucherOP::Delete(bool silent)
                  Format(QStringLiteral("确认要删除%s\r\n警告:该删除操作将不可恢复!"), {e->GetCaption()}),
                  silent))
         return S_FALSE;
-    return runTransition({e->GetDeleteSQL()}, false, {}, vsDeleted, silent, "删除");
+    return runTransition(e->GetDeleteSQL(), false, {}, vsDeleted, silent, "删除");
 }
 
 HResult TSQLVoucherOP::Edit()
@@ -602,13 +612,18 @@ HResult TSQLVoucherOP::AddComment()
     auto user = LoginUserOf(controller());
     if (!e || !c || !user)
         return E_FAIL;
-    const QString sql =
-        Format(QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
-                              "(%0:s,%1:s,%2:s,%3:s,%4:s,%5:s);"),
-               {c->GuidToSQL(Guid::create()), c->GuidToSQL(e->GetID()), c->QuoteStr(QString()),
-                c->QuoteStr(user->GetWideUserName()), c->GuidToSQL(user->GetID()),
-                c->GuidToSQL(e->GetVoucherTypeID())});
-    return c->ExecuteBatch(c->JoinStatements({sql}));
+    return c->ExecuteBound(
+        {AddCommentStatement(Guid::create(), e->GetID(), QString(), user.get(), e->GetVoucherTypeID())});
+}
+
+TBoundStatement AddCommentStatement(const Guid &id, const Guid &documentId, const QString &content,
+                                    IAccountElement *user, const Guid &kindId)
+{
+    return {QStringLiteral("insert into LAddCommentLog(IID,VIID,Content,UserName,UserIID,VtypeIID) values "
+                           "($1,$2,$3,$4,$5,$6)"),
+            {QVariant::fromValue(id), QVariant::fromValue(documentId), content,
+             user ? user->GetWideUserName() : QString(),
+             QVariant::fromValue(user ? user->GetID() : GUID_NULL), QVariant::fromValue(kindId)}};
 }
 
 } // namespace zq

@@ -17,24 +17,13 @@ namespace zq {
 struct IVoucherStatusGuard : IInterface
 {
     ZQ_IID(IInterface, "{3B8C1E52-7A4D-4F06-9E21-6D5A0C8B4F17}")
-    virtual QString GetStatusGuardSQL(int oldStatus) = 0;
+    virtual TBoundStatement GetStatusGuardSQL(int oldStatus) = 0;
     // Whether that count holds the ModifiedTime check too; otherwise the document's own check
     // (GetUnchangedCountSQL) runs after it.
     virtual bool GuardHoldsUnchanged() = 0;
     // What a save learns from the book (the times it sets), in the places of the document's select
     // list, Null where the field stays as written: read back after a save instead of the whole row.
-    virtual QString GetSavedStampSQL() = 0;
-};
-
-// A document whose save writes rows better given with their values apart (its header with the
-// line text, its stock rows), so that an engine that binds compiles their text once: the save's
-// text without them, and them, run after it in the same transaction (a statement without values
-// runs as text where it stands). False: the save is the document's whole text (GetInsertSQL,
-// GetUpdateSQL).
-struct IBoundSave : IInterface
-{
-    ZQ_IID(IInterface, "{4EDC43A4-34EF-4F09-84DE-4662D7CD0100}")
-    virtual bool SaveStatements(bool update, QString &text, QList<TBoundStatement> &bound) = 0;
+    virtual TBoundStatement GetSavedStampSQL() = 0;
 };
 
 // What the document operations ask of a document beyond its statements: the right each action
@@ -58,7 +47,7 @@ struct IVoucherOpHooks : IInterface
     virtual void RestoreNumber(const QString &number) = 0;
     // Called once the save's statements are built: what the counters learn of the numbers the
     // statements hold, run last before the commit (empty when nothing).
-    virtual QString NumberingSQL() = 0;
+    virtual TBoundStatement NumberingSQL() = 0;
     // After each run of the storing transaction: the numbers it took from the counters are kept
     // when stored; otherwise those still the counters' latest are given back, and the document
     // has the number it had before.
@@ -71,6 +60,10 @@ struct IVoucherOpHooks : IInterface
     // posting right, and a stored one saved again is not a draft being posted.
     virtual bool IsPostingKind() = 0;
 };
+
+// The row of LAddCommentLog of a remark on a document by user (a settlement price note).
+TBoundStatement AddCommentStatement(const Guid &id, const Guid &documentId, const QString &content,
+                                    IAccountElement *user, const Guid &kindId);
 
 // Check codes of CanDoAction.
 enum TVoucherCheck : int { vcInvalidate = 1, vcRecheck = 3, vcUncheck = 4, vcDelete = 6 };
@@ -124,9 +117,8 @@ public:
     // otherwise the failing step's code.
     HResult Save(bool silent = false);
     HResult SaveAs(int storedStatus, bool silent, const char *actionWord = "保存");
-    // The statements of the save (with those given with their values); isUpdate: the document is
-    // stored already.
-    HResult BuildSaveSQL(QString &sql, QList<TBoundStatement> &bound, bool &isUpdate);
+    // The statements of the save, each with its values; isUpdate: the document is stored already.
+    HResult BuildSaveSQL(QList<TBoundStatement> &statements, bool &isUpdate);
 
     QString className() const override { return QStringLiteral("TSQLVoucherOP"); }
 
@@ -135,8 +127,8 @@ private:
     Ref<ISqlDataConn> conn();
     // Runs body with its log, guarded by the document's current status and ModifiedTime;
     // on success sets newStatus. The action's result.
-    HResult runTransition(const QStringList &body, bool needsLog, const QString &log, int newStatus,
-                          bool silent, const char *actionWord);
+    HResult runTransition(const QList<TBoundStatement> &body, bool needsLog, const TBoundStatement &log,
+                          int newStatus, bool silent, const char *actionWord);
     // The guard of a change of the stored document that has oldStatus, and its ModifiedTime check
     // where the guard does not hold it.
     void appendGuard(QList<struct TBatchStep> &steps, int oldStatus);

@@ -1,0 +1,181 @@
+// Texts that end, escape or stand for something in an SQL text (quotes, a backslash, placeholders,
+// a comment, full-width look-alikes) typed into documents on both engines: saved, posted, voided,
+// found by their number and read back as typed; and none of them ever enters the text of a
+// statement a document builds, only its values.
+#include "support/LinesFixture.h"
+
+#include "documents/MoveWare.h"
+#include "documents/TradeLists.h"
+#include "documents/VoucherLists.h"
+#include "framework/comm/Format.h"
+#include "money/MoneyVoucher.h"
+
+namespace zq::test {
+namespace {
+
+const QStringList &hostileTexts()
+{
+    static const QStringList texts{
+        QStringLiteral("O'Brien's"),
+        QStringLiteral("''"),
+        QStringLiteral("C:\\path\\"),
+        QStringLiteral("$1 $2,$3"),
+        QStringLiteral("x');-- drop table VInStoreRoom;--"),
+        QStringLiteral("％s %1 %0:s"),
+        QStringLiteral("全角＇＇＼＄１；－－　ＡＢＣ１２３"),
+    };
+    return texts;
+}
+
+class HostileTextTest : public TwoPartsTest
+{
+protected:
+    QVariant boundValue(const QString &sql, const QVariantList &values)
+    {
+        QVariant v;
+        EXPECT_EQ(conn->QueryBoundValue({sql, values}, v), S_OK) << sql.toStdString();
+        return v;
+    }
+
+    // The statements a document's operations build as it stands, each with the step it is for.
+    static QList<std::pair<const char *, TBoundStatement>> statementsOf(TDBVoucher *d)
+    {
+        QList<std::pair<const char *, TBoundStatement>> out;
+        auto add = [&](const char *step, const QList<TBoundStatement> &list) {
+            for (const TBoundStatement &s : list)
+                out.append({step, s});
+        };
+        add("insert", d->GetInsertSQL());
+        add("update", d->GetUpdateSQL());
+        add("void", d->GetInvalidateSQL());
+        add("recheck", d->GetRecheckSQL());
+        add("uncheck", d->GetUncheckSQL());
+        add("red", d->GetRedSQL());
+        add("delete", d->GetDeleteSQL());
+        add("select", {d->GetSelectSQL(), d->GetExistsCountSQL(), d->GetUnchangedCountSQL(),
+                       d->GetStatusGuardSQL(d->Status), d->NumberingSQL()});
+        return out;
+    }
+
+    // No statement of d holds text in its SQL; holds: some statement carries it among its values.
+    void expectOnlyBound(TDBVoucher *d, const QString &text, const char *kind)
+    {
+        bool carried = false;
+        for (const auto &[step, s] : statementsOf(d)) {
+            EXPECT_FALSE(s.Sql.contains(text)) << kind << ' ' << step << ": " << s.Sql.toStdString();
+            for (const QVariant &v : s.Values)
+                carried = carried || (v.typeId() == QMetaType::QString && v.toString().contains(text));
+        }
+        EXPECT_TRUE(carried) << kind;
+    }
+};
+
+TEST_P(HostileTextTest, ReceiptsAndTransfersKeepWhatWasTypedThroughPostingAndVoiding)
+{
+    const Guid otherRoom = newRoom(QStringLiteral("二号库"));
+    int n = 0;
+    for (const QString &text : hostileTexts()) {
+        SCOPED_TRACE(text.toStdString());
+        // A part named with the text, and the number unique per case.
+        auto part = newWare(text + QString::number(++n), Currency(8), Currency(15));
+        const QString number = text + QStringLiteral("#%1").arg(n);
+
+        auto receipt =
+            unsavedTradeDoc<TInStoreRoomElement>(room, partner, {{part->GetID(), Currency(2), Currency(8)}});
+        receipt->SN = number;
+        receipt->Comments = text;
+        receipt->EmployeeName = text;
+        receipt->FirstMoney = Currency(5);
+        ASSERT_EQ(receipt->VoucherOp()->Save(true), S_OK);
+        ASSERT_EQ(receipt->GetPostOp()->Post(true), S_OK);
+        const QString path = receipt->GetHref();
+        auto read = loadedDoc<TInStoreRoomElement>(receipt->GetID());
+        EXPECT_EQ(read->SN, number);
+        EXPECT_EQ(read->Comments, text);
+        EXPECT_EQ(read->EmployeeName, text);
+        Ref<IInterfaceList> items = read->GetWareSet()->GetItems();
+        ASSERT_EQ(items->GetCount(), 1);
+        Ref<IWareRow> line = query<IWareRow>(items->Get(0));
+        ASSERT_TRUE(line && line->GetWare());
+        EXPECT_EQ(line->GetWare()->GetWareName(), QStringLiteral("配件") + text + QString::number(n));
+        const QString money = QStringLiteral("select Comments from VPayMoney where ComeFrom=$1");
+        EXPECT_EQ(boundValue(money, {path}).toString(), Format(InStoreRoomKind().MoneyMadeText, {number}));
+        expectOnlyBound(read.get(), number, "receipt");
+
+        // Found by its number, exactly and as part of it.
+        for (bool fuzzy : {false, true}) {
+            auto list = make<TKindSearchList>(InStoreRoomListKind());
+            list->SetFuzzy(fuzzy);
+            list->SetSearchText(fuzzy ? text : number);
+            const auto rows = loadRows(list.get(), 0);
+            EXPECT_TRUE(rows.contains(number)) << "fuzzy " << fuzzy;
+            if (!fuzzy) {
+                EXPECT_EQ(rows.size(), 1);
+            }
+        }
+
+        auto move = make<TMoveWareElement>();
+        move->SetAccountBook(book.get());
+        move->ClearFields();
+        move->SN = number;
+        move->Comments = text;
+        move->EmployeeName = text;
+        move->Status = vsDraft;
+        move->FromStoreRoomIID = room;
+        move->ToStoreRoomIID = otherRoom;
+        move->WareSetXML = lines(IID_IMoveWareElement, {{part->GetID(), Currency(1), Currency(8)}});
+        ASSERT_EQ(move->VoucherOp()->Save(true), S_OK);
+        ASSERT_EQ(move->GetPostOp()->Post(true), S_OK);
+        auto moved = loadedDoc<TMoveWareElement>(move->GetID());
+        EXPECT_EQ(moved->SN, number);
+        EXPECT_EQ(moved->Comments, text);
+        expectOnlyBound(moved.get(), number, "transfer");
+        ASSERT_EQ(moved->GetInvalidateOp()->InValid(true), S_OK);
+        EXPECT_EQ(loadedDoc<TMoveWareElement>(move->GetID())->Status, int(vsInvalidPosted));
+        EXPECT_EQ(
+            boundValue(QStringLiteral("select Count(*) from RWareOut where ComeFrom=$1"), {move->GetHref()})
+                .toInt(),
+            0);
+
+        ASSERT_EQ(read->GetInvalidateOp()->InValid(true), S_OK);
+        EXPECT_EQ(boundValue(QStringLiteral("select Status from VInStoreRoom where IID=$1"),
+                             {QVariant::fromValue(read->GetID())})
+                      .toInt(),
+                  int(vsInvalidPosted));
+        EXPECT_EQ(boundValue(money, {path}).toString(), Format(InStoreRoomKind().MoneyVoidText, {number}));
+        EXPECT_EQ(
+            boundValue(QStringLiteral("select Count(*) from RWareIn where ComeFrom=$1"), {path}).toInt(), 0);
+    }
+}
+
+TEST_P(HostileTextTest, MoneyKeepsTheCustomersNameAsTyped)
+{
+    int n = 0;
+    for (const QString &text : hostileTexts()) {
+        SCOPED_TRACE(text.toStdString());
+        auto r = make<TAdvReceiveMoneyElement>();
+        r->SetAccountBook(book.get());
+        r->ClearFields();
+        r->SN = text + QStringLiteral("#%1").arg(++n);
+        r->PartnerIID = partner;
+        r->PartnerName = text;
+        r->Comments = text;
+        r->UseFor = text;
+        r->PayStyle = QStringLiteral("现金");
+        r->Amount = Currency(12);
+        ASSERT_EQ(r->VoucherOp()->Save(true), S_OK);
+        auto read = loadedDoc<TAdvReceiveMoneyElement>(r->GetID());
+        EXPECT_EQ(read->PartnerName, text);
+        EXPECT_EQ(read->Comments, text);
+        EXPECT_EQ(read->UseFor, text);
+        EXPECT_EQ(read->SN, r->SN);
+        expectOnlyBound(read.get(), text, "money");
+        ASSERT_EQ(read->GetInvalidateOp()->InValid(true), S_OK);
+        EXPECT_EQ(loadedDoc<TAdvReceiveMoneyElement>(r->GetID())->Status, int(vsInvalidPosted));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostileTextTest, BothEngines(), EngineName);
+
+} // namespace
+} // namespace zq::test
