@@ -198,14 +198,12 @@ bool TWareElement::NextPartNumber(QString &number)
     if (style < 0 || style > 2)
         return false;
     qint64 n = QTime::currentTime().hour();
-    if (auto c = GetSqlDataConn()) {
-        QVariant v;
-        const TBoundStatement count{
-            QStringLiteral("select Count(*) From EWare where SerialCode like $1 ESCAPE '\\' ;"),
-            {EscapeLike(prefix) + QLatin1Char('%')}};
-        if (c->QueryBoundValue(count, v) == S_OK && VarIsNumeric(v))
-            n = v.toLongLong();
-    }
+    QVariant v;
+    const TBoundStatement count{
+        QStringLiteral("select Count(*) From EWare where SerialCode like $1 ESCAPE '\\' ;"),
+        {EscapeLike(prefix) + QLatin1Char('%')}};
+    if (firstValue(count, v) == S_OK && VarIsNumeric(v))
+        n = v.toLongLong();
     // The count is a proposal: after deleted or renumbered parts it may name a number in use.
     for (int tries = 0; tries < 1000; ++tries) {
         number = Format(QString::fromLatin1(formats[style]), {prefix, n + 1 + tries});
@@ -679,15 +677,12 @@ HResult TWareElement::ShowStockPositionDialog()
         SetStockPosition(row.Room, row.Position);
     const HResult hr = SaveStockPositions();
     // Refused over another desk's positions: the part shows those, and the next edit starts from them.
-    if (hr == E_ABORT)
-        if (auto c = GetSqlDataConn()) {
-            QVariant stored;
-            if (c->QueryBoundValue(
-                    {QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=$1"),
-                     {QVariant::fromValue(GetID())}},
-                    stored) == S_OK)
-                StockPostionXml = positionsRead_ = stored.toString();
-        }
+    if (QVariant stored;
+        hr == E_ABORT &&
+        firstValue({QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=$1"),
+                    {QVariant::fromValue(GetID())}},
+                   stored) == S_OK)
+        StockPostionXml = positionsRead_ = stored.toString();
     DropPositionText();
     return hr;
 }
@@ -778,7 +773,7 @@ HResult TWareElement::ShowInventoryDialog()
                 {QVariant::fromValue(quantity), QVariant::fromValue(GetID()), QVariant::fromValue(room)}};
             // No row: the room never held the part, and the whole count is the difference. A
             // room whose query fails gets no row.
-            const HResult hr = c->QueryBoundValue(difference, v);
+            const HResult hr = firstValue(difference, v);
             if (Failed(hr))
                 continue;
             const Currency counted = hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : quantity;
@@ -882,13 +877,29 @@ TBoundStatement onWare(TWareElement &ware, const QString &sql, QVariantList more
 
 } // namespace
 
+HResult TWareElement::firstValue(const TBoundStatement &statement, QVariant &value)
+{
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    // Read as rows, so that the value has the type the engine gives it (the server's bound single
+    // values come back as text).
+    try {
+        Ref<IRecordset> rs = c->OpenBoundRecordset(statement);
+        if (!rs || rs->Eof())
+            return S_FALSE;
+        value = rs->Value(0);
+        return S_OK;
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
+        return E_FAIL;
+    }
+}
+
 QVariant TWareElement::queryOrNull(const TBoundStatement &statement)
 {
     QVariant v;
-    auto c = GetSqlDataConn();
-    if (!c || c->QueryBoundValue(statement, v) != S_OK)
-        return QVariant();
-    return v;
+    return firstValue(statement, v) == S_OK ? v : QVariant();
 }
 
 Currency TWareElement::priceOr(const TBoundStatement &statement, Currency fallback)
@@ -902,11 +913,8 @@ Currency TWareElement::priceOr(const TBoundStatement &statement, Currency fallba
 HResult TWareElement::quantity(const TBoundStatement &statement, int &out)
 {
     out = 0;
-    auto c = GetSqlDataConn();
-    if (!c)
-        return E_FAIL;
     QVariant v;
-    const HResult hr = c->QueryBoundValue(statement, v);
+    const HResult hr = firstValue(statement, v);
     if (hr == S_OK && VarIsNumeric(v))
         out = VariantToQuantity(v);
     return hr;

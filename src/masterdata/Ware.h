@@ -192,6 +192,8 @@ public:
     Currency AssemblyCostPrice;
 
 protected:
+    // The first value of the query: 0 read, 1 no row, E_FAIL (logged).
+    HResult firstValue(const TBoundStatement &statement, QVariant &value);
     // The query's first value; Null when nothing was read or the query failed.
     QVariant queryOrNull(const TBoundStatement &statement);
     // A price read as money, else the fallback.
