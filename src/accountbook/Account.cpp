@@ -3,6 +3,7 @@
 #include "AccountElementOP.h"
 #include "AuthoritySet.h"
 #include "zqAuthority.h"
+#include "framework/comm/StoredValues.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Html.h"
@@ -22,24 +23,6 @@ TAccountElement::EditorFactory &editorFactory()
     return factory;
 }
 
-TDateTime variantToDateTime(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<TDateTime>())
-        return v.value<TDateTime>();
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return TDateTime::fromQDateTime(v.toDateTime()).value_or(TDateTime());
-    case QMetaType::QDate:
-        return TDateTime::fromQDate(v.toDate()).value_or(TDateTime());
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return TDateTime(v.toDouble());
-    default:
-        return TDateTime::fromStorageText(v.toString().trimmed()).value_or(TDateTime());
-    }
-}
 } // namespace
 
 // ---- TAccountElement ---------------------------------------------------------------------------
@@ -428,7 +411,7 @@ void TAccountElement::SetFieldValue(int column, const QVariant &value)
         Comments = value.toString();
         break;
     case 6:
-        EstablishTime = variantToDateTime(value);
+        EstablishTime = VariantToDateTime(value);
         break;
     case 7:
         Status = value.toInt();

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "framework/comm/StoredValues.h"
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Html.h"
@@ -18,17 +19,6 @@ inline constexpr Guid GUID_PriorMouthzqLogin = Guid::literal("{41A9F984-6C55-4D4
 inline constexpr Guid GUID_ThisYearzqLogin = Guid::literal("{E9E827CE-A248-48C9-A3B2-C274AD895AD9}");
 inline constexpr Guid GUID_PriorYearzqLogin = Guid::literal("{8A05D158-C840-45C8-9ABD-9BC7CCC64CF3}");
 inline constexpr Guid GUID_AllzqLogin = Guid::literal("{6F251A4C-3AE9-4B83-B7F1-997FFEB19E28}");
-
-TDateTime toDateTime(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<TDateTime>())
-        return v.value<TDateTime>();
-    if (v.typeId() == QMetaType::QDateTime)
-        return TDateTime::fromQDateTime(v.toDateTime()).value_or(TDateTime());
-    if (v.typeId() == QMetaType::Double)
-        return TDateTime(v.toDouble());
-    return TDateTime::fromStorageText(v.toString().trimmed()).value_or(TDateTime());
-}
 
 // The date moved back by whole calendar months, the day clipped to the shorter month.
 TDateTime monthsBack(TDateTime date, int months)
@@ -80,7 +70,7 @@ void TzqLoginElement::SetFieldValue(int column, const QVariant &value)
         SetID(Guid::fromStringOrNull(value.toString().trimmed()));
         break;
     case 1:
-        EstablishTime = toDateTime(value);
+        EstablishTime = VariantToDateTime(value);
         break;
     case 2:
         UserIID = Guid::fromStringOrNull(value.toString().trimmed());

@@ -122,24 +122,6 @@ TImportKind counterpartKind(const Guid &module, const char *item, const char *na
 
 // ---- Fields of the records by name ---------------------------------------------------------------
 
-QString *wareText(TWareElement *w, const QString &field)
-{
-    static const QList<std::pair<QString, QString TWareElement::*>> fields{
-        {QStringLiteral("SerialCode"), &TWareElement::SerialCode},
-        {QStringLiteral("FactorySN"), &TWareElement::FactorySN},
-        {QStringLiteral("WareName"), &TWareElement::WareName},
-        {QStringLiteral("OtherDeploy"), &TWareElement::OtherDeploy},
-        {QStringLiteral("ApplyFor"), &TWareElement::ApplyFor},
-        {QStringLiteral("Manufacturer_Name"), &TWareElement::Manufacturer_Name},
-        {QStringLiteral("UnitName"), &TWareElement::UnitName},
-        {QStringLiteral("BarCode"), &TWareElement::BarCode},
-        {QStringLiteral("ImgURL"), &TWareElement::ImgURL}};
-    for (const auto &[name, member] : fields)
-        if (name == field)
-            return &(w->*member);
-    return nullptr;
-}
-
 void setField(TDBBaseElement *r, const QString &field, const QVariant &value)
 {
     if (field == QLatin1String("Comments")) {
@@ -147,12 +129,7 @@ void setField(TDBBaseElement *r, const QString &field, const QVariant &value)
     } else if (auto *m = dynamic_cast<TMasterRecord *>(r)) {
         m->SetValue(field, value);
     } else if (auto *w = dynamic_cast<TWareElement *>(r)) {
-        if (field == QLatin1String("InPrice"))
-            w->InPrice = value.value<Currency>();
-        else if (field == QLatin1String("OutPrice"))
-            w->OutPrice = value.value<Currency>();
-        else if (QString *t = wareText(w, field))
-            *t = value.toString();
+        w->SetColumnValue(field, value);
     }
 }
 
@@ -161,8 +138,7 @@ QString fieldText(TDBBaseElement *r, const QString &field)
     if (auto *m = dynamic_cast<TMasterRecord *>(r))
         return m->Text(field);
     if (auto *w = dynamic_cast<TWareElement *>(r))
-        if (QString *t = wareText(w, field))
-            return *t;
+        return w->ColumnValue(field).toString();
     return {};
 }
 

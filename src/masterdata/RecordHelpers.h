@@ -1,6 +1,6 @@
 #pragma once
-// What the master-data records share: reading stored values of either engine, text cuts,
-// links into pages, folder path texts and the pages themselves.
+// What the master-data records share: text cuts, links into pages, folder path texts and the
+// pages themselves. The stored-value conversions they use live in framework/comm/StoredValues.h.
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -8,17 +8,9 @@
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
+#include "framework/comm/StoredValues.h"
 
 namespace zq {
-
-// A stored date-time: text on the file engine, a timestamp on the server engine.
-TDateTime VariantToDateTime(const QVariant &value);
-// Money as stored (REAL or numeric); 0 when the value is no number.
-Currency VariantToCurrency(const QVariant &value);
-// A quantity read back as a whole number; 0 when the value is no number.
-int VariantToQuantity(const QVariant &value);
-// A stored GUID text; the null GUID when it is none.
-Guid VariantToGuid(const QVariant &value);
 
 // The longest start of text whose GBK form has at most maxBytes bytes; a character is never
 // split, so a two-byte character that would straddle the limit is left out whole.

@@ -10,6 +10,7 @@
 #include "MasterForms.h"
 #include "RecordHelpers.h"
 #include "accountbook/DbConnection.h"
+#include "accountbook/zqAuthority.h"
 #include "framework/comm/BarCode.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
@@ -69,41 +70,45 @@ QString TWareElement::GetHint()
 }
 
 namespace {
-// The texts a part is found by, in the order its search text joins them (name, number, maker,
-// model, cars), with their places in the part's row as SetFieldValue reads it.
-struct TSearchField
+
+// The searched columns' places in the part's row, in the order its search text joins them.
+const QList<int> &searchColumns()
 {
-    int load;
-    QString TWareElement::*field;
-};
-const TSearchField kSearchFields[] = {{9, &TWareElement::WareName},
-                                      {7, &TWareElement::SerialCode},
-                                      {10, &TWareElement::Manufacturer_Name},
-                                      {16, &TWareElement::OtherDeploy},
-                                      {11, &TWareElement::ApplyFor}};
+    static const QList<int> places = [] {
+        QList<std::pair<int, int>> order;
+        const QList<TWareColumn> &columns = WareTable();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].SearchPlace >= 0)
+                order.append({columns[i].SearchPlace, i});
+        std::sort(order.begin(), order.end());
+        QList<int> out;
+        for (const auto &[place, column] : order)
+            out << column;
+        return out;
+    }();
+    return places;
+}
+
 } // namespace
 
 QString TWareElement::GetSearchText()
 {
     QStringList texts;
-    for (const TSearchField &f : kSearchFields)
-        texts << this->*f.field;
+    for (int column : searchColumns())
+        texts << ColumnValue(WareTable()[column].Column.Name).toString();
     return texts.join(QStringLiteral("\r\n"));
 }
 
 bool WareSearchTextOf(const TStoredRows &rows, int row, QString &text)
 {
-    static const int lastPlace =
-        std::max_element(std::begin(kSearchFields), std::end(kSearchFields),
-                         [](const TSearchField &a, const TSearchField &b) { return a.load < b.load; })
-            ->load;
+    static const int lastPlace = *std::max_element(searchColumns().begin(), searchColumns().end());
     const auto names = rows.Names();
     if (!names || names->size() <= lastPlace)
         return false;
     QStringList texts;
-    for (const TSearchField &f : kSearchFields) {
+    for (int column : searchColumns()) {
         // A missing value leaves the part's field empty.
-        const QVariant v = rows.Value(row, f.load);
+        const QVariant v = rows.Value(row, column);
         texts << (v.isNull() || !v.isValid() ? QString() : v.toString());
     }
     text = texts.join(QStringLiteral("\r\n"));
@@ -127,17 +132,8 @@ QString TWareElement::GetAnchorHtml()
 
 QString TWareElement::GetHoldItemCaption(int index)
 {
-    switch (index) {
-    case 0:
-        return QStringLiteral("自动生成配件编号");
-    case 1:
-        return QStringLiteral("保持产地");
-    case 2:
-        return QStringLiteral("保持车型");
-    case 3:
-        return QStringLiteral("保持单位");
-    }
-    return {};
+    static const char *const captions[] = {"自动生成配件编号", "保持产地", "保持车型", "保持单位"};
+    return index >= 0 && index < int(std::size(captions)) ? QString::fromUtf8(captions[index]) : QString();
 }
 
 Ref<IInterface> TWareElement::folder()
@@ -161,18 +157,15 @@ QString TWareElement::GetPathText()
 void TWareElement::ClearFields()
 {
     TDBBaseElement::ClearFields();
-    WareName.clear();
-    SerialCode.clear();
-    Manufacturer_Name.clear();
-    OtherDeploy.clear();
-    BarCode.clear();
-    StockPostionXml.clear();
+    for (const TWareColumn &c : WareTable())
+        if (c.Field && !c.Column.IsBase() && !c.Column.Kept)
+            std::visit(
+                [this](auto member) {
+                    if constexpr (!std::is_same_v<decltype(member), TRowIDField>)
+                        this->*member = {};
+                },
+                *c.Field);
     positionsRead_.clear();
-    ApplyFor.clear();
-    FactorySN.clear();
-    AssemblyFromXml.clear();
-    InPrice = OutPrice = AssemblyCostPrice = Currency();
-    IsAssemblyFlag = false;
     UnitName = QStringLiteral("件");
 }
 
@@ -181,24 +174,15 @@ void TWareElement::AssignTo(TWareElement *dest)
     if (!dest || dest == this)
         return;
     TDBBaseElement::AssignTo(dest);
-    dest->Frequency = Frequency;
-    dest->WareName = WareName;
-    dest->SerialCode = SerialCode;
-    dest->Manufacturer_Name = Manufacturer_Name;
-    dest->InPrice = InPrice;
-    dest->OutPrice = OutPrice;
-    dest->UnitName = UnitName;
-    dest->UnitisDecimal = UnitisDecimal;
-    dest->OtherDeploy = OtherDeploy;
-    dest->BarCode = BarCode;
-    dest->StockPostionXml = StockPostionXml;
+    for (const TWareColumn &c : WareTable())
+        if (c.Field && !c.Column.IsBase())
+            std::visit(
+                [&](auto member) {
+                    if constexpr (!std::is_same_v<decltype(member), TRowIDField>)
+                        dest->*member = this->*member;
+                },
+                *c.Field);
     dest->positionsRead_ = positionsRead_;
-    dest->ApplyFor = ApplyFor;
-    dest->FactorySN = FactorySN;
-    dest->ImgURL = ImgURL;
-    dest->IsAssemblyFlag = IsAssemblyFlag;
-    dest->AssemblyFromXml = AssemblyFromXml;
-    dest->AssemblyCostPrice = AssemblyCostPrice;
 }
 
 bool TWareElement::NextPartNumber(QString &number)
@@ -212,14 +196,12 @@ bool TWareElement::NextPartNumber(QString &number)
     if (style < 0 || style > 2)
         return false;
     qint64 n = QTime::currentTime().hour();
-    if (auto c = GetSqlDataConn()) {
-        QVariant v;
-        const QString sql =
-            Format(QStringLiteral("select Count(*) From EWare where SerialCode like %0:s ESCAPE '\\' ;"),
-                   {QuoteStr(EscapeLike(prefix) + QLatin1Char('%'))});
-        if (c->QueryValue(sql, v) == S_OK && VarIsNumeric(v))
-            n = v.toLongLong();
-    }
+    QVariant v;
+    const TBoundStatement count{
+        QStringLiteral("select Count(*) From EWare where SerialCode like $1 ESCAPE '\\' ;"),
+        {EscapeLike(prefix) + QLatin1Char('%')}};
+    if (firstValue(count, v) == S_OK && VarIsNumeric(v))
+        n = v.toLongLong();
     // The count is a proposal: after deleted or renumbered parts it may name a number in use.
     for (int tries = 0; tries < 1000; ++tries) {
         number = Format(QString::fromLatin1(formats[style]), {prefix, n + 1 + tries});
@@ -310,6 +292,182 @@ HResult TWareElement::GetMenuItems(TMenuItemDynArray &items, const Guid &context
     return S_OK;
 }
 
+// ---- Columns ------------------------------------------------------------------------------
+
+namespace {
+
+using C = TRecordColumn;
+using W = TWareElement;
+
+TWareColumn stored(TRecordColumn column, TRowField<TWareElement> field, const char *fieldCaption = "")
+{
+    TWareColumn c;
+    c.Column = std::move(column);
+    c.Field = field;
+    c.FieldCaption = QString::fromUtf8(fieldCaption);
+    return c;
+}
+
+TWareColumn apart(TRecordColumn column, TRowField<TWareElement> field)
+{
+    TWareColumn c = stored(std::move(column), field);
+    c.Apart = true;
+    return c;
+}
+
+TWareColumn searched(TWareColumn c, int place)
+{
+    c.SearchPlace = place;
+    return c;
+}
+
+// A price column shown to a user holding the bit of the price item; withheld otherwise.
+TWareColumn priced(TWareColumn c, const Guid &right, int bit)
+{
+    c.Right = right;
+    c.RightBit = bit;
+    return c;
+}
+
+// A computed list cell at its place in the row, hidden until the user picks it unless shown.
+TWareColumn cell(const char *caption, int place, QVariant (*value)(TWareElement &), CellFlags flags = cfText,
+                 bool shown = false)
+{
+    TWareColumn c;
+    c.Column = C::Cell(TDerived::None, caption).Listed(place, shown).WithFlags(flags);
+    c.Cell = value;
+    return c;
+}
+
+QVariant money(Currency value)
+{
+    return QVariant::fromValue(value);
+}
+
+} // namespace
+
+const QList<TWareColumn> &WareTable()
+{
+    // Stored columns in the order the selects read them; list places as the parts list has
+    // always shown them; the refusals name the fields as the form does.
+    static const QList<TWareColumn> columns = {
+        stored(C::Base(TColumnType::ID), TRowIDField{}),
+        stored(C::Base(TColumnType::Path), &W::PathIID),
+        stored(C::Base(TColumnType::Status), &W::Status),
+        stored(C::Base(TColumnType::Comments).Listed(18), &W::Comments, "备注"),
+        stored(C::Base(TColumnType::Established).Listed(20, false), &W::EstablishTime),
+        stored(C::Base(TColumnType::Modified).Listed(21, false), &W::ModifiedTime),
+        apart(C::Integer("Frequency").Keep(), &W::Frequency),
+        searched(stored(C::Text("SerialCode", "编号", WareTextLimit).Listed(0), &W::SerialCode, "配件编号"),
+                 1),
+        stored(C::Text("FactorySN", "原厂编号", 0).Listed(1, false), &W::FactorySN, "原厂编码"),
+        searched(stored(C::Text("WareName", "配件名称", WareTextLimit).Listed(2), &W::WareName, "配件名称"),
+                 0),
+        searched(stored(C::Text("Manufacturer_Name", "产地", WareTextLimit).Listed(5), &W::Manufacturer_Name,
+                        "产地"),
+                 2),
+        searched(stored(C::Text("ApplyFor", "车型", 0).Listed(4), &W::ApplyFor, "配置车型"), 4),
+        priced(stored(C::Money("InPrice", "参考购价").Listed(11, false).WithFlags(cfCurrency), &W::InPrice,
+                      "参考购入价"),
+               GUID_InPriceAuthority, 1),
+        priced(stored(C::Money("OutPrice", "参考销价").Listed(12).WithFlags(cfCurrency), &W::OutPrice,
+                      "参考销售价"),
+               GUID_OutPriceAuthority, 1),
+        stored(C::Text("UnitName", "单位", WareUnitLimit).Listed(6), &W::UnitName, "单位"),
+        stored(C::Boolean("UnitisDecimal").Keep(), &W::UnitisDecimal),
+        searched(
+            stored(C::Text("OtherDeploy", "规格型号", WareTextLimit).Listed(3), &W::OtherDeploy, "规格型号"),
+            3),
+        // The bar code is given when the part is made; the form cannot change it later.
+        stored(C::Text("BarCode", "条码", WareTextLimit).Fix(), &W::BarCode, "条码"),
+        // Positions and the assembly model are saved by their own guarded commands.
+        apart(C::Text("StockPostionXml", "", 0), &W::StockPostionXml),
+        apart(C::Boolean("IsAssembly"), &W::IsAssemblyFlag),
+        apart(C::Money("AssemblyCostPrice", ""), &W::AssemblyCostPrice),
+        apart(C::Text("AssemblyFromXml", "", 0), &W::AssemblyFromXml),
+        stored(C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(), &W::ImgURL, "图释路径"),
+
+        cell("计量方式", 7,
+             [](W &w) -> QVariant {
+                 return w.UnitisDecimal ? QStringLiteral("小数计量") : QStringLiteral("整数计量");
+             }),
+        cell(
+            "库存量", 8, [](W &w) { return money(w.GetStockExact()); }, cfNumber),
+        priced(cell(
+                   "加权单价", 9, [](W &w) { return money(w.GetInPerPrice()); }, cfCurrency | cfAlignRight),
+               GUID_InPriceAuthority, 2),
+        priced(
+            cell(
+                "最近购价", 10, [](W &w) { return money(w.GetRecentInPrice()); }, cfCurrency | cfAlignRight),
+            GUID_InPriceAuthority, 3),
+        cell(
+            "装配成本", 13,
+            [](W &w) { return w.IsAssemblyFlag ? money(w.AssemblyCostPrice) : QVariant(QString()); },
+            cfCurrency | cfAlignRight),
+        cell("装配模板", 14,
+             [](W &w) -> QVariant { return w.IsAssemblyFlag ? QStringLiteral("有") : QStringLiteral("无"); }),
+        cell(
+            "仓位描述", 15, [](W &w) -> QVariant { return w.GetPositionText(); }, cfText, true),
+        cell("配件路径", 16, [](W &w) -> QVariant { return w.GetPathText(); }),
+        cell("类型", 19, [](W &w) -> QVariant { return w.GetTypeCaption(); }),
+    };
+    return columns;
+}
+
+const TRecordKind &WareKind()
+{
+    static const TRecordKind kind = [] {
+        TRecordKind k;
+        k.SetStem(QStringLiteral("Ware"));
+        k.FolderTable = k.Table + QStringLiteral("Folder");
+        k.Module = GUID_ModuleWare;
+        k.ImageKind = GUID_KindWare;
+        k.RecordIID = IWareElement::IID;
+        k.SetCaptions(QStringLiteral("配件目录"), QStringLiteral("配件"));
+        for (const TWareColumn &c : WareTable())
+            k.Columns << c.Column;
+        k.SetNames(QStringLiteral("WareName"), QStringLiteral("SerialCode"));
+        k.ListOrder = QStringLiteral("Frequency DESC,EstablishTime Asc");
+        k.Finish();
+        return k;
+    }();
+    return kind;
+}
+
+QVariant TWareElement::ColumnValue(const QString &name)
+{
+    const int i = WareKind().IndexOf(name);
+    if (i < 0 || !WareTable()[i].Field)
+        return {};
+    return std::visit(
+        [this](auto member) -> QVariant {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, TRowIDField>)
+                return QVariant::fromValue(GetID());
+            else if constexpr (std::is_same_v<M, QString TWareElement::*> ||
+                               std::is_same_v<M, int TWareElement::*> ||
+                               std::is_same_v<M, bool TWareElement::*>)
+                return this->*member;
+            else
+                return QVariant::fromValue(this->*member);
+        },
+        *WareTable()[i].Field);
+}
+
+void TWareElement::SetColumnValue(const QString &name, const QVariant &value)
+{
+    static const TRowFields<TWareElement> fields = [] {
+        TRowFields<TWareElement> out;
+        for (const TWareColumn &c : WareTable())
+            if (c.Field)
+                out << *c.Field;
+        return out;
+    }();
+    const int i = WareKind().IndexOf(name);
+    if (i >= 0 && WareTable()[i].Field)
+        SetRowField(*this, fields, i, value);
+}
+
 // ---- SQL ----------------------------------------------------------------------------------
 
 HResult TWareElement::BeforeSave()
@@ -320,152 +478,96 @@ HResult TWareElement::BeforeSave()
 
 QStringList TWareElement::UnstorableFields()
 {
-    const struct
-    {
-        const char *caption;
-        const QString &text;
-        int limit;
-    } fields[] = {{"配件编号", SerialCode, WareTextLimit},
-                  {"配件名称", WareName, WareTextLimit},
-                  {"规格型号", OtherDeploy, WareTextLimit},
-                  {"产地", Manufacturer_Name, WareTextLimit},
-                  {"单位", UnitName, WareUnitLimit},
-                  {"条码", BarCode, WareTextLimit},
-                  {"原厂编码", FactorySN, 0},
-                  {"配置车型", ApplyFor, 0},
-                  {"图释路径", ImgURL, 0},
-                  {"备注", Comments, 0}};
-    QStringList reasons;
-    for (const auto &f : fields)
-        if (const QString reason = UnstorableText(QString::fromUtf8(f.caption), f.text, f.limit);
-            !reason.isEmpty())
-            reasons << reason;
-    for (const auto &[caption, price] : {std::pair{"参考购入价", InPrice}, {"参考销售价", OutPrice}})
-        if (const QString reason = UnstorableMoney(QString::fromUtf8(caption), price); !reason.isEmpty())
-            reasons << reason;
-    return reasons;
+    QStringList texts, prices;
+    for (const TWareColumn &c : WareTable()) {
+        if (c.FieldCaption.isEmpty())
+            continue;
+        const QVariant value = ColumnValue(c.Column.Name);
+        if (c.Column.Type == TColumnType::Money) {
+            if (const QString reason = UnstorableMoney(c.FieldCaption, value.value<Currency>());
+                !reason.isEmpty())
+                prices << reason;
+        } else if (const QString reason = UnstorableText(c.FieldCaption, value.toString(), c.Column.Limit);
+                   !reason.isEmpty()) {
+            texts << reason;
+        }
+    }
+    return texts + prices;
 }
 
 void TWareElement::SetFieldValue(int column, const QVariant &v)
 {
-    if (column == 18)
+    // The columns load in the table's order: a load index is the column's place in it.
+    const int i = WareKind().StoredColumn(column);
+    if (i < 0)
+        return;
+    const QString &name = WareTable()[i].Column.Name;
+    if (name == QLatin1String("StockPostionXml"))
         positionsRead_ = v.isNull() || !v.isValid() ? QString() : v.toString();
     if (v.isNull() || !v.isValid())
         return;
-    switch (column) {
-    case 0:
-        SetID(VariantToGuid(v));
-        break;
-    case 1:
-        PathIID = VariantToGuid(v);
-        break;
-    case 2:
-        Status = v.toInt();
-        break;
-    case 3:
-        Comments = v.toString();
-        break;
-    case 4:
-        EstablishTime = VariantToDateTime(v);
-        break;
-    case 5:
-        ModifiedTime = VariantToDateTime(v);
-        break;
-    case 6:
-        Frequency = v.toInt();
-        break;
-    case 7:
-        SerialCode = v.toString();
-        break;
-    case 8:
-        FactorySN = v.toString();
-        break;
-    case 9:
-        WareName = v.toString();
-        break;
-    case 10:
-        Manufacturer_Name = v.toString();
-        break;
-    case 11:
-        ApplyFor = v.toString();
-        break;
-    case 12:
-        InPrice = VariantToCurrency(v);
-        break;
-    case 13:
-        OutPrice = VariantToCurrency(v);
-        break;
-    case 14:
-        UnitName = v.toString();
-        break;
-    case 15:
-        UnitisDecimal = v.toInt() != 0;
-        break;
-    case 16:
-        OtherDeploy = v.toString();
-        break;
-    case 17:
-        BarCode = v.toString();
-        break;
-    case 18:
-        StockPostionXml = v.toString();
-        break;
-    case 19:
-        IsAssemblyFlag = v.toInt() != 0;
-        break;
-    case 20:
-        AssemblyCostPrice = VariantToCurrency(v);
-        break;
-    case 21:
-        AssemblyFromXml = v.toString();
-        break;
-    case 22:
-        ImgURL = v.toString();
-        break;
-    }
+    SetColumnValue(name, v);
 }
 
 TBoundStatement TWareElement::GetSelectSQL()
 {
-    return {
-        QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime,Frequency, "
-                       "SerialCode,FactorySN,WareName,Manufacturer_Name,ApplyFor,InPrice,OutPrice,UnitName,"
-                       "UnitisDecimal,OtherDeploy,BarCode,StockPostionXml,IsAssembly,AssemblyCostPrice,"
-                       "AssemblyFromXml,ImgURL From EWare where IID= $1;"),
-        {QVariant::fromValue(GetID())}};
+    return {QStringLiteral("select %1 From EWare where IID= $1;").arg(WareKind().SelectColumns()),
+            {QVariant::fromValue(GetID())}};
 }
+
+namespace {
+
+// The statement's next place for a value.
+QString nextPlace(QVariantList &values, const QVariant &value)
+{
+    values << value;
+    return QLatin1Char('$') + QString::number(values.size());
+}
+
+} // namespace
 
 TBoundStatement TWareElement::GetInsertSQL()
 {
-    return {QStringLiteral("insert into EWare(IID,PathIID,Comments, SerialCode,FactorySN,WareName,"
-                           "Manufacturer_Name,BarCode,ApplyFor,UnitName,UnitisDecimal,OtherDeploy,InPrice,"
-                           "OutPrice,ImgURL) values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15);"),
-            {QVariant::fromValue(GetID()), QVariant::fromValue(PathIID), Comments, SerialCode, FactorySN,
-             WareName, Manufacturer_Name, BarCode, ApplyFor, UnitName, UnitisDecimal, OtherDeploy,
-             QVariant::fromValue(InPrice), QVariant::fromValue(OutPrice), ImgURL}};
+    QStringList names, places;
+    QVariantList values;
+    for (const TWareColumn &c : WareTable()) {
+        const TColumnType type = c.Column.Type;
+        const bool written = type == TColumnType::ID || type == TColumnType::Path ||
+                             type == TColumnType::Comments || (!c.Column.IsBase() && c.Field && !c.Apart);
+        if (!written)
+            continue;
+        names << c.Column.Name;
+        places << nextPlace(values, ColumnValue(c.Column.Name));
+    }
+    return {QStringLiteral("insert into EWare(%1) values (%2);")
+                .arg(names.join(QLatin1Char(',')), places.join(QLatin1Char(','))),
+            values};
 }
 
 TBoundStatement TWareElement::GetUpdateSQL()
 {
-    const QString sql = Format(
-        QStringLiteral("update  EWare set ModifiedTime=%15:s,Comments=%1:s,WareName=%2:s,SerialCode=%3:s,"
-                       "Manufacturer_Name=%4:s,InPrice=%5:s,OutPrice=%6:s,UnitName=%7:s,UnitisDecimal=%8:s,"
-                       "OtherDeploy=%9:s,ApplyFor=%10:s,FactorySN=%11:s,ImgURL=%12:s Where IID=%0:s;"),
-        {GuidToSQL(GetID()), QuoteStr(Comments), QuoteStr(WareName), QuoteStr(SerialCode),
-         QuoteStr(Manufacturer_Name), CurrToStr(InPrice), CurrToStr(OutPrice), QuoteStr(UnitName),
-         BoolToSQL(UnitisDecimal), QuoteStr(OtherDeploy), QuoteStr(ApplyFor), QuoteStr(FactorySN),
-         QuoteStr(ImgURL), QString(), QString(), NowSQL()});
+    // ModifiedTime moves with every change, so another operator's later save sees it.
+    QVariantList values;
+    QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL()};
+    for (const TWareColumn &c : WareTable()) {
+        const bool written = c.Column.Type == TColumnType::Comments ||
+                             (!c.Column.IsBase() && c.Field && !c.Apart && !c.Column.Fixed);
+        if (written)
+            sets << c.Column.Name + QLatin1Char('=') + nextPlace(values, ColumnValue(c.Column.Name));
+    }
+    const QString where = nextPlace(values, QVariant::fromValue(GetID()));
     // The texts may change: the pinyin initials (and every other remembered figure) are
     // computed again on the next request.
     GetSmartBuff().Clear();
-    return {sql, {}};
+    return {QStringLiteral("update  EWare set %1 Where IID=%2;").arg(sets.join(QLatin1Char(',')), where),
+            values};
 }
 
 TBoundStatement TWareElement::GetInUseCountSQL()
 {
     // Stock rows and every document that names the part, drafts included.
-    return {Format(QStringLiteral("select Count(*) from QWareInUse where WareIID=%s "), {GuidToSQL(GetID())}),
-            {}};
+    return {QStringLiteral("select Count(*) from QWareInUse where WareIID=$1 "),
+            {QVariant::fromValue(GetID())}};
 }
 
 Ref<IEditDialog> TWareElement::CreateEditor()
@@ -481,9 +583,9 @@ HResult TWareElement::SetFrequency(int weight)
     HResult hr = E_FAIL;
     if (auto c = GetSqlDataConn()) {
         int rows = 0;
-        hr = c->ExecuteSQL(Format(QStringLiteral("update EWare Set Frequency=%1:s where IID=%0:s;"),
-                                  {GuidToSQL(GetID()), QString::number(weight)}),
-                           rows);
+        hr = c->ExecuteBoundSQL({QStringLiteral("update EWare Set Frequency=$1 where IID=$2;"),
+                                 {weight, QVariant::fromValue(GetID())}},
+                                rows);
     }
     Frequency = weight;
     return hr;
@@ -513,9 +615,9 @@ HResult TWareElement::SaveStockPositions()
         return E_FAIL;
     const HResult r = saveGuardedText(
         c.get(),
-        Format(QStringLiteral("update EWare set StockPostionXml=%1:s where IID=%0:s and %2:s;"),
-               {GuidToSQL(GetID()), QuoteStr(StockPostionXml),
-                TextAsReadSQL(c.get(), QStringLiteral("StockPostionXml"), positionsRead_)}),
+        {QStringLiteral(
+             "update EWare set StockPostionXml=$1 where IID=$2 and coalesce(StockPostionXml,'')=$3;"),
+         {StockPostionXml, QVariant::fromValue(GetID()), positionsRead_}},
         QStringLiteral("仓位设置"));
     if (r == S_OK)
         positionsRead_ = StockPostionXml;
@@ -524,9 +626,9 @@ HResult TWareElement::SaveStockPositions()
 
 // One guarded update of a text the part was read with: refused over another desk's change, a
 // failure told with its reason; what names the setting in the messages.
-HResult TWareElement::saveGuardedText(ISqlDataConn *c, const QString &update, const QString &what)
+HResult TWareElement::saveGuardedText(ISqlDataConn *c, const TBoundStatement &update, const QString &what)
 {
-    switch (RunGuardedBatch(c, {{TBatchStep::MustChange, update}})) {
+    switch (RunGuardedBatch(c, {{TBatchStep::MustChange, InlineValues(c->GetDialect(), update)}})) {
     case TBatchOutcome::Done:
         return S_OK;
     case TBatchOutcome::Changed:
@@ -571,15 +673,12 @@ HResult TWareElement::ShowStockPositionDialog()
         SetStockPosition(row.Room, row.Position);
     const HResult hr = SaveStockPositions();
     // Refused over another desk's positions: the part shows those, and the next edit starts from them.
-    if (hr == E_ABORT)
-        if (auto c = GetSqlDataConn()) {
-            QVariant stored;
-            if (c->QueryValue(
-                    Format(QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=%0:s"),
-                           {GuidToSQL(GetID())}),
-                    stored) == S_OK)
-                StockPostionXml = positionsRead_ = stored.toString();
-        }
+    if (QVariant stored;
+        hr == E_ABORT &&
+        firstValue({QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=$1"),
+                    {QVariant::fromValue(GetID())}},
+                   stored) == S_OK)
+        StockPostionXml = positionsRead_ = stored.toString();
     DropPositionText();
     return hr;
 }
@@ -664,24 +763,24 @@ HResult TWareElement::ShowInventoryDialog()
     const TBatchOutcome outcome = RunGuardedBatch(c.get(), [&](QList<TBatchStep> &steps) {
         for (const auto &[room, quantity] : counted) {
             QVariant v;
-            const QString sql =
-                Format(SelectDialectSQL(QStringLiteral("Select %2:s-Amount From QWareStoreByStoreRoom Where "
-                                                       "WareIID=%0:s  and StoreRoomIID=%1:s;"),
-                                        QStringLiteral("Select %2:s-Amount From Fn_WareStorageByStoreRoom() "
-                                                       "Fn_WareStorageByStoreRoom Where WareIID=%0:s  and "
-                                                       "StoreRoomIID=%1:s;")),
-                       {GuidToSQL(GetID()), GuidToSQL(room), quantity.toString()});
+            const TBoundStatement difference{
+                SelectDialectSQL(QStringLiteral("Select $1-Amount From QWareStoreByStoreRoom Where "
+                                                "WareIID=$2  and StoreRoomIID=$3;"),
+                                 QStringLiteral("Select $1-Amount From Fn_WareStorageByStoreRoom() "
+                                                "Fn_WareStorageByStoreRoom Where WareIID=$2  and "
+                                                "StoreRoomIID=$3;")),
+                {QVariant::fromValue(quantity), QVariant::fromValue(GetID()), QVariant::fromValue(room)}};
             // No row: the room never held the part, and the whole count is the difference. A
             // room whose query fails gets no row.
-            const HResult hr = c->QueryValue(sql, v);
+            const HResult hr = firstValue(difference, v);
             if (Failed(hr))
                 continue;
-            const Currency difference = hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : quantity;
-            if (difference.isZero())
+            const Currency counted = hr == S_OK && VarIsNumeric(v) ? VariantToCurrency(v) : quantity;
+            if (counted.isZero())
                 continue;
             // Each room's row goes in front of those before it.
             steps.prepend(
-                {TBatchStep::Run, zq->BuildStockTakeSQL(GetID(), room, difference, price, date, userName)});
+                {TBatchStep::Run, zq->BuildStockTakeSQL(GetID(), room, counted, price, date, userName)});
         }
         return true;
     });
@@ -712,9 +811,9 @@ HResult TWareElement::ShowAssemblyModelDialog()
     }
     // The stored model, as another operator may have left it.
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(Format(
-            QStringLiteral("select AssemblyFromXml,IsAssembly,AssemblyCostPrice From EWare where IID=%0:s;"),
-            {GuidToSQL(GetID())}));
+        Ref<IRecordset> rs = c->OpenBoundRecordset(
+            {QStringLiteral("select AssemblyFromXml,IsAssembly,AssemblyCostPrice From EWare where IID=$1;"),
+             {QVariant::fromValue(GetID())}});
         if (!rs || rs->Eof())
             return S_FALSE;
         AssemblyFromXml = rs->Value(0).isNull() ? QString() : rs->Value(0).toString();
@@ -744,10 +843,10 @@ HResult TWareElement::ShowAssemblyModelDialog()
     // Stored over the model as read: another desk's model saved meanwhile is not overwritten.
     if (const HResult r = saveGuardedText(
             c.get(),
-            Format(QStringLiteral("update EWare set AssemblyFromXml=%1:s,IsAssembly=%3:s,"
-                                  "AssemblyCostPrice=%2:s where IID=%0:s and %4:s;"),
-                   {GuidToSQL(GetID()), QuoteStr(text), cost.toString(), BoolToSQL(true),
-                    TextAsReadSQL(c.get(), QStringLiteral("AssemblyFromXml"), AssemblyFromXml)}),
+            {QStringLiteral(
+                 "update EWare set AssemblyFromXml=$1,IsAssembly=$2,AssemblyCostPrice=$3 where IID=$4 "
+                 "and coalesce(AssemblyFromXml,'')=$5;"),
+             {text, true, QVariant::fromValue(cost), QVariant::fromValue(GetID()), AssemblyFromXml}},
             QStringLiteral("组装模板"));
         r != S_OK)
         return r;
@@ -767,31 +866,55 @@ HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &set, float factor)
 
 // ---- Stock and prices ---------------------------------------------------------------------
 
-QVariant TWareElement::queryOrNull(const QString &sql)
+namespace {
+
+// A statement on the part's rows: $1 is the part, more values follow it.
+TBoundStatement onWare(TWareElement &ware, const QString &sql, QVariantList more = {})
 {
-    QVariant v;
-    auto c = GetSqlDataConn();
-    if (!c || c->QueryValueOrNull(sql, v) != S_OK)
-        return QVariant();
-    return v;
+    more.prepend(QVariant::fromValue(ware.GetID()));
+    return {sql, more};
 }
 
-Currency TWareElement::priceOr(const QString &sql, Currency fallback)
+} // namespace
+
+HResult TWareElement::firstValue(const TBoundStatement &statement, QVariant &value)
 {
-    const QVariant v = queryOrNull(sql);
+    auto c = GetSqlDataConn();
+    if (!c)
+        return E_FAIL;
+    // Read as rows, so that the value has the type the engine gives it (the server's bound single
+    // values come back as text).
+    try {
+        Ref<IRecordset> rs = c->OpenBoundRecordset(statement);
+        if (!rs || rs->Eof())
+            return S_FALSE;
+        value = rs->Value(0);
+        return S_OK;
+    } catch (const std::exception &e) {
+        LogFailure(Q_FUNC_INFO, e);
+        return E_FAIL;
+    }
+}
+
+QVariant TWareElement::queryOrNull(const TBoundStatement &statement)
+{
+    QVariant v;
+    return firstValue(statement, v) == S_OK ? v : QVariant();
+}
+
+Currency TWareElement::priceOr(const TBoundStatement &statement, Currency fallback)
+{
+    const QVariant v = queryOrNull(statement);
     if (v.isNull() || !VarIsNumeric(v))
         return fallback;
     return VariantToCurrency(v);
 }
 
-HResult TWareElement::quantity(const QString &sql, int &out)
+HResult TWareElement::quantity(const TBoundStatement &statement, int &out)
 {
     out = 0;
-    auto c = GetSqlDataConn();
-    if (!c)
-        return E_FAIL;
     QVariant v;
-    const HResult hr = c->QueryValue(sql, v);
+    const HResult hr = firstValue(statement, v);
     if (hr == S_OK && VarIsNumeric(v))
         out = VariantToQuantity(v);
     return hr;
@@ -808,31 +931,32 @@ HResult TWareElement::ClearCachedValues()
 
 TDateTime TWareElement::GetLastInDate()
 {
-    return VariantToDateTime(queryOrNull(
-        Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())})));
+    return VariantToDateTime(
+        queryOrNull(onWare(*this, QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=$1;"))));
 }
 
 TDateTime TWareElement::GetStoreRoomLastInDate(const Guid &room)
 {
     return VariantToDateTime(queryOrNull(
-        Format(QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
-               {GuidToSQL(GetID()), GuidToSQL(room)})));
+        onWare(*this, QStringLiteral("Select max(VrDate) From RWareIn Where WareIID=$1 and StoreRoomIID=$2;"),
+               {QVariant::fromValue(room)})));
 }
 
 TDateTime TWareElement::GetStoreRoomFirstInDate(const Guid &room)
 {
     return VariantToDateTime(queryOrNull(
-        Format(QStringLiteral("Select min(VrDate) From RWareIn Where WareIID=%0:s and StoreRoomIID=%1:s;"),
-               {GuidToSQL(GetID()), GuidToSQL(room)})));
+        onWare(*this, QStringLiteral("Select min(VrDate) From RWareIn Where WareIID=$1 and StoreRoomIID=$2;"),
+               {QVariant::fromValue(room)})));
 }
 
 HResult TWareElement::GetStoreRoomInQuantity(const TDateTime &first, const TDateTime &last, const Guid &room,
                                              int &out)
 {
     return quantity(
-        Format(QStringLiteral("select Sum(Amount) From RWareIn where WareIID=%0:s and StoreRoomIID=%1:s "
-                              "and %2:s;"),
-               {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
+        onWare(*this,
+               QStringLiteral("select Sum(Amount) From RWareIn where WareIID=$1 and StoreRoomIID=$2 and ") +
+                   BetweenDatesSQL(QStringLiteral("VrDate"), first, last),
+               {QVariant::fromValue(room)}),
         out);
 }
 
@@ -840,9 +964,10 @@ HResult TWareElement::GetStoreRoomOutQuantity(const TDateTime &first, const TDat
                                               int &out)
 {
     return quantity(
-        Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and  StoreRoomIID=%1:s "
-                              "and %2:s;"),
-               {GuidToSQL(GetID()), GuidToSQL(room), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}),
+        onWare(*this,
+               QStringLiteral("select Sum(Amount) From RWareOut where WareIID=$1 and  StoreRoomIID=$2 and ") +
+                   BetweenDatesSQL(QStringLiteral("VrDate"), first, last),
+               {QVariant::fromValue(room)}),
         out);
 }
 
@@ -852,9 +977,9 @@ HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &las
     if (!c)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(
-            Format(QStringLiteral("select Sum(Amount) From RWareIn where WareIID=%0:s and %1:s;"),
-                   {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last)}));
+        Ref<IRecordset> rs = c->OpenBoundRecordset(
+            onWare(*this, QStringLiteral("select Sum(Amount) From RWareIn where WareIID=$1 and ") +
+                              BetweenDatesSQL(QStringLiteral("VrDate"), first, last)));
         out = rs && !rs->Eof() ? VariantToQuantity(rs->Value(0)) : 0;
         return S_OK;
     } catch (const std::exception &e) {
@@ -866,20 +991,19 @@ HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &las
 HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &last, int &out)
 {
     // The quantity sold: what was transferred, assembled or lost was not.
-    return quantity(
-        Format(QStringLiteral("select Sum(Amount) From RWareOut where WareIID=%0:s and %1:s and %2:s;"),
-               {GuidToSQL(GetID()), BetweenDatesSQL(QStringLiteral("VrDate"), first, last),
-                SalesIssueRowsSQL()}),
-        out);
+    return quantity(onWare(*this, QStringLiteral("select Sum(Amount) From RWareOut where WareIID=$1 and ") +
+                                      BetweenDatesSQL(QStringLiteral("VrDate"), first, last) +
+                                      QStringLiteral(" and ") + SalesIssueRowsSQL()),
+                    out);
 }
 
 Currency TWareElement::computeStock()
 {
-    return VariantToCurrency(queryOrNull(Format(
+    return VariantToCurrency(queryOrNull(onWare(
+        *this,
         SelectDialectSQL(
-            QStringLiteral("Select Amount From QWareStoreAll Where WareIID=%0:s;"),
-            QStringLiteral("Select Amount From Fn_WareAllStorage() Fn_WareAllStorage Where WareIID=%0:s;")),
-        {GuidToSQL(GetID())})));
+            QStringLiteral("Select Amount From QWareStoreAll Where WareIID=$1;"),
+            QStringLiteral("Select Amount From Fn_WareAllStorage() Fn_WareAllStorage Where WareIID=$1;")))));
 }
 
 int TWareElement::GetStock()
@@ -899,13 +1023,13 @@ int TWareElement::GetStoreRoomStock(const Guid &room)
 
 Currency TWareElement::GetStoreRoomStockExact(const Guid &room)
 {
-    const QString sql =
-        Format(SelectDialectSQL(QStringLiteral("Select Amount From QWareStoreByStoreRoom Where "
-                                               "WareIID=%0:s  and StoreRoomIID=%1:s;"),
-                                QStringLiteral("Select Amount From Fn_StoreRoomWareStock(%1:s) "
-                                               "Fn_StoreRoomWareStock Where WareIID=%0:s;")),
-               {GuidToSQL(GetID()), GuidToSQL(room)});
-    return VariantToCurrency(queryOrNull(sql));
+    return VariantToCurrency(queryOrNull(onWare(
+        *this,
+        SelectDialectSQL(
+            QStringLiteral("Select Amount From QWareStoreByStoreRoom Where WareIID=$1  and StoreRoomIID=$2;"),
+            QStringLiteral(
+                "Select Amount From Fn_StoreRoomWareStock($2) Fn_StoreRoomWareStock Where WareIID=$1;")),
+        {QVariant::fromValue(room)})));
 }
 
 int TWareElement::GetBestStock(const Guid &room, int days)
@@ -965,8 +1089,7 @@ Currency TWareElement::computeRecentInPrice()
     if (!c)
         return InPrice;
     const QString latest = c->GetDialect().LatestRowSQL(QStringLiteral("EstablishTime"));
-    return priceOr(Format(QStringLiteral("Select PerPrice From RWareIn Where WareIID=%0:s %1:s;"),
-                          {GuidToSQL(GetID()), latest}),
+    return priceOr(onWare(*this, QStringLiteral("Select PerPrice From RWareIn Where WareIID=$1 ") + latest),
                    InPrice);
 }
 
@@ -977,16 +1100,14 @@ Currency TWareElement::GetRecentInPrice()
 
 Currency TWareElement::GetMaxInPrice()
 {
-    return priceOr(
-        Format(QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
-        InPrice);
+    return priceOr(onWare(*this, QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=$1;")),
+                   InPrice);
 }
 
 Currency TWareElement::GetMinInPrice()
 {
-    return priceOr(
-        Format(QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=%0:s;"), {GuidToSQL(GetID())}),
-        InPrice);
+    return priceOr(onWare(*this, QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=$1;")),
+                   InPrice);
 }
 
 // The weighted purchase price as every list shows it: the book works it out, rounded once to the
@@ -994,10 +1115,9 @@ Currency TWareElement::GetMinInPrice()
 Currency TWareElement::computeInPerPrice()
 {
     return priceOr(
-        Format(SelectDialectSQL(QStringLiteral("Select PerPrice From QWareStoreAll Where WareIID=%0:s;"),
-                                QStringLiteral("Select PerPrice From Fn_WareAllStorage() "
-                                               "Fn_WareAllStorage Where WareIID=%0:s;")),
-               {GuidToSQL(GetID())}),
+        onWare(*this, SelectDialectSQL(QStringLiteral("Select PerPrice From QWareStoreAll Where WareIID=$1;"),
+                                       QStringLiteral("Select PerPrice From Fn_WareAllStorage() "
+                                                      "Fn_WareAllStorage Where WareIID=$1;"))),
         InPrice);
 }
 
@@ -1015,12 +1135,12 @@ Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
     if (!c)
         return InPrice;
     try {
-        Ref<IRecordset> rs = c->OpenRecordset(Format(
+        Ref<IRecordset> rs = c->OpenBoundRecordset(onWare(
+            *this,
             QStringLiteral("Select CAST(sum(CAST(round(PerPrice*10000) AS BIGINT)*CAST(round(Amount*10000) "
                            "AS BIGINT)) AS BIGINT), CAST(sum(CAST(round(Amount*10000) AS BIGINT)) AS BIGINT) "
-                           "From RWareIn Where WareIID=%0:s and (%1:s);"),
-            {GuidToSQL(GetID()),
-             Format(QStringLiteral("%0:s<=%1:s"), {QStringLiteral("EstablishTime"), DateTimeToSQL(date)})}));
+                           "From RWareIn Where WareIID=$1 and (EstablishTime<=$2);"),
+            {QVariant::fromValue(date)}));
         if (!rs || rs->Eof() || rs->Value(1).isNull())
             return InPrice;
         return RoundedQuotient(rs->Value(0).toLongLong(), rs->Value(1).toLongLong(), 4);
@@ -1042,53 +1162,54 @@ Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
 Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
 {
     return priceOr(
-        Format(SelectDialectSQL(QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom Where "
-                                               "WareIID=%0:s and StoreRoomIID=%1:s;"),
+        onWare(*this,
+               SelectDialectSQL(QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom Where "
+                                               "WareIID=$1 and StoreRoomIID=$2;"),
                                 QStringLiteral("Select InPrice From Fn_WareStorageByStoreRoom() "
-                                               "Fn_WareStorageByStoreRoom Where WareIID=%0:s and "
-                                               "StoreRoomIID=%1:s;")),
-               {GuidToSQL(GetID()), GuidToSQL(room)}),
+                                               "Fn_WareStorageByStoreRoom Where WareIID=$1 and "
+                                               "StoreRoomIID=$2;")),
+               {QVariant::fromValue(room)}),
         InPrice);
 }
 
 // Sale prices are those of sales issues only: a transfer or an assembly moves parts at their cost.
 Currency TWareElement::GetOutPerPrice()
 {
-    return priceOr(Format(QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where "
-                                         "WareIID=%0:s and %1:s;"),
-                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
+    return priceOr(onWare(*this, QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where "
+                                                "WareIID=$1 and ") +
+                                     SalesIssueRowsSQL()),
                    OutPrice);
 }
 
 Currency TWareElement::GetMaxOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=%0:s and %1:s;"),
-                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
+    return priceOr(onWare(*this, QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=$1 and ") +
+                                     SalesIssueRowsSQL()),
                    OutPrice);
 }
 
 Currency TWareElement::GetMinOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=%0:s and %1:s;"),
-                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
+    return priceOr(onWare(*this, QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=$1 and ") +
+                                     SalesIssueRowsSQL()),
                    OutPrice);
 }
 
 Currency TWareElement::GetRecentOutPrice()
 {
-    return priceOr(Format(QStringLiteral("Select PerPrice From RWareOut Where WareIID=%0:s and %1:s "
-                                         "order by EstablishTime Desc limit 1;"),
-                          {GuidToSQL(GetID()), SalesIssueRowsSQL()}),
+    return priceOr(onWare(*this, QStringLiteral("Select PerPrice From RWareOut Where WareIID=$1 and ") +
+                                     SalesIssueRowsSQL() +
+                                     QStringLiteral(" order by EstablishTime Desc limit 1;")),
                    OutPrice);
 }
 
 Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
 {
     return priceOr(
-        Format(
-            QStringLiteral("Select PerPrice  From RWareOut Where WareIID=%0:s and CustomerIID=%1:s and %2:s "
-                           "order by EstablishTime Desc limit 1;"),
-            {GuidToSQL(GetID()), GuidToSQL(customer), SalesIssueRowsSQL()}),
+        onWare(*this,
+               QStringLiteral("Select PerPrice  From RWareOut Where WareIID=$1 and CustomerIID=$2 and ") +
+                   SalesIssueRowsSQL() + QStringLiteral(" order by EstablishTime Desc limit 1;"),
+               {QVariant::fromValue(customer)}),
         OutPrice);
 }
 

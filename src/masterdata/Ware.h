@@ -2,7 +2,10 @@
 // A part (配件): its record in EWare, its page, its store positions per store room, and the
 // prices and stock figures it computes from the stock rows.
 #include <functional>
+#include <optional>
 
+#include "RecordKind.h"
+#include "RowFields.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/SQLBaseElementOP.h"
@@ -47,7 +50,12 @@ public:
     // or longer than its column holds; a price past the stored range), one reason each; a save
     // refuses the part while there is one, so that nothing is cut or changed without a word.
     QStringList UnstorableFields();
+    // column: the place in the kind's select (WareKind().SelectColumns()).
     void SetFieldValue(int column, const QVariant &value) override;
+    // A stored column by its name, as the table binds it to the part's members; an unknown
+    // name reads Null and stores nothing.
+    QVariant ColumnValue(const QString &name);
+    void SetColumnValue(const QString &name, const QVariant &value);
     TBoundStatement GetInsertSQL() override;
     TBoundStatement GetUpdateSQL() override;
     TBoundStatement GetSelectSQL() override;
@@ -183,20 +191,22 @@ public:
     Currency AssemblyCostPrice;
 
 protected:
+    // The first value of the query: 0 read, 1 no row, E_FAIL (logged).
+    HResult firstValue(const TBoundStatement &statement, QVariant &value);
     // The query's first value; Null when nothing was read or the query failed.
-    QVariant queryOrNull(const QString &sql);
+    QVariant queryOrNull(const TBoundStatement &statement);
     // A price read as money, else the fallback.
-    Currency priceOr(const QString &sql, Currency fallback);
+    Currency priceOr(const TBoundStatement &statement, Currency fallback);
     QString barCodeTag();
 
 private:
-    HResult saveGuardedText(ISqlDataConn *c, const QString &update, const QString &what);
+    HResult saveGuardedText(ISqlDataConn *c, const TBoundStatement &update, const QString &what);
     Currency computeStock();
     Currency computeRecentInPrice();
     Currency computeInPerPrice();
     QString computePositionText();
     Ref<IInterface> folder();
-    HResult quantity(const QString &sql, int &out);
+    HResult quantity(const TBoundStatement &statement, int &out);
 
     // Weak: the folder holds this part among its items.
     WeakRef<IInterface> folder_;
@@ -204,6 +214,28 @@ private:
     // StockPostionXml as read from the book (Null as empty): the positions are saved over it only.
     QString positionsRead_;
 };
+
+// A column of the part, declared once: the kind's description of it (name, type, caption, place
+// in the list row, cell flags, text limit), the member that holds it when it is stored, and what
+// only the part has.
+struct TWareColumn
+{
+    TRecordColumn Column;
+    std::optional<TRowField<TWareElement>> Field;   // the member; none for a computed cell
+    QVariant (*Cell)(TWareElement &ware) = nullptr; // a computed list cell
+    // How the form names the field where a save refuses it; empty: not checked.
+    QString FieldCaption;
+    bool Apart = false;   // written by a command of its own, never by the record's insert or update
+    int SearchPlace = -1; // place in the search text; -1 not searched
+    // The price right that shows the cell (a null item: none) and the cell's flags once shown.
+    Guid Right;
+    int RightBit = 0;
+};
+
+// The part's columns: the stored ones in load order, then the computed list cells.
+const QList<TWareColumn> &WareTable();
+// The part's record kind over those columns: its table, selects and list row.
+const TRecordKind &WareKind();
 
 // A part's search text (TWareElement::GetSearchText) from its row as the parts' list read it.
 bool WareSearchTextOf(const TStoredRows &rows, int row, QString &text);

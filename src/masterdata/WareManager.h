@@ -1,6 +1,6 @@
 #pragma once
-// The part tree: a part as a list row (22 columns, prices withheld by the price rights), the
-// part folders of EWareFolder and their root, the parts manager "配件目录".
+// The part tree: a part as a list row (the listed columns of WareTable(), prices withheld by
+// the price rights), the part folders of EWareFolder and their root, the parts manager "配件目录".
 #include "MasterFolder.h"
 #include "Ware.h"
 
@@ -14,7 +14,7 @@ class TAdvWareElement : public TWareElement, public IListItemEx, public ISyntax
     ZQ_INTERFACES(TWareElement, IListItemEx, ISyntax)
 public:
     Guid GetID() override { return TWareElement::GetID(); }
-    int GetColCount() override { return 22; }
+    int GetColCount() override;
     QString GetColCaption(int column) override;
     QVariant GetColValue(int column) override;
     int GetColumnHidden(int column) override;
@@ -25,8 +25,10 @@ public:
     QString className() const override { return QStringLiteral("TAdvWareElement"); }
 
 private:
-    // Whether the user may see the price of a price column (9 .. 12).
-    bool priceShown(int column);
+    // The table's column at that place of the list row; null past it.
+    static const TWareColumn *listColumn(int column);
+    // Whether the user holds the right that shows the column's cells.
+    bool shown(const TWareColumn &column);
 };
 
 // A folder of parts. Its list keeps the parts' search texts made from their rows, without making
@@ -57,6 +59,10 @@ protected:
     QString OrderStepText() override { return QStringLiteral("正在设置配件顺序..."); }
     bool CollectBackwards() override { return false; }
     HResult SetRecordFrequency(IInterface *record, int weight) override;
+
+private:
+    // The statement with this folder's GUID for $1, as the dialect writes it.
+    QString inlined(const QString &sql);
 };
 
 class TWareManager : public TWareFolder

@@ -2,6 +2,7 @@
 // saving the shown order; and the session look-ups of records and folders.
 #include "support/MasterFixture.h"
 #include "support/SearchHits.h"
+#include "support/LineColumnCases.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,6 +108,41 @@ TEST_P(FoldersTest, PartRowsShowTheirColumnsAndWithholdPricesByRights)
     Ref<IListItemEx> grey = query<IListItemEx>(rowsOf(static_cast<IViewElement *>(again.get()))->Get(0));
     for (int c = 0; c < 22; ++c)
         EXPECT_TRUE(grey->GetColFlags(c) & cfGrayText) << c;
+}
+
+// The parts list row follows the part's column table: its columns as a reviewer reads them, and a
+// part bought 5 times at 12.34 as the owner and as a clerk without the purchase-price right see it.
+TEST_P(FoldersTest, PartListRowShowsItsColumnTableToOwnerAndClerk)
+{
+    Ref<TWareElement> w = part(QStringLiteral("机油滤清器"), QStringLiteral("A100"), GUID_ModuleWare,
+                               Currency(10), Currency(20));
+    w->ApplyFor = QStringLiteral("解放J6");
+    w->Comments = QStringLiteral("常备");
+    ASSERT_EQ(w->Save(), S_OK);
+    stockIn(w->GetID(), GUID_DefaultStoreRoom, 5, Currency::fromRaw(123400), date(2024, 3, 1), 1);
+    Ref<IInterfaceList> rows = rowsOf(resolve(GUID_ModuleWare.toString()).get());
+    ASSERT_EQ(rows->GetCount(), 1);
+    Ref<IListItemEx> row = query<IListItemEx>(rows->Get(0));
+    ASSERT_TRUE(row);
+
+    const QStringList captions{
+        QStringLiteral("编号"),     QStringLiteral("配件名称"), QStringLiteral("车型"),
+        QStringLiteral("单位"),     QStringLiteral("计量方式"), QStringLiteral("库存量"),
+        QStringLiteral("加权单价"), QStringLiteral("最近购价"), QStringLiteral("参考购价"),
+        QStringLiteral("参考销价"), QStringLiteral("装配成本"), QStringLiteral("装配模板"),
+        QStringLiteral("备注"),     QStringLiteral("类型"),     QStringLiteral("建立时间")};
+    EXPECT_TRUE(ListColumnsAre(row.get(), PartListColumns()));
+    EXPECT_EQ(
+        ShownCells(row.get(), captions),
+        QStringLiteral("A100 | 机油滤清器 | 解放J6 | 件 | 整数计量 | 5 | 12.34 | 12.34 | 10.00 | 20.00 |  | "
+                       "无 | 常备 | 配件 | dated"));
+
+    // A clerk holds the sale-price right but no bit of the purchase-price item.
+    user->masks[GUID_InPriceAuthority] = 0;
+    EXPECT_TRUE(ListColumnsAre(row.get(), PartListColumns(), true));
+    EXPECT_EQ(ShownCells(row.get(), captions),
+              QStringLiteral("A100 | 机油滤清器 | 解放J6 | 件 | 整数计量 | 5 | *** | *** | *** | 20.00 |  | "
+                             "无 | 常备 | 配件 | dated"));
 }
 
 TEST_P(FoldersTest, PartsAreFoundByNumberNameAndPinyinAndResolveByPath)

@@ -57,6 +57,57 @@ TEST_P(MasterDataTest, PartSavesLoadsAndRefusesTextsTooLongForTheirColumns)
     EXPECT_EQ(back->StockPostionXml, QStringLiteral("<x>1</x>"));
 }
 
+// Every column of the part's table goes through its one save and load by name: a new part stores
+// each saved column, an edit rewrites them all but the bar code, and the columns kept by their own
+// commands (positions, assembly model, frequency) are written by neither.
+TEST_P(MasterDataTest, PartColumnsSaveAndLoadThroughTheirTable)
+{
+    // A value per column that no other column holds, quotes and a backslash among the texts.
+    const auto valueFor = [](const TWareColumn &c, int round) -> QVariant {
+        switch (c.Column.Type) {
+        case TColumnType::Money:
+            return QVariant::fromValue(Currency::fromRaw(10000 * (c.Column.Name.size() + round) + 1234));
+        case TColumnType::Boolean:
+            return round == 0;
+        case TColumnType::Integer:
+            return 7 + round;
+        default:
+            return QStringLiteral("%1'%2\\").arg(c.Column.Name.left(4)).arg(round);
+        }
+    };
+    QStringList saved, apart;
+    for (const TWareColumn &c : WareTable())
+        if (c.Field && !c.Column.IsBase())
+            (c.Apart ? apart : saved) << c.Column.Name;
+    EXPECT_EQ(saved,
+              (QStringList{"SerialCode", "FactorySN", "WareName", "Manufacturer_Name", "ApplyFor", "InPrice",
+                           "OutPrice", "UnitName", "UnitisDecimal", "OtherDeploy", "BarCode", "ImgURL"}));
+    EXPECT_EQ(apart, (QStringList{"Frequency", "StockPostionXml", "IsAssembly", "AssemblyCostPrice",
+                                  "AssemblyFromXml"}));
+
+    const Ref<TWareElement> fresh = make<TWareElement>();
+    Ref<TWareElement> w = newRecord<TWareElement>();
+    w->PathIID = GUID_ModuleWare;
+    for (int round : {0, 1}) {
+        for (const TWareColumn &c : WareTable())
+            if (c.Field && !c.Column.IsBase())
+                w->SetColumnValue(c.Column.Name, valueFor(c, round));
+        ASSERT_EQ(w->Save(), S_OK) << round;
+        Ref<TWareElement> back = load<TWareElement>(w->GetID());
+        for (const TWareColumn &c : WareTable()) {
+            if (!c.Field || c.Column.IsBase())
+                continue;
+            // The bar code keeps what the part was made with; the apart columns keep their defaults.
+            const QVariant expected = c.Apart ? fresh->ColumnValue(c.Column.Name)
+                                      : c.Column.Name == QLatin1String("BarCode") ? valueFor(c, 0)
+                                                                                  : valueFor(c, round);
+            EXPECT_EQ(back->ColumnValue(c.Column.Name), expected)
+                << c.Column.Name.toStdString() << " " << round;
+        }
+        w = back;
+    }
+}
+
 // A NUL or half of a surrogate pair cannot be stored as typed: the save is refused with the
 // field named, a new record is not stored and a stored one keeps its texts; a whole pair (a
 // character beyond the basic plane) is stored and read back as it is.

@@ -136,4 +136,36 @@ inline const QList<TColumnCase> &QuotationLineListColumns()
     return columns;
 }
 
+// The parts list (a part folder's rows). The purchase prices need bits of the purchase-price item,
+// the reference sale price the sale-price item; a clerk without them sees those cells withheld.
+inline const QList<TColumnCase> &PartListColumns()
+{
+    constexpr CellFlags withheld = cfConcealed | cfAlignRight;
+    static const QList<TColumnCase> columns = {
+        {"编号", cfText},
+        {"原厂编号", cfText, TShow::Hidden},
+        {"配件名称", cfText},
+        {"规格型号", cfText},
+        {"车型", cfText},
+        {"产地", cfText},
+        {"单位", cfText},
+        {"计量方式", cfText, TShow::Hidden},
+        {"库存量", cfNumber, TShow::Hidden},
+        {"加权单价", cfCurrency | cfAlignRight, TShow::Hidden, withheld},
+        {"最近购价", cfCurrency | cfAlignRight, TShow::Hidden, withheld},
+        {"参考购价", cfCurrency, TShow::Hidden, withheld},
+        {"参考销价", cfCurrency, TShow::Shown, withheld},
+        {"装配成本", cfCurrency | cfAlignRight, TShow::Hidden},
+        {"装配模板", cfText, TShow::Hidden},
+        {"仓位描述", cfText},
+        {"配件路径", cfText, TShow::Hidden},
+        {"图释", cfText, TShow::Hidden},
+        {"备注", cfText},
+        {"类型", cfText, TShow::Hidden},
+        {"建立时间", cfText, TShow::Hidden},
+        {"修改时间", cfText, TShow::Hidden},
+    };
+    return columns;
+}
+
 } // namespace zq::test
