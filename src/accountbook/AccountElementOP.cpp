@@ -4,7 +4,7 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/DbError.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/opclass/GuardedBatch.h"
 
 namespace zq {

@@ -354,6 +354,8 @@ public:
     // 0 done, 1 cancelled or declined, E_FAIL failed with error saying why.
     HResult Backup(QString &error);
     HResult Restore(QString &error);
+    // The backup chosen before the restore question, restored when the command runs again.
+    QString restoreFile_;
 
     QString className() const override { return QStringLiteral("TMdbzqAccountBookElement"); }
 };

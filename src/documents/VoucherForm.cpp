@@ -20,7 +20,7 @@
 #include "framework/components/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/components/UserMessages.h"
 #include "framework/components/FormHelpers.h"
 #include "framework/comm/InterfaceAnswers.h"
 #include "framework/components/ElementEdit.h"

@@ -17,7 +17,8 @@
 #include "framework/opclass/OpHelpers.h"
 #include "framework/comm/DbError.h"
 #include "framework/components/RequiredMark.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
+#include "framework/components/UserMessages.h"
 #include "framework/components/WindowPlace.h"
 
 namespace zq {
@@ -206,7 +207,7 @@ HResult TMyCompanyElement::Save()
         Reload();
         return E_ABORT;
     default:
-        TellUser(
+        TellTheUser(
             Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"), {GetTypeCaption(), LastDbErrorDetails()}),
             QStringLiteral("保存失败"), MB_ICONERROR);
         return E_FAIL;

@@ -1,5 +1,6 @@
 #include "FmMain.h"
 #include "framework/components/MenuActions.h"
+#include "framework/components/UserMessages.h"
 #include "PreviewPage.h"
 
 #include <QAction>
@@ -439,7 +440,7 @@ QAction *TFmMain::addAction(const QString &name, const QString &caption, std::fu
     auto *a = new QAction(caption, this);
     a->setObjectName(name);
     if (run)
-        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { RunWithUser(run); });
     actions_.insert(name, a);
     return a;
 }

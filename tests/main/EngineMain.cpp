@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "framework/comm/Conversation.h"
+#include "framework/comm/GlobalProgram.h"
 #include "money/VoucherManagerInstall.h"
 
 int main(int argc, char **argv)
@@ -14,6 +16,14 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     // As in the program: what every layer knows of the document kinds is there from the start.
     zq::InstallDocumentKinds();
+    // A test that calls an operation directly answers its questions through the program object
+    // it scripts, as they come; tests of the rounds run conversations of their own.
+    zq::TConversation scripted;
+    scripted.AnswerAtOnce([](const zq::TUserMessage &m) {
+        return zq::GlobalProgram ? zq::GlobalProgram->MessageBox(m.Text, m.Caption, m.Flags)
+                                 : int(zq::IDCANCEL);
+    });
+    zq::TConversationScope scope(&scripted);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

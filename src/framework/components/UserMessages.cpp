@@ -1,6 +1,6 @@
 #include "UserMessages.h"
 
-#include "GlobalProgram.h"
+#include "framework/comm/GlobalProgram.h"
 
 namespace zq {
 
@@ -12,6 +12,16 @@ void TellUser(const QString &text, const QString &caption, int flags)
 int AskUser(const QString &text, const QString &caption, int flags)
 {
     return GlobalProgram ? GlobalProgram->MessageBox(text, caption, flags) : int(IDCANCEL);
+}
+
+int ShowUserMessage(const TUserMessage &message)
+{
+    return AskUser(message.Text, message.Caption, message.Flags);
+}
+
+void InstallUnscopedQuestions()
+{
+    SetUnscopedQuestionHandler(ShowUserMessage);
 }
 
 } // namespace zq
