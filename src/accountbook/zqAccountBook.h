@@ -9,6 +9,7 @@
 #include "SchemaMend.h"
 #include "SessionCache.h"
 #include "zqAuthority.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/MasterDataServices.h"
@@ -111,8 +112,7 @@ public:
         // A book made by an older template gets the views mended since, before anything reads them.
         if (!this->IsReadOnly()) {
             if (BookUpgradeNeedsOwner(this))
-                AccountBookHost().MessageBox(BookUpgradeNeedsOwnerText(this), QStringLiteral("帐套需要升级"),
-                                             48);
+                TellTheUser(BookUpgradeNeedsOwnerText(this), QStringLiteral("帐套需要升级"), 48);
             else
                 MendBookViews(this);
         }

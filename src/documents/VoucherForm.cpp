@@ -388,7 +388,8 @@ bool TFmVoucher::Validate()
     shortAccepted_ = false;
     if (!EIsDraft->isChecked()) {
         const QList<TShortLine> shortLines = ShortLinesOfContent();
-        if (!AcceptShortLines(windowTitle(), ESN->text().trimmed(), shortLines)) {
+        if (!RunWithUser(
+                [&] { return AcceptShortLines(windowTitle(), ESN->text().trimmed(), shortLines); })) {
             EIsDraft->setFocus();
             return false;
         }

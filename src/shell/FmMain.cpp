@@ -1145,7 +1145,7 @@ void TFmMain::bindBook(const Ref<ISqlAccountBookElement> &book, const Ref<IAccou
         GlobalProgram->AddIdleTask(focusElementsTask_.get());
         idleTasksAdded_ = true;
     }
-    book->Login(user, Ref<IAccountBookWindow>(static_cast<IAccountBookWindow *>(this)));
+    RunWithUser([&] { book->Login(user, Ref<IAccountBookWindow>(static_cast<IAccountBookWindow *>(this))); });
     Ref<IBarList> bars = book->GetBarList();
     if (!bars) {
         // A book that makes no pages of its own gets the shell's four.
@@ -1191,7 +1191,7 @@ void TFmMain::Logout()
     if (route_)
         route_->Clear();
     Ref<ISqlAccountBookElement> book = book_;
-    book->Logout();
+    RunWithUser([&] { book->Logout(); });
     if (barList_) {
         barList_->Detach();
         barList_ = nullptr;

@@ -1,11 +1,12 @@
 // Main of the test programs of the engine (books, records, documents and their life cycle): a
 // QGuiApplication on the minimal platform, which needs no display and draws nothing, with the
 // machine's fonts so that measured and printed text is as in the program. No widget can be made
-// here (a QWidget needs a QApplication), so a question the engine would put in a window fails
-// the run instead of passing unseen.
+// here (a QWidget needs a QApplication); what the engine asks or says is answered by the test's
+// scripted program object.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Conversation.h"
 #include "framework/comm/GlobalProgram.h"
 #include "money/VoucherManagerInstall.h"
@@ -19,9 +20,10 @@ int main(int argc, char **argv)
     // A test that calls an operation directly answers its questions through the program object
     // it scripts, as they come; tests of the rounds run conversations of their own.
     zq::TConversation scripted;
+    // A book test without a program object records the book's messages on its host.
     scripted.AnswerAtOnce([](const zq::TUserMessage &m) {
         return zq::GlobalProgram ? zq::GlobalProgram->MessageBox(m.Text, m.Caption, m.Flags)
-                                 : int(zq::IDCANCEL);
+                                 : zq::AccountBookHost().MessageBox(m.Text, m.Caption, m.Flags);
     });
     zq::TConversationScope scope(&scripted);
     ::testing::InitGoogleTest(&argc, argv);

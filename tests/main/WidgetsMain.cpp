@@ -1,10 +1,30 @@
 // Main of the test programs that show windows: an offscreen Qt application, then GoogleTest.
+#include <cstdio>
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include "forms/FormsInstall.h"
 #include "framework/components/PrintOptionFrames.h"
 #include "money/VoucherManagerInstall.h"
+
+namespace {
+
+// A question or notice of the engine that no command ran in a conversation is a fault of the
+// window code that called it, even though the program still shows it.
+QtMessageHandler previousHandler = nullptr;
+
+void failUnaskedQuestions(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtCriticalMsg && context.category && qstrcmp(context.category, "zq.conversation") == 0)
+        ADD_FAILURE() << text.toStdString();
+    if (previousHandler)
+        previousHandler(type, context, text);
+    else
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -17,6 +37,7 @@ int main(int argc, char **argv)
     // As in the program: the print operations offer their options frames beside the preview.
     zq::InstallPrintOptionFrames();
     zq::InstallForms();
+    previousHandler = qInstallMessageHandler(failUnaskedQuestions);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -13,10 +13,18 @@ Q_LOGGING_CATEGORY(lcConversation, "zq.conversation")
 
 TConversation *current = nullptr;
 TUserAnswerer unscopedHandler;
+
+int unscoped(const char *what, const QString &text, const QString &caption, int flags)
+{
+    qCCritical(lcConversation) << what << caption << text;
+    return unscopedHandler ? unscopedHandler({text, caption, flags}) : 0;
+}
 } // namespace
 
 int TConversation::Ask(const QString &text, const QString &caption, int flags)
 {
+    if (outOfTurn_ && outOfTurn_())
+        return unscoped("a question out of turn:", text, caption, flags);
     if (atOnce_) {
         // Notices before it are shown first, as they were said first.
         FinishRound(atOnce_);
@@ -33,6 +41,10 @@ int TConversation::Ask(const QString &text, const QString &caption, int flags)
 
 void TConversation::Tell(const QString &text, const QString &caption, int flags)
 {
+    if (outOfTurn_ && outOfTurn_()) {
+        unscoped("a notice out of turn:", text, caption, flags);
+        return;
+    }
     if (pending_)
         return;
     if (LastDbError().kind == TDbErrorKind::Busy)
@@ -105,17 +117,14 @@ int AskTheUser(const QString &text, const QString &caption, int flags)
 {
     if (current)
         return current->Ask(text, caption, flags);
-    qCCritical(lcConversation) << "a question with no caller to ask it:" << caption << text;
-    return unscopedHandler ? unscopedHandler({text, caption, flags}) : 0;
+    return unscoped("a question with no caller to ask it:", text, caption, flags);
 }
 
 void TellTheUser(const QString &text, const QString &caption, int flags)
 {
     if (current)
         return current->Tell(text, caption, flags);
-    qCCritical(lcConversation) << "a notice with no caller to show it:" << caption << text;
-    if (unscopedHandler)
-        unscopedHandler({text, caption, flags});
+    unscoped("a notice with no caller to show it:", text, caption, flags);
 }
 
 TUserMessage BusyRetryQuestion()

@@ -41,6 +41,10 @@ public:
     // A conversation that answers each question as it comes (scripted runs of engine tests,
     // where nothing waits for a person).
     void AnswerAtOnce(TUserAnswerer answerer) { atOnce_ = std::move(answerer); }
+    // While outOfTurn holds (a window the operation opened runs engine code from its own buttons
+    // without a conversation of its own), what is asked or said cannot wait for the round's end:
+    // it is handled as a question with no caller.
+    void SetOutOfTurn(std::function<bool()> outOfTurn) { outOfTurn_ = std::move(outOfTurn); }
 
     // Called before each round of the operation.
     void StartRound();
@@ -62,6 +66,7 @@ private:
     bool busy_ = false;
     int rounds_ = 0;
     TUserAnswerer atOnce_;
+    std::function<bool()> outOfTurn_;
 };
 
 // Makes a conversation the current one for its lifetime; scopes nest, the innermost holds.
@@ -91,10 +96,9 @@ void TellTheUser(const QString &text, const QString &caption, int flags);
 // The retry question put when a round failed because another desk held the book.
 TUserMessage BusyRetryQuestion();
 
-// Runs op in a conversation with user until it needs no more answers; op's last result.
-template <class Op> auto Converse(const TUserAnswerer &user, Op &&op)
+// Runs op in talk with user until it needs no more answers; op's last result.
+template <class Op> auto Converse(TConversation &talk, const TUserAnswerer &user, Op &&op)
 {
-    TConversation talk;
     TConversationScope scope(&talk);
     if constexpr (std::is_void_v<std::invoke_result_t<Op &>>) {
         do {
@@ -109,6 +113,12 @@ template <class Op> auto Converse(const TUserAnswerer &user, Op &&op)
         } while (talk.FinishRound(user));
         return result;
     }
+}
+
+template <class Op> auto Converse(const TUserAnswerer &user, Op &&op)
+{
+    TConversation talk;
+    return Converse(talk, user, std::forward<Op>(op));
 }
 
 } // namespace zq

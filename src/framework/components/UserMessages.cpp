@@ -1,5 +1,9 @@
 #include "UserMessages.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include "framework/comm/GlobalProgram.h"
 
 namespace zq {
@@ -17,6 +21,13 @@ int AskUser(const QString &text, const QString &caption, int flags)
 int ShowUserMessage(const TUserMessage &message)
 {
     return AskUser(message.Text, message.Caption, message.Flags);
+}
+
+std::function<bool()> OpenedSince()
+{
+    return [start = QPointer<QWidget>(QApplication::activeModalWidget())] {
+        return QApplication::activeModalWidget() != start.data();
+    };
 }
 
 void InstallUnscopedQuestions()

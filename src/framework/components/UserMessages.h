@@ -19,10 +19,16 @@ int AskUser(const QString &text, const QString &caption, int flags);
 // A box shown through the program object: the button pressed.
 int ShowUserMessage(const TUserMessage &message);
 
+// The window the user works in when a command starts; what a window opened later (a form of
+// the operation) asks is not the command's to ask.
+std::function<bool()> OpenedSince();
+
 // Runs an engine operation, showing its notices and asking its questions; op's last result.
 template <class Op> auto RunWithUser(Op &&op)
 {
-    return Converse(ShowUserMessage, std::forward<Op>(op));
+    TConversation talk;
+    talk.SetOutOfTurn(OpenedSince());
+    return Converse(talk, ShowUserMessage, std::forward<Op>(op));
 }
 
 // A question from the engine that no command wrapped is still put to the user (and logged as
