@@ -108,6 +108,11 @@ void TOptionWindowPlaceStore::WriteWindowPlace(const QString &name, const QRect 
         GlobalOption->WriteFormPosition(name, bounds);
 }
 
+int TShellAccountBookHost::MessageBox(const QString &text, const QString &caption, int flags)
+{
+    return AskUser(text, caption, flags);
+}
+
 void TShellAccountBookHost::RunBookWork(const std::function<void()> &work)
 {
     RunWithUser(work);
