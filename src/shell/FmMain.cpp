@@ -1349,7 +1349,7 @@ void TFmMain::OpenListRow()
     // A draft opens in its entry form; a posted document shows its page.
     if (Ref<IVoucherElement> doc = query<IVoucherElement>(row); doc && doc->GetStatus() == vsDraft)
         if (Ref<IEditable> edit = query<IEditable>(row); edit && HasEditForm(row.get())) {
-            if (edit->Edit() == S_OK)
+            if (RunWithUser([&] { return edit->Edit(); }) == S_OK)
                 route_->RefreshAll();
             return;
         }
