@@ -95,6 +95,7 @@ TEST(ConversationTest, RoundsShowWhatWasSaidOnceAndAskInOrder)
          QStringLiteral("voided"),
          2},
     };
+    TConversation *const outer = CurrentConversation();
     for (const TRoundCase &c : cases) {
         SCOPED_TRACE(c.name);
         TScript script;
@@ -107,7 +108,7 @@ TEST(ConversationTest, RoundsShowWhatWasSaidOnceAndAskInOrder)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(script.seen, c.seen);
         EXPECT_EQ(rounds, c.rounds);
-        EXPECT_EQ(CurrentConversation(), nullptr);
+        EXPECT_EQ(CurrentConversation(), outer) << "the caller's conversation is current again";
     }
 }
 
@@ -173,8 +174,9 @@ TEST_P(OpTest, AQuestionInsideATransactionIsAskedWithTheBookFree)
     auto otherConn = other->GetSqlDataConn();
     ASSERT_TRUE(otherConn);
     int rows = 0;
-    if (GetParam() == Engine::Postgres)
+    if (GetParam() == Engine::Postgres) {
         ASSERT_EQ(otherConn->ExecuteSQL(QStringLiteral("SET lock_timeout = 2000"), rows), S_OK);
+    }
     const QString key = lit(Guid::create());
     const QString insert = QStringLiteral("insert into ESample (IID, SampleName) values (%1, 'x')").arg(key);
     TScript script;
@@ -190,9 +192,9 @@ TEST_P(OpTest, AQuestionInsideATransactionIsAskedWithTheBookFree)
                 otherConn->ExecuteSQL(QStringLiteral("delete from ESample where IID=%1").arg(key), n) == S_OK;
             return answerer(m);
         },
-        [&] {
+        [&]() -> HResult {
             int n = 0;
-            if (conn->ExecuteSQL(book->GetDialect().BeginWriteSQL(), n) != S_OK ||
+            if (conn->ExecuteSQL(conn->GetDialect().BeginWriteSQL(), n) != S_OK ||
                 conn->ExecuteSQL(insert, n) != S_OK)
                 return E_FAIL;
             if (AskTheUser(QStringLiteral("确认写入"), QStringLiteral("确认"), MB_YESNO) != IDYES) {
