@@ -801,7 +801,7 @@ TEST_F(DealerDayTest, DeleteAndVoidAreAskedByTheWindowBetweenTheRoundsOfTheComma
         ASSERT_TRUE(runListMenu(onRow(0), QStringLiteral("删除(&D)")));
         ASSERT_EQ(round->Asked.size(), 1);
         EXPECT_EQ(round->Asked[0].Text, QStringLiteral("确认要删除湘江机械\r\n警告:该操作不可恢复!"));
-        EXPECT_EQ(round->Asked[0].Caption, QStringLiteral("确认客户删除"));
+        EXPECT_EQ(round->Asked[0].Caption, QStringLiteral("确认客户目录删除"));
         EXPECT_EQ(activeCustomers(), answer == IDYES ? 0 : 1);
     }
 
