@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/comm/Conversation.h"
 #include "framework/components/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
@@ -256,6 +257,8 @@ int TFmVoucher::ShowForEdit()
 
 int TFmVoucher::run(bool isNew)
 {
+    // What the command said before (a failed posting that brings the form back) comes first.
+    ShowNoticesBeforeAWindow();
     isNew_ = isNew;
     setResult(QDialog::Rejected);
     ESN->setFocus();

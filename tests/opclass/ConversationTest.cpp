@@ -47,6 +47,7 @@ TEST(ConversationTest, RoundsShowWhatWasSaidOnceAndAskInOrder)
     const auto tell = [](const char *text) {
         TellTheUser(QString::fromUtf8(text), QStringLiteral("提示"), MB_ICONINFORMATION);
     };
+    QStringList *seen = nullptr; // the running case's
     const QList<TRoundCase> cases{
         {"no question", [&] { return QStringLiteral("done"); }, {}, {}, QStringLiteral("done"), 1},
         {"a question answered yes",
@@ -83,6 +84,18 @@ TEST(ConversationTest, RoundsShowWhatWasSaidOnceAndAskInOrder)
           QStringLiteral("tell:已保存")},
          QStringLiteral("saved"),
          2},
+        {"a notice said before a window opens is shown before it, once",
+         [&] {
+             tell("未能过账");
+             ShowNoticesBeforeAWindow();
+             *seen << QStringLiteral("window");
+             tell("已过账");
+             return QStringLiteral("posted");
+         },
+         {},
+         {QStringLiteral("tell:未能过账"), QStringLiteral("window"), QStringLiteral("tell:已过账")},
+         QStringLiteral("posted"),
+         1},
         {"what the cancelled round says after its question is not shown",
          [&] {
              const bool yes = confirm("确认作废");
@@ -100,6 +113,7 @@ TEST(ConversationTest, RoundsShowWhatWasSaidOnceAndAskInOrder)
         SCOPED_TRACE(c.name);
         TScript script;
         script.answers = c.answers;
+        seen = &script.seen;
         int rounds = 0;
         const QString result = Converse(script.answerer(), [&] {
             ++rounds;

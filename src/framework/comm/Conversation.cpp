@@ -56,6 +56,17 @@ void TConversation::Tell(const QString &text, const QString &caption, int flags)
         FinishRound(atOnce_);
 }
 
+void TConversation::ShowNoticesNow()
+{
+    const TUserAnswerer *user = atOnce_ ? &atOnce_ : user_;
+    if (!user)
+        return;
+    for (const TUserMessage &notice : std::exchange(notices_, {})) {
+        ++toldBefore_;
+        (*user)(notice);
+    }
+}
+
 void TConversation::StartRound()
 {
     ++rounds_;
@@ -125,6 +136,12 @@ void TellTheUser(const QString &text, const QString &caption, int flags)
     if (current)
         return current->Tell(text, caption, flags);
     unscoped("a notice with no caller to show it:", text, caption, flags);
+}
+
+void ShowNoticesBeforeAWindow()
+{
+    if (current)
+        current->ShowNoticesNow();
 }
 
 TUserMessage BusyRetryQuestion()

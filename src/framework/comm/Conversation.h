@@ -46,6 +46,12 @@ public:
     // it is handled as a question with no caller.
     void SetOutOfTurn(std::function<bool()> outOfTurn) { outOfTurn_ = std::move(outOfTurn); }
 
+    // Shows at once, through the caller's user, what the operation has said so far: a window the
+    // operation opens comes after what was said before it.
+    void ShowNoticesNow();
+    // The caller's user, while the operation runs (not owned).
+    void SetUser(const TUserAnswerer *user) { user_ = user; }
+
     // Called before each round of the operation.
     void StartRound();
     // After a round: shows the new notices through user, then asks the pending question or, when
@@ -67,6 +73,7 @@ private:
     int rounds_ = 0;
     TUserAnswerer atOnce_;
     std::function<bool()> outOfTurn_;
+    const TUserAnswerer *user_ = nullptr; // the caller's, while a round runs
 };
 
 // Makes a conversation the current one for its lifetime; scopes nest, the innermost holds.
@@ -93,6 +100,9 @@ void SetUnscopedQuestionHandler(TUserAnswerer handler);
 int AskTheUser(const QString &text, const QString &caption, int flags);
 void TellTheUser(const QString &text, const QString &caption, int flags);
 
+// What the current conversation has been told so far is shown before a window opens.
+void ShowNoticesBeforeAWindow();
+
 // The retry question put when a round failed because another desk held the book.
 TUserMessage BusyRetryQuestion();
 
@@ -100,6 +110,7 @@ TUserMessage BusyRetryQuestion();
 template <class Op> auto Converse(TConversation &talk, const TUserAnswerer &user, Op &&op)
 {
     TConversationScope scope(&talk);
+    talk.SetUser(&user);
     if constexpr (std::is_void_v<std::invoke_result_t<Op &>>) {
         do {
             talk.StartRound();
