@@ -1112,7 +1112,7 @@ HResult TFmMain::LoginBook(Ref<ISqlAccountBookElement> &book)
         if (!book)
             continue;
         Ref<IAccountElement> user;
-        book->CheckLogin(dialog.UserName(), dialog.Password(), user);
+        RunWithUser([&] { return book->CheckLogin(dialog.UserName(), dialog.Password(), user); });
         if (!user) {
             setWindowTitle(Format(QStringLiteral("未登录-%s"), {programTitle()}));
             if (GlobalProgram)
