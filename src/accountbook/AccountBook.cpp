@@ -10,6 +10,7 @@
 
 #include "SqliteConnection.h"
 #include "VoucherLog.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/DocumentManagerServices.h"
 #include "framework/comm/DbError.h"
@@ -157,19 +158,17 @@ void TSqlAccountBookElement::Login(const Ref<IAccountElement> &user, const Ref<I
     if (!IsReadOnly()) {
         const QStringList doubled = EnsureNumberIndexes();
         if (!doubled.isEmpty())
-            AccountBookHost().MessageBox(
-                QStringLiteral("帐套中以下单据号被多张单据重复使用,程序没有改动这些单据:\r\n\r\n") +
-                    doubled.mid(0, 20).join(QStringLiteral("\r\n")) +
-                    (doubled.size() > 20 ? QStringLiteral("\r\n……") : QString()) +
-                    QStringLiteral("\r\n\r\n请核对后修改重复的单据号。在改正之前,"
-                                   "这些单据类型的新单据号不受唯一性保护。"),
-                QStringLiteral("单据号重复"), 48);
+            TellTheUser(QStringLiteral("帐套中以下单据号被多张单据重复使用,程序没有改动这些单据:\r\n\r\n") +
+                            doubled.mid(0, 20).join(QStringLiteral("\r\n")) +
+                            (doubled.size() > 20 ? QStringLiteral("\r\n……") : QString()) +
+                            QStringLiteral("\r\n\r\n请核对后修改重复的单据号。在改正之前,"
+                                           "这些单据类型的新单据号不受唯一性保护。"),
+                        QStringLiteral("单据号重复"), 48);
         // The session starts even without its log row, but the user is told; unless the write was
         // refused as read-only: the check of the book's pages found damage, which is told next.
         if (WriteLoginLog(user.get()) == E_FAIL && LastDbError().kind != TDbErrorKind::ReadOnly)
-            AccountBookHost().MessageBox(QStringLiteral("登录日志未能写入帐套。\r\n\r\n原因:") +
-                                             LastDbErrorDetails(),
-                                         QStringLiteral("写入登录日志失败"), 48);
+            TellTheUser(QStringLiteral("登录日志未能写入帐套。\r\n\r\n原因:") + LastDbErrorDetails(),
+                        QStringLiteral("写入登录日志失败"), 48);
     }
     CreateBarList(window.get(), user.get());
     // The recent books and the visit record are settings written to disk, which the window does not
@@ -199,9 +198,8 @@ void TSqlAccountBookElement::Logout()
     // A session that is gone leaves its row without a logout: trying to write it would connect
     // again (with a password the server may have refused) only to fail.
     if (!IsReadOnly() && !IsSessionLost() && WriteLogoutLog() == E_FAIL)
-        AccountBookHost().MessageBox(QStringLiteral("注销日志未能写入帐套。\r\n\r\n原因:") +
-                                         LastDbErrorDetails(),
-                                     QStringLiteral("写入注销日志失败"), 48);
+        TellTheUser(QStringLiteral("注销日志未能写入帐套。\r\n\r\n原因:") + LastDbErrorDetails(),
+                    QStringLiteral("写入注销日志失败"), 48);
     if (resolver_) {
         if (Ref<IInterfaceList> top = resolver_->GetTopElements()) {
             for (int i = 0; i < top->GetCount(); ++i) {
@@ -382,7 +380,7 @@ bool TSqlAccountBookElement::SetAsDefault()
     TAccountBookHost &host = AccountBookHost();
     const QString text = Format(QStringLiteral("确认将该帐套\r\n\r\n%s\r\n%s\r\n\r\n设置为默认帐套"),
                                 {GetCaption(), GetAccountBookAddress()});
-    if (host.MessageBox(text, QStringLiteral("确认设置为默认帐套"), 33) != 1)
+    if (AskTheUser(text, QStringLiteral("确认设置为默认帐套"), 33) != 1)
         return false;
     host.SetDefaultUNC(GetAccountBookAddress());
     GetSmartBuff().InvalidateBoolean(this, &TSqlAccountBookElement::computeIsDefault);
@@ -751,7 +749,7 @@ void TFileAccountBookElement::FinishOpening()
     fileCheckWatch_->setInterval(50);
     QObject::connect(fileCheckWatch_.get(), &QTimer::timeout, [this] {
         if (fileCheck_ && fileCheck_->Done())
-            reportFileCheck();
+            AccountBookHost().RunBookWork([this] { reportFileCheck(); });
     });
     fileCheckWatch_->start();
 }
@@ -774,7 +772,7 @@ void TFileAccountBookElement::reportFileCheck()
     // The gate keeps refusing until the session is read-only.
     SetForceReadOnly(true);
     fileCheck_.reset();
-    AccountBookHost().MessageBox(check.text, check.caption, MB_ICONWARNING);
+    TellTheUser(check.text, check.caption, MB_ICONWARNING);
 }
 
 void TFileAccountBookElement::Close()

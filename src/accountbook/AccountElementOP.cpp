@@ -4,7 +4,7 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/DbError.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/opclass/GuardedBatch.h"
 
 namespace zq {
@@ -136,10 +136,9 @@ bool TSQLAccountElementOP::refuseLastManager()
 {
     if (element_->OthersCanManageUsers())
         return false;
-    AccountBookHost().MessageBox(
-        Format(QStringLiteral("用户帐户 %s 是最后一个可以管理用户的帐户,不能删除或停用"),
-               {element_->UserName}),
-        ApplicationTitle(), MB_ICONWARNING);
+    TellTheUser(Format(QStringLiteral("用户帐户 %s 是最后一个可以管理用户的帐户,不能删除或停用"),
+                       {element_->UserName}),
+                ApplicationTitle(), MB_ICONWARNING);
     return true;
 }
 
@@ -149,9 +148,9 @@ HResult TSQLAccountElementOP::Delete(bool silent)
     if ((element_->GetAllowedActions() & TAccountElement::aaDelete) == 0)
         return S_FALSE;
     if (!silent) {
-        const int answer = AccountBookHost().MessageBox(
-            Format(QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!"), {element_->UserName}),
-            Format(QStringLiteral("确认%s删除"), {QStringLiteral("帐户")}), 52);
+        const int answer =
+            AskTheUser(Format(QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!"), {element_->UserName}),
+                       Format(QStringLiteral("确认%s删除"), {QStringLiteral("帐户")}), 52);
         if (answer != IDYES)
             return S_FALSE;
     }
@@ -167,8 +166,8 @@ HResult TSQLAccountElementOP::Disable()
 {
     if ((element_->GetAllowedActions() & TAccountElement::aaDisable) == 0)
         return S_FALSE;
-    if (AccountBookHost().MessageBox(Format(QStringLiteral("确实要停用该账户%s吗!"), {element_->UserName}),
-                                     QStringLiteral("确认停用"), 33) != IDOK)
+    if (AskTheUser(Format(QStringLiteral("确实要停用该账户%s吗!"), {element_->UserName}),
+                   QStringLiteral("确认停用"), 33) != IDOK)
         return S_FALSE;
     if (refuseLastManager())
         return S_FALSE;
@@ -180,8 +179,8 @@ HResult TSQLAccountElementOP::Disable()
 
 HResult TSQLAccountElementOP::Enable()
 {
-    if (AccountBookHost().MessageBox(Format(QStringLiteral("确实要启用该账户%s吗!"), {element_->UserName}),
-                                     QStringLiteral("确认启用"), 33) != IDOK)
+    if (AskTheUser(Format(QStringLiteral("确实要启用该账户%s吗!"), {element_->UserName}),
+                   QStringLiteral("确认启用"), 33) != IDOK)
         return S_FALSE;
     const HResult result = runBatch(element_, element_->GetEnableSQL());
     if (result == S_OK)
@@ -206,7 +205,7 @@ HResult TSQLAccountElementOP::Edit()
             text = QStringLiteral("用户帐户 %s 不能编辑");
             break;
         }
-        AccountBookHost().MessageBox(Format(text, {element_->UserName}), ApplicationTitle(), MB_ICONWARNING);
+        TellTheUser(Format(text, {element_->UserName}), ApplicationTitle(), MB_ICONWARNING);
         return E_FAIL;
     }
     Ref<IEditDialog> editor = element_->CreateEditor();
@@ -231,14 +230,12 @@ HResult TSQLAccountElementOP::ResetPassword()
     int rows = 0;
     const HResult result = c ? c->ExecuteBoundSQL(element_->GetResetPasswordSQL(password), rows) : E_FAIL;
     if (result != S_OK) {
-        AccountBookHost().MessageBox(QStringLiteral("密码修改失败"), QStringLiteral("修改密码"),
-                                     MB_ICONWARNING);
+        TellTheUser(QStringLiteral("密码修改失败"), QStringLiteral("修改密码"), MB_ICONWARNING);
         return E_FAIL;
     }
     if (rows == 0)
         return S_FALSE;
-    AccountBookHost().MessageBox(QStringLiteral("密码修改成功"), QStringLiteral("修改密码"),
-                                 MB_ICONINFORMATION);
+    TellTheUser(QStringLiteral("密码修改成功"), QStringLiteral("修改密码"), MB_ICONINFORMATION);
     return S_OK;
 }
 

@@ -11,7 +11,7 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/MenuItems.h"
 #include "framework/comm/zqdef.h"
 #include "framework/opclass/OpHelpers.h"
@@ -39,7 +39,7 @@ bool hasToolRight(TFilezqAccountBookElement *book, int bit, const QString &word)
     Ref<IAccountElement> user = book->GetLoginUser();
     if (user && user->HasRight(book->GetAuthorityID(), bit))
         return true;
-    TellUser(
+    TellTheUser(
         Format(
             QStringLiteral(
                 "用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),
@@ -50,7 +50,7 @@ bool hasToolRight(TFilezqAccountBookElement *book, int bit, const QString &word)
 
 void report(const QString &text, const QString &error, int icon)
 {
-    TellUser(error.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + error, ApplicationTitle(), icon);
+    TellTheUser(error.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + error, ApplicationTitle(), icon);
 }
 
 // The user logs in again to the book (or to another one) in the same window.
@@ -134,11 +134,15 @@ HResult TFilezqAccountBookElement::Restore(QString &error)
     const QString title = QStringLiteral("数据恢复(数据恢复后需要重新登陆)");
     const QString filter = QStringLiteral("Quendrix 数据备份文件(配件销售)(*.zqbk) (*.zqbk)");
     TBookToolDialogs &dialogs = BookToolDialogs();
-    if (!dialogs.OpenFile) {
-        error = kNoFileWindow;
-        return E_FAIL;
+    // A file chosen before the question below was put is restored when the command runs again.
+    QString file = std::exchange(restoreFile_, {});
+    if (file.isEmpty()) {
+        if (!dialogs.OpenFile) {
+            error = kNoFileWindow;
+            return E_FAIL;
+        }
+        file = dialogs.OpenFile(title, filter);
     }
-    const QString file = dialogs.OpenFile(title, filter);
     if (file.isEmpty())
         return S_FALSE;
     Ref<IProgressTaskCallback> progress = AccountBookHost().NewProgressCallback();
@@ -149,10 +153,14 @@ HResult TFilezqAccountBookElement::Restore(QString &error)
             Format(QStringLiteral("文件 %s 不能用于恢复:%s\r\n现有帐套数据未作任何改动。"), {file, error});
         return E_FAIL;
     }
-    if (AskUser(QStringLiteral("恢复数据为重要操作,建议在进行该操作前先备份帐套数据。\r\n"
-                               "提示:该操作将完全覆盖现有的账本数据,并且要求您重新登陆。\r\n"
-                               "你明白以上说明，并且还要继续进行数据恢复?"),
-                ApplicationTitle(), MB_YESNO | MB_ICONWARNING) != IDYES)
+    const int answer =
+        AskTheUser(QStringLiteral("恢复数据为重要操作,建议在进行该操作前先备份帐套数据。\r\n"
+                                  "提示:该操作将完全覆盖现有的账本数据,并且要求您重新登陆。\r\n"
+                                  "你明白以上说明，并且还要继续进行数据恢复?"),
+                   ApplicationTitle(), MB_YESNO | MB_ICONWARNING);
+    if (answer == 0)
+        restoreFile_ = file;
+    if (answer != IDYES)
         return S_FALSE;
     if (TDbConnection *connection = SqlConnection())
         connection->Close();
@@ -187,10 +195,10 @@ void TFilezqAccountBookElement::CompactDatabase()
     const QString safety = QDir(BookBackupFolder(DataFile()))
                                .filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                                          QStringLiteral("back.wdb"));
-    if (AskUser(Format(QStringLiteral("压缩和修复数据库将重写整个帐套文件,压缩前先保存一份安全副本:\r\n%s"
-                                      "\r\n\r\n确认现在压缩和修复数据库?"),
-                       {safety}),
-                ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AskTheUser(Format(QStringLiteral("压缩和修复数据库将重写整个帐套文件,压缩前先保存一份安全副本:\r\n%s"
+                                         "\r\n\r\n确认现在压缩和修复数据库?"),
+                          {safety}),
+                   ApplicationTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (TDbConnection *connection = SqlConnection())
         connection->Close();
@@ -209,7 +217,7 @@ void TFilezqAccountBookElement::CheckDataFile()
     if (check.damaged)
         SetForceReadOnly(true);
     if (!check.text.isEmpty())
-        TellUser(check.text, check.caption, check.damaged ? MB_ICONWARNING : MB_ICONERROR);
+        TellTheUser(check.text, check.caption, check.damaged ? MB_ICONWARNING : MB_ICONERROR);
     else if (!check.checked)
         report(QStringLiteral("检查被中止,帐套文件没有检查完。"), {}, MB_ICONINFORMATION);
     else

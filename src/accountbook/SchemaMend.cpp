@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "DbConnection.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/DocumentNumberSQL.h"
 
@@ -515,7 +516,7 @@ HResult MendBookViews(ISqlAccountBookElement *book, const QByteArray &script, IP
     if (progress)
         progress->EndTask();
     if (stopped)
-        AccountBookHost().MessageBox(
+        TellTheUser(
             QStringLiteral(
                 "帐套升级已停止,帐套保持原样,下次登录时将重新升级。升级之前,部分列表和报表可能无法打开。"),
             QStringLiteral("帐套需要升级"), 48);

@@ -9,6 +9,7 @@
 #include "SchemaMend.h"
 #include "SessionCache.h"
 #include "zqAuthority.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/MasterDataServices.h"
@@ -111,8 +112,7 @@ public:
         // A book made by an older template gets the views mended since, before anything reads them.
         if (!this->IsReadOnly()) {
             if (BookUpgradeNeedsOwner(this))
-                AccountBookHost().MessageBox(BookUpgradeNeedsOwnerText(this), QStringLiteral("帐套需要升级"),
-                                             48);
+                TellTheUser(BookUpgradeNeedsOwnerText(this), QStringLiteral("帐套需要升级"), 48);
             else
                 MendBookViews(this);
         }
@@ -354,6 +354,8 @@ public:
     // 0 done, 1 cancelled or declined, E_FAIL failed with error saying why.
     HResult Backup(QString &error);
     HResult Restore(QString &error);
+    // The backup chosen before the restore question, restored when the command runs again.
+    QString restoreFile_;
 
     QString className() const override { return QStringLiteral("TMdbzqAccountBookElement"); }
 };

@@ -8,7 +8,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/MenuItems.h"
 
 namespace zq {
@@ -130,7 +130,7 @@ bool TAssemblyElement::checkPosting()
 {
     const QString caption = Format(QStringLiteral("过账%s提示"), {GetTypeCaption()});
     auto refuse = [&](const QString &why) {
-        TellUser(Format(QStringLiteral("无法过账%0:s:%1:s"), {GetCaption(), why}), caption, MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("无法过账%0:s:%1:s"), {GetCaption(), why}), caption, MB_ICONERROR);
         return false;
     };
     // Kits out of nothing or parts taken for nothing are refused, as the form refuses them.

@@ -12,7 +12,7 @@
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
 #include "LineParts.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/MenuItems.h"
 
 namespace zq {
@@ -126,7 +126,7 @@ bool AcceptShortLines(const QString &typeCaption, const QString &number, const Q
     const QString text = Format(
         QStringLiteral("%0:s的下列配件库存不足,过账后库存将成为负数:\r\n\r\n%1:s\r\n\r\n确实要过账吗?"),
         {number, named.join(QStringLiteral("\r\n"))});
-    return AskUser(text, Format(QStringLiteral("过账%s提示"), {typeCaption}), MB_YESNO | MB_ICONWARNING) ==
+    return AskTheUser(text, Format(QStringLiteral("过账%s提示"), {typeCaption}), MB_YESNO | MB_ICONWARNING) ==
            IDYES;
 }
 
@@ -268,14 +268,14 @@ HResult TKindVoucher::BeforeSave()
             if (auto *text = static_cast<QString *>(c.Field(this)); text->size() > c.Cut)
                 *text = text->left(c.Cut);
     if (!EnsureLines()) {
-        TellUser(Format(QStringLiteral("无法读取%s的配件清单,未保存。"), {GetCaption()}),
-                 Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("无法读取%s的配件清单,未保存。"), {GetCaption()}),
+                    Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
     if (const QStringList past = FiguresPastStoredRange(); !past.isEmpty()) {
-        TellUser(Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"),
-                        {GetCaption(), past.mid(0, 10).join(QStringLiteral("\r\n"))}),
-                 Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"),
+                           {GetCaption(), past.mid(0, 10).join(QStringLiteral("\r\n"))}),
+                    Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
     return TDBVoucher::BeforeSave();
@@ -701,9 +701,9 @@ bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<
         // A server gone meanwhile is said as such: the parts are not at fault.
         const QString lost = LostConnectionMessage(GetSqlDataConn().get(), GetTypeCaption(), GetCaption(),
                                                    QStringLiteral("过账"));
-        TellUser(lost.isEmpty() ? Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()})
-                                : lost,
-                 Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        TellTheUser(lost.isEmpty() ? Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()})
+                                   : lost,
+                    Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return false;
     }
     if (missing.isEmpty())
@@ -711,10 +711,10 @@ bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<
     QStringList numbers;
     for (int line : missing)
         numbers << QString::number(line);
-    TellUser(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
-                                   "请修改该单据,删除这些行或重新选择配件后再过账。"),
-                    {GetCaption(), numbers.join(QStringLiteral("、"))}),
-             Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+    TellTheUser(Format(QStringLiteral("无法过账%0:s:第%1:s行的配件已被删除。\r\n\r\n"
+                                      "请修改该单据,删除这些行或重新选择配件后再过账。"),
+                       {GetCaption(), numbers.join(QStringLiteral("、"))}),
+                Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
     return false;
 }
 

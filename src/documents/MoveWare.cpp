@@ -7,7 +7,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/opclass/OpHelpers.h"
 #include "masterdata/RecordHelpers.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -67,8 +67,8 @@ HResult TMoveWareElement::BeforeSave()
     // A move into the room it leaves would write an in and an out row that cancel: refused, as
     // the form refuses it, for a document stored by any other road.
     if (FromStoreRoomIID == ToStoreRoomIID) {
-        TellUser(Format(QStringLiteral("无法过账%s:源库房和目标库房不能相同。"), {GetCaption()}),
-                 Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("无法过账%s:源库房和目标库房不能相同。"), {GetCaption()}),
+                    Format(QStringLiteral("过账%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
     QHash<Guid, Currency> stock;

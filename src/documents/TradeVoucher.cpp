@@ -15,7 +15,7 @@
 #include "LineParts.h"
 #include "accountbook/zqAuthority.h"
 #include "masterdata/RecordHelpers.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -387,7 +387,7 @@ void TTradeVoucher::ShowCostReport()
     }
     const QString caption =
         Format(kind_.In ? QStringLiteral("%s成本核算") : QStringLiteral("%s利润核算"), {SN});
-    TellUser(CostReportText(), caption, MB_ICONINFORMATION);
+    TellTheUser(CostReportText(), caption, MB_ICONINFORMATION);
 }
 
 int TTradeVoucher::AdjustVrPrice()
@@ -412,17 +412,17 @@ int TTradeVoucher::AdjustVrPrice()
         break;
     }
     if (!refusal.isEmpty()) {
-        TellUser(refusal, ApplicationTitle(), MB_ICONWARNING);
+        TellTheUser(refusal, ApplicationTitle(), MB_ICONWARNING);
         return 1;
     }
     // Changing the amount of a posted document is an edit: it needs the kind's edit right.
     IInterface *self = static_cast<IViewElement *>(this);
     if (!UserHoldsActionRight(self, GetActionRightBit(eaEdit))) {
         auto user = LoginUserOf(self);
-        TellUser(Format(QStringLiteral("用户 %s 没有权限进行 调整结算价格 操作,操作取消!\r\n\r\n"
-                                       "请联系管理员调整权限或以其他用户登陆。"),
-                        {user ? user->GetDisplayName() : QString()}),
-                 ApplicationTitle(), MB_ICONWARNING);
+        TellTheUser(Format(QStringLiteral("用户 %s 没有权限进行 调整结算价格 操作,操作取消!\r\n\r\n"
+                                          "请联系管理员调整权限或以其他用户登陆。"),
+                           {user ? user->GetDisplayName() : QString()}),
+                    ApplicationTitle(), MB_ICONWARNING);
         return 1;
     }
     auto book = GetAccountBook();

@@ -26,6 +26,7 @@
 #include "masterdata/MasterForms.h"
 #include "money/MoneyFormMakers.h"
 #include "reports/ReportFormMakers.h"
+#include "framework/components/UserMessages.h"
 
 namespace zq {
 
@@ -97,6 +98,7 @@ void InstallForms()
     };
     installBookTools();
     installMasterForms();
+    InstallUnscopedQuestions();
 }
 
 } // namespace zq

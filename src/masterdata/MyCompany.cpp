@@ -11,7 +11,7 @@
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/comm/DbError.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -163,7 +163,7 @@ HResult TMyCompanyElement::Save()
         Reload();
         return E_ABORT;
     default:
-        TellUser(
+        TellTheUser(
             Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"), {GetTypeCaption(), LastDbErrorDetails()}),
             QStringLiteral("保存失败"), MB_ICONERROR);
         return E_FAIL;

@@ -3,7 +3,7 @@
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -67,8 +67,8 @@ HResult TProviderElement::SetAsDefault()
     // The default provider fills every new purchase: choosing it is an edit of the provider.
     if (!CheckActionRight(self, eaEdit, QStringLiteral("编辑"), false))
         return S_FALSE;
-    if (AskUser(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"), QStringLiteral("确认调整"),
-                MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (AskTheUser(QStringLiteral("确实要将对该供货商设置为默认供货商吗?\r\n\r\n"),
+                   QStringLiteral("确认调整"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return S_FALSE;
     auto c = GetSqlDataConn();
     if (!c)

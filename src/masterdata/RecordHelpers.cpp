@@ -11,7 +11,7 @@
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/OpHelpers.h"
 #include "accountbook/zqAuthority.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -49,9 +49,9 @@ HResult RefuseUnstorableFields(const QString &record, const QStringList &reasons
     for (QChar &c : shown)
         if (c.isNull() || c.isSurrogate())
             c = QChar::ReplacementCharacter;
-    TellUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
-                    {shown, reasons.join(QStringLiteral("\r\n"))}),
-             QStringLiteral("保存失败"), MB_ICONWARNING);
+    TellTheUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
+                       {shown, reasons.join(QStringLiteral("\r\n"))}),
+                QStringLiteral("保存失败"), MB_ICONWARNING);
     return E_FAIL;
 }
 

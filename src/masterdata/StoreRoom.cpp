@@ -6,7 +6,7 @@
 #include "framework/comm/ElementPath.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/OpHelpers.h"
@@ -258,10 +258,10 @@ HResult TAllStoreRoom::SaveListOrder(const QList<Ref<IInterface>> &given)
     Ref<ISqlAccountBookElement> book = GetAccountBook();
     auto user = book ? book->GetLoginUser() : Ref<IAccountElement>();
     if (!user || !user->HasRight(GUID_ModuleStoreRoom, 3) || !user->HasRight(GUID_ModuleStoreRoom, 0)) {
-        TellUser(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
-                                       "请联系管理员调整权限或以其他用户登陆。"),
-                        {user ? user->GetUserName() : QString(), QStringLiteral("设置数据默认顺序")}),
-                 ApplicationTitle(), MB_ICONINFORMATION);
+        TellTheUser(Format(QStringLiteral("用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n"
+                                          "请联系管理员调整权限或以其他用户登陆。"),
+                           {user ? user->GetUserName() : QString(), QStringLiteral("设置数据默认顺序")}),
+                    ApplicationTitle(), MB_ICONINFORMATION);
         return S_FALSE;
     }
     QList<Ref<IInterface>> rows = given;

@@ -22,7 +22,7 @@
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/OpHelpers.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -635,7 +635,7 @@ HResult TWareElement::saveGuardedText(ISqlDataConn *c, const TBoundStatement &up
         TellChangedByOther(Format(QStringLiteral("%s的%s"), {WareName, what}));
         return E_ABORT;
     default:
-        TellUser(
+        TellTheUser(
             Format(QStringLiteral("%s的%s没有保存。\r\n\r\n原因:%s"), {WareName, what, LastDbErrorDetails()}),
             what, MB_ICONERROR);
         return E_FAIL;
@@ -791,7 +791,7 @@ HResult TWareElement::ShowInventoryDialog()
     case TBatchOutcome::Empty:
         return S_FALSE;
     default:
-        TellUser(
+        TellTheUser(
             Format(QStringLiteral("%s的库存盘点没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
             QStringLiteral("库存盘点失败"), MB_ICONERROR);
         return E_FAIL;

@@ -1,5 +1,6 @@
 #include "FmMain.h"
 #include "framework/components/MenuActions.h"
+#include "framework/components/UserMessages.h"
 #include "PreviewPage.h"
 
 #include <QAction>
@@ -439,7 +440,7 @@ QAction *TFmMain::addAction(const QString &name, const QString &caption, std::fu
     auto *a = new QAction(caption, this);
     a->setObjectName(name);
     if (run)
-        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { RunWithUser(run); });
     actions_.insert(name, a);
     return a;
 }
@@ -1111,7 +1112,7 @@ HResult TFmMain::LoginBook(Ref<ISqlAccountBookElement> &book)
         if (!book)
             continue;
         Ref<IAccountElement> user;
-        book->CheckLogin(dialog.UserName(), dialog.Password(), user);
+        RunWithUser([&] { return book->CheckLogin(dialog.UserName(), dialog.Password(), user); });
         if (!user) {
             setWindowTitle(Format(QStringLiteral("未登录-%s"), {programTitle()}));
             if (GlobalProgram)
@@ -1144,7 +1145,7 @@ void TFmMain::bindBook(const Ref<ISqlAccountBookElement> &book, const Ref<IAccou
         GlobalProgram->AddIdleTask(focusElementsTask_.get());
         idleTasksAdded_ = true;
     }
-    book->Login(user, Ref<IAccountBookWindow>(static_cast<IAccountBookWindow *>(this)));
+    RunWithUser([&] { book->Login(user, Ref<IAccountBookWindow>(static_cast<IAccountBookWindow *>(this))); });
     Ref<IBarList> bars = book->GetBarList();
     if (!bars) {
         // A book that makes no pages of its own gets the shell's four.
@@ -1190,7 +1191,7 @@ void TFmMain::Logout()
     if (route_)
         route_->Clear();
     Ref<ISqlAccountBookElement> book = book_;
-    book->Logout();
+    RunWithUser([&] { book->Logout(); });
     if (barList_) {
         barList_->Detach();
         barList_ = nullptr;
@@ -1348,7 +1349,7 @@ void TFmMain::OpenListRow()
     // A draft opens in its entry form; a posted document shows its page.
     if (Ref<IVoucherElement> doc = query<IVoucherElement>(row); doc && doc->GetStatus() == vsDraft)
         if (Ref<IEditable> edit = query<IEditable>(row); edit && HasEditForm(row.get())) {
-            if (edit->Edit() == S_OK)
+            if (RunWithUser([&] { return edit->Edit(); }) == S_OK)
                 route_->RefreshAll();
             return;
         }

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "framework/components/UserMessages.h"
 #include "framework/components/MenuActions.h"
 #include "FmMain.h"
 #include "Option.h"
@@ -222,7 +223,8 @@ bool TPreviewPage::print(IPrintAble *printable, bool direct)
 {
     preview_->DirectPrint = direct;
     previewJob_ = !direct;
-    const HResult r = printable->Print(preview_, window_->GetProgressCallback().get());
+    const HResult r =
+        RunWithUser([&] { return printable->Print(preview_, window_->GetProgressCallback().get()); });
     preview_->DirectPrint = false;
     previewJob_ = false;
     return Succeeded(r);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "framework/components/UserMessages.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/GlobalProgram.h"
 
@@ -105,6 +106,16 @@ void TOptionWindowPlaceStore::WriteWindowPlace(const QString &name, const QRect 
 {
     if (GlobalOption)
         GlobalOption->WriteFormPosition(name, bounds);
+}
+
+int TShellAccountBookHost::MessageBox(const QString &text, const QString &caption, int flags)
+{
+    return AskUser(text, caption, flags);
+}
+
+void TShellAccountBookHost::RunBookWork(const std::function<void()> &work)
+{
+    RunWithUser(work);
 }
 
 bool TShellAccountBookHost::EditBusinessDate(TDateTime &date)

@@ -17,6 +17,7 @@
 #include "Option.h"
 #include "SmsPage.h"
 #include "documents/DocumentKinds.h"
+#include "framework/components/UserMessages.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/ElementList.h"
@@ -496,7 +497,7 @@ void TFrmTaskPanel::NewDocument(const Guid &manager)
     if (!newable)
         return;
     Ref<IInterface> created;
-    if (newable->New(created) != S_OK || !query<IViewElement>(created))
+    if (RunWithUser([&] { return newable->New(created); }) != S_OK || !query<IViewElement>(created))
         return;
     Ref<IRoute> route = window->GetRoute();
     Ref<IInterface> shown;

@@ -204,14 +204,15 @@ TEST_P(BookToolsTest, TheMenuListsTheToolsInOrderAndNeedsALoginForTheDataCommand
 TEST_P(BookToolsTest, SetAsDefaultAsksThenStoresTheBooksAddress)
 {
     const QString address = book->GetAccountBookAddress();
-    host.answer = IDCANCEL;
+    program->boxes.clear();
+    program->answers = {IDCANCEL};
     run(QStringLiteral("设置为默认帐套(&D)..."));
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains(address)) << host.messages[0].toStdString();
+    ASSERT_EQ(program->boxes.size(), 1u);
+    EXPECT_TRUE(program->boxes[0].text.contains(address)) << program->boxes[0].text.toStdString();
     EXPECT_TRUE(host.defaultUNC.isEmpty());
-    host.answer = IDOK;
+    program->answers = {IDOK};
     run(QStringLiteral("设置为默认帐套(&D)..."));
-    EXPECT_EQ(host.messages.size(), 2);
+    EXPECT_EQ(program->boxes.size(), 2u);
     EXPECT_EQ(host.defaultUNC, address);
 }
 

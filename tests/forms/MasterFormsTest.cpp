@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "framework/components/UserMessages.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/IntEdit.h"
@@ -178,7 +179,7 @@ TEST_P(MasterFormsTest, TwoWritersOfOneProposedNumberStoreTwoNumbersAndATypedCla
     Ref<TWareElement> typed = newRecord<TWareElement>(other.get());
     typed->SerialCode = QStringLiteral("A.1");
     typed->WareName = QStringLiteral("另一个");
-    EXPECT_EQ(typed->Save(true), E_FAIL);
+    EXPECT_EQ(RunWithUser([&] { return typed->Save(true); }), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("编号已被其它记录使用"))) << lastText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
 }
@@ -296,7 +297,7 @@ TEST_P(MasterFormsTest, ARecordChangedByAnotherOperatorIsNotOverwritten)
         f.Box(QStringLiteral("Phone"))->setText(QStringLiteral("mine"));
         input::click(f.BtOK);
     });
-    EXPECT_EQ(query<IEditable>(c)->Edit(), E_ABORT);
+    EXPECT_EQ(RunWithUser([&] { return query<IEditable>(c)->Edit(); }), E_ABORT);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(lastText(), QStringLiteral("该基本信息湘江机械已被其它操作员更改\r\n操作已被中止!"));
     EXPECT_EQ(value(QStringLiteral("select Phone from ECustomer")).toString(), QStringLiteral("0731-1"));

@@ -6,6 +6,7 @@
 #include "accountbook/Account.h"
 #include "accountbook/AccountElementOP.h"
 #include "documents/TradeVoucher.h"
+#include "framework/components/UserMessages.h"
 #include "framework/comm/Format.h"
 #include "framework/opclass/DocumentPrint.h"
 #include "masterdata/AccountHeading.h"
@@ -244,15 +245,18 @@ TEST_P(TwoDesksTest, ASaveOverAnotherDesksChangeIsRefused)
         // Desk A opens its form; while it is open desk B saves its change.
         HResult theirs = E_FAIL;
         program->boxes.clear();
-        const HResult mine =
-            c.edit(book.get(), c.text(3), [&] { theirs = c.edit(other.get(), c.text(2), {}); });
+        // Each desk saves as its form's command does.
+        const HResult mine = RunWithUser([&] {
+            return c.edit(book.get(), c.text(3),
+                          [&] { theirs = RunWithUser([&] { return c.edit(other.get(), c.text(2), {}); }); });
+        });
         EXPECT_EQ(theirs, S_OK);
         EXPECT_EQ(mine, E_ABORT);
         EXPECT_EQ(lastText(), c.subject + QStringLiteral("已被其它操作员更改\r\n操作已被中止!"));
         EXPECT_EQ(c.stored(), c.text(2));
         // Opened again, desk A's form starts from what B stored and saves.
         program->boxes.clear();
-        EXPECT_EQ(c.edit(book.get(), c.text(5), {}), S_OK);
+        EXPECT_EQ(RunWithUser([&] { return c.edit(book.get(), c.text(5), {}); }), S_OK);
         EXPECT_TRUE(program->boxes.empty()) << lastText().toStdString();
         EXPECT_EQ(c.stored(), c.text(5));
     }

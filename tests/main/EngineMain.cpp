@@ -1,12 +1,15 @@
 // Main of the test programs of the engine (books, records, documents and their life cycle): a
 // QGuiApplication on the minimal platform, which needs no display and draws nothing, with the
 // machine's fonts so that measured and printed text is as in the program. No widget can be made
-// here (a QWidget needs a QApplication), so a question the engine would put in a window fails
-// the run instead of passing unseen. The framework's own programs are built without
+// here (a QWidget needs a QApplication); what the engine asks or says is answered by the test's
+// scripted program object. The framework's own programs are built without
 // ZQ_TEST_DOCUMENT_KINDS: the kinds live in the layers above the framework.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "framework/comm/AccountBookHost.h"
+#include "framework/comm/Conversation.h"
+#include "framework/comm/GlobalProgram.h"
 #ifdef ZQ_TEST_DOCUMENT_KINDS
 #include "money/VoucherManagerInstall.h"
 #endif
@@ -19,6 +22,15 @@ int main(int argc, char **argv)
     // As in the program: what every layer knows of the document kinds is there from the start.
     zq::InstallDocumentKinds();
 #endif
+    // A test that calls an operation directly answers its questions through the program object
+    // it scripts, as they come; tests of the rounds run conversations of their own.
+    zq::TConversation scripted;
+    // A book test without a program object records the book's messages on its host.
+    scripted.AnswerAtOnce([](const zq::TUserMessage &m) {
+        return zq::GlobalProgram ? zq::GlobalProgram->MessageBox(m.Text, m.Caption, m.Flags)
+                                 : zq::AccountBookHost().MessageBox(m.Text, m.Caption, m.Flags);
+    });
+    zq::TConversationScope scope(&scripted);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,6 @@
 // Main of the test programs that show windows: an offscreen Qt application, then GoogleTest.
+#include <cstdio>
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,20 @@ class TFormsEachTest : public ::testing::EmptyTestEventListener
     void OnTestStart(const ::testing::TestInfo &) override { zq::InstallForms(); }
 };
 
+// A question or notice of the engine that no command ran in a conversation is a fault of the
+// window code that called it, even though the program still shows it.
+QtMessageHandler previousHandler = nullptr;
+
+void failUnaskedQuestions(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtCriticalMsg && context.category && qstrcmp(context.category, "zq.conversation") == 0)
+        ADD_FAILURE() << text.toStdString();
+    if (previousHandler)
+        previousHandler(type, context, text);
+    else
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -27,6 +43,8 @@ int main(int argc, char **argv)
     zq::InstallDocumentKinds();
     // As in the program: the print operations offer their options frames beside the preview.
     zq::InstallPrintOptionFrames();
+    zq::InstallForms();
+    previousHandler = qInstallMessageHandler(failUnaskedQuestions);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFormsEachTest);
     return RUN_ALL_TESTS();

@@ -213,11 +213,11 @@ TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
     EXPECT_EQ(
         count(QStringLiteral("select Count(*) from VInStoreRoom where SN=%1").arg(conn->QuoteStr(a->SN))), 2);
     // Logging in again says so.
-    host.messages.clear();
+    program->boxes.clear();
     book->Logout();
     book->Login(Ref<IAccountElement>(user.get()), nullptr);
-    ASSERT_FALSE(host.messages.isEmpty());
-    EXPECT_TRUE(host.messages.last().contains(a->SN));
+    ASSERT_FALSE(program->boxes.empty());
+    EXPECT_TRUE(program->boxes.back().text.contains(a->SN));
     // Once put right, the index is made.
     run(conn->JoinStatements(
         {QStringLiteral("update VInStoreRoom set SN='X-1' where IID<>%1;").arg(lit(a->GetID()))}));

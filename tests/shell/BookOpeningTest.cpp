@@ -18,6 +18,7 @@
 #include "accountbook/AccountBook.h"
 #include "accountbook/SchemaMend.h"
 #include "accountbook/SqliteConnection.h"
+#include "framework/components/UserMessages.h"
 #include "framework/components/FmProgress.h"
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -75,7 +76,8 @@ protected:
             if (a.Caption == caption)
                 found = &a;
         ASSERT_TRUE(found && found->Enabled) << caption.toStdString();
-        found->Trigger();
+        // As the tools menu runs it.
+        RunWithUser([&] { found->Trigger(); });
     }
 };
 

@@ -22,6 +22,7 @@
 #include "forms/documents/AssemblyForm.h"
 #include "forms/documents/MoveWareForm.h"
 #include "forms/documents/TradeForm.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/components/AdvDrawGrid.h"
@@ -743,6 +744,77 @@ TEST_F(DealerDayTest, ADealersDayFromTheMasterDataToThePrintedReceipt)
         << line(QStringLiteral("K-9")).toStdString();
     EXPECT_EQ(LookAlikeCharacters(text), QString());
     input::grabToPng(window.get(), QStringLiteral("day-receipt-page.png"));
+}
+
+// Answers as the fixture's answerer does, noting for each question whether the window put it once
+// the operation had given up its round for want of the answer (never from inside the operation).
+class RoundAnswerer : public TScriptedAnswerer
+{
+public:
+    bool AnswerMessageBox(const QString &text, const QString &caption, int flags, int &result) override
+    {
+        TConversation *talk = CurrentConversation();
+        betweenRounds << bool(talk && talk->Pending() && talk->Pending()->Text == text);
+        return TScriptedAnswerer::AnswerMessageBox(text, caption, flags, result);
+    }
+    QList<bool> betweenRounds;
+};
+
+// The engine's confirmations come back to the window, which asks and runs the command again: a
+// no to a customer's delete from the list's menu keeps the customer, a yes deletes it, and the
+// void of a posted receipt from its page asks once and voids it.
+TEST_F(DealerDayTest, DeleteAndVoidAreAskedByTheWindowBetweenTheRoundsOfTheCommand)
+{
+    auto round = make<RoundAnswerer>();
+    units->Program()->SetDialogAnswerer(round.get());
+    answerer = round;
+    ASSERT_TRUE(openNewBook());
+    window->resize(1100, 700);
+    window->show();
+    settle();
+    auto c = conn();
+    const QString today = c->DateTimeToSQL(window->GetAccountBook()->GetBusinessDate());
+    const QString room = value(QStringLiteral("select IID from EStoreRoom")).toString();
+    const QString provider = c->GuidToSQL(Guid::create()), receipt = c->GuidToSQL(Guid::create());
+    exec(QStringList{
+        QStringLiteral(
+            "insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values (%1,%2,'湘江机械','C-01')")
+            .arg(c->GuidToSQL(Guid::create()), c->GuidToSQL(GUID_ModuleCustomer)),
+        QStringLiteral(
+            "insert into EProvider (IID,PathIID,ProviderName,SerialCode) values (%1,%2,'株洲配件厂','P-01')")
+            .arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
+        QStringLiteral("insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,StoreRoomIID,WareAmount,"
+                       "WareAmountbeforeDiscount,Freight) values (%1,0,'RK-1',%2,%3,'%4',0,0,0)")
+            .arg(receipt, today, provider, room),
+    });
+    const auto activeCustomers = [&] {
+        return value(QStringLiteral(
+                         "select count(*) from ECustomer where CustomerName='湘江机械' and Status=0"))
+            .toInt();
+    };
+    openNode({QStringLiteral("基本信息"), QStringLiteral("单位目录"), QStringLiteral("客户")});
+    ASSERT_EQ(cells()->GetItemCount(), 1);
+    for (const int answer : {int(IDNO), int(IDYES)}) {
+        SCOPED_TRACE(answer);
+        round->Asked.clear();
+        round->QueueMessageBox(answer);
+        ASSERT_TRUE(runListMenu(onRow(0), QStringLiteral("删除(&D)")));
+        ASSERT_EQ(round->Asked.size(), 1);
+        EXPECT_EQ(round->Asked[0].Text, QStringLiteral("确认要删除湘江机械\r\n警告:该操作不可恢复!"));
+        EXPECT_EQ(round->Asked[0].Caption, QStringLiteral("确认客户目录删除"));
+        EXPECT_EQ(activeCustomers(), answer == IDYES ? 0 : 1);
+    }
+
+    ASSERT_TRUE(navigate(QStringLiteral("%1.items[%2]")
+                             .arg(GUID_InStoreRoomManager.toString(),
+                                  value(QStringLiteral("select IID from VInStoreRoom")).toString())));
+    round->Asked.clear();
+    round->QueueMessageBox(IDYES);
+    ASSERT_NO_FATAL_FAILURE(pageCommand(QStringLiteral("作废(&D)")));
+    ASSERT_EQ(round->Asked.size(), 1);
+    EXPECT_EQ(round->Asked[0].Caption, QStringLiteral("确认入库单作废"));
+    EXPECT_LT(value(QStringLiteral("select Status from VInStoreRoom")).toInt(), 0);
+    EXPECT_EQ(round->betweenRounds, (QList<bool>{true, true, true}));
 }
 
 } // namespace

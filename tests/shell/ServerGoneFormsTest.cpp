@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/documents/TradeForm.h"
+#include "framework/components/UserMessages.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"
@@ -142,7 +143,8 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
     ASSERT_TRUE(server.Halt());
     answerer->Asked.clear();
     answerer->QueueMessageBox(IDYES);
-    EXPECT_NE(voidable->InValid(false), S_OK);
+    // As the page's menu runs it.
+    EXPECT_NE(RunWithUser([&] { return voidable->InValid(false); }), S_OK);
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与服务器的连接中断,单据没有作废。")))
         << lastMessage().toStdString();
     ASSERT_TRUE(server.Start());

@@ -20,6 +20,7 @@
 #include "accountbook/AuthoritySet.h"
 #include "support/UserBook.h"
 #include "accountbook/zqAuthority.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -424,9 +425,12 @@ TEST_P(UserFormTest, ResetPasswordAsksTwiceAndRefusesAMismatch)
     };
     Ref<TAccountElement> user = loaded(clerk->GetID());
     host.messages.clear();
-    EXPECT_EQ(user->Operation()->ResetPassword(), S_OK);
+    // What the reset itself says comes back to the command that ran it; the form spoke at once.
+    QStringList said;
+    const auto shownToUser = [&](const TUserMessage &m) { return said << m.Text, int(IDOK); };
+    EXPECT_EQ(Converse(shownToUser, [&] { return user->Operation()->ResetPassword(); }), S_OK);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(host.messages.value(1), QStringLiteral("密码修改成功"));
+    EXPECT_EQ(said, QStringList{QStringLiteral("密码修改成功")});
     EXPECT_FALSE(login(QStringLiteral("li"), QStringLiteral("old-1")));
     EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("New-2")));
 
@@ -438,8 +442,10 @@ TEST_P(UserFormTest, ResetPasswordAsksTwiceAndRefusesAMismatch)
         dialog.BtCancel()->click();
         return dialog.result();
     };
-    EXPECT_EQ(user->Operation()->ResetPassword(), S_OK);
+    said.clear();
+    EXPECT_EQ(Converse(shownToUser, [&] { return user->Operation()->ResetPassword(); }), S_OK);
     EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(said.isEmpty());
     EXPECT_TRUE(login(QStringLiteral("li"), QStringLiteral("New-2")));
 }
 

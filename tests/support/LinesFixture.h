@@ -15,6 +15,8 @@
 #include "documents/Price.h"
 #include "documents/TradeVoucher.h"
 #include "documents/WareSet.h"
+#include "framework/comm/Conversation.h"
+#include "framework/comm/GlobalProgram.h"
 #include "masterdata/Ware.h"
 #include "support/OpFixture.h"
 #include "support/ProductBook.h"
@@ -251,7 +253,11 @@ protected:
         d->FirstMoney = first;
         EXPECT_EQ(d->VoucherOp()->Save(), S_OK);
         if (status == vsPosted || status == vsInvalidPosted) {
-            EXPECT_EQ(d->GetPostOp()->Post(true), S_OK);
+            // A part short in the room is asked for, and answered through the test's program object.
+            const auto program = [](const TUserMessage &m) {
+                return GlobalProgram ? GlobalProgram->MessageBox(m.Text, m.Caption, m.Flags) : int(IDCANCEL);
+            };
+            EXPECT_EQ(Converse(program, [&] { return d->GetPostOp()->Post(true); }), S_OK);
         }
         if (status == vsInvalidPosted) {
             EXPECT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);

@@ -15,7 +15,6 @@
 
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
 #include "framework/opclass/OpHelpers.h"
 
 namespace zq {
@@ -198,8 +197,10 @@ void TFmNewAccountBookWizard::back()
 
 void TFmNewAccountBookWizard::reject()
 {
-    if (AskUser(QStringLiteral("确认取消本次帐套重建?"), QStringLiteral("帐套重建"),
-                MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+    // A form asks at once, through the program object.
+    if (GlobalProgram &&
+        GlobalProgram->MessageBox(QStringLiteral("确认取消本次帐套重建?"), QStringLiteral("帐套重建"),
+                                  MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
         QDialog::reject();
 }
 

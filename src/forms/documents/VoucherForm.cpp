@@ -17,10 +17,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "framework/comm/Conversation.h"
 #include "framework/components/MenuActions.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/components/UserMessages.h"
 #include "framework/components/FormHelpers.h"
 #include "framework/comm/InterfaceAnswers.h"
 #include "framework/components/ElementEdit.h"
@@ -256,6 +257,8 @@ int TFmVoucher::ShowForEdit()
 
 int TFmVoucher::run(bool isNew)
 {
+    // What the command said before (a failed posting that brings the form back) comes first.
+    ShowNoticesBeforeAWindow();
     isNew_ = isNew;
     setResult(QDialog::Rejected);
     ESN->setFocus();
@@ -388,7 +391,8 @@ bool TFmVoucher::Validate()
     shortAccepted_ = false;
     if (!EIsDraft->isChecked()) {
         const QList<TShortLine> shortLines = ShortLinesOfContent();
-        if (!AcceptShortLines(windowTitle(), ESN->text().trimmed(), shortLines)) {
+        if (!RunWithUser(
+                [&] { return AcceptShortLines(windowTitle(), ESN->text().trimmed(), shortLines); })) {
             EIsDraft->setFocus();
             return false;
         }

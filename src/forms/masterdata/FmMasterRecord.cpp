@@ -19,7 +19,7 @@
 #include "framework/opclass/HoldMenuOP.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/components/RequiredMark.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/components/UserMessages.h"
 
 namespace zq {
 

@@ -16,6 +16,7 @@
 
 #include "masterdata/MasterRecord.h"
 #include "masterdata/MyCompany.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/components/WindowPlace.h"
 
@@ -42,6 +43,8 @@ void SetMasterDialogRunner(TDialogRunner r)
 
 bool RunMasterDialog(QDialog &dialog)
 {
+    // What the command said before (a record not saved that brings the form back) comes first.
+    ShowNoticesBeforeAWindow();
     dialog.setResult(QDialog::Rejected);
     if (const TDialogRunner &r = runner()) {
         dialog.show();

@@ -11,7 +11,7 @@
 
 #include "framework/comm/Format.h"
 #include "framework/opclass/OpHelpers.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/components/UserMessages.h"
 #include "framework/components/WindowPlace.h"
 
 namespace zq {

@@ -19,9 +19,9 @@ QString TAccountBookHost::GetVersion()
     return GlobalProgram ? GlobalProgram->GetVersion() : QString();
 }
 
-int TAccountBookHost::MessageBox(const QString &text, const QString &caption, int flags)
+int TAccountBookHost::MessageBox(const QString &, const QString &, int)
 {
-    return GlobalProgram ? GlobalProgram->MessageBox(text, caption, flags) : 2;
+    return 2;
 }
 
 void TAccountBookHost::AddIdleTask(IIdleAdviseSink *task)

@@ -3,6 +3,7 @@
 // layers. The program's services go to GlobalProgram when one is set; the options and the
 // business-date dialog come from a host that the shell installs at start-up. Without them
 // nothing is shown, registered or written.
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -23,8 +24,13 @@ public:
     // Program object (GlobalProgram when set).
     virtual QString GetRegistryKey();
     virtual QString GetVersion();
-    // flags and answer as the program's message box; 2 (Cancel) without a program.
+    // flags and answer as the program's message box; 2 (Cancel) here. The engine
+    // does not call it (it asks through its caller's conversation); a book test's host records
+    // here what a book without a program object would have shown.
     virtual int MessageBox(const QString &text, const QString &caption, int flags);
+    // Work the book does on its own, not for a command (the check of a large file that finishes
+    // while the user works): the window layer runs it in a conversation with the user.
+    virtual void RunBookWork(const std::function<void()> &work) { work(); }
     virtual void AddIdleTask(IIdleAdviseSink *task);
     virtual void RemoveIdleTask(IIdleAdviseSink *task);
     virtual Ref<IProgressTaskCallback> NewProgressCallback();

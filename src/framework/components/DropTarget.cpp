@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include "UserMessages.h"
 #include "framework/comm/UniqueElement.h"
 
 namespace zq {
@@ -122,7 +123,7 @@ HResult TTreeViewControlDropTarget::drop(QDropEvent *event)
 {
     HResult result = 0;
     if (Ref<IDropAble> target = dropAbleAt(dropTarget_)) {
-        result = target->Drop(event->mimeData(), int(event->proposedAction()));
+        result = RunWithUser([&] { return target->Drop(event->mimeData(), int(event->proposedAction())); });
         event->acceptProposedAction();
     }
     dragLeave();
@@ -168,7 +169,8 @@ HResult TListViewControlDropTarget::drop(QDropEvent *event)
     HResult result = 0;
     if (highlighted_ >= 0 && view_->model()) {
         if (Ref<IDropAble> target = dropAbleAt(view_->model()->index(highlighted_, 0, view_->rootIndex()))) {
-            result = target->Drop(event->mimeData(), int(event->proposedAction()));
+            result =
+                RunWithUser([&] { return target->Drop(event->mimeData(), int(event->proposedAction())); });
             event->acceptProposedAction();
         }
     }

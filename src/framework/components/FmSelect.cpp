@@ -19,6 +19,7 @@
 
 #include "MenuActions.h"
 #include "ReBar.h"
+#include "UserMessages.h"
 #include "cellview/CellView.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/CellText.h"
@@ -487,7 +488,7 @@ void TFmSelect::DoNew()
     LView->GetListMenuItems(items);
     if (TMenuItem *command = FindNewCommand(items); command && command->Enabled) {
         const int before = LView->GetItemCount();
-        command->Trigger();
+        RunWithUser([&] { command->Trigger(); });
         // The list reloaded itself: what was just made is chosen at once.
         if (LView->GetItemCount() > before) {
             const QModelIndex last = LView->model()->index(LView->GetItemCount() - 1, 0);

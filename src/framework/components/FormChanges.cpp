@@ -9,7 +9,7 @@
 #include <QTextEdit>
 
 #include "framework/comm/ProgramIntf.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/components/UserMessages.h"
 
 namespace zq {
 

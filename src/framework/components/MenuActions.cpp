@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "UserMessages.h"
+
 namespace zq {
 
 QAction *NewMenuAction(const TMenuItem &item, QObject *parent)
@@ -29,7 +31,7 @@ QAction *NewMenuAction(const TMenuItem &item, QObject *parent)
     action->setData(item.Data);
     if (item.Run)
         QObject::connect(action, &QAction::triggered, action,
-                         [run = item.Run](bool checked) { run(checked); });
+                         [run = item.Run](bool checked) { RunWithUser([&] { run(checked); }); });
     if (!item.Children.isEmpty()) {
         // The sub-menu dies with its item.
         auto *menu = new QMenu;

@@ -12,7 +12,7 @@
 #include "SelectedRange.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/PlatformCheck.h"
 #include "framework/comm/ResourceLibrary.h"
@@ -547,11 +547,11 @@ HResult TCellsetOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
     const HResult result = PrintCellsetJob(cs.get(), doc, PrintOptions(), PaperSetting(), book.get(),
                                            ViewPrintColumns(controller()));
     if (result == S_FALSE)
-        TellUser(QStringLiteral(
-                     "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
-                 GetPrintTitle(), MB_ICONWARNING);
+        TellTheUser(QStringLiteral(
+                        "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
+                    GetPrintTitle(), MB_ICONWARNING);
     else if (Failed(result))
-        TellUser(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), GetPrintTitle(), MB_ICONERROR);
+        TellTheUser(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), GetPrintTitle(), MB_ICONERROR);
     return result == S_FALSE ? S_OK : result;
 }
 

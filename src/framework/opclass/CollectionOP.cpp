@@ -8,7 +8,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/ListReading.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/CellText.h"
 
@@ -170,9 +170,9 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
         }
         Count = oldCount;
         State = 1;
-        TellUser(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"),
-                        {o->GetCaption(), why}),
-                 QStringLiteral("刷新失败"), MB_ICONWARNING);
+        TellTheUser(Format(QStringLiteral("%s 未能重新读取,列表中仍是上次读取的内容。\r\n\r\n原因:%s"),
+                           {o->GetCaption(), why}),
+                    QStringLiteral("刷新失败"), MB_ICONWARNING);
     }
     return r;
 }
@@ -228,9 +228,9 @@ void TSqlCollectionOP::readLaterDone(bool failed, const QString &why)
 {
     if (failed) {
         auto o = owner();
-        TellUser(Format(QStringLiteral("%s 未能读完,列表中只有前 %d 项。\r\n\r\n原因:%s"),
-                        {o ? o->GetCaption() : QString(), onDemand_ ? onDemand_->ReadyCount() : 0, why}),
-                 QStringLiteral("读取失败"), MB_ICONWARNING);
+        TellTheUser(Format(QStringLiteral("%s 未能读完,列表中只有前 %d 项。\r\n\r\n原因:%s"),
+                           {o ? o->GetCaption() : QString(), onDemand_ ? onDemand_->ReadyCount() : 0, why}),
+                    QStringLiteral("读取失败"), MB_ICONWARNING);
     }
     ResyncCellViews(controller());
     // A folder's record list is shown through the folder.
@@ -311,9 +311,9 @@ HResult TCollectoinOp::Delete(bool silent)
     QList<Ref<IInterface>> snapshot;
     for (int i = 0; i < list->GetCount(); ++i)
         snapshot << list->Get(i);
-    if (!silent &&
-        AskUser(Format(QStringLiteral("确认要删除这 %d 项\r\n警告:该操作不可恢复!"), {int(snapshot.size())}),
-                QStringLiteral("确认删除多项"), 52) != IDYES)
+    if (!silent && AskTheUser(Format(QStringLiteral("确认要删除这 %d 项\r\n警告:该操作不可恢复!"),
+                                     {int(snapshot.size())}),
+                              QStringLiteral("确认删除多项"), 52) != IDYES)
         return S_FALSE;
     for (qsizetype i = snapshot.size() - 1; i >= 0; --i) {
         auto del = query<IDelAble>(snapshot[i]);
@@ -322,7 +322,7 @@ HResult TCollectoinOp::Delete(bool silent)
         QString reason;
         if (!del->CanDelete(reason)) {
             if (!silent)
-                TellUser(Format(QStringLiteral("删除中断:%s"), {reason}), QStringLiteral("删除提示"), 16);
+                TellTheUser(Format(QStringLiteral("删除中断:%s"), {reason}), QStringLiteral("删除提示"), 16);
             break;
         }
         del->Delete(true);

@@ -6,7 +6,7 @@
 #include "framework/comm/Syntax.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/comm/DbError.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -136,13 +136,13 @@ bool TDBBaseElement::ConfirmInvalidate()
 {
     switch (Status) {
     case -2:
-        TellUser(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}),
-                 QStringLiteral("确认作废"), MB_ICONINFORMATION);
+        TellTheUser(Format(QStringLiteral("%s已经作废了,不能二次作废!"), {GetCaption()}),
+                    QStringLiteral("确认作废"), MB_ICONINFORMATION);
         return false;
     case 0:
     case -1:
-        return AskUser(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}), QStringLiteral("确认作废"),
-                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        return AskTheUser(Format(QStringLiteral("确实要作废%s吗!"), {GetCaption()}),
+                          QStringLiteral("确认作废"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     default:
         return false;
     }

@@ -6,7 +6,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/MenuItems.h"
 #include "framework/comm/Syntax.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -230,8 +230,8 @@ HResult TDBPathFolder::SetFieldValues(IRecordset *fields)
 
 bool TDBPathFolder::ConfirmDelete()
 {
-    return AskUser(Format(QStringLiteral("确实要删除文件夹%s吗!"), {FolderName}), QStringLiteral("确认删除"),
-                   MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return AskTheUser(Format(QStringLiteral("确实要删除文件夹%s吗!"), {FolderName}),
+                      QStringLiteral("确认删除"), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 bool TDBPathFolder::CanDelete(QString &reason)

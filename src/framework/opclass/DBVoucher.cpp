@@ -9,7 +9,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/Syntax.h"
 #include "framework/comm/CellText.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -837,9 +837,9 @@ HResult TDBVoucher::EditWith(bool &again, IEditDialog *editor)
     // Another desk may have stored a document under the number the form showed meanwhile: the
     // save took the next free one, and the user, who may have written the shown one down, is told.
     if (result == S_OK && !shown.isEmpty() && SN != shown.left(50))
-        TellUser(Format(QStringLiteral("单据号%0:s已被其它单据使用,本%2:s已保存为单据号%1:s。"),
-                        {shown, SN, GetTypeCaption()}),
-                 Format(QStringLiteral("%s单据号"), {GetTypeCaption()}), MB_ICONINFORMATION);
+        TellTheUser(Format(QStringLiteral("单据号%0:s已被其它单据使用,本%2:s已保存为单据号%1:s。"),
+                           {shown, SN, GetTypeCaption()}),
+                    Format(QStringLiteral("%s单据号"), {GetTypeCaption()}), MB_ICONINFORMATION);
     again = (r & 1) != 0;
     return result;
 }

@@ -12,7 +12,7 @@
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/TextUtils.h"
 
 namespace zq {
@@ -381,19 +381,19 @@ HResult TVoucherPrintOP::Print(IPrintDocument *doc, IProgressTaskCallback *)
     const TVoucherPrintContent content = source_->GetPrintContent(Options());
     const QString title = GetPrintTitle();
     if (!content.Lines) {
-        TellUser(Format(QStringLiteral("无法打印%s:读不出它的配件清单。"), {GetCaption()}), title,
-                 MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("无法打印%s:读不出它的配件清单。"), {GetCaption()}), title,
+                    MB_ICONERROR);
         return E_FAIL;
     }
     preparePage(doc, content);
     const HResult result =
         PrintVoucherJob(doc, title, content, Options(), kind_, PaperSetting().AutoHeight, book().get());
     if (result == S_FALSE)
-        TellUser(QStringLiteral(
-                     "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
-                 title, MB_ICONWARNING);
+        TellTheUser(QStringLiteral(
+                        "纸张太小,放不下表格的一行,其余的行没有打印。请在页面设置中加大纸张或减小页边距。"),
+                    title, MB_ICONWARNING);
     else if (Failed(result))
-        TellUser(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), title, MB_ICONERROR);
+        TellTheUser(QStringLiteral("无法开始打印,请检查打印机或输出文件。"), title, MB_ICONERROR);
     return result == S_FALSE ? S_OK : result;
 }
 
@@ -421,7 +421,8 @@ HResult TVoucherPrintOP::SavePrintOptions()
                               ? b->GetDbValue(Format(kind_.ValueFormat, {user->GetID().toString()}), true)
                               : Ref<IDbValue>();
     if (!value) {
-        TellUser(QStringLiteral("无法保存打印设置:帐套中没有可写的位置。"), kind_.SaveCaption, MB_ICONERROR);
+        TellTheUser(QStringLiteral("无法保存打印设置:帐套中没有可写的位置。"), kind_.SaveCaption,
+                    MB_ICONERROR);
         return E_FAIL;
     }
     const QString xml = WriteVoucherPrintOptions(kind_, Options());
@@ -436,8 +437,8 @@ HResult TVoucherPrintOP::SavePrintOptions()
         return E_ABORT;
     }
     if (hr != S_OK) {
-        TellUser(Format(QStringLiteral("打印设置没有保存。\r\n\r\n原因:%s"), {LastDbErrorDetails()}),
-                 kind_.SaveCaption, MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("打印设置没有保存。\r\n\r\n原因:%s"), {LastDbErrorDetails()}),
+                    kind_.SaveCaption, MB_ICONERROR);
         return E_FAIL;
     }
     readXml_ = xml;

@@ -6,7 +6,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/ProgramIntf.h"
 #include "framework/comm/SqlDialect.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -198,8 +198,8 @@ QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &
 
 void TellChangedByOther(const QString &subject)
 {
-    TellUser(subject + QStringLiteral("已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
-             MB_ICONWARNING);
+    TellTheUser(subject + QStringLiteral("已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),
+                MB_ICONWARNING);
 }
 
 } // namespace zq

@@ -9,7 +9,7 @@
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/SqlDialect.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -65,7 +65,7 @@ void NoPowerMessage(IInterface *controller, const QString &actionWord)
 {
     auto user = LoginUserOf(controller);
     const QString name = user ? user->GetWideUserName() : QString();
-    TellUser(
+    TellTheUser(
         Format(
             QStringLiteral(
                 "用户 %0:s 没有权限进行 %1:s 操作,操作取消!\r\n\r\n请联系管理员调整权限或以其他用户登陆。"),

@@ -10,7 +10,7 @@
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/Pinyin.h"
 #include "framework/comm/DbError.h"
 
@@ -745,18 +745,19 @@ HResult TSQLPathFolderOP::Delete(bool silent)
     QString reason;
     if (!CanDelete(reason)) {
         if (!silent)
-            TellUser(Format(QStringLiteral("无法删除 %s :%s\r\n\r\n%s"),
-                            {caption, reason, QStringLiteral("请检查文件夹中内容是否可删除")}),
-                     boxCaption, MB_ICONERROR);
+            TellTheUser(Format(QStringLiteral("无法删除 %s :%s\r\n\r\n%s"),
+                               {caption, reason, QStringLiteral("请检查文件夹中内容是否可删除")}),
+                        boxCaption, MB_ICONERROR);
         return S_FALSE;
     }
-    if (!silent && AskUser(Format(QStringLiteral("确认删除%s"), {caption}),
-                           Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!silent &&
+        AskTheUser(Format(QStringLiteral("确认删除%s"), {caption}),
+                   Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return S_FALSE;
     auto fail = [&](HResult r, const QString &why) {
         if (!silent)
-            TellUser(Format(QStringLiteral("系统发现%s\r\n\r\n%s"), {why, QStringLiteral("删除中断")}),
-                     boxCaption, MB_ICONERROR);
+            TellTheUser(Format(QStringLiteral("系统发现%s\r\n\r\n%s"), {why, QStringLiteral("删除中断")}),
+                        boxCaption, MB_ICONERROR);
         return r;
     };
     if (const HResult r = deleteOtherItems(controller(), reason); r != S_OK)
@@ -826,12 +827,12 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
         reason = Format(QStringLiteral("%s%s不为空"), {type, caption});
     if (!reason.isEmpty()) {
         if (!silent)
-            TellUser(reason, Format(QStringLiteral("删除%s提示"), {type}), MB_ICONINFORMATION);
+            TellTheUser(reason, Format(QStringLiteral("删除%s提示"), {type}), MB_ICONINFORMATION);
         return S_FALSE;
     }
     if (!silent &&
-        AskUser(Format(QStringLiteral("确认删除%s%s\r\n警告:该删除操作将不可恢复!"), {type, caption}),
-                Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONWARNING) != IDYES)
+        AskTheUser(Format(QStringLiteral("确认删除%s%s\r\n警告:该删除操作将不可恢复!"), {type, caption}),
+                   Format(QStringLiteral("确认%s删除"), {type}), MB_YESNO | MB_ICONWARNING) != IDYES)
         return S_FALSE;
     auto f = folder();
     auto conn = SqlDataConnOf(controller());

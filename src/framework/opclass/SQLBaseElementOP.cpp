@@ -5,7 +5,7 @@
 #include "OpHelpers.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 
 namespace zq {
 
@@ -166,16 +166,16 @@ HResult TSQLBaseElementOP::Save(bool report)
         return E_ABORT;
     case TBatchOutcome::Duplicate:
         if (report)
-            TellUser(Format(QStringLiteral("该基本信息%s的编号已被其它记录使用,没有保存。\r\n"
-                                           "请换一个编号后再保存。"),
-                            {e->GetCaption()}),
-                     QStringLiteral("保存失败"), MB_ICONWARNING);
+            TellTheUser(Format(QStringLiteral("该基本信息%s的编号已被其它记录使用,没有保存。\r\n"
+                                              "请换一个编号后再保存。"),
+                               {e->GetCaption()}),
+                        QStringLiteral("保存失败"), MB_ICONWARNING);
         return E_FAIL;
     case TBatchOutcome::Failed:
         if (report)
-            TellUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
-                            {e->GetCaption(), LastDbErrorDetails()}),
-                     QStringLiteral("保存失败"), MB_ICONERROR);
+            TellTheUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
+                               {e->GetCaption(), LastDbErrorDetails()}),
+                        QStringLiteral("保存失败"), MB_ICONERROR);
         return E_FAIL;
     }
     // The stored ModifiedTime is new now: read it back so the next check compares with it.
@@ -264,7 +264,7 @@ HResult TSQLBaseElementOP::Delete(bool silent)
     QString reason;
     if (CanDelete(reason)) {
         if (!silent) {
-            const int answer = AskUser(
+            const int answer = AskTheUser(
                 Format(QStringLiteral("确认要删除%s\r\n警告:该操作不可恢复!"), {e->GetCaption()}),
                 Format(QStringLiteral("确认%s删除"), {e->GetTypeCaption()}), MB_YESNO | MB_ICONWARNING);
             if (answer != IDYES)
@@ -278,8 +278,8 @@ HResult TSQLBaseElementOP::Delete(bool silent)
     }
     if (silent)
         return S_FALSE;
-    TellUser(Format(QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除"), {e->GetCaption(), reason}),
-             Format(QStringLiteral("删除%s提示"), {e->GetTypeCaption()}), MB_ICONERROR);
+    TellTheUser(Format(QStringLiteral("无法删除%s:%s\r\n\r\n请检查是否可删除"), {e->GetCaption(), reason}),
+                Format(QStringLiteral("删除%s提示"), {e->GetTypeCaption()}), MB_ICONERROR);
     return S_FALSE;
 }
 
@@ -309,7 +309,7 @@ HResult TSQLBaseElementOP::Edit()
         text = "该基本信息%s已经停用,不能编辑";
         break;
     }
-    TellUser(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
+    TellTheUser(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
     return E_FAIL;
 }
 

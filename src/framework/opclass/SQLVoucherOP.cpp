@@ -9,7 +9,7 @@
 #include "DBVoucher.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/ActionIntf.h"
 #include "framework/comm/SqlElementIntf.h"
 
@@ -194,13 +194,13 @@ void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QStri
                                                                   e ? e->GetCaption() : QString(), lostWord)
                                           : QString();
     if (!lost.isEmpty()) {
-        TellUser(lost, caption, MB_ICONERROR);
+        TellTheUser(lost, caption, MB_ICONERROR);
         return;
     }
     const QString why = reason.isEmpty() ? LastDbErrorDetails() : reason;
-    TellUser(Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
-                    {type, e ? e->GetCaption() : QString(), word, why}),
-             caption, MB_ICONERROR);
+    TellTheUser(Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
+                       {type, e ? e->GetCaption() : QString(), word, why}),
+                caption, MB_ICONERROR);
 }
 
 HResult TSQLVoucherOP::Save(bool silent)
@@ -389,14 +389,14 @@ bool TSQLVoucherOP::refuse(int check, const char *captionFormat, const char *tex
     if (e && e->CanDoAction(check, reason))
         return false;
     if (!silent && e)
-        TellUser(Format(QString::fromUtf8(textFormat), {e->GetCaption(), reason}),
-                 Format(QString::fromUtf8(captionFormat), {e->GetTypeCaption()}), MB_ICONERROR);
+        TellTheUser(Format(QString::fromUtf8(textFormat), {e->GetCaption(), reason}),
+                    Format(QString::fromUtf8(captionFormat), {e->GetTypeCaption()}), MB_ICONERROR);
     return true;
 }
 
 bool TSQLVoucherOP::confirm(const QString &caption, const QString &text, bool silent)
 {
-    return silent || AskUser(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
+    return silent || AskTheUser(text, caption, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 bool TSQLVoucherOP::CanDelete(QString &reason)
@@ -601,7 +601,7 @@ HResult TSQLVoucherOP::Edit()
         text = "该单据%s已经作废,不能编辑";
         break;
     }
-    TellUser(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
+    TellTheUser(Format(QString::fromUtf8(text), {e->GetCaption()}), ApplicationTitle(), MB_ICONWARNING);
     return E_FAIL;
 }
 

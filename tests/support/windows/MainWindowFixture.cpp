@@ -19,6 +19,7 @@
 #include "accountbook/AccountBook.h"
 #include "accountbook/PgConnection.h"
 #include "framework/comm/Route.h"
+#include "framework/components/UserMessages.h"
 #include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "reports/ProfitPage.h"
@@ -100,7 +101,8 @@ void MainWindowFixture::pageCommand(const QString &caption)
     bool ran = false;
     for (const TMenuItem &a : items) {
         if (a.Caption == caption && a.Enabled) {
-            a.Trigger();
+            // As the page's menu runs it: what the command asks is asked between its rounds.
+            RunWithUser([&] { a.Trigger(); });
             ran = true;
         }
     }

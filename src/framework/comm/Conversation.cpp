@@ -1,0 +1,154 @@
+#include "Conversation.h"
+
+#include <QLoggingCategory>
+
+#include "DbError.h"
+#include "GlobalProgram.h"
+#include "WidgetHelpers.h"
+
+namespace zq {
+
+namespace {
+Q_LOGGING_CATEGORY(lcConversation, "zq.conversation")
+
+TConversation *current = nullptr;
+TUserAnswerer unscopedHandler;
+
+int unscoped(const char *what, const QString &text, const QString &caption, int flags)
+{
+    qCCritical(lcConversation) << what << caption << text;
+    return unscopedHandler ? unscopedHandler({text, caption, flags}) : 0;
+}
+} // namespace
+
+int TConversation::Ask(const QString &text, const QString &caption, int flags)
+{
+    if (outOfTurn_ && outOfTurn_())
+        return unscoped("a question out of turn:", text, caption, flags);
+    if (atOnce_) {
+        // Notices before it are shown first, as they were said first.
+        FinishRound(atOnce_);
+        return atOnce_({text, caption, flags});
+    }
+    if (asked_ < answers_.size())
+        return answers_[asked_++];
+    // The operation goes on as if cancelled; what it asks or says after that is not what it
+    // would say with an answer, so only the first question counts.
+    if (!pending_)
+        pending_ = TUserMessage{text, caption, flags};
+    return 0;
+}
+
+void TConversation::Tell(const QString &text, const QString &caption, int flags)
+{
+    if (outOfTurn_ && outOfTurn_()) {
+        unscoped("a notice out of turn:", text, caption, flags);
+        return;
+    }
+    if (pending_)
+        return;
+    if (LastDbError().kind == TDbErrorKind::Busy)
+        busy_ = true;
+    if (toldThisRound_++ < toldBefore_)
+        return;
+    notices_.append({text, caption, flags});
+    if (atOnce_)
+        FinishRound(atOnce_);
+}
+
+void TConversation::ShowNoticesNow()
+{
+    const TUserAnswerer *user = atOnce_ ? &atOnce_ : user_;
+    if (!user)
+        return;
+    for (const TUserMessage &notice : std::exchange(notices_, {})) {
+        ++toldBefore_;
+        (*user)(notice);
+    }
+}
+
+void TConversation::StartRound()
+{
+    ++rounds_;
+    asked_ = 0;
+    toldThisRound_ = 0;
+    busy_ = false;
+    pending_.reset();
+    notices_.clear();
+    // A busy failure of an earlier statement is not this round's.
+    ClearLastDbError();
+}
+
+bool TConversation::FinishRound(const TUserAnswerer &user)
+{
+    for (const TUserMessage &notice : std::exchange(notices_, {})) {
+        ++toldBefore_;
+        user(notice);
+    }
+    if (atOnce_ && !pending_)
+        return false;
+    if (rounds_ >= MaxRounds) {
+        qCCritical(lcConversation) << "an operation still asks after" << rounds_
+                                   << "rounds:" << (pending_ ? pending_->Caption : QStringLiteral("retry"));
+        return false;
+    }
+    if (pending_) {
+        answers_.append(user(*pending_));
+        return true;
+    }
+    if (busy_ && user(BusyRetryQuestion()) == IDRETRY) {
+        // A new attempt says again what it meets.
+        toldBefore_ = 0;
+        return true;
+    }
+    return false;
+}
+
+TConversationScope::TConversationScope(TConversation *conversation) : previous_(current)
+{
+    current = conversation;
+}
+
+TConversationScope::~TConversationScope()
+{
+    current = previous_;
+}
+
+TConversation *CurrentConversation()
+{
+    return current;
+}
+
+void SetUnscopedQuestionHandler(TUserAnswerer handler)
+{
+    unscopedHandler = std::move(handler);
+}
+
+int AskTheUser(const QString &text, const QString &caption, int flags)
+{
+    if (current)
+        return current->Ask(text, caption, flags);
+    return unscoped("a question with no caller to ask it:", text, caption, flags);
+}
+
+void TellTheUser(const QString &text, const QString &caption, int flags)
+{
+    if (current)
+        return current->Tell(text, caption, flags);
+    unscoped("a notice with no caller to show it:", text, caption, flags);
+}
+
+void ShowNoticesBeforeAWindow()
+{
+    if (current)
+        current->ShowNoticesNow();
+}
+
+TUserMessage BusyRetryQuestion()
+{
+    return {QStringLiteral("帐套正被其它用户使用,操作没有完成。\r\n\r\n重试吗?"),
+            GlobalProgram ? GlobalProgram->GetCaption() : ApplicationTitleText(),
+            MB_RETRYCANCEL | MB_ICONWARNING};
+}
+
+} // namespace zq

@@ -1,0 +1,135 @@
+#pragma once
+// What an operation has to say to the user and what it needs to hear back, without showing a
+// window. The caller in the window layer owns a TConversation, sets it as the current one for
+// the call (TConversationScope) and runs the operation in a loop (Converse): the notices of a
+// round are shown, a pending question is asked, and the operation runs again from the start
+// with the answers given so far. Engine code only calls AskTheUser / TellTheUser.
+//
+// An operation that meets a question without an answer records it and gives up as if the user
+// had cancelled, having changed nothing: a transaction is rolled back before the question is
+// put, so no question is ever asked while the book is locked.
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+namespace zq {
+
+// A message box as the program's MessageBox takes it.
+struct TUserMessage
+{
+    QString Text;
+    QString Caption;
+    int Flags = 0;
+};
+
+// Shows a message or asks a question: the button pressed (TMessageBoxResult).
+using TUserAnswerer = std::function<int(const TUserMessage &)>;
+
+class TConversation
+{
+public:
+    // More rounds than any operation needs: an operation that keeps asking is a fault.
+    static constexpr int MaxRounds = 16;
+
+    // The answer given to this round's next question, or 0 (no button) with the question
+    // recorded as pending.
+    int Ask(const QString &text, const QString &caption, int flags);
+    void Tell(const QString &text, const QString &caption, int flags);
+
+    // A conversation that answers each question as it comes (scripted runs of engine tests,
+    // where nothing waits for a person).
+    void AnswerAtOnce(TUserAnswerer answerer) { atOnce_ = std::move(answerer); }
+    // While outOfTurn holds (a window the operation opened runs engine code from its own buttons
+    // without a conversation of its own), what is asked or said cannot wait for the round's end:
+    // it is handled as a question with no caller.
+    void SetOutOfTurn(std::function<bool()> outOfTurn) { outOfTurn_ = std::move(outOfTurn); }
+
+    // Shows at once, through the caller's user, what the operation has said so far: a window the
+    // operation opens comes after what was said before it.
+    void ShowNoticesNow();
+    // The caller's user, while the operation runs (not owned).
+    void SetUser(const TUserAnswerer *user) { user_ = user; }
+
+    // Called before each round of the operation.
+    void StartRound();
+    // After a round: shows the new notices through user, then asks the pending question or, when
+    // the round failed because another desk held the book, whether to retry. True when the
+    // operation is to run again.
+    bool FinishRound(const TUserAnswerer &user);
+
+    const std::optional<TUserMessage> &Pending() const { return pending_; }
+    int Rounds() const { return rounds_; }
+
+private:
+    QList<int> answers_;
+    int asked_ = 0;
+    std::optional<TUserMessage> pending_;
+    QList<TUserMessage> notices_; // this round's new ones
+    int toldThisRound_ = 0;
+    int toldBefore_ = 0; // notices shown in earlier rounds, not shown again
+    bool busy_ = false;
+    int rounds_ = 0;
+    TUserAnswerer atOnce_;
+    std::function<bool()> outOfTurn_;
+    const TUserAnswerer *user_ = nullptr; // the caller's, while a round runs
+};
+
+// Makes a conversation the current one for its lifetime; scopes nest, the innermost holds.
+class TConversationScope
+{
+public:
+    explicit TConversationScope(TConversation *conversation);
+    ~TConversationScope();
+    TConversationScope(const TConversationScope &) = delete;
+    TConversationScope &operator=(const TConversationScope &) = delete;
+
+private:
+    TConversation *previous_;
+};
+
+TConversation *CurrentConversation();
+
+// What the window layer does with a question raised outside any conversation (a caller that
+// was not wrapped): it is logged at critical level either way; without a handler it counts as
+// cancelled.
+void SetUnscopedQuestionHandler(TUserAnswerer handler);
+
+// Engine side: a question to the current conversation (0 while unanswered), a notice.
+int AskTheUser(const QString &text, const QString &caption, int flags);
+void TellTheUser(const QString &text, const QString &caption, int flags);
+
+// What the current conversation has been told so far is shown before a window opens.
+void ShowNoticesBeforeAWindow();
+
+// The retry question put when a round failed because another desk held the book.
+TUserMessage BusyRetryQuestion();
+
+// Runs op in talk with user until it needs no more answers; op's last result.
+template <class Op> auto Converse(TConversation &talk, const TUserAnswerer &user, Op &&op)
+{
+    TConversationScope scope(&talk);
+    talk.SetUser(&user);
+    if constexpr (std::is_void_v<std::invoke_result_t<Op &>>) {
+        do {
+            talk.StartRound();
+            op();
+        } while (talk.FinishRound(user));
+    } else {
+        std::invoke_result_t<Op &> result{};
+        do {
+            talk.StartRound();
+            result = op();
+        } while (talk.FinishRound(user));
+        return result;
+    }
+}
+
+template <class Op> auto Converse(const TUserAnswerer &user, Op &&op)
+{
+    TConversation talk;
+    return Converse(talk, user, std::forward<Op>(op));
+}
+
+} // namespace zq
