@@ -30,6 +30,11 @@ TEST_P(RecordFormsTest, OwnCompanyFormRefusesAnEmptyNameAndWritesBack)
     Ref<IMyCompanyElement> company = query<IMyCompanyElement>(book->GetMyCompany());
     ASSERT_TRUE(company);
     int runs = 0;
+    // The runner below holds this test's locals: it goes with the test.
+    struct TRunnerReset
+    {
+        ~TRunnerReset() { TFmMyCompany::SetRunner({}); }
+    } reset;
     TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
         ++runs;
         QLabel *name = nullptr;

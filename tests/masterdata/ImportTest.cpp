@@ -14,7 +14,6 @@
 #include "framework/comm/StoredRange.h"
 #include "framework/comm/Workbook.h"
 #include "masterdata/Import.h"
-#include "forms/masterdata/ImportWizard.h"
 #include "masterdata/MasterFolder.h"
 #include "support/Fakes.h"
 #include "support/LoopbackHttpServer.h"

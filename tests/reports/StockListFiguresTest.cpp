@@ -10,7 +10,7 @@
 #include "documents/TradeLists.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/Xml.h"
-#include "framework/components/cellview/CellView.h"
+#include "framework/comm/CellText.h"
 #include "framework/opclass/CollectionOP.h"
 #include "framework/opclass/StoredRows.h"
 #include "masterdata/MasterDataInstall.h"

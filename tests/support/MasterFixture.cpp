@@ -1,6 +1,5 @@
 #include "MasterFixture.h"
 
-#include "forms/masterdata/FmMyCompany.h"
 #include "masterdata/MasterDataInstall.h"
 #include "framework/comm/Format.h"
 
@@ -15,7 +14,6 @@ void MasterDataTest::SetUp()
 void MasterDataTest::TearDown()
 {
     TWareElement::SetStockPositionEditor({});
-    TFmMyCompany::SetRunner({});
     ProductBookTest::TearDown();
 }
 

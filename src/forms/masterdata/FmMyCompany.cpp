@@ -9,7 +9,7 @@
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
-#include "framework/comm/UserMessages.h"
+#include "framework/components/UserMessages.h"
 #include "framework/components/RequiredMark.h"
 #include "framework/components/WindowPlace.h"
 

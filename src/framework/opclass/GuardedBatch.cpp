@@ -196,6 +196,11 @@ QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &
     return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, conn->QuoteStr(asRead)});
 }
 
+QString TextAsReadSQL(const QString &column, const QString &parameter)
+{
+    return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, parameter});
+}
+
 void TellChangedByOther(const QString &subject)
 {
     TellTheUser(subject + QStringLiteral("已被其它操作员更改\r\n操作已被中止!"), QStringLiteral("操作被中止"),

@@ -48,30 +48,6 @@ bool SameRow(IInterface *a, IInterface *b)
     return ua && ub && ua->GetID() == ub->GetID();
 }
 
-QString CellViewText(int flags, const QVariant &value)
-{
-    if (flags & cfNumber) {
-        if (!VarIsNumeric(value))
-            return VarToStr(value);
-        const double v = VarToDouble(value);
-        if (flags & (cfPercent | cfPercentBar))
-            return Format(QStringLiteral("%f%%"), {std::round(v * 100.0 * 100.0) / 100.0});
-        return FormatFloat(QStringLiteral(",0.#############################"), v);
-    }
-    if (flags & cfCurrency) {
-        if (value.metaType() == QMetaType::fromType<Currency>())
-            return FormatCurr(QStringLiteral(",0.00"), value.value<Currency>());
-        if (VarIsNumeric(value))
-            return FormatFloat(QStringLiteral(",0.00"), VarToDouble(value));
-        return VarToStr(value);
-    }
-    if (flags & cfText)
-        return VarToStr(value);
-    if (flags & cfConcealed)
-        return QStringLiteral("***");
-    return VarToStr(value);
-}
-
 namespace {
 
 // Dates as typed in a filter: year-month-day with "-" or "/", optionally a time.

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "framework/comm/CellText.h"
 #include "framework/comm/Filter.h"
 #include "framework/comm/ElementIntf.h"
 #include "framework/comm/LifeIntf.h"
@@ -21,10 +22,6 @@ class TCellView;
 // True when a and b are the same object, or both are unique objects with equal GUIDs: rows and
 // cell sets are recognised across reloads by this.
 bool SameRow(IInterface *a, IInterface *b);
-
-// The list view's own cell text: numbers (percentages "12.50%"), money ",0.00", a concealed
-// cell that is not plain text always "***".
-QString CellViewText(int flags, const QVariant &value);
 
 // Parses what the user typed into a filter condition; the condition's column stays.
 void ParseFilterText(const QString &typed, TFilterListItem &condition);
