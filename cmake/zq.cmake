@@ -99,8 +99,10 @@ function(zq_test name folder)
     # An engine program records only the libraries it uses, as the compiler's default link does
     # without the sanitizers, so that the check of its widget libraries (engine_links) reads the
     # same in every build.
+    # A widget include in one of its tests fails to compile, as in the engine's libraries.
     if(ARG_ENGINE OR ARG_FRAMEWORK)
         target_link_options(${name} PRIVATE -Wl,--as-needed)
+        target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/no-widgets)
     endif()
     zq_use_pch(${name})
     if(ZQ_TEST_GROUPS)
