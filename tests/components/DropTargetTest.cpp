@@ -32,7 +32,7 @@ public:
     QString lastText;
 };
 
-class Plain : public TInterfacedObject
+class PlainDropped : public TInterfacedObject
 {
 };
 
@@ -91,8 +91,8 @@ TEST(DropTarget, TreeExpandsAHoveredNodeAfterTheDelayOnly)
     auto target = make<Target>();
     QStandardItem *folder =
         t.add(t.model.invisibleRootItem(), "folder", identity(static_cast<IDropAble *>(target.get())));
-    t.add(folder, "child", make<Plain>());
-    t.add(t.model.invisibleRootItem(), "leaf", make<Plain>());
+    t.add(folder, "child", make<PlainDropped>());
+    t.add(t.model.invisibleRootItem(), "leaf", make<PlainDropped>());
     QTreeView tree;
     tree.setModel(&t.model);
     tree.resize(300, 300);
@@ -148,7 +148,7 @@ TEST(DropTarget, ListHighlightsOnlyTheRowUnderTheMouse)
     auto b = make<Target>();
     t.add(t.model.invisibleRootItem(), "a", identity(static_cast<IDropAble *>(a.get())));
     t.add(t.model.invisibleRootItem(), "b", identity(static_cast<IDropAble *>(b.get())));
-    t.add(t.model.invisibleRootItem(), "plain", make<Plain>());
+    t.add(t.model.invisibleRootItem(), "plain", make<PlainDropped>());
     QListView list;
     list.setModel(&t.model);
     list.resize(300, 300);

@@ -24,7 +24,7 @@ namespace zq {
 
 namespace {
 
-TDialogRunner &runner()
+TDialogRunner &recordDialogRunner()
 {
     static TDialogRunner r;
     return r;
@@ -38,7 +38,7 @@ const char *const PictureFileFilter =
 
 void SetMasterDialogRunner(TDialogRunner r)
 {
-    runner() = std::move(r);
+    recordDialogRunner() = std::move(r);
 }
 
 bool RunMasterDialog(QDialog &dialog)
@@ -46,7 +46,7 @@ bool RunMasterDialog(QDialog &dialog)
     // What the command said before (a record not saved that brings the form back) comes first.
     ShowNoticesBeforeAWindow();
     dialog.setResult(QDialog::Rejected);
-    if (const TDialogRunner &r = runner()) {
+    if (const TDialogRunner &r = recordDialogRunner()) {
         dialog.show();
         QApplication::processEvents();
         r(dialog);
