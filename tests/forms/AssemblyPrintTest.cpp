@@ -1,8 +1,8 @@
 // An assembly printed through the preview: kits, then raw parts with their total, off screen.
-#include <QPdfWriter>
+#include <QImage>
 
-#include "framework/components/preview/PrintPreview.h"
 #include "money/AssemblyFixture.h"
+#include "support/PdfOutput.h"
 
 namespace zq::test {
 
@@ -16,16 +16,8 @@ TEST_P(AssemblyTest, PrintsKitsThenRawPartsWithTheRawPartsTotal)
     EXPECT_FALSE(query<IPrintLayerAble>(static_cast<IVoucherElement *>(d.get()))) << "no options frame";
     EXPECT_TRUE(printable->GetPrintTitle().endsWith(QStringLiteral("装配单")));
 
-    TPrintPreview preview;
     const QString file = dir.filePath(QStringLiteral("assembly.pdf"));
-    {
-        QPdfWriter writer(file);
-        preview.SetPrinter(&writer);
-        preview.DirectPrint = true;
-        ASSERT_EQ(printable->Print(&preview, nullptr), S_OK);
-        preview.SetPrinter(nullptr);
-    }
-    const QStringList pages = PdfPageTexts(file);
+    const QStringList pages = PrintToPdf(static_cast<IVoucherElement *>(d.get()), file);
     ASSERT_EQ(pages.size(), 1);
     const QString text = pages[0];
     const qsizetype kits = text.indexOf(QStringLiteral("成品库房(入):成品库"));
@@ -71,17 +63,8 @@ TEST_P(AssemblyTest, PrintsKitsThenRawPartsWithTheRawPartsTotal)
     auto longer = newAssembly(vsDraft, 1);
     longer->ToWareSetXML = lines(AssemblyToRowKind, many);
     ASSERT_EQ(longer->VoucherOp()->Save(), S_OK) << lastText().toStdString();
-    auto longPrint = query<IPrintAble>(static_cast<IVoucherElement *>(longer.get()));
     const QString longFile = dir.filePath(QStringLiteral("assembly-long.pdf"));
-    {
-        TPrintPreview more;
-        QPdfWriter writer(longFile);
-        more.SetPrinter(&writer);
-        more.DirectPrint = true;
-        ASSERT_EQ(longPrint->Print(&more, nullptr), S_OK);
-        more.SetPrinter(nullptr);
-    }
-    const QStringList longPages = PdfPageTexts(longFile);
+    const QStringList longPages = PrintToPdf(static_cast<IVoucherElement *>(longer.get()), longFile);
     ASSERT_GE(longPages.size(), 2);
     EXPECT_TRUE(longPages[0].contains(QStringLiteral("成品库房(入):成品库")));
     EXPECT_FALSE(longPages[0].contains(QStringLiteral("原料库房(出)")));
