@@ -46,8 +46,8 @@ inline QString FormatCellText(CellFlags flags, const QVariant &value)
     return text;
 }
 
-// The list view's own cell text (the engine's tests read lists as a user sees them): numbers (percentages "12.50%"), money ",0.00", a concealed
-// cell that is not plain text always "***".
+// The list view's own cell text (the engine's tests read lists as a user sees them): numbers (percentages
+// "12.50%"), money ",0.00", a concealed cell that is not plain text always "***".
 QString CellViewText(int flags, const QVariant &value);
 
 } // namespace zq
