@@ -856,9 +856,9 @@ bool TPgConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &
 
 Ref<IRecordset> TPgConnection::QueryBound(const TBoundStatement &statement)
 {
-    checkBound(statement);
     if (statement.Values.isEmpty())
         return Query(statement.Sql);
+    checkBound(statement);
     Open();
     collectPending();
     return rowsOf(runBound(statement));
