@@ -78,6 +78,11 @@ Ref<IRecordset> TSqlConnCore::OpenRecordsetAsRead(const QString &sql)
     return connectedSession().QueryAsRead(sql);
 }
 
+Ref<IRecordset> TSqlConnCore::OpenBoundRecordsetAsRead(const TBoundStatement &statement)
+{
+    return connectedSession().QueryBoundAsRead(statement);
+}
+
 HResult TSqlConnCore::QueryStrings(const QString &sql, QStringList &lines)
 {
     Ref<IRecordset> rs = OpenRecordset(sql);

@@ -36,6 +36,7 @@ public:
     Ref<IRecordset> OpenBoundRecordset(const TBoundStatement &statement) override;
     Ref<IRecordset> OpenRecordset(const QString &sql) override;
     Ref<IRecordset> OpenRecordsetAsRead(const QString &sql) override;
+    Ref<IRecordset> OpenBoundRecordsetAsRead(const TBoundStatement &statement) override;
     HResult ExecuteSQL(const QString &sql, int &rowsAffected) override;
     HResult ExecuteSQLReading(const QString &sql, Ref<IRecordset> &rows) override;
     QString JoinStatements(const QStringList &statements) override

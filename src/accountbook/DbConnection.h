@@ -57,6 +57,11 @@ public:
     // The rows of a bound query, positioned on the first; an engine that compiles such texts once
     // keeps them as ExecuteBound does. Throws SqlError.
     virtual Ref<IRecordset> QueryBound(const TBoundStatement &statement) = 0;
+    // The same for a long list read a screen at a time, as QueryAsRead.
+    virtual Ref<IRecordset> QueryBoundAsRead(const TBoundStatement &statement)
+    {
+        return QueryBound(statement);
+    }
     // Lets go of the compiled statements: after a failed transaction the session may have lost
     // them, and the next use compiles them again.
     virtual void ForgetPrepared() = 0;

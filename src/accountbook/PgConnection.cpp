@@ -856,6 +856,8 @@ bool TPgConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &
 
 Ref<IRecordset> TPgConnection::QueryBound(const TBoundStatement &statement)
 {
+    if (statement.Values.isEmpty())
+        return Query(statement.Sql);
     checkBound(statement);
     Open();
     collectPending();
@@ -1202,8 +1204,18 @@ int TPgConnection::OpenReaderSessions() const
     return open;
 }
 
-PGresult *TPgConnection::openCursor(const QByteArray &select, int rows)
+PGresult *TPgConnection::openCursor(const QByteArray &select, int rows, const QVariantList &values)
 {
+    // The list's values go with its DECLARE, as text the server reads as the type of their place.
+    const TSqlDialect &dialect = TSqlDialect::Of(TSqlEngine::Server);
+    std::vector<QByteArray> valueTexts;
+    std::vector<const char *> params;
+    valueTexts.reserve(size_t(values.size()));
+    for (const QVariant &v : values) {
+        const bool null = !v.isValid() || v.isNull();
+        valueTexts.push_back(null ? QByteArray() : BoundValueText(dialect, v));
+        params.push_back(null ? nullptr : valueTexts.back().constData());
+    }
     // Each statement is a message of its own (the extended protocol), so the list's text cannot
     // carry a second one; the server answers them at the one sync point.
     const QByteArray statements[] = {"BEGIN", "DECLARE zq_rows NO SCROLL CURSOR FOR " + select,
@@ -1219,9 +1231,12 @@ PGresult *TPgConnection::openCursor(const QByteArray &select, int rows)
     const auto send = [&] {
         if (!PQenterPipelineMode(conn_))
             return 0;
-        for (const QByteArray &s : statements)
-            if (!PQsendQueryParams(conn_, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+        for (int i = 0; i < count; ++i) {
+            const bool declare = i == 1;
+            if (!PQsendQueryParams(conn_, statements[i].constData(), declare ? int(params.size()) : 0,
+                                   nullptr, declare ? params.data() : nullptr, nullptr, nullptr, 0))
                 return 0;
+        }
         return PQpipelineSync(conn_);
     };
     // A null result ends a statement's answer; the sync point ends the exchange. One null too
@@ -1278,12 +1293,17 @@ PGresult *TPgConnection::openCursor(const QByteArray &select, int rows)
 
 Ref<IRecordset> TPgConnection::QueryAsRead(const QString &sql)
 {
-    checkText(sql);
+    return QueryBoundAsRead({sql, {}});
+}
+
+Ref<IRecordset> TPgConnection::QueryBoundAsRead(const TBoundStatement &statement)
+{
+    checkBound(statement);
     Open();
     Ref<TPgConnection> reader = InTransaction() ? Ref<TPgConnection>() : freeReader();
     if (!reader)
-        return Query(sql);
-    QString select = sql.trimmed();
+        return QueryBound(statement);
+    QString select = statement.Sql.trimmed();
     while (select.endsWith(QLatin1Char(';')))
         select = select.chopped(1).trimmed();
     const QByteArray text = select.toUtf8();
@@ -1298,10 +1318,10 @@ Ref<IRecordset> TPgConnection::QueryAsRead(const QString &sql)
             LogFailure(Q_FUNC_INFO, e);
             reader->Close();
             readers_.removeOne(reader);
-            return Query(sql);
+            return QueryBound(statement);
         }
         try {
-            PGresult *first = reader->openCursor(text, ListFirstRows);
+            PGresult *first = reader->openCursor(text, ListFirstRows, statement.Values);
             reader->cursorOpen_ = true;
             return make<TPgChunkRecordset>(reader, first, ListFirstRows);
         } catch (const std::exception &e) {

@@ -93,6 +93,7 @@ public:
     // here instead inside a transaction (whose changes the list must show), while ReaderSessions
     // lists are still read that way, or when no reading session can be opened.
     Ref<IRecordset> QueryAsRead(const QString &sql) override;
+    Ref<IRecordset> QueryBoundAsRead(const TBoundStatement &statement) override;
     static constexpr int ReaderSessions = 3;
     // The reading sessions open now (for tests and diagnostics).
     int OpenReaderSessions() const;
@@ -186,7 +187,7 @@ private:
     // On a reading session: begins its transaction, declares the cursor of select and fetches its
     // first rows in one exchange with the server; answers those rows. On any failure the
     // transaction is rolled back and SqlError thrown.
-    pg_result *openCursor(const QByteArray &select, int rows);
+    pg_result *openCursor(const QByteArray &select, int rows, const QVariantList &values);
     static QByteArray fetchText(int rows);
     // The reading sessions of QueryAsRead, and (on a reading session) whether its cursor is open.
     QList<Ref<TPgConnection>> readers_;

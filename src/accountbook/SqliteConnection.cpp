@@ -597,7 +597,27 @@ int TSqliteConnection::ExecuteBound(const TBoundStatement &statement)
 
 Ref<IRecordset> TSqliteConnection::QueryBound(const TBoundStatement &statement)
 {
-    return Query(InlineValues(TSqlDialect::Of(TSqlEngine::File), statement));
+    // The engine has no array to bind a list of keys to: such a list is written in, as the
+    // dialect's literals.
+    for (const QVariant &v : statement.Values)
+        if (v.metaType() == QMetaType::fromType<QList<Guid>>())
+            return Query(InlineValues(TSqlDialect::Of(TSqlEngine::File), statement));
+    checkBound(statement);
+    // A statement of its own, not one of the compiled ones: the recordset keeps it while the
+    // rows are read, and other calls may run the same text meanwhile.
+    sqlite3_stmt *stmt = prepareQuery(statement.Sql);
+    for (int i = 0; i < statement.Values.size(); ++i) {
+        const int at = sqlite3_bind_parameter_index(stmt, ('$' + QByteArray::number(i + 1)).constData());
+        if (at == 0) {
+            sqlite3_finalize(stmt);
+            throw SqlError("the statement has no parameter $" + std::to_string(i + 1));
+        }
+        if (bindValue(stmt, at, statement.Values[i]) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fail(QStringLiteral("bind"));
+        }
+    }
+    return make<TSqliteRecordset>(Ref<TSqliteConnection>(this), stmt);
 }
 
 bool TSqliteConnection::QueryBoundValue(const TBoundStatement &statement, QVariant &value)
@@ -649,6 +669,13 @@ void TSqliteConnection::forgetPrepared()
 Ref<IRecordset> TSqliteConnection::Query(const QString &sql)
 {
     checkText(sql);
+    sqlite3_stmt *stmt = prepareQuery(sql);
+    // The recordset steps to its first row in a call of its own.
+    return make<TSqliteRecordset>(Ref<TSqliteConnection>(this), stmt);
+}
+
+sqlite3_stmt *TSqliteConnection::prepareQuery(const QString &sql)
+{
     sqlite3_stmt *stmt = nullptr;
     {
         TEngineCall engine(*this);
@@ -671,8 +698,7 @@ Ref<IRecordset> TSqliteConnection::Query(const QString &sql)
             }
         }
     }
-    // The recordset steps to its first row in a call of its own.
-    return make<TSqliteRecordset>(Ref<TSqliteConnection>(this), stmt);
+    return stmt;
 }
 
 void TSqliteConnection::BeginTrans()

@@ -68,6 +68,8 @@ private:
     void forgetPrepared();
     // The kept statement of the text with the values bound, reset when the caller is done.
     sqlite3_stmt *bound(const TBoundStatement &statement);
+    // One statement compiled for a recordset of its own; throws SqlError.
+    sqlite3_stmt *prepareQuery(const QString &sql);
     QHash<QString, sqlite3_stmt *> prepared_;
     QSet<sqlite3_stmt *> inOrder_; // of prepared_: those whose $1 .. $n are parameters 1 .. n
     sqlite3 *db_ = nullptr;

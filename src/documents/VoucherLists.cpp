@@ -351,18 +351,23 @@ QString TKindFolderList::GetCountSQL()
 
 QString TKindSearchList::GetListSQL()
 {
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TKindSearchList::GetListStatement()
+{
     auto conn = GetSqlDataConn();
     if (!conn)
         return {};
-    if (!fuzzy_) {
+    // What was typed travels as a value, never inside the text.
+    if (!fuzzy_)
         // Through the number index, and the red copies of the number through the status index.
-        const QString number = conn->QuoteStr(text_);
-        return RowsSQL(Format(QStringLiteral("(%s OR %s)"),
-                              {NumberIsSQL(conn->GetDialect(), number), RedCopyNumberIsSQL(number)}));
-    }
+        return {RowsSQL(Format(QStringLiteral("(%s OR %s)"),
+                               {NumberIsSQL(conn->GetDialect(), QStringLiteral("$1")),
+                                RedCopyNumberIsSQL(QStringLiteral("$2"))})),
+                {text_, text_}};
     const QString pattern = QLatin1Char('%') + EscapeLike(text_) + QLatin1Char('%');
-    return RowsSQL(
-        Format(QStringLiteral("(lower(SN) like lower(%s) escape '\\')"), {conn->QuoteStr(pattern)}));
+    return {RowsSQL(QStringLiteral("(lower(SN) like lower($1) escape '\\')")), {pattern}};
 }
 
 // ---- TKindManager -------------------------------------------------------------------------------

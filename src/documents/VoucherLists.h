@@ -138,7 +138,9 @@ public:
     QString GetItemTypeCaption() override { return TKindVoucherCollection::GetItemTypeCaption(); }
     QString GetCountSQL() override { return {}; }
     // Typed text matches literally: its wildcards are escaped; numbers compare without case.
+    // The text of GetListStatement, whose values it needs.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetSearchText() override { return text_; }
     void SetSearchText(const QString &text) override { text_ = text; }
     bool GetFuzzy() override { return fuzzy_; }

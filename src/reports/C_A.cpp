@@ -400,19 +400,23 @@ QString TMarkedStockCollection::GetHref()
 
 QString TMarkedStockCollection::GetListSQL()
 {
-    Ref<ISqlDataConn> conn = GetSqlDataConn();
-    if (!conn)
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TMarkedStockCollection::GetListStatement()
+{
+    if (!GetSqlDataConn())
         return {};
     // The marker is compared as the GUID text stored in ComeFrom.
-    return Format(
+    return {
         SelectDialectSQL(
             QStringLiteral("select IID,Comments,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,"
-                           "StoreRoomIID,WareIID From [Fn_C/AWare] where ComeFrom=%0:s order by "
+                           "StoreRoomIID,WareIID From [Fn_C/AWare] where ComeFrom=$1 order by "
                            "EstablishTime asc;"),
             QStringLiteral("select IID,Comments,EstablishTime,Amount,PerPrice,Direct,ComeFrom,VrtypeName,"
-                           "StoreRoomIID,WareIID From Fn_WareCADetail() Fn_WareCADetail where ComeFrom=%0:s "
+                           "StoreRoomIID,WareIID From Fn_WareCADetail() Fn_WareCADetail where ComeFrom=$1 "
                            "order by EstablishTime asc;")),
-        {conn->QuoteStr(marker_.toString())});
+        {marker_.toString()}};
 }
 
 HResult TMarkedStockCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

@@ -223,7 +223,9 @@ public:
     QString GetCaption() override { return caption_; }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
     QString GetHref() override;
+    // The text of GetListStatement, whose values it needs.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     QString className() const override { return QStringLiteral("TMarkedStockCollection"); }
 

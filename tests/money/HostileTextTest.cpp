@@ -4,6 +4,8 @@
 // statement a document builds, only its values.
 #include "support/LinesFixture.h"
 
+#include "accountbook/DbConnection.h"
+
 #include "documents/MoveWare.h"
 #include "documents/TradeLists.h"
 #include "documents/VoucherLists.h"
@@ -172,6 +174,61 @@ TEST_P(HostileTextTest, MoneyKeepsTheCustomersNameAsTyped)
         expectOnlyBound(read.get(), text, "money");
         ASSERT_EQ(read->GetInvalidateOp()->InValid(true), S_OK);
         EXPECT_EQ(loadedDoc<TAdvReceiveMoneyElement>(r->GetID())->Status, int(vsInvalidPosted));
+    }
+}
+
+// A typed search holding quotes, a backslash, a placeholder, a comment, the LIKE wildcards and
+// full-width look-alikes finds exactly the documents whose number holds it, and reaches the
+// engine as a value: no statement sent while searching carries it in its text.
+TEST_P(HostileTextTest, ANumberSearchFindsWhatWasTypedAndSendsItOnlyAsAValue)
+{
+    const QString typed = QStringLiteral("A'B''C\\D$1;--E%F_G＇＼＄１；");
+    auto part = newWare(QStringLiteral("搜索件"), Currency(8), Currency(15));
+    const auto save = [&](const QString &number) {
+        auto receipt =
+            unsavedTradeDoc<TInStoreRoomElement>(room, partner, {{part->GetID(), Currency(1), Currency(8)}});
+        receipt->SN = number;
+        ASSERT_EQ(receipt->VoucherOp()->Save(true), S_OK) << number.toStdString();
+    };
+    const QString exact = typed + QStringLiteral("#1");
+    const QString inside = QStringLiteral("x") + typed;
+    // No quote or backslash that a literal would double: written into a text, it would show whole.
+    const QString plain = QStringLiteral("$1;--E全角＇＼＄１；");
+    // Each would match were % or _ a wildcard, or the backslash or a quote lost.
+    const QStringList decoys{
+        QStringLiteral("A'B''C\\D$1;--EXF_G＇＼＄１；"), QStringLiteral("A'B''C\\D$1;--E%FxG＇＼＄１；"),
+        QStringLiteral("A'B'C\\D$1;--E%F_G＇＼＄１；"), QStringLiteral("A'B''CD$1;--E%F_G＇＼＄１；"),
+        QStringLiteral("A'B''C\\D$1;--E%F_G'\\$1;")};
+    for (const QString &number : QStringList{exact, inside, plain} + decoys)
+        save(number);
+
+    struct Case
+    {
+        bool fuzzy;
+        QString text;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {true, typed, {exact, inside}}, {false, exact, {exact}}, {false, typed, {}}, {false, plain, {plain}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.fuzzy ? " fuzzy" : " exact"));
+        auto list = make<TKindSearchList>(InStoreRoomListKind());
+        list->SetFuzzy(c.fuzzy);
+        list->SetSearchText(c.text);
+        list->SetAccountBook(book.get());
+        EXPECT_FALSE(list->GetListStatement().Sql.contains(c.text));
+        QStringList sent;
+        SetStatementObserver([&sent](const QString &sql) { sent << sql; });
+        const auto rows = loadRows(list.get(), 0);
+        SetStatementObserver({});
+        QStringList found = rows.keys();
+        found.sort();
+        QStringList expected = c.found;
+        expected.sort();
+        EXPECT_EQ(found, expected);
+        ASSERT_FALSE(sent.isEmpty());
+        for (const QString &sql : sent)
+            EXPECT_FALSE(sql.contains(c.text)) << sql.toStdString();
     }
 }
 

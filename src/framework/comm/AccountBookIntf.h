@@ -153,6 +153,11 @@ struct ISqlDataConn : IDataConn
     {
         return OpenRecordset(InlineValues(GetDialect(), statement));
     }
+    // The same for a long list read a screen at a time, as OpenRecordsetAsRead.
+    virtual Ref<IRecordset> OpenBoundRecordsetAsRead(const TBoundStatement &statement)
+    {
+        return OpenBoundRecordset(statement);
+    }
     // The same in a transaction of its own, apart from the one in hand and committed at once (on
     // the server a second session of the login); where the engine has one writer, as QueryBoundValue.
     virtual HResult QueryBoundValueApart(const TBoundStatement &statement, QVariant &value)

@@ -53,6 +53,8 @@ struct ISqlCollection : ISqlElement
     // The object that creates new items (offering IFormEditAble); null when the list cannot.
     virtual Ref<IInterface> GetItemEditor() = 0;
     virtual QString GetListSQL() = 0;
+    // The list's statement with what was typed into it (a search text) beside its text.
+    virtual TBoundStatement GetListStatement() { return {GetListSQL(), {}}; }
     virtual QString GetCountSQL() = 0;        // shorter than 16 characters: no count
     virtual QString GetItemTypeCaption() = 0; // "未知" by default
 };

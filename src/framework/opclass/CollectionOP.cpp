@@ -112,7 +112,7 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     Ref<ISqlDataConn> conn = SqlDataConnOf(controller());
     if (!o)
         return E_FAIL;
-    const QString listSql = o->GetListSQL();
+    const TBoundStatement listStatement = o->GetListStatement();
     const QString countSql = o->GetCountSQL();
     Count = -1;
     // A list read on demand shows its first rows before the rest are read, let alone counted.
@@ -125,7 +125,7 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
                 Count = int(n);
         }
     }
-    if (listSql.size() < 16)
+    if (listStatement.Sql.size() < 16)
         return S_FALSE;
     if (!conn)
         return E_FAIL;
@@ -136,8 +136,8 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     }
     HResult r = E_FAIL;
     try {
-        Ref<IRecordset> records =
-            onDemand_ ? conn->OpenRecordsetAsRead(listSql) : conn->OpenRecordset(listSql);
+        Ref<IRecordset> records = onDemand_ ? conn->OpenBoundRecordsetAsRead(listStatement)
+                                            : conn->OpenBoundRecordset(listStatement);
         bool rest = false;
         r = records ? readRecords(records.get(), progress, rest) : E_FAIL;
         if (r == S_OK && rest)

@@ -191,11 +191,6 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build, Re
     return outcome;
 }
 
-QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &asRead)
-{
-    return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, conn->QuoteStr(asRead)});
-}
-
 QString TextAsReadSQL(const QString &column, const QString &parameter)
 {
     return Format(QStringLiteral("coalesce(%0:s,'')=%1:s"), {column, parameter});

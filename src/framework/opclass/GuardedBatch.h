@@ -66,9 +66,8 @@ TBatchOutcome RunGuardedBatch(ISqlDataConn *conn, const TBatchBuilder &build,
                               Ref<IRecordset> *readBack = nullptr);
 
 // The condition of a guarded update on a kept text that has no ModifiedTime of its own (a setting,
-// a user's rights): the column still holds the text read from it, Null read as empty.
-QString TextAsReadSQL(ISqlDataConn *conn, const QString &column, const QString &asRead);
-// The same with the text read bound as parameter ("$3").
+// a user's rights): the column still holds the text read from it, Null read as empty; that text
+// is bound as parameter ("$3").
 QString TextAsReadSQL(const QString &column, const QString &parameter);
 
 // Tells the user that a save was refused because another desk changed what it would overwrite:
