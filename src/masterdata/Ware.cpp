@@ -414,14 +414,6 @@ const TRecordKind &WareKind()
     return kind;
 }
 
-const QVariant &TWareElement::held(const QString &column) const
-{
-    static const QVariant none;
-    const int i = WareKind().IndexOf(column);
-    Q_ASSERT_X(i >= 0 && WareTable()[i].Column.IsStored(), "TWareElement::held", qPrintable(column));
-    return i >= 0 ? values_.At(i) : none;
-}
-
 QVariant TWareElement::ColumnValue(const QString &name)
 {
     const int i = WareKind().IndexOf(name);
@@ -573,12 +565,13 @@ bool TWareElement::IsSerialCodeTaken(const QString &code)
 
 QString TWareElement::GetStockPosition(const Guid &storeRoom)
 {
-    return ReadXmlTagValue(storeRoom.toString(), text(QStringLiteral("StockPostionXml"))).toString();
+    return ReadXmlTagValue(storeRoom.toString(), ColumnValue(QStringLiteral("StockPostionXml")).toString())
+        .toString();
 }
 
 void TWareElement::SetStockPosition(const Guid &storeRoom, const QString &position)
 {
-    QString positions = text(QStringLiteral("StockPostionXml"));
+    QString positions = ColumnValue(QStringLiteral("StockPostionXml")).toString();
     WriteXmlTagValue(storeRoom.toString(), positions, position);
     SetColumnValue(QStringLiteral("StockPostionXml"), positions);
 }
@@ -588,7 +581,7 @@ HResult TWareElement::SaveStockPositions()
     auto c = GetSqlDataConn();
     if (!c)
         return E_FAIL;
-    const QString positions = text(QStringLiteral("StockPostionXml"));
+    const QString positions = ColumnValue(QStringLiteral("StockPostionXml")).toString();
     const HResult r = saveGuardedText(
         c.get(),
         {QStringLiteral(
@@ -723,7 +716,7 @@ HResult TWareElement::ShowInventoryDialog()
                          Format(QStringLiteral("%0:s(仓位:%1:s)"),
                                 {room->GetCaption(), GetStockPosition(room->GetID())}),
                          GetStoreRoomStockExact(room->GetID()),
-                         held(QStringLiteral("UnitisDecimal")).toBool()});
+                         ColumnValue(QStringLiteral("UnitisDecimal")).toBool()});
     }
     QList<std::pair<Guid, Currency>> counted;
     if (!stockTake(GetWareName(), rows, counted))
@@ -825,7 +818,7 @@ HResult TWareElement::ShowAssemblyModelDialog()
                  "update EWare set AssemblyFromXml=$1,IsAssembly=$2,AssemblyCostPrice=$3 where IID=$4 "
                  "and coalesce(AssemblyFromXml,'')=$5;"),
              {model, true, QVariant::fromValue(cost), QVariant::fromValue(GetID()),
-              text(QStringLiteral("AssemblyFromXml"))}},
+              ColumnValue(QStringLiteral("AssemblyFromXml")).toString()}},
             QStringLiteral("组装模板"));
         r != S_OK)
         return r;
@@ -840,7 +833,8 @@ HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &set, float factor)
     const auto &load = WareSetServices().LoadAssemblyModel;
     if (!load)
         return E_NOTIMPL;
-    return load(GetAccountBook().get(), text(QStringLiteral("AssemblyFromXml")), set, factor);
+    return load(GetAccountBook().get(), ColumnValue(QStringLiteral("AssemblyFromXml")).toString(), set,
+                factor);
 }
 
 // ---- Stock and prices ---------------------------------------------------------------------

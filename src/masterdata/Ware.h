@@ -73,7 +73,7 @@ public:
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/WAREELEMENT.BMP"); }
     Guid GetImageKindIDOf() override { return GUID_KindWare; }
     int GetImageIndexOf() override { return IsAssembly() ? 1 : 0; }
-    QString GetImgURL() override { return text(QStringLiteral("ImgURL")); }
+    QString GetImgURL() override { return ColumnValue(QStringLiteral("ImgURL")).toString(); }
     QString GetPathText() override;
     Guid GetAuthorityID() override { return GUID_ModuleWare; }
     int GetActionRightBit(int action) override { return TDBBaseElement::GetActionRightBit(action); }
@@ -87,22 +87,25 @@ public:
     int GetHoldItemCount() override { return 4; }
 
     // ---- IWareElement -------------------------------------------------------------------------
-    int GetFrequency() override { return held(QStringLiteral("Frequency")).toInt(); }
-    QString GetSerialCode() override { return text(QStringLiteral("SerialCode")); }
-    QString GetWareName() override { return text(QStringLiteral("WareName")); }
-    QString GetFactorySN() override { return text(QStringLiteral("FactorySN")); }
-    QString GetApplyFor() override { return text(QStringLiteral("ApplyFor")); }
-    QString GetUnitName() override { return text(QStringLiteral("UnitName")); }
-    QString GetOtherDeploy() override { return text(QStringLiteral("OtherDeploy")); }
-    QString GetManufacturerName() override { return text(QStringLiteral("Manufacturer_Name")); }
-    QString GetBarCode() override { return text(QStringLiteral("BarCode")); }
+    int GetFrequency() override { return ColumnValue(QStringLiteral("Frequency")).toInt(); }
+    QString GetSerialCode() override { return ColumnValue(QStringLiteral("SerialCode")).toString(); }
+    QString GetWareName() override { return ColumnValue(QStringLiteral("WareName")).toString(); }
+    QString GetFactorySN() override { return ColumnValue(QStringLiteral("FactorySN")).toString(); }
+    QString GetApplyFor() override { return ColumnValue(QStringLiteral("ApplyFor")).toString(); }
+    QString GetUnitName() override { return ColumnValue(QStringLiteral("UnitName")).toString(); }
+    QString GetOtherDeploy() override { return ColumnValue(QStringLiteral("OtherDeploy")).toString(); }
+    QString GetManufacturerName() override
+    {
+        return ColumnValue(QStringLiteral("Manufacturer_Name")).toString();
+    }
+    QString GetBarCode() override { return ColumnValue(QStringLiteral("BarCode")).toString(); }
     Currency GetAssemblyCostPrice() override
     {
-        return IsAssembly() ? money(QStringLiteral("AssemblyCostPrice")) : Currency();
+        return IsAssembly() ? ColumnValue(QStringLiteral("AssemblyCostPrice")).value<Currency>() : Currency();
     }
     QString GetStockText() override;
     QString GetAnchorHtml() override;
-    bool IsAssembly() override { return held(QStringLiteral("IsAssembly")).toBool(); }
+    bool IsAssembly() override { return ColumnValue(QStringLiteral("IsAssembly")).toBool(); }
     QString GetStockPosition(const Guid &storeRoom) override;
     void SetStockPosition(const Guid &storeRoom, const QString &position) override;
     HResult ShowInventoryDialog() override;
@@ -128,7 +131,7 @@ public:
     // The days of stock a part should cover, the same for every part and room.
     static constexpr int BestStockDays = 15;
     int GetBestStockDays(const Guid &) override { return BestStockDays; }
-    Currency GetInStandPrice() override { return money(QStringLiteral("InPrice")); }
+    Currency GetInStandPrice() override { return ColumnValue(QStringLiteral("InPrice")).value<Currency>(); }
     Currency GetRecentInPrice() override;
     Currency GetMaxInPrice() override;
     Currency GetMinInPrice() override;
@@ -136,7 +139,7 @@ public:
     Currency GetInPerPriceAt(const TDateTime &date) override;
     Currency GetMonthEndInPerPrice(int year, int month) override;
     Currency GetStoreRoomInPerPrice(const Guid &storeRoom) override;
-    Currency GetOutStandPrice() override { return money(QStringLiteral("OutPrice")); }
+    Currency GetOutStandPrice() override { return ColumnValue(QStringLiteral("OutPrice")).value<Currency>(); }
     Currency GetOutPerPrice() override;
     Currency GetMaxOutPrice() override;
     Currency GetMinOutPrice() override;
@@ -186,11 +189,6 @@ protected:
     QString barCodeTag();
 
 private:
-    // The value held for one of the part's own stored columns (Null for any other name).
-    const QVariant &held(const QString &column) const;
-    QString text(const QString &column) const { return held(column).toString(); }
-    Currency money(const QString &column) const { return held(column).value<Currency>(); }
-
     HResult saveGuardedText(ISqlDataConn *c, const TBoundStatement &update, const QString &what);
     Currency computeStock();
     Currency computeRecentInPrice();
