@@ -505,9 +505,10 @@ QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseEle
     if (!ware)
         return statements;
     const QVariant id = QVariant::fromValue(ware->GetID());
-    if (!ware->StockPostionXml.isEmpty())
-        statements.append({QStringLiteral("update EWare set StockPostionXml=$2 where IID=$1;"),
-                           {id, ware->StockPostionXml}});
+    if (const QString positions = ware->ColumnValue(QStringLiteral("StockPostionXml")).toString();
+        !positions.isEmpty())
+        statements.append(
+            {QStringLiteral("update EWare set StockPostionXml=$2 where IID=$1;"), {id, positions}});
     // Opening stock: one receipt row per room with a quantity, at the business date.
     const TImportRow &row = rows_[index];
     const QVariant from = QVariant::fromValue(GUID_InitStockComeFrom);
@@ -525,7 +526,7 @@ QList<TBoundStatement> TImportCollection::insertStatements(int index, TDBBaseEle
                  "RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,Comments) "
                  "values ($1,$2,$3,$4,$5,$6,$7,$8,$9);"),
              {QVariant::fromValue(Guid::create()), from, id, QVariant::fromValue(*amount),
-              QVariant::fromValue(ware->InPrice), QVariant::fromValue(columns_[i].Room),
+              QVariant::fromValue(ware->GetInStandPrice()), QVariant::fromValue(columns_[i].Room),
               QVariant::fromValue(GUID_NULL), date, note}});
     }
     return statements;

@@ -9,28 +9,8 @@
 namespace zq {
 
 TMasterRecord::TMasterRecord(const TRecordKind &kind, bool listRow)
-    : kind_(kind), listRow_(listRow), values_(size_t(kind.Columns.size()))
-{
-    for (size_t i = 0; i < values_.size(); ++i)
-        switch (kind_.Columns[qsizetype(i)].Type) {
-        case TColumnType::Text:
-            values_[i] = QString();
-            break;
-        case TColumnType::Integer:
-        case TColumnType::Byte:
-            values_[i] = 0;
-            break;
-        case TColumnType::Boolean:
-            // A Boolean starts as ClearFields leaves it: a heading's direction is its tree's.
-            values_[i] = kind.Columns[qsizetype(i)].Cleared != 0;
-            break;
-        case TColumnType::Money:
-            values_[i] = QVariant::fromValue(Currency());
-            break;
-        default:
-            break;
-        }
-}
+    : kind_(kind), listRow_(listRow), values_(kind.Columns, kind.Cut)
+{}
 
 bool TMasterRecord::getInterface(const Guid &iid, void **out)
 {
@@ -53,22 +33,12 @@ QVariant TMasterRecord::Value(const QString &column) const
     const int i = kind_.IndexOf(column);
     if (i < 0)
         return {};
-    switch (kind_.Columns[i].Type) {
-    case TColumnType::ID:
-        return const_cast<TMasterRecord *>(this)->GetID().toString();
-    case TColumnType::Path:
-        return PathIID.toString();
-    case TColumnType::Status:
-        return Status;
-    case TColumnType::Comments:
-        return Comments;
-    case TColumnType::Established:
-        return QVariant::fromValue(EstablishTime);
-    case TColumnType::Modified:
-        return QVariant::fromValue(ModifiedTime);
-    default:
-        return values_[size_t(i)];
-    }
+    const TColumnType type = kind_.Columns[i].Type;
+    if (!kind_.Columns[i].IsBase())
+        return values_.At(i);
+    const QVariant v = BaseColumnValue(*const_cast<TMasterRecord *>(this), type);
+    // A record gives its own GUID and its folder's as text.
+    return type == TColumnType::ID || type == TColumnType::Path ? QVariant(v.value<Guid>().toString()) : v;
 }
 
 Currency TMasterRecord::Money(const QString &column) const
@@ -87,48 +57,8 @@ void TMasterRecord::SetValue(const QString &column, const QVariant &value)
 
 void TMasterRecord::store(int column, const QVariant &v)
 {
-    const TRecordColumn &c = kind_.Columns[column];
-    QVariant &slot = values_[size_t(column)];
-    switch (c.Type) {
-    case TColumnType::ID:
-        SetID(VariantToGuid(v));
-        break;
-    case TColumnType::Path:
-        PathIID = VariantToGuid(v);
-        break;
-    case TColumnType::Status:
-        Status = v.toInt();
-        break;
-    case TColumnType::Comments:
-        Comments = v.toString();
-        break;
-    case TColumnType::Established:
-        EstablishTime = VariantToDateTime(v);
-        break;
-    case TColumnType::Modified:
-        ModifiedTime = VariantToDateTime(v);
-        break;
-    case TColumnType::Text:
-        slot = kind_.Cut == TTextCut::GbkBytes && c.Limit > 0 ? LeftGbkBytes(v.toString(), c.Limit)
-                                                              : v.toString();
-        break;
-    case TColumnType::Integer:
-        slot = v.toInt();
-        break;
-    case TColumnType::Byte:
-        slot = v.toInt() & 0xFF;
-        break;
-    case TColumnType::Boolean:
-        // A file book stores true as -1, a server book as 1.
-        slot = v.metaType() == QMetaType::fromType<bool>() ? v.toBool() : v.toInt() != 0;
-        break;
-    case TColumnType::Money:
-        slot = QVariant::fromValue(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>()
-                                                                                   : VariantToCurrency(v));
-        break;
-    case TColumnType::Derived:
-        break;
-    }
+    if (!StoreBaseColumn(*this, kind_.Columns[column].Type, v))
+        values_.Store(column, v);
 }
 
 void TMasterRecord::SetFieldValue(int column, const QVariant &v)
@@ -142,19 +72,7 @@ void TMasterRecord::SetFieldValue(int column, const QVariant &v)
 void TMasterRecord::ClearFields()
 {
     TDBBaseElement::ClearFields();
-    for (int i = 0; i < kind_.Columns.size(); ++i) {
-        const TRecordColumn &c = kind_.Columns[i];
-        if (c.IsBase() || !c.IsStored() || c.Kept)
-            continue;
-        if (c.Type == TColumnType::Text)
-            values_[size_t(i)] = QString();
-        else if (c.Type == TColumnType::Money)
-            values_[size_t(i)] = QVariant::fromValue(Currency(c.Cleared));
-        else if (c.Type == TColumnType::Boolean)
-            values_[size_t(i)] = c.Cleared != 0;
-        else
-            values_[size_t(i)] = c.Cleared;
-    }
+    values_.Clear();
 }
 
 HResult TMasterRecord::BeforeSave()
@@ -171,7 +89,7 @@ QStringList TMasterRecord::UnstorableFields()
     for (int i = 0; i < kind_.Columns.size(); ++i) {
         const TRecordColumn &c = kind_.Columns[i];
         if (c.Type == TColumnType::Money) {
-            if (const QString reason = UnstorableMoney(c.Caption, VariantToCurrency(values_[size_t(i)]));
+            if (const QString reason = UnstorableMoney(c.Caption, VariantToCurrency(values_.At(i)));
                 !reason.isEmpty())
                 reasons << reason;
             continue;
@@ -180,8 +98,8 @@ QStringList TMasterRecord::UnstorableFields()
             continue;
         // Kinds that cut their texts whenever they are stored hold them to their limit themselves.
         const int limit = kind_.Cut == TTextCut::Characters ? c.Limit : 0;
-        if (const QString reason = UnstorableText(c.Caption.isEmpty() ? c.Name : c.Caption,
-                                                  values_[size_t(i)].toString(), limit);
+        if (const QString reason =
+                UnstorableText(c.Caption.isEmpty() ? c.Name : c.Caption, values_.At(i).toString(), limit);
             !reason.isEmpty())
             reasons << reason;
     }
@@ -280,22 +198,6 @@ QVariant TMasterRecord::GetViewContent()
 
 // ---- SQL ----------------------------------------------------------------------------------------
 
-QVariant TMasterRecord::boundValue(int column) const
-{
-    const QVariant &v = values_[size_t(column)];
-    switch (kind_.Columns[column].Type) {
-    case TColumnType::Integer:
-    case TColumnType::Byte:
-        return v.toInt();
-    case TColumnType::Money:
-        return QVariant::fromValue(v.value<Currency>());
-    case TColumnType::Boolean:
-        return v.toBool();
-    default:
-        return v.toString();
-    }
-}
-
 TBoundStatement TMasterRecord::GetInsertSQL()
 {
     QStringList columns{QStringLiteral("IID"), QStringLiteral("PathIID"), QStringLiteral("Comments")};
@@ -304,7 +206,7 @@ TBoundStatement TMasterRecord::GetInsertSQL()
     for (int i = 0; i < kind_.Columns.size(); ++i)
         if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored()) {
             columns << kind_.Columns[i].Name;
-            values << boundValue(i);
+            values << values_.Bound(i);
             places << QLatin1Char('$') + QString::number(values.size());
         }
     return {Format(QStringLiteral("insert into %s(%s) values (%s);"),
@@ -319,7 +221,7 @@ TBoundStatement TMasterRecord::GetUpdateSQL()
     QVariantList values{Comments};
     for (int i = 0; i < kind_.Columns.size(); ++i)
         if (!kind_.Columns[i].IsBase() && kind_.Columns[i].IsStored() && !kind_.Columns[i].Fixed) {
-            values << boundValue(i);
+            values << values_.Bound(i);
             sets << kind_.Columns[i].Name + QStringLiteral("=$") + QString::number(values.size());
         }
     values << QVariant::fromValue(GetID());

@@ -2,8 +2,7 @@
 // The record, folder and tree root that customers, providers, other business units and store
 // rooms share. Each kind gives its descriptor (RecordKind.h) and only what truly differs: its
 // own interfaces, computed figures and the odd rule.
-#include <vector>
-
+#include "ColumnValues.h"
 #include "MasterFolder.h"
 #include "RecordKind.h"
 #include "framework/comm/MasterDataIntf.h"
@@ -123,13 +122,11 @@ private:
     QVariant computeTotalOwed();
     QVariant computeSettled();
     const TRecordColumn *listColumn(int column) const;
-    // The value of a column as it is bound: typed as the column stores it.
-    QVariant boundValue(int column) const;
     void store(int column, const QVariant &value);
 
     const TRecordKind &kind_;
     const bool listRow_;
-    std::vector<QVariant> values_;
+    TColumnValues values_;
     // Weak: the folder, or the module's root list, holds this row among its items.
     WeakRef<IInterface> folder_;
 };

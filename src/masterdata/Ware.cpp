@@ -57,6 +57,8 @@ TDateTime incMonth(const TDateTime &d, int months)
 
 } // namespace
 
+TWareElement::TWareElement() : values_(WareKind().Columns) {}
+
 void TWareElement::SetStockPositionEditor(StockPositionEditor editor)
 {
     stockPositionEditor() = std::move(editor);
@@ -66,7 +68,7 @@ void TWareElement::SetStockPositionEditor(StockPositionEditor editor)
 
 QString TWareElement::GetHint()
 {
-    return JoinNonBlankLines({WareName, SerialCode, OtherDeploy, ApplyFor});
+    return JoinNonBlankLines({GetWareName(), GetSerialCode(), GetOtherDeploy(), GetApplyFor()});
 }
 
 namespace {
@@ -117,7 +119,7 @@ bool WareSearchTextOf(const TStoredRows &rows, int row, QString &text)
 
 QString TWareElement::GetTypeCaption()
 {
-    return IsAssemblyFlag ? QStringLiteral("可装配件") : QStringLiteral("配件");
+    return IsAssembly() ? QStringLiteral("可装配件") : QStringLiteral("配件");
 }
 
 QString TWareElement::GetHref()
@@ -157,16 +159,9 @@ QString TWareElement::GetPathText()
 void TWareElement::ClearFields()
 {
     TDBBaseElement::ClearFields();
-    for (const TWareColumn &c : WareTable())
-        if (c.Field && !c.Column.IsBase() && !c.Column.Kept)
-            std::visit(
-                [this](auto member) {
-                    if constexpr (!std::is_same_v<decltype(member), TRowIDField>)
-                        this->*member = {};
-                },
-                *c.Field);
+    values_.Clear();
     positionsRead_.clear();
-    UnitName = QStringLiteral("件");
+    SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("件"));
 }
 
 void TWareElement::AssignTo(TWareElement *dest)
@@ -174,14 +169,7 @@ void TWareElement::AssignTo(TWareElement *dest)
     if (!dest || dest == this)
         return;
     TDBBaseElement::AssignTo(dest);
-    for (const TWareColumn &c : WareTable())
-        if (c.Field && !c.Column.IsBase())
-            std::visit(
-                [&](auto member) {
-                    if constexpr (!std::is_same_v<decltype(member), TRowIDField>)
-                        dest->*member = this->*member;
-                },
-                *c.Field);
+    dest->values_ = values_;
     dest->positionsRead_ = positionsRead_;
 }
 
@@ -214,30 +202,30 @@ bool TWareElement::NextPartNumber(QString &number)
 
 bool TWareElement::TakeNumber()
 {
-    if (!SerialCode.isEmpty() && !IsSerialCodeTaken(SerialCode))
+    if (const QString code = GetSerialCode(); !code.isEmpty() && !IsSerialCodeTaken(code))
         return true;
     QString next;
     if (!NextPartNumber(next))
         return false;
-    SerialCode = next;
+    SetColumnValue(QStringLiteral("SerialCode"), next);
     return true;
 }
 
 void TWareElement::ResetForNew(int holdMask)
 {
-    const QString manufacturer = Manufacturer_Name, applyFor = ApplyFor, unit = UnitName;
+    const QString manufacturer = GetManufacturerName(), applyFor = GetApplyFor(), unit = GetUnitName();
     ClearFields();
     if (holdMask & 1) {
         QString next;
         if (NextPartNumber(next))
-            SerialCode = next;
+            SetColumnValue(QStringLiteral("SerialCode"), next);
     }
     if (holdMask & 2)
-        Manufacturer_Name = manufacturer;
+        SetColumnValue(QStringLiteral("Manufacturer_Name"), manufacturer);
     if (holdMask & 4)
-        ApplyFor = applyFor;
+        SetColumnValue(QStringLiteral("ApplyFor"), applyFor);
     if (holdMask & 8)
-        UnitName = unit;
+        SetColumnValue(QStringLiteral("UnitName"), unit);
 }
 
 // ---- Page ---------------------------------------------------------------------------------
@@ -245,10 +233,10 @@ void TWareElement::ResetForNew(int holdMask)
 QString TWareElement::barCodeTag()
 {
     // The page view draws an EAN-13 code itself; no other code of 13 characters can be drawn.
-    if (!IsEan13(BarCode))
+    const QString code = GetBarCode();
+    if (!IsEan13(code))
         return {};
-    return Format(QStringLiteral("<IMG alt=\"%0:s\" src=\"%1:s\">"),
-                  {BarCode, BarCodeUrl(BarCode).toString()});
+    return Format(QStringLiteral("<IMG alt=\"%0:s\" src=\"%1:s\">"), {code, BarCodeUrl(code).toString()});
 }
 
 QVariant TWareElement::GetViewContent()
@@ -256,8 +244,8 @@ QVariant TWareElement::GetViewContent()
     const QString path = GetHref();
     return FillPageTemplate(
         QStringLiteral("Ware.htm"),
-        {SerialCode, WareName, Manufacturer_Name, FormatAmountInWan(OutPrice), OtherDeploy,
-         QVariant::fromValue(HtmlMarkup{HtmlEscape(BarCode) + barCodeTag()}), Comments,
+        {GetSerialCode(), GetWareName(), GetManufacturerName(), FormatAmountInWan(GetOutStandPrice()),
+         GetOtherDeploy(), QVariant::fromValue(HtmlMarkup{HtmlEscape(GetBarCode()) + barCodeTag()}), Comments,
          PageLink(Format(QStringLiteral("vantis:%s.folders[%s]"), {path, GUID_WareStockLedger.toString()})),
          PageLink(Format(QStringLiteral("vantis:%s.%s"), {path, QStringLiteral("PRICEGUIDE")}))});
 }
@@ -299,18 +287,17 @@ namespace {
 using C = TRecordColumn;
 using W = TWareElement;
 
-TWareColumn stored(TRecordColumn column, TRowField<TWareElement> field, const char *fieldCaption = "")
+TWareColumn stored(TRecordColumn column, const char *fieldCaption = "")
 {
     TWareColumn c;
     c.Column = std::move(column);
-    c.Field = field;
     c.FieldCaption = QString::fromUtf8(fieldCaption);
     return c;
 }
 
-TWareColumn apart(TRecordColumn column, TRowField<TWareElement> field)
+TWareColumn apart(TRecordColumn column)
 {
-    TWareColumn c = stored(std::move(column), field);
+    TWareColumn c = stored(std::move(column));
     c.Apart = true;
     return c;
 }
@@ -351,45 +338,38 @@ const QList<TWareColumn> &WareTable()
     // Stored columns in the order the selects read them; list places as the parts list has
     // always shown them; the refusals name the fields as the form does.
     static const QList<TWareColumn> columns = {
-        stored(C::Base(TColumnType::ID), TRowIDField{}),
-        stored(C::Base(TColumnType::Path), &W::PathIID),
-        stored(C::Base(TColumnType::Status), &W::Status),
-        stored(C::Base(TColumnType::Comments).Listed(18), &W::Comments, "备注"),
-        stored(C::Base(TColumnType::Established).Listed(20, false), &W::EstablishTime),
-        stored(C::Base(TColumnType::Modified).Listed(21, false), &W::ModifiedTime),
-        apart(C::Integer("Frequency").Keep(), &W::Frequency),
-        searched(stored(C::Text("SerialCode", "编号", WareTextLimit).Listed(0), &W::SerialCode, "配件编号"),
-                 1),
-        stored(C::Text("FactorySN", "原厂编号", 0).Listed(1, false), &W::FactorySN, "原厂编码"),
-        searched(stored(C::Text("WareName", "配件名称", WareTextLimit).Listed(2), &W::WareName, "配件名称"),
-                 0),
-        searched(stored(C::Text("Manufacturer_Name", "产地", WareTextLimit).Listed(5), &W::Manufacturer_Name,
-                        "产地"),
-                 2),
-        searched(stored(C::Text("ApplyFor", "车型", 0).Listed(4), &W::ApplyFor, "配置车型"), 4),
-        priced(stored(C::Money("InPrice", "参考购价").Listed(11, false).WithFlags(cfCurrency), &W::InPrice,
-                      "参考购入价"),
+        stored(C::Base(TColumnType::ID)),
+        stored(C::Base(TColumnType::Path)),
+        stored(C::Base(TColumnType::Status)),
+        stored(C::Base(TColumnType::Comments).Listed(18), "备注"),
+        stored(C::Base(TColumnType::Established).Listed(20, false)),
+        stored(C::Base(TColumnType::Modified).Listed(21, false)),
+        apart(C::Integer("Frequency").Keep()),
+        searched(stored(C::Text("SerialCode", "编号", WareTextLimit).Listed(0), "配件编号"), 1),
+        stored(C::Text("FactorySN", "原厂编号", 0).Listed(1, false), "原厂编码"),
+        searched(stored(C::Text("WareName", "配件名称", WareTextLimit).Listed(2), "配件名称"), 0),
+        searched(stored(C::Text("Manufacturer_Name", "产地", WareTextLimit).Listed(5), "产地"), 2),
+        searched(stored(C::Text("ApplyFor", "车型", 0).Listed(4), "配置车型"), 4),
+        priced(stored(C::Money("InPrice", "参考购价").Listed(11, false).WithFlags(cfCurrency), "参考购入价"),
                GUID_InPriceAuthority, 1),
-        priced(stored(C::Money("OutPrice", "参考销价").Listed(12).WithFlags(cfCurrency), &W::OutPrice,
-                      "参考销售价"),
+        priced(stored(C::Money("OutPrice", "参考销价").Listed(12).WithFlags(cfCurrency), "参考销售价"),
                GUID_OutPriceAuthority, 1),
-        stored(C::Text("UnitName", "单位", WareUnitLimit).Listed(6), &W::UnitName, "单位"),
-        stored(C::Boolean("UnitisDecimal").Keep(), &W::UnitisDecimal),
-        searched(
-            stored(C::Text("OtherDeploy", "规格型号", WareTextLimit).Listed(3), &W::OtherDeploy, "规格型号"),
-            3),
+        stored(C::Text("UnitName", "单位", WareUnitLimit).Listed(6), "单位"),
+        stored(C::Boolean("UnitisDecimal").Keep()),
+        searched(stored(C::Text("OtherDeploy", "规格型号", WareTextLimit).Listed(3), "规格型号"), 3),
         // The bar code is given when the part is made; the form cannot change it later.
-        stored(C::Text("BarCode", "条码", WareTextLimit).Fix(), &W::BarCode, "条码"),
+        stored(C::Text("BarCode", "条码", WareTextLimit).Fix(), "条码"),
         // Positions and the assembly model are saved by their own guarded commands.
-        apart(C::Text("StockPostionXml", "", 0), &W::StockPostionXml),
-        apart(C::Boolean("IsAssembly"), &W::IsAssemblyFlag),
-        apart(C::Money("AssemblyCostPrice", ""), &W::AssemblyCostPrice),
-        apart(C::Text("AssemblyFromXml", "", 0), &W::AssemblyFromXml),
-        stored(C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(), &W::ImgURL, "图释路径"),
+        apart(C::Text("StockPostionXml", "", 0)),
+        apart(C::Boolean("IsAssembly")),
+        apart(C::Money("AssemblyCostPrice", "")),
+        apart(C::Text("AssemblyFromXml", "", 0)),
+        stored(C::Text("ImgURL", "图释", 0).Listed(17, false).Keep(), "图释路径"),
 
         cell("计量方式", 7,
              [](W &w) -> QVariant {
-                 return w.UnitisDecimal ? QStringLiteral("小数计量") : QStringLiteral("整数计量");
+                 return w.ColumnValue(QStringLiteral("UnitisDecimal")).toBool() ? QStringLiteral("小数计量")
+                                                                                : QStringLiteral("整数计量");
              }),
         cell(
             "库存量", 8, [](W &w) { return money(w.GetStockExact()); }, cfNumber),
@@ -402,10 +382,10 @@ const QList<TWareColumn> &WareTable()
             GUID_InPriceAuthority, 3),
         cell(
             "装配成本", 13,
-            [](W &w) { return w.IsAssemblyFlag ? money(w.AssemblyCostPrice) : QVariant(QString()); },
+            [](W &w) { return w.IsAssembly() ? money(w.GetAssemblyCostPrice()) : QVariant(QString()); },
             cfCurrency | cfAlignRight),
         cell("装配模板", 14,
-             [](W &w) -> QVariant { return w.IsAssemblyFlag ? QStringLiteral("有") : QStringLiteral("无"); }),
+             [](W &w) -> QVariant { return w.IsAssembly() ? QStringLiteral("有") : QStringLiteral("无"); }),
         cell(
             "仓位描述", 15, [](W &w) -> QVariant { return w.GetPositionText(); }, cfText, true),
         cell("配件路径", 16, [](W &w) -> QVariant { return w.GetPathText(); }),
@@ -437,35 +417,19 @@ const TRecordKind &WareKind()
 QVariant TWareElement::ColumnValue(const QString &name)
 {
     const int i = WareKind().IndexOf(name);
-    if (i < 0 || !WareTable()[i].Field)
+    if (i < 0 || !WareTable()[i].Column.IsStored())
         return {};
-    return std::visit(
-        [this](auto member) -> QVariant {
-            using M = decltype(member);
-            if constexpr (std::is_same_v<M, TRowIDField>)
-                return QVariant::fromValue(GetID());
-            else if constexpr (std::is_same_v<M, QString TWareElement::*> ||
-                               std::is_same_v<M, int TWareElement::*> ||
-                               std::is_same_v<M, bool TWareElement::*>)
-                return this->*member;
-            else
-                return QVariant::fromValue(this->*member);
-        },
-        *WareTable()[i].Field);
+    const TColumnType type = WareTable()[i].Column.Type;
+    return WareTable()[i].Column.IsBase() ? BaseColumnValue(*this, type) : values_.At(i);
 }
 
 void TWareElement::SetColumnValue(const QString &name, const QVariant &value)
 {
-    static const TRowFields<TWareElement> fields = [] {
-        TRowFields<TWareElement> out;
-        for (const TWareColumn &c : WareTable())
-            if (c.Field)
-                out << *c.Field;
-        return out;
-    }();
     const int i = WareKind().IndexOf(name);
-    if (i >= 0 && WareTable()[i].Field)
-        SetRowField(*this, fields, i, value);
+    if (value.isNull() || !value.isValid() || i < 0 || !WareTable()[i].Column.IsStored())
+        return;
+    if (!StoreBaseColumn(*this, WareTable()[i].Column.Type, value))
+        values_.Store(i, value);
 }
 
 // ---- SQL ----------------------------------------------------------------------------------
@@ -533,7 +497,8 @@ TBoundStatement TWareElement::GetInsertSQL()
     for (const TWareColumn &c : WareTable()) {
         const TColumnType type = c.Column.Type;
         const bool written = type == TColumnType::ID || type == TColumnType::Path ||
-                             type == TColumnType::Comments || (!c.Column.IsBase() && c.Field && !c.Apart);
+                             type == TColumnType::Comments ||
+                             (!c.Column.IsBase() && c.Column.IsStored() && !c.Apart);
         if (!written)
             continue;
         names << c.Column.Name;
@@ -551,7 +516,7 @@ TBoundStatement TWareElement::GetUpdateSQL()
     QStringList sets{QStringLiteral("ModifiedTime=") + NowSQL()};
     for (const TWareColumn &c : WareTable()) {
         const bool written = c.Column.Type == TColumnType::Comments ||
-                             (!c.Column.IsBase() && c.Field && !c.Apart && !c.Column.Fixed);
+                             (!c.Column.IsBase() && c.Column.IsStored() && !c.Apart && !c.Column.Fixed);
         if (written)
             sets << c.Column.Name + QLatin1Char('=') + nextPlace(values, ColumnValue(c.Column.Name));
     }
@@ -587,7 +552,7 @@ HResult TWareElement::SetFrequency(int weight)
                                  {weight, QVariant::fromValue(GetID())}},
                                 rows);
     }
-    Frequency = weight;
+    SetColumnValue(QStringLiteral("Frequency"), weight);
     return hr;
 }
 
@@ -600,12 +565,15 @@ bool TWareElement::IsSerialCodeTaken(const QString &code)
 
 QString TWareElement::GetStockPosition(const Guid &storeRoom)
 {
-    return ReadXmlTagValue(storeRoom.toString(), StockPostionXml).toString();
+    return ReadXmlTagValue(storeRoom.toString(), ColumnValue(QStringLiteral("StockPostionXml")).toString())
+        .toString();
 }
 
 void TWareElement::SetStockPosition(const Guid &storeRoom, const QString &position)
 {
-    WriteXmlTagValue(storeRoom.toString(), StockPostionXml, position);
+    QString positions = ColumnValue(QStringLiteral("StockPostionXml")).toString();
+    WriteXmlTagValue(storeRoom.toString(), positions, position);
+    SetColumnValue(QStringLiteral("StockPostionXml"), positions);
 }
 
 HResult TWareElement::SaveStockPositions()
@@ -613,14 +581,15 @@ HResult TWareElement::SaveStockPositions()
     auto c = GetSqlDataConn();
     if (!c)
         return E_FAIL;
+    const QString positions = ColumnValue(QStringLiteral("StockPostionXml")).toString();
     const HResult r = saveGuardedText(
         c.get(),
         {QStringLiteral(
              "update EWare set StockPostionXml=$1 where IID=$2 and coalesce(StockPostionXml,'')=$3;"),
-         {StockPostionXml, QVariant::fromValue(GetID()), positionsRead_}},
+         {positions, QVariant::fromValue(GetID()), positionsRead_}},
         QStringLiteral("仓位设置"));
     if (r == S_OK)
-        positionsRead_ = StockPostionXml;
+        positionsRead_ = positions;
     return r;
 }
 
@@ -632,12 +601,12 @@ HResult TWareElement::saveGuardedText(ISqlDataConn *c, const TBoundStatement &up
     case TBatchOutcome::Done:
         return S_OK;
     case TBatchOutcome::Changed:
-        TellChangedByOther(Format(QStringLiteral("%s的%s"), {WareName, what}));
+        TellChangedByOther(Format(QStringLiteral("%s的%s"), {GetWareName(), what}));
         return E_ABORT;
     default:
-        TellTheUser(
-            Format(QStringLiteral("%s的%s没有保存。\r\n\r\n原因:%s"), {WareName, what, LastDbErrorDetails()}),
-            what, MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("%s的%s没有保存。\r\n\r\n原因:%s"),
+                           {GetWareName(), what, LastDbErrorDetails()}),
+                    what, MB_ICONERROR);
         return E_FAIL;
     }
 }
@@ -666,7 +635,7 @@ HResult TWareElement::ShowStockPositionDialog()
             rows.append({room->GetID(), room->GetCaption(), GetStockPosition(room->GetID())});
     }
     const StockPositionEditor &edit = stockPositionEditor();
-    if (!edit || !edit(Format(QStringLiteral("%s仓位设置"), {WareName}), rows))
+    if (!edit || !edit(Format(QStringLiteral("%s仓位设置"), {GetWareName()}), rows))
         return S_FALSE;
     // Every room is written, an empty position too; each row keeps the GUID of its room.
     for (const TStockPositionRow &row : std::as_const(rows))
@@ -677,8 +646,10 @@ HResult TWareElement::ShowStockPositionDialog()
         hr == E_ABORT &&
         firstValue({QStringLiteral("select coalesce(StockPostionXml,'') From EWare where IID=$1"),
                     {QVariant::fromValue(GetID())}},
-                   stored) == S_OK)
-        StockPostionXml = positionsRead_ = stored.toString();
+                   stored) == S_OK) {
+        positionsRead_ = stored.toString();
+        SetColumnValue(QStringLiteral("StockPostionXml"), positionsRead_);
+    }
     DropPositionText();
     return hr;
 }
@@ -744,10 +715,11 @@ HResult TWareElement::ShowInventoryDialog()
             rows.append({room->GetID(),
                          Format(QStringLiteral("%0:s(仓位:%1:s)"),
                                 {room->GetCaption(), GetStockPosition(room->GetID())}),
-                         GetStoreRoomStockExact(room->GetID()), UnitisDecimal});
+                         GetStoreRoomStockExact(room->GetID()),
+                         ColumnValue(QStringLiteral("UnitisDecimal")).toBool()});
     }
     QList<std::pair<Guid, Currency>> counted;
-    if (!stockTake(WareName, rows, counted))
+    if (!stockTake(GetWareName(), rows, counted))
         return S_FALSE;
     const TDateTime date = book->GetBusinessDate();
     // The difference is priced at what the part cost up to the end of the business date: a part
@@ -791,9 +763,9 @@ HResult TWareElement::ShowInventoryDialog()
     case TBatchOutcome::Empty:
         return S_FALSE;
     default:
-        TellTheUser(
-            Format(QStringLiteral("%s的库存盘点没有保存。\r\n\r\n原因:%s"), {WareName, LastDbErrorDetails()}),
-            QStringLiteral("库存盘点失败"), MB_ICONERROR);
+        TellTheUser(Format(QStringLiteral("%s的库存盘点没有保存。\r\n\r\n原因:%s"),
+                           {GetWareName(), LastDbErrorDetails()}),
+                    QStringLiteral("库存盘点失败"), MB_ICONERROR);
         return E_FAIL;
     }
 }
@@ -816,11 +788,10 @@ HResult TWareElement::ShowAssemblyModelDialog()
              {QVariant::fromValue(GetID())}});
         if (!rs || rs->Eof())
             return S_FALSE;
-        AssemblyFromXml = rs->Value(0).isNull() ? QString() : rs->Value(0).toString();
-        if (!rs->Value(1).isNull())
-            IsAssemblyFlag = rs->Value(1).toInt() != 0;
-        if (!rs->Value(2).isNull())
-            AssemblyCostPrice = VariantToCurrency(rs->Value(2));
+        SetColumnValue(QStringLiteral("AssemblyFromXml"),
+                       rs->Value(0).isNull() ? QString() : rs->Value(0).toString());
+        SetColumnValue(QStringLiteral("IsAssembly"), rs->Value(1));
+        SetColumnValue(QStringLiteral("AssemblyCostPrice"), rs->Value(2));
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);
         return S_FALSE;
@@ -839,20 +810,21 @@ HResult TWareElement::ShowAssemblyModelDialog()
         !assemblyModel(static_cast<IWareElement *>(this), lines, Comments, GetAccountBook().get(), cost))
         return S_FALSE;
     auto xml = query<IXmlTextAble>(lines);
-    const QString text = xml ? xml->SaveToXmlText() : QString();
+    const QString model = xml ? xml->SaveToXmlText() : QString();
     // Stored over the model as read: another desk's model saved meanwhile is not overwritten.
     if (const HResult r = saveGuardedText(
             c.get(),
             {QStringLiteral(
                  "update EWare set AssemblyFromXml=$1,IsAssembly=$2,AssemblyCostPrice=$3 where IID=$4 "
                  "and coalesce(AssemblyFromXml,'')=$5;"),
-             {text, true, QVariant::fromValue(cost), QVariant::fromValue(GetID()), AssemblyFromXml}},
+             {model, true, QVariant::fromValue(cost), QVariant::fromValue(GetID()),
+              ColumnValue(QStringLiteral("AssemblyFromXml")).toString()}},
             QStringLiteral("组装模板"));
         r != S_OK)
         return r;
-    AssemblyFromXml = text;
-    AssemblyCostPrice = cost;
-    IsAssemblyFlag = true;
+    SetColumnValue(QStringLiteral("AssemblyFromXml"), model);
+    SetColumnValue(QStringLiteral("AssemblyCostPrice"), QVariant::fromValue(cost));
+    SetColumnValue(QStringLiteral("IsAssembly"), true);
     return S_OK;
 }
 
@@ -861,7 +833,8 @@ HResult TWareElement::GetAssemblyModel(Ref<IWareSet> &set, float factor)
     const auto &load = WareSetServices().LoadAssemblyModel;
     if (!load)
         return E_NOTIMPL;
-    return load(GetAccountBook().get(), AssemblyFromXml, set, factor);
+    return load(GetAccountBook().get(), ColumnValue(QStringLiteral("AssemblyFromXml")).toString(), set,
+                factor);
 }
 
 // ---- Stock and prices ---------------------------------------------------------------------
@@ -1087,10 +1060,10 @@ Currency TWareElement::computeRecentInPrice()
 {
     auto c = GetSqlDataConn();
     if (!c)
-        return InPrice;
+        return GetInStandPrice();
     const QString latest = c->GetDialect().LatestRowSQL(QStringLiteral("EstablishTime"));
     return priceOr(onWare(*this, QStringLiteral("Select PerPrice From RWareIn Where WareIID=$1 ") + latest),
-                   InPrice);
+                   GetInStandPrice());
 }
 
 Currency TWareElement::GetRecentInPrice()
@@ -1101,13 +1074,13 @@ Currency TWareElement::GetRecentInPrice()
 Currency TWareElement::GetMaxInPrice()
 {
     return priceOr(onWare(*this, QStringLiteral("Select Max(PerPrice) From RWareIn Where WareIID=$1;")),
-                   InPrice);
+                   GetInStandPrice());
 }
 
 Currency TWareElement::GetMinInPrice()
 {
     return priceOr(onWare(*this, QStringLiteral("Select Min(PerPrice) From RWareIn Where WareIID=$1;")),
-                   InPrice);
+                   GetInStandPrice());
 }
 
 // The weighted purchase price as every list shows it: the book works it out, rounded once to the
@@ -1118,7 +1091,7 @@ Currency TWareElement::computeInPerPrice()
         onWare(*this, SelectDialectSQL(QStringLiteral("Select PerPrice From QWareStoreAll Where WareIID=$1;"),
                                        QStringLiteral("Select PerPrice From Fn_WareAllStorage() "
                                                       "Fn_WareAllStorage Where WareIID=$1;"))),
-        InPrice);
+        GetInStandPrice());
 }
 
 Currency TWareElement::GetInPerPrice()
@@ -1133,7 +1106,7 @@ Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
     // one just short of a half into one.
     auto c = GetSqlDataConn();
     if (!c)
-        return InPrice;
+        return GetInStandPrice();
     try {
         Ref<IRecordset> rs = c->OpenBoundRecordset(onWare(
             *this,
@@ -1142,11 +1115,11 @@ Currency TWareElement::GetInPerPriceAt(const TDateTime &date)
                            "From RWareIn Where WareIID=$1 and (EstablishTime<=$2);"),
             {QVariant::fromValue(date)}));
         if (!rs || rs->Eof() || rs->Value(1).isNull())
-            return InPrice;
+            return GetInStandPrice();
         return RoundedQuotient(rs->Value(0).toLongLong(), rs->Value(1).toLongLong(), 4);
     } catch (const std::exception &e) {
         LogFailure(Q_FUNC_INFO, e);
-        return InPrice;
+        return GetInStandPrice();
     }
 }
 
@@ -1154,9 +1127,9 @@ Currency TWareElement::GetMonthEndInPerPrice(int year, int month)
 {
     const QDate first(year, month, 1);
     if (!first.isValid())
-        return InPrice;
+        return GetInStandPrice();
     const auto end = TDateTime::encode(year, month, first.daysInMonth(), 23, 59, 59, 999);
-    return end ? GetInPerPriceAt(*end) : InPrice;
+    return end ? GetInPerPriceAt(*end) : GetInStandPrice();
 }
 
 Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
@@ -1169,7 +1142,7 @@ Currency TWareElement::GetStoreRoomInPerPrice(const Guid &room)
                                                "Fn_WareStorageByStoreRoom Where WareIID=$1 and "
                                                "StoreRoomIID=$2;")),
                {QVariant::fromValue(room)}),
-        InPrice);
+        GetInStandPrice());
 }
 
 // Sale prices are those of sales issues only: a transfer or an assembly moves parts at their cost.
@@ -1178,21 +1151,21 @@ Currency TWareElement::GetOutPerPrice()
     return priceOr(onWare(*this, QStringLiteral("Select sum(PerPrice*Amount)/sum(Amount) From RWareOut Where "
                                                 "WareIID=$1 and ") +
                                      SalesIssueRowsSQL()),
-                   OutPrice);
+                   GetOutStandPrice());
 }
 
 Currency TWareElement::GetMaxOutPrice()
 {
     return priceOr(onWare(*this, QStringLiteral("Select Max(PerPrice) From RWareOut Where WareIID=$1 and ") +
                                      SalesIssueRowsSQL()),
-                   OutPrice);
+                   GetOutStandPrice());
 }
 
 Currency TWareElement::GetMinOutPrice()
 {
     return priceOr(onWare(*this, QStringLiteral("Select min(PerPrice) From RWareOut Where WareIID=$1 and ") +
                                      SalesIssueRowsSQL()),
-                   OutPrice);
+                   GetOutStandPrice());
 }
 
 Currency TWareElement::GetRecentOutPrice()
@@ -1200,7 +1173,7 @@ Currency TWareElement::GetRecentOutPrice()
     return priceOr(onWare(*this, QStringLiteral("Select PerPrice From RWareOut Where WareIID=$1 and ") +
                                      SalesIssueRowsSQL() +
                                      QStringLiteral(" order by EstablishTime Desc limit 1;")),
-                   OutPrice);
+                   GetOutStandPrice());
 }
 
 Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
@@ -1210,7 +1183,7 @@ Currency TWareElement::GetOrganRecentOutPrice(const Guid &customer)
                QStringLiteral("Select PerPrice  From RWareOut Where WareIID=$1 and CustomerIID=$2 and ") +
                    SalesIssueRowsSQL() + QStringLiteral(" order by EstablishTime Desc limit 1;"),
                {QVariant::fromValue(customer)}),
-        OutPrice);
+        GetOutStandPrice());
 }
 
 Currency TWareElement::GetSuggestedOutPrice(const Guid &customerId)
@@ -1222,12 +1195,12 @@ Currency TWareElement::GetSuggestedOutPrice(const Guid &customerId)
     // Until the book keeps its customers, the customer is read from the book directly.
     if (!customer && book && !customerId.isNull())
         customer = LoadCustomer(book.get(), customerId);
-    Currency price = OutPrice;
+    Currency price = GetOutStandPrice();
     if (customer) {
         const int64_t rate = customer->GetPriceRate();
         switch (customer->GetPriceStyle()) {
         case 1:
-            price = Currency::fromRaw(divideHalfEven(OutPrice.raw() * rate, 100));
+            price = Currency::fromRaw(divideHalfEven(GetOutStandPrice().raw() * rate, 100));
             break;
         case 2:
             price = Currency::fromRaw(divideHalfEven(GetInPerPrice().raw() * rate, 100));

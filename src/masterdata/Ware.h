@@ -2,10 +2,9 @@
 // A part (配件): its record in EWare, its page, its store positions per store room, and the
 // prices and stock figures it computes from the stock rows.
 #include <functional>
-#include <optional>
 
+#include "ColumnValues.h"
 #include "RecordKind.h"
-#include "RowFields.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/opclass/DBBaseElement.h"
 #include "framework/opclass/SQLBaseElementOP.h"
@@ -37,8 +36,10 @@ class TWareElement : public TDBBaseElement,
     ZQ_INTERFACES(TDBBaseElement, IWareElement, IHoldMenuAble, IPictureElement, IPathTextAble, IAuthorityAble,
                   IRecordNumberHooks)
 public:
+    TWareElement();
+
     // ---- Virtual operations, in slot order ----------------------------------------------------
-    QString GetName() override { return WareName; }
+    QString GetName() override { return GetWareName(); }
     QString GetHint() override;
     QString GetSearchText() override;
     void ClearFields() override;
@@ -52,8 +53,8 @@ public:
     QStringList UnstorableFields();
     // column: the place in the kind's select (WareKind().SelectColumns()).
     void SetFieldValue(int column, const QVariant &value) override;
-    // A stored column by its name, as the table binds it to the part's members; an unknown
-    // name reads Null and stores nothing.
+    // A stored column by its name, typed as the column stores it (the IID and path as GUIDs);
+    // an unknown name reads Null and stores nothing, and a Null value leaves the column as it is.
     QVariant ColumnValue(const QString &name);
     void SetColumnValue(const QString &name, const QVariant &value);
     TBoundStatement GetInsertSQL() override;
@@ -71,8 +72,8 @@ public:
     QString GetHref() override;
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/WAREELEMENT.BMP"); }
     Guid GetImageKindIDOf() override { return GUID_KindWare; }
-    int GetImageIndexOf() override { return IsAssemblyFlag ? 1 : 0; }
-    QString GetImgURL() override { return ImgURL; }
+    int GetImageIndexOf() override { return IsAssembly() ? 1 : 0; }
+    QString GetImgURL() override { return ColumnValue(QStringLiteral("ImgURL")).toString(); }
     QString GetPathText() override;
     Guid GetAuthorityID() override { return GUID_ModuleWare; }
     int GetActionRightBit(int action) override { return TDBBaseElement::GetActionRightBit(action); }
@@ -86,19 +87,25 @@ public:
     int GetHoldItemCount() override { return 4; }
 
     // ---- IWareElement -------------------------------------------------------------------------
-    int GetFrequency() override { return Frequency; }
-    QString GetSerialCode() override { return SerialCode; }
-    QString GetWareName() override { return WareName; }
-    QString GetFactorySN() override { return FactorySN; }
-    QString GetApplyFor() override { return ApplyFor; }
-    QString GetUnitName() override { return UnitName; }
-    QString GetOtherDeploy() override { return OtherDeploy; }
-    QString GetManufacturerName() override { return Manufacturer_Name; }
-    QString GetBarCode() override { return BarCode; }
-    Currency GetAssemblyCostPrice() override { return IsAssemblyFlag ? AssemblyCostPrice : Currency(); }
+    int GetFrequency() override { return ColumnValue(QStringLiteral("Frequency")).toInt(); }
+    QString GetSerialCode() override { return ColumnValue(QStringLiteral("SerialCode")).toString(); }
+    QString GetWareName() override { return ColumnValue(QStringLiteral("WareName")).toString(); }
+    QString GetFactorySN() override { return ColumnValue(QStringLiteral("FactorySN")).toString(); }
+    QString GetApplyFor() override { return ColumnValue(QStringLiteral("ApplyFor")).toString(); }
+    QString GetUnitName() override { return ColumnValue(QStringLiteral("UnitName")).toString(); }
+    QString GetOtherDeploy() override { return ColumnValue(QStringLiteral("OtherDeploy")).toString(); }
+    QString GetManufacturerName() override
+    {
+        return ColumnValue(QStringLiteral("Manufacturer_Name")).toString();
+    }
+    QString GetBarCode() override { return ColumnValue(QStringLiteral("BarCode")).toString(); }
+    Currency GetAssemblyCostPrice() override
+    {
+        return IsAssembly() ? ColumnValue(QStringLiteral("AssemblyCostPrice")).value<Currency>() : Currency();
+    }
     QString GetStockText() override;
     QString GetAnchorHtml() override;
-    bool IsAssembly() override { return IsAssemblyFlag; }
+    bool IsAssembly() override { return ColumnValue(QStringLiteral("IsAssembly")).toBool(); }
     QString GetStockPosition(const Guid &storeRoom) override;
     void SetStockPosition(const Guid &storeRoom, const QString &position) override;
     HResult ShowInventoryDialog() override;
@@ -124,7 +131,7 @@ public:
     // The days of stock a part should cover, the same for every part and room.
     static constexpr int BestStockDays = 15;
     int GetBestStockDays(const Guid &) override { return BestStockDays; }
-    Currency GetInStandPrice() override { return InPrice; }
+    Currency GetInStandPrice() override { return ColumnValue(QStringLiteral("InPrice")).value<Currency>(); }
     Currency GetRecentInPrice() override;
     Currency GetMaxInPrice() override;
     Currency GetMinInPrice() override;
@@ -132,7 +139,7 @@ public:
     Currency GetInPerPriceAt(const TDateTime &date) override;
     Currency GetMonthEndInPerPrice(int year, int month) override;
     Currency GetStoreRoomInPerPrice(const Guid &storeRoom) override;
-    Currency GetOutStandPrice() override { return OutPrice; }
+    Currency GetOutStandPrice() override { return ColumnValue(QStringLiteral("OutPrice")).value<Currency>(); }
     Currency GetOutPerPrice() override;
     Currency GetMaxOutPrice() override;
     Currency GetMinOutPrice() override;
@@ -153,7 +160,7 @@ public:
     bool TakeNumber() override;
     // Resets for the next new entry, carrying the held fields over (bits as the hold items).
     void ResetForNew(int holdMask);
-    // Writes StockPostionXml over the positions as read from the book: 0, E_ABORT when another desk
+    // Writes the positions (StockPostionXml) over those read from the book: 0, E_ABORT when another desk
     // changed them meanwhile, E_FAIL; the user is told why it was not stored.
     HResult SaveStockPositions();
     // The positions as the part list shows them, remembered until the positions change.
@@ -171,24 +178,6 @@ public:
     static void SetStockPositionEditor(StockPositionEditor editor);
 
     QString className() const override { return QStringLiteral("TWareElement"); }
-
-    int Frequency = 0;
-    QString WareName;
-    QString SerialCode;
-    QString Manufacturer_Name;
-    Currency InPrice;
-    Currency OutPrice;
-    QString UnitName;
-    bool UnitisDecimal = false;
-    QString OtherDeploy;
-    QString BarCode;
-    QString StockPostionXml;
-    QString ApplyFor;
-    QString FactorySN;
-    QString ImgURL;
-    bool IsAssemblyFlag = false;
-    QString AssemblyFromXml;
-    Currency AssemblyCostPrice;
 
 protected:
     // The first value of the query: 0 read, 1 no row, E_FAIL (logged).
@@ -213,15 +202,16 @@ private:
     bool autoNumbered_ = false;
     // StockPostionXml as read from the book (Null as empty): the positions are saved over it only.
     QString positionsRead_;
+    // The part's own stored columns, at their places in WareKind().Columns.
+    TColumnValues values_;
 };
 
 // A column of the part, declared once: the kind's description of it (name, type, caption, place
-// in the list row, cell flags, text limit), the member that holds it when it is stored, and what
-// only the part has.
+// in the list row, cell flags, text limit) and what only the part has. The part holds a stored
+// column's value by the column's place in the table.
 struct TWareColumn
 {
     TRecordColumn Column;
-    std::optional<TRowField<TWareElement>> Field;   // the member; none for a computed cell
     QVariant (*Cell)(TWareElement &ware) = nullptr; // a computed list cell
     // How the form names the field where a save refuses it; empty: not checked.
     QString FieldCaption;

@@ -164,21 +164,23 @@ TEST_P(MasterFormsTest, TwoWritersOfOneProposedNumberStoreTwoNumbersAndATypedCla
     ASSERT_TRUE(other);
     Ref<TWareElement> mine = newRecord<TWareElement>(), theirs = newRecord<TWareElement>(other.get());
     for (TWareElement *w : {mine.get(), theirs.get()}) {
-        ASSERT_TRUE(w->NextPartNumber(w->SerialCode));
-        EXPECT_EQ(w->SerialCode, QStringLiteral("A.1")) << "both see the same free number";
-        w->WareName = QStringLiteral("滤芯");
+        QString number;
+        ASSERT_TRUE(w->NextPartNumber(number));
+        EXPECT_EQ(number, QStringLiteral("A.1")) << "both see the same free number";
+        w->SetColumnValue(QStringLiteral("SerialCode"), number);
+        w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("滤芯"));
         w->PathIID = GUID_ModuleWare;
         w->SetAutoNumbered(true);
     }
     ASSERT_EQ(mine->Save(true), S_OK);
     ASSERT_EQ(theirs->Save(true), S_OK);
-    EXPECT_EQ(theirs->SerialCode, QStringLiteral("A.2"));
+    EXPECT_EQ(theirs->GetSerialCode(), QStringLiteral("A.2"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode in ('A.1','A.2')")), 2);
 
     // A number the user typed is not changed: the book refuses the second holder.
     Ref<TWareElement> typed = newRecord<TWareElement>(other.get());
-    typed->SerialCode = QStringLiteral("A.1");
-    typed->WareName = QStringLiteral("另一个");
+    typed->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("A.1"));
+    typed->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("另一个"));
     EXPECT_EQ(RunWithUser([&] { return typed->Save(true); }), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("编号已被其它记录使用"))) << lastText().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
@@ -580,7 +582,7 @@ TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
     setBusinessDate(date(2024, 3, 15));
     const Guid a = GUID_DefaultStoreRoom, b = newRoom(QStringLiteral("二号库"));
     Ref<TWareElement> oil = newWare(QStringLiteral("齿轮油"), Currency(20));
-    oil->UnitisDecimal = true;
+    oil->SetColumnValue(QStringLiteral("UnitisDecimal"), true);
     ASSERT_EQ(oil->Save(), S_OK);
     stockIn(oil->GetID(), a, 7.5, Currency(20), date(2024, 3, 1));
     stockIn(oil->GetID(), b, 3.25, Currency(20), date(2024, 3, 1));
@@ -652,8 +654,8 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
     Ref<TWareElement> a = newWare(QStringLiteral("滤芯"), Currency(8));
     Ref<TWareElement> b = newWare(QStringLiteral("密封圈"), Currency(3));
     Ref<TWareElement> kit = newWare(QStringLiteral("保养套件"));
-    a->SerialCode = QStringLiteral("LX-1");
-    b->SerialCode = QStringLiteral("MF-2");
+    a->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("LX-1"));
+    b->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("MF-2"));
     ASSERT_EQ(a->Save(), S_OK);
     ASSERT_EQ(b->Save(), S_OK);
     stockIn(a->GetID(), GUID_DefaultStoreRoom, 4, Currency(10), date(2024, 3, 1));
@@ -665,9 +667,9 @@ TEST_P(MasterFormsTest, AssemblyModelIsTypedIntoItsGridAndStoredWithItsCost)
         input::click(d.findChild<QPushButton *>(QStringLiteral("BtOK")));
         EXPECT_EQ(d.result(), int(QDialog::Rejected));
         EXPECT_EQ(d.BalloonText, QStringLiteral("配件清单无条目或配件数量为0。"));
-        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 1, 1, a->SerialCode));
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 1, 1, a->GetSerialCode()));
         ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 4, 1, QStringLiteral("2")));
-        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 1, 2, b->SerialCode));
+        ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 1, 2, b->GetSerialCode()));
         ASSERT_NO_FATAL_FAILURE(input::typeInCell(d.DrawGrid1, 4, 2, QStringLiteral("1")));
         d.EOtherCost->setText(QStringLiteral("5"));
         d.UpdateCost();

@@ -30,12 +30,12 @@ protected:
                            Currency in = {}, Currency out = {})
     {
         Ref<TWareElement> w = newRecord<TWareElement>();
-        w->WareName = name;
-        w->SerialCode = code;
-        w->BarCode = QStringLiteral("69") + code;
+        w->SetColumnValue(QStringLiteral("WareName"), name);
+        w->SetColumnValue(QStringLiteral("SerialCode"), code);
+        w->SetColumnValue(QStringLiteral("BarCode"), QStringLiteral("69") + code);
         w->PathIID = folder;
-        w->InPrice = in;
-        w->OutPrice = out;
+        w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(in));
+        w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(out));
         EXPECT_EQ(w->Save(), S_OK);
         return w;
     }
@@ -116,7 +116,7 @@ TEST_P(FoldersTest, PartListRowShowsItsColumnTableToOwnerAndClerk)
 {
     Ref<TWareElement> w = part(QStringLiteral("机油滤清器"), QStringLiteral("A100"), GUID_ModuleWare,
                                Currency(10), Currency(20));
-    w->ApplyFor = QStringLiteral("解放J6");
+    w->SetColumnValue(QStringLiteral("ApplyFor"), QStringLiteral("解放J6"));
     w->Comments = QStringLiteral("常备");
     ASSERT_EQ(w->Save(), S_OK);
     stockIn(w->GetID(), GUID_DefaultStoreRoom, 5, Currency::fromRaw(123400), date(2024, 3, 1), 1);

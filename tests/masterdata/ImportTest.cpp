@@ -113,10 +113,10 @@ TEST_P(ImportTest, PartsGoInWithOpeningStockPerRoomAndBadRowsAreSkippedWithTheir
 
     Ref<TWareElement> pump =
         load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "P-1"));
-    EXPECT_EQ(pump->WareName, QStringLiteral("液压泵"));
-    EXPECT_EQ(pump->InPrice, Currency::parse(QStringLiteral("1250.5")).value());
-    EXPECT_EQ(pump->OutPrice, Currency::fromUnits(1500));
-    EXPECT_EQ(pump->UnitName, QStringLiteral("台"));
+    EXPECT_EQ(pump->GetWareName(), QStringLiteral("液压泵"));
+    EXPECT_EQ(pump->GetInStandPrice(), Currency::parse(QStringLiteral("1250.5")).value());
+    EXPECT_EQ(pump->GetOutStandPrice(), Currency::fromUnits(1500));
+    EXPECT_EQ(pump->GetUnitName(), QStringLiteral("台"));
     EXPECT_EQ(pump->Comments, QStringLiteral("进口"));
     EXPECT_EQ(pump->PathIID, GUID_ModuleWare);
     EXPECT_EQ(pump->GetStockPosition(main), QStringLiteral("A-01"));
@@ -125,8 +125,8 @@ TEST_P(ImportTest, PartsGoInWithOpeningStockPerRoomAndBadRowsAreSkippedWithTheir
     // A number in the number column is the number's text; a quantity stored as text counts.
     Ref<TWareElement> filter =
         load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "1002"));
-    EXPECT_EQ(filter->WareName, QStringLiteral("滤芯"));
-    EXPECT_EQ(filter->UnitName, QString());
+    EXPECT_EQ(filter->GetWareName(), QStringLiteral("滤芯"));
+    EXPECT_EQ(filter->GetUnitName(), QString());
     EXPECT_EQ(filter->GetStoreRoomStock(second), 5);
     EXPECT_EQ(filter->GetStoreRoomStock(main), 0);
 
@@ -362,8 +362,8 @@ TEST_P(ImportTest, TextsTooLongForTheirColumnsAreRefusedAndNamedNeverCut)
 
     // Through any other save: refused with a message, and nothing stored.
     Ref<TWareElement> ware = newRecord<TWareElement>();
-    ware->SerialCode = QStringLiteral("L-9");
-    ware->WareName = QString(10000, QChar(u'长'));
+    ware->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("L-9"));
+    ware->SetColumnValue(QStringLiteral("WareName"), QString(10000, QChar(u'长')));
     EXPECT_EQ(ware->SqlOp()->Save(), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("配件名称超过 50 个字符(有 10000 个)")))
         << lastText().toStdString();
@@ -393,7 +393,8 @@ TEST_P(ImportTest, AmountsPastTheStoredRangeRefuseTheirRow)
               (Skips{{2, QStringLiteral("参考购价") + range + QStringLiteral("(1e15)")},
                      {3, QStringLiteral("主库库存") + range + QStringLiteral("(99999999999999999999)")}}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 1);
-    EXPECT_EQ(load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "U-5"))->InPrice,
+    EXPECT_EQ(load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "U-5"))
+                  ->GetInStandPrice(),
               Currency::fromRaw(MaxStoredRaw));
 
     auto customers = sheetRows(GUID_ModuleCustomer, {{s("编号"), s("客户名称"), s("期初应收")},
@@ -426,17 +427,17 @@ TEST_P(ImportTest, HostileCellsComeBackExactlyAsTyped)
     Ref<TWareElement> w =
         load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), code));
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->SerialCode, code);
-    EXPECT_EQ(w->WareName, name);
-    EXPECT_EQ(w->OtherDeploy, model);
+    EXPECT_EQ(w->GetSerialCode(), code);
+    EXPECT_EQ(w->GetWareName(), name);
+    EXPECT_EQ(w->GetOtherDeploy(), model);
     EXPECT_EQ(w->Comments, longNote);
     EXPECT_EQ(w->GetStockPosition(room), place);
     EXPECT_EQ(w->GetStoreRoomStockExact(room), Currency::parse(QStringLiteral("2.5")).value());
     Ref<TWareElement> other = load<TWareElement>(
         idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), QStringLiteral("B-2")));
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->WareName, QStringLiteral("$2 ?1 :x"));
-    EXPECT_EQ(other->OtherDeploy, QStringLiteral("%_"));
+    EXPECT_EQ(other->GetWareName(), QStringLiteral("$2 ?1 :x"));
+    EXPECT_EQ(other->GetOtherDeploy(), QStringLiteral("%_"));
     EXPECT_EQ(other->Comments, QStringLiteral("\\"));
     // The same code again is taken, however it is quoted.
     auto again = sheetRows(GUID_ModuleWare, {{s("编号"), s("配件名称")}, {code, s("又一个")}});
@@ -492,12 +493,12 @@ TEST_P(ImportTest, UsualHeadingsMapAndEveryColumnLeftOutIsNamed)
     Ref<TWareElement> w =
         load<TWareElement>(idOf(QStringLiteral("EWare"), QStringLiteral("SerialCode"), "S-1"));
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->WareName, QStringLiteral("油封"));
-    EXPECT_EQ(w->OtherDeploy, QStringLiteral("TD-40"));
-    EXPECT_EQ(w->UnitName, QStringLiteral("个"));
-    EXPECT_EQ(w->ApplyFor, QStringLiteral("PC200"));
-    EXPECT_EQ(w->InPrice, Currency::fromUnits(8));
-    EXPECT_EQ(w->OutPrice, Currency::parse(QStringLiteral("12.5")).value());
+    EXPECT_EQ(w->GetWareName(), QStringLiteral("油封"));
+    EXPECT_EQ(w->GetOtherDeploy(), QStringLiteral("TD-40"));
+    EXPECT_EQ(w->GetUnitName(), QStringLiteral("个"));
+    EXPECT_EQ(w->GetApplyFor(), QStringLiteral("PC200"));
+    EXPECT_EQ(w->GetInStandPrice(), Currency::fromUnits(8));
+    EXPECT_EQ(w->GetOutStandPrice(), Currency::parse(QStringLiteral("12.5")).value());
     const QString summary = TImportCollection::Summary(out);
     EXPECT_TRUE(summary.contains(QStringLiteral("以下 2 列没有对应的字段，未导入：颜色、库位说明")))
         << summary.toStdString();

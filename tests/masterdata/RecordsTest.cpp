@@ -13,48 +13,48 @@ namespace zq::test {
 TEST_P(MasterDataTest, PartSavesLoadsAndRefusesTextsTooLongForTheirColumns)
 {
     Ref<TWareElement> w = newRecord<TWareElement>();
-    EXPECT_EQ(w->UnitName, QStringLiteral("件"));
+    EXPECT_EQ(w->GetUnitName(), QStringLiteral("件"));
     w->PathIID = GUID_ModuleWare;
-    w->WareName = QString(60, QChar(u'配'));
-    w->UnitName = QStringLiteral("123456789012");
-    w->SerialCode = QStringLiteral("P-001");
+    w->SetColumnValue(QStringLiteral("WareName"), QString(60, QChar(u'配')));
+    w->SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("123456789012"));
+    w->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("P-001"));
     w->Comments = QStringLiteral("it's \"quoted\"; drop table EWare;--");
-    w->InPrice = Currency::fromRaw(123456789);
-    w->OutPrice = Currency::fromRaw(1);
-    w->UnitisDecimal = true;
-    w->ApplyFor = QStringLiteral("解放J6");
+    w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(Currency::fromRaw(123456789)));
+    w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(Currency::fromRaw(1)));
+    w->SetColumnValue(QStringLiteral("UnitisDecimal"), true);
+    w->SetColumnValue(QStringLiteral("ApplyFor"), QStringLiteral("解放J6"));
     // Too long for their columns: refused with the reasons, nothing cut, nothing stored.
     EXPECT_EQ(w->Save(), E_FAIL);
     EXPECT_TRUE(lastText().contains(QStringLiteral("配件名称超过 50 个字符(有 60 个)")))
         << lastText().toStdString();
     EXPECT_TRUE(lastText().contains(QStringLiteral("单位超过 10 个字符(有 12 个)")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode='P-001'")), 0);
-    w->WareName = QString(50, QChar(u'配'));
-    w->UnitName = QStringLiteral("1234567890");
+    w->SetColumnValue(QStringLiteral("WareName"), QString(50, QChar(u'配')));
+    w->SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("1234567890"));
     ASSERT_EQ(w->Save(), S_OK);
 
     Ref<TWareElement> back = load<TWareElement>(w->GetID());
-    EXPECT_EQ(back->WareName, QString(50, QChar(u'配')));
-    EXPECT_EQ(back->UnitName, QStringLiteral("1234567890"));
+    EXPECT_EQ(back->GetWareName(), QString(50, QChar(u'配')));
+    EXPECT_EQ(back->GetUnitName(), QStringLiteral("1234567890"));
     EXPECT_EQ(back->Comments, w->Comments);
-    EXPECT_EQ(back->InPrice, Currency::fromRaw(123456789)); // four decimals survive
-    EXPECT_EQ(back->OutPrice, Currency::fromRaw(1));
-    EXPECT_TRUE(back->UnitisDecimal);
+    EXPECT_EQ(back->GetInStandPrice(), Currency::fromRaw(123456789)); // four decimals survive
+    EXPECT_EQ(back->GetOutStandPrice(), Currency::fromRaw(1));
+    EXPECT_TRUE(back->ColumnValue(QStringLiteral("UnitisDecimal")).toBool());
     EXPECT_EQ(back->PathIID, GUID_ModuleWare);
     EXPECT_EQ(back->GetHref(),
               QStringLiteral("%1.items[%2]").arg(GUID_ModuleWare.toString(), w->GetID().toString()));
     EXPECT_EQ(back->GetTypeCaption(), QStringLiteral("配件"));
-    EXPECT_EQ(back->GetHint(), back->WareName + QStringLiteral("\r\nP-001\r\n解放J6"));
+    EXPECT_EQ(back->GetHint(), back->GetWareName() + QStringLiteral("\r\nP-001\r\n解放J6"));
 
     // Editing never writes the bar code or the positions.
     exec(QStringLiteral("update EWare set BarCode='6901234567890', StockPostionXml='<x>1</x>' where IID=%1")
              .arg(lit(w->GetID())));
-    back->WareName = QStringLiteral("新名");
-    back->BarCode = QStringLiteral("changed");
+    back->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("新名"));
+    back->SetColumnValue(QStringLiteral("BarCode"), QStringLiteral("changed"));
     ASSERT_EQ(back->Save(), S_OK);
     EXPECT_EQ(value(QStringLiteral("select BarCode from EWare where IID=%1").arg(lit(w->GetID()))).toString(),
               QStringLiteral("6901234567890"));
-    EXPECT_EQ(back->StockPostionXml, QStringLiteral("<x>1</x>"));
+    EXPECT_EQ(back->ColumnValue(QStringLiteral("StockPostionXml")).toString(), QStringLiteral("<x>1</x>"));
 }
 
 // Every column of the part's table goes through its one save and load by name: a new part stores
@@ -77,7 +77,7 @@ TEST_P(MasterDataTest, PartColumnsSaveAndLoadThroughTheirTable)
     };
     QStringList saved, apart;
     for (const TWareColumn &c : WareTable())
-        if (c.Field && !c.Column.IsBase())
+        if (c.Column.IsStored() && !c.Column.IsBase())
             (c.Apart ? apart : saved) << c.Column.Name;
     EXPECT_EQ(saved,
               (QStringList{"SerialCode", "FactorySN", "WareName", "Manufacturer_Name", "ApplyFor", "InPrice",
@@ -90,12 +90,12 @@ TEST_P(MasterDataTest, PartColumnsSaveAndLoadThroughTheirTable)
     w->PathIID = GUID_ModuleWare;
     for (int round : {0, 1}) {
         for (const TWareColumn &c : WareTable())
-            if (c.Field && !c.Column.IsBase())
+            if (c.Column.IsStored() && !c.Column.IsBase())
                 w->SetColumnValue(c.Column.Name, valueFor(c, round));
         ASSERT_EQ(w->Save(), S_OK) << round;
         Ref<TWareElement> back = load<TWareElement>(w->GetID());
         for (const TWareColumn &c : WareTable()) {
-            if (!c.Field || c.Column.IsBase())
+            if (!c.Column.IsStored() || c.Column.IsBase())
                 continue;
             // The bar code keeps what the part was made with; the apart columns keep their defaults.
             const QVariant expected = c.Apart ? fresh->ColumnValue(c.Column.Name)
@@ -125,13 +125,15 @@ TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
         QString reason;
     };
     const Case cases[] = {
-        {"NUL in a part's name", [&](TWareElement &w) { w.WareName = nul; }, nullptr,
-         QStringLiteral("配件名称的第 2 个字符是空字符(NUL),不能保存")},
+        {"NUL in a part's name", [&](TWareElement &w) { w.SetColumnValue(QStringLiteral("WareName"), nul); },
+         nullptr, QStringLiteral("配件名称的第 2 个字符是空字符(NUL),不能保存")},
         {"NUL in a part's remarks", [&](TWareElement &w) { w.Comments = nul; }, nullptr,
          QStringLiteral("备注的第 2 个字符是空字符(NUL),不能保存")},
-        {"high half in a part's model", [&](TWareElement &w) { w.OtherDeploy = high; }, nullptr,
+        {"high half in a part's model",
+         [&](TWareElement &w) { w.SetColumnValue(QStringLiteral("OtherDeploy"), high); }, nullptr,
          QStringLiteral("规格型号的第 3 个字符是不完整的字符(半个代理对),不能保存")},
-        {"low half in a part's vehicles", [&](TWareElement &w) { w.ApplyFor = low; }, nullptr,
+        {"low half in a part's vehicles",
+         [&](TWareElement &w) { w.SetColumnValue(QStringLiteral("ApplyFor"), low); }, nullptr,
          QStringLiteral("配置车型的第 1 个字符是不完整的字符(半个代理对),不能保存")},
         {"NUL in a customer's name", nullptr,
          [&](TCustomerElement &c) { c.SetValue(QStringLiteral("CustomerName"), nul); },
@@ -155,13 +157,13 @@ TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
                 Ref<TWareElement> w =
                     stored ? load<TWareElement>(storedPart->GetID()) : newRecord<TWareElement>();
                 if (!stored) {
-                    w->WareName = QStringLiteral("新配件");
-                    w->SerialCode = QStringLiteral("NEW-1");
+                    w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("新配件"));
+                    w->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("NEW-1"));
                 }
                 c.setPart(*w);
                 saved = w->Save();
                 EXPECT_EQ(count(QStringLiteral("select count(*) from EWare where SerialCode='NEW-1'")), 0);
-                EXPECT_EQ(load<TWareElement>(storedPart->GetID())->WareName, QStringLiteral("原名"));
+                EXPECT_EQ(load<TWareElement>(storedPart->GetID())->GetWareName(), QStringLiteral("原名"));
             } else {
                 Ref<TCustomerElement> r =
                     stored ? load<TCustomerElement>(storedCustomer->GetID()) : newRecord<TCustomerElement>();
@@ -183,9 +185,9 @@ TEST_P(MasterDataTest, TextsWithANulOrHalfACharacterAreRefusedNamingTheField)
     }
     // A whole pair is one character, stored and read back unchanged.
     Ref<TWareElement> w = load<TWareElement>(storedPart->GetID());
-    w->WareName = pair;
+    w->SetColumnValue(QStringLiteral("WareName"), pair);
     ASSERT_EQ(w->Save(), S_OK);
-    EXPECT_EQ(load<TWareElement>(storedPart->GetID())->WareName, pair);
+    EXPECT_EQ(load<TWareElement>(storedPart->GetID())->GetWareName(), pair);
     Ref<TCustomerElement> r = load<TCustomerElement>(storedCustomer->GetID());
     r->SetValue(QStringLiteral("Address"), pair);
     ASSERT_EQ(r->Save(), S_OK);
@@ -269,27 +271,27 @@ TEST_P(MasterDataTest, RecordsOpenTheFormsTheirMakersGiveAndOfferNoneWithoutThem
 TEST_P(MasterDataTest, PartResetForNewKeepsTheHeldFields)
 {
     Ref<TWareElement> w = newRecord<TWareElement>();
-    w->ImgURL = QStringLiteral("a.png");
-    w->UnitisDecimal = true;
-    w->Frequency = 7;
-    w->Manufacturer_Name = QStringLiteral("潍柴");
-    w->ApplyFor = QStringLiteral("斯太尔");
-    w->UnitName = QStringLiteral("套");
-    w->WareName = QStringLiteral("x");
+    w->SetColumnValue(QStringLiteral("ImgURL"), QStringLiteral("a.png"));
+    w->SetColumnValue(QStringLiteral("UnitisDecimal"), true);
+    w->SetColumnValue(QStringLiteral("Frequency"), 7);
+    w->SetColumnValue(QStringLiteral("Manufacturer_Name"), QStringLiteral("潍柴"));
+    w->SetColumnValue(QStringLiteral("ApplyFor"), QStringLiteral("斯太尔"));
+    w->SetColumnValue(QStringLiteral("UnitName"), QStringLiteral("套"));
+    w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("x"));
     w->ResetForNew(0b0010);
-    EXPECT_EQ(w->Manufacturer_Name, QStringLiteral("潍柴"));
-    EXPECT_TRUE(w->ApplyFor.isEmpty());
-    EXPECT_EQ(w->UnitName, QStringLiteral("件"));
-    EXPECT_TRUE(w->WareName.isEmpty());
-    EXPECT_EQ(w->ImgURL, QStringLiteral("a.png"));
-    EXPECT_TRUE(w->UnitisDecimal);
-    EXPECT_EQ(w->Frequency, 7);
+    EXPECT_EQ(w->GetManufacturerName(), QStringLiteral("潍柴"));
+    EXPECT_TRUE(w->GetApplyFor().isEmpty());
+    EXPECT_EQ(w->GetUnitName(), QStringLiteral("件"));
+    EXPECT_TRUE(w->GetWareName().isEmpty());
+    EXPECT_EQ(w->GetImgURL(), QStringLiteral("a.png"));
+    EXPECT_TRUE(w->ColumnValue(QStringLiteral("UnitisDecimal")).toBool());
+    EXPECT_EQ(w->GetFrequency(), 7);
 }
 
 TEST_P(MasterDataTest, PartNumberInUseIgnoresItsOwnRowAndFailsClosed)
 {
     Ref<TWareElement> a = newWare(QStringLiteral("甲"));
-    a->SerialCode = QStringLiteral("N-1");
+    a->SetColumnValue(QStringLiteral("SerialCode"), QStringLiteral("N-1"));
     ASSERT_EQ(a->Save(), S_OK);
     EXPECT_FALSE(a->IsSerialCodeTaken(QStringLiteral("N-1")));
     Ref<TWareElement> fresh = newRecord<TWareElement>();
@@ -373,7 +375,7 @@ TEST_P(MasterDataTest, EveryKindsOwnOperationsAskTheUsersRight)
     // the right itself, and a refusal stores nothing.
     auto named = [](TDBBaseElement *r, const QString &name) {
         if (auto *w = dynamic_cast<TWareElement *>(r))
-            w->WareName = name;
+            w->SetColumnValue(QStringLiteral("WareName"), name);
         else if (auto *m = dynamic_cast<TMasterRecord *>(r))
             m->SetValue(m->Kind().NameColumn, name);
     };
@@ -576,7 +578,7 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     if (LoadHtmlResource(QStringLiteral("Ware.htm")).isEmpty())
         GTEST_SKIP() << "resource library not beside the test";
     Ref<TWareElement> w = newWare(QStringLiteral("<script>x</script>"), {}, Currency(25000));
-    w->BarCode = QStringLiteral("6901234567892");
+    w->SetColumnValue(QStringLiteral("BarCode"), QStringLiteral("6901234567892"));
     const QString page = w->GetViewContent().toString();
     EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;script&gt;")));
@@ -590,7 +592,7 @@ TEST_P(MasterDataTest, PagesShowTheFieldsEscaped)
     for (const QString &code :
          {QStringLiteral("690123456789"), QStringLiteral("69012345678921"), QStringLiteral("6901234567890"),
           QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("../../x\"y.bmp")}) {
-        w->BarCode = code;
+        w->SetColumnValue(QStringLiteral("BarCode"), code);
         EXPECT_FALSE(w->GetViewContent().toString().contains(QStringLiteral("<IMG"))) << code.toStdString();
     }
 

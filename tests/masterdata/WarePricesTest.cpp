@@ -14,10 +14,10 @@ TEST_P(MasterDataTest, PartWithoutStockRowsFallsBackToReferencePrices)
     for (Currency p :
          {w->GetRecentInPrice(), w->GetMaxInPrice(), w->GetMinInPrice(), w->GetInPerPrice(),
           w->GetInPerPriceAt(TDateTime::now()), w->GetStoreRoomInPerPrice(GUID_DefaultStoreRoom)})
-        EXPECT_EQ(p, w->InPrice);
+        EXPECT_EQ(p, w->GetInStandPrice());
     for (Currency p : {w->GetOutPerPrice(), w->GetMaxOutPrice(), w->GetMinOutPrice(), w->GetRecentOutPrice(),
                        w->GetOrganRecentOutPrice(Guid::create())})
-        EXPECT_EQ(p, w->OutPrice);
+        EXPECT_EQ(p, w->GetOutStandPrice());
     EXPECT_EQ(w->GetLastInDate(), TDateTime());
     EXPECT_EQ(w->GetStock(), 0);
     int q = -1;
@@ -42,7 +42,7 @@ TEST_P(MasterDataTest, PurchasePricesStockAndDatesComeFromTheStockRows)
     EXPECT_EQ(w->GetStoreRoomInPerPrice(room2), Currency::fromRaw(123500));
     EXPECT_EQ(w->GetInPerPriceAt(date(2024, 3, 4)), Currency(10));
     EXPECT_EQ(w->GetMonthEndInPerPrice(2024, 3), Currency::fromRaw(117592));
-    EXPECT_EQ(w->GetMonthEndInPerPrice(2024, 2), w->InPrice);
+    EXPECT_EQ(w->GetMonthEndInPerPrice(2024, 2), w->GetInStandPrice());
     EXPECT_EQ(w->GetStock(), 36);
     EXPECT_EQ(w->GetStoreRoomStock(GUID_DefaultStoreRoom), 6);
     EXPECT_EQ(w->GetStoreRoomStock(room2), 30);
@@ -73,7 +73,7 @@ TEST_P(MasterDataTest, ReceiptsThatCancelOutGiveAWeightedPriceOfZero)
     // Issues that cancel out divide by zero: the sale price falls back.
     stockOut(w->GetID(), GUID_DefaultStoreRoom, 2, Currency(6), date(2024, 1, 3), 3);
     stockOut(w->GetID(), GUID_DefaultStoreRoom, -2, Currency(7), date(2024, 1, 4), 4);
-    EXPECT_EQ(w->GetOutPerPrice(), w->OutPrice);
+    EXPECT_EQ(w->GetOutPerPrice(), w->GetOutStandPrice());
     EXPECT_EQ(w->GetMaxOutPrice(), Currency(7));
     EXPECT_EQ(w->GetRecentOutPrice(), Currency(7));
 }
@@ -194,11 +194,11 @@ TEST_P(MasterDataTest, StorePositionsAreKeptPerRoomAndShownInTheList)
     Ref<TWareElement> w = newWare(QStringLiteral("齿轮"));
     w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-01"));
     const QString one = QStringLiteral("<%1>A-01</%1>").arg(GUID_DefaultStoreRoom.toString());
-    EXPECT_EQ(w->StockPostionXml, one);
+    EXPECT_EQ(w->ColumnValue(QStringLiteral("StockPostionXml")).toString(), one);
     w->SetStockPosition(room2, QStringLiteral("B2"));
     w->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("A-02"));
     EXPECT_EQ(
-        w->StockPostionXml,
+        w->ColumnValue(QStringLiteral("StockPostionXml")).toString(),
         QStringLiteral("<%1>A-02</%1><%2>B2</%2>").arg(GUID_DefaultStoreRoom.toString(), room2.toString()));
     // Two bytes or fewer are left out of the list text.
     EXPECT_EQ(w->GetPositionText(), QStringLiteral("总库:A-02"));
@@ -231,8 +231,9 @@ TEST_P(MasterDataTest, StorePositionDialogWritesEveryRoom)
     EXPECT_EQ(shown.value(room2).Position, QString());
     Ref<TWareElement> back = load<TWareElement>(w->GetID());
     EXPECT_EQ(back->GetStockPosition(room2), QStringLiteral("B-7 'x'"));
-    EXPECT_TRUE(
-        back->StockPostionXml.contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())))
+    EXPECT_TRUE(back->ColumnValue(QStringLiteral("StockPostionXml"))
+                    .toString()
+                    .contains(QStringLiteral("<%1></%1>").arg(GUID_DefaultStoreRoom.toString())))
         << "an emptied position is written too";
 
     // Cancelled: nothing written.

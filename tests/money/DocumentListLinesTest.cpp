@@ -196,7 +196,7 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     ASSERT_TRUE(doc);
     EXPECT_TRUE(doc->LinesPending());
     EXPECT_EQ(doc->GetWareSet()->GetItems()->GetCount(), 3);
-    EXPECT_TRUE(doc->GetPageHtml().contains(partA->SerialCode));
+    EXPECT_TRUE(doc->GetPageHtml().contains(partA->GetSerialCode()));
     ASSERT_EQ(doc->GetInvalidateOp()->InValid(true), S_OK);
     EXPECT_EQ(stockRows(QStringLiteral("RWareOut"), path), 0);
     EXPECT_EQ(loadedDoc<TOutStoreRoomElement>(doc->GetID())->WareSetXML, draft->WareSetXML);

@@ -219,9 +219,10 @@ void RecomputedFiguresTest::Generate()
             model.append({part, rawMoney(qty), rawMoney(price)});
             kitModelTotal += (rawMoney(qty) * rawMoney(price)).raw();
         }
-        k->IsAssemblyFlag = true;
-        k->AssemblyFromXml = LinesTest::lines(AssemblyFromRowKind, model);
-        k->AssemblyCostPrice = rawMoney(kitModelTotal + kitFee);
+        k->SetColumnValue(QStringLiteral("IsAssembly"), true);
+        k->SetColumnValue(QStringLiteral("AssemblyFromXml"), LinesTest::lines(AssemblyFromRowKind, model));
+        k->SetColumnValue(QStringLiteral("AssemblyCostPrice"),
+                          QVariant::fromValue(rawMoney(kitModelTotal + kitFee)));
         ASSERT_EQ(k->Save(), S_OK);
         kit = k->GetID();
         inPrices[kit] = Currency(40).raw();

@@ -25,12 +25,12 @@ Ref<TTestWare> LinesTest::newWare(const QString &code, Currency inPrice, Currenc
     auto w = make<TTestWare>();
     w->SetAccountBook(book.get());
     w->ClearFields();
-    w->WareName = QStringLiteral("配件") + code;
-    w->SerialCode = code;
-    w->BarCode = barCode;
+    w->SetColumnValue(QStringLiteral("WareName"), QStringLiteral("配件") + code);
+    w->SetColumnValue(QStringLiteral("SerialCode"), code);
+    w->SetColumnValue(QStringLiteral("BarCode"), barCode);
     w->PathIID = GUID_ModuleWare;
-    w->InPrice = inPrice;
-    w->OutPrice = outPrice;
+    w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(inPrice));
+    w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(outPrice));
     EXPECT_EQ(w->Save(), S_OK);
     return w;
 }

@@ -30,10 +30,10 @@ void MasterDataTest::setBusinessDate(const TDateTime &d)
 Ref<TWareElement> MasterDataTest::newWare(const QString &name, Currency inPrice, Currency outPrice)
 {
     Ref<TWareElement> w = newRecord<TWareElement>();
-    w->WareName = name;
+    w->SetColumnValue(QStringLiteral("WareName"), name);
     w->PathIID = GUID_ModuleWare;
-    w->InPrice = inPrice;
-    w->OutPrice = outPrice;
+    w->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(inPrice));
+    w->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(outPrice));
     EXPECT_EQ(w->Save(), S_OK);
     return w;
 }

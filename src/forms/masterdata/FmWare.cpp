@@ -33,6 +33,18 @@ TWareElement *wareOf(IInterface *element)
     return dynamic_cast<TWareElement *>(query<IWareElement>(keep).get());
 }
 
+// The boxes of the part's text columns, by the column each shows.
+QList<std::pair<QString, QLineEdit *>> textBoxes(const TFmWare &form)
+{
+    return {{QStringLiteral("SerialCode"), form.ESerialCode},
+            {QStringLiteral("FactorySN"), form.EFactorySN},
+            {QStringLiteral("WareName"), form.EWareName},
+            {QStringLiteral("OtherDeploy"), form.EOtherDeploy},
+            {QStringLiteral("Manufacturer_Name"), form.EManufacturer_Name},
+            {QStringLiteral("ApplyFor"), form.EApplyFor},
+            {QStringLiteral("ImgURL"), form.EImgURL}};
+}
+
 } // namespace
 
 TFmWare::TFmWare(QWidget *parent)
@@ -150,19 +162,14 @@ HResult TFmWare::LoadFromElement(IInterface *element)
         const int mask = holdMask();
         w->ResetForNew(mask);
         if (mask & 1)
-            autoNumber_ = w->SerialCode;
+            autoNumber_ = w->GetSerialCode();
     }
-    ESerialCode->setText(w->SerialCode);
-    EFactorySN->setText(w->FactorySN);
-    EWareName->setText(w->WareName);
-    EOtherDeploy->setText(w->OtherDeploy);
-    EManufacturer_Name->setText(w->Manufacturer_Name);
-    EApplyFor->setText(w->ApplyFor);
-    EUnitName->setCurrentText(w->UnitName);
-    EUnitisDecimal[w->UnitisDecimal ? 1 : 0]->setChecked(true);
-    EInPrice->SetValue(w->InPrice);
-    EOutPrice->SetValue(w->OutPrice);
-    EImgURL->setText(w->ImgURL);
+    for (const auto &[column, box] : textBoxes(*this))
+        box->setText(w->ColumnValue(column).toString());
+    EUnitName->setCurrentText(w->GetUnitName());
+    EUnitisDecimal[w->ColumnValue(QStringLiteral("UnitisDecimal")).toBool() ? 1 : 0]->setChecked(true);
+    EInPrice->SetValue(w->GetInStandPrice());
+    EOutPrice->SetValue(w->GetOutStandPrice());
     EComments->setPlainText(w->Comments);
     w->AssignTo(copy_.get());
     return S_OK;
@@ -173,21 +180,16 @@ HResult TFmWare::SaveToElement(IInterface *element)
     TWareElement *w = wareOf(element);
     if (!w)
         return E_FAIL;
-    copy_->SerialCode = ESerialCode->text();
-    copy_->FactorySN = EFactorySN->text();
-    copy_->WareName = EWareName->text();
-    copy_->OtherDeploy = EOtherDeploy->text();
-    copy_->Manufacturer_Name = EManufacturer_Name->text();
-    copy_->ApplyFor = EApplyFor->text();
-    copy_->UnitName = EUnitName->currentText();
-    copy_->UnitisDecimal = EUnitisDecimal[1]->isChecked();
-    copy_->InPrice = EInPrice->Value();
-    copy_->OutPrice = EOutPrice->Value();
-    copy_->ImgURL = EImgURL->text();
+    for (const auto &[column, box] : textBoxes(*this))
+        copy_->SetColumnValue(column, box->text());
+    copy_->SetColumnValue(QStringLiteral("UnitName"), EUnitName->currentText());
+    copy_->SetColumnValue(QStringLiteral("UnitisDecimal"), EUnitisDecimal[1]->isChecked());
+    copy_->SetColumnValue(QStringLiteral("InPrice"), QVariant::fromValue(EInPrice->Value()));
+    copy_->SetColumnValue(QStringLiteral("OutPrice"), QVariant::fromValue(EOutPrice->Value()));
     copy_->Comments = EComments->toPlainText();
     copy_->AssignTo(w);
     // A proposed number still in the box is the program's: a clash at saving takes the next one.
-    w->SetAutoNumbered(!autoNumber_.isEmpty() && w->SerialCode == autoNumber_);
+    w->SetAutoNumbered(!autoNumber_.isEmpty() && w->GetSerialCode() == autoNumber_);
     return S_OK;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The values a record holds by its kind's column list: one value per column of the kind's own,
+// typed as the column stores it. The base columns (IID, path, status, remarks, times) stay the
+// record base's members; BaseColumnValue and StoreBaseColumn read and write them by column type.
+#include <vector>
+
+#include <QList>
+#include <QVariant>
+
+#include "RecordKind.h"
+
+namespace zq {
+
+class TDBBaseElement;
+
+class TColumnValues
+{
+public:
+    // The kind's columns (kept by the kind for the life of the program) and how it cuts texts.
+    explicit TColumnValues(const QList<TRecordColumn> &columns, TTextCut cut = TTextCut::None);
+
+    // The value held for the column at that index of the list; invalid for a base column or a
+    // computed cell.
+    const QVariant &At(int column) const { return values_[size_t(column)]; }
+    // Stored as the column's type; a kind that cuts by bytes cuts the text at once.
+    void Store(int column, const QVariant &value);
+    // The value as a statement binds it: typed as the column stores it.
+    QVariant Bound(int column) const;
+    // Every column not kept goes back to what a cleared record holds.
+    void Clear();
+
+private:
+    const QList<TRecordColumn> *columns_;
+    TTextCut cut_;
+    std::vector<QVariant> values_;
+};
+
+// A base column of the record (the IID and path as GUIDs, the times as TDateTime); invalid for
+// any other column type.
+QVariant BaseColumnValue(TDBBaseElement &record, TColumnType type);
+// Writes a base column into the record; false when the type is not a base column's.
+bool StoreBaseColumn(TDBBaseElement &record, TColumnType type, const QVariant &value);
+
+} // namespace zq
