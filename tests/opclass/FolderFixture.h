@@ -78,23 +78,22 @@ public:
     Guid GetAuthorityID() override { return kSampleRight; }
     int GetActionRightBit(int action) override { return TSpecificDBPathFolder::GetActionRightBit(action); }
     QString GetChildItemTypeCaption() override { return QStringLiteral("样品"); }
-    QString GetChildItemCountSQL() override
+    TBoundStatement GetChildItemCountSQL() override
     {
-        return Format(QStringLiteral("select Count(*) from ESample where PathIID=%s"), {GuidToSQL(GetID())});
+        return {QStringLiteral("select Count(*) from ESample where PathIID=$1"),
+                {QVariant::fromValue(GetID())}};
     }
-    QString GetChildItemsSQL() override
+    TBoundStatement GetChildItemsSQL() override
     {
-        return Format(
-            QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
-                           "from ESample where PathIID=%s order by SerialCode"),
-            {GuidToSQL(GetID())});
+        return {QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                               "from ESample where PathIID=$1 order by SerialCode"),
+                {QVariant::fromValue(GetID())}};
     }
-    QString GetChildFoldersSQL() override
+    TBoundStatement GetChildFoldersSQL() override
     {
-        return Format(
-            QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime from ECustomerFolder "
-                           "where PathIID=%s order by FolderName"),
-            {GuidToSQL(GetID())});
+        return {QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime from ECustomerFolder "
+                               "where PathIID=$1 order by FolderName"),
+                {QVariant::fromValue(GetID())}};
     }
     HResult CreateChildItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult GetItem(const Guid &id, Ref<IInterface> &element) override;
