@@ -20,8 +20,8 @@ protected:
             QStringLiteral("insert into "
                            "LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action,Client,EstablishTime) "
                            "values (%1,%2,%3,%4,0,'登陆成功',%5,%6)")
-                .arg(lit(Guid::create()), lit(computer), lit(Guid::create()), conn().QuoteStr(user),
-                     client.isNull() ? QStringLiteral("Null") : conn().QuoteStr(client.toString()),
+                .arg(lit(Guid::create()), lit(computer), lit(Guid::create()), TSqlDialect::QuoteStr(user),
+                     client.isNull() ? QStringLiteral("Null") : TSqlDialect::QuoteStr(client.toString()),
                      conn().DateTimeToSQL(when)));
     }
     void setBusinessDate(TDateTime date)

@@ -263,7 +263,7 @@ TEST_P(UserBookTest, OlderStoredPasswordsLogInOnceAndAreReplaced)
         const QString name = QStringLiteral("old%1").arg(++n);
         exec(QStringLiteral("insert into Audit(IID,UserName,NikeName,%1,AuthorityXML,Comments) values "
                             "(%2,%3,'',%4,'','')")
-                 .arg(c.column, lit(id), conn().QuoteStr(name), conn().QuoteStr(c.stored)));
+                 .arg(c.column, lit(id), TSqlDialect::QuoteStr(name), TSqlDialect::QuoteStr(c.stored)));
         Ref<IAccountElement> user = login(name, c.password);
         ASSERT_EQ(bool(user), c.accepted);
         const QVariant now = value("select " + own + " from Audit where IID=" + lit(id));

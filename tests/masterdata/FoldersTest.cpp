@@ -477,7 +477,9 @@ TEST_P(FoldersTest, APartsListFindsWhatItsPartsMatchWithoutMakingThem)
 {
     const QStringList makers = {QStringLiteral("玉柴"), QStringLiteral("weichai"), QString()};
     const QStringList cars = {QStringLiteral("ZL50 装载机"), QString(), QStringLiteral("pc200-8")};
-    auto text = [this](const QString &t) { return t.isNull() ? QStringLiteral("NULL") : conn->QuoteStr(t); };
+    auto text = [this](const QString &t) {
+        return t.isNull() ? QStringLiteral("NULL") : TSqlDialect::QuoteStr(t);
+    };
     QStringList values;
     for (int i = 0; i < 600; ++i)
         values << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8)")

@@ -57,8 +57,8 @@ protected:
     }
     qlonglong rows(const QString &table, const QString &comeFrom)
     {
-        return count(
-            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
+        return count(QStringLiteral("select Count(*) from %1 where ComeFrom=%2")
+                         .arg(table, TSqlDialect::QuoteStr(comeFrom)));
     }
     qlonglong written()
     {

@@ -359,7 +359,9 @@ TEST_P(InvoiceTest, AutomaticNumbersMoveOnAndATypedDuplicateIsRefused)
     // A red copy keeps its invoice's number.
     ASSERT_EQ(a->GetRedOp()->Red(true), S_OK);
     EXPECT_EQ(
-        count(QStringLiteral("select Count(*) from VOutInVoice where SN=%1").arg(conn->QuoteStr(a->SN))), 2);
+        count(
+            QStringLiteral("select Count(*) from VOutInVoice where SN=%1").arg(TSqlDialect::QuoteStr(a->SN))),
+        2);
 }
 
 TEST_P(InvoiceTest, WritersAtOnceGetUniqueInvoiceNumbers)

@@ -59,8 +59,8 @@ protected:
     }
     qlonglong rows(const QString &table, const QString &comeFrom)
     {
-        return count(
-            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
+        return count(QStringLiteral("select Count(*) from %1 where ComeFrom=%2")
+                         .arg(table, TSqlDialect::QuoteStr(comeFrom)));
     }
 };
 
@@ -83,8 +83,8 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
         EXPECT_EQ(d->GetAllowedActions(), 10);
         EXPECT_EQ(rows(stock, path), 2);
         ASSERT_EQ(rows(moneyTable, path), 1);
-        const QString moneyRow =
-            QStringLiteral("select %1 from %2 where ComeFrom=%3").arg("%1", moneyTable, conn->QuoteStr(path));
+        const QString moneyRow = QStringLiteral("select %1 from %2 where ComeFrom=%3")
+                                     .arg("%1", moneyTable, TSqlDialect::QuoteStr(path));
         EXPECT_EQ(value(moneyRow.arg("Status")).toInt(), 0);
         EXPECT_EQ(value(moneyRow.arg("Comments")).toString(), Format(madeText, {d->SN}));
         EXPECT_EQ(value(moneyRow.arg("UseFor")).toString(), QStringLiteral("配件款"));
@@ -93,7 +93,7 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
         EXPECT_EQ(d->GetMoneySum(), Currency(50));
         // Quantities and prices as entered, whatever the discount.
         EXPECT_EQ(value(QStringLiteral("select sum(Amount*PerPrice) from %1 where ComeFrom=%2")
-                            .arg(stock, conn->QuoteStr(path)))
+                            .arg(stock, TSqlDialect::QuoteStr(path)))
                       .toDouble(),
                   29.5);
 
@@ -261,7 +261,7 @@ TEST_P(TradeTest, ALongDocumentPostsEveryLineAndKeepsTheFiguresExact)
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), receipt->GetHref()), 341);
     EXPECT_EQ(rows(QStringLiteral("RWareOut"), issue->GetHref()), 341);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount*PerPrice) from RWareIn where ComeFrom=%1")
-                               .arg(conn->QuoteStr(receipt->GetHref())))
+                               .arg(TSqlDialect::QuoteStr(receipt->GetHref())))
                          .toDouble(),
                      inAmount);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
@@ -301,7 +301,7 @@ TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
         EXPECT_EQ(count(InlineValues(conn->GetDialect(), c.doc->GetUnchangedCountSQL())), 1) << c.moneyTable;
         EXPECT_EQ(c.doc->SN, day + QLatin1String(c.number)) << c.moneyTable;
         EXPECT_EQ(value(QStringLiteral("select SN from %1 where ComeFrom=%2")
-                            .arg(QLatin1String(c.moneyTable), conn->QuoteStr(c.doc->GetHref())))
+                            .arg(QLatin1String(c.moneyTable), TSqlDialect::QuoteStr(c.doc->GetHref())))
                       .toString(),
                   day + QLatin1String(c.moneyNumber))
             << c.moneyTable;
@@ -358,11 +358,10 @@ TEST_P(TradeTest, TheLineTextIsWrittenOnlyWhenItChanged)
     ASSERT_EQ(d->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(stored(), d->WareSetXML);
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), d->GetHref()), 1);
-    EXPECT_EQ(
-        value(
-            QStringLiteral("select Amount from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(d->GetHref())))
-            .toDouble(),
-        4);
+    EXPECT_EQ(value(QStringLiteral("select Amount from RWareIn where ComeFrom=%1")
+                        .arg(TSqlDialect::QuoteStr(d->GetHref())))
+                  .toDouble(),
+              4);
 }
 
 TEST_P(TradeTest, DraftsAreDeletedAndVoidedDraftsToo)

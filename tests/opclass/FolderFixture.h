@@ -47,10 +47,13 @@ public:
     Guid GetID() override { return TSampleRecord::GetID(); }
     TBoundStatement GetInsertSQL() override
     {
-        return {JoinStatements({TSampleRecord::GetInsertSQL().Sql,
-                                Format(QStringLiteral("update ESample set PathIID=%s where IID=%s;"),
-                                       {GuidToSQL(PathIID), GuidToSQL(GetID())})}),
-                {}};
+        // The sample's insert with the folder it is filed in.
+        TBoundStatement insert = TSampleRecord::GetInsertSQL();
+        insert.Sql
+            .replace(QStringLiteral("SerialCode) values ("), QStringLiteral("SerialCode,PathIID) values ("))
+            .replace(QStringLiteral("$7)"), QStringLiteral("$7,$8)"));
+        insert.Values << QVariant::fromValue(PathIID);
+        return insert;
     }
     int GetColCount() override { return 2; }
     QString GetColCaption(int c) override { return c == 0 ? QStringLiteral("名称") : QStringLiteral("编号"); }

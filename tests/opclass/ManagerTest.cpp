@@ -95,9 +95,9 @@ public:
         element = nullptr;
         QVariant n;
         if (id.isNull() ||
-            conn()->QueryValue(
-                QStringLiteral("select Count(*) from VSample where IID=%1").arg(conn()->GuidToSQL(id)), n) !=
-                S_OK ||
+            conn()->QueryValue(QStringLiteral("select Count(*) from VSample where IID=%1")
+                                   .arg(conn()->GetDialect().GuidToSQL(id)),
+                               n) != S_OK ||
             n.toInt() != 1)
             return S_FALSE;
         auto d = make<TSampleDoc>();
@@ -109,7 +109,7 @@ public:
     Ref<IInterface> GetItemEditor() override { return {}; }
     QString GetListSQL() override
     {
-        const QString text = conn()->QuoteStr(searchText);
+        const QString text = TSqlDialect::QuoteStr(searchText);
         // The server dialect names the substring search differently.
         const QString contains =
             book->SelectSQL(QStringLiteral("instr(SN,%1)>0"), QStringLiteral("strpos(SN,%1)>0"));

@@ -240,7 +240,7 @@ TEST_P(FiguresTest, PostingStopsAtALineWhosePartIsGone)
     ASSERT_EQ(draft->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(rowsOf("RWareIn"), in + 1);
     EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select sum(Amount) from RWareIn where ComeFrom=%1")
-                                          .arg(conn->QuoteStr(draft->GetHref())))),
+                                          .arg(TSqlDialect::QuoteStr(draft->GetHref())))),
               Currency(7));
     EXPECT_EQ(kept->GetStoreRoomStockExact(room), before + Currency(7));
 }

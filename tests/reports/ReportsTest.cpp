@@ -142,8 +142,9 @@ TEST_P(ReportsTest, PartStatementRunsItsStockAndMarkedRowsShowTheirKind)
             "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) values "
             "(%1,%2,%3,5,7,%4);\r\ninsert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) "
             "values (%5,%6,%3,-2,7,%4);")
-            .arg(lit(Guid::create()), conn->QuoteStr(GUID_InitStockComeFrom.toString()), lit(partA->GetID()),
-                 lit(room), lit(Guid::create()), conn->QuoteStr(GUID_PLWareComeFrom.toString())));
+            .arg(lit(Guid::create()), TSqlDialect::QuoteStr(GUID_InitStockComeFrom.toString()),
+                 lit(partA->GetID()), lit(room), lit(Guid::create()),
+                 TSqlDialect::QuoteStr(GUID_PLWareComeFrom.toString())));
     auto statement = make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()));
     statement->SetAccountBook(book.get());
     ASSERT_EQ(statement->SqlOp()->Synchronize(0, nullptr), S_OK);

@@ -34,7 +34,7 @@ protected:
 
     QVariant value(const QString &sql);
     void exec(const QString &sql);
-    QString lit(const Guid &id) { return conn_->GuidToSQL(id); }
+    QString lit(const Guid &id) { return conn_->GetDialect().GuidToSQL(id); }
 
     FakeHost host;
     QTemporaryDir dir;

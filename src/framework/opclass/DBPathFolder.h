@@ -169,7 +169,6 @@ public:
 
 protected:
     bool getInterface(const Guid &iid, void **out) override;
-    QString GuidToSQL(const Guid &id);
 
 private:
     TBoundStatement insertSQL(const Guid &id, const Guid &pathId, const QString &name,
