@@ -176,10 +176,6 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     auto draft = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner, manyLines(3));
     const QString path = draft->GetHref();
     newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, manyLines(30));
-    auto stockRows = [&](const QString &table, const QString &from) {
-        return count(QStringLiteral("select Count(*) from %1 where ComeFrom=%2")
-                         .arg(table, TSqlDialect::QuoteStr(from)));
-    };
 
     // Posted from the drafts list, the row writes a stock row per line.
     Ref<IInterface> drafts = newList<TDraftOutStoreRoom>();
@@ -187,7 +183,7 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     Ref<IInterface> row = query<ICollection>(drafts)->GetItems()->Get(0);
     ASSERT_TRUE(query<IPostAble>(row));
     ASSERT_EQ(query<IPostAble>(row)->Post(true), S_OK);
-    EXPECT_EQ(stockRows(QStringLiteral("RWareOut"), path), 3);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 3);
 
     // Its row in the list of all issues shows its lines on its page and takes them back when voided.
     Ref<IInterface> all = newList<TAllOutStoreRoom>();
@@ -199,7 +195,7 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     EXPECT_EQ(doc->GetWareSet()->GetItems()->GetCount(), 3);
     EXPECT_TRUE(doc->GetPageHtml().contains(partA->SerialCode));
     ASSERT_EQ(doc->GetInvalidateOp()->InValid(true), S_OK);
-    EXPECT_EQ(stockRows(QStringLiteral("RWareOut"), path), 0);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 0);
     EXPECT_EQ(loadedDoc<TOutStoreRoomElement>(doc->GetID())->WareSetXML, draft->WareSetXML);
 
     // A row whose list has gone reads its own lines.

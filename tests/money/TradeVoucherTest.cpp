@@ -57,11 +57,6 @@ protected:
         EXPECT_EQ(d->VoucherOp()->Synchronize(0, nullptr), S_OK);
         return d;
     }
-    qlonglong rows(const QString &table, const QString &comeFrom)
-    {
-        return count(QStringLiteral("select Count(*) from %1 where ComeFrom=%2")
-                         .arg(table, TSqlDialect::QuoteStr(comeFrom)));
-    }
 };
 
 TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)

@@ -220,6 +220,12 @@ protected:
                            const QString &barCode = {});
     void run(const QString &batch) { ASSERT_EQ(conn->ExecuteBatch(batch), S_OK) << batch.toStdString(); }
     void run(const TBoundStatement &statement) { exec(statement); }
+    // The rows of table a document wrote (ComeFrom its path).
+    qlonglong rows(const QString &table, const QString &comeFrom)
+    {
+        return value(QStringLiteral("select Count(*) from %1 where ComeFrom=$1").arg(table), {comeFrom})
+            .toLongLong();
+    }
     using Entries = QList<std::tuple<Guid, Currency, Currency>>;
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
     QString lines(const Guid &kind, const Entries &entries);

@@ -53,6 +53,10 @@ protected:
     // statement that must succeed (with its values bound), literals in the book's dialect.
     QVariant value(const QString &sql);
     QVariant value(const TBoundStatement &statement);
+    QVariant value(const QString &sql, const QVariantList &values)
+    {
+        return value(TBoundStatement{sql, values});
+    }
     qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
     void exec(const QString &sql);
     void exec(const TBoundStatement &statement);
