@@ -63,9 +63,8 @@ protected:
     }
     Guid idOf(const QString &table, const QString &column, const QString &text)
     {
-        return Guid::fromStringOrNull(value(QStringLiteral("select IID from %1 where %2=%3")
-                                                .arg(table, column, TSqlDialect::QuoteStr(text)))
-                                          .toString());
+        return Guid::fromStringOrNull(
+            value(QStringLiteral("select IID from %1 where %2=$1").arg(table, column), {text}).toString());
     }
     using Skips = QList<std::pair<int, QString>>;
 };
@@ -446,13 +445,10 @@ TEST_P(ImportTest, HostileCellsComeBackExactlyAsTyped)
     auto customers = sheetRows(GUID_ModuleCustomer, {{s("编号"), s("客户名称"), s("期初应收"), s("备注")},
                                                      {code, name, s("12.3456"), longNote}});
     EXPECT_EQ(customers->SaveAll(nullptr).Saved, 1);
-    EXPECT_EQ(value(QStringLiteral("select CustomerName from ECustomer where SerialCode=%1")
-                        .arg(TSqlDialect::QuoteStr(code)))
-                  .toString(),
-              name);
-    EXPECT_EQ(value(QStringLiteral("select Comments from ECustomer where SerialCode=%1")
-                        .arg(TSqlDialect::QuoteStr(code)))
-                  .toString(),
+    EXPECT_EQ(
+        value(QStringLiteral("select CustomerName from ECustomer where SerialCode=$1"), {code}).toString(),
+        name);
+    EXPECT_EQ(value(QStringLiteral("select Comments from ECustomer where SerialCode=$1"), {code}).toString(),
               longNote);
 }
 

@@ -55,8 +55,7 @@ protected:
     }
     qlonglong stockRowsOf(const Ref<TInStoreRoomElement> &d)
     {
-        return count(QStringLiteral("select Count(*) from RWareIn where ComeFrom=%1")
-                         .arg(TSqlDialect::QuoteStr(d->GetHref())));
+        return rows(QStringLiteral("RWareIn"), d->GetHref());
     }
     int storedStatus(const Ref<TInStoreRoomElement> &d)
     {
@@ -210,8 +209,7 @@ TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
     const QStringList report = own->EnsureNumberIndexes();
     ASSERT_EQ(report.size(), 1);
     EXPECT_EQ(report[0], QStringLiteral("VInStoreRoom: 单据号 %1 共 2 张").arg(a->SN));
-    EXPECT_EQ(count(QStringLiteral("select Count(*) from VInStoreRoom where SN=%1")
-                        .arg(TSqlDialect::QuoteStr(a->SN))),
+    EXPECT_EQ(value(QStringLiteral("select Count(*) from VInStoreRoom where SN=$1"), {a->SN}).toLongLong(),
               2);
     // Logging in again says so.
     program->boxes.clear();
@@ -237,9 +235,7 @@ TEST_P(NumbersTest, NumbersOfAFailedPostingGoBackUnlessALaterOneWasTaken)
 {
     const auto tail = [](const QString &sn) { return sn.section(QLatin1Char('-'), -1).toLongLong(); };
     const auto paymentOf = [this](const Ref<TInStoreRoomElement> &d) {
-        return value(QStringLiteral("select SN from VPayMoney where ComeFrom=%1")
-                         .arg(TSqlDialect::QuoteStr(d->GetHref())))
-            .toString();
+        return value(QStringLiteral("select SN from VPayMoney where ComeFrom=$1"), {d->GetHref()}).toString();
     };
     const auto storedNumber = [this](qlonglong n, const QString &day) {
         return count(QStringLiteral("select Count(*) from VInStoreRoom where SN='%1-%2'").arg(day).arg(n));
