@@ -12,9 +12,8 @@ TEST_P(BookTest, VoucherNumbersFollowTheHighestOfTheExactStem)
     EXPECT_EQ(book().NextVoucherSN("PX", "VOutStoreRoom"), QStringLiteral("PX2024-1-1-1"));
 
     auto add = [&](const QString &sn, int status) {
-        exec(QStringLiteral("insert into VOutStoreRoom(IID,SN,Status) values (%1,%2,%3)")
-                 .arg(conn().GetDialect().GuidToSQL(Guid::create()), TSqlDialect::QuoteStr(sn))
-                 .arg(status));
+        exec(TBoundStatement{QStringLiteral("insert into VOutStoreRoom(IID,SN,Status) values ($1,$2,$3)"),
+                             {QVariant::fromValue(Guid::create()), sn, status}});
     };
     add("PX2024-1-1-1", 0);
     add("PX2024-1-1-2", -1);
@@ -39,9 +38,8 @@ TEST_P(BookTest, SerialCodesFollowTheHighestNumberOfThePrefix)
 {
     EXPECT_EQ(book().NextSerialCode("W", "EWare"), QStringLiteral("W00001"));
     for (const char *code : {"W00001", "W00002", "W00010", "X00050", "Wabc", "W%1"})
-        exec(QStringLiteral("insert into EWare(IID,SerialCode) values (%1,%2)")
-                 .arg(conn().GetDialect().GuidToSQL(Guid::create()),
-                      TSqlDialect::QuoteStr(QString::fromLatin1(code))));
+        exec(TBoundStatement{QStringLiteral("insert into EWare(IID,SerialCode) values ($1,$2)"),
+                             {QVariant::fromValue(Guid::create()), QString::fromLatin1(code)}});
     EXPECT_EQ(book().NextSerialCode("W", "EWare"), QStringLiteral("W00011"));
     exec("delete from EWare where SerialCode='W00002'");
     EXPECT_EQ(book().NextSerialCode("W", "EWare"), QStringLiteral("W00011"));

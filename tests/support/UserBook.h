@@ -34,6 +34,7 @@ protected:
 
     QVariant value(const QString &sql);
     void exec(const QString &sql);
+    void exec(const TBoundStatement &statement);
     QString lit(const Guid &id) { return conn_->GetDialect().GuidToSQL(id); }
 
     FakeHost host;
