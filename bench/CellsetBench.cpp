@@ -140,7 +140,7 @@ struct BenchData
         QStringList statements;
         for (int i = 0; i < kRows; ++i) {
             statements << Format("insert into BenchPart values (%s,'%.6d','配件%d','规格%d',%d)",
-                                 {conn->GuidToSQL(Guid::create()), int(random() % 1000000),
+                                 {conn->GetDialect().GuidToSQL(Guid::create()), int(random() % 1000000),
                                   int(random() % 50000), int(random() % 300), int(random() % 10000)});
         }
         conn->ExecuteBatch(conn->JoinStatements(statements));

@@ -70,9 +70,9 @@ TBook g_large, g_small, g_serverLarge, g_serverSmall;
 bool prepare(TBook &out, bool server)
 {
     auto conn = out.book->GetSqlDataConn();
-    if (!conn ||
-        conn->ExecuteBatch(conn->JoinStatements(
-            {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
+    if (!conn || conn->ExecuteBatch(
+                     conn->JoinStatements({QStringLiteral("update EWare set PathIID=%1")
+                                               .arg(conn->GetDialect().GuidToSQL(GUID_ModuleWare))})) != S_OK)
         return false;
     // Logging in converts a book of an earlier revision (rewriting rows of the stock table).
     out.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);

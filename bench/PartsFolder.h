@@ -28,8 +28,9 @@ inline Ref<ISqlAccountBookElement> OpenWithPartsAtRoot(const QString &file, cons
     if (!conn)
         return {};
     // The copy is ours: every part goes to the root folder.
-    if (conn->ExecuteBatch(conn->JoinStatements(
-            {QStringLiteral("update EWare set PathIID=%1").arg(conn->GuidToSQL(GUID_ModuleWare))})) != S_OK)
+    if (conn->ExecuteBatch(conn->JoinStatements({QStringLiteral("update EWare set PathIID=%1")
+                                                     .arg(conn->GetDialect().GuidToSQL(GUID_ModuleWare))})) !=
+        S_OK)
         return {};
     open->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
     return open;

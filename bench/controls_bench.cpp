@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     g_folder = g_book ? bench::LoadPartsFolder(g_book.get()) : nullptr;
     Ref<ICellSet> cells = query<ICellSet>(g_folder);
     if (!cells || cells->GetRows()->GetCount() == 0 ||
-        !readRawTexts(copy, g_book->GetSqlDataConn()->GuidToSQL(GUID_ModuleWare))) {
+        !readRawTexts(copy, g_book->GetSqlDataConn()->GetDialect().GuidToSQL(GUID_ModuleWare))) {
         std::fprintf(stderr, "cannot open the parts folder of %s\n", qPrintable(large.file));
         return 1;
     }

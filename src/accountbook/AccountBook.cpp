@@ -389,32 +389,6 @@ bool TSqlAccountBookElement::SetAsDefault()
 
 // ---- Logs --------------------------------------------------------------------------------------
 
-QString TSqlAccountBookElement::logStatement(const char *table, const Guid &documentId)
-{
-    // Only a logged-in user writes document logs.
-    if (!user_)
-        return {};
-    return BuildInsertSQL(
-        QString::fromLatin1(table),
-        {QStringLiteral("VIID"), QStringLiteral("UserName"), QStringLiteral("UserIID")},
-        {GuidToSQL(documentId), QuoteStr(user_->GetDisplayName()), GuidToSQL(user_->GetID())});
-}
-
-QString TSqlAccountBookElement::GetNewLogSQL(const Guid &documentId)
-{
-    return logStatement("LNewlog", documentId);
-}
-
-QString TSqlAccountBookElement::GetRecheckLogSQL(const Guid &documentId)
-{
-    return logStatement("LRecheckLog", documentId);
-}
-
-QString TSqlAccountBookElement::GetInvalidLogSQL(const Guid &documentId, int)
-{
-    return logStatement("LInValidLog", documentId);
-}
-
 Ref<ILogItem> TSqlAccountBookElement::readLog(const Ref<TVoucherLog> &item, const Guid &documentId)
 {
     Ref<ISqlDataConn> conn = GetSqlDataConn();

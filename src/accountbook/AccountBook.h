@@ -94,9 +94,6 @@ public:
     Ref<ILogItem> GetInvalidLog(const Guid &documentId) override;
     Ref<ILogItem> GetRedLog(const Guid &documentId) override;
     Ref<ILogItem> GetRedNewLog(const Guid &documentId) override;
-    QString GetNewLogSQL(const Guid &documentId) override;
-    QString GetRecheckLogSQL(const Guid &documentId) override;
-    QString GetInvalidLogSQL(const Guid &documentId, int unused = 0) override;
     void EnsureConnected() override {}
 
     // ---- IElement, IAccountBookElement --------------------------------------------------------
@@ -177,7 +174,6 @@ protected:
     bool computeIsDefault();
 
 private:
-    QString logStatement(const char *table, const Guid &documentId);
     Ref<ILogItem> readLog(const Ref<TVoucherLog> &item, const Guid &documentId);
     bool hasSession() const { return user_ || resolver_; }
     // The session's entry in the recent books and its visit record.

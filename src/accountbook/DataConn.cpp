@@ -18,42 +18,6 @@ QString TSqlConnCore::BetweenDatesSQL(const QString &column, const TDateTime &fi
     return Format(QStringLiteral(" %s between %s and %s"), {column, DateTimeToSQL(from), DateTimeToSQL(to)});
 }
 
-int TSqlConnCore::GuidListToSQL(const QString &lines, QString &list)
-{
-    list.clear();
-    int count = 0;
-    const QStringList parts =
-        QString(lines).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-    for (const QString &line : parts) {
-        const auto guid = Guid::fromString(line);
-        if (!guid)
-            continue;
-        const QString literal = GuidToSQL(*guid);
-        list = count == 0 ? literal : Format(QStringLiteral("%s,%s"), {list, literal});
-        ++count;
-    }
-    return count;
-}
-
-QString TSqlConnCore::BuildInsertSQL(const QString &table, const QStringList &names,
-                                     const QStringList &values)
-{
-    return Format(QStringLiteral("insert into %0:s(%1:s) values (%2:s);"),
-                  {table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))});
-}
-
-QString TSqlConnCore::BuildUpdateSQL(const QString &table, const QStringList &names,
-                                     const QStringList &values, const QString &condition)
-{
-    Q_ASSERT(names.size() == values.size());
-    QStringList pairs;
-    const qsizetype n = std::min(names.size(), values.size());
-    for (qsizetype i = 0; i < n; ++i)
-        pairs.append(Format(QStringLiteral("%0:s=%1:s"), {names[i], values[i]}));
-    return Format(QStringLiteral("update %0:s set  %1:s where %2:s;"),
-                  {table, pairs.join(QLatin1Char(',')), condition});
-}
-
 TDbConnection &TSqlConnCore::connectedSession()
 {
     TDbConnection *connection = SqlConnection();

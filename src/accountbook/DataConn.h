@@ -10,8 +10,6 @@ namespace zq {
 class TSqlConnCore : public ISqlDataConn
 {
 public:
-    QString QuoteStr(const QString &text) override { return TSqlDialect::QuoteStr(text); }
-    QString GuidToSQL(const Guid &guid) override { return GetDialect().GuidToSQL(guid); }
     QString DateTimeToSQL(const TDateTime &value) override { return GetDialect().DateTimeToSQL(value); }
     QString BoolToSQL(bool value) override { return GetDialect().BoolToSQL(value); }
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
@@ -20,11 +18,6 @@ public:
         return GetDialect().IifEqualSQL(a, b, thenText, elseText);
     }
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second) override;
-    int GuidListToSQL(const QString &lines, QString &list) override;
-    QString BuildInsertSQL(const QString &table, const QStringList &names,
-                           const QStringList &values) override;
-    QString BuildUpdateSQL(const QString &table, const QStringList &names, const QStringList &values,
-                           const QString &condition) override;
     HResult QueryStrings(const QString &sql, QStringList &lines) override;
     HResult QueryValue(const QString &sql, QVariant &value) override;
     HResult QueryValueOrNull(const QString &sql, QVariant &value) override;

@@ -342,7 +342,7 @@ bool numberIndexSteps(ISqlDataConn *conn, QList<TMendStep> &steps)
             if (conn->QueryValueOrNull(
                     Format(QStringLiteral("select count(*) from pg_indexes where schemaname = "
                                           "current_schema() and indexname = %0:s"),
-                           {conn->QuoteStr(QStringLiteral("ux_%1_sn").arg(table.toLower()))}),
+                           {TSqlDialect::QuoteStr(QStringLiteral("ux_%1_sn").arg(table.toLower()))}),
                     present) != S_OK)
                 return false;
             if (present.toInt() != 0)
@@ -395,10 +395,10 @@ bool mendSteps(ISqlDataConn *conn, int revision, const QByteArray &text, QList<T
         else
             steps << TMendStep{Format(QStringLiteral("DROP VIEW IF EXISTS %0:s;"), {name}), create};
     }
-    const QString id = conn->GuidToSQL(GUID_DbOptionViewsRevision);
+    const QString id = conn->GetDialect().GuidToSQL(GUID_DbOptionViewsRevision);
     steps << TMendStep{Format(QStringLiteral("delete From DbOption where IID=%0:s;"), {id}),
                        Format(QStringLiteral("insert into DbOption (IID,TxtValue) values (%0:s,%1:s);"),
-                              {id, conn->QuoteStr(QString::number(kBookViewsRevision))})};
+                              {id, TSqlDialect::QuoteStr(QString::number(kBookViewsRevision))})};
     return true;
 }
 

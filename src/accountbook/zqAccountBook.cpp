@@ -384,21 +384,16 @@ bool BuildStockRowsSQL(IZqAccountBookElement *book, bool in, IWareSet *set, cons
     return true;
 }
 
-QString StockTakeRowSQL(IZqAccountBookElement *book, const Guid &ware, const Guid &storeRoom,
-                        const Currency &difference, const Currency &price, const TDateTime &date,
-                        const QString &userName)
+TBoundStatement StockTakeRowStatement(const Guid &ware, const Guid &storeRoom, const Currency &difference,
+                                      const Currency &price, const TDateTime &date, const QString &userName)
 {
-    Ref<ISqlDataConn> conn = book->GetSqlDataConn();
-    if (!conn)
-        return {};
-    const QString day = conn->DateTimeToSQL(date);
-    return Format(
+    // The marker is stored as text in ComeFrom, as every other row's.
+    return {
         QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,"
-                       "VrDate,EstablishTime,Comments) values (%0:s,%1:s,%2:s,%3:s,%4:s,%5:s,%6:s,%7:s,"
-                       "%7:s,%8:s);"),
-        {conn->GuidToSQL(Guid::create()), conn->QuoteStr(GUID_PLWareComeFrom.toString()),
-         conn->GuidToSQL(ware), difference.toString(), price.toString(), conn->GuidToSQL(storeRoom),
-         conn->GuidToSQL(GUID_NULL), day, conn->QuoteStr(userName)});
+                       "VrDate,EstablishTime,Comments) values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10);"),
+        {QVariant::fromValue(Guid::create()), GUID_PLWareComeFrom.toString(), QVariant::fromValue(ware),
+         QVariant::fromValue(difference), QVariant::fromValue(price), QVariant::fromValue(storeRoom),
+         QVariant::fromValue(GUID_NULL), QVariant::fromValue(date), QVariant::fromValue(date), userName}};
 }
 
 bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, IWareSet *lines, const QString &comeFrom,

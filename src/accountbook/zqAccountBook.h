@@ -45,9 +45,8 @@ bool BuildStockMoveRowsSQL(IZqAccountBookElement *book, IWareSet *lines, const Q
                            const Guid &fromRoom, const Guid &toRoom, const TDateTime &vrDate, QString &sql);
 // The stock-take's receipt row; its date is both the business date and the time of the row, so
 // lists by date and the prices up to a date see it on that day.
-QString StockTakeRowSQL(IZqAccountBookElement *book, const Guid &ware, const Guid &storeRoom,
-                        const Currency &difference, const Currency &price, const TDateTime &date,
-                        const QString &userName);
+TBoundStatement StockTakeRowStatement(const Guid &ware, const Guid &storeRoom, const Currency &difference,
+                                      const Currency &price, const TDateTime &date, const QString &userName);
 // Line sets through the services the documents install; empty sets without them.
 Ref<IWareSet> LoadBookWareSet(IZqAccountBookElement *book, const QString &xml, const Guid &kind,
                               bool cellSet);
@@ -176,10 +175,11 @@ public:
     {
         return BuildStockMoveRowsSQL(this, lines, comeFrom, fromRoom, toRoom, vrDate, sql);
     }
-    QString BuildStockTakeSQL(const Guid &ware, const Guid &storeRoom, const Currency &difference,
-                              const Currency &price, const TDateTime &date, const QString &userName) override
+    TBoundStatement BuildStockTakeSQL(const Guid &ware, const Guid &storeRoom, const Currency &difference,
+                                      const Currency &price, const TDateTime &date,
+                                      const QString &userName) override
     {
-        return StockTakeRowSQL(this, ware, storeRoom, difference, price, date, userName);
+        return StockTakeRowStatement(ware, storeRoom, difference, price, date, userName);
     }
     Ref<IWareSet> LoadWareRowset(const QString &xml, const Guid &kind) override
     {

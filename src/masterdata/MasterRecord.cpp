@@ -435,25 +435,28 @@ QString TRecordKindFolder::kindFilter()
     return Format(QStringLiteral("  and %s=%s"), {kind_.FilterColumn, value});
 }
 
-QString TRecordKindFolder::GetChildItemCountSQL()
+TBoundStatement TRecordKindFolder::GetChildItemCountSQL()
 {
     if (!kind_.CountsChildren)
         return {};
-    return Format(QStringLiteral("select Count(*) From %s where PathIID =%s%s;"),
-                  {kind_.Table, GuidToSQL(GetID()), kindFilter()});
+    return {
+        Format(QStringLiteral("select Count(*) From %s where PathIID =$1%s;"), {kind_.Table, kindFilter()}),
+        {QVariant::fromValue(GetID())}};
 }
 
-QString TRecordKindFolder::GetChildItemsSQL()
+TBoundStatement TRecordKindFolder::GetChildItemsSQL()
 {
-    return Format(QStringLiteral("select %s From %s where PathIID =%s%s Order by %s;"),
-                  {kind_.SelectColumns(), kind_.Table, GuidToSQL(GetID()), kindFilter(), kind_.ListOrder});
+    return {Format(QStringLiteral("select %s From %s where PathIID =$1%s Order by %s;"),
+                   {kind_.SelectColumns(), kind_.Table, kindFilter(), kind_.ListOrder}),
+            {QVariant::fromValue(GetID())}};
 }
 
-QString TRecordKindFolder::GetChildFoldersSQL()
+TBoundStatement TRecordKindFolder::GetChildFoldersSQL()
 {
-    return Format(
-        QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From %s where PathIID =%s;"),
-        {kind_.FolderTable, GuidToSQL(GetID())});
+    return {Format(QStringLiteral(
+                       "select IID,PathIID,FolderName,Comments,EstablishTime From %s where PathIID =$1;"),
+                   {kind_.FolderTable}),
+            {QVariant::fromValue(GetID())}};
 }
 
 bool TRecordKindFolder::IsRecord(IInterface *element)

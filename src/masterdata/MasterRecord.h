@@ -198,10 +198,10 @@ class TRecordKindFolder : public TMasterDataFolder
 public:
     explicit TRecordKindFolder(const TRecordKind &kind);
 
-    QString GetChildItemCountSQL() override;
-    QString GetChildItemsSQL() override;
+    TBoundStatement GetChildItemCountSQL() override;
+    TBoundStatement GetChildItemsSQL() override;
     QString GetChildItemTypeCaption() override { return kind_.ItemCaption; }
-    QString GetChildFoldersSQL() override;
+    TBoundStatement GetChildFoldersSQL() override;
     Guid GetAuthorityID() override { return kind_.RightsItem(); }
     int GetActionRightBit(int action) override { return kind_.RightBit(action); }
     const TRecordKind &Kind() const { return kind_; }

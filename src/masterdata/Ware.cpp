@@ -751,8 +751,8 @@ HResult TWareElement::ShowInventoryDialog()
             if (counted.isZero())
                 continue;
             // Each room's row goes in front of those before it.
-            steps.prepend(
-                {TBatchStep::Run, zq->BuildStockTakeSQL(GetID(), room, counted, price, date, userName)});
+            steps.prepend(TBatchStep::Of(
+                TBatchStep::Run, zq->BuildStockTakeSQL(GetID(), room, counted, price, date, userName)));
         }
         return true;
     });

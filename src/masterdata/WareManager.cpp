@@ -87,26 +87,25 @@ HResult TAdvWareElement::Resolve(const QString &component, Ref<IInterface> &elem
 
 // ---- TWareFolder --------------------------------------------------------------------------------
 
-QString TWareFolder::inlined(const QString &sql)
+TBoundStatement TWareFolder::withFolderID(const QString &sql)
 {
-    auto c = GetSqlDataConn();
-    return c ? InlineValues(c->GetDialect(), {sql, {QVariant::fromValue(GetID())}}) : QString();
+    return {sql, {QVariant::fromValue(GetID())}};
 }
 
-QString TWareFolder::GetChildItemCountSQL()
+TBoundStatement TWareFolder::GetChildItemCountSQL()
 {
-    return inlined(QStringLiteral("select Count(*) From EWare where PathIID =$1;"));
+    return withFolderID(QStringLiteral("select Count(*) From EWare where PathIID =$1;"));
 }
 
-QString TWareFolder::GetChildItemsSQL()
+TBoundStatement TWareFolder::GetChildItemsSQL()
 {
-    return inlined(QStringLiteral("select %1 From EWare where PathIID =$1 Order by %2;")
-                       .arg(WareKind().SelectColumns(), WareKind().ListOrder));
+    return withFolderID(QStringLiteral("select %1 From EWare where PathIID =$1 Order by %2;")
+                            .arg(WareKind().SelectColumns(), WareKind().ListOrder));
 }
 
-QString TWareFolder::GetChildFoldersSQL()
+TBoundStatement TWareFolder::GetChildFoldersSQL()
 {
-    return inlined(
+    return withFolderID(
         QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime From EWareFolder where "
                        "PathIID =$1 Order by Frequency DESC,EstablishTime Asc;"));
 }

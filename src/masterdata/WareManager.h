@@ -43,10 +43,10 @@ public:
         return WareSearchTextOf(rows, row, text);
     }
 
-    QString GetChildItemCountSQL() override;
-    QString GetChildItemsSQL() override;
+    TBoundStatement GetChildItemCountSQL() override;
+    TBoundStatement GetChildItemsSQL() override;
     QString GetChildItemTypeCaption() override { return QStringLiteral("配件"); }
-    QString GetChildFoldersSQL() override;
+    TBoundStatement GetChildFoldersSQL() override;
     QString className() const override { return QStringLiteral("TWareFolder"); }
 
 protected:
@@ -61,8 +61,8 @@ protected:
     HResult SetRecordFrequency(IInterface *record, int weight) override;
 
 private:
-    // The statement with this folder's GUID for $1, as the dialect writes it.
-    QString inlined(const QString &sql);
+    // The statement with this folder's GUID bound to $1.
+    TBoundStatement withFolderID(const QString &sql);
 };
 
 class TWareManager : public TWareFolder

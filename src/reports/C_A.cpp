@@ -279,6 +279,11 @@ Ref<TC_AOrganRow> TC_AOrganCollection::newRow()
 
 QString TC_AOrganCollection::GetListSQL()
 {
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TC_AOrganCollection::GetListStatement()
+{
     Running = {};
     Currency opening;
     TDateTime since;
@@ -300,27 +305,27 @@ QString TC_AOrganCollection::GetListSQL()
         row->Href = owner_->GetHref();
         SqlOp()->GetItems()->Add(identity(static_cast<IParentUniqueElement *>(row.get())));
     }
-    const QString id = GuidToSQL(owner_ ? owner_->GetID() : GUID_NULL);
+    const QVariantList id{QVariant::fromValue(owner_ ? owner_->GetID() : GUID_NULL)};
     if (provider_)
-        return Format(SelectDialectSQL(
-                          QStringLiteral(
-                              "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
-                              "Href,VrtypeName From [Fn_C/AProvider] where Provider_IID=%0:s order by VrDate "
-                              "asc;"),
-                          QStringLiteral(
-                              "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
-                              "Href,VrtypeName From Fn_ProviderCADetail() Fn_ProviderCADetail where "
-                              "Provider_IID=%0:s order by VrDate asc;")),
-                      {id});
-    return Format(
+        return {SelectDialectSQL(
+                    QStringLiteral(
+                        "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
+                        "Href,VrtypeName From [Fn_C/AProvider] where Provider_IID=$1 order by VrDate "
+                        "asc;"),
+                    QStringLiteral(
+                        "select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
+                        "Href,VrtypeName From Fn_ProviderCADetail() Fn_ProviderCADetail where "
+                        "Provider_IID=$1 order by VrDate asc;")),
+                id};
+    return {
         SelectDialectSQL(
             QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
-                           "Href,VrtypeName From [Fn_C/ACustomer] where Customer_IID=%0:s order by VrDate "
+                           "Href,VrtypeName From [Fn_C/ACustomer] where Customer_IID=$1 order by VrDate "
                            "asc;"),
             QStringLiteral("select IID,Comments,SN,VrDate,EstablishTime,Status,EmployeeName,Amount,Direct,"
                            "Href,VrtypeName From Fn_CustomerCADetail() Fn_CustomerCADetail where "
-                           "Customer_IID=%0:s order by VrDate asc;")),
-        {id});
+                           "Customer_IID=$1 order by VrDate asc;")),
+        id};
 }
 
 HResult TC_AOrganCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)
@@ -361,16 +366,20 @@ QString TC_AWareCollection::GetHref()
 
 QString TC_AWareCollection::GetListSQL()
 {
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TC_AWareCollection::GetListStatement()
+{
     Running = {};
-    return Format(
-        SelectDialectSQL(
-            QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
-                           "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From [Fn_C/AWare] where "
-                           "WareIID=%0:s order by VrDate asc;"),
-            QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
-                           "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From Fn_WareCADetail() "
-                           "Fn_WareCADetail  where WareIID=%0:s order by VrDate asc;")),
-        {GuidToSQL(ware_ ? ware_->GetID() : GUID_NULL)});
+    return {SelectDialectSQL(
+                QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
+                               "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From [Fn_C/AWare] where "
+                               "WareIID=$1 order by VrDate asc;"),
+                QStringLiteral("select IID,Comments,VrDate,EstablishTime,Amount,PerPrice,Direct,ComeFrom,"
+                               "VrtypeName,StoreRoomIID,CompanyType,CompanyIID From Fn_WareCADetail() "
+                               "Fn_WareCADetail  where WareIID=$1 order by VrDate asc;")),
+            {QVariant::fromValue(ware_ ? ware_->GetID() : GUID_NULL)}};
 }
 
 HResult TC_AWareCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

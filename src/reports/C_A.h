@@ -167,8 +167,10 @@ public:
     TC_AOrganCollection(IOrganise *owner, bool provider);
     QString GetCaption() override;
     QString GetHref() override;
-    // Starts a load: the opening row goes first.
+    // The text of GetListStatement, whose values it needs.
     QString GetListSQL() override;
+    // Starts a load: the opening row goes first.
+    TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     QString className() const override
     {
@@ -203,7 +205,9 @@ public:
     explicit TC_AWareCollection(IWareElement *ware);
     QString GetCaption() override;
     QString GetHref() override;
+    // The text of GetListStatement, whose values it needs.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     QString className() const override { return QStringLiteral("TC_AWareCollection"); }
 

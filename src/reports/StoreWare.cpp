@@ -598,27 +598,39 @@ QString TAllStoreWare::GetHref()
     return Format(QStringLiteral("%s.folders[%s]"), {GUID_WareStoreManager.toString(), GetID().toString()});
 }
 
-QString TStoreWareByStoreRommCollection::roomSQL(const QString &text)
+TBoundStatement TStoreWareByStoreRommCollection::roomStatement(const QString &text)
 {
     const QString from = SavedQuerySQL(QStringLiteral("Fn_WareStorageByStoreRoom"));
     if (from.isEmpty())
         return {};
-    return Format(text, {GuidToSQL(room_ ? room_->GetID() : GUID_NULL), from});
+    return {Format(text, {from}), {QVariant::fromValue(room_ ? room_->GetID() : GUID_NULL)}};
 }
 
 QString TStoreWareByStoreRommCollection::GetListSQL()
 {
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TStoreWareByStoreRommCollection::GetListStatement()
+{
     startLoad();
     // What the room received comes with its stock, from the same row.
     const QStringList &fields = TStoreWarebyStoreRoomRow::RoomFields();
-    const QString rows = roomSQL(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" FROM %1:s where StoreRoomIID=%0:s"));
-    return rows.isEmpty() ? QString() : WithKeptInPrice(rows, fields);
+    TBoundStatement rows = roomStatement(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) +
+                                         QStringLiteral(" FROM %0:s where StoreRoomIID=$1"));
+    if (!rows.Sql.isEmpty())
+        rows.Sql = WithKeptInPrice(rows.Sql, fields);
+    return rows;
 }
 
 QString TStoreWareByStoreRommCollection::GetCountSQL()
 {
-    return roomSQL(QStringLiteral("SELECT Count(*) FROM %1:s where StoreRoomIID=%0:s;"));
+    return GetCountStatement().Sql;
+}
+
+TBoundStatement TStoreWareByStoreRommCollection::GetCountStatement()
+{
+    return roomStatement(QStringLiteral("SELECT Count(*) FROM %0:s where StoreRoomIID=$1;"));
 }
 
 HResult TStoreWareByStoreRommCollection::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

@@ -230,8 +230,11 @@ class TStoreWareByStoreRommCollection : public TStockListBase
 {
 public:
     explicit TStoreWareByStoreRommCollection(IStoreRoomElement *room) : room_(room) {}
+    // The texts of GetListStatement and GetCountStatement, whose values they need.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetCountSQL() override;
+    TBoundStatement GetCountStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     Ref<IStoreRoomElement> StoreRoom() { return room_; }
     QString className() const override { return QStringLiteral("TStoreWareByStoreRommCollection"); }
@@ -239,8 +242,8 @@ public:
 protected:
     Ref<TStoreWareRow> newRow() override;
     Guid figuresRoom() override { return room_ ? room_->GetID() : GUID_NULL; }
-    // The text with %0:s the room and %1:s the stock by room; empty without a connection.
-    QString roomSQL(const QString &text);
+    // The text with %0:s the stock by room and the room bound to $1; empty without a connection.
+    TBoundStatement roomStatement(const QString &text);
 
 private:
     Ref<IStoreRoomElement> room_;

@@ -284,16 +284,27 @@ QString TProviderInWare::GetHint()
 
 QString TProviderInWare::GetListSQL()
 {
-    return Format(
-        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareIn where ProviderIID=%1:s   order by "
-                       "VrDate desc, EstablishTime desc;"),
-        {InColumns, GuidToSQL(provider_ ? provider_->GetID() : GUID_NULL)});
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TProviderInWare::GetListStatement()
+{
+    return {
+        Format(QStringLiteral("select %0:s,VrDate,EstablishTime From RWareIn where ProviderIID=$1   order "
+                              "by VrDate desc, EstablishTime desc;"),
+               {InColumns}),
+        {QVariant::fromValue(provider_ ? provider_->GetID() : GUID_NULL)}};
 }
 
 QString TProviderInWare::GetCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From RWareIn where ProviderIID=%0:s;"),
-                  {GuidToSQL(provider_ ? provider_->GetID() : GUID_NULL)});
+    return GetCountStatement().Sql;
+}
+
+TBoundStatement TProviderInWare::GetCountStatement()
+{
+    return {QStringLiteral("select Count(*) From RWareIn where ProviderIID=$1;"),
+            {QVariant::fromValue(provider_ ? provider_->GetID() : GUID_NULL)}};
 }
 
 QString TTodayOutWare::GetListSQL()
@@ -323,16 +334,26 @@ QString TCustomerOutWare::GetCaption()
 
 QString TCustomerOutWare::GetListSQL()
 {
-    return Format(
-        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut where CustomerIID=%1:s   order by "
-                       "EstablishTime desc;"),
-        {OutColumns, GuidToSQL(customer_ ? customer_->GetID() : GUID_NULL)});
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TCustomerOutWare::GetListStatement()
+{
+    return {Format(QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut where CustomerIID=$1   "
+                                  "order by EstablishTime desc;"),
+                   {OutColumns}),
+            {QVariant::fromValue(customer_ ? customer_->GetID() : GUID_NULL)}};
 }
 
 QString TCustomerOutWare::GetCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From RWareOut where CustomerIID=%0:s;"),
-                  {GuidToSQL(customer_ ? customer_->GetID() : GUID_NULL)});
+    return GetCountStatement().Sql;
+}
+
+TBoundStatement TCustomerOutWare::GetCountStatement()
+{
+    return {QStringLiteral("select Count(*) From RWareOut where CustomerIID=$1;"),
+            {QVariant::fromValue(customer_ ? customer_->GetID() : GUID_NULL)}};
 }
 
 } // namespace zq

@@ -161,8 +161,11 @@ public:
     }
     QString GetCaption() override;
     QString GetHint() override;
+    // The texts of GetListStatement and GetCountStatement, whose values they need.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetCountSQL() override;
+    TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TProviderInWare"); }
 
 protected:
@@ -212,8 +215,11 @@ public:
     QString GetCaption() override;
     QString GetHint() override { return GetCaption(); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    // The texts of GetListStatement and GetCountStatement, whose values they need.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetCountSQL() override;
+    TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TCustomerOutWare"); }
 
 protected:

@@ -16,13 +16,12 @@ class LoginLogTest : public UserBookTest
 protected:
     void addRow(const QString &user, TDateTime when, const QVariant &client = QStringLiteral("10.0.7"))
     {
-        exec(
-            QStringLiteral("insert into "
-                           "LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action,Client,EstablishTime) "
-                           "values (%1,%2,%3,%4,0,'登陆成功',%5,%6)")
-                .arg(lit(Guid::create()), lit(computer), lit(Guid::create()), conn().QuoteStr(user),
-                     client.isNull() ? QStringLiteral("Null") : conn().QuoteStr(client.toString()),
-                     conn().DateTimeToSQL(when)));
+        exec(TBoundStatement{
+            QStringLiteral("insert into LLoginLog(IID,Computer_IID,UserIID,UserName,HResult,Action,Client,"
+                           "EstablishTime) values ($1,$2,$3,$4,0,'登陆成功',$5,$6)"),
+            {QVariant::fromValue(Guid::create()), QVariant::fromValue(computer),
+             QVariant::fromValue(Guid::create()), user,
+             client.isNull() ? QVariant() : QVariant(client.toString()), QVariant::fromValue(when)}});
     }
     void setBusinessDate(TDateTime date)
     {

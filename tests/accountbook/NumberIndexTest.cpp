@@ -40,7 +40,7 @@ protected:
     void insert(const QString &number, int status)
     {
         exec(QStringLiteral("insert into VQuotation (IID, SN, Status) values (%1, %2, %3)")
-                 .arg(conn().GuidToSQL(Guid::create()), conn().QuoteStr(number))
+                 .arg(conn().GetDialect().GuidToSQL(Guid::create()), TSqlDialect::QuoteStr(number))
                  .arg(status));
     }
 };
@@ -56,14 +56,14 @@ TEST_P(NumberIndexTest, EachDocumentTableHasOneIndexOnItsNumberTheUniqueOne)
 TEST_P(NumberIndexTest, EveryLookUpByNumberIsServedByTheNumberIndex)
 {
     const TSqlDialect &dialect = conn().GetDialect();
-    const QString number = conn().QuoteStr(QStringLiteral("2025-03-04-7"));
+    const QString number = TSqlDialect::QuoteStr(QStringLiteral("2025-03-04-7"));
     const struct
     {
         const char *name;
         QString where;
     } lookUps[] = {
         {"a number taken", NumberIsSQL(dialect, number)},
-        {"the day's numbers", NumberLikeSQL(dialect, conn().QuoteStr(QStringLiteral("2025-03-04-%"))) +
+        {"the day's numbers", NumberLikeSQL(dialect, TSqlDialect::QuoteStr(QStringLiteral("2025-03-04-%"))) +
                                   QStringLiteral(" and +Status in (-1,0,1,-3,-2,-5,-6)")},
         {"a number searched, red copies too",
          QStringLiteral("(%1 OR %2)").arg(NumberIsSQL(dialect, number), RedCopyNumberIsSQL(number))},
@@ -94,7 +94,7 @@ TEST_P(NumberIndexTest, NumbersStayUniqueWithoutRegardToCaseAndAreFoundWithTheir
     int rows = 0;
     EXPECT_EQ(
         conn().ExecuteSQL(QStringLiteral("insert into VQuotation (IID, SN, Status) values (%1, 'bj-1', -1)")
-                              .arg(conn().GuidToSQL(Guid::create())),
+                              .arg(conn().GetDialect().GuidToSQL(Guid::create())),
                           rows),
         E_FAIL);
     EXPECT_EQ(LastDbError().kind, TDbErrorKind::Duplicate);
@@ -103,13 +103,13 @@ TEST_P(NumberIndexTest, NumbersStayUniqueWithoutRegardToCaseAndAreFoundWithTheir
     const auto found = [&](const QString &where) {
         return count(QStringLiteral("select count(*) from VQuotation where ") + where);
     };
-    const QString typed = conn().QuoteStr(QStringLiteral("bj-1"));
+    const QString typed = TSqlDialect::QuoteStr(QStringLiteral("bj-1"));
     EXPECT_EQ(found(NumberIsSQL(dialect, typed)), 1);
     EXPECT_EQ(found(QStringLiteral("(%1 OR %2)").arg(NumberIsSQL(dialect, typed), RedCopyNumberIsSQL(typed))),
               2);
-    EXPECT_EQ(found(NumberLikeSQL(dialect, conn().QuoteStr(QStringLiteral("bj-%")))), 2);
+    EXPECT_EQ(found(NumberLikeSQL(dialect, TSqlDialect::QuoteStr(QStringLiteral("bj-%")))), 2);
     // A wildcard escaped in the pattern is taken as it stands.
-    EXPECT_EQ(found(NumberLikeSQL(dialect, conn().QuoteStr(QStringLiteral("BJ\\_%")))), 0);
+    EXPECT_EQ(found(NumberLikeSQL(dialect, TSqlDialect::QuoteStr(QStringLiteral("BJ\\_%")))), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NumberIndexTest, BothEngines(), EngineName);

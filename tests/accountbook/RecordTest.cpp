@@ -12,9 +12,8 @@ TEST_P(BookTest, VoucherNumbersFollowTheHighestOfTheExactStem)
     EXPECT_EQ(book().NextVoucherSN("PX", "VOutStoreRoom"), QStringLiteral("PX2024-1-1-1"));
 
     auto add = [&](const QString &sn, int status) {
-        exec(QStringLiteral("insert into VOutStoreRoom(IID,SN,Status) values (%1,%2,%3)")
-                 .arg(conn().GuidToSQL(Guid::create()), conn().QuoteStr(sn))
-                 .arg(status));
+        exec(TBoundStatement{QStringLiteral("insert into VOutStoreRoom(IID,SN,Status) values ($1,$2,$3)"),
+                             {QVariant::fromValue(Guid::create()), sn, status}});
     };
     add("PX2024-1-1-1", 0);
     add("PX2024-1-1-2", -1);
@@ -39,8 +38,8 @@ TEST_P(BookTest, SerialCodesFollowTheHighestNumberOfThePrefix)
 {
     EXPECT_EQ(book().NextSerialCode("W", "EWare"), QStringLiteral("W00001"));
     for (const char *code : {"W00001", "W00002", "W00010", "X00050", "Wabc", "W%1"})
-        exec(QStringLiteral("insert into EWare(IID,SerialCode) values (%1,%2)")
-                 .arg(conn().GuidToSQL(Guid::create()), conn().QuoteStr(QString::fromLatin1(code))));
+        exec(TBoundStatement{QStringLiteral("insert into EWare(IID,SerialCode) values ($1,$2)"),
+                             {QVariant::fromValue(Guid::create()), QString::fromLatin1(code)}});
     EXPECT_EQ(book().NextSerialCode("W", "EWare"), QStringLiteral("W00011"));
     exec("delete from EWare where SerialCode='W00002'");
     EXPECT_EQ(book().NextSerialCode("W", "EWare"), QStringLiteral("W00011"));
@@ -49,10 +48,17 @@ TEST_P(BookTest, SerialCodesFollowTheHighestNumberOfThePrefix)
     EXPECT_EQ(book().NextSerialCode("X", "EWare"), QStringLiteral("X00051"));
 }
 
+// The log row a document's action writes for the user, as the document operations write it.
+TBoundStatement documentLogRow(const char *table, const Guid &documentId, IAccountElement *user)
+{
+    return {
+        QStringLiteral("insert into %1(VIID,UserName,UserIID) values ($1,$2,$3)").arg(QLatin1String(table)),
+        {QVariant::fromValue(documentId), user->GetDisplayName(), QVariant::fromValue(user->GetID())}};
+}
+
 TEST_P(BookTest, DocumentLogsAreWrittenInTheBatchAndReadBack)
 {
     const Guid doc = Guid::create();
-    EXPECT_TRUE(book().GetNewLogSQL(doc).isEmpty()); // nobody logged in
     EXPECT_FALSE(book().GetNewLog(doc));
 
     auto user = make<FakeUser>();
@@ -60,8 +66,9 @@ TEST_P(BookTest, DocumentLogsAreWrittenInTheBatchAndReadBack)
     user->nickName = QStringLiteral("小王 <b>&</b>");
     book().Login(user, nullptr);
     const TDateTime before = TDateTime::now() - 1.0 / 86400;
-    ASSERT_EQ(conn().ExecuteBatch(conn().JoinStatements(
-                  {book().GetNewLogSQL(doc), book().GetRecheckLogSQL(doc), book().GetInvalidLogSQL(doc)})),
+    ASSERT_EQ(conn().ExecuteBound({documentLogRow("LNewlog", doc, user.get()),
+                                   documentLogRow("LRecheckLog", doc, user.get()),
+                                   documentLogRow("LInValidLog", doc, user.get())}),
               S_OK);
 
     struct Case
@@ -96,14 +103,14 @@ TEST_P(BookTest, DocumentLogsAreWrittenInTheBatchAndReadBack)
     // Without a nick name the user name is logged.
     user->nickName.clear();
     const Guid other = Guid::create();
-    ASSERT_EQ(conn().ExecuteBatch(conn().JoinStatements({book().GetNewLogSQL(other)})), S_OK);
+    ASSERT_EQ(conn().ExecuteBound({documentLogRow("LNewlog", other, user.get())}), S_OK);
     EXPECT_EQ(book().GetNewLog(other)->GetUserName(), QStringLiteral("wang"));
     EXPECT_FALSE(book().GetRecheckLog(other));
 
     // A failed document batch leaves no log row.
     const Guid failed = Guid::create();
     EXPECT_EQ(
-        conn().ExecuteBatch(conn().JoinStatements({book().GetNewLogSQL(failed), "update NoTable set x=1"})),
+        conn().ExecuteBound({documentLogRow("LNewlog", failed, user.get()), {"update NoTable set x=1", {}}}),
         E_FAIL);
     EXPECT_FALSE(book().GetNewLog(failed));
 }
@@ -117,7 +124,7 @@ TEST_P(BookTest, NamedValuesAreFoundCreatedAndWritten)
     Ref<IDbValue> created = book().GetDbValue(name, true);
     ASSERT_TRUE(created);
     EXPECT_TRUE(created->GetName().isEmpty()); // not loaded again yet
-    EXPECT_EQ(count("select count(*) from DbValue where FdName=" + conn().QuoteStr(name) +
+    EXPECT_EQ(count("select count(*) from DbValue where FdName=" + TSqlDialect::QuoteStr(name) +
                     " and IIDValue is null and StrValue is null and XmlValue is null"),
               1);
 

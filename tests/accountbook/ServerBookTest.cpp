@@ -34,7 +34,7 @@ TEST(ServerDialect, LiteralsAreTheServerForms)
     ISqlDataConn &conn = *book->GetSqlDataConn();
     const Guid id = *Guid::fromString(QStringLiteral("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"));
     EXPECT_EQ(book->GetSqlEngine(), TSqlEngine::Server);
-    EXPECT_EQ(conn.GuidToSQL(id), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
+    EXPECT_EQ(conn.GetDialect().GuidToSQL(id), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
     EXPECT_EQ(conn.DateTimeToSQL(*TDateTime::encode(2024, 3, 5, 14, 7, 9, 45)),
               QStringLiteral("TIMESTAMP '2024-03-05 14:07:09.045'"));
     EXPECT_EQ(conn.BoolToSQL(true), QStringLiteral("1"));
@@ -568,8 +568,8 @@ TEST_F(ServerBookTest, LostSessionIsReconnectedOnlyWhileSomeoneIsLoggedIn)
 TEST_F(ServerBookTest, FailingBatchLeavesNothingAndTheSessionUsable)
 {
     const QString insert =
-        book->BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
-                             {book->GuidToSQL(Guid::create()), "'a'", book->QuoteStr("x;\r\ny'")});
+        QStringLiteral("insert into DbValue(IID,FdName,StrValue) values (%1,'a',%2);")
+            .arg(book->GetDialect().GuidToSQL(Guid::create()), TSqlDialect::QuoteStr("x;\r\ny'"));
     EXPECT_EQ(book->ExecuteBatch(book->JoinStatements({insert, "update NoSuchTable set a=1", insert})),
               E_FAIL);
     EXPECT_FALSE(session()->InTransaction());

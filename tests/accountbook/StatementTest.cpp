@@ -15,6 +15,13 @@ namespace {
 
 const Guid kDoc = Guid::literal("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}");
 
+// An insert with its values written in as literals, for the tests of text batches.
+QString literalInsert(const QString &table, const QStringList &names, const QStringList &literals)
+{
+    return QStringLiteral("insert into %1(%2) values (%3);")
+        .arg(table, names.join(QLatin1Char(',')), literals.join(QLatin1Char(',')));
+}
+
 // ---- Batch splitting (engine-free) --------------------------------------------------------
 
 struct SplitCase
@@ -66,7 +73,8 @@ TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
         GTEST_SKIP() << "the server engine's forms are checked with the server book";
     ASSERT_EQ(book().GetSqlEngine(), TSqlEngine::File);
     const auto t = *TDateTime::encode(2024, 3, 5, 14, 7, 9, 45);
-    EXPECT_EQ(conn().GuidToSQL(kDoc), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
+    EXPECT_EQ(conn().GetDialect().GuidToSQL(kDoc),
+              QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
     EXPECT_EQ(conn().DateTimeToSQL(t), QStringLiteral("'2024-03-05 14:07:09.045'"));
     EXPECT_EQ(conn().BoolToSQL(true), QStringLiteral("-1"));
     EXPECT_EQ(conn().BoolToSQL(false), QStringLiteral("0"));
@@ -75,28 +83,15 @@ TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
                                        {"'", "''''"},
                                        {"''a'", "'''''a'''"},
                                        {"配件'号", "'配件''号'"}})
-        EXPECT_EQ(conn().QuoteStr(QString::fromUtf8(text)), QString::fromUtf8(quoted)) << text;
+        EXPECT_EQ(TSqlDialect::QuoteStr(QString::fromUtf8(text)), QString::fromUtf8(quoted)) << text;
     EXPECT_EQ(conn().IifEqualSQL("a", "b", "c", "d"), QStringLiteral("IIF(a=b,c,d)"));
     EXPECT_EQ(conn().JoinStatements({"s1", "", "s2"}), QStringLiteral("s1\r\r\ns2\r\r\n"));
     EXPECT_EQ(book().SelectSQL("file", "server"), QStringLiteral("file"));
-    EXPECT_EQ(conn().BuildInsertSQL("T", {"A", "B"}, {"1", "'x'"}),
-              QStringLiteral("insert into T(A,B) values (1,'x');"));
-    EXPECT_EQ(conn().BuildUpdateSQL("T", {"A", "B"}, {"1", "'x'"}, "IID=2"),
-              QStringLiteral("update T set  A=1,B='x' where IID=2;"));
 
     const auto later = *TDateTime::encode(2024, 3, 6);
     EXPECT_EQ(conn().BetweenDatesSQL("VrDate", t, later), conn().BetweenDatesSQL("VrDate", later, t));
     EXPECT_EQ(conn().BetweenDatesSQL("VrDate", later, t),
               QStringLiteral(" VrDate between '2024-03-05 14:07:09.045' and '2024-03-06 00:00:00.000'"));
-
-    QString list = "stale";
-    EXPECT_EQ(conn().GuidListToSQL(QString(), list), 0);
-    EXPECT_TRUE(list.isEmpty());
-    EXPECT_EQ(conn().GuidListToSQL("abc\r\n" + kDoc.toString() + "\r\n", list), 1);
-    EXPECT_EQ(list, conn().GuidToSQL(kDoc));
-    const Guid other = Guid::create();
-    EXPECT_EQ(conn().GuidListToSQL(kDoc.toString() + "\n" + other.toString(), list), 2);
-    EXPECT_EQ(list, conn().GuidToSQL(kDoc) + "," + conn().GuidToSQL(other));
 }
 
 // The literals must compare correctly with the template's columns, not merely look right.
@@ -106,13 +101,15 @@ TEST_P(BookTest, LiteralsCompareWithTheTemplateColumns)
     const auto when = *TDateTime::encode(2024, 1, 31, 23, 59, 58, 999);
     exec(QStringLiteral("insert into DbValue(IID,FdName,BoolValue,DateValue,CurrValue,IIDValue) values "
                         "(%1,'n',%2,%3,%4,%5);")
-             .arg(conn().GuidToSQL(id), conn().BoolToSQL(true), conn().DateTimeToSQL(when),
-                  Currency::fromRaw(123456789).toString(), conn().GuidToSQL(kDoc)));
+             .arg(conn().GetDialect().GuidToSQL(id), conn().BoolToSQL(true), conn().DateTimeToSQL(when),
+                  Currency::fromRaw(123456789).toString(), conn().GetDialect().GuidToSQL(kDoc)));
 
-    const QString byId = " where IID=" + conn().GuidToSQL(id);
+    const QString byId = " where IID=" + conn().GetDialect().GuidToSQL(id);
     EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(true)), 1);
     EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(false)), 0);
-    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and IIDValue=" + conn().GuidToSQL(kDoc)), 1);
+    EXPECT_EQ(
+        count("select count(*) from DbValue" + byId + " and IIDValue=" + conn().GetDialect().GuidToSQL(kDoc)),
+        1);
     EXPECT_EQ(count("select count(*) from DbValue" + byId + " and DateValue=" + conn().DateTimeToSQL(when)),
               1);
     const auto dayStart = *TDateTime::encode(2024, 1, 31),
@@ -120,7 +117,8 @@ TEST_P(BookTest, LiteralsCompareWithTheTemplateColumns)
     EXPECT_EQ(count("select count(*) from DbValue" + byId + " and" +
                     conn().BetweenDatesSQL("DateValue", dayEnd, dayStart)),
               1);
-    EXPECT_EQ(value("select " + conn().IifEqualSQL("IIDValue", conn().GuidToSQL(kDoc), "'yes'", "'no'") +
+    EXPECT_EQ(value("select " +
+                    conn().IifEqualSQL("IIDValue", conn().GetDialect().GuidToSQL(kDoc), "'yes'", "'no'") +
                     " from DbValue" + byId)
                   .toString(),
               QStringLiteral("yes"));
@@ -150,16 +148,16 @@ TEST_P(BookTest, HostileTextsRoundTripUnchanged)
     for (const QString &text : texts) {
         const Guid id = Guid::create();
         // Through a batch, so that the splitter meets the text too.
-        ASSERT_EQ(
-            conn().ExecuteBatch(conn().JoinStatements(
-                {conn().BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue"},
-                                       {conn().GuidToSQL(id), conn().QuoteStr(text), conn().QuoteStr(text)}),
-                 conn().BuildUpdateSQL("DbValue", {"XmlValue"}, {conn().QuoteStr(text)},
-                                       "IID=" + conn().GuidToSQL(id))})),
-            S_OK)
+        ASSERT_EQ(conn().ExecuteBatch(conn().JoinStatements(
+                      {literalInsert("DbValue", {"IID", "FdName", "StrValue"},
+                                     {conn().GetDialect().GuidToSQL(id), TSqlDialect::QuoteStr(text),
+                                      TSqlDialect::QuoteStr(text)}),
+                       QStringLiteral("update DbValue set XmlValue=%1 where IID=%2;")
+                           .arg(TSqlDialect::QuoteStr(text), conn().GetDialect().GuidToSQL(id))})),
+                  S_OK)
             << text.left(40).toStdString();
         Ref<IRecordset> rs = conn().OpenRecordset(
-            "select FdName,StrValue,XmlValue from DbValue where FdName=" + conn().QuoteStr(text));
+            "select FdName,StrValue,XmlValue from DbValue where FdName=" + TSqlDialect::QuoteStr(text));
         ASSERT_FALSE(rs->Eof()) << text.left(40).toStdString();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(rs->Value(i).toString(), text);
@@ -170,8 +168,9 @@ TEST_P(BookTest, HostileTextsRoundTripUnchanged)
 TEST_P(BookTest, TextWithNulIsRefusedAndNothingIsWritten)
 {
     const QString text = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
-    const QString insert = conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
-                                                 {conn().GuidToSQL(Guid::create()), conn().QuoteStr(text)});
+    const QString insert =
+        literalInsert("DbValue", {"IID", "FdName"},
+                      {conn().GetDialect().GuidToSQL(Guid::create()), TSqlDialect::QuoteStr(text)});
     int rows = 7;
     EXPECT_EQ(conn().ExecuteSQL(insert, rows), E_FAIL);
     EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert})), E_FAIL);
@@ -252,9 +251,9 @@ TEST_P(BookTest, DialectTextsRunOnTheEngine)
     ASSERT_EQ(d.Engine(), GetParam() == Engine::Sqlite ? TSqlEngine::File : TSqlEngine::Server);
     ASSERT_EQ(book().GetSqlEngine(), d.Engine());
     auto insert = [&](const QString &name, const QString &str, const QString &date, double money = 0) {
-        exec(conn().BuildInsertSQL("DbValue", {"IID", "FdName", "StrValue", "DateValue", "CurrValue"},
-                                   {conn().GuidToSQL(Guid::create()), conn().QuoteStr(name),
-                                    conn().QuoteStr(str), date, QString::number(money)}));
+        exec(literalInsert("DbValue", {"IID", "FdName", "StrValue", "DateValue", "CurrValue"},
+                           {conn().GetDialect().GuidToSQL(Guid::create()), TSqlDialect::QuoteStr(name),
+                            TSqlDialect::QuoteStr(str), date, QString::number(money)}));
     };
     const auto day = [](int d, int h = 0) { return *TDateTime::encode(2024, 3, d, h); };
 
@@ -318,8 +317,8 @@ TEST_P(BookTest, DialectTextsRunOnTheEngine)
 TEST_P(BookTest, BatchRunsInOneTransaction)
 {
     auto insert = [&](const QString &name) {
-        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
-                                     {conn().GuidToSQL(Guid::create()), conn().QuoteStr(name)});
+        return literalInsert("DbValue", {"IID", "FdName"},
+                             {conn().GetDialect().GuidToSQL(Guid::create()), TSqlDialect::QuoteStr(name)});
     };
     EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert("a"), insert("b"), insert("c")})), S_OK);
     EXPECT_EQ(count("select count(*) from DbValue"), 3);
@@ -329,7 +328,8 @@ TEST_P(BookTest, BatchRunsInOneTransaction)
     EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({insert("d"), failing, insert("e")})), E_FAIL);
     // A duplicate key fails as well, after a row of the same batch was written.
     const Guid dup = Guid::create();
-    const QString twice = conn().BuildInsertSQL("DbValue", {"IID", "FdName"}, {conn().GuidToSQL(dup), "'f'"});
+    const QString twice =
+        literalInsert("DbValue", {"IID", "FdName"}, {conn().GetDialect().GuidToSQL(dup), "'f'"});
     EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({twice, twice})), E_FAIL);
     EXPECT_EQ(count("select count(*) from DbValue"), 3);
 
@@ -482,7 +482,8 @@ TEST_P(BookTest, AFailedBoundBatchRollsBackAndItsStatementsRunAgain)
     EXPECT_EQ(conn().ExecuteBound({{QStringLiteral("insert into DbValue(FdName,IID) values ($2,$1)"),
                                     {QVariant::fromValue(late), QStringLiteral("second first")}}}),
               S_OK);
-    EXPECT_EQ(value(QStringLiteral("select FdName from DbValue where IID=%1").arg(conn().GuidToSQL(late))),
+    EXPECT_EQ(value(QStringLiteral("select FdName from DbValue where IID=%1")
+                        .arg(conn().GetDialect().GuidToSQL(late))),
               QStringLiteral("second first"));
 }
 
@@ -490,8 +491,8 @@ TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
 {
     Ref<TSqlAccountBookElement> other = openAnother();
     Ref<ISqlDataConn> otherConn = other->GetSqlDataConn();
-    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({conn().BuildInsertSQL(
-                  "DbValue", {"IID", "FdName"}, {conn().GuidToSQL(Guid::create()), "'x'"})})),
+    EXPECT_EQ(conn().ExecuteBatch(conn().JoinStatements({literalInsert(
+                  "DbValue", {"IID", "FdName"}, {conn().GetDialect().GuidToSQL(Guid::create()), "'x'"})})),
               S_OK);
     QVariant n;
     EXPECT_EQ(otherConn->QueryValue("select count(*) from DbValue", n), S_OK);
@@ -504,8 +505,8 @@ TEST_P(BookTest, CommittedBatchIsSeenByAnotherSession)
 TEST_P(BookTest, GuardedBatchWritesWholeOrNothing)
 {
     auto insert = [&](const QString &name, const Guid &id) {
-        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
-                                     {conn().GuidToSQL(id), conn().QuoteStr(name)});
+        return literalInsert("DbValue", {"IID", "FdName"},
+                             {conn().GetDialect().GuidToSQL(id), TSqlDialect::QuoteStr(name)});
     };
     const QString noRow = QStringLiteral("update DbValue set FdName='x' where FdName='none';");
     const Guid taken = Guid::create();
@@ -580,11 +581,11 @@ TEST_P(BookTest, GuardedBatchIsOneExchangeWithTheServer)
         GTEST_SKIP() << "the file engine takes its write lock before the batch is built";
     const qlonglong pid = value(QStringLiteral("select pg_backend_pid()")).toLongLong();
     // The transaction began with the message that wrote the row.
-    const QString insert = conn().BuildInsertSQL(
-        "DbValue", {"IID", "FdName"},
-        {conn().GuidToSQL(Guid::create()),
-         QStringLiteral("case when transaction_timestamp() = statement_timestamp() then "
-                        "'with the write' else 'before it' end")});
+    const QString insert =
+        literalInsert("DbValue", {"IID", "FdName"},
+                      {conn().GetDialect().GuidToSQL(Guid::create()),
+                       QStringLiteral("case when transaction_timestamp() = statement_timestamp() then "
+                                      "'with the write' else 'before it' end")});
     // Rows given with their values travel in the same message.
     const TBoundStatement bound{QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)"),
                                 {QVariant::fromValue(Guid::create()), QStringLiteral("bound")}};
@@ -618,13 +619,15 @@ TEST_P(BookTest, GuardedBatchReadsBackWithItsCommitOrNotAtAll)
         "create constraint trigger TR_RefuseLate after insert on DbValue deferrable initially deferred "
         "for each row execute function Fn_RefuseLate();"));
     const Guid taken = Guid::create();
-    exec(QStringLiteral("insert into DbValue(IID,FdName) values (%1,'taken')").arg(conn().GuidToSQL(taken)));
+    exec(QStringLiteral("insert into DbValue(IID,FdName) values (%1,'taken')")
+             .arg(conn().GetDialect().GuidToSQL(taken)));
     auto insert = [&](const char *name, const Guid &id = Guid::create()) {
-        return conn().BuildInsertSQL("DbValue", {"IID", "FdName"},
-                                     {conn().GuidToSQL(id), conn().QuoteStr(QLatin1String(name))});
+        return literalInsert("DbValue", {"IID", "FdName"},
+                             {conn().GetDialect().GuidToSQL(id), TSqlDialect::QuoteStr(QLatin1String(name))});
     };
     auto readOf = [&](const char *name) {
-        return QStringLiteral("select IID, FdName from DbValue where FdName=%1").arg(conn().QuoteStr(name));
+        return QStringLiteral("select IID, FdName from DbValue where FdName=%1")
+            .arg(TSqlDialect::QuoteStr(name));
     };
     enum Answer { NoRows, Empty, TheRow };
     struct Case

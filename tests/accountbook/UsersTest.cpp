@@ -261,9 +261,11 @@ TEST_P(UserBookTest, OlderStoredPasswordsLogInOnceAndAreReplaced)
         SCOPED_TRACE(c.name);
         const Guid id = Guid::create();
         const QString name = QStringLiteral("old%1").arg(++n);
-        exec(QStringLiteral("insert into Audit(IID,UserName,NikeName,%1,AuthorityXML,Comments) values "
-                            "(%2,%3,'',%4,'','')")
-                 .arg(c.column, lit(id), conn().QuoteStr(name), conn().QuoteStr(c.stored)));
+        exec(TBoundStatement{
+            QStringLiteral("insert into Audit(IID,UserName,NikeName,%1,AuthorityXML,Comments) "
+                           "values ($1,$2,'',$3,'','')")
+                .arg(c.column),
+            {QVariant::fromValue(id), name, c.stored}});
         Ref<IAccountElement> user = login(name, c.password);
         ASSERT_EQ(bool(user), c.accepted);
         const QVariant now = value("select " + own + " from Audit where IID=" + lit(id));

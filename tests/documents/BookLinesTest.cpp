@@ -55,10 +55,10 @@ TEST_P(LinesTest, StockRowsOfEachDocumentKind)
         }
         run(sql);
         EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom=%1")
-                            .arg(conn->QuoteStr(comeFrom))),
+                            .arg(TSqlDialect::QuoteStr(comeFrom))),
                   c.ins);
         EXPECT_EQ(count(QStringLiteral("select count(*) from RWareOut where ComeFrom=%1")
-                            .arg(conn->QuoteStr(comeFrom))),
+                            .arg(TSqlDialect::QuoteStr(comeFrom))),
                   c.outs);
         if (c.ins) {
             EXPECT_EQ(

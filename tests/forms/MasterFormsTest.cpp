@@ -110,7 +110,7 @@ TEST_P(MasterFormsTest, PartNumberRuleFollowsThePrefixAndPassesNumbersInUse)
         exec(QStringLiteral("delete from EWare"));
         for (const QString &code : c.stored)
             exec(QStringLiteral("insert into EWare(IID,PathIID,SerialCode,WareName) values (%1,%2,%3,'x')")
-                     .arg(lit(Guid::create()), lit(GUID_ModuleWare), conn->QuoteStr(code)));
+                     .arg(lit(Guid::create()), lit(GUID_ModuleWare), TSqlDialect::QuoteStr(code)));
         HoldParamStore().WriteAutoSNRule(QStringLiteral("TWareElement"), QString::fromUtf8(c.prefix),
                                          c.style);
         QString next;
@@ -515,9 +515,9 @@ TEST_P(MasterFormsTest, StockTakeWritesTheDifferencesOfTheAdjustedRooms)
         d.accept();
     });
     ASSERT_EQ(w->ShowInventoryDialog(), S_OK);
-    const QString rows =
-        QStringLiteral("select %1 from RWareIn where ComeFrom=%2 %3")
-            .arg(QStringLiteral("%1"), conn->QuoteStr(GUID_PLWareComeFrom.toString()), QStringLiteral("%2"));
+    const QString rows = QStringLiteral("select %1 from RWareIn where ComeFrom=%2 %3")
+                             .arg(QStringLiteral("%1"), TSqlDialect::QuoteStr(GUID_PLWareComeFrom.toString()),
+                                  QStringLiteral("%2"));
     EXPECT_EQ(count(rows.arg(QStringLiteral("count(*)"), QString())), 2);
     EXPECT_EQ(
         value(rows.arg(QStringLiteral("Amount"), QStringLiteral("and StoreRoomIID=") + lit(a))).toDouble(),
@@ -570,7 +570,7 @@ TEST_P(MasterFormsTest, StockTakeOfTheBusinessDayPricesTheDaysOwnReceipts)
     });
     ASSERT_EQ(w->ShowInventoryDialog(), S_OK);
     EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select PerPrice from RWareIn where ComeFrom=%1")
-                                          .arg(conn->QuoteStr(GUID_PLWareComeFrom.toString())))),
+                                          .arg(TSqlDialect::QuoteStr(GUID_PLWareComeFrom.toString())))),
               Currency::fromRaw(1650400));
     EXPECT_EQ(w->GetInPerPrice(), Currency::fromRaw(1650400))
         << "the gain leaves the weighted price as it was";
@@ -587,7 +587,7 @@ TEST_P(MasterFormsTest, StockTakeOfADecimalUnitKeepsTheFractions)
     stockIn(oil->GetID(), a, 7.5, Currency(20), date(2024, 3, 1));
     stockIn(oil->GetID(), b, 3.25, Currency(20), date(2024, 3, 1));
     const QString rows = QStringLiteral("select %1 from RWareIn where ComeFrom=%2 and StoreRoomIID=%3");
-    const QString from = conn->QuoteStr(GUID_PLWareComeFrom.toString());
+    const QString from = TSqlDialect::QuoteStr(GUID_PLWareComeFrom.toString());
     auto rowOf = [](TFmWareInventory &d, const Guid &room) -> TFmWareInventory::Row & {
         for (auto &row : d.Rows)
             if (row.Room == room)

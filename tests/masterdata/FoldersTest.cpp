@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/CellText.h"
@@ -343,6 +344,68 @@ TEST_P(FoldersTest, SubFoldersComeByNameAndCountTheirRecordsUnopened)
     EXPECT_EQ(tree, (QStringList{"阿里客户", "北京客户", "重庆客户"}));
 }
 
+// A folder's lists, its stored-contents check and the guarded delete send the folder's GUID only
+// as a value: no statement's text holds it, on either engine.
+TEST_P(FoldersTest, AFolderReachesTheBookOnlyAsAValue)
+{
+    struct Case
+    {
+        const char *table;
+        Guid module;
+        std::function<Ref<IInterface>(const Guid &)> lookUp;
+        std::function<void(const Guid &)> fileRecord;
+    };
+    const Case cases[] = {
+        {"EWareFolder", GUID_ModuleWare, [&](const Guid &id) { return zq()->GetWareFolder(id, nullptr); },
+         [&](const Guid &in) { part(QStringLiteral("液压泵"), QStringLiteral("Y1"), in); }},
+        {"ECustomerFolder", GUID_ModuleCustomer,
+         [&](const Guid &id) { return zq()->GetCustomerFolder(id, nullptr); },
+         [&](const Guid &in) {
+             Ref<TCustomerElement> c = newRecord<TCustomerElement>();
+             c->SetValue(QStringLiteral("CustomerName"), QStringLiteral("湘江机械"));
+             c->PathIID = in;
+             ASSERT_EQ(c->Save(), S_OK);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        const auto newFolder = [&](const Guid &parent, const QString &name) {
+            const Guid id = Guid::create();
+            exec(QStringLiteral("insert into %1 (IID,PathIID,FolderName) values (%2,%3,'%4')")
+                     .arg(table, lit(id), lit(parent), name));
+            return id;
+        };
+        const Guid filled = newFolder(c.module, QStringLiteral("甲"));
+        const Guid sub = newFolder(filled, QStringLiteral("乙"));
+        c.fileRecord(filled);
+
+        QStringList sent;
+        SetStatementObserver([&sent](const QString &sql) { sent << sql; });
+        Ref<IFolder> folder = query<IFolder>(c.lookUp(filled));
+        ASSERT_TRUE(folder);
+        // Unread, it still holds what is stored: no delete.
+        EXPECT_EQ(folder->DeleteFolder(true), S_FALSE);
+        Ref<IInterfaceList> rows = rowsOf(folder.get());
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->GetCount(), 2);
+        // The empty sub-folder goes, through the guarded batch's emptiness checks.
+        Ref<IFolder> empty = query<IFolder>(c.lookUp(sub));
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->DeleteFolder(true), S_OK);
+        SetStatementObserver({});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where IID=%2").arg(table, lit(sub))), 0);
+        ASSERT_FALSE(sent.isEmpty());
+        for (const QString &sql : sent) {
+            // The server's guarded batch travels as one text, its values written in by the dialect.
+            if (sql.startsWith(QStringLiteral("BEGIN;")))
+                continue;
+            EXPECT_FALSE(sql.contains(filled.toString(), Qt::CaseInsensitive)) << sql.toStdString();
+            EXPECT_FALSE(sql.contains(sub.toString(), Qt::CaseInsensitive)) << sql.toStdString();
+        }
+    }
+}
+
 TEST_P(FoldersTest, ALongPartsFolderShowsTheCellsOfEveryPartMadeAtOnce)
 {
     wareFolder(QStringLiteral("液压件"));
@@ -414,7 +477,9 @@ TEST_P(FoldersTest, APartsListFindsWhatItsPartsMatchWithoutMakingThem)
 {
     const QStringList makers = {QStringLiteral("玉柴"), QStringLiteral("weichai"), QString()};
     const QStringList cars = {QStringLiteral("ZL50 装载机"), QString(), QStringLiteral("pc200-8")};
-    auto text = [this](const QString &t) { return t.isNull() ? QStringLiteral("NULL") : conn->QuoteStr(t); };
+    auto text = [this](const QString &t) {
+        return t.isNull() ? QStringLiteral("NULL") : TSqlDialect::QuoteStr(t);
+    };
     QStringList values;
     for (int i = 0; i < 600; ++i)
         values << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8)")

@@ -164,6 +164,32 @@ TEST_P(HostileTextTest, RecordsAndFoldersOfEveryKindKeepWhatWasTyped)
     EXPECT_EQ(value(QStringLiteral("select count(*) from EProvider")).toInt(), hostileTexts().size());
 }
 
+// The counter's name signs a stock-take row as a value: the row's statement is the same text for
+// any name, and the row keeps the name as it was given.
+TEST_P(HostileTextTest, AStockTakeRowKeepsTheCountersNameAsTyped)
+{
+    Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book);
+    ASSERT_TRUE(zq);
+    const Guid part = Guid::create(), room = Guid::create();
+    const TDateTime day = book->GetBusinessDate();
+    const TBoundStatement plain =
+        zq->BuildStockTakeSQL(part, room, Currency(2), Currency(5), day, QStringLiteral("盘点员"));
+    for (const QString &text : hostileTexts()) {
+        SCOPED_TRACE(text.toStdString());
+        const TBoundStatement row = zq->BuildStockTakeSQL(part, room, Currency(-1), Currency(5), day, text);
+        expectValuesApart(row, plain, {text}, "stock take");
+        exec(row);
+        const TBoundStatement read{
+            QStringLiteral("select Comments from RWareIn where IID=$1 and ComeFrom=$2"),
+            {row.Values.value(0), GUID_PLWareComeFrom.toString()}};
+        EXPECT_EQ(value(read).toString(), text);
+    }
+    EXPECT_EQ(value(TBoundStatement{QStringLiteral("select sum(Amount) from RWareIn where WareIID=$1"),
+                                    {QVariant::fromValue(part)}})
+                  .toDouble(),
+              -double(hostileTexts().size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HostileTextTest, BothEngines(), BookKindName);
 
 } // namespace zq::test

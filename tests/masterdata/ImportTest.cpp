@@ -64,8 +64,7 @@ protected:
     Guid idOf(const QString &table, const QString &column, const QString &text)
     {
         return Guid::fromStringOrNull(
-            value(QStringLiteral("select IID from %1 where %2=%3").arg(table, column, conn->QuoteStr(text)))
-                .toString());
+            value(QStringLiteral("select IID from %1 where %2=$1").arg(table, column), {text}).toString());
     }
     using Skips = QList<std::pair<int, QString>>;
 };
@@ -134,8 +133,8 @@ TEST_P(ImportTest, PartsGoInWithOpeningStockPerRoomAndBadRowsAreSkippedWithTheir
     // priced at the purchase price.
     EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from RWareIn where ComeFrom=%1 and Comments=%2")
-                        .arg(conn->QuoteStr(kInitStock.toString()),
-                             conn->QuoteStr(QStringLiteral("批量导入生成期初库存")))),
+                        .arg(TSqlDialect::QuoteStr(kInitStock.toString()),
+                             TSqlDialect::QuoteStr(QStringLiteral("批量导入生成期初库存")))),
               2);
     EXPECT_EQ(count(QStringLiteral(
                         "select count(*) from RWareIn where WareIID=%1 and PerPrice=1250.5 and VrDate=%2")
@@ -447,14 +446,11 @@ TEST_P(ImportTest, HostileCellsComeBackExactlyAsTyped)
     auto customers = sheetRows(GUID_ModuleCustomer, {{s("编号"), s("客户名称"), s("期初应收"), s("备注")},
                                                      {code, name, s("12.3456"), longNote}});
     EXPECT_EQ(customers->SaveAll(nullptr).Saved, 1);
-    EXPECT_EQ(value(QStringLiteral("select CustomerName from ECustomer where SerialCode=%1")
-                        .arg(conn->QuoteStr(code)))
-                  .toString(),
-              name);
     EXPECT_EQ(
-        value(QStringLiteral("select Comments from ECustomer where SerialCode=%1").arg(conn->QuoteStr(code)))
-            .toString(),
-        longNote);
+        value(QStringLiteral("select CustomerName from ECustomer where SerialCode=$1"), {code}).toString(),
+        name);
+    EXPECT_EQ(value(QStringLiteral("select Comments from ECustomer where SerialCode=$1"), {code}).toString(),
+              longNote);
 }
 
 // A cell as long as Excel holds, in a name and a price column of 20 rows: refused at once with

@@ -756,7 +756,7 @@ TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)
     back->SetAccountBook(book.get());
     back->SetFieldByIndex(TMyCompanyElement::Fax, QStringLiteral("keep"));
     exec(QStringLiteral("update DbOption set XMLValue=%1 where IID=%2")
-             .arg(conn->QuoteStr(QString(text).remove(QStringLiteral("\r\n<__Fax></__Fax>"))),
+             .arg(TSqlDialect::QuoteStr(QString(text).remove(QStringLiteral("\r\n<__Fax></__Fax>"))),
                   lit(MyCompanyOptionID)));
     ASSERT_EQ(back->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(back->GetState(), 1);

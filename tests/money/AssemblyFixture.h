@@ -56,11 +56,6 @@ protected:
         return value(sql.arg(QStringLiteral("RWareIn"), lit(part), lit(in))).toDouble() -
                value(sql.arg(QStringLiteral("RWareOut"), lit(part), lit(in))).toDouble();
     }
-    qlonglong rows(const QString &table, const QString &comeFrom)
-    {
-        return count(
-            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
-    }
     qlonglong written()
     {
         return count(QStringLiteral("select Count(*) from RWareIn")) +

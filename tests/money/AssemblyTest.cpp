@@ -30,25 +30,19 @@ TEST_P(AssemblyTest, PostingTurnsRawPartsIntoKitsAndVoidingTakesBackBothSidesAnd
     EXPECT_EQ(stock(partB->GetID(), room), 1);
     EXPECT_EQ(stock(kit->GetID(), kitRoom), 2);
     EXPECT_EQ(stock(kit->GetID(), room), 0);
-    EXPECT_EQ(
-        value(QStringLiteral("select PerPrice from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(path)))
-            .toDouble(),
-        30)
+    EXPECT_EQ(value(QStringLiteral("select PerPrice from RWareIn where ComeFrom=$1"), {path}).toDouble(), 30)
         << "the kit enters at its line's price";
-    EXPECT_EQ(value(QStringLiteral("select Amount from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
-                  .toDouble(),
-              50);
-    EXPECT_EQ(value(QStringLiteral("select UseFor from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
-                  .toString(),
+    EXPECT_EQ(value(QStringLiteral("select Amount from VCharge where ComeFrom=$1"), {path}).toDouble(), 50);
+    EXPECT_EQ(value(QStringLiteral("select UseFor from VCharge where ComeFrom=$1"), {path}).toString(),
               QStringLiteral("生产费用"));
+    EXPECT_EQ(value(QStringLiteral("select Comments from VCharge where ComeFrom=$1"), {path}).toString(),
+              QStringLiteral("该费用单由装配单%1生成").arg(d->SN));
     EXPECT_EQ(
-        value(QStringLiteral("select Comments from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
-            .toString(),
-        QStringLiteral("该费用单由装配单%1生成").arg(d->SN));
-    EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=(select IID from VCharge where "
-                                   "ComeFrom=%1)")
-                        .arg(conn->QuoteStr(path))),
-              1);
+        value(QStringLiteral(
+                  "select Count(*) from LNewlog where VIID=(select IID from VCharge where ComeFrom=$1)"),
+              {path})
+            .toLongLong(),
+        1);
     EXPECT_EQ(totalCharge() - chargedBefore, Currency(50));
 
     ASSERT_EQ(d->GetRecheckOp()->Recheck(true), S_OK);
@@ -61,8 +55,7 @@ TEST_P(AssemblyTest, PostingTurnsRawPartsIntoKitsAndVoidingTakesBackBothSidesAnd
     EXPECT_EQ(stock(partA->GetID(), room), 5);
     EXPECT_EQ(stock(partB->GetID(), room), 3);
     EXPECT_EQ(stock(kit->GetID(), kitRoom), 0);
-    EXPECT_EQ(value(QStringLiteral("select Status from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
-                  .toInt(),
+    EXPECT_EQ(value(QStringLiteral("select Status from VCharge where ComeFrom=$1"), {path}).toInt(),
               vsInvalidPosted)
         << "the charge is voided with its assembly";
     EXPECT_EQ(totalCharge(), chargedBefore) << "a voided assembly's charge no longer counts";
@@ -85,11 +78,9 @@ TEST_P(AssemblyTest, PostedAtOnceWritesTheSameRowsAndANegativeChargeToo)
     const QString path = d->GetHref();
     EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 2);
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), path), 1);
-    EXPECT_EQ(value(QStringLiteral("select Amount from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
-                  .toDouble(),
-              -50);
+    EXPECT_EQ(value(QStringLiteral("select Amount from VCharge where ComeFrom=$1"), {path}).toDouble(), -50);
     // The expense number is counted in its own table on the business date.
-    EXPECT_TRUE(value(QStringLiteral("select SN from VCharge where ComeFrom=%1").arg(conn->QuoteStr(path)))
+    EXPECT_TRUE(value(QStringLiteral("select SN from VCharge where ComeFrom=$1"), {path})
                     .toString()
                     .endsWith(QStringLiteral("-1")));
     EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(d->GetID()))), 1);

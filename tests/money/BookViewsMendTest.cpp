@@ -165,7 +165,7 @@ protected:
                            "00:00:00.000',%6,%7);")
                 .arg(QLatin1String(table), QLatin1String(partnerColumn),
                      trade ? QStringLiteral("WareAmount,Freight") : QStringLiteral("Amount"),
-                     lit(Guid::create()), conn->QuoteStr(Guid::create().toString()), lit(partner),
+                     lit(Guid::create()), TSqlDialect::QuoteStr(Guid::create().toString()), lit(partner),
                      trade ? QStringLiteral("%1,0").arg(amount) : QString::number(amount)));
     }
     // A stock row of the part in the room dated the 5th of the month of 2025: a receipt row
@@ -177,8 +177,9 @@ protected:
         const QString sales = QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[{X}]");
         run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
                            "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(id), conn->QuoteStr(table[5] == 'O' ? sales : QString()),
-                     lit(part), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
+                .arg(QString::fromLatin1(table), lit(id),
+                     TSqlDialect::QuoteStr(table[5] == 'O' ? sales : QString()), lit(part),
+                     QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
                 .arg(month, 2, 10, QLatin1Char('0')));
         return id;
     }
@@ -300,7 +301,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsItsFundVouchersInTheMont
     const auto voucher = [&](int amount, bool income) {
         run(QStringLiteral("insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
                            "(%1,0,%2,'2025-03-05 00:00:00.000',%3,%4);")
-                .arg(lit(Guid::create()), conn->QuoteStr(Guid::create().toString()))
+                .arg(lit(Guid::create()), TSqlDialect::QuoteStr(Guid::create().toString()))
                 .arg(amount)
                 .arg(conn->BoolToSQL(income)));
     };
@@ -383,8 +384,8 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresWithOneIssueI
                          int month) {
         run(QStringLiteral("insert into %1 (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
                            "(%2,%3,%4,%5,%6,%7,'2025-%8-05 00:00:00.000');")
-                .arg(QString::fromLatin1(table), lit(Guid::create()), conn->QuoteStr(comeFrom), lit(part),
-                     QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
+                .arg(QString::fromLatin1(table), lit(Guid::create()), TSqlDialect::QuoteStr(comeFrom),
+                     lit(part), QString::fromLatin1(qty), QString::fromLatin1(price), lit(room))
                 .arg(month, 2, 10, QLatin1Char('0')));
     };
     // Prices whose weighted mean has a half at the fifth decimal: the profit rounds exactly.
@@ -714,7 +715,7 @@ TEST_P(BookViewsMendTest, ABookOfRevision15WorksOutItsSalesProfitsOncePerLevel)
     const QString receipt =
         QStringLiteral("QWareInChange VALUES (%1, 2, 9.5, '2025-05-05 00:00:00.000', 1)").arg(lit(part));
     const QString sale = QStringLiteral("QWareOutChange VALUES (%1, 1, 20, '2025-05-05 00:00:00.000', %2)")
-                             .arg(lit(part), conn->QuoteStr(sales));
+                             .arg(lit(part), TSqlDialect::QuoteStr(sales));
     int rows = 0;
     if (file) {
         // The triggers as revision 15 had them: the same sums with their levels merged.

@@ -128,7 +128,7 @@ TEST_P(ConcurrentFiguresTest, ADeskDoesNotWaitForAnotherDesksCommitToThePartner)
         return QStringLiteral(
                    "insert into %1 (IID,Status,SN,VrDate,%2,%3) values (%4,0,%5,current_date,%6,%7);")
             .arg(QLatin1String(d.table), QLatin1String(d.partnerColumn), QLatin1String(d.columns),
-                 lit(Guid::create()), conn->QuoteStr(Guid::create().toString()),
+                 lit(Guid::create()), TSqlDialect::QuoteStr(Guid::create().toString()),
                  lit(d.customer ? customer : provider), QLatin1String(d.values));
     };
     for (const Document &d : documents)

@@ -55,8 +55,7 @@ protected:
     }
     qlonglong stockRowsOf(const Ref<TInStoreRoomElement> &d)
     {
-        return count(QStringLiteral("select Count(*) from RWareIn where ComeFrom=%1")
-                         .arg(conn->QuoteStr(d->GetHref())));
+        return rows(QStringLiteral("RWareIn"), d->GetHref());
     }
     int storedStatus(const Ref<TInStoreRoomElement> &d)
     {
@@ -204,14 +203,14 @@ TEST_P(NumbersTest, NumbersStoredTwiceBeforeTheIndexAreReportedNotRenumbered)
     ASSERT_EQ(a->VoucherOp()->Save(true), S_OK);
     // A second document with the same number, as an old book could hold it.
     run(conn->JoinStatements({QStringLiteral("insert into VInStoreRoom(IID,SN,Status) values (%1,%2,-1);")
-                                  .arg(lit(Guid::create()), conn->QuoteStr(a->SN))}));
+                                  .arg(lit(Guid::create()), TSqlDialect::QuoteStr(a->SN))}));
     auto *own = dynamic_cast<TSqlAccountBookElement *>(book.get());
     ASSERT_TRUE(own);
     const QStringList report = own->EnsureNumberIndexes();
     ASSERT_EQ(report.size(), 1);
     EXPECT_EQ(report[0], QStringLiteral("VInStoreRoom: 单据号 %1 共 2 张").arg(a->SN));
-    EXPECT_EQ(
-        count(QStringLiteral("select Count(*) from VInStoreRoom where SN=%1").arg(conn->QuoteStr(a->SN))), 2);
+    EXPECT_EQ(value(QStringLiteral("select Count(*) from VInStoreRoom where SN=$1"), {a->SN}).toLongLong(),
+              2);
     // Logging in again says so.
     program->boxes.clear();
     book->Logout();
@@ -236,9 +235,7 @@ TEST_P(NumbersTest, NumbersOfAFailedPostingGoBackUnlessALaterOneWasTaken)
 {
     const auto tail = [](const QString &sn) { return sn.section(QLatin1Char('-'), -1).toLongLong(); };
     const auto paymentOf = [this](const Ref<TInStoreRoomElement> &d) {
-        return value(QStringLiteral("select SN from VPayMoney where ComeFrom=%1")
-                         .arg(conn->QuoteStr(d->GetHref())))
-            .toString();
+        return value(QStringLiteral("select SN from VPayMoney where ComeFrom=$1"), {d->GetHref()}).toString();
     };
     const auto storedNumber = [this](qlonglong n, const QString &day) {
         return count(QStringLiteral("select Count(*) from VInStoreRoom where SN='%1-%2'").arg(day).arg(n));

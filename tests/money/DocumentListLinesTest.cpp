@@ -146,8 +146,9 @@ TEST_P(DocumentListLinesTest, EveryRowsCostReadsTheLinesOfManyRowsInOneStatement
                       "WareSetXML,WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber) "
                       "select %1,Status,%2,VrDate,Provider_IID,StoreRoomIID,WareSetXML,WareSetSummary,"
                       "WareAmount,WareAmountbeforeDiscount,WareNumber from VInStoreRoom where IID=%3")
-                      .arg(conn->GuidToSQL(Guid::create()), conn->QuoteStr(QStringLiteral("C-%1").arg(i)),
-                           conn->GuidToSQL(first->GetID()));
+                      .arg(conn->GetDialect().GuidToSQL(Guid::create()),
+                           TSqlDialect::QuoteStr(QStringLiteral("C-%1").arg(i)),
+                           conn->GetDialect().GuidToSQL(first->GetID()));
     run(conn->JoinStatements(copies));
     Ref<IInterface> list = newList<TAllInStoreRoom>();
     ASSERT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), S_OK);
@@ -175,10 +176,6 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     auto draft = newTradeDoc<TOutStoreRoomElement>(vsDraft, room, partner, manyLines(3));
     const QString path = draft->GetHref();
     newTradeDoc<TInStoreRoomElement>(vsPosted, room, partner, manyLines(30));
-    auto stockRows = [&](const QString &table, const QString &from) {
-        return count(
-            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(from)));
-    };
 
     // Posted from the drafts list, the row writes a stock row per line.
     Ref<IInterface> drafts = newList<TDraftOutStoreRoom>();
@@ -186,7 +183,7 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     Ref<IInterface> row = query<ICollection>(drafts)->GetItems()->Get(0);
     ASSERT_TRUE(query<IPostAble>(row));
     ASSERT_EQ(query<IPostAble>(row)->Post(true), S_OK);
-    EXPECT_EQ(stockRows(QStringLiteral("RWareOut"), path), 3);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 3);
 
     // Its row in the list of all issues shows its lines on its page and takes them back when voided.
     Ref<IInterface> all = newList<TAllOutStoreRoom>();
@@ -198,7 +195,7 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     EXPECT_EQ(doc->GetWareSet()->GetItems()->GetCount(), 3);
     EXPECT_TRUE(doc->GetPageHtml().contains(partA->GetSerialCode()));
     ASSERT_EQ(doc->GetInvalidateOp()->InValid(true), S_OK);
-    EXPECT_EQ(stockRows(QStringLiteral("RWareOut"), path), 0);
+    EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 0);
     EXPECT_EQ(loadedDoc<TOutStoreRoomElement>(doc->GetID())->WareSetXML, draft->WareSetXML);
 
     // A row whose list has gone reads its own lines.
@@ -220,7 +217,7 @@ TEST_P(DocumentListLinesTest, ARowPostedVoidedOrShownFromItsListUsesItsLines)
     auto changed = loadedDoc<TInStoreRoomElement>(before->GetID());
     changed->WareSetXML = lines(IID_IInStoreRoomElement, manyLines(7));
     run(QStringLiteral("update VInStoreRoom set WareSetXML=%1 where IID=%2")
-            .arg(conn->QuoteStr(changed->WareSetXML), conn->GuidToSQL(changed->GetID())));
+            .arg(TSqlDialect::QuoteStr(changed->WareSetXML), conn->GetDialect().GuidToSQL(changed->GetID())));
     ASSERT_EQ(query<ISynchronizationAble>(receipts)->Synchronize(0, nullptr), S_OK);
     auto after = dynamic_cast<TInStoreRoomElement *>(
         query<IVoucherElement>(RowForReading(query<ICollection>(receipts)->GetItems().get(), 0)).get());

@@ -358,8 +358,7 @@ TEST_P(InvoiceTest, AutomaticNumbersMoveOnAndATypedDuplicateIsRefused)
     EXPECT_EQ(count("select Count(*) from VOutInVoice"), 2);
     // A red copy keeps its invoice's number.
     ASSERT_EQ(a->GetRedOp()->Red(true), S_OK);
-    EXPECT_EQ(
-        count(QStringLiteral("select Count(*) from VOutInVoice where SN=%1").arg(conn->QuoteStr(a->SN))), 2);
+    EXPECT_EQ(value(QStringLiteral("select Count(*) from VOutInVoice where SN=$1"), {a->SN}).toLongLong(), 2);
 }
 
 TEST_P(InvoiceTest, WritersAtOnceGetUniqueInvoiceNumbers)

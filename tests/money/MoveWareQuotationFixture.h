@@ -69,11 +69,6 @@ protected:
         return value(sql.arg(QStringLiteral("RWareIn"), lit(part->GetID()), lit(in))).toDouble() -
                value(sql.arg(QStringLiteral("RWareOut"), lit(part->GetID()), lit(in))).toDouble();
     }
-    qlonglong rows(const QString &table, const QString &comeFrom)
-    {
-        return count(
-            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
-    }
     qlonglong stockRowCount()
     {
         return count(QStringLiteral("select Count(*) from RWareIn")) +

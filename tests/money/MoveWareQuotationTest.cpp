@@ -24,7 +24,7 @@ TEST_P(MoveWareQuotationTest, TransferMovesStockBetweenRoomsAndVoidingMovesItBac
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), path), 2);
     EXPECT_EQ(rows(QStringLiteral("RWareOut"), path), 2);
     EXPECT_EQ(count(QStringLiteral("select Count(*) from RWareIn where ComeFrom=%1 and StoreRoomIID=%2")
-                        .arg(conn->QuoteStr(path), lit(room2))),
+                        .arg(TSqlDialect::QuoteStr(path), lit(room2))),
               2);
     EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(d->GetID()))), 1)
         << "posting a stored draft logs no second creation";

@@ -57,11 +57,6 @@ protected:
         EXPECT_EQ(d->VoucherOp()->Synchronize(0, nullptr), S_OK);
         return d;
     }
-    qlonglong rows(const QString &table, const QString &comeFrom)
-    {
-        return count(
-            QStringLiteral("select Count(*) from %1 where ComeFrom=%2").arg(table, conn->QuoteStr(comeFrom)));
-    }
 };
 
 TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
@@ -83,19 +78,25 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
         EXPECT_EQ(d->GetAllowedActions(), 10);
         EXPECT_EQ(rows(stock, path), 2);
         ASSERT_EQ(rows(moneyTable, path), 1);
-        const QString moneyRow =
-            QStringLiteral("select %1 from %2 where ComeFrom=%3").arg("%1", moneyTable, conn->QuoteStr(path));
-        EXPECT_EQ(value(moneyRow.arg("Status")).toInt(), 0);
-        EXPECT_EQ(value(moneyRow.arg("Comments")).toString(), Format(madeText, {d->SN}));
-        EXPECT_EQ(value(moneyRow.arg("UseFor")).toString(), QStringLiteral("配件款"));
-        const Guid moneyId = Guid::fromStringOrNull(value(moneyRow.arg("IID")).toString());
-        EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(moneyId))), 1);
+        const auto moneyRow = [&](const char *column) {
+            return value(
+                QStringLiteral("select %1 from %2 where ComeFrom=$1").arg(QLatin1String(column), moneyTable),
+                {path});
+        };
+        EXPECT_EQ(moneyRow("Status").toInt(), 0);
+        EXPECT_EQ(moneyRow("Comments").toString(), Format(madeText, {d->SN}));
+        EXPECT_EQ(moneyRow("UseFor").toString(), QStringLiteral("配件款"));
+        const Guid moneyId = Guid::fromStringOrNull(moneyRow("IID").toString());
+        EXPECT_EQ(value(QStringLiteral("select Count(*) from LNewlog where VIID=$1"),
+                        {QVariant::fromValue(moneyId)})
+                      .toLongLong(),
+                  1);
         EXPECT_EQ(d->GetMoneySum(), Currency(50));
         // Quantities and prices as entered, whatever the discount.
-        EXPECT_EQ(value(QStringLiteral("select sum(Amount*PerPrice) from %1 where ComeFrom=%2")
-                            .arg(stock, conn->QuoteStr(path)))
-                      .toDouble(),
-                  29.5);
+        EXPECT_EQ(
+            value(QStringLiteral("select sum(Amount*PerPrice) from %1 where ComeFrom=$1").arg(stock), {path})
+                .toDouble(),
+            29.5);
 
         ASSERT_EQ(d->GetRecheckOp()->Recheck(true), S_OK);
         EXPECT_EQ(d->Status, 1);
@@ -107,8 +108,8 @@ TEST_P(TradeTest, DraftsArePostedOnceWithStockAndMoneyAndVoidingTakesThemBack)
         ASSERT_EQ(d->GetInvalidateOp()->InValid(true), S_OK);
         EXPECT_EQ(d->Status, -5);
         EXPECT_EQ(rows(stock, path), 0);
-        EXPECT_EQ(value(moneyRow.arg("Status")).toInt(), -5);
-        EXPECT_EQ(value(moneyRow.arg("Comments")).toString(), Format(voidText, {d->SN}));
+        EXPECT_EQ(moneyRow("Status").toInt(), -5);
+        EXPECT_EQ(moneyRow("Comments").toString(), Format(voidText, {d->SN}));
         EXPECT_EQ(d->GetMoneySum(), Currency());
         EXPECT_EQ(d->GetAllowedActions(), 0);
     };
@@ -260,8 +261,8 @@ TEST_P(TradeTest, ALongDocumentPostsEveryLineAndKeepsTheFiguresExact)
     ASSERT_EQ(issue->VoucherOp()->Save(true), S_OK);
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), receipt->GetHref()), 341);
     EXPECT_EQ(rows(QStringLiteral("RWareOut"), issue->GetHref()), 341);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount*PerPrice) from RWareIn where ComeFrom=%1")
-                               .arg(conn->QuoteStr(receipt->GetHref())))
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(Amount*PerPrice) from RWareIn where ComeFrom=$1"),
+                           {receipt->GetHref()})
                          .toDouble(),
                      inAmount);
     EXPECT_EQ(KeptFiguresMismatches(conn.get()), QStringList());
@@ -300,10 +301,11 @@ TEST_P(TradeTest, APostingWaitsForTheServerFewTimes)
         // What came back is the stored row: the next check of the document finds it unchanged.
         EXPECT_EQ(count(InlineValues(conn->GetDialect(), c.doc->GetUnchangedCountSQL())), 1) << c.moneyTable;
         EXPECT_EQ(c.doc->SN, day + QLatin1String(c.number)) << c.moneyTable;
-        EXPECT_EQ(value(QStringLiteral("select SN from %1 where ComeFrom=%2")
-                            .arg(QLatin1String(c.moneyTable), conn->QuoteStr(c.doc->GetHref())))
-                      .toString(),
-                  day + QLatin1String(c.moneyNumber))
+        EXPECT_EQ(
+            value(QStringLiteral("select SN from %1 where ComeFrom=$1").arg(QLatin1String(c.moneyTable)),
+                  {c.doc->GetHref()})
+                .toString(),
+            day + QLatin1String(c.moneyNumber))
             << c.moneyTable;
     }
 }
@@ -359,10 +361,7 @@ TEST_P(TradeTest, TheLineTextIsWrittenOnlyWhenItChanged)
     EXPECT_EQ(stored(), d->WareSetXML);
     EXPECT_EQ(rows(QStringLiteral("RWareIn"), d->GetHref()), 1);
     EXPECT_EQ(
-        value(
-            QStringLiteral("select Amount from RWareIn where ComeFrom=%1").arg(conn->QuoteStr(d->GetHref())))
-            .toDouble(),
-        4);
+        value(QStringLiteral("select Amount from RWareIn where ComeFrom=$1"), {d->GetHref()}).toDouble(), 4);
 }
 
 TEST_P(TradeTest, DraftsAreDeletedAndVoidedDraftsToo)

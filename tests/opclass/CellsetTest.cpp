@@ -734,8 +734,8 @@ protected:
         QStringList statements;
         for (int i = 0; i < n; ++i)
             statements << Format("insert into ESample(IID,Status,SampleName,SerialCode) values (%s,0,%s,%s)",
-                                 {lit(Guid::create()), conn->QuoteStr(QString("样品%1").arg(i)),
-                                  conn->QuoteStr(FormatZeroPadded(i, 5))});
+                                 {lit(Guid::create()), TSqlDialect::QuoteStr(QString("样品%1").arg(i)),
+                                  TSqlDialect::QuoteStr(FormatZeroPadded(i, 5))});
         ASSERT_EQ(conn->ExecuteBatch(conn->JoinStatements(statements)), S_OK);
     }
 };

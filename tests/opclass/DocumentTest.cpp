@@ -9,7 +9,7 @@ qlonglong logs(OpTest *, ISqlDataConn *conn, const char *table, const Guid &id)
 {
     QVariant v;
     conn->QueryValue(QStringLiteral("select Count(*) from %1 where VIID=%2")
-                         .arg(QLatin1String(table), conn->GuidToSQL(id)),
+                         .arg(QLatin1String(table), conn->GetDialect().GuidToSQL(id)),
                      v);
     return v.toLongLong();
 }

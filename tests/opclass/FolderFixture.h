@@ -47,10 +47,13 @@ public:
     Guid GetID() override { return TSampleRecord::GetID(); }
     TBoundStatement GetInsertSQL() override
     {
-        return {JoinStatements({TSampleRecord::GetInsertSQL().Sql,
-                                Format(QStringLiteral("update ESample set PathIID=%s where IID=%s;"),
-                                       {GuidToSQL(PathIID), GuidToSQL(GetID())})}),
-                {}};
+        // The sample's insert with the folder it is filed in.
+        TBoundStatement insert = TSampleRecord::GetInsertSQL();
+        insert.Sql
+            .replace(QStringLiteral("SerialCode) values ("), QStringLiteral("SerialCode,PathIID) values ("))
+            .replace(QStringLiteral("$7)"), QStringLiteral("$7,$8)"));
+        insert.Values << QVariant::fromValue(PathIID);
+        return insert;
     }
     int GetColCount() override { return 2; }
     QString GetColCaption(int c) override { return c == 0 ? QStringLiteral("名称") : QStringLiteral("编号"); }
@@ -78,23 +81,22 @@ public:
     Guid GetAuthorityID() override { return kSampleRight; }
     int GetActionRightBit(int action) override { return TSpecificDBPathFolder::GetActionRightBit(action); }
     QString GetChildItemTypeCaption() override { return QStringLiteral("样品"); }
-    QString GetChildItemCountSQL() override
+    TBoundStatement GetChildItemCountSQL() override
     {
-        return Format(QStringLiteral("select Count(*) from ESample where PathIID=%s"), {GuidToSQL(GetID())});
+        return {QStringLiteral("select Count(*) from ESample where PathIID=$1"),
+                {QVariant::fromValue(GetID())}};
     }
-    QString GetChildItemsSQL() override
+    TBoundStatement GetChildItemsSQL() override
     {
-        return Format(
-            QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
-                           "from ESample where PathIID=%s order by SerialCode"),
-            {GuidToSQL(GetID())});
+        return {QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                               "from ESample where PathIID=$1 order by SerialCode"),
+                {QVariant::fromValue(GetID())}};
     }
-    QString GetChildFoldersSQL() override
+    TBoundStatement GetChildFoldersSQL() override
     {
-        return Format(
-            QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime from ECustomerFolder "
-                           "where PathIID=%s order by FolderName"),
-            {GuidToSQL(GetID())});
+        return {QStringLiteral("select IID,PathIID,FolderName,Comments,EstablishTime from ECustomerFolder "
+                               "where PathIID=$1 order by FolderName"),
+                {QVariant::fromValue(GetID())}};
     }
     HResult CreateChildItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult GetItem(const Guid &id, Ref<IInterface> &element) override;

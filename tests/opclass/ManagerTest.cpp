@@ -95,9 +95,9 @@ public:
         element = nullptr;
         QVariant n;
         if (id.isNull() ||
-            conn()->QueryValue(
-                QStringLiteral("select Count(*) from VSample where IID=%1").arg(conn()->GuidToSQL(id)), n) !=
-                S_OK ||
+            conn()->QueryValue(QStringLiteral("select Count(*) from VSample where IID=%1")
+                                   .arg(conn()->GetDialect().GuidToSQL(id)),
+                               n) != S_OK ||
             n.toInt() != 1)
             return S_FALSE;
         auto d = make<TSampleDoc>();
@@ -107,14 +107,15 @@ public:
         return S_OK;
     }
     Ref<IInterface> GetItemEditor() override { return {}; }
-    QString GetListSQL() override
+    QString GetListSQL() override { return GetListStatement().Sql; }
+    TBoundStatement GetListStatement() override
     {
-        const QString text = conn()->QuoteStr(searchText);
         // The server dialect names the substring search differently.
         const QString contains =
-            book->SelectSQL(QStringLiteral("instr(SN,%1)>0"), QStringLiteral("strpos(SN,%1)>0"));
-        return fuzzy ? QStringLiteral("select SN from VSample where %1 order by SN").arg(contains.arg(text))
-                     : QStringLiteral("select SN from VSample where SN=%1").arg(text);
+            book->SelectSQL(QStringLiteral("instr(SN,$1)>0"), QStringLiteral("strpos(SN,$1)>0"));
+        return {fuzzy ? QStringLiteral("select SN from VSample where %1 order by SN").arg(contains)
+                      : QStringLiteral("select SN from VSample where SN=$1"),
+                {searchText}};
     }
     QString GetCountSQL() override { return {}; }
     QString GetItemTypeCaption() override { return QStringLiteral("样单"); }
@@ -125,7 +126,9 @@ public:
     HResult Synchronize(int, IProgressTaskCallback *) override
     {
         found.clear();
-        return conn()->QueryStrings(GetListSQL(), found);
+        for (Ref<IRecordset> rs = conn()->OpenBoundRecordset(GetListStatement()); !rs->Eof(); rs->Next())
+            found << rs->Value(0).toString();
+        return S_OK;
     }
     int GetState() override { return 0; }
     void SetState(int) override {}

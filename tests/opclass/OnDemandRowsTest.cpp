@@ -281,9 +281,9 @@ protected:
             ids << Guid::create();
             rows << QStringLiteral("(%1,0,%2,%3,%3,%4,%5)")
                         .arg(lit(ids.back()),
-                             i % 3 ? conn->QuoteStr(QStringLiteral("备注")) : QStringLiteral("NULL"), when,
-                             conn->QuoteStr(QStringLiteral("样品%1").arg(i % 7)),
-                             conn->QuoteStr(QStringLiteral("%1").arg(n - i, 5, 10, QLatin1Char('0'))));
+                             i % 3 ? TSqlDialect::QuoteStr(QStringLiteral("备注")) : QStringLiteral("NULL"),
+                             when, TSqlDialect::QuoteStr(QStringLiteral("样品%1").arg(i % 7)),
+                             TSqlDialect::QuoteStr(QStringLiteral("%1").arg(n - i, 5, 10, QLatin1Char('0'))));
         }
         exec(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
                             "SerialCode) values ") +
@@ -530,11 +530,11 @@ TEST_P(OnDemandRowsTest, StoredRowsGiveBackTheEnginesValuesOnEveryRoad)
         for (int k = 0; k < 3; ++k, ++n)
             rows << QStringLiteral("(%1,%2,%3,%4,%4,%5,%6)")
                         .arg(lit(Guid::create()), QString::number(n % 2),
-                             k == 1 ? QStringLiteral("NULL") : conn->QuoteStr(text),
+                             k == 1 ? QStringLiteral("NULL") : TSqlDialect::QuoteStr(text),
                              conn->DateTimeToSQL(
                                  TDateTime::fromStorageText(QString::fromLatin1(dates[n / 3])).value()),
-                             conn->QuoteStr(text),
-                             conn->QuoteStr(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))));
+                             TSqlDialect::QuoteStr(text),
+                             TSqlDialect::QuoteStr(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))));
     exec(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
                         "SerialCode) values ") +
          rows.join(u','));

@@ -176,7 +176,7 @@ protected:
         const Guid module = QByteArray(table) == "ECustomer" ? GUID_ModuleCustomer : GUID_ModuleProvider;
         exec(QStringLiteral("insert into %1 (IID,PathIID,%2,%3) values (%4,%5,%6,%7);")
                  .arg(QLatin1String(table), QLatin1String(nameColumn), QLatin1String(openingColumn), lit(id),
-                      lit(module), conn->QuoteStr(QString::fromUtf8(name)))
+                      lit(module), TSqlDialect::QuoteStr(QString::fromUtf8(name)))
                  .arg(opening));
         return id;
     }

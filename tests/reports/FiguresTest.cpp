@@ -239,8 +239,8 @@ TEST_P(FiguresTest, PostingStopsAtALineWhosePartIsGone)
     draft->WareAmountbeforeDiscount = draft->WareAmount = Currency(70);
     ASSERT_EQ(draft->GetPostOp()->Post(true), S_OK);
     EXPECT_EQ(rowsOf("RWareIn"), in + 1);
-    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select sum(Amount) from RWareIn where ComeFrom=%1")
-                                          .arg(conn->QuoteStr(draft->GetHref())))),
+    EXPECT_EQ(VariantToCurrency(value(QStringLiteral("select sum(Amount) from RWareIn where ComeFrom=$1"),
+                                      {draft->GetHref()})),
               Currency(7));
     EXPECT_EQ(kept->GetStoreRoomStockExact(room), before + Currency(7));
 }

@@ -92,7 +92,7 @@ protected:
         const Guid module = QByteArray(table) == "ECustomer" ? GUID_ModuleCustomer : GUID_ModuleProvider;
         exec(QStringLiteral("insert into %1 (IID,PathIID,%2,%3) values (%4,%5,%6,%7);")
                  .arg(QLatin1String(table), QLatin1String(nameColumn), QLatin1String(openingColumn), lit(id),
-                      lit(module), conn->QuoteStr(name), rawMoney(openingRaw).toString()));
+                      lit(module), TSqlDialect::QuoteStr(name), rawMoney(openingRaw).toString()));
         opening[id] = openingRaw;
         return id;
     }

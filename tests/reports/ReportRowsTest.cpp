@@ -272,9 +272,9 @@ protected:
                            "(%1,%2,%3,5,7,%4);\r\ninsert into RWareIn "
                            "(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) "
                            "values (%5,%6,%3,-2,7,%4);")
-                .arg(lit(Guid::create()), conn->QuoteStr(GUID_InitStockComeFrom.toString()),
+                .arg(lit(Guid::create()), TSqlDialect::QuoteStr(GUID_InitStockComeFrom.toString()),
                      lit(partA->GetID()), lit(room), lit(Guid::create()),
-                     conn->QuoteStr(GUID_PLWareComeFrom.toString())));
+                     TSqlDialect::QuoteStr(GUID_PLWareComeFrom.toString())));
         // Statements run their balance in date order: every stock row at a moment of its own.
         int second = 0;
         for (const char *table : {"RWareIn", "RWareOut"}) {

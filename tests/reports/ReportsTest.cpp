@@ -2,6 +2,7 @@
 // posted, voided and draft documents; the stock evaluation rules.
 #include "support/LinesFixture.h"
 
+#include "accountbook/DbConnection.h"
 #include "documents/TradeLists.h"
 #include "framework/opclass/CollectionOP.h"
 #include "masterdata/MasterDataInstall.h"
@@ -141,8 +142,9 @@ TEST_P(ReportsTest, PartStatementRunsItsStockAndMarkedRowsShowTheirKind)
             "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) values "
             "(%1,%2,%3,5,7,%4);\r\ninsert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) "
             "values (%5,%6,%3,-2,7,%4);")
-            .arg(lit(Guid::create()), conn->QuoteStr(GUID_InitStockComeFrom.toString()), lit(partA->GetID()),
-                 lit(room), lit(Guid::create()), conn->QuoteStr(GUID_PLWareComeFrom.toString())));
+            .arg(lit(Guid::create()), TSqlDialect::QuoteStr(GUID_InitStockComeFrom.toString()),
+                 lit(partA->GetID()), lit(room), lit(Guid::create()),
+                 TSqlDialect::QuoteStr(GUID_PLWareComeFrom.toString())));
     auto statement = make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()));
     statement->SetAccountBook(book.get());
     ASSERT_EQ(statement->SqlOp()->Synchronize(0, nullptr), S_OK);
@@ -200,6 +202,61 @@ TEST_P(ReportsTest, CustomerStatementStartsWithTheOpeningReceivable)
         EXPECT_EQ(row->GetColValue(4).toString(), QString::fromUtf8(content[i])) << i;
     }
     EXPECT_EQ(query<ISumAble>(statement)->GetSum(), Currency(600));
+}
+
+// The lists of one part, partner or room find its rows and their counts with its GUID sent only
+// as a value: no statement's text holds it.
+TEST_P(ReportsTest, ListsOfOneRecordSendItsGuidOnlyAsAValue)
+{
+    run(QStringLiteral(
+            "insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values (%1,%2,'甲','C1');\r\n"
+            "insert into EProvider (IID,PathIID,ProviderName,SerialCode) values (%1,%3,'乙','P1');")
+            .arg(lit(partner), lit(GUID_ModuleCustomer), lit(GUID_ModuleProvider)));
+    Ref<ICustomerElement> customer = zq()->GetCustomer(partner);
+    Ref<IProviderElement> provider = zq()->GetProvider(partner);
+    Ref<IStoreRoomElement> storeRoom = zq()->GetStoreRoom(room);
+    ASSERT_TRUE(customer && provider && storeRoom);
+    // Rows read and, where the list counts them first, the count it read (-1: none).
+    const auto read = [&](auto list) {
+        list->SetAccountBook(book.get());
+        EXPECT_EQ(list->SqlOp()->Synchronize(0, nullptr), S_OK);
+        return std::pair{list->SqlOp()->GetItems()->GetCount(), list->SqlOp()->Count};
+    };
+    struct Case
+    {
+        const char *list;
+        Guid owner;
+        std::function<std::pair<int, int>()> load;
+        std::pair<int, int> expected;
+    };
+    const Case cases[] = {
+        {"part statement",
+         partA->GetID(),
+         [&] { return read(make<TC_AWareCollection>(static_cast<IWareElement *>(partA.get()))); },
+         {3, -1}},
+        {"customer statement",
+         partner,
+         [&] { return read(make<TC_ACustomerCollection>(customer.get())); },
+         {1, -1}},
+        {"provider statement",
+         partner,
+         [&] { return read(make<TC_AProviderCollection>(provider.get())); },
+         {2, -1}},
+        {"provider purchases", partner, [&] { return read(make<TProviderInWare>(provider.get())); }, {3, 3}},
+        {"customer issues", partner, [&] { return read(make<TCustomerOutWare>(customer.get())); }, {1, 1}},
+        {"room stock", room, [&] { return read(make<TStoreRoomStoreWare>(storeRoom.get())); }, {2, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        QStringList sent;
+        SetStatementObserver([&sent](const QString &sql) { sent << sql; });
+        const std::pair<int, int> found = c.load();
+        SetStatementObserver({});
+        EXPECT_EQ(found, c.expected);
+        ASSERT_FALSE(sent.isEmpty());
+        for (const QString &sql : sent)
+            EXPECT_FALSE(sql.contains(c.owner.toString(), Qt::CaseInsensitive)) << sql.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportsTest, testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

@@ -105,7 +105,7 @@ TEST_P(StockListFiguresTest, EveryCellIsTheSameWhetherPartsAreLookedUpOrReadFrom
     run(Format(
         QStringLiteral("update EWare set FactorySN='F-9', OtherDeploy='12V', Manufacturer_Name='山东', "
                        "ApplyFor='挖掘机', UnitName='个', Frequency=3, StockPostionXml=%1:s where IID=%0:s;"),
-        {conn->GuidToSQL(received->GetID()), conn->QuoteStr(positions)}));
+        {conn->GetDialect().GuidToSQL(received->GetID()), TSqlDialect::QuoteStr(positions)}));
     // The session's copy of the part is read again, as saving the part through its form does.
     if (auto *loaded = dynamic_cast<TWareElement *>(zq()->FindLoadedWare(received->GetID()).get())) {
         ASSERT_EQ(loaded->SqlOp()->Load(), S_OK);
@@ -146,8 +146,8 @@ TEST_P(StockListFiguresTest, CellsReadRowAfterRowThroughOneElementAreEachRowsOwn
     for (int i = 3; i < 9; ++i) {
         Ref<TTestWare> part = newWare(QStringLiteral("P-%1").arg(i), Currency(i), Currency(2 * i + 1));
         run(Format(QStringLiteral("update EWare set Manufacturer_Name=%1:s, Frequency=%2:s where IID=%0:s;"),
-                   {conn->GuidToSQL(part->GetID()),
-                    conn->QuoteStr(i % 2 ? QStringLiteral("山东") : QString()), QString::number(i)}));
+                   {conn->GetDialect().GuidToSQL(part->GetID()),
+                    TSqlDialect::QuoteStr(i % 2 ? QStringLiteral("山东") : QString()), QString::number(i)}));
         // Received at two prices (and one part issued past its stock) into either room.
         const Guid room = i % 3 ? first : second;
         post<TInStoreRoomElement>(room, {{part->GetID(), Currency(i), Currency(i + 2)}});

@@ -49,7 +49,7 @@ protected:
     {
         Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         Ref<ISqlDataConn> c = book->GetSqlDataConn();
-        auto id = [&] { return c->GuidToSQL(Guid::create()); };
+        auto id = [&] { return c->GetDialect().GuidToSQL(Guid::create()); };
         const QString customer = id(), provider = id(), part = id(), room = id();
         const Guid issue = Guid::create();
         const QString today = c->DateTimeToSQL(book->GetBusinessDate());
@@ -58,13 +58,13 @@ protected:
         const QStringList batch = {
             QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values "
                            "(%1,%2,'湘江机械','C-01');")
-                .arg(customer, c->GuidToSQL(GUID_ModuleCustomer)),
+                .arg(customer, c->GetDialect().GuidToSQL(GUID_ModuleCustomer)),
             QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values "
                            "(%1,%2,'株洲配件厂','P-01');")
-                .arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
+                .arg(provider, c->GetDialect().GuidToSQL(GUID_ModuleProvider)),
             QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,InPrice,OutPrice) values "
                            "(%1,%2,'YL-100','液压油泵',40,60);")
-                .arg(part, c->GuidToSQL(GUID_ModuleWare)),
+                .arg(part, c->GetDialect().GuidToSQL(GUID_ModuleWare)),
             QStringLiteral(
                 "insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,StoreRoomIID,WareAmount,"
                 "WareAmountbeforeDiscount,Freight) values (%1,0,'RK-1',%2,%3,%4,400,400,0);")
@@ -78,7 +78,7 @@ protected:
             QStringLiteral(
                 "insert into VOutStoreRoom (IID,Status,SN,VrDate,Customer_IID,StoreRoomIID,WareAmount,"
                 "WareAmountbeforeDiscount,Freight) values (%1,0,'CK-1',%2,%3,%4,220,220,0);")
-                .arg(c->GuidToSQL(issue), today, customer, room),
+                .arg(c->GetDialect().GuidToSQL(issue), today, customer, room),
             QStringLiteral(
                 "insert into RWareOut (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate) "
                 "values (%1,'%2',%3,4,55,%4,%5,%6);")

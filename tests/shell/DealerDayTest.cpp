@@ -775,14 +775,15 @@ TEST_F(DealerDayTest, DeleteAndVoidAreAskedByTheWindowBetweenTheRoundsOfTheComma
     auto c = conn();
     const QString today = c->DateTimeToSQL(window->GetAccountBook()->GetBusinessDate());
     const QString room = value(QStringLiteral("select IID from EStoreRoom")).toString();
-    const QString provider = c->GuidToSQL(Guid::create()), receipt = c->GuidToSQL(Guid::create());
+    const QString provider = c->GetDialect().GuidToSQL(Guid::create()),
+                  receipt = c->GetDialect().GuidToSQL(Guid::create());
     exec(QStringList{
         QStringLiteral(
             "insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values (%1,%2,'湘江机械','C-01')")
-            .arg(c->GuidToSQL(Guid::create()), c->GuidToSQL(GUID_ModuleCustomer)),
+            .arg(c->GetDialect().GuidToSQL(Guid::create()), c->GetDialect().GuidToSQL(GUID_ModuleCustomer)),
         QStringLiteral(
             "insert into EProvider (IID,PathIID,ProviderName,SerialCode) values (%1,%2,'株洲配件厂','P-01')")
-            .arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
+            .arg(provider, c->GetDialect().GuidToSQL(GUID_ModuleProvider)),
         QStringLiteral("insert into VInStoreRoom (IID,Status,SN,VrDate,Provider_IID,StoreRoomIID,WareAmount,"
                        "WareAmountbeforeDiscount,Freight) values (%1,0,'RK-1',%2,%3,'%4',0,0,0)")
             .arg(receipt, today, provider, room),

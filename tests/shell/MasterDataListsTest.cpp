@@ -142,7 +142,8 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
     QStringList values;
     for (int i = 0; i < 2500; ++i)
         values << QStringLiteral("(%1,%2,'P%3','配件%3')")
-                      .arg(conn->GuidToSQL(Guid::create()), conn->GuidToSQL(GUID_ModuleWare))
+                      .arg(conn->GetDialect().GuidToSQL(Guid::create()),
+                           conn->GetDialect().GuidToSQL(GUID_ModuleWare))
                       .arg(i, 4, 10, QLatin1Char('0'));
     ASSERT_EQ(conn->ExecuteBatch(conn->JoinStatements(
                   {QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") +
@@ -153,7 +154,7 @@ TEST_P(LongFolderWindowTest, ALongFolderShowsItsFirstRowsAtOnceAndTheRestWhenRea
 
     QVariant folders;
     ASSERT_EQ(conn->QueryValueOrNull(QStringLiteral("select count(*) from EWareFolder where PathIID=%1")
-                                         .arg(conn->GuidToSQL(GUID_ModuleWare)),
+                                         .arg(conn->GetDialect().GuidToSQL(GUID_ModuleWare)),
                                      folders),
               S_OK);
     const int subFolders = folders.toInt();
@@ -225,20 +226,20 @@ TEST_P(LongFolderWindowTest, AHeaderClickedWhileTheRestIsReadTotalsAndSortsEvery
     QStringList parts, receipts;
     int total = 0;
     for (int i = 0; i < 1200; ++i) {
-        const QString part = conn->GuidToSQL(Guid::create());
+        const QString part = conn->GetDialect().GuidToSQL(Guid::create());
         parts << QStringLiteral("(%1,%2,'P%3','配件%3')")
-                     .arg(part, conn->GuidToSQL(GUID_ModuleWare))
+                     .arg(part, conn->GetDialect().GuidToSQL(GUID_ModuleWare))
                      .arg(i, 4, 10, QLatin1Char('0'));
         receipts << QStringLiteral("(%1,'x',%2,%3,10,%4)")
-                        .arg(conn->GuidToSQL(Guid::create()), part)
+                        .arg(conn->GetDialect().GuidToSQL(Guid::create()), part)
                         .arg(i % 5 + 1)
-                        .arg(conn->GuidToSQL(room));
+                        .arg(conn->GetDialect().GuidToSQL(room));
         total += i % 5 + 1;
     }
     ASSERT_EQ(
         conn->ExecuteBatch(conn->JoinStatements(
             {QStringLiteral("insert into EStoreRoom (IID,StoreRoomName) values (%1,'甲库')")
-                 .arg(conn->GuidToSQL(room)),
+                 .arg(conn->GetDialect().GuidToSQL(room)),
              QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values ") + parts.join(u','),
              QStringLiteral(
                  "insert into RWareIn (IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID) values ") +

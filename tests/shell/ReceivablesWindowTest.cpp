@@ -34,16 +34,17 @@ protected:
         Ref<ISqlAccountBookElement> book = window->GetAccountBook();
         Ref<ISqlDataConn> c = book->GetSqlDataConn();
         customerID = Guid::create();
-        const QString customer = c->GuidToSQL(customerID), provider = c->GuidToSQL(Guid::create());
+        const QString customer = c->GetDialect().GuidToSQL(customerID),
+                      provider = c->GetDialect().GuidToSQL(Guid::create());
         const QString today = c->DateTimeToSQL(book->GetBusinessDate());
-        auto id = [&] { return c->GuidToSQL(Guid::create()); };
+        auto id = [&] { return c->GetDialect().GuidToSQL(Guid::create()); };
         const QStringList batch = {
             QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode,ReceiveAble) values "
                            "(%1,%2,'湘江机械','C-01',500);")
-                .arg(customer, c->GuidToSQL(GUID_ModuleCustomer)),
+                .arg(customer, c->GetDialect().GuidToSQL(GUID_ModuleCustomer)),
             QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode,PayAble) values "
                            "(%1,%2,'株洲配件厂','P-01',100);")
-                .arg(provider, c->GuidToSQL(GUID_ModuleProvider)),
+                .arg(provider, c->GetDialect().GuidToSQL(GUID_ModuleProvider)),
             QStringLiteral("insert into VOutStoreRoom (IID,Status,SN,VrDate,Customer_IID,WareAmount,"
                            "WareAmountbeforeDiscount,Freight) values (%1,0,'CK-1',%2,%3,300,300,0);")
                 .arg(id(), today, customer),

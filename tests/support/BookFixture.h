@@ -79,10 +79,11 @@ protected:
     // The server engine's database of this test.
     QString database() const { return database_; }
 
-    // Shortcuts over the book's own statements.
+    // Shortcuts over the book's own statements (with their values bound).
     QVariant value(const QString &sql);
     qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
     void exec(const QString &sql);
+    void exec(const TBoundStatement &statement);
 
     FakeHost host;
     QTemporaryDir dir;

@@ -42,9 +42,6 @@ public:
     Ref<ILogItem> GetInvalidLog(const Guid &documentId) override { return {}; }
     Ref<ILogItem> GetRedLog(const Guid &documentId) override { return {}; }
     Ref<ILogItem> GetRedNewLog(const Guid &documentId) override { return {}; }
-    QString GetNewLogSQL(const Guid &documentId) override { return {}; }
-    QString GetRecheckLogSQL(const Guid &documentId) override { return {}; }
-    QString GetInvalidLogSQL(const Guid &documentId, int unused) override { return {}; }
     void UpdateOnlineStatus() override {}
     void Close() override {}
     HResult CheckLogin(const QString &userName, const QString &password, Ref<IAccountElement> &user) override

@@ -198,9 +198,8 @@ private:
     {
         QVariant v;
         Ref<ISqlDataConn> c = this->GetSqlDataConn();
-        c->QueryValueOrNull(QStringLiteral("select IID From EWare where %1=%2;")
-                                .arg(QLatin1String(column), c->QuoteStr(text)),
-                            v);
+        c->QueryBoundValue(
+            {QStringLiteral("select IID From EWare where %1=$1;").arg(QLatin1String(column)), {text}}, v);
         return v.isNull() ? Ref<IWareElement>() : GetWare(Guid::fromStringOrNull(v.toString()));
     }
 };
@@ -220,6 +219,13 @@ protected:
     Ref<TTestWare> newWare(const QString &code, Currency inPrice, Currency outPrice,
                            const QString &barCode = {});
     void run(const QString &batch) { ASSERT_EQ(conn->ExecuteBatch(batch), S_OK) << batch.toStdString(); }
+    void run(const TBoundStatement &statement) { exec(statement); }
+    // The rows of table a document wrote (ComeFrom its path).
+    qlonglong rows(const QString &table, const QString &comeFrom)
+    {
+        return value(QStringLiteral("select Count(*) from %1 where ComeFrom=$1").arg(table), {comeFrom})
+            .toLongLong();
+    }
     using Entries = QList<std::tuple<Guid, Currency, Currency>>;
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
     QString lines(const Guid &kind, const Entries &entries);

@@ -41,11 +41,13 @@ Ref<TWareElement> MasterDataTest::newWare(const QString &name, Currency inPrice,
 void MasterDataTest::stockIn(const Guid &ware, const Guid &room, double amount, Currency price,
                              const TDateTime &d, int seconds, const Guid &provider)
 {
-    exec(QStringLiteral(
-             "insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,"
-             "EstablishTime) values (%1,'',%2,%3,%4,%5,%6,%7,%8)")
-             .arg(lit(Guid::create()), lit(ware), QString::number(amount), CurrToStr(price), lit(room),
-                  lit(provider), dt(d), dt(d.addDays(seconds / 86400.0))));
+    exec(TBoundStatement{
+        QStringLiteral(
+            "insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,ProviderIID,VrDate,"
+            "EstablishTime) values ($1,'',$2,$3,$4,$5,$6,$7,$8)"),
+        {QVariant::fromValue(Guid::create()), QVariant::fromValue(ware), amount, QVariant::fromValue(price),
+         QVariant::fromValue(room), QVariant::fromValue(provider), QVariant::fromValue(d),
+         QVariant::fromValue(d.addDays(seconds / 86400.0))}});
 }
 
 void MasterDataTest::stockOut(const Guid &ware, const Guid &room, double amount, Currency price,
@@ -53,11 +55,13 @@ void MasterDataTest::stockOut(const Guid &ware, const Guid &room, double amount,
 {
     const QString document =
         Format(QStringLiteral("%s.items[%s]"), {comeFrom.toString(), Guid::create().toString()});
-    exec(QStringLiteral(
-             "insert into RWareOut(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,"
-             "EstablishTime) values (%1,%9,%2,%3,%4,%5,%6,%7,%8)")
-             .arg(lit(Guid::create()), lit(ware), QString::number(amount), CurrToStr(price), lit(room),
-                  lit(customer), dt(d), dt(d.addDays(seconds / 86400.0)), conn->QuoteStr(document)));
+    exec(TBoundStatement{
+        QStringLiteral(
+            "insert into RWareOut(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,CustomerIID,VrDate,"
+            "EstablishTime) values ($1,$2,$3,$4,$5,$6,$7,$8,$9)"),
+        {QVariant::fromValue(Guid::create()), document, QVariant::fromValue(ware), amount,
+         QVariant::fromValue(price), QVariant::fromValue(room), QVariant::fromValue(customer),
+         QVariant::fromValue(d), QVariant::fromValue(d.addDays(seconds / 86400.0))}});
 }
 
 } // namespace zq::test

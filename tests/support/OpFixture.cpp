@@ -45,67 +45,58 @@ void TSampleRecord::SetFieldValue(int column, const QVariant &v)
 
 TBoundStatement TSampleRecord::GetInsertSQL()
 {
-    return {
-        Format(QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
-                              "SerialCode) values (%s,%d,%s,%s,%s,%s,%s);"),
-               {GuidToSQL(GetID()), Status, QuoteStr(Comments), DateTimeToSQL(EstablishTime),
-                DateTimeToSQL(TDateTime::now()), QuoteStr(Name), QuoteStr(Code)}),
-        {}};
+    return {QStringLiteral("insert into ESample(IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,"
+                           "SerialCode) values ($1,$2,$3,$4,$5,$6,$7);"),
+            {QVariant::fromValue(GetID()), Status, Comments, QVariant::fromValue(EstablishTime),
+             QVariant::fromValue(TDateTime::now()), Name, Code}};
 }
 
 TBoundStatement TSampleRecord::GetUpdateSQL()
 {
-    return {
-        Format(QStringLiteral("update ESample set Comments=%s,SampleName=%s,SerialCode=%s,ModifiedTime=%s "
-                              "where IID=%s;"),
-               {QuoteStr(Comments), QuoteStr(Name), QuoteStr(Code), DateTimeToSQL(TDateTime::now()),
-                GuidToSQL(GetID())}),
-        {}};
+    return {QStringLiteral("update ESample set Comments=$1,SampleName=$2,SerialCode=$3,ModifiedTime=$4 "
+                           "where IID=$5;"),
+            {Comments, Name, Code, QVariant::fromValue(TDateTime::now()), QVariant::fromValue(GetID())}};
 }
 
 TBoundStatement TSampleRecord::GetSelectSQL()
 {
-    return {
-        Format(QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
-                              "from ESample where IID=%s"),
-               {GuidToSQL(GetID())}),
-        {}};
+    return {QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                           "from ESample where IID=$1"),
+            {QVariant::fromValue(GetID())}};
 }
 
 TBoundStatement TSampleRecord::GetUnchangedCountSQL()
 {
     if (breakUnchangedCheck)
         return {QStringLiteral("select Count(*) From NoSuchTable;"), {}};
-    return {Format(QStringLiteral("select Count(*) From ESample where IID=%0:s and ModifiedTime=%1:s;"),
-                   {GuidToSQL(GetID()), DateTimeToSQL(ModifiedTime)}),
-            {}};
+    return {QStringLiteral("select Count(*) From ESample where IID=$1 and ModifiedTime=$2;"),
+            {QVariant::fromValue(GetID()), QVariant::fromValue(ModifiedTime)}};
 }
 
 TBoundStatement TSampleRecord::GetDeleteSQL()
 {
-    return {Format(QStringLiteral("delete From ESample where IID=%s;"), {GuidToSQL(GetID())}), {}};
+    return {QStringLiteral("delete From ESample where IID=$1;"), {QVariant::fromValue(GetID())}};
 }
 
 TBoundStatement TSampleRecord::GetDisableSQL()
 {
-    return {Format(QStringLiteral("update ESample set Status=-1 where IID=%s;"), {GuidToSQL(GetID())}), {}};
+    return {QStringLiteral("update ESample set Status=-1 where IID=$1;"), {QVariant::fromValue(GetID())}};
 }
 
 TBoundStatement TSampleRecord::GetEnableSQL()
 {
-    return {Format(QStringLiteral("update ESample set Status=0 where IID=%s;"), {GuidToSQL(GetID())}), {}};
+    return {QStringLiteral("update ESample set Status=0 where IID=$1;"), {QVariant::fromValue(GetID())}};
 }
 
 TBoundStatement TSampleRecord::GetInUseCountSQL()
 {
-    return {
-        Format(QStringLiteral("select Count(*) From RSampleUse where SampleIID=%s"), {GuidToSQL(GetID())}),
-        {}};
+    return {QStringLiteral("select Count(*) From RSampleUse where SampleIID=$1"),
+            {QVariant::fromValue(GetID())}};
 }
 
 TBoundStatement TSampleRecord::GetExistsCountSQL()
 {
-    return {Format(QStringLiteral("select Count(*) From ESample where IID=%s"), {GuidToSQL(GetID())}), {}};
+    return {QStringLiteral("select Count(*) From ESample where IID=$1"), {QVariant::fromValue(GetID())}};
 }
 
 HResult TSampleRecord::BeforeSave()

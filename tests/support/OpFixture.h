@@ -127,7 +127,7 @@ protected:
     qlonglong count(const QString &sql);
     QVariant value(const QString &sql);
     void exec(const QString &sql);
-    QString lit(const Guid &id) { return conn->GuidToSQL(id); }
+    QString lit(const Guid &id) { return conn->GetDialect().GuidToSQL(id); }
     QString lastText() const { return program->boxes.empty() ? QString() : program->boxes.back().text; }
 
     QTemporaryDir dir;

@@ -80,4 +80,17 @@ void ProductBookTest::exec(const QString &sql)
     ASSERT_EQ(conn->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
 
+QVariant ProductBookTest::value(const TBoundStatement &statement)
+{
+    QVariant v;
+    EXPECT_EQ(conn->QueryBoundValue(statement, v), S_OK) << statement.Sql.toStdString();
+    return v;
+}
+
+void ProductBookTest::exec(const TBoundStatement &statement)
+{
+    int rows = 0;
+    ASSERT_EQ(conn->ExecuteBoundSQL(statement, rows), S_OK) << statement.Sql.toStdString();
+}
+
 } // namespace zq::test

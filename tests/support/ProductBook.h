@@ -50,11 +50,17 @@ protected:
     Guid newRoom(const QString &name);
 
     // Shortcuts over the book's statements: the first value (Null when there is no row), a
-    // statement that must succeed, literals in the book's dialect.
+    // statement that must succeed (with its values bound), literals in the book's dialect.
     QVariant value(const QString &sql);
+    QVariant value(const TBoundStatement &statement);
+    QVariant value(const QString &sql, const QVariantList &values)
+    {
+        return value(TBoundStatement{sql, values});
+    }
     qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
     void exec(const QString &sql);
-    QString lit(const Guid &id) { return conn->GuidToSQL(id); }
+    void exec(const TBoundStatement &statement);
+    QString lit(const Guid &id) { return conn->GetDialect().GuidToSQL(id); }
     QString dt(const TDateTime &t) { return conn->DateTimeToSQL(t); }
     // The text of the last message box.
     QString lastText() const { return program->boxes.empty() ? QString() : program->boxes.back().text; }

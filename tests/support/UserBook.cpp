@@ -97,4 +97,10 @@ void UserBookTest::exec(const QString &sql)
     ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
 
+void UserBookTest::exec(const TBoundStatement &statement)
+{
+    int rows = 0;
+    ASSERT_EQ(conn_->ExecuteBoundSQL(statement, rows), S_OK) << statement.Sql.toStdString();
+}
+
 } // namespace zq::test

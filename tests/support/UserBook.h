@@ -34,7 +34,8 @@ protected:
 
     QVariant value(const QString &sql);
     void exec(const QString &sql);
-    QString lit(const Guid &id) { return conn_->GuidToSQL(id); }
+    void exec(const TBoundStatement &statement);
+    QString lit(const Guid &id) { return conn_->GetDialect().GuidToSQL(id); }
 
     FakeHost host;
     QTemporaryDir dir;

@@ -82,15 +82,14 @@ struct IDbConnection : IInterface
     virtual void Close() = 0;
 };
 
-// Every statement of the program goes through this interface. Literal builders produce text
-// of the connection's dialect; values from outside enter SQL only through them.
+// Every statement of the program goes through this interface. Values travel bound beside a
+// statement's text (the Bound calls); the few literal builders left write dates and Booleans of
+// the connection's dialect.
 struct ISqlDataConn : IDataConn
 {
     ZQ_IID(IDataConn, "{0FF82440-560B-44DA-A2D9-F492526008C5}")
     // The engine's SQL texts; the literal builders below answer what it answers.
     virtual const TSqlDialect &GetDialect() = 0;
-    virtual QString QuoteStr(const QString &text) = 0;
-    virtual QString GuidToSQL(const Guid &guid) = 0;
     virtual QString DateTimeToSQL(const TDateTime &value) = 0;
     virtual QString BoolToSQL(bool value) = 0;
     // The earlier of the two dates always comes first.
@@ -98,12 +97,6 @@ struct ISqlDataConn : IDataConn
                                     const TDateTime &second) = 0;
     virtual QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                                 const QString &elseText) = 0;
-    // One GUID a line; lines that are no GUID are skipped. Answers the number written.
-    virtual int GuidListToSQL(const QString &lines, QString &list) = 0;
-    virtual QString BuildInsertSQL(const QString &table, const QStringList &names,
-                                   const QStringList &values) = 0;
-    virtual QString BuildUpdateSQL(const QString &table, const QStringList &names, const QStringList &values,
-                                   const QString &condition) = 0;
     // Throws SqlError.
     virtual HResult QueryStrings(const QString &sql, QStringList &lines) = 0;
     // 0 a row was read, 1 none (value untouched), E_FAIL no connection or failed (value untouched).
@@ -189,9 +182,6 @@ struct ISqlAccountBookElement : IAccountBookElement
     virtual Ref<ILogItem> GetInvalidLog(const Guid &documentId) = 0;
     virtual Ref<ILogItem> GetRedLog(const Guid &documentId) = 0;
     virtual Ref<ILogItem> GetRedNewLog(const Guid &documentId) = 0;
-    virtual QString GetNewLogSQL(const Guid &documentId) = 0;
-    virtual QString GetRecheckLogSQL(const Guid &documentId) = 0;
-    virtual QString GetInvalidLogSQL(const Guid &documentId, int unused) = 0;
     virtual void UpdateOnlineStatus() = 0;
     virtual void Close() = 0;
     // 0 and the user when name and password are accepted; non-zero and null otherwise.
@@ -244,10 +234,10 @@ struct IZqAccountBookElement : virtual ISqlAccountBookElement
                                    const Guid &toRoom, const TDateTime &vrDate, QString &sql) = 0;
     // The receipt row of a stock-take (ComeFrom PLWareComeFrom): the difference counted in the
     // room (negative for a loss) at the price, dated with the business date, signed with the
-    // user's name.
-    virtual QString BuildStockTakeSQL(const Guid &ware, const Guid &storeRoom, const Currency &difference,
-                                      const Currency &price, const TDateTime &date,
-                                      const QString &userName) = 0;
+    // user's name; its values bound.
+    virtual TBoundStatement BuildStockTakeSQL(const Guid &ware, const Guid &storeRoom,
+                                              const Currency &difference, const Currency &price,
+                                              const TDateTime &date, const QString &userName) = 0;
     virtual Ref<IWareSet> LoadWareRowset(const QString &wareSetXml, const Guid &kind) = 0;
     virtual Ref<IWareSet> LoadWareCellset(const QString &wareSetXml, const Guid &kind) = 0;
     virtual int UpgradeWareSetXml(const QString &legacyXml, const Guid &kind, Currency &totalNumber,

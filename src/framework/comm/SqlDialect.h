@@ -30,7 +30,10 @@ public:
         return Engine() == TSqlEngine::File ? fileText : serverText;
     }
 
-    // ---- Literals: every outside value enters SQL through these ------------------------------
+    // ---- Literals ------------------------------------------------------------------------------
+    // Values travel bound beside a statement's text; these write them in only for InlineValues
+    // (the server's one-text batch, engines that cannot bind) and for the schema's DDL and
+    // maintenance texts, which cannot bind. scripts/layer-check keeps other callers out.
     // Quotes doubled; the same on both engines.
     static QString QuoteStr(const QString &text);
     // Registry text in braces, upper case, quoted.

@@ -55,7 +55,9 @@ struct ISqlCollection : ISqlElement
     virtual QString GetListSQL() = 0;
     // The list's statement with what was typed into it (a search text) beside its text.
     virtual TBoundStatement GetListStatement() { return {GetListSQL(), {}}; }
-    virtual QString GetCountSQL() = 0;        // shorter than 16 characters: no count
+    virtual QString GetCountSQL() = 0; // shorter than 16 characters: no count
+    // The count's statement with the values it compares beside its text.
+    virtual TBoundStatement GetCountStatement() { return {GetCountSQL(), {}}; }
     virtual QString GetItemTypeCaption() = 0; // "未知" by default
 };
 // A document-number search list.
@@ -112,13 +114,14 @@ struct ISqlPathFolder : ISqlElement
     virtual HResult GetItem(const Guid &id, Ref<IInterface> &element) = 0;
     // A new empty record filed in this folder, for the editor.
     virtual HResult CreateNewChildItem(Ref<IInterface> &element) = 0;
-    virtual QString GetChildItemCountSQL() = 0; // empty: no count
-    virtual QString GetChildItemsSQL() = 0;
+    // The folder's lists with the folder's GUID bound; an empty text: no count.
+    virtual TBoundStatement GetChildItemCountSQL() = 0;
+    virtual TBoundStatement GetChildItemsSQL() = 0;
     virtual QString GetChildItemTypeCaption() = 0;
     virtual HResult CreateChildFolderFromFields(IRecordset *fields, Ref<IInterface> &element) = 0;
     // A folder of the same table by GUID, through the book's folder look-up.
     virtual HResult GetFolder(const Guid &id, Ref<IInterface> &folder) = 0;
-    virtual QString GetChildFoldersSQL() = 0;
+    virtual TBoundStatement GetChildFoldersSQL() = 0;
     virtual QString GetFolderTypeCaption() = 0;
 };
 struct IVoucherManager : ICollection

@@ -113,12 +113,12 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     if (!o)
         return E_FAIL;
     const TBoundStatement listStatement = o->GetListStatement();
-    const QString countSql = o->GetCountSQL();
+    const TBoundStatement countStatement = o->GetCountStatement();
     Count = -1;
     // A list read on demand shows its first rows before the rest are read, let alone counted.
-    if (countSql.size() >= 16 && conn && !onDemand_) {
+    if (countStatement.Sql.size() >= 16 && conn && !onDemand_) {
         QVariant v;
-        if (conn->QueryValueOrNull(countSql, v) == S_OK && !v.isNull()) {
+        if (conn->QueryBoundValue(countStatement, v) == S_OK && !v.isNull()) {
             bool ok = false;
             const qlonglong n = v.toLongLong(&ok);
             if (ok)

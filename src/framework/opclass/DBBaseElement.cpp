@@ -419,12 +419,6 @@ QString TDBBaseElement::InlineSQL(const TBoundStatement &statement)
     return c ? InlineValues(c->GetDialect(), statement) : QString();
 }
 
-QString TDBBaseElement::GuidToSQL(const Guid &guid)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->GuidToSQL(guid) : QString();
-}
-
 QString TDBBaseElement::DateTimeToSQL(const TDateTime &value)
 {
     auto c = GetSqlDataConn();
@@ -435,12 +429,6 @@ QString TDBBaseElement::BoolToSQL(bool value)
 {
     auto c = GetSqlDataConn();
     return c ? c->BoolToSQL(value) : QString();
-}
-
-QString TDBBaseElement::QuoteStr(const QString &text)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->QuoteStr(text) : QString();
 }
 
 QString TDBBaseElement::BetweenDatesSQL(const QString &column, const TDateTime &first,

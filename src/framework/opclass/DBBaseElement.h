@@ -126,10 +126,8 @@ public:
 
     // ---- SQL phrasing in the book's dialect ---------------------------------------------------
     Ref<ISqlDataConn> GetSqlDataConn();
-    QString GuidToSQL(const Guid &guid);
     QString DateTimeToSQL(const TDateTime &value);
     QString BoolToSQL(bool value);
-    QString QuoteStr(const QString &text);
     // The statement with its values written in as literals.
     QString InlineSQL(const TBoundStatement &statement);
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);

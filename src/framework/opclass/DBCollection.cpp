@@ -188,12 +188,6 @@ QString TDBCollection::BetweenDatesSQL(const QString &column, const TDateTime &f
     return conn ? conn->BetweenDatesSQL(column, first, second) : QString();
 }
 
-QString TDBCollection::GuidToSQL(const Guid &id)
-{
-    auto conn = GetSqlDataConn();
-    return conn ? conn->GuidToSQL(id) : QString();
-}
-
 QString TDBCollection::SavedQuerySQL(const QString &name)
 {
     auto conn = GetSqlDataConn();

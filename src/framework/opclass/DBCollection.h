@@ -70,7 +70,6 @@ public:
 
     Ref<ISqlDataConn> GetSqlDataConn();
     QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);
-    QString GuidToSQL(const Guid &id);
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);
     // A saved query of the book as a FROM clause names it; empty without a connection.
     QString SavedQuerySQL(const QString &name);

@@ -404,12 +404,6 @@ bool TSpecificDBPathFolder::getInterface(const Guid &iid, void **out)
     return answerInterfaces<IPathFolder, ISyntax>(this, iid, out) || TDBPathFolder::getInterface(iid, out);
 }
 
-QString TSpecificDBPathFolder::GuidToSQL(const Guid &id)
-{
-    auto conn = GetSqlDataConn();
-    return conn ? conn->GuidToSQL(id) : QStringLiteral("'%1'").arg(id.toString());
-}
-
 Ref<IPathFolder> TSpecificDBPathFolder::GetParentFolder()
 {
     if (parentFetched_ && parentID_ == PathIID) {

@@ -148,7 +148,7 @@ public:
     Ref<IPathFolder> GetParentFolder() override;
     bool IsRoot() override { return PathIID.isNull(); }
 
-    QString GetChildItemCountSQL() override { return {}; }
+    TBoundStatement GetChildItemCountSQL() override { return {}; }
     QString GetFolderTypeCaption() override { return QStringLiteral("文件夹"); }
     // Bit of the rights mask an action needs: new 0, edit 1, delete 2, import 3, others -1.
     virtual int GetActionRightBit(int action);
@@ -169,7 +169,6 @@ public:
 
 protected:
     bool getInterface(const Guid &iid, void **out) override;
-    QString GuidToSQL(const Guid &id);
 
 private:
     TBoundStatement insertSQL(const Guid &id, const Guid &pathId, const QString &name,

@@ -99,23 +99,24 @@ TBatchStep zeroCountCheck(const TBoundStatement &count)
 }
 
 // Whether the query finds a row; true on an error, so that an unreadable table refuses a delete.
-bool storedRowsExist(ISqlDataConn *conn, const QString &select)
+bool storedRowsExist(ISqlDataConn *conn, const TBoundStatement &select)
 {
-    if (!conn || bare(select).isEmpty())
+    if (!conn || bare(select.Sql).isEmpty())
         return false;
+    const TBatchStep check = noRowsCheck(select);
     QVariant v;
-    if (conn->QueryValue(noRowsCheck({select, {}}).sql, v) != S_OK)
+    if (conn->QueryBoundValue({check.sql, check.values}, v) != S_OK)
         return true;
     double n = 0;
     return !CountValue(v, n) || n == 0;
 }
 
-bool storedCountNonZero(ISqlDataConn *conn, const QString &count)
+bool storedCountNonZero(ISqlDataConn *conn, const TBoundStatement &count)
 {
-    if (!conn || bare(count).isEmpty())
+    if (!conn || bare(count.Sql).isEmpty())
         return false;
     QVariant v;
-    if (conn->QueryValue(bare(count), v) != S_OK)
+    if (conn->QueryBoundValue({bare(count.Sql), count.Values}, v) != S_OK)
         return true;
     double n = 0;
     return !CountValue(v, n) || n != 0;
@@ -324,8 +325,13 @@ HResult TSqlPathFolderChildFolderOP::FindItem(const Guid &id, Ref<IInterface> &e
 
 QString TSqlPathFolderChildFolderOP::GetListSQL()
 {
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TSqlPathFolderChildFolderOP::GetListStatement()
+{
     auto f = folder();
-    return f ? f->GetChildFoldersSQL() : QString();
+    return f ? f->GetChildFoldersSQL() : TBoundStatement();
 }
 
 Ref<IInterface> TSqlPathFolderChildFolderOP::NewItems()
@@ -408,14 +414,24 @@ Ref<IInterface> TSqlPathFolderChildDocumentOP::GetItemEditor()
 
 QString TSqlPathFolderChildDocumentOP::GetListSQL()
 {
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TSqlPathFolderChildDocumentOP::GetListStatement()
+{
     auto f = folder();
-    return f ? f->GetChildItemsSQL() : QString();
+    return f ? f->GetChildItemsSQL() : TBoundStatement();
 }
 
 QString TSqlPathFolderChildDocumentOP::GetCountSQL()
 {
+    return GetCountStatement().Sql;
+}
+
+TBoundStatement TSqlPathFolderChildDocumentOP::GetCountStatement()
+{
     auto f = folder();
-    return f ? f->GetChildItemCountSQL() : QString();
+    return f ? f->GetChildItemCountSQL() : TBoundStatement();
 }
 
 Ref<IInterface> TSqlPathFolderChildDocumentOP::NewItems()
@@ -640,9 +656,9 @@ int TSQLPathFolderOP::recordCount()
         storedCount_ = 0;
         auto f = folder();
         auto conn = SqlDataConnOf(controller());
-        const QString sql = f ? f->GetChildItemCountSQL() : QString();
+        const TBoundStatement count = f ? f->GetChildItemCountSQL() : TBoundStatement();
         QVariant v;
-        if (conn && !bare(sql).isEmpty() && conn->QueryValueOrNull(sql, v) == S_OK && !v.isNull())
+        if (conn && !bare(count.Sql).isEmpty() && conn->QueryBoundValue(count, v) == S_OK && !v.isNull())
             storedCount_ = v.toInt();
     }
     return *storedCount_;
@@ -702,11 +718,11 @@ void planDelete(IInterface *folderElement, TDeletePlan &plan)
     for (const Ref<IInterface> &sub : itemsOf(f->GetChildFolders()->GetItems().get()))
         planDelete(sub.get(), plan);
     plan.steps << boundStep(TBatchStep::MustChange, sql->GetDeleteSQL());
-    plan.steps << noRowsCheck({sql->GetChildFoldersSQL(), {}});
-    if (const QString count = sql->GetChildItemCountSQL(); !bare(count).isEmpty())
-        plan.steps << zeroCountCheck({count, {}});
-    else if (const QString items = sql->GetChildItemsSQL(); !bare(items).isEmpty())
-        plan.steps << noRowsCheck({items, {}});
+    plan.steps << noRowsCheck(sql->GetChildFoldersSQL());
+    if (const TBoundStatement count = sql->GetChildItemCountSQL(); !bare(count.Sql).isEmpty())
+        plan.steps << zeroCountCheck(count);
+    else if (const TBoundStatement items = sql->GetChildItemsSQL(); !bare(items.Sql).isEmpty())
+        plan.steps << noRowsCheck(items);
     plan.folders << identity(folderElement);
 }
 
@@ -809,7 +825,7 @@ bool TSQLPathFolderOP::hasContents()
         return false;
     if (storedRowsExist(conn.get(), f->GetChildFoldersSQL()))
         return true;
-    if (const QString count = f->GetChildItemCountSQL(); !bare(count).isEmpty())
+    if (const TBoundStatement count = f->GetChildItemCountSQL(); !bare(count.Sql).isEmpty())
         return storedCountNonZero(conn.get(), count);
     return storedRowsExist(conn.get(), f->GetChildItemsSQL());
 }
@@ -839,11 +855,11 @@ HResult TSQLPathFolderOP::DeleteFolder(bool silent)
     if (!f || !conn)
         return E_FAIL;
     QList<TBatchStep> steps{boundStep(TBatchStep::MustChange, f->GetDeleteSQL()),
-                            noRowsCheck({f->GetChildFoldersSQL(), {}})};
-    if (const QString count = f->GetChildItemCountSQL(); !bare(count).isEmpty())
-        steps << zeroCountCheck({count, {}});
-    else if (const QString items = f->GetChildItemsSQL(); !bare(items).isEmpty())
-        steps << noRowsCheck({items, {}});
+                            noRowsCheck(f->GetChildFoldersSQL())};
+    if (const TBoundStatement count = f->GetChildItemCountSQL(); !bare(count.Sql).isEmpty())
+        steps << zeroCountCheck(count);
+    else if (const TBoundStatement items = f->GetChildItemsSQL(); !bare(items.Sql).isEmpty())
+        steps << noRowsCheck(items);
     switch (RunGuardedBatch(conn.get(), steps)) {
     case TBatchOutcome::Done:
         break;

@@ -96,7 +96,9 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
     Ref<IInterface> GetItemEditor() override { return {}; }
+    // The text of GetListStatement, whose values it needs.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetCountSQL() override { return {}; }
     QString className() const override { return QStringLiteral("TSqlPathFolderChildFolderOP"); }
 
@@ -125,8 +127,11 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
     Ref<IInterface> GetItemEditor() override;
+    // The texts of GetListStatement and GetCountStatement, whose values they need.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetCountSQL() override;
+    TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TSqlPathFolderChildDocumentOP"); }
 
 protected:

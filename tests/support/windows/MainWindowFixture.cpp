@@ -132,6 +132,14 @@ void MainWindowFixture::exec(const QString &sql)
     ASSERT_EQ(c->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
 }
 
+void MainWindowFixture::exec(const TBoundStatement &statement)
+{
+    Ref<ISqlDataConn> c = conn();
+    ASSERT_TRUE(c) << "no book is open";
+    int rows = 0;
+    ASSERT_EQ(c->ExecuteBoundSQL(statement, rows), S_OK) << statement.Sql.toStdString();
+}
+
 void MainWindowFixture::exec(const QStringList &batch)
 {
     Ref<ISqlDataConn> c = conn();

@@ -60,7 +60,8 @@ protected:
     QVariant value(const QString &sql);
     void exec(const QString &sql);
     void exec(const QStringList &batch);
-    QString lit(const Guid &id) { return conn()->GuidToSQL(id); }
+    void exec(const TBoundStatement &statement);
+    QString lit(const Guid &id) { return conn()->GetDialect().GuidToSQL(id); }
 
     // ---- Driving the window as the mouse does
     TFolderView *tree();
