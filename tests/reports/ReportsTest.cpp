@@ -186,7 +186,8 @@ TEST_P(ReportsTest, CustomerStatementStartsWithTheOpeningReceivable)
                                        {{partB->GetID(), Currency(1), Currency(300)}});
     run(QStringLiteral("insert into VReceiveMoney (IID,SN,VrDate,Status,Customer_IID,Amount) values "
                        "(%1,'R-1',%2,0,%3,200);")
-            .arg(lit(Guid::create()), conn->DateTimeToSQL(book->GetBusinessDate() + 1.0), lit(customer)));
+            .arg(lit(Guid::create()), conn->GetDialect().DateTimeToSQL(book->GetBusinessDate() + 1.0),
+                 lit(customer)));
     Ref<ICustomerElement> c = zq()->GetCustomer(customer);
     ASSERT_TRUE(c);
     auto statement = make<TC_ACustomerCollection>(c.get());
