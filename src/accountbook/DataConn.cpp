@@ -3,20 +3,12 @@
 #include <QFileInfo>
 
 #include "SqliteConnection.h"
-#include "framework/comm/Format.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/Format.h"
 
 namespace zq {
 
 // ---- Engine-neutral statements -------------------------------------------------------------
-
-QString TSqlConnCore::BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second)
-{
-    const bool swap = first >= second;
-    const TDateTime &from = swap ? second : first;
-    const TDateTime &to = swap ? first : second;
-    return Format(QStringLiteral(" %s between %s and %s"), {column, DateTimeToSQL(from), DateTimeToSQL(to)});
-}
 
 TDbConnection &TSqlConnCore::connectedSession()
 {

@@ -10,14 +10,11 @@ namespace zq {
 class TSqlConnCore : public ISqlDataConn
 {
 public:
-    QString DateTimeToSQL(const TDateTime &value) override { return GetDialect().DateTimeToSQL(value); }
-    QString BoolToSQL(bool value) override { return GetDialect().BoolToSQL(value); }
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                         const QString &elseText) override
     {
         return GetDialect().IifEqualSQL(a, b, thenText, elseText);
     }
-    QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second) override;
     HResult QueryStrings(const QString &sql, QStringList &lines) override;
     HResult QueryValue(const QString &sql, QVariant &value) override;
     HResult QueryValueOrNull(const QString &sql, QVariant &value) override;

@@ -202,25 +202,39 @@ void TBetweenandzqLogin::CalcDateRange()
 
 // From the first moment of the period up to, not including, the first moment of the next one,
 // so a login in the last second of the period is listed too.
-QString TBetweenandzqLogin::condition()
+QString TBetweenandzqLogin::condition(QVariantList &values)
 {
     CalcDateRange();
-    Ref<ISqlAccountBookElement> book = GetAccountBook();
-    Ref<ISqlDataConn> conn = book ? book->GetSqlDataConn() : Ref<ISqlDataConn>();
-    if (!conn)
-        return QStringLiteral(" 1=0");
-    return Format(QStringLiteral(" EstablishTime >= %s and EstablishTime < %s"),
-                  {conn->DateTimeToSQL(range_.Start), conn->DateTimeToSQL(range_.End)});
+    values << QVariant::fromValue(range_.Start) << QVariant::fromValue(range_.End);
+    return QStringLiteral(" EstablishTime >= $%1 and EstablishTime < $%2")
+        .arg(values.size() - 1)
+        .arg(values.size());
 }
 
 QString TBetweenandzqLogin::GetListSQL()
 {
-    return Format(QStringLiteral("%s where %s order by EstablishTime desc;"), {selectText(), condition()});
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TBetweenandzqLogin::GetListStatement()
+{
+    TBoundStatement list;
+    list.Sql = Format(QStringLiteral("%s where %s order by EstablishTime desc;"),
+                      {selectText(), condition(list.Values)});
+    return list;
 }
 
 QString TBetweenandzqLogin::GetCountSQL()
 {
-    return Format(QStringLiteral("select Count(*)  From LLoginLog where %0:s;"), {condition()});
+    return GetCountStatement().Sql;
+}
+
+TBoundStatement TBetweenandzqLogin::GetCountStatement()
+{
+    TBoundStatement count;
+    count.Sql =
+        Format(QStringLiteral("select Count(*)  From LLoginLog where %0:s;"), {condition(count.Values)});
+    return count;
 }
 
 QString TBetweenandzqLogin::GetHint()

@@ -108,8 +108,11 @@ class TBetweenandzqLogin : public TzqLoginCollection, public IDateRangeList
     ZQ_INTERFACES(TzqLoginCollection, IDateRangeList)
 public:
     QString GetHint() override;
+    // The texts of GetListStatement and GetCountStatement, whose values they need.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetCountSQL() override;
+    TBoundStatement GetCountStatement() override;
     // Recomputes the range from the business date.
     virtual void CalcDateRange();
     const TDateRange &Range() const { return range_; }
@@ -118,7 +121,8 @@ public:
 protected:
     // The period that contains the date.
     virtual void RangeOf(TDateTime date, TDateRange &range) = 0;
-    QString condition();
+    // The period's rows, its first moment and the next period's first moment added to values.
+    QString condition(QVariantList &values);
 
 private:
     TDateRange range_;

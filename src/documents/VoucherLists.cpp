@@ -5,6 +5,7 @@
 
 #include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
+#include "framework/comm/BoundStatement.h"
 #include "framework/comm/DocumentNumberSQL.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/ElementPath.h"
@@ -319,7 +320,7 @@ QString TKindFolderList::GetHref()
     return FoldersPath(first.toString(), GetID());
 }
 
-QString TKindFolderList::condition()
+QString TKindFolderList::condition(QVariantList &values)
 {
     const QString &listed = Kind().Listed;
     switch (mode_) {
@@ -333,18 +334,34 @@ QString TKindFolderList::condition()
     // The range ends one millisecond before the next period: its last second is inside.
     const TDateRange r = CalcDateRange();
     return listed + QStringLiteral(" and (") +
-           BetweenDatesSQL(QStringLiteral("VrDate"), r.Start, TDateTime(r.End.value - 1.0 / 86400000.0)) +
+           BetweenDatesBound(QStringLiteral("VrDate"), r.Start, TDateTime(r.End.value - 1.0 / 86400000.0),
+                             values) +
            QLatin1Char(')');
 }
 
 QString TKindFolderList::GetListSQL()
 {
-    return RowsSQL(condition());
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TKindFolderList::GetListStatement()
+{
+    TBoundStatement rows;
+    rows.Sql = RowsSQL(condition(rows.Values));
+    return rows;
 }
 
 QString TKindFolderList::GetCountSQL()
 {
-    return Format(QStringLiteral("select Count(*) From %0:s Where %1:s;"), {Kind().Table, condition()});
+    return GetCountStatement().Sql;
+}
+
+TBoundStatement TKindFolderList::GetCountStatement()
+{
+    TBoundStatement count;
+    count.Sql = Format(QStringLiteral("select Count(*) From %0:s Where %1:s;"),
+                       {Kind().Table, condition(count.Values)});
+    return count;
 }
 
 // ---- TKindSearchList ----------------------------------------------------------------------------

@@ -93,8 +93,11 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
     QString GetHref() override;
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    // The texts of GetListStatement and GetCountStatement, whose values they need.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetCountSQL() override;
+    TBoundStatement GetCountStatement() override;
     // The period on the book's business date, computed again for every statement.
     virtual TDateRange CalcDateRange();
     QString className() const override { return QStringLiteral("TKindFolderList"); }
@@ -103,7 +106,8 @@ protected:
     bool getInterface(const Guid &iid, void **out) override;
 
 private:
-    QString condition();
+    // The rows listed, the period's two dates added to values.
+    QString condition(QVariantList &values);
     Mode mode_;
     TPeriod period_;
     QString caption_;

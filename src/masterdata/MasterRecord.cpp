@@ -426,29 +426,30 @@ bool TRecordKindFolder::getInterface(const Guid &iid, void **out)
     return TMasterDataFolder::getInterface(iid, out);
 }
 
-QString TRecordKindFolder::kindFilter()
+QString TRecordKindFolder::kindFilter(QVariantList &values)
 {
     if (kind_.FilterColumn.isEmpty())
         return {};
-    auto c = GetSqlDataConn();
-    const QString value = c ? c->BoolToSQL(kind_.FilterValue) : QString::number(int(kind_.FilterValue));
-    return Format(QStringLiteral("  and %s=%s"), {kind_.FilterColumn, value});
+    values << QVariant(kind_.FilterValue);
+    return QStringLiteral("  and %1=$%2").arg(kind_.FilterColumn).arg(values.size());
 }
 
 TBoundStatement TRecordKindFolder::GetChildItemCountSQL()
 {
     if (!kind_.CountsChildren)
         return {};
-    return {
-        Format(QStringLiteral("select Count(*) From %s where PathIID =$1%s;"), {kind_.Table, kindFilter()}),
-        {QVariant::fromValue(GetID())}};
+    TBoundStatement count{{}, {QVariant::fromValue(GetID())}};
+    count.Sql = Format(QStringLiteral("select Count(*) From %s where PathIID =$1%s;"),
+                       {kind_.Table, kindFilter(count.Values)});
+    return count;
 }
 
 TBoundStatement TRecordKindFolder::GetChildItemsSQL()
 {
-    return {Format(QStringLiteral("select %s From %s where PathIID =$1%s Order by %s;"),
-                   {kind_.SelectColumns(), kind_.Table, kindFilter(), kind_.ListOrder}),
-            {QVariant::fromValue(GetID())}};
+    TBoundStatement items{{}, {QVariant::fromValue(GetID())}};
+    items.Sql = Format(QStringLiteral("select %s From %s where PathIID =$1%s Order by %s;"),
+                       {kind_.SelectColumns(), kind_.Table, kindFilter(items.Values), kind_.ListOrder});
+    return items;
 }
 
 TBoundStatement TRecordKindFolder::GetChildFoldersSQL()

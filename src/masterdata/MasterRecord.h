@@ -210,8 +210,9 @@ public:
 protected:
     bool getInterface(const Guid &iid, void **out) override;
     bool IsRecord(IInterface *element) override;
-    // " and <column>=<value>" of a kind that shares its table; empty otherwise.
-    QString kindFilter();
+    // " and <column>=$n" of a kind that shares its table, its value added to values; empty
+    // otherwise.
+    QString kindFilter(QVariantList &values);
     QString RecordTable() override { return kind_.Table; }
     Ref<TDBBaseElement> NewRow() override;
     Ref<TMasterDataFolder> NewSubFolder() override;

@@ -12,6 +12,7 @@
 #include "accountbook/DbConnection.h"
 #include "accountbook/zqAuthority.h"
 #include "framework/comm/BarCode.h"
+#include "framework/comm/BoundStatement.h"
 #include "framework/comm/DocumentIntf.h"
 #include "framework/comm/Html.h"
 #include "framework/comm/Format.h"
@@ -848,6 +849,16 @@ TBoundStatement onWare(TWareElement &ware, const QString &sql, QVariantList more
     return {sql, more};
 }
 
+// head, then VrDate between the two dates (swapped if need be), then tail; the part's ID is $1,
+// more follow it, the two dates come last.
+TBoundStatement onWareInPeriod(TWareElement &ware, const QString &head, const TDateTime &first,
+                               const TDateTime &last, QVariantList more = {}, const QString &tail = {})
+{
+    TBoundStatement statement = onWare(ware, QString(), std::move(more));
+    statement.Sql = head + BetweenDatesBound(QStringLiteral("VrDate"), first, last, statement.Values) + tail;
+    return statement;
+}
+
 } // namespace
 
 HResult TWareElement::firstValue(const TBoundStatement &statement, QVariant &value)
@@ -926,10 +937,10 @@ HResult TWareElement::GetStoreRoomInQuantity(const TDateTime &first, const TDate
                                              int &out)
 {
     return quantity(
-        onWare(*this,
-               QStringLiteral("select Sum(Amount) From RWareIn where WareIID=$1 and StoreRoomIID=$2 and ") +
-                   BetweenDatesSQL(QStringLiteral("VrDate"), first, last),
-               {QVariant::fromValue(room)}),
+        onWareInPeriod(
+            *this,
+            QStringLiteral("select Sum(Amount) From RWareIn where WareIID=$1 and StoreRoomIID=$2 and "),
+            first, last, {QVariant::fromValue(room)}),
         out);
 }
 
@@ -937,10 +948,10 @@ HResult TWareElement::GetStoreRoomOutQuantity(const TDateTime &first, const TDat
                                               int &out)
 {
     return quantity(
-        onWare(*this,
-               QStringLiteral("select Sum(Amount) From RWareOut where WareIID=$1 and  StoreRoomIID=$2 and ") +
-                   BetweenDatesSQL(QStringLiteral("VrDate"), first, last),
-               {QVariant::fromValue(room)}),
+        onWareInPeriod(
+            *this,
+            QStringLiteral("select Sum(Amount) From RWareOut where WareIID=$1 and  StoreRoomIID=$2 and "),
+            first, last, {QVariant::fromValue(room)}),
         out);
 }
 
@@ -950,9 +961,8 @@ HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &las
     if (!c)
         return E_FAIL;
     try {
-        Ref<IRecordset> rs = c->OpenBoundRecordset(
-            onWare(*this, QStringLiteral("select Sum(Amount) From RWareIn where WareIID=$1 and ") +
-                              BetweenDatesSQL(QStringLiteral("VrDate"), first, last)));
+        Ref<IRecordset> rs = c->OpenBoundRecordset(onWareInPeriod(
+            *this, QStringLiteral("select Sum(Amount) From RWareIn where WareIID=$1 and "), first, last));
         out = rs && !rs->Eof() ? VariantToQuantity(rs->Value(0)) : 0;
         return S_OK;
     } catch (const std::exception &e) {
@@ -964,9 +974,9 @@ HResult TWareElement::GetInQuantity(const TDateTime &first, const TDateTime &las
 HResult TWareElement::GetOutQuantity(const TDateTime &first, const TDateTime &last, int &out)
 {
     // The quantity sold: what was transferred, assembled or lost was not.
-    return quantity(onWare(*this, QStringLiteral("select Sum(Amount) From RWareOut where WareIID=$1 and ") +
-                                      BetweenDatesSQL(QStringLiteral("VrDate"), first, last) +
-                                      QStringLiteral(" and ") + SalesIssueRowsSQL()),
+    return quantity(onWareInPeriod(*this,
+                                   QStringLiteral("select Sum(Amount) From RWareOut where WareIID=$1 and "),
+                                   first, last, {}, QStringLiteral(" and ") + SalesIssueRowsSQL()),
                     out);
 }
 

@@ -2,6 +2,7 @@
 
 #include "StoreWare.h"
 #include "accountbook/zqAuthority.h"
+#include "framework/comm/BoundStatement.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
@@ -232,12 +233,12 @@ HResult TLedgerCollection::SetAccountBook(ISqlAccountBookElement *book)
     return TDBCollection::SetAccountBook(book);
 }
 
-QString TLedgerCollection::todayCondition()
+QString TLedgerCollection::todayCondition(QVariantList &values)
 {
     Ref<ISqlAccountBookElement> book = GetAccountBook();
     TDateRange day;
     DayRange(book ? book->GetBusinessDate() : TDateTime::today(), day);
-    return BetweenDatesSQL(QStringLiteral("EstablishTime"), day.Start, day.End - 1.0 / 86400);
+    return BetweenDatesBound(QStringLiteral("EstablishTime"), day.Start, day.End - 1.0 / 86400, values);
 }
 
 Ref<TLedgerRowBase> TInWareCollection::newRow()
@@ -252,9 +253,16 @@ Ref<TLedgerRowBase> TOutLedgerWareCollection::newRow()
 
 QString TTodayInWare::GetListSQL()
 {
-    return Format(
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TTodayInWare::GetListStatement()
+{
+    TBoundStatement today;
+    today.Sql = Format(
         QStringLiteral("select %0:s,EstablishTime From RWareIn where (%1:s)  order by EstablishTime desc;"),
-        {InColumns, todayCondition()});
+        {InColumns, todayCondition(today.Values)});
+    return today;
 }
 
 QString TAllInWare::GetListSQL()
@@ -309,9 +317,16 @@ TBoundStatement TProviderInWare::GetCountStatement()
 
 QString TTodayOutWare::GetListSQL()
 {
-    return Format(
+    return GetListStatement().Sql;
+}
+
+TBoundStatement TTodayOutWare::GetListStatement()
+{
+    TBoundStatement today;
+    today.Sql = Format(
         QStringLiteral("select %0:s,EstablishTime From RWareOut where (%1:s)   order by EstablishTime desc;"),
-        {OutColumns, todayCondition()});
+        {OutColumns, todayCondition(today.Values)});
+    return today;
 }
 
 QString TAllOutWare::GetListSQL()

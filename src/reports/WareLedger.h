@@ -107,8 +107,8 @@ protected:
     virtual QString pathPrefix() = 0;
     // Column sorted descending by default; -1 none.
     virtual int defaultSortColumn() { return -1; }
-    // The business day's range condition on EstablishTime.
-    QString todayCondition();
+    // The business day's range condition on EstablishTime, its two dates added to values.
+    QString todayCondition(QVariantList &values);
 };
 
 class TInWareCollection : public TLedgerCollection
@@ -130,7 +130,9 @@ public:
     QString GetCaption() override { return QStringLiteral("本日入库配件清单"); }
     QString GetHint() override { return QStringLiteral("本日入库配件  "); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    // The text of GetListStatement, whose values it needs.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString className() const override { return QStringLiteral("TTodayInWare"); }
 
 protected:
@@ -183,7 +185,9 @@ public:
     QString GetCaption() override { return QStringLiteral("本日出库配件清单"); }
     QString GetHint() override { return QStringLiteral("本日出库配件  "); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
+    // The text of GetListStatement, whose values it needs.
     QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString className() const override { return QStringLiteral("TTodayOutWare"); }
 
 protected:

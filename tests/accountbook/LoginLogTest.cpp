@@ -1,6 +1,8 @@
 // The login log folder and its period lists read from a real book.
 #include "support/UserBook.h"
 
+#include <QRegularExpression>
+
 #include "accountbook/zqLogin.h"
 
 namespace zq::test {
@@ -83,7 +85,11 @@ TEST_P(LoginLogTest, PeriodListsFollowTheBusinessDateAndKeepTheLastSecondOfEachP
         SCOPED_TRACE(cases[i].caption);
         EXPECT_EQ(list->GetCaption(), QString::fromUtf8(cases[i].caption));
         EXPECT_EQ(names(list), cases[i].rows);
-        EXPECT_EQ(value(list->GetCountSQL()).toInt(), cases[i].rows.size());
+        EXPECT_EQ(value(list->GetCountStatement()).toInt(), cases[i].rows.size());
+        // The period's dates travel as values, never in the text.
+        for (const TBoundStatement &s : {list->GetListStatement(), list->GetCountStatement()})
+            EXPECT_FALSE(s.Sql.contains(QRegularExpression(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"))))
+                << s.Sql.toStdString();
     }
 
     // A list follows a moved business date at its next refresh.

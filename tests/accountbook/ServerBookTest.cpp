@@ -35,10 +35,10 @@ TEST(ServerDialect, LiteralsAreTheServerForms)
     const Guid id = *Guid::fromString(QStringLiteral("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"));
     EXPECT_EQ(book->GetSqlEngine(), TSqlEngine::Server);
     EXPECT_EQ(conn.GetDialect().GuidToSQL(id), QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
-    EXPECT_EQ(conn.DateTimeToSQL(*TDateTime::encode(2024, 3, 5, 14, 7, 9, 45)),
+    EXPECT_EQ(conn.GetDialect().DateTimeToSQL(*TDateTime::encode(2024, 3, 5, 14, 7, 9, 45)),
               QStringLiteral("TIMESTAMP '2024-03-05 14:07:09.045'"));
-    EXPECT_EQ(conn.BoolToSQL(true), QStringLiteral("1"));
-    EXPECT_EQ(conn.BoolToSQL(false), QStringLiteral("0"));
+    EXPECT_EQ(conn.GetDialect().BoolToSQL(true), QStringLiteral("1"));
+    EXPECT_EQ(conn.GetDialect().BoolToSQL(false), QStringLiteral("0"));
     EXPECT_EQ(conn.IifEqualSQL("a", "b", "c", "d"), QStringLiteral("CASE a  WHEN b THEN c ELSE d  END"));
     // Statements that lack the terminator get one, so the server never joins two of them.
     EXPECT_EQ(conn.JoinStatements({"s1", "", "s2;"}), QStringLiteral("s1;\r\ns2;\r\n"));

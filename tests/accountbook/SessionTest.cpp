@@ -78,7 +78,7 @@ QList<LoginRow> loginRows(ISqlDataConn &conn)
 {
     QList<LoginRow> rows;
     // Rows of the same millisecond keep the order they were written in.
-    const bool server = conn.BoolToSQL(true) == QLatin1String("1");
+    const bool server = conn.GetDialect().BoolToSQL(true) == QLatin1String("1");
     Ref<IRecordset> rs = conn.OpenRecordset(
         QStringLiteral("select IID,Computer_IID,UserIID,UserName,Action,Client,HResult from LLoginLog "
                        "order by EstablishTime, ") +

@@ -6,6 +6,7 @@
 
 #include "accountbook/DataConn.h"
 #include "accountbook/DbConnection.h"
+#include "framework/comm/BoundStatement.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/SqlDialect.h"
 #include "framework/opclass/GuardedBatch.h"
@@ -75,9 +76,9 @@ TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
     const auto t = *TDateTime::encode(2024, 3, 5, 14, 7, 9, 45);
     EXPECT_EQ(conn().GetDialect().GuidToSQL(kDoc),
               QStringLiteral("'{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}'"));
-    EXPECT_EQ(conn().DateTimeToSQL(t), QStringLiteral("'2024-03-05 14:07:09.045'"));
-    EXPECT_EQ(conn().BoolToSQL(true), QStringLiteral("-1"));
-    EXPECT_EQ(conn().BoolToSQL(false), QStringLiteral("0"));
+    EXPECT_EQ(conn().GetDialect().DateTimeToSQL(t), QStringLiteral("'2024-03-05 14:07:09.045'"));
+    EXPECT_EQ(conn().GetDialect().BoolToSQL(true), QStringLiteral("-1"));
+    EXPECT_EQ(conn().GetDialect().BoolToSQL(false), QStringLiteral("0"));
     for (const auto &[text, quoted] : {std::pair{"O'Brien", "'O''Brien'"},
                                        {"", "''"},
                                        {"'", "''''"},
@@ -87,11 +88,22 @@ TEST_P(BookTest, DialectLiteralsAreTheFileEngineForms)
     EXPECT_EQ(conn().IifEqualSQL("a", "b", "c", "d"), QStringLiteral("IIF(a=b,c,d)"));
     EXPECT_EQ(conn().JoinStatements({"s1", "", "s2"}), QStringLiteral("s1\r\r\ns2\r\r\n"));
     EXPECT_EQ(book().SelectSQL("file", "server"), QStringLiteral("file"));
+}
 
+// The earlier date comes first whichever way round it is given, numbered after the values the
+// statement already has.
+TEST(BetweenDatesBound, PutsTheEarlierDateFirstAfterTheValuesBefore)
+{
+    const auto t = *TDateTime::encode(2024, 3, 5, 14, 7, 9, 45);
     const auto later = *TDateTime::encode(2024, 3, 6);
-    EXPECT_EQ(conn().BetweenDatesSQL("VrDate", t, later), conn().BetweenDatesSQL("VrDate", later, t));
-    EXPECT_EQ(conn().BetweenDatesSQL("VrDate", later, t),
-              QStringLiteral(" VrDate between '2024-03-05 14:07:09.045' and '2024-03-06 00:00:00.000'"));
+    for (const auto &[first, second] : {std::pair{t, later}, {later, t}, {t, t}}) {
+        QVariantList values{QStringLiteral("before")};
+        EXPECT_EQ(BetweenDatesBound(QStringLiteral("VrDate"), first, second, values),
+                  QStringLiteral(" VrDate between $2 and $3"));
+        ASSERT_EQ(values.size(), 3);
+        EXPECT_EQ(values[1].value<TDateTime>(), first < second ? first : second);
+        EXPECT_EQ(values[2].value<TDateTime>(), first < second ? second : first);
+    }
 }
 
 // The literals must compare correctly with the template's columns, not merely look right.
@@ -101,22 +113,29 @@ TEST_P(BookTest, LiteralsCompareWithTheTemplateColumns)
     const auto when = *TDateTime::encode(2024, 1, 31, 23, 59, 58, 999);
     exec(QStringLiteral("insert into DbValue(IID,FdName,BoolValue,DateValue,CurrValue,IIDValue) values "
                         "(%1,'n',%2,%3,%4,%5);")
-             .arg(conn().GetDialect().GuidToSQL(id), conn().BoolToSQL(true), conn().DateTimeToSQL(when),
-                  Currency::fromRaw(123456789).toString(), conn().GetDialect().GuidToSQL(kDoc)));
+             .arg(conn().GetDialect().GuidToSQL(id), conn().GetDialect().BoolToSQL(true),
+                  conn().GetDialect().DateTimeToSQL(when), Currency::fromRaw(123456789).toString(),
+                  conn().GetDialect().GuidToSQL(kDoc)));
 
     const QString byId = " where IID=" + conn().GetDialect().GuidToSQL(id);
-    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(true)), 1);
-    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and BoolValue=" + conn().BoolToSQL(false)), 0);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId +
+                    " and BoolValue=" + conn().GetDialect().BoolToSQL(true)),
+              1);
+    EXPECT_EQ(count("select count(*) from DbValue" + byId +
+                    " and BoolValue=" + conn().GetDialect().BoolToSQL(false)),
+              0);
     EXPECT_EQ(
         count("select count(*) from DbValue" + byId + " and IIDValue=" + conn().GetDialect().GuidToSQL(kDoc)),
         1);
-    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and DateValue=" + conn().DateTimeToSQL(when)),
+    EXPECT_EQ(count("select count(*) from DbValue" + byId +
+                    " and DateValue=" + conn().GetDialect().DateTimeToSQL(when)),
               1);
     const auto dayStart = *TDateTime::encode(2024, 1, 31),
                dayEnd = *TDateTime::encode(2024, 1, 31, 23, 59, 59, 999);
-    EXPECT_EQ(count("select count(*) from DbValue" + byId + " and" +
-                    conn().BetweenDatesSQL("DateValue", dayEnd, dayStart)),
-              1);
+    TBoundStatement inDay{QStringLiteral("select count(*) from DbValue where IID=$1 and"),
+                          {QVariant::fromValue(id)}};
+    inDay.Sql += BetweenDatesBound(QStringLiteral("DateValue"), dayEnd, dayStart, inDay.Values);
+    EXPECT_EQ(value(inDay).toInt(), 1);
     EXPECT_EQ(value("select " +
                     conn().IifEqualSQL("IIDValue", conn().GetDialect().GuidToSQL(kDoc), "'yes'", "'no'") +
                     " from DbValue" + byId)

@@ -181,11 +181,11 @@ TEST_P(LinesTest, AmountsOfAStoredSet)
         {QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) "
                         "values (%1,'',%2,4,10,%3,%4);")
              .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom),
-                  conn->DateTimeToSQL(kDay)),
+                  conn->GetDialect().DateTimeToSQL(kDay)),
          QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) "
                         "values (%1,'',%2,4,20,%3,%4);")
              .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom),
-                  conn->DateTimeToSQL(kDay.addDays(10)))}));
+                  conn->GetDialect().DateTimeToSQL(kDay.addDays(10)))}));
     EXPECT_EQ(zq()->GetWareSetSaleAmount(xml), Currency(25));
     EXPECT_EQ(zq()->GetWareSetCostAmount(xml), Currency(30));
     EXPECT_EQ(zq()->GetWareSetCostAmount(QStringLiteral("<bad")), Currency());
@@ -325,7 +325,7 @@ TEST_P(LinesTest, PricesWithheldByRights)
     run(QStringLiteral("insert into RWareIn(IID,ComeFrom,WareIID,Amount,PerPrice,StoreRoomIID,VrDate) values "
                        "(%1,'',%2,1,10,%3,%4);")
             .arg(lit(Guid::create()), lit(a->GetID()), lit(GUID_DefaultStoreRoom),
-                 conn->DateTimeToSQL(kDay)));
+                 conn->GetDialect().DateTimeToSQL(kDay)));
     zq()->GetWare(a->GetID())->ClearCachedValues();
     Ref<IWareSet> in = zq()->LoadWareRowset(
         lines(IID_IInStoreRoomElement, {{a->GetID(), Currency(1), Currency(12)}}), IID_IInStoreRoomElement);

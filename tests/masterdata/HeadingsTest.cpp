@@ -88,6 +88,17 @@ TEST_P(HeadingsTest, EachTreeKeepsItsDirectionAndNumbersCountTheDirection)
     // Each folder lists the headings of its own direction only.
     EXPECT_EQ(names(income.get()), (QStringList{"其他收入", "收入 - 利息收入"}));
     EXPECT_EQ(names(expense.get()), (QStringList{"支出 - 办公费"}));
+    // The direction travels as a value after the folder's, never in the text.
+    for (bool direction : {true, false}) {
+        Ref<ISqlPathFolder> f = query<ISqlPathFolder>(root(direction).get());
+        ASSERT_TRUE(f);
+        const QVariantList values{QVariant::fromValue(query<IElement>(f.get())->GetID()), direction};
+        for (const TBoundStatement &s : {f->GetChildItemsSQL(), f->GetChildItemCountSQL()}) {
+            EXPECT_TRUE(s.Sql.contains(QStringLiteral("where PathIID =$1  and Direction=$2")))
+                << s.Sql.toStdString();
+            EXPECT_EQ(s.Values, values) << s.Sql.toStdString();
+        }
+    }
 
     // The next number looks at every heading of the direction: other folders, disabled ones.
     ASSERT_EQ(interest->GetHideOp()->Hide(), S_OK);
@@ -211,7 +222,7 @@ TEST_P(HeadingsTest, FundVoucherRightsGuardHeadingsAndAUsedHeadingStays)
 
     exec(QStringLiteral("insert into VJournalAccount(IID,Status,SN,AccountHeadIID,Direction,Amount) values "
                         "(%1,0,'J1',%2,%3,5)")
-             .arg(lit(Guid::create()), lit(used->GetID()), conn->BoolToSQL(false)));
+             .arg(lit(Guid::create()), lit(used->GetID()), conn->GetDialect().BoolToSQL(false)));
     EXPECT_EQ(used->Delete(true), S_FALSE);
     EXPECT_EQ(idle->Delete(true), S_OK);
     EXPECT_EQ(count(QStringLiteral("select count(*) from EAccountHeading")), 1);

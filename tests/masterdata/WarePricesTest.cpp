@@ -1,5 +1,7 @@
 // Prices, stock and store positions of a part over real stock rows.
 
+#include <functional>
+
 #include <QMap>
 
 #include "support/MasterFixture.h"
@@ -253,6 +255,40 @@ TEST_P(MasterDataTest, StorePositionDialogWritesEveryRoom)
     EXPECT_EQ(back->ShowStockPositionDialog(), S_FALSE);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(lastText().contains(QStringLiteral("没有权限")));
+}
+
+// A period's quantities hold the rows of its first and its last second and none of the seconds
+// just outside it, whichever way round the period is given.
+TEST_P(MasterDataTest, PeriodQuantitiesKeepBothEndsOfThePeriod)
+{
+    Ref<TWareElement> w = newWare(QStringLiteral("刹车片"), Currency(10), Currency(20));
+    const TDateTime first = date(2024, 3, 1), last = *TDateTime::encode(2024, 3, 31, 23, 59, 59);
+    const double second = 1.0 / 86400;
+    // 1 and 2 inside the period, 4 and 8 a second outside it.
+    const std::pair<TDateTime, int> rows[] = {{first, 1}, {last, 2}, {first - second, 4}, {last + second, 8}};
+    for (const auto &[when, amount] : rows) {
+        stockIn(w->GetID(), GUID_DefaultStoreRoom, amount, Currency(10), when);
+        stockOut(w->GetID(), GUID_DefaultStoreRoom, amount, Currency(20), when);
+    }
+    const Guid room = GUID_DefaultStoreRoom;
+    const struct
+    {
+        const char *name;
+        std::function<HResult(TDateTime, TDateTime, int &)> quantity;
+    } cases[] = {
+        {"in", [&](TDateTime a, TDateTime b, int &q) { return w->GetInQuantity(a, b, q); }},
+        {"sold", [&](TDateTime a, TDateTime b, int &q) { return w->GetOutQuantity(a, b, q); }},
+        {"room in",
+         [&](TDateTime a, TDateTime b, int &q) { return w->GetStoreRoomInQuantity(a, b, room, q); }},
+        {"room out",
+         [&](TDateTime a, TDateTime b, int &q) { return w->GetStoreRoomOutQuantity(a, b, room, q); }},
+    };
+    for (const auto &c : cases)
+        for (const auto &[from, to] : {std::pair{first, last}, {last, first}}) {
+            int q = -1;
+            EXPECT_EQ(c.quantity(from, to, q), S_OK) << c.name;
+            EXPECT_EQ(q, 3) << c.name << (from == first ? "" : " (swapped)");
+        }
 }
 
 } // namespace zq::test

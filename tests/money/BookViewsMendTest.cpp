@@ -303,7 +303,7 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionGetsItsFundVouchersInTheMont
                            "(%1,0,%2,'2025-03-05 00:00:00.000',%3,%4);")
                 .arg(lit(Guid::create()), TSqlDialect::QuoteStr(Guid::create().toString()))
                 .arg(amount)
-                .arg(conn->BoolToSQL(income)));
+                .arg(conn->GetDialect().BoolToSQL(income)));
     };
     voucher(30, false);
     const bool file = GetParam() == Engine::Sqlite;

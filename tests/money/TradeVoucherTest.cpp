@@ -4,8 +4,11 @@
 // cost report; the pages.
 #include "support/LinesFixture.h"
 
+#include <QRegularExpression>
+
 #include "accountbook/PgConnection.h"
 #include "documents/TradeLists.h"
+#include "framework/comm/DateRange.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/StoredRange.h"
 #include "masterdata/RecordHelpers.h"
@@ -379,6 +382,58 @@ TEST_P(TradeTest, DraftsAreDeletedAndVoidedDraftsToo)
     EXPECT_EQ(v->GetAllowedActions(), 64);
     ASSERT_EQ(v->Delete(true), S_OK);
     EXPECT_EQ(count("select Count(*) from VOutStoreRoom"), 0);
+}
+
+// A period list holds the documents of its period's first and last second and none of the seconds
+// just outside it; its statements carry the period's dates as values, not in their text.
+TEST_P(TradeTest, APeriodListKeepsBothEndsOfItsPeriodWithTheDatesBound)
+{
+    TDateRange month;
+    MonthRange(book->GetBusinessDate(), month);
+    const double second = 1.0 / 86400;
+    const struct
+    {
+        const char *name;
+        TDateTime vrDate;
+        bool listed;
+    } cases[] = {{"first second", month.Start, true},
+                 {"last second", month.End - second, true},
+                 {"second before", month.Start - second, false},
+                 {"next period", month.End, false}};
+    QStringList want;
+    for (const auto &c : cases) {
+        auto d = newDoc<TInStoreRoomElement>(0, Currency());
+        d->VrDate = c.vrDate;
+        ASSERT_EQ(d->VoucherOp()->Save(), S_OK) << c.name;
+        if (c.listed)
+            want << d->SN;
+    }
+
+    auto manager = make<TInStoreRoomManager>();
+    query<IAccountBookSyntax>(static_cast<IVoucherManager *>(manager.get()))->SetAccountBook(book.get());
+    ASSERT_EQ(manager->Load(), S_OK);
+    Ref<IInterface> list = manager->GetItems()->Get(1);
+    ASSERT_EQ(query<IElement>(list)->GetCaption(), QStringLiteral("本月入库单"));
+    ASSERT_EQ(query<ISynchronizationAble>(list)->Synchronize(0, nullptr), S_OK);
+    QStringList got;
+    auto items = query<ICollection>(list)->GetItems();
+    for (int i = 0; i < items->GetCount(); ++i)
+        got << query<IVoucherElement>(items->Get(i))->GetSN();
+    got.sort();
+    want.sort();
+    EXPECT_EQ(got, want);
+
+    auto sql = query<ISqlCollection>(list);
+    const QRegularExpression dateText(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
+    for (const TBoundStatement &s : {sql->GetListStatement(), sql->GetCountStatement()}) {
+        EXPECT_FALSE(s.Sql.contains(dateText)) << s.Sql.toStdString();
+        EXPECT_EQ(s.Values,
+                  (QVariantList{QVariant::fromValue(month.Start),
+                                QVariant::fromValue(TDateTime(month.End.value - 1.0 / 86400000.0))}));
+    }
+    QVariant counted;
+    ASSERT_EQ(book->GetSqlDataConn()->QueryBoundValue(sql->GetCountStatement(), counted), S_OK);
+    EXPECT_EQ(counted.toInt(), want.size());
 }
 
 TEST_P(TradeTest, ListsByPeriodAndSearchByNumber)

@@ -276,7 +276,7 @@ protected:
     {
         QList<Guid> ids;
         QStringList rows;
-        const QString when = conn->DateTimeToSQL(TDateTime::now());
+        const QString when = conn->GetDialect().DateTimeToSQL(TDateTime::now());
         for (int i = 0; i < n; ++i) {
             ids << Guid::create();
             rows << QStringLiteral("(%1,0,%2,%3,%3,%4,%5)")
@@ -531,7 +531,7 @@ TEST_P(OnDemandRowsTest, StoredRowsGiveBackTheEnginesValuesOnEveryRoad)
             rows << QStringLiteral("(%1,%2,%3,%4,%4,%5,%6)")
                         .arg(lit(Guid::create()), QString::number(n % 2),
                              k == 1 ? QStringLiteral("NULL") : TSqlDialect::QuoteStr(text),
-                             conn->DateTimeToSQL(
+                             conn->GetDialect().DateTimeToSQL(
                                  TDateTime::fromStorageText(QString::fromLatin1(dates[n / 3])).value()),
                              TSqlDialect::QuoteStr(text),
                              TSqlDialect::QuoteStr(QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))));

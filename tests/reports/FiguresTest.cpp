@@ -351,7 +351,7 @@ TEST_P(FiguresTest, OverviewPageShowsTheBooksTotals)
                 .arg(v.status)
                 .arg(dt(book->GetBusinessDate()))
                 .arg(v.amount)
-                .arg(conn->BoolToSQL(v.income)));
+                .arg(conn->GetDialect().BoolToSQL(v.income)));
     EXPECT_EQ(zq()->GetTotalJournal(), Currency(200));
     page->TransformHtml(profitTemplate, text);
     text.remove(
@@ -552,8 +552,9 @@ TEST_P(AnalysisTest, KeptFiguresEqualTheFiguresSummedFromTheHistory)
                        "insert into VJournalAccount (IID,Status,SN,VrDate,Amount,Direction) values "
                        "(%8,0,'ZJ4',%4,4,%6);"
                        "update VJournalAccount set Direction=%5 where SN='ZJ4';")
-            .arg(lit(Guid::create()), november, lit(Guid::create()), today, conn->BoolToSQL(true),
-                 conn->BoolToSQL(false), lit(Guid::create()), lit(Guid::create())));
+            .arg(lit(Guid::create()), november, lit(Guid::create()), today,
+                 conn->GetDialect().BoolToSQL(true), conn->GetDialect().BoolToSQL(false), lit(Guid::create()),
+                 lit(Guid::create())));
     run(QStringLiteral("update VReceiveMoney set VrDate=%1 where Amount=100;").arg(today));
     // The latest receipt rows of one part moved before all its others, those of the other gone.
     const QString latest =

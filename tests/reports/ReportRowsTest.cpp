@@ -287,7 +287,7 @@ protected:
             for (const QString &id : ids)
                 run(QStringLiteral("update %1 set VrDate=%2 where IID=%3;")
                         .arg(QLatin1String(table),
-                             conn->DateTimeToSQL(book->GetBusinessDate() + ++second / 86400.0),
+                             conn->GetDialect().DateTimeToSQL(book->GetBusinessDate() + ++second / 86400.0),
                              lit(Guid::fromStringOrNull(id))));
         }
     }

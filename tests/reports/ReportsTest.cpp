@@ -2,8 +2,11 @@
 // posted, voided and draft documents; the stock evaluation rules.
 #include "support/LinesFixture.h"
 
+#include <QRegularExpression>
+
 #include "accountbook/DbConnection.h"
 #include "documents/TradeLists.h"
+#include "framework/comm/DateRange.h"
 #include "framework/opclass/CollectionOP.h"
 #include "masterdata/MasterDataInstall.h"
 #include "reports/C_A.h"
@@ -132,6 +135,17 @@ TEST_P(ReportsTest, LedgersListTheStockRowsAndOpenTheirDocuments)
     auto today = make<TTodayOutWare>();
     auto todayRows = loadRows(today.get(), 0);
     ASSERT_EQ(todayRows.size(), 1);
+    // The business day's first moment and last second travel as values, not in the text.
+    TDateRange day;
+    DayRange(book->GetBusinessDate(), day);
+    auto todayIn = make<TTodayInWare>();
+    todayIn->SetAccountBook(book.get());
+    for (const TBoundStatement &s : {today->GetListStatement(), todayIn->GetListStatement()}) {
+        EXPECT_FALSE(s.Sql.contains(QRegularExpression(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"))))
+            << s.Sql.toStdString();
+        EXPECT_EQ(s.Values,
+                  (QVariantList{QVariant::fromValue(day.Start), QVariant::fromValue(day.End - 1.0 / 86400)}));
+    }
     EXPECT_EQ(todayRows.value(QStringLiteral("A-1"))->GetColValue(16).value<TDateTime>(), TDateTime());
 }
 
@@ -186,7 +200,8 @@ TEST_P(ReportsTest, CustomerStatementStartsWithTheOpeningReceivable)
                                        {{partB->GetID(), Currency(1), Currency(300)}});
     run(QStringLiteral("insert into VReceiveMoney (IID,SN,VrDate,Status,Customer_IID,Amount) values "
                        "(%1,'R-1',%2,0,%3,200);")
-            .arg(lit(Guid::create()), conn->DateTimeToSQL(book->GetBusinessDate() + 1.0), lit(customer)));
+            .arg(lit(Guid::create()), conn->GetDialect().DateTimeToSQL(book->GetBusinessDate() + 1.0),
+                 lit(customer)));
     Ref<ICustomerElement> c = zq()->GetCustomer(customer);
     ASSERT_TRUE(c);
     auto statement = make<TC_ACustomerCollection>(c.get());

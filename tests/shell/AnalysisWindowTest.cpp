@@ -52,7 +52,7 @@ protected:
         auto id = [&] { return c->GetDialect().GuidToSQL(Guid::create()); };
         const QString customer = id(), provider = id(), part = id(), room = id();
         const Guid issue = Guid::create();
-        const QString today = c->DateTimeToSQL(book->GetBusinessDate());
+        const QString today = c->GetDialect().DateTimeToSQL(book->GetBusinessDate());
         const QString issuePath =
             QStringLiteral("{3E165566-9713-429F-A1A0-CC6BB7FDC105}.items[%1]").arg(issue.toString());
         const QStringList batch = {

@@ -218,7 +218,7 @@ TEST_P(BookOpeningEngineTest, TheHomePageShowsBeforeItsFiguresWhichFollowAsWorke
 {
     ASSERT_TRUE(openEngineBook());
     Ref<ISqlAccountBookElement> book = window->GetAccountBook();
-    const QString today = conn()->DateTimeToSQL(book->GetBusinessDate());
+    const QString today = conn()->GetDialect().DateTimeToSQL(book->GetBusinessDate());
     const QString part = lit(Guid::create()), room = lit(GUID_DefaultStoreRoom);
     const QString customer = lit(Guid::create()), provider = lit(Guid::create());
     exec(QStringList{

@@ -773,7 +773,7 @@ TEST_F(DealerDayTest, DeleteAndVoidAreAskedByTheWindowBetweenTheRoundsOfTheComma
     window->show();
     settle();
     auto c = conn();
-    const QString today = c->DateTimeToSQL(window->GetAccountBook()->GetBusinessDate());
+    const QString today = c->GetDialect().DateTimeToSQL(window->GetAccountBook()->GetBusinessDate());
     const QString room = value(QStringLiteral("select IID from EStoreRoom")).toString();
     const QString provider = c->GetDialect().GuidToSQL(Guid::create()),
                   receipt = c->GetDialect().GuidToSQL(Guid::create());

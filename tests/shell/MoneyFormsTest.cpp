@@ -184,7 +184,7 @@ TEST_P(MoneyFormsTest, AGeneratedReceiptLinksItsSourceAndADraftOpensInEditMode)
     const Guid issue = Guid::create(), generated = Guid::create(), draft = Guid::create();
     const QString source =
         QStringLiteral("%1.items[%2]").arg(GUID_OutStoreRoomManager.toString(), issue.toString());
-    const QString today = conn()->DateTimeToSQL(window->GetAccountBook()->GetBusinessDate());
+    const QString today = conn()->GetDialect().DateTimeToSQL(window->GetAccountBook()->GetBusinessDate());
     exec(
         {QStringLiteral("insert into VOutStoreRoom (IID,Status,SN,VrDate,Customer_IID,WareAmount,"
                         "WareAmountbeforeDiscount,Freight) values (%1,0,'CK-7',%2,%3,300,300,0);")
@@ -267,10 +267,10 @@ TEST_P(MoneyFormsTest, FundVouchersAreBookedOnHeadingsAndListsTotalIncomeLessExp
     const Guid interest = Guid::create(), office = Guid::create();
     exec({QStringLiteral("insert into EAccountHeading (IID,PathIID,SerialCode,HeadingName,Direction) values "
                          "(%1,%2,'00001','利息收入',%3);")
-              .arg(lit(interest), lit(GUID_IncomeHeadingManager), conn()->BoolToSQL(true)),
+              .arg(lit(interest), lit(GUID_IncomeHeadingManager), conn()->GetDialect().BoolToSQL(true)),
           QStringLiteral("insert into EAccountHeading (IID,PathIID,SerialCode,HeadingName,Direction) values "
                          "(%1,%2,'00001','办公费',%3);")
-              .arg(lit(office), lit(GUID_ChargeHeadingManager), conn()->BoolToSQL(false))});
+              .arg(lit(office), lit(GUID_ChargeHeadingManager), conn()->GetDialect().BoolToSQL(false))});
     window->resize(1100, 700);
     window->show();
 

@@ -36,7 +36,7 @@ protected:
         customerID = Guid::create();
         const QString customer = c->GetDialect().GuidToSQL(customerID),
                       provider = c->GetDialect().GuidToSQL(Guid::create());
-        const QString today = c->DateTimeToSQL(book->GetBusinessDate());
+        const QString today = c->GetDialect().DateTimeToSQL(book->GetBusinessDate());
         auto id = [&] { return c->GetDialect().GuidToSQL(Guid::create()); };
         const QStringList batch = {
             QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode,ReceiveAble) values "

@@ -198,6 +198,13 @@ QVariant BookTest::value(const QString &sql)
     return v;
 }
 
+QVariant BookTest::value(const TBoundStatement &statement)
+{
+    QVariant v;
+    EXPECT_EQ(conn_->QueryBoundValue(statement, v), S_OK) << statement.Sql.toStdString();
+    return v;
+}
+
 void BookTest::exec(const QString &sql)
 {
     int rows = 0;

@@ -81,6 +81,7 @@ protected:
 
     // Shortcuts over the book's own statements (with their values bound).
     QVariant value(const QString &sql);
+    QVariant value(const TBoundStatement &statement);
     qlonglong count(const QString &sql) { return value(sql).toLongLong(); }
     void exec(const QString &sql);
     void exec(const TBoundStatement &statement);

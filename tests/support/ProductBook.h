@@ -61,7 +61,7 @@ protected:
     void exec(const QString &sql);
     void exec(const TBoundStatement &statement);
     QString lit(const Guid &id) { return conn->GetDialect().GuidToSQL(id); }
-    QString dt(const TDateTime &t) { return conn->DateTimeToSQL(t); }
+    QString dt(const TDateTime &t) { return conn->GetDialect().DateTimeToSQL(t); }
     // The text of the last message box.
     QString lastText() const { return program->boxes.empty() ? QString() : program->boxes.back().text; }
 

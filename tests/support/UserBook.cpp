@@ -91,6 +91,13 @@ QVariant UserBookTest::value(const QString &sql)
     return v;
 }
 
+QVariant UserBookTest::value(const TBoundStatement &statement)
+{
+    QVariant v;
+    EXPECT_EQ(conn_->QueryBoundValue(statement, v), S_OK) << statement.Sql.toStdString();
+    return v;
+}
+
 void UserBookTest::exec(const QString &sql)
 {
     int rows = 0;

@@ -33,6 +33,7 @@ protected:
     }
 
     QVariant value(const QString &sql);
+    QVariant value(const TBoundStatement &statement);
     void exec(const QString &sql);
     void exec(const TBoundStatement &statement);
     QString lit(const Guid &id) { return conn_->GetDialect().GuidToSQL(id); }

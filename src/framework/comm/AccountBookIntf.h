@@ -83,18 +83,12 @@ struct IDbConnection : IInterface
 };
 
 // Every statement of the program goes through this interface. Values travel bound beside a
-// statement's text (the Bound calls); the few literal builders left write dates and Booleans of
-// the connection's dialect.
+// statement's text (the Bound calls); the dialect writes what cannot be bound (DDL, batches).
 struct ISqlDataConn : IDataConn
 {
     ZQ_IID(IDataConn, "{0FF82440-560B-44DA-A2D9-F492526008C5}")
-    // The engine's SQL texts; the literal builders below answer what it answers.
+    // The engine's SQL texts.
     virtual const TSqlDialect &GetDialect() = 0;
-    virtual QString DateTimeToSQL(const TDateTime &value) = 0;
-    virtual QString BoolToSQL(bool value) = 0;
-    // The earlier of the two dates always comes first.
-    virtual QString BetweenDatesSQL(const QString &column, const TDateTime &first,
-                                    const TDateTime &second) = 0;
     virtual QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                                 const QString &elseText) = 0;
     // Throws SqlError.

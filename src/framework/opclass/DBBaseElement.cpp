@@ -419,25 +419,6 @@ QString TDBBaseElement::InlineSQL(const TBoundStatement &statement)
     return c ? InlineValues(c->GetDialect(), statement) : QString();
 }
 
-QString TDBBaseElement::DateTimeToSQL(const TDateTime &value)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->DateTimeToSQL(value) : QString();
-}
-
-QString TDBBaseElement::BoolToSQL(bool value)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->BoolToSQL(value) : QString();
-}
-
-QString TDBBaseElement::BetweenDatesSQL(const QString &column, const TDateTime &first,
-                                        const TDateTime &second)
-{
-    auto c = GetSqlDataConn();
-    return c ? c->BetweenDatesSQL(column, first, second) : QString();
-}
-
 QString TDBBaseElement::IifEqualSQL(const QString &a, const QString &b, const QString &thenText,
                                     const QString &elseText)
 {

@@ -126,11 +126,8 @@ public:
 
     // ---- SQL phrasing in the book's dialect ---------------------------------------------------
     Ref<ISqlDataConn> GetSqlDataConn();
-    QString DateTimeToSQL(const TDateTime &value);
-    QString BoolToSQL(bool value);
     // The statement with its values written in as literals.
     QString InlineSQL(const TBoundStatement &statement);
-    QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);
     QString IifEqualSQL(const QString &a, const QString &b, const QString &thenText, const QString &elseText);
     // The database's current time, as an UPDATE stamps ModifiedTime.
     QString NowSQL();

@@ -182,12 +182,6 @@ Ref<ISqlDataConn> TDBCollection::GetSqlDataConn()
     return book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
 }
 
-QString TDBCollection::BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second)
-{
-    auto conn = GetSqlDataConn();
-    return conn ? conn->BetweenDatesSQL(column, first, second) : QString();
-}
-
 QString TDBCollection::SavedQuerySQL(const QString &name)
 {
     auto conn = GetSqlDataConn();

@@ -69,7 +69,6 @@ public:
     Ref<IAccountBookSyntax> GetAccountBookSyntax() override { return Ref<IAccountBookSyntax>(this); }
 
     Ref<ISqlDataConn> GetSqlDataConn();
-    QString BetweenDatesSQL(const QString &column, const TDateTime &first, const TDateTime &second);
     QString SelectDialectSQL(const QString &fileText, const QString &serverText);
     // A saved query of the book as a FROM clause names it; empty without a connection.
     QString SavedQuerySQL(const QString &name);
