@@ -9,6 +9,7 @@
 #include "accountbook/PgConnection.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "support/PgTest.h"
+#include "SqlRun.h"
 
 namespace zq::test {
 
@@ -200,21 +201,17 @@ QVariant BookTest::value(const QString &sql)
 
 QVariant BookTest::value(const TBoundStatement &statement)
 {
-    QVariant v;
-    EXPECT_EQ(conn_->QueryBoundValue(statement, v), S_OK) << statement.Sql.toStdString();
-    return v;
+    return QueryBoundOrFail(*conn_, statement);
 }
 
 void BookTest::exec(const QString &sql)
 {
-    int rows = 0;
-    ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    ExecOrFail(*conn_, sql);
 }
 
 void BookTest::exec(const TBoundStatement &statement)
 {
-    int rows = 0;
-    ASSERT_EQ(conn_->ExecuteBoundSQL(statement, rows), S_OK) << statement.Sql.toStdString();
+    ExecOrFail(*conn_, statement);
 }
 
 } // namespace zq::test

@@ -6,6 +6,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "accountbook/PgConnection.h"
 #include "support/PgTest.h"
+#include "SqlRun.h"
 
 namespace zq::test {
 
@@ -350,8 +351,7 @@ qlonglong OpTest::count(const QString &sql)
 
 void OpTest::exec(const QString &sql)
 {
-    int rows = 0;
-    ASSERT_EQ(conn->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    ExecOrFail(*conn, sql);
 }
 
 } // namespace zq::test

@@ -4,6 +4,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "masterdata/StoreRoom.h"
 #include "support/PgTest.h"
+#include "SqlRun.h"
 
 namespace zq::test {
 
@@ -76,21 +77,17 @@ QVariant ProductBookTest::value(const QString &sql)
 
 void ProductBookTest::exec(const QString &sql)
 {
-    int rows = 0;
-    ASSERT_EQ(conn->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    ExecOrFail(*conn, sql);
 }
 
 QVariant ProductBookTest::value(const TBoundStatement &statement)
 {
-    QVariant v;
-    EXPECT_EQ(conn->QueryBoundValue(statement, v), S_OK) << statement.Sql.toStdString();
-    return v;
+    return QueryBoundOrFail(*conn, statement);
 }
 
 void ProductBookTest::exec(const TBoundStatement &statement)
 {
-    int rows = 0;
-    ASSERT_EQ(conn->ExecuteBoundSQL(statement, rows), S_OK) << statement.Sql.toStdString();
+    ExecOrFail(*conn, statement);
 }
 
 } // namespace zq::test

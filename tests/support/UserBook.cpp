@@ -7,6 +7,7 @@
 #include "accountbook/AccountElementOP.h"
 #include "accountbook/AuthoritySet.h"
 #include "accountbook/zqAuthority.h"
+#include "SqlRun.h"
 
 namespace zq::test {
 
@@ -93,21 +94,17 @@ QVariant UserBookTest::value(const QString &sql)
 
 QVariant UserBookTest::value(const TBoundStatement &statement)
 {
-    QVariant v;
-    EXPECT_EQ(conn_->QueryBoundValue(statement, v), S_OK) << statement.Sql.toStdString();
-    return v;
+    return QueryBoundOrFail(*conn_, statement);
 }
 
 void UserBookTest::exec(const QString &sql)
 {
-    int rows = 0;
-    ASSERT_EQ(conn_->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    ExecOrFail(*conn_, sql);
 }
 
 void UserBookTest::exec(const TBoundStatement &statement)
 {
-    int rows = 0;
-    ASSERT_EQ(conn_->ExecuteBoundSQL(statement, rows), S_OK) << statement.Sql.toStdString();
+    ExecOrFail(*conn_, statement);
 }
 
 } // namespace zq::test

@@ -28,6 +28,7 @@
 #include "support/BookFixture.h"
 #include "support/windows/InputHelpers.h"
 #include "support/PgTest.h"
+#include "support/SqlRun.h"
 
 namespace zq::test {
 
@@ -128,16 +129,14 @@ void MainWindowFixture::exec(const QString &sql)
 {
     Ref<ISqlDataConn> c = conn();
     ASSERT_TRUE(c) << "no book is open";
-    int rows = 0;
-    ASSERT_EQ(c->ExecuteSQL(sql, rows), S_OK) << sql.toStdString();
+    ExecOrFail(*c, sql);
 }
 
 void MainWindowFixture::exec(const TBoundStatement &statement)
 {
     Ref<ISqlDataConn> c = conn();
     ASSERT_TRUE(c) << "no book is open";
-    int rows = 0;
-    ASSERT_EQ(c->ExecuteBoundSQL(statement, rows), S_OK) << statement.Sql.toStdString();
+    ExecOrFail(*c, statement);
 }
 
 void MainWindowFixture::exec(const QStringList &batch)
