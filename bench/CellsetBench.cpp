@@ -85,11 +85,14 @@ public:
         return S_FALSE;
     }
     Ref<IInterface> GetItemEditor() override { return {}; }
-    QString GetListSQL() override
+    TBoundStatement GetListStatement() override
     {
-        return QStringLiteral("select IID, Code, Name, Spec, Number from BenchPart");
+        return {QStringLiteral("select IID, Code, Name, Spec, Number from BenchPart"), {}};
     }
-    QString GetCountSQL() override { return QStringLiteral("select count(*) from BenchPart"); }
+    TBoundStatement GetCountStatement() override
+    {
+        return {QStringLiteral("select count(*) from BenchPart"), {}};
+    }
     QString GetItemTypeCaption() override { return QStringLiteral("配件"); }
     Ref<ISqlAccountBookElement> GetAccountBook() override { return book; }
     HResult SetAccountBook(ISqlAccountBookElement *b) override

@@ -27,12 +27,13 @@ QString TAccountCollection::GetImageURL()
     return Format(QStringLiteral("res://%s/FOLDER.BMP"), {QStringLiteral("kestromaui.dll")});
 }
 
-QString TAccountCollection::GetListSQL()
+TBoundStatement TAccountCollection::GetListStatement()
 {
-    return Format(
-        QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
-                       "From Audit where Status in (%0:d,%1:d);"),
-        {0, -1});
+    return {
+        Format(QStringLiteral("select IID,UserName,NikeName,Null,AuthorityXML,Comments,EstablishTime,Status "
+                              "From Audit where Status in (%0:d,%1:d);"),
+               {0, -1}),
+        {}};
 }
 
 HResult TAccountCollection::CreateItemFromFields(IRecordset *record, Ref<IInterface> &element)

@@ -24,7 +24,7 @@ public:
     int GetImageIndex() override { return 0; }
 
     // Users that are active or disabled; the password column is not read.
-    QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString GetItemTypeCaption() override { return QStringLiteral("账户"); }
     // One row element, marked loaded.
     HResult CreateItemFromFields(IRecordset *record, Ref<IInterface> &element) override;

@@ -211,22 +211,12 @@ QString TBetweenandzqLogin::condition(QVariantList &values)
         .arg(values.size());
 }
 
-QString TBetweenandzqLogin::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TBetweenandzqLogin::GetListStatement()
 {
     TBoundStatement list;
     list.Sql = Format(QStringLiteral("%s where %s order by EstablishTime desc;"),
                       {selectText(), condition(list.Values)});
     return list;
-}
-
-QString TBetweenandzqLogin::GetCountSQL()
-{
-    return GetCountStatement().Sql;
 }
 
 TBoundStatement TBetweenandzqLogin::GetCountStatement()
@@ -276,14 +266,14 @@ TAllzqLogin::TAllzqLogin()
     SetID(GUID_AllzqLogin);
 }
 
-QString TAllzqLogin::GetListSQL()
+TBoundStatement TAllzqLogin::GetListStatement()
 {
-    return selectText() + QStringLiteral(" order by EstablishTime desc;");
+    return {selectText() + QStringLiteral(" order by EstablishTime desc;"), {}};
 }
 
-QString TAllzqLogin::GetCountSQL()
+TBoundStatement TAllzqLogin::GetCountStatement()
 {
-    return QStringLiteral("select Count(*)  From LLoginLog;");
+    return {QStringLiteral("select Count(*)  From LLoginLog;"), {}};
 }
 
 // ---- TzqLoginManager ---------------------------------------------------------------------------

@@ -86,8 +86,8 @@ public:
     Guid GetAuthorityID() override { return GUID_zqLoginManager; }
     int GetActionRightBit(int action) override { return action == 1 ? 1 : -1; }
 
-    QString GetListSQL() override = 0;
-    QString GetCountSQL() override = 0;
+    TBoundStatement GetListStatement() override = 0;
+    TBoundStatement GetCountStatement() override = 0;
     QString GetItemTypeCaption() override { return QStringLiteral("主机登录日志"); }
     // Login records are read-only: no editor, so the lists offer no "new".
     Ref<IInterface> GetItemEditor() override { return {}; }
@@ -108,10 +108,7 @@ class TBetweenandzqLogin : public TzqLoginCollection, public IDateRangeList
     ZQ_INTERFACES(TzqLoginCollection, IDateRangeList)
 public:
     QString GetHint() override;
-    // The texts of GetListStatement and GetCountStatement, whose values they need.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
-    QString GetCountSQL() override;
     TBoundStatement GetCountStatement() override;
     // Recomputes the range from the business date.
     virtual void CalcDateRange();
@@ -154,8 +151,8 @@ public:
     TAllzqLogin();
     QString GetCaption() override { return QStringLiteral("所有登录日志"); }
     QString GetHint() override { return QStringLiteral("所有登录日志"); }
-    QString GetListSQL() override;
-    QString GetCountSQL() override;
+    TBoundStatement GetListStatement() override;
+    TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TAllzqLogin"); }
 };
 

@@ -339,21 +339,11 @@ QString TKindFolderList::condition(QVariantList &values)
            QLatin1Char(')');
 }
 
-QString TKindFolderList::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TKindFolderList::GetListStatement()
 {
     TBoundStatement rows;
     rows.Sql = RowsSQL(condition(rows.Values));
     return rows;
-}
-
-QString TKindFolderList::GetCountSQL()
-{
-    return GetCountStatement().Sql;
 }
 
 TBoundStatement TKindFolderList::GetCountStatement()
@@ -365,11 +355,6 @@ TBoundStatement TKindFolderList::GetCountStatement()
 }
 
 // ---- TKindSearchList ----------------------------------------------------------------------------
-
-QString TKindSearchList::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
 
 TBoundStatement TKindSearchList::GetListStatement()
 {

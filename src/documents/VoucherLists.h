@@ -93,10 +93,7 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
     QString GetHref() override;
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
-    // The texts of GetListStatement and GetCountStatement, whose values they need.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
-    QString GetCountSQL() override;
     TBoundStatement GetCountStatement() override;
     // The period on the book's business date, computed again for every statement.
     virtual TDateRange CalcDateRange();
@@ -140,10 +137,8 @@ public:
     }
     Ref<IInterface> GetItemEditor() override { return TKindVoucherCollection::GetItemEditor(); }
     QString GetItemTypeCaption() override { return TKindVoucherCollection::GetItemTypeCaption(); }
-    QString GetCountSQL() override { return {}; }
+    TBoundStatement GetCountStatement() override { return {}; }
     // Typed text matches literally: its wildcards are escaped; numbers compare without case.
-    // The text of GetListStatement, whose values it needs.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
     QString GetSearchText() override { return text_; }
     void SetSearchText(const QString &text) override { text_ = text; }

@@ -209,11 +209,12 @@ HResult TAllStoreRoom::EnsureDefaultStoreRoom()
     return hr;
 }
 
-QString TAllStoreRoom::GetListSQL()
+TBoundStatement TAllStoreRoom::GetListStatement()
 {
     EnsureDefaultStoreRoom();
-    return Format(QStringLiteral("select %s From EStoreRoom order by Frequency DESC, EstablishTime asc ;"),
-                  {StoreRoomKind().SelectColumns()});
+    return {Format(QStringLiteral("select %s From EStoreRoom order by Frequency DESC, EstablishTime asc ;"),
+                   {StoreRoomKind().SelectColumns()}),
+            {}};
 }
 
 int TAllStoreRoom::GetCount()

@@ -79,7 +79,7 @@ public:
     int GetCount() override;
     HResult GetItem(int index, Ref<IStoreRoomElement> &item) override;
 
-    QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     // direction 0 reads the list again.
     HResult Synchronize(int direction, IProgressTaskCallback *progress)
     {

@@ -240,7 +240,7 @@ QString TBestSellerWare::GetHref()
                   {GUID_BusinessPerformanceManager.toString(), GetID().toString()});
 }
 
-QString TBestSellerWare::GetListSQL()
+TBoundStatement TBestSellerWare::GetListStatement()
 {
     // A load starts here: ranks count from 1 again and the period figures are read anew.
     rows_ = 0;
@@ -249,8 +249,9 @@ QString TBestSellerWare::GetListSQL()
     if (from.isEmpty())
         return {};
     // Ties keep one order from one load to the next.
-    return QStringLiteral("select WareIID,TotalAmount,Perprice,FromD,Tod From ") + from +
-           QStringLiteral("  order by TotalAmount desc, WareIID;");
+    return {QStringLiteral("select WareIID,TotalAmount,Perprice,FromD,Tod From ") + from +
+                QStringLiteral("  order by TotalAmount desc, WareIID;"),
+            {}};
 }
 
 HResult TBestSellerWare::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

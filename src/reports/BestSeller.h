@@ -89,7 +89,7 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("台帐"); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
     QString GetHref() override;
-    QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     // Ranked first.
     HResult SetAccountBook(ISqlAccountBookElement *book) override;

@@ -277,11 +277,6 @@ Ref<TC_AOrganRow> TC_AOrganCollection::newRow()
     return row;
 }
 
-QString TC_AOrganCollection::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TC_AOrganCollection::GetListStatement()
 {
     Running = {};
@@ -364,11 +359,6 @@ QString TC_AWareCollection::GetHref()
                   {ware_ ? ware_->GetHref() : QString(), GetID().toString()});
 }
 
-QString TC_AWareCollection::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TC_AWareCollection::GetListStatement()
 {
     Running = {};
@@ -405,11 +395,6 @@ TMarkedStockCollection::TMarkedStockCollection(const Guid &id, const Guid &marke
 QString TMarkedStockCollection::GetHref()
 {
     return Format(QStringLiteral("%s.folders[%s]"), {GUID_WareStoreManager.toString(), GetID().toString()});
-}
-
-QString TMarkedStockCollection::GetListSQL()
-{
-    return GetListStatement().Sql;
 }
 
 TBoundStatement TMarkedStockCollection::GetListStatement()

@@ -167,8 +167,6 @@ public:
     TC_AOrganCollection(IOrganise *owner, bool provider);
     QString GetCaption() override;
     QString GetHref() override;
-    // The text of GetListStatement, whose values it needs.
-    QString GetListSQL() override;
     // Starts a load: the opening row goes first.
     TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
@@ -205,8 +203,6 @@ public:
     explicit TC_AWareCollection(IWareElement *ware);
     QString GetCaption() override;
     QString GetHref() override;
-    // The text of GetListStatement, whose values it needs.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     QString className() const override { return QStringLiteral("TC_AWareCollection"); }
@@ -227,8 +223,6 @@ public:
     QString GetCaption() override { return caption_; }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
     QString GetHref() override;
-    // The text of GetListStatement, whose values it needs.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     QString className() const override { return QStringLiteral("TMarkedStockCollection"); }

@@ -64,7 +64,7 @@ HResult TOrganBalanceList::CreateItemFromFields(IRecordset *fields, Ref<IInterfa
     return S_OK;
 }
 
-QString TReceiveAbleCustomer::GetListSQL()
+TBoundStatement TReceiveAbleCustomer::GetListStatement()
 {
     const QString columns = QStringLiteral("select  IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, "
                                            "SerialCode,CustomerName,Spokesman_Name,"
@@ -72,7 +72,7 @@ QString TReceiveAbleCustomer::GetListSQL()
                                            "PriceRate,PriceStyle,MaxReceiveAble,ReceiveAble "
                                            "From ");
     const QString from = SavedQuerySQL(QStringLiteral("Fn_ReceiveAbleCustomer"));
-    return from.isEmpty() ? QString() : columns + from + QLatin1Char(';');
+    return {from.isEmpty() ? QString() : columns + from + QLatin1Char(';'), {}};
 }
 
 Ref<TDBBaseElement> TReceiveAbleCustomer::newRow()
@@ -80,14 +80,14 @@ Ref<TDBBaseElement> TReceiveAbleCustomer::newRow()
     return Ref<TDBBaseElement>(make<TReceiveAbleCustomerElement>().get());
 }
 
-QString TPayAbleProvider::GetListSQL()
+TBoundStatement TPayAbleProvider::GetListStatement()
 {
     const QString columns =
         QStringLiteral("select IID,PathIID,Status,Comments,EstablishTime,ModifiedTime, "
                        "SerialCode,ProviderName,Spokesman_Name,"
                        "Address,Phone,ZIP,Fax,Email,TaxCode,Bankofdeposit,Acount,PayAble From ");
     const QString from = SavedQuerySQL(QStringLiteral("Fn_PayAbleProvider"));
-    return from.isEmpty() ? QString() : columns + from + QLatin1Char(';');
+    return {from.isEmpty() ? QString() : columns + from + QLatin1Char(';'), {}};
 }
 
 Ref<TDBBaseElement> TPayAbleProvider::newRow()

@@ -47,7 +47,7 @@ public:
     TReceiveAbleCustomer() { SetID(GUID_ReceiveAbleCustomer); }
     QString GetCaption() override { return QStringLiteral("应收账款分析"); }
     QString GetHint() override { return QStringLiteral("应收"); }
-    QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString className() const override { return QStringLiteral("TReceiveAbleCustomer"); }
 
 protected:
@@ -60,7 +60,7 @@ public:
     TPayAbleProvider() { SetID(GUID_PayAbleProvider); }
     QString GetCaption() override { return QStringLiteral("应付账款分析"); }
     QString GetHint() override { return QStringLiteral("应付"); }
-    QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     QString className() const override { return QStringLiteral("TPayAbleProvider"); }
 
 protected:

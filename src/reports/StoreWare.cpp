@@ -573,19 +573,22 @@ bool TStockListBase::RefillItem(const TStoredRows &rows, int r, IInterface *elem
     return true;
 }
 
-QString TAllStoreWareCollection::GetListSQL()
+TBoundStatement TAllStoreWareCollection::GetListStatement()
 {
     startLoad();
     // Each part's row of the kept figures gives its weighted purchase price along with its stock.
-    return SelectDialectSQL(
-        QStringLiteral("SELECT WareIID, Amount, PerPrice FROM Fn_WareStorageByAll;"),
-        QStringLiteral("SELECT WareIID, Amount, PerPrice FROM Fn_WareAllStorage() Fn_WareAllStorage;"));
+    return {
+        SelectDialectSQL(
+            QStringLiteral("SELECT WareIID, Amount, PerPrice FROM Fn_WareStorageByAll;"),
+            QStringLiteral("SELECT WareIID, Amount, PerPrice FROM Fn_WareAllStorage() Fn_WareAllStorage;")),
+        {}};
 }
 
-QString TAllStoreWareCollection::GetCountSQL()
+TBoundStatement TAllStoreWareCollection::GetCountStatement()
 {
-    return SelectDialectSQL(QStringLiteral("SELECT Count(*) FROM Fn_WareStorageByAll;"),
-                            QStringLiteral("SELECT Count(*) FROM Fn_WareAllStorage() Fn_WareAllStorage;"));
+    return {SelectDialectSQL(QStringLiteral("SELECT Count(*) FROM Fn_WareStorageByAll;"),
+                             QStringLiteral("SELECT Count(*) FROM Fn_WareAllStorage() Fn_WareAllStorage;")),
+            {}};
 }
 
 Ref<TStoreWareRow> TAllStoreWareCollection::newRow()
@@ -606,11 +609,6 @@ TBoundStatement TStoreWareByStoreRommCollection::roomStatement(const QString &te
     return {Format(text, {from}), {QVariant::fromValue(room_ ? room_->GetID() : GUID_NULL)}};
 }
 
-QString TStoreWareByStoreRommCollection::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TStoreWareByStoreRommCollection::GetListStatement()
 {
     startLoad();
@@ -621,11 +619,6 @@ TBoundStatement TStoreWareByStoreRommCollection::GetListStatement()
     if (!rows.Sql.isEmpty())
         rows.Sql = WithKeptInPrice(rows.Sql, fields);
     return rows;
-}
-
-QString TStoreWareByStoreRommCollection::GetCountSQL()
-{
-    return GetCountStatement().Sql;
 }
 
 TBoundStatement TStoreWareByStoreRommCollection::GetCountStatement()

@@ -208,8 +208,8 @@ private:
 class TAllStoreWareCollection : public TStockListBase
 {
 public:
-    QString GetListSQL() override;
-    QString GetCountSQL() override;
+    TBoundStatement GetListStatement() override;
+    TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TAllStoreWareCollection"); }
 
 protected:
@@ -230,10 +230,7 @@ class TStoreWareByStoreRommCollection : public TStockListBase
 {
 public:
     explicit TStoreWareByStoreRommCollection(IStoreRoomElement *room) : room_(room) {}
-    // The texts of GetListStatement and GetCountStatement, whose values they need.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
-    QString GetCountSQL() override;
     TBoundStatement GetCountStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     Ref<IStoreRoomElement> StoreRoom() { return room_; }

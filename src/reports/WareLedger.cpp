@@ -251,11 +251,6 @@ Ref<TLedgerRowBase> TOutLedgerWareCollection::newRow()
     return Ref<TLedgerRowBase>(make<TAdvOutLedgerWareRow>().get());
 }
 
-QString TTodayInWare::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TTodayInWare::GetListStatement()
 {
     TBoundStatement today;
@@ -265,12 +260,13 @@ TBoundStatement TTodayInWare::GetListStatement()
     return today;
 }
 
-QString TAllInWare::GetListSQL()
+TBoundStatement TAllInWare::GetListStatement()
 {
-    return Format(
-        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareIn   order by VrDate desc, EstablishTime "
+    return {Format(QStringLiteral(
+                       "select %0:s,VrDate,EstablishTime From RWareIn   order by VrDate desc, EstablishTime "
                        "desc;"),
-        {InColumns});
+                   {InColumns}),
+            {}};
 }
 
 QString TAllInWare::pathPrefix()
@@ -290,11 +286,6 @@ QString TProviderInWare::GetHint()
                      : QStringLiteral("购货配件清单");
 }
 
-QString TProviderInWare::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TProviderInWare::GetListStatement()
 {
     return {
@@ -304,20 +295,10 @@ TBoundStatement TProviderInWare::GetListStatement()
         {QVariant::fromValue(provider_ ? provider_->GetID() : GUID_NULL)}};
 }
 
-QString TProviderInWare::GetCountSQL()
-{
-    return GetCountStatement().Sql;
-}
-
 TBoundStatement TProviderInWare::GetCountStatement()
 {
     return {QStringLiteral("select Count(*) From RWareIn where ProviderIID=$1;"),
             {QVariant::fromValue(provider_ ? provider_->GetID() : GUID_NULL)}};
-}
-
-QString TTodayOutWare::GetListSQL()
-{
-    return GetListStatement().Sql;
 }
 
 TBoundStatement TTodayOutWare::GetListStatement()
@@ -329,11 +310,12 @@ TBoundStatement TTodayOutWare::GetListStatement()
     return today;
 }
 
-QString TAllOutWare::GetListSQL()
+TBoundStatement TAllOutWare::GetListStatement()
 {
-    return Format(
-        QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut   order by EstablishTime desc;"),
-        {OutColumns});
+    return {Format(QStringLiteral(
+                       "select %0:s,VrDate,EstablishTime From RWareOut   order by EstablishTime desc;"),
+                   {OutColumns}),
+            {}};
 }
 
 QString TAllOutWare::pathPrefix()
@@ -347,22 +329,12 @@ QString TCustomerOutWare::GetCaption()
                      : QStringLiteral("购货清单");
 }
 
-QString TCustomerOutWare::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TCustomerOutWare::GetListStatement()
 {
     return {Format(QStringLiteral("select %0:s,VrDate,EstablishTime From RWareOut where CustomerIID=$1   "
                                   "order by EstablishTime desc;"),
                    {OutColumns}),
             {QVariant::fromValue(customer_ ? customer_->GetID() : GUID_NULL)}};
-}
-
-QString TCustomerOutWare::GetCountSQL()
-{
-    return GetCountStatement().Sql;
 }
 
 TBoundStatement TCustomerOutWare::GetCountStatement()

@@ -130,8 +130,6 @@ public:
     QString GetCaption() override { return QStringLiteral("本日入库配件清单"); }
     QString GetHint() override { return QStringLiteral("本日入库配件  "); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
-    // The text of GetListStatement, whose values it needs.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
     QString className() const override { return QStringLiteral("TTodayInWare"); }
 
@@ -145,8 +143,11 @@ public:
     TAllInWare() { SetID(GUID_InWareLedger); }
     QString GetCaption() override { return QStringLiteral("所有入库配件清单"); }
     QString GetHint() override { return QStringLiteral("所有入库配件  "); }
-    QString GetListSQL() override;
-    QString GetCountSQL() override { return QStringLiteral("select Count(*) From RWareIn;"); }
+    TBoundStatement GetListStatement() override;
+    TBoundStatement GetCountStatement() override
+    {
+        return {QStringLiteral("select Count(*) From RWareIn;"), {}};
+    }
     QString className() const override { return QStringLiteral("TAllInWare"); }
 
 protected:
@@ -163,10 +164,7 @@ public:
     }
     QString GetCaption() override;
     QString GetHint() override;
-    // The texts of GetListStatement and GetCountStatement, whose values they need.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
-    QString GetCountSQL() override;
     TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TProviderInWare"); }
 
@@ -185,8 +183,6 @@ public:
     QString GetCaption() override { return QStringLiteral("本日出库配件清单"); }
     QString GetHint() override { return QStringLiteral("本日出库配件  "); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
-    // The text of GetListStatement, whose values it needs.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
     QString className() const override { return QStringLiteral("TTodayOutWare"); }
 
@@ -200,8 +196,11 @@ public:
     TAllOutWare() { SetID(GUID_AllOutWare); }
     QString GetCaption() override { return QStringLiteral("所有出库配件清单"); }
     QString GetHint() override { return QStringLiteral("所有出库配件  "); }
-    QString GetListSQL() override;
-    QString GetCountSQL() override { return QStringLiteral("select Count(*) From RWareOut;"); }
+    TBoundStatement GetListStatement() override;
+    TBoundStatement GetCountStatement() override
+    {
+        return {QStringLiteral("select Count(*) From RWareOut;"), {}};
+    }
     QString className() const override { return QStringLiteral("TAllOutWare"); }
 
 protected:
@@ -219,10 +218,7 @@ public:
     QString GetCaption() override;
     QString GetHint() override { return GetCaption(); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER.BMP"); }
-    // The texts of GetListStatement and GetCountStatement, whose values they need.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
-    QString GetCountSQL() override;
     TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TCustomerOutWare"); }
 

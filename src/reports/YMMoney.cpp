@@ -265,7 +265,7 @@ QString TAllYMMoney::GetHref()
                   {GUID_BusinessPerformanceManager.toString(), GetID().toString()});
 }
 
-QString TAllYMMoney::GetListSQL()
+TBoundStatement TAllYMMoney::GetListStatement()
 {
     // A load starts here: the opening amounts and the profits are read again.
     openings_.reset();
@@ -273,10 +273,11 @@ QString TAllYMMoney::GetListSQL()
     const QString from = SavedQuerySQL(QStringLiteral("Fn_YMMoney"));
     if (from.isEmpty())
         return {};
-    return QStringLiteral(
-               "SELECT Y, M,IAmount, OAmount, PAmount, RAmount,ReceiveAble,PayAble,HAmount,CAmount,"
-               "IDisAmount,ODisAmount,JAmount FROM ") +
-           from + QStringLiteral(" ORDER BY Y DESC , M DESC;");
+    return {
+        QStringLiteral("SELECT Y, M,IAmount, OAmount, PAmount, RAmount,ReceiveAble,PayAble,HAmount,CAmount,"
+                       "IDisAmount,ODisAmount,JAmount FROM ") +
+            from + QStringLiteral(" ORDER BY Y DESC , M DESC;"),
+        {}};
 }
 
 HResult TAllYMMoney::CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element)

@@ -143,7 +143,7 @@ public:
     QString GetTypeCaption() override { return QStringLiteral("报表"); }
     QString GetImageURL() override { return QStringLiteral("res://kestromaui.dll/FOLDER_REPORT.BMP"); }
     QString GetHref() override;
-    QString GetListSQL() override;
+    TBoundStatement GetListStatement() override;
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult SetAccountBook(ISqlAccountBookElement *book) override;
 

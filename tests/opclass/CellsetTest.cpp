@@ -694,8 +694,8 @@ public:
         return S_FALSE;
     }
     Ref<IInterface> GetItemEditor() override { return {}; }
-    QString GetListSQL() override { return listSql; }
-    QString GetCountSQL() override { return countSql; }
+    TBoundStatement GetListStatement() override { return {listSql, {}}; }
+    TBoundStatement GetCountStatement() override { return {countSql, {}}; }
     QString GetItemTypeCaption() override { return "样品"; }
     Ref<ISqlAccountBookElement> GetAccountBook() override { return book_; }
     HResult SetAccountBook(ISqlAccountBookElement *book) override

@@ -15,10 +15,11 @@ class SampleCollection : public TDBVoucherCollection, public IAuthorityAble
 public:
     Guid GetID() override { return TDBVoucherCollection::GetID(); }
     QString GetCaption() override { return QStringLiteral("全部样品"); }
-    QString GetListSQL() override
+    TBoundStatement GetListStatement() override
     {
-        return QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
-                              "from ESample order by SerialCode");
+        return {QStringLiteral("select IID,Status,Comments,EstablishTime,ModifiedTime,SampleName,SerialCode "
+                               "from ESample order by SerialCode"),
+                {}};
     }
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override
     {

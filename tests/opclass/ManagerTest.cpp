@@ -107,7 +107,6 @@ public:
         return S_OK;
     }
     Ref<IInterface> GetItemEditor() override { return {}; }
-    QString GetListSQL() override { return GetListStatement().Sql; }
     TBoundStatement GetListStatement() override
     {
         // The server dialect names the substring search differently.
@@ -117,7 +116,7 @@ public:
                       : QStringLiteral("select SN from VSample where SN=$1"),
                 {searchText}};
     }
-    QString GetCountSQL() override { return {}; }
+    TBoundStatement GetCountStatement() override { return {}; }
     QString GetItemTypeCaption() override { return QStringLiteral("样单"); }
     QString GetSearchText() override { return searchText; }
     void SetSearchText(const QString &text) override { searchText = text; }

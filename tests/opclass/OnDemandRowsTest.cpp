@@ -231,10 +231,11 @@ public:
         : onDemand_(onDemand), searchable_(searchable), summable_(summable)
     {}
     QString GetCaption() override { return QStringLiteral("样品"); }
-    QString GetListSQL() override
+    TBoundStatement GetListStatement() override
     {
-        return QStringLiteral("select IID,SampleName,SerialCode,Comments,EstablishTime from ESample "
-                              "order by SerialCode");
+        return {QStringLiteral("select IID,SampleName,SerialCode,Comments,EstablishTime from ESample "
+                               "order by SerialCode"),
+                {}};
     }
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override
     {

@@ -52,12 +52,11 @@ struct ISqlCollection : ISqlElement
     virtual HResult FindItem(const Guid &id, Ref<IInterface> &element) = 0;
     // The object that creates new items (offering IFormEditAble); null when the list cannot.
     virtual Ref<IInterface> GetItemEditor() = 0;
-    virtual QString GetListSQL() = 0;
-    // The list's statement with what was typed into it (a search text) beside its text.
-    virtual TBoundStatement GetListStatement() { return {GetListSQL(), {}}; }
-    virtual QString GetCountSQL() = 0; // shorter than 16 characters: no count
-    // The count's statement with the values it compares beside its text.
-    virtual TBoundStatement GetCountStatement() { return {GetCountSQL(), {}}; }
+    // The list's statement, with the values it compares (an owner's GUID, a period, a search
+    // text) beside its text.
+    virtual TBoundStatement GetListStatement() = 0;
+    // The count's statement likewise; a text shorter than 16 characters: no count.
+    virtual TBoundStatement GetCountStatement() = 0;
     virtual QString GetItemTypeCaption() = 0; // "未知" by default
 };
 // A document-number search list.

@@ -41,8 +41,8 @@ public:
     QString GetCaption() override { return {}; }
     virtual QString GetImageURL();
     QString GetTypeCaption() override { return {}; }
-    QString GetListSQL() override = 0;
-    QString GetCountSQL() override { return {}; }
+    TBoundStatement GetListStatement() override = 0;
+    TBoundStatement GetCountStatement() override { return {}; }
     // Null for GUID_NULL; otherwise the loaded item with that GUID.
     HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
     Ref<IInterface> GetItemEditor() override { return {}; }

@@ -323,11 +323,6 @@ HResult TSqlPathFolderChildFolderOP::FindItem(const Guid &id, Ref<IInterface> &e
     return f->GetFolder(id, element);
 }
 
-QString TSqlPathFolderChildFolderOP::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TSqlPathFolderChildFolderOP::GetListStatement()
 {
     auto f = folder();
@@ -412,20 +407,10 @@ Ref<IInterface> TSqlPathFolderChildDocumentOP::GetItemEditor()
     return item;
 }
 
-QString TSqlPathFolderChildDocumentOP::GetListSQL()
-{
-    return GetListStatement().Sql;
-}
-
 TBoundStatement TSqlPathFolderChildDocumentOP::GetListStatement()
 {
     auto f = folder();
     return f ? f->GetChildItemsSQL() : TBoundStatement();
-}
-
-QString TSqlPathFolderChildDocumentOP::GetCountSQL()
-{
-    return GetCountStatement().Sql;
 }
 
 TBoundStatement TSqlPathFolderChildDocumentOP::GetCountStatement()

@@ -96,10 +96,8 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
     Ref<IInterface> GetItemEditor() override { return {}; }
-    // The text of GetListStatement, whose values it needs.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
-    QString GetCountSQL() override { return {}; }
+    TBoundStatement GetCountStatement() override { return {}; }
     QString className() const override { return QStringLiteral("TSqlPathFolderChildFolderOP"); }
 
 protected:
@@ -127,10 +125,7 @@ public:
     HResult CreateItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;
     HResult FindItem(const Guid &id, Ref<IInterface> &element) override;
     Ref<IInterface> GetItemEditor() override;
-    // The texts of GetListStatement and GetCountStatement, whose values they need.
-    QString GetListSQL() override;
     TBoundStatement GetListStatement() override;
-    QString GetCountSQL() override;
     TBoundStatement GetCountStatement() override;
     QString className() const override { return QStringLiteral("TSqlPathFolderChildDocumentOP"); }
 
