@@ -53,7 +53,7 @@ TEST_F(ProgressTest, SetProgressSetsTheBarAndShowsTheWindow)
     EXPECT_GT(progress->Form()->ProgressBar1()->value(), INT_MAX / 2); // large totals are scaled
     // Reports of position alone show the window too, so the program never looks frozen.
     EXPECT_TRUE(progress->Form()->isVisible());
-    EXPECT_EQ(progress->Form()->Linfo()->text(), "读取 行");
+    EXPECT_EQ(progress->Form()->Linfo()->text(), "读取\\ 行");
     progress->EndTask();
     EXPECT_FALSE(progress->Form());
 }
@@ -66,14 +66,14 @@ TEST_F(ProgressTest, NestedTasksShowTheirPathAndKeepOtherWindowsDisabled)
     EXPECT_FALSE(mainWindow.isEnabled());
     progress->BeginTask("B");
     progress->Step("T");
-    EXPECT_EQ(progress->Form()->Linfo()->text(), "A\\B T");
+    EXPECT_EQ(progress->Form()->Linfo()->text(), "A\\B\\ T");
     EXPECT_TRUE(progress->Form()->isVisible());
     EXPECT_TRUE(progress->Form()->isEnabled());
     progress->EndTask();
-    // A reconnect's window: the book, then what is done, with nothing stray between them.
+    // A reconnect's window: the task path, then what is done.
     progress->BeginTask("账套 127.0.0.1:55510");
     progress->Step("正在连接");
-    EXPECT_EQ(progress->Form()->Linfo()->text(), "A\\账套 127.0.0.1:55510 正在连接");
+    EXPECT_EQ(progress->Form()->Linfo()->text(), "A\\账套 127.0.0.1:55510\\ 正在连接");
     progress->EndTask();
     EXPECT_FALSE(mainWindow.isEnabled());
     EXPECT_EQ(progress->GetTaskPath(), "A");

@@ -153,7 +153,7 @@ TEST_F(BookOpeningTest, AConversionAtLoginShowsItsProgressAndTheWindowStaysOpenU
     window->show();
     window->OpenJetFileAndLogin(file);
     watch.stop();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("升级帐套 第 "))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("升级帐套\\ 第 "))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("请勿关闭程序")));
     EXPECT_FALSE(windowEnabled);
     EXPECT_TRUE(grabbed);

@@ -252,7 +252,7 @@ TEST_F(TransferQuotationFormTest, ManyPartsChosenAtOnceFillTheTransferUnderItsPr
     EXPECT_EQ(filled, 12);
     ASSERT_FALSE(said.isEmpty());
     for (const QString &text : said)
-        EXPECT_EQ(text, QStringLiteral("导入配件数据 正在导入"));
+        EXPECT_EQ(text, QStringLiteral("导入配件数据\\ 正在导入"));
 }
 
 TEST_F(TransferQuotationFormTest, QuotationKeepsItsDiscountAndAnIssueTakesItsLinesOver)

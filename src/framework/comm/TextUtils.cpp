@@ -314,7 +314,7 @@ QString ProgressLabel(const QString &taskPath, const QString &text)
 {
     if (text.isEmpty())
         return taskPath;
-    return taskPath.isEmpty() ? text : taskPath + QLatin1Char(' ') + text;
+    return taskPath.isEmpty() ? text : taskPath + QStringLiteral("\\ ") + text;
 }
 
 } // namespace zq

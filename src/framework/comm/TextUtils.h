@@ -73,8 +73,8 @@ QString FourWordsToHex(const std::array<uint32_t, 4> &words);
 // The 16 bytes of a GUID read as four little-endian words.
 QString FourWordsToHex(const Guid &g);
 
-// What a progress display shows: the task path, then the step's text after a space (the path
-// alone when there is no text).
+// What a progress display shows: the task path ("A\B"), then "\ " and the step's text
+// ("A\B\ T"); the path alone when there is no text, the text alone when there is no path.
 QString ProgressLabel(const QString &taskPath, const QString &text);
 
 } // namespace zq
