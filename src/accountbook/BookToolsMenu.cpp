@@ -99,6 +99,12 @@ HResult TFilezqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const 
     return S_OK;
 }
 
+QString SuggestedBackupName(const QString &dataFile, const QDate &day)
+{
+    return QFileInfo(dataFile).completeBaseName() + QLatin1Char(' ') + day.toString(QStringLiteral("yyyy-MM-dd")) +
+           QLatin1Char('.') + kBackupSuffix;
+}
+
 HResult TFilezqAccountBookElement::Backup(QString &error)
 {
     const QString title = QStringLiteral("数据备份");
@@ -108,7 +114,7 @@ HResult TFilezqAccountBookElement::Backup(QString &error)
         error = kNoFileWindow;
         return E_FAIL;
     }
-    QString file = dialogs.SaveFile(title, filter);
+    QString file = dialogs.SaveFile(title, filter, SuggestedBackupName(DataFile(), QDate::currentDate()));
     if (file.isEmpty())
         return S_FALSE;
     if (QFileInfo(file).suffix().isEmpty())

@@ -4,6 +4,7 @@
 // of a person.
 #include <functional>
 
+#include <QDate>
 #include <QString>
 
 #include "BookFileTools.h"
@@ -22,8 +23,8 @@ struct TRebuildChoice
 
 struct TBookToolDialogs
 {
-    // The chosen file, empty when cancelled.
-    std::function<QString(const QString &title, const QString &filter)> SaveFile;
+    // The chosen file, empty when cancelled; suggested: the file name the dialog offers.
+    std::function<QString(const QString &title, const QString &filter, const QString &suggested)> SaveFile;
     std::function<QString(const QString &title, const QString &filter)> OpenFile;
     // false when cancelled; current: the book's data file.
     std::function<bool(const QString &current, TRebuildChoice &choice)> RebuildWizard;
@@ -36,5 +37,9 @@ TBookToolDialogs &BookToolDialogs();
 
 // The suffix of a backup file, which the save dialog adds to a name typed without one.
 inline constexpr char BackupFileSuffix[] = "zqbk";
+
+// The name a backup of the book file dataFile is offered under: the book's name and the day,
+// "a 2026-12-18.zqbk".
+QString SuggestedBackupName(const QString &dataFile, const QDate &day);
 
 } // namespace zq

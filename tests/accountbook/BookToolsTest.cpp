@@ -85,8 +85,9 @@ protected:
     {
         ProductBookTest::SetUp();
         BookToolDialogs() = {};
-        BookToolDialogs().SaveFile = [this](const QString &title, const QString &) {
+        BookToolDialogs().SaveFile = [this](const QString &title, const QString &, const QString &suggested) {
             dialogTitles << title;
+            suggestedNames << suggested;
             return saveAnswer;
         };
         BookToolDialogs().OpenFile = [this](const QString &title, const QString &) {
@@ -168,7 +169,7 @@ protected:
     QString backupFile() const { return dir.filePath(QStringLiteral("备份 1.zqbk")); }
 
     QString saveAnswer, openAnswer;
-    QStringList dialogTitles;
+    QStringList dialogTitles, suggestedNames;
 };
 
 TEST_P(BookToolsTest, TheMenuListsTheToolsInOrderAndNeedsALoginForTheDataCommands)
@@ -255,6 +256,10 @@ TEST_P(BookToolsTest, BackupAndRestoreThroughTheMenuBringBackTheSavedDataAndKeep
     EXPECT_EQ(lastText(), QStringLiteral("数据库备份成功"));
     ASSERT_TRUE(QFileInfo::exists(backupFile()));
     EXPECT_EQ(dialogTitles.value(0), QStringLiteral("数据备份"));
+    // The dialog offers the book's name and the day.
+    EXPECT_EQ(suggestedNames.value(0), QFileInfo(fileBook().DataFile()).completeBaseName() +
+                                           QDate::currentDate().toString(QStringLiteral(" yyyy-MM-dd")) +
+                                           QStringLiteral(".zqbk"));
 
     addPart(QStringLiteral("A-2"));
     // No to the warning: nothing changes.

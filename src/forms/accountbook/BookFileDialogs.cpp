@@ -18,11 +18,12 @@ QString chosen(QFileDialog &dialog)
 
 } // namespace
 
-QString ChooseBackupFileToSave(const QString &title, const QString &filter)
+QString ChooseBackupFileToSave(const QString &title, const QString &filter, const QString &suggested)
 {
     QFileDialog dialog(QApplication::activeWindow(), title, {}, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QString::fromLatin1(BackupFileSuffix));
+    dialog.selectFile(suggested);
     return chosen(dialog);
 }
 

@@ -5,7 +5,7 @@
 namespace zq {
 
 // The chosen file, empty when cancelled; a name typed without a suffix gets the backup suffix.
-QString ChooseBackupFileToSave(const QString &title, const QString &filter);
+QString ChooseBackupFileToSave(const QString &title, const QString &filter, const QString &suggested);
 // The chosen existing file, empty when cancelled.
 QString ChooseBackupFileToOpen(const QString &title, const QString &filter);
 
