@@ -137,7 +137,7 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
                     hint = h;
         };
 
-    // 已付款 [paid] [应付款>>] [payable] = 运费 [freight] + [percent] % * [line total]
+    // 已付款 [paid] [应付款>>] [payable] = 运费 [freight] + 折扣 [percent] % * [line total]
     auto *lFirst = new QLabel(kind.FirstLabel, this);
     EFirst = new TMoneyEdit(this);
     EFirst->setFixedWidth(86);
@@ -156,8 +156,11 @@ TFmTradeVoucher::TFmTradeVoucher(const TTradeFormKind &kind, QWidget *parent)
     auto *lEq = new QLabel(QStringLiteral("=  运费"), this);
     EFreight = new TMoneyEdit(this);
     EFreight->setFixedWidth(70);
-    auto *lPlus = new QLabel(QStringLiteral("+"), this);
+    // A bare "100 %" beside the freight read as a second amount: the box is captioned.
+    auto *lPlus = new QLabel(QStringLiteral("+  折扣"), this);
+    lPlus->setObjectName(QStringLiteral("LPercent"));
     EPercent = NewPercentEdit();
+    lPlus->setBuddy(EPercent);
     auto *lTimes = new QLabel(QStringLiteral("% *"), this);
     LbSum->setMinimumWidth(104);
     // The due amount and what it is made of read as one sum: the room a larger form adds goes
