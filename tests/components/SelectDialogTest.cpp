@@ -212,6 +212,44 @@ TEST_F(SelectDialogTest, FilterHistoryKeysAndChoosing)
     EXPECT_EQ(rows(), 2);
 }
 
+// A filter that finds nothing says which text found nothing, and emptying the box brings back the
+// whole list at once, however many filters were tried; the program's search that found nothing
+// opens the dialog the same way.
+TEST_F(SelectDialogTest, AFilterThatFoundNothingSaysSoAndAnEmptiedBoxShowsTheWholeList)
+{
+    open();
+    dialog.ESearch->lineEdit()->setFocus();
+    for (const char *typed : {"shdl", "zzz"}) {
+        dialog.SetSearchText(QString::fromUtf8(typed));
+        input::keyClick(dialog.ESearch->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(rows(), 0) << typed;
+        EXPECT_TRUE(dialog.StatusText().contains(QStringLiteral("“%1”").arg(QString::fromUtf8(typed))))
+            << dialog.StatusText().toStdString();
+    }
+    EXPECT_TRUE(dialog.grab().save(input::shotPath("selectdialog-nothing-found.png")));
+    // The user empties the box as a keyboard does.
+    dialog.ESearch->lineEdit()->selectAll();
+    input::keyClick(dialog.ESearch->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(dialog.ESearch->currentText(), QString());
+    EXPECT_EQ(rows(), kNames.size());
+    EXPECT_EQ(dialog.CurrentElement().get(), identity(list.get()).get());
+    EXPECT_FALSE(dialog.StatusText().contains(QStringLiteral("zzz")));
+
+    // Opened on a search's empty result, over the list searched.
+    TFmSelect searched;
+    searched.show();
+    searched.Open(identity(list.get()));
+    searched.SetSearchText(QStringLiteral("shdl"));
+    searched.ShowElementList(newInterfaceList().get());
+    EXPECT_EQ(searched.LView->model()->rowCount(), 0);
+    EXPECT_TRUE(searched.StatusText().contains(QStringLiteral("“shdl”")))
+        << searched.StatusText().toStdString();
+    searched.ESearch->lineEdit()->setFocus();
+    searched.ESearch->lineEdit()->selectAll();
+    input::keyClick(searched.ESearch->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(searched.LView->model()->rowCount(), kNames.size());
+}
+
 // The keys go where the keyboard sends them, to the widget with the focus, and the search box
 // holds the folders a dealer may choose: Up and Down leave the folder and the typed text alone,
 // Enter filters and Backspace in an empty box goes back.
@@ -272,7 +310,7 @@ TEST_F(SelectDialogTest, ProgressInTheStatusBar)
     dialog.BeginTask(QStringLiteral("读取"));
     EXPECT_TRUE(dialog.ActStop->isEnabled());
     dialog.SetProgress(200, 200, QStringLiteral("行"));
-    EXPECT_EQ(dialog.ProgressCaption(), "读取 行");
+    EXPECT_EQ(dialog.ProgressCaption(), "读取\\ 行");
     dialog.SetProgress(50, 200, QStringLiteral("行"));
     dialog.DoStop();
     EXPECT_TRUE(dialog.IsCancelled());
