@@ -22,6 +22,7 @@
 #include "forms/money/InVoiceForm.h"
 #include "forms/money/MoneyForm.h"
 #include "framework/components/BarChart.h"
+#include "framework/components/ExportHandOver.h"
 #include "framework/components/WareLineGrid.h"
 #include "masterdata/MasterForms.h"
 #include "money/MoneyFormMakers.h"
@@ -99,6 +100,7 @@ void InstallForms()
     installBookTools();
     installMasterForms();
     InstallUnscopedQuestions();
+    InstallExportHandOver();
 }
 
 } // namespace zq

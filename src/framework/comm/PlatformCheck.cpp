@@ -14,7 +14,10 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include "Conversation.h"
+#include "Format.h"
 #include "Guid.h"
+#include "ProgramIntf.h"
 
 namespace zq {
 
@@ -134,18 +137,26 @@ void GetTempFileName(QString &path)
 
 namespace {
 
-HResult pasteToDocument(const QString &suffix, const QString &title)
+TExportHandOver &exportHandOver()
 {
-    const QClipboard *clipboard = QGuiApplication::clipboard();
+    static TExportHandOver handOver;
+    return handOver;
+}
+
+HResult pasteToDocument(const QString &suffix, const QString &title, const QString &program)
+{
+    const QString caption = QStringLiteral("导出");
+    const QClipboard *clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                      ? QGuiApplication::clipboard()
+                                      : nullptr;
     const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
-    if (!data)
-        return E_FAIL;
     QString html;
-    if (data->hasHtml()) {
+    if (data && data->hasHtml()) {
         html = data->html();
-    } else if (data->hasText()) {
+    } else if (data && data->hasText()) {
         html = QStringLiteral("<pre>") + data->text().toHtmlEscaped() + QStringLiteral("</pre>");
     } else {
+        TellTheUser(QStringLiteral("剪贴板中没有可以导出的内容。"), caption, MB_ICONWARNING);
         return E_FAIL;
     }
     if (!html.contains(QStringLiteral("<html"), Qt::CaseInsensitive)) {
@@ -156,22 +167,48 @@ HResult pasteToDocument(const QString &suffix, const QString &title)
     GetTempGuidFileName(path);
     path += suffix;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.flush()) {
+        TellTheUser(Format(QStringLiteral("无法写入导出文件 %s:%s"),
+                           {QDir::toNativeSeparators(path), file.errorString()}),
+                    caption, MB_ICONWARNING);
         return E_FAIL;
+    }
     file.close();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? S_OK : E_FAIL;
+    const TExportFile exported{path, ExportFileName(title, suffix), program};
+    if (const TExportHandOver &handOver = exportHandOver())
+        return handOver(exported);
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return S_OK;
+    TellTheUser(Format(QStringLiteral("没有可以打开导出文件的%s,文件已保存在:\r\n%s"),
+                       {program, QDir::toNativeSeparators(path)}),
+                caption, MB_ICONINFORMATION);
+    return S_FALSE;
 }
 
 } // namespace
 
-HResult PasteToWord()
+void SetExportHandOver(TExportHandOver handOver)
 {
-    return pasteToDocument(QStringLiteral(".doc"), QString());
+    exportHandOver() = std::move(handOver);
+}
+
+QString ExportFileName(const QString &title, const QString &suffix)
+{
+    QString name;
+    for (const QChar ch : title.trimmed())
+        if (!QStringLiteral("\\/:*?\"<>|").contains(ch) && ch.isPrint())
+            name += ch;
+    return (name.trimmed().isEmpty() ? QStringLiteral("导出") : name.trimmed()) + suffix;
+}
+
+HResult PasteToWord(const QString &title)
+{
+    return pasteToDocument(QStringLiteral(".doc"), title, QStringLiteral("文字处理程序"));
 }
 
 HResult PasteToExcel(const QString &sheetTitle)
 {
-    return pasteToDocument(QStringLiteral(".xls"), sheetTitle);
+    return pasteToDocument(QStringLiteral(".xls"), sheetTitle, QStringLiteral("电子表格程序"));
 }
 
 HResult TEnumString::Next(int n, QStringList &out)

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -36,9 +38,26 @@ void GetTempFileName(QString &path);
 
 // Hands the clipboard's HTML (or plain text) to the desktop's word processor or spreadsheet:
 // the content is written to a temporary ".doc" / ".xls" file that both open as an HTML document,
-// and the file is opened with the desktop's handler. 0, or E_FAIL when nothing could be handed.
-HResult PasteToWord();
+// and the file goes to the export hand-over. 0, S_FALSE when the user kept it nowhere, or E_FAIL
+// when nothing could be written or handed (the user is told why).
+HResult PasteToWord(const QString &title = QString());
 HResult PasteToExcel(const QString &sheetTitle = QString());
+
+// An export file written, as it goes to the user.
+struct TExportFile
+{
+    QString Path;    // the file written in the temporary folder
+    QString Name;    // the name offered when it is saved elsewhere ("库存.xls")
+    QString Program; // what opens it: "电子表格程序" or "文字处理程序"
+};
+// Opens the file in the desktop's program for it or, where none can be started, tells the user
+// and offers to save it where they choose. The window layer installs one (the save dialog is a
+// window); without it the desktop is asked and a failure is told with the file's place.
+using TExportHandOver = std::function<HResult(const TExportFile &file)>;
+void SetExportHandOver(TExportHandOver handOver);
+// The name an export of title is offered under: title without the characters a file name may
+// not hold, else "导出", then suffix.
+QString ExportFileName(const QString &title, const QString &suffix);
 
 // Enumerator over a list of strings, handing out copies from a running index.
 class TEnumString

@@ -431,19 +431,25 @@ HResult DragSelectedRows(ICellView *view, QObject *dragObject, const std::functi
     return hr;
 }
 
+namespace {
+// The export goes through the clipboard, as a paste into the other program would.
+bool copiedForExport(TCellsetOP &op)
+{
+    if (op.CopyToClipboard() == S_OK)
+        return true;
+    TellTheUser(QStringLiteral("无法使用剪贴板,列表没有导出。"), QStringLiteral("导出"), MB_ICONWARNING);
+    return false;
+}
+} // namespace
+
 HResult TCellsetOP::AnalyzeInExcel()
 {
-    if (CopyToClipboard() != S_OK)
-        return E_FAIL;
-    auto cs = cellSet();
-    return PasteToExcel(cs ? cs->GetCaption() : QString());
+    return copiedForExport(*this) ? PasteToExcel(GetPrintTitle()) : E_FAIL;
 }
 
 HResult TCellsetOP::PublishToWord()
 {
-    if (CopyToClipboard() != S_OK)
-        return E_FAIL;
-    return PasteToWord();
+    return copiedForExport(*this) ? PasteToWord(GetPrintTitle()) : E_FAIL;
 }
 
 HResult TCellsetOP::GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged)
