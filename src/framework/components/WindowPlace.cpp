@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,6 +71,15 @@ TWindowPlaceStore *&installedStore()
     return store;
 }
 
+// The window a form was opened from: its parent's window, else the window active as it shows.
+const QWidget *openerOf(const QWidget *form)
+{
+    if (const QWidget *parent = form->parentWidget())
+        return parent->window();
+    const QWidget *active = QApplication::activeWindow();
+    return active && active != form && active->isVisible() ? active : nullptr;
+}
+
 class TWindowPlaceKeeper : public QObject
 {
 public:
@@ -86,13 +96,19 @@ public:
         if (event->type() == QEvent::Show && !placed_) {
             placed_ = true;
             const std::optional<QRect> saved = WindowPlaceStore().ReadWindowPlace(name_);
-            QRect first = form_->geometry();
-            if (!(saved && saved->isValid()) && share_ > 0) {
-                const QRect area = AvailableAreaFor(first);
-                first.setSize(FirstSizeOnScreen(first.size(), share_, area));
-                first.moveCenter(area.center());
+            if (saved && saved->isValid()) {
+                PlaceWindowInScreen(form_, *saved);
+                return false;
             }
-            PlaceWindowInScreen(form_, saved && saved->isValid() ? *saved : first);
+            // The filter runs before a dialog centres itself: the place is worked out here, or the
+            // form would stay (and be stored) at the screen's corner.
+            QRect first = form_->geometry();
+            const QWidget *opener = openerOf(form_);
+            const QRect area = AvailableAreaFor(opener ? opener->frameGeometry() : first);
+            if (share_ > 0)
+                first.setSize(FirstSizeOnScreen(first.size(), share_, area));
+            first.moveCenter(opener && share_ <= 0 ? opener->frameGeometry().center() : area.center());
+            PlaceWindowInScreen(form_, first);
         } else if (event->type() == QEvent::Hide && placed_) {
             const bool full = form_->isMaximized() || form_->isFullScreen();
             WindowPlaceStore().WriteWindowPlace(name_, full ? form_->normalGeometry() : form_->geometry());

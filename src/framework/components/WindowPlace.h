@@ -40,8 +40,9 @@ void SetWindowPlaceStore(TWindowPlaceStore *store);
 QSize FirstSizeOnScreen(const QSize &own, double share, const QRect &available);
 
 // When form is first shown it takes the place stored under name (fitted into the screen), else
-// its first size on the screen it shows on (screenShare 0: its own size); when it is hidden its
-// place is stored.
+// its first size on the screen it shows on (screenShare 0: its own size), centred on the window
+// that opened it (a form with a screen share: on the screen); when it is hidden its place is
+// stored.
 void KeepWindowPlace(QWidget *form, const QString &name, double screenShare = 0);
 
 } // namespace zq
