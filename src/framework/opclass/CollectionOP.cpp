@@ -379,15 +379,21 @@ HResult TCollectoinOp::GetHtml(IProgressTaskCallback *progress, QString &html)
     const int n = list->GetCount();
     for (int i = 0; i < n; ++i) {
         Ref<IInterface> item = RowForReading(list.get(), i);
-        if (auto page = query<IHtmlPage>(item)) {
-            if (auto href = query<IHrefElement>(item)) {
-                // Captions and hints are record data.
-                html += Format(QStringLiteral("<A title=\"%2:s\" href=\"vantis:%0:s\">%1:s</A>"),
-                               {HtmlEscape(href->GetHref()), HtmlEscape(href->GetCaption()),
-                                HtmlEscape(href->GetHint())});
-            }
-            html += page->GetPageHtml();
+        auto page = query<IHtmlPage>(item);
+        auto href = query<IHrefElement>(item);
+        if (href) {
+            // Captions and hints are record data. A record without a page of its own (a store
+            // room) still shows, by its link.
+            html += Format(
+                QStringLiteral("<A title=\"%2:s\" href=\"vantis:%0:s\">%1:s</A>"),
+                {HtmlEscape(href->GetHref()), HtmlEscape(href->GetCaption()), HtmlEscape(href->GetHint())});
+            if (!page)
+                html += QStringLiteral("<br>");
+        } else if (auto element = query<IElement>(item); element && !page) {
+            html += HtmlEscape(element->GetCaption()) + QStringLiteral("<br>");
         }
+        if (page)
+            html += page->GetPageHtml();
         if (throttle.Due()) {
             progress->SetProgress(i + 1, n, QStringLiteral("读取数据中"));
             if (progress->IsCancelled()) {

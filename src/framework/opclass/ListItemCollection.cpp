@@ -126,16 +126,31 @@ Ref<IListItem> TLIstItemCollection::firstListItem()
     return {};
 }
 
+bool TLIstItemCollection::elementsOnly()
+{
+    if (!items_ || firstListItem())
+        return false;
+    for (int i = 0; i < items_->GetCount(); ++i)
+        if (query<IElement>(items_->Get(i)))
+            return true;
+    return false;
+}
+
 int TLIstItemCollection::GetColumnCount()
 {
     auto item = firstListItem();
-    return item ? item->GetColCount() : 0;
+    // Elements that are no list rows (store rooms are folders) still show, by caption and type.
+    return item ? item->GetColCount() : elementsOnly() ? 2 : 0;
 }
 
 QString TLIstItemCollection::GetColumnCaption(int absCol)
 {
     auto item = firstListItem();
-    return item ? item->GetColCaption(absCol) : QStringLiteral("未知");
+    if (item)
+        return item->GetColCaption(absCol);
+    if (elementsOnly() && (absCol == 0 || absCol == 1))
+        return absCol == 0 ? QStringLiteral("标题") : QStringLiteral("类型");
+    return QStringLiteral("未知");
 }
 
 bool TLIstItemCollection::IsColumnHidden(int absCol)
@@ -151,8 +166,10 @@ QVariant TLIstItemCollection::GetValue(int absCol, int row)
     Ref<IInterface> item = items_->Get(row);
     if (auto li = query<IListItem>(item))
         return li->GetColValue(absCol);
-    if (auto folder = query<IFolder>(item))
+    if (auto folder = query<IFolder>(item); folder && !elementsOnly())
         return absCol == 0 ? QVariant(folder->GetCaption()) : QVariant(QString());
+    if (auto element = query<IElement>(item))
+        return absCol == 0 ? element->GetCaption() : absCol == 1 ? element->GetTypeCaption() : QString();
     return QString();
 }
 

@@ -74,6 +74,8 @@ protected:
 
 private:
     Ref<IListItem> firstListItem();
+    // Rows, none of them a list row, that are elements: shown as 标题 and 类型.
+    bool elementsOnly();
 
     std::unique_ptr<TDesignAbleCellsetOP> designOp_;
     std::unique_ptr<TCellsetOP> cellsetOp_;
