@@ -241,6 +241,35 @@ TEST(PrintedColumnWidths, ValuesGetTheirWidthBeforeTheSpareIsShared)
         EXPECT_EQ(LayoutColumnWidths(c.needs, c.width, 100), c.expected) << c.what;
 }
 
+// The last resort of a page too narrow for the values even in the smallest font: two characters of
+// each caption first, the rest as the values and captions need it.
+TEST(PrintedColumnWidths, SqueezedColumnsKeepTwoCharactersOfTheirCaptions)
+{
+    struct Case
+    {
+        const char *what;
+        QList<TColumnNeed> needs;
+        int width;
+        TIntegerDynArray expected;
+    };
+    const Case cases[] = {
+        {"empty columns keep room for two characters",
+         {{8, 400, false}, {900, 300, true}, {8, 400, false}, {700, 200, false}},
+         1000,
+         {100, 442, 100, 358}},
+        {"a page narrower than two characters a column shares alike",
+         {{8, 400, false}, {900, 300, true}},
+         150,
+         {75, 75}},
+        {"what the values need is given first where it fits",
+         {{8, 400, false}, {120, 100, true}},
+         400,
+         {280, 120}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SqueezedColumnWidths(c.needs, c.width, 100), c.expected) << c.what;
+}
+
 TEST(PrintedColumnWidths, CodesAreTextsWithADigitAndNoBlankOrIdeograph)
 {
     for (const char *code : {"2026-12-17-2", "A-1", "HX-2024-PUMP", "2026-12-17 18:43:33", "1,490.00"})

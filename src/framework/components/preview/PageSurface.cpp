@@ -1,6 +1,7 @@
 #include "PageSurface.h"
 
 #include <cmath>
+#include <functional>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -402,6 +403,35 @@ TIntegerDynArray LayoutColumnWidths(const QList<TColumnNeed> &needs, int width, 
     return result;
 }
 
+TIntegerDynArray SqueezedColumnWidths(const QList<TColumnNeed> &needs, int width, int minText)
+{
+    const qsizetype n = needs.size();
+    TIntegerDynArray result(n, 0);
+    if (n == 0 || width <= 0)
+        return result;
+    const qint64 floor = std::min<qint64>(minText, width / n);
+    qint64 spare = width - floor * n;
+    // Shares spare in proportion to what each column still needs (no more than that).
+    const auto share = [&](const std::function<qint64(qsizetype)> &need) {
+        qint64 wanted = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            wanted += need(i);
+        const qint64 given = std::min(spare, wanted);
+        for (qsizetype i = 0; i < n && wanted > 0; ++i) {
+            const qint64 part = given * need(i) / wanted;
+            result[i] += int(part);
+            spare -= part;
+        }
+    };
+    for (qsizetype i = 0; i < n; ++i)
+        result[i] = int(floor);
+    // Values first, then captions, as on a page with room.
+    share([&](qsizetype i) { return std::max<qint64>(0, needs[i].Value - result[i]); });
+    share([&](qsizetype i) { return std::max<qint64>(0, needs[i].Caption - result[i]); });
+    result[n - 1] += int(spare);
+    return result;
+}
+
 const QList<TColumnNeed> &TPageSurface::measureColumns(ICellSet *cellSet, const TIntegerDynArray &order)
 {
     const QFont regular = Canvas->font();
@@ -547,21 +577,19 @@ int TPageSurface::DrawCellset(ICellSet *cellSet, QRect &rectMM, int flags, QRect
         regular = shrunkFor(regular, true, pixels * 3 / 5);
         widths = layoutIn(regular);
     }
-    if (widths.isEmpty()) {
-        // Still too many: every column shrinks with the page, as it always did.
-        TIntegerDynArray values;
-        QList<bool> whole;
-        for (const TColumnNeed &n : std::as_const(needs)) {
-            values << n.Value;
-            whole << n.Whole;
-        }
-        widths = FitColumnWidths(values, whole, rect.width());
+    const bool squeezed = widths.isEmpty();
+    if (squeezed) {
+        // Still too many: every column shrinks with the page, each keeping two characters of its
+        // caption (an empty column's value needs nothing, and its caption printed a glyph a line).
+        widths = SqueezedColumnWidths(
+            needs, rect.width(), QFontMetrics(regular).horizontalAdvance(QStringLiteral("斗齿")) + insets);
     }
     if (serial)
         order.prepend(-1);
+    // Squeezed, a number or code wider than its column wraps rather than runs over its neighbour.
     QList<bool> wholeColumn;
     for (const TColumnNeed &n : std::as_const(needs))
-        wholeColumn << n.Whole;
+        wholeColumn << (n.Whole && !squeezed);
     Canvas->setFont(regular);
     const QFontMetrics fm(regular);
     QFont bold = regular;

@@ -93,6 +93,11 @@ private:
 TIntegerDynArray LayoutColumnWidths(const QList<TColumnNeed> &needs, int width, int minText);
 // The least a column is given before names wrap: its values and two characters of its caption.
 int LeastColumnWidth(const TColumnNeed &need, int minText);
+// The last resort when even the smallest font leaves too little room for the values: every
+// column keeps room for two characters of its caption (minText; an equal share of a page that
+// has not even that), then the rest of the width goes to the values and after them to the
+// captions, in proportion to what each still needs. A caption never prints a glyph a line.
+TIntegerDynArray SqueezedColumnWidths(const QList<TColumnNeed> &needs, int width, int minText);
 
 // A code: a value with a digit and no blank or ideograph (document and part numbers, dates).
 // Broken across lines it would read as two values.
