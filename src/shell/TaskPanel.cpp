@@ -194,6 +194,8 @@ TFrmTaskPanel::TFrmTaskPanel() : sheets_(new QStackedWidget(this))
     scroll->setWidgetResizable(true);
     inputPage_ = new QWidget;
     inputLayout_ = new QVBoxLayout(inputPage_);
+    inputLayout_->setContentsMargins(4, 4, 4, 4);
+    inputLayout_->setSpacing(4);
     inputLayout_->addStretch(1);
     scroll->setWidget(inputPage_);
     pages_[2] = scroll;
@@ -457,33 +459,38 @@ void TFrmTaskPanel::RebuildInputButtons()
     Ref<IInterfaceList> rights = user ? user->GetAuthorityList() : Ref<IInterfaceList>();
     if (!rights)
         return;
+    // The commands in the order of the document kinds, the most used first (入库单, 出库单), each
+    // group where its first command falls; close together, so that a small screen shows them all.
     QHash<QString, QGroupBox *> categories;
-    for (int i = 0; i < rights->GetCount(); ++i) {
-        Ref<IAuthorityElement> right = query<IAuthorityElement>(rights->Get(i));
-        if (!right || !(right->GetMask() & 2))
+    for (const TNewDocumentAction &action : NewDocumentActions()) {
+        const Guid id = action.Right.isNull() ? action.Manager : action.Right;
+        Ref<IAuthorityElement> right;
+        for (int i = 0; i < rights->GetCount() && !right; ++i)
+            if (Ref<IAuthorityElement> r = query<IAuthorityElement>(rights->Get(i));
+                r && (r->GetMask() & 2) && r->GetID() == id)
+                right = r;
+        if (!right)
             continue;
-        const Guid id = right->GetID();
-        for (const TNewDocumentAction &action : NewDocumentActions()) {
-            if ((action.Right.isNull() ? action.Manager : action.Right) != id)
-                continue;
-            const QString group = right->GetGroupCaption();
-            QGroupBox *box = categories.value(group);
-            if (!box) {
-                box = new QGroupBox(group);
-                new QVBoxLayout(box);
-                inputLayout_->insertWidget(inputLayout_->count() - 1, box);
-                categories.insert(group, box);
-            }
-            auto *button = new QPushButton(QString::fromUtf16(action.Caption), box);
-            button->setObjectName(QString::fromUtf16(action.Name));
-            button->setToolTip(QString::fromUtf16(action.Hint));
-            button->setFlat(true);
-            box->layout()->addWidget(button);
-            const Guid manager = action.Manager;
-            // Until its kind has an entry form the button stays disabled.
-            button->setEnabled(NewCommandHasForm(query<INewable>(b->ResolvePath(manager.toString())).get()));
-            connect(button, &QPushButton::clicked, this, [this, manager] { NewDocument(manager); });
+        const QString group = right->GetGroupCaption();
+        QGroupBox *box = categories.value(group);
+        if (!box) {
+            box = new QGroupBox(group);
+            auto *rows = new QVBoxLayout(box);
+            rows->setContentsMargins(4, 2, 4, 2);
+            rows->setSpacing(0);
+            inputLayout_->insertWidget(inputLayout_->count() - 1, box);
+            categories.insert(group, box);
         }
+        auto *button = new QPushButton(QString::fromUtf16(action.Caption), box);
+        button->setObjectName(QString::fromUtf16(action.Name));
+        button->setToolTip(QString::fromUtf16(action.Hint));
+        button->setFlat(true);
+        button->setFixedHeight(button->fontMetrics().height() + 8);
+        box->layout()->addWidget(button);
+        const Guid manager = action.Manager;
+        // Until its kind has an entry form the button stays disabled.
+        button->setEnabled(NewCommandHasForm(query<INewable>(b->ResolvePath(manager.toString())).get()));
+        connect(button, &QPushButton::clicked, this, [this, manager] { NewDocument(manager); });
     }
 }
 

@@ -59,6 +59,8 @@ TFmAssembly::TFmAssembly(QWidget *parent)
     : TFmLinesVoucher(assemblyText(), AssemblyToRowKind, parent), copy_(make<TAssemblyElement>())
 {
     setObjectName(QStringLiteral("FmAssembly"));
+    // Two grids: the form starts as tall as a small screen allows, so that each shows four lines.
+    resize(width(), 640);
     if (THoldMenuOP *hold = holdOf(copy_.get()))
         hold->LoadFlags();
 
