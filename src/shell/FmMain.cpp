@@ -690,7 +690,8 @@ void TFmMain::buildMenus()
     tools->addSeparator();
     tools->addAction(Action(QStringLiteral("AcCalc")));
     tools->addSeparator();
-    toolsMenu_ = new QMenu(QStringLiteral("帐套实用工具(&D)"), this);
+    // U: the D of the menu is 调整系统业务日期.
+    toolsMenu_ = new QMenu(QStringLiteral("帐套实用工具(&U)"), this);
     toolsMenuAction_ = tools->addMenu(toolsMenu_);
     toolsMenuAction_->setVisible(false);
     tools->addSeparator();

@@ -154,7 +154,7 @@ TEST_F(LineGridTest, SelectedLinesAndTheirCommands)
     QStringList captions;
     for (const TMenuItem &a : items)
         captions << (a.Separator ? QStringLiteral("-") : a.Caption);
-    EXPECT_EQ(captions, (QStringList{"剪切(&C)", "复制(&C)", "粘贴(&V)", "-", "插入(&I)", "删除(&D)",
+    EXPECT_EQ(captions, (QStringList{"剪切(&T)", "复制(&C)", "粘贴(&V)", "-", "插入(&I)", "删除(&D)",
                                      "清除内容(&N) ", "-"}));
     items.clear();
     EXPECT_TRUE(grid->GetContextMenuItems(onLine2, items));

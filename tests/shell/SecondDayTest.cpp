@@ -418,7 +418,7 @@ TEST_F(SecondDayTest, BackupsFileDialogSpeaksChinese)
     });
     watch.start();
     QMenu *tools = menuBarMenu(QStringLiteral("工具(&T)"));
-    QAction *bookTools = menuCommand(tools, QStringLiteral("帐套实用工具(&D)"));
+    QAction *bookTools = menuCommand(tools, QStringLiteral("帐套实用工具(&U)"));
     ASSERT_TRUE(bookTools && bookTools->menu() && bookTools->isVisible());
     emit bookTools->menu()->aboutToShow();
     QAction *backup = menuCommand(bookTools->menu(), QStringLiteral("备份数据库(&B)..."));

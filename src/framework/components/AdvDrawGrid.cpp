@@ -1417,7 +1417,7 @@ bool TAdvDrawGrid::GetContextMenuItems(const QPoint &point, TMenuItemDynArray &i
         std::function<void()> run;
     };
     const Entry entries[] = {
-        {"剪切(&C)", [this] { CutRows(); }},
+        {"剪切(&T)", [this] { CutRows(); }},
         {"复制(&C)", [this] { CopyRows(); }},
         {"粘贴(&V)", [this] { PasteFromClipboard(); }},
         {"-", nullptr},
@@ -1443,6 +1443,8 @@ void TAdvDrawGrid::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu;
     AddMenuItems(&menu, items);
+    // The row's own commands follow the grid's.
+    MakeAcceleratorsUnique(menu.actions());
     menu.exec(event->globalPos());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Turns the menus that elements hand out (plain data) into actions and menus of a window.
+#include <QChar>
 #include <QList>
+#include <QString>
 
 #include "framework/comm/MenuItems.h"
 
@@ -15,5 +17,12 @@ QAction *NewMenuAction(const TMenuItem &item, QObject *parent);
 QList<QAction *> NewMenuActions(const TMenuItemDynArray &items, QObject *parent);
 // Adds the items' actions to menu (a QMenu, a tool bar or any widget), which owns them.
 void AddMenuItems(QWidget *menu, const TMenuItemDynArray &items);
+
+// The accelerator letter of a caption ("调整库存数量(&A)" gives 'A'), upper case; null when none.
+QChar AcceleratorOf(const QString &caption);
+// One menu made of items from several owners: the actions of keep hold their accelerators, the
+// others keep theirs where free and otherwise take the first free letter of their own caption,
+// else of A-Z, else none, so that a key never stands for two items.
+void MakeAcceleratorsUnique(const QList<QAction *> &actions, const QList<QAction *> &keep = {});
 
 } // namespace zq

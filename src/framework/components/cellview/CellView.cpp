@@ -563,6 +563,38 @@ public:
     }
 };
 
+// The list's scroll bars with a thumb that reads as one. The program's style draws the thumb
+// in the groove's light grey with the part of the groove beside it darker: a list a little wider
+// than its view showed a short dark "thumb" at the left while the view stood at its right end,
+// and a drag on it paged the view back.
+class TCellScrollBarStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider) ||
+            bar->minimum == bar->maximum)
+            return;
+        const QRect thumb =
+            subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget).adjusted(2, 2, -2, -2);
+        if (!thumb.isValid())
+            return;
+        QColor ink = bar->palette.color(QPalette::Dark);
+        if (bar->activeSubControls & SC_ScrollBarSlider)
+            ink = ink.darker(bar->state & State_Sunken ? 130 : 115);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ink);
+        painter->drawRoundedRect(thumb, 3, 3);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 bool CellCharDrawnAlone(QChar c)
@@ -771,6 +803,12 @@ TCellView::TCellView(QWidget *parent) : QTableView(parent), model_(new TCellView
             style->setParent(this);
             setStyle(style);
         }
+    if (QStyle *own = QStyleFactory::create(QApplication::style()->name())) {
+        auto *barStyle = new TCellScrollBarStyle(own);
+        barStyle->setParent(this);
+        horizontalScrollBar()->setStyle(barStyle);
+        verticalScrollBar()->setStyle(barStyle);
+    }
     // Qt keeps the cells clear of the grid's pixels and draws no line; paintEvent fills them.
     setGridStyle(plainFills_ ? Qt::NoPen : Qt::SolidLine);
     setWordWrap(false);
@@ -1477,6 +1515,7 @@ int TCellView::GetContextMenuItems(const QPoint &point, QList<QAction *> &items)
         auto *except = new QAction(QStringLiteral("内容排除筛选(&X)"));
         QObject::connect(except, &QAction::triggered, [showRange] { showRange(true); });
         items << only << except << separator() << actionsOf(rangeItems);
+        MakeAcceleratorsUnique(items);
         return S_OK;
     }
     Ref<IInterface> row = GetRow(at.row());
@@ -1542,15 +1581,19 @@ int TCellView::GetContextMenuItems(const QPoint &point, QList<QAction *> &items)
             items << actionsOf(own);
     }
     // The row's own commands follow, as on its icon: a right click on the row's text is where
-    // a user looks for them.
+    // a user looks for them. They keep their keys; the list's commands give way where one is
+    // taken twice (调整库存数量(&A) beside 显示所有列(&A)).
+    QList<QAction *> rowActions;
     if (Ref<IContextMenuAble> menu = query<IContextMenuAble>(row)) {
         TMenuItemDynArray own;
         if (menu->GetMenuItems(own, IListItem::IID, reload) == S_OK && !own.isEmpty()) {
             if (!items.isEmpty() && !items.last()->isSeparator())
                 items << separator();
-            items << actionsOf(own);
+            rowActions = actionsOf(own);
+            items << rowActions;
         }
     }
+    MakeAcceleratorsUnique(items, rowActions);
     return S_OK;
 }
 
