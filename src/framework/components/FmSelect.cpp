@@ -413,8 +413,34 @@ void TFmSelect::Open(const Ref<IInterface> &element)
 
 void TFmSelect::ShowElementList(IInterfaceList *elements)
 {
-    Ref<TFilterCollection> list = TFilterCollection::CreateFromList(elements);
-    Open(identity(list.get()));
+    openFilterResult(elements, nullptr, ESearch->currentText());
+}
+
+void TFmSelect::openFilterResult(IInterfaceList *hits, IColumnsAble *columns, const QString &text)
+{
+    Ref<TFilterCollection> list =
+        columns ? TFilterCollection::CreateLike(hits, columns) : TFilterCollection::CreateFromList(hits);
+    Ref<IInterface> shown = identity(list.get());
+    filterResults_.insert(shown.get());
+    Open(shown);
+    // An empty list alone reads as an empty catalogue: the user is told what found nothing and
+    // how the whole list comes back.
+    if ((!hits || hits->GetCount() == 0) && !text.isEmpty())
+        SetStatusText(Format(QStringLiteral("没有与“%s”相符的项目,清空索引即显示全部"), {text}));
+}
+
+void TFmSelect::showWholeList()
+{
+    int steps = 0;
+    for (Ref<IInterface> e = CurrentElement(); e && filterResults_.contains(identity(e.get()).get());) {
+        ++steps;
+        if (route_->Back(steps, false, e) != S_OK)
+            return; // nothing before the results: they stay
+    }
+    if (steps > 0) {
+        Ref<IInterface> e;
+        route_->Back(steps, true, e);
+    }
 }
 
 Ref<IInterface> TFmSelect::CurrentElement()
@@ -525,6 +551,8 @@ void TFmSelect::searchEdited(const QString &text)
 {
     if (filling_)
         return;
+    if (text.isEmpty())
+        showWholeList();
     SearchIncrementally(text);
     updateActions();
 }
@@ -565,8 +593,7 @@ void TFmSelect::DoFilter()
     Ref<IInterfaceList> hits;
     if (filter->Filter(text, Progress(), hits) != S_OK || !hits)
         return;
-    Ref<TFilterCollection> list = TFilterCollection::CreateLike(hits.get(), cellSet->GetColumnsAble().get());
-    Open(identity(list.get()));
+    openFilterResult(hits.get(), cellSet->GetColumnsAble().get(), text);
 }
 
 void TFmSelect::DoBack()

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QSet>
 
 #include "framework/comm/LifeIntf.h"
 #include "framework/comm/NavigationIntf.h"
@@ -41,7 +42,7 @@ public:
     void SetSearchText(const QString &text);
     // Opens an element in the dialog's history.
     void Open(const Ref<IInterface> &element);
-    // Shows a list of elements (the search's hits).
+    // Shows a list of elements (the search's hits for the search text).
     void ShowElementList(IInterfaceList *elements);
     // Multi-select: the selected rows in list order (null when none).
     Ref<IInterfaceList> GetSelectedElements();
@@ -118,6 +119,10 @@ private:
     void reportProgress();
     // The first selected row in list order, -1 when none.
     int firstSelected() const;
+    // Opens a filter's result list for the text; an empty one says so in the status bar.
+    void openFilterResult(IInterfaceList *hits, IColumnsAble *columns, const QString &text);
+    // Back past the filter results to the list they were taken from (the box was cleared).
+    void showWholeList();
 
     Ref<IProgram> program_;
     Ref<IRoute> route_;
@@ -127,6 +132,8 @@ private:
     QMenu *operationsMenu_;
     bool multiple_ = false;
     bool filling_ = false;
+    // The filter results this dialog opened (held by the history).
+    QSet<const IInterface *> filterResults_;
     // Progress state.
     QStringList tasks_;
     int depth_ = 0;
