@@ -101,8 +101,8 @@ HResult TFilezqAccountBookElement::GetMenuItems(TMenuItemDynArray &items, const 
 
 QString SuggestedBackupName(const QString &dataFile, const QDate &day)
 {
-    return QFileInfo(dataFile).completeBaseName() + QLatin1Char(' ') + day.toString(QStringLiteral("yyyy-MM-dd")) +
-           QLatin1Char('.') + kBackupSuffix;
+    return QFileInfo(dataFile).completeBaseName() + QLatin1Char(' ') +
+           day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.') + kBackupSuffix;
 }
 
 HResult TFilezqAccountBookElement::Backup(QString &error)
