@@ -203,17 +203,19 @@ INSTANTIATE_TEST_SUITE_P(Engines, PrintedLists, testing::Values(Engine::Sqlite, 
 
 } // namespace
 
+// Needs of the columns, the table's width and the widths laid out.
+struct ColumnWidthCase
+{
+    const char *what;
+    QList<TColumnNeed> needs;
+    int width;
+    TIntegerDynArray expected;
+};
+
 // Column widths on the page: values first, then captions, names shrinking before numbers do.
 TEST(PrintedColumnWidths, ValuesGetTheirWidthBeforeTheSpareIsShared)
 {
-    struct Case
-    {
-        const char *what;
-        QList<TColumnNeed> needs;
-        int width;
-        TIntegerDynArray expected;
-    };
-    const Case cases[] = {
+    const ColumnWidthCase cases[] = {
         {"room for all: the spare in proportion", {{100, 50, true}, {300, 100, false}}, 800, {200, 600}},
         {"captions wrap before values shrink", {{100, 300, true}, {300, 300, false}}, 500, {200, 300}},
         {"names shrink, numbers and codes keep their width",
@@ -237,7 +239,7 @@ TEST(PrintedColumnWidths, ValuesGetTheirWidthBeforeTheSpareIsShared)
          700,
          {}},
     };
-    for (const Case &c : cases)
+    for (const ColumnWidthCase &c : cases)
         EXPECT_EQ(LayoutColumnWidths(c.needs, c.width, 100), c.expected) << c.what;
 }
 
@@ -245,14 +247,7 @@ TEST(PrintedColumnWidths, ValuesGetTheirWidthBeforeTheSpareIsShared)
 // each caption first, the rest as the values and captions need it.
 TEST(PrintedColumnWidths, SqueezedColumnsKeepTwoCharactersOfTheirCaptions)
 {
-    struct Case
-    {
-        const char *what;
-        QList<TColumnNeed> needs;
-        int width;
-        TIntegerDynArray expected;
-    };
-    const Case cases[] = {
+    const ColumnWidthCase cases[] = {
         {"empty columns keep room for two characters",
          {{8, 400, false}, {900, 300, true}, {8, 400, false}, {700, 200, false}},
          1000,
@@ -266,7 +261,7 @@ TEST(PrintedColumnWidths, SqueezedColumnsKeepTwoCharactersOfTheirCaptions)
          400,
          {280, 120}},
     };
-    for (const Case &c : cases)
+    for (const ColumnWidthCase &c : cases)
         EXPECT_EQ(SqueezedColumnWidths(c.needs, c.width, 100), c.expected) << c.what;
 }
 

@@ -38,6 +38,7 @@
 #include "framework/components/FolderView.h"
 #include "framework/components/IntEdit.h"
 #include "framework/components/MenuActions.h"
+#include "framework/components/WindowPlace.h"
 #include "framework/components/cellview/CellView.h"
 #include "masterdata/Customer.h"
 #include "masterdata/Provider.h"
@@ -239,6 +240,15 @@ TEST_F(DealerSecondDayTest, DialogsOpenCentredOnTheWindowThenWhereTheUserLeftThe
         EXPECT_EQ(dialog->geometry(), left) << "where the user left it";
         dialog->hide();
     }
+    // A place the program stored at the screen's corner for every dialog before: centred again.
+    WindowPlaceStore().WriteWindowPlace(QStringLiteral("FmSelect"), QRect(0, 0, 640, 460));
+    TFmSelect select;
+    select.show();
+    QApplication::processEvents();
+    EXPECT_LE((select.frameGeometry().center() - centre).manhattanLength(), 6)
+        << text(select.frameGeometry());
+    EXPECT_EQ(select.size(), QSize(640, 460));
+    select.hide();
 }
 
 // ---- The horizontal scroll bar -----------------------------------------------------------------

@@ -96,13 +96,17 @@ public:
         if (event->type() == QEvent::Show && !placed_) {
             placed_ = true;
             const std::optional<QRect> saved = WindowPlaceStore().ReadWindowPlace(name_);
-            if (saved && saved->isValid()) {
+            // A form's client area at the screen's very corner, its title bar off the screen, is
+            // no place a user leaves a window: it is what this keeper once stored for every form
+            // that centred itself after the keeper had read it. Its size is kept.
+            const bool cornered = saved && saved->isValid() && saved->topLeft() == QPoint(0, 0);
+            if (saved && saved->isValid() && !cornered) {
                 PlaceWindowInScreen(form_, *saved);
                 return false;
             }
             // The filter runs before a dialog centres itself: the place is worked out here, or the
             // form would stay (and be stored) at the screen's corner.
-            QRect first = form_->geometry();
+            QRect first = cornered ? *saved : form_->geometry();
             const QWidget *opener = openerOf(form_);
             const QRect area = AvailableAreaFor(opener ? opener->frameGeometry() : first);
             if (share_ > 0)
