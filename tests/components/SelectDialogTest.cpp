@@ -222,6 +222,7 @@ TEST_F(SelectDialogTest, AFilterThatFoundNothingSaysSoAndAnEmptiedBoxShowsTheWho
     for (const char *typed : {"shdl", "zzz"}) {
         dialog.SetSearchText(QString::fromUtf8(typed));
         input::keyClick(dialog.ESearch->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
         EXPECT_EQ(rows(), 0) << typed;
         EXPECT_TRUE(dialog.StatusText().contains(QStringLiteral("“%1”").arg(QString::fromUtf8(typed))))
             << dialog.StatusText().toStdString();

@@ -218,7 +218,9 @@ TEST_F(FirstUseTest, NewIsInTheFileMenuAndToolBarAndARowOffersItsOwnCommands)
     const QStringList cell = rightClick(view->viewport(), onRow);
     EXPECT_EQ(cell.value(0), QStringLiteral("按选定内容筛选(&S)"));
     EXPECT_TRUE(cell.contains(QStringLiteral("设置装配模板(&M)"))) << cell.join(',').toStdString();
-    EXPECT_TRUE(cell.contains(QStringLiteral("调整库存数量(&A)")));
+    // Its key is not the list's 显示所有列(&A).
+    EXPECT_EQ(cell.filter(QStringLiteral("调整库存数量(&")).size(), 1) << cell.join(',').toStdString();
+    EXPECT_FALSE(cell.contains(QStringLiteral("调整库存数量(&A)")));
 
     // The menus of the main window that cannot work here are there, disabled.
     for (const char *name : {"acCut", "acPaste", "acHomepage", "acFreeback"}) {

@@ -424,9 +424,12 @@ void TFmSelect::openFilterResult(IInterfaceList *hits, IColumnsAble *columns, co
     filterResults_.insert(shown.get());
     Open(shown);
     // An empty list alone reads as an empty catalogue: the user is told what found nothing and
-    // how the whole list comes back.
-    if ((!hits || hits->GetCount() == 0) && !text.isEmpty())
-        SetStatusText(Format(QStringLiteral("没有与“%s”相符的项目,清空索引即显示全部"), {text}));
+    // how the whole list comes back, for as long as the result is shown.
+    if ((!hits || hits->GetCount() == 0) && !text.isEmpty()) {
+        nothingFound_.insert(shown.get(),
+                             Format(QStringLiteral("没有与“%s”相符的项目,清空索引即显示全部"), {text}));
+        SetStatusText(QString());
+    }
 }
 
 void TFmSelect::showWholeList()
@@ -746,7 +749,9 @@ void TFmSelect::EndTask()
 
 void TFmSelect::SetStatusText(const QString &text)
 {
-    StatusPanel0->StatusText = text;
+    // The list's record count does not replace what an empty filter result says.
+    const QString nothing = nothingFound_.value(identity(CurrentElement().get()).get());
+    StatusPanel0->StatusText = nothing.isEmpty() ? text : nothing;
     StatusPanel0->update();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QHash>
 #include <QSet>
 
 #include "framework/comm/LifeIntf.h"
@@ -132,8 +133,9 @@ private:
     QMenu *operationsMenu_;
     bool multiple_ = false;
     bool filling_ = false;
-    // The filter results this dialog opened (held by the history).
+    // The filter results this dialog opened (held by the history), and what the empty ones say.
     QSet<const IInterface *> filterResults_;
+    QHash<const IInterface *, QString> nothingFound_;
     // Progress state.
     QStringList tasks_;
     int depth_ = 0;

@@ -21,8 +21,8 @@ void AddMenuItems(QWidget *menu, const TMenuItemDynArray &items);
 // The accelerator letter of a caption ("调整库存数量(&A)" gives 'A'), upper case; null when none.
 QChar AcceleratorOf(const QString &caption);
 // One menu made of items from several owners: the actions of keep hold their accelerators, the
-// others keep theirs where free and otherwise take the first free letter of their own caption,
-// else of A-Z, else none, so that a key never stands for two items.
+// others keep theirs where free and otherwise take the first letter of their own caption, else of
+// A-Z, that no item of the menu has (else none), so that a key never stands for two items.
 void MakeAcceleratorsUnique(const QList<QAction *> &actions, const QList<QAction *> &keep = {});
 
 } // namespace zq

@@ -1581,19 +1581,18 @@ int TCellView::GetContextMenuItems(const QPoint &point, QList<QAction *> &items)
             items << actionsOf(own);
     }
     // The row's own commands follow, as on its icon: a right click on the row's text is where
-    // a user looks for them. They keep their keys; the list's commands give way where one is
-    // taken twice (调整库存数量(&A) beside 显示所有列(&A)).
-    QList<QAction *> rowActions;
+    // a user looks for them. The cell's commands keep their keys; a row command whose key one of
+    // them has takes another (调整库存数量 beside 显示所有列(&A)).
+    const QList<QAction *> cellActions = items;
     if (Ref<IContextMenuAble> menu = query<IContextMenuAble>(row)) {
         TMenuItemDynArray own;
         if (menu->GetMenuItems(own, IListItem::IID, reload) == S_OK && !own.isEmpty()) {
             if (!items.isEmpty() && !items.last()->isSeparator())
                 items << separator();
-            rowActions = actionsOf(own);
-            items << rowActions;
+            items << actionsOf(own);
         }
     }
-    MakeAcceleratorsUnique(items, rowActions);
+    MakeAcceleratorsUnique(items, cellActions);
     return S_OK;
 }
 
