@@ -459,8 +459,8 @@ void TFrmTaskPanel::RebuildInputButtons()
     Ref<IInterfaceList> rights = user ? user->GetAuthorityList() : Ref<IInterfaceList>();
     if (!rights)
         return;
-    // The commands in the order of the document kinds, the most used first (入库单, 出库单), each
-    // group where its first command falls; close together, so that a small screen shows them all.
+    // The commands in the order of the document kinds (入库单 before 出库单), each group where its
+    // first command falls; close together, so that a small screen shows them all.
     QHash<QString, QGroupBox *> categories;
     for (const TNewDocumentAction &action : NewDocumentActions()) {
         const Guid id = action.Right.isNull() ? action.Manager : action.Right;

@@ -415,7 +415,7 @@ TEST_F(DealerSecondDayTest, ThePanelsCommandsAndTheAssemblyGridsAreInView)
             << b->text().toStdString() << " at " << text(at) << " below the fold of " << text(port->rect());
     }
     EXPECT_GT(commands, 10);
-    // The most used first.
+    // The most used near the top.
     EXPECT_LT(receipt->mapTo(port, QPoint()).y(), port->height() / 4);
     shoot(window.get(), QStringLiteral("new-documents-panel"));
 
