@@ -117,7 +117,8 @@ TEST_F(BookFileTest, OpeningWaitsOutAnotherDesksWriteAndSaysLockedOnlyWhenTheWai
     writer.join();
     EXPECT_EQ(check.caption, QStringLiteral("帐套被锁定"));
     EXPECT_TRUE(check.text.contains(QStringLiteral("正被其它程序锁定"))) << check.text.toStdString();
-    EXPECT_TRUE(check.text.contains(QStringLiteral("详细信息:database is locked")));
+    // The engine's own words go to the log, not into the message.
+    EXPECT_FALSE(check.text.contains(QStringLiteral("database is locked"))) << check.text.toStdString();
     EXPECT_TRUE(CheckBookFile(book).text.isEmpty());
 }
 
