@@ -20,6 +20,7 @@
 #include "accountbook/zqAccountBook.h"
 #include "framework/comm/DbError.h"
 #include "support/BookFixture.h"
+#include "support/EngineText.h"
 
 namespace zq::test {
 namespace {
@@ -115,6 +116,113 @@ TEST_F(BookLocksTest, NothingThatReadsTheBookFileDropsTheLockItsSessionHolds)
     sqlite3_close(session);
     EXPECT_TRUE(writableElsewhere());
     EXPECT_TRUE(CheckBookFile(book).text.isEmpty());
+}
+
+// A session whose write gate closes: a statement it compiled and kept while the gate was open, and
+// a transaction that wrote before, write nothing once it has closed.
+TEST_F(BookLocksTest, KeptStatementsAndAnOpenTransactionWriteNothingOnceTheGateCloses)
+{
+    bool open = true;
+    auto session = make<TSqliteConnection>();
+    session->SetConnectionString(TSqliteConnection::MakeConnectionString(book));
+    session->SetWriteGate([&open] { return open; });
+    const auto insert = [&](const QString &id) {
+        return session->ExecuteBound(
+            {QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)"), {id, QStringLiteral("x")}});
+    };
+    const auto stored = [&] {
+        QVariant n;
+        session->QueryBoundValue(
+            {QStringLiteral("select count(*) from DbValue where FdName=$1"), {QStringLiteral("x")}}, n);
+        return n.toInt();
+    };
+    EXPECT_EQ(insert(QStringLiteral("k1")), 1);
+    session->BeginTrans();
+    EXPECT_EQ(insert(QStringLiteral("k2")), 1);
+    open = false;
+    EXPECT_THROW(insert(QStringLiteral("k3")), SqlError);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::ReadOnly);
+    EXPECT_THROW(session->CommitTrans(), SqlError);
+    EXPECT_FALSE(session->InTransaction());
+    EXPECT_EQ(stored(), 1);
+    session->Close();
+}
+
+// What the user is told of a refusal of the engine names what failed in Chinese; the engine's text
+// goes to the log.
+TEST_F(BookLocksTest, EngineFailuresAreToldInTheUsersWords)
+{
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db, "insert into DbValue(IID,FdName) values ('a','b')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QString damaged = dir.filePath(QStringLiteral("damaged.wdb"));
+    {
+        QString error;
+        ASSERT_TRUE(CopyBookFile(book, damaged, error)) << error.toStdString();
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(book).constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "select rootpage from sqlite_master where name='DbValue'", -1, &st, nullptr);
+        const int page = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        ASSERT_GT(page, 1);
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(page - 1) * ReadBookHeader(f.peek(100)).pageSize);
+        f.write(QByteArray(512, char(0x5A)));
+    }
+    sqlite3 *holder = nullptr;
+    const struct
+    {
+        const char *engine;
+        TDbErrorKind kind;
+        QString file;
+        std::function<void(TSqliteConnection &)> run;
+    } cases[] = {
+        {"database is locked", TDbErrorKind::Busy, book,
+         [&](TSqliteConnection &c) {
+             sqlite3_open(QFile::encodeName(book).constData(), &holder);
+             sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+             c.Execute(QStringLiteral("insert into DbValue(IID,FdName) values ('c','d')"));
+         }},
+        {"not authorized", TDbErrorKind::ReadOnly, book,
+         [&](TSqliteConnection &c) {
+             c.SetWriteGate([] { return false; });
+             c.Execute(QStringLiteral("insert into DbValue(IID,FdName) values ('c','d')"));
+         }},
+        {"a value contains a NUL character", TDbErrorKind::InvalidText, book,
+         [&](TSqliteConnection &c) {
+             c.ExecuteBound({QStringLiteral("insert into DbValue(IID,FdName) values ($1,$2)"),
+                             {QStringLiteral("c"), QString(QStringLiteral("d\u0000e"))}});
+         }},
+        {"database disk image is malformed", TDbErrorKind::Corrupt, damaged,
+         [&](TSqliteConnection &c) { c.Query(QStringLiteral("select * from DbValue"))->Value(0); }},
+    };
+    const int limit = DbBusyLimitMs();
+    SetDbBusyLimitMs(200);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.engine);
+        ClearLastDbError();
+        auto session = make<TSqliteConnection>();
+        session->SetConnectionString(TSqliteConnection::MakeConnectionString(c.file));
+        EXPECT_THROW(c.run(*session), SqlError);
+        EXPECT_EQ(LastDbError().kind, c.kind) << LastDbError().text.toStdString();
+        const QString told = LastDbErrorDetails();
+        EXPECT_EQ(told, DbErrorReason(c.kind));
+        EXPECT_FALSE(HasEngineText(told)) << told.toStdString();
+        session->Close();
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(std::exchange(holder, nullptr));
+        }
+    }
+    SetDbBusyLimitMs(limit);
 }
 
 } // namespace
