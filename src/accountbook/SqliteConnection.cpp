@@ -502,6 +502,7 @@ void TSqliteConnection::Open()
         throw SqlError((file + QStringLiteral(": ") + error).toStdString());
     }
     db_ = db;
+    openMark_ = std::make_unique<TOpenBookFileMark>(file);
     ClearErrors();
 }
 
@@ -532,6 +533,7 @@ void TSqliteConnection::Close()
     // Statements of recordsets still held finish on their own; the handle goes with the last.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    openMark_.reset();
 }
 
 int TSqliteConnection::Execute(const QString &sql)

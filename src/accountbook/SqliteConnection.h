@@ -10,6 +10,7 @@
 
 #include "DbConnection.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/OpenBookFiles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -80,6 +81,7 @@ private:
     QSet<sqlite3_stmt *> inOrder_; // of prepared_: those whose $1 .. $n are parameters 1 .. n
     sqlite3 *db_ = nullptr;
     TEngineCall *call_ = nullptr; // the call inside the engine, timing the wait behind another writer
+    std::unique_ptr<TOpenBookFileMark> openMark_; // the file is open here: others may not read it by name
     QList<sqlite3_stmt *> finalizeLater_;
     std::function<bool()> writeGate_;
     bool forceReadOnly_ = false;

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include "accountbook/SqliteConnection.h"
+#include "support/DamagedBook.h"
 #include "support/KeptFigures.h"
 #include "support/LinesFixture.h"
 
@@ -113,19 +114,6 @@ TEST_P(DesksSharingFileBookTest, OnceTheCheckHasFoundDamageADeskWritesNothingMor
 {
     constexpr int kReceipts = 6;
     book->Close();
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile).constData(), &db), SQLITE_OK);
-        QString sql = QStringLiteral("BEGIN;");
-        for (int i = 0; i < 600; ++i)
-            sql += QStringLiteral("insert into DbValue(IID,FdName) values ('dmg-%1','%2');")
-                       .arg(i, 4, 10, QLatin1Char('0'))
-                       .arg(QString(60, QLatin1Char('a' + i % 26)));
-        ASSERT_EQ(sqlite3_exec(db, (sql + QStringLiteral("COMMIT;")).toUtf8().constData(), nullptr, nullptr,
-                               nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
     const QString go = dir.path() + QStringLiteral("/go");
     std::unique_ptr<QProcess> desk =
         startDesk(0, kReceipts, QStringLiteral("gate"), {QStringLiteral("ZQ_WRITER_GO=") + go});
@@ -137,23 +125,9 @@ TEST_P(DesksSharingFileBookTest, OnceTheCheckHasFoundDamageADeskWritesNothingMor
         QThread::msleep(10);
     ASSERT_FALSE(QDir(dir.path()).entryList({QStringLiteral("go.ready.*")}).isEmpty())
         << desk->readAllStandardError().toStdString();
-    // The last key of an index renamed past every other: the order holds, the row is no longer
-    // found through the index.
-    QFile file(dataFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray data = file.readAll();
-    const qsizetype pageSize = ReadBookHeader(data.left(100)).pageSize;
-    qsizetype key = -1;
-    for (qsizetype at = data.indexOf("dmg-0599"); at >= 0 && key < 0; at = data.indexOf("dmg-0599", at + 1)) {
-        const qsizetype page = at / pageSize;
-        if (quint8(data[page * pageSize + (page == 0 ? 100 : 0)]) == 0x0A) // a leaf page of an index
-            key = at;
-    }
-    ASSERT_GT(key, 0);
-    data[key + 5] = '9';
-    ASSERT_TRUE(file.seek(key + 5));
-    ASSERT_EQ(file.write("9", 1), 1);
-    file.close();
+    // One index entry changed in place.
+    const QByteArray data = DamageIndexEntry(dataFile);
+    ASSERT_FALSE(data.isEmpty());
     QFile(go).open(QIODevice::WriteOnly);
     ASSERT_TRUE(desk->waitForFinished(120000));
     EXPECT_EQ(desk->exitCode(), 0) << desk->readAllStandardError().toStdString();
