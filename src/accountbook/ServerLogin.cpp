@@ -13,7 +13,6 @@ namespace {
 Q_LOGGING_CATEGORY(serverLog, "zq.failure")
 }
 
-
 namespace {
 
 QString serverOf(const PgLogin &login)
