@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -33,11 +32,15 @@ constexpr int kBusyMs = 5000;
 // Pages copied between two progress reports of an online copy.
 constexpr int kCopyPages = 1024;
 
-QString sqliteMessage(sqlite3 *db)
+// What failed, in the user's words; the engine's own text goes to the log.
+QString sqliteMessage(sqlite3 *db, int code = -1)
 {
-    if (db && (sqlite3_errcode(db) & 0xff) == SQLITE_FULL)
-        return DiskFullText(QString::fromUtf8(sqlite3_db_filename(db, "main")));
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (code < 0)
+        code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    const QString file = db ? QString::fromUtf8(sqlite3_db_filename(db, "main")) : QString();
+    if ((code & 0xff) == SQLITE_FULL)
+        return DiskFullText(file);
+    return SqliteFailureText(db, code, file);
 }
 
 bool diskFullErrno(int error)
@@ -102,11 +105,9 @@ struct TDb
     }
     bool exec(const QString &sql, QString &error)
     {
-        char *message = nullptr;
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-        sqlite3_free(message);
+            error = sqliteMessage(db);
         return rc == SQLITE_OK;
     }
     // The first row's columns as texts; empty when there is none.
@@ -146,50 +147,47 @@ struct TDb
     }
 };
 
-// The whole of a file into an open empty file, copied by the system in pieces with progress.
-// held: takes the source's handle instead of closing it, when the caller holds the engine's lock
-// of the source (closing any handle of a file drops every lock the process holds on it).
-bool copyBytes(const QString &source, int target, const QString &caption, QString &error,
-               IProgressTaskCallback *progress, int *held = nullptr)
+// The whole of a database file into an open empty file, in pieces with progress, read through the
+// engine's own handle of it (source): the caller holds the engine's lock of the file, and a
+// descriptor of our own, once closed, would drop that lock and the book's sessions' with it.
+bool copyBytes(sqlite3 *source, int target, const QString &caption, QString &error,
+               IProgressTaskCallback *progress)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat info
-    {
-    };
-    if (in < 0 || ::fstat(in, &info) != 0) {
-        error =
-            Format(QStringLiteral("无法读取文件 %s:%s"), {source, QString::fromLocal8Bit(strerror(errno))});
-        if (in >= 0)
-            ::close(in);
+    const QString name = QString::fromUtf8(sqlite3_db_filename(source, "main"));
+    const qint64 size = EngineFileSize(source);
+    if (size < 0) {
+        error = Format(QStringLiteral("无法读取文件 %s。"), {name});
         return false;
     }
     constexpr qint64 piece = qint64(4) << 20;
+    QByteArray buffer(qsizetype(std::min(piece, std::max<qint64>(size, 1))), Qt::Uninitialized);
     if (progress)
         progress->BeginTask(caption);
     bool ok = true;
-    for (qint64 done = 0; ok && done < info.st_size;) {
-        const size_t want = size_t(std::min<qint64>(piece, info.st_size - done));
-        ssize_t n = ::copy_file_range(in, nullptr, target, nullptr, want, 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-            // A file system that cannot copy by itself: through a buffer.
-            QByteArray buffer(qsizetype(want), Qt::Uninitialized);
-            n = ::read(in, buffer.data(), want);
-            if (n > 0 && ::write(target, buffer.constData(), size_t(n)) != n)
-                n = -1;
-        }
-        if (n <= 0) {
-            const int why = errno;
-            error = n == 0 ? Format(QStringLiteral("文件 %s 在复制时变短了。"), {source})
-                    : diskFullErrno(why)
-                        ? DiskFullText(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(target)))
-                        : Format(QStringLiteral("无法复制文件 %s:%s"),
-                                 {source, QString::fromLocal8Bit(strerror(why))});
+    for (qint64 done = 0; ok && done < size;) {
+        const int want = int(std::min<qint64>(piece, size - done));
+        if (!ReadEngineFile(source, done, buffer.data(), want)) {
+            error = Format(QStringLiteral("无法读取文件 %s:读写磁盘上的文件时出错。"), {name});
             ok = false;
             break;
         }
-        done += n;
-        if (progress) {
-            progress->SetProgress(done, info.st_size, caption);
+        for (qint64 written = 0; ok && written < want;) {
+            const ssize_t n = ::write(target, buffer.constData() + written, size_t(want - written));
+            if (n <= 0) {
+                const int why = errno;
+                error =
+                    diskFullErrno(why)
+                        ? DiskFullText(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(target)))
+                        : Format(QStringLiteral("无法复制文件 %s:%s"),
+                                 {name, QString::fromLocal8Bit(strerror(why))});
+                ok = false;
+            } else {
+                written += n;
+            }
+        }
+        done += want;
+        if (ok && progress) {
+            progress->SetProgress(done, size, caption);
             if (cancelled(progress)) {
                 error = QStringLiteral("操作已取消。");
                 ok = false;
@@ -198,10 +196,6 @@ bool copyBytes(const QString &source, int target, const QString &caption, QStrin
     }
     if (progress)
         progress->EndTask();
-    if (held)
-        *held = in;
-    else
-        ::close(in);
     return ok;
 }
 
@@ -250,10 +244,8 @@ bool onlineCopy(sqlite3 *destination, sqlite3 *source, const QString &caption, Q
         error = QStringLiteral("帐套正被其他用户或程序使用,请稍后再试。");
     else if (rc == SQLITE_INTERRUPT)
         error = QStringLiteral("操作已取消。");
-    else if (primary == SQLITE_FULL)
-        error = DiskFullText(QString::fromUtf8(sqlite3_db_filename(destination, "main")));
     else
-        error = QString::fromUtf8(sqlite3_errstr(rc));
+        error = sqliteMessage(primary == SQLITE_FULL ? destination : source, rc);
     return false;
 }
 
@@ -971,7 +963,7 @@ bool CopyBookFile(const QString &dataFile, const QString &target, QString &error
                 return false;
             }
             const bool copied =
-                copyBytes(dataFile, out.Handle(), QStringLiteral("复制帐套文件"), error, progress);
+                copyBytes(source.db, out.Handle(), QStringLiteral("复制帐套文件"), error, progress);
             source.exec(QStringLiteral("COMMIT"), error);
             return copied && out.Commit(error);
         }
@@ -1005,10 +997,9 @@ QString BackupTargetProblem(const QString &dataFile, const QString &target)
     const QFileInfo info(target);
     if (info.isDir())
         return Format(QStringLiteral("%s 是一个文件夹,请另选文件名称。"), {shown});
-    // Another book (or any database) is not overwritten by a backup either.
-    QFile existing(target);
-    if (info.exists() && existing.open(QIODevice::ReadOnly) &&
-        existing.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
+    // Another book (or any database) is not overwritten by a backup either. Read through the
+    // engine: a link to the open book by a name the checks above miss must not lose its locks.
+    if (info.exists() && ReadFileHead(target, 16).startsWith(QByteArray("SQLite format 3\0", 16)))
         return Format(QStringLiteral("%s 是一个帐套或数据库文件,备份不能写在它上面,请另选文件名称。"),
                       {shown});
     return {};
@@ -1079,6 +1070,13 @@ TBookRestore::~TBookRestore() = default;
 
 bool TBookRestore::Prepare(const QString &backupFile, QString &error, IProgressTaskCallback *progress)
 {
+    // The book itself is no backup, and reading it by a descriptor of our own would drop its
+    // session's locks when closed.
+    if (sameFile(backupFile, dataFile_)) {
+        error = Format(QStringLiteral("%s 是正在使用的帐套文件本身,不是数据备份文件。"),
+                       {QDir::toNativeSeparators(QFileInfo(backupFile).absoluteFilePath())});
+        return false;
+    }
     // Expanded beside the book, where a killed restore's copy is found again.
     expanded_ = std::make_unique<TToolTempFile>();
     if (!expanded_->Create(dataFile_, error)) {
@@ -1155,19 +1153,13 @@ bool TBookRestore::Commit(const QString &safetyCopy, QString &error, IProgressTa
         return false;
     }
     const QString caption = QStringLiteral("恢复帐套数据");
-    int held = -1;
-    const auto closeHeld = qScopeGuard([&held] {
-        if (held >= 0)
-            ::close(held);
-    });
     if (!linkSafetyCopy(dataFile_, safetyCopy)) {
         TAtomicFile copy(safetyCopy);
         bool copied = copy.Open(error);
         if (copied) {
             copy.CloseDevice();
-            copied =
-                copyBytes(dataFile_, copy.Handle(), QStringLiteral("复制帐套文件"), error, progress, &held) &&
-                copy.Commit(error);
+            copied = copyBytes(book.db, copy.Handle(), QStringLiteral("复制帐套文件"), error, progress) &&
+                     copy.Commit(error);
         }
         if (!copied) {
             error = Format(QStringLiteral("无法保存现有帐套的安全副本 %s:%s"), {safetyCopy, error});

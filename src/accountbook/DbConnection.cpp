@@ -1,5 +1,7 @@
 #include "DbConnection.h"
 
+#include "framework/comm/DbError.h"
+
 namespace zq {
 
 namespace {
@@ -27,8 +29,10 @@ void TDbConnection::SetConnectionString(const QString &text)
 
 void TDbConnection::checkText(const QString &sql)
 {
-    if (sql.contains(QChar(0)))
+    if (sql.contains(QChar(0))) {
+        SetLastDbError(TDbErrorKind::InvalidText, QStringLiteral("SQL text contains a NUL character"));
         throw SqlError("SQL text contains a NUL character");
+    }
     if (const TStatementObserver &observe = statementObserver())
         observe(sql);
 }
@@ -36,8 +40,10 @@ void TDbConnection::checkText(const QString &sql)
 void TDbConnection::checkBound(const TBoundStatement &statement)
 {
     for (const QVariant &v : statement.Values)
-        if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+        if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0))) {
+            SetLastDbError(TDbErrorKind::InvalidText, QStringLiteral("a value contains a NUL character"));
             throw SqlError("a value contains a NUL character");
+        }
     checkText(statement.Sql);
 }
 

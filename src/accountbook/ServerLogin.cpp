@@ -2,11 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 
 #include "framework/comm/Format.h"
 
 namespace zq {
+
+namespace {
+Q_LOGGING_CATEGORY(serverLog, "zq.failure")
+}
 
 namespace {
 
@@ -166,8 +171,9 @@ QString ServerConnectFailureReason(const QString &engineText, const PgLogin &log
         reason = Format(QStringLiteral("服务器 %s 正在启动或关闭,请稍后再试。"), {server});
     else
         reason = Format(QStringLiteral("无法连接服务器 %s。"), {server});
+    // The server's own words go to the log, not onto the screen.
     if (!t.isEmpty())
-        reason += QStringLiteral("\r\n\r\n详细信息:") + t.trimmed();
+        qCWarning(serverLog, "%s: %s", qUtf8Printable(reason), qUtf8Printable(t.trimmed()));
     return reason;
 }
 

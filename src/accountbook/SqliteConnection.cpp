@@ -251,6 +251,8 @@ int OpenSqlite(const char *name, sqlite3 **db, int flags)
 TDbErrorKind SqliteErrorKind(int code, const QString &message)
 {
     switch (code & 0xff) {
+    case SQLITE_IOERR:
+        return TDbErrorKind::IoError;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return TDbErrorKind::Busy;
@@ -278,6 +280,92 @@ TDbErrorKind SqliteErrorKind(int code, const QString &message)
         break;
     }
     return TDbErrorKind::Other;
+}
+
+QString SqliteFailureText(sqlite3 *db, int code, const QString &where)
+{
+    const QString engine = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    qCWarning(engineLog, "%s%s%s (%d)", qUtf8Printable(where), where.isEmpty() ? "" : ": ",
+              qUtf8Printable(engine), code);
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("帐套正被其它用户或程序使用,等待超时,请稍后再试");
+    case SQLITE_READONLY:
+        return QStringLiteral("文件是只读的,不能写入");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("帐套不允许写入");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写磁盘上的文件时出错,请检查磁盘后再试");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("文件已损坏");
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件不是帐套文件");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开文件");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    case SQLITE_INTERRUPT:
+        return QStringLiteral("操作已取消");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据与帐套中已有的记录重复,或不符合帐套的规则");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("数据太大,无法写入帐套");
+    default:
+        return Format(QStringLiteral("数据库引擎拒绝了该操作(错误代码 %d)"), {qint64(code)});
+    }
+}
+
+namespace {
+
+sqlite3_file *engineFile(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return nullptr;
+    return file;
+}
+
+} // namespace
+
+qint64 EngineFileSize(sqlite3 *db)
+{
+    sqlite3_file *file = engineFile(db);
+    sqlite3_int64 size = 0;
+    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return -1;
+    return size;
+}
+
+bool ReadEngineFile(sqlite3 *db, qint64 offset, char *data, int length)
+{
+    sqlite3_file *file = engineFile(db);
+    return file && file->pMethods->xRead(file, data, length, offset) == SQLITE_OK;
+}
+
+QByteArray EngineFileHead(sqlite3 *db, int length)
+{
+    const qint64 size = EngineFileSize(db);
+    QByteArray head(int(std::clamp<qint64>(size, 0, length)), Qt::Uninitialized);
+    if (!head.isEmpty() && !ReadEngineFile(db, 0, head.data(), int(head.size())))
+        head.clear();
+    return head;
+}
+
+QByteArray ReadFileHead(const QString &path, int length)
+{
+    // Opening only opens the file: nothing of it is read or locked before a statement runs.
+    sqlite3 *db = nullptr;
+    QByteArray head;
+    if (OpenSqlite(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) ==
+        SQLITE_OK)
+        head = EngineFileHead(db, length);
+    sqlite3_close_v2(db);
+    return head;
 }
 
 namespace {
@@ -414,6 +502,7 @@ void TSqliteConnection::Open()
         throw SqlError((file + QStringLiteral(": ") + error).toStdString());
     }
     db_ = db;
+    openMark_ = std::make_unique<TOpenBookFileMark>(file);
     ClearErrors();
 }
 
@@ -444,6 +533,7 @@ void TSqliteConnection::Close()
     // Statements of recordsets still held finish on their own; the handle goes with the last.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    openMark_.reset();
 }
 
 int TSqliteConnection::Execute(const QString &sql)
@@ -478,6 +568,12 @@ int TSqliteConnection::Execute(const QString &sql)
         p = tail;
         if (!stmt) // only blanks or comments were left
             continue;
+        try {
+            mayRun(stmt);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
@@ -587,6 +683,7 @@ int TSqliteConnection::ExecuteBound(const TBoundStatement &statement)
     TEngineCall engine(*this);
     Open();
     TStatementReset reset{bound(statement)};
+    mayRun(reset.statement);
     int rc;
     while ((rc = sqlite3_step(reset.statement)) == SQLITE_ROW) {
     }
@@ -626,6 +723,7 @@ bool TSqliteConnection::QueryBoundValue(const TBoundStatement &statement, QVaria
     TEngineCall engine(*this);
     Open();
     TStatementReset reset{bound(statement)};
+    mayRun(reset.statement);
     const int rc = sqlite3_step(reset.statement);
     if (rc == SQLITE_DONE)
         return false;
@@ -687,6 +785,12 @@ sqlite3_stmt *TSqliteConnection::prepareQuery(const QString &sql)
             fail(QStringLiteral("prepare"));
         if (!stmt)
             throw SqlError("empty query");
+        try {
+            mayRun(stmt);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
         // A second statement would be silently ignored: refuse it.
         if (tail && tail < end) {
             sqlite3_stmt *more = nullptr;
@@ -714,8 +818,29 @@ void TSqliteConnection::CommitTrans()
     if (!db_)
         throw SqlError("commit without a session");
     TEngineCall engine(*this);
+    // What the transaction wrote before the gate closed stays out of the book.
+    if (gateClosed() && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        refuseWrite();
+    }
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("commit"));
+}
+
+void TSqliteConnection::mayRun(sqlite3_stmt *statement)
+{
+    // The authorizer is asked only when a text is compiled; the kept statements were compiled
+    // while the gate was open.
+    if (writeGate_ && !sqlite3_stmt_readonly(statement) && !writeGate_())
+        refuseWrite();
+}
+
+void TSqliteConnection::refuseWrite()
+{
+    const QString text = QStringLiteral("write refused: the check of the book's pages found damage");
+    qCWarning(engineLog, "%s", qUtf8Printable(text));
+    SetLastDbError(TDbErrorKind::ReadOnly, text);
+    throw SqlError(text.toStdString());
 }
 
 void TSqliteConnection::RollbackTrans()
@@ -855,18 +980,14 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     if (info.isDir())
         return refuse(QStringLiteral("打开帐套失败"),
                       Format(QStringLiteral("%s 是一个文件夹,不是帐套文件。"), {shown}));
-    QFile f(path);
-    if (!info.isReadable() || !f.open(QIODevice::ReadOnly))
+    if (!info.isReadable())
         return refuse(QStringLiteral("打开帐套失败"),
                       Format(QStringLiteral("没有读取帐套文件 %s 的权限。"), {shown}));
-    if (!f.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
-        return refuse(QStringLiteral("文件类型错误"),
-                      QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"));
-    f.close();
 
     // A book the user may write is opened for writing, as the session will: the engine then
     // finishes a write that was cut off (it rolls back the journal left behind). Only reading
-    // statements run, and no file is created.
+    // statements run, and no file is created. Every byte of the file is read through the engine's
+    // own handle: the book's session may be open in this process.
     const int mode = IsReadOnlyFile(path) || unlocked ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const QByteArray name = unlocked
                                 ? (QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
@@ -875,34 +996,37 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
                                 : QFile::encodeName(path);
     sqlite3 *db = nullptr;
     int rc = OpenSqlite(name.constData(), &db, mode | SQLITE_OPEN_NOMUTEX | (unlocked ? SQLITE_OPEN_URI : 0));
-    auto message = [&] {
-        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    };
-    qint64 openingWaitStart = 0;
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        if (!unlocked && waitMs > 0)
-            sqlite3_busy_timeout(db, waitMs);
-        else if (!unlocked && waitMs < 0)
-            sqlite3_busy_handler(db, openingBusy, &openingWaitStart);
-        rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        SqliteFailureText(db, rc, path);
+        sqlite3_close_v2(db);
+        return refuse(QStringLiteral("打开帐套失败"),
+                      Format(QStringLiteral("没有读取帐套文件 %s 的权限。"), {shown}));
     }
-    const QString detail = rc == SQLITE_OK ? QString() : message();
+    // Opening has only opened the file: a file that is no database is left as it was found.
+    if (!EngineFileHead(db, 16).startsWith(QByteArray("SQLite format 3\0", 16))) {
+        sqlite3_close_v2(db);
+        return refuse(QStringLiteral("文件类型错误"),
+                      QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"));
+    }
+    qint64 openingWaitStart = 0;
+    sqlite3_extended_result_codes(db, 1);
+    if (!unlocked && waitMs > 0)
+        sqlite3_busy_timeout(db, waitMs);
+    else if (!unlocked && waitMs < 0)
+        sqlite3_busy_handler(db, openingBusy, &openingWaitStart);
+    // The header is read under the read lock, once the engine has finished any write that was
+    // cut off.
+    rc = sqlite3_exec(db, "BEGIN; select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     const int primary = rc & 0xff;
     if (rc == SQLITE_OK) {
         QStringList problems;
         if (const QStringList missing = missingBookObjects(db); !missing.isEmpty())
             problems << MissingBookObjectsLine(missing);
         // A file cut short ends inside a page, or before the pages its header counts; the engine
-        // would read the missing bytes as zeros without a word. The header is read once the
-        // engine has finished any write that was cut off.
-        QByteArray head;
-        qint64 size = 0;
-        if (f.open(QIODevice::ReadOnly)) {
-            head = f.read(100);
-            size = f.size();
-            f.close();
-        }
+        // would read the missing bytes as zeros without a word.
+        const QByteArray head = EngineFileHead(db, 100);
+        const qint64 size = EngineFileSize(db);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         quint32 pageSize = 0;
         if (head.size() == 100) {
             const TBookHeader header = ReadBookHeader(head);
@@ -917,17 +1041,21 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
         bool stopped = false;
         if (structure) {
             // The check reads every page and every index entry; on a large book it reports its
-            // progress and may be stopped.
+            // progress and may be stopped. The engine's own lines go to the log; the user is told
+            // what kind of damage and how much.
             TCheckProgress state{db, std::max<qint64>(1, size / std::max<quint32>(512, pageSize)), &goOn};
             if (goOn)
                 sqlite3_progress_handler(db, 20000, checkProgress, &state);
             sqlite3_stmt *stmt = nullptr;
             int step = SQLITE_DONE;
+            int pages = 0, indexes = 0;
             if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &stmt, nullptr) == SQLITE_OK) {
                 while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
                     const QString line = columnText(stmt, 0);
-                    if (line != QLatin1String("ok"))
-                        problems << line;
+                    if (line == QLatin1String("ok"))
+                        continue;
+                    qCWarning(engineLog, "%s: %s", qUtf8Printable(path), qUtf8Printable(line));
+                    ++(line.contains(QLatin1String("index")) ? indexes : pages);
                 }
             } else {
                 step = sqlite3_errcode(db);
@@ -935,42 +1063,48 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
             sqlite3_finalize(stmt);
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
             stopped = (step & 0xff) == SQLITE_INTERRUPT;
-            if (!stopped && step != SQLITE_DONE && problems.isEmpty())
-                problems << message();
+            const bool more = !stopped && step != SQLITE_DONE;
+            if (more && pages + indexes == 0 && problems.isEmpty())
+                problems << Format(QStringLiteral("检查时出错:%s"), {SqliteFailureText(db, step, path)});
+            const QString atLeast = pages + indexes >= 5 || more ? QStringLiteral("至少 ") : QString();
+            if (pages > 0)
+                problems << Format(QStringLiteral("%s%d 处数据页的结构已损坏"), {atLeast, qint64(pages)});
+            if (indexes > 0)
+                problems << Format(QStringLiteral("%s%d 处索引与数据不符"), {atLeast, qint64(indexes)});
         }
         sqlite3_close_v2(db);
         r.checked = structure && !stopped;
         if (problems.isEmpty())
             return r;
         r.damaged = true;
+        r.problems = problems.join(QStringLiteral("\r\n"));
         return refuse(
             QStringLiteral("帐套文件已损坏"),
             Format(QStringLiteral(
                        "帐套文件 %s 已损坏:\r\n%s\r\n\r\n帐套将以只读方式打开,可以查看和导出数据,"
                        "但不能写入。请先备份该文件,然后用帐套工具菜单中的\"帐套重建(&N)...\"重建帐套。"),
-                   {shown, problems.join(QStringLiteral("\r\n"))}));
+                   {shown, r.problems}));
     }
+    const QString reason = SqliteFailureText(db, rc, path);
     sqlite3_close_v2(db);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return refuse(QStringLiteral("帐套被锁定"),
-                      Format(QStringLiteral(
-                                 "帐套文件 %s 正被其它程序锁定,暂时无法打开,请稍后再试。\r\n\r\n详细信息:%s"),
-                             {shown, detail}));
+        return refuse(
+            QStringLiteral("帐套被锁定"),
+            Format(QStringLiteral("帐套文件 %s 正被其它程序锁定,暂时无法打开,请稍后再试。"), {shown}));
     if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
         return refuse(
             QStringLiteral("打开帐套失败"),
             Format(QStringLiteral("帐套文件 %s 中有一次未完成的写入(%s-journal),而该文件或其文件夹是只读的,"
-                                  "无法完成恢复。请让有写权限的用户打开一次该帐套。\r\n\r\n详细信息:%s"),
-                   {shown, info.fileName(), detail}));
+                                  "无法完成恢复。请让有写权限的用户打开一次该帐套。"),
+                   {shown, info.fileName()}));
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         return refuse(
             QStringLiteral("帐套文件已损坏"),
-            Format(QStringLiteral(
-                       "帐套文件 %s 已损坏,无法读取。\r\n请用帐套工具菜单中的\"帐套重建(&N)...\"重建帐套,"
-                       "或从备份恢复。\r\n\r\n详细信息:%s"),
-                   {shown, detail}));
+            Format(QStringLiteral("帐套文件 %s 已损坏,无法读取。\r\n请用帐套工具菜单中的\"帐套重建(&N)...\""
+                                  "重建帐套,或从备份恢复。"),
+                   {shown}));
     return refuse(QStringLiteral("打开帐套失败"),
-                  Format(QStringLiteral("无法打开帐套文件 %s。\r\n\r\n详细信息:%s"), {shown, detail}));
+                  Format(QStringLiteral("无法打开帐套文件 %s:%s。"), {shown, reason}));
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include "DbConnection.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/OpenBookFiles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,8 +36,10 @@ public:
     bool IsConnected() override { return db_ != nullptr; }
     // Opens the file read-only whatever its permissions (a damaged book).
     void SetForceReadOnly(bool value) { forceReadOnly_ = value; }
-    // While set, a statement that would change the book asks it when it is compiled, and is refused
-    // as read-only on false (the book refuses writes so once the check of its pages found damage).
+    // While set, a statement that would change the book asks it when it is compiled and again at
+    // every run of a kept statement, and is refused as read-only on false; a transaction that wrote
+    // is rolled back instead of committed once it says false (the book refuses writes so once the
+    // check of its pages found damage).
     void SetWriteGate(std::function<bool()> mayWrite);
     void Close() override;
 
@@ -64,6 +67,10 @@ private:
     friend int sqliteBusy(void *self, int count);
     friend class TEngineCall;
     [[noreturn]] void fail(const QString &what);
+    // Refuses a statement that would write while the write gate is closed.
+    void mayRun(sqlite3_stmt *statement);
+    [[noreturn]] void refuseWrite();
+    bool gateClosed() const { return writeGate_ && !writeGate_(); }
     // Lets go of the compiled statements from inside a call.
     void forgetPrepared();
     // The kept statement of the text with the values bound, reset when the caller is done.
@@ -74,6 +81,7 @@ private:
     QSet<sqlite3_stmt *> inOrder_; // of prepared_: those whose $1 .. $n are parameters 1 .. n
     sqlite3 *db_ = nullptr;
     TEngineCall *call_ = nullptr; // the call inside the engine, timing the wait behind another writer
+    std::unique_ptr<TOpenBookFileMark> openMark_; // the file is open here: others may not read it by name
     QList<sqlite3_stmt *> finalizeLater_;
     std::function<bool()> writeGate_;
     bool forceReadOnly_ = false;
@@ -84,6 +92,20 @@ int OpenSqlite(const char *name, sqlite3 **db, int flags);
 
 // The kind of an SQLite result code (extended or primary) with its message.
 TDbErrorKind SqliteErrorKind(int code, const QString &message);
+// What failed, in the user's words, for an SQLite result code; the engine's own text of it is
+// written to the log with where (a file, a step) instead of being shown.
+QString SqliteFailureText(sqlite3 *db, int code, const QString &where = {});
+
+// A database file's bytes read through the engine's own handle of the file. The system drops every
+// lock a process holds on a file when the process closes any descriptor of it, the engine's locks
+// of the book's sessions included; the engine keeps its handles open until no connection of the
+// process holds a lock on the file, so reading through a connection never closes one under a
+// session. Size -1 and an empty head when the connection has no file.
+qint64 EngineFileSize(sqlite3 *db);
+QByteArray EngineFileHead(sqlite3 *db, int length);
+bool ReadEngineFile(sqlite3 *db, qint64 offset, char *data, int length);
+// The first length bytes of any file (also one that is no database), read as above.
+QByteArray ReadFileHead(const QString &path, int length);
 
 // True when the data file cannot be written: missing, unreadable, without any write
 // permission bit, or refused by the file system.
@@ -105,6 +127,7 @@ TBookHeader ReadBookHeader(const QByteArray &head);
 struct TBookFileCheck
 {
     QString caption, text; // empty when the file opens as a book
+    QString problems;      // damaged: what was found, a line each, in the user's words
     bool damaged = false;  // a book file whose structure is damaged: open it read-only
     bool checked = false;  // its pages were checked to the end (not stopped, not skipped)
     bool ok() const { return text.isEmpty() || damaged; }

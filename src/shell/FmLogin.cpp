@@ -22,6 +22,7 @@
 #include "AccountBookElementShortCut.h"
 #include "KestromaProgram.h"
 #include "accountbook/AccountBook.h"
+#include "accountbook/FileBookOpening.h"
 #include "accountbook/SqliteConnection.h"
 #include "framework/comm/WidgetHelpers.h"
 #include "framework/comm/AccountBookIntf.h"
@@ -405,23 +406,13 @@ void TAccountBookFileDialog::accept()
     const QStringList files = selectedFiles();
     if (files.isEmpty())
         return;
-    // The check tells why a file cannot be opened; SelectFromFile opens it for use afterwards
-    // and checks its pages.
-    const TBookFileCheck check = CheckBookFile(files.constFirst(), nullptr, false);
-    if (!check.ok()) {
-        showMessage(check.text, check.caption, MB_ICONERROR);
+    // The look tells why a file cannot be opened; SelectFromFile opens it for use afterwards and
+    // checks its pages.
+    const TFileBookOpening look = LookAtBookFile(files.constFirst());
+    if (!look.Text.isEmpty()) {
+        showMessage(look.Text, look.Caption, look.Icon);
         return;
     }
-    Ref<IZqProgram> program;
-    Ref<ISqlAccountBookElement> book;
-    if (GetZqProgram(program))
-        book = program->OpenJetAccountBook(files.constFirst());
-    if (!book) {
-        showMessage(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"),
-                    MB_OK);
-        return;
-    }
-    book->Close();
     QFileDialog::accept();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 
@@ -10,7 +9,6 @@
 #include "FmOption.h"
 #include "FmServerPassword.h"
 #include "Option.h"
-#include "accountbook/BookFileTools.h"
 #include "accountbook/ServerAccountBook.h"
 #include "accountbook/SchemaMend.h"
 #include "accountbook/ServerLogin.h"
@@ -230,49 +228,17 @@ Ref<ISqlAccountBookElement> TKestromaProgram::OpenAccountBook(const AccountBookA
 
 Ref<ISqlAccountBookElement> TKestromaProgram::openCheckedFile(const QString &path)
 {
-    // The pages of a large book are checked on a worker thread from the login dialog on, and
-    // nothing waits for it: damage found is told when the check ends. Everything else is looked
-    // at now. What a tool killed midway left beside the book goes first.
-    RemoveBookToolLeftovers(path);
-    const bool large = QFileInfo(path).size() > LargeBookBytes;
-    const TBookFileCheck check = CheckBookFile(path, nullptr, !large);
-    lastOpenTold_ = true;
-    if (!check.ok()) {
-        MessageBox(check.text, check.caption, MB_ICONERROR);
-        return {};
-    }
-    Ref<ISqlAccountBookElement> book = OpenJetAccountBook(path);
-    if (!book) {
-        MessageBox(QStringLiteral("该文件不是帐套文件或帐套文件版本不正确"), QStringLiteral("文件类型错误"),
-                   MB_OK);
-        return {};
-    }
-    lastOpenTold_ = false;
-    auto *file = dynamic_cast<TFileAccountBookElement *>(book.get());
-    if (check.damaged) {
-        if (file)
-            file->SetForceReadOnly(true);
-        MessageBox(check.text, check.caption, MB_ICONWARNING);
-    } else if (large && file) {
-        file->StartFileCheck();
-    }
-    return book;
+    // The account book opens itself; the window only tells what it found.
+    const TFileBookOpening opening = OpenFileBookForUse(path);
+    lastOpenTold_ = !opening.Book;
+    if (!opening.Text.isEmpty())
+        MessageBox(opening.Text, opening.Caption, opening.Icon);
+    return opening.Book;
 }
 
 Ref<ISqlAccountBookElement> TKestromaProgram::OpenJetAccountBook(const QString &filePath)
 {
-    if (filePath.isEmpty())
-        return {};
-    Ref<TFilezqAccountBookElement> book = make<TFilezqAccountBookElement>();
-    book->SetID(GetAccountBookElementID());
-    book->SetDataFile(filePath);
-    // There is no workgroup file: the data file's own permissions protect it.
-    Ref<ISqlAccountBookElement> result(static_cast<ISqlAccountBookElement *>(book.get()));
-    if (!result->IsOwnDatabase()) {
-        result->Close();
-        return {};
-    }
-    return result;
+    return OpenFileBookAsIs(filePath);
 }
 
 int TKestromaProgram::SplitServerAddress(const QString &text, QString &server, QString &database)
@@ -429,27 +395,9 @@ void TKestromaProgram::ServerPasswordSettled(const QString &server, const QStrin
 
 void TKestromaProgram::TestDataFile(const QString &filePath)
 {
-    // The whole file is checked, as opening a book for use checks it, here to the last page.
     Ref<IProgressTaskCallback> progress = NewProgressCallback();
-    const TBookFileCheck check = CheckBookFile(filePath, progress.get(), true);
-    if (!check.text.isEmpty() || !check.checked) {
-        const QString reason =
-            check.text.isEmpty() ? QStringLiteral("检查被中止,数据文件没有检查完。") : check.text;
-        MessageBox(Format(QStringLiteral("数据文件测试错误:%s"), {filePath}) + QStringLiteral("\r\n\r\n") +
-                       reason,
-                   ApplicationTitle(), MB_ICONWARNING);
-        return;
-    }
-    Ref<ISqlAccountBookElement> book = OpenJetAccountBook(filePath);
-    if (book) {
-        const QString version = book->GetVersion();
-        book->Close();
-        MessageBox(
-            Format(QStringLiteral("配件销售数据:%0:s\r\n版本%1:s\r\n数据文件测试正确"), {filePath, version}),
-            ApplicationTitle(), MB_ICONINFORMATION);
-        return;
-    }
-    MessageBox(Format(QStringLiteral("数据文件测试错误:%s"), {filePath}), ApplicationTitle(), MB_ICONWARNING);
+    const TBookFileTest test = TestBookFile(filePath, progress.get());
+    MessageBox(test.Text, ApplicationTitle(), test.Correct ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
 void TKestromaProgram::TestServer(const QString &serverAndDatabase)

@@ -8,6 +8,7 @@
 
 #include "Option.h"
 #include "QuendrixProgram.h"
+#include "accountbook/FileBookOpening.h"
 #include "framework/comm/zqdef.h"
 
 namespace zq {
@@ -77,10 +78,6 @@ struct TServerBookSettings
     static TServerBookSettings FromOptions(const TOption &options, const QString &serverAndDatabase);
     QString ServerAndDatabase() const;
 };
-
-// Books larger than this have their pages checked in the background while the window is in use;
-// a smaller one's check takes a few milliseconds and is done at opening.
-inline qint64 LargeBookBytes = 4 * 1024 * 1024;
 
 class TKestromaProgram : public TQuendrixProgram, public IZqProgram
 {

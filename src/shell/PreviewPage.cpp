@@ -24,6 +24,7 @@
 #include "Option.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/OpenBookFiles.h"
 #include "framework/components/preview/PrintPreview.h"
 
 namespace zq {
@@ -271,6 +272,11 @@ bool TPreviewPage::withOutputDevice(const QString &title,
                                                      pdfFileName(title), QStringLiteral("PDF 文件 (*.pdf)"));
     if (file.isEmpty())
         return false;
+    if (const QString refusal = OpenBookFileRefusal(file); !refusal.isEmpty()) {
+        if (GlobalProgram)
+            GlobalProgram->MessageBox(refusal, title, MB_ICONERROR);
+        return false;
+    }
     QPdfWriter writer(file);
     writer.setCreator(QGuiApplication::applicationDisplayName());
     const bool done = work(&writer, nullptr);

@@ -113,6 +113,8 @@ TEST(ServerFailureReasons, NoAccessRuleHintsThatTheDatabaseNameMayBeMistyped)
         << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("请先检查选项中的数据库名称 zqbok 是否拼写正确")))
         << reason.toStdString();
+    // The server's own words went to the log.
+    EXPECT_FALSE(reason.contains(QStringLiteral("FATAL"))) << reason.toStdString();
 }
 
 class FakeProgress : public TInterfacedObject, public IProgressTaskCallback

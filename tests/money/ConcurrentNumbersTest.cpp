@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "accountbook/SqliteConnection.h"
+#include "support/EngineText.h"
 #include "support/LinesFixture.h"
 #include "documents/TradeVoucher.h"
 #include "framework/comm/DbError.h"
@@ -190,7 +191,8 @@ TEST_P(NumbersTest, NumbersThatCannotBeReadStopTheSaveWithoutAMadeUpNumber)
     // The server takes the numbers itself as the document is stored: the table is missed there.
     const char *reason = GetParam() == Engine::Sqlite ? "无法取得新的单据号" : "帐套缺少所需的数据表";
     EXPECT_TRUE(lastBox().contains(QString::fromUtf8(reason))) << lastBox().toStdString();
-    EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
+    // The engine's own words went to the log.
+    EXPECT_FALSE(HasEngineText(lastBox())) << lastBox().toStdString();
     EXPECT_EQ(d->SN, number);
     EXPECT_EQ(count("select Count(*) from VInStoreRoom"), 0);
     EXPECT_EQ(count("select Count(*) from RWareIn"), 0);
@@ -408,7 +410,8 @@ TEST_P(NumbersTest, FailedPostingAndVoidingSayWhyAndChangeNothing)
             lastBox().startsWith(QStringLiteral("入库草稿 %1 未能过账,单据未作任何改动。").arg(number)))
             << lastBox().toStdString();
         EXPECT_TRUE(lastBox().contains(QString::fromUtf8(c.reason))) << lastBox().toStdString();
-        EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
+        // The engine's own words went to the log.
+        EXPECT_FALSE(HasEngineText(lastBox())) << lastBox().toStdString();
         EXPECT_EQ(draft->Status, -1);
         EXPECT_EQ(storedStatus(draft), -1);
         EXPECT_EQ(stockRowsOf(draft), 0);
@@ -486,7 +489,8 @@ TEST_P(NumbersTest, AListThatCannotBeReadKeepsWhatItShowed)
     EXPECT_EQ(program->boxes.back().caption, QStringLiteral("刷新失败"));
     EXPECT_TRUE(lastBox().startsWith(QStringLiteral("库房目录 未能重新读取,列表中仍是上次读取的内容。")))
         << lastBox().toStdString();
-    EXPECT_TRUE(lastBox().contains(QStringLiteral("详细信息:")));
+    // The engine's own words went to the log.
+    EXPECT_FALSE(HasEngineText(lastBox())) << lastBox().toStdString();
     run(conn->JoinStatements({QStringLiteral("ALTER TABLE EStoreRoomGone RENAME TO EStoreRoom;")}));
     EXPECT_EQ(rooms->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(rooms->GetCount(), shown);

@@ -1,16 +1,20 @@
 // Desks posting into one file book at once, in processes of their own: with long waits behind each
-// other, and killed at random in the middle of their postings. No desk
-// crashes, the book passes the engine's full check after every round, and every figure it keeps
-// equals its recomputation from the rows.
+// other, with the pages of a book past 4 MB checked in the background all the while, and killed at
+// random in the middle of their postings. No desk crashes, the book passes the engine's full check
+// after every round, and every figure it keeps equals its recomputation from the rows. Once a
+// check has found damage, a desk writes nothing more.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include "accountbook/SqliteConnection.h"
+#include "support/DamagedBook.h"
 #include "support/KeptFigures.h"
 #include "support/LinesFixture.h"
 
@@ -20,8 +24,10 @@ namespace {
 class DesksSharingFileBookTest : public TwoPartsTest
 {
 protected:
-    // Starts a writer process posting count receipts of the two parts (kind: its ZQ_WRITER_KIND).
-    std::unique_ptr<QProcess> startDesk(int desk, int count, const QString &kind)
+    // Starts a writer process posting count receipts of the two parts (kind: its ZQ_WRITER_KIND;
+    // more: other variables of its environment).
+    std::unique_ptr<QProcess> startDesk(int desk, int count, const QString &kind,
+                                        const QStringList &more = {})
     {
         const QString file = dir.path() + QStringLiteral("/desk%1.xml").arg(desk);
         QFile f(file);
@@ -34,6 +40,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZQ_WRITER_KIND"), kind);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const QString &variable : more)
+            env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/zq_document_writer"),
@@ -53,7 +61,87 @@ protected:
         const QStringList wrong = KeptFiguresMismatches(conn.get());
         EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
     }
+    // Parts enough to make the book larger than bytes, as a dealer's catalogue does (they move no
+    // stock). The book's session is closed.
+    void growPast(qint64 bytes)
+    {
+        book->Close();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dataFile).constData(), &db), SQLITE_OK);
+        const QByteArray sql =
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                           "WHERE i < %1) INSERT INTO EWare (IID, SerialCode, WareName, "
+                           "ApplyFor) SELECT 'fill-' || i, 'FILL-' || i, hex(randomblob(60)), "
+                           "hex(randomblob(60)) FROM n")
+                .arg(bytes / 300)
+                .toUtf8();
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        ASSERT_GT(QFileInfo(dataFile).size(), bytes);
+    }
+    // Every desk process ended by itself, having posted what it was asked.
+    void expectPosted(std::vector<std::unique_ptr<QProcess>> &desks, int count)
+    {
+        for (auto &p : desks) {
+            ASSERT_TRUE(p->waitForFinished(180000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << "a desk crashed";
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+            EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(),
+                      QStringLiteral("posted %1").arg(count));
+        }
+    }
+    // The writers' setting that checks the pages in the background, again and again.
+    const QStringList checking{QStringLiteral("ZQ_WRITER_FILE_CHECK=1")};
 };
+
+TEST_P(DesksSharingFileBookTest, DesksPostingWhileTheirPagesAreCheckedInTheBackgroundLeaveTheBookWhole)
+{
+    constexpr int kDesks = 4, kReceipts = 40;
+    growPast(qint64(4) << 20);
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int d = 0; d < kDesks; ++d)
+        desks.push_back(startDesk(d, kReceipts, QString(), checking));
+    expectPosted(desks, kReceipts);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VInStoreRoom")), kDesks * kReceipts);
+    expectWhole("after the desks");
+}
+
+// One index entry changed in place while a desk works: once its check has found that, the desk's
+// postings are refused, also those whose statements it had compiled before, and the file stays as
+// the damage left it.
+TEST_P(DesksSharingFileBookTest, OnceTheCheckHasFoundDamageADeskWritesNothingMore)
+{
+    constexpr int kReceipts = 6;
+    book->Close();
+    const QString go = dir.path() + QStringLiteral("/go");
+    std::unique_ptr<QProcess> desk =
+        startDesk(0, kReceipts, QStringLiteral("gate"), {QStringLiteral("ZQ_WRITER_GO=") + go});
+    // The desk has posted with its check held back.
+    QElapsedTimer clock;
+    clock.start();
+    while (QDir(dir.path()).entryList({QStringLiteral("go.ready.*")}).isEmpty() && clock.elapsed() < 60000 &&
+           desk->state() != QProcess::NotRunning)
+        QThread::msleep(10);
+    ASSERT_FALSE(QDir(dir.path()).entryList({QStringLiteral("go.ready.*")}).isEmpty())
+        << desk->readAllStandardError().toStdString();
+    // One index entry changed in place.
+    const QByteArray data = DamageIndexEntry(dataFile);
+    ASSERT_FALSE(data.isEmpty());
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(desk->waitForFinished(120000));
+    EXPECT_EQ(desk->exitCode(), 0) << desk->readAllStandardError().toStdString();
+    const QStringList said =
+        QString::fromUtf8(desk->readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("posted %1 refused %1").arg(kReceipts));
+    // Told in the user's words, not the engine's.
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("帐套是只读的"))) << said[1].toStdString();
+    EXPECT_FALSE(said[1].contains(QStringLiteral("not authorized"))) << said[1].toStdString();
+    QFile after(dataFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == data) << "the damaged book was written";
+}
 
 TEST_P(DesksSharingFileBookTest, DesksWaitingBehindALongWritePostEverythingAndRunNothingInsideTheWait)
 {
@@ -117,12 +205,12 @@ TEST_P(DesksSharingFileBookTest, DesksKilledAtRandomWhilePostingLeaveTheBookWhol
 {
     constexpr int kDesks = 3, kRounds = 4;
     QRandomGenerator random(20261217);
-    book->Close();
+    growPast(qint64(4) << 20);
     int killed = 0;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::unique_ptr<QProcess>> desks;
         for (int d = 0; d < kDesks; ++d)
-            desks.push_back(startDesk(d, 100000, QString()));
+            desks.push_back(startDesk(d, 100000, QString(), checking));
         // Killed one after the other, each 0.4 to 1.5 s after the round began.
         std::vector<int> at;
         for (int d = 0; d < kDesks; ++d)

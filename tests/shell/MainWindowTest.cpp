@@ -47,6 +47,8 @@
 #include "shell/Option.h"
 #include "shell/Startup.h"
 #include "shell/TaskPanel.h"
+#include "support/DamagedBook.h"
+#include "support/EngineText.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"
 
@@ -145,34 +147,6 @@ protected:
         f.seek(0);
         f.write(data);
         return data;
-    }
-
-    // Gives the book rows of its own and renames the last one's key in its index in place: the file's
-    // structure stays sound, but the row is no longer found through the index. False when it failed.
-    static bool damagedIndexEntry(const QString &file)
-    {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
-            return false;
-        const bool filled =
-            sqlite3_exec(
-                db,
-                "insert into DbValue(IID,FdName) values ('idx-0001','a'),('idx-0002','b'),('idx-0003','c')",
-                nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        QFile f(file);
-        if (!filled || !f.open(QIODevice::ReadWrite))
-            return false;
-        QByteArray data = f.readAll();
-        for (qsizetype at = data.indexOf("idx-0003"); at >= 0; at = data.indexOf("idx-0003", at + 1)) {
-            const qsizetype page = at / 4096;
-            if (quint8(data[page * 4096 + (page == 0 ? 100 : 0)]) == 0x0A) { // a leaf page of an index
-                data[at + 4] = '9';
-                f.seek(0);
-                return f.write(data) == data.size();
-            }
-        }
-        return false;
     }
 
     QList<LoginAnswer> answers;
@@ -612,7 +586,7 @@ TEST_F(MainWindowTest, TestingADataFileRunsTheChecksOfEveryOpening)
                   incomplete = newBook(QStringLiteral("test-incomplete.wdb")),
                   index = newBook(QStringLiteral("test-index.wdb"));
     ASSERT_FALSE(damagedPage(damaged).isEmpty());
-    ASSERT_TRUE(damagedIndexEntry(index));
+    ASSERT_FALSE(test::DamageIndexEntry(index).isEmpty());
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(incomplete).constData(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, "DROP TABLE RWareIn", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -625,7 +599,7 @@ TEST_F(MainWindowTest, TestingADataFileRunsTheChecksOfEveryOpening)
         {damaged, QStringLiteral("数据文件测试错误:") + damaged, QStringLiteral("已损坏")},
         {incomplete, QStringLiteral("数据文件测试错误:") + incomplete,
          QStringLiteral("缺少程序需要的表或视图:RWareIn")},
-        {index, QStringLiteral("数据文件测试错误:") + index, QStringLiteral("missing from index")},
+        {index, QStringLiteral("数据文件测试错误:") + index, QStringLiteral("处索引与数据不符")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -638,6 +612,9 @@ TEST_F(MainWindowTest, TestingADataFileRunsTheChecksOfEveryOpening)
         ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(boxes.first().startsWith(c.first)) << boxes.first().toStdString();
         EXPECT_TRUE(boxes.first().contains(c.detail)) << boxes.first().toStdString();
+        // The test opens nothing, and says it in the user's words.
+        EXPECT_FALSE(boxes.first().contains(QStringLiteral("只读方式打开"))) << boxes.first().toStdString();
+        EXPECT_FALSE(test::HasEngineText(boxes.first())) << boxes.first().toStdString();
     }
 }
 

@@ -7,10 +7,14 @@
 //   zq_book_tool import DATA XML STEP N       (the parts of a catalogue list into the parts folder;
 //                                              prints "importing" once it starts writing them)
 //   zq_book_tool convert DATA - STEP N        (a book of an older revision to this build's)
+//   zq_book_tool lock DATA - - 0              (takes the book's write lock without waiting: exits 0
+//                                              when it got it, 4 when another program holds it)
 // Exits 0 when the tool ran to its end before that report, 2 when it failed, 3 for arguments it
 // does not know.
 #include <csignal>
 #include <cstdio>
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +97,14 @@ int main(int argc, char **argv)
     Ref<KillAt> progress = make<KillAt>(args[3], args[4].toInt());
     QString error;
     bool ok = false;
+    if (args[0] == QLatin1String("lock")) {
+        sqlite3 *db = nullptr;
+        const bool got = sqlite3_open_v2(QFile::encodeName(args[1]).constData(), &db, SQLITE_OPEN_READWRITE,
+                                         nullptr) == SQLITE_OK &&
+                         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close_v2(db);
+        return got ? 0 : 4;
+    }
     if (args[0] == QLatin1String("backup")) {
         ok = BackupBookFile(args[1], args[2], error, progress.get());
     } else if (args[0] == QLatin1String("compact")) {

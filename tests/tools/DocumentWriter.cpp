@@ -19,6 +19,12 @@
 // milliseconds between (as idle work and list reading do); it prints "posted N inside R longest L",
 // R the timer's reads that ran inside a posting (its waits behind another desk run no events, so
 // none should), L the milliseconds of its longest posting.
+// With ZQ_WRITER_FILE_CHECK set, the book is opened as the program opens one for use, every book
+// counting as large: its pages are checked in the background while the writer posts, and checked
+// again each time a check ends; a check that finds damage fails the writer. With
+// ZQ_WRITER_KIND=gate the check is held until the file ZQ_WRITER_GO exists: the writer posts COUNT
+// receipts, writes GO.ready.<pid>, waits for the check to end and posts COUNT receipts more; it
+// prints "posted N refused R" and the reason of the first refusal on a line of its own.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -34,6 +40,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "accountbook/FileBookOpening.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
@@ -81,6 +88,8 @@ int main(int argc, char **argv)
         SetDbBusyLimitMs(60000);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const bool pg = args.value(0) == QLatin1String("pg");
+    const bool fileCheck = qEnvironmentVariableIsSet("ZQ_WRITER_FILE_CHECK");
+    const bool gate = qgetenv("ZQ_WRITER_KIND") == "gate";
     if (args.size() != (pg ? 8 : 6))
         return fail(QStringLiteral("usage: see the head of DocumentWriter.cpp"));
     InstallMasterData();
@@ -98,12 +107,26 @@ int main(int argc, char **argv)
         b->SetID(GUID_AccountBookElement);
         book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         at = 4;
+    } else if (fileCheck || gate) {
+        LargeBookBytes = 0;
+        const QString go = qEnvironmentVariable("ZQ_WRITER_GO");
+        if (gate)
+            TBookFileCheckTask::BeforeCheck() = [go] {
+                while (!QFile::exists(go))
+                    QThread::msleep(5);
+            };
+        const TFileBookOpening opening = OpenFileBookForUse(args[1]);
+        if (!opening.Book)
+            return fail(QStringLiteral("cannot open the book: ") + opening.Text);
+        book = opening.Book;
+        at = 2;
     } else {
         auto b = make<TFilezqAccountBookElement>(args[1]);
         b->SetID(GUID_AccountBookElement);
         book = Ref<ISqlAccountBookElement>(static_cast<IZqAccountBookElement *>(b.get()));
         at = 2;
     }
+    auto *fileBook = dynamic_cast<TFileAccountBookElement *>(book.get());
     const int count = args[at].toInt();
     const Guid room = Guid::fromStringOrNull(args[at + 1]);
     const Guid provider = Guid::fromStringOrNull(args[at + 2]);
@@ -260,9 +283,30 @@ int main(int argc, char **argv)
         });
         reader->start();
     }
-    for (int i = 0; i < count && result == 0 && !invoices && !mix; ++i) {
+    // The postings that were refused once the check had found damage (gate).
+    int refused = 0;
+    QString refusal;
+    const int receipts = gate ? 2 * count : count;
+    for (int i = 0; i < receipts && result == 0 && !invoices && !mix; ++i) {
         if (desk)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (fileCheck && fileBook && fileBook->FileCheckEnded()) {
+            fileBook->FinishOpening();
+            if (book->IsReadOnly())
+                result = fail(QStringLiteral("the check of the pages found damage"));
+            fileBook->StartFileCheck();
+        }
+        if (gate && i == count) {
+            QFile ready(qEnvironmentVariable("ZQ_WRITER_GO") + QStringLiteral(".ready.") +
+                        QString::number(QCoreApplication::applicationPid()));
+            if (!ready.open(QIODevice::WriteOnly))
+                return fail(QStringLiteral("cannot say it is ready"));
+            ready.close();
+            QElapsedTimer waited;
+            waited.start();
+            while (fileBook && !fileBook->FileCheckEnded() && waited.elapsed() < 60000)
+                QThread::msleep(5);
+        }
         auto d = make<TInStoreRoomElement>();
         d->SetAccountBook(book.get());
         d->ClearFields();
@@ -282,13 +326,23 @@ int main(int argc, char **argv)
             hr = d->GetPostOp()->Post(true);
         posting = false;
         longestMs = std::max(longestMs, clock.elapsed());
+        if (gate && i >= count) {
+            if (hr != S_OK) {
+                ++refused;
+                if (refusal.isEmpty())
+                    refusal = LastDbErrorDetails();
+            }
+            continue;
+        }
         if (hr != S_OK || d->Status != 0)
             result = fail(QStringLiteral("posting %1 failed: %2").arg(i).arg(LastDbErrorDetails()));
     }
     reader.reset();
     book->Logout();
     book->Close();
-    if (result == 0 && desk)
+    if (result == 0 && gate)
+        std::printf("posted %d refused %d\n%s\n", receipts - refused, refused, refusal.toUtf8().constData());
+    else if (result == 0 && desk)
         std::printf("posted %d inside %d longest %lld\n", count, inside, static_cast<long long>(longestMs));
     else if (result == 0 && !red)
         std::printf("posted %d\n", count);

@@ -18,6 +18,7 @@
 #include "masterdata/MyCompany.h"
 #include "framework/comm/Conversation.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/OpenBookFiles.h"
 #include "framework/components/WindowPlace.h"
 
 namespace zq {
@@ -166,6 +167,11 @@ void TFmRecord::ChoosePicture(QLineEdit *target)
 {
     const QString file =
         QFileDialog::getOpenFileName(this, QString(), target->text(), QString::fromLatin1(PictureFileFilter));
+    if (const QString refusal = OpenBookFileRefusal(file); !refusal.isEmpty()) {
+        if (GlobalProgram)
+            GlobalProgram->MessageBox(refusal, windowTitle(), MB_ICONWARNING);
+        return;
+    }
     if (!file.isEmpty())
         target->setText(file);
 }

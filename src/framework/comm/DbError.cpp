@@ -60,6 +60,10 @@ QString DbErrorReason(TDbErrorKind kind)
         return QStringLiteral("其它用户正同时修改相同的数据,多次重试仍未成功,请稍后再试");
     case TDbErrorKind::Corrupt:
         return QStringLiteral("帐套文件已损坏");
+    case TDbErrorKind::IoError:
+        return QStringLiteral("读写帐套文件时出错(磁盘或文件系统的错误),请检查磁盘后再试");
+    case TDbErrorKind::InvalidText:
+        return QStringLiteral("要保存的文字中含有无法保存的控制字符(NUL)");
     case TDbErrorKind::Other:
         break;
     }
@@ -70,9 +74,16 @@ QString LastDbErrorDetails()
 {
     const TDbError &e = LastDbError();
     const QString reason = DbErrorReason(e.kind == TDbErrorKind::None ? TDbErrorKind::Other : e.kind);
-    if (e.text.isEmpty())
-        return reason;
-    return reason + QStringLiteral("\r\n\r\n详细信息:") + e.text;
+    LogLastDbError();
+    return reason;
+}
+
+void LogLastDbError()
+{
+    const TDbError &e = LastDbError();
+    if (!e.text.isEmpty())
+        qCWarning(failureLog, "told the user: %s: %s", qUtf8Printable(DbErrorReason(e.kind)),
+                  qUtf8Printable(e.text));
 }
 
 int DbBusyLimitMs()

@@ -24,12 +24,14 @@ enum class TDbErrorKind {
     Duplicate,      // a unique index refused the row
     Conflict,       // the engine broke a deadlock or a serialisation clash: the transaction may run again
     Corrupt,        // the file is damaged
+    IoError,        // the disk or the file system failed a read or a write
+    InvalidText,    // a text holds a character no engine keeps (NUL)
 };
 
 struct TDbError
 {
     TDbErrorKind kind = TDbErrorKind::None;
-    QString text; // the engine's message
+    QString text; // the engine's message: for the log
 };
 
 void SetLastDbError(TDbErrorKind kind, const QString &text);
@@ -43,8 +45,12 @@ void LogFailure(const char *where, const std::exception &e);
 
 // The reason in the user's words, without the engine's text.
 QString DbErrorReason(TDbErrorKind kind);
-// The reason of the last error followed by the engine's text as details.
+// The reason of the last error in the user's words, for a message; the engine's own text (English
+// as the engines write it) goes to the log, never onto the screen.
 QString LastDbErrorDetails();
+// Writes the last error's engine text to the log, for a message that tells the user in its own
+// words.
+void LogLastDbError();
 
 // How long a statement waits behind another writer (a row lock on the server) before it fails as
 // busy. The wait sleeps on the caller's thread and runs nothing else of the program meanwhile.

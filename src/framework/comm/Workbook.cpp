@@ -25,6 +25,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include "OpenBookFiles.h"
 #include "Sanitizer.h"
 
 namespace zq {
@@ -354,6 +355,10 @@ bool TWorkbook::Open(const QString &path)
     Close();
     error_.clear();
     path_ = path;
+    if (const QString refusal = OpenBookFileRefusal(path); !refusal.isEmpty()) {
+        error_ = refusal;
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error_ = QStringLiteral("无法打开文件 %1。").arg(path);

@@ -95,12 +95,10 @@ QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, co
 {
     if (!FailedOnServerConnection(conn))
         return {};
-    const TDbError &error = LastDbError();
     QString text = Format(QStringLiteral("与服务器的连接中断,单据没有%2:s。\r\n\r\n%0:s %1:s 未作任何改动;"
                                          "程序会自动重新连接服务器,连接恢复后可以再次%2:s。"),
                           {typeCaption, caption, actionWord});
-    if (!error.text.isEmpty())
-        text += QStringLiteral("\r\n\r\n详细信息:") + error.text;
+    LogLastDbError();
     return text;
 }
 
