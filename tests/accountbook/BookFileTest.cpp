@@ -48,6 +48,16 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(data);
     }
+    // The book as fresh holds it, changed by the statements.
+    void freshBookWith(const QByteArray &fresh, const QString &sql)
+    {
+        write(book, fresh);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
     QTemporaryDir dir;
     QString book;
 };
@@ -263,14 +273,7 @@ TEST_F(BookFileTest, ABookMissingATableOrViewItNeedsIsToldWhichAndOpensReadOnly)
     const QByteArray fresh = bytes(book);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        write(book, fresh);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, QString::fromLatin1(c.sql).arg(revision).toUtf8().constData(), nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(freshBookWith(fresh, QString::fromLatin1(c.sql).arg(revision)));
         for (bool structure : {true, false}) {
             const TBookFileCheck check = CheckBookFile(book, nullptr, structure);
             EXPECT_EQ(check.damaged, !c.missing.isEmpty());
@@ -334,12 +337,7 @@ TEST_F(BookFileTest, ABookWithObjectsThisProgramDidNotMakeIsRefused)
     const QByteArray fresh = bytes(book);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        write(book, fresh);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(freshBookWith(fresh, c.sql));
         const QByteArray before = bytes(book);
         for (bool structure : {true, false}) {
             const TBookFileCheck check = CheckBookFile(book, nullptr, structure);
