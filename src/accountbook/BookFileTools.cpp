@@ -612,6 +612,11 @@ bool TToolTempFile::Create(const QString &beside, QString &error)
 
 void TToolTempFile::Keep()
 {
+    // The engine's files beside the former name belong to no file now.
+    const QByteArray path = QFile::encodeName(path_);
+    for (const char *sibling : kEngineSiblings)
+        if (!path.isEmpty())
+            ::unlink((path + sibling).constData());
     path_.clear();
 }
 
@@ -1029,6 +1034,12 @@ bool BackupBookFile(const QString &dataFile, const QString &target, QString &err
 bool CheckBookForRestore(const QString &path, QString &error)
 {
     const TBookFileCheck check = CheckBookFile(path);
+    if (!check.foreign.isEmpty()) {
+        error = Format(QStringLiteral("备份中的帐套%s。这些对象可能在写入数据时改动或删除数据,为安全起见,"
+                                      "不能恢复此备份。"),
+                       {ForeignBookObjectsLine(check.foreign)});
+        return false;
+    }
     if (!check.text.isEmpty()) {
         error = check.damaged ? QStringLiteral("备份中的帐套已损坏。")
                               : QStringLiteral("备份中的文件不是帐套文件。");
@@ -1064,6 +1075,23 @@ bool CheckBookForRestore(const QString &path, QString &error)
 
 // ---- Restore -----------------------------------------------------------------------------------
 
+namespace {
+
+// A database file's header marks the write-ahead mode with 2 in its bytes 18 and 19, the rollback
+// journal with 1: the file's own journal mode, set without the engine. False when it cannot be written.
+bool rollbackJournalMode(int fd)
+{
+    char head[20] = {};
+    if (::pread(fd, head, sizeof head, 0) != qint64(sizeof head) ||
+        !QByteArray(head, 16).startsWith(QByteArray("SQLite format 3\0", 16)) || head[18] != 2 ||
+        head[19] != 2)
+        return true;
+    const char legacy[2] = {1, 1};
+    return ::pwrite(fd, legacy, sizeof legacy, 18) == qint64(sizeof legacy) && ::fsync(fd) == 0;
+}
+
+} // namespace
+
 TBookRestore::TBookRestore(const QString &dataFile) : dataFile_(dataFile) {}
 
 TBookRestore::~TBookRestore() = default;
@@ -1093,6 +1121,13 @@ bool TBookRestore::Prepare(const QString &backupFile, QString &error, IProgressT
         unpacked = false;
     }
     device.close();
+    // A backup of a book in the write-ahead mode says so in its header: opened, it would make the
+    // engine's files beside it under the temporary name, left there once it is renamed. The stream
+    // is the whole book with no pages aside, so it is given the book's usual journal instead.
+    if (unpacked && !rollbackJournalMode(expanded_->Handle())) {
+        error = writeFailure(errno, expanded_->Path());
+        unpacked = false;
+    }
     if (!unpacked || !CheckBookForRestore(expanded_->Path(), error)) {
         expanded_.reset();
         return false;

@@ -31,7 +31,8 @@ public:
     bool Create(const QString &beside, QString &error);
     QString Path() const { return path_; }
     int Handle() const { return fd_; }
-    // The file now has another name (renamed): nothing is removed.
+    // The file now has another name (renamed): it stays; only the engine's files beside the
+    // former name go.
     void Keep();
 
 private:

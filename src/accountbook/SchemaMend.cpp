@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include "DbConnection.h"
@@ -192,6 +194,14 @@ constexpr TSectionMend kSectionMends[] = {
     {21, "Stock rebuild", TMendOn::File},
 };
 
+constexpr int kOneNumberIndexRevision = 23;
+
+// The document tables of that revision, whose numbers had a plain index beside the unique one (and
+// on the server a text-pattern one too).
+constexpr const char *kNumberedTables[] = {"VInStoreRoom",    "VOutStoreRoom", "VMoveWare",     "VQuotation",
+                                           "VAssembly",       "VCharge",       "VReceiveMoney", "VPayMoney",
+                                           "VJournalAccount", "VOutInVoice",   "VInInVoice"};
+
 int bookRevision(ISqlDataConn *conn)
 {
     QVariant v;
@@ -309,6 +319,95 @@ QStringList MissingBookObjects(ISqlDataConn *conn)
     return missing;
 }
 
+namespace {
+
+// "kind:name" in lower case: the engine compares names without regard to case.
+QString objectKey(const QString &type, const QString &name)
+{
+    return type.toLower() + QLatin1Char(':') + name.toLower();
+}
+
+// What the statements of a text make (made) and drop (dropped), by objectKey.
+void objectsOfStatements(const QString &text, QSet<QString> &made, QSet<QString> &dropped)
+{
+    static const QRegularExpression statement(
+        QStringLiteral("\\b(CREATE|DROP)\\s+(?:UNIQUE\\s+)?(TABLE|VIEW|TRIGGER|INDEX)\\s+"
+                       "(?:IF\\s+(?:NOT\\s+)?EXISTS\\s+)?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const auto &m : statement.globalMatch(text))
+        (m.captured(1).compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ? made : dropped)
+            .insert(objectKey(m.captured(2), m.captured(3)));
+}
+
+// What the mends due for a book of the given revision make again (an older text is theirs to
+// replace) and drop (objects of older templates), by objectKey.
+void dueMendObjects(int revision, const QByteArray &script, TSqlEngine engine, QSet<QString> &remade,
+                    QSet<QString> &dropped)
+{
+    for (const TSectionMend &m : kSectionMends)
+        if (sectionDue(m, revision, engine))
+            objectsOfStatements(TemplateSection(script, QString::fromLatin1(m.name)), remade, dropped);
+    for (const TStatementMend &m : kStatementMends)
+        if (m.revision > revision && m.from <= revision && mendsEngine(m.on, engine))
+            objectsOfStatements(QString::fromLatin1(m.sql), remade, dropped);
+    for (const TViewMend &m : kViewMends)
+        if (m.revision > revision && mendsEngine(m.on, engine))
+            remade.insert(objectKey(QStringLiteral("view"), QString::fromLatin1(m.name)));
+    if (revision < kOneNumberIndexRevision)
+        for (const char *table : kNumberedTables)
+            for (const char *suffix : {"_SN", "_SNText"})
+                dropped.insert(
+                    objectKey(QStringLiteral("index"),
+                              QStringLiteral("IX_") + QLatin1String(table) + QLatin1String(suffix)));
+}
+
+// Whitespace aside, the statement as the engine keeps it.
+QString statementText(const QString &sql)
+{
+    return sql.simplified();
+}
+
+QString objectWords(const QString &type)
+{
+    const QString t = type.toLower();
+    return t == QLatin1String("table")     ? QStringLiteral("表")
+           : t == QLatin1String("view")    ? QStringLiteral("视图")
+           : t == QLatin1String("trigger") ? QStringLiteral("触发器")
+           : t == QLatin1String("index")   ? QStringLiteral("索引")
+                                           : type;
+}
+
+} // namespace
+
+QStringList ForeignBookObjects(const QList<TBookObject> &book, int revision, const QByteArray &script,
+                               const QList<TBookObject> &templateObjects, TSqlEngine engine)
+{
+    QSet<QString> remade, dropped;
+    dueMendObjects(revision, script, engine, remade, dropped);
+    QHash<QString, QString> made;
+    for (const TBookObject &o : templateObjects)
+        made.insert(objectKey(o.type, o.name), statementText(o.sql));
+    QStringList foreign;
+    for (const TBookObject &o : book) {
+        const QString key = objectKey(o.type, o.name);
+        const auto known = made.constFind(key);
+        const bool code = o.type.compare(QLatin1String("trigger"), Qt::CaseInsensitive) == 0 ||
+                          o.type.compare(QLatin1String("view"), Qt::CaseInsensitive) == 0;
+        if (known == made.cend()) {
+            if (!remade.contains(key) && !dropped.contains(key))
+                foreign << objectWords(o.type) + QLatin1Char(' ') + o.name;
+        } else if (code && *known != statementText(o.sql) && !remade.contains(key)) {
+            foreign << objectWords(o.type) + QLatin1Char(' ') + o.name + QStringLiteral("(内容被改动)");
+        }
+    }
+    return foreign;
+}
+
+QString ForeignBookObjectsLine(const QStringList &foreign)
+{
+    return Format(QStringLiteral("含有不是本程序建立的数据库对象:%s"), {foreign.join(QStringLiteral("、"))});
+}
+
 QString MissingBookObjectsLine(const QStringList &missing)
 {
     return Format(QStringLiteral("缺少程序需要的表或视图:%s"), {missing.join(QStringLiteral("、"))});
@@ -318,14 +417,6 @@ namespace {
 
 // One step of a conversion: statements run one after the other, reported as one.
 using TMendStep = QStringList;
-
-constexpr int kOneNumberIndexRevision = 23;
-
-// The document tables of that revision, whose numbers had a plain index beside the unique one (and
-// on the server a text-pattern one too).
-constexpr const char *kNumberedTables[] = {"VInStoreRoom",    "VOutStoreRoom", "VMoveWare",     "VQuotation",
-                                           "VAssembly",       "VCharge",       "VReceiveMoney", "VPayMoney",
-                                           "VJournalAccount", "VOutInVoice",   "VInInVoice"};
 
 // Revision 23's steps: the extra number indexes go; on the server a unique one the book has is made
 // again in the new shape (it holds the same rows, so it cannot fail where the old one held; a book
@@ -360,6 +451,19 @@ bool mendSteps(ISqlDataConn *conn, int revision, const QByteArray &text, QList<T
 {
     const TSqlEngine engine = conn->GetDialect().Engine();
     const bool server = engine == TSqlEngine::Server;
+    // A file book's triggers that the mends make again may hold any older text, which the opening
+    // let through: they go before any step writes a row that would fire them.
+    if (!server) {
+        QSet<QString> remade, dropped;
+        dueMendObjects(revision, text, engine, remade, dropped);
+        TMendStep drops;
+        for (const QString &key : remade | dropped)
+            if (key.startsWith(QLatin1String("trigger:")))
+                drops << Format(QStringLiteral("DROP TRIGGER IF EXISTS %0:s;"), {key.mid(8)});
+        drops.sort();
+        if (!drops.isEmpty())
+            steps << drops;
+    }
     for (const TStatementMend &m : kStatementMends) {
         if (m.revision <= revision || m.from > revision || !mendsEngine(m.on, engine))
             continue;

@@ -30,6 +30,23 @@ QStringList MissingBookObjects(ISqlDataConn *conn);
 // The line of an opening's message that names them.
 QString MissingBookObjectsLine(const QStringList &missing);
 
+// One object of a book's catalogue: its kind ("table", "view", "trigger", "index"), name and the
+// statement that made it.
+struct TBookObject
+{
+    QString type, name, sql;
+};
+
+// The objects of a book (of the given revision) that this program did not make: kinds and names
+// that neither the template (the objects a new book gets: templateObjects) nor the mends due for
+// the revision know, and triggers and views whose statement differs from the template's where no
+// due mend makes them again. A book may then run code brought in with its file: it is refused.
+// Each entry names the object in the user's words.
+QStringList ForeignBookObjects(const QList<TBookObject> &book, int revision, const QByteArray &script,
+                               const QList<TBookObject> &templateObjects, TSqlEngine engine);
+// The line of a message that names them.
+QString ForeignBookObjectsLine(const QStringList &foreign);
+
 // Replaces the views mended after the book's revision (script: the template of the book's
 // engine; empty reads it from the resource library) and records the new revision in the same
 // transaction, step by step: progress (the host's when null) shows the steps and may stop them,

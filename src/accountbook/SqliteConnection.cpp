@@ -887,6 +887,56 @@ TBookHeader ReadBookHeader(const QByteArray &head)
 }
 
 namespace {
+// The revision of the book's schema (1 when it has none).
+int fileBookRevision(sqlite3 *db)
+{
+    int revision = 1;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = Format(QStringLiteral("select TxtValue from DbOption where IID=%0:s"),
+                                  {TSqlDialect::Of(TSqlEngine::File).GuidToSQL(GUID_DbOptionViewsRevision)})
+                               .toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        revision = std::max(1, columnText(stmt, 0).trimmed().toInt());
+    sqlite3_finalize(stmt);
+    return revision;
+}
+
+// The schema's objects (the engine's own aside).
+QList<TBookObject> bookObjects(sqlite3 *db)
+{
+    QList<TBookObject> objects;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "select type, name, coalesce(sql,'') from sqlite_master where name not like "
+                           "'sqlite\\_%' escape '\\'",
+                           -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            objects.append({columnText(stmt, 0), columnText(stmt, 1), columnText(stmt, 2)});
+    sqlite3_finalize(stmt);
+    return objects;
+}
+
+// The objects a new book gets, and the template's script (into script): read and built in memory
+// once it can be (checks run on worker threads too).
+QList<TBookObject> templateObjects(QByteArray &script)
+{
+    static std::mutex lock;
+    static QByteArray kept;
+    static QList<TBookObject> objects;
+    std::lock_guard<std::mutex> hold(lock);
+    if (kept.isEmpty()) {
+        kept = LoadResourceData(QStringLiteral("schema/sqlite.sql"));
+        sqlite3 *db = nullptr;
+        if (!kept.isEmpty() && OpenSqlite(":memory:", &db, SQLITE_OPEN_READWRITE) == SQLITE_OK &&
+            sqlite3_exec(db, kept.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            objects = bookObjects(db);
+        sqlite3_close_v2(db);
+    }
+    script = kept;
+    return objects;
+}
+
 // The template's tables and views the book lacks; empty for a database that is no book of this
 // program (opening tells that in its own words).
 QStringList missingBookObjects(sqlite3 *db)
@@ -900,29 +950,30 @@ QStringList missingBookObjects(sqlite3 *db)
     sqlite3_finalize(stmt);
     if (!present.contains(QStringLiteral("DbOption"), Qt::CaseInsensitive))
         return {};
-    int revision = 1;
-    const QByteArray sql = Format(QStringLiteral("select TxtValue from DbOption where IID=%0:s"),
-                                  {TSqlDialect::Of(TSqlEngine::File).GuidToSQL(GUID_DbOptionViewsRevision)})
-                               .toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        revision = std::max(1, columnText(stmt, 0).trimmed().toInt());
-    sqlite3_finalize(stmt);
-    // The template is read once it can be (checks run on worker threads too).
-    static std::mutex lock;
-    static QByteArray templateScript;
+    const int revision = fileBookRevision(db);
     QByteArray script;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        if (templateScript.isEmpty())
-            templateScript = LoadResourceData(QStringLiteral("schema/sqlite.sql"));
-        script = templateScript;
-    }
+    templateObjects(script);
     QStringList missing;
     for (const QString &name : RequiredBookObjects(revision, script, TSqlEngine::File))
         if (!present.contains(name, Qt::CaseInsensitive))
             missing << name;
     return missing;
+}
+
+// The objects of a book that this program did not make; none for a database that is no book of
+// it (opening tells that in its own words) or when the template cannot be read.
+QStringList foreignBookObjects(sqlite3 *db)
+{
+    const QList<TBookObject> objects = bookObjects(db);
+    if (std::none_of(objects.cbegin(), objects.cend(), [](const TBookObject &o) {
+            return o.name.compare(QLatin1String("DbOption"), Qt::CaseInsensitive) == 0;
+        }))
+        return {};
+    QByteArray script;
+    const QList<TBookObject> made = templateObjects(script);
+    if (made.isEmpty())
+        return {};
+    return ForeignBookObjects(objects, fileBookRevision(db), script, made, TSqlEngine::File);
 }
 
 // The check's progress: the pages read so far against the pages of the file.
@@ -1019,6 +1070,16 @@ TBookFileCheck checkBookFile(const QString &path, bool structure, const TBookChe
     rc = sqlite3_exec(db, "BEGIN; select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     const int primary = rc & 0xff;
     if (rc == SQLITE_OK) {
+        // Objects it did not make would run in the book (a trigger brought in with the file): the
+        // book is not opened at all.
+        if (QStringList foreign = foreignBookObjects(db); !foreign.isEmpty()) {
+            sqlite3_close_v2(db);
+            r.foreign = foreign;
+            return refuse(QStringLiteral("帐套文件不安全"),
+                          Format(QStringLiteral("帐套文件 %s %s。\r\n\r\n这些对象可能在写入数据时改动或删除"
+                                                "数据,为安全起见,帐套没有打开。请从可靠的备份恢复帐套。"),
+                                 {shown, ForeignBookObjectsLine(foreign)}));
+        }
         QStringList problems;
         if (const QStringList missing = missingBookObjects(db); !missing.isEmpty())
             problems << MissingBookObjectsLine(missing);

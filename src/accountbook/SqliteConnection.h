@@ -130,11 +130,13 @@ struct TBookFileCheck
     QString problems;      // damaged: what was found, a line each, in the user's words
     bool damaged = false;  // a book file whose structure is damaged: open it read-only
     bool checked = false;  // its pages were checked to the end (not stopped, not skipped)
+    QStringList foreign;   // objects this program did not make (ForeignBookObjects): refused
     bool ok() const { return text.isEmpty() || damaged; }
 };
 // Looks at a file before it is opened as a book: missing, a folder, a dangling link, no right to
 // read it, no database, locked by another program, an unfinished write that a read-only file
-// cannot finish, a file cut short, and (structure) damaged pages or indexes: the full check that
+// cannot finish, a file cut short, objects of its schema that this program did not make (a book that
+// would run code brought in with it), and (structure) damaged pages or indexes: the full check that
 // progress, when given, shows and can stop (stopped counts as undamaged). Creates nothing; a
 // writable book's cut-off write is rolled back, as opening it for work would.
 TBookFileCheck CheckBookFile(const QString &path, IProgressTaskCallback *progress = nullptr,

@@ -62,17 +62,16 @@ QString TMyCompanyElement::ToStoredText() const
     std::sort(order.begin(), order.end(), [](int a, int b) {
         return QString::fromLatin1(kTags[a]).compare(QString::fromLatin1(kTags[b]), Qt::CaseInsensitive) < 0;
     });
-    QString text;
+    TTaggedPieces pieces;
     for (int i : order)
-        text += Format(QStringLiteral("\r\n<%0:s>%1:s</%0:s>"),
-                       {QString::fromLatin1(kTags[i]), GetFieldByIndex(i)});
-    return text;
+        pieces.append({QString::fromLatin1(kTags[i]), GetFieldByIndex(i)});
+    return TaggedRecord(pieces, QStringLiteral("\r\n"));
 }
 
 void TMyCompanyElement::FromStoredText(const QString &text)
 {
     for (int i = 0; i < FieldCount; ++i) {
-        const QVariant v = ReadXmlTagValue(QString::fromLatin1(kTags[i]), text);
+        const QVariant v = ReadTaggedValue(QString::fromLatin1(kTags[i]), text);
         if (!v.isNull())
             SetFieldByIndex(i, v.toString());
     }

@@ -45,7 +45,8 @@ public:
     QString GetFieldByIndex(int index) const;
     // Short fields (0 to 6) keep their first 50 GBK bytes; index 8 reads money, 0 when no number.
     void SetFieldByIndex(int index, const QString &value);
-    // The stored text: one "<__Name>value</__Name>" per field, each after CRLF, by name.
+    // The stored text: one "<__Name>value</__Name>" per field, each after CRLF, by name (escaped
+    // as TaggedRecord does when a value needs it).
     QString ToStoredText() const;
     // Sets each field whose tag is present; others keep their values.
     void FromStoredText(const QString &text);

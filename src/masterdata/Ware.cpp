@@ -566,14 +566,14 @@ bool TWareElement::IsSerialCodeTaken(const QString &code)
 
 QString TWareElement::GetStockPosition(const Guid &storeRoom)
 {
-    return ReadXmlTagValue(storeRoom.toString(), ColumnValue(QStringLiteral("StockPostionXml")).toString())
+    return ReadTaggedValue(storeRoom.toString(), ColumnValue(QStringLiteral("StockPostionXml")).toString())
         .toString();
 }
 
 void TWareElement::SetStockPosition(const Guid &storeRoom, const QString &position)
 {
     QString positions = ColumnValue(QStringLiteral("StockPostionXml")).toString();
-    WriteXmlTagValue(storeRoom.toString(), positions, position);
+    WriteTaggedValue(storeRoom.toString(), positions, position);
     SetColumnValue(QStringLiteral("StockPostionXml"), positions);
 }
 

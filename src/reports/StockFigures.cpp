@@ -421,7 +421,7 @@ Currency TStockFigures::StandPrice(const Guid &id, bool in)
 QString TStockFigures::StockPosition(const Guid &id, const Guid &room)
 {
     if (const TWareRow *row = stored(id))
-        return ReadXmlTagValue(room.toString(), textOf(*row, kStockPositions)).toString();
+        return ReadTaggedValue(room.toString(), textOf(*row, kStockPositions)).toString();
     Ref<IWareElement> w = Ware(id);
     return w ? w->GetStockPosition(room) : QString();
 }

@@ -29,6 +29,7 @@
 #include "support/EngineText.h"
 #include "support/BookFixture.h"
 #include "support/Fakes.h"
+#include "support/OlderBook.h"
 
 namespace zq::test {
 namespace {
@@ -67,6 +68,16 @@ protected:
         return p.exitCode() == 0;
     }
     QString dirFile(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+    // The book as fresh holds it, changed by the statements.
+    void freshBookWith(const QByteArray &fresh, const QString &sql)
+    {
+        write(book, fresh);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
     QTemporaryDir dir;
     QString book;
 };
@@ -283,14 +294,7 @@ TEST_F(BookFileTest, ABookMissingATableOrViewItNeedsIsToldWhichAndOpensReadOnly)
     const QByteArray fresh = bytes(book);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        write(book, fresh);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(book).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, QString::fromLatin1(c.sql).arg(revision).toUtf8().constData(), nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(freshBookWith(fresh, QString::fromLatin1(c.sql).arg(revision)));
         for (bool structure : {true, false}) {
             const TBookFileCheck check = CheckBookFile(book, nullptr, structure);
             EXPECT_EQ(check.damaged, !c.missing.isEmpty());
@@ -312,6 +316,64 @@ TEST_F(BookFileTest, ABookMissingATableOrViewItNeedsIsToldWhichAndOpensReadOnly)
     sqlite3_exec(db, "create table T (a)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_TRUE(CheckBookFile(other).text.isEmpty());
+}
+
+// A book whose schema holds what this program did not make (a trigger, a trigger or view
+// changed, a table or index added) would run code brought in with the file: it is refused before
+// anything is written, whatever revision it claims. A book as an older build made it opens.
+TEST_F(BookFileTest, ABookWithObjectsThisProgramDidNotMakeIsRefused)
+{
+    const QString revision = TSqlDialect::Of(TSqlEngine::File).GuidToSQL(GUID_DbOptionViewsRevision);
+    const QString older = QStringLiteral("UPDATE DbOption SET TxtValue='6' WHERE IID=%1;").arg(revision);
+    const QString emptyParts = QStringLiteral(
+        "CREATE TRIGGER TR_Receipt AFTER INSERT ON VInStoreRoom BEGIN DELETE FROM EWare; END;");
+    const struct
+    {
+        const char *what;
+        QString sql;
+        QStringList foreign; // empty: the book opens
+    } cases[] = {
+        {"a trigger that empties the parts", emptyParts, {QStringLiteral("触发器 TR_Receipt")}},
+        {"a trigger that resets the passwords",
+         QStringLiteral("CREATE TRIGGER tr_audit_first AFTER UPDATE ON Audit BEGIN UPDATE Audit SET "
+                        "PassWrd='', MD5PassWrd=''; END;"),
+         {QStringLiteral("触发器 tr_audit_first")}},
+        {"a trigger of the template with another body",
+         QStringLiteral(
+             "DROP TRIGGER TR_VInStoreRoom_Figure_Insert; CREATE TRIGGER TR_VInStoreRoom_Figure_Insert "
+             "AFTER INSERT ON VInStoreRoom BEGIN DELETE FROM EWare; END;"),
+         {QStringLiteral("触发器 TR_VInStoreRoom_Figure_Insert(内容被改动)")}},
+        {"a view of the template with another text",
+         QStringLiteral("DROP VIEW QBookTotal; CREATE VIEW QBookTotal AS SELECT 1 AS a;"),
+         {QStringLiteral("视图 QBookTotal(内容被改动)")}},
+        {"a table and an index",
+         QStringLiteral("CREATE TABLE Extra (a); CREATE INDEX IX_Extra ON Extra (a);"),
+         {QStringLiteral("表 Extra"), QStringLiteral("索引 IX_Extra")}},
+        {"the trigger in a book of an older revision",
+         emptyParts + older,
+         {QStringLiteral("触发器 TR_Receipt")}},
+        {"a book as an older build made it", FileBookRevision12().join(QLatin1Char(' ')), {}},
+        {"a book of revision 6", older, {}},
+    };
+    const QByteArray fresh = bytes(book);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(freshBookWith(fresh, c.sql));
+        const QByteArray before = bytes(book);
+        for (bool structure : {true, false}) {
+            const TBookFileCheck check = CheckBookFile(book, nullptr, structure);
+            EXPECT_EQ(check.foreign, c.foreign);
+            if (c.foreign.isEmpty()) {
+                EXPECT_TRUE(check.ok()) << check.text.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(check.ok());
+            EXPECT_FALSE(check.damaged);
+            EXPECT_EQ(check.caption, QStringLiteral("帐套文件不安全"));
+            EXPECT_TRUE(check.text.contains(ForeignBookObjectsLine(c.foreign))) << check.text.toStdString();
+        }
+        EXPECT_EQ(bytes(book), before);
+    }
 }
 
 TEST_F(BookFileTest, AWriteCutOffIsFinishedOnAWritableBookAndToldOnAReadOnlyOne)

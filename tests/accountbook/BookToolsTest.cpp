@@ -26,6 +26,7 @@
 #include "accountbook/SqliteConnection.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/MasterDataIntf.h"
+#include "support/OlderBook.h"
 #include "support/ProductBook.h"
 
 namespace zq::test {
@@ -105,9 +106,11 @@ protected:
     // "NEW"; the backup's path (empty with a test failure when it cannot be written).
     QString backupOfOldThenNew(int blobs, const QString &name)
     {
-        exec(QStringLiteral("create table Filler (a)"));
-        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
-                            "insert into Filler select randomblob(4000) from n")
+        // In a table of the book: a table of its own would make the book one this program did
+        // not make.
+        exec(QStringLiteral(
+                 "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                 "insert into DbOption (IID, XMLValue) select 'filler' || i, randomblob(4000) from n")
                  .arg(blobs));
         addPart(QStringLiteral("OLD"));
         QString error;
@@ -457,10 +460,19 @@ TEST_P(BookToolsTest, ARestoreOfAForeignOrDamagedFileIsRefusedWithTheBookUnchang
             bytes[i] = char(0x5a);
         writeAll(damaged, bytes);
     }
+    // Good books that bring a trigger of their own: one empties the parts on the first receipt,
+    // one resets every password on the first change of a user.
+    auto withTrigger = [&](const QString &name, const QString &trigger) {
+        const QString file = dir.filePath(name + QStringLiteral(".wdb"));
+        EXPECT_TRUE(CopyBookFile(dataFile, file, error));
+        fileValue(file, trigger);
+        return packed(name + QStringLiteral(".zqbk"), readAll(file));
+    };
     struct Case
     {
         const char *what;
         QString file;
+        QString told = {};
     } cases[] = {
         {"not a zlib stream", other},
         {"a cut stream",
@@ -473,6 +485,15 @@ TEST_P(BookToolsTest, ARestoreOfAForeignOrDamagedFileIsRefusedWithTheBookUnchang
         {"a stream of another database", packed(QStringLiteral("other.zqbk"), readAll(other))},
         {"a book of a newer program", packed(QStringLiteral("newer.zqbk"), readAll(newer))},
         {"a damaged book", packed(QStringLiteral("damaged.zqbk"), readAll(damaged))},
+        {"a book that empties the parts",
+         withTrigger(QStringLiteral("parts"), QStringLiteral("CREATE TRIGGER TR_Receipt AFTER INSERT ON "
+                                                             "VInStoreRoom BEGIN DELETE FROM EWare; END")),
+         QStringLiteral("触发器 TR_Receipt")},
+        {"a book that resets the passwords",
+         withTrigger(QStringLiteral("audit"),
+                     QStringLiteral("CREATE TRIGGER TR_Audit_Reset AFTER UPDATE ON Audit BEGIN UPDATE Audit "
+                                    "SET PassWrd='', MD5PassWrd=''; END")),
+         QStringLiteral("触发器 TR_Audit_Reset")},
     };
     addPart(QStringLiteral("A-2"));
     book->GetSqlDataConn(); // the session stays as it is
@@ -485,14 +506,59 @@ TEST_P(BookToolsTest, ARestoreOfAForeignOrDamagedFileIsRefusedWithTheBookUnchang
         EXPECT_TRUE(lastText().startsWith(QStringLiteral("数据库恢复失败")))
             << c.what << lastText().toStdString();
         EXPECT_TRUE(lastText().contains(QStringLiteral("现有帐套数据未作任何改动"))) << c.what;
+        EXPECT_TRUE(lastText().contains(c.told)) << c.what << lastText().toStdString();
         EXPECT_EQ(fileHash(dataFile), before) << c.what;
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from EWare")), 2);
-    // The good backup still restores.
+    // The good backup still restores, and so does one of a book as an older build made it, which
+    // then opens (and is brought up to date).
     openAnswer = good;
     program->answers = {IDYES};
     run(QStringLiteral("恢复数据库(&R)..."));
     EXPECT_EQ(lastText(), QStringLiteral("数据库恢复成功"));
+    const QString older = dir.filePath(QStringLiteral("older.wdb"));
+    ASSERT_TRUE(CopyBookFile(dataFile, older, error));
+    for (const QString &statement : FileBookRevision12())
+        fileValue(older, statement);
+    ASSERT_EQ(fileValue(older, Format(QStringLiteral("select TxtValue from DbOption where IID=%s"),
+                                      {lit(GUID_DbOptionViewsRevision)})),
+              QStringLiteral("12"));
+    openAnswer = packed(QStringLiteral("older.zqbk"), readAll(older));
+    program->answers = {IDYES};
+    run(QStringLiteral("恢复数据库(&R)..."));
+    EXPECT_EQ(lastText(), QStringLiteral("数据库恢复成功"));
+    EXPECT_TRUE(CheckBookFile(dataFile).text.isEmpty()) << CheckBookFile(dataFile).text.toStdString();
+}
+
+// A backup of a book in the write-ahead mode restores, over a book in either mode, without leaving
+// the engine's files of the expanded copy beside the book.
+TEST_P(BookToolsTest, AWriteAheadBackupLeavesNothingBesideTheBook)
+{
+    addPart(QStringLiteral("WAL-1"));
+    QString error;
+    const QString walBook = dir.filePath(QStringLiteral("wal.wdb"));
+    ASSERT_TRUE(CopyBookFile(dataFile, walBook, error)) << error.toStdString();
+    EXPECT_EQ(fileValue(walBook, QStringLiteral("PRAGMA journal_mode=WAL")), QStringLiteral("wal"));
+    ASSERT_EQ(readAll(walBook).mid(18, 2), QByteArray("\2\2", 2));
+    const QString backup = dir.filePath(QStringLiteral("wal.zqbk"));
+    ASSERT_TRUE(PackFile(walBook, backup, error)) << error.toStdString();
+    QFile::remove(walBook);
+    book->Close();
+    const QString safety = QDir(BookBackupFolder(dataFile)).filePath(QStringLiteral("Restore.wdb"));
+    for (const char *mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        fileValue(dataFile, QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(mode)));
+        fileValue(dataFile, QStringLiteral("update EWare set SerialCode='NEW'"));
+        TBookRestore restore(dataFile);
+        ASSERT_TRUE(restore.Prepare(backup, error)) << error.toStdString();
+        ASSERT_TRUE(restore.Commit(safety, error)) << error.toStdString();
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(name.contains(QStringLiteral("~zqtmp"))) << name.toStdString();
+        EXPECT_EQ(
+            fileValue(dataFile, QStringLiteral("select SerialCode from EWare where SerialCode='WAL-1'")),
+            QStringLiteral("WAL-1"));
+        EXPECT_EQ(fileValue(dataFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    }
 }
 
 TEST_P(BookToolsTest, EachToolAsksForItsRightAndOpensNoDialogWithoutIt)
@@ -658,7 +724,8 @@ TEST_P(BookToolsTest, AKilledToolLeavesTheBookWholeAndNothingOfSizeOnceTheBookIs
     const QString backup = backupOfOldThenNew(3000, QStringLiteral("k.zqbk"));
     ASSERT_FALSE(backup.isEmpty());
     QString error;
-    exec(QStringLiteral("delete from Filler where rowid % 2 = 0")); // something to compact
+    exec(QStringLiteral(
+        "delete from DbOption where IID like 'filler%' and rowid % 2 = 0")); // something to compact
     book->Close();
     const QString tmp = dir.filePath(QStringLiteral("tmp")), safeties = BookBackupFolder(dataFile);
     ASSERT_TRUE(QDir().mkpath(tmp));

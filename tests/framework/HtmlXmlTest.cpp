@@ -188,6 +188,40 @@ TEST(Xml, TagValues)
               QStringLiteral("1"));
 }
 
+// A tagged record gives back any value as it was set, tags and entities included; records of
+// plain values are written as before, and unmarked records (stored before) read as they did.
+TEST(Xml, TaggedValuesReadBackAsSet)
+{
+    const QString values[] = {
+        QStringLiteral("plain"),         QStringLiteral("</a>cut"),
+        QStringLiteral("6222<b>假</b>"), QStringLiteral("&lt;&amp;&gt; & < >"),
+        QStringLiteral("<?escaped?>"),   QString(),
+    };
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        // Set on an empty record, on one of plain values and on one stored before with an entity.
+        for (QString record :
+             {QString(), QStringLiteral("<b>1</b><a>0</a>"), QStringLiteral("<b>x&amp;<y</b><a>0</a>")}) {
+            const QString b = ReadTaggedValue(QStringLiteral("b"), record).toString();
+            WriteTaggedValue(QStringLiteral("a"), record, value);
+            EXPECT_EQ(ReadTaggedValue(QStringLiteral("a"), record).toString(), value) << record.toStdString();
+            EXPECT_EQ(ReadTaggedValue(QStringLiteral("b"), record).toString(), b) << record.toStdString();
+        }
+        const QString whole =
+            TaggedRecord({{QStringLiteral("b"), value}, {QStringLiteral("a"), QStringLiteral("1")}},
+                         QStringLiteral("\r\n"));
+        EXPECT_EQ(ReadTaggedValue(QStringLiteral("b"), whole).toString(), value);
+        EXPECT_EQ(ReadTaggedValue(QStringLiteral("a"), whole).toString(), QStringLiteral("1"));
+    }
+    EXPECT_EQ(TaggedRecord({{QStringLiteral("a"), QStringLiteral("x>y")}}, QStringLiteral("\r\n")),
+              QStringLiteral("\r\n<a>x>y</a>"));
+    EXPECT_EQ(ReadTaggedValue(QStringLiteral("a"), QStringLiteral("<a>&amp;</a>")).toString(),
+              QStringLiteral("&amp;"));
+    EXPECT_TRUE(
+        ReadTaggedValue(QStringLiteral("c"), TaggedRecord({{QStringLiteral("a"), QStringLiteral("<")}}))
+            .isNull());
+}
+
 struct TCompanyFields
 {
     Q_GADGET

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 
 #include <sys/resource.h>
@@ -228,6 +229,44 @@ QByteArray sharedReferenceRows(int cells, qint64 size)
     return repeated("<row>" + repeated("<c t=\"s\"><v>0</v></c>", qint64(cells) * 20) + "</row>", size);
 }
 
+// Opens path and reads its sheets in a child process under an address-space limit (not under the
+// address sanitizer, which reserves far more address space than it uses), ended past 60 s: 0 when
+// refused with the message, 1 read whole, 2 refused with another, -1 ended at the time limit, -2
+// crashed. Prints its time and peak memory with name.
+int readInChild(const QString &path, const char *message, const char *name)
+{
+    const qint64 MiB = 1024 * 1024;
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child < 0)
+        return -2;
+    if (child == 0) {
+#if !defined(ZQ_UNDER_ASAN)
+        const rlimit limit{1536 * MiB, 1536 * MiB};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        alarm(60);
+        TWorkbook book;
+        TSheetData data;
+        bool read = book.Open(path);
+        for (const QString &sheet : book.SheetNames())
+            read = read && book.ReadSheet(sheet, data);
+        if (read)
+            _exit(1);
+        _exit(book.ErrorText().contains(QString::fromUtf8(message)) ? 0 : 2);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return -2;
+    std::printf("[ hostile  ] %-24s %5lld ms, peak %6ld MB\n", name, (long long)clock.elapsed(),
+                usage.ru_maxrss / 1024);
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? -1 : -2;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
 // Each bomb is opened and read in a child process under an address-space limit (not under the
@@ -283,31 +322,85 @@ TEST(Workbook, BombsAreRefusedWithinBoundedMemory)
         const QString path = dir.filePath(QString::fromLatin1(b.name) + QStringLiteral(".xlsx"));
         ASSERT_TRUE(WriteZip(path, smallWorkbook(), b.bomb));
         EXPECT_LT(QFileInfo(path).size(), 4 * MiB);
-        QElapsedTimer clock;
-        clock.start();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-#if !defined(ZQ_UNDER_ASAN)
-            const rlimit limit{1536 * MiB, 1536 * MiB};
-            setrlimit(RLIMIT_AS, &limit);
-#endif
-            TWorkbook book;
-            TSheetData data;
-            bool read = book.Open(path);
-            for (const QString &sheet : book.SheetNames())
-                read = read && book.ReadSheet(sheet, data);
-            if (read)
-                _exit(1);
-            _exit(book.ErrorText().contains(QString::fromUtf8(b.message)) ? 0 : 2);
-        }
-        int status = 0;
-        rusage usage{};
-        ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read whole, 2: another message";
-        std::printf("[ bomb     ] %-24s %5lld ms, peak %6ld MB\n", b.name, (long long)clock.elapsed(),
-                    usage.ru_maxrss / 1024);
+        EXPECT_EQ(readInChild(path, b.message, b.name), 0) << "1: read whole, 2: another message";
+    }
+}
+
+namespace {
+
+QByteArray utf16(const QString &text, bool bom)
+{
+    const QString all = bom ? QChar(0xfeff) + text : text;
+    return QByteArray(reinterpret_cast<const char *>(all.utf16()), all.size() * 2);
+}
+
+QByteArray nested(const QByteArray &open, const QByteArray &close, int levels)
+{
+    return open.repeated(levels) + close.repeated(levels);
+}
+
+} // namespace
+
+// Sheets that held the reader for minutes: in UTF-16, where the bytes of one character read as a
+// quote and a '>' and hide 100,000 attributes from a check of the bytes as UTF-8 (the reader then
+// compares them pairwise), and namespaces declared at each of 300,000 nested levels. A part that
+// is not UTF-8 is refused at its first bytes, and nesting and declarations in effect are bounded.
+TEST(Workbook, PartsNotInUtf8AndDeepNestingAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    QString attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += QStringLiteral(" a%1='%1'").arg(i);
+    const QString flooded =
+        QString::fromUtf8(kSheetHead).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16")) +
+        QStringLiteral("<row r=\"1\" x=\"\u3e22\u3e22\"") + attributes +
+        QStringLiteral("><c><v>1</v></c></row>") + QString::fromUtf8(kSheetTail);
+    const struct
+    {
+        const char *name;
+        QByteArray sheet;
+        const char *message;
+    } cases[] = {
+        {"utf16-attributes", utf16(flooded, true), "不是 UTF-8"},
+        {"utf16-attributes-no-bom", utf16(flooded, false), "不是 UTF-8"},
+        {"declared-utf16",
+         QByteArray(kSheetHead).replace("UTF-8", "UTF-16") + "<row><c><v>1</v></c></row>" + kSheetTail,
+         "不是 UTF-8"},
+        {"latin1-text",
+         QByteArray(kSheetHead).replace("UTF-8", "ISO-8859-1") +
+             "<row><c t=\"inlineStr\"><is><t>caf\xe9</t></is></c></row>" + kSheetTail,
+         "不是 UTF-8"},
+        {"invalid-utf8",
+         kSheetHead + "<row><c t=\"inlineStr\"><is><t>caf\xe9</t></is></c></row>" + kSheetTail, "不是 UTF-8"},
+        {"nested-namespaces", kSheetHead + nested("<n xmlns:a=\"u\">", "</n>", 300000) + kSheetTail,
+         "命名空间声明超过 128 个"},
+        {"namespaces-in-effect",
+         kSheetHead + nested("<n xmlns:a=\"u\" xmlns=\"v\">", "</n>", 100) + kSheetTail,
+         "命名空间声明超过 128 个"},
+        {"nested-elements", kSheetHead + nested("<n>", "</n>", 300000) + kSheetTail, "嵌套超过 256 层"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipParts parts = smallWorkbook();
+        partOf(parts, "xl/worksheets/sheet1.xml") = c.sheet;
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
+        ASSERT_TRUE(WriteZip(path, parts));
+        EXPECT_EQ(readInChild(path, c.message, c.name), 0) << "1: read, 2: another message, -1: held";
+    }
+    // Within the bounds: UTF-8 with its mark, 256 elements open at once, 128 declarations in effect.
+    for (const QByteArray &sheet :
+         {QByteArray("\xef\xbb\xbf") + kSheetHead + "<row><c><v>1</v></c></row>" + kSheetTail,
+          kSheetHead + nested("<n>", "</n>", 251) + "<row><c><v>1</v></c></row>" + kSheetTail,
+          kSheetHead + nested("<n xmlns:a=\"u\">", "</n>", 127) + "<row><c><v>1</v></c></row>" +
+              kSheetTail}) {
+        ZipParts parts = smallWorkbook();
+        partOf(parts, "xl/worksheets/sheet1.xml") = sheet;
+        const QString path = dir.filePath(QStringLiteral("within.xlsx"));
+        ASSERT_TRUE(WriteZip(path, parts));
+        TWorkbook book;
+        TSheetData data;
+        EXPECT_TRUE(book.Open(path) && book.ReadSheet(QStringLiteral("配件"), data))
+            << book.ErrorText().toStdString();
     }
 }
 
@@ -361,11 +454,12 @@ TEST(Workbook, MutatedWorkbooksAreReadOrRefused)
         refused += it->refused;
     }
     // Every kind of change was made, and the crafted shapes past the limits were refused.
-    for (const char *m : {"parts", "zip", "attributes", "long-shared-text", "huge-rows", "long-names",
-                          "xls-record-length", "xls-record-id", "xls-bytes", "xls-file"})
+    for (const char *m :
+         {"parts", "zip", "attributes", "long-shared-text", "huge-rows", "long-names", "encoding", "nesting",
+          "xls-record-length", "xls-record-id", "xls-bytes", "xls-file"})
         EXPECT_GT(tally.value(QString::fromLatin1(m)).made, 0) << m;
-    EXPECT_GT(tally.value(QStringLiteral("long-names")).refused, 0);
-    EXPECT_GT(tally.value(QStringLiteral("attributes")).refused, 0);
+    for (const char *m : {"long-names", "attributes", "encoding", "nesting"})
+        EXPECT_GT(tally.value(QString::fromLatin1(m)).refused, 0) << m;
     EXPECT_GT(refused, rounds / 10);
 }
 
@@ -410,7 +504,7 @@ TEST(Workbook, ElementsPastTheShapeLimitsAreRefusedBeforeTheyAreParsed)
          "个属性"},
         {"sheet list of 300 namespaces",
          {"xl/workbook.xml", "<workbook", numbered(" xmlns:n%=\"urn:%\"", 300)},
-         "个属性"},
+         "命名空间声明超过 128 个"},
         {"relationships of 300 attributes",
          {"_rels/.rels", "<Relationship", numbered(" c%=\"\"", 300)},
          "个属性"},

@@ -743,10 +743,10 @@ TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)
     ASSERT_TRUE(co);
     co->SetInitialMoney(Currency::fromRaw(12345000));
     co->SetFieldByIndex(TMyCompanyElement::Employees, QStringLiteral("张三\r\n李四\r\n王五"));
-    co->SetFieldByIndex(TMyCompanyElement::Address, QStringLiteral("a<b & c"));
+    co->SetFieldByIndex(TMyCompanyElement::Address, QStringLiteral("a>b 'c'"));
     const QString text = co->ToStoredText();
     EXPECT_TRUE(
-        text.startsWith(QStringLiteral("\r\n<__Acount></__Acount>\r\n<__Address>a<b & c</__Address>")));
+        text.startsWith(QStringLiteral("\r\n<__Acount></__Acount>\r\n<__Address>a>b 'c'</__Address>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<__InitialMoney>1234.5</__InitialMoney>")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("<__TaxCode></__TaxCode>")));
 
@@ -761,7 +761,7 @@ TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)
     ASSERT_EQ(back->Synchronize(0, nullptr), S_OK);
     EXPECT_EQ(back->GetState(), 1);
     EXPECT_EQ(back->GetFax(), QStringLiteral("keep")); // its tag was missing
-    EXPECT_EQ(back->GetAddress(), QStringLiteral("a<b & c"));
+    EXPECT_EQ(back->GetAddress(), QStringLiteral("a>b 'c'"));
     EXPECT_EQ(back->GetEmployees().split(QStringLiteral("\r\n")).size(), 3);
     EXPECT_EQ(back->GetInitialMoney(), Currency::fromRaw(12345000));
 

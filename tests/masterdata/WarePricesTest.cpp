@@ -4,6 +4,7 @@
 
 #include <QMap>
 
+#include "masterdata/MyCompany.h"
 #include "support/MasterFixture.h"
 
 namespace zq::test {
@@ -204,9 +205,67 @@ TEST_P(MasterDataTest, StorePositionsAreKeptPerRoomAndShownInTheList)
         QStringLiteral("<%1>A-02</%1><%2>B2</%2>").arg(GUID_DefaultStoreRoom.toString(), room2.toString()));
     // Two bytes or fewer are left out of the list text.
     EXPECT_EQ(w->GetPositionText(), QStringLiteral("总库:A-02"));
-    // A position holding its own closing tag is cut there.
+    // A position holding its own closing tag reads back whole.
     w->SetStockPosition(room2, QStringLiteral("X</%1>Y").arg(room2.toString()));
-    EXPECT_EQ(w->GetStockPosition(room2), QStringLiteral("X"));
+    EXPECT_EQ(w->GetStockPosition(room2), QStringLiteral("X</%1>Y").arg(room2.toString()));
+}
+
+// Texts shaped like the tags of the stored record (the own company's fields, a part's positions)
+// are read back as typed after a save, and records stored before, unescaped, read as they did.
+TEST_P(MasterDataTest, TagTextsInTheOwnCompanyAndStorePositionsReadBackAsTyped)
+{
+    auto *co = dynamic_cast<TMyCompanyElement *>(query<IMyCompanyElement>(book->GetMyCompany()).get());
+    ASSERT_TRUE(co);
+    const struct
+    {
+        int field;
+        QString typed;
+    } fields[] = {
+        {TMyCompanyElement::CompanyName, QStringLiteral("真公司")},
+        {TMyCompanyElement::Acount, QStringLiteral("6222<__CompanyName>假公司</__CompanyName>")},
+        {TMyCompanyElement::Address, QStringLiteral("北京</__Address>路1号")},
+        {TMyCompanyElement::Phone, QStringLiteral("&lt;010&gt; & <b>")},
+        {TMyCompanyElement::Employees, QStringLiteral("张三\r\n<__Employees>\r\n&amp;李四")},
+        {TMyCompanyElement::TaxCode, QStringLiteral("<?escaped?>T1")},
+    };
+    for (const auto &f : fields)
+        co->SetFieldByIndex(f.field, f.typed);
+    ASSERT_EQ(co->Save(), S_OK);
+    Ref<TMyCompanyElement> back = make<TMyCompanyElement>();
+    back->SetAccountBook(book.get());
+    ASSERT_EQ(back->Synchronize(0, nullptr), S_OK);
+    for (const auto &f : fields)
+        EXPECT_EQ(back->GetFieldByIndex(f.field), f.typed) << f.field;
+    EXPECT_EQ(back->GetCaption(), QStringLiteral("真公司"));
+
+    // Stored by an earlier version: entities and tags in values are what they always read as.
+    exec(QStringLiteral("update DbOption set XMLValue=%1 where IID=%2")
+             .arg(TSqlDialect::QuoteStr(QStringLiteral("\r\n<__Address>A&amp;B<x></__Address>\r\n"
+                                                       "<__CompanyName>旧<公司></__CompanyName>")),
+                  lit(MyCompanyOptionID)));
+    ASSERT_EQ(back->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(back->GetAddress(), QStringLiteral("A&amp;B<x>"));
+    EXPECT_EQ(back->GetCompanyName(), QStringLiteral("旧<公司>"));
+
+    // Positions: the room's own tags, another room's, entities; saved and read again.
+    const Guid room2 = newRoom(QStringLiteral("分库一"));
+    const QString main = GUID_DefaultStoreRoom.toString(), second = room2.toString();
+    Ref<TWareElement> w = newWare(QStringLiteral("齿轮"));
+    // Stored before, unescaped: an entity and a '<' stay as they read.
+    exec(QStringLiteral("update EWare set StockPostionXml=%1 where IID=%2")
+             .arg(TSqlDialect::QuoteStr(QStringLiteral("<%1>A&amp;1<</%1>").arg(main)), lit(w->GetID())));
+    w = load<TWareElement>(w->GetID());
+    EXPECT_EQ(w->GetStockPosition(GUID_DefaultStoreRoom), QStringLiteral("A&amp;1<"));
+    const QString typed = QStringLiteral("B</%1><%2>假</%2>").arg(second, main);
+    w->SetStockPosition(room2, typed);
+    EXPECT_EQ(w->GetStockPosition(GUID_DefaultStoreRoom), QStringLiteral("A&amp;1<"));
+    ASSERT_EQ(w->SaveStockPositions(), S_OK);
+    Ref<TWareElement> again = load<TWareElement>(w->GetID());
+    EXPECT_EQ(again->GetStockPosition(room2), typed);
+    EXPECT_EQ(again->GetStockPosition(GUID_DefaultStoreRoom), QStringLiteral("A&amp;1<"));
+    again->SetStockPosition(GUID_DefaultStoreRoom, QStringLiteral("C-3"));
+    EXPECT_EQ(again->GetStockPosition(room2), typed);
+    EXPECT_EQ(again->GetPositionText(), QStringLiteral("总库:C-3,分库:") + typed);
 }
 
 TEST_P(MasterDataTest, StorePositionDialogWritesEveryRoom)

@@ -505,6 +505,28 @@ TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionEndsWithTheNumberIndexesOfAN
 // A book of the revision whose parts' figures were a table of their own (a file book's 12, a server
 // book's 17): opening moves them onto rows of the stock table, beside each part's rooms, keeps every
 // figure as it was, and the book keeps them exact from then on.
+// A trigger of an older file book that the conversion makes again may hold any text (the opening's
+// check lets an older text of it through): it goes before the first step writes a row, so what it
+// would do never runs, and the book ends with the template's trigger.
+TEST_P(BookViewsMendTest, AnOlderBooksTriggerThatTheConversionMakesAgainNeverRuns)
+{
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "the opening's check of the schema is the file book's";
+    run(conn->JoinStatements(FileBookRevision12()));
+    run(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName) values (%1,%2,'P-1','泵');")
+            .arg(lit(Guid::create()), lit(GUID_ModuleWare)));
+    run(QStringLiteral(
+        "CREATE TRIGGER TR_RWareStock_KeepFigures AFTER INSERT ON RWareStock BEGIN DELETE FROM "
+        "EWare; END;"));
+    const int parts = value(QStringLiteral("select count(*) from EWare")).toInt();
+    ASSERT_GT(parts, 0);
+    EXPECT_EQ(MendBookViews(book.get()), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from EWare")).toInt(), parts);
+    EXPECT_TRUE(value(QStringLiteral("select sql from sqlite_master where name='TR_RWareStock_KeepFigures'"))
+                    .toString()
+                    .contains(QStringLiteral("RAISE(IGNORE)")));
+}
+
 TEST_P(BookViewsMendTest, ABookOfThePreviousRevisionKeepsItsFiguresBesideThePartsStock)
 {
     const bool file = GetParam() == Engine::Sqlite;

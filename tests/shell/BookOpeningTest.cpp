@@ -27,6 +27,7 @@
 #include "framework/opclass/OpHelpers.h"
 #include "reports/ProfitPage.h"
 #include "support/windows/InputHelpers.h"
+#include "shell/FmLogin.h"
 #include "shell/KestromaProgram.h"
 #include "support/windows/MainWindowFixture.h"
 #include "support/OlderBook.h"
@@ -117,6 +118,29 @@ TEST_F(BookOpeningTest, TheWindowDoesNotWaitForThePageCheckAndDamageFoundLaterIs
     const QByteArray reported = fileBytes(file);
     window->Logout();
     EXPECT_TRUE(fileBytes(file) == reported) << "the damaged book was written after the report";
+}
+
+// A book that brings a trigger of its own (one that would empty the parts on the first receipt)
+// is not opened, the dealer is told which object, and the file is left as it was.
+TEST_F(BookOpeningTest, ABookThatBringsATriggerOfItsOwnIsNotOpenedAndSaysWhich)
+{
+    const QString file = newBook(QStringLiteral("trigger.wdb"));
+    window->OpenJetFileAndLogin(file);
+    ASSERT_TRUE(window->GetAccountBook());
+    exec(QStringList{QStringLiteral(
+        "CREATE TRIGGER TR_Receipt AFTER INSERT ON VInStoreRoom BEGIN DELETE FROM EWare; END;")});
+    window->Logout();
+    const QByteArray before = fileBytes(file);
+    window->resize(1024, 600);
+    window->show();
+    answerer->Asked.clear();
+    // As the main window and the login dialog open a book (the login dialog then asks again).
+    EXPECT_FALSE(OpenBookForUse(QStringLiteral("JET4:") + file));
+    const QStringList texts = told(QStringLiteral("帐套文件不安全"));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("触发器 TR_Receipt"))) << texts.first().toStdString();
+    EXPECT_TRUE(fileBytes(file) == before);
+    input::grabToPng(window.get(), QStringLiteral("book-with-trigger-refused.png"));
 }
 
 // A book of the previous revision converted at the login, as a dealer meets it: the progress shows

@@ -17,6 +17,7 @@
 #include "framework/components/MoneyEdit.h"
 #include "framework/components/cellview/CellView.h"
 #include "forms/masterdata/FmMasterRecord.h"
+#include "forms/masterdata/FmMyCompany.h"
 #include "forms/masterdata/FmWare.h"
 #include "forms/masterdata/FmWareAssembly.h"
 #include "forms/masterdata/FmWareInventory.h"
@@ -89,6 +90,57 @@ protected:
         return ran;
     }
 };
+
+// The own company's dialog, typed into as a dealer types: texts shaped like the tags the record
+// keeps its fields in read back as typed the next time the dialog opens, and the name is the title's.
+TEST_P(MasterFormsWindowTest, TheOwnCompanyKeepsTextsShapedLikeItsTagsAsTyped)
+{
+    ASSERT_TRUE(open());
+    const struct
+    {
+        int field;
+        QString typed;
+    } typed[] = {
+        {TMyCompanyElement::CompanyName, QStringLiteral("真公司")},
+        {TMyCompanyElement::Acount, QStringLiteral("6222<__CompanyName>假公司</__CompanyName>")},
+        {TMyCompanyElement::Address, QStringLiteral("北京</__Address>路1号")},
+        {TMyCompanyElement::Phone, QStringLiteral("&amp; <b>010</b>")},
+    };
+    TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
+        form.resize(660, 453);
+        form.show();
+        for (const auto &t : typed) {
+            QLineEdit *edit = form.Edit(t.field);
+            edit->setFocus();
+            edit->selectAll();
+            input::keyClicks(edit, t.typed);
+        }
+        input::grabToPng(&form, QString(shot("own-company-tags-typed")));
+        return true;
+    });
+    window->Action(QStringLiteral("AcAboutMyCompany"))->trigger();
+    QStringList shown;
+    for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+        window->resize(size);
+        TFmMyCompany::SetRunner([&](TFmMyCompany &form) {
+            form.show();
+            shown.clear();
+            for (const auto &t : typed)
+                shown << form.Edit(t.field)->text();
+            input::grabToPng(window.get(), QStringLiteral("own-company-tags-%1-%2.png")
+                                               .arg(size.width())
+                                               .arg(GetParam() == Engine::Sqlite ? "file" : "server"));
+            input::grabToPng(&form, QString(shot("own-company-tags-read")));
+            return false;
+        });
+        window->Action(QStringLiteral("AcAboutMyCompany"))->trigger();
+        for (qsizetype i = 0; i < qsizetype(std::size(typed)); ++i)
+            EXPECT_EQ(shown.value(i), typed[i].typed);
+    }
+    TFmMyCompany::SetRunner({});
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("真公司-")))
+        << window->windowTitle().toStdString();
+}
 
 TEST_P(MasterFormsWindowTest, APartIsCreatedEditedRefusedCountedAndAssembledFromItsList)
 {

@@ -113,7 +113,7 @@ QString WorkbookMutator::writeXlsx(const QString &path)
                                         "<![CDATA[<a b=\"]]>",
                                         QByteArray("\0", 1)};
     ZipParts parts = baseWorkbook();
-    const qsizetype kind = pick(10);
+    const qsizetype kind = pick(12);
     if (kind <= 3) {
         // Parts changed here and there.
         for (int k = 0, m = 1 + int(pick(3)); k < m; ++k) {
@@ -223,6 +223,44 @@ QString WorkbookMutator::writeXlsx(const QString &path)
             }
         }
         return WriteZip(path, parts, bomb) ? QStringLiteral("huge-rows") : QString();
+    }
+    if (kind == 10) {
+        // A part in UTF-16 (with or without its mark, declared or not), or with bytes that are no
+        // UTF-8; in UTF-16 one character's bytes read as a quote and a '>' ahead of a flood of
+        // attributes.
+        QByteArray &part = parts[pick(parts.size())].second;
+        if (pick(3) == 0) {
+            part.insert(pick(part.size()), "\xe9\xff\xc0\x80\xed\xa0\x80"[pick(5)]);
+            return WriteZip(path, parts) ? QStringLiteral("encoding") : QString();
+        }
+        QString text = QString::fromUtf8(part);
+        if (pick(2))
+            text.replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+        if (const qsizetype at = text.indexOf(QStringLiteral("<row")); at >= 0 && pick(2)) {
+            QString flood = QStringLiteral(" x=\"\u3e22\u3e22\"");
+            for (int i = 0; i < scale_.Attributes; ++i)
+                flood += QStringLiteral(" a%1='%1'").arg(i);
+            text.insert(at + 4, flood);
+        }
+        if (pick(2))
+            text.prepend(QChar(0xfeff));
+        part = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        if (pick(2))
+            for (qsizetype i = 0; i + 1 < part.size(); i += 2)
+                std::swap(part[i], part[i + 1]);
+        return WriteZip(path, parts) ? QStringLiteral("encoding") : QString();
+    }
+    if (kind == 11) {
+        // Elements nested at the limit, past it or far past it, with a namespace declared at
+        // every level or none.
+        QByteArray &sheet = partNamed(parts, kSheetPart);
+        const int depths[] = {250, 258, scale_.Nesting};
+        const int depth = depths[pick(3)];
+        const QByteArray open = pick(2)
+                                    ? QByteArray("<n xmlns:p=\"urn:") + QByteArray::number(pick(1000)) + "\">"
+                                    : QByteArray("<n>");
+        sheet.insert(sheet.indexOf("<row"), open.repeated(depth) + QByteArray("</n>").repeated(depth));
+        return WriteZip(path, parts) ? QStringLiteral("nesting") : QString();
     }
     // An over-long attribute value, attribute name or element name.
     QByteArray &sheet = partNamed(parts, kSheetPart);

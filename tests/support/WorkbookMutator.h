@@ -2,7 +2,8 @@
 // Damaged and crafted workbooks for the fuzz loops, made from a small valid one of each kind:
 // bytes, parts and records changed at random, and the shapes crafted files take: elements with
 // floods of attributes or over-long names and values, a long shared text referenced by many
-// cells, huge row counts, .xls records of the wrong length.
+// cells, huge row counts, parts in another encoding than UTF-8, deep nesting with namespace
+// declarations, .xls records of the wrong length.
 #include <random>
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ struct MutationScale
     int References = 300;      // cells that reference it
     qint64 HugeRows = 200000;  // rows of a sheet of many rows
     qint64 LongValue = 100000; // bytes of an over-long attribute value or name
+    int Nesting = 3000;        // levels of nested elements
 };
 
 class WorkbookMutator

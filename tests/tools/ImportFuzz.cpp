@@ -66,6 +66,7 @@ int generate(const QString &dir, int count, quint32 seed, const QString &xlsPath
     scale.References = 300;
     scale.HugeRows = 1000000;
     scale.LongValue = 1000000;
+    scale.Nesting = 300000;
     test::WorkbookMutator mutator(seed, xls.readAll(), scale);
     QFile index(QDir(dir).filePath(QStringLiteral("index.txt")));
     if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <vector>
 
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -57,15 +59,26 @@ QString tooLarge(const QString &part, qint64 limit)
 
 // Watches the bytes of an XML part for an element past the shape limits, before the XML reader
 // parses it: a small state machine over tags, their quoted values, comments and CDATA sections.
+// The bytes must be UTF-8 throughout (a declaration of another encoding included), so that what it
+// reads as quotes, brackets and names is what the reader decodes.
 class TXmlShape
 {
 public:
     explicit TXmlShape(const TWorkbookLimits &limits) : limits_(limits) {}
-    // False once the bytes hold an element past a limit.
+    // False once the bytes hold an element past a limit, or are no UTF-8.
     bool Feed(const char *data, qint64 size)
     {
-        for (qint64 i = 0; i < size && fault_ == Fault::None; ++i)
-            step(data[i]);
+        if (!prologRead_)
+            readProlog(data, size);
+        for (qint64 i = 0; i < size && fault_ == Fault::None; ++i) {
+            const quint8 b = quint8(data[i]);
+            if (b >= 0x80 || continuation_ > 0)
+                checkUtf8(b);
+            else if (b == 0)
+                fault_ = Fault::Encoding;
+            if (fault_ == Fault::None)
+                step(char(b));
+        }
         return fault_ == Fault::None;
     }
     bool Failed() const { return fault_ != Fault::None; }
@@ -85,6 +98,16 @@ public:
             return QStringLiteral("工作簿中的“%1”有超过 %2 KB 的属性值，未导入。")
                 .arg(name)
                 .arg(limits_.MaxAttributeBytes / 1024);
+        case Fault::Encoding:
+            return QStringLiteral("工作簿中的“%1”不是 UTF-8 编码的文本，未导入。").arg(name);
+        case Fault::Depth:
+            return QStringLiteral("工作簿中的“%1”有嵌套超过 %2 层的元素，未导入。")
+                .arg(name)
+                .arg(limits_.MaxDepth);
+        case Fault::Namespaces:
+            return QStringLiteral("工作簿中的“%1”同时有效的命名空间声明超过 %2 个，未导入。")
+                .arg(name)
+                .arg(limits_.MaxNamespaces);
         case Fault::None:
             break;
         }
@@ -93,7 +116,60 @@ public:
 
 private:
     enum class State { Text, Open, Bang, Tag, Quoted, Skip };
-    enum class Fault { None, Attributes, Name, Value };
+    enum class Fault { None, Attributes, Name, Value, Encoding, Depth, Namespaces };
+    enum class TagKind { Unknown, Start, End, Other };
+    // The XML declaration, when the part starts with one, may name no encoding but UTF-8.
+    void readProlog(const char *data, qint64 size)
+    {
+        static const QByteArray bom("\xef\xbb\xbf"), declaration("<?xml");
+        head_.append(data, std::min<qint64>(size, kPrologBytes - head_.size()));
+        const QByteArray head = head_.startsWith(bom) ? head_.mid(bom.size()) : head_;
+        const qsizetype compared = std::min(head.size(), declaration.size());
+        if (head.left(compared) != declaration.left(compared)) {
+            prologRead_ = true;
+        } else if (const qsizetype end = head.indexOf("?>"); end >= 0) {
+            static const QRegularExpression encoding(
+                QStringLiteral("\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+            const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(head.left(end)));
+            if (m.hasMatch() && m.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+                fault_ = Fault::Encoding;
+            prologRead_ = true;
+        } else if (head_.size() >= kPrologBytes) {
+            fault_ = Fault::Encoding;
+            prologRead_ = true;
+        }
+        if (prologRead_)
+            head_.clear();
+    }
+    // One byte of a multi-byte sequence: the shortest form only, no surrogates, nothing past U+10FFFF.
+    void checkUtf8(quint8 b)
+    {
+        if (continuation_ > 0) {
+            if (b < low_ || b > high_) {
+                fault_ = Fault::Encoding;
+                return;
+            }
+            --continuation_;
+            low_ = 0x80;
+            high_ = 0xbf;
+            return;
+        }
+        low_ = 0x80;
+        high_ = 0xbf;
+        if (b >= 0xc2 && b <= 0xdf) {
+            continuation_ = 1;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            continuation_ = 2;
+            low_ = b == 0xe0 ? 0xa0 : 0x80;
+            high_ = b == 0xed ? 0x9f : 0xbf;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            continuation_ = 3;
+            low_ = b == 0xf0 ? 0x90 : 0x80;
+            high_ = b == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            fault_ = Fault::Encoding;
+        }
+    }
     void step(char c)
     {
         switch (state_) {
@@ -106,7 +182,7 @@ private:
                 state_ = State::Bang;
                 break;
             }
-            startTag();
+            startTag(TagKind::Unknown);
             step(c);
             break;
         case State::Bang:
@@ -116,7 +192,7 @@ private:
                 matched_ = 0;
                 state_ = State::Skip;
             } else {
-                startTag();
+                startTag(TagKind::Other);
                 step(c);
             }
             break;
@@ -130,22 +206,38 @@ private:
                 matched_ = 0;
             break;
         case State::Tag:
+            if (kind_ == TagKind::Unknown)
+                kind_ = c == '/' ? TagKind::End : c == '?' ? TagKind::Other : TagKind::Start;
             if (c == '"' || c == '\'') {
                 quote_ = c;
                 run_ = 0;
+                slash_ = false;
                 state_ = State::Quoted;
             } else if (c == '>') {
                 state_ = State::Text;
+                endTag();
             } else if (c == '<') {
                 state_ = State::Open; // a declaration inside a DTD's subset
             } else if (c == '=') {
                 run_ = 0;
+                slash_ = false;
                 if (++attributes_ > limits_.MaxAttributes)
                     fault_ = Fault::Attributes;
+                else if (declaresNamespace() && inScope_ + ++declared_ > limits_.MaxNamespaces)
+                    fault_ = Fault::Namespaces;
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '?') {
                 run_ = 0;
-            } else if (++run_ > limits_.MaxNameBytes) {
-                fault_ = Fault::Name;
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    slash_ = c == '/';
+            } else {
+                slash_ = false;
+                if (run_ == 0)
+                    nameBytes_ = 0;
+                if (nameBytes_ < qsizetype(sizeof name_))
+                    name_[nameBytes_] = c;
+                ++nameBytes_;
+                if (++run_ > limits_.MaxNameBytes)
+                    fault_ = Fault::Name;
             }
             break;
         case State::Quoted:
@@ -158,19 +250,56 @@ private:
             break;
         }
     }
-    void startTag()
+    // The name before '=' is "xmlns" or "xmlns:prefix".
+    bool declaresNamespace() const
+    {
+        return (nameBytes_ == 5 || (nameBytes_ > 5 && name_[5] == ':')) &&
+               std::memcmp(name_, "xmlns", 5) == 0;
+    }
+    void startTag(TagKind kind)
     {
         state_ = State::Tag;
+        kind_ = kind;
         attributes_ = 0;
+        declared_ = 0;
         run_ = 0;
+        nameBytes_ = 0;
+        slash_ = false;
+    }
+    // An element opened stays open (with its declarations) until its end tag.
+    void endTag()
+    {
+        if (kind_ == TagKind::Start && !slash_) {
+            if (qsizetype(open_.size()) >= limits_.MaxDepth) {
+                fault_ = Fault::Depth;
+                return;
+            }
+            open_.push_back(declared_);
+            inScope_ += declared_;
+        } else if (kind_ == TagKind::End && !open_.empty()) {
+            inScope_ -= open_.back();
+            open_.pop_back();
+        }
     }
 
+    static constexpr qsizetype kPrologBytes = 1024;
     const TWorkbookLimits &limits_;
     State state_ = State::Text;
     Fault fault_ = Fault::None;
+    TagKind kind_ = TagKind::Unknown;
     char quote_ = 0, skipTo_ = 0;
     int matched_ = 0, attributes_ = 0;
     qint64 run_ = 0; // bytes of the name or value being read
+    char name_[6] = {};
+    qsizetype nameBytes_ = 0; // of the last name read in the tag
+    bool slash_ = false;      // the tag's last mark so far is '/': it closes itself
+    int declared_ = 0;        // namespace declarations of the tag being read
+    int inScope_ = 0;         // those of the open elements
+    std::vector<int> open_;   // per open element, its declarations
+    int continuation_ = 0;    // bytes still due of a multi-byte character
+    quint8 low_ = 0x80, high_ = 0xbf;
+    bool prologRead_ = false;
+    QByteArray head_;
 };
 
 // A part of the package as a device that expands as it is read, so that a sheet is parsed as it

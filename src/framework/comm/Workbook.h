@@ -31,9 +31,15 @@ struct TWorkbookLimits
     // The shape of the XML parts, checked on the bytes before the XML reader sees them: the
     // reader compares each attribute with those before it, so an element of many thousand
     // attributes would hold the import for minutes.
+    // The bytes are those the reader decodes: a part must be UTF-8 (as every spreadsheet program
+    // writes them), or a value's bytes could read as quotes and brackets here and not there.
+    // Each namespace declaration in effect is searched for every prefixed name below it, and
+    // the reader keeps every open element: nesting and the declarations in effect are bounded.
     int MaxAttributes = 256;              // attributes (namespace declarations included) of one element
     int MaxNameBytes = 1024;              // an element's or attribute's name
     qint64 MaxAttributeBytes = 64 * 1024; // an attribute's value
+    int MaxDepth = 256;                   // elements open at once
+    int MaxNamespaces = 128;              // namespace declarations in effect at once
     // An .xls is parsed in a child process (its reader trusts the damaged records it meets and
     // can crash on them): the child's time and the memory it may add.
     int MaxXlsSeconds = 30;
