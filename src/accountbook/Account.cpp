@@ -9,7 +9,9 @@
 #include "framework/comm/Html.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
+#include "framework/comm/Conversation.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/comm/ActionIntf.h"
 
@@ -213,6 +215,21 @@ QString TAccountElement::GetColCaption(int column)
 {
     static const char *const captions[] = {"用户名", "使用者姓名", "备注", "建立日期", "状态"};
     return column >= 0 && column < GetColCount() ? QString::fromUtf8(captions[column]) : QString();
+}
+
+HResult TAccountElement::BeforeSave()
+{
+    QStringList reasons;
+    const QString texts[] = {UserName, NikeName, Comments};
+    for (int i = 0; i < 3; ++i)
+        if (const QString reason = UnstorableText(GetColCaption(i), texts[i]); !reason.isEmpty())
+            reasons << reason;
+    if (reasons.isEmpty())
+        return S_OK;
+    TellTheUser(Format(QStringLiteral("用户帐户%s没有保存。\r\n\r\n原因:%s"),
+                       {ShownName(UserName), reasons.join(QStringLiteral("\r\n"))}),
+                QStringLiteral("保存失败"), MB_ICONWARNING);
+    return E_FAIL;
 }
 
 QVariant TAccountElement::GetColValue(int column)

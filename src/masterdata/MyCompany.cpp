@@ -37,6 +37,14 @@ HResult TMyCompanyElement::SetAccountBook(ISqlAccountBookElement *book)
     return S_OK;
 }
 
+QString TMyCompanyElement::FieldCaption(int index)
+{
+    static const char *const captions[FieldCount] = {"本公司名称", "代表人", "地址",   "电话",
+                                                     "邮编",       "传真",   "邮件",   "员工列表",
+                                                     "期初资金",   "税号",   "开户行", "账号"};
+    return index >= 0 && index < FieldCount ? QString::fromUtf8(captions[index]) : QString();
+}
+
 QString TMyCompanyElement::GetFieldByIndex(int index) const
 {
     if (index == InitialMoney)
@@ -129,6 +137,16 @@ HResult TMyCompanyElement::Save()
     auto c = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!c)
         return E_FAIL;
+    QStringList refused;
+    for (int i = 0; i < FieldCount; ++i)
+        if (const QString reason = UnstorableText(FieldCaption(i), fields_[i]); !reason.isEmpty())
+            refused << reason;
+    if (!refused.isEmpty()) {
+        TellTheUser(Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"),
+                           {GetTypeCaption(), refused.join(QStringLiteral("\r\n"))}),
+                    QStringLiteral("保存失败"), MB_ICONWARNING);
+        return E_FAIL;
+    }
     const QVariant id = QVariant::fromValue(MyCompanyOptionID);
     const QString stored = ToStoredText();
     // Saved over what was read (nothing read: over an empty text): another desk's save in between

@@ -71,9 +71,6 @@ TFmMyCompany::TFmMyCompany()
     copy_ = make<TMyCompanyElement>();
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    const char *labels[TMyCompanyElement::FieldCount] = {"本公司名称", "代表人", "地址",   "电话",
-                                                         "邮编",       "传真",   "邮件",   nullptr,
-                                                         "期初资金",   "税号",   "开户行", "账号"};
     const int order[] = {
         TMyCompanyElement::CompanyName, TMyCompanyElement::Spokesman_Name, TMyCompanyElement::Address,
         TMyCompanyElement::MailCode,    TMyCompanyElement::Phone,          TMyCompanyElement::Fax,
@@ -82,7 +79,7 @@ TFmMyCompany::TFmMyCompany()
     for (int f : order) {
         auto *edit = new QLineEdit;
         edits_[f] = edit;
-        QString caption = QString::fromUtf8(labels[f]);
+        QString caption = TMyCompanyElement::FieldCaption(f);
         if (f == TMyCompanyElement::InitialMoney)
             caption += QStringLiteral("(万元)");
         if (f == TMyCompanyElement::CompanyName)
@@ -91,7 +88,7 @@ TFmMyCompany::TFmMyCompany()
             form->addRow(caption, edit);
     }
     employees_ = new QPlainTextEdit;
-    form->addRow(QStringLiteral("员工列表"), employees_);
+    form->addRow(TMyCompanyElement::FieldCaption(TMyCompanyElement::Employees), employees_);
     layout->addLayout(form);
     comments_ = new QPlainTextEdit;
     layout->addWidget(comments_);
@@ -165,7 +162,7 @@ bool TFmMyCompany::CheckInput()
     if (!edits_[TMyCompanyElement::CompanyName]->text().trimmed().isEmpty())
         return true;
     TellUser(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"),
-                    {QStringLiteral("本公司名称")}),
+                    {TMyCompanyElement::FieldCaption(TMyCompanyElement::CompanyName)}),
              QStringLiteral("本公司"), MB_ICONWARNING | MB_OK);
     edits_[TMyCompanyElement::CompanyName]->setFocus();
     return false;
