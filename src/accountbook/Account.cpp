@@ -9,7 +9,6 @@
 #include "framework/comm/Html.h"
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
-#include "framework/comm/Conversation.h"
 #include "framework/comm/DbError.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/GuardedBatch.h"
@@ -224,12 +223,7 @@ HResult TAccountElement::BeforeSave()
     for (int i = 0; i < 3; ++i)
         if (const QString reason = UnstorableText(GetColCaption(i), texts[i]); !reason.isEmpty())
             reasons << reason;
-    if (reasons.isEmpty())
-        return S_OK;
-    TellTheUser(Format(QStringLiteral("用户帐户%s没有保存。\r\n\r\n原因:%s"),
-                       {ShownName(UserName), reasons.join(QStringLiteral("\r\n"))}),
-                QStringLiteral("保存失败"), MB_ICONWARNING);
-    return E_FAIL;
+    return RefuseUnstorable(QStringLiteral("用户帐户") + ShownName(UserName), reasons);
 }
 
 QVariant TAccountElement::GetColValue(int column)

@@ -141,12 +141,8 @@ HResult TMyCompanyElement::Save()
     for (int i = 0; i < FieldCount; ++i)
         if (const QString reason = UnstorableText(FieldCaption(i), fields_[i]); !reason.isEmpty())
             refused << reason;
-    if (!refused.isEmpty()) {
-        TellTheUser(Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"),
-                           {GetTypeCaption(), refused.join(QStringLiteral("\r\n"))}),
-                    QStringLiteral("保存失败"), MB_ICONWARNING);
+    if (Failed(RefuseUnstorable(GetTypeCaption(), refused)))
         return E_FAIL;
-    }
     const QVariant id = QVariant::fromValue(MyCompanyOptionID);
     const QString stored = ToStoredText();
     // Saved over what was read (nothing read: over an empty text): another desk's save in between

@@ -22,13 +22,8 @@ QString UnstorableMoney(const QString &caption, Currency value)
 
 HResult RefuseUnstorableFields(const QString &record, const QStringList &reasons)
 {
-    if (reasons.isEmpty())
-        return S_OK;
     // The record's own name may hold what is refused.
-    TellTheUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
-                       {ShownName(record), reasons.join(QStringLiteral("\r\n"))}),
-                QStringLiteral("保存失败"), MB_ICONWARNING);
-    return E_FAIL;
+    return RefuseUnstorable(QStringLiteral("该基本信息") + ShownName(record), reasons);
 }
 
 QString LeftGbkBytes(const QString &text, int maxBytes)

@@ -184,6 +184,7 @@ TEST_F(SecondDayFormsTest, ACellThatHoldsNoNumberIsRefusedWhereItIsTypedAndTheRe
             input::keyClicks(editor, text);
             input::keyClick(editor, Qt::Key_Return);
             QApplication::processEvents();
+            QApplication::processEvents(); // the editor's way back to a refused cell
         };
         const QString range = QStringLiteral("超出可保存的范围(绝对值最大 900719925474.0991)");
         const struct

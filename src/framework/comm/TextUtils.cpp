@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QStringEncoder>
 
+#include "Conversation.h"
 #include "Format.h"
+#include "ProgramIntf.h"
 
 namespace zq {
 
@@ -348,6 +350,15 @@ QString UnstorableGbkText(const QString &caption, const QString &text, int maxBy
         .arg(caption)
         .arg(maxBytes)
         .arg(used);
+}
+
+HResult RefuseUnstorable(const QString &what, const QStringList &reasons)
+{
+    if (reasons.isEmpty())
+        return S_OK;
+    TellTheUser(QStringLiteral("%1没有保存。\r\n\r\n原因:%2").arg(what, reasons.join(QStringLiteral("\r\n"))),
+                QStringLiteral("保存失败"), MB_ICONWARNING);
+    return E_FAIL;
 }
 
 QString ShownName(const QString &text)

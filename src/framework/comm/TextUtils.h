@@ -27,6 +27,9 @@ QString UnstorableText(const QString &caption, const QString &text, int limit = 
 // As UnstorableText, the limit counted in GBK bytes (maxBytes 0: none):
 // "库房名称超过 50 个字节(有 60 个字节,一个汉字占两个)".
 QString UnstorableGbkText(const QString &caption, const QString &text, int maxBytes);
+// S_OK when reasons is empty; otherwise tells the user that what (a caption with the record's name,
+// shown through ShownName) was not saved and why, and answers E_FAIL.
+HResult RefuseUnstorable(const QString &what, const QStringList &reasons);
 // A name as a message shows it: a NUL (which would cut the message) and halves of surrogate pairs
 // become the replacement character.
 QString ShownName(const QString &text);
