@@ -286,34 +286,24 @@ QString typedColumnCaption(const QString &column)
     return captions.value(column, column);
 }
 
-// The line summaries are made from the lines, not typed: they are shortened to their column.
-bool isLinesSummary(const QString &column)
-{
-    return column.endsWith(QLatin1String("WareSetSummary"));
-}
-
 } // namespace
 
 QStringList TKindVoucher::TextsNotStorable()
 {
     QStringList reasons;
-    for (const TDocColumn &c : Columns().All()) {
-        if (c.Type != TDocColumnType::Text || !c.Field || isLinesSummary(c.Name))
-            continue;
-        // The number's column holds 50 characters, whatever the kind.
-        const int limit = c.Name == QLatin1String("SN") ? kNumberChars : c.Cut;
-        const auto *text = static_cast<const QString *>(c.Field(this));
-        if (const QString reason = UnstorableText(typedColumnCaption(c.Name), *text, limit);
-            !reason.isEmpty())
-            reasons << reason;
-    }
+    for (const TDocColumn &c : Columns().All())
+        if (c.Type == TDocColumnType::Text && c.Field)
+            if (const QString reason =
+                    UnstorableText(typedColumnCaption(c.Name), *static_cast<const QString *>(c.Field(this)));
+                !reason.isEmpty())
+                reasons << reason;
     return reasons;
 }
 
 HResult TKindVoucher::BeforeSave()
 {
     for (const TDocColumn &c : Columns().All())
-        if (c.Cut > 0 && c.Type == TDocColumnType::Text && isLinesSummary(c.Name))
+        if (c.Cut > 0 && c.Type == TDocColumnType::Text)
             if (auto *text = static_cast<QString *>(c.Field(this)); text->size() > c.Cut)
                 *text = text->left(c.Cut);
     if (!EnsureLines()) {
@@ -321,8 +311,8 @@ HResult TKindVoucher::BeforeSave()
                     Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
-    // What was typed is stored as typed or refused with the field named, never cut or changed; so
-    // is a figure past the stored range.
+    // A text that cannot be stored as typed (a NUL, half a character) is refused with the field
+    // named, never changed; so is a figure past the stored range.
     if (const QStringList refused = TextsNotStorable() + FiguresPastStoredRange(); !refused.isEmpty()) {
         TellTheUser(Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"),
                            {ShownName(GetCaption()), refused.mid(0, 10).join(QStringLiteral("\r\n"))}),

@@ -161,17 +161,15 @@ public:
     // The line texts written are those the book holds now.
     void Stored() override;
     // A document whose lines could not be read is not saved: its stored lines would be lost.
-    // A typed text that cannot be stored as typed refuses the save, naming its field; the line
-    // summaries are cut to what their columns keep. A quantity, price or amount past what is stored
+    // Texts are cut to what their columns keep; a text holding what no engine stores as typed
+    // refuses the save, naming its field. A quantity, price or amount past what is stored
     // exactly refuses the save with a message naming it.
     HResult BeforeSave() override;
     // The figures of the document and its lines past Currency's stored range, one reason each.
     QStringList FiguresPastStoredRange();
-    // Why typed texts cannot be stored as they stand (a NUL, half a character, past the column's
-    // length), each naming its field; empty when all can.
+    // Why texts cannot be stored as they stand (a NUL, half a character), each naming its field;
+    // empty when all can.
     QStringList TextsNotStorable();
-    // The characters a document number holds.
-    static constexpr int kNumberChars = 50;
 
 protected:
     TBoundStatement statusUpdate(int to, int from);

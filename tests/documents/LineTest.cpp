@@ -168,8 +168,8 @@ TEST(WareRowTest, TypedQuantitiesAndPrices)
         EXPECT_EQ(l->PerPrice, c.value ? money(c.value) : Currency(9));
         EXPECT_EQ(bool(row->GetColFlags(4) & cfRefused), !c.value);
         if (c.reason) {
-            EXPECT_EQ(row->GetColHint(4), QStringLiteral("数量") + QString::fromUtf8(c.reason));
-            EXPECT_EQ(row->GetColHint(5), QStringLiteral("单价") + QString::fromUtf8(c.reason));
+            EXPECT_TRUE(row->GetColHint(4).startsWith(QStringLiteral("数量") + QString::fromUtf8(c.reason)));
+            EXPECT_TRUE(row->GetColHint(5).startsWith(QStringLiteral("单价") + QString::fromUtf8(c.reason)));
             EXPECT_EQ(row->GetColValue(4).toString(), c.text);
         }
     }

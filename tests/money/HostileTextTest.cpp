@@ -232,9 +232,9 @@ TEST_P(HostileTextTest, ANumberSearchFindsWhatWasTypedAndSendsItOnlyAsAValue)
     }
 }
 
-// A NUL, half of a surrogate pair or a text past its column in what a document's user types (its
-// number, remarks, handler, a money document's use) refuses the save with the field named in
-// Chinese: nothing is stored, changed or cut. A whole pair is stored as it stands.
+// A NUL or half of a surrogate pair in what a document's user types (its number, remarks, handler,
+// a money document's use) refuses the save with the field named in Chinese: nothing is stored or
+// changed. A whole pair is stored as it stands.
 TEST_P(HostileTextTest, TypedTextsThatCannotBeStoredAsTypedRefuseTheSaveNamingTheField)
 {
     auto part = newWare(QStringLiteral("曲轴"), Currency(8), Currency(15));
@@ -253,10 +253,6 @@ TEST_P(HostileTextTest, TypedTextsThatCannotBeStoredAsTypedRefuseTheSaveNamingTh
          QStringLiteral("经手人的第 1 个字符是不完整的字符(半个代理对),不能保存")},
         {"high half in the number", [&](TTradeVoucher &d) { d.SN = high; },
          QStringLiteral("单据编号的第 3 个字符是不完整的字符(半个代理对),不能保存")},
-        {"a handler of 60 characters", [&](TTradeVoucher &d) { d.EmployeeName = QString(60, QChar(u'乙')); },
-         QStringLiteral("经手人超过 50 个字符(有 60 个)")},
-        {"a number of 51 characters", [&](TTradeVoucher &d) { d.SN = QString(51, QChar(u'9')); },
-         QStringLiteral("单据编号超过 50 个字符(有 51 个)")},
     };
     for (const auto &c : receipts) {
         SCOPED_TRACE(c.what);

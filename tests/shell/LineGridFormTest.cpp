@@ -16,6 +16,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/WareLineGrid.h"
+#include "framework/components/zAPIBalloon.h"
 #include "forms/masterdata/FmRecord.h"
 #include "forms/masterdata/FmWareInventory.h"
 #include "support/windows/GridInput.h"
@@ -232,6 +233,14 @@ TEST_F(SecondDayFormsTest, ACellThatHoldsNoNumberIsRefusedWhereItIsTypedAndTheRe
                 ASSERT_NO_FATAL_FAILURE(type(col, QStringLiteral("1,5")));
                 EXPECT_TRUE(
                     input::grabToPng(&f, QStringLiteral("grid-refused-cell-%1.png").arg(screenSizeName())));
+                // The reason stands beside the cell.
+                TBalloonWindow *balloon = nullptr;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *b = dynamic_cast<TBalloonWindow *>(w); b && b->isVisible())
+                        balloon = b;
+                ASSERT_TRUE(balloon);
+                EXPECT_TRUE(input::grabToPng(
+                    balloon, QStringLiteral("grid-refused-balloon-%1.png").arg(screenSizeName())));
             }
             // Mended: the cell takes a number again and the line its figure.
             ASSERT_NO_FATAL_FAILURE(type(col, col == quantity ? QStringLiteral("4") : QStringLiteral("7")));

@@ -9,6 +9,7 @@
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/TypedNumber.h"
 #include "framework/components/UserMessages.h"
 #include "framework/components/RequiredMark.h"
 #include "framework/components/WindowPlace.h"
@@ -150,7 +151,10 @@ void TFmMyCompany::FillElement(TMyCompanyElement *element)
         if (!edits_[i])
             continue;
         const QString text = edits_[i]->text();
-        copy_->SetFieldByIndex(i, i == TMyCompanyElement::InitialMoney ? shiftDecimal(text, 4) : text);
+        if (i == TMyCompanyElement::InitialMoney)
+            copy_->SetInitialMoney(ReadTypedTenThousands(text, false).Value.value_or(Currency()));
+        else
+            copy_->SetFieldByIndex(i, text);
     }
     copy_->SetFieldByIndex(TMyCompanyElement::Employees, employees_->toPlainText());
     copy_->CommentText = comments_->toPlainText();
@@ -159,6 +163,17 @@ void TFmMyCompany::FillElement(TMyCompanyElement *element)
 
 bool TFmMyCompany::CheckInput()
 {
+    // The money box shows ten-thousands; an emptied box is no money, anything else is a number.
+    QLineEdit *money = edits_[TMyCompanyElement::InitialMoney];
+    if (const TTypedNumber read = ReadTypedTenThousands(money->text(), false);
+        !read.ok() && read.Problem != TNumberProblem::Empty) {
+        TellUser(NumberProblemMessage(TMyCompanyElement::FieldCaption(TMyCompanyElement::InitialMoney) +
+                                          QStringLiteral("(万元)"),
+                                      money->text(), read.Problem),
+                 QStringLiteral("本公司"), MB_ICONWARNING | MB_OK);
+        money->setFocus();
+        return false;
+    }
     if (!edits_[TMyCompanyElement::CompanyName]->text().trimmed().isEmpty())
         return true;
     TellUser(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"),

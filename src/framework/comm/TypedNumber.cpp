@@ -72,6 +72,25 @@ TTypedNumber ReadTypedNumber(const QString &text, bool expressions)
     return problem(TNumberProblem::NotANumber);
 }
 
+TTypedNumber ReadTypedTenThousands(const QString &text, bool expressions)
+{
+    TTypedNumber read = ReadTypedNumber(text, expressions);
+    if (!read.ok())
+        return read;
+    // Times 10000 in the text itself, so that no digit typed is rounded away first.
+    if (!read.Number.contains(u'e', Qt::CaseInsensitive))
+        read.Value = Currency::parse(read.Number + QStringLiteral("E4"));
+    else if (const std::optional<Currency> v = Currency::parse(read.Number);
+             v && v->raw() <= MaxStoredRaw / 10000 && v->raw() >= -MaxStoredRaw / 10000)
+        read.Value = *v * int64_t(10000);
+    else
+        read.Value.reset();
+    if (!read.Value || !IsStorable(*read.Value))
+        return problem(TNumberProblem::OutOfRange);
+    read.Number = read.Value->toString();
+    return read;
+}
+
 QString NumberProblemText(TNumberProblem p)
 {
     switch (p) {

@@ -29,6 +29,10 @@ struct TTypedNumber
 // a value past the stored range (StoredRange.h) is refused as such.
 TTypedNumber ReadTypedNumber(const QString &text, bool expressions);
 
+// A number read in ten-thousands (万元) as yuan: the text read as above, times 10000 exactly; a
+// value past the stored range once multiplied is refused as such.
+TTypedNumber ReadTypedTenThousands(const QString &text, bool expressions);
+
 // What follows the quoted text in a message: "不是数字", "超出可保存的范围(绝对值最大 ...)" ...
 QString NumberProblemText(TNumberProblem problem);
 

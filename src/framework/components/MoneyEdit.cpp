@@ -15,16 +15,6 @@ namespace {
 
 const QColor kMoneyGreen(192, 220, 192);
 
-// A number text times 10000, read exactly where the text allows it.
-std::optional<Currency> parseTimesTenThousand(const QString &number)
-{
-    if (!number.contains(u'e', Qt::CaseInsensitive))
-        return Currency::parse(number + QStringLiteral("E4"));
-    if (auto v = Currency::parse(number))
-        return *v * int64_t(10000);
-    return std::nullopt;
-}
-
 } // namespace
 
 TMoneyEdit::TMoneyEdit(QWidget *parent) : QLineEdit(parent)
@@ -39,15 +29,7 @@ std::optional<Currency> TMoneyEdit::TryParseMoney(const QString &text)
 
 TTypedNumber TMoneyEdit::readText() const
 {
-    TTypedNumber read = ReadTypedNumber(text(), true);
-    if (read.ok() && unit_ == Mu_Ten_thousand) {
-        read.Value = parseTimesTenThousand(read.Number);
-        if (!read.Value || !IsStorable(*read.Value)) {
-            read.Value.reset();
-            read.Problem = TNumberProblem::OutOfRange;
-        }
-    }
-    return read;
+    return unit_ == Mu_Ten_thousand ? ReadTypedTenThousands(text(), true) : ReadTypedNumber(text(), true);
 }
 
 Currency TMoneyEdit::Value() const
