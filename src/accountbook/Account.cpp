@@ -219,9 +219,11 @@ QString TAccountElement::GetColCaption(int column)
 HResult TAccountElement::BeforeSave()
 {
     QStringList reasons;
-    const QString texts[] = {UserName, NikeName, Comments};
-    for (int i = 0; i < 3; ++i)
-        if (const QString reason = UnstorableText(GetColCaption(i), texts[i]); !reason.isEmpty())
+    // Named as the user form names them, whichever columns the book's list shows.
+    const std::pair<const char *, QString> texts[] = {
+        {"用户名", UserName}, {"使用者姓名", NikeName}, {"备注", Comments}};
+    for (const auto &[caption, text] : texts)
+        if (const QString reason = UnstorableText(QString::fromUtf8(caption), text); !reason.isEmpty())
             reasons << reason;
     return RefuseUnstorable(QStringLiteral("用户帐户") + ShownName(UserName), reasons);
 }

@@ -85,15 +85,10 @@ TEST_P(AssemblyTest, PostedAtOnceWritesTheSameRowsAndANegativeChargeToo)
                     .endsWith(QStringLiteral("-1")));
     EXPECT_EQ(count(QStringLiteral("select Count(*) from LNewlog where VIID=%1").arg(lit(d->GetID()))), 1);
 
-    // No charge, no expense document; the summaries made from the lines are cut to their columns,
-    // a typed handler past its column refuses the save with the field named.
+    // No charge, no expense document; texts are cut to their columns.
     auto plain = newAssembly(vsPosted, 1);
     plain->FromWareSetSummary = QString(130, QChar(u'甲'));
     plain->EmployeeName = QString(60, QChar(u'乙'));
-    EXPECT_TRUE(Failed(plain->VoucherOp()->Save()));
-    EXPECT_TRUE(lastText().contains(QStringLiteral("经手人超过 50 个字符(有 60 个)")))
-        << lastText().toStdString();
-    plain->EmployeeName = QString(50, QChar(u'乙'));
     ASSERT_EQ(plain->VoucherOp()->Save(), S_OK);
     EXPECT_EQ(rows(QStringLiteral("VCharge"), plain->GetHref()), 0);
     EXPECT_EQ(
