@@ -10,6 +10,7 @@
 #include "framework/comm/ResourceLibrary.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/opclass/GuardedBatch.h"
 #include "framework/comm/ActionIntf.h"
 
@@ -213,6 +214,18 @@ QString TAccountElement::GetColCaption(int column)
 {
     static const char *const captions[] = {"用户名", "使用者姓名", "备注", "建立日期", "状态"};
     return column >= 0 && column < GetColCount() ? QString::fromUtf8(captions[column]) : QString();
+}
+
+HResult TAccountElement::BeforeSave()
+{
+    QStringList reasons;
+    // Named as the user form names them, whichever columns the book's list shows.
+    const std::pair<const char *, QString> texts[] = {
+        {"用户名", UserName}, {"使用者姓名", NikeName}, {"备注", Comments}};
+    for (const auto &[caption, text] : texts)
+        if (const QString reason = UnstorableText(QString::fromUtf8(caption), text); !reason.isEmpty())
+            reasons << reason;
+    return RefuseUnstorable(QStringLiteral("用户帐户") + ShownName(UserName), reasons);
 }
 
 QVariant TAccountElement::GetColValue(int column)

@@ -115,7 +115,8 @@ public:
     int GetAllowedActions();
     // The element object itself, handed to the form.
     Ref<IInterface> GetElementInstance() { return identity(static_cast<IAccountElement *>(this)); }
-    virtual HResult BeforeSave() { return S_OK; }
+    // Refuses (told, E_FAIL) a name or remark that cannot be stored as typed.
+    virtual HResult BeforeSave();
     // Column i of the select statement; Null changes nothing.
     void SetFieldValue(int column, const QVariant &value);
     // The statements on the user's row, their values bound.

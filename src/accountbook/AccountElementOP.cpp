@@ -96,7 +96,9 @@ HResult TSQLAccountElementOP::IsStored(bool &stored)
 
 HResult TSQLAccountElementOP::Save()
 {
-    element_->BeforeSave();
+    // The element has told the user why it refuses.
+    if (Failed(element_->BeforeSave()))
+        return E_FAIL;
     TBoundStatement sql;
     bool stored = false;
     if (element_->IsNullID()) {

@@ -1,14 +1,12 @@
 #include "AdvWareRow.h"
 
-#include <QLocale>
-#include <cmath>
-
 #include "DocumentKinds.h"
-#include "framework/comm/Calculator.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/DialogAnswerer.h"
 #include "framework/comm/GlobalProgram.h"
+#include "framework/comm/StoredRange.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/TypedNumber.h"
 
 namespace zq {
 
@@ -82,13 +80,21 @@ QVariant TAdvWareRowBase::RowColValue(int column)
         return w ? w->GetWareName() : QString();
     }
     case TLineCol::Car:
-        return ApplyCar;
     case TLineCol::Unit:
-        return UnitName;
     case TLineCol::Number:
-        return QVariant::fromValue(Number);
     case TLineCol::Price:
-        return QVariant::fromValue(PerPrice);
+        if (const TRefusedEntry *refused = RefusedEntry(ColKind(column)))
+            return refused->Text;
+        switch (ColKind(column)) {
+        case TLineCol::Car:
+            return ApplyCar;
+        case TLineCol::Unit:
+            return UnitName;
+        case TLineCol::Number:
+            return QVariant::fromValue(Number);
+        default:
+            return QVariant::fromValue(PerPrice);
+        }
     case TLineCol::Amount:
         return QVariant::fromValue(GetAmount());
     default:
@@ -96,26 +102,72 @@ QVariant TAdvWareRowBase::RowColValue(int column)
     }
 }
 
-// Typed money or quantity: a number, else an expression (full-width digits folded).
-static std::optional<Currency> enteredNumber(const QVariant &value)
+TAdvWareRowBase::TRefusedEntry *TAdvWareRowBase::refusedEntry(TLineCol kind)
 {
+    switch (kind) {
+    case TLineCol::Number:
+        return &refusedNumber_;
+    case TLineCol::Price:
+        return &refusedPrice_;
+    case TLineCol::Unit:
+        return &refusedUnit_;
+    case TLineCol::Car:
+        return &refusedCar_;
+    default:
+        return nullptr;
+    }
+}
+
+const TAdvWareRowBase::TRefusedEntry *TAdvWareRowBase::RefusedEntry(TLineCol kind) const
+{
+    const TRefusedEntry *e = const_cast<TAdvWareRowBase *>(this)->refusedEntry(kind);
+    return e && !e->Reason.isEmpty() ? e : nullptr;
+}
+
+void TAdvWareRowBase::enterNumber(TLineCol kind, Currency &field, const QVariant &value)
+{
+    TRefusedEntry &refused = *refusedEntry(kind);
     if (value.metaType() != QMetaType::fromType<QString>())
-        if (auto c = currencyFromVariant(value))
-            return c;
+        if (const std::optional<Currency> c = currencyFromVariant(value); c && IsStorable(*c)) {
+            field = *c;
+            refused = {};
+            return;
+        }
+    // Typed text: a number by the one rule every road shares, or kept as typed and refused (never
+    // a default figure in its place).
     const QString text = value.toString();
-    if (auto c = Currency::parse(text))
-        return c;
-    QString result;
-    if (EvaluateNumberText(text, result))
-        if (auto c = Currency::parse(result))
-            return c;
-    // A number too large for money stays too large (the save then refuses it and says so)
-    // rather than turning into the default without a word.
-    bool ok = false;
-    if (const double d = QLocale::c().toDouble(result.isEmpty() ? text.trimmed() : result, &ok);
-        ok && std::isfinite(d))
-        return Currency::fromDouble(d);
-    return std::nullopt;
+    const TTypedNumber read = ReadTypedNumber(text, true);
+    if (read.ok()) {
+        field = *read.Value;
+        refused = {};
+    } else {
+        refused = {text, NumberProblemMessage(RowColCaption(ColumnOf(kind)), text, read.Problem)};
+    }
+}
+
+void TAdvWareRowBase::enterText(TLineCol kind, QString &field, const QString &text, int maxBytes)
+{
+    TRefusedEntry &refused = *refusedEntry(kind);
+    if (QString reason = UnstorableGbkText(RowColCaption(ColumnOf(kind)), text, maxBytes);
+        !reason.isEmpty()) {
+        refused = {text, reason};
+        return;
+    }
+    field = text;
+    refused = {};
+}
+
+void TAdvWareRowBase::Clear()
+{
+    TWareRow::Clear();
+    refusedNumber_ = refusedPrice_ = refusedUnit_ = refusedCar_ = {};
+}
+
+void TAdvWareRowBase::FillFromWare(IWareElement *ware)
+{
+    // The part's price, unit and car model replace refused texts.
+    refusedPrice_ = refusedUnit_ = refusedCar_ = {};
+    TWareRow::FillFromWare(ware);
 }
 
 void TAdvWareRowBase::SetColValue(int column, const QVariant &value)
@@ -139,16 +191,16 @@ void TAdvWareRowBase::SetColValue(int column, const QVariant &value)
         return;
     }
     case TLineCol::Car:
-        ApplyCar = CutApplyCar(value.toString());
+        enterText(TLineCol::Car, ApplyCar, value.toString(), kApplyCarBytes);
         return;
     case TLineCol::Unit:
-        UnitName = CutUnitName(value.toString());
+        enterText(TLineCol::Unit, UnitName, value.toString(), kUnitNameBytes);
         return;
     case TLineCol::Number:
-        Number = enteredNumber(value).value_or(Currency(1));
+        enterNumber(TLineCol::Number, Number, value);
         return;
     case TLineCol::Price:
-        PerPrice = enteredNumber(value).value_or(Currency());
+        enterNumber(TLineCol::Price, PerPrice, value);
         return;
     default:
         return;
@@ -168,6 +220,11 @@ int TAdvWareRowBase::GetColEditStyle(int column)
 
 bool TAdvWareRowBase::Validate(int &column)
 {
+    for (const TLineCol kind : {TLineCol::Unit, TLineCol::Car, TLineCol::Number, TLineCol::Price})
+        if (RefusedEntry(kind)) {
+            column = ColumnOf(kind);
+            return false;
+        }
     if (hasWare() && !Number.isZero())
         return true;
     column = ColumnOf(TLineCol::Number);
@@ -210,6 +267,8 @@ const TAdvWareRowBase::TLineRules &TAdvWareRowBase::Rules()
 int TAdvWareRowBase::ColFlags(int column)
 {
     const TLineCol kind = ColKind(column);
+    if (RefusedEntry(kind))
+        return plainFlags(kind) | cfInvalid | cfRefused;
     for (const TCellRule &rule : Rules().Cells)
         if (rule.Col == kind && rule.Flags)
             return rule.Flags(*this);
@@ -223,6 +282,8 @@ QString TAdvWareRowBase::ColHint(int column)
         const auto rowHint = Rules().RowHint;
         return column == -1 && rowHint ? rowHint(*this) : QString();
     }
+    if (const TRefusedEntry *refused = RefusedEntry(kind))
+        return refused->Reason;
     for (const TCellRule &rule : Rules().Cells)
         if (rule.Col == kind && rule.Hint)
             return rule.Hint(*this);

@@ -51,7 +51,7 @@ public:
     void SetColValue(int column, const QVariant &value) override;
     bool IsFilled() override { return TWareRow::IsFilled(); }
     bool Validate(int &column) override;
-    void Clear() override { TWareRow::Clear(); }
+    void Clear() override;
     QString GetColHint(int column) override { return ColHint(column); }
 
     int RowColCount() override { return HasCarModel() ? 7 : 6; }
@@ -130,9 +130,19 @@ public:
     virtual const TListColumns *ListColumns() { return nullptr; }
     QVariant ListValue(V value);
 
+    // The text typed into a cell (quantity, price, unit, car model) that was refused, and why,
+    // naming the cell; the cell shows the text until it is mended, and the line does not validate.
+    struct TRefusedEntry
+    {
+        QString Text;
+        QString Reason;
+    };
+    const TRefusedEntry *RefusedEntry(TLineCol kind) const;
+
 protected:
     friend struct TLineChecks;
     bool getInterface(const Guid &iid, void **out) override;
+    void FillFromWare(IWareElement *ware) override;
     bool hasWare() { return bool(GetWare()); }
     bool unitDiffers();
     bool carDiffers();
@@ -145,6 +155,15 @@ protected:
     QString rowHeaderHint();
     int purchasePriceFlags();
     bool holdsInPrice();
+
+private:
+    TRefusedEntry *refusedEntry(TLineCol kind);
+    // Reads a typed number into the field, or keeps the field and records the refusal.
+    void enterNumber(TLineCol kind, Currency &field, const QVariant &value);
+    // Takes a typed text into the field when it can be stored as typed (within maxBytes of GBK),
+    // or keeps the field and records the refusal.
+    void enterText(TLineCol kind, QString &field, const QString &text, int maxBytes);
+    TRefusedEntry refusedNumber_, refusedPrice_, refusedUnit_, refusedCar_;
 };
 
 // Lines without a car-model column: assembly templates and any other kind.

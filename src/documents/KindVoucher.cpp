@@ -261,6 +261,45 @@ bool TKindVoucher::EnsureLines()
     return true;
 }
 
+namespace {
+
+// The caption a message names a typed column by.
+QString typedColumnCaption(const QString &column)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("SN"), QStringLiteral("单据编号")},
+        {QStringLiteral("Comments"), QStringLiteral("备注")},
+        {QStringLiteral("EmployeeName"), QStringLiteral("经手人")},
+        {QStringLiteral("UseFor"), QStringLiteral("用途")},
+        {QStringLiteral("PayStyle"), QStringLiteral("结算方式")},
+        {QStringLiteral("Summary"), QStringLiteral("摘要")},
+        {QStringLiteral("CustomerName"), QStringLiteral("客户名称")},
+        {QStringLiteral("ProviderName"), QStringLiteral("供货商名称")},
+        {QStringLiteral("Cust_Name"), QStringLiteral("单位名称")},
+        {QStringLiteral("Cust_Address"), QStringLiteral("地址")},
+        {QStringLiteral("Cust_Phone"), QStringLiteral("电话")},
+        {QStringLiteral("Cust_taxCode"), QStringLiteral("税号")},
+        {QStringLiteral("Cust_Bankofdeposit"), QStringLiteral("开户行")},
+        {QStringLiteral("Cust_Acount"), QStringLiteral("账号")},
+        {QStringLiteral("InvoiceType"), QStringLiteral("发票类型")},
+    };
+    return captions.value(column, column);
+}
+
+} // namespace
+
+QStringList TKindVoucher::TextsNotStorable()
+{
+    QStringList reasons;
+    for (const TDocColumn &c : Columns().All())
+        if (c.Type == TDocColumnType::Text && c.Field)
+            if (const QString reason =
+                    UnstorableText(typedColumnCaption(c.Name), *static_cast<const QString *>(c.Field(this)));
+                !reason.isEmpty())
+                reasons << reason;
+    return reasons;
+}
+
 HResult TKindVoucher::BeforeSave()
 {
     for (const TDocColumn &c : Columns().All())
@@ -272,9 +311,11 @@ HResult TKindVoucher::BeforeSave()
                     Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }
-    if (const QStringList past = FiguresPastStoredRange(); !past.isEmpty()) {
+    // A text that cannot be stored as typed (a NUL, half a character) is refused with the field
+    // named, never changed; so is a figure past the stored range.
+    if (const QStringList refused = TextsNotStorable() + FiguresPastStoredRange(); !refused.isEmpty()) {
         TellTheUser(Format(QStringLiteral("%s没有保存。\r\n\r\n原因:%s"),
-                           {GetCaption(), past.mid(0, 10).join(QStringLiteral("\r\n"))}),
+                           {ShownName(GetCaption()), refused.mid(0, 10).join(QStringLiteral("\r\n"))}),
                     Format(QStringLiteral("保存%s提示"), {GetTypeCaption()}), MB_ICONERROR);
         return E_ABORT;
     }

@@ -161,11 +161,15 @@ public:
     // The line texts written are those the book holds now.
     void Stored() override;
     // A document whose lines could not be read is not saved: its stored lines would be lost.
-    // Texts are cut to what their columns keep. A quantity, price or amount past what is stored
+    // Texts are cut to what their columns keep; a text holding what no engine stores as typed
+    // refuses the save, naming its field. A quantity, price or amount past what is stored
     // exactly refuses the save with a message naming it.
     HResult BeforeSave() override;
     // The figures of the document and its lines past Currency's stored range, one reason each.
     QStringList FiguresPastStoredRange();
+    // Why texts cannot be stored as they stand (a NUL, half a character), each naming its field;
+    // empty when all can.
+    QStringList TextsNotStorable();
 
 protected:
     TBoundStatement statusUpdate(int to, int from);

@@ -6,11 +6,11 @@ namespace zq {
 
 QString CutUnitName(const QString &text)
 {
-    return LeftGbkBytes(text, 50);
+    return LeftGbkBytes(text, kUnitNameBytes);
 }
 QString CutApplyCar(const QString &text)
 {
-    return LeftGbkBytes(text, 255);
+    return LeftGbkBytes(text, kApplyCarBytes);
 }
 
 TWareRow::TWareRow()

@@ -104,7 +104,9 @@ private:
     std::unique_ptr<TAttrXmlOp> xmlOp_;
 };
 
-// Text cuts of the stored line fields.
+// The GBK bytes the stored line fields hold: a typed text past them is refused, a part's own is cut.
+inline constexpr int kUnitNameBytes = 50;
+inline constexpr int kApplyCarBytes = 255;
 QString CutUnitName(const QString &text);
 QString CutApplyCar(const QString &text);
 

@@ -5,8 +5,8 @@
 
 namespace zq {
 
-TColumnValues::TColumnValues(const QList<TRecordColumn> &columns, TTextCut cut)
-    : columns_(&columns), cut_(cut), values_(size_t(columns.size()))
+TColumnValues::TColumnValues(const QList<TRecordColumn> &columns)
+    : columns_(&columns), values_(size_t(columns.size()))
 {
     for (size_t i = 0; i < values_.size(); ++i) {
         const TRecordColumn &c = columns[qsizetype(i)];
@@ -37,7 +37,7 @@ void TColumnValues::Store(int column, const QVariant &v)
     QVariant &slot = values_[size_t(column)];
     switch (c.Type) {
     case TColumnType::Text:
-        slot = cut_ == TTextCut::GbkBytes && c.Limit > 0 ? LeftGbkBytes(v.toString(), c.Limit) : v.toString();
+        slot = v.toString();
         break;
     case TColumnType::Integer:
         slot = v.toInt();

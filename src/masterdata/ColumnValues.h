@@ -16,13 +16,14 @@ class TDBBaseElement;
 class TColumnValues
 {
 public:
-    // The kind's columns (kept by the kind for the life of the program) and how it cuts texts.
-    explicit TColumnValues(const QList<TRecordColumn> &columns, TTextCut cut = TTextCut::None);
+    // The kind's columns (kept by the kind for the life of the program).
+    explicit TColumnValues(const QList<TRecordColumn> &columns);
 
     // The value held for the column at that index of the list; invalid for a base column or a
     // computed cell.
     const QVariant &At(int column) const { return values_[size_t(column)]; }
-    // Stored as the column's type; a kind that cuts by bytes cuts the text at once.
+    // Stored as the column's type; a text as it stands (the record refuses to save one past its
+    // column, TMasterRecord::UnstorableFields).
     void Store(int column, const QVariant &value);
     // The value as a statement binds it: typed as the column stores it.
     QVariant Bound(int column) const;
@@ -31,7 +32,6 @@ public:
 
 private:
     const QList<TRecordColumn> *columns_;
-    TTextCut cut_;
     std::vector<QVariant> values_;
 };
 

@@ -1,6 +1,7 @@
 #include "Import.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -21,6 +22,7 @@
 #include "framework/comm/DbError.h"
 #include "framework/comm/Format.h"
 #include "framework/comm/TextUtils.h"
+#include "framework/comm/TypedNumber.h"
 #include "framework/comm/WebConnection.h"
 #include "framework/comm/Workbook.h"
 #include "framework/opclass/DesignAbleCellsetOP.h"
@@ -161,55 +163,51 @@ Ref<TDBBaseElement> newRecordOf(const Guid &module)
     return Ref<TDBBaseElement>(make<TProviderElement>().get());
 }
 
-// A cell as text: numbers without a needless ".0", texts trimmed.
+// A cell as text: numbers without a needless ".0" and with every digit they hold (a figure past
+// a limit is quoted as it is), texts trimmed.
 QString cellText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        return QString::number(d, 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     return v.toString().trimmed();
 }
 
 // The longest text that can be a number: longer cells are refused unread.
 constexpr qsizetype kNumberChars = 64;
 
-// Money or a quantity from a cell; nullopt when the cell holds something that is no number.
+// Money or a quantity from a cell, read as a number typed into a grid cell is (no expressions),
+// or why the cell holds none.
+TTypedNumber cellNumber(const QVariant &v)
+{
+    TTypedNumber n;
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        n.Value = std::isfinite(d) ? Currency::tryFromDouble(d) : std::nullopt;
+        if (!n.Value || !IsStorable(*n.Value)) {
+            n.Value.reset();
+            n.Problem = std::isfinite(d) ? TNumberProblem::OutOfRange : TNumberProblem::NotANumber;
+        }
+        return n;
+    }
+    const QString whole = v.toString();
+    if (QStringView(whole).trimmed().size() > kNumberChars) {
+        n.Problem = TNumberProblem::NotANumber;
+        return n;
+    }
+    return ReadTypedNumber(whole, false);
+}
+
 std::optional<Currency> cellMoney(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::Double)
-        return Currency::tryFromDouble(v.toDouble());
-    const QString whole = v.toString();
-    const QStringView trimmed = QStringView(whole).trimmed();
-    if (trimmed.size() > kNumberChars)
-        return std::nullopt;
-    QString t = trimmed.toString();
-    t.remove(QLatin1Char(','));
-    return Currency::parse(t);
+    return cellNumber(v).Value;
 }
 
 // A cell as a reason quotes it: its first few dozen characters.
 QString quotedCell(const QVariant &v)
 {
-    constexpr qsizetype kQuoted = 30;
-    const QString text = cellText(v);
-    if (text.size() <= kQuoted)
-        return text;
-    return text.left(kQuoted) + QStringLiteral("…(共 %1 个字符)").arg(text.size());
-}
-
-// A number written out, however large (a cell too long to be a number is none).
-bool isNumberText(const QVariant &v)
-{
-    const QString whole = v.toString();
-    const QStringView trimmed = QStringView(whole).trimmed();
-    if (trimmed.size() > kNumberChars)
-        return false;
-    bool ok = false;
-    QLocale::c().toDouble(trimmed.toString().remove(QLatin1Char(',')), &ok);
-    return ok;
+    return QuotedText(cellText(v));
 }
 
 } // namespace
@@ -438,14 +436,13 @@ Ref<TDBBaseElement> TImportCollection::BuildRecord(int index, bool &existing, QS
             break;
         case TImportTarget::Money:
         case TImportTarget::Stock:
-            if (auto m = cellMoney(v); m && IsStorable(*m)) {
+            if (const TTypedNumber n = cellNumber(v); n.ok()) {
                 if (c.Target == TImportTarget::Money)
-                    setField(r.get(), c.Field, QVariant::fromValue(*m));
-            } else if (m || isNumberText(v)) {
+                    setField(r.get(), c.Field, QVariant::fromValue(*n.Value));
+            } else if (n.Problem != TNumberProblem::Empty) {
+                // Named as any other bad cell: the column, what is wrong, the text.
                 reasons << Format(QStringLiteral("%s%s(%s)"),
-                                  {c.Caption, OutOfStoredRangeText(), quotedCell(v)});
-            } else {
-                reasons << Format(QStringLiteral("%s不是数字(%s)"), {c.Caption, quotedCell(v)});
+                                  {c.Caption, NumberProblemText(n.Problem), quotedCell(v)});
             }
             break;
         case TImportTarget::Position:

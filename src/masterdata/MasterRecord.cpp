@@ -9,7 +9,7 @@
 namespace zq {
 
 TMasterRecord::TMasterRecord(const TRecordKind &kind, bool listRow)
-    : kind_(kind), listRow_(listRow), values_(kind.Columns, kind.Cut)
+    : kind_(kind), listRow_(listRow), values_(kind.Columns)
 {}
 
 bool TMasterRecord::getInterface(const Guid &iid, void **out)
@@ -66,7 +66,12 @@ void TMasterRecord::SetFieldValue(int column, const QVariant &v)
     const int i = kind_.StoredColumn(column);
     if (v.isNull() || !v.isValid() || i < 0)
         return;
-    store(i, v);
+    // A text stored by an earlier version past its column's bytes reads as it always did.
+    const TRecordColumn &c = kind_.Columns[i];
+    if (kind_.Cut == TTextCut::GbkBytes && c.Type == TColumnType::Text && c.Limit > 0)
+        store(i, LeftGbkBytes(v.toString(), c.Limit));
+    else
+        store(i, v);
 }
 
 void TMasterRecord::ClearFields()
@@ -96,10 +101,12 @@ QStringList TMasterRecord::UnstorableFields()
         }
         if (c.Type != TColumnType::Text)
             continue;
-        // Kinds that cut their texts whenever they are stored hold them to their limit themselves.
-        const int limit = kind_.Cut == TTextCut::Characters ? c.Limit : 0;
-        if (const QString reason =
-                UnstorableText(c.Caption.isEmpty() ? c.Name : c.Caption, values_.At(i).toString(), limit);
+        // The same limit as the form's on every road (form, import, engine): characters, or GBK
+        // bytes for a kind that counts its texts so.
+        const QString caption = c.Caption.isEmpty() ? c.Name : c.Caption;
+        const QString text = values_.At(i).toString();
+        if (const QString reason = kind_.Cut == TTextCut::GbkBytes ? UnstorableGbkText(caption, text, c.Limit)
+                                                                   : UnstorableText(caption, text, c.Limit);
             !reason.isEmpty())
             reasons << reason;
     }

@@ -30,7 +30,7 @@ public:
     QString Text(const QString &column) const { return Value(column).toString(); }
     int Int(const QString &column) const { return Value(column).toInt(); }
     Currency Money(const QString &column) const;
-    // Stored as the column's type; a kind that cuts by bytes cuts the text at once.
+    // Stored as the column's type, a text as it stands (a save refuses one past its column).
     void SetValue(const QString &column, const QVariant &value);
     void SetValue(const QString &column, const Currency &value)
     {
@@ -47,8 +47,9 @@ public:
     QVariant GetViewContent() override;
     HResult BeforeSave() override;
     // The fields that cannot be stored as they stand (a text with a NUL or half a surrogate pair,
-    // or longer than its column holds where the kind does not cut it when stored; an amount past
-    // the stored range), one reason each; a save refuses the record while there is one.
+    // or longer than its column holds, in characters or, for a kind that counts GBK bytes, in
+    // bytes; an amount past the stored range), one reason each; a save refuses the record while
+    // there is one.
     QStringList UnstorableFields();
     void SetFieldValue(int column, const QVariant &value) override;
     TBoundStatement GetInsertSQL() override;

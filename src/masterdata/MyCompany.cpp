@@ -37,6 +37,14 @@ HResult TMyCompanyElement::SetAccountBook(ISqlAccountBookElement *book)
     return S_OK;
 }
 
+QString TMyCompanyElement::FieldCaption(int index)
+{
+    static const char *const captions[FieldCount] = {"本公司名称", "代表人", "地址",   "电话",
+                                                     "邮编",       "传真",   "邮件",   "员工列表",
+                                                     "期初资金",   "税号",   "开户行", "账号"};
+    return index >= 0 && index < FieldCount ? QString::fromUtf8(captions[index]) : QString();
+}
+
 QString TMyCompanyElement::GetFieldByIndex(int index) const
 {
     if (index == InitialMoney)
@@ -127,6 +135,12 @@ HResult TMyCompanyElement::Save()
 {
     auto c = book_ ? book_->GetSqlDataConn() : Ref<ISqlDataConn>();
     if (!c)
+        return E_FAIL;
+    QStringList refused;
+    for (int i = 0; i < FieldCount; ++i)
+        if (const QString reason = UnstorableText(FieldCaption(i), fields_[i]); !reason.isEmpty())
+            refused << reason;
+    if (Failed(RefuseUnstorable(GetTypeCaption(), refused)))
         return E_FAIL;
     const QVariant id = QVariant::fromValue(MyCompanyOptionID);
     const QString stored = ToStoredText();

@@ -41,6 +41,9 @@ public:
 
     TMyCompanyElement();
 
+    // The caption a field is shown and named by ("本公司名称", "代表人" ...); the employees' list
+    // "员工列表".
+    static QString FieldCaption(int index);
     // Index 8 as plain decimal text with "."; other indexes outside the fields give "".
     QString GetFieldByIndex(int index) const;
     // Short fields (0 to 6) keep their first 50 GBK bytes; index 8 reads money, 0 when no number.
@@ -55,7 +58,9 @@ public:
     // IID, loaded flag and the twelve fields (not the comment text).
     void AssignTo(TMyCompanyElement *dest) const;
     HResult DoLoad() override;
-    // Refused (E_ABORT, told) when the stored text is no longer the one read: another desk saved.
+    // Refused (E_FAIL, told) when a field holds what cannot be stored as typed (a NUL, half a
+    // character); refused (E_ABORT, told) when the stored text is no longer the one read: another
+    // desk saved.
     HResult Save() override;
     HResult Edit() override;
     QString BuildPage();

@@ -15,26 +15,6 @@
 
 namespace zq {
 
-QString UnstorableText(const QString &caption, const QString &text, int limit)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isNull())
-            return QStringLiteral("%1的第 %2 个字符是空字符(NUL),不能保存").arg(caption).arg(i + 1);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate())
-            return QStringLiteral("%1的第 %2 个字符是不完整的字符(半个代理对),不能保存")
-                .arg(caption)
-                .arg(i + 1);
-    }
-    if (limit <= 0 || text.size() <= limit)
-        return {};
-    return QStringLiteral("%1超过 %2 个字符(有 %3 个)").arg(caption).arg(limit).arg(text.size());
-}
-
 QString UnstorableMoney(const QString &caption, Currency value)
 {
     return IsStorable(value) ? QString() : caption + OutOfStoredRangeText();
@@ -42,17 +22,8 @@ QString UnstorableMoney(const QString &caption, Currency value)
 
 HResult RefuseUnstorableFields(const QString &record, const QStringList &reasons)
 {
-    if (reasons.isEmpty())
-        return S_OK;
-    // The record's own name may hold what is refused: shown, a NUL would cut the message.
-    QString shown = record;
-    for (QChar &c : shown)
-        if (c.isNull() || c.isSurrogate())
-            c = QChar::ReplacementCharacter;
-    TellTheUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
-                       {shown, reasons.join(QStringLiteral("\r\n"))}),
-                QStringLiteral("保存失败"), MB_ICONWARNING);
-    return E_FAIL;
+    // The record's own name may hold what is refused.
+    return RefuseUnstorable(QStringLiteral("该基本信息") + ShownName(record), reasons);
 }
 
 QString LeftGbkBytes(const QString &text, int maxBytes)

@@ -9,6 +9,7 @@
 #include "framework/comm/Currency.h"
 #include "framework/comm/DateTime.h"
 #include "framework/comm/StoredValues.h"
+#include "framework/comm/TextUtils.h"
 
 namespace zq {
 
@@ -16,11 +17,6 @@ namespace zq {
 // split, so a two-byte character that would straddle the limit is left out whole.
 QString LeftGbkBytes(const QString &text, int maxBytes);
 
-// Why a text cannot be stored as it stands, naming its field: a NUL character (no engine keeps
-// it), half of a surrogate pair (no character at all; an engine would store another one), or
-// more than limit characters ("配件名称超过 50 个字符(有 60 个)"; limit 0: none). Empty when
-// it can be stored.
-QString UnstorableText(const QString &caption, const QString &text, int limit = 0);
 // Why an amount cannot be stored, naming its field; empty when it can.
 QString UnstorableMoney(const QString &caption, Currency value);
 // S_OK when reasons is empty; otherwise tells the user that the record was not saved and why,

@@ -41,9 +41,9 @@ enum class TDerived { None, TypeCaption, PathText, PriceStyle, Total, Settled, D
 
 // How a kind holds its texts to their limit.
 enum class TTextCut {
-    None,       // the edit form limits them, the record does not
-    Characters, // cut to the limit in characters before each save
-    GbkBytes,   // cut to the limit in GBK bytes whenever a text is stored
+    None,       // the limit counts characters; the edit form holds typing to it
+    Characters, // the limit counts characters
+    GbkBytes,   // the limit counts GBK bytes; a longer text an earlier version stored is cut when read
 };
 
 struct TRecordColumn

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -161,6 +162,8 @@ int TQuendrixProgram::MessageBox(const QString &text, const QString &caption, in
     }
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
+    // A message quotes names and texts users typed: shown as they stand, never as markup.
+    box.setTextFormat(Qt::PlainText);
     QString shown = text;
     box.setText(shown.replace(QLatin1String("\r\n"), QLatin1String("\n")));
     switch (flags & 0xF0) {
@@ -241,12 +244,16 @@ bool TQuendrixProgram::InputQuery(const QString &caption, const QString &prompt,
             return accepted;
         }
     }
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = typed;
-    return ok;
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 // ---- Values

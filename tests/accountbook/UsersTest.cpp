@@ -214,6 +214,54 @@ TEST_P(UserBookTest, UserTextsThatLookLikeSqlAreKeptAsTyped)
     }
 }
 
+// A user's name, display name or remark holding a NUL or half a surrogate pair is refused with the
+// field named, in Chinese; the stored user keeps what it had, and no new user is stored.
+TEST_P(UserBookTest, AUserTextThatCannotBeStoredAsTypedIsRefusedNamingTheField)
+{
+    Ref<TAccountElement> stored = addUser(QStringLiteral("王五"), QStringLiteral("pw"));
+    const auto users = [&] { return value(QStringLiteral("select count(*) from Audit")).toInt(); };
+    const int before = users();
+    const QString nul = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const QString low = QChar(0xDC00) + QStringLiteral("张");
+    const struct
+    {
+        const char *what;
+        std::function<void(TAccountElement &)> set;
+        QString reason;
+    } cases[] = {
+        {"NUL in the name", [&](TAccountElement &u) { u.UserName = nul; },
+         QStringLiteral("用户名的第 2 个字符是空字符(NUL),不能保存")},
+        {"low half in the display name", [&](TAccountElement &u) { u.NikeName = low; },
+         QStringLiteral("使用者姓名的第 1 个字符是不完整的字符(半个代理对),不能保存")},
+        {"NUL in the remark", [&](TAccountElement &u) { u.Comments = nul; },
+         QStringLiteral("备注的第 2 个字符是空字符(NUL),不能保存")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool isNew : {true, false}) {
+            Ref<TAccountElement> user = NewAccountElement(&book(), true);
+            if (isNew) {
+                user->UserName = QStringLiteral("新用户");
+            } else {
+                user->SetID(stored->GetID());
+                ASSERT_EQ(user->Operation()->Synchronize(0, nullptr), S_OK);
+            }
+            c.set(*user);
+            host.messages.clear();
+            EXPECT_EQ(user->Operation()->Save(), E_FAIL) << (isNew ? "new" : "stored");
+            ASSERT_FALSE(host.messages.isEmpty());
+            EXPECT_TRUE(host.messages.back().contains(c.reason)) << host.messages.back().toStdString();
+            EXPECT_FALSE(host.messages.back().contains(QChar(0)));
+        }
+    }
+    EXPECT_EQ(users(), before);
+    Ref<TAccountElement> back = NewAccountElement(&book(), true);
+    back->SetID(stored->GetID());
+    ASSERT_EQ(back->Operation()->Synchronize(0, nullptr), S_OK);
+    EXPECT_EQ(back->NikeName, QStringLiteral("王五姓名"));
+    EXPECT_TRUE(back->Comments.isEmpty());
+}
+
 // The login dialog's list and the login check agree: a user without a Status is listed and logs
 // in, a disabled one is neither.
 TEST_P(UserBookTest, TheUsersListedAreTheUsersWhoLogIn)

@@ -119,6 +119,48 @@ TEST(MoneyEditTest, AnAmountPastTheStoredRangeIsRefusedWithAMessage)
     EXPECT_TRUE(f.edit->LastInputError().isEmpty());
 }
 
+// The box reads a number as the line grid and the imports do: a comma only as thousands grouping,
+// no NaN or infinity; what it refuses it refuses for the right reason.
+TEST(MoneyEditTest, TheReasonOfARefusalIsWhatIsWrongWithTheText)
+{
+    const struct
+    {
+        const char *typed;
+        const char *value;  // taken
+        const char *reason; // refused: the text and what is wrong with it
+    } cases[] = {
+        {"1,500", "1500", nullptr},
+        {"1,234,567.5", "1234567.5", nullptr},
+        {"-5", "-5", nullptr},
+        {"－5", "-5", nullptr},
+        {"NaN", nullptr, "金额\"NaN\"不是数字"},
+        {"inf", nullptr, "金额\"inf\"不是数字"},
+        {"--5", nullptr, "金额\"--5\"不是数字"},
+        {"0x10", nullptr, "金额\"0x10\"不是数字"},
+        {"1,5", nullptr, "金额\"1,5\"中的逗号含义不明"},
+        {"1.234,5", nullptr, "金额\"1.234,5\"中的逗号含义不明"},
+        {"1e400", nullptr, "金额\"1e400\"超出可保存的范围(绝对值最大 900719925474.0991)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Form<TMoneyEdit> f;
+        QString told;
+        f.edit->OnInvalidInput = [&](const QString &m) { told = m; };
+        f.edit->SetValue(money("88.8"));
+        f.type(QString::fromUtf8(c.typed));
+        f.leave();
+        if (c.value) {
+            EXPECT_EQ(f.edit->Value(), money(c.value));
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        } else {
+            EXPECT_EQ(f.edit->Value(), money("88.8"));
+            EXPECT_TRUE(told.startsWith(QString::fromUtf8(c.reason))) << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("超出")) && !QByteArray(c.reason).contains("超出"))
+                << told.toStdString();
+        }
+    }
+}
+
 TEST(MoneyEditTest, UnitsAndTheUnfocusedText)
 {
     Form<TMoneyEdit> f;

@@ -78,18 +78,31 @@ TEST(WareRowTest, AmountsRoundToTenThousandthsHalfToEven)
     }
 }
 
-TEST(WareRowTest, TextsAreCutByGbkBytes)
+// A typed unit or car model past its column's bytes is refused, the cell keeping the text and
+// the line its value; a part's own unit is cut to the column.
+TEST(WareRowTest, TypedTextsPastTheirBytesAreRefusedAPartsOwnAreCut)
 {
     auto l = line<TOutAdvWareRow>();
-    Ref<IRow> row = rowOf(l.get());
+    Ref<IRowEx> row = rowOf(l.get());
     row->SetColValue(3, QString(30, QChar(0x4E2D))); // 60 bytes
-    EXPECT_EQ(ToGbk(l->UnitName).size(), 50);
+    EXPECT_TRUE(l->UnitName.isEmpty());
+    EXPECT_TRUE(row->GetColFlags(3) & cfRefused);
+    EXPECT_EQ(row->GetColValue(3).toString(), QString(30, QChar(0x4E2D)));
+    EXPECT_TRUE(row->GetColHint(3).startsWith(QStringLiteral("单位超过 50 个字节(有 60 个字节")));
     row->SetColValue(2, QString(300, u'a'));
-    EXPECT_EQ(l->ApplyCar.size(), 255);
+    EXPECT_TRUE(l->ApplyCar.isEmpty());
+    EXPECT_TRUE(row->GetColHint(2).startsWith(QStringLiteral("车型超过 255 个字节(有 300 个字节")));
+    int column = -1;
+    EXPECT_FALSE(row->Validate(column));
+    EXPECT_EQ(column, 3);
+    row->SetColValue(3, QString(25, QChar(0x4E2D)));
+    EXPECT_EQ(l->UnitName, QString(25, QChar(0x4E2D)));
+    EXPECT_FALSE(row->GetColFlags(3) & cfRefused);
     auto p = make<FakeWare>();
     p->unit = QString(60, u'x');
     l->SetWare(p.get());
     EXPECT_EQ(l->UnitName.size(), 50);
+    EXPECT_FALSE(row->GetColFlags(2) & cfRefused) << "the part's car model replaces the refused text";
 }
 
 TEST(WareRowTest, NegateAndCopyLines)
@@ -127,24 +140,38 @@ TEST(WareRowTest, NegateAndCopyLines)
     EXPECT_EQ(target->ApplyCar, QStringLiteral("自卸车"));
 }
 
+// Typed quantities and prices are read as every typed number is; a text that is no number is
+// refused, the cell keeping it and the line its figure (never 1 or 0 in its place).
 TEST(WareRowTest, TypedQuantitiesAndPrices)
 {
     struct Case
     {
         QString text;
-        const char *number, *price;
-    } cases[] = {{QStringLiteral("2*3"), "6", "6"},
-                 {QStringLiteral("１２"), "12", "12"},
-                 {QStringLiteral("abc"), "1", "0"},
-                 {QString(), "1", "0"},
-                 {QStringLiteral("12.5"), "12.5", "12.5"}};
+        const char *value;  // null: refused
+        const char *reason; // the hint of a refused cell after the caption
+    } cases[] = {{QStringLiteral("2*3"), "6", nullptr},
+                 {QStringLiteral("１２"), "12", nullptr},
+                 {QStringLiteral("1,500"), "1500", nullptr},
+                 {QStringLiteral("12.5"), "12.5", nullptr},
+                 {QStringLiteral("abc"), nullptr, "\"abc\"不是数字"},
+                 {QStringLiteral("1,5"), nullptr, "\"1,5\"中的逗号含义不明"},
+                 {QString(), nullptr, "不能为空"}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
         auto l = line<TInAdvWareRow>();
-        Ref<IRow> row = rowOf(l.get());
+        l->Number = Currency(4);
+        l->PerPrice = Currency(9);
+        Ref<IRowEx> row = rowOf(l.get());
         row->SetColValue(4, c.text);
         row->SetColValue(5, c.text);
-        EXPECT_EQ(l->Number, money(c.number)) << c.text.toStdString();
-        EXPECT_EQ(l->PerPrice, money(c.price)) << c.text.toStdString();
+        EXPECT_EQ(l->Number, c.value ? money(c.value) : Currency(4));
+        EXPECT_EQ(l->PerPrice, c.value ? money(c.value) : Currency(9));
+        EXPECT_EQ(bool(row->GetColFlags(4) & cfRefused), !c.value);
+        if (c.reason) {
+            EXPECT_TRUE(row->GetColHint(4).startsWith(QStringLiteral("数量") + QString::fromUtf8(c.reason)));
+            EXPECT_TRUE(row->GetColHint(5).startsWith(QStringLiteral("单价") + QString::fromUtf8(c.reason)));
+            EXPECT_EQ(row->GetColValue(4).toString(), c.text);
+        }
     }
 }
 

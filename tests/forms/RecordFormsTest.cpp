@@ -44,13 +44,20 @@ TEST_P(RecordFormsTest, OwnCompanyFormRefusesAnEmptyNameAndWritesBack)
         EXPECT_TRUE(input::markedRequired(name)) << "the empty-name message speaks of the mark";
         form.Edit(TMyCompanyElement::CompanyName)
             ->setText(runs == 1 ? QString() : QStringLiteral("华东配件"));
-        form.Edit(TMyCompanyElement::InitialMoney)->setText(QStringLiteral("15.5"));
+        // The money box in ten-thousands reads numbers as every box does: a text that is none
+        // is refused with the reason, never taken as 0.
+        form.Edit(TMyCompanyElement::InitialMoney)
+            ->setText(runs == 2 ? QStringLiteral("1,5") : QStringLiteral("15.5"));
         return true;
     });
     Ref<IEditable> edit = query<IEditable>(company);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->Edit(), E_FAIL);
     EXPECT_TRUE(lastText().startsWith(QStringLiteral("本公司名称 不能为空。")));
+    EXPECT_EQ(edit->Edit(), E_FAIL);
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("期初资金(万元)\"1,5\"中的逗号含义不明")))
+        << lastText().toStdString();
+    EXPECT_EQ(company->GetInitialMoney(), Currency());
     EXPECT_EQ(edit->Edit(), S_OK);
     EXPECT_EQ(company->GetCompanyName(), QStringLiteral("华东配件"));
     EXPECT_EQ(company->GetInitialMoney(), Currency(155000));

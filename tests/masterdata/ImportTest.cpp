@@ -404,6 +404,43 @@ TEST_P(ImportTest, AmountsPastTheStoredRangeRefuseTheirRow)
     EXPECT_EQ(back.Skipped, (Skips{{2, QStringLiteral("期初应收") + range + QStringLiteral("(-1e12)")}}));
 }
 
+// A figure is read as the line grid reads it: a comma only as thousands grouping. A cell whose
+// number is ambiguous ("1,5", "1.234,5") or none refuses its row with the column and the text, as
+// other bad cells do, instead of becoming 15 or 1.2345; a figure past the range is quoted with
+// every digit it holds, so that it never reads as the limit itself.
+TEST_P(ImportTest, AmbiguousOrNoNumbersRefuseTheirRowNamingColumnAndText)
+{
+    const QString range = OutOfStoredRangeText();
+    const QString comma =
+        QStringLiteral("期初应付中的逗号含义不明(逗号只作千位分隔,每三位一组,如 1,500;小数点请用\".\")");
+    auto rows = sheetRows(GUID_ModuleProvider, {{s("编号"), s("供货商名称"), s("期初应付")},
+                                                {s("P-1"), s("甲"), s("1,5")},
+                                                {s("P-2"), s("乙"), s("1.234,5")},
+                                                {s("P-3"), s("丙"), s("NaN")},
+                                                {s("P-4"), s("丁"), s("12元")},
+                                                {s("P-5"), s("戊"), n(900719925474.0992)},
+                                                {s("P-6"), s("己"), s("1,500")},
+                                                {s("P-7"), s("庚"), s("1,234,567.5")},
+                                                {s("P-8"), s("辛"), s("2*3")}});
+    const auto out = rows->SaveAll(nullptr);
+    EXPECT_EQ(out.Saved, 2);
+    EXPECT_EQ(out.Skipped,
+              (Skips{{2, comma + QStringLiteral("(1,5)")},
+                     {3, comma + QStringLiteral("(1.234,5)")},
+                     {4, QStringLiteral("期初应付不是数字(NaN)")},
+                     {5, QStringLiteral("期初应付不是数字(12元)")},
+                     {6, QStringLiteral("期初应付") + range + QStringLiteral("(900719925474.0992)")},
+                     {9, QStringLiteral("期初应付不是数字(2*3)")}}));
+    const auto payable = [&](const char *name) {
+        Ref<TProviderElement> p = load<TProviderElement>(
+            idOf(QStringLiteral("EProvider"), QStringLiteral("ProviderName"), QString::fromUtf8(name)));
+        return p ? p->Money(QStringLiteral("PayAble")) : Currency(-1);
+    };
+    EXPECT_EQ(payable("己"), Currency(1500));
+    EXPECT_EQ(payable("庚"), *Currency::parse(QStringLiteral("1234567.5")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EProvider")), 2);
+}
+
 // Cells are values the engine is handed beside the statement: quotes, backslashes, texts that
 // look like SQL or like parameters and a very long comment come back exactly as typed.
 TEST_P(ImportTest, HostileCellsComeBackExactlyAsTyped)

@@ -146,13 +146,16 @@ public:
     HResult SetFrequency(int weight) override { return SetKindFrequency(weight); }
 };
 
-TEST_P(MasterDataTest, AColumnAddedToAKindIsStoredLoadedListedCutClearedAndCopied)
+TEST_P(MasterDataTest, AColumnAddedToAKindIsStoredLoadedListedHeldToItsBytesClearedAndCopied)
 {
     exec(QStringLiteral("alter table EStoreRoom add Mobile varchar(50)"));
     Ref<TRoomWithMobile> room = newRecord<TRoomWithMobile>();
     room->SetValue(QStringLiteral("StoreRoomName"), QStringLiteral("二库"));
     room->SetValue(QStringLiteral("Mobile"), QString(30, QChar(u'机')));
-    EXPECT_EQ(room->Text(QStringLiteral("Mobile")), QString(25, QChar(u'机')));
+    EXPECT_EQ(room->Save(), E_FAIL) << "past the column's bytes: refused, not cut";
+    EXPECT_TRUE(lastText().contains(QStringLiteral("手机超过 50 个字节(有 60 个字节")))
+        << lastText().toStdString();
+    room->SetValue(QStringLiteral("Mobile"), QString(25, QChar(u'机')));
     ASSERT_EQ(room->Save(), S_OK);
 
     Ref<TRoomWithMobile> back = load<TRoomWithMobile>(room->GetID());

@@ -504,15 +504,55 @@ TEST_P(MasterDataTest, StoreRoomUpdateMovesModifiedTimeAndStatusIsReadBack)
     EXPECT_EQ(newRecord<TStoreRoomElement>()->GetAllowedActions(), 0);
 }
 
-TEST_P(MasterDataTest, ByteCutsNeverSplitACharacter)
+// A text past its column is refused with the field and its length named, on the engine's road as
+// in the form: a store room's texts counted in GBK bytes, a provider's in characters. A store
+// room's text that an earlier version stored past the column reads cut as it always did, never
+// splitting a character.
+TEST_P(MasterDataTest, TextsPastTheirColumnAreRefusedNotCutAndByteCutsNeverSplitACharacter)
 {
-    // 24 Chinese characters (48 bytes) and one more: 50 bytes allow 25 characters, 51 do not.
+    const struct
+    {
+        const char *what;
+        std::function<Ref<TMasterRecord>()> make;
+        QString column, text, reason;
+    } cases[] = {
+        {"store room name of 60 bytes",
+         [&] { return Ref<TMasterRecord>(newRecord<TStoreRoomElement>().get()); },
+         QStringLiteral("StoreRoomName"), QString(30, QChar(u'库')),
+         QStringLiteral("库房名称超过 50 个字节(有 60 个字节")},
+        {"store room number of 51 bytes",
+         [&] { return Ref<TMasterRecord>(newRecord<TStoreRoomElement>().get()); },
+         QStringLiteral("SerialCode"), QStringLiteral("a") + QString(25, QChar(u'库')),
+         QStringLiteral("编号超过 50 个字节(有 51 个字节")},
+        {"provider name of 100,000 characters",
+         [&] { return Ref<TMasterRecord>(newRecord<TProviderElement>().get()); },
+         QStringLiteral("ProviderName"), QString(100000, QChar(u'供')),
+         QStringLiteral("供货商名称超过 50 个字符(有 100000 个)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<TMasterRecord> r = c.make();
+        const QString table = r->Kind().Table;
+        const int before = count(QStringLiteral("select count(*) from %1").arg(table));
+        r->SetValue(r->Kind().NameColumn, QStringLiteral("新名称"));
+        r->SetValue(QStringLiteral("SerialCode"), QStringLiteral("X-1"));
+        r->SetValue(c.column, c.text);
+        program->boxes.clear();
+        EXPECT_EQ(r->Save(), E_FAIL);
+        EXPECT_TRUE(lastText().contains(c.reason)) << lastText().left(200).toStdString();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(table)), before);
+    }
+    // 25 Chinese characters are 50 bytes: stored whole.
     Ref<TStoreRoomElement> r = newRecord<TStoreRoomElement>();
-    r->SetValue(QStringLiteral("StoreRoomName"), QString(30, QChar(u'库')));
-    r->SetValue(QStringLiteral("SerialCode"), QStringLiteral("a") + QString(30, QChar(u'库')));
+    r->SetValue(QStringLiteral("StoreRoomName"), QString(25, QChar(u'库')));
     ASSERT_EQ(r->Save(), S_OK);
+    EXPECT_EQ(load<TStoreRoomElement>(r->GetID())->Text(QStringLiteral("StoreRoomName")),
+              QString(25, QChar(u'库')));
+    // Stored past the column by an earlier version: read cut before the character that would
+    // straddle the 50th byte.
+    exec(QStringLiteral("update EStoreRoom set SerialCode='%1' where IID=%2")
+             .arg(QStringLiteral("a") + QString(30, QChar(u'库')), lit(r->GetID())));
     Ref<TStoreRoomElement> back = load<TStoreRoomElement>(r->GetID());
-    EXPECT_EQ(back->Text(QStringLiteral("StoreRoomName")), QString(25, QChar(u'库')));
     EXPECT_EQ(back->Text(QStringLiteral("SerialCode")), QStringLiteral("a") + QString(24, QChar(u'库')));
 
     Ref<TMyCompanyElement> co = make<TMyCompanyElement>();
@@ -733,6 +773,44 @@ TEST_P(MasterDataTest, OtherUnitRoundTrip)
     EXPECT_FALSE(back->IsNameTaken(QStringLiteral("运输公司")));
     back->ResetForNew(1);
     EXPECT_EQ(back->Text(QStringLiteral("SerialCode")), QStringLiteral("00001"));
+}
+
+// The own company's fields refuse a NUL or half a surrogate pair with the field named, as the
+// records do; what is stored stays as it was.
+TEST_P(MasterDataTest, OwnCompanyTextsThatCannotBeStoredAsTypedAreRefusedNamingTheField)
+{
+    Ref<IMyCompanyElement> company = query<IMyCompanyElement>(book->GetMyCompany());
+    auto *co = dynamic_cast<TMyCompanyElement *>(company.get());
+    ASSERT_TRUE(co);
+    co->SetFieldByIndex(TMyCompanyElement::CompanyName, QStringLiteral("真公司"));
+    ASSERT_EQ(co->Save(), S_OK);
+    const QVariant stored =
+        value(QStringLiteral("select XMLValue from DbOption where IID=%1").arg(lit(MyCompanyOptionID)));
+    const struct
+    {
+        int field;
+        QString text, reason;
+    } cases[] = {
+        {TMyCompanyElement::Address, QStringLiteral("北京") + QChar(0) + QStringLiteral("路"),
+         QStringLiteral("地址的第 3 个字符是空字符(NUL),不能保存")},
+        {TMyCompanyElement::CompanyName, QStringLiteral("公司") + QChar(0xD83D),
+         QStringLiteral("本公司名称的第 3 个字符是不完整的字符(半个代理对),不能保存")},
+        {TMyCompanyElement::Employees, QChar(0xDE00) + QStringLiteral("张三"),
+         QStringLiteral("员工列表的第 1 个字符是不完整的字符(半个代理对),不能保存")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        Ref<TMyCompanyElement> edit = make<TMyCompanyElement>();
+        edit->SetAccountBook(book.get());
+        ASSERT_EQ(edit->Synchronize(0, nullptr), S_OK);
+        edit->SetFieldByIndex(c.field, c.text);
+        program->boxes.clear();
+        EXPECT_EQ(edit->Save(), E_FAIL);
+        EXPECT_TRUE(lastText().contains(c.reason)) << lastText().toStdString();
+        EXPECT_EQ(
+            value(QStringLiteral("select XMLValue from DbOption where IID=%1").arg(lit(MyCompanyOptionID))),
+            stored);
+    }
 }
 
 TEST_P(MasterDataTest, OwnCompanyIsStoredAsTaggedTextAndSavedEvenWithoutItsRow)

@@ -232,6 +232,60 @@ TEST_P(HostileTextTest, ANumberSearchFindsWhatWasTypedAndSendsItOnlyAsAValue)
     }
 }
 
+// A NUL or half of a surrogate pair in what a document's user types (its number, remarks, handler,
+// a money document's use) refuses the save with the field named in Chinese: nothing is stored or
+// changed. A whole pair is stored as it stands.
+TEST_P(HostileTextTest, TypedTextsThatCannotBeStoredAsTypedRefuseTheSaveNamingTheField)
+{
+    auto part = newWare(QStringLiteral("曲轴"), Currency(8), Currency(15));
+    const QString nul = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const QString low = QChar(0xDC00) + QStringLiteral("张三");
+    const QString high = QStringLiteral("李四") + QChar(0xD840);
+    const struct
+    {
+        const char *what;
+        std::function<void(TTradeVoucher &)> set;
+        QString reason;
+    } receipts[] = {
+        {"NUL in the remarks", [&](TTradeVoucher &d) { d.Comments = nul; },
+         QStringLiteral("备注的第 2 个字符是空字符(NUL),不能保存")},
+        {"low half in the handler", [&](TTradeVoucher &d) { d.EmployeeName = low; },
+         QStringLiteral("经手人的第 1 个字符是不完整的字符(半个代理对),不能保存")},
+        {"high half in the number", [&](TTradeVoucher &d) { d.SN = high; },
+         QStringLiteral("单据编号的第 3 个字符是不完整的字符(半个代理对),不能保存")},
+    };
+    for (const auto &c : receipts) {
+        SCOPED_TRACE(c.what);
+        auto receipt =
+            unsavedTradeDoc<TInStoreRoomElement>(room, partner, {{part->GetID(), Currency(2), Currency(8)}});
+        c.set(*receipt);
+        program->boxes.clear();
+        EXPECT_TRUE(Failed(receipt->VoucherOp()->Save(true)));
+        EXPECT_TRUE(lastText().contains(c.reason)) << lastText().toStdString();
+        EXPECT_FALSE(lastText().contains(QChar(0)));
+        EXPECT_EQ(boundValue(QStringLiteral("select count(*) from VInStoreRoom"), {}).toInt(), 0);
+    }
+    auto money = make<TAdvReceiveMoneyElement>();
+    money->SetAccountBook(book.get());
+    money->ClearFields();
+    money->SN = QStringLiteral("M-1");
+    money->PartnerIID = partner;
+    money->Amount = Currency(12);
+    money->UseFor = nul;
+    program->boxes.clear();
+    EXPECT_TRUE(Failed(money->VoucherOp()->Save(true)));
+    EXPECT_TRUE(lastText().contains(QStringLiteral("用途的第 2 个字符是空字符(NUL),不能保存")))
+        << lastText().toStdString();
+
+    // A whole pair is one character, stored and read back.
+    const QString pair = QStringLiteral("备注") + QString::fromUcs4(U"\U00020000");
+    auto receipt =
+        unsavedTradeDoc<TInStoreRoomElement>(room, partner, {{part->GetID(), Currency(2), Currency(8)}});
+    receipt->Comments = pair;
+    ASSERT_EQ(receipt->VoucherOp()->Save(true), S_OK);
+    EXPECT_EQ(loadedDoc<TInStoreRoomElement>(receipt->GetID())->Comments, pair);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HostileTextTest, BothEngines(), EngineName);
 
 } // namespace

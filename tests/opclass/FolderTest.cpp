@@ -55,6 +55,34 @@ TEST_P(FolderTest, RenameWritesOnlyTheNameAndFollowsTheStatement)
     EXPECT_EQ(sub->FolderName, QStringLiteral("华东'区"));
 }
 
+// A folder name typed with a NUL or half a surrogate pair is refused with the field named, when a
+// folder is made and when one is renamed; nothing is stored.
+TEST_P(FolderTest, AFolderNameThatCannotBeStoredAsTypedIsRefused)
+{
+    auto sub = newSubFolder(root.get(), QStringLiteral("华东"));
+    ASSERT_TRUE(sub);
+    const auto folders = [&] { return count(QStringLiteral("select Count(*) from ECustomerFolder")); };
+    const int before = folders();
+    const QString nul = QStringLiteral("华") + QChar(0) + QStringLiteral("南");
+    const QString half = QStringLiteral("华南") + QChar(0xD800);
+    program->boxes.clear();
+    prompts->inputs = {{true, nul}};
+    root->SqlOp()->FolderList()->NewItems();
+    EXPECT_EQ(folders(), before);
+    EXPECT_TRUE(lastText().contains(QStringLiteral("文件夹名称的第 2 个字符是空字符(NUL),不能保存")))
+        << lastText().toStdString();
+    program->boxes.clear();
+    EXPECT_EQ(sub->SqlOp()->Rename(half), E_FAIL);
+    EXPECT_TRUE(
+        lastText().contains(QStringLiteral("文件夹名称的第 3 个字符是不完整的字符(半个代理对),不能保存")))
+        << lastText().toStdString();
+    EXPECT_EQ(sub->FolderName, QStringLiteral("华东"));
+    EXPECT_EQ(value(Format(QStringLiteral("select FolderName from ECustomerFolder where IID=%s"),
+                           {lit(sub->GetID())}))
+                  .toString(),
+              QStringLiteral("华东"));
+}
+
 TEST_P(FolderTest, FolderListsSubFoldersFirstThenRecordsWithTheirLayouts)
 {
     auto cells = query<ICellSet>(static_cast<IViewElement *>(root.get()));

@@ -16,6 +16,7 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/WareLineGrid.h"
+#include "framework/components/zAPIBalloon.h"
 #include "forms/masterdata/FmRecord.h"
 #include "forms/masterdata/FmWareInventory.h"
 #include "support/windows/GridInput.h"
@@ -147,6 +148,140 @@ TEST_F(SecondDayFormsTest, ReceiptFormUsesTheScreenAndItsGridShowsLargePricesWho
     });
     input::click(newButton("acInStoreRoom"));
     EXPECT_EQ(shown, 1);
+}
+
+// Text that is no number, typed into a quantity or price cell, is refused where it is typed: the
+// editor comes back to the cell with the text, the reason names the line and the cell, the line
+// keeps its figure and the receipt cannot be saved until the cell is mended. A comma is read only
+// as thousands grouping, as the money boxes and the imports read it.
+TEST_F(SecondDayFormsTest, ACellThatHoldsNoNumberIsRefusedWhereItIsTypedAndTheReceiptIsNotSaved)
+{
+    ASSERT_TRUE(openNewBook());
+    ASSERT_NO_FATAL_FAILURE(fillBook());
+    window->show();
+    const auto receipts = [&] { return value(QStringLiteral("select count(*) from VInStoreRoom")).toInt(); };
+    const int before = receipts();
+    bool ran = false;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        ran = true;
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        const int quantity = ColumnCaptioned(f.Grid->RowSet().get(), QStringLiteral("数量")) + 1;
+        const int price = ColumnCaptioned(f.Grid->RowSet().get(), QStringLiteral("单价")) + 1;
+        input::typeInCell(f.Grid, quantity, 1, QStringLiteral("3"));
+        input::typeInCell(f.Grid, price, 1, QStringLiteral("8"));
+        Ref<IWareRow> line = query<IWareRow>(f.Grid->RowSet()->GetItems()->Get(0));
+        ASSERT_TRUE(line);
+        // Emptied, then typed, then Enter, as a person does.
+        const auto type = [&](int col, const QString &text) {
+            f.Grid->setFocus();
+            ASSERT_TRUE(f.Grid->MoveTo(col, 1));
+            f.Grid->ShowEditor();
+            QLineEdit *editor = f.Grid->InplaceEditor();
+            ASSERT_TRUE(editor);
+            editor->selectAll();
+            input::keyClick(editor, Qt::Key_Backspace);
+            input::keyClicks(editor, text);
+            input::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            QApplication::processEvents(); // the editor's way back to a refused cell
+        };
+        const QString range = QStringLiteral("超出可保存的范围(绝对值最大 900719925474.0991)");
+        const struct
+        {
+            const char *typed;
+            const char *problem;
+        } refused[] = {
+            {"abc", "\"abc\"不是数字"},
+            {"NaN", "\"NaN\"不是数字"},
+            {"inf", "\"inf\"不是数字"},
+            {"1e400", nullptr}, // past the range
+            {"1,5", "\"1,5\"中的逗号含义不明"},
+            {"1.234,5", "\"1.234,5\"中的逗号含义不明"},
+            {"12元", "\"12元\"不是数字"},
+            {"0x10", "\"0x10\"不是数字"},
+            {"--5", "\"--5\"不是数字"},
+            {"٣", "\"٣\"不是数字"},
+            {"", "不能为空"},
+        };
+        for (const int col : {quantity, price}) {
+            const QString caption = f.Grid->RowSet()->GetColCaption(col - 1);
+            for (const auto &c : refused) {
+                const QString typed = QString::fromUtf8(c.typed);
+                SCOPED_TRACE(caption.toStdString() + " " + typed.toStdString());
+                ASSERT_NO_FATAL_FAILURE(type(col, typed));
+                const QString expected =
+                    QStringLiteral("第 1 行") + caption +
+                    (c.problem ? QString::fromUtf8(c.problem) : QStringLiteral("\"%1\"%2").arg(typed, range));
+                EXPECT_TRUE(f.Grid->LastRefusal().startsWith(expected))
+                    << f.Grid->LastRefusal().toStdString();
+                EXPECT_EQ(f.Grid->Col(), col) << "the cursor stays on the cell";
+                EXPECT_EQ(f.Grid->Row(), 1);
+                ASSERT_TRUE(f.Grid->InplaceEditor());
+                EXPECT_EQ(f.Grid->InplaceEditor()->text(), typed) << "the text stays as typed";
+                EXPECT_TRUE(f.Grid->RowSet()->GetCellFlags(col - 1, 0) & cfInvalid);
+                // The line keeps its figures; the receipt is not saved while the cell holds the text.
+                EXPECT_EQ(line->GetNumber(), col == quantity ? Currency(3) : Currency(4));
+                EXPECT_EQ(line->GetPerPrice(), Currency(8));
+                f.OkClicked();
+                EXPECT_NE(f.result(), QDialog::Accepted);
+                EXPECT_EQ(f.BalloonTitle, QStringLiteral("数据无效"));
+                EXPECT_TRUE(f.BalloonText.startsWith(expected)) << f.BalloonText.toStdString();
+            }
+            if (col == quantity) {
+                ASSERT_NO_FATAL_FAILURE(type(col, QStringLiteral("1,5")));
+                EXPECT_TRUE(
+                    input::grabToPng(&f, QStringLiteral("grid-refused-cell-%1.png").arg(screenSizeName())));
+                // The reason stands beside the cell.
+                TBalloonWindow *balloon = nullptr;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *b = dynamic_cast<TBalloonWindow *>(w); b && b->isVisible())
+                        balloon = b;
+                ASSERT_TRUE(balloon);
+                EXPECT_TRUE(input::grabToPng(
+                    balloon, QStringLiteral("grid-refused-balloon-%1.png").arg(screenSizeName())));
+            }
+            // Mended: the cell takes a number again and the line its figure.
+            ASSERT_NO_FATAL_FAILURE(type(col, col == quantity ? QStringLiteral("4") : QStringLiteral("7")));
+            EXPECT_TRUE(f.Grid->LastRefusal().isEmpty());
+            EXPECT_FALSE(f.Grid->RowSet()->GetCellFlags(col - 1, 0) & cfRefused);
+        }
+        // A unit past its 50 bytes is refused the same way, never cut.
+        const int unit = ColumnCaptioned(f.Grid->RowSet().get(), QStringLiteral("单位")) + 1;
+        ASSERT_NO_FATAL_FAILURE(type(unit, QString(26, QChar(u'箱'))));
+        EXPECT_TRUE(
+            f.Grid->LastRefusal().startsWith(QStringLiteral("第 1 行单位超过 50 个字节(有 52 个字节")))
+            << f.Grid->LastRefusal().toStdString();
+        EXPECT_EQ(f.Grid->Col(), unit);
+        EXPECT_EQ(line->GetUnitName(), QStringLiteral("升"));
+        ASSERT_NO_FATAL_FAILURE(type(unit, QStringLiteral("桶")));
+        EXPECT_EQ(line->GetUnitName(), QStringLiteral("桶"));
+        // Read as numbers: thousands grouping, full-width digits, an expression.
+        const struct
+        {
+            int col;
+            const char *typed;
+            Currency value;
+        } taken[] = {
+            {quantity, "1,500", Currency(1500)},
+            {price, "1,234,567.5", *Currency::parse(QStringLiteral("1234567.5"))},
+            {quantity, "２*３", Currency(6)},
+            {price, "9.5", *Currency::parse(QStringLiteral("9.5"))},
+        };
+        for (const auto &c : taken) {
+            SCOPED_TRACE(c.typed);
+            ASSERT_NO_FATAL_FAILURE(type(c.col, QString::fromUtf8(c.typed)));
+            EXPECT_TRUE(f.Grid->LastRefusal().isEmpty()) << f.Grid->LastRefusal().toStdString();
+            EXPECT_EQ(c.col == quantity ? line->GetNumber() : line->GetPerPrice(), c.value);
+        }
+        f.OkAsDraft();
+        EXPECT_EQ(f.result(), QDialog::Accepted) << f.BalloonText.toStdString();
+    });
+    input::click(newButton("acInStoreRoom"));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(receipts(), before + 1);
+    EXPECT_EQ(value(QStringLiteral("select WareNumber from VInStoreRoom")).toDouble(), 6);
 }
 
 TEST_F(SecondDayFormsTest, StockTakeTakesTheCountTypedIntoTheBoxInViewFromTheStart)

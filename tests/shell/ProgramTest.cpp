@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -15,6 +19,7 @@
 #include "shell/ShellAccountBookHost.h"
 #include "shell/QuendrixProgram.h"
 #include "support/FakeAccountBook.h"
+#include "support/windows/InputHelpers.h"
 #include "framework/comm/CellText.h"
 
 using namespace zq;
@@ -139,6 +144,58 @@ TEST_F(ProgramTest, MessageBoxesAreAnsweredByTheAnswerer)
     EXPECT_EQ(value, "新名称");
     EXPECT_FALSE(program->InputQuery("重命名", "名称", value)); // cancelled: value kept
     EXPECT_EQ(value, "新名称");
+}
+
+// A message quotes what users typed: a record named with markup is shown as its text (no bold, no
+// picture loaded from a file), and the message's line breaks are kept. So is an input prompt.
+TEST_F(ProgramTest, MessageBoxesShowTheirTextAsPlainText)
+{
+    program->SetDialogAnswerer(nullptr);
+    QImage red(48, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = dir.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    const QString name = QStringLiteral("<b>粗体</b><img src=\"%1\">").arg(picture);
+    const QString text = QStringLiteral("该基本信息%1没有保存。\r\n\r\n原因:第一行\r\n第二行").arg(name);
+    QString shownText;
+    Qt::TextFormat format = Qt::AutoText;
+    QImage shot;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        shownText = label->text();
+        format = label->textFormat();
+        shot = box->grab().toImage();
+        shot.save(input::shotPath(QStringLiteral("message-box-markup-name.png")), "PNG");
+        box->buttons().front()->click();
+    });
+    EXPECT_EQ(program->MessageBox(text, QStringLiteral("保存失败"), MB_ICONWARNING), IDOK);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_TRUE(shownText.contains(name));
+    EXPECT_TRUE(shownText.contains(QStringLiteral("第一行\n第二行")));
+    // No pixel of the picture the markup names is drawn.
+    ASSERT_FALSE(shot.isNull());
+    int redPixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            redPixels += shot.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_EQ(redPixels, 0);
+
+    Qt::TextFormat promptFormat = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text() == name)
+                promptFormat = label->textFormat();
+        dialog->reject();
+    });
+    QString value = QStringLiteral("旧");
+    EXPECT_FALSE(program->InputQuery(QStringLiteral("重命名"), name, value));
+    EXPECT_EQ(promptFormat, Qt::PlainText);
+    EXPECT_EQ(value, QStringLiteral("旧"));
 }
 
 TEST_F(ProgramTest, FormatValueFollowsTheCellFlags)

@@ -219,7 +219,9 @@ bool TFmLinesVoucher::ValidateLinesOf(TAdvDrawGrid *grid, IWareSet *set, const Q
     grid->setFocus();
     grid->SelectCell(column + 1, row + 1);
     QWidget *at = grid->InplaceEditor() ? static_cast<QWidget *>(grid->InplaceEditor()) : grid;
-    ShowBalloon(at, QStringLiteral("数据无效"), invalidText);
+    // A cell whose typed text was refused says what is wrong with it.
+    const QString refusal = grid->CellRefusal(column + 1, row + 1);
+    ShowBalloon(at, QStringLiteral("数据无效"), refusal.isEmpty() ? invalidText : refusal);
     return false;
 }
 

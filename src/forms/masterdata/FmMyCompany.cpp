@@ -9,6 +9,7 @@
 
 #include "framework/comm/AccountBookIntf.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/TypedNumber.h"
 #include "framework/components/UserMessages.h"
 #include "framework/components/RequiredMark.h"
 #include "framework/components/WindowPlace.h"
@@ -71,9 +72,6 @@ TFmMyCompany::TFmMyCompany()
     copy_ = make<TMyCompanyElement>();
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    const char *labels[TMyCompanyElement::FieldCount] = {"本公司名称", "代表人", "地址",   "电话",
-                                                         "邮编",       "传真",   "邮件",   nullptr,
-                                                         "期初资金",   "税号",   "开户行", "账号"};
     const int order[] = {
         TMyCompanyElement::CompanyName, TMyCompanyElement::Spokesman_Name, TMyCompanyElement::Address,
         TMyCompanyElement::MailCode,    TMyCompanyElement::Phone,          TMyCompanyElement::Fax,
@@ -82,7 +80,7 @@ TFmMyCompany::TFmMyCompany()
     for (int f : order) {
         auto *edit = new QLineEdit;
         edits_[f] = edit;
-        QString caption = QString::fromUtf8(labels[f]);
+        QString caption = TMyCompanyElement::FieldCaption(f);
         if (f == TMyCompanyElement::InitialMoney)
             caption += QStringLiteral("(万元)");
         if (f == TMyCompanyElement::CompanyName)
@@ -91,7 +89,7 @@ TFmMyCompany::TFmMyCompany()
             form->addRow(caption, edit);
     }
     employees_ = new QPlainTextEdit;
-    form->addRow(QStringLiteral("员工列表"), employees_);
+    form->addRow(TMyCompanyElement::FieldCaption(TMyCompanyElement::Employees), employees_);
     layout->addLayout(form);
     comments_ = new QPlainTextEdit;
     layout->addWidget(comments_);
@@ -153,7 +151,10 @@ void TFmMyCompany::FillElement(TMyCompanyElement *element)
         if (!edits_[i])
             continue;
         const QString text = edits_[i]->text();
-        copy_->SetFieldByIndex(i, i == TMyCompanyElement::InitialMoney ? shiftDecimal(text, 4) : text);
+        if (i == TMyCompanyElement::InitialMoney)
+            copy_->SetInitialMoney(ReadTypedTenThousands(text, false).Value.value_or(Currency()));
+        else
+            copy_->SetFieldByIndex(i, text);
     }
     copy_->SetFieldByIndex(TMyCompanyElement::Employees, employees_->toPlainText());
     copy_->CommentText = comments_->toPlainText();
@@ -162,10 +163,21 @@ void TFmMyCompany::FillElement(TMyCompanyElement *element)
 
 bool TFmMyCompany::CheckInput()
 {
+    // The money box shows ten-thousands; an emptied box is no money, anything else is a number.
+    QLineEdit *money = edits_[TMyCompanyElement::InitialMoney];
+    if (const TTypedNumber read = ReadTypedTenThousands(money->text(), false);
+        !read.ok() && read.Problem != TNumberProblem::Empty) {
+        TellUser(NumberProblemMessage(TMyCompanyElement::FieldCaption(TMyCompanyElement::InitialMoney) +
+                                          QStringLiteral("(万元)"),
+                                      money->text(), read.Problem),
+                 QStringLiteral("本公司"), MB_ICONWARNING | MB_OK);
+        money->setFocus();
+        return false;
+    }
     if (!edits_[TMyCompanyElement::CompanyName]->text().trimmed().isEmpty())
         return true;
     TellUser(Format(QStringLiteral("%s 不能为空。\r\n\r\n提示:在本系统中,凡带*号的项为必填项"),
-                    {QStringLiteral("本公司名称")}),
+                    {TMyCompanyElement::FieldCaption(TMyCompanyElement::CompanyName)}),
              QStringLiteral("本公司"), MB_ICONWARNING | MB_OK);
     edits_[TMyCompanyElement::CompanyName]->setFocus();
     return false;

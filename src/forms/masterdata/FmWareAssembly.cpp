@@ -155,7 +155,9 @@ void TFmWareAssemblymodel::OkClicked()
     DrawGrid1->SelectCell(column + 1, row + 1);
     QWidget *at = DrawGrid1->InplaceEditor() ? static_cast<QWidget *>(DrawGrid1->InplaceEditor()) : DrawGrid1;
     BalloonTitle = QStringLiteral("配件清单无条目或配件数量为0。\r\n\r\n提示:");
-    BalloonText = QStringLiteral("配件清单无条目或配件数量为0。");
+    BalloonText = DrawGrid1->CellRefusal(column + 1, row + 1);
+    if (BalloonText.isEmpty())
+        BalloonText = QStringLiteral("配件清单无条目或配件数量为0。");
     if (GlobalProgram)
         GlobalProgram->ShowControlBalloon(at, BalloonTitle, BalloonText);
 }

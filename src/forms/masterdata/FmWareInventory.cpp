@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "framework/comm/Format.h"
+#include "framework/comm/TypedNumber.h"
 #include "framework/opclass/OpHelpers.h"
 #include "framework/components/UserMessages.h"
 #include "framework/components/WindowPlace.h"
@@ -53,9 +54,15 @@ TFmWareInventory::TFmWareInventory(const QString &wareName, QWidget *parent) : Q
         for (const Row &row : Rows) {
             if (!row.Adjust->isChecked())
                 continue;
-            const std::optional<Currency> count = Currency::parse(row.ENewStoreNum->text());
+            // Read as every typed number is: a comma only as thousands grouping.
+            const TTypedNumber read = ReadTypedNumber(row.ENewStoreNum->text(), false);
+            const std::optional<Currency> count = read.Value;
             if (!count) {
-                TellUser(QStringLiteral("请输入盘点后的库存数量。"), windowTitle(), MB_ICONWARNING);
+                TellUser(read.Problem == TNumberProblem::Empty
+                             ? QStringLiteral("请输入盘点后的库存数量。")
+                             : NumberProblemMessage(QStringLiteral("盘点数量"), row.ENewStoreNum->text(),
+                                                    read.Problem),
+                         windowTitle(), MB_ICONWARNING);
                 row.ENewStoreNum->setFocus();
                 return;
             }
@@ -138,7 +145,8 @@ QList<std::pair<Guid, Currency>> TFmWareInventory::Counted() const
     QList<std::pair<Guid, Currency>> out;
     for (const Row &row : Rows)
         if (row.Adjust->isChecked())
-            out.append({row.Room, Currency::parse(row.ENewStoreNum->text()).value_or(row.Stock)});
+            out.append(
+                {row.Room, ReadTypedNumber(row.ENewStoreNum->text(), false).Value.value_or(row.Stock)});
     return out;
 }
 

@@ -25,6 +25,9 @@ inline constexpr CellFlags cfNumber = 0x2000000;     // number, right aligned
 inline constexpr CellFlags cfCurrency = 0x4000000;   // money, right aligned, negative red
 inline constexpr CellFlags cfCheckBox = 0x8000000;   // Boolean drawn as a check box
 inline constexpr CellFlags cfConcealed = 0x10000000; // withheld by the user's rights
+// What was typed into the cell was refused: the cell keeps the text (with cfInvalid), its hint says
+// why, and the line does not validate until the text is mended.
+inline constexpr CellFlags cfRefused = 0x20000000;
 
 // The room a line grid's cell leaves either side of its text.
 inline constexpr int kCellTextInset = 3;

@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QStringEncoder>
 
+#include "Conversation.h"
 #include "Format.h"
+#include "ProgramIntf.h"
 
 namespace zq {
 
@@ -315,6 +317,62 @@ QString ProgressLabel(const QString &taskPath, const QString &text)
     if (text.isEmpty())
         return taskPath;
     return taskPath.isEmpty() ? text : taskPath + QStringLiteral("\\ ") + text;
+}
+
+QString UnstorableText(const QString &caption, const QString &text, int limit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isNull())
+            return QStringLiteral("%1的第 %2 个字符是空字符(NUL),不能保存").arg(caption).arg(i + 1);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return QStringLiteral("%1的第 %2 个字符是不完整的字符(半个代理对),不能保存")
+                .arg(caption)
+                .arg(i + 1);
+    }
+    if (limit <= 0 || text.size() <= limit)
+        return {};
+    return QStringLiteral("%1超过 %2 个字符(有 %3 个)").arg(caption).arg(limit).arg(text.size());
+}
+
+QString UnstorableGbkText(const QString &caption, const QString &text, int maxBytes)
+{
+    if (QString reason = UnstorableText(caption, text); !reason.isEmpty())
+        return reason;
+    const qsizetype used = maxBytes > 0 && text.size() * 2 > maxBytes ? ToGbk(text).size() : 0;
+    if (used <= maxBytes)
+        return {};
+    return QStringLiteral("%1超过 %2 个字节(有 %3 个字节,一个汉字占两个)")
+        .arg(caption)
+        .arg(maxBytes)
+        .arg(used);
+}
+
+HResult RefuseUnstorable(const QString &what, const QStringList &reasons)
+{
+    if (reasons.isEmpty())
+        return S_OK;
+    TellTheUser(QStringLiteral("%1没有保存。\r\n\r\n原因:%2").arg(what, reasons.join(QStringLiteral("\r\n"))),
+                QStringLiteral("保存失败"), MB_ICONWARNING);
+    return E_FAIL;
+}
+
+QString ShownName(const QString &text)
+{
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).isHighSurrogate() && i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (shown.at(i).isNull() || shown.at(i).isSurrogate())
+            shown[i] = QChar::ReplacementCharacter;
+    }
+    return shown;
 }
 
 } // namespace zq

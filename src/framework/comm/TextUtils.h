@@ -19,6 +19,21 @@ QByteArray ToGbk(const QString &text);
 // would turn into "?"; empty when GBK carries the whole text.
 QString FirstCharOutsideGbk(const QString &text);
 
+// Why a text cannot be stored as it stands, naming its field: a NUL character (no engine keeps
+// it), half of a surrogate pair (no character at all; an engine would store another one), or
+// more than limit characters ("配件名称超过 50 个字符(有 60 个)"; limit 0: none). Empty when
+// it can be stored.
+QString UnstorableText(const QString &caption, const QString &text, int limit = 0);
+// As UnstorableText, the limit counted in GBK bytes (maxBytes 0: none):
+// "库房名称超过 50 个字节(有 60 个字节,一个汉字占两个)".
+QString UnstorableGbkText(const QString &caption, const QString &text, int maxBytes);
+// S_OK when reasons is empty; otherwise tells the user that what (a caption with the record's name,
+// shown through ShownName) was not saved and why, and answers E_FAIL.
+HResult RefuseUnstorable(const QString &what, const QStringList &reasons);
+// A name as a message shows it: a NUL (which would cut the message) and halves of surrogate pairs
+// become the replacement character.
+QString ShownName(const QString &text);
+
 // Amount in Chinese capitals for printed documents ("壹拾万零伍佰元整"), rounded to whole fen.
 QString AmountToChineseUpper(Currency amount);
 // Short money text: whole amounts of 10000 or more as "1.2345万", others as ",0.##".

@@ -16,11 +16,13 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "MenuActions.h"
 #include "framework/comm/CellText.h"
 #include "framework/comm/Clipboard.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/GlobalProgram.h"
 #include "framework/comm/ActionIntf.h"
 #include "framework/comm/CellsetIntf.h"
 
@@ -243,7 +245,7 @@ public:
     {
         auto *line = qobject_cast<QLineEdit *>(w);
         if (line && line->isModified())
-            grid_->SetEditText(index.column() + 1, index.row() + 1, line->text());
+            grid_->takeTyped(index.column() + 1, index.row() + 1, line->text(), true);
     }
 
     void updateEditorGeometry(QWidget *w, const QStyleOptionViewItem &option,
@@ -970,7 +972,7 @@ void TAdvDrawGrid::HideEditor()
     if (QLineEdit *e = InplaceEditor()) {
         // The typed text goes into the line before the editor closes.
         if (e->isModified())
-            SetEditText(Col(), Row(), e->text());
+            takeTyped(Col(), Row(), e->text(), false);
         closeEditor(e, QAbstractItemDelegate::NoHint);
     }
 }
@@ -993,6 +995,38 @@ QString TAdvDrawGrid::GetEditText(int col, int row) const
         return {};
     const QVariant v = rowSet_->GetCellValue(col - 1, row - 1);
     return v.isNull() ? QString() : v.toString();
+}
+
+QString TAdvDrawGrid::CellRefusal(int col, int row) const
+{
+    if (!rowSet_ || col < 1 || row < 1 || row - 1 >= lineCount() ||
+        !(rowSet_->GetCellFlags(col - 1, row - 1) & cfRefused))
+        return {};
+    return QStringLiteral("第 %1 行").arg(row) + rowSet_->GetCellHint(col - 1, row - 1);
+}
+
+void TAdvDrawGrid::takeTyped(int col, int row, const QString &text, bool stayOnRefusal)
+{
+    SetEditText(col, row, text);
+    lastRefusal_ = CellRefusal(col, row);
+    if (lastRefusal_.isEmpty() || !stayOnRefusal)
+        return;
+    // The editor is closing and the cursor moving on: come back to the cell once they have, with
+    // the text as typed selected and the reason beside it.
+    QTimer::singleShot(0, this, [this, col, row] {
+        if (!isVisible() || CellRefusal(col, row).isEmpty())
+            return;
+        setFocus();
+        if (!MoveTo(col, row))
+            return;
+        ShowEditor();
+        QLineEdit *editor = InplaceEditor();
+        if (editor)
+            editor->selectAll();
+        if (GlobalProgram)
+            GlobalProgram->ShowControlBalloon(editor ? static_cast<QWidget *>(editor) : this,
+                                              QStringLiteral("数据无效"), lastRefusal_);
+    });
 }
 
 void TAdvDrawGrid::SetEditText(int col, int row, const QString &text)
@@ -1390,6 +1424,12 @@ void TAdvDrawGrid::PasteFromClipboard()
     if (QLineEdit *open = InplaceEditor())
         itemDelegate()->setEditorData(open, currentIndex());
     viewport()->update();
+    // A pasted text that is no number stays in its cell, refused: the first one is told.
+    lastRefusal_.clear();
+    for (int r = Row(); r <= lineCount() && lastRefusal_.isEmpty(); ++r)
+        lastRefusal_ = CellRefusal(Col(), r);
+    if (!lastRefusal_.isEmpty() && GlobalProgram)
+        GlobalProgram->ShowControlBalloon(this, QStringLiteral("数据无效"), lastRefusal_);
 }
 
 // ---- Context menu and hints

@@ -158,6 +158,11 @@ public:
     QString GetEditText(int col, int row) const;
     void SetEditText(int col, int row, const QString &text);
     QString GetEditMask(int col, int row);
+    // Why the line refused the text typed into a cell (its row set flags it cfRefused), naming the
+    // line and the cell: "第 2 行数量\"abc\"不是数字"; empty when the cell holds what was typed.
+    QString CellRefusal(int col, int row) const;
+    // The refusal of the last text typed or pasted into the grid; empty when it was taken.
+    QString LastRefusal() const { return lastRefusal_; }
     QString CheckCaption() const { return checkCaption_; }
     int LastEditKind() const { return tag_; }
     bool IsEditorShown() const;
@@ -256,6 +261,9 @@ private:
     // The room a cell of that width leaves for its text.
     int textRoom(int width) const;
     void withSelectionOrCurrent(const std::function<void(int gridRow)> &f, bool ascending);
+    // Writes typed text into its line; when the line refuses it, says why and (stayOnRefusal)
+    // brings the editor back to the cell.
+    void takeTyped(int col, int row, const QString &text, bool stayOnRefusal);
 
     Ref<IRowSet> rowSet_;
     TRowSetModel *model_;
@@ -270,6 +278,7 @@ private:
     QList<int> leastWidths_;
     QList<int> userWidths_; // 0: laid out by the grid
     bool fitting_ = false;
+    QString lastRefusal_;
 };
 
 } // namespace zq

@@ -1,44 +1,19 @@
 #include "MoneyEdit.h"
 
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <QToolTip>
 
 #include "framework/comm/StoredRange.h"
-#include "framework/comm/Calculator.h"
 #include "framework/comm/Format.h"
+#include "framework/comm/TypedNumber.h"
 
 namespace zq {
 
 namespace {
 
 const QColor kMoneyGreen(192, 220, 192);
-
-// The text read as a plain decimal number: the canonical text of the first reading that works.
-std::optional<QString> readNumberText(const QString &text)
-{
-    if (Currency::parse(text))
-        return text.trimmed();
-    const QString folded = FoldFullWidth(text);
-    if (Currency::parse(folded))
-        return folded.trimmed();
-    QString result;
-    if (EvaluateExpression(folded, result) && Currency::parse(result))
-        return result;
-    return std::nullopt;
-}
-
-// A number text times 10000, read exactly where the text allows it.
-std::optional<Currency> parseTimesTenThousand(const QString &number)
-{
-    if (!number.contains(u'e', Qt::CaseInsensitive))
-        return Currency::parse(number + QStringLiteral("E4"));
-    if (auto v = Currency::parse(number))
-        return *v * int64_t(10000);
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -49,23 +24,18 @@ TMoneyEdit::TMoneyEdit(QWidget *parent) : QLineEdit(parent)
 
 std::optional<Currency> TMoneyEdit::TryParseMoney(const QString &text)
 {
-    if (auto number = readNumberText(text))
-        return Currency::parse(*number);
-    return std::nullopt;
+    return ReadTypedNumber(text, true).Value;
 }
 
-std::optional<Currency> TMoneyEdit::readText() const
+TTypedNumber TMoneyEdit::readText() const
 {
-    const auto number = readNumberText(text());
-    if (!number)
-        return std::nullopt;
-    return unit_ == Mu_Ten_thousand ? parseTimesTenThousand(*number) : Currency::parse(*number);
+    return unit_ == Mu_Ten_thousand ? ReadTypedTenThousands(text(), true) : ReadTypedNumber(text(), true);
 }
 
 Currency TMoneyEdit::Value() const
 {
-    if (auto v = readText(); v && IsStorable(*v))
-        return *v;
+    if (const TTypedNumber read = readText(); read.ok())
+        return *read.Value;
     // An emptied box means no amount; unreadable text must not wipe the amount out.
     return text().trimmed().isEmpty() ? Currency() : lastGood_;
 }
@@ -151,21 +121,16 @@ void TMoneyEdit::focusInEvent(QFocusEvent *event)
 
 void TMoneyEdit::focusOutEvent(QFocusEvent *event)
 {
-    const std::optional<Currency> read = readText();
-    if (read && IsStorable(*read)) {
-        lastGood_ = *read;
+    const TTypedNumber read = readText();
+    if (read.ok()) {
+        lastGood_ = *read.Value;
         lastError_.clear();
-    } else if (text().trimmed().isEmpty()) {
+    } else if (read.Problem == TNumberProblem::Empty) {
         lastGood_ = Currency();
     } else {
-        // A number too large even for money is past the range too, not unreadable.
-        bool number = bool(read);
-        if (!number)
-            QLocale::c().toDouble(FoldFullWidth(text()).trimmed(), &number);
-        lastError_ = number ? QStringLiteral("金额\"%1\"%2，已恢复为原来的值 %3")
-                                  .arg(text(), OutOfStoredRangeText(), MoneyText(lastGood_, unit_, true))
-                            : QStringLiteral("无法识别的金额\"%1\"，已恢复为原来的值 %2")
-                                  .arg(text(), MoneyText(lastGood_, unit_, true));
+        lastError_ = QStringLiteral("%1，已恢复为原来的值 %2")
+                         .arg(NumberProblemMessage(QStringLiteral("金额"), text(), read.Problem),
+                              MoneyText(lastGood_, unit_, true));
         const QString message = lastError_;
         SetValue(lastGood_);
         lastError_ = message;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "framework/comm/Currency.h"
+#include "framework/comm/TypedNumber.h"
 
 namespace zq {
 
@@ -25,7 +26,7 @@ public:
     bool ShowMoneyUnit() const { return showUnit_; }
     void SetShowMoneyUnit(bool show);
 
-    // The three readings in order: plain value, plain value after folding, folded expression.
+    // The text read as the grid and the imports read a number (TypedNumber.h), expressions included.
     static std::optional<Currency> TryParseMoney(const QString &text);
     // The text that stands for an amount in a unit (empty for 0 unless keepZero).
     static QString MoneyText(Currency value, TMoneyUnit unit, bool keepZero);
@@ -54,8 +55,8 @@ private:
     void updateColor();
     void setTextColor(const QColor &color);
     QRect unitRect() const;
-    // The amount the text stands for in the current unit, when it can be read.
-    std::optional<Currency> readText() const;
+    // The amount the text stands for in the current unit, or why it stands for none.
+    TTypedNumber readText() const;
 
     TMoneyUnit unit_ = Mu_Default;
     bool showUnit_ = false;

@@ -12,6 +12,7 @@
 #include "framework/comm/GlobalProgram.h"
 #include "framework/comm/Conversation.h"
 #include "framework/comm/Pinyin.h"
+#include "framework/comm/TextUtils.h"
 #include "framework/comm/DbError.h"
 
 namespace zq {
@@ -341,11 +342,25 @@ Ref<IInterface> TSqlPathFolderChildFolderOP::NewItems()
     return CreateChildFolder(name);
 }
 
+namespace {
+
+// A folder name that cannot be stored as typed is refused, the user told why.
+bool folderNameStorable(const QString &name)
+{
+    const QString reason = UnstorableText(QString::fromUtf16(FolderNameCaption), name);
+    if (reason.isEmpty())
+        return true;
+    TellTheUser(reason, QString::fromUtf16(FolderNameCaption), MB_ICONWARNING);
+    return false;
+}
+
+} // namespace
+
 Ref<IFolder> TSqlPathFolderChildFolderOP::CreateChildFolder(const QString &name)
 {
     auto f = folder();
     auto conn = SqlDataConnOf(controller());
-    if (!f || !conn)
+    if (!f || !conn || !folderNameStorable(name))
         return {};
     const Guid id = Guid::create();
     if (conn->ExecuteBound({f->GetNewChildFolderSQL(id, name)}) != S_OK)
@@ -563,6 +578,8 @@ HResult TSQLPathFolderOP::Rename(const QString &name)
         return E_FAIL;
     if (!CheckActionRight(controller(), eaEdit, QStringLiteral("重命名"), false))
         return S_FALSE;
+    if (!folderNameStorable(name))
+        return E_FAIL;
     // The row must still be there: renaming a folder another operator deleted changes nothing.
     switch (RunGuardedBatch(conn.get(), {boundStep(TBatchStep::MustChange, f->GetRenameSQL(name))})) {
     case TBatchOutcome::Done:
