@@ -1,7 +1,10 @@
-// A desk of an office whose server goes away while a receipt is posted from its form: stopped, or
-// hanging until it is given up. The form comes back with what was typed and the message names the
+// A desk of an office whose server goes away while a receipt is posted from its form: stopped,
+// hanging until it is given up, or only the desk's own server process stuck, given up at the same
+// limit. The form comes back with what was typed and the message names the
 // lost connection; once the server is back the same entry posts. A void from the list is told the
 // same way.
+#include <csignal>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -33,6 +36,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        // Far beyond the limit, yet short enough that a desk waiting for it fails here in seconds.
+        TPgConnection::SetStatementLimitMs(20000);
         ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
         database = server.NewBookDatabase();
         ASSERT_FALSE(database.isEmpty());
@@ -57,6 +62,9 @@ protected:
     {
         TFmVoucher::SetRunner({});
         TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
+        TPgConnection::SetStatementLimitMs(TPgConnection::StatementTimeoutMs);
+        if (stuck)
+            ::kill(stuck, SIGCONT);
         server.Thaw();
         MainWindowFixture::TearDown();
     }
@@ -76,6 +84,13 @@ protected:
         }
         return false;
     }
+    // The server process of the desk's own session.
+    int deskPid()
+    {
+        Ref<IDbConnection> c = window->GetAccountBook()->GetConnection();
+        auto *pg = dynamic_cast<TPgConnection *>(c.get());
+        return pg ? pg->BackendPid() : 0;
+    }
     QString lastMessage() const
     {
         return answerer->Asked.isEmpty() ? QString() : answerer->Asked.back().Text;
@@ -83,6 +98,7 @@ protected:
 
     test::PrivatePgServer server;
     QString database;
+    int stuck = 0;
 };
 
 TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnection)
@@ -95,8 +111,12 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
     } cases[] = {
         {"stopped", [&] { ASSERT_TRUE(server.Halt()); }, [&] { ASSERT_TRUE(server.Start()); }},
         {"hanging", [&] { server.Freeze(); }, [&] { server.Thaw(); }},
+        // Only the desk's own server process stuck, the server answering everyone else.
+        {"own process stuck", [&] { ASSERT_EQ(::kill(stuck = deskPid(), SIGSTOP), 0); },
+         [&] { ::kill(stuck, SIGCONT); }},
     };
     int posted = 0;
+    QElapsedTimer clock;
     for (const Case &c : cases) {
         int shown = 0;
         TFmVoucher::SetRunner([&](TFmVoucher &form) {
@@ -107,9 +127,12 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
                 input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
                 c.cut();
                 answerer->Asked.clear();
+                clock.start();
                 input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
                 return;
             }
+            // Given up at the limit, however the server is gone.
+            EXPECT_LT(clock.elapsed(), 6000) << c.name;
             // Back with what was typed; the message named the server, not the parts.
             EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与服务器的连接中断,单据没有过账。")))
                 << c.name << ": " << lastMessage().toStdString();

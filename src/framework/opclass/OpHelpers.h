@@ -68,10 +68,12 @@ QString ApplicationTitle();
 // Whether the last database failure was the server book's connection: lost, or not to be made again.
 bool FailedOnServerConnection(ISqlDataConn *conn);
 // When the last database failure of a server book was its connection (lost, or not to be made
-// again): the message that says so for a document whose action (过账, 保存 ...) did not happen;
+// again): the message that says so for a document's action (过账, 保存 ...), which did not happen,
+// or, when the session was lost after its COMMIT had been sent (or mayBeStored: an earlier such
+// loss is not settled yet), which may have happened, to be found out once the server answers;
 // empty for any other failure.
 QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
-                              const QString &actionWord);
+                              const QString &actionWord, bool mayBeStored = false);
 
 // The message of a user without the right for an action.
 void NoPowerMessage(IInterface *controller, const QString &actionWord);
