@@ -55,6 +55,40 @@ TEST_P(FolderTest, RenameWritesOnlyTheNameAndFollowsTheStatement)
     EXPECT_EQ(sub->FolderName, QStringLiteral("华东'区"));
 }
 
+// Two desks read one folder "滤芯类"; B renames it, then A: A's rename is refused and said, and A's
+// folder shows B's name. A rename of a folder B deleted says that it is gone.
+TEST_P(FolderTest, ARenameOverAnotherDesksRenameOrDeleteIsRefusedAndSaid)
+{
+    auto a = newSubFolder(root.get(), QStringLiteral("滤芯类"));
+    ASSERT_TRUE(a);
+    FolderRegistry desk;
+    desk.book = Ref<ISqlAccountBookElement>(openAnother().get());
+    ASSERT_TRUE(desk.book);
+    Ref<IInterface> found;
+    SampleFolder(&desk).GetFolder(a->GetID(), found);
+    Ref<SampleFolder> b = desk.folders[a->GetID()];
+    ASSERT_TRUE(b);
+    const QString where = Format(QStringLiteral(" from ECustomerFolder where IID=%s"), {lit(a->GetID())});
+
+    ASSERT_EQ(b->SqlOp()->Rename(QStringLiteral("B滤芯")), S_OK);
+    program->boxes.clear();
+    EXPECT_EQ(a->SqlOp()->Rename(QStringLiteral("A滤芯")), S_FALSE);
+    EXPECT_EQ(lastText(), QStringLiteral("文件夹滤芯类已被其它操作员更改\r\n操作已被中止!"));
+    EXPECT_EQ(value(QStringLiteral("select FolderName") + where).toString(), QStringLiteral("B滤芯"));
+    EXPECT_EQ(a->FolderName, QStringLiteral("B滤芯"));
+    // Read again, A renames over B's name.
+    ASSERT_EQ(a->SqlOp()->Rename(QStringLiteral("A滤芯")), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select FolderName") + where).toString(), QStringLiteral("A滤芯"));
+
+    exec(QStringLiteral("delete") + where);
+    program->boxes.clear();
+    EXPECT_EQ(a->SqlOp()->Rename(QStringLiteral("西南")), S_FALSE);
+    EXPECT_EQ(lastText(), QStringLiteral("文件夹A滤芯已被其它操作员删除,不能重命名。"));
+    EXPECT_EQ(a->FolderName, QStringLiteral("A滤芯"));
+    for (auto &[id, f] : desk.folders)
+        f->SetAccountBook(nullptr);
+}
+
 TEST_P(FolderTest, FolderListsSubFoldersFirstThenRecordsWithTheirLayouts)
 {
     auto cells = query<ICellSet>(static_cast<IViewElement *>(root.get()));
