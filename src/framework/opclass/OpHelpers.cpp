@@ -83,6 +83,22 @@ bool CheckActionRight(IInterface *element, int action, const QString &actionWord
     return false;
 }
 
+TFormSave SaveThroughForm(IEditDialog *editor, IInterface *element, bool isNew,
+                          const std::function<HResult()> &save)
+{
+    TFormSave out;
+    for (;;) {
+        const int shown = isNew ? editor->ShowForNew() : editor->ShowForEdit();
+        if (!(shown & 2))
+            return out;
+        editor->SaveToElement(element);
+        out.result = save();
+        out.again = (shown & 1) != 0;
+        if (out.result != E_FAIL)
+            return out;
+    }
+}
+
 bool FailedOnServerConnection(ISqlDataConn *conn)
 {
     const TDbErrorKind kind = LastDbError().kind;

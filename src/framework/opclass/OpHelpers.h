@@ -1,6 +1,7 @@
 #pragma once
 // What the database operation objects share: the connection of an element, the program's
 // message box and the application title.
+#include <functional>
 #include <type_traits>
 
 #include "framework/comm/AccountBookIntf.h"
@@ -74,6 +75,19 @@ bool FailedOnServerConnection(ISqlDataConn *conn);
 // empty for any other failure.
 QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
                               const QString &actionWord, bool mayBeStored = false);
+
+// What storing an entry through its form came to: the save's result, and whether the user asked
+// for another entry.
+struct TFormSave
+{
+    HResult result = E_FAIL;
+    bool again = false;
+};
+// Shows the form (as for a new entry or an edit), writes it into element and saves. A save that
+// failed (E_FAIL; it has told the user why) brings the form back with what was typed, to be saved
+// again or given up; any other result ends it. The form must have been filled already.
+TFormSave SaveThroughForm(IEditDialog *editor, IInterface *element, bool isNew,
+                          const std::function<HResult()> &save);
 
 // The message of a user without the right for an action.
 void NoPowerMessage(IInterface *controller, const QString &actionWord);
