@@ -97,18 +97,8 @@ protected:
     }
     template <class T> Ref<T> atDesk(const Guid &partnerId, int status, const Entries &entries)
     {
-        auto d = make<T>();
-        d->SetAccountBook(desk.get());
-        d->ClearFields();
-        d->SN = d->NewSN();
+        auto d = unsavedTradeDoc<T>(room, partnerId, entries, desk.get());
         d->Status = status;
-        d->PartnerIID = partnerId;
-        d->StoreRoomIID = room;
-        d->WareSetXML = lines(d->Kind().LineKind, entries);
-        Currency amount;
-        for (const auto &[ware, qty, price] : entries)
-            amount = amount + qty * price;
-        d->WareAmountbeforeDiscount = d->WareAmount = amount;
         return d;
     }
     qlonglong rowsOf(const QString &table, const Guid &id, const QString &column = QStringLiteral("IID"))

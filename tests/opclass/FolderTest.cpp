@@ -230,6 +230,44 @@ TEST_P(FolderTest, NewRecordsNeedTheRightAndJoinTheFolderView)
     EXPECT_EQ(root->FolderOp()->CurrentMode(), 0);
 }
 
+// A record the book refuses (here as a full disk would) says why, and its form comes back with what
+// was typed instead of closing: saved again, it is stored once.
+TEST_P(FolderTest, ARecordThatCannotBeSavedSaysWhyAndKeepsTheForm)
+{
+    class OneAtATime : public NamingEditor
+    {
+    public:
+        int ShowForNew() override { return ++shown, names.empty() ? int(erCancelled) : int(erSaved); }
+        int shown = 0;
+    };
+    if (GetParam() == Engine::Postgres) {
+        exec(QStringLiteral(
+            "create function zq_full() returns trigger language plpgsql as $$ begin if new.SampleName "
+            "= '坏' then raise exception 'No space left on device' using errcode = '53100'; end if; "
+            "return new; end $$"));
+        exec(QStringLiteral(
+            "create trigger zq_full before insert on ESample for each row execute function zq_full()"));
+    } else {
+        exec(
+            QStringLiteral("create trigger zq_full before insert on ESample when new.SampleName = '坏' begin "
+                           "select raise(abort, 'database or disk is full'); end"));
+    }
+    auto editor = make<OneAtATime>();
+    editor->names = {QStringLiteral("坏"), QStringLiteral("好")};
+    FiledSample::nextEditor = Ref<IEditDialog>(editor.get());
+    program->boxes.clear();
+    Ref<IInterfaceList> created = root->NewRecordCommand();
+    FiledSample::nextEditor = nullptr;
+    EXPECT_EQ(editor->shown, 2) << "the form came back once";
+    ASSERT_EQ(program->boxes.size(), 1u);
+    EXPECT_TRUE(program->boxes.front().text.startsWith(QStringLiteral("该基本信息坏没有保存。\r\n\r\n原因:")))
+        << program->boxes.front().text.toStdString();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->GetCount(), 1);
+    EXPECT_EQ(sampleRows(), 1);
+    EXPECT_EQ(value(QStringLiteral("select SampleName from ESample")).toString(), QStringLiteral("好"));
+}
+
 TEST_P(FolderTest, MenusOfTreeListAndView)
 {
     auto texts = [](const TMenuItemDynArray &items) {
