@@ -24,6 +24,7 @@
 #include "support/windows/GridInput.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"
+#include "support/CuttingProxy.h"
 #include "support/PrivatePgServer.h"
 
 using namespace zq;
@@ -171,6 +172,51 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与服务器的连接中断,单据没有作废。")))
         << lastMessage().toStdString();
     ASSERT_TRUE(server.Start());
+}
+
+// The answer to the posting's COMMIT is lost between server and desk: the form comes back saying
+// that it cannot be known whether the receipt was posted; posted again once the server answers,
+// it is found posted and stored once (stock 5, not 10).
+TEST_F(ServerGoneFormsTest, APostingWhoseAnswerIsLostIsFoundPostedWhenPostedAgain)
+{
+    test::CuttingProxy proxy(server.Login().port.toInt());
+    const PgLogin login = server.Login();
+    TFmServerPassword::Runner = [login](TFmServerPassword &dialog) {
+        dialog.EPassWrd()->setText(login.password);
+        return int(QDialog::Accepted);
+    };
+    window->OpenAccountBookAddress(QStringLiteral("SRV:127.0.0.1:%1|%2").arg(proxy.port).arg(database));
+    TFmServerPassword::Runner = nullptr;
+    ASSERT_TRUE(window->GetAccountBook());
+    window->show();
+    int shown = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        if (++shown == 1) {
+            ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+            input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+            input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+            proxy.ArmCommitCut();
+            answerer->Asked.clear();
+            input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+            return;
+        }
+        EXPECT_EQ(proxy.Cuts(), 1);
+        EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与服务器的连接在提交时中断,无法确定入库单")))
+            << lastMessage().toStdString();
+        EXPECT_FALSE(lastMessage().contains(QStringLiteral("未作任何改动")));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from VInStoreRoom")).toInt(), 1)
+            << "the server has it";
+        input::grabToPng(&f, QStringLiteral("posting-answer-lost.png"));
+        ASSERT_TRUE(waitForSession());
+        answerer->Asked.clear();
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("已经过账:"))) << lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VInStoreRoom")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) from RWareIn")).toDouble(), 5.0);
 }
 
 } // namespace
