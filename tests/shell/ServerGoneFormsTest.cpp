@@ -42,14 +42,8 @@ protected:
         ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
         database = server.NewBookDatabase();
         ASSERT_FALSE(database.isEmpty());
-        const PgLogin login = server.Login();
-        GlobalOption->SetSqlUser(login.user);
-        TFmServerPassword::Runner = [login](TFmServerPassword &dialog) {
-            dialog.EPassWrd()->setText(login.password);
-            return int(QDialog::Accepted);
-        };
-        window->OpenAccountBookAddress(QStringLiteral("SRV:%1|%2").arg(server.Server(), database));
-        TFmServerPassword::Runner = nullptr;
+        GlobalOption->SetSqlUser(server.Login().user);
+        openBook(server.Server());
         ASSERT_TRUE(window->GetAccountBook());
         exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values ('%1','%2',"
                             "'株洲配件厂','P-01')")
@@ -68,6 +62,24 @@ protected:
             ::kill(stuck, SIGCONT);
         server.Thaw();
         MainWindowFixture::TearDown();
+    }
+    // Opens the book at the window through the server address given, the password typed.
+    void openBook(const QString &address)
+    {
+        const PgLogin login = server.Login();
+        TFmServerPassword::Runner = [login](TFmServerPassword &dialog) {
+            dialog.EPassWrd()->setText(login.password);
+            return int(QDialog::Accepted);
+        };
+        window->OpenAccountBookAddress(QStringLiteral("SRV:%1|%2").arg(address, database));
+        TFmServerPassword::Runner = nullptr;
+    }
+    // Five A-1 from 株洲配件厂 typed into the receipt form.
+    static void typeFiveA(TFmTradeVoucher &f)
+    {
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
     }
     // Keep-alive steps, as the idle scheduler runs them, until the book's session is back.
     bool waitForSession()
@@ -123,9 +135,7 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
         TFmVoucher::SetRunner([&](TFmVoucher &form) {
             auto &f = dynamic_cast<TFmTradeVoucher &>(form);
             if (++shown == 1) {
-                ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
-                input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-                input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+                typeFiveA(f);
                 c.cut();
                 answerer->Asked.clear();
                 clock.start();
@@ -180,22 +190,14 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
 TEST_F(ServerGoneFormsTest, APostingWhoseAnswerIsLostIsFoundPostedWhenPostedAgain)
 {
     test::CuttingProxy proxy(server.Login().port.toInt());
-    const PgLogin login = server.Login();
-    TFmServerPassword::Runner = [login](TFmServerPassword &dialog) {
-        dialog.EPassWrd()->setText(login.password);
-        return int(QDialog::Accepted);
-    };
-    window->OpenAccountBookAddress(QStringLiteral("SRV:127.0.0.1:%1|%2").arg(proxy.port).arg(database));
-    TFmServerPassword::Runner = nullptr;
+    openBook(QStringLiteral("127.0.0.1:%1").arg(proxy.port));
     ASSERT_TRUE(window->GetAccountBook());
     window->show();
     int shown = 0;
     TFmVoucher::SetRunner([&](TFmVoucher &form) {
         auto &f = dynamic_cast<TFmTradeVoucher &>(form);
         if (++shown == 1) {
-            ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
-            input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-            input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+            typeFiveA(f);
             proxy.ArmCommitCut();
             answerer->Asked.clear();
             input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
