@@ -12,6 +12,7 @@
 #include "framework/comm/DbError.h"
 #include "framework/comm/TextUtils.h"
 #include "framework/opclass/GuardedBatch.h"
+#include "framework/opclass/OpHelpers.h"
 #include "framework/comm/ActionIntf.h"
 
 namespace zq {
@@ -274,13 +275,9 @@ HResult TAccountElement::EditWith(bool &again, IEditDialog *editor)
     IInterface *self = static_cast<IAccountElement *>(this);
     if (!editor || editor->LoadFromElement(self) != S_OK)
         return E_FAIL;
-    const int r = IsNullID() ? editor->ShowForNew() : editor->ShowForEdit();
-    if ((r & 2) == 0)
-        return E_FAIL;
-    editor->SaveToElement(self);
-    const HResult saved = Operation()->Save();
-    again = (r & 1) != 0;
-    return saved;
+    const TFormSave saved = SaveThroughForm(editor, self, IsNullID(), [&] { return Operation()->Save(); });
+    again = saved.result == S_OK && saved.again;
+    return saved.result;
 }
 
 Ref<IEditDialog> TAccountElement::CreateEditor()

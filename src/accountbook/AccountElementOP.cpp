@@ -6,6 +6,7 @@
 #include "framework/comm/DbError.h"
 #include "framework/comm/Conversation.h"
 #include "framework/opclass/GuardedBatch.h"
+#include "framework/opclass/OpHelpers.h"
 
 namespace zq {
 
@@ -99,19 +100,29 @@ HResult TSQLAccountElementOP::Save()
     // The element has told the user why it refuses.
     if (Failed(element_->BeforeSave()))
         return E_FAIL;
+    const bool isNew = element_->IsNullID();
+    // Every failure says why; a new user that was not stored is new again for the next try.
+    auto failed = [&](const QString &reason) {
+        if (isNew)
+            element_->SetID(GUID_NULL);
+        TellTheUser(Format(QStringLiteral("用户帐户 %0:s 未能保存,没有作任何改动。\r\n\r\n原因:%1:s"),
+                           {element_->UserName, reason}),
+                    QStringLiteral("保存用户帐户失败"), MB_ICONERROR);
+        return E_FAIL;
+    };
     TBoundStatement sql;
     bool stored = false;
-    if (element_->IsNullID()) {
+    if (isNew) {
         element_->SetID(TAggregateParentUniqueElement::NewID());
         sql = element_->GetInsertSQL();
     } else {
         if (IsStored(stored) != S_OK)
-            return E_FAIL;
+            return failed(LastDbErrorDetails());
         sql = stored ? element_->GetUpdateSQL() : element_->GetInsertSQL();
     }
     Ref<ISqlDataConn> c = connOf(element_);
     if (!c)
-        return E_FAIL;
+        return failed(DbErrorReason(TDbErrorKind::NoConnection));
     // An update is guarded: two desks editing one user's rights must not lose either's change.
     switch (RunGuardedBatch(c.get(),
                             {{stored ? TBatchStep::MustChange : TBatchStep::Run, sql.Sql, {}, sql.Values}})) {
@@ -123,9 +134,13 @@ HResult TSQLAccountElementOP::Save()
         // What the other desk stored is shown, and the next edit starts from it.
         Load();
         return E_ABORT;
-    default:
-        return E_FAIL;
+    case TBatchOutcome::Duplicate:
+        return failed(QStringLiteral("该用户帐户已存在"));
+    case TBatchOutcome::Empty:
+    case TBatchOutcome::Failed:
+        break;
     }
+    return failed(LastDbErrorDetails());
 }
 
 bool TSQLAccountElementOP::CanDelete(QString &reason)
@@ -216,10 +231,7 @@ HResult TSQLAccountElementOP::Edit()
     Ref<IInterface> self = element_->GetElementInstance();
     if (editor->LoadFromElement(self.get()) != S_OK)
         return E_FAIL;
-    if ((editor->ShowForEdit() & 2) == 0)
-        return E_FAIL;
-    editor->SaveToElement(self.get());
-    return Save();
+    return SaveThroughForm(editor.get(), self.get(), false, [&] { return Save(); }).result;
 }
 
 HResult TSQLAccountElementOP::ResetPassword()

@@ -408,7 +408,18 @@ void TPgConnection::parameters(QList<QByteArray> &keys, QList<QByteArray> &value
 
 namespace {
 int unansweredLimitMs = TPgConnection::UnansweredMs;
+int statementLimitMs = TPgConnection::StatementTimeoutMs;
 } // namespace
+
+int TPgConnection::StatementLimitMs()
+{
+    return statementLimitMs;
+}
+
+void TPgConnection::SetStatementLimitMs(int ms)
+{
+    statementLimitMs = ms;
+}
 
 int TPgConnection::UnansweredLimitMs()
 {
@@ -439,14 +450,18 @@ struct TPgConnection::TParamArrays
 
 namespace {
 
-// A second connection to the server of a statement that gets no answer: a server that still
-// answers a new connection is busy with the statement; one that does not is gone (a route that
-// swallows packets keeps the statement's socket open, so nothing else tells).
+// A second connection to the server of a statement that gets no answer: a server that does not
+// answer a new connection is gone (a route that swallows packets keeps the statement's socket
+// open, so nothing else tells). One that answers is asked what the statement's own server process
+// is doing: running a statement, it is busy with this one; anything else (idle, or gone), it has
+// not taken the statement up, as when that process alone is stuck while the server answers.
 class TServerProbe
 {
 public:
-    enum Verdict { Pending, Answers, Gone };
-    explicit TServerProbe(pg_conn *conn) : conn_(conn), started_(QDateTime::currentMSecsSinceEpoch()) {}
+    enum Verdict { Pending, Answers, Gone, OwnProcessSilent };
+    TServerProbe(pg_conn *conn, int watchedPid)
+        : conn_(conn), watchedPid_(watchedPid), started_(QDateTime::currentMSecsSinceEpoch())
+    {}
     ~TServerProbe()
     {
         if (conn_)
@@ -457,31 +472,70 @@ public:
 
     Verdict Poll(qint64 now, int limitMs)
     {
-        if (!conn_ || PQstatus(conn_) == CONNECTION_BAD)
-            return Gone;
-        pollfd fd{};
-        fd.fd = PQsocket(conn_);
-        fd.events = state_ == PGRES_POLLING_READING ? POLLIN : POLLOUT;
-        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 0) : -1;
-        if (ready < 0)
-            return Gone;
-        if (ready > 0) {
-            // Anything the server sends (its first reply, or even a refusal) shows it answers.
-            if (fd.revents & POLLIN)
-                return Answers;
-            state_ = PQconnectPoll(conn_);
-            if (state_ == PGRES_POLLING_OK)
-                return Answers;
-            if (state_ == PGRES_POLLING_FAILED)
-                return Gone;
-        }
-        return now - started_ > limitMs ? Gone : Pending;
+        const Verdict v = step();
+        if (v != Pending)
+            return v;
+        // A server that answered the connect but not the question is alive, as far as is known.
+        return now - started_ > limitMs ? (heard_ ? Answers : Gone) : Pending;
     }
 
 private:
+    Verdict step()
+    {
+        if (!conn_ || PQstatus(conn_) == CONNECTION_BAD)
+            return heard_ ? Answers : Gone;
+        pollfd fd{};
+        fd.fd = PQsocket(conn_);
+        fd.events = asking_ || state_ == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 0) : -1;
+        if (ready < 0)
+            return heard_ ? Answers : Gone;
+        if (ready == 0)
+            return Pending;
+        // Anything the server sends (its first reply, or even a refusal) shows it answers.
+        if (fd.revents & POLLIN)
+            heard_ = true;
+        if (asking_)
+            return answer();
+        state_ = PQconnectPoll(conn_);
+        if (state_ == PGRES_POLLING_FAILED)
+            return heard_ ? Answers : Gone;
+        if (state_ != PGRES_POLLING_OK)
+            return Pending;
+        heard_ = true;
+        if (watchedPid_ <= 0)
+            return Answers;
+        // Only the sessions of the same login are shown with their state; another's reads Null.
+        const QByteArray sql = "select coalesce(state,'unknown') from pg_stat_activity where pid = " +
+                               QByteArray::number(watchedPid_);
+        if (!PQsendQuery(conn_, sql.constData()))
+            return Answers;
+        asking_ = true;
+        return Pending;
+    }
+    Verdict answer()
+    {
+        if (!PQconsumeInput(conn_))
+            return Answers;
+        if (PQisBusy(conn_))
+            return Pending;
+        PGresult *r = PQgetResult(conn_);
+        Verdict v = Answers;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+            const QByteArray state = PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+            if (state != "active" && state != "unknown")
+                v = OwnProcessSilent;
+        }
+        PQclear(r);
+        return v;
+    }
+
     pg_conn *conn_;
+    int watchedPid_;
     qint64 started_;
     int state_ = PGRES_POLLING_WRITING;
+    bool heard_ = false;
+    bool asking_ = false;
 };
 
 } // namespace
@@ -563,7 +617,7 @@ void TPgConnection::setUpSession()
     // passed, as on a file book: the desk waits without a window meanwhile.
     const QByteArray limits = QStringLiteral("SET lock_timeout = %1; SET statement_timeout = %2")
                                   .arg(DbBusyLimitMs())
-                                  .arg(StatementTimeoutMs)
+                                  .arg(StatementLimitMs())
                                   .toLatin1();
     Result limitsSet(PQexec(conn_, limits.constData()));
     if (!resultOk(limitsSet.r))
@@ -951,6 +1005,8 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
     ++exchanges;
     running_ = true;
     std::unique_ptr<TServerProbe> probe;
+    // The server answers, but this session's own process has not taken the statement up.
+    bool ownSilent = false;
     const int limit = UnansweredLimitMs();
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     qint64 heardAt = heardSince ? std::min(heardSince, start) : start; // when the server last answered
@@ -972,12 +1028,14 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
                 lost = QStringLiteral("与数据库服务器的连接已断开");
         }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (fd.revents & POLLIN)
+        if (fd.revents & POLLIN) {
             heardAt = now;
+            ownSilent = false;
+        }
         // A long silence is put to the test with a second connection, half-way through the limit,
         // so that a server that answers neither is given up at the limit, not at twice it.
-        if (lost.isEmpty() && !probe && now - heardAt >= limit / 2)
-            probe = std::make_unique<TServerProbe>(startConnection());
+        if (lost.isEmpty() && !probe && !ownSilent && now - heardAt >= limit / 2)
+            probe = std::make_unique<TServerProbe>(startConnection(), PQbackendPID(conn_));
         if (probe) {
             switch (probe->Poll(now, limit - limit / 2)) {
             case TServerProbe::Pending:
@@ -986,14 +1044,21 @@ bool TPgConnection::exchange(const std::function<int()> &send, const std::functi
                 heardAt = now;
                 probe.reset();
                 break;
+            case TServerProbe::OwnProcessSilent:
+                ownSilent = true;
+                probe.reset();
+                break;
             case TServerProbe::Gone:
                 lost =
                     QStringLiteral("数据库服务器没有答复(%1 秒),也不接受新的连接").arg((now - start) / 1000);
                 break;
             }
         }
+        // The same limit as for a server that answers nothing at all.
+        if (lost.isEmpty() && ownSilent && now - heardAt >= limit)
+            lost = QStringLiteral("数据库服务器上本连接的进程没有答复(%1 秒)").arg((now - start) / 1000);
         // No answer long after the server's own statement limit: the server is gone.
-        if (now - start > StatementTimeoutMs + limit)
+        if (now - start > StatementLimitMs() + limit)
             lost = QStringLiteral("数据库服务器没有答复");
         if (!lost.isEmpty()) {
             running_ = false;

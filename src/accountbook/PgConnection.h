@@ -122,13 +122,17 @@ public:
     QString className() const override { return QStringLiteral("TPgConnection"); }
 
     // Limits every session works under: a row lock is waited for at most DbBusyLimitMs() (as set
-    // when the session opens), a statement runs at most StatementTimeoutMs, and a server that
-    // stops answering is given up after about UnansweredMs (UnansweredLimitMs, which tests shorten).
+    // when the session opens), a statement runs at most StatementTimeoutMs (StatementLimitMs, as
+    // set when the session opens), and a server that stops answering, or whose process of this
+    // session stops taking statements up while the server still answers, is given up after about
+    // UnansweredMs (UnansweredLimitMs). Tests shorten both.
     static constexpr int StatementTimeoutMs = 300000;
     static constexpr int UnansweredMs = 15000;
     static constexpr int ConnectLimitMs = 10000;
     static int UnansweredLimitMs();
     static void SetUnansweredLimitMs(int ms);
+    static int StatementLimitMs();
+    static void SetStatementLimitMs(int ms);
 
 private:
     friend class TPgChunkRecordset;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <csignal>
 
 #include "accountbook/PgConnection.h"
 #include "accountbook/ServerLogin.h"
@@ -874,6 +876,47 @@ TEST_F(ServerBookTest, AServerThatStopsAnsweringIsFoundAtTheLimitWithoutRunningA
         b->Close();
     }
     TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
+}
+
+// Only the session's own server process is stuck (stopped) while the server answers everyone
+// else: a statement is given up at the same limit as when the whole server hangs, not when the
+// server's own statement limit would have ended it. A statement that merely runs long, its process
+// at work, is waited for.
+TEST_F(ServerBookTest, AStuckProcessOfTheSessionIsGivenUpAtTheLimitOfAHangingServer)
+{
+    constexpr int limit = 1500;
+    TPgConnection::SetUnansweredLimitMs(limit);
+    // Short, so that a desk that waits for it fails here in seconds, yet far beyond the limit.
+    TPgConnection::SetStatementLimitMs(20000);
+    auto restore = qScopeGuard([] {
+        TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
+        TPgConnection::SetStatementLimitMs(TPgConnection::StatementTimeoutMs);
+    });
+    QVariant v;
+    ASSERT_EQ(book->QueryValue(QStringLiteral("select 1"), v), S_OK);
+    const int pid = session()->BackendPid();
+    ASSERT_NE(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer clock;
+    clock.start();
+    const HResult hr = book->QueryValue(QStringLiteral("select 2"), v);
+    const qint64 took = clock.elapsed();
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_GE(took, limit - 100);
+    EXPECT_LT(took, limit + 1500);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::ConnectionLost);
+    EXPECT_TRUE(LastDbError().text.startsWith(QStringLiteral("数据库服务器上本连接的进程没有答复")))
+        << LastDbError().text.toStdString();
+
+    // Back on a new session: a statement twice the limit long is waited for.
+    auto user = make<FakeUser>();
+    book->Login(Ref<IAccountElement>(user.get()), nullptr);
+    keepAliveUntil([&] { return session()->IsConnected() && !session()->HasErrors(); });
+    ASSERT_NE(session()->BackendPid(), pid);
+    EXPECT_EQ(book->QueryValue(QStringLiteral("select pg_sleep(3)"), v), S_OK)
+        << LastDbErrorDetails().toStdString();
+    book->Logout();
 }
 
 // A server machine that hangs (every process of the server stopped) while a desk is idle: the desk

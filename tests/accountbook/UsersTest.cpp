@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QPasswordDigestor>
+#include <QScopeGuard>
 
 #include "accountbook/AccountCollection.h"
 #include "accountbook/AccountElementOP.h"
@@ -592,6 +593,121 @@ TEST_P(UserBookTest, NewUserFromTheFolderAndEditKeepNameAndPassword)
     EXPECT_EQ(row->Operation()->Edit(), E_FAIL);
     EXPECT_EQ(host.messages,
               QStringList{QStringLiteral("用户帐户 renamed 已经停用,不能编辑,请先启用后才能修改权限")});
+}
+
+// A user that cannot be stored (a full disk; on the server a NUL in the name) says why, and the form
+// comes back with what was typed; saved again, the user is stored once. The same for an edit.
+TEST_P(UserBookTest, AUserThatCannotBeSavedSaysWhyAndKeepsTheForm)
+{
+    class Retyping : public FakeEditor
+    {
+    public:
+        int ShowForNew() override
+        {
+            onShow(news);
+            return FakeEditor::ShowForNew();
+        }
+        int ShowForEdit() override
+        {
+            onShow(edits);
+            return FakeEditor::ShowForEdit();
+        }
+        std::function<void(int)> onShow;
+    };
+    ASSERT_TRUE(loginSession(Admin, QString()));
+    Ref<Retyping> editor = make<Retyping>();
+    TAccountElement::SetEditorFactory([editor](TAccountElement *) { return Ref<IEditDialog>(editor.get()); });
+    auto resetFactory = qScopeGuard([] { TAccountElement::SetEditorFactory({}); });
+    editor->password = QStringLiteral("pw");
+    const bool server = GetParam() == Engine::Postgres;
+    // Every write of a user refused as by a full disk, until taken away.
+    const auto fillDisk = [&] {
+        if (server) {
+            exec(
+                "create or replace function zq_full() returns trigger language plpgsql as $$ begin raise "
+                "exception 'could not extend file: No space left on device' using errcode = '53100'; end $$");
+            exec("create trigger zq_full before insert or update on Audit for each row execute function "
+                 "zq_full()");
+        } else {
+            exec("create trigger zq_full_i before insert on Audit begin select raise(abort, "
+                 "'database or disk is full'); end");
+            exec("create trigger zq_full_u before update on Audit begin select raise(abort, "
+                 "'database or disk is full'); end");
+        }
+    };
+    const auto freeDisk = [&] {
+        if (server) {
+            exec("drop trigger zq_full on Audit");
+        } else {
+            exec("drop trigger zq_full_i");
+            exec("drop trigger zq_full_u");
+        }
+    };
+    const auto users = [&](const QString &name) {
+        return value(TBoundStatement{QStringLiteral("select count(*) from Audit where UserName=$1"), {name}})
+            .toLongLong();
+    };
+    Ref<TAllAccount> folder = make<TAllAccount>();
+    folder->SetAccountBook(&book());
+    Ref<INewable> newable = query<INewable>(static_cast<ICollection *>(folder.get()));
+    ASSERT_TRUE(newable);
+
+    struct Case
+    {
+        const char *what;
+        QString typed; // the name typed first
+        std::function<void()> before, after;
+    };
+    std::vector<Case> cases{{"full disk", QStringLiteral("qian"), fillDisk, freeDisk}};
+    if (server)
+        cases.push_back(
+            {"NUL in the name", QStringLiteral("li") + QChar(0) + QStringLiteral("si"), [] {}, [] {}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString good = QString(c.typed).remove(QChar(0));
+        editor->news = 0;
+        editor->userName = c.typed;
+        editor->onShow = [&](int shown) {
+            if (shown == 1) {
+                // Back after the failure, still holding the typing: the user mends it and saves again.
+                EXPECT_EQ(host.messages.size(), 1);
+                c.after();
+                editor->userName = good;
+            }
+        };
+        c.before();
+        host.messages.clear();
+        Ref<IInterface> created;
+        EXPECT_EQ(newable->New(created), S_OK);
+        EXPECT_EQ(editor->news, 2) << "the form came back once";
+        ASSERT_FALSE(host.messages.isEmpty());
+        EXPECT_TRUE(host.messages.first().startsWith(QStringLiteral("用户帐户 ")))
+            << host.messages.first().toStdString();
+        EXPECT_TRUE(host.messages.first().contains(QStringLiteral("未能保存,没有作任何改动。\r\n\r\n原因:")))
+            << host.messages.first().toStdString();
+        EXPECT_EQ(users(good), 1);
+    }
+    // An edit refused the same way: said, the form back, stored when saved again.
+    Ref<TAccountElement> row = folder->FindItem(
+        query<IAccountElement>(login(QStringLiteral("qian"), QStringLiteral("pw")))->GetID());
+    ASSERT_TRUE(row);
+    editor->edits = 0;
+    editor->userName = QStringLiteral("qian");
+    editor->nikeName = QStringLiteral("钱");
+    editor->onShow = [&](int shown) {
+        if (shown == 1)
+            freeDisk();
+    };
+    fillDisk();
+    host.messages.clear();
+    EXPECT_EQ(row->Operation()->Edit(), S_OK);
+    EXPECT_EQ(editor->edits, 2);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(
+        host.messages.first().contains(server ? QStringLiteral("磁盘空间已满") : QStringLiteral("原因:")))
+        << host.messages.first().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select NikeName from Audit where UserName='qian'")).toString(),
+              QStringLiteral("钱"));
 }
 
 TEST_P(UserBookTest, NewUsersOfSeveralRoundsAreReportedEvenWhenTheLastRoundIsCancelled)

@@ -81,6 +81,38 @@ TEST_P(FolderTest, AFolderNameThatCannotBeStoredAsTypedIsRefused)
                            {lit(sub->GetID())}))
                   .toString(),
               QStringLiteral("华东"));
+// Two desks read one folder "滤芯类"; B renames it, then A: A's rename is refused and said, and A's
+// folder shows B's name. A rename of a folder B deleted says that it is gone.
+TEST_P(FolderTest, ARenameOverAnotherDesksRenameOrDeleteIsRefusedAndSaid)
+{
+    auto a = newSubFolder(root.get(), QStringLiteral("滤芯类"));
+    ASSERT_TRUE(a);
+    FolderRegistry desk;
+    desk.book = Ref<ISqlAccountBookElement>(openAnother().get());
+    ASSERT_TRUE(desk.book);
+    Ref<IInterface> found;
+    SampleFolder(&desk).GetFolder(a->GetID(), found);
+    Ref<SampleFolder> b = desk.folders[a->GetID()];
+    ASSERT_TRUE(b);
+    const QString where = Format(QStringLiteral(" from ECustomerFolder where IID=%s"), {lit(a->GetID())});
+
+    ASSERT_EQ(b->SqlOp()->Rename(QStringLiteral("B滤芯")), S_OK);
+    program->boxes.clear();
+    EXPECT_EQ(a->SqlOp()->Rename(QStringLiteral("A滤芯")), S_FALSE);
+    EXPECT_EQ(lastText(), QStringLiteral("文件夹滤芯类已被其它操作员更改\r\n操作已被中止!"));
+    EXPECT_EQ(value(QStringLiteral("select FolderName") + where).toString(), QStringLiteral("B滤芯"));
+    EXPECT_EQ(a->FolderName, QStringLiteral("B滤芯"));
+    // Read again, A renames over B's name.
+    ASSERT_EQ(a->SqlOp()->Rename(QStringLiteral("A滤芯")), S_OK);
+    EXPECT_EQ(value(QStringLiteral("select FolderName") + where).toString(), QStringLiteral("A滤芯"));
+
+    exec(QStringLiteral("delete") + where);
+    program->boxes.clear();
+    EXPECT_EQ(a->SqlOp()->Rename(QStringLiteral("西南")), S_FALSE);
+    EXPECT_EQ(lastText(), QStringLiteral("文件夹A滤芯已被其它操作员删除,不能重命名。"));
+    EXPECT_EQ(a->FolderName, QStringLiteral("A滤芯"));
+    for (auto &[id, f] : desk.folders)
+        f->SetAccountBook(nullptr);
 }
 
 TEST_P(FolderTest, FolderListsSubFoldersFirstThenRecordsWithTheirLayouts)
@@ -222,6 +254,44 @@ TEST_P(FolderTest, NewRecordsNeedTheRightAndJoinTheFolderView)
     EXPECT_EQ(root->SqlOp()->ItemList()->GetItems()->GetCount(), 2);
     EXPECT_EQ(root->FolderOp()->Rows->GetCount(), 2);
     EXPECT_EQ(root->FolderOp()->CurrentMode(), 0);
+}
+
+// A record the book refuses (here as a full disk would) says why, and its form comes back with what
+// was typed instead of closing: saved again, it is stored once.
+TEST_P(FolderTest, ARecordThatCannotBeSavedSaysWhyAndKeepsTheForm)
+{
+    class OneAtATime : public NamingEditor
+    {
+    public:
+        int ShowForNew() override { return ++shown, names.empty() ? int(erCancelled) : int(erSaved); }
+        int shown = 0;
+    };
+    if (GetParam() == Engine::Postgres) {
+        exec(QStringLiteral(
+            "create function zq_full() returns trigger language plpgsql as $$ begin if new.SampleName "
+            "= '坏' then raise exception 'No space left on device' using errcode = '53100'; end if; "
+            "return new; end $$"));
+        exec(QStringLiteral(
+            "create trigger zq_full before insert on ESample for each row execute function zq_full()"));
+    } else {
+        exec(
+            QStringLiteral("create trigger zq_full before insert on ESample when new.SampleName = '坏' begin "
+                           "select raise(abort, 'database or disk is full'); end"));
+    }
+    auto editor = make<OneAtATime>();
+    editor->names = {QStringLiteral("坏"), QStringLiteral("好")};
+    FiledSample::nextEditor = Ref<IEditDialog>(editor.get());
+    program->boxes.clear();
+    Ref<IInterfaceList> created = root->NewRecordCommand();
+    FiledSample::nextEditor = nullptr;
+    EXPECT_EQ(editor->shown, 2) << "the form came back once";
+    ASSERT_EQ(program->boxes.size(), 1u);
+    EXPECT_TRUE(program->boxes.front().text.startsWith(QStringLiteral("该基本信息坏没有保存。\r\n\r\n原因:")))
+        << program->boxes.front().text.toStdString();
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->GetCount(), 1);
+    EXPECT_EQ(sampleRows(), 1);
+    EXPECT_EQ(value(QStringLiteral("select SampleName from ESample")).toString(), QStringLiteral("好"));
 }
 
 TEST_P(FolderTest, MenusOfTreeListAndView)

@@ -1,7 +1,10 @@
-// A desk of an office whose server goes away while a receipt is posted from its form: stopped, or
-// hanging until it is given up. The form comes back with what was typed and the message names the
+// A desk of an office whose server goes away while a receipt is posted from its form: stopped,
+// hanging until it is given up, or only the desk's own server process stuck, given up at the same
+// limit. The form comes back with what was typed and the message names the
 // lost connection; once the server is back the same entry posts. A void from the list is told the
 // same way.
+#include <csignal>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include "support/windows/GridInput.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"
+#include "support/CuttingProxy.h"
 #include "support/PrivatePgServer.h"
 
 using namespace zq;
@@ -33,17 +37,13 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        // Far beyond the limit, yet short enough that a desk waiting for it fails here in seconds.
+        TPgConnection::SetStatementLimitMs(20000);
         ASSERT_TRUE(server.Ok()) << server.Error().toStdString();
         database = server.NewBookDatabase();
         ASSERT_FALSE(database.isEmpty());
-        const PgLogin login = server.Login();
-        GlobalOption->SetSqlUser(login.user);
-        TFmServerPassword::Runner = [login](TFmServerPassword &dialog) {
-            dialog.EPassWrd()->setText(login.password);
-            return int(QDialog::Accepted);
-        };
-        window->OpenAccountBookAddress(QStringLiteral("SRV:%1|%2").arg(server.Server(), database));
-        TFmServerPassword::Runner = nullptr;
+        GlobalOption->SetSqlUser(server.Login().user);
+        openBook(server.Server());
         ASSERT_TRUE(window->GetAccountBook());
         exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values ('%1','%2',"
                             "'株洲配件厂','P-01')")
@@ -57,8 +57,29 @@ protected:
     {
         TFmVoucher::SetRunner({});
         TPgConnection::SetUnansweredLimitMs(TPgConnection::UnansweredMs);
+        TPgConnection::SetStatementLimitMs(TPgConnection::StatementTimeoutMs);
+        if (stuck)
+            ::kill(stuck, SIGCONT);
         server.Thaw();
         MainWindowFixture::TearDown();
+    }
+    // Opens the book at the window through the server address given, the password typed.
+    void openBook(const QString &address)
+    {
+        const PgLogin login = server.Login();
+        TFmServerPassword::Runner = [login](TFmServerPassword &dialog) {
+            dialog.EPassWrd()->setText(login.password);
+            return int(QDialog::Accepted);
+        };
+        window->OpenAccountBookAddress(QStringLiteral("SRV:%1|%2").arg(address, database));
+        TFmServerPassword::Runner = nullptr;
+    }
+    // Five A-1 from 株洲配件厂 typed into the receipt form.
+    static void typeFiveA(TFmTradeVoucher &f)
+    {
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
     }
     // Keep-alive steps, as the idle scheduler runs them, until the book's session is back.
     bool waitForSession()
@@ -76,6 +97,13 @@ protected:
         }
         return false;
     }
+    // The server process of the desk's own session.
+    int deskPid()
+    {
+        Ref<IDbConnection> c = window->GetAccountBook()->GetConnection();
+        auto *pg = dynamic_cast<TPgConnection *>(c.get());
+        return pg ? pg->BackendPid() : 0;
+    }
     QString lastMessage() const
     {
         return answerer->Asked.isEmpty() ? QString() : answerer->Asked.back().Text;
@@ -83,6 +111,7 @@ protected:
 
     test::PrivatePgServer server;
     QString database;
+    int stuck = 0;
 };
 
 TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnection)
@@ -95,21 +124,26 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
     } cases[] = {
         {"stopped", [&] { ASSERT_TRUE(server.Halt()); }, [&] { ASSERT_TRUE(server.Start()); }},
         {"hanging", [&] { server.Freeze(); }, [&] { server.Thaw(); }},
+        // Only the desk's own server process stuck, the server answering everyone else.
+        {"own process stuck", [&] { ASSERT_EQ(::kill(stuck = deskPid(), SIGSTOP), 0); },
+         [&] { ::kill(stuck, SIGCONT); }},
     };
     int posted = 0;
+    QElapsedTimer clock;
     for (const Case &c : cases) {
         int shown = 0;
         TFmVoucher::SetRunner([&](TFmVoucher &form) {
             auto &f = dynamic_cast<TFmTradeVoucher &>(form);
             if (++shown == 1) {
-                ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
-                input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-                input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+                typeFiveA(f);
                 c.cut();
                 answerer->Asked.clear();
+                clock.start();
                 input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
                 return;
             }
+            // Given up at the limit, however the server is gone.
+            EXPECT_LT(clock.elapsed(), 6000) << c.name;
             // Back with what was typed; the message named the server, not the parts.
             EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与服务器的连接中断,单据没有过账。")))
                 << c.name << ": " << lastMessage().toStdString();
@@ -148,6 +182,43 @@ TEST_F(ServerGoneFormsTest, APostingCutOffKeepsTheTypingAndNamesTheLostConnectio
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与服务器的连接中断,单据没有作废。")))
         << lastMessage().toStdString();
     ASSERT_TRUE(server.Start());
+}
+
+// The answer to the posting's COMMIT is lost between server and desk: the form comes back saying
+// that it cannot be known whether the receipt was posted; posted again once the server answers,
+// it is found posted and stored once (stock 5, not 10).
+TEST_F(ServerGoneFormsTest, APostingWhoseAnswerIsLostIsFoundPostedWhenPostedAgain)
+{
+    test::CuttingProxy proxy(server.Login().port.toInt());
+    openBook(QStringLiteral("127.0.0.1:%1").arg(proxy.port));
+    ASSERT_TRUE(window->GetAccountBook());
+    window->show();
+    int shown = 0;
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        if (++shown == 1) {
+            typeFiveA(f);
+            proxy.ArmCommitCut();
+            answerer->Asked.clear();
+            input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+            return;
+        }
+        EXPECT_EQ(proxy.Cuts(), 1);
+        EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("与服务器的连接在提交时中断,无法确定入库单")))
+            << lastMessage().toStdString();
+        EXPECT_FALSE(lastMessage().contains(QStringLiteral("未作任何改动")));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from VInStoreRoom")).toInt(), 1)
+            << "the server has it";
+        input::grabToPng(&f, QStringLiteral("posting-answer-lost.png"));
+        ASSERT_TRUE(waitForSession());
+        answerer->Asked.clear();
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("已经过账:"))) << lastMessage().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from VInStoreRoom")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select sum(Amount) from RWareIn")).toDouble(), 5.0);
 }
 
 } // namespace

@@ -230,12 +230,14 @@ protected:
     // A stored line-set text of the kind's lines: part, quantity and price per entry.
     QString lines(const Guid &kind, const Entries &entries);
 
-    // A draft receipt or issue (T) of the entries, from room for partner, not saved yet; its amount
-    // is the entries' sum.
-    template <class T> Ref<T> unsavedTradeDoc(const Guid &room, const Guid &partner, const Entries &entries)
+    // A draft receipt or issue (T) of the entries, from room for partner, not saved yet, in this
+    // test's book or on another desk's; its amount is the entries' sum.
+    template <class T>
+    Ref<T> unsavedTradeDoc(const Guid &room, const Guid &partner, const Entries &entries,
+                           ISqlAccountBookElement *on = nullptr)
     {
         auto d = make<T>();
-        d->SetAccountBook(book.get());
+        d->SetAccountBook(on ? on : book.get());
         d->ClearFields();
         d->SN = d->NewSN();
         d->Status = vsDraft;

@@ -21,6 +21,12 @@ void SetLastDbError(TDbErrorKind kind, const QString &text)
 {
     lastError.kind = kind;
     lastError.text = text;
+    lastError.commitUnanswered = false;
+}
+
+void MarkCommitUnanswered()
+{
+    lastError.commitUnanswered = true;
 }
 
 const TDbError &LastDbError()

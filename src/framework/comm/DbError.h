@@ -32,9 +32,15 @@ struct TDbError
 {
     TDbErrorKind kind = TDbErrorKind::None;
     QString text; // the engine's message: for the log
+    // The session was lost after the COMMIT of a write had gone to the server: whether the server
+    // stored it is not known until it is asked again.
+    bool commitUnanswered = false;
 };
 
+// Sets the kind and the text; the write is taken as not stored.
 void SetLastDbError(TDbErrorKind kind, const QString &text);
+// The last error came after the COMMIT had been sent: the write may be stored.
+void MarkCommitUnanswered();
 const TDbError &LastDbError();
 void ClearLastDbError();
 

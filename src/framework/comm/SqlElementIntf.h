@@ -103,6 +103,7 @@ struct ISqlPathFolder : ISqlElement
     // IID, PathIID, FolderName, Comments, EstablishTime of this folder.
     virtual TBoundStatement GetSelectSQL() = 0;
     virtual TBoundStatement GetDeleteSQL() = 0;
+    // Changes the row only while it still has the name the folder read (no row otherwise).
     virtual TBoundStatement GetRenameSQL(const QString &name) = 0;
     virtual TBoundStatement GetNewChildFolderSQL(const Guid &id, const QString &name) = 0;
     virtual HResult SetFieldValues(IRecordset *fields) = 0;

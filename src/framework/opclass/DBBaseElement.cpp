@@ -335,18 +335,16 @@ HResult TDBBaseElement::EditWith(bool &again, IEditDialog *editor)
     again = false;
     if (!editor || editor->LoadFromElement(self()) != S_OK)
         return E_FAIL;
-    const int r = IsNullID() ? editor->ShowForNew() : editor->ShowForEdit();
-    if (!(r & 2))
-        return E_FAIL;
-    editor->SaveToElement(self());
-    if (IsNullID()) {
-        quietIdChange_ = true;
-        SetID(NewID());
-        quietIdChange_ = false;
-    }
-    const HResult result = Save(true);
-    again = (r & 1) != 0;
-    return result;
+    const TFormSave saved = SaveThroughForm(editor, self(), IsNullID(), [this] {
+        if (IsNullID()) {
+            quietIdChange_ = true;
+            SetID(NewID());
+            quietIdChange_ = false;
+        }
+        return Save(true);
+    });
+    again = saved.result == S_OK && saved.again;
+    return saved.result;
 }
 
 // ---- SQL phrasing -------------------------------------------------------------------------

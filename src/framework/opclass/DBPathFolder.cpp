@@ -1,5 +1,7 @@
 #include "DBPathFolder.h"
 
+#include "GuardedBatch.h"
+
 #include "DBBaseElement.h"
 #include "OpHelpers.h"
 #include "framework/comm/ElementPath.h"
@@ -444,8 +446,10 @@ TBoundStatement TSpecificDBPathFolder::GetDeleteSQL()
 
 TBoundStatement TSpecificDBPathFolder::GetRenameSQL(const QString &name)
 {
-    return {Format(QStringLiteral("update %s set  FolderName=$1  Where IID=$2 ;"), {TableName}),
-            {name, QVariant::fromValue(GetID())}};
+    // Only over the name this desk read: a rename made meanwhile at another desk is not overwritten.
+    return {Format(QStringLiteral("update %s set  FolderName=$1  Where IID=$2 and %s;"),
+                   {TableName, TextAsReadSQL(QStringLiteral("FolderName"), QStringLiteral("$3"))}),
+            {name, QVariant::fromValue(GetID()), FolderName}};
 }
 
 TBoundStatement TSpecificDBPathFolder::insertSQL(const Guid &id, const Guid &pathId, const QString &name,

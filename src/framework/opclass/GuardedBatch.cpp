@@ -76,9 +76,16 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
         return rollback(TBatchOutcome::Failed);
     if (std::none_of(steps.begin(), steps.end(), writes))
         return rollback(TBatchOutcome::Empty);
+    // Set once the COMMIT is on its way: a session lost from then on leaves it unknown whether the
+    // server stored the write.
+    bool committed = false;
     auto failed = [&]() {
-        return rollback(LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate
-                                                                      : TBatchOutcome::Failed);
+        const bool unanswered = committed && LastDbError().kind == TDbErrorKind::ConnectionLost;
+        const TBatchOutcome outcome = rollback(
+            LastDbError().kind == TDbErrorKind::Duplicate ? TBatchOutcome::Duplicate : TBatchOutcome::Failed);
+        if (unanswered)
+            MarkCommitUnanswered();
+        return outcome;
     };
     // A step's own statement as text, its values written in by the dialect.
     auto written = [&](const TBatchStep &s) {
@@ -91,7 +98,6 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
             read = readBack && carried ? written(steps[i]).trimmed() : QString();
         else if (!isEmpty(steps[i]))
             last = i;
-    bool committed = false;
     for (qsizetype i = 0; i <= last; ++i) {
         const TBatchStep &s = steps[i];
         if (s.kind == TBatchStep::ReadBack || isEmpty(s))
@@ -164,8 +170,11 @@ TBatchOutcome runOnce(ISqlDataConn *conn, const TBatchBuilder &build, Ref<IRecor
         }
         }
     }
-    if (!committed && !run(conn, QStringLiteral("COMMIT"), rows))
-        return failed();
+    if (!committed) {
+        committed = true;
+        if (!run(conn, QStringLiteral("COMMIT"), rows))
+            return failed();
+    }
     return TBatchOutcome::Done;
 }
 

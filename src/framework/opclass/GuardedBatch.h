@@ -41,10 +41,13 @@ struct TBatchStep
 };
 
 enum class TBatchOutcome {
-    Done,      // committed
-    Empty,     // nothing to run; nothing happened
-    Changed,   // a guard found the record changed by someone else; rolled back
-    Failed,    // a statement or the check query failed; rolled back (LastDbError says why)
+    Done,    // committed
+    Empty,   // nothing to run; nothing happened
+    Changed, // a guard found the record changed by someone else; rolled back
+    // A statement or the check query failed; rolled back (LastDbError says why). When the session
+    // was lost after the COMMIT had been sent, LastDbError().commitUnanswered: the server may
+    // have stored it.
+    Failed,
     Duplicate, // a unique index refused a row; rolled back
 };
 

@@ -83,6 +83,22 @@ bool CheckActionRight(IInterface *element, int action, const QString &actionWord
     return false;
 }
 
+TFormSave SaveThroughForm(IEditDialog *editor, IInterface *element, bool isNew,
+                          const std::function<HResult()> &save)
+{
+    TFormSave out;
+    for (;;) {
+        const int shown = isNew ? editor->ShowForNew() : editor->ShowForEdit();
+        if (!(shown & 2))
+            return out;
+        editor->SaveToElement(element);
+        out.result = save();
+        out.again = (shown & 1) != 0;
+        if (out.result != E_FAIL)
+            return out;
+    }
+}
+
 bool FailedOnServerConnection(ISqlDataConn *conn)
 {
     const TDbErrorKind kind = LastDbError().kind;
@@ -91,13 +107,21 @@ bool FailedOnServerConnection(ISqlDataConn *conn)
 }
 
 QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
-                              const QString &actionWord)
+                              const QString &actionWord, bool mayBeStored)
 {
     if (!FailedOnServerConnection(conn))
         return {};
-    QString text = Format(QStringLiteral("与服务器的连接中断,单据没有%2:s。\r\n\r\n%0:s %1:s 未作任何改动;"
-                                         "程序会自动重新连接服务器,连接恢复后可以再次%2:s。"),
-                          {typeCaption, caption, actionWord});
+    const TDbError &error = LastDbError();
+    // Only a session lost before the COMMIT went out is known to have changed nothing.
+    QString text =
+        mayBeStored || error.commitUnanswered
+            ? Format(QStringLiteral("与服务器的连接在提交时中断,无法确定%0:s %1:s 是否已经%2:s。\r\n\r\n"
+                                    "程序会自动重新连接服务器;连接恢复后再次%2:s时,程序会先到服务器上查找"
+                                    "该单据:已经%2:s的,不会重复%2:s。"),
+                     {typeCaption, caption, actionWord})
+            : Format(QStringLiteral("与服务器的连接中断,单据没有%2:s。\r\n\r\n%0:s %1:s 未作任何改动;"
+                                    "程序会自动重新连接服务器,连接恢复后可以再次%2:s。"),
+                     {typeCaption, caption, actionWord});
     LogLastDbError();
     return text;
 }

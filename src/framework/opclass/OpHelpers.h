@@ -1,6 +1,7 @@
 #pragma once
 // What the database operation objects share: the connection of an element, the program's
 // message box and the application title.
+#include <functional>
 #include <type_traits>
 
 #include "framework/comm/AccountBookIntf.h"
@@ -68,10 +69,25 @@ QString ApplicationTitle();
 // Whether the last database failure was the server book's connection: lost, or not to be made again.
 bool FailedOnServerConnection(ISqlDataConn *conn);
 // When the last database failure of a server book was its connection (lost, or not to be made
-// again): the message that says so for a document whose action (过账, 保存 ...) did not happen;
+// again): the message that says so for a document's action (过账, 保存 ...), which did not happen,
+// or, when the session was lost after its COMMIT had been sent (or mayBeStored: an earlier such
+// loss is not settled yet), which may have happened, to be found out once the server answers;
 // empty for any other failure.
 QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
-                              const QString &actionWord);
+                              const QString &actionWord, bool mayBeStored = false);
+
+// What storing an entry through its form came to: the save's result, and whether the user asked
+// for another entry.
+struct TFormSave
+{
+    HResult result = E_FAIL;
+    bool again = false;
+};
+// Shows the form (as for a new entry or an edit), writes it into element and saves. A save that
+// failed (E_FAIL; it has told the user why) brings the form back with what was typed, to be saved
+// again or given up; any other result ends it. The form must have been filled already.
+TFormSave SaveThroughForm(IEditDialog *editor, IInterface *element, bool isNew,
+                          const std::function<HResult()> &save);
 
 // The message of a user without the right for an action.
 void NoPowerMessage(IInterface *controller, const QString &actionWord);

@@ -580,18 +580,31 @@ HResult TSQLPathFolderOP::Rename(const QString &name)
         return S_FALSE;
     if (!folderNameStorable(name))
         return E_FAIL;
-    // The row must still be there: renaming a folder another operator deleted changes nothing.
+    // The row must still be there with the name this desk read: a folder another operator renamed
+    // or deleted meanwhile is not renamed over it, and the user is told which.
+    const QString typeCaption = f->GetTypeCaption();
+    const QString was = f->GetFolderName();
     switch (RunGuardedBatch(conn.get(), {boundStep(TBatchStep::MustChange, f->GetRenameSQL(name))})) {
     case TBatchOutcome::Done:
         f->SetFolderName(name);
         return S_OK;
-    case TBatchOutcome::Changed:
     case TBatchOutcome::Empty:
+        return S_FALSE;
+    case TBatchOutcome::Changed:
+        // Read again, the folder shows what the other desk left; gone, it says so.
+        if (Load() == S_OK)
+            TellChangedByOther(Format(QStringLiteral("%s%s"), {typeCaption, was}));
+        else
+            TellTheUser(Format(QStringLiteral("%0:s%1:s已被其它操作员删除,不能重命名。"), {typeCaption, was}),
+                        Format(QStringLiteral("重命名%s提示"), {typeCaption}), MB_ICONWARNING);
         return S_FALSE;
     case TBatchOutcome::Failed:
     case TBatchOutcome::Duplicate:
         break;
     }
+    TellTheUser(Format(QStringLiteral("%0:s%1:s未能重命名为%2:s,没有作任何改动。\r\n\r\n原因:%3:s"),
+                       {typeCaption, was, name, LastDbErrorDetails()}),
+                Format(QStringLiteral("重命名%s失败"), {typeCaption}), MB_ICONERROR);
     return E_FAIL;
 }
 

@@ -115,14 +115,22 @@ HResult TSQLBaseElementOP::Save(bool report)
 {
     auto e = element();
     auto c = conn();
-    if (!e || !c)
+    // Every failure is told when reporting: a form whose save failed comes back to be saved again.
+    auto failed = [&](const QString &reason) {
+        if (report && e)
+            TellTheUser(
+                Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"), {e->GetCaption(), reason}),
+                QStringLiteral("保存失败"), MB_ICONERROR);
         return E_FAIL;
+    };
+    if (!e || !c)
+        return failed(DbErrorReason(TDbErrorKind::NoConnection));
     // A form, an import or a script that stores the record without asking the gate meets the
     // same rights: a stored record needs the edit right (renaming is an edit), a new one the new.
     bool stored = false;
     if (!e->GetID().isNull())
         if (const HResult hr = IsStored(stored); Failed(hr))
-            return hr;
+            return failed(LastDbErrorDetails());
     if (!CheckActionRight(controller(), stored ? eaEdit : eaNew,
                           stored ? QStringLiteral("编辑") : QStringLiteral("新建"), false))
         return S_FALSE;
@@ -172,11 +180,7 @@ HResult TSQLBaseElementOP::Save(bool report)
                         QStringLiteral("保存失败"), MB_ICONWARNING);
         return E_FAIL;
     case TBatchOutcome::Failed:
-        if (report)
-            TellTheUser(Format(QStringLiteral("该基本信息%s没有保存。\r\n\r\n原因:%s"),
-                               {e->GetCaption(), LastDbErrorDetails()}),
-                        QStringLiteral("保存失败"), MB_ICONERROR);
-        return E_FAIL;
+        return failed(LastDbErrorDetails());
     }
     // The stored ModifiedTime is new now: read it back so the next check compares with it.
     if (hr == S_OK) {

@@ -188,11 +188,11 @@ void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QStri
     const QString word = QString::fromUtf8(actionWord);
     const QString caption = Format(QStringLiteral("%s%s失败"), {type, word});
     // A server that went away is named as such, not as a fault of the document; a save that was to
-    // post says that the document was not posted.
-    const QString lostWord = savingPosted_ && word == QLatin1String("保存") ? QStringLiteral("过账") : word;
-    const QString lost = reason.isEmpty() ? LostConnectionMessage(conn().get(), type,
-                                                                  e ? e->GetCaption() : QString(), lostWord)
-                                          : QString();
+    // post names the posting.
+    const QString lost = reason.isEmpty()
+                             ? LostConnectionMessage(conn().get(), type, e ? e->GetCaption() : QString(),
+                                                     saveWord(actionWord), unanswered_.has_value())
+                             : QString();
     if (!lost.isEmpty()) {
         TellTheUser(lost, caption, MB_ICONERROR);
         return;
@@ -203,11 +203,68 @@ void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QStri
                 caption, MB_ICONERROR);
 }
 
+QString TSQLVoucherOP::saveWord(const char *actionWord) const
+{
+    const QString word = QString::fromUtf8(actionWord);
+    return savingPosted_ && word == QStringLiteral("保存") ? QStringLiteral("过账") : word;
+}
+
+void TSQLVoucherOP::noteUnanswered(int status, const QString &word)
+{
+    auto e = element();
+    if (e && LastDbError().commitUnanswered)
+        unanswered_ = TUnanswered{e->GetID(), status, word};
+}
+
+bool TSQLVoucherOP::settleUnanswered(const char *actionWord, bool silent, HResult &result)
+{
+    auto e = element();
+    if (!unanswered_ || !e)
+        return false;
+    if (e->GetID() != unanswered_->id) {
+        unanswered_.reset();
+        return false;
+    }
+    // The stored row says what became of the write: present with the status it would have left
+    // (absent, for a delete), it was done.
+    ClearLastDbError();
+    const HResult loaded = Load();
+    if (Failed(loaded)) {
+        const QString word = unanswered_->word;
+        savingPosted_ = false;
+        showFailure(word.toUtf8().constData(), silent);
+        result = E_FAIL;
+        return true;
+    }
+    const TUnanswered was = *unanswered_;
+    unanswered_.reset();
+    if (loaded == S_OK)
+        state_ = ssLoaded;
+    const bool done =
+        was.status == vsDeleted ? loaded != S_OK : loaded == S_OK && e->GetStatus() == was.status;
+    if (!done)
+        return false;
+    if (was.status == vsDeleted)
+        e->SetStatus(vsDeleted);
+    if (!silent)
+        TellTheUser(Format(QStringLiteral("%0:s %1:s 已经%2:s:与服务器的连接中断前,服务器已经完成了%2:s,"
+                                          "没有再次%2:s。"),
+                           {e->GetTypeCaption(), e->GetCaption(), was.word}),
+                    Format(QStringLiteral("%s%s"), {e->GetTypeCaption(), was.word}), MB_ICONINFORMATION);
+    const QString word = QString::fromUtf8(actionWord);
+    result = was.word == word || (word == QStringLiteral("保存") && was.word == QStringLiteral("过账"))
+                 ? S_OK
+                 : S_FALSE;
+    return true;
+}
+
 HResult TSQLVoucherOP::Save(bool silent)
 {
     auto e = element();
     if (!e)
         return E_FAIL;
+    if (HResult settled = S_OK; settleUnanswered("保存", silent, settled))
+        return settled;
     // A form or an import that stores a document without asking the gate meets the same rights.
     bool stored = false;
     if (auto c = conn(); c && !e->GetID().isNull())
@@ -229,11 +286,14 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
     auto c = conn();
     if (!e || !c)
         return E_FAIL;
-    savingPosted_ = e->GetStatus() == vsPosted;
+    if (HResult settled = S_OK; settleUnanswered(actionWord, silent, settled))
+        return settled;
+    auto hooks = query<IVoucherOpHooks>(controller());
+    savingPosted_ = e->GetStatus() == vsPosted && (!hooks || hooks->IsPostingKind());
+    const int savingStatus = e->GetStatus();
     // The element may refuse the save (it has told the user why).
     if (const HResult checked = e->BeforeSave(); Failed(checked))
         return checked;
-    auto hooks = query<IVoucherOpHooks>(controller());
     const Guid oldId = e->GetID();
     const QString oldNumber = e->GetCaption();
     // A number taken may still clash with one typed meanwhile (or, in a file book, another writer
@@ -272,21 +332,32 @@ HResult TSQLVoucherOP::SaveAs(int storedStatus, bool silent, const char *actionW
         steps.append(TBatchStep::Of(TBatchStep::ReadBack, stampSQL()));
         return true;
     };
+    bool mayBeStored = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         numberFailed = false;
         outcome = RunGuardedBatch(c.get(), build, &saved);
+        mayBeStored = outcome == TBatchOutcome::Failed && LastDbError().commitUnanswered;
+        // Numbers a write that may be stored holds are kept: given back, they would be taken again.
         if (hooks)
-            hooks->SettleNumbers(outcome == TBatchOutcome::Done);
+            hooks->SettleNumbers(outcome == TBatchOutcome::Done || mayBeStored);
+        if (mayBeStored)
+            MarkCommitUnanswered();
         if (outcome != TBatchOutcome::Duplicate)
             break;
     }
     if (outcome != TBatchOutcome::Done) {
         // Nothing was stored: the document keeps what it had (a posting stays the draft it was).
+        // One that may be stored keeps the identity and the number it was written under, by which
+        // the next save finds it.
         e->SetStatus(storedStatus);
-        if (e->GetID() != oldId)
-            e->SetID(oldId);
-        if (hooks && e->GetCaption() != oldNumber)
-            hooks->RestoreNumber(oldNumber);
+        if (mayBeStored) {
+            noteUnanswered(savingStatus, saveWord(actionWord));
+        } else {
+            if (e->GetID() != oldId)
+                e->SetID(oldId);
+            if (hooks && e->GetCaption() != oldNumber)
+                hooks->RestoreNumber(oldNumber);
+        }
     }
     switch (outcome) {
     case TBatchOutcome::Done:
@@ -361,6 +432,8 @@ HResult TSQLVoucherOP::runTransition(const QList<TBoundStatement> &body, bool ne
         showChanged(silent);
         return S_FALSE;
     case TBatchOutcome::Failed:
+        noteUnanswered(newStatus, QString::fromUtf8(actionWord));
+        break;
     case TBatchOutcome::Duplicate:
         break;
     }
@@ -422,6 +495,11 @@ bool TSQLVoucherOP::CanUnCheck(QString &reason)
 
 HResult TSQLVoucherOP::Post(bool silent)
 {
+    if (HResult settled = S_OK; settleUnanswered("过账", silent, settled)) {
+        if (settled == S_OK)
+            rereadOwners(controller());
+        return settled;
+    }
     auto e = element();
     auto c = conn();
     if (!e || !c || e->GetStatus() != vsDraft)
@@ -460,6 +538,9 @@ HResult TSQLVoucherOP::Post(bool silent)
 
 HResult TSQLVoucherOP::Recheck(bool silent)
 {
+    if (HResult settled = S_OK; settleUnanswered("复核", silent, settled)) {
+        return settled;
+    }
     auto e = element();
     auto book = AccountBookOf(controller());
     if (!e || !book)
@@ -478,6 +559,9 @@ HResult TSQLVoucherOP::Recheck(bool silent)
 
 HResult TSQLVoucherOP::UnCheck(bool silent)
 {
+    if (HResult settled = S_OK; settleUnanswered("反核", silent, settled)) {
+        return settled;
+    }
     auto e = element();
     auto c = conn();
     if (!e || !c)
@@ -497,6 +581,11 @@ HResult TSQLVoucherOP::UnCheck(bool silent)
 
 HResult TSQLVoucherOP::InValid(bool silent)
 {
+    if (HResult settled = S_OK; settleUnanswered("作废", silent, settled)) {
+        if (settled == S_OK)
+            rereadOwners(controller());
+        return settled;
+    }
     auto e = element();
     auto book = AccountBookOf(controller());
     if (!e || !book)
@@ -522,6 +611,9 @@ HResult TSQLVoucherOP::InValid(bool silent)
 
 HResult TSQLVoucherOP::Red(bool silent)
 {
+    if (HResult settled = S_OK; settleUnanswered("冲红", silent, settled)) {
+        return settled;
+    }
     auto e = element();
     auto book = AccountBookOf(controller());
     if (!e || !book)
@@ -537,6 +629,9 @@ HResult TSQLVoucherOP::Red(bool silent)
 
 HResult TSQLVoucherOP::Delete(bool silent)
 {
+    if (HResult settled = S_OK; settleUnanswered("删除", silent, settled)) {
+        return settled;
+    }
     auto e = element();
     if (!e)
         return E_FAIL;

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 // The life cycle of every document: load, save, post, recheck, undo recheck, void, red
 // reversal, delete, edit and comments. Each action runs as one transaction with its log row,
 // after making sure nobody else moved or changed the document since it was read.
@@ -139,6 +141,25 @@ private:
     bool mayDo(int action, const char *word, bool silent);
     // Tells the user that the action failed and why, with the engine's text (unless silent).
     void showFailure(const char *actionWord, bool silent, const QString &reason = {});
+    // A write whose answer the server never sent (the session was lost after its COMMIT had gone
+    // out): it may be stored. The document keeps the identity it was written under, and the next
+    // action on it first asks the server what became of it, so that it is never written twice.
+    struct TUnanswered
+    {
+        Guid id;
+        int status = 0; // what the write would have left (vsDeleted: the row gone)
+        QString word;   // the action, as the user named it (过账, 作废 ...)
+    };
+    std::optional<TUnanswered> unanswered_;
+    // Notes what the failed write would have done when the server may have stored it.
+    void noteUnanswered(int status, const QString &word);
+    // With an unanswered write pending: reads the document from the server. True when that write
+    // turned out done (the user is told; result S_OK when it was the same action, else S_FALSE)
+    // or when the server still cannot be asked (told; result E_FAIL); false when it was not done
+    // and the action goes on.
+    bool settleUnanswered(const char *actionWord, bool silent, HResult &result);
+    // The word of a save: a save that stores the document as posted posts it.
+    QString saveWord(const char *actionWord) const;
     // The save under way stores the document as posted.
     bool savingPosted_ = false;
     int state_ = ssNotLoaded;
