@@ -18,7 +18,11 @@
 // writer does, from a shown window, while a timer reads the book through the same session every few
 // milliseconds between (as idle work and list reading do); it prints "posted N inside R longest L",
 // R the timer's reads that ran inside a posting (its waits behind another desk run no events, so
-// none should), L the milliseconds of its longest posting.
+// none should), L the milliseconds of its longest posting. With ZQ_WRITER_KIND=hold it posts
+// nothing: it takes the book's write lock (BEGIN IMMEDIATE, or BEGIN EXCLUSIVE, which keeps readers
+// out too, when ZQ_WRITER_LOCK=exclusive), writes ZQ_WRITER_GO.ready.<pid>, holds the lock until the
+// file ZQ_WRITER_GO exists (at most two minutes), rolls back and prints "held"; COUNT, ROOM, PROVIDER
+// and LINES_FILE are not read.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -110,14 +114,37 @@ int main(int argc, char **argv)
     const bool red = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("red");
     const bool mix = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("mix");
     const bool invoices = red || qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("invoice");
+    const bool hold = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("hold");
     QFile linesFile(args[at + 3]);
-    if (!invoices && !linesFile.open(QIODevice::ReadOnly))
+    if (!invoices && !hold && !linesFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the lines"));
-    const QString lines = invoices ? QString() : QString::fromUtf8(linesFile.readAll());
+    const QString lines = invoices || hold ? QString() : QString::fromUtf8(linesFile.readAll());
 
     auto clerk = make<TToolUser>();
     book->Login(Ref<IAccountElement>(clerk.get()), nullptr);
     int result = 0;
+    if (hold) {
+        const QString go = qEnvironmentVariable("ZQ_WRITER_GO");
+        int rows = 0;
+        const QString begin = qEnvironmentVariable("ZQ_WRITER_LOCK") == QLatin1String("exclusive")
+                                  ? QStringLiteral("BEGIN EXCLUSIVE")
+                                  : QStringLiteral("BEGIN IMMEDIATE");
+        if (go.isEmpty() || book->GetSqlDataConn()->ExecuteSQL(begin, rows) != S_OK)
+            return fail(QStringLiteral("cannot take the lock: %1").arg(LastDbErrorDetails()));
+        QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
+        if (!ready.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot say it holds the lock"));
+        ready.close();
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(go) && waited.elapsed() < 120000)
+            QThread::msleep(5);
+        book->GetSqlDataConn()->ExecuteSQL(QStringLiteral("ROLLBACK"), rows);
+        book->Logout();
+        book->Close();
+        std::printf("held\n");
+        return 0;
+    }
     if (red) {
         // Every writer loads the invoice first, then all reverse it at once.
         auto d = make<TOutInVoiceElement>();
