@@ -10,8 +10,9 @@
 // the desks' start and first postings are outside the window. Reported per N: postings per second,
 // p50, p95 and the longest of one posting in milliseconds (its wait for the lock included) and the
 // failures, beside the raw engine's postings per second and the ratio to it, the raw engine's p50,
-// p95, longest and failures (it gives up after the program's busy limit too), the p95 of the time it
-// held the file's write lock (raw_hold_p95_ms) and the program's p95 over the raw engine's
+// p95, longest and failures (it gives up after the program's busy limit too), the p95 of the time
+// each side held the file's write lock in a posting (hold_p95_ms, raw_hold_p95_ms) and the
+// program's p95 over the raw engine's
 // (p95_x_raw), the writers' own CPU per posting (client_cpu_ms) and per desk's
 // start, login and first postings (client_start_cpu_ms), and kept_exact (1 when every kept figure
 // equals its recomputation from the rows, checked after each run).
@@ -198,6 +199,7 @@ struct RunResult
     double postingCpuMs = 0;     // the part of it their postings took
     double seconds = 0;          // from the first desk's first posting to the last desk's last one
     std::vector<double> latencies;
+    std::vector<double> holds; // of the file's write lock, as the writers measured them
 };
 
 // The CPU of the children waited for so far, user and system.
@@ -285,6 +287,8 @@ RunResult runDesks(Office &o, int desks)
         to = std::max(to, head[9].toLongLong());
         for (const QString &ms : out.value(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             r.latencies.push_back(ms.toDouble());
+        for (const QString &ms : out.value(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            r.holds.push_back(ms.toDouble());
     }
     r.clientCpuSeconds = childrenCpuSeconds() - cpuBefore;
     r.seconds = to > from ? double(to - from) / 1e9 : 0;
@@ -464,6 +468,7 @@ void BM_Office(benchmark::State &state)
         state.counters["raw_p95_ms"] = rawP95;
         state.counters["raw_max_ms"] = percentile(raw.latencies, 1.0);
         state.counters["raw_failures"] = double(raw.failures);
+        state.counters["hold_p95_ms"] = percentile(r.holds, 0.95);
         state.counters["raw_hold_p95_ms"] = percentile(raw.holds, 0.95);
         state.counters["p95_x_raw"] = rawP95 > 0 ? p95 / rawP95 : 0;
         state.counters["client_cpu_ms"] = r.postings ? r.postingCpuMs / double(r.postings) : 0;

@@ -327,15 +327,19 @@ qint64 steadyMs()
 // One step of a wait behind another connection's lock: a short sleep, or 0 once the wait that
 // began at start (steady milliseconds) has lasted the busy limit. Nothing of the program runs
 // meanwhile (no window, timer or input), since the wait is inside a database call.
-int busyStep(qint64 &start, int count)
+// The engine keeps no queue: whoever looks first once the lock is free takes it. So the longer a
+// desk has waited, the more often it looks, and the desk that has waited longest most likely
+// comes next instead of losing to newcomers until its limit; a session that holds the write lock
+// itself (its commit waiting for readers to leave) looks the most often, since everyone waits for it.
+int busyStep(qint64 &start, int count, bool holdsWrite = false)
 {
     const qint64 now = steadyMs();
     if (count == 0 || start == 0)
         start = now;
-    if (now - start >= DbBusyLimitMs())
+    const qint64 waited = now - start;
+    if (waited >= DbBusyLimitMs())
         return 0;
-    // Short sleeps first: most writers finish within milliseconds.
-    sqlite3_sleep(count < 20 ? 2 : 20);
+    sqlite3_sleep(holdsWrite || waited >= 150 ? 1 : waited >= 40 ? 2 : 5);
     return 1;
 }
 
@@ -351,7 +355,8 @@ int sqliteBusy(void *p, int count)
         return count * 20 < DbBusyLimitMs() ? 1 : 0;
     }
     TEngineCall &call = *self->call_;
-    const int goOn = busyStep(call.waitStart, count);
+    const bool holdsWrite = self->db_ && sqlite3_txn_state(self->db_, nullptr) == SQLITE_TXN_WRITE;
+    const int goOn = busyStep(call.waitStart, count, holdsWrite);
     // A long wait is shown while it lasts (the window draws it from the observer: no events run).
     if (const qint64 waited = steadyMs() - call.waitStart; goOn && waited >= ShownWaitMs) {
         call.waitTold = true;

@@ -13,16 +13,16 @@
 // or rechecked) until that time has passed, counts failures instead of stopping at the first, and
 // prints "posted N failed F cpu C from S to E" (C: the milliseconds of CPU its postings took; S
 // and E: its first posting's start and its last one's end in nanoseconds of the system's steady
-// clock, shared by the processes of one machine) and then the milliseconds of each posting on one
-// line. With ZQ_WRITER_KIND=desk it posts receipts as the plain
-// writer does, from a shown window, while a timer reads the book through the same session every few
-// milliseconds between (as idle work and list reading do); it prints "posted N inside R longest L",
-// R the timer's reads that ran inside a posting (its waits behind another desk run no events, so
-// none should), L the milliseconds of its longest posting. With ZQ_WRITER_KIND=hold it posts
-// nothing: it takes the book's write lock (BEGIN IMMEDIATE, or BEGIN EXCLUSIVE, which keeps readers
-// out too, when ZQ_WRITER_LOCK=exclusive), writes ZQ_WRITER_GO.ready.<pid>, holds the lock until the
-// file ZQ_WRITER_GO exists (at most two minutes), rolls back and prints "held"; COUNT, ROOM, PROVIDER
-// and LINES_FILE are not read.
+// clock, shared by the processes of one machine), then the milliseconds of each posting on one
+// line, then (on a file book) the milliseconds each held the book's write lock on another. With
+// ZQ_WRITER_KIND=desk it posts receipts as the plain writer does, from a shown window, while a timer reads
+// the book through the same session every few milliseconds between (as idle work and list reading do); it
+// prints "posted N inside R longest L", R the timer's reads that ran inside a posting (its waits behind
+// another desk run no events, so none should), L the milliseconds of its longest posting. With
+// ZQ_WRITER_KIND=hold it posts nothing: it takes the book's write lock (BEGIN IMMEDIATE, or BEGIN EXCLUSIVE,
+// which keeps readers out too, when ZQ_WRITER_LOCK=exclusive), writes ZQ_WRITER_GO.ready.<pid>, holds the
+// lock until the file ZQ_WRITER_GO exists (at most two minutes), rolls back and prints "held"; COUNT, ROOM,
+// PROVIDER and LINES_FILE are not read.
 //   zq_document_writer sqlite FILE COUNT ROOM PROVIDER LINES_FILE
 //   zq_document_writer pg HOST:PORT DATABASE USER COUNT ROOM PROVIDER LINES_FILE  (password in
 //   ZQ_WRITER_PASSWORD)
@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
@@ -237,7 +238,20 @@ int main(int argc, char **argv)
     clock.start();
     const double cpuAtStart = cpuMs();
     const auto windowFrom = std::chrono::steady_clock::now();
-    QStringList latencies;
+    QStringList latencies, holds;
+    // The time a timed posting held the file's write lock: from the first statement after its
+    // BEGIN IMMEDIATE (the lock taken) to the first one after its COMMIT (the lock let go).
+    qint64 lockedAt = -1;
+    QString before;
+    if (mix && seconds > 0 && !pg)
+        SetStatementObserver([&](const QString &sql) {
+            const qint64 now = clock.nsecsElapsed();
+            if (before == QLatin1String("BEGIN IMMEDIATE"))
+                lockedAt = now;
+            else if (before == QLatin1String("COMMIT") && lockedAt >= 0)
+                holds << QString::number((now - std::exchange(lockedAt, -1)) / 1e6, 'f', 2);
+            before = sql.trimmed().toUpper();
+        });
     int failed = 0;
     for (int i = 0; (seconds > 0 ? clock.elapsed() < seconds * 1000 : i < count) && result == 0 && mix; ++i) {
         Ref<TTradeVoucher> d = mixDocument(i);
@@ -259,10 +273,12 @@ int main(int argc, char **argv)
     }
     if (mix && seconds > 0) {
         const auto windowTo = std::chrono::steady_clock::now();
-        std::printf("posted %lld failed %d cpu %.1f from %lld to %lld\n%s\n",
+        SetStatementObserver({});
+        std::printf("posted %lld failed %d cpu %.1f from %lld to %lld\n%s\n%s\n",
                     static_cast<long long>(latencies.size()), failed, cpuMs() - cpuAtStart,
                     static_cast<long long>(nanosOf(windowFrom)), static_cast<long long>(nanosOf(windowTo)),
-                    latencies.join(QLatin1Char(' ')).toUtf8().constData());
+                    latencies.join(QLatin1Char(' ')).toUtf8().constData(),
+                    holds.join(QLatin1Char(' ')).toUtf8().constData());
         book->Logout();
         book->Close();
         return 0;
