@@ -18,10 +18,12 @@
 #include "forms/documents/TradeForm.h"
 #include "forms/money/MoneyForm.h"
 #include "framework/comm/DbError.h"
+#include "framework/comm/DocumentIntf.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
 #include "framework/components/MoneyEdit.h"
+#include "framework/components/UserMessages.h"
 #include "support/windows/FormInput.h"
 #include "support/windows/GridInput.h"
 #include "support/windows/InputHelpers.h"
@@ -105,15 +107,7 @@ protected:
         units->Program()->SetDialogAnswerer(watched.get());
         limitBefore = DbBusyLimitMs();
         ASSERT_TRUE(openNewBook());
-        exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values ('%1','%2',"
-                            "'株洲配件厂','P-01')")
-                 .arg(Guid::create().toString(), GUID_ModuleProvider.toString()));
-        exec(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values ('%1','%2',"
-                            "'湘江机械','C-01')")
-                 .arg(Guid::create().toString(), GUID_ModuleCustomer.toString()));
-        exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
-                            "values ('%1','%2','A-1','机油滤清器','个',8,15)")
-                 .arg(Guid::create().toString(), GUID_ModuleWare.toString()));
+        addPartnersAndPart();
         // A short limit keeps the test short; the refusal is the same at any limit.
         SetDbBusyLimitMs(700);
     }
@@ -228,6 +222,45 @@ TEST_F(BusyBookFormsTest, APostingRefusedForAnotherDesksLockKeepsTheTypingAndSto
             const int stored = value(QString::fromLatin1(kind.storedCount)).toInt() - storedBefore;
             EXPECT_EQ(stored, QByteArray(kind.name) == "receipt" ? 1001 : 1000);
         }
+}
+
+// A stored draft opened and posted from its form while another desk holds the book is posted, not
+// stored as a draft again, when the user answers 重试.
+TEST_F(BusyBookFormsTest, ADraftPostedFromItsFormIsPostedOnRetry)
+{
+    window->show();
+    TFmVoucher::SetRunner([&](TFmVoucher &form) {
+        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+        input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
+    });
+    input::click(newButton("acInStoreRoom"));
+    const QString id = value(QStringLiteral("select IID from VInStoreRoom where Status=-1")).toString();
+    ASSERT_FALSE(id.isEmpty());
+    Ref<IEditable> draft = query<IEditable>(window->GetAccountBook()->ResolvePath(
+        QStringLiteral("%1.items[%2]").arg(GUID_InStoreRoomManager.toString(), id)));
+    ASSERT_TRUE(draft);
+
+    std::unique_ptr<TLockHolder> holder;
+    int boxes = 0;
+    watched->onBox = [&](const QString &) {
+        ++boxes;
+        holder->Free();
+        watched->QueueMessageBox(IDRETRY);
+    };
+    TFmVoucher::SetRunner([&](TFmVoucher &f) {
+        holder = std::make_unique<TLockHolder>(book(), dir.path(), false);
+        ASSERT_TRUE(holder->Holding());
+        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+    });
+    EXPECT_EQ(RunWithUser([&] { return draft->Edit(); }), S_OK);
+    TFmVoucher::SetRunner({});
+    watched->onBox = {};
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(value(QStringLiteral("select Status from VInStoreRoom where IID='%1'").arg(id)).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RWareIn")).toInt(), 1);
 }
 
 // A posting that waits behind another desk for over half a second says so in the main window's

@@ -73,6 +73,24 @@ int fail(const QString &what)
     return 2;
 }
 
+// Says it is ready (the file GO.ready.<pid>) and waits for the file GO, at most limitMs; false when
+// it could not say so or GO did not come.
+bool readyThenWaitFor(const QString &go, qint64 limitMs)
+{
+    QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
+    if (!ready.open(QIODevice::WriteOnly))
+        return false;
+    ready.close();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(go)) {
+        if (waited.elapsed() > limitMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,19 +150,14 @@ int main(int argc, char **argv)
                                   : QStringLiteral("BEGIN IMMEDIATE");
         if (go.isEmpty() || book->GetSqlDataConn()->ExecuteSQL(begin, rows) != S_OK)
             return fail(QStringLiteral("cannot take the lock: %1").arg(LastDbErrorDetails()));
-        QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
-        if (!ready.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("cannot say it holds the lock"));
-        ready.close();
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(go) && waited.elapsed() < 120000)
-            QThread::msleep(5);
+        if (!readyThenWaitFor(go, 120000))
+            result = fail(QStringLiteral("not told to let go of the lock"));
         book->GetSqlDataConn()->ExecuteSQL(QStringLiteral("ROLLBACK"), rows);
         book->Logout();
         book->Close();
-        std::printf("held\n");
-        return 0;
+        if (result == 0)
+            std::printf("held\n");
+        return result;
     }
     if (red) {
         // Every writer loads the invoice first, then all reverse it at once.
@@ -222,17 +235,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < 2; ++i)
             if (mixDocument(i)->VoucherOp()->Save(true) != S_OK)
                 return fail(QStringLiteral("the first postings failed: %1").arg(LastDbErrorDetails()));
-        QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
-        if (!ready.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("cannot say it is ready"));
-        ready.close();
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(go)) {
-            if (waited.elapsed() > 300000)
-                return fail(QStringLiteral("no start signal"));
-            QThread::msleep(2);
-        }
+        if (!readyThenWaitFor(go, 300000))
+            return fail(QStringLiteral("no start signal"));
     }
     QElapsedTimer clock;
     clock.start();

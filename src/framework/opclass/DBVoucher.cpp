@@ -830,9 +830,11 @@ HResult TDBVoucher::EditWith(bool &again, IEditDialog *editor)
             r = isNew ? editor->ShowForNew() : editor->ShowForEdit();
             if (!(r & 2))
                 return result;
-            editor->SaveToElement(self());
-            shown = SN;
         }
+        // The failed save put the document back as it was stored (a draft being posted is a draft
+        // again): what the form holds goes in once more.
+        editor->SaveToElement(self());
+        shown = SN;
         ClearLastDbError();
         result = VoucherOp()->Save();
     }

@@ -570,11 +570,10 @@ HResult TSQLVoucherOP::Edit()
         // A server gone meanwhile or another desk writing: the same draft is stored again, at once
         // or from the form brought back with what was typed.
         for (TFormSaveNext next; (next = AfterFormSave(saved, conn().get())) != TFormSaveNext::Done;) {
-            if (next == TFormSaveNext::ShowForm) {
-                if (!(form->ShowForEdit() & 2))
-                    return saved;
-                form->SaveToElement(instance.get());
-            }
+            if (next == TFormSaveNext::ShowForm && !(form->ShowForEdit() & 2))
+                return saved;
+            // The failed save put the draft back as it was stored: what the form holds goes in once more.
+            form->SaveToElement(instance.get());
             ClearLastDbError();
             saved = Save();
         }
