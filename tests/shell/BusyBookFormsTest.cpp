@@ -123,6 +123,15 @@ protected:
     int limitBefore = 0;
 };
 
+// A receipt from 株洲配件厂 of 5 x A-1 at 8, typed into the receipt form.
+void enterReceipt(TFmVoucher &form)
+{
+    auto &f = dynamic_cast<TFmTradeVoucher &>(form);
+    ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
+    input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
+    input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+}
+
 // One kind of document form: how it is opened and filled, what it must still show when it comes
 // back, and the count of its stored documents.
 struct FormKind
@@ -140,11 +149,8 @@ TEST_F(BusyBookFormsTest, APostingRefusedForAnotherDesksLockKeepsTheTypingAndSto
     const FormKind kinds[] = {
         {"receipt", "acInStoreRoom",
          [](TFmVoucher &form) {
-             auto &f = dynamic_cast<TFmTradeVoucher &>(form);
-             ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
-             input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-             input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
-             f.EComments->setPlainText(QStringLiteral("第二批"));
+             ASSERT_NO_FATAL_FAILURE(enterReceipt(form));
+             dynamic_cast<TFmTradeVoucher &>(form).EComments->setPlainText(QStringLiteral("第二批"));
          },
          [](TFmVoucher &form) {
              auto &f = dynamic_cast<TFmTradeVoucher &>(form);
@@ -230,11 +236,8 @@ TEST_F(BusyBookFormsTest, ADraftPostedFromItsFormIsPostedOnRetry)
 {
     window->show();
     TFmVoucher::SetRunner([&](TFmVoucher &form) {
-        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
-        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
-        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
-        input::saveMenu(f, QStringLiteral("存为草稿(&D)"));
+        ASSERT_NO_FATAL_FAILURE(enterReceipt(form));
+        input::saveMenu(form, QStringLiteral("存为草稿(&D)"));
     });
     input::click(newButton("acInStoreRoom"));
     const QString id = value(QStringLiteral("select IID from VInStoreRoom where Status=-1")).toString();
@@ -286,10 +289,7 @@ TEST_F(BusyBookFormsTest, AWaitBehindAnotherDeskShowsItsTimeAndReasonWhileItLast
     std::unique_ptr<TLockHolder> holder;
     std::thread freeing;
     TFmVoucher::SetRunner([&](TFmVoucher &form) {
-        auto &f = dynamic_cast<TFmTradeVoucher &>(form);
-        ASSERT_TRUE(f.ChoosePartner(QStringLiteral("株洲")));
-        input::typeInCell(f.Grid, 1, 1, QStringLiteral("A-1"));
-        input::typeInCell(f.Grid, 5, 1, QStringLiteral("5"));
+        ASSERT_NO_FATAL_FAILURE(enterReceipt(form));
         holder = std::make_unique<TLockHolder>(book(), dir.path(), false);
         ASSERT_TRUE(holder->Holding());
         // The other desk is done in 1.5 s, while this one waits.
@@ -297,7 +297,7 @@ TEST_F(BusyBookFormsTest, AWaitBehindAnotherDeskShowsItsTimeAndReasonWhileItLast
             QThread::msleep(1500);
             QFile(dir.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
         });
-        input::saveMenu(f, QStringLiteral("单据过帐(&P)"));
+        input::saveMenu(form, QStringLiteral("单据过帐(&P)"));
     });
     input::click(newButton("acInStoreRoom"));
     TFmVoucher::SetRunner({});
