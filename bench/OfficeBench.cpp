@@ -8,8 +8,12 @@
 // window as measured (window_s, raw_window_s: from the first desk's first posting to the last
 // desk's last one), not by the seconds asked for, which a desk waiting behind another overruns;
 // the desks' start and first postings are outside the window. Reported per N: postings per second,
-// p50 and p95 of one posting in milliseconds and the failures, beside the raw engine's postings per
-// second and the ratio to it, the writers' own CPU per posting (client_cpu_ms) and per desk's
+// p50, p95 and the longest of one posting in milliseconds (its wait for the lock included) and the
+// failures, beside the raw engine's postings per second and the ratio to it, the raw engine's p50,
+// p95, longest and failures (it gives up after the program's busy limit too), the p95 of the time
+// each side held the file's write lock in a posting (hold_p95_ms, raw_hold_p95_ms) and the
+// program's p95 over the raw engine's
+// (p95_x_raw), the writers' own CPU per posting (client_cpu_ms) and per desk's
 // start, login and first postings (client_start_cpu_ms), and kept_exact (1 when every kept figure
 // equals its recomputation from the rows, checked after each run).
 //
@@ -32,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -47,6 +52,7 @@
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
 #include "documents/WareSet.h"
+#include "framework/comm/DbError.h"
 #include "framework/comm/MasterDataIntf.h"
 #include "masterdata/MasterDataInstall.h"
 #include "money/VoucherManagerInstall.h"
@@ -193,6 +199,7 @@ struct RunResult
     double postingCpuMs = 0;     // the part of it their postings took
     double seconds = 0;          // from the first desk's first posting to the last desk's last one
     std::vector<double> latencies;
+    std::vector<double> holds; // of the file's write lock, as the writers measured them
 };
 
 // The CPU of the children waited for so far, user and system.
@@ -280,6 +287,8 @@ RunResult runDesks(Office &o, int desks)
         to = std::max(to, head[9].toLongLong());
         for (const QString &ms : out.value(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             r.latencies.push_back(ms.toDouble());
+        for (const QString &ms : out.value(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            r.holds.push_back(ms.toDouble());
     }
     r.clientCpuSeconds = childrenCpuSeconds() - cpuBefore;
     r.seconds = to > from ? double(to - from) / 1e9 : 0;
@@ -288,8 +297,11 @@ RunResult runDesks(Office &o, int desks)
 
 struct RawResult
 {
-    qint64 postings = 0;
+    qint64 postings = 0, failures = 0;
     double seconds = 0; // from the first connection's first posting to the last one's last
+    // Milliseconds of each posting that went in, its wait for the lock included, and the part of it
+    // the write lock was held (the file engine: from BEGIN IMMEDIATE's end to COMMIT's).
+    std::vector<double> latencies, holds;
 };
 
 // The raw engine: one connection per desk writing the same rows for the same time.
@@ -298,7 +310,9 @@ RawResult runRaw(Office &o, int desks)
     const QString day = QStringLiteral("current_date");
     if (!g_file)
         o.db->exec(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS RawNumbers"));
-    std::atomic<qint64> done{0};
+    std::atomic<qint64> done{0}, failed{0};
+    std::mutex timesLock;
+    std::vector<double> latencies, holds;
     std::vector<std::chrono::steady_clock::time_point> starts(static_cast<size_t>(desks)),
         ends(static_cast<size_t>(desks));
     std::vector<std::thread> threads;
@@ -308,9 +322,11 @@ RawResult runRaw(Office &o, int desks)
             const std::vector<QStringList> documents = deskParts(o, desks, d);
             PGconn *pgc = nullptr;
             sqlite3 *lite = nullptr;
+            std::vector<double> ownLatencies, ownHolds;
             if (g_file) {
                 sqlite3_open(o.info.toUtf8().constData(), &lite);
-                sqlite3_busy_timeout(lite, 60000);
+                // The program's limit, so that both sides give up after the same wait.
+                sqlite3_busy_timeout(lite, DbBusyLimitMs());
             } else {
                 pgc = PQconnectdb(o.info.toUtf8().constData());
             }
@@ -328,7 +344,9 @@ RawResult runRaw(Office &o, int desks)
                 const QString number = g_file ? QStringLiteral("'R%1-%2-%3'").arg(desks).arg(d).arg(i)
                                               : QStringLiteral("'R' || nextval('RawNumbers')");
                 QStringList sql;
-                sql << (g_file ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+                // The file engine's BEGIN IMMEDIATE runs apart, so that the time the lock is held shows.
+                if (!g_file)
+                    sql << QStringLiteral("BEGIN");
                 sql << QStringLiteral(
                            "insert into %1 (IID,SN,VrDate,Status,%2,StoreRoomIID,WareAmount,"
                            "WareAmountbeforeDiscount,WareNumber,Freight,%3) values (%4,%5,%6,0,%7,%8,"
@@ -363,8 +381,12 @@ RawResult runRaw(Office &o, int desks)
                 sql << QStringLiteral("COMMIT");
                 const QByteArray text = sql.join(QStringLiteral(";\n")).toUtf8();
                 bool ok = false;
+                const auto started = std::chrono::steady_clock::now();
+                auto locked = started;
                 if (g_file) {
-                    ok = sqlite3_exec(lite, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+                    ok = sqlite3_exec(lite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                    locked = std::chrono::steady_clock::now();
+                    ok = ok && sqlite3_exec(lite, text.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
                     if (!ok)
                         sqlite3_exec(lite, "ROLLBACK", nullptr, nullptr, nullptr);
                 } else {
@@ -374,10 +396,22 @@ RawResult runRaw(Office &o, int desks)
                     if (!ok)
                         PQclear(PQexec(pgc, "ROLLBACK"));
                 }
-                if (ok)
+                const auto ended = std::chrono::steady_clock::now();
+                if (ok) {
                     ++done;
+                    ownLatencies.push_back(
+                        std::chrono::duration<double, std::milli>(ended - started).count());
+                    ownHolds.push_back(std::chrono::duration<double, std::milli>(ended - locked).count());
+                } else {
+                    ++failed;
+                }
             }
             ends[size_t(d)] = std::chrono::steady_clock::now();
+            {
+                const std::lock_guard<std::mutex> keep(timesLock);
+                latencies.insert(latencies.end(), ownLatencies.begin(), ownLatencies.end());
+                holds.insert(holds.end(), ownHolds.begin(), ownHolds.end());
+            }
             if (lite)
                 sqlite3_close(lite);
             if (pgc)
@@ -388,6 +422,9 @@ RawResult runRaw(Office &o, int desks)
         t.join();
     RawResult r;
     r.postings = done;
+    r.failures = failed;
+    r.latencies = std::move(latencies);
+    r.holds = std::move(holds);
     if (desks > 0)
         r.seconds = std::chrono::duration<double>(*std::max_element(ends.begin(), ends.end()) -
                                                   *std::min_element(starts.begin(), starts.end()))
@@ -423,8 +460,17 @@ void BM_Office(benchmark::State &state)
         state.counters["window_s"] = r.seconds;
         state.counters["postings_per_s"] = rate;
         state.counters["p50_ms"] = percentile(r.latencies, 0.5);
-        state.counters["p95_ms"] = percentile(r.latencies, 0.95);
+        const double p95 = percentile(r.latencies, 0.95), rawP95 = percentile(raw.latencies, 0.95);
+        state.counters["p95_ms"] = p95;
+        state.counters["max_ms"] = percentile(r.latencies, 1.0);
         state.counters["failures"] = double(r.failures);
+        state.counters["raw_p50_ms"] = percentile(raw.latencies, 0.5);
+        state.counters["raw_p95_ms"] = rawP95;
+        state.counters["raw_max_ms"] = percentile(raw.latencies, 1.0);
+        state.counters["raw_failures"] = double(raw.failures);
+        state.counters["hold_p95_ms"] = percentile(r.holds, 0.95);
+        state.counters["raw_hold_p95_ms"] = percentile(raw.holds, 0.95);
+        state.counters["p95_x_raw"] = rawP95 > 0 ? p95 / rawP95 : 0;
         state.counters["client_cpu_ms"] = r.postings ? r.postingCpuMs / double(r.postings) : 0;
         state.counters["client_start_cpu_ms"] =
             desks ? (r.clientCpuSeconds * 1000 - r.postingCpuMs) / desks : 0;

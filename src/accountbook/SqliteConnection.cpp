@@ -48,6 +48,8 @@ public:
     ~TEngineCall()
     {
         connection_.call_ = nullptr;
+        if (waitTold)
+            TellDbWait(-1, TDbErrorKind::Busy);
         for (sqlite3_stmt *statement : std::exchange(connection_.finalizeLater_, {}))
             sqlite3_finalize(statement);
     }
@@ -64,6 +66,7 @@ public:
     }
 
     qint64 waitStart = 0;
+    bool waitTold = false; // a wait of this call has been shown
 
 private:
     TSqliteConnection &connection_;
@@ -131,7 +134,13 @@ public:
             names_.append(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
             kinds_.append(kindOf(sqlite3_column_decltype(stmt_, i)));
         }
-        step();
+        // A first step that fails leaves no object to finalize the statement: it goes here.
+        try {
+            step();
+        } catch (...) {
+            TEngineCall::Finalize(*owner_, stmt_);
+            throw;
+        }
     }
     ~TSqliteRecordset() override { TEngineCall::Finalize(*owner_, stmt_); }
 
@@ -224,6 +233,9 @@ private:
             sqlite3 *db = sqlite3_db_handle(stmt_);
             const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
             SetLastDbError(SqliteErrorKind(sqlite3_extended_errcode(db), engine), engine);
+            // A statement left where it failed (behind another desk's lock) stays active and keeps
+            // the session's read lock, which no other desk's commit could then pass.
+            sqlite3_reset(stmt_);
             throw SqlError(engine.toStdString());
         }
     }
@@ -403,15 +415,19 @@ qint64 steadyMs()
 // One step of a wait behind another connection's lock: a short sleep, or 0 once the wait that
 // began at start (steady milliseconds) has lasted the busy limit. Nothing of the program runs
 // meanwhile (no window, timer or input), since the wait is inside a database call.
-int busyStep(qint64 &start, int count)
+// The engine keeps no queue: whoever looks first once the lock is free takes it. So the longer a
+// desk has waited, the more often it looks, and the desk that has waited longest most likely
+// comes next instead of losing to newcomers until its limit; a session that holds the write lock
+// itself (its commit waiting for readers to leave) looks the most often, since everyone waits for it.
+int busyStep(qint64 &start, int count, bool holdsWrite = false)
 {
     const qint64 now = steadyMs();
     if (count == 0 || start == 0)
         start = now;
-    if (now - start >= DbBusyLimitMs())
+    const qint64 waited = now - start;
+    if (waited >= DbBusyLimitMs())
         return 0;
-    // Short sleeps first: most writers finish within milliseconds.
-    sqlite3_sleep(count < 20 ? 2 : 20);
+    sqlite3_sleep(holdsWrite || waited >= 150 ? 1 : waited >= 40 ? 2 : 5);
     return 1;
 }
 
@@ -426,7 +442,15 @@ int sqliteBusy(void *p, int count)
         sqlite3_sleep(20);
         return count * 20 < DbBusyLimitMs() ? 1 : 0;
     }
-    return busyStep(self->call_->waitStart, count);
+    TEngineCall &call = *self->call_;
+    const bool holdsWrite = self->db_ && sqlite3_txn_state(self->db_, nullptr) == SQLITE_TXN_WRITE;
+    const int goOn = busyStep(call.waitStart, count, holdsWrite);
+    // A long wait is shown while it lasts (the window draws it from the observer: no events run).
+    if (const qint64 waited = steadyMs() - call.waitStart; goOn && waited >= ShownWaitMs) {
+        call.waitTold = true;
+        TellDbWait(waited, TDbErrorKind::Busy);
+    }
+    return goOn;
 }
 
 TSqliteConnection::~TSqliteConnection()

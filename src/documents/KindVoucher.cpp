@@ -739,8 +739,8 @@ bool TKindVoucher::CheckLinePartsExist(IWareSet *lines, const Guid &room, QHash<
     bool ok = false;
     const QList<int> missing = LinesWithMissingParts(zq.get(), lines, ok, room, stock);
     if (!ok) {
-        // A server gone meanwhile is said as such: the parts are not at fault.
-        const QString lost = LostConnectionMessage(GetSqlDataConn().get(), GetTypeCaption(), GetCaption(),
+        // A server gone meanwhile or another desk writing is said as such: the parts are not at fault.
+        const QString lost = BookOutOfReachMessage(GetSqlDataConn().get(), GetTypeCaption(), GetCaption(),
                                                    QStringLiteral("过账"));
         TellTheUser(lost.isEmpty() ? Format(QStringLiteral("无法检查%s中的配件,过账已取消。"), {GetCaption()})
                                    : lost,

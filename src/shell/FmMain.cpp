@@ -335,7 +335,10 @@ void TMainStatusBar::paintEvent(QPaintEvent *)
         const QRect text = r.adjusted(4, 0, -4, 0);
         switch (i) {
         case 0:
-            if (w.taskDepth_ > 0)
+            if (!w.waitText_.isEmpty()) {
+                p.setPen(QColor(170, 60, 0));
+                p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, w.waitText_);
+            } else if (w.taskDepth_ > 0)
                 drawProgress(p, r);
             else
                 p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, w.statusText_);
@@ -408,10 +411,24 @@ TFmMain::TFmMain(QWidget *parent) : QMainWindow(parent)
     connect(idle, &QTimer::timeout, this, [this] { UpdateActions(); });
     idle->start();
     UpdateActions();
+    SetDbWaitObserver([this](qint64 waitedMs, TDbErrorKind reason) { ShowDbWait(waitedMs, reason); });
+}
+
+void TFmMain::ShowDbWait(qint64 waitedMs, TDbErrorKind reason)
+{
+    const QString text = waitedMs < 0 ? QString() : DbWaitText(waitedMs, reason);
+    if (text == waitText_)
+        return;
+    waitText_ = text;
+    // The wait runs inside a database call on this thread: no event is handled until it is over,
+    // so the panel is drawn at once (its painting reads nothing from the book).
+    if (status_->isVisible())
+        status_->repaint(status_->panelRect(0));
 }
 
 TFmMain::~TFmMain()
 {
+    SetDbWaitObserver({});
     if (book_)
         Logout();
     if (GlobalProgram && GlobalProgram->GetMainWindow().get() == static_cast<IAccountBookWindow *>(this))
@@ -938,7 +955,7 @@ QString TFmMain::StatusPanelText(int panel) const
 {
     switch (panel) {
     case 0:
-        return statusText_;
+        return waitText_.isEmpty() ? statusText_ : waitText_;
     case 1: {
         // As the panel paints it.
         Ref<IAccountElement> user = book_ ? book_->GetLoginUser() : Ref<IAccountElement>();

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "framework/comm/AccountBookIntf.h"
+#include "framework/comm/DbError.h"
 
 class QAction;
 class QLabel;
@@ -167,6 +168,8 @@ public:
     QAction *Action(const QString &name) const;
     IBarList *BarList() const { return barList_.get(); }
     void StatusBarDblClick(int panel);
+    // A wait behind another desk, told from inside the database call that waits (waitedMs -1: over).
+    void ShowDbWait(qint64 waitedMs, TDbErrorKind reason);
     // Re-evaluates which commands are enabled (also done whenever the application is idle).
     void UpdateActions();
 
@@ -255,6 +258,7 @@ private:
     qint64 lastProgressPaint_ = -1000;
     QString statusText_;
     QString summaryText_;
+    QString waitText_; // a wait behind another desk, shown in the first panel while it lasts
 
     friend class TMainStatusBar;
 };

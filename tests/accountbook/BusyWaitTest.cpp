@@ -167,6 +167,27 @@ TEST_P(BusyWaitTest, AWaitPastTheLimitEndsBusyAtTheLimitWithoutRunningAnythingMe
     EXPECT_EQ(count(QStringLiteral("select count(*) from DbValue where IID='p'")), 0);
 }
 
+// A read that gave up behind another desk's lock (a commit in hand keeps readers out) holds no lock
+// afterwards, whether it failed at its first row or later: another desk can still write the book.
+TEST_P(BusyWaitTest, AReadThatGaveUpBehindAnotherDeskLeavesNoLockBehind)
+{
+    if (GetParam() != Engine::Sqlite)
+        GTEST_SKIP() << "the file book's locks";
+    ISqlDataConn &desk = deskWaitingUpTo(300);
+    hold();
+    Ref<IRecordset> rows;
+    EXPECT_THROW(rows = desk.OpenBoundRecordset(
+                     {QStringLiteral("select FdName from DbValue where FdName<>$1"), {QStringLiteral("x")}}),
+                 std::exception);
+    EXPECT_EQ(LastDbError().kind, TDbErrorKind::Busy);
+    release();
+    // The other desk takes the whole book for itself at once.
+    sqlite3_busy_timeout(holderFile, 0);
+    EXPECT_EQ(sqlite3_exec(holderFile, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(holderFile);
+    sqlite3_exec(holderFile, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BusyWaitTest, BothEngines(), EngineName);
 
 // SQLite forbids using a connection from inside a call of its own (a statement run from there can

@@ -182,6 +182,31 @@ TEST(ConversationTest, ABusyBookIsOfferedARetry)
     EXPECT_EQ(BusyRetryQuestion().Flags & 0x0F, int(MB_RETRYCANCEL));
 }
 
+// An operation that holds the user's typing in a window of its own asks at once, in one box with
+// what just failed, and keeps going in the same round; the round's own retry question is not put
+// again, and notices said before come first.
+TEST(ConversationTest, AQuestionAskedAtOnceCarriesWhatFailedAndTheRoundGoesOn)
+{
+    TScript script;
+    script.answers = {IDRETRY, IDCANCEL};
+    int rounds = 0;
+    QList<int> answers;
+    Converse(script.answerer(), [&] {
+        ++rounds;
+        TellTheUser(QStringLiteral("单据号已更新"), QStringLiteral("提示"), MB_ICONINFORMATION);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SetLastDbError(TDbErrorKind::Busy, QStringLiteral("database is locked"));
+            TellTheUser(QStringLiteral("未能过账"), QStringLiteral("过账失败"), MB_ICONERROR);
+            answers << AskTheUserNow(QStringLiteral("现在重试吗?"), MB_RETRYCANCEL);
+        }
+    });
+    EXPECT_EQ(rounds, 1);
+    EXPECT_EQ(answers, (QList<int>{IDRETRY, IDCANCEL}));
+    EXPECT_EQ(script.seen, (QStringList{QStringLiteral("tell:单据号已更新"),
+                                        QStringLiteral("ask:未能过账\r\n\r\n现在重试吗?"),
+                                        QStringLiteral("ask:未能过账\r\n\r\n现在重试吗?")}));
+}
+
 TEST_P(OpTest, AQuestionInsideATransactionIsAskedWithTheBookFree)
 {
     auto other = openAnother();

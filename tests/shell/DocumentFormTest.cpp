@@ -46,15 +46,7 @@ protected:
     // A provider, a customer and two parts (A-1 in 8 out 15, B-2 in 4 out 9 with a bar code).
     void fillBook()
     {
-        exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values ('%1','%2',"
-                            "'株洲配件厂','P-01')")
-                 .arg(Guid::create().toString(), GUID_ModuleProvider.toString()));
-        exec(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values ('%1','%2',"
-                            "'湘江机械','C-01')")
-                 .arg(Guid::create().toString(), GUID_ModuleCustomer.toString()));
-        exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
-                            "values ('%1','%2','A-1','机油滤清器','个',8,15)")
-                 .arg(Guid::create().toString(), GUID_ModuleWare.toString()));
+        addPartnersAndPart();
         exec(QStringLiteral(
                  "insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice,BarCode) "
                  "values ('%1','%2','B-2','液压泵','台',4,9,'6901234567892')")

@@ -13,12 +13,16 @@
 // or rechecked) until that time has passed, counts failures instead of stopping at the first, and
 // prints "posted N failed F cpu C from S to E" (C: the milliseconds of CPU its postings took; S
 // and E: its first posting's start and its last one's end in nanoseconds of the system's steady
-// clock, shared by the processes of one machine) and then the milliseconds of each posting on one
-// line. With ZQ_WRITER_KIND=desk it posts receipts as the plain
-// writer does, from a shown window, while a timer reads the book through the same session every few
-// milliseconds between (as idle work and list reading do); it prints "posted N inside R longest L",
-// R the timer's reads that ran inside a posting (its waits behind another desk run no events, so
-// none should), L the milliseconds of its longest posting.
+// clock, shared by the processes of one machine), then the milliseconds of each posting on one
+// line, then (on a file book) the milliseconds each held the book's write lock on another. With
+// ZQ_WRITER_KIND=desk it posts receipts as the plain writer does, from a shown window, while a timer reads
+// the book through the same session every few milliseconds between (as idle work and list reading do); it
+// prints "posted N inside R longest L", R the timer's reads that ran inside a posting (its waits behind
+// another desk run no events, so none should), L the milliseconds of its longest posting. With
+// ZQ_WRITER_KIND=hold it posts nothing: it takes the book's write lock (BEGIN IMMEDIATE, or BEGIN EXCLUSIVE,
+// which keeps readers out too, when ZQ_WRITER_LOCK=exclusive), writes ZQ_WRITER_GO.ready.<pid>, holds the
+// lock until the file ZQ_WRITER_GO exists (at most two minutes), rolls back and prints "held"; COUNT, ROOM,
+// PROVIDER and LINES_FILE are not read.
 // With ZQ_WRITER_FILE_CHECK set, the book is opened as the program opens one for use, every book
 // counting as large: its pages are checked in the background while the writer posts, and checked
 // again each time a check ends; a check that finds damage fails the writer. With
@@ -41,6 +45,7 @@
 #include <QWidget>
 
 #include "accountbook/FileBookOpening.h"
+#include "accountbook/DbConnection.h"
 #include "accountbook/zqAccountBook.h"
 #include "documents/DocumentLines.h"
 #include "documents/TradeVoucher.h"
@@ -73,6 +78,24 @@ int fail(const QString &what)
 {
     std::fprintf(stderr, "%s\n", what.toUtf8().constData());
     return 2;
+}
+
+// Says it is ready (the file GO.ready.<pid>) and waits for the file GO, at most limitMs; false when
+// it could not say so or GO did not come.
+bool readyThenWaitFor(const QString &go, qint64 limitMs)
+{
+    QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
+    if (!ready.open(QIODevice::WriteOnly))
+        return false;
+    ready.close();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(go)) {
+        if (waited.elapsed() > limitMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 } // namespace
@@ -133,14 +156,32 @@ int main(int argc, char **argv)
     const bool red = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("red");
     const bool mix = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("mix");
     const bool invoices = red || qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("invoice");
+    const bool hold = qEnvironmentVariable("ZQ_WRITER_KIND") == QLatin1String("hold");
     QFile linesFile(args[at + 3]);
-    if (!invoices && !linesFile.open(QIODevice::ReadOnly))
+    if (!invoices && !hold && !linesFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the lines"));
-    const QString lines = invoices ? QString() : QString::fromUtf8(linesFile.readAll());
+    const QString lines = invoices || hold ? QString() : QString::fromUtf8(linesFile.readAll());
 
     auto clerk = make<TToolUser>();
     book->Login(Ref<IAccountElement>(clerk.get()), nullptr);
     int result = 0;
+    if (hold) {
+        const QString go = qEnvironmentVariable("ZQ_WRITER_GO");
+        int rows = 0;
+        const QString begin = qEnvironmentVariable("ZQ_WRITER_LOCK") == QLatin1String("exclusive")
+                                  ? QStringLiteral("BEGIN EXCLUSIVE")
+                                  : QStringLiteral("BEGIN IMMEDIATE");
+        if (go.isEmpty() || book->GetSqlDataConn()->ExecuteSQL(begin, rows) != S_OK)
+            return fail(QStringLiteral("cannot take the lock: %1").arg(LastDbErrorDetails()));
+        if (!readyThenWaitFor(go, 120000))
+            result = fail(QStringLiteral("not told to let go of the lock"));
+        book->GetSqlDataConn()->ExecuteSQL(QStringLiteral("ROLLBACK"), rows);
+        book->Logout();
+        book->Close();
+        if (result == 0)
+            std::printf("held\n");
+        return result;
+    }
     if (red) {
         // Every writer loads the invoice first, then all reverse it at once.
         auto d = make<TOutInVoiceElement>();
@@ -217,23 +258,27 @@ int main(int argc, char **argv)
         for (int i = 0; i < 2; ++i)
             if (mixDocument(i)->VoucherOp()->Save(true) != S_OK)
                 return fail(QStringLiteral("the first postings failed: %1").arg(LastDbErrorDetails()));
-        QFile ready(go + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
-        if (!ready.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("cannot say it is ready"));
-        ready.close();
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(go)) {
-            if (waited.elapsed() > 300000)
-                return fail(QStringLiteral("no start signal"));
-            QThread::msleep(2);
-        }
+        if (!readyThenWaitFor(go, 300000))
+            return fail(QStringLiteral("no start signal"));
     }
     QElapsedTimer clock;
     clock.start();
     const double cpuAtStart = cpuMs();
     const auto windowFrom = std::chrono::steady_clock::now();
-    QStringList latencies;
+    QStringList latencies, holds;
+    // The time a timed posting held the file's write lock: from the first statement after its
+    // BEGIN IMMEDIATE (the lock taken) to the first one after its COMMIT (the lock let go).
+    qint64 lockedAt = -1;
+    QString before;
+    if (mix && seconds > 0 && !pg)
+        SetStatementObserver([&](const QString &sql) {
+            const qint64 now = clock.nsecsElapsed();
+            if (before == QLatin1String("BEGIN IMMEDIATE"))
+                lockedAt = now;
+            else if (before == QLatin1String("COMMIT") && lockedAt >= 0)
+                holds << QString::number((now - std::exchange(lockedAt, -1)) / 1e6, 'f', 2);
+            before = sql.trimmed().toUpper();
+        });
     int failed = 0;
     for (int i = 0; (seconds > 0 ? clock.elapsed() < seconds * 1000 : i < count) && result == 0 && mix; ++i) {
         Ref<TTradeVoucher> d = mixDocument(i);
@@ -255,10 +300,12 @@ int main(int argc, char **argv)
     }
     if (mix && seconds > 0) {
         const auto windowTo = std::chrono::steady_clock::now();
-        std::printf("posted %lld failed %d cpu %.1f from %lld to %lld\n%s\n",
+        SetStatementObserver({});
+        std::printf("posted %lld failed %d cpu %.1f from %lld to %lld\n%s\n%s\n",
                     static_cast<long long>(latencies.size()), failed, cpuMs() - cpuAtStart,
                     static_cast<long long>(nanosOf(windowFrom)), static_cast<long long>(nanosOf(windowTo)),
-                    latencies.join(QLatin1Char(' ')).toUtf8().constData());
+                    latencies.join(QLatin1Char(' ')).toUtf8().constData(),
+                    holds.join(QLatin1Char(' ')).toUtf8().constData());
         book->Logout();
         book->Close();
         return 0;

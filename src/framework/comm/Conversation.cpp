@@ -67,6 +67,27 @@ void TConversation::ShowNoticesNow()
     }
 }
 
+int TConversation::AskNow(const TUserMessage &question)
+{
+    if (outOfTurn_ && outOfTurn_())
+        return unscoped("a question out of turn:", question.Text, question.Caption, question.Flags);
+    const TUserAnswerer *user = atOnce_ ? &atOnce_ : user_;
+    if (!user)
+        return unscoped("a question with no caller to ask it:", question.Text, question.Caption,
+                        question.Flags);
+    TUserMessage asked = question;
+    if (!notices_.isEmpty()) {
+        const TUserMessage said = notices_.takeLast();
+        ++toldBefore_;
+        asked.Text = said.Text + QStringLiteral("\r\n\r\n") + question.Text;
+        asked.Caption = said.Caption;
+    }
+    ShowNoticesNow();
+    // Whatever failed for another desk's write has been put to the user here.
+    busy_ = false;
+    return (*user)(asked);
+}
+
 void TConversation::StartRound()
 {
     ++rounds_;
@@ -142,6 +163,14 @@ void ShowNoticesBeforeAWindow()
 {
     if (current)
         current->ShowNoticesNow();
+}
+
+int AskTheUserNow(const QString &question, int flags)
+{
+    const QString caption = GlobalProgram ? GlobalProgram->GetCaption() : ApplicationTitleText();
+    if (current)
+        return current->AskNow({question, caption, flags});
+    return unscoped("a question with no caller to ask it:", question, caption, flags);
 }
 
 TUserMessage BusyRetryQuestion()

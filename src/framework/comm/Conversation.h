@@ -49,6 +49,9 @@ public:
     // Shows at once, through the caller's user, what the operation has said so far: a window the
     // operation opens comes after what was said before it.
     void ShowNoticesNow();
+    // Asks at once, through the caller's user, after what was said before; the last notice not
+    // shown yet goes into the same box, its text before the question's.
+    int AskNow(const TUserMessage &question);
     // The caller's user, while the operation runs (not owned).
     void SetUser(const TUserAnswerer *user) { user_ = user; }
 
@@ -102,6 +105,12 @@ void TellTheUser(const QString &text, const QString &caption, int flags);
 
 // What the current conversation has been told so far is shown before a window opens.
 void ShowNoticesBeforeAWindow();
+
+// For an operation that holds the user's typing in a window it opened (a document's form brought
+// back after a failed save), where giving up for a round run again from the start would lose it:
+// the question is asked at once, with the last notice not shown yet (what just failed) in the same
+// box before it, and the round's retry question is not put again. Never while a transaction is open.
+int AskTheUserNow(const QString &question, int flags);
 
 // The retry question put when a round failed because another desk held the book.
 TUserMessage BusyRetryQuestion();

@@ -14,6 +14,7 @@ thread_local TDbError lastError;
 // again. Another desk's posting holds the lock for well under a second (a 100-line posting about
 // 0.2 s on a busy machine), so a wait behind a queue of them still passes.
 int busyLimitMs = 5000;
+TDbWaitObserver waitObserver;
 
 } // namespace
 
@@ -100,6 +101,29 @@ int DbBusyLimitMs()
 void SetDbBusyLimitMs(int ms)
 {
     busyLimitMs = ms;
+}
+
+void SetDbWaitObserver(TDbWaitObserver observer)
+{
+    waitObserver = std::move(observer);
+}
+
+const TDbWaitObserver &DbWaitObserver()
+{
+    return waitObserver;
+}
+
+void TellDbWait(qint64 waitedMs, TDbErrorKind reason)
+{
+    if (waitObserver)
+        waitObserver(waitedMs, reason);
+}
+
+QString DbWaitText(qint64 waitedMs, TDbErrorKind reason)
+{
+    const QString who = reason == TDbErrorKind::Busy ? QStringLiteral("其它用户正在写入帐套")
+                                                     : QStringLiteral("其它用户正在修改相同的数据");
+    return who + QStringLiteral(",已等待 %1 秒…").arg(double(waitedMs) / 1000.0, 0, 'f', 1);
 }
 
 void LogFailure(const char *where, const std::exception &e)

@@ -3,6 +3,7 @@
 // tell the user: a kind they can act on and the engine's own text for details. The connections
 // record it where they see the error; callers that only get E_FAIL read it right afterwards.
 #include <exception>
+#include <functional>
 
 #include <QString>
 
@@ -62,5 +63,18 @@ void LogLastDbError();
 // busy. The wait sleeps on the caller's thread and runs nothing else of the program meanwhile.
 int DbBusyLimitMs();
 void SetDbBusyLimitMs(int ms);
+
+// A wait behind another desk that has lasted ShownWaitMs is told to the program's observer (the
+// main window shows it with its time and reason) as it goes on, and once more with waitedMs -1
+// when it is over. The observer is called from inside the database call, on its thread: it may
+// draw what it shows at once, but runs no events and no statement.
+constexpr qint64 ShownWaitMs = 500;
+using TDbWaitObserver = std::function<void(qint64 waitedMs, TDbErrorKind reason)>;
+void SetDbWaitObserver(TDbWaitObserver observer);
+const TDbWaitObserver &DbWaitObserver();
+// Called by the connections while they wait.
+void TellDbWait(qint64 waitedMs, TDbErrorKind reason);
+// What the window shows of a wait: the reason and the seconds waited so far.
+QString DbWaitText(qint64 waitedMs, TDbErrorKind reason);
 
 } // namespace zq

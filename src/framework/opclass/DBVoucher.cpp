@@ -823,12 +823,16 @@ HResult TDBVoucher::EditWith(bool &again, IEditDialog *editor)
     QString shown = SN;
     ClearLastDbError();
     HResult result = VoucherOp()->Save();
-    // A server gone meanwhile (stopped, or hanging past the limit): the form comes back with what
-    // was typed, to be stored once the server is back, or given up by the user.
-    while (result != S_OK && FailedOnServerConnection(GetSqlDataConn().get())) {
-        r = isNew ? editor->ShowForNew() : editor->ShowForEdit();
-        if (!(r & 2))
-            return result;
+    // A server gone meanwhile (stopped, or hanging past the limit) or another desk writing: the same
+    // document is stored again, at once or from the form brought back with what was typed.
+    for (TFormSaveNext next; (next = AfterFormSave(result, GetSqlDataConn().get())) != TFormSaveNext::Done;) {
+        if (next == TFormSaveNext::ShowForm) {
+            r = isNew ? editor->ShowForNew() : editor->ShowForEdit();
+            if (!(r & 2))
+                return result;
+        }
+        // The failed save put the document back as it was stored (a draft being posted is a draft
+        // again): what the form holds goes in once more.
         editor->SaveToElement(self());
         shown = SN;
         ClearLastDbError();

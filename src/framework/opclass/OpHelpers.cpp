@@ -126,4 +126,40 @@ QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, co
     return text;
 }
 
+bool FailedOnBusyBook()
+{
+    const TDbErrorKind kind = LastDbError().kind;
+    return kind == TDbErrorKind::Busy || kind == TDbErrorKind::LockTimeout;
+}
+
+QString DocumentNotChangedMessage(const QString &typeCaption, const QString &caption,
+                                  const QString &actionWord, const QString &reason)
+{
+    return Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
+                  {typeCaption, caption, actionWord, reason});
+}
+
+QString BookOutOfReachMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
+                              const QString &actionWord)
+{
+    if (QString lost = LostConnectionMessage(conn, typeCaption, caption, actionWord); !lost.isEmpty())
+        return lost;
+    return FailedOnBusyBook()
+               ? DocumentNotChangedMessage(typeCaption, caption, actionWord, LastDbErrorDetails())
+               : QString();
+}
+
+TFormSaveNext AfterFormSave(HResult saved, ISqlDataConn *conn)
+{
+    if (saved == S_OK || !(FailedOnServerConnection(conn) || FailedOnBusyBook()))
+        return TFormSaveNext::Done;
+    // Another desk's write is over in moments: the same document may go in at once. A lost server
+    // takes longer; the form waits for it.
+    if (FailedOnBusyBook() &&
+        AskTheUserNow(QStringLiteral("现在重试吗?选择“取消”回到单据,填写的内容都还在。"),
+                      MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY)
+        return TFormSaveNext::SaveAgain;
+    return TFormSaveNext::ShowForm;
+}
+
 } // namespace zq

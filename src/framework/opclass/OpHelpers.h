@@ -75,6 +75,25 @@ bool FailedOnServerConnection(ISqlDataConn *conn);
 // empty for any other failure.
 QString LostConnectionMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
                               const QString &actionWord, bool mayBeStored = false);
+// Whether the last database failure was another desk holding what the action had to write (the
+// file book's write lock, a row on the server) past the busy limit: nothing was written, and the
+// same action may go in once the other desk is done.
+bool FailedOnBusyBook();
+// The message for a document whose action (过账, 保存 ...) failed for reason and changed nothing.
+QString DocumentNotChangedMessage(const QString &typeCaption, const QString &caption,
+                                  const QString &actionWord, const QString &reason);
+// The message for a document whose action did not happen because the book was out of reach: the
+// server's connection lost (LostConnectionMessage) or another desk writing past the busy limit
+// (the reason that says so); empty for any other failure.
+QString BookOutOfReachMessage(ISqlDataConn *conn, const QString &typeCaption, const QString &caption,
+                              const QString &actionWord);
+// What follows a save of what a document's form holds. When the book was out of reach (the
+// server's connection lost, another desk writing past the busy limit) nothing was stored and
+// nothing typed may be lost: after another desk's write the user is asked whether to store the
+// same document again at once (SaveAgain) or go back to the form (ShowForm, everything typed still
+// in it); after a lost connection the form comes back. Any other outcome is Done.
+enum class TFormSaveNext { Done, SaveAgain, ShowForm };
+TFormSaveNext AfterFormSave(HResult saved, ISqlDataConn *conn);
 
 // What storing an entry through its form came to: the save's result, and whether the user asked
 // for another entry.

@@ -198,9 +198,8 @@ void TSQLVoucherOP::showFailure(const char *actionWord, bool silent, const QStri
         return;
     }
     const QString why = reason.isEmpty() ? LastDbErrorDetails() : reason;
-    TellTheUser(Format(QStringLiteral("%0:s %1:s 未能%2:s,单据未作任何改动。\r\n\r\n原因:%3:s"),
-                       {type, e ? e->GetCaption() : QString(), word, why}),
-                caption, MB_ICONERROR);
+    TellTheUser(DocumentNotChangedMessage(type, e ? e->GetCaption() : QString(), word, why), caption,
+                MB_ICONERROR);
 }
 
 QString TSQLVoucherOP::saveWord(const char *actionWord) const
@@ -663,11 +662,12 @@ HResult TSQLVoucherOP::Edit()
         form->SaveToElement(instance.get());
         ClearLastDbError();
         HResult saved = Save();
-        // A server gone meanwhile: the form comes back with what was typed, to be stored once the
-        // server is back, or given up by the user.
-        while (saved != S_OK && FailedOnServerConnection(conn().get())) {
-            if (!(form->ShowForEdit() & 2))
+        // A server gone meanwhile or another desk writing: the same draft is stored again, at once
+        // or from the form brought back with what was typed.
+        for (TFormSaveNext next; (next = AfterFormSave(saved, conn().get())) != TFormSaveNext::Done;) {
+            if (next == TFormSaveNext::ShowForm && !(form->ShowForEdit() & 2))
                 return saved;
+            // The failed save put the draft back as it was stored: what the form holds goes in once more.
             form->SaveToElement(instance.get());
             ClearLastDbError();
             saved = Save();

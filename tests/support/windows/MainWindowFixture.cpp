@@ -18,6 +18,7 @@
 
 #include "accountbook/AccountBook.h"
 #include "accountbook/PgConnection.h"
+#include "framework/comm/MasterDataIntf.h"
 #include "framework/comm/Route.h"
 #include "framework/components/UserMessages.h"
 #include "framework/components/FolderView.h"
@@ -77,6 +78,19 @@ QString MainWindowFixture::newBook(const QString &name)
     QString error;
     EXPECT_TRUE(TFileAccountBookElement::CreateBookFile(path, error, script)) << error.toStdString();
     return path;
+}
+
+void MainWindowFixture::addPartnersAndPart()
+{
+    exec(QStringLiteral("insert into EProvider (IID,PathIID,ProviderName,SerialCode) values ('%1','%2',"
+                        "'株洲配件厂','P-01')")
+             .arg(Guid::create().toString(), GUID_ModuleProvider.toString()));
+    exec(QStringLiteral("insert into ECustomer (IID,PathIID,CustomerName,SerialCode) values ('%1','%2',"
+                        "'湘江机械','C-01')")
+             .arg(Guid::create().toString(), GUID_ModuleCustomer.toString()));
+    exec(QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice) "
+                        "values ('%1','%2','A-1','机油滤清器','个',8,15)")
+             .arg(Guid::create().toString(), GUID_ModuleWare.toString()));
 }
 
 QPushButton *MainWindowFixture::newButton(const char *name)

@@ -55,6 +55,9 @@ protected:
     QString storedSettingsText() const;
 
     // ---- The open book's data, read and written past the window
+    // The dealer's first partners and part: provider 株洲配件厂 (P-01), customer 湘江机械 (C-01),
+    // part A-1 机油滤清器 (个, purchase price 8, sale price 15).
+    void addPartnersAndPart();
     Ref<ISqlDataConn> conn();
     // The first column of the first row; null when there is none.
     QVariant value(const QString &sql);
