@@ -11,11 +11,22 @@ TStatementObserver &statementObserver()
     static TStatementObserver observer;
     return observer;
 }
+
+TBoundStatementObserver &boundStatementObserver()
+{
+    static TBoundStatementObserver observer;
+    return observer;
+}
 } // namespace
 
 void SetStatementObserver(TStatementObserver observer)
 {
     statementObserver() = std::move(observer);
+}
+
+void SetBoundStatementObserver(TBoundStatementObserver observer)
+{
+    boundStatementObserver() = std::move(observer);
 }
 
 void TDbConnection::SetConnectionString(const QString &text)
@@ -39,6 +50,8 @@ void TDbConnection::checkBound(const TBoundStatement &statement)
         if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
             throw SqlError("a value contains a NUL character");
     checkText(statement.Sql);
+    if (const TBoundStatementObserver &observe = boundStatementObserver())
+        observe(statement);
 }
 
 QStringList SplitBatch(const QString &text, const QString &separator)

@@ -97,8 +97,8 @@ bool TDBPathFolder::getInterface(const Guid &iid, void **out)
 {
     if (iid == ISimpleFolder::IID)
         return treeOp()->getInterface(iid, out);
-    if (iid == ISynchronizationAble::IID || iid == ICellSet::IID || iid == ICellsetFunc::IID ||
-        iid == IFilterAble::IID || iid == ISearchPreparable::IID)
+    if (iid == ISynchronizationAble::IID || iid == IChangeAwareSynchronization::IID || iid == ICellSet::IID ||
+        iid == ICellsetFunc::IID || iid == IFilterAble::IID || iid == ISearchPreparable::IID)
         return FolderOp()->getInterface(iid, out);
     if (iid == IColumnsAble::IID)
         return FolderOp()->Layout()->getInterface(iid, out);

@@ -33,6 +33,7 @@ class TFolderOp : public TAggregatedObject,
                   public ICellSet,
                   public ICellsetFunc,
                   public ISynchronizationAble,
+                  public IChangeAwareSynchronization,
                   public IFilterAble,
                   public ISearchPreparable
 {
@@ -65,6 +66,9 @@ public:
     int GetState() override { return State; }
     void SetState(int state) override { State = state; }
     bool IsOutdated() override { return false; }
+    // IChangeAwareSynchronization: each of the two lists read again only when it changed; the rows
+    // shown (in the order they were sorted to) stay when neither did.
+    HResult SynchronizeIfChanged(IProgressTaskCallback *progress) override;
 
     // ICellsetFunc
     TIntegerDynArray MeasureColumnWidths(const QFontMetrics &metrics, int count) override;
@@ -100,6 +104,8 @@ public:
     QString className() const override { return QStringLiteral("TFolderOp"); }
 
 private:
+    // The rows shown: the sub-folders, then the records.
+    void showLists(const Ref<ICollection> &folders, const Ref<ICollection> &records);
     Ref<IFolder> folder();
     int absoluteColumn(int displayCol);
 
