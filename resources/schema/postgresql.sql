@@ -327,6 +327,44 @@ CREATE TABLE EArea (
 );
 CREATE INDEX IX_EArea_PostCode ON EArea (PostCode);
 
+-- List changes begin
+-- How often each table of the master-data trees was changed, counted once a statement: a list read
+-- again (as the selection dialog does at every opening) first asks the count of its table and keeps
+-- its rows when it has not moved since they were read. The count moves with the change's commit.
+CREATE TABLE IF NOT EXISTS ZTableChange (
+    TableName VARCHAR(40) NOT NULL PRIMARY KEY,
+    Changes BIGINT NOT NULL DEFAULT 0
+);
+INSERT INTO ZTableChange (TableName) VALUES
+('eware'),
+('ewarefolder'),
+('ecustomer'),
+('ecustomerfolder'),
+('eprovider'),
+('eproviderfolder'),
+('ereforgan'),
+('ereforganfolder'),
+('eaccountheading'),
+('eincomeheardingfolder'),
+('echargeheadingfolder')
+ON CONFLICT DO NOTHING;
+CREATE OR REPLACE FUNCTION TRF_CountTableChange() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = TG_TABLE_NAME;
+    RETURN NULL;
+END $$;
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['eware', 'ewarefolder', 'ecustomer', 'ecustomerfolder', 'eprovider', 'eproviderfolder', 'ereforgan', 'ereforganfolder', 'eaccountheading', 'eincomeheardingfolder', 'echargeheadingfolder'] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', 'tr_' || t || '_count', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %I '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_CountTableChange()', 'tr_' || t || '_count', t);
+    END LOOP;
+END $$;
+-- List changes end
+
 -- Documents -------------------------------------------------------------------------------------
 -- Status: -1 draft, 0 posted, 1 rechecked, -2/-5/-6 voided, -3 reversed, -4 red copy.
 -- The derived views count 0, 1, -3 and -4 (the original and its red copy cancel out).
@@ -1658,44 +1696,6 @@ BEGIN
 END $$;
 
 -- Day numbers end
-
--- List changes begin
--- How often each table of the master-data trees was changed, counted once a statement: a list read
--- again (as the selection dialog does at every opening) first asks the count of its table and keeps
--- its rows when it has not moved since they were read. The count moves with the change's commit.
-CREATE TABLE IF NOT EXISTS ZTableChange (
-    TableName VARCHAR(40) NOT NULL PRIMARY KEY,
-    Changes BIGINT NOT NULL DEFAULT 0
-);
-INSERT INTO ZTableChange (TableName) VALUES
-('eware'),
-('ewarefolder'),
-('ecustomer'),
-('ecustomerfolder'),
-('eprovider'),
-('eproviderfolder'),
-('ereforgan'),
-('ereforganfolder'),
-('eaccountheading'),
-('eincomeheardingfolder'),
-('echargeheadingfolder')
-ON CONFLICT DO NOTHING;
-CREATE OR REPLACE FUNCTION TRF_CountTableChange() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = TG_TABLE_NAME;
-    RETURN NULL;
-END $$;
-DO $$
-DECLARE
-    t text;
-BEGIN
-    FOREACH t IN ARRAY ARRAY['eware', 'ewarefolder', 'ecustomer', 'ecustomerfolder', 'eprovider', 'eproviderfolder', 'ereforgan', 'ereforganfolder', 'eaccountheading', 'eincomeheardingfolder', 'echargeheadingfolder'] LOOP
-        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', 'tr_' || t || '_count', t);
-        EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %I '
-                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_CountTableChange()', 'tr_' || t || '_count', t);
-    END LOOP;
-END $$;
--- List changes end
 
 -- Seed rows -------------------------------------------------------------------------------------
 
