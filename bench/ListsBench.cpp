@@ -532,6 +532,13 @@ void BM_SelectSearch(benchmark::State &state, const TBook &book)
     state.counters["found"] = allFound ? 1 : 0;
 }
 
+// A new session of the book: nothing read, nothing looked up.
+void relogin(const TBook &book)
+{
+    book.book->Logout();
+    book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
+}
+
 // The main window's quick search of parts for the last part's number, after login: the first
 // search once the number was typed (first_ms: the first keystroke has the parts read and their
 // search texts made while the user types, half a second here) and at once without typing (cold_ms,
@@ -545,9 +552,7 @@ void BM_QuickSearch(benchmark::State &state, const TBook &book)
     for (auto _ : state) {
         for (const bool typing : {false, true}) {
             state.PauseTiming();
-            // A new session: nothing read yet.
-            book.book->Logout();
-            book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
+            relogin(book);
             const Ref<IInterface> probeFolder = partsFolder(book);
             const Ref<IInterfaceList> probe = cellsOf(probeFolder.get())->GetRows();
             auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
@@ -589,13 +594,6 @@ void BM_QuickSearch(benchmark::State &state, const TBook &book)
     state.counters["ratio"] = floor > 0 ? bench::Median(later) / floor : 0;
     state.counters["first_ratio"] = floor > 0 ? bench::Median(first) / floor : 0;
     state.counters["hits"] = hits;
-}
-
-// A new session of the book: nothing read, nothing looked up.
-void relogin(const TBook &book)
-{
-    book.book->Logout();
-    book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
 }
 
 // The session's parts manager shown as the main window shows it: read (again, when it was read
@@ -645,7 +643,9 @@ void BM_StockAfterPartsPage(benchmark::State &state, const TBook &book)
 // 100 parts spread over the book, looked up by GUID through the session (as every document line
 // and stock row looks its part up): right after login (base_ms; each part looked up once before, so
 // that both sides find it in the session), and with the parts page's list of every part held, all
-// its rows read (held_ms); the medians of five passes each, ratio held_ms / base_ms (target: within 2).
+// its rows read (held_ms), and with that list read again and the rest of its rows still to be read
+// (pending_ms); the medians of five passes each, ratio held_ms / base_ms (target: within 2),
+// pending_ratio pending_ms / base_ms.
 void BM_PartLookUps(benchmark::State &state, const TBook &book)
 {
     std::vector<Guid> ids;
@@ -668,35 +668,59 @@ void BM_PartLookUps(benchmark::State &state, const TBook &book)
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         return found == int(ids.size()) ? ms : -1.0;
     };
-    std::vector<double> base, held;
+    std::vector<double> base, pending, held;
     for (auto _ : state) {
         relogin(book);
         pass();
         for (int k = 0; k < 5; ++k)
             base.push_back(pass());
         showPartsPage(state, book);
+        showPartsPage(state, book);
+        for (int k = 0; k < 5; ++k)
+            pending.push_back(pass());
         const Ref<IInterface> manager = book.book->ResolvePath(GUID_ModuleWare.toString());
         query<ICellSet>(manager)->GetRows()->GetCount(); // every row read
         pass();
         for (int k = 0; k < 5; ++k)
             held.push_back(pass());
     }
-    if (std::count(base.begin(), base.end(), -1.0) || std::count(held.begin(), held.end(), -1.0)) {
+    if (std::count(base.begin(), base.end(), -1.0) || std::count(held.begin(), held.end(), -1.0) ||
+        std::count(pending.begin(), pending.end(), -1.0)) {
         state.SkipWithError("a part was not found");
         return;
     }
     state.counters["base_ms"] = bench::Median(base);
     state.counters["held_ms"] = bench::Median(held);
+    state.counters["pending_ms"] = bench::Median(pending);
+    state.counters["pending_ratio"] =
+        bench::Median(base) > 0 ? bench::Median(pending) / bench::Median(base) : 0;
     state.counters["ratio"] = bench::Median(base) > 0 ? bench::Median(held) / bench::Median(base) : 0;
 }
 
+// The rows the session's parts list has read so far; 0 when it is not read.
+int partsRowsRead(const TBook &book)
+{
+    Ref<ICellSet> cells = query<ICellSet>(book.book->ResolvePath(GUID_ModuleWare.toString()));
+    auto *rows = cells ? dynamic_cast<TOnDemandItemList *>(cells->GetRows().get()) : nullptr;
+    return rows ? rows->Stored().Count() : 0;
+}
+
 // A long list opened again 100 times as the main window opens a list it showed before (read again,
-// its first screen drawn): the heap after the first reopening and after the hundredth, each after
-// malloc_trim (first_MiB, last_MiB), and growth_MiB (target: within 2).
-void BM_Reopen100(benchmark::State &state, const TListMaker &make, const TBook &book)
+// its first screen drawn), in a new session: the heap after the first reopening and after the
+// hundredth, each after malloc_trim (first_MiB, last_MiB), and growth_MiB (target: within 2). With
+// partsPageFirst the parts page was shown (and shown again) just before: the rest of its rows is
+// read while the program is idle, one piece while each reopened list is drawn, and is counted in
+// the growth (parts_rows_read: the parts list's rows read meanwhile).
+void BM_Reopen100(benchmark::State &state, const TListMaker &make, const TBook &book, bool partsPageFirst)
 {
     double first = 0, last = 0;
+    int partsRows[2] = {0, 0};
     for (auto _ : state) {
+        relogin(book);
+        if (partsPageFirst) {
+            showPartsPage(state, book);
+            showPartsPage(state, book);
+        }
         // The session's look-ups the first screen fills are the book's: filled before counting.
         Ref<IInterface> list = make(book);
         bench::DrawFirstScreen(state, list.get());
@@ -709,12 +733,14 @@ void BM_Reopen100(benchmark::State &state, const TListMaker &make, const TBook &
             if (i == 1 || i == 100) {
                 malloc_trim(0);
                 (i == 1 ? first : last) = heapMiB();
+                partsRows[i == 1 ? 0 : 1] = partsRowsRead(book);
             }
         }
     }
     state.counters["first_MiB"] = first;
     state.counters["last_MiB"] = last;
     state.counters["growth_MiB"] = last - first;
+    state.counters["parts_rows_read"] = partsRows[1] - partsRows[0];
 }
 
 // The selection dialog opened ten times over the session's parts manager as the program opens it
@@ -969,10 +995,15 @@ int main(int argc, char **argv)
             const TListMaker make = list.second;
             benchmark::RegisterBenchmark(
                 (std::string("Lists/") + list.first + "/Reopen100/" + on).c_str(),
-                [make, book](benchmark::State &st) { BM_Reopen100(st, make, *book); })
+                [make, book](benchmark::State &st) { BM_Reopen100(st, make, *book, false); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }
+        benchmark::RegisterBenchmark(
+            ("Lists/AllPartsStock/Reopen100AfterPartsPage/" + on).c_str(),
+            [book](benchmark::State &st) { BM_Reopen100(st, plainList<TAllStoreWare>, *book, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());

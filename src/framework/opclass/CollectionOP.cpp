@@ -14,6 +14,15 @@
 
 namespace zq {
 
+namespace {
+uint64_t listsRead = 0;
+} // namespace
+
+uint64_t ListsReadCount()
+{
+    return listsRead;
+}
+
 // ---- TSqlCollectionOP -------------------------------------------------------------------------
 
 TSqlCollectionOP::TSqlCollectionOP(IInterface *controller) : TAggregatedUniqueElement(controller)
@@ -159,6 +168,7 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     }
     if (r == S_OK) {
         State = 1;
+        ++listsRead;
         readAtCount_ = changes;
         if (previous)
             previous->Clear();

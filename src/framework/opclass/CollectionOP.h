@@ -15,6 +15,10 @@ namespace zq {
 
 class TOnDemandItemList;
 
+// How many lists were read (in full or their first rows) in this process so far: what was worked
+// out from which lists hold rows is worked out again when it moved.
+uint64_t ListsReadCount();
+
 // Reads the items of an SQL-backed list; is the list's ICollection. The owner offers
 // ISqlCollection.
 class TSqlCollectionOP : public TAggregatedUniqueElement,

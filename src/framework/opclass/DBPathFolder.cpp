@@ -157,6 +157,14 @@ TPathFolderTreeOp *TDBPathFolder::treeOp()
     return treeOp_.get();
 }
 
+bool TDBPathFolder::MayHoldReadRecords()
+{
+    if (SqlOp()->ItemList()->SqlOp()->State == ssLoaded)
+        return true;
+    TSqlCollectionOP *folders = SqlOp()->FolderList()->SqlOp();
+    return folders->State == ssLoaded && folders->GetItems()->GetCount() > 0;
+}
+
 Ref<ISynchronizationAble> TDBPathFolder::GetSynchronization()
 {
     return Ref<ISynchronizationAble>(static_cast<ISynchronizationAble *>(FolderOp()));

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "DBPathFolder.h"
 #include "ListItemCollection.h"
 #include "StoredRows.h"
 #include "framework/comm/Filter.h"
@@ -436,11 +437,26 @@ HResult TFolderOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
     if (auto filter = filterOf(f->GetChildItems());
         filter && filter->FindLoaded(id, element) == S_OK && element)
         return S_OK;
-    if (Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders()))
-        for (int i = 0; i < subs->GetCount(); ++i)
-            if (auto filter = query<IFilterAble>(subs->Get(i)))
-                if (filter->FindLoaded(id, element) == S_OK && element)
-                    return S_OK;
+    // Every part looked up for a row of another list comes this way: the folders that hold
+    // nothing read are passed by without asking them.
+    Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders());
+    const int n = subs ? subs->GetCount() : 0;
+    if (mayHoldAt_ != ListsReadCount() || mayHoldOf_ != subs.get() || mayHoldCount_ != n) {
+        mayHold_.clear();
+        for (int i = 0; i < n; ++i) {
+            const Ref<IInterface> sub = subs->Get(i);
+            auto *stored = dynamic_cast<TDBPathFolder *>(sub.get());
+            if (!stored || stored->MayHoldReadRecords())
+                mayHold_.emplace_back(sub);
+        }
+        mayHoldAt_ = ListsReadCount();
+        mayHoldOf_ = subs.get();
+        mayHoldCount_ = n;
+    }
+    for (const WeakRef<IInterface> &held : mayHold_)
+        if (auto filter = query<IFilterAble>(held.lock()))
+            if (filter->FindLoaded(id, element) == S_OK && element)
+                return S_OK;
     element = nullptr;
     return S_FALSE;
 }

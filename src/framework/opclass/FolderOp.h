@@ -2,6 +2,7 @@
 // A database folder shown in the list view: its sub-folders first, then the records filed in it,
 // under the record list's layout (or the sub-folder list's when it holds no records).
 #include <memory>
+#include <vector>
 
 #include "ColumnsAble.h"
 #include "DesignAbleCellsetOP.h"
@@ -110,6 +111,13 @@ private:
     int absoluteColumn(int displayCol);
 
     std::unique_ptr<TFolderColumnsAbleOp> layout_;
+    // The sub-folders that may hold records read (TDBPathFolder::MayHoldReadRecords), worked out
+    // again when any list was read since (ListsReadCount) or the list of sub-folders changed:
+    // every part looked up for a row of another list passes here.
+    std::vector<WeakRef<IInterface>> mayHold_;
+    uint64_t mayHoldAt_ = ~uint64_t(0);
+    IInterfaceList *mayHoldOf_ = nullptr;
+    int mayHoldCount_ = -1;
 };
 
 } // namespace zq
