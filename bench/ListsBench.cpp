@@ -14,6 +14,12 @@
 // --compare first reads every cell, the hidden columns too, of every long list on the large book
 // three ways (every row made as read with the line texts in the rows, on demand with them, and
 // on demand without them) and tells whether the cells are the same.
+// Lists read again: the stock of all parts opened again after the parts page was shown, beside
+// the same with the parts page never shown (AfterPartsPage); 100 part look-ups with the parts list
+// held beside those right after login (LookUps); the heap after 100 reopenings of every long list
+// (Reopen100); the selection dialog's first keystroke at its tenth opening beside the floor of a
+// search (SelectTenth). On the server, raw_ms of a first screen runs the list's statement with its
+// bound values written in.
 // The memory figures per size: a book whose lists hold 10,000, 100,000 and 300,000 issues is
 // written by bench_book --generate-sqlite FILE --scale 0.0834, 0.8334 and 2.5.
 // Without --book the books are written by bench_book's generator (see LargeBook.h).
@@ -44,6 +50,7 @@
 #include "framework/comm/AccountBookHost.h"
 #include "framework/comm/MasterDataServices.h"
 #include "framework/components/FmSelect.h"
+#include "framework/opclass/FolderOp.h"
 #include "framework/opclass/StoredRows.h"
 #include "masterdata/MasterDataInstall.h"
 #include "masterdata/StoreRoom.h"
@@ -233,8 +240,8 @@ QString listStatement(bench::RawEngine &raw, const QStringList &sent)
     for (const QString &sql : sent) {
         if (!sql.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
             continue;
-        // A look-up sent with bound values is seen here without them: run alone, the server would
-        // only refuse it (and log an error).
+        // A statement sent with values is seen here without them too: run alone, the server would
+        // only refuse it (and log an error); its text with the values written in is among them.
         if (sql.contains(QStringLiteral("$1")))
             continue;
         qint64 rows = 0, bytes = 0;
@@ -277,13 +284,18 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
     int64_t rows = 0, all = 0;
     double held = 0, whole = 0, left = 0;
     std::vector<double> raw, first;
-    QStringList sent;
+    QStringList sent, runnable;
     QString listSql;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapMiB();
         sent.clear();
+        runnable.clear();
         SetStatementObserver([&sent](const QString &sql) { sent << sql; });
+        // A statement sent with values is run on the raw engine with its values written in.
+        const TSqlDialect &dialect = book.book->GetSqlDataConn()->GetDialect();
+        SetBoundStatementObserver(
+            [&runnable, &dialect](const TBoundStatement &s) { runnable << InlineValues(dialect, s); });
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
@@ -291,15 +303,15 @@ void BM_FirstScreen(benchmark::State &state, const TListMaker &make, const TBook
         rows = bench::DrawFirstScreen(state, list.get());
         first.push_back(double(clock.nsecsElapsed()) / 1e6);
         state.PauseTiming();
+        SetStatementObserver({});
+        SetBoundStatementObserver({});
         if (rows < 0) {
-            SetStatementObserver({});
             state.SkipWithError("the list was not drawn");
             return;
         }
-        SetStatementObserver({});
         if (book.server) {
             if (listSql.isEmpty())
-                listSql = listStatement(*book.raw, sent);
+                listSql = listStatement(*book.raw, sent + runnable);
             raw.push_back(rawCursor(*book.raw, listSql) * 1e3);
         }
         held = heapMiB() - before;
@@ -520,6 +532,13 @@ void BM_SelectSearch(benchmark::State &state, const TBook &book)
     state.counters["found"] = allFound ? 1 : 0;
 }
 
+// A new session of the book: nothing read, nothing looked up.
+void relogin(const TBook &book)
+{
+    book.book->Logout();
+    book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
+}
+
 // The main window's quick search of parts for the last part's number, after login: the first
 // search once the number was typed (first_ms: the first keystroke has the parts read and their
 // search texts made while the user types, half a second here) and at once without typing (cold_ms,
@@ -533,9 +552,7 @@ void BM_QuickSearch(benchmark::State &state, const TBook &book)
     for (auto _ : state) {
         for (const bool typing : {false, true}) {
             state.PauseTiming();
-            // A new session: nothing read yet.
-            book.book->Logout();
-            book.book->Login(Ref<IAccountElement>(make<zq::TToolUser>()), nullptr);
+            relogin(book);
             const Ref<IInterface> probeFolder = partsFolder(book);
             const Ref<IInterfaceList> probe = cellsOf(probeFolder.get())->GetRows();
             auto last = query<ISearchTextAble>(RowForReading(probe.get(), probe->GetCount() - 1));
@@ -577,6 +594,220 @@ void BM_QuickSearch(benchmark::State &state, const TBook &book)
     state.counters["ratio"] = floor > 0 ? bench::Median(later) / floor : 0;
     state.counters["first_ratio"] = floor > 0 ? bench::Median(first) / floor : 0;
     state.counters["hits"] = hits;
+}
+
+// The session's parts manager shown as the main window shows it: read (again, when it was read
+// before, as a page opened again is) and its first screen drawn. The rest of its rows is still to
+// be read afterwards.
+void showPartsPage(benchmark::State &state, const TBook &book)
+{
+    const Ref<IInterface> manager = book.book->ResolvePath(GUID_ModuleWare.toString());
+    const Ref<IInterface> content = query<IViewElement>(manager)->GetViewContent().value<Ref<IInterface>>();
+    if (Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content);
+        sync && sync->GetState() == ssLoaded)
+        sync->Synchronize(0, nullptr);
+    bench::DrawFirstScreen(state, manager.get());
+}
+
+double drawnMs(benchmark::State &state, IInterface *element)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bench::DrawFirstScreen(state, element);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The stock list of every part opened again once the parts page was shown and shown again (the
+// rest of its rows still to be read) beside the same list opened again in a session where the
+// parts page was never shown (base_ms: a second opening too, as after_ms is); ratio after_ms /
+// base_ms (target: within 1.5), in new sessions, alternated.
+void BM_StockAfterPartsPage(benchmark::State &state, const TBook &book)
+{
+    std::vector<double> base, after;
+    for (auto _ : state) {
+        for (const bool partsFirst : {false, true}) {
+            relogin(book);
+            drawnMs(state, plainList<TAllStoreWare>(book).get());
+            if (partsFirst) {
+                showPartsPage(state, book);
+                showPartsPage(state, book);
+            }
+            (partsFirst ? after : base).push_back(drawnMs(state, plainList<TAllStoreWare>(book).get()));
+        }
+    }
+    state.counters["base_ms"] = bench::Median(base);
+    state.counters["after_ms"] = bench::Median(after);
+    state.counters["ratio"] = bench::Median(base) > 0 ? bench::Median(after) / bench::Median(base) : 0;
+}
+
+// 100 parts spread over the book, looked up by GUID through the session (as every document line
+// and stock row looks its part up): right after login (base_ms; each part looked up once before, so
+// that both sides find it in the session), and with the parts page's list of every part held, all
+// its rows read (held_ms), and with that list read again and the rest of its rows still to be read
+// (pending_ms); the medians of five passes each, ratio held_ms / base_ms (target: within 2),
+// pending_ratio pending_ms / base_ms.
+void BM_PartLookUps(benchmark::State &state, const TBook &book)
+{
+    std::vector<Guid> ids;
+    {
+        Ref<IRecordset> rs =
+            book.book->GetSqlDataConn()->OpenRecordset(QStringLiteral("select IID from EWare"));
+        std::vector<Guid> all;
+        for (; rs && !rs->Eof(); rs->Next())
+            all.push_back(Guid::fromStringOrNull(rs->Value(0).toString().trimmed()));
+        for (size_t i = 0; i < 100 && !all.empty(); ++i)
+            ids.push_back(all[i * all.size() / 100]);
+    }
+    auto pass = [&] {
+        Ref<IZqAccountBookElement> zq = query<IZqAccountBookElement>(book.book);
+        int found = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (const Guid &id : ids)
+            found += zq->GetWare(id) ? 1 : 0;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        return found == int(ids.size()) ? ms : -1.0;
+    };
+    std::vector<double> base, pending, held;
+    for (auto _ : state) {
+        relogin(book);
+        pass();
+        for (int k = 0; k < 5; ++k)
+            base.push_back(pass());
+        showPartsPage(state, book);
+        showPartsPage(state, book);
+        for (int k = 0; k < 5; ++k)
+            pending.push_back(pass());
+        const Ref<IInterface> manager = book.book->ResolvePath(GUID_ModuleWare.toString());
+        query<ICellSet>(manager)->GetRows()->GetCount(); // every row read
+        pass();
+        for (int k = 0; k < 5; ++k)
+            held.push_back(pass());
+    }
+    if (std::count(base.begin(), base.end(), -1.0) || std::count(held.begin(), held.end(), -1.0) ||
+        std::count(pending.begin(), pending.end(), -1.0)) {
+        state.SkipWithError("a part was not found");
+        return;
+    }
+    state.counters["base_ms"] = bench::Median(base);
+    state.counters["held_ms"] = bench::Median(held);
+    state.counters["pending_ms"] = bench::Median(pending);
+    state.counters["pending_ratio"] =
+        bench::Median(base) > 0 ? bench::Median(pending) / bench::Median(base) : 0;
+    state.counters["ratio"] = bench::Median(base) > 0 ? bench::Median(held) / bench::Median(base) : 0;
+}
+
+// The rows the session's parts list has read so far; 0 when it is not read.
+int partsRowsRead(const TBook &book)
+{
+    Ref<ICellSet> cells = query<ICellSet>(book.book->ResolvePath(GUID_ModuleWare.toString()));
+    auto *rows = cells ? dynamic_cast<TOnDemandItemList *>(cells->GetRows().get()) : nullptr;
+    return rows ? rows->Stored().Count() : 0;
+}
+
+// A long list opened again 100 times as the main window opens a list it showed before (read again,
+// its first screen drawn), in a new session: the heap after the first reopening and after the
+// hundredth, each after malloc_trim (first_MiB, last_MiB), and growth_MiB (target: within 2). With
+// partsPageFirst the parts page was shown (and shown again) just before: the rest of its rows is
+// read while the program is idle, one piece while each reopened list is drawn, and is counted in
+// the growth (parts_rows_read: the parts list's rows read meanwhile).
+void BM_Reopen100(benchmark::State &state, const TListMaker &make, const TBook &book, bool partsPageFirst)
+{
+    double first = 0, last = 0;
+    int partsRows[2] = {0, 0};
+    for (auto _ : state) {
+        relogin(book);
+        if (partsPageFirst) {
+            showPartsPage(state, book);
+            showPartsPage(state, book);
+        }
+        // The session's look-ups the first screen fills are the book's: filled before counting.
+        Ref<IInterface> list = make(book);
+        bench::DrawFirstScreen(state, list.get());
+        const Ref<IInterface> content = query<IViewElement>(list)->GetViewContent().value<Ref<IInterface>>();
+        Ref<ISynchronizationAble> sync = query<ISynchronizationAble>(content);
+        for (int i = 1; i <= 100; ++i) {
+            if (sync)
+                sync->Synchronize(0, nullptr);
+            bench::DrawFirstScreen(state, list.get());
+            if (i == 1 || i == 100) {
+                malloc_trim(0);
+                (i == 1 ? first : last) = heapMiB();
+                partsRows[i == 1 ? 0 : 1] = partsRowsRead(book);
+            }
+        }
+    }
+    state.counters["first_MiB"] = first;
+    state.counters["last_MiB"] = last;
+    state.counters["growth_MiB"] = last - first;
+    state.counters["parts_rows_read"] = partsRows[1] - partsRows[0];
+}
+
+// The selection dialog opened ten times over the session's parts manager as the program opens it
+// (the tree read again where it changed, the dialog shown on it), with the first key typed at once
+// after each opening: first_ms that keystroke at the tenth opening (the first letter of the last
+// part's initials), whole_ms the same initials typed at once (a search through most rows), open_ms
+// the tenth opening, beside floor_ms: one contains() per row over every row's text kept once (a
+// keyword no row holds: every row); ratio first_ms / floor_ms (target: within 2), whole_ratio
+// whole_ms / floor_ms; found 1 when the initials found the row the floor finds.
+void BM_SelectTenth(benchmark::State &state, const TBook &book)
+{
+    std::vector<double> first, whole, open;
+    double floor = 0;
+    bool allFound = true;
+    for (auto _ : state) {
+        relogin(book);
+        const Ref<IInterface> manager = book.book->ResolvePath(GUID_ModuleWare.toString());
+        QString typed;
+        QStringList texts;
+        for (int opening = 1; opening <= 10; ++opening) {
+            TFmSelect dialog;
+            dialog.resize(900, 600);
+            dialog.show();
+            QElapsedTimer clock;
+            clock.start();
+            ReadFolderTreeAgain(manager.get(), nullptr);
+            dialog.Open(manager);
+            const double openMs = double(clock.nsecsElapsed()) / 1e6;
+            if (typed.isEmpty()) {
+                // The initials of the last part's name (its texts are five lines, then their initials).
+                const Ref<IInterfaceList> rows = dialog.CurrentCellSet()->GetRows();
+                auto lastRow = query<ISearchTextAble>(RowForReading(rows.get(), rows->GetCount() - 1));
+                const QStringList lines =
+                    lastRow ? lastRow->GetMatchText().split(QStringLiteral("\r\n")) : QStringList();
+                typed = lines.size() > 1 ? lines[lines.size() / 2].toLower() : QString();
+                texts = searchTexts(rows.get());
+                if (typed.isEmpty()) {
+                    state.SkipWithError("the last part has no initials to type");
+                    return;
+                }
+                continue; // the first opening is timed by the others' reading
+            }
+            clock.restart();
+            dialog.SearchIncrementally(typed.left(1));
+            const double firstMs = double(clock.nsecsElapsed()) / 1e6;
+            clock.restart();
+            const int row = dialog.SearchIncrementally(typed);
+            const double wholeMs = double(clock.nsecsElapsed()) / 1e6;
+            if (opening == 10) {
+                first.push_back(firstMs);
+                whole.push_back(wholeMs);
+                open.push_back(openMs);
+                int want = -1;
+                floorMs(texts, typed, want);
+                allFound = allFound && row >= 0 && row == want;
+            }
+        }
+        int none = -1;
+        floor = floorMs(texts, QStringLiteral("\x1F"), none);
+    }
+    state.counters["first_ms"] = bench::Median(first);
+    state.counters["whole_ms"] = bench::Median(whole);
+    state.counters["open_ms"] = bench::Median(open);
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? bench::Median(first) / floor : 0;
+    state.counters["whole_ratio"] = floor > 0 ? bench::Median(whole) / floor : 0;
+    state.counters["found"] = allFound ? 1 : 0;
 }
 
 // A digest of every cell's text and flags as the list view shows them, and of every column of
@@ -739,6 +970,40 @@ int main(int argc, char **argv)
                                      [book](benchmark::State &st) { BM_QuickSearch(st, *book); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(2);
+    }
+    // Lists read again once others were shown or held, and the dialog opened again (targets: the
+    // stock list within 1.5x, look-ups within 2x, heap growth within 2 MiB, first keystroke within
+    // 2x its floor).
+    for (const auto &size : {std::pair{"large", &g_large}, std::pair{"large/pg", &g_serverLarge}}) {
+        TBook *book = size.second;
+        if (!book->book)
+            continue;
+        const std::string on = size.first;
+        benchmark::RegisterBenchmark(("Lists/AllPartsStock/AfterPartsPage/" + on).c_str(),
+                                     [book](benchmark::State &st) { BM_StockAfterPartsPage(st, *book); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("Lists/Parts/LookUps/" + on).c_str(),
+                                     [book](benchmark::State &st) { BM_PartLookUps(st, *book); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+        benchmark::RegisterBenchmark(("Lists/PartsFolder/SelectTenth/" + on).c_str(),
+                                     [book](benchmark::State &st) { BM_SelectTenth(st, *book); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+        for (const auto &list : everyLongList()) {
+            const TListMaker make = list.second;
+            benchmark::RegisterBenchmark(
+                (std::string("Lists/") + list.first + "/Reopen100/" + on).c_str(),
+                [make, book](benchmark::State &st) { BM_Reopen100(st, make, *book, false); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
+        benchmark::RegisterBenchmark(
+            ("Lists/AllPartsStock/Reopen100AfterPartsPage/" + on).c_str(),
+            [book](benchmark::State &st) { BM_Reopen100(st, plainList<TAllStoreWare>, *book, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     int n = int(large.rest.size());
     benchmark::Initialize(&n, large.rest.data());

@@ -21,7 +21,10 @@
 // on the file book, the book file's pages dropped from the OS cache just before), a warm one (the
 // same parts again) and the raw engine's posting of the same shape into plain tables of the same
 // book (a header with the line text, 100 stock rows, a money document and a
-// log row in one durable transaction, through the SQLite C API or one libpq round trip). The
+// log row in one durable transaction, through the SQLite C API or one libpq round trip), of the
+// same parts in the same room, posted cold (the floor, after the same drop) and warm as the
+// program's two are. An issue short of stock is answered "是" at once, as the user would
+// (short_stock_asked: the share of postings that asked). The
 // counters are the medians in milliseconds and the ratios to the raw posting; floor_x_raw is the
 // raw posting that also writes each line into copies of the stock per part and room and of the
 // stock rows in the part's order, the least a book keeps led by the part, against the raw posting,
@@ -72,6 +75,7 @@
 #include "documents/TradeLists.h"
 #include "documents/WareSet.h"
 #include "framework/comm/AccountBookHost.h"
+#include "framework/comm/Conversation.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "masterdata/MasterDataInstall.h"
 #include "money/VoucherManagerInstall.h"
@@ -128,20 +132,23 @@ struct RawDocument
     std::vector<Line> lines;
 };
 
-RawDocument rawDocument(const OpenBook &b, std::mt19937 &rng, const QString &xml, int serial)
+// The lines of the posting just timed (its parts, in its room), so that the raw posting and the
+// floor write the rows the program's posting wrote, with the pages it found in the caches.
+RawDocument rawDocument(const OpenBook &b, std::mt19937 &rng, const QString &xml, int serial,
+                        const std::vector<Guid> &parts, const Guid &room)
 {
     RawDocument d;
     d.iid = Guid::create().toString();
     d.sn = QStringLiteral("RAW%1%2").arg(g_runTag).arg(serial);
     d.date = QStringLiteral("2024-12-20 00:00:00.000");
     d.partner = b.customers[rng() % b.customers.size()].toString();
-    d.room = b.rooms[rng() % b.rooms.size()].toString();
+    d.room = room.toString();
     d.xml = xml;
     d.moneyIid = Guid::create().toString();
     d.logIid = Guid::create().toString();
-    for (int i = 0; i < 100; ++i)
-        d.lines.push_back({Guid::create().toString(), b.parts[rng() % b.parts.size()].toString(),
-                           1 + int(rng() % 5), double(1 + rng() % 300)});
+    for (size_t i = 0; i < parts.size(); ++i)
+        d.lines.push_back(
+            {Guid::create().toString(), parts[i].toString(), 1 + int(rng() % 5), double(1 + rng() % 300)});
     return d;
 }
 
@@ -626,6 +633,14 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
             resident.push_back(bench::DropFromOsCache(b->file));
     };
     QString lastXml;
+    Guid lastRoom;
+    int asked = 0, posted = 0;
+    // The short-stock question of an issue is answered as a user answers it ("是"), at once.
+    TConversation talk;
+    talk.AnswerAtOnce([&asked](const TUserMessage &) {
+        ++asked;
+        return int(IDYES);
+    });
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             if (nextPart + 100 > b->parts.size())
@@ -640,6 +655,7 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     return;
                 }
                 lastXml = draft->WareSetXML;
+                lastRoom = draft->StoreRoomIID;
                 HResult hr = S_OK;
                 const bool isCold = into == &cold;
                 if (b->fileHandle)
@@ -648,7 +664,11 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     dropCache();
                 if (server)
                     b->serverAnchor->mark();
-                into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
+                into->push_back(msOf([&] {
+                    TConversationScope scope(&talk);
+                    hr = draft->GetPostOp()->Post(true);
+                }));
+                ++posted;
                 if (b->fileHandle)
                     (isCold ? coldPages : warmPages).push_back(PagesWritten(b->fileHandle));
                 if (server) {
@@ -661,10 +681,11 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
                     return;
                 }
             }
-            // The raw posting, the floor and the floor posted cold.
-            for (std::vector<double> *into : {&raw, &floor, &coldFloor}) {
+            // The floor posted cold, then warm with the same parts, and the raw posting, as the
+            // program's two postings.
+            for (std::vector<double> *into : {&coldFloor, &floor, &raw}) {
                 const bool partLed = into != &raw;
-                const RawDocument d = rawDocument(*b, rng, lastXml, serial);
+                const RawDocument d = rawDocument(*b, rng, lastXml, serial, parts, lastRoom);
                 if (into == &coldFloor)
                     dropCache();
                 if (server && into == &floor)
@@ -687,6 +708,7 @@ template <class T> void BM_Post(benchmark::State &state, bool server)
         state.SetIterationTime(bench::Median(warm) / 1000);
     }
     const double r = bench::Median(raw);
+    state.counters["short_stock_asked"] = posted ? double(asked) / posted : 0;
     state.counters["cold_ms"] = bench::Median(cold);
     state.counters["warm_ms"] = bench::Median(warm);
     state.counters["raw_ms"] = r;
@@ -746,6 +768,8 @@ template <class T> void BM_PostGrowth(benchmark::State &state, bool server)
     // Parts the other benchmarks have not posted yet: from the end of each book's shuffled list.
     size_t next[2] = {0, 0};
     std::vector<double> cold[2], warm[2];
+    TConversation talk; // the short-stock question answered "是" at once
+    talk.AnswerAtOnce([](const TUserMessage &) { return int(IDYES); });
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round)
             for (int which : {0, 1}) {
@@ -761,7 +785,10 @@ template <class T> void BM_PostGrowth(benchmark::State &state, bool server)
                     if (into == &cold[which] && !b->file.isEmpty())
                         bench::DropFromOsCache(b->file);
                     if (draft)
-                        into->push_back(msOf([&] { hr = draft->GetPostOp()->Post(true); }));
+                        into->push_back(msOf([&] {
+                            TConversationScope scope(&talk);
+                            hr = draft->GetPostOp()->Post(true);
+                        }));
                     if (hr != S_OK) {
                         state.SkipWithError("posting failed");
                         return;

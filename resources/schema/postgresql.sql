@@ -327,6 +327,44 @@ CREATE TABLE EArea (
 );
 CREATE INDEX IX_EArea_PostCode ON EArea (PostCode);
 
+-- List changes begin
+-- How often each table of the master-data trees was changed, counted once a statement: a list read
+-- again (as the selection dialog does at every opening) first asks the count of its table and keeps
+-- its rows when it has not moved since they were read. The count moves with the change's commit.
+CREATE TABLE IF NOT EXISTS ZTableChange (
+    TableName VARCHAR(40) NOT NULL PRIMARY KEY,
+    Changes BIGINT NOT NULL DEFAULT 0
+);
+INSERT INTO ZTableChange (TableName) VALUES
+('eware'),
+('ewarefolder'),
+('ecustomer'),
+('ecustomerfolder'),
+('eprovider'),
+('eproviderfolder'),
+('ereforgan'),
+('ereforganfolder'),
+('eaccountheading'),
+('eincomeheardingfolder'),
+('echargeheadingfolder')
+ON CONFLICT DO NOTHING;
+CREATE OR REPLACE FUNCTION TRF_CountTableChange() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = TG_TABLE_NAME;
+    RETURN NULL;
+END $$;
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['eware', 'ewarefolder', 'ecustomer', 'ecustomerfolder', 'eprovider', 'eproviderfolder', 'ereforgan', 'ereforganfolder', 'eaccountheading', 'eincomeheardingfolder', 'echargeheadingfolder'] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', 'tr_' || t || '_count', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %I '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION TRF_CountTableChange()', 'tr_' || t || '_count', t);
+    END LOOP;
+END $$;
+-- List changes end
+
 -- Documents -------------------------------------------------------------------------------------
 -- Status: -1 draft, 0 posted, 1 rechecked, -2/-5/-6 voided, -3 reversed, -4 red copy.
 -- The derived views count 0, 1, -3 and -4 (the original and its red copy cancel out).
@@ -1666,7 +1704,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '23', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '24', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

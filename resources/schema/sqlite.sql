@@ -319,6 +319,127 @@ CREATE TABLE EArea (
 );
 CREATE INDEX IX_EArea_PostCode ON EArea (PostCode);
 
+-- List changes begin
+-- How often each table of the master-data trees was changed, counted by its triggers: a list read
+-- again (as the selection dialog does at every opening) first asks the count of its table and keeps
+-- its rows when it has not moved since they were read.
+CREATE TABLE IF NOT EXISTS ZTableChange (
+    TableName VARCHAR(40) NOT NULL PRIMARY KEY,
+    Changes INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+INSERT OR IGNORE INTO ZTableChange (TableName) VALUES
+('eware'),
+('ewarefolder'),
+('ecustomer'),
+('ecustomerfolder'),
+('eprovider'),
+('eproviderfolder'),
+('ereforgan'),
+('ereforganfolder'),
+('eaccountheading'),
+('eincomeheardingfolder'),
+('echargeheadingfolder');
+CREATE TRIGGER IF NOT EXISTS TR_EWare_CountInsert AFTER INSERT ON EWare BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eware';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EWare_CountUpdate AFTER UPDATE ON EWare BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eware';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EWare_CountDelete AFTER DELETE ON EWare BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eware';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EWareFolder_CountInsert AFTER INSERT ON EWareFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ewarefolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EWareFolder_CountUpdate AFTER UPDATE ON EWareFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ewarefolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EWareFolder_CountDelete AFTER DELETE ON EWareFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ewarefolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ECustomer_CountInsert AFTER INSERT ON ECustomer BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ecustomer';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ECustomer_CountUpdate AFTER UPDATE ON ECustomer BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ecustomer';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ECustomer_CountDelete AFTER DELETE ON ECustomer BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ecustomer';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ECustomerFolder_CountInsert AFTER INSERT ON ECustomerFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ecustomerfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ECustomerFolder_CountUpdate AFTER UPDATE ON ECustomerFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ecustomerfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ECustomerFolder_CountDelete AFTER DELETE ON ECustomerFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ecustomerfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EProvider_CountInsert AFTER INSERT ON EProvider BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eprovider';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EProvider_CountUpdate AFTER UPDATE ON EProvider BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eprovider';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EProvider_CountDelete AFTER DELETE ON EProvider BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eprovider';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EProviderFolder_CountInsert AFTER INSERT ON EProviderFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eproviderfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EProviderFolder_CountUpdate AFTER UPDATE ON EProviderFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eproviderfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EProviderFolder_CountDelete AFTER DELETE ON EProviderFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eproviderfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ERefOrgan_CountInsert AFTER INSERT ON ERefOrgan BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ereforgan';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ERefOrgan_CountUpdate AFTER UPDATE ON ERefOrgan BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ereforgan';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ERefOrgan_CountDelete AFTER DELETE ON ERefOrgan BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ereforgan';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ERefOrganFolder_CountInsert AFTER INSERT ON ERefOrganFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ereforganfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ERefOrganFolder_CountUpdate AFTER UPDATE ON ERefOrganFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ereforganfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_ERefOrganFolder_CountDelete AFTER DELETE ON ERefOrganFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'ereforganfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EAccountHeading_CountInsert AFTER INSERT ON EAccountHeading BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eaccountheading';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EAccountHeading_CountUpdate AFTER UPDATE ON EAccountHeading BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eaccountheading';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EAccountHeading_CountDelete AFTER DELETE ON EAccountHeading BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eaccountheading';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EIncomeHeardingFolder_CountInsert AFTER INSERT ON EIncomeHeardingFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eincomeheardingfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EIncomeHeardingFolder_CountUpdate AFTER UPDATE ON EIncomeHeardingFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eincomeheardingfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EIncomeHeardingFolder_CountDelete AFTER DELETE ON EIncomeHeardingFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'eincomeheardingfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EChargeHeadingFolder_CountInsert AFTER INSERT ON EChargeHeadingFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'echargeheadingfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EChargeHeadingFolder_CountUpdate AFTER UPDATE ON EChargeHeadingFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'echargeheadingfolder';
+END;
+CREATE TRIGGER IF NOT EXISTS TR_EChargeHeadingFolder_CountDelete AFTER DELETE ON EChargeHeadingFolder BEGIN
+    UPDATE ZTableChange SET Changes = Changes + 1 WHERE TableName = 'echargeheadingfolder';
+END;
+-- List changes end
+
 -- Documents -------------------------------------------------------------------------------------
 -- Status: -1 draft, 0 posted, 1 rechecked, -2/-5/-6 voided, -3 reversed, -4 red copy.
 -- The derived views count 0, 1, -3 and -4 (the original and its red copy cancel out).
@@ -1536,7 +1657,7 @@ INSERT INTO DbOption (IID, TxtValue, IIDValue, XMLValue) VALUES
 ('{B79A5687-4689-4283-A571-A08B73391C2A}', '10.0.1', NULL, NULL),
 ('{44C7E98F-D097-4E9C-9867-E3E38FD59CE0}', NULL, NULL, ''),
 -- Revision of the derived views: a book opened with a lower one gets them again (see SchemaMend).
-('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '23', NULL, NULL);
+('{21C25141-840F-4F90-A87F-8AFF77BD3BA7}', '24', NULL, NULL);
 
 INSERT INTO Audit (IID, UserName, NikeName, PassWrd, MD5PassWrd, AuthorityXML, Comments, Status) VALUES
 ('{FE1EAC36-498F-4F8C-BF06-47A5D6746E51}', 'Administrator', '系统管理员', '', 'd41d8cd98f00b204e9800998ecf8427e',

@@ -13,11 +13,22 @@ TStatementObserver &statementObserver()
     static TStatementObserver observer;
     return observer;
 }
+
+TBoundStatementObserver &boundStatementObserver()
+{
+    static TBoundStatementObserver observer;
+    return observer;
+}
 } // namespace
 
 void SetStatementObserver(TStatementObserver observer)
 {
     statementObserver() = std::move(observer);
+}
+
+void SetBoundStatementObserver(TBoundStatementObserver observer)
+{
+    boundStatementObserver() = std::move(observer);
 }
 
 void TDbConnection::SetConnectionString(const QString &text)
@@ -45,6 +56,8 @@ void TDbConnection::checkBound(const TBoundStatement &statement)
             throw SqlError("a value contains a NUL character");
         }
     checkText(statement.Sql);
+    if (const TBoundStatementObserver &observe = boundStatementObserver())
+        observe(statement);
 }
 
 QStringList SplitBatch(const QString &text, const QString &separator)

@@ -100,6 +100,9 @@ private:
 // the benchmarks record what a page asked and replay it on the raw engine. None by default.
 using TStatementObserver = std::function<void(const QString &sql)>;
 void SetStatementObserver(TStatementObserver observer);
+// The same for the statements sent with values, with their values (after the text was seen).
+using TBoundStatementObserver = std::function<void(const TBoundStatement &statement)>;
+void SetBoundStatementObserver(TBoundStatementObserver observer);
 
 // The statements of a batch text: pieces ended by the separator, found only outside quoted
 // text and comments, so a value that contains the separator stays in its statement. Pieces

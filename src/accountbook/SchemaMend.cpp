@@ -182,6 +182,8 @@ bool sectionDue(const TSectionMend &m, int revision, TSqlEngine engine)
 // quantity, rows, the dates of the latest and the earliest), which the room's list reads with its
 // stock instead of summing the room's receipt rows; the stock rows' triggers write it, and the rooms'
 // rows are built again from the stock rows (a file book gets its whole stock table again).
+// Revision 24: the tables of the master-data trees count their changes (ZTableChange), so that a
+// list read again at every offering is read only when its table changed.
 constexpr TSectionMend kSectionMends[] = {
     {21, "Part figure rows", TMendOn::Server},
     {21, "Part stock", TMendOn::File},
@@ -192,6 +194,7 @@ constexpr TSectionMend kSectionMends[] = {
     {18, "Stock row figures", TMendOn::File},
     {20, "Partner balance slots", TMendOn::Server},
     {21, "Stock rebuild", TMendOn::File},
+    {24, "List changes"},
 };
 
 constexpr int kOneNumberIndexRevision = 23;

@@ -12,7 +12,7 @@ namespace zq {
 
 inline constexpr Guid GUID_DbOptionViewsRevision = Guid::literal("{21C25141-840F-4F90-A87F-8AFF77BD3BA7}");
 // The revision the template writes; books without the row count as revision 1.
-inline constexpr int kBookViewsRevision = 23;
+inline constexpr int kBookViewsRevision = 24;
 
 // The statements of a template between the lines "-- <name> begin" and "-- <name> end"; empty when
 // it has no such section.

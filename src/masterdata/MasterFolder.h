@@ -13,9 +13,10 @@ namespace zq {
 class TMasterDataFolder : public TSpecificDBPathFolder,
                           public IHrefElement,
                           public IDropAble,
-                          public IAuthorityAble
+                          public IAuthorityAble,
+                          public IChangeCountedFolder
 {
-    ZQ_INTERFACES(TSpecificDBPathFolder, IHrefElement, IDropAble, IAuthorityAble)
+    ZQ_INTERFACES(TSpecificDBPathFolder, IHrefElement, IDropAble, IAuthorityAble, IChangeCountedFolder)
 public:
     TMasterDataFolder(const QString &folderTable, const Guid &module)
         : TSpecificDBPathFolder(folderTable), Module(module)
@@ -28,6 +29,10 @@ public:
     QString GetHref() override;
     QString GetImageURL() override { return {}; }
     HResult GetMenuItems(TMenuItemDynArray &items, const Guid &context, TNotifyEvent onChanged) override;
+
+    // The book counts the changes of both tables of a tree: its lists are read again only when
+    // they changed.
+    QString CountedTable(bool records) override { return records ? RecordTable() : TableName; }
 
     // ---- Records of the folder ----------------------------------------------------------------
     HResult CreateChildItemFromFields(IRecordset *fields, Ref<IInterface> &element) override;

@@ -10,6 +10,11 @@
 #include "masterdata/Provider.h"
 #include "masterdata/RefOrgan.h"
 #include "masterdata/WareManager.h"
+#include "masterdata/Ware.h"
+#include "accountbook/DbConnection.h"
+#include "framework/opclass/StoredRows.h"
+
+#include <QProcess>
 
 namespace zq::test {
 
@@ -263,6 +268,100 @@ TEST_P(SessionTreeTest, ListsReadAgainShowAnotherDesksNewAndChangedRecords)
         if (Ref<IElement> e = query<IElement>(customers->GetRows()->Get(i)))
             rows << e->GetCaption();
     EXPECT_TRUE(rows.contains(QStringLiteral("华中重工"))) << rows.join(u',').toStdString();
+}
+
+// A selection read again at its next opening reads a list again only when its table changed since
+// (the book counts the changes, whoever makes them): unchanged, the rows, the elements handed out
+// and the kept search texts stay and nothing but the counts is asked; a part renamed at another
+// desk or in another program, or a sub-folder added there, has its list read again.
+TEST_P(SessionTreeTest, ASelectionReadAgainReadsOnlyTheListsThatChanged)
+{
+    std::vector<Ref<TWareElement>> made;
+    for (int i = 0; i < 30; ++i)
+        made.push_back(newWare(QStringLiteral("滤清器%1").arg(i, 2, 10, QLatin1Char('0'))));
+    Ref<ISqlAccountBookElement> other = openAnother();
+    ASSERT_TRUE(other);
+    Ref<IInterface> parts = resolve(GUID_ModuleWare);
+    Ref<ICellSet> view = query<ICellSet>(parts);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(EnsureSynchronized(view->GetSynchronization().get(), nullptr), S_OK);
+    const Ref<IInterfaceList> rows = view->GetRows();
+    const int at = FindSearchMatch(rows.get(), {QStringLiteral("滤清器07")});
+    ASSERT_GE(at, 0);
+    const Ref<IInterface> held = rows->Get(at);
+
+    QStringList sent;
+    auto readAgain = [&] {
+        sent.clear();
+        SetStatementObserver([&sent](const QString &sql) { sent << sql.simplified(); });
+        const HResult r = ReadFolderTreeAgain(parts.get(), nullptr);
+        SetStatementObserver({});
+        return r;
+    };
+    auto readLists = [&] {
+        QStringList lists;
+        for (const QString &sql : std::as_const(sent))
+            if (sql.contains(QStringLiteral("From EWare where"), Qt::CaseInsensitive))
+                lists << QStringLiteral("parts");
+            else if (sql.contains(QStringLiteral("From EWareFolder where"), Qt::CaseInsensitive))
+                lists << QStringLiteral("folders");
+        return lists;
+    };
+    auto renameElsewhere = [&](const QString &name) {
+        int changed = 0;
+        ASSERT_EQ(
+            other->GetSqlDataConn()->ExecuteSQL(QStringLiteral("update EWare set WareName='%1' where IID=%2")
+                                                    .arg(name, lit(made[3]->GetID())),
+                                                changed),
+            S_OK);
+        ASSERT_EQ(changed, 1);
+    };
+
+    // Nothing changed: the counts alone are asked, the rows stay.
+    ASSERT_EQ(readAgain(), S_OK);
+    EXPECT_EQ(readLists(), QStringList());
+    EXPECT_FALSE(sent.isEmpty()) << "the counts are asked";
+    EXPECT_EQ(view->GetRows().get(), rows.get());
+    EXPECT_EQ(identity(view->GetRows()->Get(at).get()), identity(held.get()));
+
+    // A part renamed at another desk.
+    renameElsewhere(QStringLiteral("机油泵"));
+    ASSERT_EQ(readAgain(), S_OK);
+    EXPECT_EQ(readLists(), QStringList{QStringLiteral("parts")});
+    EXPECT_GE(FindSearchMatch(view->GetRows().get(), {QStringLiteral("机油泵")}), 0);
+    const Ref<IInterfaceList> renamed = view->GetRows();
+    ASSERT_EQ(readAgain(), S_OK);
+    EXPECT_EQ(readLists(), QStringList());
+    EXPECT_EQ(view->GetRows().get(), renamed.get());
+
+    // A sub-folder added there: its list alone is read.
+    int added = 0;
+    ASSERT_EQ(other->GetSqlDataConn()->ExecuteSQL(
+                  QStringLiteral("insert into EWareFolder (IID,PathIID,FolderName) values (%1,%2,'刹车')")
+                      .arg(lit(Guid::create()), lit(GUID_ModuleWare)),
+                  added),
+              S_OK);
+    ASSERT_EQ(readAgain(), S_OK);
+    EXPECT_EQ(readLists(), QStringList{QStringLiteral("folders")});
+    ASSERT_GE(view->GetRows()->GetCount(), 31);
+    EXPECT_EQ(query<IElement>(view->GetRows()->Get(0))->GetCaption(), QStringLiteral("刹车"));
+
+    // Another program writing the file book is counted as well.
+    if (GetParam() == Engine::Sqlite) {
+        QProcess writer;
+        writer.start(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                            "c.execute(\"update EWare set WareName='齿轮' where IID=?\", (sys.argv[2],)); "
+                            "c.commit()"),
+             dataFile, made[5]->GetID().toString()});
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        ASSERT_EQ(readAgain(), S_OK);
+        EXPECT_EQ(readLists(), QStringList{QStringLiteral("parts")});
+        EXPECT_GE(FindSearchMatch(view->GetRows().get(), {QStringLiteral("齿轮")}), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SessionTreeTest, BothEngines(), BookKindName);

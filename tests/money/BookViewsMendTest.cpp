@@ -1054,6 +1054,38 @@ TEST_P(BookViewsMendTest, ABookOfRevision20GetsWhatItsRoomsReceived)
     EXPECT_EQ(count(QStringLiteral("select count(*) from QWareStockCheck")), 0);
 }
 
+// A book of revision 23 has no change counts: opened, it gets the table and the triggers of every
+// master-data table, which count each change from then on.
+TEST_P(BookViewsMendTest, ABookOfRevision23CountsTheChangesOfItsMasterDataTables)
+{
+    const bool file = GetParam() == Engine::Sqlite;
+    const QStringList tables = {
+        "EWare",           "EWareFolder",           "ECustomer",           "ECustomerFolder",
+        "EProvider",       "EProviderFolder",       "ERefOrgan",           "ERefOrganFolder",
+        "EAccountHeading", "EIncomeHeardingFolder", "EChargeHeadingFolder"};
+    QStringList older{revisionSQL(23)};
+    for (const QString &t : tables)
+        if (file)
+            for (const char *event : {"Insert", "Update", "Delete"})
+                older << QStringLiteral("DROP TRIGGER IF EXISTS TR_%1_Count%2;").arg(t, QLatin1String(event));
+        else
+            older << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_count ON %1;").arg(t.toLower());
+    older << QStringLiteral("DROP TABLE ZTableChange;");
+    run(conn->JoinStatements(older));
+
+    EXPECT_EQ(reopenedRevision(), QString::number(kBookViewsRevision));
+    const QString changes = QStringLiteral("select Changes from ZTableChange where TableName='%1'");
+    for (const QString &t : tables)
+        EXPECT_EQ(count(changes.arg(t.toLower())), 0) << t.toStdString();
+    const Guid folder = Guid::create();
+    run(QStringLiteral("insert into EWareFolder (IID,PathIID,FolderName) values (%1,%2,'滤芯');")
+            .arg(lit(folder), lit(GUID_ModuleWare)));
+    run(QStringLiteral("update EWareFolder set FolderName='机油滤芯' where IID=%1;").arg(lit(folder)));
+    run(QStringLiteral("delete from EWareFolder where IID=%1;").arg(lit(folder)));
+    EXPECT_EQ(count(changes.arg(QStringLiteral("ewarefolder"))), 3);
+    EXPECT_EQ(count(changes.arg(QStringLiteral("eware"))), 0);
+}
+
 // What a conversion reports. At the report asked it stops the conversion; at the one before, it
 // does what the program may do while the progress lets it work: ask for a second conversion, quit,
 // close a window.

@@ -11,6 +11,7 @@
 #include "framework/opclass/StoredRows.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -506,6 +507,95 @@ TEST_P(OnDemandRowsTest, SearchesLookInTextsKeptOncePerRow)
     ASSERT_EQ(filtered->GetCount(), want.size());
     for (int i = 0; i < want.size(); ++i)
         EXPECT_EQ(identity(filtered->Get(i).get()).get(), identity(rows->Get(want[i]).get()).get());
+    lazy->SetAccountBook(nullptr);
+}
+
+// A look-up by GUID answers as a walk through the rows would: the first row holding it, after the
+// rows were sorted, taken out, put back, replaced and added to, and after a re-read that finds rows
+// added, deleted and renamed since. A look-up of what is loaded reads no more rows of a list still
+// being read.
+TEST_P(OnDemandRowsTest, LookUpsByGUIDAnswerAsAWalkThroughTheRowsWould)
+{
+    QList<Guid> ids = store(2500);
+    Ref<SampleRows> lazy = list(true, true);
+    Ref<IInterfaceList> rows = lazy->SqlOp()->GetItems();
+    Ref<IFilterAble> filter = query<IFilterAble>(static_cast<IViewElement *>(lazy.get()));
+    ASSERT_TRUE(filter);
+    // The codes sort in reverse: the first rows read are the last records stored.
+    ASSERT_EQ(ShownCount(rows.get()), ListFirstRows);
+    Ref<IInterface> found;
+    EXPECT_EQ(filter->FindLoaded(ids[10], found), S_FALSE);
+    EXPECT_TRUE(MoreRowsToRead(rows.get())) << "a look-up of what is loaded read the rest";
+    ASSERT_EQ(filter->FindLoaded(ids[2400], found), S_OK);
+    EXPECT_EQ(query<IUniqueObject>(found)->GetID(), ids[2400]);
+    EXPECT_EQ(ShownCount(rows.get()), ListFirstRows);
+    ASSERT_EQ(rows->GetCount(), 2500);
+    ASSERT_EQ(filter->FindLoaded(ids[10], found), S_OK);
+
+    auto walk = [&](const Guid &id) {
+        for (int i = 0; i < rows->GetCount(); ++i)
+            if (auto u = query<IUniqueObject>(RowForReading(rows.get(), i)); u && u->GetID() == id)
+                return i;
+        return -1;
+    };
+    auto element = [](const Guid &id) {
+        auto row = make<SearchRow>();
+        row->SetID(id);
+        return identity(static_cast<IListItem *>(row.get()));
+    };
+    auto check = [&](const QList<Guid> &extra) {
+        QList<Guid> probes = extra;
+        for (qsizetype i = 0; i < ids.size(); i += 97)
+            probes << ids[i];
+        probes << ids.front() << ids.back() << Guid::create();
+        for (const Guid &id : probes)
+            EXPECT_EQ(IndexOfElementID(id, rows.get()), walk(id)) << id.toString().toStdString();
+    };
+    const Guid added = Guid::create();
+    Ref<IInterface> held = rows->Get(700);
+    const Guid heldID = query<IUniqueObject>(held)->GetID();
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"sorted",
+         [&] {
+             ASSERT_EQ(query<ICellSet>(static_cast<IViewElement *>(lazy.get()))
+                           ->GetCellsetFunc()
+                           ->Sort({1, 0}, true, nullptr),
+                       S_OK);
+         }},
+        {"taken out",
+         [&] {
+             rows->Delete(5);
+             rows->Remove(held.get());
+         }},
+        {"put back at the front", [&] { rows->Insert(0, held); }},
+        {"a row replaced by an element of a GUID further down", [&] { rows->Put(10, element(ids[3])); }},
+        {"added", [&] { rows->Add(element(added)); }},
+        {"exchanged with the last", [&] { rows->Exchange(1, rows->GetCount() - 1); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        check({heldID, added, ids[3]});
+    }
+    EXPECT_EQ(IndexOfElementID(heldID, rows.get()), 0);
+
+    // Changed at another desk, then read again.
+    const QList<Guid> more = store(3);
+    exec(QStringLiteral("delete from ESample where IID in (%1,%2)").arg(lit(ids[0]), lit(ids[1500])));
+    exec(QStringLiteral("update ESample set SampleName='齿轮' where IID=%1").arg(lit(ids[42])));
+    ASSERT_EQ(lazy->RefreshCommand(), S_OK);
+    rows = lazy->SqlOp()->GetItems();
+    ASSERT_EQ(rows->GetCount(), 2501);
+    check(more + QList<Guid>{ids[0], ids[1500], ids[42]});
+    EXPECT_EQ(IndexOfElementID(ids[1500], rows.get()), -1);
+    const int renamed = IndexOfElementID(ids[42], rows.get());
+    ASSERT_GE(renamed, 0);
+    EXPECT_EQ(query<IListItem>(rows->Get(renamed))->GetColValue(1).toString(), QStringLiteral("齿轮"));
     lazy->SetAccountBook(nullptr);
 }
 

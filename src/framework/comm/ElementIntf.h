@@ -239,6 +239,7 @@ struct IFilterAble : IInterface
     virtual HResult Filter(const QString &text, IProgressTaskCallback *progress,
                            Ref<IInterfaceList> &list) = 0;
     virtual HResult Find(const Guid &id, IProgressTaskCallback *progress, Ref<IInterface> &element) = 0;
+    // Among what is loaded, loading nothing: a list still being read reads no more rows for it.
     virtual HResult FindLoaded(const Guid &id, Ref<IInterface> &element) = 0;
 };
 

@@ -19,6 +19,21 @@ struct ISynchronizationAble : IInterface
     virtual bool IsOutdated() = 0;
 };
 
+// What a list read again whenever it is offered answers when the book counts the changes of the
+// table it reads: it is read again only when that count moved since its last reading, and keeps its
+// rows, and what was made of them (the search texts), otherwise.
+struct IChangeAwareSynchronization : IInterface
+{
+    ZQ_IID(IInterface, "{32534B50-C470-49C9-A455-72FBC74CE123}")
+    // S_OK: read (again); S_FALSE: nothing changed since the last reading, the rows were kept; a
+    // failure as Synchronize's.
+    virtual HResult SynchronizeIfChanged(IProgressTaskCallback *progress) = 0;
+};
+
+// Reads a list or folder again: only if it changed, when it can tell (IChangeAwareSynchronization),
+// else whole. S_FALSE when the rows were kept.
+HResult ReadAgainIfChanged(ISynchronizationAble *sync, IProgressTaskCallback *progress);
+
 // Marker base of change sinks.
 struct IElementAdviseSink : IInterface
 {

@@ -10,8 +10,11 @@ namespace zq {
 struct IRowsOnDemand : IInterface
 {
     ZQ_IID(IInterface, "{7EC4857A-D8CE-4BF2-A8D2-841D0BF27861}")
-    // The row with that GUID, -1 when none.
+    // The row with that GUID, -1 when none (the rest of the rows is read first).
     virtual int IndexOfID(const Guid &id) = 0;
+    // The same among the rows read so far, reading no more: what a look-up of what is loaded asks,
+    // so that it never waits for a long list to be read to its end.
+    virtual int IndexOfReadID(const Guid &id) = 0;
     // The rows read so far (GetCount reads them all first).
     virtual int ShownCount() = 0;
     // Whether rows past those read so far are still being read.

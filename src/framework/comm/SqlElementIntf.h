@@ -59,6 +59,13 @@ struct ISqlCollection : ISqlElement
     virtual TBoundStatement GetCountStatement() = 0;
     virtual QString GetItemTypeCaption() = 0; // "未知" by default
 };
+// What a folder answers whose tables the book counts the changes of (ZTableChange): the table of
+// its records' rows (records) or of its sub-folders' rows.
+struct IChangeCountedFolder : IInterface
+{
+    ZQ_IID(IInterface, "{DB260BCB-E377-4949-B211-4ED2633B9701}")
+    virtual QString CountedTable(bool records) = 0;
+};
 // A document-number search list.
 struct ISrchSqlCollection : ISqlCollection
 {

@@ -278,6 +278,15 @@ HResult EnsureSynchronized(ISynchronizationAble *state, IProgressTaskCallback *p
     }
 }
 
+HResult ReadAgainIfChanged(ISynchronizationAble *sync, IProgressTaskCallback *progress)
+{
+    if (!sync)
+        return S_FALSE;
+    if (auto changes = query<IChangeAwareSynchronization>(sync))
+        return changes->SynchronizeIfChanged(progress);
+    return sync->Synchronize(0, progress);
+}
+
 HResult EnsureElementLoaded(IInterface *element, IProgressTaskCallback *progress)
 {
     auto s = query<ISynchronizationAble>(element);

@@ -14,6 +14,15 @@
 
 namespace zq {
 
+namespace {
+uint64_t listsRead = 0;
+} // namespace
+
+uint64_t ListsReadCount()
+{
+    return listsRead;
+}
+
 // ---- TSqlCollectionOP -------------------------------------------------------------------------
 
 TSqlCollectionOP::TSqlCollectionOP(IInterface *controller) : TAggregatedUniqueElement(controller)
@@ -50,7 +59,10 @@ IInterfaceList *TSqlCollectionOP::list()
 
 bool TSqlCollectionOP::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ISynchronizationAble, INewable, ICollection, IRefreshAble>(this, iid, out) ||
+    if (iid == IChangeAwareSynchronization::IID && CountedTable.isEmpty())
+        return false;
+    return answerInterfaces<ISynchronizationAble, IChangeAwareSynchronization, INewable, ICollection,
+                            IRefreshAble>(this, iid, out) ||
            TAggregatedUniqueElement::getInterface(iid, out);
 }
 
@@ -115,6 +127,9 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     const TBoundStatement listStatement = o->GetListStatement();
     const TBoundStatement countStatement = o->GetCountStatement();
     Count = -1;
+    // Taken before the rows: a change made while they are read moves the count past it.
+    const std::optional<qint64> changes = changeCount();
+    readAtCount_.reset();
     // A list read on demand shows its first rows before the rest are read, let alone counted.
     if (countStatement.Sql.size() >= 16 && conn && !onDemand_) {
         QVariant v;
@@ -153,6 +168,8 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
     }
     if (r == S_OK) {
         State = 1;
+        ++listsRead;
+        readAtCount_ = changes;
         if (previous)
             previous->Clear();
         if (OrderItems)
@@ -175,6 +192,35 @@ HResult TSqlCollectionOP::Synchronize(int direction, IProgressTaskCallback *prog
                     QStringLiteral("刷新失败"), MB_ICONWARNING);
     }
     return r;
+}
+
+std::optional<qint64> TSqlCollectionOP::changeCount()
+{
+    if (CountedTable.isEmpty())
+        return std::nullopt;
+    Ref<ISqlDataConn> conn = SqlDataConnOf(controller());
+    QVariant v;
+    if (!conn ||
+        conn->QueryBoundValue(
+            {QStringLiteral("select Changes from ZTableChange where TableName=$1"), {CountedTable.toLower()}},
+            v) != S_OK ||
+        v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+HResult TSqlCollectionOP::SynchronizeIfChanged(IProgressTaskCallback *progress)
+{
+    if (State == 1 && readAtCount_ && changeCount() == readAtCount_) {
+        // The rows stay; what was worked out from other tables for showing them (a part's stock)
+        // is worked out again.
+        if (onDemand_)
+            onDemand_->ForgetReadElements();
+        return S_FALSE;
+    }
+    return Synchronize(0, progress);
 }
 
 HResult TSqlCollectionOP::readRecords(IRecordset *records, IProgressTaskCallback *progress, bool &rest)
@@ -352,7 +398,9 @@ HResult TCollectoinOp::Find(const Guid &id, IProgressTaskCallback *progress, Ref
 
 HResult TCollectoinOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
 {
-    element = FindRowByID(items().get(), id);
+    // Among the rows read so far: a part looked up for a row of another list must not have the
+    // rest of this one read first.
+    element = FindReadRowByID(items().get(), id);
     return element ? S_OK : S_FALSE;
 }
 

@@ -3,6 +3,7 @@
 // over all loaded items, and the items as a designable cell set.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "framework/comm/CellText.h"
 #include "framework/comm/AccountBookIntf.h"
@@ -14,10 +15,15 @@ namespace zq {
 
 class TOnDemandItemList;
 
+// How many lists were read (in full or their first rows) in this process so far: what was worked
+// out from which lists hold rows is worked out again when it moved.
+uint64_t ListsReadCount();
+
 // Reads the items of an SQL-backed list; is the list's ICollection. The owner offers
 // ISqlCollection.
 class TSqlCollectionOP : public TAggregatedUniqueElement,
                          public ISynchronizationAble,
+                         public IChangeAwareSynchronization,
                          public INewable,
                          public ICollection,
                          public IRefreshAble
@@ -38,6 +44,8 @@ public:
     int GetState() override { return State; }
     void SetState(int state) override { State = state; }
     bool IsOutdated() override { return false; }
+    // IChangeAwareSynchronization: through the count of CountedTable; without one, read again.
+    HResult SynchronizeIfChanged(IProgressTaskCallback *progress) override;
     // INewable
     HResult New(Ref<IInterface> &element) override;
     QString GetNewCaption() override;
@@ -65,6 +73,9 @@ public:
     // (long lists); idColumn names the column holding the items' GUIDs, when there is one.
     void ReadOnDemand(const QString &idColumn = {});
     bool ReadsOnDemand() const { return bool(onDemand_); }
+    // The table the list reads whose changes the book counts (ZTableChange): a read again while
+    // its count has not moved keeps the rows. Empty: the list is always read again.
+    QString CountedTable;
     QString className() const override { return QStringLiteral("TSqlCollectionOP"); }
 
 private:
@@ -74,8 +85,11 @@ private:
     IInterfaceList *list();
     // The rest of a list read on demand was read (or failed): the views show every row.
     void readLaterDone(bool failed, const QString &why);
+    // The count of CountedTable now; nullopt when there is none or it cannot be read.
+    std::optional<qint64> changeCount();
     std::unique_ptr<TContainedInterfacedList> items_;
     Ref<TOnDemandItemList> onDemand_;
+    std::optional<qint64> readAtCount_; // the count when the rows held were read
 };
 
 // Operations over all loaded items of a collection: delete all, total, keyword filter, look-up

@@ -99,8 +99,8 @@ bool TDBPathFolder::getInterface(const Guid &iid, void **out)
 {
     if (iid == ISimpleFolder::IID)
         return treeOp()->getInterface(iid, out);
-    if (iid == ISynchronizationAble::IID || iid == ICellSet::IID || iid == ICellsetFunc::IID ||
-        iid == IFilterAble::IID || iid == ISearchPreparable::IID)
+    if (iid == ISynchronizationAble::IID || iid == IChangeAwareSynchronization::IID || iid == ICellSet::IID ||
+        iid == ICellsetFunc::IID || iid == IFilterAble::IID || iid == ISearchPreparable::IID)
         return FolderOp()->getInterface(iid, out);
     if (iid == IColumnsAble::IID)
         return FolderOp()->Layout()->getInterface(iid, out);
@@ -157,6 +157,14 @@ TPathFolderTreeOp *TDBPathFolder::treeOp()
     if (!treeOp_)
         treeOp_ = std::make_unique<TPathFolderTreeOp>(self(), this);
     return treeOp_.get();
+}
+
+bool TDBPathFolder::MayHoldReadRecords()
+{
+    if (SqlOp()->ItemList()->SqlOp()->State == ssLoaded)
+        return true;
+    TSqlCollectionOP *folders = SqlOp()->FolderList()->SqlOp();
+    return folders->State == ssLoaded && folders->GetItems()->GetCount() > 0;
 }
 
 Ref<ISynchronizationAble> TDBPathFolder::GetSynchronization()

@@ -100,6 +100,9 @@ public:
     Ref<IFolder> NewFolderCommand();
 
     TSQLPathFolderOP *SqlOp();
+    // Whether it may hold records read: its records' list was read, or its list of sub-folders was
+    // and holds any. A look-up of what is loaded passes the folder by otherwise.
+    bool MayHoldReadRecords();
     TFolderOp *FolderOp();
     TCellsetOP *CellsetOp();
 

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "DBPathFolder.h"
 #include "ListItemCollection.h"
 #include "StoredRows.h"
 #include "framework/comm/Filter.h"
@@ -86,8 +87,8 @@ TFolderOp::~TFolderOp()
 
 bool TFolderOp::getInterface(const Guid &iid, void **out)
 {
-    return answerInterfaces<ICellSet, ICellsetFunc, ISynchronizationAble, IFilterAble, ISearchPreparable>(
-        this, iid, out);
+    return answerInterfaces<ICellSet, ICellsetFunc, ISynchronizationAble, IChangeAwareSynchronization,
+                            IFilterAble, ISearchPreparable>(this, iid, out);
 }
 
 Ref<IFolder> TFolderOp::folder()
@@ -208,6 +209,38 @@ HResult TFolderOp::Synchronize(int direction, IProgressTaskCallback *progress)
         return r;
     if (const HResult r = readList(records, progress); r != S_OK)
         return r;
+    showLists(folders, records);
+    State = ssLoaded;
+    return S_OK;
+}
+
+HResult TFolderOp::SynchronizeIfChanged(IProgressTaskCallback *progress)
+{
+    auto f = folder();
+    if (State != ssLoaded || !f)
+        return Synchronize(0, progress);
+    Ref<ICollection> folders = f->GetChildFolders();
+    Ref<ICollection> records = f->GetChildItems();
+    bool changed = false;
+    for (const Ref<ICollection> &list : {folders, records}) {
+        auto child = query<IFolderChildList>(list);
+        Ref<ISynchronizationAble> sync = child ? child->GetSynchronization() : Ref<ISynchronizationAble>();
+        if (!sync)
+            continue;
+        const HResult r = sync->GetState() == ssLoaded ? ReadAgainIfChanged(sync.get(), progress)
+                                                       : EnsureSynchronized(sync.get(), progress);
+        if (Failed(r))
+            return r;
+        changed = changed || r == S_OK;
+    }
+    if (!changed)
+        return S_FALSE;
+    showLists(folders, records);
+    return S_OK;
+}
+
+void TFolderOp::showLists(const Ref<ICollection> &folders, const Ref<ICollection> &records)
+{
     Rows->Clear();
     QList<Ref<IInterface>> subFolders;
     if (Ref<IInterfaceList> items = itemsOf(folders))
@@ -226,8 +259,6 @@ HResult TFolderOp::Synchronize(int direction, IProgressTaskCallback *progress)
             for (int i = 0; i < recordRows->GetCount(); ++i)
                 Rows->Add(recordRows->Get(i));
     }
-    State = ssLoaded;
-    return S_OK;
 }
 
 TIntegerDynArray TFolderOp::MeasureColumnWidths(const QFontMetrics &metrics, int count)
@@ -406,11 +437,26 @@ HResult TFolderOp::FindLoaded(const Guid &id, Ref<IInterface> &element)
     if (auto filter = filterOf(f->GetChildItems());
         filter && filter->FindLoaded(id, element) == S_OK && element)
         return S_OK;
-    if (Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders()))
-        for (int i = 0; i < subs->GetCount(); ++i)
-            if (auto filter = query<IFilterAble>(subs->Get(i)))
-                if (filter->FindLoaded(id, element) == S_OK && element)
-                    return S_OK;
+    // Every part looked up for a row of another list comes this way: the folders that hold
+    // nothing read are passed by without asking them.
+    Ref<IInterfaceList> subs = itemsOf(f->GetChildFolders());
+    const int n = subs ? subs->GetCount() : 0;
+    if (mayHoldAt_ != ListsReadCount() || mayHoldOf_ != subs.get() || mayHoldCount_ != n) {
+        mayHold_.clear();
+        for (int i = 0; i < n; ++i) {
+            const Ref<IInterface> sub = subs->Get(i);
+            auto *stored = dynamic_cast<TDBPathFolder *>(sub.get());
+            if (!stored || stored->MayHoldReadRecords())
+                mayHold_.emplace_back(sub);
+        }
+        mayHoldAt_ = ListsReadCount();
+        mayHoldOf_ = subs.get();
+        mayHoldCount_ = n;
+    }
+    for (const WeakRef<IInterface> &held : mayHold_)
+        if (auto filter = query<IFilterAble>(held.lock()))
+            if (filter->FindLoaded(id, element) == S_OK && element)
+                return S_OK;
     element = nullptr;
     return S_FALSE;
 }
@@ -429,7 +475,7 @@ HResult ReadFolderTreeAgain(IInterface *source, IProgressTaskCallback *progress)
             Ref<ISynchronizationAble> sync =
                 cells ? cells->GetSynchronization() : Ref<ISynchronizationAble>();
             if (sync && sync->GetState() == ssLoaded)
-                if (const HResult r = sync->Synchronize(0, progress); Failed(r))
+                if (const HResult r = ReadAgainIfChanged(sync.get(), progress); Failed(r))
                     return r;
             if (Ref<ISimpleFolder> group = query<ISimpleFolder>(element))
                 if (Ref<IInterfaceList> held = group->GetItems())
@@ -444,14 +490,15 @@ HResult ReadFolderTreeAgain(IInterface *source, IProgressTaskCallback *progress)
         Ref<ISynchronizationAble> viewSync = view ? view->GetSynchronization() : Ref<ISynchronizationAble>();
         HResult r = S_OK;
         if (viewSync && viewSync->GetState() == ssLoaded) {
-            r = viewSync->Synchronize(0, progress); // its lists and its rows
+            r = ReadAgainIfChanged(viewSync.get(), progress); // its lists and its rows
         } else {
             // The lists the folder's search reads, without making the folder's own rows.
             for (const Ref<ICollection> &list : {f->GetChildFolders(), f->GetChildItems()})
                 if (auto child = query<IFolderChildList>(list))
                     if (Ref<ISynchronizationAble> sync = child->GetSynchronization();
                         sync && sync->GetState() == ssLoaded)
-                        if (const HResult listResult = sync->Synchronize(0, progress); Failed(listResult))
+                        if (const HResult listResult = ReadAgainIfChanged(sync.get(), progress);
+                            Failed(listResult))
                             r = listResult;
         }
         if (Failed(r))

@@ -2,6 +2,7 @@
 // A database folder shown in the list view: its sub-folders first, then the records filed in it,
 // under the record list's layout (or the sub-folder list's when it holds no records).
 #include <memory>
+#include <vector>
 
 #include "ColumnsAble.h"
 #include "DesignAbleCellsetOP.h"
@@ -33,6 +34,7 @@ class TFolderOp : public TAggregatedObject,
                   public ICellSet,
                   public ICellsetFunc,
                   public ISynchronizationAble,
+                  public IChangeAwareSynchronization,
                   public IFilterAble,
                   public ISearchPreparable
 {
@@ -65,6 +67,9 @@ public:
     int GetState() override { return State; }
     void SetState(int state) override { State = state; }
     bool IsOutdated() override { return false; }
+    // IChangeAwareSynchronization: each of the two lists read again only when it changed; the rows
+    // shown (in the order they were sorted to) stay when neither did.
+    HResult SynchronizeIfChanged(IProgressTaskCallback *progress) override;
 
     // ICellsetFunc
     TIntegerDynArray MeasureColumnWidths(const QFontMetrics &metrics, int count) override;
@@ -100,10 +105,19 @@ public:
     QString className() const override { return QStringLiteral("TFolderOp"); }
 
 private:
+    // The rows shown: the sub-folders, then the records.
+    void showLists(const Ref<ICollection> &folders, const Ref<ICollection> &records);
     Ref<IFolder> folder();
     int absoluteColumn(int displayCol);
 
     std::unique_ptr<TFolderColumnsAbleOp> layout_;
+    // The sub-folders that may hold records read (TDBPathFolder::MayHoldReadRecords), worked out
+    // again when any list was read since (ListsReadCount) or the list of sub-folders changed:
+    // every part looked up for a row of another list passes here.
+    std::vector<WeakRef<IInterface>> mayHold_;
+    uint64_t mayHoldAt_ = ~uint64_t(0);
+    IInterfaceList *mayHoldOf_ = nullptr;
+    int mayHoldCount_ = -1;
 };
 
 } // namespace zq

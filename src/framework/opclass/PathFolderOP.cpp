@@ -172,7 +172,8 @@ TSqlPathFolderChildList::~TSqlPathFolderChildList()
 
 bool TSqlPathFolderChildList::getInterface(const Guid &iid, void **out)
 {
-    if (iid == ISynchronizationAble::IID || iid == IRefreshAble::IID)
+    if (iid == ISynchronizationAble::IID || iid == IRefreshAble::IID ||
+        iid == IChangeAwareSynchronization::IID)
         return SqlOp()->getInterface(iid, out);
     if (iid == IFilterAble::IID)
         return collectionOp()->getInterface(iid, out);
@@ -219,6 +220,8 @@ TSqlCollectionOP *TSqlPathFolderChildList::SqlOp()
             sqlOp_->OrderItems = [](IInterfaceList *items) { SortByCaption(items); };
         if (readsOnDemand())
             sqlOp_->ReadOnDemand(QStringLiteral("IID"));
+        if (auto counted = query<IChangeCountedFolder>(controller()))
+            sqlOp_->CountedTable = counted->CountedTable(listsRecords());
     }
     return sqlOp_.get();
 }

@@ -70,6 +70,8 @@ protected:
     virtual bool ordersByName() const { return false; }
     // Whether the rows are kept as their stored values and made when asked for (see StoredRows.h).
     virtual bool readsOnDemand() const { return false; }
+    // Whether the list holds the folder's records (else its sub-folders).
+    virtual bool listsRecords() const = 0;
 
 private:
     TCollectoinOp *collectionOp();
@@ -104,6 +106,7 @@ protected:
     std::unique_ptr<TAggregatedObject> createCellsetSource() override;
     // Sub-folders are found by name: the tree and the folder lists show them in name order.
     bool ordersByName() const override { return true; }
+    bool listsRecords() const override { return false; }
 };
 
 // The records filed directly in the folder. Their search texts come from their stored values where
@@ -133,6 +136,7 @@ protected:
     std::unique_ptr<TAggregatedObject> createCellsetSource() override;
     // A folder may hold every record of its kind.
     bool readsOnDemand() const override { return true; }
+    bool listsRecords() const override { return true; }
 };
 
 // The folder as IFolder: its row, rename, the list-row columns, the child lists and the delete.

@@ -551,6 +551,32 @@ bool TRowStore::HasID(int s, const Guid &id)
     return Stored.GuidAt(s, column) == id;
 }
 
+int TRowStore::StoredRowOf(const Guid &id)
+{
+    const int column = IDColumn.isEmpty() ? -1 : Stored.ColumnOf(IDColumn);
+    if (column < 0)
+        return kNoIndex;
+    if (column != indexedBy_) {
+        byID_.clear();
+        indexed_ = 0;
+        indexedBy_ = column;
+    }
+    const int n = Stored.Count();
+    if (indexed_ < n) {
+        byID_.reserve(n);
+        for (; indexed_ < n; ++indexed_) {
+            const Guid g = Stored.GuidAt(indexed_, column);
+            if (g.isNull())
+                continue;
+            if (auto it = byID_.find(g); it == byID_.end())
+                byID_.insert(g, indexed_);
+            else
+                *it = kSeveral;
+        }
+    }
+    return byID_.value(id, -1);
+}
+
 bool TRowStore::IsElement(int s, IInterface *identity)
 {
     const Ref<IInterface> &e = slot(s).element;
@@ -569,6 +595,16 @@ void TRowStore::Forget(int s)
                 if (auto owners = inner->GetOwners())
                     owners->Remove(owner.get());
     at = {};
+}
+
+void TRowStore::ForgetReadElements()
+{
+    for (const int s : recent_)
+        if (Slot &at = slot(s); !at.kept)
+            at.element = nullptr;
+    recent_.clear();
+    cellRow_ = nullptr;
+    cellSlot_ = -1;
 }
 
 int TRowStore::MadeCount() const
@@ -774,8 +810,60 @@ void TOnDemandItemList::StartRead(IRecordset *records)
 void TOnDemandItemList::follow()
 {
     const int n = store_->Stored.Count();
-    while (followed_ < n)
+    if (placesKnown_ && followed_ < n)
+        placeOfRow_.resize(size_t(n), -1);
+    while (followed_ < n) {
+        if (placesKnown_)
+            placeOfRow_[size_t(followed_)] = int(order_.size());
         order_.push_back(followed_++);
+    }
+}
+
+void TOnDemandItemList::knowPlaces()
+{
+    if (placesKnown_)
+        return;
+    placeOfRow_.assign(size_t(store_->Stored.Count()), -1);
+    addedPlaces_.clear();
+    for (size_t i = 0; i < order_.size(); ++i) {
+        if (const int s = order_[i]; s >= 0)
+            placeOfRow_[size_t(s)] = int(i);
+        else
+            addedPlaces_.push_back(int(i));
+    }
+    placesKnown_ = true;
+}
+
+int TOnDemandItemList::findByWalking(const Guid &id)
+{
+    const int n = int(order_.size());
+    for (int i = 0; i < n; ++i)
+        if (store_->HasID(order_[size_t(i)], id))
+            return i;
+    return -1;
+}
+
+int TOnDemandItemList::find(const Guid &id)
+{
+    const int row = store_->StoredRowOf(id);
+    if (row == TRowStore::kNoIndex || row == TRowStore::kSeveral)
+        return findByWalking(id);
+    knowPlaces();
+    int at = -1;
+    if (row >= 0 && size_t(row) < placeOfRow_.size() && placeOfRow_[size_t(row)] >= 0) {
+        at = placeOfRow_[size_t(row)];
+        // Its element was given another GUID since: the walk answers as the rows stand.
+        if (!store_->HasID(order_[size_t(at)], id))
+            return findByWalking(id);
+    }
+    // An element added to the list may carry the GUID too, before the stored row.
+    for (const int place : addedPlaces_) {
+        if (at >= 0 && place > at)
+            break;
+        if (store_->HasID(order_[size_t(place)], id))
+            return place;
+    }
+    return at;
 }
 
 void TOnDemandItemList::complete()
@@ -855,11 +943,14 @@ int TOnDemandItemList::FindMatch(const QStringList &keywords, int from)
 
 int TOnDemandItemList::IndexOfID(const Guid &id)
 {
-    const int n = GetCount();
-    for (int i = 0; i < n; ++i)
-        if (store_->HasID(order_[size_t(i)], id))
-            return i;
-    return -1;
+    complete();
+    return find(id);
+}
+
+int TOnDemandItemList::IndexOfReadID(const Guid &id)
+{
+    follow();
+    return find(id);
 }
 
 void TOnDemandItemList::Put(int index, const Ref<IInterface> &item)
@@ -867,6 +958,7 @@ void TOnDemandItemList::Put(int index, const Ref<IInterface> &item)
     if (index < 0 || index >= GetCount())
         return;
     order_[size_t(index)] = store_->AddElement(item);
+    reordered();
 }
 
 void TOnDemandItemList::SetCount(int count)
@@ -876,6 +968,7 @@ void TOnDemandItemList::SetCount(int count)
         Delete(GetCount() - 1);
     while (GetCount() < count)
         order_.push_back(store_->AddElement({}));
+    reordered();
 }
 
 void TOnDemandItemList::Clear()
@@ -886,6 +979,7 @@ void TOnDemandItemList::Clear()
     store_->IDColumn = idColumn;
     order_ = {};
     followed_ = 0;
+    reordered();
 }
 
 void TOnDemandItemList::Delete(int index)
@@ -894,6 +988,7 @@ void TOnDemandItemList::Delete(int index)
         return;
     store_->Forget(order_[size_t(index)]);
     order_.erase(order_.begin() + index);
+    reordered();
 }
 
 void TOnDemandItemList::Exchange(int index1, int index2)
@@ -902,6 +997,7 @@ void TOnDemandItemList::Exchange(int index1, int index2)
     if (index1 < 0 || index2 < 0 || index1 >= n || index2 >= n)
         return;
     std::swap(order_[size_t(index1)], order_[size_t(index2)]);
+    reordered();
 }
 
 int TOnDemandItemList::IndexOf(IInterface *item)
@@ -920,6 +1016,8 @@ int TOnDemandItemList::Add(const Ref<IInterface> &item)
 {
     complete();
     order_.push_back(store_->AddElement(item));
+    if (placesKnown_)
+        addedPlaces_.push_back(int(order_.size()) - 1);
     return int(order_.size()) - 1;
 }
 
@@ -927,6 +1025,7 @@ void TOnDemandItemList::Insert(int index, const Ref<IInterface> &item)
 {
     index = std::clamp(index, 0, GetCount());
     order_.insert(order_.begin() + index, store_->AddElement(item));
+    reordered();
 }
 
 int TOnDemandItemList::Remove(IInterface *item)
@@ -1024,6 +1123,15 @@ Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id)
     if (!list)
         return {};
     const int index = IndexOfElementID(id, list);
+    return index < 0 ? nullptr : list->Get(index);
+}
+
+Ref<IInterface> FindReadRowByID(IInterfaceList *list, const Guid &id)
+{
+    auto onDemand = query<IRowsOnDemand>(list);
+    if (!onDemand)
+        return FindRowByID(list, id);
+    const int index = onDemand->IndexOfReadID(id);
     return index < 0 ? nullptr : list->Get(index);
 }
 

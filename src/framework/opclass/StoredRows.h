@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 
@@ -148,8 +149,16 @@ public:
     // (IRowRefill), the one element it fills with each row in turn, else as Peek.
     Ref<IInterface> ForCell(int slot);
     bool HasID(int slot, const Guid &id);
+    // The stored row whose ID column holds id, through an index of the rows read so far (kept up
+    // as rows come in): -1 when none; kNoIndex when the rows have no ID column, kSeveral when more
+    // than one row holds it. A row's GUID is the one it was read with.
+    static constexpr int kNoIndex = -2, kSeveral = -3;
+    int StoredRowOf(const Guid &id);
     bool IsElement(int slot, IInterface *identity);
     void Forget(int slot);
+    // Lets go of the elements made for reading (not those handed out), so that what they worked
+    // out for showing is worked out again.
+    void ForgetReadElements();
     int MadeCount() const;
     const WeakRef<IInterface> &Owner() const { return owner_; }
 
@@ -199,6 +208,10 @@ private:
     std::deque<int> recent_;  // stored rows made by Peek, oldest first
     Ref<IInterface> cellRow_; // the element ForCell fills, and the stored row it holds
     int cellSlot_ = -1;
+    // The stored rows by the GUID of their ID column: rows 0 .. indexed_-1, of column indexedBy_.
+    QHash<Guid, int> byID_;
+    int indexed_ = 0;
+    int indexedBy_ = -1;
     Ref<IRecordset> pending_;
     std::function<void(bool, const QString &)> done_;
     // The search texts of stored rows 0 .. searchKind_.size()-1, one after the other.
@@ -219,8 +232,9 @@ private:
 //    and later asks must answer the same object);
 //  - Peek (cell values, sorting, totals) does not keep it, so reading every cell once does not
 //    keep every row.
-// IndexOf and Remove compare identities, as the plain list does; IndexOfID compares the stored
-// GUIDs. While the rows are still being read, the list view shows those read (ShownCount) and
+// IndexOf and Remove compare identities, as the plain list does; IndexOfID and IndexOfReadID find
+// the stored GUIDs through the store's index, so a look-up costs the same however long the list.
+// While the rows are still being read, the list view shows those read (ShownCount) and
 // grows when the reading ends; GetCount and any look past them read the rest at once, so that
 // sorting, totals and searches always see every row.
 class TOnDemandItemList : public TInterfacedObject,
@@ -251,10 +265,12 @@ public:
     bool Reading() const { return store_->Reading(); }
     int ReadyCount();
     int MadeCount() const { return store_->MadeCount(); }
+    void ForgetReadElements() { store_->ForgetReadElements(); }
     const TStoredRows &Stored() const { return store_->Stored; }
 
     // IRowsOnDemand
     int IndexOfID(const Guid &id) override;
+    int IndexOfReadID(const Guid &id) override;
     int ShownCount() override { return ReadyCount(); }
     bool MoreToRead() override { return store_->Reading(); }
     Ref<IInterface> Peek(int index) override;
@@ -292,10 +308,22 @@ private:
     void follow();
     // The slot of a row, the rest read first when the row lies past those read; nullopt outside.
     std::optional<int> slotAt(int index);
+    // The first row of the order with that GUID.
+    int find(const Guid &id);
+    int findByWalking(const Guid &id);
+    // The order changed otherwise than by rows appended: where the rows stand is worked out again
+    // at the next look-up.
+    void reordered() { placesKnown_ = false; }
+    void knowPlaces();
 
     std::shared_ptr<TRowStore> store_;
     std::vector<int> order_;
     int followed_ = 0; // stored rows taken into the order
+    // Where each stored row stands in the order (-1: not in it), and where the added elements
+    // stand, in order; valid while placesKnown_.
+    std::vector<int> placeOfRow_;
+    std::vector<int> addedPlaces_;
+    bool placesKnown_ = false;
 };
 
 // Whether the lists that may read on demand do (on by default); off, they make every row as they
@@ -322,5 +350,7 @@ int FindSearchMatch(IInterfaceList *list, const QStringList &keywords, int from 
 
 // The first row whose GUID is id; null when none.
 Ref<IInterface> FindRowByID(IInterfaceList *list, const Guid &id);
+// The same among the rows read so far: a list still being read reads no more for it.
+Ref<IInterface> FindReadRowByID(IInterfaceList *list, const Guid &id);
 
 } // namespace zq
