@@ -81,6 +81,8 @@ TEST_P(FolderTest, AFolderNameThatCannotBeStoredAsTypedIsRefused)
                            {lit(sub->GetID())}))
                   .toString(),
               QStringLiteral("华东"));
+}
+
 // Two desks read one folder "滤芯类"; B renames it, then A: A's rename is refused and said, and A's
 // folder shows B's name. A rename of a folder B deleted says that it is gone.
 TEST_P(FolderTest, ARenameOverAnotherDesksRenameOrDeleteIsRefusedAndSaid)
