@@ -172,12 +172,13 @@ Currency TWareSet::GetTotalAmount()
     Currency total;
     for (int i = 0; i < lines_->GetCount(); ++i) {
         Ref<IInterface> item = lines_->Get(i);
-        Ref<ISumAble> sum = query<ISumAble>(item);
-        if (!sum)
+        // The lines' own amounts, whoever may see them: what the document stores.
+        Ref<IWareRow> line = query<IWareRow>(item);
+        if (!line)
             continue;
         if (Ref<IRow> row = query<IRow>(item); row && !row->IsFilled())
             continue;
-        total += sum->GetSum();
+        total += line->GetAmount();
     }
     return total;
 }
@@ -655,6 +656,11 @@ HResult TWareRowset::GetColSum(int column, QVariant &value)
     QVariant total;
     for (int i = 0; i < Count(); ++i) {
         Ref<IRow> row = rowAt(i);
+        // A total of cells the user may not see would tell what they hold.
+        if (row && (row->GetColFlags(column) & cfConcealed)) {
+            value = ConcealedCellText();
+            return S_OK;
+        }
         if (!row || !(row->GetColFlags(column) & cfSummable))
             continue;
         const QVariant v = row->GetColValue(column);

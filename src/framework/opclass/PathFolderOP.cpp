@@ -331,6 +331,9 @@ TBoundStatement TSqlPathFolderChildFolderOP::GetListStatement()
 
 Ref<IInterface> TSqlPathFolderChildFolderOP::NewItems()
 {
+    // A folder is added to its parent as a record is: with the right to add in it.
+    if (!CheckActionRight(controller(), eaNew, QStringLiteral("新建 文件夹"), false))
+        return {};
     QStringList captions;
     for (const Ref<IInterface> &item : itemsOf(GetItems().get()))
         if (auto e = query<IElement>(item))
