@@ -142,7 +142,7 @@ TEST_P(FoldersTest, PartListRowShowsItsColumnTableToOwnerAndClerk)
     user->masks[GUID_InPriceAuthority] = 0;
     EXPECT_TRUE(ListColumnsAre(row.get(), PartListColumns(), true));
     EXPECT_EQ(ShownCells(row.get(), captions),
-              QStringLiteral("A100 | 机油滤清器 | 解放J6 | 件 | 整数计量 | 5 | *** | *** | *** | 20.00 |  | "
+              QStringLiteral("A100 | 机油滤清器 | 解放J6 | 件 | 整数计量 | 5 | *** | *** | *** | 20.00 | *** | "
                              "无 | 常备 | 配件 | dated"));
 }
 

@@ -6,6 +6,8 @@
 
 #include "support/MasterFixture.h"
 
+#include "framework/comm/Format.h"
+
 namespace zq::test {
 
 TEST_P(MasterDataTest, PartWithoutStockRowsFallsBackToReferencePrices)
@@ -130,13 +132,14 @@ TEST_P(MasterDataTest, RecentPurchasePriceIsTheLatestPurchaseUntiedByReceiptTime
                    "<WareRow IID=\"%1\" WareIID=\"%2\" Number=\"1\" PerPrice=\"%3\" UnitName=\"\"/>")
             .arg(Guid::create().toString(), w->GetID().toString(), QLatin1String(price));
     };
+    int receipts = 0;
     const auto receipt = [&](const TDateTime &created, const QStringList &lines) {
         const Guid id = Guid::create();
         exec(TBoundStatement{
             QStringLiteral("insert into VInStoreRoom(IID,Status,SN,VrDate,EstablishTime,WareSetXML) "
                            "values ($1,0,$2,$3,$4,$5)"),
-            {QVariant::fromValue(id), id.toString().left(8), QVariant::fromValue(date(2024, 3, 1)),
-             QVariant::fromValue(created),
+            {QVariant::fromValue(id), QStringLiteral("R-%1").arg(++receipts),
+             QVariant::fromValue(date(2024, 3, 1)), QVariant::fromValue(created),
              QStringLiteral("<Wareset>") + lines.join(QString()) + QStringLiteral("</Wareset>")}});
         return Format(QStringLiteral("%s.items[%s]"), {GUID_InStoreRoomManager.toString(), id.toString()});
     };
@@ -172,7 +175,7 @@ TEST_P(MasterDataTest, RecentPurchasePriceIsTheLatestPurchaseUntiedByReceiptTime
     const auto expect = [&](const char *partPrice, const char *otherPrice, const char *step) {
         SCOPED_TRACE(step);
         QHash<Guid, Currency> all;
-        ASSERT_TRUE(RecentPurchasePrices(book().GetSqlDataConn().get(), GUID_NULL, all));
+        ASSERT_TRUE(RecentPurchasePrices(conn.get(), GUID_NULL, all));
         for (const auto &[w, price] : {std::pair{part, partPrice}, {other, otherPrice}, {opening, "45"}}) {
             w->ClearCachedValues();
             EXPECT_EQ(w->GetRecentInPrice(), *Currency::parse(QLatin1String(price)))

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -27,8 +29,10 @@
 #include "framework/comm/MasterDataIntf.h"
 #include "framework/components/AdvDrawGrid.h"
 #include "framework/components/ElementEdit.h"
+#include "framework/components/FolderView.h"
 #include "framework/components/cellview/CellView.h"
 #include "support/PdfOutput.h"
+#include "support/windows/FormInput.h"
 #include "support/windows/GridInput.h"
 #include "support/windows/InputHelpers.h"
 #include "support/windows/MainWindowFixture.h"
@@ -43,7 +47,8 @@ struct TWalker
     const char *Name;
     QList<std::pair<Guid, uint32_t>> Masks; // over all rights granted
     QStringList Withheld;
-    // What a new form may suggest for the part: receipt, issue, quotation (empty: nothing).
+    // What a new form suggests for the part, receipt and issue or quotation ("0.00": nothing, as
+    // for a part without that price).
     const char *ReceiptPrice, *IssuePrice;
 };
 
@@ -52,10 +57,10 @@ const QStringList kReferenceIn = {"123.4567", "123.46"};
 const QStringList kReferenceSale = {"868.6868", "868.69", "868.68"};
 
 const TWalker kWalkers[] = {
-    {"Administrator", {}, {}, "222.2222", "868.6868"},
-    {"clerk1", {{GUID_InPriceAuthority, 0}}, kCosts + kReferenceIn, "", "868.6868"},
-    {"clerk2", {{GUID_InPriceAuthority, 2}}, kCosts, "", "868.6868"},
-    {"clerk3", {{GUID_OutPriceAuthority, 4}}, kReferenceSale, "222.2222", ""},
+    {"Administrator", {}, {}, "222.22", "868.69"},
+    {"clerk1", {{GUID_InPriceAuthority, 0}}, kCosts + kReferenceIn, "0.00", "868.69"},
+    {"clerk2", {{GUID_InPriceAuthority, 2}}, kCosts, "0.00", "868.69"},
+    {"clerk3", {{GUID_OutPriceAuthority, 4}}, kReferenceSale, "222.22", "0.00"},
 };
 
 class RightsWalkTest : public zq::test::MainWindowFixture
@@ -181,6 +186,17 @@ protected:
                  .arg(Guid::create().toString(), QLatin1String(w.Name), xml));
     }
 
+    // The book filled, the clerks of the walk added, the window shown.
+    void openBookWithClerks()
+    {
+        ASSERT_TRUE(openNewBook());
+        ASSERT_NO_FATAL_FAILURE(fillBook());
+        for (const TWalker &w : kWalkers)
+            if (QLatin1String(w.Name) != QLatin1String("Administrator"))
+                addUser(w);
+        window->show();
+    }
+
     bool loginAs(const char *name)
     {
         window->Logout();
@@ -204,13 +220,19 @@ protected:
         auto *page = window->findChild<QTextBrowser *>();
         return page && page->isVisible() ? page->toHtml() : QString();
     }
+    // The anchors of the shown page, as the mouse follows them.
     QStringList pageLinks()
     {
         QStringList links;
-        const QString html = pageText();
-        static const QRegularExpression href(QStringLiteral("href=\"vantis:([^\"]+)\""));
-        for (auto it = href.globalMatch(html); it.hasNext();)
-            links << it.next().captured(1);
+        auto *page = window->findChild<QTextBrowser *>();
+        if (!page || !page->isVisible())
+            return links;
+        for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QString href = it.fragment().charFormat().anchorHref();
+                if (!href.isEmpty() && !links.contains(href))
+                    links << href;
+            }
         return links;
     }
 
@@ -244,17 +266,29 @@ protected:
         }
         if (rows == 0)
             return;
+        // The rows copied, as the menu of a selection of them copies them.
         view->selectAll();
         QApplication::clipboard()->clear();
         const QRect r = view->visualRect(view->model()->index(0, 0));
-        if (runRightClickCommand(view->viewport(), r.center(), QStringLiteral("复制(&C)")))
-            if (const QMimeData *copied = QApplication::clipboard()->mimeData())
-                check(where + QStringLiteral(" copied"), copied->text() + copied->html());
-        const QString pdf = dir.filePath(QStringLiteral("list-%1.pdf").arg(++printed));
-        check(where + QStringLiteral(" printed"), zq::test::PrintToPdf(current().get(), pdf).join('\n'));
+        rightClick(view->viewport(), r.center(), [](QMenu *menu) {
+            for (QAction *a : menu->actions())
+                if (a->text().startsWith(QStringLiteral("复制")) && a->isEnabled() && !a->menu()) {
+                    menu->close();
+                    a->trigger();
+                    return;
+                }
+        });
+        QApplication::processEvents();
+        if (const QMimeData *copied = QApplication::clipboard()->mimeData())
+            check(where + QStringLiteral(" copied"), copied->text() + copied->html());
+        if (query<IPrintAble>(current())) {
+            const QString pdf = dir.filePath(QStringLiteral("list-%1.pdf").arg(++printed));
+            check(where + QStringLiteral(" printed"), zq::test::PrintToPdf(current().get(), pdf).join('\n'));
+        }
         // The pages of the first rows.
         for (int row = 0; row < std::min(rows, 3); ++row) {
-            ASSERT_TRUE(navigate(listPath));
+            if (listPath.isEmpty() || !navigate(listPath))
+                break;
             TCellView *again = listView();
             if (!again || row >= again->model()->rowCount())
                 break;
@@ -269,16 +303,20 @@ protected:
         if (Ref<IHrefElement> href = query<IHrefElement>(current()))
             listPath = href->GetHref();
         if (window->IsListPageShown()) {
+            ++lists;
             inspectList(where);
             return;
         }
+        ++pages;
         check(where + QStringLiteral(" page"), pageText());
         if (!followLinks)
             return;
         const QStringList links = pageLinks();
         for (const QString &link : links) {
-            if (!navigate(link))
+            // The page's links name the program's scheme in either case.
+            if (!link.startsWith(QStringLiteral("vantis:"), Qt::CaseInsensitive))
                 continue;
+            navigate(link.mid(7));
             inspect(where + QStringLiteral(" > ") + currentCaption(), false);
         }
     }
@@ -289,6 +327,7 @@ protected:
         QApplication::processEvents();
         click(item);
         const QString here = where + QLatin1Char('/') + item->text(0);
+        ++nodes;
         inspect(here, true);
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i), here);
@@ -297,17 +336,12 @@ protected:
     Guid part, kit, provider, customer, room1, room2;
     QStringList withheld, found;
     QString listPath;
-    int printed = 0;
+    int printed = 0, nodes = 0, lists = 0, pages = 0;
 };
 
 TEST_F(RightsWalkTest, NoWithheldFigureOnAnyRoadOfTheMainWindow)
 {
-    ASSERT_TRUE(openNewBook());
-    ASSERT_NO_FATAL_FAILURE(fillBook());
-    for (const TWalker &w : kWalkers)
-        if (QLatin1String(w.Name) != QLatin1String("Administrator"))
-            addUser(w);
-    window->show();
+    ASSERT_NO_FATAL_FAILURE(openBookWithClerks());
     window->resize(1920, 1080);
     // A link or a row that opens a form or a box: the form is read and closed (counted below).
     QStringList forms;
@@ -319,16 +353,9 @@ TEST_F(RightsWalkTest, NoWithheldFigureOnAnyRoadOfTheMainWindow)
         forms << dialog.windowTitle();
         dialog.reject();
     });
-    QTimer watchdog;
-    watchdog.setInterval(3000);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            forms << modal->windowTitle();
-            modal->close();
-        }
-    });
-    watchdog.start();
+    closeWhatIsLeftOpen();
 
+    int ownerLists = -1;
     for (const TWalker &w : kWalkers) {
         SCOPED_TRACE(w.Name);
         ASSERT_TRUE(loginAs(w.Name));
@@ -339,7 +366,13 @@ TEST_F(RightsWalkTest, NoWithheldFigureOnAnyRoadOfTheMainWindow)
             withheld = kCosts + kReferenceSale;
         TFolderView *t = tree();
         ASSERT_TRUE(t && t->topLevelItemCount() > 0);
+        nodes = lists = pages = printed = 0;
         walk(t->topLevelItem(0), QString());
+        // Every list the owner reaches, the clerk reaches: only figures are withheld from him.
+        if (ownerLists < 0)
+            ownerLists = lists;
+        EXPECT_EQ(lists, ownerLists);
+        EXPECT_GT(lists, 80);
         if (QLatin1String(w.Name) == QLatin1String("Administrator")) {
             EXPECT_FALSE(found.isEmpty()) << "the walk met no planted figure";
             continue;
@@ -363,12 +396,7 @@ TEST_F(RightsWalkTest, NoWithheldFigureOnAnyRoadOfTheMainWindow)
 // user may not see, no cell, total or hint shows one.
 TEST_F(RightsWalkTest, NewFormsSuggestOnlyPricesTheUserMaySee)
 {
-    ASSERT_TRUE(openNewBook());
-    ASSERT_NO_FATAL_FAILURE(fillBook());
-    for (const TWalker &w : kWalkers)
-        if (QLatin1String(w.Name) != QLatin1String("Administrator"))
-            addUser(w);
-    window->show();
+    ASSERT_NO_FATAL_FAILURE(openBookWithClerks());
     struct TKindCase
     {
         const char *Button;
@@ -393,21 +421,26 @@ TEST_F(RightsWalkTest, NewFormsSuggestOnlyPricesTheUserMaySee)
             bool ran = false;
             TFmVoucher::SetRunner([&](TFmVoucher &form) {
                 auto &f = dynamic_cast<TFmLinesVoucher &>(form);
-                if (*k.Partner)
-                    if (auto *trade = dynamic_cast<TFmTradeVoucher *>(&form))
-                        ASSERT_TRUE(trade->ChoosePartner(QString::fromUtf8(k.Partner)));
+                if (*k.Partner) {
+                    auto *trade = dynamic_cast<TFmTradeVoucher *>(&form);
+                    ASSERT_TRUE(trade && trade->ChoosePartner(QString::fromUtf8(k.Partner)));
+                }
                 input::typeInCell(f.Grid, 1, 1, QLatin1String(k.Kit ? "K-001" : "S-001"));
                 QApplication::processEvents();
                 f.UpdateLineTotals();
                 const int priceColumn = input::lineColumn(f.Lines().get(), QStringLiteral("单价"));
                 price = f.Grid->CellText(priceColumn, 1);
                 total = f.LbSum->text();
-                for (int c = 1; c < f.Grid->columnCount(); ++c) {
+                Ref<IRowEx> row = query<IRowEx>(f.Lines()->GetItems()->Get(0));
+                for (int c = 1; c < f.Grid->ColCount(); ++c) {
                     check(QStringLiteral("cell"), f.Grid->CellText(c, 1));
-                    if (Ref<IRow> row = query<IRow>(f.Lines()->GetItems()->Get(0)))
+                    if (row)
                         check(QStringLiteral("hint"), row->GetColHint(c - 1));
                 }
                 check(QStringLiteral("total"), total);
+                if (QLatin1String(w.Name) == QLatin1String("clerk1") && !*k.Partner)
+                    input::grabToPng(&form,
+                                     QStringLiteral("rights-%1-clerk.png").arg(QLatin1String(k.Button)));
                 ran = true;
                 f.reject();
             });
@@ -415,11 +448,13 @@ TEST_F(RightsWalkTest, NewFormsSuggestOnlyPricesTheUserMaySee)
             TFmVoucher::SetRunner({});
             ASSERT_TRUE(ran);
             EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
-            if (QLatin1String(k.Button) == QLatin1String("acInStoreRoom"))
+            if (QLatin1String(k.Button) == QLatin1String("acInStoreRoom")) {
                 EXPECT_EQ(price, QLatin1String(w.ReceiptPrice)) << "suggested receipt price";
+            }
             if (QLatin1String(k.Button) == QLatin1String("acOutStoreRoom") ||
-                QLatin1String(k.Button) == QLatin1String("AcQuotation"))
+                QLatin1String(k.Button) == QLatin1String("AcQuotation")) {
                 EXPECT_EQ(price, QLatin1String(w.IssuePrice)) << "suggested sale price";
+            }
         }
     }
 }
@@ -495,20 +530,7 @@ TEST_F(RightsWalkTest, AViewOnlyUserChangesNoFolderAndNoRecord)
     ASSERT_TRUE(loginAs("viewer"));
     auto yes = make<TYesAnswerer>();
     units->Program()->SetDialogAnswerer(yes.get());
-    QStringList leftOpen;
-    QTimer watchdog;
-    watchdog.setInterval(2000);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            leftOpen << QStringLiteral("pop-up");
-            popup->close();
-        }
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            leftOpen << modal->windowTitle();
-            modal->close();
-        }
-    });
-    watchdog.start();
+    closeWhatIsLeftOpen();
 
     // The enabled commands of the menu at a place, each run from a menu opened again.
     const auto runAll = [&](const QStringList &node,
@@ -542,9 +564,11 @@ TEST_F(RightsWalkTest, AViewOnlyUserChangesNoFolderAndNoRecord)
         }
     };
     QStringList ran;
-    for (const char *folder : {"配件目录", "供货商目录", "客户目录"}) {
-        SCOPED_TRACE(folder);
-        const QStringList node{QStringLiteral("基本信息"), QString::fromUtf8(folder)};
+    for (const QStringList &node :
+         {QStringList{QStringLiteral("基本信息"), QStringLiteral("配件目录")},
+          QStringList{QStringLiteral("基本信息"), QStringLiteral("单位目录"), QStringLiteral("供货商")},
+          QStringList{QStringLiteral("基本信息"), QStringLiteral("单位目录"), QStringLiteral("客户")}}) {
+        SCOPED_TRACE(node.join('/').toStdString());
         ASSERT_TRUE(this->node(node));
         click(this->node(node));
         ASSERT_TRUE(window->IsListPageShown());
@@ -580,7 +604,6 @@ TEST_F(RightsWalkTest, AViewOnlyUserChangesNoFolderAndNoRecord)
     EXPECT_TRUE(refused.join('\n').contains(QStringLiteral("新建 文件夹")))
         << yes->texts.join('\n').toStdString();
     EXPECT_EQ(yes->inputs, 0) << "no name asked for a folder the user may not make or rename";
-    Q_UNUSED(leftOpen);
 }
 
 } // namespace

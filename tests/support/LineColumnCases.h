@@ -155,7 +155,7 @@ inline const QList<TColumnCase> &PartListColumns()
         {"最近购价", cfCurrency | cfAlignRight, TShow::Hidden, withheld},
         {"参考购价", cfCurrency, TShow::Hidden, withheld},
         {"参考销价", cfCurrency, TShow::Shown, withheld},
-        {"装配成本", cfCurrency | cfAlignRight, TShow::Hidden},
+        {"装配成本", cfCurrency | cfAlignRight, TShow::Hidden, withheld},
         {"装配模板", cfText, TShow::Hidden},
         {"仓位描述", cfText},
         {"配件路径", cfText, TShow::Hidden},

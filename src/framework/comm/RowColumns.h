@@ -138,8 +138,9 @@ template <class Row> struct TColumnTable
         if (!Has(column))
             return OutsideFlags;
         const TRowColumn<Row> &c = Columns[column];
+        // A withheld cell of a summable column keeps the mark: the column's total is withheld too.
         if (!c.ShownTo(row))
-            return c.Withheld;
+            return c.Withheld | (c.Flags & cfSummable);
         return c.Flags;
     }
 };

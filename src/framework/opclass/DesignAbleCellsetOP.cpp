@@ -309,9 +309,9 @@ bool SumCellColumn(int rows, int column, const TCellValueFn &value, const TCellF
     bool concealed = false;
     for (int r = 0; r < rows; ++r) {
         const int f = flags(column, r);
-        if (f & cfConcealed)
+        if ((f & cfConcealed) && (f & cfSummable))
             concealed = true;
-        else if (f & cfSummable) {
+        else if ((f & cfSummable) && !(f & cfConcealed)) {
             const QVariant v = value(column, r);
             if (!total.isValid())
                 total = QVariant(0);

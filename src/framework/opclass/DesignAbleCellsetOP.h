@@ -43,7 +43,7 @@ TIntegerDynArray MeasureCellColumns(const QFontMetrics &metrics, const QStringLi
                                     const TCellFlagsFn &flags);
 // Totals the cells of a column marked summable; true when cancelled. The total is no number when no
 // cell is summable (a date, a state, a room's quantity in a list of several rooms), and "***" when
-// a cell is concealed from the user: a sum of the others would pass for the total.
+// a summable cell is concealed from the user: a sum of the others would pass for the total.
 bool SumCellColumn(int rows, int column, const TCellValueFn &value, const TCellFlagsFn &flags,
                    QVariant &total, IProgressTaskCallback *progress,
                    const QString &caption = QStringLiteral("开始读取数据"),

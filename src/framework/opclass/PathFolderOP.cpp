@@ -586,6 +586,9 @@ HResult TSQLPathFolderOP::RenameByPrompt()
     auto f = folder();
     if (!f)
         return E_FAIL;
+    // Refused before the name is asked, as a new folder is.
+    if (!CheckActionRight(controller(), eaEdit, QStringLiteral("重命名"), false))
+        return S_FALSE;
     QString value = f->GetFolderName();
     if (!PromptText(QString::fromUtf16(FolderNameCaption), QString::fromUtf16(FolderNamePrompt), value))
         return S_FALSE;
