@@ -217,12 +217,14 @@ const TAdvWareRowBase::TLineRules &TAdvWareRowBase::Rules()
 int TAdvWareRowBase::ColFlags(int column)
 {
     const TLineCol kind = ColKind(column);
-    if (withheldCell(kind))
-        return cfWithheld;
+    int flags = plainFlags(kind);
     for (const TCellRule &rule : Rules().Cells)
-        if (rule.Col == kind && rule.Flags)
-            return rule.Flags(*this);
-    return plainFlags(kind);
+        if (rule.Col == kind && rule.Flags) {
+            flags = rule.Flags(*this);
+            break;
+        }
+    // A withheld amount keeps its column's mark: the total under it is withheld too.
+    return withheldCell(kind) ? cfWithheld | (flags & cfSummable) : flags;
 }
 
 QString TAdvWareRowBase::ColHint(int column)
@@ -262,8 +264,10 @@ std::optional<Currency> TAdvWareRowBase::seenBound(std::initializer_list<TPriceF
     Ref<IWareElement> w = GetWare();
     if (!w)
         return bound;
+    // A line that knows no user (one made apart from a book) is checked against every figure.
+    const bool user = knowsUser();
     for (const TPriceFigure f : figures) {
-        if (!Sees(f))
+        if (user && !Sees(f))
             continue;
         const Currency v = f == TPriceFigure::Cost                ? GetWareCost()
                            : f == TPriceFigure::ReferencePurchase ? w->GetInStandPrice()
@@ -292,11 +296,17 @@ QString TAdvWareRowBase::purchasePriceHint()
     if (PerPrice < Currency())
         return QStringLiteral("价格不能为负数");
     const std::optional<Currency> cost = seenBound({TPriceFigure::Cost});
+    QString text;
     if (cost && above110(PerPrice, *cost))
-        return Format(QStringLiteral("价格超过平均订货价格(%m)10%%\r\n请核实价格"), {cost->toDouble()});
-    if (cost && below80(PerPrice, *cost))
-        return Format(QStringLiteral("价格低于平均订货价格(%m)80%%\r\n请核实价格"), {cost->toDouble()});
-    return {};
+        text = QStringLiteral("价格超过平均订货价格(%m)10%%\r\n请核实价格");
+    else if (cost && below80(PerPrice, *cost))
+        text = QStringLiteral("价格低于平均订货价格(%m)80%%\r\n请核实价格");
+    else
+        return {};
+    // A line that knows no user names no cost.
+    if (!Sees(TPriceFigure::Cost))
+        return Format(QString(text).replace(QStringLiteral("%m"), ConcealedCellText()), {});
+    return Format(text, {cost->toDouble()});
 }
 
 QString TAdvWareRowBase::salePriceHint()
@@ -335,7 +345,13 @@ QString TAdvWareRowBase::rowHeaderHint()
 bool TAdvWareRowBase::SeesOwnPrice()
 {
     const std::optional<TPriceFigure> figure = OwnPriceFigure();
-    return !figure || Sees(*figure);
+    return !figure || !knowsUser() || Sees(*figure);
+}
+
+bool TAdvWareRowBase::knowsUser()
+{
+    Ref<ISqlAccountBookElement> book = AccountBook();
+    return book && book->GetLoginUser();
 }
 
 // ---- List columns -------------------------------------------------------------------------------

@@ -137,6 +137,8 @@ public:
     // the user enters the price; such a price and the line's amount are shown, taken from the
     // grid and compared in hints only for a user who may see that figure.
     virtual std::optional<TPriceFigure> OwnPriceFigure() { return std::nullopt; }
+    // Whether the user may see the line's own price; a line that knows no user (made apart from
+    // a book) withholds nothing of its own.
     bool SeesOwnPrice();
     bool Sees(TPriceFigure figure) { return SeesFigure(AccountBook().get(), figure); }
 
@@ -155,10 +157,11 @@ protected:
     QString rowHeaderHint();
     int purchasePriceFlags();
     std::optional<Currency> seenBound(std::initializer_list<TPriceFigure> figures);
-    // A price or amount cell of a line priced at a figure the user may not see.
+    bool knowsUser();
+    // A price or amount cell of a part's line priced at a figure the user may not see.
     bool withheldCell(TLineCol kind)
     {
-        return (kind == TLineCol::Price || kind == TLineCol::Amount) && !SeesOwnPrice();
+        return (kind == TLineCol::Price || kind == TLineCol::Amount) && hasWare() && !SeesOwnPrice();
     }
 };
 

@@ -262,7 +262,6 @@ const TColumnTable<TAdvMoveWareElement> &TAdvMoveWareElement::ListColumns()
     // The lines are priced at the weighted purchase price: the total and all worked out from it
     // are costs.
     bool (*cost)(R &) = [](R &r) { return r.AmountShown(); };
-    using Column = TRowColumn<R>;
     static const TColumnTable<R> columns = DocumentRowColumns<R>({
         {"单号", [](R &r) { return r.SN; }},
         {"源库房", [](R &r) { return CaptionOf(r.GetFromStoreRoom().get()); }},
@@ -289,9 +288,13 @@ const TColumnTable<TAdvMoveWareElement> &TAdvMoveWareElement::ListColumns()
          {},
          0,
          cost},
-        Column::Figure(
-            "销价金额", [](R &r) { return MoneyCell(r.GetSaleAmount()); }, cfCurrency | cfSummable, true,
-            TPriceFigure::ReferenceSale),
+        {"销价金额",
+         [](R &r) { return MoneyCell(r.GetSaleAmount()); },
+         cfCurrency | cfSummable,
+         true,
+         {},
+         0,
+         [](R &r) { return SeesFigure(r.GetAccountBook().get(), TPriceFigure::ReferenceSale); }},
         {"配件数量", [](R &r) { return MoneyCell(r.WareNumber); }, cfNumber | cfSummable},
         {"配件清单", [](R &r) { return r.WareSetSummary; }},
         {"调库日期", [](R &r) { return QVariant::fromValue(r.VrDate); }},

@@ -656,13 +656,14 @@ HResult TWareRowset::GetColSum(int column, QVariant &value)
     QVariant total;
     for (int i = 0; i < Count(); ++i) {
         Ref<IRow> row = rowAt(i);
+        const int flags = row ? row->GetColFlags(column) : 0;
+        if (!(flags & cfSummable))
+            continue;
         // A total of cells the user may not see would tell what they hold.
-        if (row && (row->GetColFlags(column) & cfConcealed)) {
+        if (flags & cfConcealed) {
             value = ConcealedCellText();
             return S_OK;
         }
-        if (!row || !(row->GetColFlags(column) & cfSummable))
-            continue;
         const QVariant v = row->GetColValue(column);
         if (VarIsNumeric(v))
             total = total.isValid() ? VarAdd(total, v) : v;

@@ -292,7 +292,7 @@ const TColumnTable<TStoreWarebyAllRow> &TStoreWarebyAllRow::Columns()
 {
     using R = TStoreWarebyAllRow;
     static const TColumnTable<R> columns{
-        partColumns<R>("总量", cfNumber, {0, 2, 3, 4, 5, 8, 9}) +
+        partColumns<R>("总量", cfNumber | cfSummable, {0, 2, 3, 4, 5, 8, 9}) +
         weightedColumns<R>("结存单价", "合计(结存单价)", false) +
         QList<TRowColumn<R>>{{"最近进价", [](R &r) { return MoneyCell(r.p2()); }, cfCurrency, true,
                               RecentIn.Item, RecentIn.Bit},
