@@ -84,6 +84,11 @@ protected:
                    "Comments=\"\"/>")
             .arg(Guid::create().toString(), ware.toString(), QLatin1String(number), QLatin1String(price));
     }
+    // A document's lines of one part.
+    static QString wareset(const Guid &ware, const char *number, const char *price)
+    {
+        return QStringLiteral("<Wareset>") + line(ware, number, price) + QStringLiteral("</Wareset>");
+    }
     void stockRow(bool in, const QString &from, const Guid &ware, const char *number, const char *price,
                   const Guid &room, const Guid &partner, int minute)
     {
@@ -120,8 +125,7 @@ protected:
             QStringLiteral("insert into EWare (IID,PathIID,SerialCode,WareName,UnitName,InPrice,OutPrice,"
                            "IsAssembly,AssemblyCostPrice,AssemblyFromXml) values ('%1','%2','K-001','泵总成',"
                            "'套',0,0,1,327.38,'%3')")
-                .arg(kit.toString(), GUID_ModuleWare.toString(),
-                     QStringLiteral("<Wareset>") + line(part, "1", "277.38") + QStringLiteral("</Wareset>")));
+                .arg(kit.toString(), GUID_ModuleWare.toString(), wareset(part, "1", "277.38")));
         exec(QStringLiteral("insert into EStoreRoom (IID,StoreRoomName) values ('%1','二号库')")
                  .arg(room2.toString()));
 
@@ -141,9 +145,7 @@ protected:
             QStringLiteral("insert into VMoveWare (IID,Status,SN,VrDate,WareSetXML,WareSetSummary,WareAmount,"
                            "WareNumber,FromStoreRoomIID,ToStoreRoomIID) values ('%1',0,'M-1',"
                            "'2024-03-01 00:00:00.000','%2','液压泵',277.38,1,'%3','%4')")
-                .arg(transfer.toString(),
-                     QStringLiteral("<Wareset>") + line(part, "1", "277.38") + QStringLiteral("</Wareset>"),
-                     room1.toString(), room2.toString()));
+                .arg(transfer.toString(), wareset(part, "1", "277.38"), room1.toString(), room2.toString()));
         stockRow(true, path(GUID_MoveWareManager, transfer), part, "1", "277.38", room2, GUID_NULL, 1);
         stockRow(false, path(GUID_MoveWareManager, transfer), part, "1", "277.38", room1, GUID_NULL, 1);
 
@@ -151,9 +153,7 @@ protected:
                  "insert into VAssembly (IID,Status,SN,VrDate,FromWareSetXML,FromWareSetSummary,"
                  "ToWareSetXML,ToWareSetSummary,DstStoreRoomIID,SrcStoreRoomIID,AssemblyCharge) values "
                  "('%1',0,'A-1','2024-03-01 00:00:00.000','%2','液压泵','%3','泵总成','%4','%4',50)")
-                 .arg(assembly.toString(),
-                      QStringLiteral("<Wareset>") + line(part, "1", "277.38") + QStringLiteral("</Wareset>"),
-                      QStringLiteral("<Wareset>") + line(kit, "1", "327.38") + QStringLiteral("</Wareset>"),
+                 .arg(assembly.toString(), wareset(part, "1", "277.38"), wareset(kit, "1", "327.38"),
                       room1.toString()));
         stockRow(false, path(GUID_AssemblyManager, assembly), part, "1", "277.38", room1, GUID_NULL, 2);
         stockRow(true, path(GUID_AssemblyManager, assembly), kit, "1", "327.38", room1, GUID_NULL, 2);
@@ -162,8 +162,7 @@ protected:
                  "insert into VOutStoreRoom (IID,Status,SN,VrDate,Customer_IID,StoreRoomIID,WareSetXML,"
                  "WareSetSummary,WareAmount,WareAmountbeforeDiscount,WareNumber) values ('%1',0,'S-1',"
                  "'2024-03-01 00:00:00.000','%2','%3','%4','液压泵',500,500,1)")
-                 .arg(issue.toString(), customer.toString(), room1.toString(),
-                      QStringLiteral("<Wareset>") + line(part, "1", "500") + QStringLiteral("</Wareset>")));
+                 .arg(issue.toString(), customer.toString(), room1.toString(), wareset(part, "1", "500")));
         stockRow(false, path(GUID_OutStoreRoomManager, issue), part, "1", "500", room1, customer, 3);
     }
 
